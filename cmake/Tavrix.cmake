@@ -1,0 +1,47 @@
+# tx_library(<target> <folder under src/> [DEPS ...])
+# A static library made of every .cpp/.h directly inside the folder; new files are picked up on the next build.
+function(tx_library target folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
+    ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+  if(NOT srcs)
+    # A library whose folder is still empty builds from one empty file, so its users link.
+    set(srcs ${CMAKE_BINARY_DIR}/tx_empty.cpp)
+    file(WRITE ${srcs} "")
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tx_tests(<target> <folder under tests/> [GUI] [DEPS ...])
+# One test executable per library, discovered by CTest. GUI tests get a QGuiApplication
+# on the offscreen platform; the others a QCoreApplication.
+function(tx_tests target folder)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp
+    ${PROJECT_SOURCE_DIR}/tests/${folder}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${target} ${srcs})
+  if(ARG_GUI)
+    target_link_libraries(${target} PRIVATE tx_test_main_gui)
+  else()
+    target_link_libraries(${target} PRIVATE tx_test_main_core)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    DISCOVERY_TIMEOUT 30)
+endfunction()
+
+# tx_bench(<target> <source> [DEPS ...])
+function(tx_bench target source)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
