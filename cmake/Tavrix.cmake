@@ -8,7 +8,7 @@ function(tx_library target folder)
   if(NOT srcs)
     # A library whose folder is still empty builds from one empty file, so its users link.
     set(srcs ${CMAKE_BINARY_DIR}/tx_empty.cpp)
-    file(WRITE ${srcs} "")
+    file(WRITE ${srcs} "// Placeholder for a library with no sources yet.\n")
   endif()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
