@@ -1,0 +1,202 @@
+// Strict JSON coding of the project document types. Members are keyed by field name and written in
+// field order; absent optionals are left out. Reading fails on a required member that is missing
+// or null, on a mistyped value (a real given as a string or Boolean, a fraction for an integer),
+// on an enumeration string that names no case (case-sensitive) and on a malformed identifier;
+// unknown members are ignored. Writing fails on a number that is not finite, so no document ever
+// holds null in place of a number. Failures throw JsonError naming the path of the bad value.
+#pragma once
+
+#include "model/json_style.h"
+#include "model/project.h"
+#include "model/speed_point.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace tx {
+
+using Json = nlohmann::ordered_json;
+
+class JsonError : public std::exception {
+public:
+    explicit JsonError(QString problem)
+        : problem_(std::move(problem))
+    {
+        update();
+    }
+
+    // Path segments are added from the inside out as the error leaves each level.
+    void prependKey(const QString& key);
+    void prependIndex(qsizetype index);
+
+    // "tracks[2].clips[0].start"; empty at the top level.
+    QString path() const;
+    const QString& problem() const { return problem_; }
+    // "tracks[2].clips[0].start: expected a number"; the bare problem at the top level.
+    QString message() const;
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    void update() { what_ = message().toStdString(); }
+    QStringList path_; // keys, and indices written as "[i]"
+    QString problem_;
+    std::string what_;
+};
+
+// Leaves.
+Json toJson(double v);
+Json toJson(std::int64_t v);
+Json toJson(bool v);
+Json toJson(const QString& v);
+Json toJson(const QUuid& v); // upper-case 8-4-4-4-12, no braces
+Json toJson(const SizeD& v); // [width, height]
+void fromJson(const Json& j, double& out);
+void fromJson(const Json& j, std::int64_t& out);
+void fromJson(const Json& j, bool& out);
+void fromJson(const Json& j, QString& out);
+void fromJson(const Json& j, QUuid& out); // either case; braces fail
+void fromJson(const Json& j, SizeD& out);
+
+// Enumerations, as their raw strings.
+Json toJson(TrackKind v);
+Json toJson(BlendMode v);
+Json toJson(KeySettings::Mode v);
+Json toJson(MaskSettings::Shape v);
+Json toJson(Clip::ClipKind v);
+Json toJson(AudioFXKind v);
+void fromJson(const Json& j, TrackKind& out);
+void fromJson(const Json& j, BlendMode& out);
+void fromJson(const Json& j, KeySettings::Mode& out);
+void fromJson(const Json& j, MaskSettings::Shape& out);
+void fromJson(const Json& j, Clip::ClipKind& out);
+void fromJson(const Json& j, AudioFXKind& out);
+
+// Document values.
+Json toJson(const Keyframed::Key& v);
+Json toJson(const Keyframed& v);
+Json toJson(const RGBA& v);
+Json toJson(const EffectInstance& v);
+Json toJson(const TransitionInstance& v);
+Json toJson(const ClipTransform& v);
+Json toJson(const KeySettings& v);
+Json toJson(const MaskSettings& v);
+Json toJson(const TitleSettings& v);
+Json toJson(const AudioFX& v);
+Json toJson(const SpeedPoint& v);
+Json toJson(const MediaRef& v);
+Json toJson(const Clip& v);
+Json toJson(const Marker& v);
+Json toJson(const Track& v);
+Json toJson(const MediaItem& v);
+Json toJson(const ProjectSettings& v);
+Json toJson(const SequenceStore& v);
+Json toJson(const Project& v);
+void fromJson(const Json& j, Keyframed::Key& out);
+void fromJson(const Json& j, Keyframed& out);
+void fromJson(const Json& j, RGBA& out);
+void fromJson(const Json& j, EffectInstance& out);
+void fromJson(const Json& j, TransitionInstance& out);
+void fromJson(const Json& j, ClipTransform& out);
+void fromJson(const Json& j, KeySettings& out);
+void fromJson(const Json& j, MaskSettings& out);
+void fromJson(const Json& j, TitleSettings& out);
+void fromJson(const Json& j, AudioFX& out);
+void fromJson(const Json& j, SpeedPoint& out);
+void fromJson(const Json& j, MediaRef& out);
+void fromJson(const Json& j, Clip& out);
+void fromJson(const Json& j, Marker& out);
+void fromJson(const Json& j, Track& out);
+void fromJson(const Json& j, MediaItem& out);
+void fromJson(const Json& j, ProjectSettings& out);
+void fromJson(const Json& j, SequenceStore& out);
+void fromJson(const Json& j, Project& out);
+
+// Lists and maps of any coded type.
+template <class T> Json toJson(const QList<T>& list)
+{
+    Json out = Json::array();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        try {
+            out.push_back(toJson(list[i]));
+        } catch (JsonError& e) {
+            e.prependIndex(i);
+            throw;
+        }
+    }
+    return out;
+}
+
+template <class T> Json toJson(const QMap<QString, T>& map)
+{
+    Json out = Json::object();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        try {
+            out[it.key().toStdString()] = toJson(it.value());
+        } catch (JsonError& e) {
+            e.prependKey(it.key());
+            throw;
+        }
+    }
+    return out;
+}
+
+template <class T> void fromJson(const Json& j, QList<T>& out)
+{
+    if (!j.is_array())
+        throw JsonError(QStringLiteral("expected an array"));
+    out.clear();
+    out.reserve(qsizetype(j.size()));
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        T item;
+        try {
+            fromJson(j[i], item);
+        } catch (JsonError& e) {
+            e.prependIndex(qsizetype(i));
+            throw;
+        }
+        out.append(std::move(item));
+    }
+}
+
+template <class T> void fromJson(const Json& j, QMap<QString, T>& out)
+{
+    if (!j.is_object())
+        throw JsonError(QStringLiteral("expected an object"));
+    out.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        T item;
+        try {
+            if (it.value().is_null())
+                throw JsonError(QStringLiteral("null is not allowed here"));
+            fromJson(it.value(), item);
+        } catch (JsonError& e) {
+            e.prependKey(key);
+            throw;
+        }
+        out.insert(key, std::move(item));
+    }
+}
+
+// Text form of a JSON value; numbers in the C locale, shortest form that reads back exactly.
+QByteArray dumpJson(const Json& j, JsonStyle style);
+// Throws JsonError when the text is not JSON.
+Json parseJson(const QByteArray& data);
+
+template <class T> QByteArray encodeJson(const T& value, JsonStyle style = JsonStyle::compact)
+{
+    return dumpJson(toJson(value), style);
+}
+
+template <class T> T decodeJson(const QByteArray& data)
+{
+    T out;
+    fromJson(parseJson(data), out);
+    return out;
+}
+
+} // namespace tx

@@ -1,0 +1,55 @@
+// The problem report a user sends when something went wrong: a header, the time, one line about
+// the computer, one line about the open project and the end of the log. The machine line is also
+// the detail of the log's "start" entry. The project line takes plain counts (ProjectStats) that
+// the editor gathers from its current project, so this file does not depend on the document types.
+#pragma once
+
+#include "platform/sys/clock.h"
+
+#include <QString>
+#include <optional>
+
+namespace tx {
+
+class ErrorLog;
+struct HardwareFacts;
+
+class ProblemReport {
+public:
+    // Counts over the active sequence's tracks; parked sequences are not counted.
+    struct ProjectStats {
+        QString name;
+        int tracks = 0;
+        int clips = 0;
+        double shortest = 0; // seconds; the shortest clip duration, 0 without clips
+        int effects = 0;
+        int audioEffects = 0; // clip audio effects only; track effects are not counted
+        int transitions = 0; // clips with an incoming transition
+        int titles = 0;
+        int speedChanged = 0;
+        int media = 0;
+        double duration = 0; // seconds
+        int width = 0;
+        int height = 0;
+        int fps = 0;
+    };
+
+    static inline const QString header = QStringLiteral("TAVRIX BY KALMORA · KLMR — PROBLEM REPORT");
+    static inline const QString noProject = QStringLiteral("no project open");
+    static constexpr int logLines = 400;
+
+    // "<model> · <processor> · <n> cores · <g> GB · Linux <distribution> · Tavrix <version>";
+    // version "?" when empty.
+    static QString machineSummary(const HardwareFacts& facts, const QString& version);
+    // This computer, with QCoreApplication::applicationVersion(). Any thread.
+    static QString machineSummary();
+
+    // "no project open" without a project.
+    static QString projectSummary(const std::optional<ProjectStats>& project);
+
+    // The whole report. Reads the log file as it is, without waiting for queued entries.
+    static QString report(const std::optional<ProjectStats>& project, const ErrorLog& log,
+        const QString& machine = machineSummary());
+};
+
+} // namespace tx

@@ -1,0 +1,55 @@
+// The whole edit as one value: name, output settings, media bin, the tracks and markers of the
+// sequence being edited and the parked sequences. The editor model owns the one current value on
+// the main thread and replaces it whole on every edit; the renderer, the audio path and the
+// autosave work on copies. Lists are implicitly shared, so a copy costs a few reference counts.
+#pragma once
+
+#include "model/json_style.h"
+#include "model/marker.h"
+#include "model/media_item.h"
+#include "model/project_settings.h"
+#include "model/sequence_store.h"
+#include "model/track.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace tx {
+
+struct Project {
+    QString name = QStringLiteral("Untitled");
+    ProjectSettings settings;
+    QList<MediaItem> media;
+    QList<Track> tracks = defaultTracks(); // screen order, top first; earlier video tracks draw above
+    std::optional<QList<Marker>> markers;
+    std::optional<double> masterVolume; // absent = 1
+    std::optional<QList<SequenceStore>> otherSequences;
+    std::optional<QString> activeSequenceName;
+    std::optional<QUuid> activeSequenceID;
+
+    // "Video 3", "Video 2", "Video 1", "Audio 1", "Audio 2", each with a new id.
+    static QList<Track> defaultTracks();
+
+    // End of the last clip on any track (0 with no clips).
+    double duration() const;
+    // First media item with that id.
+    std::optional<MediaItem> mediaItem(const std::optional<QUuid>& id) const;
+    // Video tracks, bottom layer first (hidden ones included).
+    QList<Track> videoLayersBottomUp() const;
+    // Name of the active sequence, "Main cut" when never named.
+    QString sequenceTitle() const;
+
+    // The document as JSON text. Fails (nullopt, reason in *error) when a number is not finite.
+    static std::optional<QByteArray> encode(
+        const Project& project, JsonStyle style = JsonStyle::sortedPretty, QString* error = nullptr);
+    // Strict reading: any missing, null or mistyped required value fails the whole document; the
+    // reason names the path of the bad value ("tracks[2].clips[0].start: expected a number").
+    static std::optional<Project> decode(const QByteArray& data, QString* error = nullptr);
+
+    friend bool operator==(const Project&, const Project&) = default;
+};
+
+} // namespace tx

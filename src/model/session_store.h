@@ -1,0 +1,219 @@
+// Crash-recovery copy of the value being edited. The editor notes every change; writes are
+// debounced (`delay` after the latest change, never later than `maxDelay` after the first unwritten
+// one) and land atomically in `folder` on a serial worker thread: "session.tavrix" holds the value,
+// "session-info.json" the meta record. load() reads them back at start-up, falling back to the older
+// single file "autosave.tavrix". Failures are silent: an autosave never troubles the user.
+//
+// Threads: every member is called on the main thread; the timer runs there too (through the
+// injected Scheduler). Only encoded bytes cross to the worker. flush() and load() wait for it.
+//
+// T is a value type with operator== and static `encode(const T&, JsonStyle) -> optional<QByteArray>`
+// and `decode(const QByteArray&) -> optional<T>` (Project has both).
+#pragma once
+
+#include "model/atomic_file.h"
+#include "model/json_style.h"
+#include "model/serial_queue.h"
+#include "model/session_meta.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace tx {
+
+template <class T> class SessionStore {
+public:
+    using Keep = std::function<bool(const T&)>;
+    using Meta = SessionMeta;
+
+    struct Restored {
+        T project;
+        QUrl fileURL; // empty when the state belonged to no document
+        bool dirty = true;
+    };
+
+    static constexpr const char* valueFileName = "session.tavrix";
+    static constexpr const char* metaFileName = "session-info.json";
+    static constexpr const char* legacyFileName = "autosave.tavrix";
+
+    // Creates the folder (failures ignored). An empty keep accepts every value.
+    explicit SessionStore(QString folder, Scheduler& scheduler = Scheduler::main(),
+        Clock& clock = Clock::system(), double delay = 0.75, double maxDelay = 3.0, Keep keep = {})
+        : folder_(std::move(folder))
+        , scheduler_(scheduler)
+        , clock_(clock)
+        , delay_(delay)
+        , maxDelay_(maxDelay)
+        , keep_(std::move(keep))
+    {
+        QDir().mkpath(folder_);
+    }
+
+    // A scheduled write is cancelled (a released store is never written by a late timer); writes
+    // already handed to the worker still finish.
+    ~SessionStore()
+    {
+        if (timer_)
+            scheduler_.cancel(timer_);
+    }
+
+    SessionStore(const SessionStore&) = delete;
+    SessionStore& operator=(const SessionStore&) = delete;
+
+    const QString& folder() const { return folder_; }
+    double delay() const { return delay_; }
+    double maxDelay() const { return maxDelay_; }
+    void setDelay(double seconds) { delay_ = seconds; }
+    void setMaxDelay(double seconds) { maxDelay_ = seconds; }
+    // States handed to the writer in this process; the latest is stored in the meta file.
+    std::int64_t seq() const { return seq_; }
+    bool hasPending() const { return pending_.has_value(); }
+
+    // Remembers this state and schedules its write.
+    void note(const T& value, const QUrl& fileURL, bool dirty)
+    {
+        State state {value, pathOf(fileURL), dirty};
+        // Comparing whole values only when idle keeps bursts cheap.
+        if (onDisk_ && !pending_ && *onDisk_ == state)
+            return;
+        pending_ = std::move(state);
+        const double now = clock_.now();
+        if (!firstPending_)
+            firstPending_ = now;
+        const double elapsed = now - *firstPending_;
+        const double wait = std::max(0.0, std::min(delay_, maxDelay_ - elapsed));
+        if (timer_)
+            scheduler_.cancel(timer_);
+        timer_ = scheduler_.after(wait, [this] {
+            timer_ = 0; // fired: its handle is spent
+            writePending(false);
+        });
+    }
+
+    // Writes the pending state now and returns when every queued write is on disk.
+    void flush() { writePending(true); }
+
+    // Declares this state to be what is stored already; drops any pending write.
+    void adopt(const T& value, const QUrl& fileURL, bool dirty)
+    {
+        cancelTimer();
+        pending_.reset();
+        firstPending_.reset();
+        onDisk_ = State {value, pathOf(fileURL), dirty};
+    }
+
+    // Reads back the stored state after this process's queued writes have landed.
+    std::optional<Restored> load()
+    {
+        io_.sync([] {});
+        if (auto bytes = AtomicFile::read(file(valueFileName))) {
+            if (auto value = T::decode(*bytes)) {
+                if (!accepts(*value))
+                    return std::nullopt; // the older file is not consulted
+                Restored out {std::move(*value), QUrl(), true};
+                if (auto metaBytes = AtomicFile::read(file(metaFileName)))
+                    if (auto meta = Meta::decode(*metaBytes)) {
+                        if (meta->fileURL)
+                            out.fileURL = QUrl::fromLocalFile(*meta->fileURL);
+                        out.dirty = meta->dirty;
+                    }
+                return out;
+            }
+        }
+        auto bytes = AtomicFile::read(file(legacyFileName));
+        if (!bytes)
+            return std::nullopt;
+        auto value = T::decode(*bytes);
+        if (!value || !accepts(*value))
+            return std::nullopt;
+        return Restored {std::move(*value), QUrl(), true};
+    }
+
+    // The step shared by the timer (wait false) and flush() (wait true).
+    void writePending(bool wait)
+    {
+        cancelTimer();
+        if (!pending_) {
+            if (wait)
+                io_.sync([] {});
+            return;
+        }
+        State state = std::move(*pending_);
+        pending_.reset();
+        firstPending_.reset();
+        ++seq_;
+        const Meta meta {state.path, state.dirty, referenceSeconds(clock_.wallNow()), seq_};
+        const auto valueBytes = T::encode(state.value, JsonStyle::compact);
+        if (!valueBytes)
+            return; // the state is dropped; onDisk keeps the older one
+        const auto metaBytes = Meta::encode(meta);
+        if (!metaBytes)
+            return;
+        onDisk_ = std::move(state);
+        auto job = [valuePath = file(valueFileName), metaPath = file(metaFileName), value = *valueBytes,
+                       metaData = *metaBytes] {
+            AtomicFile::write(valuePath, value); // a failure does not stop the meta write
+            AtomicFile::write(metaPath, metaData);
+        };
+        if (wait)
+            io_.sync(job);
+        else
+            io_.async(job);
+    }
+
+private:
+    struct State {
+        T value;
+        std::optional<QString> path;
+        bool dirty = true;
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    static std::optional<QString> pathOf(const QUrl& url)
+    {
+        if (url.isEmpty())
+            return std::nullopt;
+        return url.isLocalFile() ? url.toLocalFile() : url.path();
+    }
+
+    // Seconds since 2001-01-01 00:00:00 UTC, the reference date of the stored format.
+    static double referenceSeconds(Clock::WallTime t)
+    {
+        using namespace std::chrono;
+        return duration<double>(t.time_since_epoch()).count() - 978307200.0;
+    }
+
+    QString file(const char* name) const { return folder_ + QLatin1Char('/') + QLatin1String(name); }
+    bool accepts(const T& value) const { return !keep_ || keep_(value); }
+
+    void cancelTimer()
+    {
+        if (timer_)
+            scheduler_.cancel(timer_);
+        timer_ = 0;
+    }
+
+    QString folder_;
+    Scheduler& scheduler_;
+    Clock& clock_;
+    double delay_;
+    double maxDelay_;
+    Keep keep_;
+    std::optional<State> pending_;
+    std::optional<double> firstPending_; // Clock::now() seconds
+    Scheduler::Handle timer_ = 0;
+    std::optional<State> onDisk_;
+    std::int64_t seq_ = 0;
+    // Declared last: destroyed first, so queued writes finish while the rest is still alive.
+    SerialQueue io_;
+};
+
+} // namespace tx

@@ -1,0 +1,82 @@
+#include "model/problem_report.h"
+
+#include "model/error_log.h"
+#include "model/hardware_profile.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tx {
+namespace {
+
+HardwareFacts facts(double memoryGiB)
+{
+    HardwareFacts f;
+    f.modelID = "OptiPlex 7070";
+    f.cpuName = "Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz";
+    f.physicalCores = 6;
+    f.memoryBytes = quint64(memoryGiB * double(1ull << 30));
+    f.distribution = "Debian GNU/Linux 12 (bookworm)";
+    return f;
+}
+
+TEST(ProblemReportTest, MachineSummaryLine)
+{
+    EXPECT_EQ(ProblemReport::machineSummary(facts(16), "1.4"),
+        "OptiPlex 7070 · Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz · 6 cores · 16 GB · "
+        "Linux Debian GNU/Linux 12 (bookworm) · Tavrix 1.4");
+    EXPECT_TRUE(ProblemReport::machineSummary(facts(15.9), "1.4").contains(" · 15 GB · "));
+    EXPECT_TRUE(ProblemReport::machineSummary(facts(16), "").endsWith(" · Tavrix ?"));
+}
+
+TEST(ProblemReportTest, ProjectSummaryLine)
+{
+    EXPECT_EQ(ProblemReport::projectSummary(std::nullopt), "no project open");
+
+    ProblemReport::ProjectStats stats;
+    stats.name = "Holiday";
+    stats.width = 1920;
+    stats.height = 1080;
+    stats.fps = 30;
+    stats.tracks = 2;
+    EXPECT_EQ(ProblemReport::projectSummary(stats),
+        "project “Holiday”: 2 tracks, 0 clips (shortest 0.000 s), 0 effects, 0 audio effects, "
+        "0 transitions, 0 titles, 0 speed-changed, 0 media, 0.0 s long, 1920x1080 @30 fps");
+
+    stats = {"Mix", 4, 12, 0.4166, 5, 3, 2, 1, 1, 9, 83.24, 3840, 2160, 25};
+    EXPECT_EQ(ProblemReport::projectSummary(stats),
+        "project “Mix”: 4 tracks, 12 clips (shortest 0.417 s), 5 effects, 3 audio effects, 2 transitions, "
+        "1 titles, 1 speed-changed, 9 media, 83.2 s long, 3840x2160 @25 fps");
+}
+
+TEST(ProblemReportTest, ReportAssemblesHeaderTimeLinesAndLogTail)
+{
+    ManualClock clock;
+    auto dir = test::makeTempDir();
+    ErrorLog log(clock, [&] { return dir->filePath("Logs"); });
+    const QString stamp = ErrorLog::timestamp(clock.wallNow());
+
+    EXPECT_EQ(ProblemReport::report(std::nullopt, log, "MACHINE"),
+        "TAVRIX BY KALMORA · KLMR — PROBLEM REPORT\n" + stamp + "\nMACHINE\nno project open\n\n"
+            + ErrorLog::noLogText);
+
+    {
+        QFile file(log.filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 500; ++i)
+            file.write("[2026-01-02 03:04:05] INFO    " + QByteArray::number(i) + "\n");
+    }
+    ProblemReport::ProjectStats stats;
+    stats.name = "P";
+    const QString report = ProblemReport::report(stats, log, "MACHINE");
+    const QString head = "TAVRIX BY KALMORA · KLMR — PROBLEM REPORT\n" + stamp + "\nMACHINE\n"
+        + ProblemReport::projectSummary(stats) + "\n\n";
+    ASSERT_TRUE(report.startsWith(head));
+    EXPECT_EQ(report.mid(head.size()), log.text(400));
+    EXPECT_EQ(report.mid(head.size()).count('\n'), 399);
+}
+
+} // namespace
+} // namespace tx

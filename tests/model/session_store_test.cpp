@@ -1,0 +1,275 @@
+#include "model/autosave.h"
+#include "model/session_store.h"
+
+#include "document_fixtures.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tx {
+namespace {
+
+class SessionStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<QTemporaryDir> dir = test::makeTempDir();
+    ManualClock clock {100};
+    ManualScheduler scheduler {clock};
+
+    std::unique_ptr<SessionStore<Project>> makeStore(SessionStore<Project>::Keep keep = {})
+    {
+        return std::make_unique<SessionStore<Project>>(
+            dir->path(), scheduler, clock, 0.75, 3.0, std::move(keep));
+    }
+
+    QString file(const char* name) const { return dir->path() + "/" + name; }
+    bool exists(const char* name) const { return QFile::exists(file(name)); }
+
+    std::optional<SessionMeta> meta() const
+    {
+        QFile f(file("session-info.json"));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return SessionMeta::decode(f.readAll());
+    }
+
+    void writeRaw(const char* name, const QByteArray& data)
+    {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    static QUrl doc() { return QUrl::fromLocalFile("/home/u/Films/trip.tavrix"); }
+};
+
+TEST_F(SessionStoreTest, BurstIsWrittenOnceAtMostThreeSecondsAfterItsFirstChange)
+{
+    auto store = makeStore();
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            scheduler.advance(0.5); // changes at 0, 0.5, ... 2.5
+        store->note(test::projectWithClip(i), QUrl(), true);
+    }
+    scheduler.advance(0.49); // 2.99 s after the first change
+    EXPECT_TRUE(store->hasPending());
+    EXPECT_EQ(store->seq(), 0);
+    scheduler.advance(0.01);
+    EXPECT_FALSE(store->hasPending());
+    store->flush();
+    EXPECT_EQ(store->seq(), 1);
+    ASSERT_TRUE(meta());
+    EXPECT_EQ(meta()->seq, 1);
+    EXPECT_EQ(store->load()->project, test::projectWithClip(5)); // the last state of the burst
+}
+
+TEST_F(SessionStoreTest, WaitFollowsTheDelayAndTheCeiling)
+{
+    struct Case {
+        std::vector<double> notes; // times of the notes, seconds from the first
+        double writtenAt;
+    };
+    const Case cases[] = {
+        {{0}, 0.75},
+        {{0, 0.5, 1.0, 1.5, 2.0, 2.6}, 3.0}, // 0.4 s after the late change
+        {{0, 0.5, 1.0}, 1.75},
+    };
+    for (const Case& c : cases) {
+        auto store = makeStore();
+        const double origin = clock.now();
+        double fired = -1;
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            scheduler.advance(origin + c.notes[i] - clock.now());
+            store->note(test::projectWithClip(double(i)), QUrl(), true);
+        }
+        while (store->hasPending() && clock.now() - origin < 10)
+            scheduler.advance(0.01);
+        fired = clock.now() - origin;
+        EXPECT_NEAR(fired, c.writtenAt, 0.011);
+        store->flush();
+        EXPECT_EQ(store->seq(), 1);
+    }
+}
+
+TEST_F(SessionStoreTest, RepeatingTheWrittenStateWritesNothing)
+{
+    auto store = makeStore();
+    const Project p = test::projectWithClip();
+    store->note(p, doc(), true);
+    store->flush();
+    EXPECT_EQ(store->seq(), 1);
+
+    store->note(p, doc(), true);
+    EXPECT_FALSE(store->hasPending());
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+
+    // The same value with another dirty flag or document is a new state.
+    store->note(p, doc(), false);
+    EXPECT_TRUE(store->hasPending());
+    store->flush();
+    EXPECT_EQ(store->seq(), 2);
+    EXPECT_FALSE(store->load()->dirty);
+}
+
+TEST_F(SessionStoreTest, RepeatingTheWrittenStateWhileAnotherIsPendingWritesItAgain)
+{
+    auto store = makeStore();
+    const Project a = test::projectWithClip(1);
+    store->note(a, QUrl(), true);
+    store->flush();
+    store->note(test::projectWithClip(2), QUrl(), true);
+    store->note(a, QUrl(), true);
+    scheduler.advance(1);
+    store->flush();
+    EXPECT_EQ(store->seq(), 2);
+    EXPECT_EQ(store->load()->project, a);
+}
+
+TEST_F(SessionStoreTest, FlushWritesAtOnceAndTheCancelledTimerNeverRuns)
+{
+    auto store = makeStore();
+    store->flush();
+    EXPECT_FALSE(exists("session.tavrix"));
+    EXPECT_EQ(store->seq(), 0);
+
+    store->note(test::projectWithClip(), doc(), true);
+    store->flush();
+    EXPECT_TRUE(exists("session.tavrix"));
+    EXPECT_TRUE(exists("session-info.json"));
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+    scheduler.advance(5);
+    EXPECT_EQ(store->seq(), 1);
+}
+
+TEST_F(SessionStoreTest, AdoptDropsThePendingWrite)
+{
+    auto store = makeStore();
+    const Project p = test::projectWithClip();
+    store->note(test::projectWithClip(9), QUrl(), true);
+    store->adopt(p, doc(), false);
+    scheduler.advance(5);
+    store->flush();
+    EXPECT_FALSE(exists("session.tavrix"));
+    EXPECT_EQ(store->seq(), 0);
+    store->note(p, doc(), false); // what was adopted counts as written
+    EXPECT_FALSE(store->hasPending());
+}
+
+TEST_F(SessionStoreTest, MetaRecordsTheDocumentAndTheWriteTime)
+{
+    clock.setWall(Clock::WallTime(std::chrono::seconds(978307200 + 1000))); // 1000 s after 2001-01-01 UTC
+    auto store = makeStore();
+    store->note(test::projectWithClip(), doc(), false);
+    scheduler.advance(0.75);
+    store->flush();
+    const auto m = meta();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->fileURL, QStringLiteral("/home/u/Films/trip.tavrix"));
+    EXPECT_FALSE(m->dirty);
+    EXPECT_DOUBLE_EQ(m->savedAt, 1000.75);
+    EXPECT_EQ(m->seq, 1);
+
+    const auto restored = makeStore()->load();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->fileURL, doc()); // returned even though the document does not exist
+    EXPECT_FALSE(restored->dirty);
+}
+
+TEST_F(SessionStoreTest, AStateThatCannotBeEncodedIsDropped)
+{
+    auto store = makeStore();
+    const Project good = test::projectWithClip(1);
+    store->note(good, QUrl(), true);
+    store->flush();
+    Project bad = good;
+    bad.masterVolume = std::numeric_limits<double>::quiet_NaN();
+    store->note(bad, QUrl(), true);
+    store->flush();
+    EXPECT_EQ(store->load()->project, good); // the file on disk is untouched
+    store->note(good, QUrl(), true); // still equal to what is on disk
+    EXPECT_FALSE(store->hasPending());
+    store->note(test::projectWithClip(2), QUrl(), true);
+    store->flush();
+    EXPECT_EQ(store->load()->project, test::projectWithClip(2));
+}
+
+TEST_F(SessionStoreTest, KeepRuleRejectsWithoutFallingBack)
+{
+    writeRaw("autosave.tavrix", *Project::encode(test::projectWithClip()));
+    auto store = makeStore(&Autosave::keep);
+    store->note(Project(), QUrl(), true);
+    store->flush();
+    EXPECT_TRUE(exists("session.tavrix"));
+    EXPECT_TRUE(exists("session-info.json"));
+    EXPECT_FALSE(makeStore(&Autosave::keep)->load());
+}
+
+TEST_F(SessionStoreTest, LegacyFileIsReadWhenTheCurrentOneIsMissingOrDamaged)
+{
+    const Project p = test::projectWithClip(4);
+    writeRaw("autosave.tavrix", *Project::encode(p));
+    for (const QByteArray& current : {QByteArray(), QByteArray("{\"name\": 3}"), QByteArray("garbage")}) {
+        QFile::remove(file("session.tavrix"));
+        if (!current.isEmpty())
+            writeRaw("session.tavrix", current);
+        const auto restored = makeStore(&Autosave::keep)->load();
+        ASSERT_TRUE(restored) << current.constData();
+        EXPECT_EQ(restored->project, p);
+        EXPECT_TRUE(restored->fileURL.isEmpty());
+        EXPECT_TRUE(restored->dirty);
+    }
+    writeRaw("autosave.tavrix", *Project::encode(Project()));
+    EXPECT_FALSE(makeStore(&Autosave::keep)->load()); // the keep rule applies to the old file too
+}
+
+TEST_F(SessionStoreTest, MissingMetaRestoresAsDirtyWithoutDocument)
+{
+    writeRaw("session.tavrix", *Project::encode(test::projectWithClip(), JsonStyle::compact));
+    writeRaw("session-info.json", "{\"dirty\": false}"); // lacks required keys: no meta record
+    const auto restored = makeStore()->load();
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored->fileURL.isEmpty());
+    EXPECT_TRUE(restored->dirty);
+}
+
+TEST_F(SessionStoreTest, ReleasedStoreIsNeverWrittenByItsTimer)
+{
+    auto store = makeStore();
+    store->note(test::projectWithClip(), QUrl(), true);
+    store.reset();
+    scheduler.advance(5);
+    EXPECT_FALSE(exists("session.tavrix"));
+}
+
+TEST_F(SessionStoreTest, CreatesItsFolder)
+{
+    const QString nested = dir->path() + "/a/b";
+    SessionStore<Project> store(nested, scheduler, clock);
+    EXPECT_TRUE(QDir(nested).exists());
+    EXPECT_FALSE(store.load());
+}
+
+TEST(Autosave, KeepsAnyWorkThatACrashWouldLose)
+{
+    Project parkedOnly;
+    SequenceStore s;
+    s.tracks = test::projectWithClip().tracks;
+    parkedOnly.otherSequences = QList<SequenceStore> {s};
+    Project emptyParked;
+    emptyParked.otherSequences = QList<SequenceStore> {SequenceStore {}};
+    Project binOnly;
+    binOnly.media.append(MediaItem {});
+
+    EXPECT_FALSE(Autosave::keep(Project()));
+    EXPECT_FALSE(Autosave::keep(emptyParked));
+    EXPECT_TRUE(Autosave::keep(test::projectWithClip()));
+    EXPECT_TRUE(Autosave::keep(parkedOnly));
+    EXPECT_TRUE(Autosave::keep(binOnly));
+}
+
+} // namespace
+} // namespace tx
