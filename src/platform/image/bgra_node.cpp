@@ -1,0 +1,43 @@
+// A picture held as 8-bit premultiplied BGRA rows, top row first, occupying (0, 0, width, height).
+#include "platform/image/bgra_node.h"
+#include "platform/image/image_nodes.h"
+#include "platform/image/pixel_convert.h"
+
+namespace tx {
+
+const float kByteToFloat[256] = {
+#define TX_B(i) float(i) / 255.0f
+#define TX_B4(i) TX_B(i), TX_B(i + 1), TX_B(i + 2), TX_B(i + 3)
+#define TX_B16(i) TX_B4(i), TX_B4(i + 4), TX_B4(i + 8), TX_B4(i + 12)
+#define TX_B64(i) TX_B16(i), TX_B16(i + 16), TX_B16(i + 32), TX_B16(i + 48)
+    TX_B64(0), TX_B64(64), TX_B64(128), TX_B64(192)
+#undef TX_B64
+#undef TX_B16
+#undef TX_B4
+#undef TX_B
+};
+
+BgraNode::BgraNode(
+    std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow)
+    : ImageNode({0, 0, double(width), double(height)}, {})
+    , owner_(std::move(owner))
+    , data_(data)
+    , width_(width)
+    , height_(height)
+    , bytesPerRow_(bytesPerRow)
+{
+}
+
+void BgraNode::evaluate(EvalContext&, const TileView& out) const
+{
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+        bgraToFloats(pixelAt(out.rect.x, y), out.row(y), out.rect.width);
+}
+
+NodePtr makeBgraNode(
+    std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow)
+{
+    return std::make_shared<BgraNode>(std::move(owner), data, width, height, bytesPerRow);
+}
+
+} // namespace tx

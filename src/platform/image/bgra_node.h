@@ -1,0 +1,31 @@
+// Inside the image layer: the node of a picture made from 8-bit BGRA pixels. Exposed so that
+// transforms can sample its bytes directly instead of converting them first.
+#pragma once
+
+#include "platform/image/image_node.h"
+
+#include <cstdint>
+
+namespace tx {
+
+class BgraNode : public ImageNode {
+public:
+    BgraNode(
+        std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow);
+    void evaluate(EvalContext& ctx, const TileView& out) const override;
+
+    // Working-space pixel (x, y) with y up; rows are stored top first.
+    const std::uint8_t* pixelAt(int x, int y) const
+    {
+        return data_ + std::ptrdiff_t(height_ - 1 - y) * bytesPerRow_ + std::ptrdiff_t(x) * 4;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    std::shared_ptr<const void> owner_;
+    const std::uint8_t* data_;
+    int width_, height_, bytesPerRow_;
+};
+
+} // namespace tx

@@ -1,0 +1,52 @@
+// Inside the image layer: bilinear sampling of a window of working pixels. A sample at a
+// working-space point weighs the four pixels whose centres surround it; pixels outside the
+// window count as transparent.
+#pragma once
+
+#include "platform/image/image_node.h"
+#include "platform/image/pixel.h"
+
+#include <cmath>
+
+namespace tx {
+
+inline void sampleBilinear(const TileView& v, double sx, double sy, float* o)
+{
+    const double fx = sx - 0.5, fy = sy - 0.5;
+    const double flx = std::floor(fx), fly = std::floor(fy);
+    const int ix = int(flx), iy = int(fly);
+    const float tx = float(fx - flx), ty = float(fy - fly);
+    const PixelRect& r = v.rect;
+    o[0] = o[1] = o[2] = o[3] = 0;
+    if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY()) {
+        const float* p0 = v.at(ix, iy);
+        const float* p1 = p0 + v.stride;
+        const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
+        for (int c = 0; c < 4; ++c)
+            o[c] = p0[c] * w00 + p0[4 + c] * w10 + p1[c] * w01 + p1[4 + c] * w11;
+        return;
+    }
+    const int xs[2] = {ix, ix + 1}, ys[2] = {iy, iy + 1};
+    const float wx[2] = {1 - tx, tx}, wy[2] = {1 - ty, ty};
+    for (int j = 0; j < 2; ++j) {
+        if (ys[j] < r.y || ys[j] >= r.maxY() || wy[j] == 0)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (xs[i] < r.x || xs[i] >= r.maxX() || wx[i] == 0)
+                continue;
+            const float* p = v.at(xs[i], ys[j]);
+            const float w = wx[i] * wy[j];
+            for (int c = 0; c < 4; ++c)
+                o[c] += p[c] * w;
+        }
+    }
+}
+
+inline Pixel sampleBilinear(const TileView& v, double sx, double sy)
+{
+    float o[4];
+    sampleBilinear(v, sx, sy, o);
+    return {o[0], o[1], o[2], o[3]};
+}
+
+} // namespace tx

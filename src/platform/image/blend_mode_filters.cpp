@@ -1,0 +1,228 @@
+// The layer blend modes. Each follows the published separable or non-separable blend function
+// B(Cb, Cs) of the PDF and W3C compositing model on unpremultiplied colours, composited
+// source-over so that the layer's alpha weighs it exactly once:
+//   co = cs·(1 − αb) + cb·(1 − αs) + αs·αb·B(Cb, Cs),  αo = αs + αb − αs·αb
+// (cs, cb premultiplied; Cs, Cb unpremultiplied). A half-transparent layer thus shows
+// α·B + (1 − α)·below over an opaque picture, and where the layer is transparent the picture
+// beneath shows unchanged; callers must not weigh the result by the layer's alpha again.
+#include "platform/image/filter_registry.h"
+#include "platform/image/pointwise.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+struct Rgb {
+    float r, g, b;
+};
+
+// Separable blend functions of one channel: b is the backdrop, s the source (the layer).
+float multiply(float b, float s)
+{
+    return b * s;
+}
+float screen(float b, float s)
+{
+    return b + s - b * s;
+}
+float hardLight(float b, float s)
+{
+    return s <= 0.5f ? multiply(b, 2 * s) : screen(b, 2 * s - 1);
+}
+float overlay(float b, float s)
+{
+    return hardLight(s, b);
+}
+float softLight(float b, float s)
+{
+    if (s <= 0.5f)
+        return b - (1 - 2 * s) * b * (1 - b);
+    const float d = b <= 0.25f ? ((16 * b - 12) * b + 4) * b : std::sqrt(std::max(b, 0.0f));
+    return b + (2 * s - 1) * (d - b);
+}
+float colorDodge(float b, float s)
+{
+    if (b <= 0)
+        return 0;
+    if (s >= 1)
+        return 1;
+    return std::min(1.0f, b / (1 - s));
+}
+float colorBurn(float b, float s)
+{
+    if (b >= 1)
+        return 1;
+    if (s <= 0)
+        return 0;
+    return 1 - std::min(1.0f, (1 - b) / s);
+}
+float darken(float b, float s)
+{
+    return std::min(b, s);
+}
+float lighten(float b, float s)
+{
+    return std::max(b, s);
+}
+float difference(float b, float s)
+{
+    return std::abs(b - s);
+}
+float exclusion(float b, float s)
+{
+    return b + s - 2 * b * s;
+}
+float subtract(float b, float s)
+{
+    return std::max(b - s, 0.0f);
+}
+float divide(float b, float s)
+{
+    if (s <= 0)
+        return b > 0 ? 1.0f : 0.0f;
+    return std::min(b / s, 1.0f);
+}
+float linearDodge(float b, float s)
+{
+    return std::min(b + s, 1.0f);
+}
+float linearBurn(float b, float s)
+{
+    return std::max(b + s - 1, 0.0f);
+}
+float vividLight(float b, float s)
+{
+    return s <= 0.5f ? colorBurn(b, 2 * s) : colorDodge(b, 2 * s - 1);
+}
+float pinLight(float b, float s)
+{
+    return s <= 0.5f ? std::min(b, 2 * s) : std::max(b, 2 * s - 1);
+}
+
+// Non-separable helpers of the W3C model (luminosity weights 0.3, 0.59, 0.11).
+float lum(Rgb c)
+{
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+Rgb clipColor(Rgb c)
+{
+    const float l = lum(c);
+    const float n = std::min({c.r, c.g, c.b}), x = std::max({c.r, c.g, c.b});
+    if (n < 0 && l - n > 0) {
+        const float k = l / (l - n);
+        c = {l + (c.r - l) * k, l + (c.g - l) * k, l + (c.b - l) * k};
+    }
+    if (x > 1 && x - l > 0) {
+        const float k = (1 - l) / (x - l);
+        c = {l + (c.r - l) * k, l + (c.g - l) * k, l + (c.b - l) * k};
+    }
+    return c;
+}
+Rgb setLum(Rgb c, float l)
+{
+    const float d = l - lum(c);
+    return clipColor({c.r + d, c.g + d, c.b + d});
+}
+float sat(Rgb c)
+{
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+}
+Rgb setSat(Rgb c, float s)
+{
+    float* ch[3] = {&c.r, &c.g, &c.b};
+    std::sort(ch, ch + 3, [](const float* a, const float* b) { return *a < *b; });
+    float &mn = *ch[0], &mid = *ch[1], &mx = *ch[2];
+    if (mx > mn) {
+        mid = (mid - mn) * s / (mx - mn);
+        mx = s;
+    } else {
+        mid = mx = 0;
+    }
+    mn = 0;
+    return c;
+}
+Rgb hue(Rgb b, Rgb s)
+{
+    return setLum(setSat(s, sat(b)), lum(b));
+}
+Rgb saturation(Rgb b, Rgb s)
+{
+    return setLum(setSat(b, sat(s)), lum(b));
+}
+Rgb color(Rgb b, Rgb s)
+{
+    return setLum(s, lum(b));
+}
+Rgb luminosity(Rgb b, Rgb s)
+{
+    return setLum(b, lum(s));
+}
+
+using Separable = float (*)(float, float);
+using NonSeparable = Rgb (*)(Rgb, Rgb);
+
+inline void unpremultiply(const float* p, Rgb& c)
+{
+    const float k = p[3] > 0 ? 1.0f / p[3] : 0.0f;
+    c = {p[0] * k, p[1] * k, p[2] * k};
+}
+
+template <class Blend> Image blendImages(const FilterParams& p, Blend blend)
+{
+    const Image s = p.image("inputImage"), d = p.image("inputBackgroundImage");
+    if (s.isNull() || d.isNull())
+        return {};
+    return combinePremultiplied(
+        s, d, s.extent().united(d.extent()), [blend](const float* sp, const float* dp, float* o) {
+            const float as = sp[3], ab = dp[3];
+            Rgb cs, cb;
+            unpremultiply(sp, cs);
+            unpremultiply(dp, cb);
+            const Rgb m = blend(cb, cs);
+            const float both = as * ab;
+            o[0] = sp[0] * (1 - ab) + dp[0] * (1 - as) + both * m.r;
+            o[1] = sp[1] * (1 - ab) + dp[1] * (1 - as) + both * m.g;
+            o[2] = sp[2] * (1 - ab) + dp[2] * (1 - as) + both * m.b;
+            o[3] = as + ab - both;
+        });
+}
+
+template <Separable F> Image separable(const FilterParams& p)
+{
+    return blendImages(p, [](Rgb b, Rgb s) { return Rgb {F(b.r, s.r), F(b.g, s.g), F(b.b, s.b)}; });
+}
+
+template <NonSeparable F> Image nonSeparable(const FilterParams& p)
+{
+    return blendImages(p, [](Rgb b, Rgb s) { return F(b, s); });
+}
+} // namespace
+
+void addBlendModeFilters(std::vector<FilterEntry>& t)
+{
+    t.push_back({"CIMultiplyBlendMode", separable<multiply>});
+    t.push_back({"CIScreenBlendMode", separable<screen>});
+    t.push_back({"CIOverlayBlendMode", separable<overlay>});
+    t.push_back({"CISoftLightBlendMode", separable<softLight>});
+    t.push_back({"CIHardLightBlendMode", separable<hardLight>});
+    t.push_back({"CIColorDodgeBlendMode", separable<colorDodge>});
+    t.push_back({"CIColorBurnBlendMode", separable<colorBurn>});
+    t.push_back({"CIDarkenBlendMode", separable<darken>});
+    t.push_back({"CILightenBlendMode", separable<lighten>});
+    t.push_back({"CIDifferenceBlendMode", separable<difference>});
+    t.push_back({"CIExclusionBlendMode", separable<exclusion>});
+    t.push_back({"CISubtractBlendMode", separable<subtract>});
+    t.push_back({"CIDivideBlendMode", separable<divide>});
+    t.push_back({"CILinearDodgeBlendMode", separable<linearDodge>});
+    t.push_back({"CILinearBurnBlendMode", separable<linearBurn>});
+    t.push_back({"CIVividLightBlendMode", separable<vividLight>});
+    t.push_back({"CIPinLightBlendMode", separable<pinLight>});
+    t.push_back({"CIHueBlendMode", nonSeparable<hue>});
+    t.push_back({"CISaturationBlendMode", nonSeparable<saturation>});
+    t.push_back({"CIColorBlendMode", nonSeparable<color>});
+    t.push_back({"CILuminosityBlendMode", nonSeparable<luminosity>});
+}
+
+} // namespace tx

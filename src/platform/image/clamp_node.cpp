@@ -1,0 +1,66 @@
+// Clamping to the extent: every pixel outside repeats the nearest edge pixel, without end.
+#include "platform/image/image_nodes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tx {
+
+namespace {
+class ClampNode : public ImageNode {
+public:
+    explicit ClampNode(NodePtr input)
+        : ImageNode(ImageRect::infinite(), {input})
+        , src_(input->bounds())
+    {
+    }
+
+    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
+    {
+        const int x0 = std::clamp(out.x, src_.x, src_.maxX() - 1);
+        const int x1 = std::clamp(out.maxX() - 1, src_.x, src_.maxX() - 1);
+        const int y0 = std::clamp(out.y, src_.y, src_.maxY() - 1);
+        const int y1 = std::clamp(out.maxY() - 1, src_.y, src_.maxY() - 1);
+        return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        const PixelRect roi = inputRoi(0, out.rect);
+        if (roi.contains(out.rect)) {
+            ctx.evaluateInto(*inputs()[0], out);
+            return;
+        }
+        const TileView in = ctx.input(*inputs()[0], roi);
+        // Columns left of, inside and right of the source.
+        const int inner0 = std::max(out.rect.x, roi.x), inner1 = std::min(out.rect.maxX(), roi.maxX());
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+            const int sy = std::clamp(y, roi.y, roi.maxY() - 1);
+            const float* s = in.row(sy);
+            float* o = out.row(y);
+            const float* first = s;
+            const float* last = s + std::ptrdiff_t(roi.width - 1) * 4;
+            int x = out.rect.x;
+            for (const int stop = std::min(inner0, out.rect.maxX()); x < stop; ++x, o += 4)
+                std::memcpy(o, first, 16);
+            if (inner1 > inner0) {
+                std::memcpy(o, s + std::ptrdiff_t(inner0 - roi.x) * 4, std::size_t(inner1 - inner0) * 16);
+                o += std::ptrdiff_t(inner1 - inner0) * 4;
+                x = inner1;
+            }
+            for (; x < out.rect.maxX(); ++x, o += 4)
+                std::memcpy(o, last, 16);
+        }
+    }
+
+private:
+    PixelRect src_;
+};
+} // namespace
+
+NodePtr makeClampNode(NodePtr input)
+{
+    return std::make_shared<ClampNode>(std::move(input));
+}
+
+} // namespace tx

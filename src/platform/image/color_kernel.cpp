@@ -1,0 +1,37 @@
+#include "platform/image/color_kernel.h"
+
+#include "platform/image/image_node.h"
+
+namespace tx {
+
+Image ColorKernel::apply(
+    const ImageRect& extent, const std::vector<Image>& inputs, std::vector<ImageVector> args) const
+{
+    std::vector<NodePtr> nodes;
+    for (const Image& i : inputs) {
+        if (i.isNull())
+            return {};
+        nodes.push_back(i.node());
+    }
+    const std::size_t n = nodes.size();
+    return Image(std::make_shared<PointNode>(extent, std::move(nodes),
+        [fn = fn_, args = std::move(args), n](const float* const* rows, float* o, int count, int x, int y) {
+            Pixel in[8];
+            std::vector<Pixel> more(n > 8 ? n : 0);
+            Pixel* px = n > 8 ? more.data() : in;
+            const std::span<const ImageVector> a(args);
+            for (int i = 0; i < count; ++i, o += 4) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    const float* s = rows[k] + std::ptrdiff_t(i) * 4;
+                    px[k] = {s[0], s[1], s[2], s[3]};
+                }
+                const Pixel r = fn(std::span<const Pixel>(px, n), {x + i + 0.5, y + 0.5}, a);
+                o[0] = r.r;
+                o[1] = r.g;
+                o[2] = r.b;
+                o[3] = r.a;
+            }
+        }));
+}
+
+} // namespace tx

@@ -1,0 +1,25 @@
+// Cropping: the input inside a rectangle, transparent outside. Evaluates straight into the output.
+#include "platform/image/image_nodes.h"
+
+namespace tx {
+
+namespace {
+class CropNode : public ImageNode {
+public:
+    CropNode(NodePtr input, const ImageRect& r)
+        : ImageNode(input->extent().intersected(r), {input})
+    {
+    }
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        ctx.evaluateInto(*inputs()[0], out);
+    }
+};
+} // namespace
+
+NodePtr makeCropNode(NodePtr input, const ImageRect& r)
+{
+    return std::make_shared<CropNode>(std::move(input), r);
+}
+
+} // namespace tx

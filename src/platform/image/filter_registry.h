@@ -1,0 +1,25 @@
+// Inside the image layer: the table of filters by Core Image name. Each family file adds its own.
+#pragma once
+
+#include "platform/image/filter_params.h"
+
+#include <string_view>
+#include <vector>
+
+namespace tx {
+
+using FilterFunction = Image (*)(const FilterParams&);
+
+struct FilterEntry {
+    std::string_view name;
+    FilterFunction fn;
+};
+
+FilterFunction findFilter(std::string_view name);
+
+void addColorFilters(std::vector<FilterEntry>& table);
+void addCompositingFilters(std::vector<FilterEntry>& table);
+void addBlendModeFilters(std::vector<FilterEntry>& table);
+void addGeneratorFilters(std::vector<FilterEntry>& table);
+
+} // namespace tx

@@ -1,0 +1,208 @@
+#include "platform/image/image.h"
+
+#include "platform/image/filter.h"
+#include "platform/image/image_nodes.h"
+
+#include <QImage>
+#include <cstring>
+
+namespace tx {
+
+namespace {
+NodePtr makeColorNode(const ImageColor& c)
+{
+    const float px[4] = {float(c.r * c.a), float(c.g * c.a), float(c.b * c.a), float(c.a)};
+    return std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
+        [r = px[0], g = px[1], b = px[2], a = px[3]](const float* const*, float* o, int n, int, int) {
+            for (int i = 0; i < n; ++i, o += 4) {
+                o[0] = r;
+                o[1] = g;
+                o[2] = b;
+                o[3] = a;
+            }
+        });
+}
+
+// Source-over that skips the picture below wherever the layer on top covers a whole tile
+// opaquely (a full-frame video layer hides everything beneath it).
+class SourceOverNode : public ImageNode {
+public:
+    SourceOverNode(const Image& top, const Image& below)
+        : ImageNode(top.extent().united(below.extent()), {top.node(), below.node()})
+    {
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        ctx.evaluateInto(*inputs()[0], out);
+        const int n = out.rect.width;
+        bool opaque = true;
+        for (int y = out.rect.y; y < out.rect.maxY() && opaque; ++y) {
+            const float* s = out.row(y);
+            for (int i = 0; i < n; ++i)
+                opaque &= s[i * 4 + 3] >= 1.0f;
+        }
+        if (opaque)
+            return;
+        const TileView d = ctx.input(*inputs()[1], out.rect);
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+            float* o = out.row(y);
+            const float* b = d.row(y);
+            for (int i = 0; i < n * 4; i += 4) {
+                const float k = 1.0f - o[i + 3];
+                o[i] += b[i] * k;
+                o[i + 1] += b[i + 1] * k;
+                o[i + 2] += b[i + 2] * k;
+                o[i + 3] += b[i + 3] * k;
+            }
+        }
+    }
+};
+
+NodePtr makeSourceOverNode(const Image& top, const Image& below)
+{
+    return std::make_shared<SourceOverNode>(top, below);
+}
+
+// The transform that stands a picture of size w × h upright for an EXIF orientation, in
+// coordinates relative to the picture's origin (y up).
+AffineTransform orientation(int o, double w, double h)
+{
+    switch (o) {
+    case 2:
+        return {-1, 0, 0, 1, w, 0}; // mirrored left to right
+    case 3:
+        return {-1, 0, 0, -1, w, h}; // turned half way
+    case 4:
+        return {1, 0, 0, -1, 0, h}; // mirrored top to bottom
+    case 5:
+        return {0, -1, -1, 0, h, w}; // mirrored along the main diagonal
+    case 6:
+        return {0, -1, 1, 0, 0, w}; // stored a quarter turn anticlockwise of upright
+    case 7:
+        return {0, 1, 1, 0, 0, 0}; // mirrored along the other diagonal
+    case 8:
+        return {0, 1, -1, 0, h, 0}; // stored a quarter turn clockwise of upright
+    default:
+        return {};
+    }
+}
+} // namespace
+
+Image Image::color(const ImageColor& c)
+{
+    return Image(makeColorNode(c));
+}
+
+Image Image::empty()
+{
+    return color(ImageColor::clear()).cropped(ImageRect::null());
+}
+
+Image Image::fromBgra(const std::uint8_t* data, int width, int height, int bytesPerRow)
+{
+    if (!data || width <= 0 || height <= 0)
+        return empty();
+    auto copy = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[std::size_t(width) * height * 4]);
+    for (int j = 0; j < height; ++j)
+        std::memcpy(copy.get() + std::size_t(j) * width * 4, data + std::ptrdiff_t(j) * bytesPerRow,
+            std::size_t(width) * 4);
+    const std::uint8_t* p = copy.get();
+    return fromBgra(std::shared_ptr<const void>(copy, p), p, width, height, width * 4);
+}
+
+Image Image::fromBgra(
+    std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow)
+{
+    if (!data || width <= 0 || height <= 0)
+        return empty();
+    return Image(makeBgraNode(std::move(owner), data, width, height, bytesPerRow));
+}
+
+Image Image::fromQImage(const QImage& picture)
+{
+    if (picture.isNull())
+        return empty();
+    // ARGB32_Premultiplied is B, G, R, A in memory on little-endian machines.
+    auto held = std::make_shared<QImage>(picture.format() == QImage::Format_ARGB32_Premultiplied
+            ? picture
+            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const std::uint8_t* bits = held->constBits();
+    return fromBgra(std::shared_ptr<const void>(held, bits), bits, held->width(), held->height(),
+        int(held->bytesPerLine()));
+}
+
+ImageRect Image::extent() const
+{
+    return node_ ? node_->extent() : ImageRect::null();
+}
+
+Image Image::cropped(const ImageRect& r) const
+{
+    if (!node_)
+        return *this;
+    const ImageRect e = extent();
+    if (!e.isInfinite() && !r.isInfinite() && !e.isEmpty() && e.intersected(r) == e)
+        return *this;
+    return Image(makeCropNode(node_, r));
+}
+
+Image Image::clampedToExtent() const
+{
+    if (!node_ || extent().isEmpty() || extent().isInfinite() || node_->bounds().isEmpty())
+        return *this;
+    return Image(makeClampNode(node_));
+}
+
+Image Image::transformed(const AffineTransform& t) const
+{
+    if (!node_ || t.isIdentity())
+        return *this;
+    if (!t.isInvertible())
+        return empty();
+    if (extent().isEmpty())
+        return *this;
+    return Image(makeTransformNode(node_, t));
+}
+
+Image Image::compositedOver(const Image& background) const
+{
+    if (!node_)
+        return background;
+    if (!background.node_)
+        return *this;
+    return Image(makeSourceOverNode(*this, background));
+}
+
+Image Image::oriented(int o) const
+{
+    const ImageRect e = extent();
+    if (!node_ || o < 2 || o > 8 || e.isEmpty() || e.isInfinite())
+        return *this;
+    const AffineTransform t = AffineTransform::translation(-e.x, -e.y)
+                                  .concatenating(orientation(o, e.width, e.height))
+                                  .translatedBy(e.x, e.y);
+    return transformed(t);
+}
+
+Image Image::applyingFilter(std::string_view name, const FilterParams& params) const
+{
+    FilterParams all = params;
+    all.set("inputImage", *this);
+    const Image out = Filter::apply(name, all);
+    return out.isNull() ? *this : out;
+}
+
+Image Image::applyingFilter(std::string_view name) const
+{
+    return applyingFilter(name, FilterParams {});
+}
+
+Image Image::applyingGaussianBlur(double sigma) const
+{
+    if (!node_ || !(sigma > 0) || extent().isEmpty())
+        return *this;
+    return Image(makeGaussianBlurNode(node_, sigma));
+}
+
+} // namespace tx

@@ -1,0 +1,50 @@
+#include "platform/image/image_node.h"
+
+namespace tx {
+
+ImageNode::ImageNode(const ImageRect& extent, std::vector<NodePtr> inputs)
+    : extent_(extent)
+    , bounds_(PixelRect::covering(extent))
+    , inputs_(std::move(inputs))
+{
+}
+
+PixelRect ImageNode::inputRoi(std::size_t, const PixelRect& out) const
+{
+    return out;
+}
+
+std::shared_ptr<const void> ImageNode::prepare(RegionEvaluator&, const PixelRect&) const
+{
+    return nullptr;
+}
+
+PointNode::PointNode(const ImageRect& extent, std::vector<NodePtr> inputs, RowFunction fn)
+    : ImageNode(extent, std::move(inputs))
+    , fn_(std::move(fn))
+{
+}
+
+void PointNode::evaluate(EvalContext& ctx, const TileView& out) const
+{
+    const std::size_t n = inputs().size();
+    TileView views[4];
+    std::vector<TileView> more;
+    TileView* in = views;
+    if (n > 4) {
+        more.resize(n);
+        in = more.data();
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        in[i] = ctx.input(*inputs()[i], out.rect);
+    const float* rows[8];
+    std::vector<const float*> moreRows(n > 8 ? n : 0);
+    const float** r = n > 8 ? moreRows.data() : rows;
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+        for (std::size_t i = 0; i < n; ++i)
+            r[i] = in[i].row(y);
+        fn_(r, out.row(y), out.rect.width, out.rect.x, y);
+    }
+}
+
+} // namespace tx

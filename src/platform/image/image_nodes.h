@@ -1,0 +1,21 @@
+// Inside the image layer: the factories of the nodes behind Image's own operations.
+#pragma once
+
+#include "platform/image/affine_transform.h"
+#include "platform/image/image_node.h"
+
+#include <cstdint>
+
+namespace tx {
+
+NodePtr makeBgraNode(
+    std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow);
+NodePtr makeCropNode(NodePtr input, const ImageRect& r);
+NodePtr makeClampNode(NodePtr input);
+NodePtr makeTransformNode(NodePtr input, const AffineTransform& t);
+NodePtr makeGaussianBlurNode(NodePtr input, double sigma);
+
+// 8-bit value → float in 0…1, exact inverse of the render's rounding.
+extern const float kByteToFloat[256];
+
+} // namespace tx

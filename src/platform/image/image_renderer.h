@@ -1,0 +1,39 @@
+// Turns an Image recipe into pixels: the stand-in for a Core Image context. Computes only what
+// each step needs for the asked rectangle, evaluates it in tiles on the shared work pool, and
+// writes 8-bit premultiplied BGRA (the only place values are clamped). Stateless between calls
+// and safe to call from several render threads at once.
+#pragma once
+
+#include "platform/image/image.h"
+#include "platform/image/pixel.h"
+#include "platform/image/pixel_rect.h"
+
+#include <cstdint>
+#include <vector>
+
+class QImage;
+
+namespace tx {
+
+class PixelBufferPool;
+class WorkPool;
+
+class ImageRenderer {
+public:
+    ImageRenderer();
+    ImageRenderer(WorkPool& pool, PixelBufferPool& buffers);
+
+    // Renders rect (working space, y up) into BGRA rows, the top row of rect first. Values are
+    // clamped to 0…1 and rounded to the nearest 8-bit step. A null image renders transparent.
+    void render(const Image& image, const PixelRect& rect, std::uint8_t* bgra, int bytesPerRow) const;
+    // The same into a new ARGB32_Premultiplied picture of rect's size.
+    QImage renderToQImage(const Image& image, const PixelRect& rect) const;
+    // The working values, unclamped, top row first.
+    std::vector<Pixel> renderPixels(const Image& image, const PixelRect& rect) const;
+
+private:
+    WorkPool& pool_;
+    PixelBufferPool& buffers_;
+};
+
+} // namespace tx

@@ -1,0 +1,14 @@
+#include "platform/image/kernel_sampler.h"
+
+#include "platform/image/bilinear.h"
+
+namespace tx {
+
+Pixel KernelSampler::sample(double x, double y) const
+{
+    if (!data_)
+        return {};
+    return sampleBilinear(TileView {const_cast<float*>(data_), stride_, rect_}, x, y);
+}
+
+} // namespace tx

@@ -1,0 +1,34 @@
+// Recycles the large float buffers of a render (materialised intermediates such as a blur's input)
+// so that drawing frame after frame at one size allocates nothing once warm. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace tx {
+
+class PixelBufferPool {
+public:
+    // Buffers kept for reuse are capped at this many bytes in all.
+    explicit PixelBufferPool(std::size_t keepBytes);
+    ~PixelBufferPool();
+
+    static PixelBufferPool& shared();
+
+    // At least `floats` floats, 64-byte aligned, uninitialised; back to the pool when the last
+    // handle dies.
+    std::shared_ptr<float> acquire(std::size_t floats);
+    std::size_t keptBytes() const;
+
+private:
+    void give(float* p, std::size_t floats);
+
+    mutable std::mutex mutex_;
+    std::multimap<std::size_t, float*> free_;
+    std::size_t kept_ = 0;
+    std::size_t keepBytes_;
+};
+
+} // namespace tx

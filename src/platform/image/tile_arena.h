@@ -1,0 +1,30 @@
+// Scratch memory for one tile's evaluation on one thread: a bump allocator whose blocks are kept
+// from tile to tile, so evaluating a frame allocates nothing once the thread is warm.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace tx {
+
+class TileArena {
+public:
+    // The calling thread's arena.
+    static TileArena& local();
+
+    // 64-byte aligned, uninitialised; valid until reset().
+    float* allocate(std::size_t floats);
+    void reset();
+
+private:
+    struct Block {
+        std::unique_ptr<float[], void (*)(float*)> data {nullptr, nullptr};
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0;
+};
+
+} // namespace tx

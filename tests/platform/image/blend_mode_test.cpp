@@ -1,0 +1,108 @@
+#include "image_test_support.h"
+#include "platform/image/filter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+struct BlendCase {
+    const char* filter;
+    ImageColor layer, below;
+    float r, g, b;
+};
+
+// Opaque pixel pairs; expected colours worked out by hand from the published blend functions.
+const ImageColor kBelow {0.2, 0.5, 0.8, 1};
+const ImageColor kLayer {0.6, 0.3, 0.5, 1};
+const ImageColor kRed {1, 0, 0, 1}, kGrey {0.5, 0.5, 0.5, 1}, kPink {0.6, 0.4, 0.4, 1}, kGreen {0, 1, 0, 1};
+const float k2857 = 0.5f - 0.3f * 0.5f / 0.7f; // red set to luminosity 0.5, clipped into range
+
+const BlendCase kCases[] = {
+    {"CIAdditionCompositing", kLayer, kBelow, 0.8f, 0.8f, 1.3f},
+    {"CIMultiplyBlendMode", kLayer, kBelow, 0.12f, 0.15f, 0.40f},
+    {"CIScreenBlendMode", kLayer, kBelow, 0.68f, 0.65f, 0.90f},
+    {"CIOverlayBlendMode", kLayer, kBelow, 0.24f, 0.30f, 0.80f},
+    {"CISoftLightBlendMode", kLayer, kBelow, 0.2496f, 0.40f, 0.80f},
+    {"CIHardLightBlendMode", kLayer, kBelow, 0.36f, 0.30f, 0.80f},
+    {"CIColorDodgeBlendMode", kLayer, kBelow, 0.5f, 0.5f / 0.7f, 1.0f},
+    {"CIColorBurnBlendMode", kLayer, kBelow, 0.0f, 0.0f, 0.6f},
+    {"CIDarkenBlendMode", kLayer, kBelow, 0.2f, 0.3f, 0.5f},
+    {"CILightenBlendMode", kLayer, kBelow, 0.6f, 0.5f, 0.8f},
+    {"CIDifferenceBlendMode", kLayer, kBelow, 0.4f, 0.2f, 0.3f},
+    {"CIExclusionBlendMode", kLayer, kBelow, 0.56f, 0.5f, 0.5f},
+    {"CISubtractBlendMode", kLayer, kBelow, 0.0f, 0.2f, 0.3f},
+    {"CIDivideBlendMode", kLayer, kBelow, 0.2f / 0.6f, 1.0f, 1.0f},
+    {"CILinearDodgeBlendMode", kLayer, kBelow, 0.8f, 0.8f, 1.0f},
+    {"CILinearBurnBlendMode", kLayer, kBelow, 0.0f, 0.0f, 0.3f},
+    {"CIVividLightBlendMode", kLayer, kBelow, 0.25f, 1 - 0.5f / 0.6f, 0.8f},
+    {"CIPinLightBlendMode", kLayer, kBelow, 0.2f, 0.5f, 0.8f},
+    // Non-separable modes (luminosity 0.3 R + 0.59 G + 0.11 B).
+    {"CIHueBlendMode", kGreen, kPink, 0.342f, 0.542f, 0.342f},
+    {"CISaturationBlendMode", kGrey, kPink, 0.46f, 0.46f, 0.46f},
+    {"CIColorBlendMode", kRed, kGrey, 1.0f, k2857, k2857},
+    {"CILuminosityBlendMode", kGrey, kRed, 1.0f, k2857, k2857},
+    // Identity cases: multiply by white, screen with black, difference with itself.
+    {"CIMultiplyBlendMode", {1, 1, 1, 1}, kBelow, 0.2f, 0.5f, 0.8f},
+    {"CIScreenBlendMode", {0, 0, 0, 1}, kBelow, 0.2f, 0.5f, 0.8f},
+    {"CIDifferenceBlendMode", kBelow, kBelow, 0, 0, 0},
+};
+
+Image layerOf(const ImageColor& c)
+{
+    return Image::color(c).cropped({0, 0, 8, 8});
+}
+} // namespace
+
+class BlendModes : public testing::TestWithParam<BlendCase> { };
+
+TEST_P(BlendModes, OpaquePixelPairGivesThePublishedResult)
+{
+    const BlendCase& c = GetParam();
+    const Image out = layerOf(c.layer).applyingFilter(c.filter, {{"inputBackgroundImage", layerOf(c.below)}});
+    const Pixel p = pixelAt(out, 3, 3);
+    EXPECT_NEAR(p.r, c.r, 1e-5);
+    EXPECT_NEAR(p.g, c.g, 1e-5);
+    EXPECT_NEAR(p.b, c.b, 1e-5);
+    EXPECT_NEAR(p.a, 1, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BlendModes, testing::ValuesIn(kCases));
+
+TEST(BlendModeRules, AHalfTransparentLayerIsWeightedByItsAlphaOnce)
+{
+    // The blend filters composite the layer's coverage themselves: a layer at alpha α over an
+    // opaque picture gives α·B(below, layer) + (1 − α)·below, not α² of the blend.
+    struct Case {
+        const char* filter;
+        double alpha;
+    } cases[] = {{"CIMultiplyBlendMode", 0.5}, {"CIScreenBlendMode", 0.25}, {"CIDifferenceBlendMode", 0.5},
+        {"CIColorBlendMode", 0.5}, {"CIAdditionCompositing", 0.5}, {"CIOverlayBlendMode", 0.8}};
+    for (const auto& c : cases) {
+        const ImageColor layer {kLayer.r, kLayer.g, kLayer.b, c.alpha};
+        const Pixel full = pixelAt(
+            layerOf(kLayer).applyingFilter(c.filter, {{"inputBackgroundImage", layerOf(kBelow)}}), 0, 0);
+        const Pixel half = pixelAt(
+            layerOf(layer).applyingFilter(c.filter, {{"inputBackgroundImage", layerOf(kBelow)}}), 0, 0);
+        const float a = float(c.alpha);
+        EXPECT_NEAR(half.r, a * full.r + (1 - a) * kBelow.r, 1e-5) << c.filter;
+        EXPECT_NEAR(half.g, a * full.g + (1 - a) * kBelow.g, 1e-5) << c.filter;
+        EXPECT_NEAR(half.b, a * full.b + (1 - a) * kBelow.b, 1e-5) << c.filter;
+        EXPECT_NEAR(half.a, 1, 1e-6) << c.filter;
+    }
+}
+
+TEST(BlendModeRules, WhereTheLayerIsTransparentThePictureBelowIsUntouched)
+{
+    // A multiply layer with transparent corners: the corners show the picture below unchanged.
+    const Image layer = Image::color({0.3, 0.3, 0.3, 1}).cropped({2, 2, 4, 4});
+    const Image below = layerOf(kBelow);
+    for (const char* f : {"CIMultiplyBlendMode", "CIHueBlendMode", "CIColorBurnBlendMode",
+             "CIDivideBlendMode", "CIAdditionCompositing"}) {
+        const Image out = layer.applyingFilter(f, {{"inputBackgroundImage", below}});
+        EXPECT_EQ(pixelAt(out, 0, 0), pixelAt(below, 0, 0)) << f;
+        EXPECT_EQ(pixelAt(out, 7, 7), pixelAt(below, 7, 7)) << f;
+        EXPECT_FALSE(pixelAt(out, 3, 3) == pixelAt(below, 3, 3)) << f;
+    }
+}

@@ -1,0 +1,87 @@
+#include "image_test_support.h"
+#include "platform/image/filter.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+Image patch(const ImageColor& c)
+{
+    return Image::color(c).cropped({0, 0, 2, 2});
+}
+
+void expectUnpremultiplied(const Pixel& p, float r, float g, float b, float a)
+{
+    EXPECT_NEAR(p.a, a, 1e-6);
+    const float k = p.a > 0 ? 1 / p.a : 0;
+    EXPECT_NEAR(p.r * k, r, 1e-5);
+    EXPECT_NEAR(p.g * k, g, 1e-5);
+    EXPECT_NEAR(p.b * k, b, 1e-5);
+}
+} // namespace
+
+TEST(ColorFilters, WorkOnUnpremultipliedColour)
+{
+    // Half-transparent (0.2, 0.4, 0.6): every filter sees those values, not the premultiplied ones.
+    const Image in = patch({0.2, 0.4, 0.6, 0.5});
+    struct Case {
+        const char* name;
+        FilterParams params;
+        float r, g, b, a;
+    } cases[] = {
+        {"CIColorInvert", {}, 0.8f, 0.6f, 0.4f, 0.5f},
+        {"CIExposureAdjust", {{"inputEV", 1.0}}, 0.4f, 0.8f, 1.2f, 0.5f},
+        {"CIExposureAdjust", {{"inputEV", -1.0}}, 0.1f, 0.2f, 0.3f, 0.5f},
+        {"CIColorClamp",
+            {{"inputMinComponents", ImageVector(0.3, 0, 0, 0)},
+                {"inputMaxComponents", ImageVector(1, 1, 0.5, 1)}},
+            0.3f, 0.4f, 0.5f, 0.5f},
+        {"CIColorControls", {}, 0.2f, 0.4f, 0.6f, 0.5f},
+        {"CIColorControls", {{"inputBrightness", 0.1}}, 0.3f, 0.5f, 0.7f, 0.5f},
+        {"CIColorControls", {{"inputContrast", 2.0}}, -0.1f, 0.3f, 0.7f, 0.5f},
+        {"CIColorMatrix", {}, 0.2f, 0.4f, 0.6f, 0.5f},
+        {"CIColorMatrix",
+            {{"inputRVector", ImageVector(0, 0, 1, 0)}, {"inputBVector", ImageVector(1, 0, 0, 0)},
+                {"inputBiasVector", ImageVector(0, 0.1, 0, 0)}},
+            0.6f, 0.5f, 0.2f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectUnpremultiplied(pixelAt(in.applyingFilter(c.name, c.params), 1, 1), c.r, c.g, c.b, c.a);
+    }
+}
+
+TEST(ColorFilters, SaturationZeroGivesTheLumaGrey)
+{
+    const Pixel p
+        = pixelAt(patch({1, 0, 0, 1}).applyingFilter("CIColorControls", {{"inputSaturation", 0.0}}), 0, 0);
+    EXPECT_NEAR(p.r, 0.2126, 1e-5);
+    EXPECT_NEAR(p.g, 0.2126, 1e-5);
+    EXPECT_NEAR(p.b, 0.2126, 1e-5);
+}
+
+TEST(ColorFilters, AlphaMatrixPutsTheAlphaInEveryChannel)
+{
+    // The matrix the layer stack uses to make a mask from a layer's alpha: every row (0, 0, 0, 1).
+    const ImageVector a(0, 0, 0, 1);
+    const Image in = patch({0.9, 0.1, 0.3, 0.25});
+    const Pixel p
+        = pixelAt(in.applyingFilter("CIColorMatrix",
+                      {{"inputRVector", a}, {"inputGVector", a}, {"inputBVector", a}, {"inputAVector", a}}),
+            0, 0);
+    expectUnpremultiplied(p, 0.25f, 0.25f, 0.25f, 0.25f);
+    // Outside the input's extent the result stays transparent.
+    EXPECT_EQ(in.applyingFilter("CIColorMatrix", {{"inputBiasVector", ImageVector(0, 0, 0, 1)}}).extent(),
+        in.extent());
+}
+
+TEST(ColorFilters, InvertingATransparentPixelLeavesItTransparent)
+{
+    const Image clear = patch({0, 0, 0, 0});
+    EXPECT_EQ(pixelAt(clear.applyingFilter("CIColorInvert"), 0, 0), (Pixel {0, 0, 0, 0}));
+    // An opaque black-and-white mask flips.
+    EXPECT_EQ(pixelAt(patch({0, 0, 0, 1}).applyingFilter("CIColorInvert"), 0, 0), (Pixel {1, 1, 1, 1}));
+}

@@ -1,0 +1,115 @@
+#include "image_test_support.h"
+#include "platform/image/filter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+Image solid(double r, double g, double b, double a)
+{
+    return Image::color({r, g, b, a}).cropped({0, 0, 4, 4});
+}
+
+void expectPixel(const Pixel& p, float r, float g, float b, float a, float tol = 1e-6f)
+{
+    EXPECT_NEAR(p.r, r, tol);
+    EXPECT_NEAR(p.g, g, tol);
+    EXPECT_NEAR(p.b, b, tol);
+    EXPECT_NEAR(p.a, a, tol);
+}
+} // namespace
+
+TEST(Compositing, SourceOverIsPremultiplied)
+{
+    // (1, 0, 0) at alpha 0.5 over opaque blue.
+    const Image red = solid(1, 0, 0, 0.5), blue = solid(0, 0, 1, 1);
+    expectPixel(pixelAt(red.compositedOver(blue), 1, 1), 0.5f, 0, 0.5f, 1);
+    const Image viaFilter = red.applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", blue}});
+    expectPixel(pixelAt(viaFilter, 1, 1), 0.5f, 0, 0.5f, 1);
+    // Outside the layer the background shows unchanged; the extent is the union.
+    const Image small = Image::color({1, 0, 0, 1}).cropped({0, 0, 1, 1});
+    expectPixel(pixelAt(small.compositedOver(blue), 2, 2), 0, 0, 1, 1);
+    EXPECT_EQ(small.compositedOver(blue).extent(), (ImageRect {0, 0, 4, 4}));
+}
+
+TEST(Compositing, DissolveIsExactAtBothEndsAndLinearBetween)
+{
+    const Image a = solid(0.3, 0.6, 0.9, 1), b = solid(0.1, 0.2, 0.7, 0.5);
+    const Pixel pa = pixelAt(a, 0, 0), pb = pixelAt(b, 0, 0);
+    struct Case {
+        double t;
+        float wa, wb;
+    } cases[] = {{0, 1, 0}, {1, 0, 1}, {-2, 1, 0}, {7, 0, 1}, {0.25, 0.75f, 0.25f}};
+    for (const auto& c : cases) {
+        const Pixel p = pixelAt(
+            a.applyingFilter("CIDissolveTransition", {{"inputTargetImage", b}, {"inputTime", c.t}}), 0, 0);
+        if (c.wa == 1 || c.wb == 1) {
+            EXPECT_EQ(p, c.wa == 1 ? pa : pb) << c.t;
+        } else {
+            expectPixel(p, pa.r * c.wa + pb.r * c.wb, pa.g * c.wa + pb.g * c.wb, pa.b * c.wa + pb.b * c.wb,
+                pa.a * c.wa + pb.a * c.wb);
+        }
+    }
+    // Without a target there is no output: the input comes back.
+    EXPECT_TRUE(a.applyingFilter("CIDissolveTransition", {{"inputTime", 0.5}}).sameRecipe(a));
+}
+
+TEST(Compositing, BlendWithMaskFollowsTheMaskAndLeavesTheBackgroundOutsideIt)
+{
+    const Image img = solid(1, 0, 0, 1), bg = solid(0, 0, 1, 1);
+    // Mask: white on the left half, black on the right, grey 0.25 in the top row.
+    const Image mask = bgraImage(4, 4, [](int x, int y) {
+        if (y == 3)
+            return Rgba8 {64, 64, 64, 255};
+        return x < 2 ? Rgba8 {255, 255, 255, 255} : Rgba8 {0, 0, 0, 255};
+    });
+    const Image out
+        = img.applyingFilter("CIBlendWithMask", {{"inputBackgroundImage", bg}, {"inputMaskImage", mask}});
+    expectPixel(pixelAt(out, 0, 0), 1, 0, 0, 1);
+    expectPixel(pixelAt(out, 3, 0), 0, 0, 1, 1);
+    const float m = 64.0f / 255;
+    expectPixel(pixelAt(out, 1, 3), m, 0, 1 - m, 1, 1e-5f);
+    // A mask smaller than the picture: outside it the background shows.
+    const Image smallMask = Image::color(ImageColor::white()).cropped({0, 0, 1, 1});
+    const Image out2 = img.applyingFilter(
+        "CIBlendWithMask", {{"inputBackgroundImage", bg}, {"inputMaskImage", smallMask}});
+    expectPixel(pixelAt(out2, 0, 0), 1, 0, 0, 1);
+    expectPixel(pixelAt(out2, 2, 2), 0, 0, 1, 1);
+}
+
+TEST(Compositing, MultiplyAndAdditionCompositing)
+{
+    const Image a = solid(0.5, 0.25, 1, 1), b = solid(0.5, 1, 0.5, 1);
+    expectPixel(pixelAt(a.applyingFilter("CIMultiplyCompositing", {{"inputBackgroundImage", b}}), 0, 0),
+        0.25f, 0.25f, 0.5f, 1);
+    // Addition is not clamped between steps (light builds up) but keeps alpha at most 1.
+    expectPixel(pixelAt(a.applyingFilter("CIAdditionCompositing", {{"inputBackgroundImage", b}}), 0, 0), 1,
+        1.25f, 1.5f, 1);
+    // Multiply compositing is transparent where either side is.
+    const Image small = Image::color(ImageColor::white()).cropped({0, 0, 2, 2});
+    const Image m = small.applyingFilter("CIMultiplyCompositing", {{"inputBackgroundImage", b}});
+    EXPECT_EQ(m.extent(), (ImageRect {0, 0, 2, 2}));
+    expectPixel(pixelAt(m, 3, 3), 0, 0, 0, 0);
+}
+
+TEST(Filters, UnknownNamesAndMissingInputsGiveTheInputBack)
+{
+    const Image a = solid(0.5, 0.25, 1, 1);
+    EXPECT_FALSE(Filter::named("CINoSuchFilter").has_value());
+    EXPECT_TRUE(a.applyingFilter("CINoSuchFilter", {{"inputRadius", 3.0}}).sameRecipe(a));
+    EXPECT_TRUE(a.applyingFilter("CIMultiplyBlendMode").sameRecipe(a)); // no background
+    // A filter object without an input image has no output.
+    auto f = Filter::named("CIColorInvert");
+    ASSERT_TRUE(f.has_value());
+    EXPECT_TRUE(f->outputImage().isNull());
+    f->setValue("inputImage", a);
+    expectPixel(pixelAt(f->outputImage(), 0, 0), 0.5f, 0.75f, 0, 1);
+
+    for (const char* name : {"CIColorMatrix", "CIDissolveTransition", "CIGaussianBlur", "CIColorInvert",
+             "CIColorClamp", "CIColorControls", "CIExposureAdjust", "CIBlendWithMask",
+             "CISourceOverCompositing", "CIMultiplyCompositing", "CIAdditionCompositing", "CIRadialGradient",
+             "CILinearGradient", "CIRoundedRectangleGenerator", "CIRandomGenerator"})
+        EXPECT_TRUE(Filter::exists(name)) << name;
+}

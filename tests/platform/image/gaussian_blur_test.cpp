@@ -1,0 +1,76 @@
+#include "image_test_support.h"
+#include "platform/image/filter.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace tx;
+using namespace tx::test;
+
+TEST(GaussianBlur, AClampedConstantStaysConstant)
+{
+    const ImageColor c {0.25, 0.5, 0.75, 1};
+    for (const double sigma : {0.7, 3.0, 10.0, 40.0}) {
+        const Image img = Image::color(c).cropped({0, 0, 200, 120}).clampedToExtent();
+        const Image out
+            = img.applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}}).cropped({0, 0, 200, 120});
+        const PixelGrid g = renderGrid(out, {0, 0, 200, 120});
+        float worst = 0;
+        for (const Pixel& p : g.px)
+            worst = std::max({worst, std::abs(p.r - 0.25f), std::abs(p.g - 0.5f), std::abs(p.b - 0.75f),
+                std::abs(p.a - 1.0f)});
+        EXPECT_LT(worst, 1e-5) << "sigma " << sigma;
+    }
+}
+
+class GaussianImpulse : public testing::TestWithParam<double> { };
+
+TEST_P(GaussianImpulse, ResponseHasTheAskedSigmaAndKeepsTheEnergy)
+{
+    // The radius is the Gaussian's sigma. One opaque white pixel, blurred; the spread of the
+    // result's alpha around its centre measures the sigma, its sum the kept energy. Two impulse
+    // positions, since large blurs are computed at a reduced scale.
+    const double sigma = GetParam();
+    for (const int at : {0, 3}) {
+        const Image dot = Image::color(ImageColor::white()).cropped({double(at), double(at), 1, 1});
+        const Image out = dot.applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}});
+        const int reach = int(std::ceil(5 * sigma)) + 4;
+        const PixelGrid g = renderGrid(out, {at - reach, at - reach, 2 * reach + 1, 2 * reach + 1});
+        double sum = 0, mx = 0, my = 0;
+        for (int y = g.rect.y; y < g.rect.maxY(); ++y)
+            for (int x = g.rect.x; x < g.rect.maxX(); ++x) {
+                const double a = g.at(x, y).a;
+                sum += a;
+                mx += a * x;
+                my += a * y;
+            }
+        mx /= sum;
+        my /= sum;
+        double vx = 0, vy = 0;
+        for (int y = g.rect.y; y < g.rect.maxY(); ++y)
+            for (int x = g.rect.x; x < g.rect.maxX(); ++x) {
+                const double a = g.at(x, y).a;
+                vx += a * (x - mx) * (x - mx);
+                vy += a * (y - my) * (y - my);
+            }
+        EXPECT_NEAR(sum, 1.0, 0.01) << sigma;
+        EXPECT_NEAR(std::sqrt(vx / sum), sigma, 0.05 * sigma + 0.05) << sigma;
+        EXPECT_NEAR(std::sqrt(vy / sum), sigma, 0.05 * sigma + 0.05) << sigma;
+        // Centred on the impulse (to within the reduced grid's phase, at most 1.5 pixels).
+        EXPECT_NEAR(mx, at, sigma >= 4 ? 1.6 : 0.01) << sigma;
+        EXPECT_NEAR(my, at, sigma >= 4 ? 1.6 : 0.01) << sigma;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianImpulse, testing::Values(1.0, 2.5, 4.0, 10.0, 30.0));
+
+TEST(GaussianBlur, ExtentGrowsByThreeSigmaAndZeroRadiusChangesNothing)
+{
+    const Image img = Image::color(ImageColor::white()).cropped({0, 0, 10, 10});
+    EXPECT_EQ(img.applyingGaussianBlur(2).extent(), (ImageRect {-6, -6, 22, 22}));
+    EXPECT_TRUE(img.applyingFilter("CIGaussianBlur", {{"inputRadius", 0.0}}).sameRecipe(img));
+    // An unclamped picture fades to transparent at its edges.
+    const Pixel edge = pixelAt(img.applyingGaussianBlur(3), 0, 5);
+    EXPECT_GT(edge.a, 0.3f);
+    EXPECT_LT(edge.a, 0.7f);
+}
