@@ -1,0 +1,164 @@
+// Media layer against the ffmpeg program, on the same 1080p H.264 file and the same cores:
+//   Decode/Layer         every frame decoded and converted to BGRA through a track frame source
+//   Decode/FfmpegProgram ffmpeg -i file -f null -
+//   Export/Layer         pass-through composition exported as H.264 + AAC (x264 veryfast, crf 18)
+//   Export/FfmpegProgram the same file transcoded by the program with the same encoder settings
+// Run under `taskset -c 0,1` for the two-core figures. Times are wall clock (UseRealTime).
+#include "platform/media/asset.h"
+#include "platform/media/asynchronous_video_composition_request.h"
+#include "platform/media/composition.h"
+#include "platform/media/export_session.h"
+#include "platform/media/render_context.h"
+#include "platform/media/track_frame_source.h"
+#include "platform/media/video_compositor.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+using namespace tx;
+
+namespace {
+
+QTemporaryDir& dir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+bool run(const QStringList& args)
+{
+    QProcess p;
+    p.setProgram("ffmpeg");
+    p.setArguments(QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
+    p.start();
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// 1080p30 testsrc2, 10 s, H.264 (and AAC for the export file).
+QString decodeFile()
+{
+    static const QString path = [] {
+        const QString p = dir().path() + "/hd.mp4";
+        run({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=10", "-c:v", "libx264", "-preset",
+            "veryfast", "-pix_fmt", "yuv420p", p});
+        return p;
+    }();
+    return path;
+}
+
+QString exportFile()
+{
+    static const QString path = [] {
+        const QString p = dir().path() + "/hd-av.mp4";
+        run({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=4", "-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=48000:duration=4", "-ac", "2", "-c:v", "libx264", "-preset",
+            "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", p});
+        return p;
+    }();
+    return path;
+}
+
+// Copies the first source frame into the output buffer, synchronously.
+class CopyCompositor : public VideoCompositor {
+public:
+    void renderContextChanged(std::shared_ptr<RenderContext> c) override { context_ = std::move(c); }
+    void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> r) override
+    {
+        auto out = context_->newPixelBuffer();
+        for (auto id : r->sourceTrackIDs())
+            if (auto src = r->sourceFrame(id)) {
+                for (int y = 0; y < out->height(); ++y)
+                    std::memcpy(out->row(y), src->row(y), std::size_t(out->width()) * 4);
+                break;
+            }
+        r->finish(std::move(out));
+    }
+    void cancelAllPendingVideoCompositionRequests() override { }
+
+private:
+    std::shared_ptr<RenderContext> context_;
+};
+
+void Decode_Layer(benchmark::State& state)
+{
+    auto asset = Asset::make(decodeFile());
+    if (!asset->load()) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    const auto track = asset->tracks(MediaType::video).at(0);
+    const int frames = int(std::lround(track.timeRange.duration.seconds() * 30));
+    for (auto _ : state) {
+        Composition comp;
+        auto* t = comp.addMutableTrack(MediaType::video);
+        t->insertTimeRange(track.timeRange, track, MediaTime::zero());
+        TrackFrameSource source(*t, MediaTime(1, 30), 8);
+        for (int i = 0; i < frames; ++i)
+            benchmark::DoNotOptimize(source.frameAt(MediaTime(i, 30)));
+    }
+    state.counters["fps"]
+        = benchmark::Counter(double(frames) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void Decode_FfmpegProgram(benchmark::State& state)
+{
+    const QString file = decodeFile();
+    for (auto _ : state)
+        run({"-i", file, "-f", "null", "-"});
+    state.counters["fps"] = benchmark::Counter(300.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void Export_Layer(benchmark::State& state)
+{
+    auto asset = Asset::make(exportFile());
+    if (!asset->load()) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    auto comp = std::make_shared<Composition>();
+    auto* v = comp->addMutableTrack(MediaType::video);
+    auto* a = comp->addMutableTrack(MediaType::audio);
+    const TimeRange all {MediaTime::zero(), MediaTime(4, 1)};
+    v->insertTimeRange(all, asset->tracks(MediaType::video).at(0), MediaTime::zero());
+    a->insertTimeRange(all, asset->tracks(MediaType::audio).at(0), MediaTime::zero());
+    VideoComposition vc;
+    vc.renderSize = {1920, 1080};
+    vc.frameDuration = {1, 30};
+    vc.instructions.push_back(
+        std::make_shared<VideoCompositionInstruction>(all, std::vector<std::int32_t> {v->trackID()}));
+    vc.customVideoCompositorFactory = [] { return std::make_shared<CopyCompositor>(); };
+    const QString out = dir().path() + "/layer-out.mp4";
+    for (auto _ : state) {
+        auto session = ExportSession::make(comp, ExportSession::Preset::highestQuality);
+        session->setOutputPath(out);
+        session->setVideoComposition(vc);
+        session->setEncoderSpeed("veryfast");
+        session->exportAsynchronously({});
+        session->waitUntilFinished();
+        if (session->status() != ExportSession::Status::completed)
+            state.SkipWithError("export failed");
+    }
+    state.counters["fps"] = benchmark::Counter(120.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void Export_FfmpegProgram(benchmark::State& state)
+{
+    const QString in = exportFile();
+    const QString out = dir().path() + "/program-out.mp4";
+    for (auto _ : state)
+        run({"-i", in, "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a",
+            "aac", "-b:a", "256k", "-ar", "48000", "-ac", "2", out});
+    state.counters["fps"] = benchmark::Counter(120.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(Decode_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(Decode_FfmpegProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(Export_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Export_FfmpegProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+BENCHMARK_MAIN();

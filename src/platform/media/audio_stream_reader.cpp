@@ -1,0 +1,263 @@
+#include "platform/media/audio_stream_reader.h"
+
+#include "platform/media/ffmpeg_support.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tx {
+
+struct AudioStreamReader::Impl {
+    ff::FormatContextPtr fmt;
+    ff::CodecContextPtr codec;
+    AVStream* stream = nullptr;
+    int streamIndex = -1;
+    double origin = 0;
+    double outRate = 48000;
+    int outChannels = 2;
+    AVChannelLayout outLayout {};
+    SwrContext* swr = nullptr;
+    int swrInRate = 0, swrInFormat = -1;
+    AVChannelLayout swrInLayout {};
+    ff::PacketPtr pkt = ff::makePacket();
+    ff::FramePtr frame = ff::makeFrame();
+    bool flushed = false;
+    bool eof = false;
+    int consecutiveErrors = 0;
+
+    // Converted samples waiting to be read, planar, from `pendingOffset`.
+    std::vector<std::vector<float>> pending;
+    std::size_t pendingOffset = 0;
+    // Output samples still to be dropped after a seek, counted from the first frame decoded.
+    std::int64_t skipUntil = -1; // absolute output sample index of the seek target; -1: none
+    std::int64_t nextOut = 0; // absolute output sample index of the next converted sample
+    bool positioned = true;
+
+    ~Impl()
+    {
+        swr_free(&swr);
+        av_channel_layout_uninit(&outLayout);
+        av_channel_layout_uninit(&swrInLayout);
+    }
+
+    bool setupSwr(const AVFrame* f)
+    {
+        if (swr && swrInRate == f->sample_rate && swrInFormat == f->format
+            && av_channel_layout_compare(&swrInLayout, &f->ch_layout) == 0)
+            return true;
+        swr_free(&swr);
+        AVChannelLayout inLayout {};
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&inLayout, f->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&inLayout, &f->ch_layout);
+        const int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLTP, int(std::lround(outRate)),
+            &inLayout, AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        if (rc < 0 || swr_init(swr) < 0) {
+            swr_free(&swr);
+            return false;
+        }
+        swrInRate = f->sample_rate;
+        swrInFormat = f->format;
+        av_channel_layout_uninit(&swrInLayout);
+        av_channel_layout_copy(&swrInLayout, &f->ch_layout);
+        return true;
+    }
+
+    // Decodes one more frame into `pending`; false at the end of the stream.
+    bool decodeMore()
+    {
+        for (;;) {
+            int rc = avcodec_receive_frame(codec.get(), frame.get());
+            if (rc == 0) {
+                consecutiveErrors = 0;
+                convert(frame.get());
+                av_frame_unref(frame.get());
+                return true;
+            }
+            if (rc == AVERROR_EOF || (rc != AVERROR(EAGAIN)) || flushed) {
+                if (!eof) {
+                    eof = true;
+                    drainSwr();
+                    return pendingFrames() > 0;
+                }
+                return false;
+            }
+            rc = av_read_frame(fmt.get(), pkt.get());
+            if (rc < 0) {
+                avcodec_send_packet(codec.get(), nullptr);
+                flushed = true;
+                continue;
+            }
+            if (pkt->stream_index == streamIndex) {
+                rc = avcodec_send_packet(codec.get(), pkt.get());
+                if (rc < 0 && rc != AVERROR(EAGAIN) && ++consecutiveErrors > 500) {
+                    av_packet_unref(pkt.get());
+                    flushed = true;
+                    continue;
+                }
+            }
+            av_packet_unref(pkt.get());
+        }
+    }
+
+    std::size_t pendingFrames() const { return pending.empty() ? 0 : pending[0].size() - pendingOffset; }
+
+    void compact()
+    {
+        if (pendingOffset == 0)
+            return;
+        for (auto& ch : pending)
+            ch.erase(ch.begin(), ch.begin() + std::ptrdiff_t(pendingOffset));
+        pendingOffset = 0;
+    }
+
+    void append(int produced, std::vector<std::vector<float>>& tmp)
+    {
+        std::int64_t drop = 0;
+        if (skipUntil >= 0) {
+            drop = std::clamp<std::int64_t>(skipUntil - nextOut, 0, produced);
+            if (nextOut + produced >= skipUntil)
+                skipUntil = -1;
+        }
+        nextOut += produced;
+        compact();
+        for (int c = 0; c < outChannels; ++c)
+            pending[c].insert(pending[c].end(), tmp[c].begin() + drop, tmp[c].begin() + produced);
+    }
+
+    void convert(const AVFrame* f)
+    {
+        if (!setupSwr(f))
+            return;
+        if (!positioned) {
+            // The first frame after a seek fixes the output clock from its timestamp.
+            int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+            const double start = ts != AV_NOPTS_VALUE ? ff::toSeconds(ts, stream->time_base) - origin : 0.0;
+            nextOut = std::llround(start * outRate);
+            positioned = true;
+        }
+        const int cap = swr_get_out_samples(swr, f->nb_samples) + 16;
+        std::vector<std::vector<float>> tmp(outChannels, std::vector<float>(std::size_t(std::max(cap, 1))));
+        std::vector<uint8_t*> outs(outChannels);
+        for (int c = 0; c < outChannels; ++c)
+            outs[c] = reinterpret_cast<uint8_t*>(tmp[c].data());
+        const int n = swr_convert(
+            swr, outs.data(), cap, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        if (n > 0)
+            append(n, tmp);
+    }
+
+    void drainSwr()
+    {
+        if (!swr)
+            return;
+        const int cap = 4096;
+        std::vector<std::vector<float>> tmp(outChannels, std::vector<float>(cap));
+        std::vector<uint8_t*> outs(outChannels);
+        for (int c = 0; c < outChannels; ++c)
+            outs[c] = reinterpret_cast<uint8_t*>(tmp[c].data());
+        const int n = swr_convert(swr, outs.data(), cap, nullptr, 0);
+        if (n > 0)
+            append(n, tmp);
+    }
+};
+
+AudioStreamReader::AudioStreamReader()
+    : d(std::make_unique<Impl>())
+{
+}
+
+AudioStreamReader::~AudioStreamReader() = default;
+
+std::unique_ptr<AudioStreamReader> AudioStreamReader::open(
+    const QString& path, std::int32_t trackID, double sampleRate, int channels, MediaError* error)
+{
+    std::unique_ptr<AudioStreamReader> r(new AudioStreamReader());
+    Impl& d = *r->d;
+    d.fmt = ff::openInput(path, error);
+    if (!d.fmt)
+        return {};
+    const int index = trackID - 1;
+    if (index < 0 || index >= int(d.fmt->nb_streams)
+        || d.fmt->streams[index]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
+        if (error)
+            *error = MediaError::make(
+                MediaError::invalidArgument, QStringLiteral("The file has no such audio track."));
+        return {};
+    }
+    d.streamIndex = index;
+    d.stream = d.fmt->streams[index];
+    for (unsigned i = 0; i < d.fmt->nb_streams; ++i)
+        if (int(i) != index)
+            d.fmt->streams[i]->discard = AVDISCARD_ALL;
+    d.origin = d.fmt->start_time != AV_NOPTS_VALUE ? double(d.fmt->start_time) / AV_TIME_BASE : 0.0;
+    d.codec = ff::openDecoder(d.stream, 1, error);
+    if (!d.codec)
+        return {};
+    d.outRate = sampleRate > 0 ? sampleRate : d.stream->codecpar->sample_rate;
+    d.outChannels = channels > 0 ? channels : std::max(1, d.stream->codecpar->ch_layout.nb_channels);
+    av_channel_layout_default(&d.outLayout, d.outChannels);
+    d.pending.assign(std::size_t(d.outChannels), {});
+    return r;
+}
+
+int AudioStreamReader::channels() const
+{
+    return d->outChannels;
+}
+double AudioStreamReader::sampleRate() const
+{
+    return d->outRate;
+}
+int AudioStreamReader::sourceChannels() const
+{
+    return d->stream->codecpar->ch_layout.nb_channels;
+}
+double AudioStreamReader::sourceSampleRate() const
+{
+    return d->stream->codecpar->sample_rate;
+}
+bool AudioStreamReader::atEnd() const
+{
+    return d->eof && d->pendingFrames() == 0;
+}
+
+void AudioStreamReader::seek(double seconds)
+{
+    seconds = std::max(0.0, seconds);
+    const int64_t ts = int64_t(std::floor((seconds + d->origin) / av_q2d(d->stream->time_base)));
+    if (av_seek_frame(d->fmt.get(), d->streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(d->fmt.get(), d->streamIndex, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    avcodec_flush_buffers(d->codec.get());
+    if (d->swr) {
+        swr_free(&d->swr);
+        d->swrInRate = 0;
+    }
+    for (auto& ch : d->pending)
+        ch.clear();
+    d->pendingOffset = 0;
+    d->flushed = d->eof = false;
+    d->positioned = false;
+    d->skipUntil = std::llround(seconds * d->outRate);
+}
+
+int AudioStreamReader::read(float* const* channels, int frames)
+{
+    int done = 0;
+    while (done < frames) {
+        if (d->pendingFrames() == 0 && !d->decodeMore())
+            break;
+        const int n = int(std::min<std::size_t>(d->pendingFrames(), std::size_t(frames - done)));
+        for (int c = 0; c < d->outChannels; ++c)
+            std::memcpy(
+                channels[c] + done, d->pending[c].data() + d->pendingOffset, std::size_t(n) * sizeof(float));
+        d->pendingOffset += std::size_t(n);
+        done += n;
+    }
+    return done;
+}
+
+} // namespace tx

@@ -1,0 +1,454 @@
+#include "platform/media/export_session.h"
+
+#include "platform/media/asset.h"
+#include "platform/media/audio_mix_renderer.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/video_composition_renderer.h"
+#include "platform/media/video_compositor.h"
+
+#include <QFile>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace tx {
+
+namespace {
+
+constexpr int kAudioChunk = 1024;
+
+struct PresetInfo {
+    bool video;
+    MovieWriter::VideoCodec videoCodec;
+    MovieWriter::AudioCodec audioCodec;
+};
+
+PresetInfo info(ExportSession::Preset p)
+{
+    using P = ExportSession::Preset;
+    using V = MovieWriter::VideoCodec;
+    using A = MovieWriter::AudioCodec;
+    switch (p) {
+    case P::highestQuality:
+        return {true, V::h264, A::aac};
+    case P::hevcHighestQuality:
+        return {true, V::hevc, A::aac};
+    case P::appleProRes422LPCM:
+        return {true, V::prores422, A::pcm16};
+    case P::appleProRes4444LPCM:
+        return {true, V::prores4444, A::pcm16};
+    case P::appleM4A:
+        return {false, V::h264, A::aac};
+    }
+    return {};
+}
+
+MediaError cancelledError()
+{
+    return MediaError::make(0, QStringLiteral("Cancelled"));
+}
+
+} // namespace
+
+struct ExportSession::Impl {
+    std::shared_ptr<const Composition> composition;
+    Preset preset = Preset::highestQuality;
+    QString outputPath;
+    std::optional<FileType> fileType;
+    std::optional<VideoComposition> videoComposition;
+    std::optional<AudioMix> audioMix;
+    std::optional<TimeRange> timeRange;
+    TimePitchAlgorithm algorithm = TimePitchAlgorithm::spectral;
+    QString encoderSpeed = QStringLiteral("medium");
+
+    std::atomic<double> progress {0.0};
+    std::atomic<bool> cancelRequested {false};
+    mutable std::mutex mutex;
+    std::condition_variable finished;
+    Status status = Status::unknown;
+    std::optional<MediaError> error;
+    bool done = false;
+    std::thread worker;
+    std::shared_ptr<VideoCompositionRenderer> renderer; // while exporting, for cancel
+
+    void setStatus(Status s, std::optional<MediaError> e = std::nullopt)
+    {
+        std::lock_guard lock(mutex);
+        status = s;
+        error = std::move(e);
+    }
+
+    // Returns the error, or none on success; cancellation gives cancelledError().
+    std::optional<MediaError> run();
+};
+
+ExportSession::ExportSession()
+    : d(std::make_shared<Impl>())
+{
+}
+
+ExportSession::~ExportSession()
+{
+    cancelExport();
+    if (d->worker.joinable())
+        d->worker.join();
+}
+
+std::shared_ptr<ExportSession> ExportSession::make(
+    std::shared_ptr<const Composition> composition, Preset preset)
+{
+    if (!composition)
+        return nullptr;
+    const PresetInfo pi = info(preset);
+    if (pi.video && !MovieWriter::hasEncoder(pi.videoCodec))
+        return nullptr;
+    if (!MovieWriter::hasEncoder(pi.audioCodec))
+        return nullptr;
+    if (!pi.video && composition->tracks(MediaType::audio).empty())
+        return nullptr;
+    if (composition->trackList().empty())
+        return nullptr;
+    std::shared_ptr<ExportSession> s(new ExportSession());
+    s->d->composition = std::move(composition);
+    s->d->preset = preset;
+    return s;
+}
+
+ExportSession::Preset ExportSession::preset() const
+{
+    return d->preset;
+}
+
+ExportSession::FileType ExportSession::defaultFileType(Preset preset)
+{
+    switch (preset) {
+    case Preset::highestQuality:
+        return FileType::mpeg4;
+    case Preset::appleM4A:
+        return FileType::appleM4A;
+    default:
+        return FileType::quickTimeMovie;
+    }
+}
+
+void ExportSession::setOutputPath(const QString& path)
+{
+    d->outputPath = path;
+}
+void ExportSession::setOutputFileType(FileType type)
+{
+    d->fileType = type;
+}
+void ExportSession::setVideoComposition(std::optional<VideoComposition> vc)
+{
+    d->videoComposition = std::move(vc);
+}
+void ExportSession::setAudioMix(std::optional<AudioMix> mix)
+{
+    d->audioMix = std::move(mix);
+}
+void ExportSession::setTimeRange(std::optional<TimeRange> range)
+{
+    d->timeRange = range;
+}
+void ExportSession::setAudioTimePitchAlgorithm(TimePitchAlgorithm a)
+{
+    d->algorithm = a;
+}
+void ExportSession::setEncoderSpeed(const QString& p)
+{
+    d->encoderSpeed = p;
+}
+
+double ExportSession::progress() const
+{
+    return d->progress.load();
+}
+
+ExportSession::Status ExportSession::status() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->status;
+}
+
+std::optional<MediaError> ExportSession::error() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->error;
+}
+
+void ExportSession::exportAsynchronously(std::function<void()> completion)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->status != Status::unknown)
+            return; // a session exports once
+        d->status = Status::waiting;
+    }
+    auto impl = d;
+    d->worker = std::thread([impl, completion = std::move(completion)] {
+        if (!impl->cancelRequested.load())
+            impl->setStatus(Status::exporting);
+        std::optional<MediaError> err = impl->cancelRequested.load() ? cancelledError() : impl->run();
+        if (impl->cancelRequested.load())
+            impl->setStatus(Status::cancelled);
+        else if (err)
+            impl->setStatus(Status::failed, err);
+        else {
+            impl->progress.store(1.0);
+            impl->setStatus(Status::completed);
+        }
+        if (completion)
+            completion();
+        std::lock_guard lock(impl->mutex);
+        impl->done = true;
+        impl->finished.notify_all();
+    });
+}
+
+void ExportSession::waitUntilFinished()
+{
+    std::unique_lock lock(d->mutex);
+    if (d->status == Status::unknown)
+        return;
+    d->finished.wait(lock, [&] { return d->done; });
+}
+
+void ExportSession::cancelExport()
+{
+    d->cancelRequested.store(true);
+    std::shared_ptr<VideoCompositionRenderer> r;
+    {
+        std::lock_guard lock(d->mutex);
+        r = d->renderer;
+        if (d->status == Status::unknown)
+            d->status = Status::cancelled;
+    }
+    if (r)
+        r->cancelAllPending();
+}
+
+std::optional<MediaError> ExportSession::Impl::run()
+{
+    const PresetInfo pi = info(preset);
+    const FileType type = fileType.value_or(defaultFileType(preset));
+    if (outputPath.isEmpty())
+        return MediaError::make(MediaError::invalidArgument, QStringLiteral("No output file was given."));
+    if (type == FileType::appleM4A && pi.video)
+        return MediaError::make(MediaError::invalidArgument, QStringLiteral("An M4A file can't hold video."));
+
+    // The range written: the composition clipped to the requested range.
+    const MediaTime total = composition->duration();
+    MediaTime start = MediaTime::zero();
+    MediaTime end = total;
+    if (timeRange) {
+        start = std::max(timeRange->start, MediaTime::zero());
+        end = std::min(timeRange->end(), total);
+    }
+    const double startS = start.seconds();
+    const double length = (end - start).seconds();
+    if (!(length > 0))
+        return MediaError::make(
+            MediaError::invalidArgument, QStringLiteral("There's nothing to export in that range."));
+
+    const bool hasVideo = pi.video && !composition->tracks(MediaType::video).empty();
+    const bool hasAudio = !composition->tracks(MediaType::audio).empty();
+
+    // The video composition, or one that shows the video tracks as they are.
+    VideoComposition vc;
+    if (hasVideo) {
+        if (videoComposition) {
+            vc = *videoComposition;
+        } else {
+            std::vector<std::int32_t> ids;
+            for (const auto* t : composition->tracks(MediaType::video))
+                ids.push_back(t->trackID());
+            vc.renderSize = QSize(1280, 720);
+            vc.frameDuration = {1, 30};
+            for (const auto* t : composition->tracks(MediaType::video))
+                for (const auto& s : t->segments())
+                    if (s.asset)
+                        if (auto at = s.asset->track(s.sourceTrackID)) {
+                            vc.renderSize = at->naturalSize.toSize();
+                            if (at->nominalFrameRate > 0)
+                                vc.frameDuration = MediaTime::fromSeconds(1.0 / at->nominalFrameRate, 600000);
+                            goto found;
+                        }
+        found:
+            vc.instructions.push_back(
+                std::make_shared<VideoCompositionInstruction>(TimeRange {MediaTime::zero(), total}, ids));
+        }
+        if (vc.renderSize.isEmpty())
+            return MediaError::make(
+                MediaError::invalidArgument, QStringLiteral("The video composition has no size."));
+    }
+
+    std::optional<MovieWriter::VideoSettings> videoSettings;
+    int64_t frameCount = 0;
+    double fd = 0;
+    if (hasVideo) {
+        MovieWriter::VideoSettings v;
+        v.codec = pi.videoCodec;
+        v.size = vc.renderSize;
+        v.frameDuration = vc.frameDuration;
+        // Timestamps count frames when the frame duration is 1/n; otherwise its own ticks.
+        v.timeScale = vc.frameDuration.timescale;
+        v.preset = encoderSpeed;
+        videoSettings = v;
+        fd = vc.frameDuration.seconds();
+        frameCount = std::max<int64_t>(1, int64_t(std::ceil(length / fd - 1e-6)));
+    }
+    std::optional<MovieWriter::AudioSettings> audioSettings;
+    if (hasAudio) {
+        MovieWriter::AudioSettings a;
+        a.codec = pi.audioCodec;
+        audioSettings = a;
+    }
+    if (!hasVideo && !hasAudio)
+        return MediaError::make(
+            MediaError::invalidArgument, QStringLiteral("The composition has nothing to export."));
+
+    const auto container = type == FileType::mpeg4 ? MovieWriter::Container::mp4
+        : type == FileType::appleM4A               ? MovieWriter::Container::m4a
+                                                   : MovieWriter::Container::mov;
+    QFile::remove(outputPath);
+    MediaError err;
+    auto writer = MovieWriter::create(outputPath, container, videoSettings, audioSettings, &err);
+    if (!writer)
+        return err;
+
+    std::unique_ptr<AudioMixRenderer> mixer;
+    std::vector<float> abuf[2];
+    int64_t audioDone = 0;
+    const int64_t audioTotal = std::llround(length * AudioLaneDecoder::kSampleRate);
+    if (hasAudio) {
+        mixer = std::make_unique<AudioMixRenderer>(
+            *composition, audioMix, AudioLaneDecoder::Mode::offline, algorithm);
+        mixer->prepare(kAudioChunk);
+        mixer->seek(startS);
+        for (auto& b : abuf)
+            b.assign(kAudioChunk, 0.0f);
+    }
+    // Writes audio up to `untilSample` (relative to the range start).
+    auto writeAudioUntil = [&](int64_t untilSample) -> bool {
+        while (audioDone < std::min(untilSample, audioTotal)) {
+            if (cancelRequested.load())
+                return false;
+            const int n = int(std::min<int64_t>(kAudioChunk, std::min(untilSample, audioTotal) - audioDone));
+            mixer->render(abuf[0].data(), abuf[1].data(), n,
+                startS + double(audioDone) / AudioLaneDecoder::kSampleRate);
+            const float* ch[2] = {abuf[0].data(), abuf[1].data()};
+            if (!writer->writeAudio(ch, n, &err))
+                return false;
+            audioDone += n;
+            if (!hasVideo)
+                progress.store(std::min(0.999, double(audioDone) / double(audioTotal)));
+        }
+        return true;
+    };
+    auto failWith = [&](std::optional<MediaError> e) {
+        writer->abort();
+        return cancelRequested.load() ? std::optional<MediaError>(cancelledError()) : e;
+    };
+
+    if (hasVideo) {
+        auto r = std::make_shared<VideoCompositionRenderer>(composition, vc, 8);
+        {
+            std::lock_guard lock(mutex);
+            renderer = r;
+        }
+        // Frames are requested ahead on a feeder thread (2 to 4 in flight) and written in order.
+        constexpr int kInFlight = 4;
+        std::mutex m;
+        std::condition_variable cv;
+        std::map<int64_t, VideoCompositionRenderer::Result> results;
+        int64_t consumed = 0;
+        bool stopFeeding = false;
+        std::thread feeder([&] {
+            for (int64_t i = 0; i < frameCount; ++i) {
+                {
+                    std::unique_lock lock(m);
+                    cv.wait(lock, [&] { return stopFeeding || i - consumed < kInFlight; });
+                    if (stopFeeding)
+                        return;
+                }
+                const MediaTime t = start + MediaTime(int64_t(std::llround(i * fd * 600000.0)), 600000);
+                const MediaTime ft
+                    = vc.frameDuration.value == 1 ? start + MediaTime(i, vc.frameDuration.timescale) : t;
+                r->requestFrame(ft, [&, i](MediaTime, VideoCompositionRenderer::Result res) {
+                    std::lock_guard lock(m);
+                    results[i] = std::move(res);
+                    cv.notify_all();
+                });
+            }
+        });
+        std::optional<MediaError> failure;
+        for (int64_t i = 0; i < frameCount && !failure; ++i) {
+            VideoCompositionRenderer::Result res;
+            {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return results.count(i) > 0; });
+                res = std::move(results[i]);
+                results.erase(i);
+                consumed = i + 1;
+                cv.notify_all();
+            }
+            if (cancelRequested.load()) {
+                failure = cancelledError();
+                break;
+            }
+            if (res.outcome == AsynchronousVideoCompositionRequest::Outcome::failed) {
+                failure = res.error.value_or(MediaError::make(
+                    MediaError::decodeFailed, QStringLiteral("A frame couldn't be composed.")));
+                break;
+            }
+            if (res.outcome == AsynchronousVideoCompositionRequest::Outcome::cancelled || !res.buffer) {
+                failure = cancelRequested.load() ? cancelledError()
+                                                 : MediaError::make(MediaError::decodeFailed,
+                                                     QStringLiteral("The compositor cancelled a frame."));
+                break;
+            }
+            const int64_t pts
+                = vc.frameDuration.value == 1 ? i : std::llround(i * double(vc.frameDuration.value));
+            if (!writer->writeVideo(*res.buffer, pts, &err)) {
+                failure = err;
+                break;
+            }
+            res.buffer.reset();
+            if (hasAudio && !writeAudioUntil(std::llround((i + 1) * fd * AudioLaneDecoder::kSampleRate))) {
+                failure = cancelRequested.load() ? cancelledError() : err;
+                break;
+            }
+            progress.store(std::min(0.999, double(i + 1) / double(frameCount)));
+        }
+        {
+            std::lock_guard lock(m);
+            stopFeeding = true;
+            cv.notify_all();
+        }
+        if (failure)
+            r->cancelAllPending();
+        feeder.join();
+        // Dropping the renderer waits for requests still in the compositor, whose completions
+        // refer to the locals above.
+        {
+            std::lock_guard lock(mutex);
+            renderer.reset();
+        }
+        r.reset();
+        if (failure)
+            return failWith(failure);
+    }
+    if (hasAudio && !writeAudioUntil(audioTotal))
+        return failWith(err);
+    if (cancelRequested.load())
+        return failWith(cancelledError());
+    if (!writer->finish(&err))
+        return failWith(err);
+    return std::nullopt;
+}
+
+} // namespace tx

@@ -1,0 +1,73 @@
+// Writes a composition to a movie file in the background, through its video composition (custom
+// compositor) and audio mix (taps, volume ramps), with one of the fixed presets:
+//   highestQuality       H.264 + AAC         (MP4)
+//   hevcHighestQuality   HEVC hvc1 + AAC     (QuickTime)
+//   appleProRes422LPCM   ProRes 422 + PCM    (QuickTime)
+//   appleProRes4444LPCM  ProRes 4444 with alpha + PCM (QuickTime)
+//   appleM4A             AAC only            (M4A)
+// Progress runs from 0 to exactly 1 at the end; status, error and cancel follow the usual
+// session rules. The completion handler runs once, on the export thread. A partial file is
+// deleted when the export fails or is cancelled.
+#pragma once
+
+#include "platform/media/audio_mix.h"
+#include "platform/media/composition.h"
+#include "platform/media/media_error.h"
+#include "platform/media/video_composition.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tx {
+
+class ExportSession {
+public:
+    enum class Preset {
+        highestQuality,
+        hevcHighestQuality,
+        appleProRes422LPCM,
+        appleProRes4444LPCM,
+        appleM4A
+    };
+    enum class FileType { mpeg4, quickTimeMovie, appleM4A };
+    enum class Status { unknown, waiting, exporting, completed, failed, cancelled };
+
+    // None when the preset cannot be made here: its encoders are missing, or the composition
+    // has nothing the preset writes (no audio track for M4A, no track at all for a movie).
+    static std::shared_ptr<ExportSession> make(std::shared_ptr<const Composition> composition, Preset preset);
+    ~ExportSession();
+
+    Preset preset() const;
+    // The file type the preset writes by default.
+    static FileType defaultFileType(Preset preset);
+
+    void setOutputPath(const QString& path);
+    void setOutputFileType(FileType type);
+    void setVideoComposition(std::optional<VideoComposition> videoComposition);
+    void setAudioMix(std::optional<AudioMix> audioMix);
+    // Only this part of the composition; none: all of it.
+    void setTimeRange(std::optional<TimeRange> range);
+    // For lanes whose mix parameters name no algorithm (default spectral).
+    void setAudioTimePitchAlgorithm(TimePitchAlgorithm algorithm);
+    // x264/x265 speed preset ("medium" unless set); for benchmarks and previews.
+    void setEncoderSpeed(const QString& x26xPreset);
+
+    // Starts the export on its own thread; `completion` runs there when it ends.
+    void exportAsynchronously(std::function<void()> completion);
+    // Blocks until the export has ended (after its completion handler ran).
+    void waitUntilFinished();
+    void cancelExport();
+
+    double progress() const; // 0 … 1, any thread
+    Status status() const;
+    std::optional<MediaError> error() const;
+
+private:
+    ExportSession();
+    struct Impl;
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace tx

@@ -1,0 +1,220 @@
+#include "platform/media/ffmpeg_support.h"
+
+#include <QFileInfo>
+#include <mutex>
+
+namespace tx::ff {
+
+QString errorString(int averror)
+{
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(averror, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+void initLogging()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsEmpty("TX_FFMPEG_LOG"))
+            av_log_set_level(AV_LOG_ERROR);
+    });
+}
+
+void FormatContextDeleter::operator()(AVFormatContext* ctx) const
+{
+    if (!ctx)
+        return;
+    AVIOContext* pb = (ctx->flags & AVFMT_FLAG_CUSTOM_IO) ? ctx->pb : nullptr;
+    avformat_close_input(&ctx);
+    if (pb)
+        avio_closep(&pb);
+}
+
+namespace {
+
+// Refuses every file a demuxer tries to open by itself (HLS segments, concat lists, movie
+// references): a media file must not name other files or URLs for us to read.
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
+} // namespace
+
+FormatContextPtr openInput(const QString& path, MediaError* error)
+{
+    auto fail = [&](int code, const QString& msg) {
+        if (error)
+            *error = MediaError::make(code, msg);
+        return FormatContextPtr();
+    };
+    initLogging();
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!info.exists())
+        return fail(MediaError::fileNotFound, QStringLiteral("The file %1 can't be found.").arg(name));
+    if (!info.isFile())
+        return fail(MediaError::unreadable, QStringLiteral("%1 isn't a regular file.").arg(name));
+    if (!info.isReadable())
+        return fail(MediaError::unreadable, QStringLiteral("%1 can't be read.").arg(name));
+
+    // An explicit "file:" URL, so that a name containing a colon is never taken for a protocol.
+    const QByteArray url = "file:" + info.absoluteFilePath().toUtf8();
+    AVDictionary* ioOpts = nullptr;
+    av_dict_set(&ioOpts, "protocol_whitelist", "file", 0);
+    AVIOContext* pb = nullptr;
+    int rc = avio_open2(&pb, url.constData(), AVIO_FLAG_READ, nullptr, &ioOpts);
+    av_dict_free(&ioOpts);
+    if (rc < 0)
+        return fail(
+            MediaError::unreadable, QStringLiteral("%1 can't be opened: %2.").arg(name, errorString(rc)));
+
+    // Demuxers that open the files a playlist names through their own inner demuxer (which does
+    // not go through our refusal below) are not media files for us.
+    const AVInputFormat* probed = nullptr;
+    rc = av_probe_input_buffer2(pb, &probed, url.constData(), nullptr, 0, 0);
+    if (rc < 0 || !probed) {
+        avio_closep(&pb);
+        return fail(
+            MediaError::unreadable, QStringLiteral("%1 isn't a media file that can be read.").arg(name));
+    }
+    static const char* const kRefused[]
+        = {"concat", "hls", "dash", "webm_dash_manifest", "imf", "image2", "tedcaptions"};
+    for (const char* refused : kRefused)
+        if (qstrcmp(probed->name, refused) == 0) {
+            avio_closep(&pb);
+            return fail(
+                MediaError::unreadable, QStringLiteral("%1 isn't a media file that can be read.").arg(name));
+        }
+
+    AVFormatContext* ctx = avformat_alloc_context();
+    ctx->pb = pb;
+    ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+    ctx->io_open = refuseNestedOpen;
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    rc = avformat_open_input(&ctx, url.constData(), probed, &opts);
+    av_dict_free(&opts);
+    if (rc < 0) {
+        // avformat_open_input frees the context on failure but not our I/O context.
+        avio_closep(&pb);
+        return fail(MediaError::unreadable,
+            QStringLiteral("%1 isn't a media file that can be read (%2).").arg(name, errorString(rc)));
+    }
+    FormatContextPtr holder(ctx);
+    rc = avformat_find_stream_info(ctx, nullptr);
+    if (rc < 0)
+        return fail(MediaError::unreadable,
+            QStringLiteral("%1 is damaged or unreadable (%2).").arg(name, errorString(rc)));
+    return holder;
+}
+
+CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* error)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        if (error)
+            *error = MediaError::make(MediaError::noDecoder,
+                QStringLiteral("The %1 format isn't supported.")
+                    .arg(QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id))));
+        return {};
+    }
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (avcodec_parameters_to_context(ctx.get(), stream->codecpar) < 0) {
+        if (error)
+            *error = MediaError::make(MediaError::noDecoder, QStringLiteral("The stream can't be decoded."));
+        return {};
+    }
+    ctx->pkt_timebase = stream->time_base;
+    ctx->thread_count = threads;
+    if (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS)
+        ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    const int rc = avcodec_open2(ctx.get(), codec, nullptr);
+    if (rc < 0) {
+        if (error)
+            *error = MediaError::make(MediaError::noDecoder,
+                QStringLiteral("The decoder can't be opened (%1).").arg(errorString(rc)));
+        return {};
+    }
+    return ctx;
+}
+
+int effectiveColorspace(AVColorSpace space, int height)
+{
+    switch (space) {
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return SWS_CS_ITU601;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
+    default:
+        return height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+BgraConverter::~BgraConverter()
+{
+    sws_freeContext(sws_);
+}
+
+bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst)
+{
+    const auto fmt = AVPixelFormat(frame->format);
+    const int space = effectiveColorspace(frame->colorspace, frame->height);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
+    const bool isRgb = desc && (desc->flags & AV_PIX_FMT_FLAG_RGB);
+    // JPEG-style pixel formats are full range by definition.
+    const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || fmt == AV_PIX_FMT_YUVJ420P
+        || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P || isRgb;
+    const int range = fullRange ? 1 : 0;
+    if (!sws_ || srcW_ != frame->width || srcH_ != frame->height || srcFmt_ != frame->format
+        || dstW_ != dst.width() || dstH_ != dst.height() || space_ != space || range_ != range) {
+        sws_freeContext(sws_);
+        // Bicubic matches the ffmpeg program's default, so a frame converted here equals the one
+        // it extracts.
+        sws_ = sws_getContext(frame->width, frame->height, fmt, dst.width(), dst.height(), AV_PIX_FMT_BGRA,
+            SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!sws_)
+            return false;
+        const int* coefs = sws_getCoefficients(space);
+        sws_setColorspaceDetails(
+            sws_, coefs, range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        srcW_ = frame->width;
+        srcH_ = frame->height;
+        srcFmt_ = frame->format;
+        dstW_ = dst.width();
+        dstH_ = dst.height();
+        space_ = space;
+        range_ = range;
+    }
+    uint8_t* dstData[4] = {dst.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {dst.bytesPerRow(), 0, 0, 0};
+    const int h = sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dstData, dstStride);
+    if (h <= 0)
+        return false;
+    // Pictures without alpha come out opaque; formats with alpha keep theirs, premultiplied.
+    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+        for (int y = 0; y < dst.height(); ++y) {
+            uint8_t* p = dst.row(y);
+            for (int x = 0; x < dst.width(); ++x, p += 4) {
+                const unsigned a = p[3];
+                if (a != 255) {
+                    p[0] = uint8_t((p[0] * a + 127) / 255);
+                    p[1] = uint8_t((p[1] * a + 127) / 255);
+                    p[2] = uint8_t((p[2] * a + 127) / 255);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace tx::ff

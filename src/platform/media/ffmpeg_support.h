@@ -1,0 +1,94 @@
+// Internal to the media layer: FFmpeg helpers shared by its .cpp files. Never include this from a
+// public header; it pulls in the FFmpeg headers.
+#pragma once
+
+#include "platform/media/media_error.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pixel_buffer.h"
+
+#include <QString>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace tx::ff {
+
+QString errorString(int averror);
+
+// Quiets FFmpeg's own logging to errors (encoders are chatty at their default level). Once.
+void initLogging();
+
+struct FormatContextDeleter {
+    void operator()(AVFormatContext* ctx) const;
+};
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
+
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+inline FramePtr makeFrame()
+{
+    return FramePtr(av_frame_alloc());
+}
+inline PacketPtr makePacket()
+{
+    return PacketPtr(av_packet_alloc());
+}
+
+// Opens a media file for demuxing. Only a local regular file is accepted; the file is read through
+// the "file" protocol alone and the demuxer may not open any further file or URL (playlists,
+// references), so the file's contents cannot make us read anything else. Stream info is probed.
+FormatContextPtr openInput(const QString& path, MediaError* error);
+
+// A decoder for one stream; threads = 0 lets FFmpeg pick from the usable cores.
+CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* error);
+
+// Seconds of a timestamp in a stream's time base.
+inline double toSeconds(int64_t ts, AVRational tb)
+{
+    return double(ts) * av_q2d(tb);
+}
+
+// Converts decoded video frames to BGRA with the frame's colour matrix and range (unspecified
+// matrices: BT.709 from 720 lines up, BT.601 below), optionally scaling.
+class BgraConverter {
+public:
+    BgraConverter() = default;
+    ~BgraConverter();
+    BgraConverter(const BgraConverter&) = delete;
+    BgraConverter& operator=(const BgraConverter&) = delete;
+
+    // Writes the frame into dst, scaled to dst's size.
+    bool convert(const AVFrame* frame, PixelBuffer& dst);
+
+private:
+    SwsContext* sws_ = nullptr;
+    int srcW_ = 0, srcH_ = 0, srcFmt_ = -1, dstW_ = 0, dstH_ = 0, space_ = -1, range_ = -1;
+};
+
+// The colour matrix a frame is read with.
+int effectiveColorspace(AVColorSpace space, int height);
+
+} // namespace tx::ff

@@ -1,0 +1,409 @@
+#include "platform/media/movie_writer.h"
+
+#include "platform/media/ffmpeg_support.h"
+
+#include <QFile>
+#include <cstring>
+#include <vector>
+
+namespace tx {
+
+namespace {
+
+const char* encoderName(MovieWriter::VideoCodec c)
+{
+    switch (c) {
+    case MovieWriter::VideoCodec::h264:
+        return "libx264";
+    case MovieWriter::VideoCodec::hevc:
+        return "libx265";
+    case MovieWriter::VideoCodec::prores422:
+    case MovieWriter::VideoCodec::prores4444:
+        return "prores_ks";
+    }
+    return "";
+}
+
+const char* encoderName(MovieWriter::AudioCodec c)
+{
+    return c == MovieWriter::AudioCodec::aac ? "aac" : "pcm_s16le";
+}
+
+MediaError writeError(const QString& what, int rc)
+{
+    return MediaError::make(
+        MediaError::writeFailed, QStringLiteral("%1 (%2).").arg(what, ff::errorString(rc)));
+}
+
+} // namespace
+
+struct MovieWriter::Impl {
+    QString path;
+    ff::FormatContextPtr fmt; // output; closed by hand in finish()
+    ff::CodecContextPtr venc, aenc;
+    AVStream* vst = nullptr;
+    AVStream* ast = nullptr;
+    std::optional<VideoSettings> vs;
+    std::optional<AudioSettings> as;
+    SwsContext* sws = nullptr;
+    QSize encSize;
+    AVPixelFormat encFormat = AV_PIX_FMT_YUV420P;
+    ff::FramePtr vframe = ff::makeFrame();
+    ff::FramePtr aframe = ff::makeFrame();
+    ff::PacketPtr pkt = ff::makePacket();
+    std::vector<std::vector<float>> audioFifo;
+    std::int64_t audioPts = 0;
+    bool headerWritten = false;
+    bool ioOpen = false;
+    std::unique_ptr<PixelBuffer> padded;
+    std::unique_ptr<PixelBuffer> straight;
+
+    ~Impl()
+    {
+        sws_freeContext(sws);
+        if (fmt) {
+            if (ioOpen)
+                avio_closep(&fmt->pb);
+            avformat_free_context(fmt.release());
+        }
+    }
+
+    bool drain(AVCodecContext* enc, AVStream* st, MediaError* error)
+    {
+        for (;;) {
+            int rc = avcodec_receive_packet(enc, pkt.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+                return true;
+            if (rc < 0) {
+                if (error)
+                    *error = writeError(QStringLiteral("Encoding failed"), rc);
+                return false;
+            }
+            av_packet_rescale_ts(pkt.get(), enc->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            rc = av_interleaved_write_frame(fmt.get(), pkt.get());
+            if (rc < 0) {
+                if (error)
+                    *error = writeError(QStringLiteral("The movie couldn't be written"), rc);
+                return false;
+            }
+        }
+    }
+
+    bool sendAudioFrame(int n, MediaError* error)
+    {
+        av_frame_unref(aframe.get());
+        aframe->nb_samples = n;
+        aframe->format = aenc->sample_fmt;
+        av_channel_layout_copy(&aframe->ch_layout, &aenc->ch_layout);
+        aframe->sample_rate = aenc->sample_rate;
+        if (av_frame_get_buffer(aframe.get(), 0) < 0)
+            return false;
+        const int ch = aenc->ch_layout.nb_channels;
+        if (aenc->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+            for (int c = 0; c < ch; ++c)
+                std::memcpy(aframe->data[c], audioFifo[c].data(), std::size_t(n) * sizeof(float));
+        } else { // interleaved s16
+            auto* out = reinterpret_cast<int16_t*>(aframe->data[0]);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < ch; ++c) {
+                    const float v = std::clamp(audioFifo[c][std::size_t(i)], -1.0f, 1.0f);
+                    out[i * ch + c] = int16_t(std::lrint(v * 32767.0f));
+                }
+        }
+        for (auto& f : audioFifo)
+            f.erase(f.begin(), f.begin() + n);
+        aframe->pts = audioPts;
+        audioPts += n;
+        const int rc = avcodec_send_frame(aenc.get(), aframe.get());
+        if (rc < 0) {
+            if (error)
+                *error = writeError(QStringLiteral("Audio encoding failed"), rc);
+            return false;
+        }
+        return drain(aenc.get(), ast, error);
+    }
+};
+
+MovieWriter::MovieWriter()
+    : d(std::make_unique<Impl>())
+{
+}
+
+MovieWriter::~MovieWriter() = default;
+
+bool MovieWriter::hasEncoder(VideoCodec codec)
+{
+    return avcodec_find_encoder_by_name(encoderName(codec));
+}
+bool MovieWriter::hasEncoder(AudioCodec codec)
+{
+    return avcodec_find_encoder_by_name(encoderName(codec));
+}
+
+QSize MovieWriter::encodedSize() const
+{
+    return d->encSize;
+}
+
+std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container container,
+    const std::optional<VideoSettings>& video, const std::optional<AudioSettings>& audio, MediaError* error)
+{
+    ff::initLogging();
+    std::unique_ptr<MovieWriter> w(new MovieWriter());
+    Impl& d = *w->d;
+    d.path = path;
+    d.vs = video;
+    d.as = audio;
+    auto fail = [&](MediaError e) {
+        if (error)
+            *error = e;
+        return std::unique_ptr<MovieWriter>();
+    };
+    const char* muxer = container == Container::mp4 ? "mp4" : container == Container::mov ? "mov" : "ipod";
+    AVFormatContext* octx = nullptr;
+    const QByteArray file = path.toUtf8();
+    int rc = avformat_alloc_output_context2(&octx, nullptr, muxer, file.constData());
+    if (rc < 0 || !octx)
+        return fail(writeError(QStringLiteral("The movie couldn't be created"), rc));
+    d.fmt.reset(octx);
+
+    if (video) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(video->codec));
+        if (!codec)
+            return fail(MediaError::make(MediaError::encoderMissing,
+                QStringLiteral("The %1 encoder isn't available.").arg(encoderName(video->codec))));
+        QSize size = video->size.expandedTo(QSize(1, 1));
+        switch (video->codec) {
+        case VideoCodec::h264:
+        case VideoCodec::hevc:
+            d.encFormat = AV_PIX_FMT_YUV420P;
+            size = QSize((size.width() + 1) & ~1, (size.height() + 1) & ~1);
+            break;
+        case VideoCodec::prores422:
+            d.encFormat = AV_PIX_FMT_YUV422P10LE;
+            size.setWidth((size.width() + 1) & ~1);
+            break;
+        case VideoCodec::prores4444:
+            d.encFormat = AV_PIX_FMT_YUVA444P10LE;
+            break;
+        }
+        d.encSize = size;
+        d.venc.reset(avcodec_alloc_context3(codec));
+        AVCodecContext* c = d.venc.get();
+        c->width = size.width();
+        c->height = size.height();
+        c->pix_fmt = d.encFormat;
+        c->time_base = AVRational {1, video->timeScale};
+        const MediaTime fdur = video->frameDuration.isValid() && video->frameDuration.value > 0
+            ? video->frameDuration
+            : MediaTime(1, 30);
+        c->framerate = AVRational {fdur.timescale, int(fdur.value)};
+        c->sample_aspect_ratio = AVRational {1, 1};
+        const bool hd = size.height() >= 720;
+        c->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        c->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+        c->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+        c->color_range = AVCOL_RANGE_MPEG;
+        if (d.fmt->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary* opts = nullptr;
+        switch (video->codec) {
+        case VideoCodec::h264:
+        case VideoCodec::hevc:
+            av_dict_set(&opts, "preset", video->preset.toUtf8().constData(), 0);
+            av_dict_set(&opts, "crf", QByteArray::number(video->crf).constData(), 0);
+            if (video->codec == VideoCodec::hevc)
+                av_dict_set(&opts, "x265-params", "log-level=error", 0);
+            break;
+        case VideoCodec::prores422:
+            av_dict_set(&opts, "profile", "standard", 0);
+            av_dict_set(&opts, "vendor", "apl0", 0);
+            break;
+        case VideoCodec::prores4444:
+            av_dict_set(&opts, "profile", "4444", 0);
+            av_dict_set(&opts, "alpha_bits", "16", 0);
+            av_dict_set(&opts, "vendor", "apl0", 0);
+            break;
+        }
+        rc = avcodec_open2(c, codec, &opts);
+        av_dict_free(&opts);
+        if (rc < 0)
+            return fail(MediaError::make(MediaError::encoderMissing,
+                QStringLiteral("The video encoder can't be opened (%1).").arg(ff::errorString(rc))));
+        d.vst = avformat_new_stream(d.fmt.get(), nullptr);
+        avcodec_parameters_from_context(d.vst->codecpar, c);
+        d.vst->time_base = c->time_base;
+        d.vst->avg_frame_rate = c->framerate;
+        if (video->codec == VideoCodec::hevc)
+            d.vst->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+        const int* coefs = sws_getCoefficients(hd ? SWS_CS_ITU709 : SWS_CS_ITU601);
+        d.sws = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(),
+            d.encFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!d.sws)
+            return fail(MediaError::make(MediaError::encoderMissing, QStringLiteral("No pixel converter.")));
+        sws_setColorspaceDetails(d.sws, coefs, 1, coefs, 0, 0, 1 << 16, 1 << 16);
+        d.vframe->format = d.encFormat;
+        d.vframe->width = size.width();
+        d.vframe->height = size.height();
+        if (av_frame_get_buffer(d.vframe.get(), 0) < 0)
+            return fail(MediaError::make(MediaError::writeFailed, QStringLiteral("Out of memory.")));
+    }
+
+    if (audio) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(audio->codec));
+        if (!codec)
+            return fail(MediaError::make(MediaError::encoderMissing,
+                QStringLiteral("The %1 encoder isn't available.").arg(encoderName(audio->codec))));
+        d.aenc.reset(avcodec_alloc_context3(codec));
+        AVCodecContext* c = d.aenc.get();
+        c->sample_rate = audio->sampleRate;
+        av_channel_layout_default(&c->ch_layout, audio->channels);
+        c->sample_fmt = audio->codec == AudioCodec::aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+        c->time_base = AVRational {1, audio->sampleRate};
+        if (audio->codec == AudioCodec::aac)
+            c->bit_rate = audio->bitRate;
+        if (d.fmt->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        rc = avcodec_open2(c, codec, nullptr);
+        if (rc < 0)
+            return fail(MediaError::make(MediaError::encoderMissing,
+                QStringLiteral("The audio encoder can't be opened (%1).").arg(ff::errorString(rc))));
+        d.ast = avformat_new_stream(d.fmt.get(), nullptr);
+        avcodec_parameters_from_context(d.ast->codecpar, c);
+        d.ast->time_base = c->time_base;
+        d.audioFifo.assign(std::size_t(audio->channels), {});
+    }
+
+    rc = avio_open(&d.fmt->pb, file.constData(), AVIO_FLAG_WRITE);
+    if (rc < 0)
+        return fail(writeError(QStringLiteral("The file %1 can't be written").arg(path), rc));
+    d.ioOpen = true;
+    rc = avformat_write_header(d.fmt.get(), nullptr);
+    if (rc < 0) {
+        w->abort();
+        return fail(writeError(QStringLiteral("The movie couldn't be started"), rc));
+    }
+    d.headerWritten = true;
+    return w;
+}
+
+bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaError* error)
+{
+    if (!d->venc)
+        return false;
+    const PixelBuffer* src = &frame;
+    // Pad (repeat the last column and row) up to the encoded size.
+    if (frame.size() != d->encSize) {
+        if (!d->padded)
+            d->padded = std::make_unique<PixelBuffer>(d->encSize.width(), d->encSize.height());
+        PixelBuffer& p = *d->padded;
+        const int w = std::min(frame.width(), p.width());
+        const int h = std::min(frame.height(), p.height());
+        for (int y = 0; y < p.height(); ++y) {
+            const uint8_t* s = frame.row(std::min(y, h - 1));
+            uint8_t* o = p.row(y);
+            std::memcpy(o, s, std::size_t(w) * 4);
+            for (int x = w; x < p.width(); ++x)
+                std::memcpy(o + x * 4, s + (w - 1) * 4, 4);
+        }
+        src = &p;
+    }
+    // ProRes 4444 stores straight alpha; our pictures are premultiplied.
+    if (d->encFormat == AV_PIX_FMT_YUVA444P10LE) {
+        if (!d->straight)
+            d->straight = std::make_unique<PixelBuffer>(d->encSize.width(), d->encSize.height());
+        PixelBuffer& s = *d->straight;
+        for (int y = 0; y < s.height(); ++y) {
+            const uint8_t* in = src->row(y);
+            uint8_t* out = s.row(y);
+            for (int x = 0; x < s.width(); ++x, in += 4, out += 4) {
+                const unsigned a = in[3];
+                if (a == 255 || a == 0) {
+                    std::memcpy(out, in, 4);
+                } else {
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = uint8_t(std::min(255u, (in[k] * 255u + a / 2) / a));
+                    out[3] = uint8_t(a);
+                }
+            }
+        }
+        src = &s;
+    }
+    if (av_frame_make_writable(d->vframe.get()) < 0)
+        return false;
+    const uint8_t* srcData[4] = {src->data(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {src->bytesPerRow(), 0, 0, 0};
+    sws_scale(d->sws, srcData, srcStride, 0, src->height(), d->vframe->data, d->vframe->linesize);
+    d->vframe->pts = pts;
+    const int rc = avcodec_send_frame(d->venc.get(), d->vframe.get());
+    if (rc < 0) {
+        if (error)
+            *error = writeError(QStringLiteral("Video encoding failed"), rc);
+        return false;
+    }
+    return d->drain(d->venc.get(), d->vst, error);
+}
+
+bool MovieWriter::writeAudio(const float* const* channels, int frames, MediaError* error)
+{
+    if (!d->aenc)
+        return false;
+    for (std::size_t c = 0; c < d->audioFifo.size(); ++c)
+        d->audioFifo[c].insert(d->audioFifo[c].end(), channels[c], channels[c] + frames);
+    const int frameSize = d->aenc->frame_size > 0 ? d->aenc->frame_size : 1024;
+    while (int(d->audioFifo[0].size()) >= frameSize)
+        if (!d->sendAudioFrame(frameSize, error))
+            return false;
+    return true;
+}
+
+bool MovieWriter::finish(MediaError* error)
+{
+    if (!d->headerWritten)
+        return false;
+    if (d->aenc) {
+        const int rest = int(d->audioFifo[0].size());
+        if (rest > 0) {
+            // AAC takes whole frames only: the last one is padded with silence.
+            const bool small = d->aenc->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
+            const int frameSize = d->aenc->frame_size > 0 && !small ? d->aenc->frame_size : rest;
+            if (frameSize > rest)
+                for (auto& f : d->audioFifo)
+                    f.resize(std::size_t(frameSize), 0.0f);
+            if (!d->sendAudioFrame(frameSize, error))
+                return false;
+        }
+        avcodec_send_frame(d->aenc.get(), nullptr);
+        if (!d->drain(d->aenc.get(), d->ast, error))
+            return false;
+    }
+    if (d->venc) {
+        avcodec_send_frame(d->venc.get(), nullptr);
+        if (!d->drain(d->venc.get(), d->vst, error))
+            return false;
+    }
+    const int rc = av_write_trailer(d->fmt.get());
+    avio_closep(&d->fmt->pb);
+    d->ioOpen = false;
+    d->headerWritten = false;
+    if (rc < 0) {
+        if (error)
+            *error = writeError(QStringLiteral("The movie couldn't be finished"), rc);
+        QFile::remove(d->path);
+        return false;
+    }
+    return true;
+}
+
+void MovieWriter::abort()
+{
+    if (d->ioOpen) {
+        avio_closep(&d->fmt->pb);
+        d->ioOpen = false;
+    }
+    d->headerWritten = false;
+    QFile::remove(d->path);
+}
+
+} // namespace tx

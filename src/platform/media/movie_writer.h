@@ -1,0 +1,68 @@
+// Encodes BGRA frames and 48 kHz float audio into a movie file (MP4, QuickTime or M4A) with
+// FFmpeg's encoders: H.264 (libx264), HEVC (libx265, tagged hvc1), ProRes 422 / 4444 (prores_ks),
+// AAC and 16-bit PCM. Used by the export session and the asset writer. One thread at a time.
+//
+// Frames whose size a 4:2:0 (or 4:2:2) encoder cannot take are padded to the next even width and
+// height by repeating the last column and row, so no picture is cut and no black edge appears.
+#pragma once
+
+#include "platform/media/media_error.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pixel_buffer.h"
+
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace tx {
+
+class MovieWriter {
+public:
+    enum class Container { mp4, mov, m4a };
+    enum class VideoCodec { h264, hevc, prores422, prores4444 };
+    enum class AudioCodec { aac, pcm16 };
+
+    struct VideoSettings {
+        VideoCodec codec = VideoCodec::h264;
+        QSize size;
+        MediaTime frameDuration {1, 30}; // nominal; timestamps are in units of 1/timeScale
+        int timeScale = 30;
+        // libx264/libx265 speed preset and constant-rate factor.
+        QString preset = QStringLiteral("medium");
+        int crf = 18;
+    };
+    struct AudioSettings {
+        AudioCodec codec = AudioCodec::aac;
+        int sampleRate = 48000;
+        int channels = 2;
+        int bitRate = 256000;
+    };
+
+    static std::unique_ptr<MovieWriter> create(const QString& path, Container container,
+        const std::optional<VideoSettings>& video, const std::optional<AudioSettings>& audio,
+        MediaError* error);
+    ~MovieWriter();
+
+    // The size frames are encoded at (even where the codec needs it).
+    QSize encodedSize() const;
+    // One frame at pts (in 1/timeScale units, strictly increasing). Any size: scaled to fit.
+    bool writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaError* error);
+    // Planar float samples, appended after the previous ones.
+    bool writeAudio(const float* const* channels, int frames, MediaError* error);
+    // Flushes the encoders and finishes the file.
+    bool finish(MediaError* error);
+    // Stops and deletes the partial file.
+    void abort();
+
+    // Whether FFmpeg has the encoder.
+    static bool hasEncoder(VideoCodec codec);
+    static bool hasEncoder(AudioCodec codec);
+
+private:
+    MovieWriter();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tx

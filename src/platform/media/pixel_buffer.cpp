@@ -1,0 +1,107 @@
+#include "platform/media/pixel_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace tx {
+
+PixelBuffer::PixelBuffer(int width, int height)
+    : width_(std::max(1, width))
+    , height_(std::max(1, height))
+    , bytesPerRow_((width_ * 4 + 63) & ~63)
+{
+    // One extra row of padding: SIMD converters may read a little past the last row.
+    const std::size_t bytes = std::size_t(bytesPerRow_) * std::size_t(height_ + 1);
+    data_ = static_cast<std::uint8_t*>(std::aligned_alloc(64, bytes));
+    if (!data_)
+        throw std::bad_alloc();
+}
+
+PixelBuffer::~PixelBuffer()
+{
+    std::free(data_);
+}
+
+void PixelBuffer::fill(std::uint32_t bgra)
+{
+    for (int y = 0; y < height_; ++y) {
+        auto* p = reinterpret_cast<std::uint32_t*>(row(y));
+        std::fill(p, p + width_, bgra);
+    }
+}
+
+QImage PixelBuffer::wrap() const
+{
+    // Little-endian ARGB32 words are B, G, R, A bytes.
+    return QImage(data_, width_, height_, bytesPerRow_, QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage PixelBuffer::toImage() const
+{
+    return wrap().copy();
+}
+
+std::shared_ptr<PixelBuffer> PixelBuffer::fromImage(const QImage& image)
+{
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto buf = std::make_shared<PixelBuffer>(src.width(), src.height());
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(buf->row(y), src.constScanLine(y), std::size_t(src.width()) * 4);
+    return buf;
+}
+
+struct PixelBufferPool::Shared {
+    std::mutex mutex;
+    std::vector<PixelBuffer*> free;
+    int keep = 8;
+    bool alive = true;
+
+    ~Shared()
+    {
+        for (auto* b : free)
+            delete b;
+    }
+};
+
+PixelBufferPool::PixelBufferPool(QSize size, int keep)
+    : size_(size)
+    , shared_(std::make_shared<Shared>())
+{
+    shared_->keep = keep;
+}
+
+PixelBufferPool::~PixelBufferPool()
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->alive = false;
+}
+
+PixelBufferRef PixelBufferPool::get()
+{
+    PixelBuffer* raw = nullptr;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->free.empty()) {
+            raw = shared_->free.back();
+            shared_->free.pop_back();
+        }
+    }
+    if (!raw)
+        raw = new PixelBuffer(size_.width(), size_.height());
+    std::weak_ptr<Shared> weak = shared_;
+    return PixelBufferRef(raw, [weak](PixelBuffer* b) {
+        if (auto s = weak.lock()) {
+            std::lock_guard lock(s->mutex);
+            if (s->alive && int(s->free.size()) < s->keep) {
+                s->free.push_back(b);
+                return;
+            }
+        }
+        delete b;
+    });
+}
+
+} // namespace tx

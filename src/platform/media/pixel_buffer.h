@@ -1,0 +1,61 @@
+// An 8-bit BGRA picture in memory (byte order B, G, R, A; premultiplied alpha; origin top-left),
+// the one pixel format exchanged between decoders, compositors and encoders. Rows are 64-byte
+// aligned. Buffers handed out by a PixelBufferPool go back to it when the last reference dies.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+
+namespace tx {
+
+class PixelBuffer {
+public:
+    PixelBuffer(int width, int height);
+    ~PixelBuffer();
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    QSize size() const { return {width_, height_}; }
+    int bytesPerRow() const { return bytesPerRow_; }
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::uint8_t* row(int y) { return data_ + std::ptrdiff_t(y) * bytesPerRow_; }
+    const std::uint8_t* row(int y) const { return data_ + std::ptrdiff_t(y) * bytesPerRow_; }
+
+    void fill(std::uint32_t bgra); // 0xAARRGGBB as a little-endian word
+    // A QImage sharing these pixels (valid while this buffer lives) and a deep copy.
+    QImage wrap() const;
+    QImage toImage() const;
+    // A new buffer with the pixels of an image of any format.
+    static std::shared_ptr<PixelBuffer> fromImage(const QImage& image);
+
+private:
+    int width_;
+    int height_;
+    int bytesPerRow_;
+    std::uint8_t* data_;
+};
+
+using PixelBufferRef = std::shared_ptr<PixelBuffer>;
+
+// Recycles buffers of one size. Thread-safe; buffers may outlive the pool.
+class PixelBufferPool {
+public:
+    explicit PixelBufferPool(QSize size, int keep = 8);
+    ~PixelBufferPool();
+
+    QSize size() const { return size_; }
+    // A buffer of the pool's size with undefined contents; allocates when none is free.
+    PixelBufferRef get();
+
+private:
+    struct Shared;
+    QSize size_;
+    std::shared_ptr<Shared> shared_;
+};
+
+} // namespace tx

@@ -1,0 +1,739 @@
+#include "platform/media/player.h"
+
+#include "platform/media/audio_output.h"
+#include "platform/media/audio_ring_buffer.h"
+#include "platform/media/playback_clock.h"
+#include "platform/media/player_audio_lane.h"
+#include "platform/media/player_audio_renderer.h"
+#include "platform/media/player_item.h"
+#include "platform/media/player_video_source.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace tx {
+
+namespace {
+// About 170 ms of sound between the render thread and the output.
+constexpr std::size_t kRingFrames = 8192;
+// The output starts once this much sound is rendered (about 43 ms), or after kRingWait.
+constexpr std::size_t kPrefillFrames = 2048;
+constexpr double kRingWait = 0.1;
+// Composed frames kept ready beyond the one due (about a quarter second at 30 fps): rides out
+// short stalls of the decoders or of the main thread without dropping.
+constexpr int kReadyAhead = 8;
+// Frame times are compared with this slack so 1/30 s steps land on whole frames.
+constexpr double kFrameEpsilon = 1e-6;
+} // namespace
+
+struct Player::Impl : std::enable_shared_from_this<Impl> {
+    enum class StartPhase { none, frame, sound, ring };
+
+    struct Slot {
+        bool ready = false;
+        PixelBufferRef buffer;
+        std::uint64_t gen = 0;
+    };
+    struct PendingSeek {
+        double time = 0;
+        double before = 0;
+        double after = 0;
+        SeekCompletion done;
+    };
+    struct Observer {
+        double interval = 0.25;
+        TimeObserver fn;
+        long long bucket = -1;
+    };
+
+    const Clock& clock;
+    Scheduler& scheduler;
+    Options options;
+    AudioRingBuffer ring {kRingFrames, AudioOutput::kChannels};
+    std::unique_ptr<AudioOutput> output;
+    PlayerAudioRenderer renderer {ring};
+    PlaybackClock pclock;
+
+    std::shared_ptr<PlayerItem> item;
+    std::uint64_t itemSerial = 0; // completions of an earlier item are ignored
+    double rate = 0.0;
+    TimeControlStatus status = TimeControlStatus::paused;
+    WaitingReason reason = WaitingReason::none;
+    StartPhase phase = StartPhase::none;
+    double phaseSince = 0.0; // clock seconds when the phase began
+    bool soundInUse = false;
+    Scheduler::Handle tick = 0;
+
+    std::map<std::int64_t, Slot> frames; // requested or composed, by frame index
+    int inFlight = 0;
+    std::uint64_t drawGen = 0; // raised by a redraw: frames composed before it are stale
+    std::int64_t shownIdx = -1;
+    std::uint64_t shownGen = 0;
+    std::optional<PlayerFrame> shown;
+    bool continuous = false; // the shown frame belongs to the running playback (drop counting)
+
+    std::optional<PendingSeek> seek;
+
+    Token nextToken = 0;
+    std::map<Token, Observer> observers;
+    std::map<Token, FrameSink> sinks;
+    std::function<void()> statusHandler;
+    bool statusPosted = false;
+    Stats counters;
+
+    explicit Impl(Options opts)
+        : clock(opts.clock ? *opts.clock : Clock::system())
+        , scheduler(opts.scheduler ? *opts.scheduler : Scheduler::main())
+        , options(std::move(opts))
+        , pclock(clock)
+    {
+        output = options.makeOutput ? options.makeOutput(ring, clock) : AudioOutput::create(ring, clock);
+    }
+
+    ~Impl()
+    {
+        stopTick();
+        stopSound();
+        if (item && item->video())
+            item->video()->cancelAll();
+        if (seek)
+            finishSeek(false);
+    }
+
+    // ---- helpers -------------------------------------------------------------------------
+
+    double duration() const { return item ? item->duration() : 0.0; }
+    PlayerVideoSource* video() const { return item ? item->video().get() : nullptr; }
+    double frameDuration() const
+    {
+        const double fd = video() ? video()->frameDuration() : 0.0;
+        return fd > 0 ? fd : 1.0 / 30.0;
+    }
+    std::int64_t lastIndex() const
+    {
+        const double n = std::ceil(duration() / frameDuration() - kFrameEpsilon);
+        return std::max<std::int64_t>(0, std::int64_t(n) - 1);
+    }
+    std::int64_t indexAt(double t) const
+    {
+        const auto i = std::int64_t(std::floor(t / frameDuration() + kFrameEpsilon));
+        return std::clamp<std::int64_t>(i, 0, lastIndex());
+    }
+    double time() const { return std::clamp(pclock.time(), 0.0, duration()); }
+    int maxInFlight() const { return video() ? std::clamp(video()->maxInFlight(), 1, 4) : 0; }
+    int step() const { return std::max(1, int(std::floor(rate + kFrameEpsilon))); }
+
+    void post(std::function<void()> fn)
+    {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        scheduler.post([weak, fn = std::move(fn)] {
+            if (weak.lock())
+                fn();
+        });
+    }
+
+    void notifyStatus()
+    {
+        if (statusPosted || !statusHandler)
+            return;
+        statusPosted = true;
+        post([this] {
+            statusPosted = false;
+            if (statusHandler)
+                statusHandler();
+        });
+    }
+
+    void setStatus(TimeControlStatus s, WaitingReason r)
+    {
+        if (s == status && r == reason)
+            return;
+        status = s;
+        reason = r;
+        if (status == TimeControlStatus::paused)
+            stopTick();
+        else
+            startTick();
+        notifyStatus();
+    }
+
+    void startTick()
+    {
+        if (tick)
+            return;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        tick = scheduler.every(options.tickInterval, [weak] {
+            if (auto self = weak.lock())
+                self->onTick();
+        });
+    }
+
+    void stopTick()
+    {
+        if (tick)
+            scheduler.cancel(tick);
+        tick = 0;
+    }
+
+    void stopSound()
+    {
+        if (output)
+            output->stop();
+        renderer.stop();
+        ring.reset();
+        soundInUse = false;
+    }
+
+    void finishSeek(bool finished)
+    {
+        if (!seek)
+            return;
+        SeekCompletion done = std::move(seek->done);
+        seek.reset();
+        if (done)
+            scheduler.post([done = std::move(done), finished] { done(finished); });
+    }
+
+    void fireObservers(bool all)
+    {
+        const double t = time();
+        std::vector<TimeObserver> due;
+        for (auto& [token, o] : observers) {
+            const auto b = (long long)std::floor(t / o.interval + kFrameEpsilon);
+            if (all || b != o.bucket) {
+                o.bucket = b;
+                due.push_back(o.fn);
+            }
+        }
+        for (auto& fn : due)
+            fn(t);
+    }
+
+    void fireObserversLater()
+    {
+        post([this] { fireObservers(true); });
+    }
+
+    // ---- frames --------------------------------------------------------------------------
+
+    void request(std::int64_t idx)
+    {
+        auto it = frames.find(idx);
+        if (it != frames.end() && it->second.gen == drawGen)
+            return;
+        frames[idx] = Slot {false, nullptr, drawGen};
+        ++inFlight;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        Scheduler* sched = &scheduler;
+        const std::uint64_t serial = itemSerial;
+        const std::uint64_t gen = drawGen;
+        video()->request(
+            double(idx) * frameDuration(), [weak, sched, serial, gen, idx](PlayerVideoSource::Result result) {
+                sched->post([weak, serial, gen, idx, result = std::move(result)] {
+                    if (auto self = weak.lock())
+                        self->frameDone(serial, gen, idx, result);
+                });
+            });
+    }
+
+    void frameDone(
+        std::uint64_t serial, std::uint64_t gen, std::int64_t idx, const PlayerVideoSource::Result& result)
+    {
+        if (serial != itemSerial)
+            return;
+        --inFlight;
+        if (result.error) {
+            fail(*result.error);
+            return;
+        }
+        auto it = frames.find(idx);
+        if (it == frames.end() || it->second.gen != gen || it->second.ready)
+            return update();
+        if (result.cancelled || !result.buffer) {
+            frames.erase(it);
+            return update();
+        }
+        it->second.ready = true;
+        it->second.buffer = result.buffer;
+        ++counters.framesComposed;
+        update();
+    }
+
+    void present(std::int64_t idx)
+    {
+        auto it = frames.find(idx);
+        if (it == frames.end() || !it->second.ready)
+            return;
+        if (continuous && shownIdx >= 0 && status == TimeControlStatus::playing && idx > shownIdx)
+            counters.framesDropped += std::uint64_t(std::max<std::int64_t>(0, (idx - shownIdx) / step() - 1));
+        shownIdx = idx;
+        shownGen = it->second.gen;
+        shown = PlayerFrame {it->second.buffer, double(idx) * frameDuration()};
+        ++counters.framesPresented;
+        // Composed frames behind the shown one will never be shown.
+        for (auto f = frames.begin(); f != frames.end() && f->first < idx;)
+            f = f->second.ready ? frames.erase(f) : std::next(f);
+        std::vector<FrameSink> targets;
+        for (auto& [token, sink] : sinks)
+            targets.push_back(sink);
+        const PlayerFrame frame = *shown;
+        for (auto& sink : targets)
+            sink(frame);
+    }
+
+    bool shows(std::int64_t idx) const { return shown && shownIdx == idx && shownGen == drawGen; }
+
+    bool isReady(std::int64_t idx) const
+    {
+        auto it = frames.find(idx);
+        return it != frames.end() && it->second.ready && it->second.gen == drawGen;
+    }
+
+    // Requests frames from `need` on while playing, up to the compositor's limit and a few
+    // composed frames ahead.
+    void pumpRequests(std::int64_t need)
+    {
+        const int s = step();
+        const std::int64_t ahead = std::int64_t(kReadyAhead) * s;
+        for (std::int64_t idx = need; inFlight < maxInFlight() && idx <= lastIndex() && idx - need <= ahead;
+             idx += s) {
+            if (idx > shownIdx || !shows(idx))
+                request(idx);
+        }
+    }
+
+    // ---- seeking -------------------------------------------------------------------------
+
+    // Tries to land the pending seek on a composed frame within its tolerance.
+    bool tryLand()
+    {
+        const PendingSeek& s = *seek;
+        const double fd = frameDuration();
+        const std::int64_t target = indexAt(s.time);
+        auto acceptable = [&](std::int64_t idx) {
+            if (idx == target)
+                return true;
+            const double start = double(idx) * fd;
+            return start + fd > s.time - s.before && start <= s.time + s.after;
+        };
+        std::int64_t best = -1;
+        double bestDistance = 0;
+        auto consider = [&](std::int64_t idx) {
+            if (!acceptable(idx))
+                return;
+            const double distance = std::abs(double(idx) * fd - s.time);
+            if (best < 0 || distance < bestDistance || (idx == target)) {
+                best = idx;
+                bestDistance = idx == target ? -1.0 : distance;
+            }
+        };
+        if (shown && shownGen == drawGen)
+            consider(shownIdx);
+        for (const auto& [idx, slot] : frames)
+            if (slot.ready && slot.gen == drawGen)
+                consider(idx);
+        if (best < 0) {
+            // Coalescing: while the compositor is busy the newest seek waits for a free slot, so
+            // seeks superseded meanwhile are never composed.
+            if (inFlight < maxInFlight())
+                request(target);
+            return false;
+        }
+        if (!shows(best))
+            present(best);
+        pclock.set(best == target ? s.time : double(best) * fd);
+        finishSeek(true);
+        fireObserversLater();
+        return true;
+    }
+
+    // ---- playback ------------------------------------------------------------------------
+
+    bool soundWanted() const { return item && !item->audioLanes().empty() && std::abs(rate - 1.0) < 1e-9; }
+
+    // Stops the clock and the sound and waits for the frame (and sound) at the current time
+    // before the clock runs again.
+    void beginPlayback()
+    {
+        const double t = time();
+        stopSound();
+        pclock.stop();
+        pclock.set(t);
+        continuous = false;
+        if (!item) {
+            setStatus(TimeControlStatus::waitingToPlay, WaitingReason::noItemToPlay);
+            return;
+        }
+        phase = StartPhase::frame;
+        phaseSince = clock.now();
+        setStatus(TimeControlStatus::waitingToPlay, WaitingReason::composingFrames);
+        update();
+    }
+
+    void advanceStart()
+    {
+        const double t = time();
+        if (phase == StartPhase::frame) {
+            if (seek || (video() && !shows(indexAt(t))))
+                return;
+            phase = StartPhase::sound;
+            phaseSince = clock.now();
+            if (soundWanted()) {
+                for (const auto& lane : item->audioLanes())
+                    lane->seek(t);
+                setStatus(TimeControlStatus::waitingToPlay, WaitingReason::bufferingSound);
+            }
+        }
+        if (phase == StartPhase::sound) {
+            if (soundWanted()) {
+                bool primed = true;
+                for (const auto& lane : item->audioLanes())
+                    primed = primed && lane->primed();
+                if (!primed && clock.now() - phaseSince < options.primeTimeout)
+                    return;
+                renderer.start(item->audioLanes(), t, duration());
+                soundInUse = true;
+            }
+            phase = StartPhase::ring;
+            phaseSince = clock.now();
+        }
+        if (phase == StartPhase::ring) {
+            if (soundInUse && ring.readableFrames() < kPrefillFrames && clock.now() - phaseSince < kRingWait)
+                return;
+            phase = StartPhase::none;
+            if (soundInUse) {
+                output->start();
+                pclock.start(t, rate, output.get());
+            } else {
+                pclock.start(t, rate);
+            }
+            continuous = true;
+            for (auto& [token, o] : observers)
+                o.bucket = -1;
+            setStatus(TimeControlStatus::playing, WaitingReason::none);
+            fireObservers(true);
+        }
+    }
+
+    void reachEnd()
+    {
+        stopSound();
+        pclock.stop();
+        pclock.set(duration());
+        rate = 0.0;
+        phase = StartPhase::none;
+        continuous = false;
+        setStatus(TimeControlStatus::paused, WaitingReason::none);
+        fireObservers(true);
+        update();
+    }
+
+    void fail(const MediaError& error)
+    {
+        if (item)
+            item->setError(error);
+        stopSound();
+        pclock.stop();
+        rate = 0.0;
+        phase = StartPhase::none;
+        continuous = false;
+        finishSeek(false);
+        setStatus(TimeControlStatus::paused, WaitingReason::none);
+        notifyStatus();
+    }
+
+    // The one place that moves the picture: lands seeks, presents due frames, requests the next.
+    void update()
+    {
+        if (!item || item->error())
+            return;
+        if (!video()) {
+            if (seek) {
+                pclock.set(std::clamp(seek->time, 0.0, duration()));
+                finishSeek(true);
+                fireObserversLater();
+            }
+            if (status == TimeControlStatus::waitingToPlay)
+                advanceStart();
+            return;
+        }
+        if (status == TimeControlStatus::playing) {
+            const double t = time();
+            if (pclock.time() >= duration()) {
+                reachEnd();
+                return;
+            }
+            const std::int64_t need = indexAt(t);
+            std::int64_t best = -1;
+            for (const auto& [idx, slot] : frames) {
+                if (idx > need)
+                    break;
+                if (slot.ready && slot.gen == drawGen && idx > shownIdx)
+                    best = idx;
+            }
+            if (best >= 0)
+                present(best);
+            pumpRequests(need);
+            return;
+        }
+        if (seek) {
+            if (!tryLand())
+                return;
+        } else {
+            const std::int64_t idx = indexAt(time());
+            if (!shows(idx)) {
+                if (isReady(idx))
+                    present(idx);
+                else if (inFlight < maxInFlight())
+                    request(idx);
+            }
+        }
+        if (status == TimeControlStatus::waitingToPlay) {
+            // Compose the frames after the first one while the sound is prepared, so playback
+            // starts with frames in hand.
+            const std::int64_t idx = indexAt(time());
+            if (shows(idx))
+                pumpRequests(idx);
+            advanceStart();
+        }
+    }
+
+    void onTick()
+    {
+        if (output)
+            output->pump();
+        if (status == TimeControlStatus::waitingToPlay) {
+            advanceStart();
+            return;
+        }
+        if (status != TimeControlStatus::playing)
+            return;
+        update();
+        if (status == TimeControlStatus::playing)
+            fireObservers(false);
+    }
+
+    // Forgets everything composed or asked for the current item.
+    void dropFrames()
+    {
+        frames.clear();
+        inFlight = 0;
+        shownIdx = -1;
+        continuous = false;
+        ++itemSerial;
+    }
+};
+
+Player::Player()
+    : Player(Options {})
+{
+}
+
+Player::Player(Options options)
+    : d(std::make_shared<Impl>(std::move(options)))
+{
+}
+
+Player::~Player() = default;
+
+void Player::play()
+{
+    setRate(1.0);
+}
+
+void Player::pause()
+{
+    setRate(0.0);
+}
+
+void Player::setRate(double rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0) {
+        if (d->rate == 0.0 && d->status == TimeControlStatus::paused)
+            return;
+        const double t = d->time();
+        d->rate = 0.0;
+        d->stopSound();
+        d->pclock.stop();
+        d->pclock.set(t);
+        d->phase = Impl::StartPhase::none;
+        d->continuous = false;
+        d->setStatus(TimeControlStatus::paused, WaitingReason::none);
+        d->fireObserversLater();
+        d->update();
+        return;
+    }
+    if (d->rate == rate && d->status != TimeControlStatus::paused)
+        return;
+    if (d->item && d->item->error()) {
+        d->notifyStatus();
+        return;
+    }
+    d->rate = rate;
+    d->beginPlayback();
+}
+
+double Player::rate() const
+{
+    return d->rate;
+}
+
+double Player::currentTime() const
+{
+    return d->time();
+}
+
+void Player::seek(double time, double toleranceBefore, double toleranceAfter, SeekCompletion completion)
+{
+    d->finishSeek(false);
+    if (!std::isfinite(time))
+        time = 0.0;
+    const double t = std::clamp(time, 0.0, d->duration());
+    if (!d->item || d->item->error()) {
+        d->pclock.set(t);
+        if (completion)
+            d->scheduler.post([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    d->seek = Impl::PendingSeek {
+        t, std::max(0.0, toleranceBefore), std::max(0.0, toleranceAfter), std::move(completion)};
+    d->pclock.set(t);
+    if (d->rate > 0.0) {
+        d->beginPlayback();
+    } else {
+        d->update();
+    }
+}
+
+void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item)
+{
+    const double t = d->time();
+    d->stopSound();
+    if (d->video())
+        d->video()->cancelAll();
+    d->finishSeek(false);
+    d->dropFrames();
+    d->item = std::move(item);
+    d->pclock.stop();
+    d->pclock.set(std::clamp(t, 0.0, d->duration()));
+    d->notifyStatus();
+    if (d->item && d->item->error()) {
+        d->rate = 0.0;
+        d->phase = Impl::StartPhase::none;
+        d->setStatus(TimeControlStatus::paused, WaitingReason::none);
+        return;
+    }
+    if (d->rate > 0.0)
+        d->beginPlayback();
+    else
+        d->update();
+}
+
+std::shared_ptr<PlayerItem> Player::currentItem() const
+{
+    return d->item;
+}
+
+void Player::redrawCurrentFrame()
+{
+    // While playing, the next frames are composed from the new state anyway.
+    if (d->status == TimeControlStatus::playing)
+        return;
+    ++d->drawGen;
+    for (auto it = d->frames.begin(); it != d->frames.end();)
+        it = it->second.ready ? d->frames.erase(it) : std::next(it);
+    d->update();
+}
+
+Player::Token Player::addPeriodicTimeObserver(double interval, TimeObserver fn)
+{
+    const Token token = ++d->nextToken;
+    const double i = std::isfinite(interval) && interval > 0 ? interval : 0.25;
+    d->observers[token] = Impl::Observer {i, std::move(fn), -1};
+    return token;
+}
+
+void Player::removeTimeObserver(Token token)
+{
+    d->observers.erase(token);
+}
+
+Player::Token Player::addFrameSink(FrameSink sink)
+{
+    const Token token = ++d->nextToken;
+    d->sinks[token] = sink;
+    if (d->shown) {
+        std::weak_ptr<Impl> weak = d;
+        d->post([weak, token] {
+            auto self = weak.lock();
+            auto it = self->sinks.find(token);
+            if (it != self->sinks.end() && self->shown)
+                it->second(*self->shown);
+        });
+    }
+    return token;
+}
+
+void Player::removeFrameSink(Token token)
+{
+    d->sinks.erase(token);
+}
+
+std::optional<PlayerFrame> Player::currentFrame() const
+{
+    return d->shown;
+}
+
+Player::TimeControlStatus Player::timeControlStatus() const
+{
+    return d->status;
+}
+
+Player::WaitingReason Player::reasonForWaiting() const
+{
+    return d->reason;
+}
+
+const char* Player::text(WaitingReason reason)
+{
+    switch (reason) {
+    case WaitingReason::none:
+        return "";
+    case WaitingReason::noItemToPlay:
+        return "no item to play";
+    case WaitingReason::composingFrames:
+        return "composing frames";
+    case WaitingReason::bufferingSound:
+        return "buffering sound";
+    }
+    return "";
+}
+
+std::optional<MediaError> Player::error() const
+{
+    return d->item ? d->item->error() : std::nullopt;
+}
+
+void Player::setStatusHandler(std::function<void()> handler)
+{
+    d->statusHandler = std::move(handler);
+}
+
+bool Player::hasAudioDevice() const
+{
+    return d->output && d->output->hasDevice();
+}
+
+Player::Stats Player::stats() const
+{
+    Stats s = d->counters;
+    s.audioStarvedBuffers = d->renderer.starvedBuffers();
+    s.audioUnderrunFrames = d->output ? d->output->underrunFrames() : 0;
+    return s;
+}
+
+} // namespace tx

@@ -1,0 +1,37 @@
+// The player's picture of a composition: frames drawn through the video composition and its
+// custom compositor (VideoCompositionRenderer). Gathering a frame's decoded sources may wait on
+// the tracks' read-ahead, so requests are handed to a worker thread of this source and never wait
+// on the caller's (main) thread. Completions run on a worker or the compositor's thread.
+#pragma once
+
+#include "platform/media/player_video_source.h"
+
+#include <memory>
+
+namespace tx {
+
+class Composition;
+struct VideoComposition;
+
+class PlayerCompositionVideoSource final : public PlayerVideoSource {
+public:
+    // `lanes`: frames in flight at once; 0 picks defaultLanes().
+    PlayerCompositionVideoSource(std::shared_ptr<const Composition> composition,
+        const VideoComposition& videoComposition, int lanes = 0);
+    ~PlayerCompositionVideoSource() override;
+
+    // 2 up to 8 physical cores, 3 for 9 to 11, 4 from 12 (physical cores taken as half the
+    // logical processors).
+    static int defaultLanes();
+
+    double frameDuration() const override;
+    int maxInFlight() const override;
+    void request(double time, Completion done) override;
+    void cancelAll() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tx

@@ -1,0 +1,37 @@
+// A processing tap sits on one audio lane of a mix: the lane renderer prepares it with the largest
+// buffer it will ask for and the stream format, then, once per buffer on the audio render thread
+// (or the export thread), asks it to process. The tap pulls the lane's source audio itself through
+// TapSource and works in place. Nothing in process() may allocate, lock or wait.
+#pragma once
+
+namespace tx {
+
+// Audio lanes are always 48 kHz stereo 32-bit float, one buffer per channel.
+struct AudioFormat {
+    double sampleRate = 48000.0;
+    int channels = 2;
+    bool interleaved = false;
+    bool isFloat = true;
+};
+
+class TapSource {
+public:
+    virtual ~TapSource() = default;
+    // Fills `channels` (format's channel count, `frames` each) with the lane's source audio for
+    // the buffer being processed and gives its start in composition seconds. Never waits on the
+    // real-time path: when the decoder is late it writes silence and returns false.
+    virtual bool getSourceAudio(int frames, float* const* channels, double* startTime) = 0;
+};
+
+class ProcessingTap {
+public:
+    virtual ~ProcessingTap() = default;
+    // Before the first buffer and after a format change; may allocate.
+    virtual void prepare(int maxFrames, const AudioFormat& format) = 0;
+    virtual void unprepare() { }
+    // Render thread: fill `channels` with `frames` processed frames, normally by pulling the source
+    // into them and processing in place.
+    virtual void process(int frames, float* const* channels, TapSource& source) = 0;
+};
+
+} // namespace tx

@@ -1,0 +1,190 @@
+#include "platform/media/track_frame_source.h"
+
+#include "platform/media/asset.h"
+#include "platform/media/video_stream_decoder.h"
+
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace tx {
+
+namespace {
+constexpr int kDecodersKept = 3;
+}
+
+struct TrackFrameSource::Impl {
+    CompositionTrack track;
+    MediaTime frameDuration;
+    double fd; // seconds
+    int ahead;
+
+    struct Entry {
+        MediaTime t;
+        PixelBufferRef frame;
+        std::optional<MediaError> error;
+    };
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<Entry> ready; // ascending times on the grid from the last reposition
+    MediaTime next = MediaTime::zero();
+    std::uint64_t generation = 0;
+    bool stop = false;
+    std::thread worker;
+
+    // Worker-only: open decoders, most recently used first.
+    struct Open {
+        std::shared_ptr<Asset> asset;
+        std::int32_t trackID;
+        std::unique_ptr<VideoStreamDecoder> decoder;
+        std::optional<MediaError> error; // the decoder could not be opened
+    };
+    std::list<Open> decoders;
+
+    Impl(const CompositionTrack& tr, MediaTime frameDur, int a)
+        : track(tr)
+        , frameDuration(frameDur.isValid() && frameDur.value > 0 ? frameDur : MediaTime(1, 30))
+        , fd(frameDuration.seconds())
+        , ahead(std::max(1, a))
+    {
+    }
+
+    Entry produce(MediaTime t)
+    {
+        Entry e {t, nullptr, std::nullopt};
+        auto m = track.map(t);
+        if (!m)
+            return e;
+        auto it = std::find_if(decoders.begin(), decoders.end(),
+            [&](const Open& o) { return o.asset == m->asset && o.trackID == m->sourceTrackID; });
+        if (it == decoders.end()) {
+            Open o {m->asset, m->sourceTrackID, nullptr, std::nullopt};
+            MediaError err;
+            o.decoder = VideoStreamDecoder::open(m->asset->path(), m->sourceTrackID, &err);
+            if (!o.decoder)
+                o.error = err;
+            decoders.push_front(std::move(o));
+            if (int(decoders.size()) > kDecodersKept)
+                decoders.pop_back();
+            it = decoders.begin();
+        } else if (it != decoders.begin()) {
+            decoders.splice(decoders.begin(), decoders, it);
+            it = decoders.begin();
+        }
+        if (!it->decoder) {
+            e.error = it->error;
+            return e;
+        }
+        MediaError err;
+        e.frame = it->decoder->frameAt(m->sourceSeconds, &err);
+        if (!e.frame)
+            e.error = err;
+        return e;
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            cv.wait(lock, [&] { return stop || int(ready.size()) < ahead; });
+            if (stop)
+                return;
+            const MediaTime t = next;
+            const std::uint64_t g = generation;
+            lock.unlock();
+            Entry e = produce(t);
+            lock.lock();
+            if (g == generation) {
+                ready.push_back(std::move(e));
+                next = t + frameDuration;
+                cv.notify_all();
+            }
+        }
+    }
+
+    bool near(MediaTime a, MediaTime b) const { return std::abs((a - b).seconds()) < fd * 0.5; }
+
+    // Under the lock: drops frames before t and repositions when t cannot be reached by reading
+    // ahead. Returns the entry for t when it is ready.
+    const Entry* lookup(MediaTime t)
+    {
+        while (!ready.empty() && !near(ready.front().t, t) && ready.front().t < t)
+            ready.pop_front();
+        if (!ready.empty() && near(ready.front().t, t))
+            return &ready.front();
+        const MediaTime first = ready.empty() ? next : ready.front().t;
+        const bool behind = t < first && !near(first, t);
+        const bool farAhead = (t - first).seconds() > fd * (ahead + 1);
+        if (behind || farAhead)
+            reposition(t);
+        cv.notify_all(); // room was made
+        return nullptr;
+    }
+
+    void reposition(MediaTime t)
+    {
+        ready.clear();
+        next = t;
+        ++generation;
+        cv.notify_all();
+    }
+};
+
+TrackFrameSource::TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead)
+    : d(std::make_unique<Impl>(track, frameDuration, ahead))
+{
+    d->worker = std::thread([this] { d->run(); });
+}
+
+TrackFrameSource::~TrackFrameSource()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stop = true;
+    }
+    d->cv.notify_all();
+    d->worker.join();
+}
+
+std::int32_t TrackFrameSource::trackID() const
+{
+    return d->track.trackID();
+}
+
+PixelBufferRef TrackFrameSource::frameAt(MediaTime t, MediaError* error)
+{
+    std::unique_lock lock(d->mutex);
+    for (;;) {
+        if (const auto* e = d->lookup(t)) {
+            if (!e->frame && e->error && error)
+                *error = *e->error;
+            return e->frame;
+        }
+        if (d->stop)
+            return nullptr;
+        d->cv.wait(lock);
+    }
+}
+
+std::optional<PixelBufferRef> TrackFrameSource::tryFrameAt(MediaTime t)
+{
+    std::lock_guard lock(d->mutex);
+    if (const auto* e = d->lookup(t))
+        return e->frame;
+    return std::nullopt;
+}
+
+void TrackFrameSource::prefetch(MediaTime t)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->ready.empty() && d->near(d->ready.front().t, t))
+        return;
+    if (d->ready.empty() && d->near(d->next, t))
+        return;
+    d->reposition(t);
+}
+
+} // namespace tx

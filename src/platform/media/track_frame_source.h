@@ -1,0 +1,40 @@
+// Decoded frames of one composition video track, read ahead on a thread of its own. A consumer
+// (player, export, image generator) asks for the frame at a composition time; frames along the
+// composition's frame grid from the last position are decoded before they are asked for. Asking
+// for a time behind or far ahead repositions the read-ahead there.
+#pragma once
+
+#include "platform/media/composition_track.h"
+#include "platform/media/media_error.h"
+#include "platform/media/pixel_buffer.h"
+
+#include <memory>
+#include <optional>
+
+namespace tx {
+
+class TrackFrameSource {
+public:
+    // The track's segments are copied; `ahead` frames are decoded in advance.
+    TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead = 6);
+    ~TrackFrameSource();
+    TrackFrameSource(const TrackFrameSource&) = delete;
+    TrackFrameSource& operator=(const TrackFrameSource&) = delete;
+
+    std::int32_t trackID() const;
+
+    // The frame shown at t, waiting for it to be decoded. Null in a gap, past the end, or when the
+    // source cannot be decoded (then *error says why). Thread-safe.
+    PixelBufferRef frameAt(MediaTime t, MediaError* error = nullptr);
+    // The frame at t only if it is decoded already; otherwise starts decoding towards t and
+    // returns nothing. For threads that must not wait.
+    std::optional<PixelBufferRef> tryFrameAt(MediaTime t);
+    // Moves the read-ahead to start at t (a seek), dropping frames decoded for elsewhere.
+    void prefetch(MediaTime t);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tx

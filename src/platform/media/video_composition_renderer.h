@@ -1,0 +1,51 @@
+// Draws frames of a composition through its video composition: for a composition time it finds
+// the instruction, waits for the decoded frames of the instruction's source tracks (each track
+// decodes ahead on its own thread, see TrackFrameSource), and hands an asynchronous request to the
+// custom compositor. The player, the export session and the image generator pull frames this
+// way; callers keep 2 to 4 requests in flight.
+#pragma once
+
+#include "platform/media/asynchronous_video_composition_request.h"
+#include "platform/media/composition.h"
+#include "platform/media/video_composition.h"
+
+#include <memory>
+
+namespace tx {
+
+class VideoCompositor;
+
+class VideoCompositionRenderer {
+public:
+    using Result = AsynchronousVideoCompositionRequest::Result;
+    using Completion = AsynchronousVideoCompositionRequest::Completion;
+
+    VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
+        VideoComposition videoComposition, int decodeAhead = 6);
+    ~VideoCompositionRenderer();
+
+    const VideoComposition& videoComposition() const;
+    std::shared_ptr<VideoCompositor> compositor() const;
+
+    // Gathers t's source frames (blocking while they decode) and starts the compositor's request.
+    // `done` runs exactly once, on whichever thread the compositor finishes on.
+    void requestFrame(MediaTime t, Completion done);
+    // As requestFrame, waiting for the result.
+    Result renderFrame(MediaTime t);
+    // Like requestFrame but never waits for decoding: a source frame that is not ready yet is
+    // left out of the request (returns false when one was missing). For real-time callers.
+    bool requestFrameWithoutWaiting(MediaTime t, Completion done);
+    // Moves every track's read-ahead to t.
+    void prefetch(MediaTime t);
+    // Finishes every request the compositor still holds as cancelled.
+    void cancelAllPending();
+    // Requests started and not finished yet.
+    int pendingRequests() const;
+
+    struct Impl; // internal; public so the completion helpers can name it
+
+private:
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace tx

@@ -1,0 +1,168 @@
+// The player on real media: a composition of a generated file, drawn by a custom compositor.
+#include "platform/media/player.h"
+
+#include "media_fixtures.h"
+#include "platform/media/asset.h"
+#include "platform/media/asynchronous_video_composition_request.h"
+#include "platform/media/audio_mix.h"
+#include "platform/media/audio_output_silent.h"
+#include "platform/media/composition.h"
+#include "platform/media/player_item.h"
+#include "platform/media/video_composition.h"
+#include "platform/media/video_compositor.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace tx {
+namespace {
+
+// Hands the source frame on untouched and notes every composition time it drew.
+class PassThroughCompositor final : public VideoCompositor {
+public:
+    void renderContextChanged(std::shared_ptr<RenderContext>) override { }
+    void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
+    {
+        const auto ids = request->sourceTrackIDs();
+        PixelBufferRef frame = ids.empty() ? nullptr : request->sourceFrame(ids.front());
+        {
+            std::lock_guard lock(mutex);
+            drawn.push_back(request->compositionTime().seconds());
+        }
+        if (frame)
+            request->finish(frame);
+        else
+            request->finish(MediaError::make(MediaError::decodeFailed, "No source frame."));
+    }
+    void cancelAllPendingVideoCompositionRequests() override { }
+
+    std::mutex mutex;
+    std::vector<double> drawn;
+};
+
+struct Built {
+    std::shared_ptr<PlayerItem> item;
+    std::shared_ptr<PassThroughCompositor> compositor;
+};
+
+Built buildItem(const QString& path)
+{
+    auto asset = Asset::make(path);
+    auto composition = std::make_shared<Composition>();
+    const auto videoTracks = asset->tracks(MediaType::video);
+    const auto audioTracks = asset->tracks(MediaType::audio);
+    EXPECT_FALSE(videoTracks.empty());
+    EXPECT_FALSE(audioTracks.empty());
+    auto* v = composition->addMutableTrack(MediaType::video);
+    v->insertTimeRange(videoTracks.front().timeRange, videoTracks.front(), MediaTime::zero());
+    auto* a = composition->addMutableTrack(MediaType::audio);
+    a->insertTimeRange(audioTracks.front().timeRange, audioTracks.front(), MediaTime::zero());
+
+    Built built;
+    built.compositor = std::make_shared<PassThroughCompositor>();
+    VideoComposition vc;
+    vc.frameDuration = {1, 30};
+    vc.renderSize = videoTracks.front().naturalSize.toSize();
+    vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
+        TimeRange {MediaTime::zero(), composition->duration()}, std::vector<std::int32_t> {v->trackID()}));
+    auto compositor = built.compositor;
+    vc.customVideoCompositorFactory = [compositor] { return compositor; };
+    built.item = PlayerItem::make(composition, vc, AudioMix {});
+    return built;
+}
+
+class PlayerMediaTest : public testing::Test {
+protected:
+    Player::Options options()
+    {
+        Player::Options o;
+        o.clock = &clock;
+        o.scheduler = &scheduler;
+        o.makeOutput = [](AudioRingBuffer& ring, const Clock& c) {
+            return std::make_unique<SilentAudioOutput>(ring, c);
+        };
+        return o;
+    }
+
+    // Runs posted work until `done` holds; decoding is real work, so this waits (bounded).
+    template <typename Pred> bool pumpUntil(Pred done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            scheduler.runPending();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    ManualClock clock;
+    ManualScheduler scheduler {clock};
+};
+
+TEST_F(PlayerMediaTest, ExactSeekShowsTheFileFrameAtThatTime)
+{
+    auto built = buildItem(test::media::clipAV());
+    ASSERT_FALSE(built.item->error());
+    EXPECT_NEAR(built.item->duration(), 2.0, 0.05);
+    Player player(options());
+    player.replaceCurrentItem(built.item);
+
+    std::optional<bool> landed;
+    player.seek(1.0, 0, 0, [&](bool f) { landed = f; });
+    ASSERT_TRUE(pumpUntil([&] { return landed.has_value(); }));
+    EXPECT_TRUE(*landed);
+    ASSERT_TRUE(player.currentFrame());
+    EXPECT_NEAR(player.currentFrame()->time, 1.0, 1e-9);
+    EXPECT_EQ(player.currentFrame()->buffer->size(), QSize(320, 240));
+    {
+        std::lock_guard lock(built.compositor->mutex);
+        EXPECT_NE(std::find_if(built.compositor->drawn.begin(), built.compositor->drawn.end(),
+                      [](double t) { return std::abs(t - 1.0) < 1e-9; }),
+            built.compositor->drawn.end())
+            << "the compositor drew the frame at the seek time";
+    }
+    // testsrc2 is colourful: a decoded frame is not a black one.
+    const PixelBuffer& px = *player.currentFrame()->buffer;
+    int bright = 0;
+    for (int y = 0; y < px.height(); y += 8)
+        for (int x = 0; x < px.width(); x += 8)
+            bright += px.row(y)[4 * x + 1] > 64 ? 1 : 0;
+    EXPECT_GT(bright, 20);
+}
+
+TEST_F(PlayerMediaTest, PlaysPictureAndSoundWithoutADevice)
+{
+    auto built = buildItem(test::media::clipAV());
+    Player player(options());
+    player.replaceCurrentItem(built.item);
+    ASSERT_EQ(built.item->audioLanes().size(), 1u);
+    int frames = 0;
+    player.addFrameSink([&](const PlayerFrame&) { ++frames; });
+    player.play();
+    ASSERT_TRUE(pumpUntil([&] {
+        return player.timeControlStatus() == Player::TimeControlStatus::playing
+            || (scheduler.advance(0.005), false);
+    }));
+    // Let the clock run a second, giving the decoders real time between the ticks.
+    for (int i = 0; i < 30; ++i) {
+        const int before = frames;
+        scheduler.advance(1.0 / 30);
+        pumpUntil([&] {
+            return frames > before || player.timeControlStatus() != Player::TimeControlStatus::playing;
+        });
+    }
+    EXPECT_GT(frames, 20);
+    scheduler.advance(1.5);
+    EXPECT_EQ(player.timeControlStatus(), Player::TimeControlStatus::paused);
+    EXPECT_NEAR(player.currentTime(), built.item->duration(), 1e-9);
+    EXPECT_FALSE(player.error());
+}
+
+} // namespace
+} // namespace tx
