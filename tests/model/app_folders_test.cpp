@@ -76,8 +76,9 @@ TEST_F(AppFoldersTest, NamedPrefersCurrentNameThenLegacyThenCurrent)
         if (c.makeLegacy)
             QDir().mkpath(base.filePath("Kalmora Tavrix"));
         EXPECT_EQ(AppFolders::named(base.path()), base.filePath(c.expected));
-        if (!c.makeCurrent)
+        if (!c.makeCurrent) {
             EXPECT_FALSE(QFileInfo::exists(base.filePath("KLMR Tavrix"))) << "named() creates nothing";
+        }
     }
 }
 

@@ -1,0 +1,374 @@
+#include "editor/editor_model.h"
+
+#include "editor/live_project.h"
+#include "editor/timing_signature.h"
+#include "model/error_log.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+QPointer<EditorModel>& sharedModel()
+{
+    static QPointer<EditorModel> model;
+    return model;
+}
+
+// Stands in when no player is wired: never has an item, so seeks only move the playhead.
+class NoPlayer final : public PreviewPlayer {
+public:
+    void play() override { }
+    void pause() override { }
+    double currentTime() const override { return std::nan(""); }
+    TimeControl timeControlState() const override { return TimeControl::paused; }
+    QString waitingReason() const override { return {}; }
+    void seek(double, double, double, SeekCompletion done) override
+    {
+        if (done)
+            done(false);
+    }
+    bool hasItem() const override { return false; }
+    void replaceItem(std::shared_ptr<PlayerItem>) override { }
+    std::optional<QString> itemError() const override { return std::nullopt; }
+    void redrawCurrentFrame() override { }
+    void setPausesAtEnd() override { }
+    ObserverToken addPeriodicTimeObserver(double, TimeObserver) override { return 1; }
+    void removeTimeObserver(ObserverToken) override { }
+};
+
+// Media and document files are looked at only as local regular files.
+bool isLocalFile(const QUrl& url)
+{
+    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
+}
+
+} // namespace
+
+// The pending or running preview build. Cancelling only marks it; it stops at its next check.
+struct EditorModel::RebuildJob {
+    Project snapshot;
+    bool force = false;
+    bool cancelled = false;
+    Scheduler::Handle wait = 0;
+};
+
+EditorModel::EditorModel(EditorServices services, QObject* parent)
+    : QObject(parent)
+    , clockSource_(services.clock ? services.clock : &Clock::system())
+    , scheduler_(services.scheduler ? services.scheduler : &Scheduler::main())
+    , player_(services.player ? std::move(services.player) : std::make_unique<NoPlayer>())
+    , builder_(std::move(services.builder))
+    , session_(services.session)
+    , live_(services.live ? services.live : &LiveProject::shared())
+    , log_(services.log ? services.log : &ErrorLog::shared())
+    , hooks_(std::move(services.hooks))
+{
+    startUp();
+}
+
+EditorModel::~EditorModel()
+{
+    // Late timer firings, seek landings and builds find the model gone and do nothing.
+    *alive_ = false;
+    if (tick_)
+        scheduler_->cancel(tick_);
+    if (settleTimer_)
+        scheduler_->cancel(settleTimer_);
+    if (rebuildTask_ && rebuildTask_->wait)
+        scheduler_->cancel(rebuildTask_->wait);
+}
+
+EditorModel* EditorModel::shared()
+{
+    return sharedModel().data();
+}
+
+void EditorModel::setShared(EditorModel* model)
+{
+    sharedModel() = model;
+}
+
+double EditorModel::now() const
+{
+    return clockSource_->now();
+}
+
+double EditorModel::safeFps() const
+{
+    return project_.settings.fps > 0 ? double(project_.settings.fps) : 1.0;
+}
+
+// ---- Start-up ------------------------------------------------------------------------------------
+
+void EditorModel::startUp()
+{
+    player_->setPausesAtEnd();
+    std::weak_ptr<bool> alive = alive_;
+    timeObserver_ = player_->addPeriodicTimeObserver(observerInterval, [this, alive](double seconds) {
+        if (!alive.expired())
+            observePlayerTime(seconds);
+    });
+
+    const std::optional<SessionSink::Restored> restored = session_ ? session_->load() : std::nullopt;
+    if (restored) {
+        suppressUndo_ = true;
+        setProject(restored->project);
+        suppressUndo_ = false;
+
+        if (restored->fileURL && isLocalFile(*restored->fileURL)) {
+            fileURL_ = restored->fileURL;
+            dirty_ = restored->dirty;
+        } else {
+            fileURL_.reset();
+            dirty_ = false;
+        }
+        emit changed();
+        session_->adopt(project_, fileURL_, dirty_);
+
+        if (!fileURL_)
+            setStatus(QStringLiteral("Restored your last session."));
+        else
+            setStatus(QStringLiteral("Restored your last session (%1).")
+                          .arg(QFileInfo(fileURL_->toLocalFile()).fileName()));
+
+        QSet<QUuid> missing;
+        for (const MediaItem& item : project_.media)
+            if (!isLocalFile(item.url))
+                missing.insert(item.id);
+        setOffline(missing);
+
+        const QList<MediaItem> media = project_.media;
+        for (const MediaItem& item : media) {
+            if (offline_.contains(item.id))
+                continue;
+            if (hooks_.generateThumbs)
+                hooks_.generateThumbs(*this, item);
+            if (item.hasAudio && hooks_.generateWave)
+                hooks_.generateWave(*this, item);
+        }
+
+        // An ordinary change: when it moves any sound it leaves an undo step and its own status.
+        separateOlderVideoSound();
+    }
+
+    live_->set(project_);
+    scheduleRebuild(true);
+}
+
+void EditorModel::observePlayerTime(double seconds)
+{
+    if (!playing_ || !std::isfinite(seconds))
+        return;
+    if (std::abs(seconds - clock_.t()) > 0.25) {
+        playStartTime_ = seconds;
+        playStartWall_ = now();
+        setPlayhead(seconds);
+    }
+}
+
+// ---- Change pipeline -----------------------------------------------------------------------------
+
+void EditorModel::setProject(Project project)
+{
+    Project old = std::exchange(project_, std::move(project));
+    emit changed();
+    projectChanged(old);
+}
+
+void EditorModel::projectChanged(const Project& old)
+{
+    if (!suppressUndo_ && !(old == project_))
+        recordChange(old);
+
+    live_->set(project_);
+
+    const QString sig = timingSignature(project_);
+    if (sig != signature_) {
+        scheduleRebuild(false);
+        noteSession();
+        return;
+    }
+    if (!playing_) {
+        // Still-frame refresh: the renderer already has the new copy; draw the frame again.
+        if (player_->hasItem())
+            player_->redrawCurrentFrame();
+        seek(clock_.t(), SeekMode::exact);
+    }
+    noteSession();
+}
+
+void EditorModel::noteSession()
+{
+    if (session_)
+        session_->note(project_, fileURL_, dirty_);
+}
+
+void EditorModel::scheduleRebuild(bool force)
+{
+    signature_ = timingSignature(project_);
+    if (rebuildTask_) {
+        rebuildTask_->cancelled = true;
+        if (rebuildTask_->wait)
+            scheduler_->cancel(rebuildTask_->wait);
+        rebuildTask_->wait = 0;
+    }
+    auto job = std::make_shared<RebuildJob>();
+    job->snapshot = project_;
+    job->force = force;
+    rebuildTask_ = job;
+
+    std::weak_ptr<bool> alive = alive_;
+    const auto start = [this, alive, job] {
+        if (alive.expired())
+            return;
+        job->wait = 0;
+        runBuild(job);
+    };
+    // A forced build still starts from the event loop, after the caller's own work, but unwaited.
+    job->wait = scheduler_->after(force ? 0.0 : rebuildDebounce, start);
+}
+
+void EditorModel::runBuild(const std::shared_ptr<RebuildJob>& job)
+{
+    if (job->cancelled || !builder_)
+        return;
+    std::weak_ptr<bool> alive = alive_;
+    Scheduler* scheduler = scheduler_;
+    builder_->build(job->snapshot, false, [this, alive, job, scheduler](CompositionBuilder::Result result) {
+        // Any thread: only hand the result to the main thread.
+        scheduler->post([this, alive, job, result = std::move(result)]() mutable {
+            if (!alive.expired())
+                finishBuild(job, std::move(result));
+        });
+    });
+}
+
+void EditorModel::finishBuild(const std::shared_ptr<RebuildJob>& job, CompositionBuilder::Result result)
+{
+    // The builder stored the snapshot it built in the live project; an edit made since (during the
+    // debounce or the build) must not be reverted in the preview, so the current value goes back.
+    live_->set(project_);
+
+    if (!result.movie) {
+        // A superseded build has nothing to say: its successor reports for itself.
+        if (!job->cancelled)
+            setStatus(QStringLiteral("Couldn't build the preview: ") + result.error);
+        return;
+    }
+    if (job->cancelled)
+        return;
+
+    const bool wasPlaying = playing_;
+    const double t = clock_.t();
+    rebuilding_ = true;
+    player_->replaceItem(result.movie->item);
+    // Landings of seeks on the old item are dropped by the generation check.
+    seekInFlight_ = false;
+    pendingSeek_.reset();
+    ++seekGen_;
+
+    std::weak_ptr<bool> alive = alive_;
+    Scheduler* scheduler = scheduler_;
+    const double target = std::round(t * 600.0) / 600.0;
+    player_->seek(target, 0, 0, [this, alive, scheduler, wasPlaying, t](bool) {
+        scheduler->post([this, alive, wasPlaying, t] {
+            if (alive.expired())
+                return;
+            if (wasPlaying) {
+                playStartTime_ = t;
+                playStartWall_ = now();
+                player_->play();
+            }
+            rebuilding_ = false;
+        });
+    });
+}
+
+// ---- Published setters ---------------------------------------------------------------------------
+
+void EditorModel::setPlayhead(double seconds)
+{
+    if (!playing_ && !isScrubbing_)
+        emit changed();
+    clock_.setT(seconds);
+}
+
+void EditorModel::setPlaying(bool on)
+{
+    publish(playing_, on);
+}
+void EditorModel::setLoop(bool on)
+{
+    publish(loop_, on);
+}
+void EditorModel::setPps(double pps)
+{
+    publish(pps_, pps);
+}
+void EditorModel::setScrollX(double x)
+{
+    publish(scrollX_, x);
+}
+void EditorModel::setSelection(const Selection& selection)
+{
+    publish(selection_, selection);
+}
+void EditorModel::setSnapping(bool on)
+{
+    publish(snapping_, on);
+}
+void EditorModel::setStatus(const QString& text)
+{
+    publish(status_, text);
+}
+void EditorModel::setFileURL(const std::optional<QUrl>& url)
+{
+    publish(fileURL_, url);
+}
+void EditorModel::setDirty(bool dirty)
+{
+    publish(dirty_, dirty);
+}
+void EditorModel::setBladeMode(bool on)
+{
+    publish(bladeMode_, on);
+}
+void EditorModel::setTrackScale(double scale)
+{
+    publish(trackScale_, scale);
+}
+void EditorModel::setSelectedCuts(const QSet<QUuid>& cuts)
+{
+    publish(selectedCuts_, cuts);
+}
+void EditorModel::setConversions(const QList<Conversion>& conversions)
+{
+    publish(conversions_, conversions);
+}
+void EditorModel::setOffline(const QSet<QUuid>& ids)
+{
+    publish(offline_, ids);
+}
+void EditorModel::setGhost(const std::optional<Ghost>& ghost)
+{
+    publish(ghost_, ghost);
+}
+void EditorModel::setShowCredits(bool on)
+{
+    publish(showCredits_, on);
+}
+void EditorModel::setHot(bool on)
+{
+    publish(hot_, on);
+}
+void EditorModel::bumpMediaVersion()
+{
+    publish(mediaVersion_, mediaVersion_ + 1);
+}
+
+} // namespace tx

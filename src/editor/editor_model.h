@@ -1,0 +1,421 @@
+// The one observable editing model. It owns the current project value, the selection, the preview
+// player and the playhead, the timeline viewport and the undo history. Every view reads it and
+// every command ends in a call on it; every change of the document is one assignment of
+// `project`, which runs the change pipeline (undo step, renderer copy, rebuild or redraw,
+// autosave note) in one place.
+//
+// Main thread only. Published values notify `changed()` after they are stored; the playhead lives
+// on `clock()` so that playback and scrubbing redraw only the views that show it.
+//
+// Where the code lives: state, start-up and the change pipeline in editor_model.cpp; undo and
+// history in editor_model_history.cpp with the change labels in change_description.cpp; transport
+// in editor_model_transport.cpp; viewport and edit navigation in editor_model_viewport.cpp. Edit
+// operations (markers, placing, tracks, moving and trimming, splitting, effects, documents) go in
+// files of their own, editor_model_<concern>.cpp, declared in their own section below.
+#pragma once
+
+#include "editor/editor_services.h"
+#include "editor/editor_types.h"
+#include "editor/effect_preset_ref.h"
+#include "editor/playhead_clock.h"
+#include "editor/scrub_stats.h"
+#include "editor/seek_mode.h"
+#include "editor/selection.h"
+#include "editor/title_template.h"
+#include "editor/transition_preset_ref.h"
+#include "model/project.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tx {
+
+class Clock;
+class ErrorLog;
+class LiveProject;
+class Scheduler;
+
+class EditorModel : public QObject {
+    Q_OBJECT
+public:
+    using Ghost = tx::Ghost;
+    using Conversion = tx::Conversion;
+    using Cut = tx::Cut;
+    using SeekMode = tx::SeekMode;
+    using ScrubStats = tx::ScrubStats;
+
+    // One undo or redo step: the project as it was, and the label of the change.
+    struct Step {
+        Project project;
+        QString label;
+    };
+
+    static constexpr int undoLimit = 300;
+    static constexpr double mergeWindow = 0.8;     // seconds between "Adjust" changes that merge
+    static constexpr double rebuildDebounce = 0.12; // seconds
+    static constexpr double tickInterval = 1.0 / 30;
+    static constexpr double observerInterval = 0.25; // seconds of player time
+    static constexpr double scrubSettle = 0.12;      // seconds a drag must rest for an exact picture
+    static constexpr double minPps = 2;
+    static constexpr double maxPps = 600;
+
+    // Creates the model and runs the start-up: restores the last session, marks missing media
+    // offline, starts thumbnails and waveforms, publishes to the renderer and builds the preview.
+    explicit EditorModel(EditorServices services = {}, QObject* parent = nullptr);
+    ~EditorModel() override;
+
+    // The model reached by services outside the view tree; null until the application sets it and
+    // again once the model is gone.
+    static EditorModel* shared();
+    static void setShared(EditorModel* model);
+
+    // ---- Document and change pipeline ---------------------------------------------------------
+    const Project& project() const { return project_; }
+    // The only way to change the document. Runs the change pipeline once, also for an equal value.
+    void setProject(Project project);
+    // An in-place change of the project; the pipeline runs once, when edit returns.
+    template <class Edit>
+    void updateProject(Edit&& edit)
+    {
+        Project next = project_;
+        edit(next);
+        setProject(std::move(next));
+    }
+    // Records the timing signature and replaces any pending preview build; debounced unless forced.
+    void scheduleRebuild(bool force);
+    // Hands the project, the document file and the dirty flag to the session autosave.
+    void noteSession();
+    // Timing signature of the most recently scheduled build ("" before any).
+    const QString& signature() const { return signature_; }
+    bool rebuilding() const { return rebuilding_; }
+
+    bool suppressUndo() const { return suppressUndo_; }
+    void setSuppressUndo(bool on) { suppressUndo_ = on; }
+
+    // ---- Undo and history ----------------------------------------------------------------------
+    void undo();
+    void redo();
+    // Undoes or redoes until the undo stack holds n steps (or nothing is left to redo).
+    void jumpToHistory(int n);
+    bool canUndo() const { return !undoStack_.empty(); }
+    bool canRedo() const { return !redoStack_.empty(); }
+    std::optional<QString> undoLabel() const;
+    std::optional<QString> redoLabel() const;
+    const std::deque<Step>& undoStack() const { return undoStack_; }
+    const std::vector<Step>& redoStack() const { return redoStack_; }
+    // Empties both stacks (new document, open).
+    void clearHistory();
+    int historyVersion() const { return historyVersion_; }
+    // The label naming the change from before to after.
+    static QString describe(const Project& before, const Project& after,
+                            const std::function<std::optional<QString>(const Project&, const Project&)>&
+                                speedChangeName
+                            = {});
+
+    // ---- Transport -----------------------------------------------------------------------------
+    PlayheadClock& clock() { return clock_; }
+    const PlayheadClock& clock() const { return clock_; }
+    double playhead() const { return clock_.t(); }
+    // Notifies the model's observers only while paused and not scrubbing, then moves the clock.
+    void setPlayhead(double seconds);
+    bool playing() const { return playing_; }
+    bool loop() const { return loop_; }
+    void setLoop(bool on);
+
+    void togglePlay();
+    void seek(double seconds, SeekMode mode);
+    void seek(double seconds, bool exact) { seek(seconds, exact ? SeekMode::exact : SeekMode::near); }
+    // One drag event of the playhead: snaps, pauses, then dragPlayhead().
+    void scrub(double seconds);
+    void dragPlayhead(double seconds);
+    void endScrub();
+    void step(int frames);
+    void goToStart();
+    void goToEnd();
+
+    bool isScrubbing() const { return isScrubbing_; }
+    const ScrubStats& scrubStats() const { return scrubStats_; }
+    bool seekInFlight() const { return seekInFlight_; }
+    PreviewPlayer& player() { return *player_; }
+    // Wall-clock anchor of playback (clock seconds) and the playhead time at that anchor.
+    double playStartWall() const { return playStartWall_; }
+    double playStartTime() const { return playStartTime_; }
+
+    // ---- Viewport and edit navigation ----------------------------------------------------------
+    double pps() const { return pps_; }
+    void setPps(double pps);
+    double scrollX() const { return scrollX_; }
+    void setScrollX(double x);
+    double timelineWidth() const { return timelineWidth_; }
+    void setTimelineWidth(double width) { timelineWidth_ = width; }
+    // 0 and every clip's start and end, sorted, each once.
+    std::vector<double> editTimes() const;
+    void fitProject();
+    void zoom(double factor, std::optional<double> around = std::nullopt);
+    void follow();
+    void stepSeconds(double seconds);
+    void goToNextEdit();
+    void goToPreviousEdit();
+
+    // ---- Shared interface state ----------------------------------------------------------------
+    const Selection& selection() const { return selection_; }
+    void setSelection(const Selection& selection);
+    bool snapping() const { return snapping_; }
+    void setSnapping(bool on);
+    const QString& status() const { return status_; }
+    void setStatus(const QString& text);
+    const std::optional<QUrl>& fileURL() const { return fileURL_; }
+    void setFileURL(const std::optional<QUrl>& url);
+    bool dirty() const { return dirty_; }
+    void setDirty(bool dirty);
+    bool bladeMode() const { return bladeMode_; }
+    void setBladeMode(bool on);
+    double trackScale() const { return trackScale_; }
+    void setTrackScale(double scale);
+    const QSet<QUuid>& selectedCuts() const { return selectedCuts_; }
+    void setSelectedCuts(const QSet<QUuid>& cuts);
+    const QList<Conversion>& conversions() const { return conversions_; }
+    void setConversions(const QList<Conversion>& conversions);
+    const QSet<QUuid>& offline() const { return offline_; }
+    void setOffline(const QSet<QUuid>& ids);
+    const std::optional<Ghost>& ghost() const { return ghost_; }
+    void setGhost(const std::optional<Ghost>& ghost);
+    bool showCredits() const { return showCredits_; }
+    void setShowCredits(bool on);
+    bool hot() const { return hot_; }
+    void setHot(bool on);
+    int mediaVersion() const { return mediaVersion_; }
+    // Thumbnails or a waveform arrived: views that draw them redraw.
+    void bumpMediaVersion();
+    const std::optional<MediaItem>& dragMedia() const { return dragMedia_; }
+    void setDragMedia(const std::optional<MediaItem>& item) { dragMedia_ = item; }
+
+    const EditorHooks& hooks() const { return hooks_; }
+    Clock& timeSource() const { return *clockSource_; }
+    Scheduler& scheduler() const { return *scheduler_; }
+    ErrorLog& log() const { return *log_; }
+    LiveProject& live() const { return *live_; }
+
+    // ---- Tracks, clips, cuts, sound links and markers ------------------------------------------
+    // Tracks and lane heights; editor_model_tracks.cpp. Heights are in points.
+    static constexpr double fxLaneRow = 15;
+    // Adds an empty track named after the highest number of its kind, next to `near` when that is
+    // a track of the same kind; video tracks always stay above audio tracks. Returns its id.
+    QUuid addTrack(TrackKind kind, std::optional<QUuid> near = std::nullopt, bool above = true);
+    // Asks first (through hooks().dialogs) when the track holds clips; keeps the last video track.
+    void deleteTrack(const QUuid& id);
+    void removeEmptyTracks();
+    // Exchanges the track with the one `by` places away, among tracks of its own kind only.
+    void moveTrack(const QUuid& id, int by);
+    void updateTrack(const QUuid& id, const std::function<void(Track&)>& change);
+    double laneHeight(const Track& track) const;
+    double fxLaneHeight(const Track& track) const; // not scaled by trackScale
+    double videoTrackHeight() const;
+    double audioTrackHeight() const;
+
+    // Clip lookup, moving, snapping and trimming; editor_model_clips.cpp.
+    struct ClipLocation {
+        int track = 0; // index into project().tracks
+        int clip = 0;  // index into that track's clips list
+        friend bool operator==(const ClipLocation&, const ClipLocation&) = default;
+    };
+    std::optional<ClipLocation> locate(const QUuid& id) const;
+    std::optional<Clip> clip(const QUuid& id) const;
+    // Runs the change on the clip in a copy of the project and assigns it; nothing when absent.
+    void update(const QUuid& id, const std::function<void(Clip&)>& change);
+    std::optional<Clip> selectedClip() const;
+    void updateSelected(const std::function<void(Clip&)>& change);
+    // Timeline seconds in and out. Snaps t (or, with a length, either end of the span from t) to
+    // 0, the playhead or a clip edge within 8 pixels at the current zoom.
+    double snap(double t, std::optional<QUuid> ignoring = std::nullopt, double length = 0) const;
+    // Linked clips on unlocked tracks follow by the same offset.
+    void move(const QUuid& id, double toStart, std::optional<int> trackIndex = std::nullopt);
+    // New edge times in timeline seconds; a linked clip of equal timing follows.
+    void trim(const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo);
+
+    // Splitting, blading, deleting, duplicating, overlaps; editor_model_split.cpp.
+    void splitAtPlayhead();
+    // Cuts every clip of the unlocked tracks (of `only`, when given) that has t more than 0.02 s
+    // inside both edges. Changes only the given value; returns the number of clips cut.
+    static int cut(Project& project, double t, const std::optional<QSet<QUuid>>& only = std::nullopt);
+    void blade(const QUuid& id, double t);
+    void deleteSelected(bool ripple = false);
+    void duplicateSelected();
+    // Cuts back or removes whatever lies under the clip `keep` on that track (a valid index).
+    static void resolveOverlaps(Project& project, int trackIndex, const QUuid& keep);
+
+    // Sound separation and linking; editor_model_sound.cpp.
+    std::optional<Clip> partner(const QUuid& id) const;
+    void detachAudio(const QUuid& id);
+    // Moves the clip's sound onto a linked clip of an audio track; returns that track's name.
+    static std::optional<QString> separateSound(Project& project, const QUuid& clipID);
+    static QList<QUuid> clipsWithSoundInPicture(const Project& project);
+    int separateAllVideoSound();
+    void detachAllAudio();
+    void separateOlderVideoSound();
+    void unlink(const QUuid& id);
+    void crossfade(const Cut& cut);
+
+    // Markers; editor_model_markers.cpp. Times in timeline seconds.
+    QList<Marker> markers() const;
+    void addMarker(std::optional<double> at = std::nullopt);
+    void removeMarker(const QUuid& id);
+    void clearMarkers();
+    void renameMarker(const QUuid& id, const QString& name);
+    void nextMarker();
+    void previousMarker();
+    void cutAtMarkers();
+
+    // ---- Placing, titles, effects, documents and background -------------------------------------
+    // Placing media, titles and solids; editor_model_placing.cpp. Times in timeline seconds.
+    // Puts a media item on track trackIndex at t, or routes it to a fitting track of the right kind.
+    void place(const MediaItem& item, int trackIndex, double t);
+    // Where a drop at t starts: 0 on an empty timeline, else t (at least 0), snapped when on.
+    double dropStart(const MediaItem& item, double t) const;
+    void placeOnNewTrack(const MediaItem& item, double t);
+    // At the playhead on the topmost unlocked video track (titles) / the bottom-most (solids).
+    void addTitle(const TitleTemplate& title);
+    void addSolid(const RGBA& color, const QString& name);
+    // Logs at level "alert" and shows a warning with one "OK" button.
+    void alert(const QString& title, const QString& message);
+
+    // Effects and transitions on clips and cuts; editor_model_effects.cpp.
+    void apply(const EffectPresetRef& preset, std::optional<QUuid> clipID = std::nullopt);
+    void applyTransition(const TransitionPresetRef& preset, std::optional<QUuid> clipID = std::nullopt);
+    // Touching neighbours (within half a frame) of the track, in start order; locked tracks too.
+    QList<Cut> cuts(int trackIndex) const;
+    QList<Cut> allCuts() const;
+    void clickCut(const Cut& cut);
+    // Puts the transition on the clips after the given cuts, skipping locked tracks.
+    void applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs);
+    void applyTransitionToAllCuts(const TransitionPresetRef& preset, std::optional<int> trackIndex = std::nullopt);
+    void removeTransition(const QUuid& clipID);
+    // Removes, switches or moves (by swapping with the effect `move` places away) one effect.
+    void setEffect(const QUuid& clipID, const QUuid& effectID, std::optional<bool> enabled = std::nullopt,
+        bool remove = false, int move = 0);
+    void copyEffectsToTrack(const QUuid& clipID);
+
+    // Document commands; editor_model_documents.cpp. The project file is "<name>.tavrix".
+    static inline const QString projectExtension = QStringLiteral("tavrix");
+    // Each asks first when the current document has unsaved changes.
+    void newProject();
+    // Returns true when the document was written. as: always ask for the destination.
+    bool save(bool as);
+    void open();
+    void open(const QUrl& url);
+    // Asks for a destination and queues an export of a copy of the current project.
+    void exportProject(Exporter::Format format);
+    // The path of a file relative to a folder ("../Clips/x.mov"); none when only "/" is shared.
+    static std::optional<QString> relativePath(const QUrl& of, const QUrl& from);
+
+    // Replace background; editor_model_background.cpp. Keys the selected clip and puts a chosen
+    // picture or video under it once the import has added it.
+    void replaceBackground();
+
+signals:
+    // A published value was stored (the project, the selection, the status, play state, zoom...).
+    void changed();
+
+private:
+    struct RebuildJob;
+    struct PendingSeek {
+        double time; // seconds, already on the 1/600 s grid
+        SeekMode mode;
+        double asked; // clock seconds
+    };
+
+    void startUp();
+    void projectChanged(const Project& old);
+    void recordChange(const Project& old);
+    void runBuild(const std::shared_ptr<RebuildJob>& job);
+    void finishBuild(const std::shared_ptr<RebuildJob>& job, CompositionBuilder::Result result);
+    void observePlayerTime(double seconds);
+
+    void setPlaying(bool on);
+    void startTicking();
+    void stopTicking();
+    void advanceNeedle();
+    void startSeek(double time, SeekMode mode, double asked);
+    void seekLanded(std::uint64_t generation, double asked, SeekMode mode);
+    void finishScrubReport();
+    void stopPlaybackAfterError(const QString& message);
+    double now() const;
+    // The project's frame rate for division: a stored rate of 0 or less counts as 1.
+    double safeFps() const;
+
+    template <class T>
+    void publish(T& field, const T& value)
+    {
+        field = value;
+        emit changed();
+    }
+
+    // Services.
+    Clock* clockSource_;
+    Scheduler* scheduler_;
+    std::unique_ptr<PreviewPlayer> player_;
+    std::shared_ptr<CompositionBuilder> builder_;
+    SessionSink* session_;
+    LiveProject* live_;
+    ErrorLog* log_;
+    EditorHooks hooks_;
+    // Guards callbacks that may outlive the model (timers, seek completions, builds).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    // Published state.
+    Project project_;
+    Selection selection_ = Selection::none();
+    PlayheadClock clock_;
+    bool playing_ = false;
+    double pps_ = 80;
+    bool snapping_ = true;
+    QString status_;
+    std::optional<QUrl> fileURL_;
+    bool dirty_ = false;
+    bool loop_ = false;
+    bool bladeMode_ = false;
+    double trackScale_ = 1.0;
+    double scrollX_ = 0;
+    QSet<QUuid> selectedCuts_;
+    QList<Conversion> conversions_;
+    QSet<QUuid> offline_;
+    std::optional<Ghost> ghost_;
+    bool showCredits_ = false;
+    int historyVersion_ = 0;
+    bool hot_ = false;
+    int mediaVersion_ = 0;
+
+    // Unpublished state.
+    double timelineWidth_ = 800;
+    std::optional<MediaItem> dragMedia_;
+    std::optional<PreviewPlayer::ObserverToken> timeObserver_;
+    QString signature_;
+    std::shared_ptr<RebuildJob> rebuildTask_;
+    std::deque<Step> undoStack_;
+    std::vector<Step> redoStack_;
+    bool suppressUndo_ = false;
+    std::optional<double> lastChange_; // absent: no change recorded since start, undo or redo
+    std::uint64_t tick_ = 0;           // scheduler handle; 0 when not ticking
+    double playStartWall_ = 0;         // clock seconds
+    double playStartTime_ = 0;         // playhead seconds at playStartWall_
+    bool seekInFlight_ = false;
+    std::uint64_t seekGen_ = 0;
+    std::optional<PendingSeek> pendingSeek_;
+    bool isScrubbing_ = false;
+    ScrubStats scrubStats_;
+    double lastScrubT_ = 0;
+    std::optional<double> lastScrubWall_;
+    std::uint64_t settleTimer_ = 0;
+    bool stallNoted_ = false;
+    bool rebuilding_ = false;
+};
+
+} // namespace tx

@@ -1,0 +1,134 @@
+// Replace background: key the selected green-screen clip and lay a chosen picture or video under
+// it. The import runs as its own job; a second job looks for the new media item every 0.1 s, at
+// most 40 times, and then makes the edit on the project as it is at that moment.
+#include "editor/editor_model.h"
+
+#include "platform/sys/scheduler.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <memory>
+
+namespace tx {
+
+namespace {
+
+constexpr double lookInterval = 0.1; // seconds between looks for the imported item
+constexpr int maxWaits = 40;
+
+struct BackgroundJob {
+    Clip keyed; // as it was when the file was chosen
+    int keyedTrack = 0;
+    QSet<QUuid> known; // media ids before the import
+    int waits = 0;
+};
+
+std::optional<MediaItem> newItem(const Project& project, const QSet<QUuid>& known)
+{
+    for (const MediaItem& item : project.media)
+        if (!known.contains(item.id))
+            return item;
+    return std::nullopt;
+}
+
+// Places the background and keys the clip, all in one assignment.
+void finish(EditorModel& model, const BackgroundJob& job)
+{
+    const std::optional<MediaItem> item = newItem(model.project(), job.known);
+    if (!item)
+        return;
+    Project p = model.project();
+
+    // The nearest unlocked video track below the keyed clip's track; clips on a locked track are
+    // never removed, so a locked one is passed over.
+    int target = -1;
+    for (int i = job.keyedTrack + 1; i < p.tracks.size() && target < 0; ++i)
+        if (p.tracks[i].kind == TrackKind::video && !p.tracks[i].locked)
+            target = i;
+    if (target < 0) {
+        int lastVideo = -1;
+        for (int i = 0; i < p.tracks.size(); ++i)
+            if (p.tracks[i].kind == TrackKind::video)
+                lastVideo = i;
+        Track track;
+        track.kind = TrackKind::video;
+        track.name = QStringLiteral("Background");
+        target = (lastVideo >= 0 ? lastVideo : job.keyedTrack) + 1;
+        target = std::clamp(target, 0, int(p.tracks.size()));
+        p.tracks.insert(target, track);
+    }
+
+    Clip* keyed = nullptr;
+    for (Track& t : p.tracks)
+        for (Clip& c : t.clips)
+            if (!keyed && c.id == job.keyed.id)
+                keyed = &c;
+    if (!keyed)
+        return;
+    keyed->key.enabled = true;
+    keyed->key.mode = KeySettings::Mode::chroma;
+
+    Clip bg;
+    bg.mediaID = item->id;
+    bg.name = item->name + QStringLiteral(" (background)");
+    bg.start = job.keyed.start;
+    bg.inPoint = 0;
+    bg.duration = item->isImage ? job.keyed.duration : std::min(item->duration, job.keyed.duration);
+    bg.kind = Clip::ClipKind::media;
+    bg.muted = true;
+
+    QList<Clip>& clips = p.tracks[target].clips;
+    clips.removeIf([&](const Clip& c) { return c.start < bg.end() && bg.start < c.end(); });
+    clips.append(bg);
+
+    model.setProject(std::move(p));
+    model.setStatus(QStringLiteral(
+        "Green removed and new background placed. Fine-tune with Tolerance, Softness and Spill removal."));
+}
+
+void look(QPointer<EditorModel> model, std::shared_ptr<BackgroundJob> job)
+{
+    if (!model)
+        return;
+    if (newItem(model->project(), job->known) || job->waits >= maxWaits) {
+        finish(*model, *job);
+        return;
+    }
+    ++job->waits;
+    model->scheduler().after(lookInterval, [model, job] { look(model, job); });
+}
+
+} // namespace
+
+void EditorModel::replaceBackground()
+{
+    const std::optional<Clip> selected = selectedClip();
+    const std::optional<ClipLocation> at = selected ? locate(selected->id) : std::nullopt;
+    if (!selected || !at) {
+        setStatus(QStringLiteral("Select the green-screen clip or photo first."));
+        return;
+    }
+
+    FileDialogs::OpenPanel panel;
+    panel.allowed.mimeTypes
+        = {QStringLiteral("image/*"), QStringLiteral("video/*"), QStringLiteral("image/x-dcraw")};
+    if (hooks_.cameraImportExtensions)
+        panel.allowed.extensions = hooks_.cameraImportExtensions();
+    panel.message = QStringLiteral("Choose the new background picture or video");
+    const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->open(panel) : std::nullopt;
+    if (!chosen || chosen->isEmpty())
+        return;
+
+    auto job = std::make_shared<BackgroundJob>();
+    job->keyed = *selected;
+    job->keyedTrack = at->track;
+    for (const MediaItem& item : project_.media)
+        job->known.insert(item.id);
+
+    if (hooks_.importMedia)
+        hooks_.importMedia(*this, {*chosen}, false, {});
+    QPointer<EditorModel> self(this);
+    scheduler_->post([self, job] { look(self, job); });
+}
+
+} // namespace tx

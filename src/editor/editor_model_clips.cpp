@@ -1,0 +1,201 @@
+// Finding one clip, changing it in place, snapping times to edges, moving and trimming clips.
+// All times are timeline seconds except inPoint (source seconds).
+#include "editor/editor_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+// Longest source a clip can play, in source seconds: the media's length for footage, an hour for
+// titles, solids, stills and clips whose media is gone.
+double sourceLimit(const Project& project, const Clip& clip)
+{
+    if (clip.kind == Clip::ClipKind::media) {
+        const std::optional<MediaItem> item = project.mediaItem(clip.mediaID);
+        if (item && !item->isImage)
+            return item->duration;
+    }
+    return 3600;
+}
+
+// Index of the first clip of the track carrying the link, other than `except`; -1 when none.
+int firstLinked(const Track& track, const QUuid& link, const QUuid& except)
+{
+    for (int i = 0; i < track.clips.size(); ++i)
+        if (track.clips[i].linkID == link && track.clips[i].id != except)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+std::optional<EditorModel::ClipLocation> EditorModel::locate(const QUuid& id) const
+{
+    for (int t = 0; t < project_.tracks.size(); ++t) {
+        const QList<Clip>& clips = project_.tracks[t].clips;
+        for (int c = 0; c < clips.size(); ++c)
+            if (clips[c].id == id)
+                return ClipLocation {t, c};
+    }
+    return std::nullopt;
+}
+
+std::optional<Clip> EditorModel::clip(const QUuid& id) const
+{
+    const auto at = locate(id);
+    if (!at)
+        return std::nullopt;
+    return project_.tracks[at->track].clips[at->clip];
+}
+
+void EditorModel::update(const QUuid& id, const std::function<void(Clip&)>& change)
+{
+    const auto at = locate(id);
+    if (!at)
+        return;
+    Project next = project_;
+    change(next.tracks[at->track].clips[at->clip]);
+    setProject(std::move(next));
+}
+
+std::optional<Clip> EditorModel::selectedClip() const
+{
+    const std::optional<QUuid> id = selection_.clipID();
+    if (!id)
+        return std::nullopt;
+    return clip(*id);
+}
+
+void EditorModel::updateSelected(const std::function<void(Clip&)>& change)
+{
+    if (const std::optional<QUuid> id = selection_.clipID())
+        update(*id, change);
+}
+
+double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const
+{
+    const double threshold = 8 / pps_;
+    std::vector<double> targets {0, playhead()};
+    for (const Track& track : project_.tracks)
+        for (const Clip& c : track.clips) {
+            if (ignoring && c.id == *ignoring)
+                continue;
+            targets.push_back(c.start);
+            targets.push_back(c.end());
+        }
+
+    // Strict comparisons: of equally near targets the earlier wins, and a target as near to the
+    // span's start as to its end takes the start.
+    double result = t;
+    double best = threshold;
+    for (const double o : targets) {
+        const double d = std::abs(o - t);
+        if (d < best)
+            result = o;
+        double running = std::min(d, best);
+        if (length > 0) {
+            const double e = std::abs(o - (t + length));
+            if (running > e) {
+                result = o - length;
+                running = e;
+            }
+        }
+        best = running;
+    }
+    return result;
+}
+
+void EditorModel::move(const QUuid& id, double toStart, std::optional<int> trackIndex)
+{
+    const auto at = locate(id);
+    if (!at)
+        return;
+    const int dest = trackIndex.value_or(at->track);
+    if (dest < 0 || dest >= project_.tracks.size())
+        return;
+    const Track& destTrack = project_.tracks[dest];
+    if (destTrack.locked || destTrack.kind != project_.tracks[at->track].kind)
+        return;
+
+    Clip moving = project_.tracks[at->track].clips[at->clip];
+    double start = snapping_ ? snap(toStart, id, moving.duration) : toStart;
+    start = std::isnan(start) ? 0 : std::max(start, 0.0);
+    const double delta = start - moving.start;
+
+    Project next = project_;
+    next.tracks[at->track].clips.removeAt(at->clip);
+    moving.start = start;
+    next.tracks[dest].clips.append(moving);
+    resolveOverlaps(next, dest, id);
+
+    if (moving.linkID) {
+        // At most one partner per track follows, on its own track and unsnapped.
+        for (int t = 0; t < next.tracks.size(); ++t) {
+            if (next.tracks[t].locked)
+                continue;
+            const int i = firstLinked(next.tracks[t], *moving.linkID, id);
+            if (i < 0)
+                continue;
+            Clip& c = next.tracks[t].clips[i];
+            c.start = std::max(c.start + delta, 0.0);
+            resolveOverlaps(next, t, QUuid(c.id));
+        }
+    }
+    setProject(std::move(next));
+}
+
+void EditorModel::trim(const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo)
+{
+    const auto at = locate(id);
+    if (!at)
+        return;
+    const Clip untrimmed = project_.tracks[at->track].clips[at->clip];
+    const double limit = sourceLimit(project_, untrimmed);
+    Clip trimmed = untrimmed;
+
+    if (leftTo) {
+        const double t = snapping_ ? snap(*leftTo, id, 0) : *leftTo;
+        Clip piece = trimmed.slice(t - trimmed.start, trimmed.duration);
+        if (!(piece.inPoint >= -0.000001) || !(piece.duration >= 0.1))
+            return;
+        piece.inPoint = std::max(piece.inPoint, 0.0);
+        trimmed = piece;
+    }
+    if (rightTo) {
+        const double t = snapping_ ? snap(*rightTo, id, 0) : *rightTo;
+        const double room = trimmed.localTime(limit - trimmed.inPoint);
+        const double length = std::max(std::min(room, t - trimmed.start), 0.1);
+        trimmed = trimmed.slice(0, length);
+    }
+
+    Project next = project_;
+    next.tracks[at->track].clips[at->clip] = trimmed;
+    resolveOverlaps(next, at->track, id);
+
+    if (untrimmed.linkID) {
+        for (int t = 0; t < next.tracks.size(); ++t) {
+            if (next.tracks[t].locked)
+                continue;
+            const int i = firstLinked(next.tracks[t], *untrimmed.linkID, id);
+            if (i < 0)
+                continue;
+            Clip& c = next.tracks[t].clips[i];
+            // Only a partner that still lines up with the clip takes the new timing.
+            if (std::abs(c.start - untrimmed.start) >= 0.001
+                || std::abs(c.duration - untrimmed.duration) >= 0.001)
+                continue;
+            c.start = trimmed.start;
+            c.inPoint = trimmed.inPoint;
+            c.duration = trimmed.duration;
+            c.speed = trimmed.speed;
+            c.speedCurve = trimmed.speedCurve;
+            resolveOverlaps(next, t, QUuid(c.id));
+        }
+    }
+    setProject(std::move(next));
+}
+
+} // namespace tx

@@ -1,0 +1,281 @@
+// Document commands: new, save, open and export. The project file is the sorted, pretty-printed
+// JSON of one Project; media files are found again through a bookmark of our own, the stored URL
+// and a path relative to the project file.
+#include "editor/editor_model.h"
+
+#include "editor/media_bookmark.h"
+#include "model/atomic_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tx {
+
+namespace {
+
+// Media and project files count only as local regular files; any other URL scheme is offline.
+bool isRegularFile(const QUrl& url)
+{
+    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
+}
+
+QString lastPathComponent(const QUrl& url)
+{
+    return QFileInfo(url.path()).fileName();
+}
+
+// The folder holding the file, as a file URL.
+QUrl folderOf(const QUrl& file)
+{
+    return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
+}
+
+FileDialogs::FileTypes projectTypes(bool withJson)
+{
+    FileDialogs::FileTypes types;
+    if (withJson)
+        types.mimeTypes = {QStringLiteral("application/json")};
+    types.extensions = {EditorModel::projectExtension};
+    return types;
+}
+
+QStringList components(const QUrl& url)
+{
+    // Standardised: "." and ".." resolved, no trailing separator.
+    const QString path = QDir::cleanPath(url.isLocalFile() ? url.toLocalFile() : url.path());
+    QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (path.startsWith(u'/'))
+        parts.prepend(QStringLiteral("/"));
+    return parts;
+}
+
+// Writes the bytes to a temporary file next to the destination and renames it over it, so a
+// failed save leaves the existing file as it was. Empty on success, else the reason.
+QString writeAtomically(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace
+
+std::optional<QString> EditorModel::relativePath(const QUrl& of, const QUrl& from)
+{
+    const QStringList file = components(of);
+    const QStringList base = components(from);
+    qsizetype common = 0;
+    while (common < file.size() && common < base.size() && file[common] == base[common])
+        ++common;
+    if (common < 2)
+        return std::nullopt;
+    QStringList parts;
+    for (qsizetype i = common; i < base.size(); ++i)
+        parts.append(QStringLiteral(".."));
+    for (qsizetype i = common; i < file.size(); ++i)
+        parts.append(file[i]);
+    return parts.join(u'/');
+}
+
+// Unsaved work is never dropped silently: before the current document is replaced the user may
+// save it, go on without saving, or keep it. Returns true when the replacement may go ahead.
+static bool mayReplaceDocument(EditorModel& model)
+{
+    if (!model.dirty())
+        return true;
+    FileDialogs* dialogs = model.hooks().dialogs;
+    if (!dialogs)
+        return false;
+    const QString name = model.fileURL() ? QFileInfo(model.fileURL()->toLocalFile()).completeBaseName()
+                                         : model.project().name;
+    const FileDialogs::UnsavedChoice choice
+        = dialogs->askToSave(QStringLiteral("Do you want to save the changes to \u201C%1\u201D?").arg(name),
+            QStringLiteral("Your changes will be lost if you don't save them."));
+    switch (choice) {
+    case FileDialogs::UnsavedChoice::save:
+        return model.save(false);
+    case FileDialogs::UnsavedChoice::dontSave:
+        return true;
+    case FileDialogs::UnsavedChoice::cancel:
+        break;
+    }
+    return false;
+}
+
+void EditorModel::newProject()
+{
+    if (!mayReplaceDocument(*this))
+        return;
+    clearHistory();
+    setOffline({});
+    suppressUndo_ = true;
+    setProject(Project {});
+    suppressUndo_ = false;
+    setFileURL(std::nullopt);
+    setDirty(false);
+    setSelection(Selection::none());
+    seek(0, SeekMode::exact);
+    noteSession();
+}
+
+bool EditorModel::save(bool as)
+{
+    QUrl destination;
+    if (as || !fileURL_) {
+        FileDialogs::SavePanel panel;
+        panel.allowed = projectTypes(false);
+        panel.nameField = project_.name + u'.' + projectExtension;
+        const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->save(panel) : std::nullopt;
+        if (!chosen || chosen->isEmpty())
+            return false;
+        destination = *chosen;
+    } else {
+        destination = *fileURL_;
+    }
+    if (!destination.isLocalFile()) {
+        setStatus(QStringLiteral("Couldn't save: ")
+            + QStringLiteral("only files on this computer can be written."));
+        return false;
+    }
+
+    Project copy = project_;
+    copy.name = QFileInfo(destination.toLocalFile()).completeBaseName();
+    const QUrl folder = folderOf(destination);
+    for (MediaItem& item : copy.media) {
+        item.bookmark = MediaBookmark::make(item.url);
+        item.relPath = item.url.isLocalFile() ? relativePath(item.url, folder) : std::nullopt;
+    }
+
+    QString problem;
+    const std::optional<QByteArray> bytes = Project::encode(copy, JsonStyle::sortedPretty, &problem);
+    if (bytes)
+        problem = writeAtomically(destination.toLocalFile(), *bytes);
+    if (!bytes || !problem.isEmpty()) {
+        setStatus(QStringLiteral("Couldn't save: ") + problem);
+        return false;
+    }
+
+    Project named = project_;
+    named.name = copy.name;
+    suppressUndo_ = true;
+    setProject(std::move(named));
+    suppressUndo_ = false;
+    setFileURL(destination);
+    setDirty(false);
+    setStatus(QStringLiteral("Saved ") + lastPathComponent(destination) + u'.');
+    noteSession();
+    return true;
+}
+
+void EditorModel::open()
+{
+    FileDialogs::OpenPanel panel;
+    panel.allowed = projectTypes(true);
+    const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->open(panel) : std::nullopt;
+    if (chosen && !chosen->isEmpty())
+        open(*chosen);
+}
+
+void EditorModel::open(const QUrl& url)
+{
+    std::optional<Project> decoded;
+    if (url.isLocalFile())
+        if (const std::optional<QByteArray> bytes = AtomicFile::read(url.toLocalFile()))
+            decoded = Project::decode(*bytes);
+    if (!decoded) {
+        setStatus(QStringLiteral("That project couldn't be opened."));
+        return;
+    }
+    if (!mayReplaceDocument(*this))
+        return;
+
+    const QUrl folder = folderOf(url);
+    QSet<QUuid> missing;
+    for (MediaItem& item : decoded->media) {
+        if (item.bookmark)
+            if (const std::optional<QUrl> found = MediaBookmark::resolve(*item.bookmark))
+                item.url = *found;
+        if (!isRegularFile(item.url) && item.relPath) {
+            const QString candidate = QDir::cleanPath(QDir(folder.toLocalFile()).filePath(*item.relPath));
+            const QUrl candidateURL = QUrl::fromLocalFile(candidate);
+            if (isRegularFile(candidateURL))
+                item.url = candidateURL;
+        }
+        if (!isRegularFile(item.url))
+            missing.insert(item.id);
+    }
+
+    clearHistory();
+    setOffline(missing);
+    suppressUndo_ = true;
+    setProject(*decoded);
+    suppressUndo_ = false;
+    setFileURL(url);
+    setDirty(false);
+    setSelection(Selection::none());
+    seek(0, SeekMode::exact);
+    noteSession();
+
+    const QList<MediaItem> media = project_.media;
+    for (const MediaItem& item : media) {
+        if (hooks_.generateThumbs)
+            hooks_.generateThumbs(*this, item);
+        if (item.hasAudio && hooks_.generateWave)
+            hooks_.generateWave(*this, item);
+    }
+    setStatus(QStringLiteral("Opened ") + lastPathComponent(url) + u'.');
+    separateOlderVideoSound();
+
+    if (!missing.isEmpty()) {
+        const qsizetype n = missing.size();
+        alert(QString::number(n) + QStringLiteral(" media file")
+                + (n == 1 ? QStringLiteral(" is") : QStringLiteral("s are")) + QStringLiteral(" offline"),
+            QStringLiteral(
+                "They were moved, renamed, or are on a drive that isn't plugged in. Those clips show as "
+                "OFFLINE in red. Right-click one in the Media bin and choose Relink\u2026 to point "
+                "Tavrix at the file. It then finds the others in the same folder."));
+    }
+}
+
+void EditorModel::exportProject(Exporter::Format format)
+{
+    FileDialogs::SavePanel panel;
+    if (Exporter::isFolder(format)) {
+        panel.nameField = project_.name + u' ' + Exporter::ext(format);
+        panel.message = format == Exporter::Format::stems
+            ? QStringLiteral("Tavrix makes a new folder here with one audio file per track.")
+            : QStringLiteral("Tavrix makes a new folder here with one PNG picture per frame.");
+    } else {
+        panel.allowed.mimeTypes = {format == Exporter::Format::h264 ? QStringLiteral("video/mp4")
+                                                                    : QStringLiteral("video/quicktime")};
+        panel.nameField = project_.name + u'.' + Exporter::ext(format);
+    }
+    const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->save(panel) : std::nullopt;
+    if (!chosen || chosen->isEmpty() || !hooks_.exportQueue)
+        return;
+
+    hooks_.exportQueue->add(
+        ExportJob(lastPathComponent(*chosen), *chosen, format, project_, ExportJob::State::queued()));
+    qsizetype active = 0;
+    for (const ExportJob& job : hooks_.exportQueue->jobs())
+        if (job.isActive())
+            ++active;
+    if (active < 2)
+        setStatus(
+            QStringLiteral("Exporting in the background. Keep editing if you like; the EXPORTS badge on "
+                           "the top bar shows progress."));
+    else
+        setStatus(QStringLiteral(
+            "Added to the export queue. Keep editing; exports run one after another in the background."));
+}
+
+} // namespace tx

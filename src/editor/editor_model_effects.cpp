@@ -1,0 +1,236 @@
+// Effect presets and transitions on clips and cuts. A cut's transition belongs to the clip after
+// it (its transitionIn).
+#include "editor/editor_model.h"
+
+#include "platform/sys/defaults.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+// The floating panels open on their own unless the user turned that off; anything but a Boolean
+// in the setting counts as on.
+bool autoOpenPanels()
+{
+    return Defaults::standard().boolValue(QStringLiteral("tx.autoPanels")).value_or(true);
+}
+
+// Half the clip, at most one second.
+void putTransition(Clip& clip, const TransitionPresetRef& preset)
+{
+    TransitionInstance t;
+    t.presetID = preset.id;
+    t.engine = preset.engine;
+    t.params = preset.params;
+    t.duration = std::min(clip.duration / 2, 1.0);
+    clip.transitionIn = t;
+}
+
+Clip* findClip(Project& project, const QUuid& id, Track** track = nullptr)
+{
+    for (Track& t : project.tracks)
+        for (Clip& c : t.clips)
+            if (c.id == id) {
+                if (track)
+                    *track = &t;
+                return &c;
+            }
+    return nullptr;
+}
+
+QString plural(qsizetype n)
+{
+    return n == 1 ? QString() : QStringLiteral("s");
+}
+
+} // namespace
+
+void EditorModel::apply(const EffectPresetRef& preset, std::optional<QUuid> clipID)
+{
+    if (clipID)
+        setSelection(Selection::clip(*clipID));
+    const std::optional<Clip> selected = selectedClip();
+    if (!selected) {
+        setStatus(QStringLiteral("Select a clip first, then pick an effect."));
+        return;
+    }
+    const QList<EffectInstance> added = preset.instances();
+    updateProject([&](Project& p) {
+        if (Clip* c = findClip(p, selected->id))
+            c->effects.append(added);
+    });
+    setStatus(QStringLiteral("Added ") + preset.name + u'.');
+    if (autoOpenPanels() && !added.isEmpty() && hooks_.openEffectPanel)
+        hooks_.openEffectPanel(selected->id, added.first().id);
+    if (hooks_.noteRecentPreset)
+        hooks_.noteRecentPreset(preset.id);
+    if (hooks_.recordAction)
+        hooks_.recordAction(RecordedEdit {RecordedEdit::EffectOnAll {preset.id}});
+}
+
+void EditorModel::applyTransition(const TransitionPresetRef& preset, std::optional<QUuid> clipID)
+{
+    if (!clipID && !selectedCuts_.isEmpty()) {
+        applyTransitionToCuts(preset, selectedCuts_.values());
+        return;
+    }
+    if (clipID)
+        setSelection(Selection::clip(*clipID));
+    const std::optional<Clip> selected = selectedClip();
+    if (!selected) {
+        setStatus(QStringLiteral("Select the clip the transition should lead into."));
+        return;
+    }
+    updateProject([&](Project& p) {
+        if (Clip* c = findClip(p, selected->id))
+            putTransition(*c, preset);
+    });
+    setStatus(QStringLiteral("Added ") + preset.name + QStringLiteral(" into ") + selected->name + u'.');
+    if (autoOpenPanels() && hooks_.openTransitionPanel)
+        hooks_.openTransitionPanel(selected->id);
+}
+
+QList<Cut> EditorModel::cuts(int trackIndex) const
+{
+    if (trackIndex < 0 || trackIndex >= project_.tracks.size())
+        return {};
+    QList<Clip> clips = project_.tracks[trackIndex].clips;
+    if (clips.size() < 2)
+        return {};
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    const double fps = project_.settings.fps < 2 ? 1.0 : double(project_.settings.fps);
+    const double tolerance = 0.5 / fps; // half a frame, seconds
+    QList<Cut> out;
+    for (qsizetype i = 0; i + 1 < clips.size(); ++i) {
+        const Clip& a = clips[i];
+        const Clip& b = clips[i + 1];
+        if (std::abs(b.start - a.end()) < tolerance)
+            out.append(Cut {trackIndex, b.start, a.id, b.id, b.transitionIn.has_value()});
+    }
+    return out;
+}
+
+QList<Cut> EditorModel::allCuts() const
+{
+    QList<Cut> out;
+    for (int i = 0; i < project_.tracks.size(); ++i)
+        out.append(cuts(i));
+    return out;
+}
+
+void EditorModel::clickCut(const Cut& cut)
+{
+    const bool extend = hooks_.extendSelectionHeld && hooks_.extendSelectionHeld();
+    if (extend) {
+        QSet<QUuid> set = selectedCuts_;
+        if (set.contains(cut.id()))
+            set.remove(cut.id());
+        else
+            set.insert(cut.id());
+        setSelectedCuts(set);
+    } else {
+        setSelectedCuts({cut.id()});
+        setSelection(Selection::clip(cut.after));
+    }
+    seek(cut.t, SeekMode::exact);
+    if (selectedCuts_.size() < 2)
+        setStatus(QStringLiteral("Cut selected. Drop or double-click a transition to put it here."));
+    else
+        setStatus(QString::number(selectedCuts_.size())
+            + QStringLiteral(" cuts selected. Pick a transition to put it on all of them."));
+}
+
+void EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs)
+{
+    Project next = project_;
+    int n = 0;
+    for (Track& track : next.tracks) {
+        if (track.locked)
+            continue;
+        for (Clip& c : track.clips)
+            if (cutIDs.contains(c.id)) {
+                putTransition(c, preset);
+                ++n;
+            }
+    }
+    if (n == 0) {
+        setStatus(QStringLiteral("Those cuts are on locked tracks."));
+        return;
+    }
+    setProject(std::move(next));
+    setStatus(QStringLiteral("Added ") + preset.name + QStringLiteral(" to ") + QString::number(n)
+        + QStringLiteral(" cut") + plural(n) + u'.');
+}
+
+void EditorModel::applyTransitionToAllCuts(const TransitionPresetRef& preset, std::optional<int> trackIndex)
+{
+    const QList<Cut> found = trackIndex ? cuts(*trackIndex) : allCuts();
+    if (found.isEmpty()) {
+        setStatus(QStringLiteral("There are no cuts yet. Split some clips first."));
+        return;
+    }
+    QList<QUuid> ids;
+    for (const Cut& c : found)
+        ids.append(c.id());
+    applyTransitionToCuts(preset, ids);
+    if (hooks_.recordAction)
+        hooks_.recordAction(RecordedEdit {RecordedEdit::TransitionOnAllCuts {preset.id, 1.0}});
+}
+
+void EditorModel::removeTransition(const QUuid& clipID)
+{
+    updateProject([&](Project& p) {
+        for (Track& t : p.tracks)
+            for (Clip& c : t.clips)
+                if (c.id == clipID)
+                    c.transitionIn.reset();
+    });
+}
+
+void EditorModel::setEffect(
+    const QUuid& clipID, const QUuid& effectID, std::optional<bool> enabled, bool remove, int move)
+{
+    Project next = project_;
+    Clip* c = findClip(next, clipID);
+    if (!c)
+        return;
+    const auto it = std::find_if(
+        c->effects.begin(), c->effects.end(), [&](const EffectInstance& e) { return e.id == effectID; });
+    if (it == c->effects.end())
+        return;
+    const qsizetype i = it - c->effects.begin();
+    if (remove)
+        c->effects.removeAt(i);
+    else if (enabled)
+        c->effects[i].enabled = *enabled;
+    else if (move != 0 && i + move >= 0 && i + move < c->effects.size())
+        c->effects.swapItemsAt(i, i + move);
+    setProject(std::move(next));
+}
+
+void EditorModel::copyEffectsToTrack(const QUuid& clipID)
+{
+    Project next = project_;
+    Track* track = nullptr;
+    const Clip* source = findClip(next, clipID, &track);
+    if (!source)
+        return;
+    const QList<EffectInstance> effects = source->effects;
+    for (Clip& c : track->clips) {
+        if (c.id == clipID)
+            continue;
+        c.effects = effects;
+        for (EffectInstance& e : c.effects)
+            e.id = QUuid::createUuid();
+    }
+    const QString trackName = track->name;
+    setProject(std::move(next));
+    setStatus(QStringLiteral("Copied ") + QString::number(effects.size()) + QStringLiteral(" effect")
+        + plural(effects.size()) + QStringLiteral(" to every clip on ") + trackName + u'.');
+}
+
+} // namespace tx

@@ -1,0 +1,132 @@
+// Putting media items on the timeline, and the model's one way of showing a failure to the user.
+// Times are timeline seconds.
+#include "editor/editor_model.h"
+
+#include "model/error_log.h"
+
+namespace tx {
+
+namespace {
+
+// Whether the track can take an item of length d starting at s: the right kind, unlocked, and no
+// clip reaching more than a millisecond into the span.
+bool fits(const Track& track, TrackKind kind, double s, double d)
+{
+    if (track.kind != kind || track.locked)
+        return false;
+    for (const Clip& c : track.clips)
+        if (c.start < s + d - 0.001 && c.end() > s + 0.001)
+            return false;
+    return true;
+}
+
+int indexOfTrack(const Project& project, const QUuid& id)
+{
+    for (int i = 0; i < project.tracks.size(); ++i)
+        if (project.tracks[i].id == id)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+double EditorModel::dropStart(const MediaItem& item, double t) const
+{
+    bool anyClip = false;
+    for (const Track& track : project_.tracks)
+        anyClip = anyClip || !track.clips.isEmpty();
+    if (!anyClip)
+        return 0;
+    double x = t >= 0 ? t : 0; // also 0 for a NaN
+    if (snapping_)
+        x = snap(x, std::nullopt, item.duration);
+    return x >= 0 ? x : 0;
+}
+
+void EditorModel::place(const MediaItem& item, int trackIndex, double t)
+{
+    const QString drop = QStringLiteral("drop");
+    if (trackIndex < 0 || trackIndex >= project_.tracks.size()) {
+        setStatus(QStringLiteral("Couldn't place ") + item.name
+            + QStringLiteral(": that track is no longer there. Try dropping it again."));
+        log_->note(drop,
+            QStringLiteral("place: track index %1 out of range (%2 tracks)")
+                .arg(trackIndex)
+                .arg(project_.tracks.size()),
+            QString());
+        return;
+    }
+    const Track& track = project_.tracks[trackIndex];
+    if (track.locked) {
+        setStatus(
+            track.name + QStringLiteral(" is locked, so nothing can be dropped on it. Unlock it first."));
+        log_->note(drop, QStringLiteral("place: track %1 is locked").arg(trackIndex), item.name);
+        return;
+    }
+
+    const bool pictureRoute = track.kind == TrackKind::audio && item.hasVideo;
+    const bool soundRoute = track.kind == TrackKind::video && !item.hasVideo;
+    if (pictureRoute || soundRoute) {
+        const TrackKind wanted = pictureRoute ? TrackKind::video : TrackKind::audio;
+        const double s = dropStart(item, t);
+        int j = -1;
+        for (int i = 0; i < project_.tracks.size() && j < 0; ++i)
+            if (fits(project_.tracks[i], wanted, s, item.duration))
+                j = i;
+        if (j < 0)
+            j = indexOfTrack(project_, addTrack(wanted, std::nullopt, true));
+        if (j >= 0) {
+            place(item, j, s);
+            setStatus(item.name
+                + (pictureRoute ? QStringLiteral(" has picture, so it went on ")
+                                : QStringLiteral(" is sound only, so it went on "))
+                + project_.tracks[j].name + u'.');
+        } else if (pictureRoute) {
+            setStatus(QStringLiteral("Couldn't make a video track for ") + item.name + u'.');
+            log_->note(drop, QStringLiteral("place: no video track available"), item.name);
+        }
+        return;
+    }
+
+    const double s = dropStart(item, t);
+    Clip clip;
+    clip.mediaID = item.id;
+    clip.name = item.name;
+    clip.start = s;
+    clip.inPoint = 0;
+    clip.duration = item.duration;
+    clip.kind = Clip::ClipKind::media;
+    const QUuid id = clip.id;
+
+    Project next = project_;
+    next.tracks[trackIndex].clips.append(clip);
+    resolveOverlaps(next, trackIndex, id);
+    setProject(std::move(next));
+    setSelection(Selection::clip(id));
+
+    const Track& placed = project_.tracks[trackIndex];
+    if (placed.kind == TrackKind::video && item.hasVideo && item.hasAudio && !item.isImage) {
+        const QString before = status_;
+        detachAudio(id);
+        if (!before.isEmpty() && status_.startsWith(QStringLiteral("The sound is now")))
+            setStatus(item.name + QStringLiteral(" is on ") + project_.tracks[trackIndex].name
+                + QStringLiteral(", its sound on its own track (linked)."));
+    }
+}
+
+void EditorModel::placeOnNewTrack(const MediaItem& item, double t)
+{
+    const QUuid id = addTrack(item.hasVideo ? TrackKind::video : TrackKind::audio, std::nullopt, true);
+    const int index = indexOfTrack(project_, id);
+    if (index >= 0)
+        place(item, index, t);
+}
+
+void EditorModel::alert(const QString& title, const QString& message)
+{
+    log_->note(QStringLiteral("alert"), title, message);
+    if (hooks_.dialogs)
+        hooks_.dialogs->alert(title, message);
+}
+
+} // namespace tx

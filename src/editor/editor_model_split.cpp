@@ -1,0 +1,183 @@
+// Cutting clips in two, deleting and duplicating the selected clip, and keeping a track free of
+// overlaps. Times are timeline seconds; pieces are made with Clip::slice (clip-local ranges).
+#include "editor/editor_model.h"
+#include "editor/timecode.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace tx {
+
+namespace {
+
+void sortByStart(QList<Clip>& clips)
+{
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+}
+
+// The piece of c after local time a as a clip of its own: a new identity and nothing leading in.
+Clip tail(const Clip& c, double a)
+{
+    Clip piece = c.slice(a, c.duration);
+    piece.id = QUuid::createUuid();
+    piece.transitionIn.reset();
+    return piece;
+}
+
+} // namespace
+
+int EditorModel::cut(Project& project, double t, const std::optional<QSet<QUuid>>& only)
+{
+    int count = 0;
+    QHash<QUuid, QUuid> links; // old link -> the link shared by every right piece of that group
+    for (Track& track : project.tracks) {
+        if (track.locked)
+            continue;
+        QList<Clip> clips;
+        clips.reserve(track.clips.size() + 1);
+        for (const Clip& c : std::as_const(track.clips)) {
+            const bool wanted = !only || only->contains(c.id);
+            if (!wanted || !(t > c.start + 0.02 && t < c.end() - 0.02)) {
+                clips.append(c);
+                continue;
+            }
+            const double local = t - c.start;
+            Clip left = c.slice(0, local);
+            Clip right = tail(c, local);
+            // A fade belongs to the clip's outer edge: the cut itself must play as before.
+            left.fadeOut.reset();
+            right.fadeIn.reset();
+            if (c.linkID) {
+                auto it = links.find(*c.linkID);
+                if (it == links.end())
+                    it = links.insert(*c.linkID, QUuid::createUuid());
+                right.linkID = *it;
+            }
+            clips.append(left);
+            clips.append(right);
+            ++count;
+        }
+        sortByStart(clips);
+        track.clips = std::move(clips);
+    }
+    return count;
+}
+
+void EditorModel::splitAtPlayhead()
+{
+    const double t = playhead();
+    Project next = project_;
+    const int n = cut(next, t);
+    if (n < 1) {
+        setStatus(QStringLiteral(
+            "Nothing to cut here. Move the playhead over a clip (not right on its edge), then press Split."));
+        return;
+    }
+    setProject(std::move(next));
+    setStatus(QStringLiteral("Cut %1 clip%2 at %3.")
+                  .arg(n)
+                  .arg(n == 1 ? QString() : QStringLiteral("s"))
+                  .arg(Timecode::string(t, int(project_.settings.fps))));
+}
+
+void EditorModel::blade(const QUuid& id, double t)
+{
+    if (snapping_)
+        t = snap(t);
+    QSet<QUuid> only {id};
+    if (const std::optional<Clip> other = partner(id))
+        only.insert(other->id);
+    Project next = project_;
+    if (cut(next, t, only) > 0) {
+        setProject(std::move(next));
+        setStatus(QStringLiteral("Cut at %1.").arg(Timecode::string(t, int(project_.settings.fps))));
+    }
+}
+
+void EditorModel::deleteSelected(bool ripple)
+{
+    const std::optional<QUuid> id = selection_.clipID();
+    if (!id)
+        return;
+    const auto at = locate(*id);
+    if (!at || project_.tracks[at->track].locked)
+        return;
+
+    Project next = project_;
+    const Clip removed = next.tracks[at->track].clips.takeAt(at->clip);
+    if (removed.linkID) {
+        for (Track& track : next.tracks) {
+            if (track.locked)
+                continue;
+            track.clips.removeIf([&](const Clip& c) { return c.linkID == removed.linkID; });
+        }
+    }
+    if (ripple) {
+        // Only the clip's own track closes up.
+        for (Clip& c : next.tracks[at->track].clips)
+            if (c.start >= removed.end() - 0.001)
+                c.start -= removed.duration;
+    }
+    setProject(std::move(next));
+    setSelection(Selection::none());
+}
+
+void EditorModel::duplicateSelected()
+{
+    const std::optional<Clip> original = selectedClip();
+    if (!original)
+        return;
+    const auto at = locate(original->id);
+    // The copy would cut back or remove what lies under it: not on a locked track.
+    if (project_.tracks[at->track].locked)
+        return;
+
+    Clip copy = *original;
+    copy.id = QUuid::createUuid();
+    copy.start = original->end();
+    // A shared link would tie the copy to the original's partner (moves, trims, deletes).
+    copy.linkID.reset();
+
+    Project next = project_;
+    next.tracks[at->track].clips.append(copy);
+    resolveOverlaps(next, at->track, copy.id);
+    setProject(std::move(next));
+    setSelection(Selection::clip(copy.id));
+}
+
+void EditorModel::resolveOverlaps(Project& project, int trackIndex, const QUuid& keep)
+{
+    Track& track = project.tracks[trackIndex];
+    const auto k
+        = std::find_if(track.clips.cbegin(), track.clips.cend(), [&](const Clip& c) { return c.id == keep; });
+    if (k == track.clips.cend())
+        return;
+    const Clip kept = *k;
+
+    QList<Clip> clips;
+    clips.reserve(track.clips.size() + 1);
+    for (const Clip& c : std::as_const(track.clips)) {
+        if (c.id == keep)
+            continue;
+        // Overlaps up to a millisecond are tolerated.
+        if (c.end() <= kept.start + 0.001 || c.start >= kept.end() - 0.001) {
+            clips.append(c);
+            continue;
+        }
+        if (c.start < kept.start) {
+            clips.append(c.slice(0, kept.start - c.start));
+            if (c.end() > kept.end())
+                clips.append(tail(c, kept.end() - c.start));
+        } else if (c.end() > kept.end()) {
+            Clip rest = c.slice(kept.end() - c.start, c.duration);
+            rest.transitionIn.reset();
+            clips.append(rest);
+        }
+    }
+    clips.append(kept);
+    sortByStart(clips);
+    track.clips = std::move(clips);
+}
+
+} // namespace tx

@@ -1,0 +1,285 @@
+// Transport: play and pause, the playback tick, seeks with at most one in flight, scrubbing with
+// its settle seek and its one log line per gesture, frame steps.
+#include "editor/editor_model.h"
+
+#include "model/error_log.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+// Player seek targets live on a 1/600 s grid, as the platform's media times did.
+double onSeekGrid(double seconds)
+{
+    return std::round(seconds * 600.0) / 600.0;
+}
+
+} // namespace
+
+void EditorModel::togglePlay()
+{
+    if (playing_) {
+        player_->pause();
+        setPlaying(false);
+        stopTicking();
+        return;
+    }
+    if (clock_.t() >= project_.duration() - 0.05)
+        seek(0, SeekMode::exact);
+    player_->play();
+    setPlaying(true);
+    startTicking();
+}
+
+void EditorModel::startTicking()
+{
+    stopTicking();
+    playStartTime_ = clock_.t();
+    playStartWall_ = now();
+    std::weak_ptr<bool> alive = alive_;
+    tick_ = scheduler_->every(tickInterval, [this, alive] {
+        if (!alive.expired())
+            advanceNeedle();
+    });
+}
+
+void EditorModel::stopTicking()
+{
+    if (tick_)
+        scheduler_->cancel(tick_);
+    tick_ = 0;
+}
+
+void EditorModel::advanceNeedle()
+{
+    if (!playing_) {
+        stopTicking();
+        return;
+    }
+    const double p = player_->currentTime();
+    const double d = std::max(project_.duration(), 0.0);
+    const bool atEnd = std::isfinite(p) && p >= d - 0.05;
+    const double t = now();
+
+    if (rebuilding_) {
+        // The item is being swapped: run on the wall clock, no end or stall test.
+        setPlayhead(playStartTime_ + (t - playStartWall_));
+        return;
+    }
+
+    const PreviewPlayer::TimeControl state = player_->timeControlState();
+    if (state != PreviewPlayer::TimeControl::playing && !atEnd) {
+        // The player waits or was paused: the playhead stands still with it.
+        if (std::isfinite(p) && std::abs(p - clock_.t()) > 0.5)
+            setPlayhead(p);
+        playStartTime_ = clock_.t();
+        playStartWall_ = t;
+
+        if (stallNoted_)
+            return;
+        stallNoted_ = true;
+        QString reason = player_->waitingReason();
+        if (reason.isEmpty())
+            reason = state == PreviewPlayer::TimeControl::paused ? QStringLiteral("paused")
+                                                                 : QStringLiteral("unknown");
+        const std::optional<QString> error = player_->itemError();
+        log_->note(QStringLiteral("audio"), QStringLiteral("Playback is waiting: ") + reason,
+            error.value_or(QString()));
+        if (error) {
+            // A broken item will not recover by being told to play again; stop and say why.
+            stopPlaybackAfterError(*error);
+            return;
+        }
+        if (state == PreviewPlayer::TimeControl::paused)
+            player_->play();
+        return;
+    }
+
+    stallNoted_ = false;
+    const double candidate = atEnd ? d : playStartTime_ + (t - playStartWall_);
+    if (candidate < d - 0.02) {
+        setPlayhead(candidate);
+        return;
+    }
+    if (loop_) {
+        setPlayhead(0);
+        player_->seek(0, 0, 0, nullptr);
+        playStartTime_ = 0;
+        playStartWall_ = t;
+        player_->play();
+        return;
+    }
+    setPlayhead(d);
+    setPlaying(false);
+    player_->pause();
+    stopTicking();
+}
+
+void EditorModel::stopPlaybackAfterError(const QString& message)
+{
+    setStatus(QStringLiteral("Playback stopped: ") + message);
+    player_->pause();
+    setPlaying(false);
+    stopTicking();
+}
+
+void EditorModel::seek(double seconds, SeekMode mode)
+{
+    const double d = std::max(project_.duration(), 0.0);
+    // NaN compares false both ways; treat it as 0 rather than let it into the playhead.
+    const double t = std::isnan(seconds) ? 0.0 : std::max(0.0, std::min(seconds, d));
+    setPlayhead(t);
+    if (playing_) {
+        playStartTime_ = t;
+        playStartWall_ = now();
+    }
+    const double time = onSeekGrid(t);
+    if (seekInFlight_)
+        pendingSeek_ = PendingSeek {time, mode, now()}; // the latest request wins
+    else
+        startSeek(time, mode, now());
+}
+
+void EditorModel::startSeek(double time, SeekMode mode, double asked)
+{
+    if (!player_->hasItem())
+        return;
+    seekInFlight_ = true;
+    const std::uint64_t generation = ++seekGen_;
+    const double tol = tolerance(mode);
+    std::weak_ptr<bool> alive = alive_;
+    Scheduler* scheduler = scheduler_;
+    player_->seek(time, tol, tol, [this, alive, scheduler, generation, asked, mode](bool) {
+        // Any thread: the work happens on the main thread.
+        scheduler->post([this, alive, generation, asked, mode] {
+            if (!alive.expired())
+                seekLanded(generation, asked, mode);
+        });
+    });
+}
+
+void EditorModel::seekLanded(std::uint64_t generation, double asked, SeekMode mode)
+{
+    if (generation != seekGen_)
+        return; // a seek of an item that has been swapped out since
+    seekInFlight_ = false;
+    scrubStats_.landed(now() - asked, mode == SeekMode::exact);
+    if (pendingSeek_) {
+        const PendingSeek next = *pendingSeek_;
+        pendingSeek_.reset();
+        startSeek(next.time, next.mode, next.asked);
+        return;
+    }
+    if (scrubStats_.waitingForSettle && mode == SeekMode::exact)
+        finishScrubReport();
+}
+
+void EditorModel::scrub(double seconds)
+{
+    const double t = std::max(seconds, 0.0);
+    double best = t;
+    if (snapping_ && pps_ > 0) {
+        double bestDistance = 7.0 / pps_; // 7 pixels at the current zoom
+        const auto consider = [&](double candidate) {
+            const double distance = std::abs(candidate - t);
+            if (distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        };
+        for (const Track& track : project_.tracks)
+            for (const Clip& clip : track.clips) {
+                consider(clip.start);
+                consider(clip.end());
+            }
+        if (project_.markers)
+            for (const Marker& marker : *project_.markers)
+                consider(marker.t);
+    }
+    if (playing_)
+        togglePlay(); // playback does not resume after the scrub
+    dragPlayhead(best);
+}
+
+void EditorModel::dragPlayhead(double x)
+{
+    const double t = now();
+    if (!isScrubbing_) {
+        scrubStats_ = ScrubStats {};
+        scrubStats_.began = t;
+        lastScrubWall_.reset();
+    }
+    isScrubbing_ = true;
+    scrubStats_.requests += 1;
+
+    SeekMode mode = SeekMode::near;
+    if (lastScrubWall_) {
+        const double dt = t - *lastScrubWall_;
+        // Faster than three seconds of timeline per second: any cheap picture will do.
+        if (dt > 0 && dt < 1 && std::abs(x - lastScrubT_) / dt > 3)
+            mode = SeekMode::loose;
+    }
+    lastScrubT_ = x;
+    lastScrubWall_ = t;
+    seek(x, mode);
+
+    if (settleTimer_)
+        scheduler_->cancel(settleTimer_);
+    std::weak_ptr<bool> alive = alive_;
+    settleTimer_ = scheduler_->after(scrubSettle, [this, alive] {
+        if (alive.expired())
+            return;
+        settleTimer_ = 0;
+        if (isScrubbing_)
+            seek(clock_.t(), SeekMode::exact);
+    });
+}
+
+void EditorModel::endScrub()
+{
+    if (!isScrubbing_)
+        return;
+    isScrubbing_ = false;
+    if (settleTimer_)
+        scheduler_->cancel(settleTimer_);
+    settleTimer_ = 0;
+    scrubStats_.released = now();
+    scrubStats_.waitingForSettle = true;
+    emit changed(); // views that stood still during the drag catch up
+    seek(clock_.t(), SeekMode::exact);
+    if (!seekInFlight_)
+        finishScrubReport(); // no item: nothing will land
+}
+
+void EditorModel::finishScrubReport()
+{
+    scrubStats_.waitingForSettle = false;
+    scrubStats_.settle = scrubStats_.released ? now() - *scrubStats_.released : 0.0;
+    if (scrubStats_.requests < 2)
+        return; // a click on the ruler is no scrub
+    log_->note(QStringLiteral("scrub"), scrubStats_.line());
+}
+
+void EditorModel::step(int frames)
+{
+    if (playing_)
+        togglePlay();
+    seek(clock_.t() + double(frames) / safeFps(), SeekMode::exact);
+}
+
+void EditorModel::goToStart()
+{
+    seek(0, SeekMode::exact);
+}
+
+void EditorModel::goToEnd()
+{
+    seek(project_.duration(), SeekMode::exact);
+}
+
+} // namespace tx

@@ -1,0 +1,76 @@
+// Everything the editor model reaches outside itself, handed over once at creation. The
+// composition root wires the real services; tests wire fakes, a ManualClock and a
+// ManualScheduler. Hooks belong to higher subsystems (media, audio, speed) and default to doing
+// nothing.
+#pragma once
+
+#include "editor/composition_builder.h"
+#include "editor/preview_player.h"
+#include "editor/session_sink.h"
+#include "editor/transition_preset_ref.h"
+#include "editor/export_queue_sink.h"
+#include "editor/file_dialogs.h"
+#include "editor/recorded_edit.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tx {
+
+class Clock;
+class EditorModel;
+class ErrorLog;
+class LiveProject;
+class Scheduler;
+struct MediaItem;
+struct Project;
+
+struct EditorHooks {
+    // Start making the thumbnails / the waveform of a media item; return at once.
+    std::function<void(EditorModel&, const MediaItem&)> generateThumbs;
+    std::function<void(EditorModel&, const MediaItem&)> generateWave;
+    // The label of a speed change between two projects ("Reverse", "Adjust speed", ...), if any.
+    std::function<std::optional<QString>(const Project& before, const Project& after)> speedChangeName;
+    // Notes the recorded editing step "detachAllAudio" for the action recorder.
+    std::function<void()> noteDetachAllAudio;
+    // The transition preset catalogue in its order. Unset: an empty catalogue.
+    std::function<QList<TransitionPresetRef>()> transitionPresets;
+    // Save and open panels, warnings, confirmations and the unsaved-changes question. Null: every
+    // panel is cancelled, every confirmation declined, warnings are only logged and unsaved changes
+    // are kept (the command stops).
+    FileDialogs* dialogs = nullptr;
+    // The background export queue. Null: exports are not queued.
+    ExportQueueSink* exportQueue = nullptr;
+    // Reports an editing step to the action recorder (which keeps it only while recording).
+    std::function<void(const RecordedEdit&)> recordAction;
+    // Puts a preset identifier at the front of the recently used presets.
+    std::function<void(const QString& presetID)> noteRecentPreset;
+    // Opens (or brings forward) the floating panel of one effect of a clip / of a clip's transition.
+    std::function<void(const QUuid& clipID, const QUuid& effectID)> openEffectPanel;
+    std::function<void(const QUuid& clipID)> openTransitionPanel;
+    // Whether Shift or Ctrl is held right now (a cut click then adds to the selected cuts).
+    std::function<bool()> extendSelectionHeld;
+    // Imports files into the media bin as its own job on the main thread and returns at once; the
+    // completion gets the new items. Unset: nothing is imported.
+    std::function<void(EditorModel&, const QList<QUrl>& files, bool placeOnTimeline,
+        std::function<void(const QList<MediaItem>&)> then)>
+        importMedia;
+    // File name extensions of camera and other video formats converted on import.
+    std::function<QStringList()> cameraImportExtensions;
+};
+
+struct EditorServices {
+    Clock* clock = nullptr;                      // null: the system clock
+    Scheduler* scheduler = nullptr;              // null: the main-thread scheduler
+    std::unique_ptr<PreviewPlayer> player;       // null: a player that never has an item
+    std::shared_ptr<CompositionBuilder> builder; // null: the preview is never built
+    SessionSink* session = nullptr;              // null: nothing is restored or noted
+    LiveProject* live = nullptr;                 // null: LiveProject::shared()
+    ErrorLog* log = nullptr;                     // null: ErrorLog::shared()
+    EditorHooks hooks;
+};
+
+} // namespace tx

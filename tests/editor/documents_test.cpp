@@ -1,0 +1,498 @@
+#include "dialog_fakes.h"
+
+#include "editor/media_bookmark.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+const char* const offlineMessage = "They were moved, renamed, or are on a drive that isn't plugged in. Those "
+                                   "clips show as OFFLINE in red. "
+                                   "Right-click one in the Media bin and choose Relink\u2026 to point Tavrix "
+                                   "at the file. It then finds the "
+                                   "others in the same folder.";
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+MediaItem mediaAt(const QString& path, const QString& name)
+{
+    MediaItem m;
+    m.url = QUrl::fromLocalFile(path);
+    m.name = name;
+    m.duration = 4;
+    m.hasVideo = true;
+    return m;
+}
+
+class Documents : public DialogFixture {
+protected:
+    void SetUp() override
+    {
+        hooks.generateThumbs = [this](EditorModel&, const MediaItem& m) { thumbs.push_back(m.id); };
+        hooks.generateWave = [this](EditorModel&, const MediaItem& m) { waves.push_back(m.id); };
+        root = dir->path();
+    }
+
+    // Two clips on "Video 1" playing media files in <root>/Shoot/Media; the project goes to
+    // <root>/Shoot/Edit.
+    Project filmWithMedia()
+    {
+        Project p;
+        QDir().mkpath(root + "/Shoot/Edit");
+        for (const char* name : {"a.mov", "b.wav"}) {
+            const QString path = root + "/Shoot/Media/" + name;
+            EXPECT_TRUE(writeFile(path, "x"));
+            p.media.append(mediaAt(path, name));
+        }
+        p.media[1].hasVideo = false;
+        p.media[1].hasAudio = true;
+        p.tracks[2].clips = {makeClip("A", 0, 4, p.media[0].id)};
+        p.tracks[3].clips = {makeClip("B", 0, 4, p.media[1].id)};
+        return p;
+    }
+
+    QUrl editFile(const QString& name) const { return QUrl::fromLocalFile(root + "/Shoot/Edit/" + name); }
+
+    // A state worth protecting: one undo step and a selection.
+    void makeAnEdit()
+    {
+        model->updateProject([](Project& p) { p.tracks[2].clips.append(makeClip("New", 20, 1)); });
+        model->setSelection(Selection::clip(model->project().tracks[2].clips.last().id));
+    }
+
+    QString root;
+    std::vector<QUuid> thumbs;
+    std::vector<QUuid> waves;
+};
+
+} // namespace
+
+TEST(RelativePath, CountsSharedFoldersBelowTheRoot)
+{
+    struct Case {
+        const char* file;
+        const char* folder;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"/Users/a/Films/Clips/x.mov", "/Users/a/Films/Edit", "../Clips/x.mov"},
+        {"/Users/ann/Projects/Media/a.mov", "/Users/ann/Projects", "Media/a.mov"},
+        {"/Users/ann/Movies/a.mov", "/Users/ann/Projects/2024/May", "../../../Movies/a.mov"},
+        {"/Users/ann/Projects/a.mov", "/Users/ann/Projects", "a.mov"},
+        {"/Volumes/Disk/a.mov", "/Users/ann/Projects", std::nullopt},
+        {"/Users/ann/Projects", "/Users/ann/Projects", ""},
+        {"/Users/ann/x/../Movies/./a.mov", "/Users/ann/Projects/", "../Movies/a.mov"},
+        {"/users/ann/a.mov", "/Users/ann", std::nullopt}, // case-sensitive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(EditorModel::relativePath(QUrl::fromLocalFile(c.file), QUrl::fromLocalFile(c.folder)),
+            c.expected);
+    }
+}
+
+TEST(ExportFormats, RawValuesExtensionsAndFolders)
+{
+    struct Case {
+        Exporter::Format format;
+        const char* raw;
+        const char* ext;
+        bool folder;
+    };
+    const Case cases[] = {
+        {Exporter::Format::h264, "H.264 (MP4)", "mp4", false},
+        {Exporter::Format::hevc, "HEVC / H.265", "mov", false},
+        {Exporter::Format::prores, "Apple ProRes 422", "mov", false},
+        {Exporter::Format::prores4444, "Apple ProRes 4444 Master", "mov", false},
+        {Exporter::Format::stems, "Audio Stems, One File per Track", "Stems", true},
+        {Exporter::Format::pngSequence, "PNG Image Sequence", "Frames", true},
+    };
+    ASSERT_EQ(Exporter::allCases().size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(Exporter::allCases()[i], c.format);
+        EXPECT_EQ(Exporter::rawValue(c.format), c.raw);
+        EXPECT_EQ(Exporter::ext(c.format), c.ext);
+        EXPECT_EQ(Exporter::isFolder(c.format), c.folder);
+        EXPECT_EQ(Exporter::formatFromRaw(c.raw), c.format);
+    }
+    EXPECT_FALSE(Exporter::formatFromRaw("apple prores 422"));
+    EXPECT_FALSE(Exporter::formatFromRaw(""));
+}
+
+TEST(ExportJobState, FailuresCompareByMessage)
+{
+    using S = ExportJob::State;
+    EXPECT_EQ(S::failed("disk full"), S::failed("disk full"));
+    EXPECT_NE(S::failed("disk full"), S::failed("cancelled"));
+    EXPECT_NE(S::failed(""), S::queued());
+    EXPECT_EQ(S::done(), S::done());
+    EXPECT_NE(S::running(), S::cancelled());
+}
+
+TEST(MediaBookmarks, ResolveOnlyToRegularFiles)
+{
+    auto dir = makeTempDir();
+    const QString file = dir->path() + "/clip.mov";
+    ASSERT_TRUE(writeFile(file, "x"));
+
+    const std::optional<QByteArray> mark = MediaBookmark::make(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(MediaBookmark::resolve(*mark), QUrl::fromLocalFile(file));
+
+    EXPECT_FALSE(MediaBookmark::make(QUrl::fromLocalFile(dir->path() + "/missing.mov")));
+    EXPECT_FALSE(MediaBookmark::make(QUrl::fromLocalFile(dir->path())));
+    EXPECT_FALSE(MediaBookmark::make(QUrl("https://example.com/clip.mov")));
+
+    EXPECT_FALSE(MediaBookmark::resolve("book\0mark"));
+    EXPECT_FALSE(MediaBookmark::resolve(R"({"path":"relative/clip.mov"})"));
+    EXPECT_FALSE(MediaBookmark::resolve(R"({"path":"/dev/null"})"));
+    EXPECT_FALSE(MediaBookmark::resolve(QByteArray(R"({"path":")") + dir->path().toUtf8() + "\"}"));
+    QFile::remove(file);
+    EXPECT_FALSE(MediaBookmark::resolve(*mark));
+}
+
+TEST_F(Documents, FirstSaveAsksWithTheProjectNameThenWritesInPlace)
+{
+    start(filmWithMedia());
+    makeAnEdit();
+    const auto steps = model->undoStack().size();
+    const auto notes = session.notes.size();
+    dialogs.saveReplies = {editFile("My Film.tavrix")};
+
+    EXPECT_TRUE(model->save(false));
+    ASSERT_EQ(dialogs.savePanels.size(), 1u);
+    EXPECT_EQ(dialogs.savePanels[0].nameField, "Untitled.tavrix");
+    EXPECT_EQ(dialogs.savePanels[0].allowed.extensions, QStringList {"tavrix"});
+    EXPECT_EQ(model->project().name, "My Film");
+    EXPECT_EQ(model->fileURL(), editFile("My Film.tavrix"));
+    EXPECT_FALSE(model->dirty());
+    EXPECT_EQ(model->status(), "Saved My Film.tavrix.");
+    EXPECT_EQ(model->undoStack().size(), steps);
+    EXPECT_GT(session.notes.size(), notes);
+    EXPECT_FALSE(session.notes.back().dirty);
+    // Bookmarks and relative paths exist only in the file.
+    EXPECT_FALSE(model->project().media[0].relPath);
+    const std::optional<Project> written = Project::decode(readFile(root + "/Shoot/Edit/My Film.tavrix"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->media[0].relPath, "../Media/a.mov");
+    EXPECT_TRUE(written->media[0].bookmark);
+
+    makeAnEdit();
+    EXPECT_TRUE(model->save(false));
+    EXPECT_EQ(dialogs.savePanels.size(), 1u); // no panel the second time
+    EXPECT_FALSE(model->dirty());
+    EXPECT_EQ(Project::decode(readFile(root + "/Shoot/Edit/My Film.tavrix"))->tracks[2].clips.size(), 3);
+}
+
+TEST_F(Documents, CancelledSaveAsChangesNothing)
+{
+    start(filmWithMedia());
+    dialogs.saveReplies = {editFile("One.tavrix")};
+    model->save(false);
+    makeAnEdit();
+    const Project before = model->project();
+
+    EXPECT_FALSE(model->save(true)); // no reply queued: cancelled
+    EXPECT_EQ(dialogs.savePanels.size(), 2u);
+    EXPECT_EQ(dialogs.savePanels[1].nameField, "One.tavrix");
+    EXPECT_EQ(model->fileURL(), editFile("One.tavrix"));
+    EXPECT_TRUE(model->dirty());
+    EXPECT_EQ(model->project(), before);
+}
+
+TEST_F(Documents, FailedSaveKeepsTheFileAndTheModel)
+{
+    start(filmWithMedia());
+    dialogs.saveReplies = {editFile("Keep.tavrix")};
+    model->save(false);
+    const QByteArray onDisk = readFile(editFile("Keep.tavrix").toLocalFile());
+
+    // A number that JSON cannot hold makes the encoding fail.
+    model->updateProject([](Project& p) { p.tracks[2].clips[0].start = std::nan(""); });
+    EXPECT_FALSE(model->save(false));
+    EXPECT_TRUE(model->status().startsWith("Couldn't save: "));
+    EXPECT_EQ(readFile(editFile("Keep.tavrix").toLocalFile()), onDisk);
+    EXPECT_TRUE(model->dirty());
+    EXPECT_EQ(model->fileURL(), editFile("Keep.tavrix"));
+
+    // A destination that is a folder cannot be written.
+    QDir().mkpath(root + "/Shoot/Edit/Folder.tavrix");
+    model->updateProject([](Project& p) { p.tracks[2].clips[0].start = 1; });
+    dialogs.saveReplies = {editFile("Folder.tavrix")};
+    EXPECT_FALSE(model->save(true));
+    EXPECT_TRUE(model->status().startsWith("Couldn't save: "));
+    EXPECT_GT(model->status().size(), QString("Couldn't save: ").size());
+    EXPECT_EQ(model->fileURL(), editFile("Keep.tavrix"));
+    EXPECT_EQ(model->project().name, "Keep");
+}
+
+TEST_F(Documents, SavedProjectReopensEqual)
+{
+    const Project film = filmWithMedia();
+    start(film);
+    dialogs.saveReplies = {editFile("My Film.tavrix")};
+    model->save(false);
+    const Project saved = model->project();
+    model->newProject();
+    makeAnEdit();
+    model->setDirty(false);
+
+    dialogs.openReplies = {editFile("My Film.tavrix")};
+    model->open();
+    ASSERT_EQ(dialogs.openPanels.size(), 1u);
+    EXPECT_EQ(dialogs.openPanels[0].allowed.mimeTypes, QStringList {"application/json"});
+    EXPECT_EQ(dialogs.openPanels[0].allowed.extensions, QStringList {"tavrix"});
+
+    EXPECT_EQ(withoutFileFields(model->project()), saved);
+    EXPECT_EQ(model->project().name, "My Film");
+    EXPECT_EQ(model->fileURL(), editFile("My Film.tavrix"));
+    EXPECT_FALSE(model->dirty());
+    EXPECT_FALSE(model->canUndo());
+    EXPECT_FALSE(model->canRedo());
+    EXPECT_TRUE(model->selection().isNone());
+    EXPECT_TRUE(model->offline().isEmpty());
+    EXPECT_EQ(model->playhead(), 0);
+    EXPECT_EQ(model->status(), "Opened My Film.tavrix.");
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_EQ(session.notes.back().project, model->project());
+    // Thumbnails for every item, a waveform for the one with sound.
+    EXPECT_EQ(thumbs, (std::vector<QUuid> {film.media[0].id, film.media[1].id}));
+    EXPECT_EQ(waves, (std::vector<QUuid> {film.media[1].id}));
+}
+
+TEST_F(Documents, ProjectMovedWithItsMediaFindsThemByRelativePath)
+{
+    start(filmWithMedia());
+    dialogs.saveReplies = {editFile("My Film.tavrix")};
+    model->save(false);
+    ASSERT_TRUE(QDir().rename(root + "/Shoot", root + "/Moved"));
+
+    model->open(QUrl::fromLocalFile(root + "/Moved/Edit/My Film.tavrix"));
+    EXPECT_TRUE(model->offline().isEmpty());
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_EQ(model->project().media[0].url, QUrl::fromLocalFile(root + "/Moved/Media/a.mov"));
+    EXPECT_EQ(model->project().media[1].url, QUrl::fromLocalFile(root + "/Moved/Media/b.wav"));
+}
+
+TEST_F(Documents, MissingMediaAreOfflineWithOneAlert)
+{
+    struct Case {
+        int missing;
+        const char* title;
+    };
+    for (const Case c : {Case {1, "1 media file is offline"}, Case {3, "3 media files are offline"}}) {
+        SCOPED_TRACE(c.title);
+        Project p;
+        for (int i = 0; i < 4; ++i) {
+            const QString path = root + QString("/Case%1/m%2.mov").arg(c.missing).arg(i);
+            writeFile(path, "x");
+            p.media.append(mediaAt(path, QString("m%1").arg(i)));
+        }
+        const QUrl file = QUrl::fromLocalFile(root + QString("/Case%1/p.tavrix").arg(c.missing));
+        writeFile(file.toLocalFile(), *Project::encode(p));
+        for (int i = 0; i < c.missing; ++i)
+            QFile::remove(p.media[i].url.toLocalFile());
+
+        dialogs.alerts.clear();
+        wire();
+        make();
+        model->open(file);
+        QSet<QUuid> expected;
+        for (int i = 0; i < c.missing; ++i)
+            expected.insert(p.media[i].id);
+        EXPECT_EQ(model->offline(), expected);
+        ASSERT_EQ(dialogs.alerts.size(), 1u);
+        EXPECT_EQ(dialogs.alerts[0].first, c.title);
+        EXPECT_EQ(dialogs.alerts[0].second, offlineMessage);
+        EXPECT_TRUE(logText().contains(c.title));
+        EXPECT_EQ(model->status(), "Opened p.tavrix.");
+    }
+}
+
+TEST_F(Documents, OnlyLocalRegularFilesCountAsMedia)
+{
+    Project p;
+    const QString real = root + "/real.mov";
+    writeFile(real, "x");
+    p.media.append(mediaAt(real, "web"));
+    p.media[0].url = QUrl("https://example.com/real.mov");
+    p.media.append(mediaAt("/dev/null", "device"));
+    p.media.append(mediaAt(root, "folder"));
+    p.media.append(mediaAt(root + "/gone.mov", "bad bookmark"));
+    p.media[3].bookmark = QByteArray(R"({"path":"/dev/null"})");
+    const QString file = root + "/p.tavrix";
+    writeFile(file, *Project::encode(p));
+
+    start(Project {});
+    model->open(QUrl::fromLocalFile(file));
+    EXPECT_EQ(model->offline().size(), 4);
+    EXPECT_EQ(dialogs.alerts.at(0).first, "4 media files are offline");
+}
+
+TEST_F(Documents, DamagedFileOnlySetsTheStatus)
+{
+    writeFile(root + "/garbage.tavrix", "not a project {");
+    Project missingField;
+    QByteArray bytes = *Project::encode(missingField);
+    bytes.replace("\"settings\"", "\"settingz\"");
+    writeFile(root + "/field.tavrix", bytes);
+
+    start(filmWithMedia());
+    dialogs.saveReplies = {editFile("Mine.tavrix")};
+    model->save(false);
+    makeAnEdit();
+    const Project before = model->project();
+    const auto steps = model->undoStack().size();
+    const int version = model->historyVersion();
+
+    const QUrl urls[] = {QUrl::fromLocalFile(root + "/garbage.tavrix"),
+        QUrl::fromLocalFile(root + "/field.tavrix"), QUrl::fromLocalFile(root + "/absent.tavrix"),
+        QUrl::fromLocalFile(root), QUrl("https://example.com/p.tavrix")};
+    for (const QUrl& url : urls) {
+        SCOPED_TRACE(url.toString().toStdString());
+        model->setStatus("");
+        model->open(url);
+        EXPECT_EQ(model->status(), "That project couldn't be opened.");
+        EXPECT_EQ(model->project(), before);
+        EXPECT_EQ(model->undoStack().size(), steps);
+        EXPECT_EQ(model->historyVersion(), version);
+        EXPECT_EQ(model->fileURL(), editFile("Mine.tavrix"));
+        EXPECT_TRUE(model->dirty());
+    }
+    EXPECT_TRUE(dialogs.asked.empty()); // nothing to ask about a file that cannot be opened
+}
+
+TEST_F(Documents, NewProjectStartsClean)
+{
+    start(filmWithMedia());
+    makeAnEdit();
+    model->setDirty(false);
+    model->setOffline({QUuid::createUuid()});
+    model->seek(3, SeekMode::exact);
+    const int version = model->historyVersion();
+
+    model->newProject();
+    Project fresh = model->project();
+    EXPECT_EQ(fresh.name, "Untitled");
+    EXPECT_EQ(fresh.tracks.size(), 5);
+    EXPECT_TRUE(fresh.media.isEmpty());
+    EXPECT_FALSE(model->canUndo());
+    EXPECT_EQ(model->historyVersion(), version + 1);
+    EXPECT_TRUE(model->offline().isEmpty());
+    EXPECT_FALSE(model->fileURL());
+    EXPECT_FALSE(model->dirty());
+    EXPECT_TRUE(model->selection().isNone());
+    EXPECT_EQ(model->playhead(), 0);
+    EXPECT_EQ(session.notes.back().project, fresh);
+}
+
+TEST_F(Documents, UnsavedChangesAreOfferedForSavingFirst)
+{
+    start(filmWithMedia());
+    makeAnEdit();
+    ASSERT_TRUE(model->dirty());
+    const Project edited = model->project();
+
+    // Cancel keeps everything.
+    dialogs.unsavedChoice = FileDialogs::UnsavedChoice::cancel;
+    model->newProject();
+    EXPECT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(model->project(), edited);
+    EXPECT_TRUE(model->canUndo());
+
+    // Save, but the save panel is cancelled: still nothing lost.
+    dialogs.unsavedChoice = FileDialogs::UnsavedChoice::save;
+    model->newProject();
+    EXPECT_EQ(model->project(), edited);
+
+    // Save into a file, then the new project replaces it.
+    dialogs.saveReplies = {editFile("Kept.tavrix")};
+    model->newProject();
+    EXPECT_TRUE(QFileInfo::exists(editFile("Kept.tavrix").toLocalFile()));
+    EXPECT_EQ(model->project().name, "Untitled");
+    EXPECT_FALSE(model->canUndo());
+
+    // Opening asks too; Don't Save goes ahead.
+    makeAnEdit();
+    dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
+    const auto asked = dialogs.asked.size();
+    model->open(editFile("Kept.tavrix"));
+    EXPECT_EQ(dialogs.asked.size(), asked + 1);
+    EXPECT_EQ(model->project().name, "Kept");
+    EXPECT_EQ(model->fileURL(), editFile("Kept.tavrix"));
+
+    // A clean document is replaced without a question.
+    model->newProject();
+    EXPECT_EQ(dialogs.asked.size(), asked + 1);
+}
+
+TEST_F(Documents, ExportQueuesACopyWithTheProposedName)
+{
+    start(filmWithMedia());
+    struct Case {
+        Exporter::Format format;
+        const char* name;
+        QStringList mime;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Exporter::Format::stems, "Untitled Stems", {},
+            "Tavrix makes a new folder here with one audio file per track."},
+        {Exporter::Format::pngSequence, "Untitled Frames", {},
+            "Tavrix makes a new folder here with one PNG picture per frame."},
+        {Exporter::Format::h264, "Untitled.mp4", {"video/mp4"}, ""},
+        {Exporter::Format::hevc, "Untitled.mov", {"video/quicktime"}, ""},
+        {Exporter::Format::prores4444, "Untitled.mov", {"video/quicktime"}, ""},
+    };
+    for (const Case& c : cases) {
+        model->exportProject(c.format); // cancelled
+        EXPECT_EQ(dialogs.savePanels.back().nameField, c.name);
+        EXPECT_EQ(dialogs.savePanels.back().allowed.mimeTypes, c.mime);
+        EXPECT_EQ(dialogs.savePanels.back().message, c.message);
+    }
+    EXPECT_TRUE(exports.list.isEmpty());
+    EXPECT_EQ(model->status(), "");
+
+    dialogs.saveReplies = {QUrl::fromLocalFile(root + "/out/Film.mp4")};
+    model->exportProject(Exporter::Format::h264);
+    ASSERT_EQ(exports.list.size(), 1);
+    const ExportJob& job = exports.list[0];
+    EXPECT_EQ(job.name, "Film.mp4");
+    EXPECT_EQ(job.url, QUrl::fromLocalFile(root + "/out/Film.mp4"));
+    EXPECT_EQ(job.format, Exporter::Format::h264);
+    EXPECT_EQ(job.project, model->project());
+    EXPECT_EQ(job.progress, 0);
+    EXPECT_FALSE(job.started);
+    EXPECT_EQ(model->status(),
+        "Exporting in the background. Keep editing if you like; the EXPORTS badge on the top bar shows "
+        "progress.");
+
+    // Later edits do not reach the queued copy.
+    makeAnEdit();
+    EXPECT_NE(exports.list[0].project, model->project());
+
+    dialogs.saveReplies = {QUrl::fromLocalFile(root + "/out/Film Stems")};
+    model->exportProject(Exporter::Format::stems);
+    EXPECT_EQ(exports.list[1].state, ExportJob::State::queued());
+    EXPECT_EQ(model->status(),
+        "Added to the export queue. Keep editing; exports run one after another in the background.");
+    EXPECT_EQ(model->undoStack().size(), 1u);
+}

@@ -1,0 +1,259 @@
+// Fakes of the editor model's seams and a fixture that wires them with a manual clock.
+#pragma once
+
+#include "editor/composition_builder.h"
+#include "editor/editor_model.h"
+#include "editor/live_project.h"
+#include "editor/preview_player.h"
+#include "editor/session_sink.h"
+#include "model/error_log.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+#include "support/test_support.h"
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <deque>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tx::test {
+
+struct FakeItem : PlayerItem {
+    explicit FakeItem(int n)
+        : number(n)
+    {
+    }
+    int number;
+};
+
+// Completes every seek exactly once: when a test lands it, or interrupted when the item is swapped.
+class FakePlayer : public PreviewPlayer {
+public:
+    struct Seek {
+        double time;
+        double toleranceBefore;
+        double toleranceAfter;
+        SeekCompletion done;
+    };
+
+    void play() override
+    {
+        ++plays;
+        state = TimeControl::playing;
+    }
+    void pause() override
+    {
+        ++pauses;
+        state = TimeControl::paused;
+    }
+    double currentTime() const override { return time; }
+    TimeControl timeControlState() const override { return state; }
+    QString waitingReason() const override { return reason; }
+    void seek(double t, double before, double after, SeekCompletion done) override
+    {
+        seeks.push_back({t, before, after, done});
+        if (done)
+            inFlight.push_back({t, before, after, std::move(done)});
+        else
+            time = t;
+    }
+    bool hasItem() const override { return item != nullptr; }
+    void replaceItem(std::shared_ptr<PlayerItem> next) override
+    {
+        item = std::move(next);
+        // The old item's seeks end unfinished.
+        auto interrupted = std::move(inFlight);
+        inFlight.clear();
+        for (auto& s : interrupted)
+            s.done(false);
+    }
+    std::optional<QString> itemError() const override { return error; }
+    void redrawCurrentFrame() override { ++redraws; }
+    void setPausesAtEnd() override { pausesAtEnd = true; }
+    ObserverToken addPeriodicTimeObserver(double interval, TimeObserver observer) override
+    {
+        observerInterval = interval;
+        this->observer = std::move(observer);
+        return 7;
+    }
+    void removeTimeObserver(ObserverToken) override { observer = nullptr; }
+
+    // Lands the oldest seek in flight.
+    void land()
+    {
+        ASSERT_FALSE(inFlight.empty());
+        Seek s = std::move(inFlight.front());
+        inFlight.pop_front();
+        time = s.time;
+        s.done(true);
+    }
+
+    std::shared_ptr<PlayerItem> item;
+    double time = 0;
+    TimeControl state = TimeControl::paused;
+    QString reason;
+    std::optional<QString> error;
+    int plays = 0;
+    int pauses = 0;
+    int redraws = 0;
+    bool pausesAtEnd = false;
+    double observerInterval = 0;
+    TimeObserver observer;
+    std::vector<Seek> seeks; // every seek asked for, in order
+    std::deque<Seek> inFlight; // seeks with a completion that have not landed
+};
+
+// Records every build; completes at once with a new item unless told to hold builds back.
+class FakeBuilder : public CompositionBuilder {
+public:
+    explicit FakeBuilder(LiveProject& live)
+        : live_(live)
+    {
+    }
+
+    void build(const Project& project, bool exporting, Completion done) override
+    {
+        builds.push_back(project);
+        exportFlags.push_back(exporting);
+        // Like the real builder: the project it built goes to the live copy.
+        live_.set(project);
+        if (hold) {
+            held.push_back(std::move(done));
+            return;
+        }
+        done(nextResult());
+    }
+
+    Result nextResult()
+    {
+        if (failWith)
+            return Result {std::nullopt, *failWith};
+        return Result {BuiltMovie {std::make_shared<FakeItem>(int(builds.size())), 1.0}, {}};
+    }
+
+    void release(std::size_t i = 0)
+    {
+        auto done = std::move(held.at(i));
+        held.erase(held.begin() + long(i));
+        done(nextResult());
+    }
+
+    std::vector<Project> builds;
+    std::vector<bool> exportFlags;
+    bool hold = false;
+    std::optional<QString> failWith;
+    std::vector<Completion> held;
+
+private:
+    LiveProject& live_;
+};
+
+class FakeSession : public SessionSink {
+public:
+    struct Noted {
+        Project project;
+        std::optional<QUrl> fileURL;
+        bool dirty;
+    };
+    void note(const Project& p, const std::optional<QUrl>& url, bool dirty) override
+    {
+        notes.push_back({p, url, dirty});
+    }
+    std::optional<Restored> load() override
+    {
+        ++loads;
+        return stored;
+    }
+    void adopt(const Project& p, const std::optional<QUrl>& url, bool dirty) override
+    {
+        adopted.push_back({p, url, dirty});
+    }
+
+    std::optional<Restored> stored;
+    int loads = 0;
+    std::vector<Noted> notes;
+    std::vector<Noted> adopted;
+};
+
+inline Clip makeClip(
+    const QString& name, double start, double duration, std::optional<QUuid> media = std::nullopt)
+{
+    Clip c;
+    c.name = name;
+    c.start = start;
+    c.duration = duration;
+    c.mediaID = media;
+    return c;
+}
+
+// A model on fakes and a manual clock. Members are destroyed model first.
+class EditorFixture : public ::testing::Test {
+protected:
+    EditorFixture()
+        : log(clock, [this] { return dir->path(); })
+    {
+    }
+
+    void make()
+    {
+        EditorServices s;
+        s.clock = &clock;
+        s.scheduler = &scheduler;
+        auto p = std::make_unique<FakePlayer>();
+        player = p.get();
+        s.player = std::move(p);
+        builder = std::make_shared<FakeBuilder>(live);
+        s.builder = builder;
+        s.session = &session;
+        s.live = &live;
+        s.log = &log;
+        s.hooks = hooks;
+        model = std::make_unique<EditorModel>(std::move(s));
+    }
+
+    // Makes the model and lets the forced first build land, so the player has an item.
+    void makeReady()
+    {
+        make();
+        scheduler.runPending();
+        while (!player->inFlight.empty())
+            landSeek();
+    }
+
+    void landSeek()
+    {
+        player->land();
+        scheduler.runPending();
+    }
+
+    // A project with one video clip "A" at 0..5 and "B" at 5..8 on "Video 1" and a marker at 9.
+    static Project sample()
+    {
+        Project p;
+        p.tracks[2].clips = {makeClip("A", 0, 5), makeClip("B", 5, 3)};
+        p.markers = QList<Marker> {Marker {QUuid::createUuid(), 9.0, "M"}};
+        return p;
+    }
+
+    QString logText()
+    {
+        log.flush();
+        return log.text();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir = makeTempDir();
+    ManualClock clock {1000};
+    ManualScheduler scheduler {clock};
+    LiveProject live;
+    ErrorLog log;
+    FakeSession session;
+    EditorHooks hooks;
+    FakePlayer* player = nullptr;
+    std::shared_ptr<FakeBuilder> builder;
+    std::unique_ptr<EditorModel> model;
+};
+
+} // namespace tx::test

@@ -1,0 +1,105 @@
+#include "editor_fakes.h"
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+class Viewport : public EditorFixture {
+protected:
+    void SetUp() override { makeReady(); }
+    void load(const Project& p)
+    {
+        model->setSuppressUndo(true);
+        model->setProject(p);
+        model->setSuppressUndo(false);
+    }
+};
+
+} // namespace
+
+TEST_F(Viewport, FitShowsTheProjectOrTenSecondsWithinTheZoomLimits)
+{
+    model->setScrollX(300);
+    model->fitProject();
+    EXPECT_DOUBLE_EQ(model->pps(), 76);
+    EXPECT_DOUBLE_EQ(model->scrollX(), 0);
+
+    Project p;
+    p.tracks[2].clips = {makeClip("long", 0, 2000)};
+    load(p);
+    model->fitProject();
+    EXPECT_DOUBLE_EQ(model->pps(), 2);
+}
+
+TEST_F(Viewport, ZoomKeepsTheAnchorInPlaceUnlessThatScrollsBeforeZero)
+{
+    model->setPps(500);
+    model->zoom(1.4);
+    EXPECT_DOUBLE_EQ(model->pps(), 600);
+
+    model->setPps(80);
+    model->setScrollX(500); // 10 s drawn at x = 300
+    model->zoom(1.4, 10.0);
+    EXPECT_DOUBLE_EQ(model->pps(), 112);
+    EXPECT_DOUBLE_EQ(10.0 * model->pps() - model->scrollX(), 300);
+
+    model->zoom(0.1, 10.0); // keeping the anchor would need a negative scroll
+    EXPECT_DOUBLE_EQ(model->scrollX(), 0);
+}
+
+TEST_F(Viewport, FollowTurnsAPageNearTheRightEdgeOrWhenThePlayheadIsLeftOfTheView)
+{
+    Project p;
+    p.tracks[2].clips = {makeClip("A", 0, 60)};
+    load(p);
+    model->setPps(80);
+    model->setScrollX(0);
+    model->setPlayhead(9.0); // x = 720: inside
+    model->follow();
+    EXPECT_DOUBLE_EQ(model->scrollX(), 0);
+    model->setPlayhead(9.63); // x = 770.4
+    model->follow();
+    EXPECT_NEAR(model->scrollX(), 710.4, 1e-9);
+    model->setPlayhead(1.0);
+    model->follow();
+    EXPECT_DOUBLE_EQ(model->scrollX(), 20);
+}
+
+TEST_F(Viewport, EditPointJumpsSkipPointsWithinAMillisecond)
+{
+    EXPECT_EQ(model->editTimes(), std::vector<double> {0.0});
+    Project p;
+    p.tracks[2].clips = {makeClip("A", 1, 4), makeClip("B", 5, 3)};
+    p.tracks[3].clips = {makeClip("S", 2, 3)};
+    load(p);
+    EXPECT_EQ(model->editTimes(), (std::vector<double> {0, 1, 2, 5, 8}));
+
+    model->seek(1.0005, true);
+    model->goToNextEdit();
+    EXPECT_DOUBLE_EQ(model->playhead(), 2);
+    model->goToPreviousEdit();
+    EXPECT_DOUBLE_EQ(model->playhead(), 1);
+    model->goToPreviousEdit();
+    EXPECT_DOUBLE_EQ(model->playhead(), 0);
+    model->goToPreviousEdit();
+    EXPECT_DOUBLE_EQ(model->playhead(), 0);
+    model->seek(8, true);
+    model->setStatus(QString());
+    model->goToNextEdit();
+    EXPECT_DOUBLE_EQ(model->playhead(), 8);
+    EXPECT_EQ(model->status(), QString());
+}
+
+TEST_F(Viewport, SecondStepsPauseAndClamp)
+{
+    Project p;
+    p.tracks[2].clips = {makeClip("A", 0, 5)};
+    load(p);
+    model->togglePlay();
+    model->stepSeconds(1);
+    EXPECT_FALSE(model->playing());
+    EXPECT_NEAR(model->playhead(), 1, 1e-9);
+    model->stepSeconds(-3);
+    EXPECT_DOUBLE_EQ(model->playhead(), 0);
+}
