@@ -110,6 +110,30 @@ FormatContextPtr openInput(const QString& path, MediaError* error)
     return holder;
 }
 
+std::optional<InputStream> openStream(
+    const QString& path, std::int32_t trackID, AVMediaType type, const char* what, MediaError* error)
+{
+    InputStream in;
+    in.fmt = openInput(path, error);
+    if (!in.fmt)
+        return std::nullopt;
+    const int index = trackID - 1;
+    if (index < 0 || index >= int(in.fmt->nb_streams)
+        || in.fmt->streams[index]->codecpar->codec_type != type) {
+        if (error)
+            *error = MediaError::make(MediaError::invalidArgument,
+                QStringLiteral("The file has no such %1 track.").arg(QLatin1String(what)));
+        return std::nullopt;
+    }
+    in.index = index;
+    in.stream = in.fmt->streams[index];
+    for (unsigned i = 0; i < in.fmt->nb_streams; ++i)
+        if (int(i) != index)
+            in.fmt->streams[i]->discard = AVDISCARD_ALL;
+    in.origin = in.fmt->start_time != AV_NOPTS_VALUE ? double(in.fmt->start_time) / AV_TIME_BASE : 0.0;
+    return in;
+}
+
 CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* error)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -61,6 +62,19 @@ inline PacketPtr makePacket()
 // the "file" protocol alone and the demuxer may not open any further file or URL (playlists,
 // references), so the file's contents cannot make us read anything else. Stream info is probed.
 FormatContextPtr openInput(const QString& path, MediaError* error);
+
+// One stream of an opened file, the others discarded so the demuxer skips their packets.
+struct InputStream {
+    FormatContextPtr fmt;
+    int index = -1;
+    AVStream* stream = nullptr;
+    double origin = 0; // seconds of the file's start time, subtracted from every timestamp
+};
+
+// Opens the file and picks track trackID (stream trackID - 1), which must be of the given type;
+// `what` names the kind in the error ("audio", "video"). None on failure, with *error set.
+std::optional<InputStream> openStream(
+    const QString& path, std::int32_t trackID, AVMediaType type, const char* what, MediaError* error);
 
 // A decoder for one stream; threads = 0 lets FFmpeg pick from the usable cores.
 CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* error);

@@ -130,23 +130,13 @@ std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
 {
     std::unique_ptr<VideoStreamDecoder> dec(new VideoStreamDecoder());
     Impl& d = *dec->d;
-    d.fmt = ff::openInput(path, error);
-    if (!d.fmt)
+    auto in = ff::openStream(path, trackID, AVMEDIA_TYPE_VIDEO, "video", error);
+    if (!in)
         return {};
-    const int index = trackID - 1;
-    if (index < 0 || index >= int(d.fmt->nb_streams)
-        || d.fmt->streams[index]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
-        if (error)
-            *error = MediaError::make(
-                MediaError::invalidArgument, QStringLiteral("The file has no such video track."));
-        return {};
-    }
-    d.streamIndex = index;
-    d.stream = d.fmt->streams[index];
-    for (unsigned i = 0; i < d.fmt->nb_streams; ++i)
-        if (int(i) != index)
-            d.fmt->streams[i]->discard = AVDISCARD_ALL;
-    d.origin = d.fmt->start_time != AV_NOPTS_VALUE ? double(d.fmt->start_time) / AV_TIME_BASE : 0.0;
+    d.fmt = std::move(in->fmt);
+    d.streamIndex = in->index;
+    d.stream = in->stream;
+    d.origin = in->origin;
     d.codec = ff::openDecoder(d.stream, threads, error);
     if (!d.codec)
         return {};

@@ -2,8 +2,10 @@
 // frame is composed and what each lane gives.
 #pragma once
 
+#include "platform/media/audio_output_silent.h"
 #include "platform/media/media_error.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/player.h"
 #include "platform/media/player_audio_lane.h"
 #include "platform/media/player_video_source.h"
 
@@ -15,6 +17,17 @@
 #include <vector>
 
 namespace tx::test {
+
+// Player options on a test clock and scheduler, with the silent sound output.
+inline Player::Options silentPlayerOptions(Clock& clock, Scheduler& scheduler)
+{
+    Player::Options o;
+    o.clock = &clock;
+    o.scheduler = &scheduler;
+    o.makeOutput
+        = [](AudioRingBuffer& ring, const Clock& c) { return std::make_unique<SilentAudioOutput>(ring, c); };
+    return o;
+}
 
 // A compositor that draws a 4x4 frame whose blue byte is the frame number (mod 256). In automatic
 // mode it finishes each request inside request(); otherwise the test finishes them.

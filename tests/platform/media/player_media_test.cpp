@@ -2,6 +2,7 @@
 #include "platform/media/player.h"
 
 #include "media_fixtures.h"
+#include "platform/media/player_fakes.h"
 #include "platform/media/asset.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/audio_mix.h"
@@ -77,16 +78,7 @@ Built buildItem(const QString& path)
 
 class PlayerMediaTest : public testing::Test {
 protected:
-    Player::Options options()
-    {
-        Player::Options o;
-        o.clock = &clock;
-        o.scheduler = &scheduler;
-        o.makeOutput = [](AudioRingBuffer& ring, const Clock& c) {
-            return std::make_unique<SilentAudioOutput>(ring, c);
-        };
-        return o;
-    }
+    Player::Options options() { return test::silentPlayerOptions(clock, scheduler); }
 
     // Runs posted work until `done` holds; decoding is real work, so this waits (bounded).
     template <typename Pred> bool pumpUntil(Pred done)

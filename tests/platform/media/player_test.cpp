@@ -22,16 +22,7 @@ constexpr double kFrame = 1.0 / 30.0;
 
 class PlayerTest : public testing::Test {
 protected:
-    Player::Options options()
-    {
-        Player::Options o;
-        o.clock = &clock;
-        o.scheduler = &scheduler;
-        o.makeOutput = [](AudioRingBuffer& ring, const Clock& c) {
-            return std::make_unique<SilentAudioOutput>(ring, c);
-        };
-        return o;
-    }
+    Player::Options options() { return test::silentPlayerOptions(clock, scheduler); }
 
     std::shared_ptr<PlayerItem> makeItem(std::shared_ptr<FakeCompositor> compositor, double duration = 2.0,
         std::vector<std::shared_ptr<PlayerAudioLane>> lanes = {})
