@@ -34,6 +34,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tx {
@@ -203,6 +204,23 @@ public:
     Scheduler& scheduler() const { return *scheduler_; }
     ErrorLog& log() const { return *log_; }
     LiveProject& live() const { return *live_; }
+
+    // ---- Sequences -----------------------------------------------------------------------------
+    // editor_model_sequences.cpp. One project holds several timelines; the active one lives in the
+    // project's own tracks, markers and settings, the others are parked in otherSequences.
+    using SequenceTab = std::pair<std::optional<QUuid>, QString>;
+    // The tab list: the active sequence first (no id), then every parked one in order.
+    QList<SequenceTab> sequenceNames() const;
+    // Makes a parked sequence the active one; an unknown id changes nothing.
+    void switchSequence(const QUuid& to);
+    // Adds a parked sequence (first in the parked list) and switches to it when asked: a second
+    // assignment and so a second undo step.
+    void newSequence(const std::optional<QString>& name = std::nullopt, bool copyCurrent = false,
+        const std::optional<QList<Track>>& tracks = std::nullopt, bool switchTo = true);
+    QString uniqueSequenceName(const QString& proposal) const;
+    // No id (or the active sequence's id) renames the active sequence. The name is kept as typed.
+    void renameSequence(const std::optional<QUuid>& id, const QString& name);
+    void deleteSequence(const QUuid& id);
 
     // ---- Tracks, clips, cuts, sound links and markers ------------------------------------------
     // Tracks and lane heights; editor_model_tracks.cpp. Heights are in points.
