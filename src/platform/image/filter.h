@@ -1,5 +1,12 @@
 // A filter by its Core Image name, with keyed inputs, as effects build them: make it, set values,
-// read its output. The filters the layer knows are listed in one table (filter_registry.cpp).
+// read its output. The filters the layer knows are listed in one table (filter.cpp and the family
+// files it gathers).
+//
+// Layer blending: the blend-mode filters ("CIMultiplyBlendMode" … "CILuminosityBlendMode") and
+// "CIAdditionCompositing" composite "inputImage" over "inputBackgroundImage" themselves, weighting
+// the layer by its alpha once (a transparent layer leaves the background untouched). Their output
+// is the finished composite: do not mix it with the background again through a mask made from the
+// layer's alpha, or a half-transparent layer ends up weighted by a power of its alpha.
 #pragma once
 
 #include "platform/image/filter_params.h"

@@ -32,15 +32,34 @@ constexpr int kStripeRows = 32;
 // The reduction puts an impulse at its block's centre, up to (f − 1) / 2 pixels away; 4 keeps that
 // below two pixels while cutting the work sixteenfold.
 constexpr int kMaxFactor = 4;
+// Wider blurs may reduce further while that error stays below sigma / 32; the factor must divide
+// the render's tile sizes (256 × 64).
+constexpr int kMaxWideFactor = 32;
+// Sigmas come from documents and keyframes unchecked. Far beyond any control's range a wider blur
+// changes nothing visible, while margins and work grow with sigma; bounding it keeps a damaged
+// value from exhausting memory or overflowing pixel coordinates.
+constexpr double kMaxSigma = 1000;
+
+int reductionFactor(double sigma)
+{
+    int limit = kMaxFactor;
+    while (limit < kMaxWideFactor && limit * 2 <= sigma / 16)
+        limit *= 2;
+    int f = 1;
+    while (f < limit && sigma / (f * 2) >= 2.0)
+        f *= 2;
+    return f;
+}
 
 class GaussianBlurNode : public ImageNode {
 public:
     GaussianBlurNode(NodePtr input, double sigma)
-        : ImageNode(input->extent().insetBy(-std::ceil(3 * sigma), -std::ceil(3 * sigma)), {input})
-        , sigma_(sigma)
+        : ImageNode(input->extent().insetBy(-std::ceil(3 * std::min(sigma, kMaxSigma)),
+                        -std::ceil(3 * std::min(sigma, kMaxSigma))),
+            {input})
+        , sigma_(std::min(sigma, kMaxSigma))
+        , factor_(reductionFactor(sigma_))
     {
-        while (factor_ < kMaxFactor && sigma_ / (factor_ * 2) >= 2.0)
-            factor_ *= 2;
         const double f = factor_;
         double v = sigma_ * sigma_;
         if (factor_ > 1)
@@ -193,7 +212,7 @@ private:
     }
 
     double sigma_;
-    int factor_ = 1;
+    int factor_;
     double lowSigma_ = 0;
     int lowRadius_ = 1;
     int margin_ = 0;

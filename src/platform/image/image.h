@@ -61,7 +61,7 @@ public:
     // layer does not know, or a filter without output, gives this image back unchanged.
     Image applyingFilter(std::string_view name, const FilterParams& params) const;
     Image applyingFilter(std::string_view name) const;
-    // Gaussian blur; sigma in pixels. The extent grows by three sigma on every side.
+    // Gaussian blur; sigma in pixels, bounded at 1000. The extent grows by three sigma on every side.
     Image applyingGaussianBlur(double sigma) const;
 
     const std::shared_ptr<const ImageNode>& node() const { return node_; }

@@ -38,7 +38,10 @@ inline void bgraToFloats(const std::uint8_t* s, float* o, int n)
     }
 }
 
-// n pixels of RGBA floats to BGRA bytes: clamped to 0…1 (NaN to 0), rounded to the nearest step.
+// n pixels of RGBA floats to BGRA bytes: clamped to 0…1 (NaN to 0), colour then clamped to alpha
+// so that the bytes are valid premultiplied values (unclamped steps such as a brightened or added
+// half-transparent pixel can leave colour above alpha, which un-premultiplying would overflow),
+// rounded to the nearest step.
 inline void floatsToBgra(const float* s, std::uint8_t* o, int n)
 {
     int i = 0;
@@ -50,8 +53,10 @@ inline void floatsToBgra(const float* s, std::uint8_t* o, int n)
         for (int k = 0; k < 4; ++k) {
             __m128 v = _mm_loadu_ps(s + 4 * k);
             v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2)); // R G B A → B G R A
-            // min then max with the constant second: a NaN lane ends up 0.
-            v = _mm_max_ps(_mm_min_ps(v, one), zero);
+            // max with the constant second first: a NaN lane becomes 0 (MAXPS returns its second
+            // operand when either is NaN), as in the scalar path.
+            v = _mm_min_ps(_mm_max_ps(v, zero), one);
+            v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
             q[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, k255), half));
         }
         const __m128i w = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
@@ -60,8 +65,9 @@ inline void floatsToBgra(const float* s, std::uint8_t* o, int n)
 #endif
     for (; i < n; ++i, s += 4, o += 4) {
         const int order[4] = {2, 1, 0, 3};
+        const float a = std::max(0.0f, std::min(s[3], 1.0f));
         for (int c = 0; c < 4; ++c) {
-            const float v = std::max(0.0f, std::min(s[order[c]], 1.0f));
+            const float v = std::max(0.0f, std::min(s[order[c]], a));
             o[c] = std::uint8_t(int(v * 255.0f + 0.5f));
         }
     }

@@ -74,3 +74,32 @@ TEST(GaussianBlur, ExtentGrowsByThreeSigmaAndZeroRadiusChangesNothing)
     EXPECT_GT(edge.a, 0.3f);
     EXPECT_LT(edge.a, 0.7f);
 }
+
+TEST(GaussianBlur, WideAndAbsurdSigmasStayBounded)
+{
+    // Sigmas come from documents unchecked: a wide blur keeps its sigma, one beyond 1000 pixels
+    // (or infinite) is a 1000-pixel blur instead of exhausting memory. Measured across a vertical
+    // line, one row rendered, so the check stays cheap.
+    struct Case {
+        double asked, expected;
+    } cases[] = {{300, 300}, {1e12, 1000}, {INFINITY, 1000}};
+    for (const auto& c : cases) {
+        const Image line = Image::color(ImageColor::white()).cropped({0, -1e5, 1, 2e5});
+        const Image out = line.applyingFilter("CIGaussianBlur", {{"inputRadius", c.asked}});
+        const int reach = int(5 * c.expected) + 4;
+        const PixelGrid g = renderGrid(out, {-reach, 0, 2 * reach + 1, 1});
+        double sum = 0, mean = 0, var = 0;
+        for (int x = g.rect.x; x < g.rect.maxX(); ++x) {
+            sum += g.at(x, 0).a;
+            mean += g.at(x, 0).a * (x + 0.5);
+        }
+        mean /= sum;
+        for (int x = g.rect.x; x < g.rect.maxX(); ++x)
+            var += g.at(x, 0).a * (x + 0.5 - mean) * (x + 0.5 - mean);
+        EXPECT_NEAR(sum, 1.0, 0.01) << c.asked;
+        EXPECT_NEAR(std::sqrt(var / sum), c.expected, 0.05 * c.expected) << c.asked;
+        EXPECT_NEAR(mean, 0.5, c.expected / 32) << c.asked;
+    }
+    const Image img = Image::color(ImageColor::white()).cropped({0, 0, 10, 10});
+    EXPECT_EQ(img.applyingGaussianBlur(1e300).extent(), (ImageRect {-3000, -3000, 6010, 6010}));
+}

@@ -1,4 +1,5 @@
 #include "image_test_support.h"
+#include "platform/image/color_kernel.h"
 #include "platform/image/filter_params.h"
 #include "platform/image/image.h"
 #include "platform/image/image_renderer.h"
@@ -226,4 +227,46 @@ TEST(ImageGeometry, TransformsAgreeWhetherTheySampleBytesOrComputedPixels)
                 std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
         EXPECT_LT(worst, 1e-5f) << t.a << " " << t.b << " " << t.c << " " << t.d;
     }
+}
+
+TEST(ImageRenderer, FinalBytesAreClampedToValidPremultipliedValues)
+{
+    // Working values are unclamped between steps (a brightened or added half-transparent pixel may
+    // hold colour above its alpha); the 8-bit render clamps to 0…1 and colour to alpha. Five
+    // pixels a row, so both the vector path and the scalar tail are used.
+    struct Case {
+        Pixel in;
+        std::uint8_t r, g, b, a;
+    } cases[] = {
+        {{0.25f, 0.5f, 0.75f, 1}, 64, 128, 191, 255},
+        {{0.9f, 0.2f, 0.65f, 0.5f}, 128, 51, 128, 128},
+        {{1.3f, -0.2f, 2, 1.5f}, 255, 0, 255, 255},
+        {{0.3f, 0.3f, 0.3f, -0.5f}, 0, 0, 0, 0},
+        {{NAN, 0.4f, 0.1f, 0.4f}, 0, 102, 26, 102},
+        {{0.2f, 0.2f, 0.2f, NAN}, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const ColorKernel constant(
+            [p = c.in](std::span<const Pixel>, ImagePoint, std::span<const ImageVector>) { return p; });
+        const Image img = constant.apply({0, 0, 5, 1}, {});
+        std::uint8_t out[5 * 4];
+        ImageRenderer().render(img, {0, 0, 5, 1}, out, 5 * 4);
+        for (int i = 0; i < 5; ++i) {
+            const std::uint8_t* o = out + i * 4;
+            EXPECT_EQ(o[2], c.r) << c.in.r << " at " << i;
+            EXPECT_EQ(o[1], c.g) << c.in.g << " at " << i;
+            EXPECT_EQ(o[0], c.b) << c.in.b << " at " << i;
+            EXPECT_EQ(o[3], c.a) << c.in.a << " at " << i;
+        }
+    }
+    // Converting such a render to straight alpha does not overflow into other channels.
+    const Image bright = Image::color({0.8, 0.2, 0.4, 0.5})
+                             .cropped({0, 0, 5, 1})
+                             .applyingFilter("CIColorControls", {{"inputBrightness", 0.5}});
+    const QImage q = ImageRenderer().renderToQImage(bright, {0, 0, 5, 1});
+    const QRgb straight = q.convertToFormat(QImage::Format_ARGB32).pixel(4, 0);
+    EXPECT_EQ(qRed(straight), 255);
+    EXPECT_NEAR(qGreen(straight), 0.7 * 255, 2);
+    EXPECT_NEAR(qBlue(straight), 0.9 * 255, 2);
+    EXPECT_EQ(qAlpha(straight), 128);
 }
