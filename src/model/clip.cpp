@@ -177,6 +177,33 @@ Clip Clip::slice(double a, double b) const
     return out;
 }
 
+std::optional<QString> Clip::speedBadge() const
+{
+    // U+25C0 with the text-presentation selector, so it never turns into a coloured emoji.
+    const QString reversedMark = QStringLiteral("\u25C0\uFE0E");
+    const QString times = QStringLiteral("\u00D7");
+    if (smoothFrom)
+        return fmt(smoothFrom->speed) + times + QStringLiteral(" smooth");
+    if (hasRamp())
+        return reversedFrom ? QStringLiteral("ramp ") + reversedMark : QStringLiteral("ramp");
+    if (std::abs(speed - 1) <= 1e-9) {
+        if (reversedFrom)
+            return reversedMark + QStringLiteral(" reversed");
+        return std::nullopt;
+    }
+    return fmt(speed) + times + (reversedFrom ? QStringLiteral(" ") + reversedMark : QString());
+}
+
+QString Clip::fmt(double x)
+{
+    if (x >= 10)
+        return QString::asprintf("%.0f", x);
+    const double tenths = std::round(10 * x); // halves away from zero
+    if (std::abs(10 * x - tenths) < 1e-6)
+        return QString::asprintf("%g", tenths / 10);
+    return QString::asprintf("%.2f", x);
+}
+
 double Clip::durationFor(double footage) const
 {
     Clip unit = *this;

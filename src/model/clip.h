@@ -90,6 +90,12 @@ struct Clip {
     Clip slice(double a, double b) const;
     // The local length that plays this much footage with this clip's speed and ramp shape.
     double durationFor(double footage) const;
+    // The short speed label drawn on the clip in the timeline ("2×", "ramp ◀︎", "0.25× smooth");
+    // none for a clip that plays at normal speed, forwards and unsmoothed.
+    std::optional<QString> speedBadge() const;
+    // A speed multiplier as label text: whole tenths with "%g" ("2", "1.5"), else two decimals
+    // ("0.25"), and no decimals from 10 up ("13"). C locale.
+    static QString fmt(double x);
 
     friend bool operator==(const Clip&, const Clip&) = default;
 };

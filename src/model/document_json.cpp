@@ -469,7 +469,9 @@ Json parseJson(const QByteArray& data)
 {
     try {
         return Json::parse(data.constBegin(), data.constEnd());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too large for a double ("1e400"), which the parser reports
+        // as out of range rather than as a parse error.
         throw JsonError(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(e.what())));
     }
 }

@@ -322,6 +322,21 @@ ErrorLog::Revealer ErrorLog::defaultRevealer()
     };
 }
 
+QString ErrorLog::report()
+{
+    return ProblemReport::report(ProblemReport::currentProject(), shared(), machineSummary());
+}
+
+QString ErrorLog::machineSummary()
+{
+    return ProblemReport::machineSummary();
+}
+
+QString ErrorLog::projectSummary()
+{
+    return ProblemReport::projectSummary(ProblemReport::currentProject());
+}
+
 void ErrorLog::reveal(const Revealer& show) const
 {
     const QString path = filePath();
@@ -353,7 +368,7 @@ void ErrorLog::start(std::function<void()> beforeSignalQuit)
     static std::once_flag started;
     std::call_once(started, [&] {
         put(QStringLiteral("\n") + QString(78, QLatin1Char('=')));
-        note(QStringLiteral("start"), QStringLiteral("Tavrix opened"), ProblemReport::machineSummary());
+        note(QStringLiteral("start"), QStringLiteral("Tavrix opened"), machineSummary());
 
         {
             std::lock_guard lock(doingLock_);

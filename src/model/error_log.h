@@ -92,6 +92,15 @@ public:
     // Opens the containing folder with xdg-open (a file cannot be selected that way).
     static Revealer defaultRevealer();
 
+    // The problem report of the shared log: header, time, machine line, project line and the last
+    // 400 lines of the file. Main thread (it reads the editor's project).
+    static QString report();
+    // "<model> · <processor> · <n> cores · <g> GB · Linux <distribution> · Tavrix <version>". Any
+    // thread.
+    static QString machineSummary();
+    // The open project's counts, or "no project open". Main thread.
+    static QString projectSummary();
+
     // Waits until every entry queued so far is on disk. Returns at once on the log's own thread.
     void flush();
 

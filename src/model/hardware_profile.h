@@ -60,6 +60,12 @@ public:
     static QString modelID() { return facts().modelID; }
     static QString cpuName() { return facts().cpuName; }
     static int physicalCores() { return facts().physicalCores; }
+    static int logicalCores() { return facts().logicalCores; }
+    static std::optional<int> performanceCores() { return facts().performanceCores; }
+    static double memoryGB() { return facts().memoryGB(); }
+    static const std::vector<GPUInfo>& gpus() { return facts().gpus; }
+    // True on an ARM processor (the cores line then names the performance cores).
+    static bool arm() { return facts().arm(); }
 
     // "Studio (solid all-rounder)" etc., from cores, memory and graphics devices.
     static double classScore(const HardwareFacts& facts);

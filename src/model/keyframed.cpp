@@ -22,7 +22,7 @@ double Keyframed::at(double t) const
     if (keys.isEmpty())
         return value;
     if (keys.size() == 1)
-        return keys.front().v;
+        return std::isnan(t) ? value : keys.front().v; // a time that is not a number falls to the base
     // Keys are normally stored sorted; only a document with keys out of order pays for a sorted
     // copy, so evaluation on the render threads does not allocate.
     const auto byTime = [](const Key& a, const Key& b) { return a.t < b.t; };

@@ -2,10 +2,62 @@
 
 #include "model/error_log.h"
 #include "model/hardware_profile.h"
+#include "model/project.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace tx {
+
+namespace {
+
+ProblemReport::ProjectSource& projectSource()
+{
+    static ProblemReport::ProjectSource source;
+    return source;
+}
+
+} // namespace
+
+ProblemReport::ProjectStats ProblemReport::stats(const Project& project)
+{
+    ProjectStats s;
+    s.name = project.name;
+    s.tracks = int(project.tracks.size());
+    std::optional<double> shortest;
+    for (const Track& track : project.tracks) {
+        for (const Clip& clip : track.clips) {
+            ++s.clips;
+            shortest = std::min(shortest.value_or(clip.duration), clip.duration);
+            s.effects += int(clip.effects.size());
+            s.audioEffects += clip.audioFX ? int(clip.audioFX->size()) : 0;
+            s.transitions += clip.transitionIn ? 1 : 0;
+            s.titles += clip.kind == Clip::ClipKind::title ? 1 : 0;
+            s.speedChanged += clip.hasSpeedChange() ? 1 : 0;
+        }
+    }
+    s.shortest = shortest.value_or(0);
+    s.media = int(project.media.size());
+    s.duration = project.duration();
+    s.width = int(project.settings.width);
+    s.height = int(project.settings.height);
+    s.fps = int(project.settings.fps);
+    return s;
+}
+
+void ProblemReport::setProjectSource(ProjectSource source)
+{
+    projectSource() = std::move(source);
+}
+
+std::optional<ProblemReport::ProjectStats> ProblemReport::currentProject()
+{
+    const ProjectSource& source = projectSource();
+    const Project* project = source ? source() : nullptr;
+    if (!project)
+        return std::nullopt;
+    return stats(*project);
+}
 
 QString ProblemReport::machineSummary(const HardwareFacts& facts, const QString& version)
 {

@@ -1,18 +1,20 @@
 // The problem report a user sends when something went wrong: a header, the time, one line about
 // the computer, one line about the open project and the end of the log. The machine line is also
-// the detail of the log's "start" entry. The project line takes plain counts (ProjectStats) that
-// the editor gathers from its current project, so this file does not depend on the document types.
+// the detail of the log's "start" entry. The project line counts over the current project, which
+// comes from a source the editor sets (this library cannot reach the editor model itself).
 #pragma once
 
 #include "platform/sys/clock.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tx {
 
 class ErrorLog;
 struct HardwareFacts;
+struct Project;
 
 class ProblemReport {
 public:
@@ -34,6 +36,9 @@ public:
         int fps = 0;
     };
 
+    // The project being edited, or null when no editor model exists. Main thread.
+    using ProjectSource = std::function<const Project*()>;
+
     static inline const QString header = QStringLiteral("TAVRIX BY KALMORA · KLMR — PROBLEM REPORT");
     static inline const QString noProject = QStringLiteral("no project open");
     static constexpr int logLines = 400;
@@ -43,6 +48,13 @@ public:
     static QString machineSummary(const HardwareFacts& facts, const QString& version);
     // This computer, with QCoreApplication::applicationVersion(). Any thread.
     static QString machineSummary();
+
+    // The counts of the project line for project's active sequence.
+    static ProjectStats stats(const Project& project);
+    // Set once by whoever owns the editor model; an empty source means no project is open.
+    static void setProjectSource(ProjectSource source);
+    // The counts for the source's project; absent without a source or a project. Main thread.
+    static std::optional<ProjectStats> currentProject();
 
     // "no project open" without a project.
     static QString projectSummary(const std::optional<ProjectStats>& project);

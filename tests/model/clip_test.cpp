@@ -131,6 +131,48 @@ TEST(Clip, DurationForFootageFollowsTheRampShape)
     EXPECT_NEAR(makeClip(7, 2, flashIn).durationFor(14.2), 5, 1e-9);
 }
 
+TEST(Clip, FmtWritesMultipliersForLabels)
+{
+    const std::pair<double, const char*> cases[] = {{2, "2"}, {1.5, "1.5"}, {0.25, "0.25"}, {0.05, "0.05"},
+        {12.7, "13"}, {9.99, "9.99"}, {0.1, "0.1"}, {100, "100"}, {10, "10"}};
+    for (const auto& [x, text] : cases)
+        EXPECT_EQ(Clip::fmt(x), QString::fromUtf8(text)) << x;
+}
+
+TEST(Clip, SpeedBadgeTakesTheFirstRuleThatApplies)
+{
+    const QString mark = QStringLiteral("\u25C0\uFE0E");
+    const MediaRef before {std::nullopt, 0, 0.25, std::nullopt};
+    const QList<SpeedPoint> ramp {{0, 1}, {1, 2}};
+    struct Case {
+        const char* what;
+        double speed;
+        std::optional<QList<SpeedPoint>> ramp;
+        bool reversed;
+        bool smoothed;
+        std::optional<QString> badge;
+    };
+    const Case cases[] = {
+        {"normal speed has none", 1, std::nullopt, false, false, std::nullopt},
+        {"within 1e-9 of 1 is normal", 1 + 1e-10, std::nullopt, false, false, std::nullopt},
+        {"a one-point ramp is no ramp", 1, QList<SpeedPoint> {{0, 3}}, false, false, std::nullopt},
+        {"constant speed", 2, std::nullopt, false, false, QStringLiteral("2\u00D7")},
+        {"reversed at normal speed", 1, std::nullopt, true, false, mark + QStringLiteral(" reversed")},
+        {"reversed at half speed", 0.5, std::nullopt, true, false, QStringLiteral("0.5\u00D7 ") + mark},
+        {"ramp", 1, ramp, false, false, QStringLiteral("ramp")},
+        {"reversed ramp", 3, ramp, true, false, QStringLiteral("ramp ") + mark},
+        {"smooth wins over ramp and reversal", 0.5, ramp, true, true, QStringLiteral("0.25\u00D7 smooth")},
+    };
+    for (const Case& c : cases) {
+        Clip clip = makeClip(4, c.speed, c.ramp);
+        if (c.reversed)
+            clip.reversedFrom = MediaRef {};
+        if (c.smoothed)
+            clip.smoothFrom = before;
+        EXPECT_EQ(clip.speedBadge(), c.badge) << c.what;
+    }
+}
+
 TEST(SpeedRamps, NormalizedClampsSortsAndPads)
 {
     using P = QList<SpeedPoint>;

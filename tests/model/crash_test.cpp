@@ -4,10 +4,12 @@
 
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,12 +25,19 @@ struct ChildResult {
     bool exited = false;
     int code = -1; // exit code when exited
     int signal = 0; // terminating signal otherwise
+    bool logExists = false;
     QString log;
 };
 
-ChildResult runHelper(const char* mode)
+struct ChildResult;
+// prepare: run on the child's support folder before it starts.
+ChildResult runHelper(const char* mode, const std::function<void(const QString&)>& prepare = {});
+
+ChildResult runHelper(const char* mode, const std::function<void(const QString&)>& prepare)
 {
     auto dir = test::makeTempDir();
+    if (prepare)
+        prepare(dir->path());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         if (std::string_view(*e).rfind("TX_SUPPORT_DIR=", 0) != 0)
@@ -65,6 +74,7 @@ ChildResult runHelper(const char* mode)
     result.code = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     QFile f(dir->filePath("Logs/Tavrix Log.txt"));
+    result.logExists = f.exists();
     if (f.open(QIODevice::ReadOnly))
         result.log = QString::fromUtf8(f.readAll());
     return result;
@@ -91,6 +101,28 @@ TEST(CrashTest, FatalSignalsWriteARawLineAndDieOfTheSignal)
                         .match(r.log)
                         .hasMatch())
             << r.log.toStdString();
+    }
+}
+
+// The handler appends to an existing log but never creates one: it cannot make folders or files
+// safely, and a fault before the log was ever opened has nothing to add to.
+TEST(CrashTest, SignalBeforeAnyEntryWritesOnlyIntoAnExistingLog)
+{
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists);
+        const ChildResult r = runHelper("quiet-segv", [&](const QString& support) {
+            if (!exists)
+                return;
+            QDir().mkpath(support + "/Logs");
+            QFile f(support + "/Logs/Tavrix Log.txt");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier run\n");
+        });
+        EXPECT_EQ(r.signal, SIGSEGV);
+        EXPECT_EQ(r.logExists, exists);
+        if (exists) {
+            EXPECT_EQ(r.log, "earlier run\n[crash] signal 11 while: testing quiet-segv\n");
+        }
     }
 }
 

@@ -224,6 +224,8 @@ TEST(DocumentJson, TextThatIsNotAProjectFails)
         {"{\"name\": \"x\",", "not valid JSON"},
         {"[1, 2]", "expected an object"},
         {"null", "expected an object"},
+        {"{\"name\": \"x\", \"masterVolume\": 1e400}", "not valid JSON"},
+        {"[-1e999]", "not valid JSON"},
     };
     for (const auto& [text, message] : cases) {
         QString error;

@@ -33,6 +33,7 @@ TEST(Keyframed, EvaluatesByTheKeys)
         {"one key before it", withKeys(9, {{2, 5}}), 0, 5},
         {"one key on it", withKeys(9, {{2, 5}}), 2, 5},
         {"one key after it", withKeys(9, {{2, 5}}), 10, 5},
+        {"one key at NaN gives the base value", withKeys(9, {{2, 5}}), nan, 9},
         {"linear segment", withKeys(0, {{0, 0, false}, {1, 10}}), 0.25, 2.5},
         {"smoothstep segment", withKeys(0, {{0, 0, true}, {1, 10}}), 0.25, 1.5625},
         {"second key's flag has no effect", withKeys(0, {{0, 0, false}, {1, 10, false}}), 0.25, 2.5},

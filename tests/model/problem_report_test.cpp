@@ -2,6 +2,7 @@
 
 #include "model/error_log.h"
 #include "model/hardware_profile.h"
+#include "model/project.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -49,6 +50,81 @@ TEST(ProblemReportTest, ProjectSummaryLine)
     EXPECT_EQ(ProblemReport::projectSummary(stats),
         "project “Mix”: 4 tracks, 12 clips (shortest 0.417 s), 5 effects, 3 audio effects, 2 transitions, "
         "1 titles, 1 speed-changed, 9 media, 83.2 s long, 3840x2160 @25 fps");
+}
+
+Clip clip(double start, double duration)
+{
+    Clip c;
+    c.start = start;
+    c.duration = duration;
+    return c;
+}
+
+TEST(ProblemReportTest, StatsCountTheActiveSequenceOnly)
+{
+    Project p;
+    p.name = "Trip";
+    p.settings.width = 1280;
+    p.settings.height = 720;
+    p.settings.fps = 25;
+    p.media.resize(3);
+    p.tracks = {Track {}, Track {}, Track {}};
+
+    Clip a = clip(0, 4); // two effects, one audio effect, a transition, slowed down
+    a.effects.resize(2);
+    a.audioFX = QList<AudioFX>(1);
+    a.transitionIn = TransitionInstance {};
+    a.speed = 0.5;
+    Clip b = clip(4, 0.25); // a title with an empty audio effect list
+    b.kind = Clip::ClipKind::title;
+    b.audioFX = QList<AudioFX>();
+    Clip c = clip(10, 2.5); // a ramp is a speed change even at speed 1
+    c.speedCurve = QList<SpeedPoint>(2);
+    p.tracks[0].clips = {a, b};
+    p.tracks[2].clips = {c};
+    p.tracks[2].audioFX = QList<AudioFX>(4); // track effects are not counted
+
+    SequenceStore parked; // clips of parked sequences are not counted
+    parked.tracks = {Track {}};
+    parked.tracks[0].clips = {clip(0, 0.01), clip(50, 100)};
+    p.otherSequences = QList<SequenceStore> {parked};
+
+    EXPECT_EQ(ProblemReport::projectSummary(ProblemReport::stats(p)),
+        "project “Trip”: 3 tracks, 3 clips (shortest 0.250 s), 2 effects, 1 audio effects, 1 transitions, "
+        "1 titles, 2 speed-changed, 3 media, 12.5 s long, 1280x720 @25 fps");
+
+    p.tracks = {Track {}};
+    EXPECT_EQ(ProblemReport::stats(p).shortest, 0.0);
+    EXPECT_EQ(ProblemReport::stats(p).clips, 0);
+}
+
+// The shared log's report, with the project from the source the editor sets.
+TEST(ProblemReportTest, SharedReportReadsTheOpenProject)
+{
+    auto dir = test::makeTempDir();
+    const QByteArray saved = qgetenv("TX_SUPPORT_DIR");
+    qputenv("TX_SUPPORT_DIR", dir->path().toUtf8());
+
+    EXPECT_EQ(ErrorLog::projectSummary(), "no project open");
+    Project project;
+    project.name = "Open";
+    const Project* open = nullptr;
+    ProblemReport::setProjectSource([&] { return open; });
+    EXPECT_EQ(ErrorLog::projectSummary(), "no project open"); // the editor model is gone
+    open = &project;
+    const QString line = ProblemReport::projectSummary(ProblemReport::stats(project));
+    EXPECT_EQ(ErrorLog::projectSummary(), line);
+
+    const QString report = ErrorLog::report();
+    EXPECT_TRUE(report.startsWith("TAVRIX BY KALMORA · KLMR — PROBLEM REPORT\n"));
+    EXPECT_TRUE(report.contains("\n" + ErrorLog::machineSummary() + "\n" + line + "\n\n"));
+    EXPECT_TRUE(report.endsWith(ErrorLog::noLogText));
+
+    ProblemReport::setProjectSource({});
+    if (saved.isEmpty())
+        qunsetenv("TX_SUPPORT_DIR");
+    else
+        qputenv("TX_SUPPORT_DIR", saved);
 }
 
 TEST(ProblemReportTest, ReportAssemblesHeaderTimeLinesAndLogTail)

@@ -212,7 +212,9 @@ TEST_F(SessionStoreTest, LegacyFileIsReadWhenTheCurrentOneIsMissingOrDamaged)
 {
     const Project p = test::projectWithClip(4);
     writeRaw("autosave.tavrix", *Project::encode(p));
-    for (const QByteArray& current : {QByteArray(), QByteArray("{\"name\": 3}"), QByteArray("garbage")}) {
+    // A number too large for a double is damage like any other, not a reason to stop.
+    for (const QByteArray& current : {QByteArray(), QByteArray("{\"name\": 3}"), QByteArray("garbage"),
+             QByteArray("{\"name\": \"x\", \"masterVolume\": 1e400}")}) {
         QFile::remove(file("session.tavrix"));
         if (!current.isEmpty())
             writeRaw("session.tavrix", current);

@@ -1,9 +1,11 @@
 // Child process for the monitoring tests. TX_SUPPORT_DIR names the folder whose "Logs" get the
 // log. The first argument says how this run ends:
 //   segv      a real invalid memory access
+//   quiet-segv  the same with only the crash handlers installed and nothing logged before
 //   overflow  unbounded recursion (the handler must run on its alternate stack)
 //   throw     an uncaught std::runtime_error
 //   term      SIGTERM to itself while the event loop runs; exits 0 after a normal quit
+#include "model/crash_handler.h"
 #include "model/error_log.h"
 
 #include <QCoreApplication>
@@ -35,6 +37,12 @@ int main(int argc, char** argv)
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     tx::ErrorLog& log = tx::ErrorLog::shared();
+    if (mode == QLatin1String("quiet-segv")) {
+        tx::CrashHandler::setDoing("testing quiet-segv");
+        tx::CrashHandler::install(log);
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
     log.start([&log] { log.info(QStringLiteral("session flushed")); });
     log.setDoing(QStringLiteral("testing ") + mode);
     log.flush();
