@@ -1,11 +1,24 @@
 // Tavrix: the composition root. Creates the services and wires them.
+#include "model/autosave.h"
+#include "model/error_log.h"
+
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("Tavrix");
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVRIX_VERSION));
+
+    // The log, with crash, signal, freeze and memory monitoring. A desktop asking the program to
+    // end (SIGTERM, SIGINT, SIGHUP) flushes the crash-recovery session before quitting.
+    tx::ErrorLog::shared().start([] { tx::Autosave::shared().flush(); });
+
     std::puts("Tavrix is built. The editor window is not part of this build yet.");
-    return 0;
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    const int code = app.exec();
+    tx::ErrorLog::shared().flush();
+    return code;
 }

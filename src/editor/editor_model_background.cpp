@@ -18,7 +18,6 @@ constexpr int maxWaits = 40;
 
 struct BackgroundJob {
     Clip keyed; // as it was when the file was chosen
-    int keyedTrack = 0;
     QSet<QUuid> known; // media ids before the import
     int waits = 0;
 };
@@ -39,10 +38,25 @@ void finish(EditorModel& model, const BackgroundJob& job)
         return;
     Project p = model.project();
 
+    // The keyed clip where it lies now. The reference for "below" is its current track, not the
+    // one captured when the file was chosen: tracks added or moved meanwhile would otherwise make
+    // its own track the target, and the background would remove the keyed clip itself.
+    int keyedTrack = -1;
+    int keyedIndex = -1;
+    for (int t = 0; t < p.tracks.size() && keyedTrack < 0; ++t)
+        for (int c = 0; c < p.tracks[t].clips.size(); ++c)
+            if (p.tracks[t].clips[c].id == job.keyed.id) {
+                keyedTrack = t;
+                keyedIndex = c;
+                break;
+            }
+    if (keyedTrack < 0)
+        return;
+
     // The nearest unlocked video track below the keyed clip's track; clips on a locked track are
     // never removed, so a locked one is passed over.
     int target = -1;
-    for (int i = job.keyedTrack + 1; i < p.tracks.size() && target < 0; ++i)
+    for (int i = keyedTrack + 1; i < p.tracks.size() && target < 0; ++i)
         if (p.tracks[i].kind == TrackKind::video && !p.tracks[i].locked)
             target = i;
     if (target < 0) {
@@ -53,20 +67,16 @@ void finish(EditorModel& model, const BackgroundJob& job)
         Track track;
         track.kind = TrackKind::video;
         track.name = QStringLiteral("Background");
-        target = (lastVideo >= 0 ? lastVideo : job.keyedTrack) + 1;
+        target = (lastVideo >= 0 ? lastVideo : keyedTrack) + 1;
         target = std::clamp(target, 0, int(p.tracks.size()));
         p.tracks.insert(target, track);
+        if (target <= keyedTrack)
+            ++keyedTrack;
     }
 
-    Clip* keyed = nullptr;
-    for (Track& t : p.tracks)
-        for (Clip& c : t.clips)
-            if (!keyed && c.id == job.keyed.id)
-                keyed = &c;
-    if (!keyed)
-        return;
-    keyed->key.enabled = true;
-    keyed->key.mode = KeySettings::Mode::chroma;
+    Clip& keyed = p.tracks[keyedTrack].clips[keyedIndex];
+    keyed.key.enabled = true;
+    keyed.key.mode = KeySettings::Mode::chroma;
 
     Clip bg;
     bg.mediaID = item->id;
@@ -121,7 +131,6 @@ void EditorModel::replaceBackground()
 
     auto job = std::make_shared<BackgroundJob>();
     job->keyed = *selected;
-    job->keyedTrack = at->track;
     for (const MediaItem& item : project_.media)
         job->known.insert(item.id);
 

@@ -157,7 +157,8 @@ void EditorModel::trim(const QUuid& id, std::optional<double> leftTo, std::optio
     Clip trimmed = untrimmed;
 
     if (leftTo) {
-        const double t = snapping_ ? snap(*leftTo, id, 0) : *leftTo;
+        // The timeline begins at 0: an edge dragged further left stops there, as a move does.
+        const double t = std::max(snapping_ ? snap(*leftTo, id, 0) : *leftTo, 0.0);
         Clip piece = trimmed.slice(t - trimmed.start, trimmed.duration);
         if (!(piece.inPoint >= -0.000001) || !(piece.duration >= 0.1))
             return;

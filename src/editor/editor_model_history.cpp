@@ -48,12 +48,13 @@ void EditorModel::undo()
     Step step = std::move(undoStack_.back());
     undoStack_.pop_back();
     redoStack_.push_back(Step {project_, step.label});
+    // The project no longer matches what was last saved as far as the model can tell (it keeps
+    // no copy of the file), so the document must be offered for saving. Set before the
+    // assignment so that the session noted by the pipeline carries it too.
+    dirty_ = true;
     suppressUndo_ = true;
     setProject(std::move(step.project));
     suppressUndo_ = false;
-    // The project no longer matches what was last saved as far as the model can tell (it keeps
-    // no copy of the file), so the document must be offered for saving.
-    dirty_ = true;
     setStatus(QStringLiteral("Undid: ") + step.label + u'.');
     publish(historyVersion_, historyVersion_ + 1);
     lastChange_.reset();
@@ -69,10 +70,10 @@ void EditorModel::redo()
     redoStack_.pop_back();
     // No limit check: both stacks together never hold more than the limit.
     undoStack_.push_back(Step {project_, step.label});
+    dirty_ = true;
     suppressUndo_ = true;
     setProject(std::move(step.project));
     suppressUndo_ = false;
-    dirty_ = true;
     setStatus(QStringLiteral("Redid: ") + step.label + u'.');
     publish(historyVersion_, historyVersion_ + 1);
     lastChange_.reset();

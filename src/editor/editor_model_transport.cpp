@@ -80,16 +80,19 @@ void EditorModel::advanceNeedle()
         playStartTime_ = clock_.t();
         playStartWall_ = t;
 
-        if (stallNoted_)
-            return;
-        stallNoted_ = true;
-        QString reason = player_->waitingReason();
-        if (reason.isEmpty())
-            reason = state == PreviewPlayer::TimeControl::paused ? QStringLiteral("paused")
-                                                                 : QStringLiteral("unknown");
+        // One log line per stall; the error test and the nudge to play run on every tick, so an
+        // error that appears later in the same stall still stops playback, and a player that did
+        // not take the first nudge gets another.
         const std::optional<QString> error = player_->itemError();
-        log_->note(QStringLiteral("audio"), QStringLiteral("Playback is waiting: ") + reason,
-            error.value_or(QString()));
+        if (!stallNoted_) {
+            stallNoted_ = true;
+            QString reason = player_->waitingReason();
+            if (reason.isEmpty())
+                reason = state == PreviewPlayer::TimeControl::paused ? QStringLiteral("paused")
+                                                                     : QStringLiteral("unknown");
+            log_->note(QStringLiteral("audio"), QStringLiteral("Playback is waiting: ") + reason,
+                error.value_or(QString()));
+        }
         if (error) {
             // A broken item will not recover by being told to play again; stop and say why.
             stopPlaybackAfterError(*error);

@@ -238,3 +238,24 @@ TEST_F(Background, KeyedClipDeletedMeanwhileMeansNoChange)
     EXPECT_EQ(tracks().size(), 5);
     EXPECT_EQ(model->status(), "");
 }
+
+TEST_F(Background, ATrackAddedDuringTheImportNeverCostsTheKeyedClip)
+{
+    importDelay = 1;
+    startKeyed(Project {}, 2);
+    dialogs.openReplies = {QUrl::fromLocalFile("/nonexistent/beach.mov")};
+    model->replaceBackground();
+    scheduler.advance(0.5);
+    // A new top track: the keyed clip's track, index 2 when the file was chosen, is now index 3.
+    model->addTrack(TrackKind::video);
+    scheduler.advance(5);
+
+    ASSERT_TRUE(model->clip(keyedID));
+    EXPECT_TRUE(keyed().key.enabled);
+    EXPECT_EQ(model->locate(keyedID)->track, 3);
+    ASSERT_EQ(tracks().size(), 7);
+    EXPECT_EQ(tracks()[4].name, "Background");
+    ASSERT_EQ(tracks()[4].clips.size(), 1);
+    EXPECT_EQ(tracks()[4].clips[0].name, "Beach (background)");
+    EXPECT_EQ(tracks()[3].clips.size(), 1);
+}

@@ -220,6 +220,24 @@ TEST_F(Clips, TrimLeftEdge)
     EXPECT_DOUBLE_EQ(clips(2)[0].duration, 5);
 }
 
+TEST_F(Clips, TrimLeftEdgeStopsAtTheTimelineStart)
+{
+    model->setSnapping(false);
+    Project p;
+    p.media = {media(20)};
+    Clip c = makeClip("C", 1, 5, p.media[0].id);
+    c.inPoint = 5;
+    p.tracks[2].clips = {c};
+    load(p);
+
+    // Source enough for 5 s more to the left, but the timeline has nothing before 0.
+    model->trim(c.id, -2, std::nullopt);
+    EXPECT_DOUBLE_EQ(clips(2)[0].start, 0);
+    EXPECT_DOUBLE_EQ(clips(2)[0].inPoint, 4);
+    EXPECT_DOUBLE_EQ(clips(2)[0].duration, 6);
+    expectOneUndoStepBackTo(p);
+}
+
 TEST_F(Clips, TrimRightEdgeIsClampedToTheSource)
 {
     model->setSnapping(false);

@@ -42,7 +42,8 @@ public:
     void play() override
     {
         ++plays;
-        state = TimeControl::playing;
+        if (!ignoresPlay)
+            state = TimeControl::playing;
     }
     void pause() override
     {
@@ -100,6 +101,7 @@ public:
     int pauses = 0;
     int redraws = 0;
     bool pausesAtEnd = false;
+    bool ignoresPlay = false; // play() is counted but the player stays as it is (a stuck player)
     double observerInterval = 0;
     TimeObserver observer;
     std::vector<Seek> seeks; // every seek asked for, in order

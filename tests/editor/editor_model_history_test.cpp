@@ -236,6 +236,24 @@ TEST_F(History, UndoAndRedoReportTheirStepAndMarkTheDocumentDirty)
     EXPECT_FALSE(model->canRedo());
 }
 
+TEST_F(History, TheSessionNotedByUndoAndRedoIsMarkedDirty)
+{
+    // After a save the model is clean; an undo or redo changes the document, and a crash right
+    // after must restore it as unsaved, so the note the pipeline makes carries the dirty flag.
+    move(6);
+    for (const bool undoing : {true, false}) {
+        model->setDirty(false);
+        const std::size_t notes = session.notes.size();
+        if (undoing)
+            model->undo();
+        else
+            model->redo();
+        ASSERT_GT(session.notes.size(), notes) << undoing;
+        EXPECT_EQ(session.notes.back().project, model->project()) << undoing;
+        EXPECT_TRUE(session.notes.back().dirty) << undoing;
+    }
+}
+
 TEST_F(History, RowsListEveryStepAndAClickJumpsThere)
 {
     auto rows = historyRows(*model);

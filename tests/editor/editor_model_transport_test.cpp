@@ -242,6 +242,32 @@ TEST_F(Transport, AStalledPlayerIsLoggedOnceAndToldToPlayAgain)
     EXPECT_TRUE(model->playing());
 }
 
+TEST_F(Transport, AStuckPausedPlayerIsToldToPlayOnEveryTickButLoggedOnce)
+{
+    model->togglePlay();
+    player->ignoresPlay = true;
+    player->state = PreviewPlayer::TimeControl::paused;
+    const int plays = player->plays;
+    scheduler.advance(3.0 / 30 + 1e-6);
+    EXPECT_EQ(player->plays, plays + 3);
+    EXPECT_EQ(logText().count(QStringLiteral("Playback is waiting: paused")), 1);
+    EXPECT_TRUE(model->playing());
+}
+
+TEST_F(Transport, AnItemErrorThatAppearsLaterInAStallStillStopsPlayback)
+{
+    model->togglePlay();
+    player->state = PreviewPlayer::TimeControl::waitingToPlay;
+    scheduler.advance(2.0 / 30 + 1e-6); // the stall is noted without an error
+    EXPECT_TRUE(model->playing());
+    player->error = QStringLiteral("The file went away.");
+    scheduler.advance(1.0 / 30);
+    EXPECT_FALSE(model->playing());
+    EXPECT_EQ(model->status(), QStringLiteral("Playback stopped: The file went away."));
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+    EXPECT_EQ(logText().count(QStringLiteral("Playback is waiting: ")), 1);
+}
+
 TEST_F(Transport, AnItemErrorStopsPlaybackAndSaysWhy)
 {
     model->togglePlay();

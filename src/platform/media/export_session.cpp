@@ -70,6 +70,7 @@ struct ExportSession::Impl {
     std::condition_variable finished;
     Status status = Status::unknown;
     std::optional<MediaError> error;
+    bool started = false; // exportAsynchronously was called
     bool done = false;
     std::thread worker;
     std::shared_ptr<VideoCompositionRenderer> renderer; // while exporting, for cancel
@@ -93,8 +94,15 @@ ExportSession::ExportSession()
 ExportSession::~ExportSession()
 {
     cancelExport();
-    if (d->worker.joinable())
-        d->worker.join();
+    if (d->worker.joinable()) {
+        // A completion handler may hold the last reference to its session, which then dies on
+        // the export thread itself: that thread cannot wait for itself, and it only touches the
+        // shared state it holds.
+        if (d->worker.get_id() == std::this_thread::get_id())
+            d->worker.detach();
+        else
+            d->worker.join();
+    }
 }
 
 std::shared_ptr<ExportSession> ExportSession::make(
@@ -184,16 +192,21 @@ void ExportSession::exportAsynchronously(std::function<void()> completion)
 {
     {
         std::lock_guard lock(d->mutex);
-        if (d->status != Status::unknown)
+        if (d->started)
             return; // a session exports once
-        d->status = Status::waiting;
+        d->started = true;
+        // A session cancelled before it started still ends (as cancelled) and runs its
+        // completion, so a caller waiting for it is never left hanging.
+        if (d->status == Status::unknown)
+            d->status = Status::waiting;
     }
     auto impl = d;
     d->worker = std::thread([impl, completion = std::move(completion)] {
         if (!impl->cancelRequested.load())
             impl->setStatus(Status::exporting);
         std::optional<MediaError> err = impl->cancelRequested.load() ? cancelledError() : impl->run();
-        if (impl->cancelRequested.load())
+        // A cancel that comes after the file was finished changes nothing: the movie is whole.
+        if (err && impl->cancelRequested.load())
             impl->setStatus(Status::cancelled);
         else if (err)
             impl->setStatus(Status::failed, err);
@@ -212,7 +225,7 @@ void ExportSession::exportAsynchronously(std::function<void()> completion)
 void ExportSession::waitUntilFinished()
 {
     std::unique_lock lock(d->mutex);
-    if (d->status == Status::unknown)
+    if (!d->started)
         return;
     d->finished.wait(lock, [&] { return d->done; });
 }

@@ -44,14 +44,15 @@ private:
 } // namespace
 
 std::shared_ptr<PlayerItem> PlayerItem::make(std::shared_ptr<const Composition> composition,
-    const std::optional<VideoComposition>& videoComposition, const std::optional<AudioMix>& audioMix)
+    const std::optional<VideoComposition>& videoComposition, const std::optional<AudioMix>& audioMix,
+    std::optional<TimePitchAlgorithm> audioTimePitchAlgorithm)
 {
     if (!composition)
         return failed(MediaError::make(MediaError::invalidArgument, "There is nothing to play."));
     std::shared_ptr<PlayerVideoSource> video;
     if (videoComposition)
         video = std::make_shared<PlayerCompositionVideoSource>(composition, *videoComposition);
-    AudioMixRenderer mix(*composition, audioMix, AudioLaneDecoder::Mode::realTime);
+    AudioMixRenderer mix(*composition, audioMix, AudioLaneDecoder::Mode::realTime, audioTimePitchAlgorithm);
     mix.prepare(PlayerAudioRenderer::kBlockFrames);
     std::vector<std::shared_ptr<PlayerAudioLane>> lanes;
     for (const auto& lane : mix.lanes())

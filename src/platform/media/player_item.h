@@ -4,6 +4,7 @@
 // fails.
 #pragma once
 
+#include "platform/media/audio_mix_input_parameters.h"
 #include "platform/media/media_error.h"
 
 #include <memory>
@@ -26,9 +27,11 @@ public:
         std::vector<std::shared_ptr<PlayerAudioLane>> audioLanes);
     // The item of a composition: its picture drawn through `videoComposition` and its custom
     // compositor (no picture without one), its sound through `audioMix` (each lane with its
-    // volume and processing tap), decoded ahead in real-time mode.
+    // volume and processing tap), decoded ahead in real-time mode. `audioTimePitchAlgorithm` is
+    // the item's own choice for lanes whose mix parameters name none (spectral when absent).
     static std::shared_ptr<PlayerItem> make(std::shared_ptr<const Composition> composition,
-        const std::optional<VideoComposition>& videoComposition, const std::optional<AudioMix>& audioMix);
+        const std::optional<VideoComposition>& videoComposition, const std::optional<AudioMix>& audioMix,
+        std::optional<TimePitchAlgorithm> audioTimePitchAlgorithm = std::nullopt);
     // An item that cannot play, e.g. because its media could not be opened.
     static std::shared_ptr<PlayerItem> failed(MediaError error, double duration = 0.0);
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using namespace tx;
@@ -99,10 +100,19 @@ TEST(AudioMix, VolumeRampHalvesTheLevelAtItsMiddle)
 
 TEST(AudioMix, DoubleSpeedPieceChangesPitchOnlyWithVarispeed)
 {
+    // The algorithm comes from the lane's parameters, or, where they name none, from the
+    // default the player item or export session passes; the lane's own choice wins.
     struct Case {
-        TimePitchAlgorithm algorithm;
+        std::optional<TimePitchAlgorithm> lane;
+        std::optional<TimePitchAlgorithm> fallback;
         double expected;
-    } cases[] = {{TimePitchAlgorithm::varispeed, 880.0}, {TimePitchAlgorithm::spectral, 440.0}};
+    } cases[] = {
+        {TimePitchAlgorithm::varispeed, std::nullopt, 880.0},
+        {TimePitchAlgorithm::spectral, std::nullopt, 440.0},
+        {std::nullopt, TimePitchAlgorithm::varispeed, 880.0},
+        {std::nullopt, std::nullopt, 440.0},
+        {TimePitchAlgorithm::spectral, TimePitchAlgorithm::varispeed, 440.0},
+    };
     for (const auto& c : cases) {
         ToneComposition t;
         // Source [0, 2) played in 1 s: ×2.
@@ -110,13 +120,15 @@ TEST(AudioMix, DoubleSpeedPieceChangesPitchOnlyWithVarispeed)
         t.track->scaleTimeRange({MediaTime::zero(), MediaTime(2, 1)}, MediaTime(1, 1));
         AudioMix mix;
         AudioMixInputParameters p(t.track->trackID());
-        p.audioTimePitchAlgorithm = c.algorithm;
+        p.audioTimePitchAlgorithm = c.lane;
         mix.inputParameters.push_back(p);
-        AudioMixRenderer mixer(t.comp, mix, AudioLaneDecoder::Mode::offline);
+        AudioMixRenderer mixer(t.comp, mix, AudioLaneDecoder::Mode::offline, c.fallback);
         auto out = render(mixer, 0.0, 1.2);
-        EXPECT_NEAR(frequency(out.l, 0.2, 0.9), c.expected, 5.0) << int(c.algorithm);
-        EXPECT_GT(rms(out.l, 0.2, 0.9), 0.05) << int(c.algorithm);
-        EXPECT_LT(rms(out.l, 1.05, 1.2), 1e-3) << int(c.algorithm); // past the piece: silence
+        const int id = int(c.lane.value_or(TimePitchAlgorithm(9))) * 10
+            + int(c.fallback.value_or(TimePitchAlgorithm(9)));
+        EXPECT_NEAR(frequency(out.l, 0.2, 0.9), c.expected, 5.0) << id;
+        EXPECT_GT(rms(out.l, 0.2, 0.9), 0.05) << id;
+        EXPECT_LT(rms(out.l, 1.05, 1.2), 1e-3) << id; // past the piece: silence
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tx;
 namespace fx = tx::test::media;
@@ -156,6 +158,128 @@ TEST(ExportSession, CancelMidwayEndsCancelledWithoutErrorAndNoFile)
     EXPECT_EQ(session->status(), ExportSession::Status::cancelled);
     EXPECT_FALSE(session->error().has_value());
     EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+namespace {
+
+// Composes the frames before `holdFrom` at once and keeps every later request unfinished until
+// it is cancelled, so an export is stopped mid-way at a known point.
+class HoldingCompositor : public VideoCompositor {
+public:
+    explicit HoldingCompositor(double holdFrom)
+        : holdFrom_(holdFrom)
+    {
+    }
+    void renderContextChanged(std::shared_ptr<RenderContext> context) override
+    {
+        std::lock_guard lock(mutex_);
+        context_ = std::move(context);
+    }
+    void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
+    {
+        std::unique_lock lock(mutex_);
+        if (request->compositionTime().seconds() >= holdFrom_) {
+            held_.push_back(std::move(request));
+            return;
+        }
+        auto out = context_->newPixelBuffer();
+        lock.unlock();
+        out->fill(0xff202020u);
+        request->finish(std::move(out));
+    }
+    void cancelAllPendingVideoCompositionRequests() override
+    {
+        std::vector<std::shared_ptr<AsynchronousVideoCompositionRequest>> held;
+        {
+            std::lock_guard lock(mutex_);
+            held.swap(held_);
+        }
+        for (auto& r : held)
+            r->finishCancelledRequest();
+    }
+
+private:
+    double holdFrom_;
+    std::mutex mutex_;
+    std::shared_ptr<RenderContext> context_;
+    std::vector<std::shared_ptr<AsynchronousVideoCompositionRequest>> held_;
+};
+
+// Waits for the completion handler, at most a few seconds, so a session that never ends fails
+// the test instead of hanging it.
+bool completesSoon(std::future<void>& f)
+{
+    return f.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+}
+
+} // namespace
+
+TEST(ExportSession, CancelWhileTheCompositorHoldsAFrameEndsCancelled)
+{
+    auto dir = tx::test::makeTempDir();
+    Fixture f(fx::clipAV());
+    f.videoComposition.customVideoCompositorFactory = [] { return std::make_shared<HoldingCompositor>(0.5); };
+    auto session = ExportSession::make(f.composition, ExportSession::Preset::highestQuality);
+    const QString out = dir->path() + "/held.mp4";
+    session->setOutputPath(out);
+    session->setVideoComposition(f.videoComposition);
+    session->setEncoderSpeed("ultrafast");
+    std::promise<void> ended;
+    auto endedF = ended.get_future();
+    session->exportAsynchronously([&] { ended.set_value(); });
+    // The frames before 0.5 s are written; then the export waits on the held frame.
+    for (int i = 0; i < 4000 && session->progress() < 14.0 / 60.0; ++i)
+        endedF.wait_for(std::chrono::milliseconds(5));
+    ASSERT_GE(session->progress(), 14.0 / 60.0);
+    EXPECT_EQ(session->status(), ExportSession::Status::exporting);
+    session->cancelExport();
+    ASSERT_TRUE(completesSoon(endedF));
+    session->waitUntilFinished();
+    EXPECT_EQ(session->status(), ExportSession::Status::cancelled);
+    EXPECT_FALSE(session->error().has_value());
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST(ExportSession, CancelBeforeStartStillEndsAndRunsTheCompletion)
+{
+    auto dir = tx::test::makeTempDir();
+    Fixture f(fx::clipAV());
+    auto session = ExportSession::make(f.composition, ExportSession::Preset::appleM4A);
+    ASSERT_TRUE(session);
+    const QString out = dir->path() + "/early.m4a";
+    session->setOutputPath(out);
+    session->cancelExport();
+    std::promise<void> ended;
+    auto endedF = ended.get_future();
+    session->exportAsynchronously([&] { ended.set_value(); });
+    ASSERT_TRUE(completesSoon(endedF));
+    session->waitUntilFinished();
+    EXPECT_EQ(session->status(), ExportSession::Status::cancelled);
+    EXPECT_FALSE(session->error().has_value());
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST(ExportSession, CompletionMayHoldTheLastReferenceToItsSession)
+{
+    auto dir = tx::test::makeTempDir();
+    Fixture f(fx::clipAV());
+    auto session = ExportSession::make(f.composition, ExportSession::Preset::appleM4A);
+    ASSERT_TRUE(session);
+    session->setOutputPath(dir->path() + "/held.m4a");
+    session->setTimeRange(TimeRange {MediaTime::zero(), MediaTime(1, 10)});
+    std::promise<ExportSession::Status> ended;
+    auto endedF = ended.get_future();
+    std::weak_ptr<ExportSession> weak = session;
+    // The handler keeps the session alive until it has run; the session then dies on its own
+    // export thread.
+    session->exportAsynchronously([session, &ended] { ended.set_value(session->status()); });
+    session.reset();
+    ASSERT_EQ(endedF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(endedF.get(), ExportSession::Status::completed);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!weak.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST(ExportSession, ProgressRisesToExactlyOne)
