@@ -4,6 +4,7 @@
 #include "model/crash_handler.h"
 #include "model/memory_monitor.h"
 #include "model/problem_report.h"
+#include "model/serial_queue.h"
 #include "model/termination_monitor.h"
 #include "model/watchdog.h"
 
@@ -14,11 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <fcntl.h>
-#include <future>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,57 +23,6 @@
 namespace tx {
 
 // The log's serial worker: jobs run one at a time, in the order they were queued.
-struct ErrorLog::Queue {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    bool stopping = false;
-    std::thread worker;
-
-    Queue()
-    {
-        worker = std::thread([this] { run(); });
-        pthread_setname_np(worker.native_handle(), "tx.errorlog");
-    }
-
-    ~Queue()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        wake.notify_one();
-        worker.join();
-    }
-
-    void push(std::function<void()> job)
-    {
-        {
-            std::lock_guard lock(mutex);
-            jobs.push_back(std::move(job));
-        }
-        wake.notify_one();
-    }
-
-    bool onWorker() const { return std::this_thread::get_id() == worker.get_id(); }
-
-    void run()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-                if (jobs.empty())
-                    return; // stopping, and everything queued has been written
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            job();
-        }
-    }
-};
-
 namespace {
 
 // Writes all of data, retrying short writes and interruptions; gives up on any other error.
@@ -105,7 +51,7 @@ QString indented(QString text)
 ErrorLog::ErrorLog(Clock& clock, std::function<QString()> folder)
     : clock_(clock)
     , folder_(folder ? std::move(folder) : std::function<QString()>(&ErrorLog::folder))
-    , q_(std::make_unique<Queue>())
+    , q_(std::make_unique<SerialQueue>("tx.errorlog"))
     , startedAt_(clock.now())
 {
 }
@@ -181,7 +127,7 @@ void ErrorLog::put(const QString& entry)
 {
     QByteArray bytes = entry.toUtf8();
     bytes.append('\n');
-    q_->push([this, bytes = std::move(bytes)] {
+    q_->async([this, bytes = std::move(bytes)] {
         open();
         if (handle_ < 0)
             return; // lost; the next entry tries to open the file again
@@ -236,12 +182,8 @@ void ErrorLog::prune()
 
 void ErrorLog::flush()
 {
-    if (!q_ || q_->onWorker())
-        return;
-    std::promise<void> done;
-    auto drained = done.get_future();
-    q_->push([&done] { done.set_value(); });
-    drained.wait();
+    if (q_)
+        q_->sync([] {}); // on the log's own thread this returns at once
 }
 
 QString ErrorLog::doing() const

@@ -17,6 +17,7 @@
 namespace tx {
 
 class MemoryMonitor;
+class SerialQueue;
 class Watchdog;
 
 class ErrorLog {
@@ -145,10 +146,9 @@ private:
     void prune();
     void writeQuitEntry();
 
-    struct Queue;
     Clock& clock_;
     std::function<QString()> folder_;
-    std::unique_ptr<Queue> q_;
+    std::unique_ptr<SerialQueue> q_;
     int handle_ = -1; // log thread only
     double startedAt_;
     mutable std::mutex doingLock_;

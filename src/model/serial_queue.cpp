@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace tx {
@@ -31,10 +32,12 @@ struct SerialQueue::Impl {
     }
 };
 
-SerialQueue::SerialQueue()
+SerialQueue::SerialQueue(const char* threadName)
     : d(std::make_unique<Impl>())
 {
     d->worker = std::thread([impl = d.get()] { impl->run(); });
+    if (threadName)
+        pthread_setname_np(d->worker.native_handle(), threadName);
 }
 
 SerialQueue::~SerialQueue()

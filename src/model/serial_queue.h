@@ -11,7 +11,8 @@ class SerialQueue {
 public:
     using Job = std::function<void()>;
 
-    SerialQueue();
+    // The worker thread carries the name when one is given (at most 15 characters show).
+    explicit SerialQueue(const char* threadName = nullptr);
     // Runs every job already queued, then stops the worker.
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;

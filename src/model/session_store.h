@@ -213,7 +213,7 @@ private:
     std::optional<State> onDisk_;
     std::int64_t seq_ = 0;
     // Declared last: destroyed first, so queued writes finish while the rest is still alive.
-    SerialQueue io_;
+    SerialQueue io_ {"Tavrix.session"};
 };
 
 } // namespace tx
