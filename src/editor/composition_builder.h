@@ -2,7 +2,7 @@
 // implements this; tests use a fake. The editor model calls it on the main thread.
 #pragma once
 
-#include "editor/player_item.h"
+#include "editor/preview_item.h"
 
 #include <QString>
 #include <functional>
@@ -14,7 +14,7 @@ namespace tx {
 struct Project;
 
 struct BuiltMovie {
-    std::shared_ptr<PlayerItem> item; // present for a preview build
+    std::shared_ptr<PreviewItem> item; // present for a preview build
     double duration = 0; // seconds: the project's duration, at least one frame
 };
 

@@ -33,7 +33,7 @@ public:
             done(false);
     }
     bool hasItem() const override { return false; }
-    void replaceItem(std::shared_ptr<PlayerItem>) override { }
+    void replaceItem(std::shared_ptr<PreviewItem>) override { }
     std::optional<QString> itemError() const override { return std::nullopt; }
     void redrawCurrentFrame() override { }
     void setPausesAtEnd() override { }

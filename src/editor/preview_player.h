@@ -2,7 +2,7 @@
 // tests use a fake. All calls are made on the main thread.
 #pragma once
 
-#include "editor/player_item.h"
+#include "editor/preview_item.h"
 
 #include <QString>
 #include <cstdint>
@@ -35,7 +35,7 @@ public:
     virtual void seek(double seconds, double toleranceBefore, double toleranceAfter, SeekCompletion done) = 0;
 
     virtual bool hasItem() const = 0;
-    virtual void replaceItem(std::shared_ptr<PlayerItem> item) = 0;
+    virtual void replaceItem(std::shared_ptr<PreviewItem> item) = 0;
     // The error of the current item, absent when it has none (or there is no item).
     virtual std::optional<QString> itemError() const = 0;
     // Draws the frame under the playhead again from the renderer's current copy of the project.

@@ -21,7 +21,7 @@
 
 namespace tx::test {
 
-struct FakeItem : PlayerItem {
+struct FakeItem : PreviewItem {
     explicit FakeItem(int n)
         : number(n)
     {
@@ -62,7 +62,7 @@ public:
             time = t;
     }
     bool hasItem() const override { return item != nullptr; }
-    void replaceItem(std::shared_ptr<PlayerItem> next) override
+    void replaceItem(std::shared_ptr<PreviewItem> next) override
     {
         item = std::move(next);
         // The old item's seeks end unfinished.
@@ -92,7 +92,7 @@ public:
         s.done(true);
     }
 
-    std::shared_ptr<PlayerItem> item;
+    std::shared_ptr<PreviewItem> item;
     double time = 0;
     TimeControl state = TimeControl::paused;
     QString reason;

@@ -1,6 +1,6 @@
 #include "platform/image/image_renderer.h"
 
-#include "platform/image/pixel_buffer_pool.h"
+#include "platform/image/float_buffer_pool.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/render_job.h"
 #include "platform/image/work_pool.h"
@@ -12,11 +12,11 @@
 namespace tx {
 
 ImageRenderer::ImageRenderer()
-    : ImageRenderer(WorkPool::shared(), PixelBufferPool::shared())
+    : ImageRenderer(WorkPool::shared(), FloatBufferPool::shared())
 {
 }
 
-ImageRenderer::ImageRenderer(WorkPool& pool, PixelBufferPool& buffers)
+ImageRenderer::ImageRenderer(WorkPool& pool, FloatBufferPool& buffers)
     : pool_(pool)
     , buffers_(buffers)
 {

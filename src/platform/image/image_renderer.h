@@ -15,13 +15,13 @@ class QImage;
 
 namespace tx {
 
-class PixelBufferPool;
+class FloatBufferPool;
 class WorkPool;
 
 class ImageRenderer {
 public:
     ImageRenderer();
-    ImageRenderer(WorkPool& pool, PixelBufferPool& buffers);
+    ImageRenderer(WorkPool& pool, FloatBufferPool& buffers);
 
     // Renders rect (working space, y up) into BGRA rows, the top row of rect first. Values are
     // clamped to 0…1 and rounded to the nearest 8-bit step. A null image renders transparent.
@@ -33,7 +33,7 @@ public:
 
 private:
     WorkPool& pool_;
-    PixelBufferPool& buffers_;
+    FloatBufferPool& buffers_;
 };
 
 } // namespace tx

@@ -1,6 +1,6 @@
 #include "platform/image/render_job.h"
 
-#include "platform/image/pixel_buffer_pool.h"
+#include "platform/image/float_buffer_pool.h"
 #include "platform/image/tile_arena.h"
 #include "platform/image/work_pool.h"
 
@@ -72,7 +72,7 @@ private:
 };
 } // namespace
 
-RenderJob::RenderJob(WorkPool& pool, PixelBufferPool& buffers)
+RenderJob::RenderJob(WorkPool& pool, FloatBufferPool& buffers)
     : pool_(pool)
     , buffers_(buffers)
 {

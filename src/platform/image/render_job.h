@@ -14,12 +14,12 @@
 
 namespace tx {
 
-class PixelBufferPool;
+class FloatBufferPool;
 class WorkPool;
 
 class RenderJob : public RegionEvaluator {
 public:
-    RenderJob(WorkPool& pool, PixelBufferPool& buffers);
+    RenderJob(WorkPool& pool, FloatBufferPool& buffers);
     ~RenderJob() override;
 
     // Plans and prepares; then hands every tile of rect to sink on the pool. sink gets the root's
@@ -46,7 +46,7 @@ private:
     void forTiles(const PixelRect& rect, const std::function<void(const PixelRect&)>& fn);
 
     WorkPool& pool_;
-    PixelBufferPool& buffers_;
+    FloatBufferPool& buffers_;
     std::unordered_map<const ImageNode*, NodeInfo> info_;
     std::vector<const ImageNode*> order_; // inputs before their users
 };

@@ -1,7 +1,7 @@
 // One stream of an asset, as the asset found it when it was loaded. A plain value.
 #pragma once
 
-#include "platform/media/affine_transform.h"
+#include "platform/image/affine_transform.h"
 #include "platform/media/media_time.h"
 
 #include <QSizeF>

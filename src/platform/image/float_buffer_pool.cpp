@@ -1,4 +1,4 @@
-#include "platform/image/pixel_buffer_pool.h"
+#include "platform/image/float_buffer_pool.h"
 
 #include <cstdlib>
 #include <new>
@@ -18,25 +18,25 @@ float* allocateFloats(std::size_t floats)
 }
 } // namespace
 
-PixelBufferPool::PixelBufferPool(std::size_t keepBytes)
+FloatBufferPool::FloatBufferPool(std::size_t keepBytes)
     : keepBytes_(keepBytes)
 {
 }
 
-PixelBufferPool::~PixelBufferPool()
+FloatBufferPool::~FloatBufferPool()
 {
     for (auto& [size, p] : free_)
         std::free(p);
 }
 
-PixelBufferPool& PixelBufferPool::shared()
+FloatBufferPool& FloatBufferPool::shared()
 {
     // Leaked on purpose: buffers handed out may be returned during static destruction.
-    static PixelBufferPool* pool = new PixelBufferPool(std::size_t(512) << 20);
+    static FloatBufferPool* pool = new FloatBufferPool(std::size_t(512) << 20);
     return *pool;
 }
 
-std::shared_ptr<float> PixelBufferPool::acquire(std::size_t floats)
+std::shared_ptr<float> FloatBufferPool::acquire(std::size_t floats)
 {
     const std::size_t size = (floats + kStepFloats - 1) / kStepFloats * kStepFloats;
     float* p = nullptr;
@@ -56,7 +56,7 @@ std::shared_ptr<float> PixelBufferPool::acquire(std::size_t floats)
     return std::shared_ptr<float>(p, [this, size](float* q) { give(q, size ? size : kStepFloats); });
 }
 
-void PixelBufferPool::give(float* p, std::size_t floats)
+void FloatBufferPool::give(float* p, std::size_t floats)
 {
     std::lock_guard lock(mutex_);
     if (kept_ + floats * sizeof(float) > keepBytes_) {
@@ -67,7 +67,7 @@ void PixelBufferPool::give(float* p, std::size_t floats)
     free_.emplace(floats, p);
 }
 
-std::size_t PixelBufferPool::keptBytes() const
+std::size_t FloatBufferPool::keptBytes() const
 {
     std::lock_guard lock(mutex_);
     return kept_;

@@ -1,12 +1,12 @@
 // What the composition builder hands to the preview player: opaque to the editor model, which only
-// passes it from one to the other.
+// passes it from one to the other. The application wraps the media layer's PlayerItem in it.
 #pragma once
 
 namespace tx {
 
-class PlayerItem {
+class PreviewItem {
 public:
-    virtual ~PlayerItem() = default;
+    virtual ~PreviewItem() = default;
 };
 
 } // namespace tx

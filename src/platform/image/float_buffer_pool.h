@@ -9,13 +9,13 @@
 
 namespace tx {
 
-class PixelBufferPool {
+class FloatBufferPool {
 public:
     // Buffers kept for reuse are capped at this many bytes in all.
-    explicit PixelBufferPool(std::size_t keepBytes);
-    ~PixelBufferPool();
+    explicit FloatBufferPool(std::size_t keepBytes);
+    ~FloatBufferPool();
 
-    static PixelBufferPool& shared();
+    static FloatBufferPool& shared();
 
     // At least `floats` floats, 64-byte aligned, uninitialised; back to the pool when the last
     // handle dies.
