@@ -25,17 +25,20 @@ void LCD::setLook(const Look& look)
     update();
 }
 
-void LCD::addContent(QWidget* content)
+void LCD::addContent(QWidget* content, double opacity)
 {
+    content->setProperty("tx.lcdOpacity", opacity);
     layout_->addWidget(content, 0, Qt::AlignVCenter);
     colourContent(content);
 }
 
 void LCD::colourContent(QWidget* content) const
 {
+    QColor ink = look_.lcd;
+    ink.setAlphaF(float(content->property("tx.lcdOpacity").toDouble()));
     QPalette pal = content->palette();
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
-        pal.setColor(role, look_.lcd);
+        pal.setColor(role, ink);
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);
     content->setPalette(pal);

@@ -20,8 +20,8 @@ public:
 
     void setLook(const Look& look) override;
     const Look& look() const { return look_; }
-    // Adds a read-out to the row; it takes the LCD colour and glow.
-    void addContent(QWidget* content);
+    // Adds a read-out to the row; it takes the LCD colour (at the given opacity) and glow.
+    void addContent(QWidget* content, double opacity = 1.0);
     QHBoxLayout* contentLayout() const { return layout_; }
 
     // Scan lines: rows y = 0, 3, 6, ... while y < height, each 1 point high.
