@@ -50,14 +50,19 @@ QString Disclosure::chevron() const
 QSize Disclosure::sizeHint() const
 {
     const QSize l = label_->sizeHint();
-    label_->setGeometry(int(chevronSize) + spacing, std::max(0, (std::max(l.height(), 12) - l.height()) / 2),
-        l.width(), l.height());
     return QSize(int(chevronSize) + spacing + l.width(), std::max(l.height(), 12));
+}
+
+void Disclosure::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    const QSize l = label_->sizeHint();
+    label_->setGeometry(
+        int(chevronSize) + spacing, std::max(0, (height() - l.height()) / 2), l.width(), l.height());
 }
 
 void Disclosure::paintEvent(QPaintEvent*)
 {
-    sizeHint(); // places the caption
     QPainter p(this);
     IconPainter::paint(
         p, QRectF(0, (height() - chevronSize) / 2, chevronSize, chevronSize), chevron(), look_.soft);

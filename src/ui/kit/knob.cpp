@@ -126,7 +126,8 @@ void Knob::paintEvent(QPaintEvent*)
     p.drawArc(track, 225 * 16, -270 * 16);
     if (pos > 0) {
         p.setPen(QPen(look_.accent, trackWidth, Qt::SolidLine, Qt::FlatCap));
-        p.drawArc(track, 225 * 16, -int(std::lround(pos * 270 * 16)));
+        // Past the upper bound the arc runs on past the sweep, at most once around.
+        p.drawArc(track, 225 * 16, -int(std::lround(std::min(pos * 270, 360.0) * 16)));
     }
 
     p.save();
