@@ -1,5 +1,6 @@
 #include "ui/kit/knob.h"
 
+#include "ui/kit/knob_accessible.h"
 #include "ui/theme/tfonts.h"
 
 #include <QFontMetricsF>
@@ -30,6 +31,7 @@ Knob::Knob(const QString& label, double value, double lo, double hi, const Look&
     , hi_(hi)
     , look_(look)
 {
+    KnobAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
@@ -93,6 +95,16 @@ QSize Knob::sizeHint() const
     const double w = std::max(dialSize + 2 * margin, fm.horizontalAdvance(label_));
     const double h = dialSize + 2 * margin + captionSpacing + fm.height();
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
+void Knob::step(int direction)
+{
+    write(stepped(value_, direction, lo_, hi_));
+}
+
+void Knob::adjust(double value)
+{
+    write(value);
 }
 
 void Knob::write(double value)
@@ -177,11 +189,11 @@ void Knob::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Right:
-        write(stepped(value_, +1, lo_, hi_));
+        step(+1);
         break;
     case Qt::Key_Down:
     case Qt::Key_Left:
-        write(stepped(value_, -1, lo_, hi_));
+        step(-1);
         break;
     default:
         QWidget::keyPressEvent(event);

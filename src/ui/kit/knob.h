@@ -42,6 +42,10 @@ public:
     // "%.2f" of the value in the C locale; the accessible value.
     QString valueText() const;
     QRectF dialRect() const;
+    // What the keyboard and assistive technology do: one step up (+1) or down (−1), and a new
+    // value set from outside the drag; both emit valueChanged() when the value changes.
+    void step(int direction);
+    void adjust(double value);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -10,6 +10,7 @@
 #include "ui/kit/themed.h"
 #include "ui/theme/settings_hub.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -81,6 +82,30 @@ TEST(Knob, ASecondDragStartsFromTheNewValueAndKeysStepATwentieth)
     EXPECT_DOUBLE_EQ(Knob::pointerAngle(1, 0, 1), 135);
     EXPECT_GT(Knob::pointerAngle(1.5, 0, 1), 135); // drawn beyond the sweep until touched
     EXPECT_DOUBLE_EQ(Knob::position(2, 2, 2), 0);
+}
+
+TEST(Knob, IsOneAdjustableAccessibilityElement)
+{
+    Knob knob("Gain", 0.4, 0, 1, Look::studio());
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&knob);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text(QAccessible::Name), "Gain");
+    EXPECT_EQ(a->text(QAccessible::Value), "0.40");
+    EXPECT_EQ(a->childCount(), 0);
+    ASSERT_TRUE(a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(knob.value(), 0.45, 1e-9);
+    ASSERT_TRUE(a->valueInterface());
+    a->valueInterface()->setCurrentValue(7.0);
+    EXPECT_DOUBLE_EQ(knob.value(), 1.0);
+    a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_DOUBLE_EQ(knob.value(), 1.0);
+
+    Knob flat("Flat", 2, 2, 2, Look::studio());
+    QAccessibleInterface* f = QAccessible::queryAccessibleInterface(&flat);
+    f->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    f->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_DOUBLE_EQ(flat.value(), 2);
 }
 
 TEST(Key, AccessibleNameIsTheTitleElseTheIconElseButton)
