@@ -91,6 +91,10 @@ TEST(Knob, IsOneAdjustableAccessibilityElement)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->text(QAccessible::Name), "Gain");
     EXPECT_EQ(a->text(QAccessible::Value), "0.40");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German)); // a decimal comma must not reach the text
+    EXPECT_EQ(a->text(QAccessible::Value), "0.40");
+    QLocale::setDefault(before);
     EXPECT_EQ(a->childCount(), 0);
     ASSERT_TRUE(a->actionInterface());
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
