@@ -15,11 +15,11 @@ function(tx_library target folder)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tx_tests(<target> <folder under tests/> [GUI] [DEPS ...])
+# tx_tests(<target> <folder under tests/> [GUI | WIDGETS] [DEPS ...])
 # One test executable per library, discovered by CTest. GUI tests get a QGuiApplication
-# on the offscreen platform; the others a QCoreApplication.
+# on the offscreen platform, WIDGETS tests a QApplication; the others a QCoreApplication.
 function(tx_tests target folder)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;WIDGETS" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/${folder}/*.h)
@@ -27,7 +27,9 @@ function(tx_tests target folder)
     return()
   endif()
   add_executable(${target} ${srcs})
-  if(ARG_GUI)
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE tx_test_main_widgets)
+  elseif(ARG_GUI)
     target_link_libraries(${target} PRIVATE tx_test_main_gui)
   else()
     target_link_libraries(${target} PRIVATE tx_test_main_core)

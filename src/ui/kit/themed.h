@@ -1,0 +1,39 @@
+// Every kit widget draws from a Look handed to it. A top-level widget follows the settings: when
+// the look, the interface scale or the panel adjustments change, LookFollower hands the new look
+// to every themed widget below it and repaints the tree. Main thread only.
+#pragma once
+
+#include "ui/theme/look.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace tx {
+
+class SettingsHub;
+
+class Themed {
+public:
+    virtual ~Themed() = default;
+    virtual void setLook(const Look& look) = 0;
+};
+
+// Hands `look` to root and every descendant that is Themed; fonts may have changed size too, so
+// geometry is recomputed and the whole tree repainted.
+void applyLook(QWidget* root, const Look& look);
+
+class LookFollower : public QObject {
+    Q_OBJECT
+public:
+    // Applies the hub's look at once and after every change of an interface setting.
+    LookFollower(QWidget* root, SettingsHub& hub);
+
+private:
+    void refresh();
+
+    QPointer<QWidget> root_;
+    SettingsHub& hub_;
+};
+
+} // namespace tx

@@ -1,0 +1,192 @@
+#include "editor/editor_fakes.h"
+#include "kit_test_support.h"
+
+#include "editor/timecode_box_model.h"
+#include "ui/kit/disclosure.h"
+#include "ui/kit/group2.h"
+#include "ui/kit/history_list.h"
+#include "ui/kit/history_row_button.h"
+#include "ui/kit/timecode_box.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace tx;
+using namespace tx::test;
+
+TEST(Group2, StartsFromItsOpenArgumentAndTheHeaderToggles)
+{
+    auto* content = new QLabel("Opacity");
+    Group2 open("Transform", Look::studio(), content);
+    open.resize(open.sizeHint());
+    EXPECT_TRUE(open.isOpen());
+    EXPECT_EQ(open.header()->chevron(), "chevron.down");
+    EXPECT_FALSE(content->isHidden());
+
+    QList<bool> toggles;
+    QObject::connect(&open, &Group2::toggled, [&](bool on) { toggles << on; });
+    // A click on the caption (the right part of the header) toggles like one on the chevron.
+    Disclosure* header = open.header();
+    header->resize(header->sizeHint());
+    click(header, QPointF(header->width() - 3, header->height() / 2.0));
+    EXPECT_FALSE(open.isOpen());
+    EXPECT_TRUE(content->isHidden());
+    EXPECT_EQ(header->chevron(), "chevron.right");
+    click(header, QPointF(2, header->height() / 2.0));
+    EXPECT_TRUE(open.isOpen());
+    EXPECT_EQ(toggles, QList<bool>({false, true}));
+
+    auto* hidden = new QLabel("Keyer");
+    Group2 closed("Composite", Look::studio(), hidden, false);
+    EXPECT_FALSE(closed.isOpen());
+    EXPECT_TRUE(hidden->isHidden());
+    EXPECT_EQ(closed.header()->chevron(), "chevron.right");
+    EXPECT_EQ(closed.trailing(), nullptr);
+}
+
+TEST(Group2, ClickingTheTrailingAccessoryDoesNotToggle)
+{
+    auto* reset = new QPushButton("Reset");
+    int resets = 0;
+    QObject::connect(reset, &QPushButton::clicked, [&] { ++resets; });
+    Group2 group("Colour", Look::studio(), new QLabel("Exposure"), true, reset);
+    group.resize(300, 120);
+    group.show();
+    click(reset, QPointF(reset->width() / 2.0, reset->height() / 2.0));
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(group.isOpen());
+    EXPECT_GT(reset->x(), group.header()->x() + group.header()->width());
+}
+
+namespace {
+
+class KitViews : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        makeReady();
+        model->setSuppressUndo(true);
+        model->setProject(sample()); // 8 s at 30 fps
+        model->setSuppressUndo(false);
+        scheduler.advance(0.2);
+        while (!player->inFlight.empty())
+            landSeek();
+    }
+
+    void edit(const QString& name)
+    {
+        model->updateProject([&](Project& p) { p.tracks[2].clips[0].name = name; });
+    }
+};
+
+} // namespace
+
+TEST_F(KitViews, TimecodeBoxReadsThePlayheadAndJumpsToTheTypedTime)
+{
+    TimecodeBox box(*model, Look::studio(), true);
+    box.resize(box.sizeHint());
+    model->setPlayhead(1.5);
+    EXPECT_EQ(box.readout()->text(), "00:00:01:15");
+    EXPECT_EQ(box.duration()->text(), "/ 00:00:08:00");
+    EXPECT_EQ(box.readout()->toolTip(), TimecodeBoxModel::helpTag);
+
+    sendMouse(box.readout(), QEvent::MouseButtonPress, {3, 3});
+    EXPECT_TRUE(box.state().editing());
+    EXPECT_TRUE(box.readout()->isHidden());
+    EXPECT_FALSE(box.field()->isHidden());
+    EXPECT_EQ(box.field()->text(), "00:00:01:15");
+    EXPECT_EQ(box.field()->placeholderText(), "hh:mm:ss:ff");
+
+    box.field()->setText("0:04");
+    emit box.field()->textEdited("0:04");
+    emit box.field()->returnPressed();
+    EXPECT_FALSE(box.state().editing());
+    EXPECT_FALSE(box.readout()->isHidden());
+    while (!player->inFlight.empty())
+        landSeek();
+    EXPECT_DOUBLE_EQ(model->playhead(), 4.0);
+    EXPECT_EQ(box.readout()->text(), "00:00:04:00");
+}
+
+TEST_F(KitViews, TimecodeBoxRejectsTextAndEscapeLeavesEverything)
+{
+    TimecodeBox viewer(*model, Look::studio(), true);
+    TimecodeBox strip(*model, Look::studio(), false);
+    viewer.goToRequested();
+    strip.goToRequested();
+    EXPECT_TRUE(viewer.state().editing());
+    EXPECT_FALSE(strip.state().editing());
+
+    viewer.field()->setText("soon");
+    emit viewer.field()->textEdited("soon");
+    emit viewer.field()->returnPressed();
+    EXPECT_EQ(model->status(), TimecodeBoxModel::hint);
+    EXPECT_DOUBLE_EQ(model->playhead(), 0);
+
+    viewer.goToRequested();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(viewer.field(), &escape);
+    EXPECT_FALSE(viewer.state().editing());
+    EXPECT_DOUBLE_EQ(model->playhead(), 0);
+}
+
+TEST_F(KitViews, HistoryShowsOnlyTheStartWhenNothingWasDone)
+{
+    HistoryList history(*model, Look::studio());
+    ASSERT_EQ(history.rowCount(), 1);
+    EXPECT_EQ(history.rowAt(0)->accessibleName(), "0. Start of session");
+    EXPECT_TRUE(history.rowAt(0)->row().current);
+    EXPECT_EQ(history.rowAt(0)->marker(), "arrowtriangle.right.fill");
+}
+
+TEST_F(KitViews, HistoryRowsJumpBackAndForward)
+{
+    HistoryList history(*model, Look::studio());
+    edit("one");
+    edit("two");
+    edit("three");
+    model->undo();
+    ASSERT_EQ(history.rowCount(), 4);
+    EXPECT_TRUE(history.rowAt(2)->row().current);
+    EXPECT_DOUBLE_EQ(history.rowAt(3)->opacity(), 0.45);
+    EXPECT_DOUBLE_EQ(history.rowAt(2)->opacity(), 1.0);
+    EXPECT_EQ(history.rowAt(1)->marker(), "circle.fill");
+
+    HistoryRowButton* kept = history.rowAt(1);
+    emit history.rowAt(3)->clicked();
+    EXPECT_EQ(model->project().tracks[2].clips[0].name, "three");
+    EXPECT_TRUE(history.rowAt(3)->row().current);
+    EXPECT_EQ(history.rowAt(1), kept); // rows are kept by number
+
+    emit history.rowAt(0)->clicked();
+    EXPECT_EQ(model->undoStack().size(), 0u);
+    EXPECT_EQ(model->redoStack().size(), 3u);
+    EXPECT_TRUE(history.rowAt(0)->row().current);
+
+    // A click on the current row changes nothing.
+    const int version = model->historyVersion();
+    emit history.rowAt(0)->clicked();
+    EXPECT_EQ(model->historyVersion(), version);
+}
+
+TEST_F(KitViews, HistoryScrollsTheCurrentRowToTheBottomWhenShown)
+{
+    for (int i = 0; i < 40; ++i) {
+        edit(QStringLiteral("step %1").arg(i));
+        scheduler.advance(1); // apart enough not to merge into one step
+    }
+    model->undo();
+    HistoryList history(*model, Look::studio());
+    history.show();
+    QScrollArea* area = history.scrollArea();
+    ASSERT_EQ(history.rowCount(), 41);
+    HistoryRowButton* current = history.rowAt(39);
+    ASSERT_TRUE(current->row().current);
+    const int bottomInView = current->geometry().bottom() - area->verticalScrollBar()->value();
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_NEAR(bottomInView, area->viewport()->height() - 1, 1);
+}
