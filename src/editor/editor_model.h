@@ -60,13 +60,15 @@ public:
     };
 
     static constexpr int undoLimit = 300;
-    static constexpr double mergeWindow = 0.8;     // seconds between "Adjust" changes that merge
+    static constexpr double mergeWindow = 0.8; // seconds between "Adjust" changes that merge
     static constexpr double rebuildDebounce = 0.12; // seconds
     static constexpr double tickInterval = 1.0 / 30;
     static constexpr double observerInterval = 0.25; // seconds of player time
-    static constexpr double scrubSettle = 0.12;      // seconds a drag must rest for an exact picture
+    static constexpr double scrubSettle = 0.12; // seconds a drag must rest for an exact picture
     static constexpr double minPps = 2;
     static constexpr double maxPps = 600;
+    static constexpr double snapRadius = 8; // points: edits snap to edges this near
+    static constexpr double scrubSnapRadius = 7; // points: the dragged playhead snaps this near
 
     // Creates the model and runs the start-up: restores the last session, marks missing media
     // offline, starts thumbnails and waveforms, publishes to the renderer and builds the preview.
@@ -83,8 +85,7 @@ public:
     // The only way to change the document. Runs the change pipeline once, also for an equal value.
     void setProject(Project project);
     // An in-place change of the project; the pipeline runs once, when edit returns.
-    template <class Edit>
-    void updateProject(Edit&& edit)
+    template <class Edit> void updateProject(Edit&& edit)
     {
         Project next = project_;
         edit(next);
@@ -117,9 +118,7 @@ public:
     int historyVersion() const { return historyVersion_; }
     // The label naming the change from before to after.
     static QString describe(const Project& before, const Project& after,
-                            const std::function<std::optional<QString>(const Project&, const Project&)>&
-                                speedChangeName
-                            = {});
+        const std::function<std::optional<QString>(const Project&, const Project&)>& speedChangeName = {});
 
     // ---- Transport -----------------------------------------------------------------------------
     PlayheadClock& clock() { return clock_; }
@@ -242,7 +241,7 @@ public:
     // Clip lookup, moving, snapping and trimming; editor_model_clips.cpp.
     struct ClipLocation {
         int track = 0; // index into project().tracks
-        int clip = 0;  // index into that track's clips list
+        int clip = 0; // index into that track's clips list
         friend bool operator==(const ClipLocation&, const ClipLocation&) = default;
     };
     std::optional<ClipLocation> locate(const QUuid& id) const;
@@ -252,7 +251,7 @@ public:
     std::optional<Clip> selectedClip() const;
     void updateSelected(const std::function<void(Clip&)>& change);
     // Timeline seconds in and out. Snaps t (or, with a length, either end of the span from t) to
-    // 0, the playhead or a clip edge within 8 pixels at the current zoom.
+    // 0, the playhead or a clip edge within snapRadius points at the current zoom.
     double snap(double t, std::optional<QUuid> ignoring = std::nullopt, double length = 0) const;
     // Linked clips on unlocked tracks follow by the same offset.
     void move(const QUuid& id, double toStart, std::optional<int> trackIndex = std::nullopt);
@@ -314,7 +313,8 @@ public:
     void clickCut(const Cut& cut);
     // Puts the transition on the clips after the given cuts, skipping locked tracks.
     void applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs);
-    void applyTransitionToAllCuts(const TransitionPresetRef& preset, std::optional<int> trackIndex = std::nullopt);
+    void applyTransitionToAllCuts(
+        const TransitionPresetRef& preset, std::optional<int> trackIndex = std::nullopt);
     void removeTransition(const QUuid& clipID);
     // Removes, switches or moves (by swapping with the effect `move` places away) one effect.
     void setEffect(const QUuid& clipID, const QUuid& effectID, std::optional<bool> enabled = std::nullopt,
@@ -369,8 +369,7 @@ private:
     // The project's frame rate for division: a stored rate of 0 or less counts as 1.
     double safeFps() const;
 
-    template <class T>
-    void publish(T& field, const T& value)
+    template <class T> void publish(T& field, const T& value)
     {
         field = value;
         emit changed();
@@ -421,9 +420,9 @@ private:
     std::vector<Step> redoStack_;
     bool suppressUndo_ = false;
     std::optional<double> lastChange_; // absent: no change recorded since start, undo or redo
-    std::uint64_t tick_ = 0;           // scheduler handle; 0 when not ticking
-    double playStartWall_ = 0;         // clock seconds
-    double playStartTime_ = 0;         // playhead seconds at playStartWall_
+    std::uint64_t tick_ = 0; // scheduler handle; 0 when not ticking
+    double playStartWall_ = 0; // clock seconds
+    double playStartTime_ = 0; // playhead seconds at playStartWall_
     bool seekInFlight_ = false;
     std::uint64_t seekGen_ = 0;
     std::optional<PendingSeek> pendingSeek_;

@@ -2,6 +2,7 @@
 // its settle seek and its one log line per gesture, frame steps.
 #include "editor/editor_model.h"
 
+#include "editor/snap.h"
 #include "model/error_log.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
@@ -187,22 +188,16 @@ void EditorModel::scrub(double seconds)
     const double t = std::max(seconds, 0.0);
     double best = t;
     if (snapping_ && pps_ > 0) {
-        double bestDistance = 7.0 / pps_; // 7 pixels at the current zoom
-        const auto consider = [&](double candidate) {
-            const double distance = std::abs(candidate - t);
-            if (distance < bestDistance) {
-                best = candidate;
-                bestDistance = distance;
-            }
-        };
+        std::vector<double> targets;
         for (const Track& track : project_.tracks)
             for (const Clip& clip : track.clips) {
-                consider(clip.start);
-                consider(clip.end());
+                targets.push_back(clip.start);
+                targets.push_back(clip.end());
             }
         if (project_.markers)
             for (const Marker& marker : *project_.markers)
-                consider(marker.t);
+                targets.push_back(marker.t);
+        best = snapTime(t, targets, scrubSnapRadius / pps_);
     }
     if (playing_)
         togglePlay(); // playback does not resume after the scrub
