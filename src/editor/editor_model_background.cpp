@@ -64,12 +64,13 @@ void finish(EditorModel& model, const BackgroundJob& job)
         for (int i = 0; i < p.tracks.size(); ++i)
             if (p.tracks[i].kind == TrackKind::video)
                 lastVideo = i;
-        Track track;
-        track.kind = TrackKind::video;
-        track.name = QStringLiteral("Background");
         target = (lastVideo >= 0 ? lastVideo : keyedTrack) + 1;
         target = std::clamp(target, 0, int(p.tracks.size()));
-        p.tracks.insert(target, track);
+        // Made in place: GCC 12 at -O3 takes the empty optionals of a local Track copied into the
+        // list for uninitialized.
+        p.tracks.insert(target, Track());
+        p.tracks[target].kind = TrackKind::video;
+        p.tracks[target].name = QStringLiteral("Background");
         if (target <= keyedTrack)
             ++keyedTrack;
     }

@@ -61,11 +61,13 @@ std::optional<QString> EditorModel::separateSound(Project& project, const QUuid&
         }
     }
     if (target < 0) {
-        Track track;
-        track.kind = TrackKind::audio;
-        track.name = nextTrackName(project.tracks, TrackKind::audio);
-        project.tracks.append(track);
+        // Made in place: GCC 12 at -O3 takes the empty optionals of a local Track copied into the
+        // list for uninitialized.
+        const QString name = nextTrackName(project.tracks, TrackKind::audio);
+        project.tracks.append(Track());
         target = int(project.tracks.size()) - 1;
+        project.tracks[target].kind = TrackKind::audio;
+        project.tracks[target].name = name;
     }
 
     const QUuid link = QUuid::createUuid();
