@@ -19,28 +19,6 @@ QPointer<EditorModel>& sharedModel()
     return model;
 }
 
-// Stands in when no player is wired: never has an item, so seeks only move the playhead.
-class NoPlayer final : public PreviewPlayer {
-public:
-    void play() override { }
-    void pause() override { }
-    double currentTime() const override { return std::nan(""); }
-    TimeControl timeControlState() const override { return TimeControl::paused; }
-    QString waitingReason() const override { return {}; }
-    void seek(double, double, double, SeekCompletion done) override
-    {
-        if (done)
-            done(false);
-    }
-    bool hasItem() const override { return false; }
-    void replaceItem(std::shared_ptr<PreviewItem>) override { }
-    std::optional<QString> itemError() const override { return std::nullopt; }
-    void redrawCurrentFrame() override { }
-    void setPausesAtEnd() override { }
-    ObserverToken addPeriodicTimeObserver(double, TimeObserver) override { return 1; }
-    void removeTimeObserver(ObserverToken) override { }
-};
-
 // Media and document files are looked at only as local regular files.
 bool isLocalFile(const QUrl& url)
 {
@@ -61,24 +39,23 @@ EditorModel::EditorModel(EditorServices services, QObject* parent)
     : QObject(parent)
     , clockSource_(services.clock ? services.clock : &Clock::system())
     , scheduler_(services.scheduler ? services.scheduler : &Scheduler::main())
-    , player_(services.player ? std::move(services.player) : std::make_unique<NoPlayer>())
     , builder_(std::move(services.builder))
     , session_(services.session)
     , live_(services.live ? services.live : &LiveProject::shared())
     , log_(services.log ? services.log : &ErrorLog::shared())
     , hooks_(std::move(services.hooks))
+    , transport_(
+          std::make_unique<Transport>(*this, std::move(services.player), *clockSource_, *scheduler_, *log_))
 {
+    connect(transport_.get(), &Transport::playheadChanged, this, &EditorModel::playheadChanged);
+    connect(transport_.get(), &Transport::transportChanged, this, &EditorModel::transportChanged);
     startUp();
 }
 
 EditorModel::~EditorModel()
 {
-    // Late timer firings, seek landings and builds find the model gone and do nothing.
+    // Late timer firings and builds find the model gone and do nothing.
     *alive_ = false;
-    if (tick_)
-        scheduler_->cancel(tick_);
-    if (settleTimer_)
-        scheduler_->cancel(settleTimer_);
     if (rebuildTask_ && rebuildTask_->wait)
         scheduler_->cancel(rebuildTask_->wait);
 }
@@ -107,12 +84,7 @@ double EditorModel::safeFps() const
 
 void EditorModel::startUp()
 {
-    player_->setPausesAtEnd();
-    std::weak_ptr<bool> alive = alive_;
-    timeObserver_ = player_->addPeriodicTimeObserver(observerInterval, [this, alive](double seconds) {
-        if (!alive.expired())
-            observePlayerTime(seconds);
-    });
+    transport_->attachPlayer();
 
     const std::optional<SessionSink::Restored> restored = session_ ? session_->load() : std::nullopt;
     if (restored) {
@@ -127,7 +99,7 @@ void EditorModel::startUp()
             fileURL_.reset();
             dirty_ = false;
         }
-        emit changed();
+        emit fileStateChanged();
         session_->adopt(project_, fileURL_, dirty_);
 
         if (!fileURL_)
@@ -160,23 +132,12 @@ void EditorModel::startUp()
     scheduleRebuild(true);
 }
 
-void EditorModel::observePlayerTime(double seconds)
-{
-    if (!playing_ || !std::isfinite(seconds))
-        return;
-    if (std::abs(seconds - clock_.t()) > 0.25) {
-        playStartTime_ = seconds;
-        playStartWall_ = now();
-        setPlayhead(seconds);
-    }
-}
-
 // ---- Change pipeline -----------------------------------------------------------------------------
 
 void EditorModel::setProject(Project project)
 {
     Project old = std::exchange(project_, std::move(project));
-    emit changed();
+    emit documentChanged();
     projectChanged(old);
 }
 
@@ -193,12 +154,8 @@ void EditorModel::projectChanged(const Project& old)
         noteSession();
         return;
     }
-    if (!playing_) {
-        // Still-frame refresh: the renderer already has the new copy; draw the frame again.
-        if (player_->hasItem())
-            player_->redrawCurrentFrame();
-        seek(clock_.t(), SeekMode::exact);
-    }
+    if (!playing())
+        transport_->refreshStill();
     noteSession();
 }
 
@@ -263,112 +220,74 @@ void EditorModel::finishBuild(const std::shared_ptr<RebuildJob>& job, Compositio
     if (job->cancelled)
         return;
 
-    const bool wasPlaying = playing_;
-    const double t = clock_.t();
-    rebuilding_ = true;
-    player_->replaceItem(result.movie->item);
-    // Landings of seeks on the old item are dropped by the generation check.
-    seekInFlight_ = false;
-    pendingSeek_.reset();
-    ++seekGen_;
-
-    std::weak_ptr<bool> alive = alive_;
-    Scheduler* scheduler = scheduler_;
-    const double target = std::round(t * 600.0) / 600.0;
-    player_->seek(target, 0, 0, [this, alive, scheduler, wasPlaying, t](bool) {
-        scheduler->post([this, alive, wasPlaying, t] {
-            if (alive.expired())
-                return;
-            if (wasPlaying) {
-                playStartTime_ = t;
-                playStartWall_ = now();
-                player_->play();
-            }
-            rebuilding_ = false;
-        });
-    });
+    transport_->replaceItem(result.movie->item);
 }
 
 // ---- Published setters ---------------------------------------------------------------------------
 
-void EditorModel::setPlayhead(double seconds)
-{
-    if (!playing_ && !isScrubbing_)
-        emit changed();
-    clock_.setT(seconds);
-}
-
-void EditorModel::setPlaying(bool on)
-{
-    publish(playing_, on);
-}
-void EditorModel::setLoop(bool on)
-{
-    publish(loop_, on);
-}
 void EditorModel::setPps(double pps)
 {
-    publish(pps_, pps);
+    publish(pps_, pps, &EditorModel::viewportChanged);
 }
 void EditorModel::setScrollX(double x)
 {
-    publish(scrollX_, x);
+    publish(scrollX_, x, &EditorModel::viewportChanged);
 }
 void EditorModel::setSelection(const Selection& selection)
 {
-    publish(selection_, selection);
+    publish(selection_, selection, &EditorModel::selectionChanged);
 }
 void EditorModel::setSnapping(bool on)
 {
-    publish(snapping_, on);
+    publish(snapping_, on, &EditorModel::toolsChanged);
 }
 void EditorModel::setStatus(const QString& text)
 {
-    publish(status_, text);
+    publish(status_, text, &EditorModel::statusChanged);
 }
 void EditorModel::setFileURL(const std::optional<QUrl>& url)
 {
-    publish(fileURL_, url);
+    publish(fileURL_, url, &EditorModel::fileStateChanged);
 }
 void EditorModel::setDirty(bool dirty)
 {
-    publish(dirty_, dirty);
+    publish(dirty_, dirty, &EditorModel::fileStateChanged);
 }
 void EditorModel::setBladeMode(bool on)
 {
-    publish(bladeMode_, on);
+    publish(bladeMode_, on, &EditorModel::toolsChanged);
 }
 void EditorModel::setTrackScale(double scale)
 {
-    publish(trackScale_, scale);
+    publish(trackScale_, scale, &EditorModel::viewportChanged);
 }
 void EditorModel::setSelectedCuts(const QSet<QUuid>& cuts)
 {
-    publish(selectedCuts_, cuts);
+    publish(selectedCuts_, cuts, &EditorModel::selectionChanged);
 }
 void EditorModel::setConversions(const QList<Conversion>& conversions)
 {
-    publish(conversions_, conversions);
+    publish(conversions_, conversions, &EditorModel::mediaChanged);
 }
 void EditorModel::setOffline(const QSet<QUuid>& ids)
 {
-    publish(offline_, ids);
+    publish(offline_, ids, &EditorModel::mediaChanged);
 }
 void EditorModel::setGhost(const std::optional<Ghost>& ghost)
 {
-    publish(ghost_, ghost);
+    publish(ghost_, ghost, &EditorModel::ghostChanged);
 }
 void EditorModel::setShowCredits(bool on)
 {
-    publish(showCredits_, on);
+    publish(showCredits_, on, &EditorModel::showCreditsChanged);
 }
 void EditorModel::setHot(bool on)
 {
-    publish(hot_, on);
+    publish(hot_, on, &EditorModel::hotChanged);
 }
 void EditorModel::bumpMediaVersion()
 {
-    publish(mediaVersion_, mediaVersion_ + 1);
+    publish(mediaVersion_, mediaVersion_ + 1, &EditorModel::mediaChanged);
 }
 
 } // namespace tx

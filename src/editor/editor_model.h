@@ -4,12 +4,14 @@
 // `project`, which runs the change pipeline (undo step, renderer copy, rebuild or redraw,
 // autosave note) in one place.
 //
-// Main thread only. Published values notify `changed()` after they are stored; the playhead lives
-// on `clock()` so that playback and scrubbing redraw only the views that show it.
+// Main thread only. Each published value, or group of values, notifies its own signal after it is
+// stored, so a view repaints only for what it shows; the playhead lives on `clock()` so that
+// playback and scrubbing redraw only the views that show it.
 //
 // Where the code lives: state, start-up and the change pipeline in editor_model.cpp; undo and
-// history in editor_model_history.cpp with the change labels in change_description.cpp; transport
-// in editor_model_transport.cpp; viewport and edit navigation in editor_model_viewport.cpp. Edit
+// history in editor_model_history.cpp with the change labels in change_description.cpp; the
+// transport state machine in its own class, Transport (transport.cpp), whose operations the model
+// forwards; viewport and edit navigation in editor_model_viewport.cpp. Edit
 // operations (markers, placing, tracks, moving and trimming, splitting, effects, documents) go in
 // files of their own, editor_model_<concern>.cpp, declared in their own section below.
 #pragma once
@@ -23,6 +25,7 @@
 #include "editor/selection.h"
 #include "editor/title_template.h"
 #include "editor/transition_preset_ref.h"
+#include "editor/transport.h"
 #include "model/project.h"
 
 #include <QObject>
@@ -60,13 +63,14 @@ public:
     };
 
     static constexpr int undoLimit = 300;
-    static constexpr double mergeWindow = 0.8;     // seconds between "Adjust" changes that merge
+    static constexpr double mergeWindow = 0.8; // seconds between "Adjust" changes that merge
     static constexpr double rebuildDebounce = 0.12; // seconds
-    static constexpr double tickInterval = 1.0 / 30;
-    static constexpr double observerInterval = 0.25; // seconds of player time
-    static constexpr double scrubSettle = 0.12;      // seconds a drag must rest for an exact picture
+    static constexpr double tickInterval = Transport::tickInterval;
+    static constexpr double observerInterval = Transport::observerInterval;
+    static constexpr double scrubSettle = Transport::scrubSettle;
     static constexpr double minPps = 2;
     static constexpr double maxPps = 600;
+    static constexpr double snapRadius = 8; // points: edits snap to edges this near
 
     // Creates the model and runs the start-up: restores the last session, marks missing media
     // offline, starts thumbnails and waveforms, publishes to the renderer and builds the preview.
@@ -83,8 +87,7 @@ public:
     // The only way to change the document. Runs the change pipeline once, also for an equal value.
     void setProject(Project project);
     // An in-place change of the project; the pipeline runs once, when edit returns.
-    template <class Edit>
-    void updateProject(Edit&& edit)
+    template <class Edit> void updateProject(Edit&& edit)
     {
         Project next = project_;
         edit(next);
@@ -96,7 +99,7 @@ public:
     void noteSession();
     // Timing signature of the most recently scheduled build ("" before any).
     const QString& signature() const { return signature_; }
-    bool rebuilding() const { return rebuilding_; }
+    bool rebuilding() const { return transport_->rebuilding(); }
 
     bool suppressUndo() const { return suppressUndo_; }
     void setSuppressUndo(bool on) { suppressUndo_ = on; }
@@ -117,38 +120,40 @@ public:
     int historyVersion() const { return historyVersion_; }
     // The label naming the change from before to after.
     static QString describe(const Project& before, const Project& after,
-                            const std::function<std::optional<QString>(const Project&, const Project&)>&
-                                speedChangeName
-                            = {});
+        const std::function<std::optional<QString>(const Project&, const Project&)>& speedChangeName = {});
 
     // ---- Transport -----------------------------------------------------------------------------
-    PlayheadClock& clock() { return clock_; }
-    const PlayheadClock& clock() const { return clock_; }
-    double playhead() const { return clock_.t(); }
-    // Notifies the model's observers only while paused and not scrubbing, then moves the clock.
-    void setPlayhead(double seconds);
-    bool playing() const { return playing_; }
-    bool loop() const { return loop_; }
-    void setLoop(bool on);
+    // Forwards to the transport; see transport.h.
+    Transport& transport() { return *transport_; }
+    PlayheadClock& clock() { return transport_->clock(); }
+    const PlayheadClock& clock() const { return transport_->clock(); }
+    double playhead() const { return transport_->playhead(); }
+    // Notifies playheadChanged() only while paused and not scrubbing, then moves the clock.
+    void setPlayhead(double seconds) { transport_->setPlayhead(seconds); }
+    bool playing() const { return transport_->playing(); }
+    bool loop() const { return transport_->loop(); }
+    void setLoop(bool on) { transport_->setLoop(on); }
 
-    void togglePlay();
-    void seek(double seconds, SeekMode mode);
+    void togglePlay() { transport_->togglePlay(); }
+    void seek(double seconds, SeekMode mode) { transport_->seek(seconds, mode); }
     void seek(double seconds, bool exact) { seek(seconds, exact ? SeekMode::exact : SeekMode::near); }
     // One drag event of the playhead: snaps, pauses, then dragPlayhead().
-    void scrub(double seconds);
-    void dragPlayhead(double seconds);
-    void endScrub();
-    void step(int frames);
-    void goToStart();
-    void goToEnd();
+    void scrub(double seconds) { transport_->scrub(seconds); }
+    void dragPlayhead(double seconds) { transport_->dragPlayhead(seconds); }
+    void endScrub() { transport_->endScrub(); }
+    void step(int frames) { transport_->step(frames); }
+    void goToStart() { seek(0, SeekMode::exact); }
+    void goToEnd() { seek(project_.duration(), SeekMode::exact); }
 
-    bool isScrubbing() const { return isScrubbing_; }
-    const ScrubStats& scrubStats() const { return scrubStats_; }
-    bool seekInFlight() const { return seekInFlight_; }
-    PreviewPlayer& player() { return *player_; }
+    bool isScrubbing() const { return transport_->isScrubbing(); }
+    const ScrubStats& scrubStats() const { return transport_->scrubStats(); }
+    bool seekInFlight() const { return transport_->seekInFlight(); }
+    PreviewPlayer& player() { return transport_->player(); }
     // Wall-clock anchor of playback (clock seconds) and the playhead time at that anchor.
-    double playStartWall() const { return playStartWall_; }
-    double playStartTime() const { return playStartTime_; }
+    double playStartWall() const { return transport_->playStartWall(); }
+    double playStartTime() const { return transport_->playStartTime(); }
+    // The project's frame rate for division: a stored rate of 0 or less counts as 1.
+    double safeFps() const;
 
     // ---- Viewport and edit navigation ----------------------------------------------------------
     double pps() const { return pps_; }
@@ -242,7 +247,7 @@ public:
     // Clip lookup, moving, snapping and trimming; editor_model_clips.cpp.
     struct ClipLocation {
         int track = 0; // index into project().tracks
-        int clip = 0;  // index into that track's clips list
+        int clip = 0; // index into that track's clips list
         friend bool operator==(const ClipLocation&, const ClipLocation&) = default;
     };
     std::optional<ClipLocation> locate(const QUuid& id) const;
@@ -252,7 +257,7 @@ public:
     std::optional<Clip> selectedClip() const;
     void updateSelected(const std::function<void(Clip&)>& change);
     // Timeline seconds in and out. Snaps t (or, with a length, either end of the span from t) to
-    // 0, the playhead or a clip edge within 8 pixels at the current zoom.
+    // 0, the playhead or a clip edge within snapRadius points at the current zoom.
     double snap(double t, std::optional<QUuid> ignoring = std::nullopt, double length = 0) const;
     // Linked clips on unlocked tracks follow by the same offset.
     void move(const QUuid& id, double toStart, std::optional<int> trackIndex = std::nullopt);
@@ -314,7 +319,8 @@ public:
     void clickCut(const Cut& cut);
     // Puts the transition on the clips after the given cuts, skipping locked tracks.
     void applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs);
-    void applyTransitionToAllCuts(const TransitionPresetRef& preset, std::optional<int> trackIndex = std::nullopt);
+    void applyTransitionToAllCuts(
+        const TransitionPresetRef& preset, std::optional<int> trackIndex = std::nullopt);
     void removeTransition(const QUuid& clipID);
     // Removes, switches or moves (by swapping with the effect `move` places away) one effect.
     void setEffect(const QUuid& clipID, const QUuid& effectID, std::optional<bool> enabled = std::nullopt,
@@ -339,66 +345,58 @@ public:
     void replaceBackground();
 
 signals:
-    // A published value was stored (the project, the selection, the status, play state, zoom...).
-    void changed();
+    // Each published value, or group, has its own signal, emitted after the value is stored (also
+    // when it is unchanged). The playhead during playback and scrubbing is on clock() alone.
+    void documentChanged(); // project: every assignment (edit, undo, redo, open, restore)
+    void fileStateChanged(); // fileURL, dirty
+    void historyChanged(); // historyVersion
+    void selectionChanged(); // selection, selectedCuts
+    void playheadChanged(); // the playhead while paused and not scrubbing, and when a scrub ends
+    void transportChanged(); // playing, loop
+    void viewportChanged(); // pps, scrollX, trackScale
+    void toolsChanged(); // snapping, bladeMode
+    void statusChanged(); // status
+    void mediaChanged(); // offline, conversions, mediaVersion
+    void ghostChanged(); // ghost
+    void showCreditsChanged(); // showCredits
+    void hotChanged(); // hot
 
 private:
     struct RebuildJob;
-    struct PendingSeek {
-        double time; // seconds, already on the 1/600 s grid
-        SeekMode mode;
-        double asked; // clock seconds
-    };
 
     void startUp();
     void projectChanged(const Project& old);
     void recordChange(const Project& old);
     void runBuild(const std::shared_ptr<RebuildJob>& job);
     void finishBuild(const std::shared_ptr<RebuildJob>& job, CompositionBuilder::Result result);
-    void observePlayerTime(double seconds);
-
-    void setPlaying(bool on);
-    void startTicking();
-    void stopTicking();
-    void advanceNeedle();
-    void startSeek(double time, SeekMode mode, double asked);
-    void seekLanded(std::uint64_t generation, double asked, SeekMode mode);
-    void finishScrubReport();
-    void stopPlaybackAfterError(const QString& message);
     double now() const;
-    // The project's frame rate for division: a stored rate of 0 or less counts as 1.
-    double safeFps() const;
 
-    template <class T>
-    void publish(T& field, const T& value)
+    template <class T> void publish(T& field, const T& value, void (EditorModel::*notify)())
     {
         field = value;
-        emit changed();
+        emit(this->*notify)();
     }
 
     // Services.
     Clock* clockSource_;
     Scheduler* scheduler_;
-    std::unique_ptr<PreviewPlayer> player_;
     std::shared_ptr<CompositionBuilder> builder_;
     SessionSink* session_;
     LiveProject* live_;
     ErrorLog* log_;
     EditorHooks hooks_;
-    // Guards callbacks that may outlive the model (timers, seek completions, builds).
+    std::unique_ptr<Transport> transport_;
+    // Guards callbacks that may outlive the model (the rebuild timer, builds).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // Published state.
     Project project_;
     Selection selection_ = Selection::none();
-    PlayheadClock clock_;
-    bool playing_ = false;
     double pps_ = 80;
     bool snapping_ = true;
     QString status_;
     std::optional<QUrl> fileURL_;
     bool dirty_ = false;
-    bool loop_ = false;
     bool bladeMode_ = false;
     double trackScale_ = 1.0;
     double scrollX_ = 0;
@@ -414,26 +412,12 @@ private:
     // Unpublished state.
     double timelineWidth_ = 800;
     std::optional<MediaItem> dragMedia_;
-    std::optional<PreviewPlayer::ObserverToken> timeObserver_;
     QString signature_;
     std::shared_ptr<RebuildJob> rebuildTask_;
     std::deque<Step> undoStack_;
     std::vector<Step> redoStack_;
     bool suppressUndo_ = false;
     std::optional<double> lastChange_; // absent: no change recorded since start, undo or redo
-    std::uint64_t tick_ = 0;           // scheduler handle; 0 when not ticking
-    double playStartWall_ = 0;         // clock seconds
-    double playStartTime_ = 0;         // playhead seconds at playStartWall_
-    bool seekInFlight_ = false;
-    std::uint64_t seekGen_ = 0;
-    std::optional<PendingSeek> pendingSeek_;
-    bool isScrubbing_ = false;
-    ScrubStats scrubStats_;
-    double lastScrubT_ = 0;
-    std::optional<double> lastScrubWall_;
-    std::uint64_t settleTimer_ = 0;
-    bool stallNoted_ = false;
-    bool rebuilding_ = false;
 };
 
 } // namespace tx

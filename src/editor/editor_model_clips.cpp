@@ -2,6 +2,9 @@
 // All times are timeline seconds except inPoint (source seconds).
 #include "editor/editor_model.h"
 
+#include "editor/edit_time.h"
+#include "editor/snap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,7 +80,6 @@ void EditorModel::updateSelected(const std::function<void(Clip&)>& change)
 
 double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const
 {
-    const double threshold = 8 / pps_;
     std::vector<double> targets {0, playhead()};
     for (const Track& track : project_.tracks)
         for (const Clip& c : track.clips) {
@@ -86,26 +88,7 @@ double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length)
             targets.push_back(c.start);
             targets.push_back(c.end());
         }
-
-    // Strict comparisons: of equally near targets the earlier wins, and a target as near to the
-    // span's start as to its end takes the start.
-    double result = t;
-    double best = threshold;
-    for (const double o : targets) {
-        const double d = std::abs(o - t);
-        if (d < best)
-            result = o;
-        double running = std::min(d, best);
-        if (length > 0) {
-            const double e = std::abs(o - (t + length));
-            if (running > e) {
-                result = o - length;
-                running = e;
-            }
-        }
-        best = running;
-    }
-    return result;
+    return snapTime(t, targets, snapRadius / pps_, length);
 }
 
 void EditorModel::move(const QUuid& id, double toStart, std::optional<int> trackIndex)
@@ -121,8 +104,8 @@ void EditorModel::move(const QUuid& id, double toStart, std::optional<int> track
         return;
 
     Clip moving = project_.tracks[at->track].clips[at->clip];
-    double start = snapping_ ? snap(toStart, id, moving.duration) : toStart;
-    start = std::isnan(start) ? 0 : std::max(start, 0.0);
+    const double wanted = clampEditTime(toStart);
+    const double start = clampEditTime(snapping_ ? snap(wanted, id, moving.duration) : wanted);
     const double delta = start - moving.start;
 
     Project next = project_;
@@ -158,7 +141,8 @@ void EditorModel::trim(const QUuid& id, std::optional<double> leftTo, std::optio
 
     if (leftTo) {
         // The timeline begins at 0: an edge dragged further left stops there, as a move does.
-        const double t = std::max(snapping_ ? snap(*leftTo, id, 0) : *leftTo, 0.0);
+        const double wanted = clampEditTime(*leftTo);
+        const double t = clampEditTime(snapping_ ? snap(wanted, id, 0) : wanted);
         Clip piece = trimmed.slice(t - trimmed.start, trimmed.duration);
         if (!(piece.inPoint >= -0.000001) || !(piece.duration >= 0.1))
             return;
@@ -166,7 +150,8 @@ void EditorModel::trim(const QUuid& id, std::optional<double> leftTo, std::optio
         trimmed = piece;
     }
     if (rightTo) {
-        const double t = snapping_ ? snap(*rightTo, id, 0) : *rightTo;
+        const double wanted = clampEditTime(*rightTo);
+        const double t = snapping_ ? snap(wanted, id, 0) : wanted;
         const double room = trimmed.localTime(limit - trimmed.inPoint);
         const double length = std::max(std::min(room, t - trimmed.start), 0.1);
         trimmed = trimmed.slice(0, length);

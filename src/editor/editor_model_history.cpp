@@ -35,8 +35,8 @@ void EditorModel::recordChange(const Project& old)
     }
     lastChange_ = t;
     redoStack_.clear();
-    dirty_ = true;
-    publish(historyVersion_, historyVersion_ + 1);
+    publish(dirty_, true, &EditorModel::fileStateChanged);
+    publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);
 }
 
 void EditorModel::undo()
@@ -51,12 +51,12 @@ void EditorModel::undo()
     // The project no longer matches what was last saved as far as the model can tell (it keeps
     // no copy of the file), so the document must be offered for saving. Set before the
     // assignment so that the session noted by the pipeline carries it too.
-    dirty_ = true;
+    publish(dirty_, true, &EditorModel::fileStateChanged);
     suppressUndo_ = true;
     setProject(std::move(step.project));
     suppressUndo_ = false;
     setStatus(QStringLiteral("Undid: ") + step.label + u'.');
-    publish(historyVersion_, historyVersion_ + 1);
+    publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);
     lastChange_.reset();
 }
 
@@ -70,12 +70,12 @@ void EditorModel::redo()
     redoStack_.pop_back();
     // No limit check: both stacks together never hold more than the limit.
     undoStack_.push_back(Step {project_, step.label});
-    dirty_ = true;
+    publish(dirty_, true, &EditorModel::fileStateChanged);
     suppressUndo_ = true;
     setProject(std::move(step.project));
     suppressUndo_ = false;
     setStatus(QStringLiteral("Redid: ") + step.label + u'.');
-    publish(historyVersion_, historyVersion_ + 1);
+    publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);
     lastChange_.reset();
 }
 
@@ -94,7 +94,7 @@ void EditorModel::clearHistory()
     undoStack_.clear();
     redoStack_.clear();
     lastChange_.reset();
-    publish(historyVersion_, historyVersion_ + 1);
+    publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);
 }
 
 } // namespace tx

@@ -1,5 +1,6 @@
 // Named points on the timeline: adding, removing, renaming, jumping between them and cutting
 // every clip under them. Marker times are timeline seconds.
+#include "editor/edit_time.h"
 #include "editor/editor_model.h"
 #include "editor/timecode.h"
 
@@ -15,7 +16,7 @@ QList<Marker> EditorModel::markers() const
 
 void EditorModel::addMarker(std::optional<double> at)
 {
-    const double t = at.value_or(playhead());
+    const double t = clampEditTime(at.value_or(playhead()));
     const QList<Marker> list = markers();
     // Half a frame at the project's rate.
     const double tolerance = 0.5 / safeFps();

@@ -2,6 +2,7 @@
 // Times are timeline seconds.
 #include "editor/editor_model.h"
 
+#include "editor/edit_time.h"
 #include "model/error_log.h"
 
 namespace tx {
@@ -37,10 +38,8 @@ double EditorModel::dropStart(const MediaItem& item, double t) const
         anyClip = anyClip || !track.clips.isEmpty();
     if (!anyClip)
         return 0;
-    double x = t >= 0 ? t : 0; // also 0 for a NaN
-    if (snapping_)
-        x = snap(x, std::nullopt, item.duration);
-    return x >= 0 ? x : 0;
+    const double x = clampEditTime(t);
+    return clampEditTime(snapping_ ? snap(x, std::nullopt, item.duration) : x);
 }
 
 void EditorModel::place(const MediaItem& item, int trackIndex, double t)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 namespace tx {
 
@@ -114,10 +115,24 @@ void EditorModel::deleteSelected(bool ripple)
         }
     }
     if (ripple) {
-        // Only the clip's own track closes up.
-        for (Clip& c : next.tracks[at->track].clips)
-            if (c.start >= removed.end() - 0.001)
-                c.start -= removed.duration;
+        // Only the clip's own track closes up, by the removed clip's duration. A clip that
+        // reached up to the tolerated millisecond into the removed one would land that far before
+        // the gap, before 0 or more than the tolerance into the clip before the gap: the shift
+        // stops short of that.
+        QList<Clip>& clips = next.tracks[at->track].clips;
+        const auto follows = [&](const Clip& c) { return c.start >= removed.end() - 0.001; };
+        double floor = 0;
+        double first = std::numeric_limits<double>::infinity();
+        for (const Clip& c : std::as_const(clips)) {
+            if (follows(c))
+                first = std::min(first, c.start);
+            else
+                floor = std::max(floor, c.end() - 0.001);
+        }
+        const double shift = std::clamp(first - floor, 0.0, removed.duration);
+        for (Clip& c : clips)
+            if (follows(c))
+                c.start = std::max(c.start - shift, 0.0); // rounding may fall just below 0
     }
     setProject(std::move(next));
     setSelection(Selection::none());

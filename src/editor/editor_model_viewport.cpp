@@ -39,7 +39,7 @@ void EditorModel::fitProject()
 
 void EditorModel::zoom(double factor, std::optional<double> around)
 {
-    const double a = around.value_or(clock_.t());
+    const double a = around.value_or(playhead());
     const double x = a * pps_ - scrollX_; // where the anchor stands on screen
     setPps(clampPps(pps_ * factor));
     setScrollX(std::max(0.0, a * pps_ - x));
@@ -47,7 +47,7 @@ void EditorModel::zoom(double factor, std::optional<double> around)
 
 void EditorModel::follow()
 {
-    const double x = clock_.t() * pps_;
+    const double x = playhead() * pps_;
     // Turn a page when the playhead nears the right edge or leaves the view to the left.
     if (x > scrollX_ + timelineWidth_ - 30 || x < scrollX_)
         setScrollX(std::max(0.0, x - 60));
@@ -55,14 +55,14 @@ void EditorModel::follow()
 
 void EditorModel::stepSeconds(double seconds)
 {
-    if (playing_)
+    if (playing())
         togglePlay();
-    seek(clock_.t() + seconds, SeekMode::exact);
+    seek(playhead() + seconds, SeekMode::exact);
 }
 
 void EditorModel::goToNextEdit()
 {
-    const double from = clock_.t() + 0.001;
+    const double from = playhead() + 0.001;
     for (double t : editTimes())
         if (t > from) {
             seek(t, SeekMode::exact);
@@ -72,7 +72,7 @@ void EditorModel::goToNextEdit()
 
 void EditorModel::goToPreviousEdit()
 {
-    const double from = clock_.t() - 0.001;
+    const double from = playhead() - 0.001;
     const std::vector<double> times = editTimes();
     for (auto it = times.rbegin(); it != times.rend(); ++it)
         if (*it < from) {

@@ -40,7 +40,7 @@ TEST_F(Pipeline, EqualAssignmentLeavesNoStepYetRedrawsPublishesAndNotes)
 {
     const int steps = int(model->undoStack().size());
     int changed = 0;
-    QObject::connect(model.get(), &EditorModel::changed, [&] { ++changed; });
+    QObject::connect(model.get(), &EditorModel::documentChanged, [&] { ++changed; });
     model->setProject(model->project());
     scheduler.advance(1.0);
 

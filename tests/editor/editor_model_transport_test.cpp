@@ -7,7 +7,7 @@ using namespace tx::test;
 
 namespace {
 
-class Transport : public EditorFixture {
+class Playback : public EditorFixture {
 protected:
     void SetUp() override
     {
@@ -25,7 +25,7 @@ protected:
 
 } // namespace
 
-TEST_F(Transport, SeeksClampToTheTimelineAndLandOnTheSeekGrid)
+TEST_F(Playback, SeeksClampToTheTimelineAndLandOnTheSeekGrid)
 {
     const std::pair<double, double> cases[] = {{-3, 0}, {2.5, 2.5}, {20, 8}, {std::nan(""), 0}};
     for (const auto& [target, expected] : cases) {
@@ -40,7 +40,7 @@ TEST_F(Transport, SeeksClampToTheTimelineAndLandOnTheSeekGrid)
     EXPECT_EQ(player->inFlight.back().toleranceBefore, 0.5);
 }
 
-TEST_F(Transport, OnlyOneSeekIsInFlightAndLaterRequestsCollapseToTheLast)
+TEST_F(Playback, OnlyOneSeekIsInFlightAndLaterRequestsCollapseToTheLast)
 {
     model->seek(1, true);
     model->seek(2, true);
@@ -57,7 +57,7 @@ TEST_F(Transport, OnlyOneSeekIsInFlightAndLaterRequestsCollapseToTheLast)
     EXPECT_FALSE(model->seekInFlight());
 }
 
-TEST_F(Transport, WithoutAPlayerItemSeeksOnlyMoveThePlayhead)
+TEST_F(Playback, WithoutAPlayerItemSeeksOnlyMoveThePlayhead)
 {
     player->item.reset();
     model->seek(3, true);
@@ -66,7 +66,7 @@ TEST_F(Transport, WithoutAPlayerItemSeeksOnlyMoveThePlayhead)
     EXPECT_TRUE(player->inFlight.empty());
 }
 
-TEST_F(Transport, ScrubSnapsToEdgesAndMarkersWithinSevenPixels)
+TEST_F(Playback, ScrubSnapsToEdgesAndMarkersWithinSevenPixels)
 {
     struct Case {
         bool snapping;
@@ -102,7 +102,7 @@ TEST_F(Transport, ScrubSnapsToEdgesAndMarkersWithinSevenPixels)
     EXPECT_DOUBLE_EQ(model->playhead(), 7.0);
 }
 
-TEST_F(Transport, FastDragsSeekLooselyAndSlowOnesNear)
+TEST_F(Playback, FastDragsSeekLooselyAndSlowOnesNear)
 {
     model->scrub(1.0);
     EXPECT_EQ(player->seeks.back().toleranceBefore, 0.5); // the first event is always near
@@ -117,7 +117,7 @@ TEST_F(Transport, FastDragsSeekLooselyAndSlowOnesNear)
     landSeek();
 }
 
-TEST_F(Transport, ARestingDragGetsAnExactPictureAfterTheSettleTime)
+TEST_F(Playback, ARestingDragGetsAnExactPictureAfterTheSettleTime)
 {
     model->scrub(3.0);
     landSeek();
@@ -130,7 +130,7 @@ TEST_F(Transport, ARestingDragGetsAnExactPictureAfterTheSettleTime)
     EXPECT_DOUBLE_EQ(player->seeks.back().time, 3.0);
 }
 
-TEST_F(Transport, AScrubWritesOneLogLineWhenItsReleaseSeekLands)
+TEST_F(Playback, AScrubWritesOneLogLineWhenItsReleaseSeekLands)
 {
     // A click on the ruler is no scrub.
     model->scrub(1.0);
@@ -165,7 +165,7 @@ TEST_F(Transport, AScrubWritesOneLogLineWhenItsReleaseSeekLands)
     EXPECT_EQ(scrubLines(), 2);
 }
 
-TEST_F(Transport, PlaybackRunsOnTheWallClockAndStopsAtTheEnd)
+TEST_F(Playback, PlaybackRunsOnTheWallClockAndStopsAtTheEnd)
 {
     model->seek(7.99, true);
     landSeek();
@@ -183,7 +183,7 @@ TEST_F(Transport, PlaybackRunsOnTheWallClockAndStopsAtTheEnd)
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
 }
 
-TEST_F(Transport, LoopWrapsToTheStartWithoutStopping)
+TEST_F(Playback, LoopWrapsToTheStartWithoutStopping)
 {
     model->setLoop(true);
     model->togglePlay();
@@ -193,7 +193,7 @@ TEST_F(Transport, LoopWrapsToTheStartWithoutStopping)
     EXPECT_DOUBLE_EQ(player->seeks.back().time, 0);
 }
 
-TEST_F(Transport, WithDurationZeroTheFirstTickEndsPlayback)
+TEST_F(Playback, WithDurationZeroTheFirstTickEndsPlayback)
 {
     model->setSuppressUndo(true);
     model->setProject(Project {});
@@ -204,11 +204,11 @@ TEST_F(Transport, WithDurationZeroTheFirstTickEndsPlayback)
     EXPECT_DOUBLE_EQ(model->playhead(), 0);
 }
 
-TEST_F(Transport, PlayheadWritesNotifyTheModelOnlyWhilePausedAndNotScrubbing)
+TEST_F(Playback, PlayheadWritesNotifyTheModelOnlyWhilePausedAndNotScrubbing)
 {
     int modelChanges = 0;
     int clockChanges = 0;
-    QObject::connect(model.get(), &EditorModel::changed, [&] { ++modelChanges; });
+    QObject::connect(model.get(), &EditorModel::playheadChanged, [&] { ++modelChanges; });
     QObject::connect(&model->clock(), &PlayheadClock::tChanged, [&] { ++clockChanges; });
     model->setPlayhead(1.0);
     EXPECT_EQ(modelChanges, 1);
@@ -221,7 +221,7 @@ TEST_F(Transport, PlayheadWritesNotifyTheModelOnlyWhilePausedAndNotScrubbing)
     EXPECT_GT(clockChanges, 10);
 }
 
-TEST_F(Transport, AStalledPlayerIsLoggedOnceAndToldToPlayAgain)
+TEST_F(Playback, AStalledPlayerIsLoggedOnceAndToldToPlayAgain)
 {
     model->togglePlay();
     player->state = PreviewPlayer::TimeControl::waitingToPlay;
@@ -242,7 +242,7 @@ TEST_F(Transport, AStalledPlayerIsLoggedOnceAndToldToPlayAgain)
     EXPECT_TRUE(model->playing());
 }
 
-TEST_F(Transport, AStuckPausedPlayerIsToldToPlayOnEveryTickButLoggedOnce)
+TEST_F(Playback, AStuckPausedPlayerIsToldToPlayOnEveryTickButLoggedOnce)
 {
     model->togglePlay();
     player->ignoresPlay = true;
@@ -254,7 +254,7 @@ TEST_F(Transport, AStuckPausedPlayerIsToldToPlayOnEveryTickButLoggedOnce)
     EXPECT_TRUE(model->playing());
 }
 
-TEST_F(Transport, AnItemErrorThatAppearsLaterInAStallStillStopsPlayback)
+TEST_F(Playback, AnItemErrorThatAppearsLaterInAStallStillStopsPlayback)
 {
     model->togglePlay();
     player->state = PreviewPlayer::TimeControl::waitingToPlay;
@@ -268,7 +268,7 @@ TEST_F(Transport, AnItemErrorThatAppearsLaterInAStallStillStopsPlayback)
     EXPECT_EQ(logText().count(QStringLiteral("Playback is waiting: ")), 1);
 }
 
-TEST_F(Transport, AnItemErrorStopsPlaybackAndSaysWhy)
+TEST_F(Playback, AnItemErrorStopsPlaybackAndSaysWhy)
 {
     model->togglePlay();
     player->state = PreviewPlayer::TimeControl::paused;
@@ -281,7 +281,7 @@ TEST_F(Transport, AnItemErrorStopsPlaybackAndSaysWhy)
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
 }
 
-TEST_F(Transport, FrameStepsPauseAndMoveByWholeFrames)
+TEST_F(Playback, FrameStepsPauseAndMoveByWholeFrames)
 {
     model->seek(1.0, true);
     model->step(1);
@@ -301,7 +301,7 @@ TEST_F(Transport, FrameStepsPauseAndMoveByWholeFrames)
     EXPECT_DOUBLE_EQ(model->playhead(), 3.0);
 }
 
-TEST_F(Transport, ThePlayerTimeObserverCorrectsOnlyLargeDriftWhilePlaying)
+TEST_F(Playback, ThePlayerTimeObserverCorrectsOnlyLargeDriftWhilePlaying)
 {
     ASSERT_TRUE(player->observer);
     EXPECT_EQ(player->observerInterval, 0.25);

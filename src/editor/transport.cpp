@@ -1,13 +1,14 @@
-// Transport: play and pause, the playback tick, seeks with at most one in flight, scrubbing with
-// its settle seek and its one log line per gesture, frame steps.
-#include "editor/editor_model.h"
+#include "editor/transport.h"
 
+#include "editor/editor_model.h"
+#include "editor/snap.h"
 #include "model/error_log.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tx {
 
@@ -19,9 +20,137 @@ double onSeekGrid(double seconds)
     return std::round(seconds * 600.0) / 600.0;
 }
 
+// Stands in when no player is wired: never has an item, so seeks only move the playhead.
+class NoPlayer final : public PreviewPlayer {
+public:
+    void play() override { }
+    void pause() override { }
+    double currentTime() const override { return std::nan(""); }
+    TimeControl timeControlState() const override { return TimeControl::paused; }
+    QString waitingReason() const override { return {}; }
+    void seek(double, double, double, SeekCompletion done) override
+    {
+        if (done)
+            done(false);
+    }
+    bool hasItem() const override { return false; }
+    void replaceItem(std::shared_ptr<PreviewItem>) override { }
+    std::optional<QString> itemError() const override { return std::nullopt; }
+    void redrawCurrentFrame() override { }
+    void setPausesAtEnd() override { }
+    ObserverToken addPeriodicTimeObserver(double, TimeObserver) override { return 1; }
+    void removeTimeObserver(ObserverToken) override { }
+};
+
 } // namespace
 
-void EditorModel::togglePlay()
+Transport::Transport(EditorModel& model, std::unique_ptr<PreviewPlayer> player, Clock& clock,
+    Scheduler& scheduler, ErrorLog& log)
+    : model_(model)
+    , player_(player ? std::move(player) : std::make_unique<NoPlayer>())
+    , time_(clock)
+    , scheduler_(scheduler)
+    , log_(log)
+{
+}
+
+Transport::~Transport()
+{
+    // Late timer firings and seek landings find the transport gone and do nothing.
+    *alive_ = false;
+    if (tick_)
+        scheduler_.cancel(tick_);
+    if (settleTimer_)
+        scheduler_.cancel(settleTimer_);
+}
+
+void Transport::attachPlayer()
+{
+    player_->setPausesAtEnd();
+    std::weak_ptr<bool> alive = alive_;
+    timeObserver_ = player_->addPeriodicTimeObserver(observerInterval, [this, alive](double seconds) {
+        if (!alive.expired())
+            observePlayerTime(seconds);
+    });
+}
+
+double Transport::now() const
+{
+    return time_.now();
+}
+
+double Transport::duration() const
+{
+    return model_.project().duration();
+}
+
+void Transport::setPlayhead(double seconds)
+{
+    // While playing or scrubbing only the clock's observers follow the playhead.
+    if (!playing_ && !isScrubbing_)
+        emit playheadChanged();
+    playhead_.setT(seconds);
+}
+
+void Transport::setPlaying(bool on)
+{
+    playing_ = on;
+    emit transportChanged();
+}
+
+void Transport::setLoop(bool on)
+{
+    loop_ = on;
+    emit transportChanged();
+}
+
+void Transport::observePlayerTime(double seconds)
+{
+    if (!playing_ || !std::isfinite(seconds))
+        return;
+    if (std::abs(seconds - playhead_.t()) > 0.25) {
+        playStartTime_ = seconds;
+        playStartWall_ = now();
+        setPlayhead(seconds);
+    }
+}
+
+void Transport::refreshStill()
+{
+    // The renderer already has the new copy of the project: draw the frame again.
+    if (player_->hasItem())
+        player_->redrawCurrentFrame();
+    seek(playhead_.t(), SeekMode::exact);
+}
+
+void Transport::replaceItem(std::shared_ptr<PreviewItem> item)
+{
+    const bool wasPlaying = playing_;
+    const double t = playhead_.t();
+    rebuilding_ = true;
+    player_->replaceItem(std::move(item));
+    // Landings of seeks on the old item are dropped by the generation check.
+    seekInFlight_ = false;
+    pendingSeek_.reset();
+    ++seekGen_;
+
+    std::weak_ptr<bool> alive = alive_;
+    Scheduler* scheduler = &scheduler_;
+    player_->seek(onSeekGrid(t), 0, 0, [this, alive, scheduler, wasPlaying, t](bool) {
+        scheduler->post([this, alive, wasPlaying, t] {
+            if (alive.expired())
+                return;
+            if (wasPlaying) {
+                playStartTime_ = t;
+                playStartWall_ = now();
+                player_->play();
+            }
+            rebuilding_ = false;
+        });
+    });
+}
+
+void Transport::togglePlay()
 {
     if (playing_) {
         player_->pause();
@@ -29,40 +158,40 @@ void EditorModel::togglePlay()
         stopTicking();
         return;
     }
-    if (clock_.t() >= project_.duration() - 0.05)
+    if (playhead_.t() >= duration() - 0.05)
         seek(0, SeekMode::exact);
     player_->play();
     setPlaying(true);
     startTicking();
 }
 
-void EditorModel::startTicking()
+void Transport::startTicking()
 {
     stopTicking();
-    playStartTime_ = clock_.t();
+    playStartTime_ = playhead_.t();
     playStartWall_ = now();
     std::weak_ptr<bool> alive = alive_;
-    tick_ = scheduler_->every(tickInterval, [this, alive] {
+    tick_ = scheduler_.every(tickInterval, [this, alive] {
         if (!alive.expired())
             advanceNeedle();
     });
 }
 
-void EditorModel::stopTicking()
+void Transport::stopTicking()
 {
     if (tick_)
-        scheduler_->cancel(tick_);
+        scheduler_.cancel(tick_);
     tick_ = 0;
 }
 
-void EditorModel::advanceNeedle()
+void Transport::advanceNeedle()
 {
     if (!playing_) {
         stopTicking();
         return;
     }
     const double p = player_->currentTime();
-    const double d = std::max(project_.duration(), 0.0);
+    const double d = std::max(duration(), 0.0);
     const bool atEnd = std::isfinite(p) && p >= d - 0.05;
     const double t = now();
 
@@ -75,9 +204,9 @@ void EditorModel::advanceNeedle()
     const PreviewPlayer::TimeControl state = player_->timeControlState();
     if (state != PreviewPlayer::TimeControl::playing && !atEnd) {
         // The player waits or was paused: the playhead stands still with it.
-        if (std::isfinite(p) && std::abs(p - clock_.t()) > 0.5)
+        if (std::isfinite(p) && std::abs(p - playhead_.t()) > 0.5)
             setPlayhead(p);
-        playStartTime_ = clock_.t();
+        playStartTime_ = playhead_.t();
         playStartWall_ = t;
 
         // One log line per stall; the error test and the nudge to play run on every tick, so an
@@ -90,7 +219,7 @@ void EditorModel::advanceNeedle()
             if (reason.isEmpty())
                 reason = state == PreviewPlayer::TimeControl::paused ? QStringLiteral("paused")
                                                                      : QStringLiteral("unknown");
-            log_->note(QStringLiteral("audio"), QStringLiteral("Playback is waiting: ") + reason,
+            log_.note(QStringLiteral("audio"), QStringLiteral("Playback is waiting: ") + reason,
                 error.value_or(QString()));
         }
         if (error) {
@@ -123,17 +252,17 @@ void EditorModel::advanceNeedle()
     stopTicking();
 }
 
-void EditorModel::stopPlaybackAfterError(const QString& message)
+void Transport::stopPlaybackAfterError(const QString& message)
 {
-    setStatus(QStringLiteral("Playback stopped: ") + message);
+    model_.setStatus(QStringLiteral("Playback stopped: ") + message);
     player_->pause();
     setPlaying(false);
     stopTicking();
 }
 
-void EditorModel::seek(double seconds, SeekMode mode)
+void Transport::seek(double seconds, SeekMode mode)
 {
-    const double d = std::max(project_.duration(), 0.0);
+    const double d = std::max(duration(), 0.0);
     // NaN compares false both ways; treat it as 0 rather than let it into the playhead.
     const double t = std::isnan(seconds) ? 0.0 : std::max(0.0, std::min(seconds, d));
     setPlayhead(t);
@@ -148,7 +277,7 @@ void EditorModel::seek(double seconds, SeekMode mode)
         startSeek(time, mode, now());
 }
 
-void EditorModel::startSeek(double time, SeekMode mode, double asked)
+void Transport::startSeek(double time, SeekMode mode, double asked)
 {
     if (!player_->hasItem())
         return;
@@ -156,7 +285,7 @@ void EditorModel::startSeek(double time, SeekMode mode, double asked)
     const std::uint64_t generation = ++seekGen_;
     const double tol = tolerance(mode);
     std::weak_ptr<bool> alive = alive_;
-    Scheduler* scheduler = scheduler_;
+    Scheduler* scheduler = &scheduler_;
     player_->seek(time, tol, tol, [this, alive, scheduler, generation, asked, mode](bool) {
         // Any thread: the work happens on the main thread.
         scheduler->post([this, alive, generation, asked, mode] {
@@ -166,7 +295,7 @@ void EditorModel::startSeek(double time, SeekMode mode, double asked)
     });
 }
 
-void EditorModel::seekLanded(std::uint64_t generation, double asked, SeekMode mode)
+void Transport::seekLanded(std::uint64_t generation, double asked, SeekMode mode)
 {
     if (generation != seekGen_)
         return; // a seek of an item that has been swapped out since
@@ -182,34 +311,28 @@ void EditorModel::seekLanded(std::uint64_t generation, double asked, SeekMode mo
         finishScrubReport();
 }
 
-void EditorModel::scrub(double seconds)
+void Transport::scrub(double seconds)
 {
     const double t = std::max(seconds, 0.0);
     double best = t;
-    if (snapping_ && pps_ > 0) {
-        double bestDistance = 7.0 / pps_; // 7 pixels at the current zoom
-        const auto consider = [&](double candidate) {
-            const double distance = std::abs(candidate - t);
-            if (distance < bestDistance) {
-                best = candidate;
-                bestDistance = distance;
-            }
-        };
-        for (const Track& track : project_.tracks)
+    if (model_.snapping() && model_.pps() > 0) {
+        std::vector<double> targets;
+        for (const Track& track : model_.project().tracks)
             for (const Clip& clip : track.clips) {
-                consider(clip.start);
-                consider(clip.end());
+                targets.push_back(clip.start);
+                targets.push_back(clip.end());
             }
-        if (project_.markers)
-            for (const Marker& marker : *project_.markers)
-                consider(marker.t);
+        if (model_.project().markers)
+            for (const Marker& marker : *model_.project().markers)
+                targets.push_back(marker.t);
+        best = snapTime(t, targets, scrubSnapRadius / model_.pps());
     }
     if (playing_)
         togglePlay(); // playback does not resume after the scrub
     dragPlayhead(best);
 }
 
-void EditorModel::dragPlayhead(double x)
+void Transport::dragPlayhead(double x)
 {
     const double t = now();
     if (!isScrubbing_) {
@@ -232,57 +355,47 @@ void EditorModel::dragPlayhead(double x)
     seek(x, mode);
 
     if (settleTimer_)
-        scheduler_->cancel(settleTimer_);
+        scheduler_.cancel(settleTimer_);
     std::weak_ptr<bool> alive = alive_;
-    settleTimer_ = scheduler_->after(scrubSettle, [this, alive] {
+    settleTimer_ = scheduler_.after(scrubSettle, [this, alive] {
         if (alive.expired())
             return;
         settleTimer_ = 0;
         if (isScrubbing_)
-            seek(clock_.t(), SeekMode::exact);
+            seek(playhead_.t(), SeekMode::exact);
     });
 }
 
-void EditorModel::endScrub()
+void Transport::endScrub()
 {
     if (!isScrubbing_)
         return;
     isScrubbing_ = false;
     if (settleTimer_)
-        scheduler_->cancel(settleTimer_);
+        scheduler_.cancel(settleTimer_);
     settleTimer_ = 0;
     scrubStats_.released = now();
     scrubStats_.waitingForSettle = true;
-    emit changed(); // views that stood still during the drag catch up
-    seek(clock_.t(), SeekMode::exact);
+    emit playheadChanged(); // views that stood still during the drag catch up
+    seek(playhead_.t(), SeekMode::exact);
     if (!seekInFlight_)
         finishScrubReport(); // no item: nothing will land
 }
 
-void EditorModel::finishScrubReport()
+void Transport::finishScrubReport()
 {
     scrubStats_.waitingForSettle = false;
     scrubStats_.settle = scrubStats_.released ? now() - *scrubStats_.released : 0.0;
     if (scrubStats_.requests < 2)
         return; // a click on the ruler is no scrub
-    log_->note(QStringLiteral("scrub"), scrubStats_.line());
+    log_.note(QStringLiteral("scrub"), scrubStats_.line());
 }
 
-void EditorModel::step(int frames)
+void Transport::step(int frames)
 {
     if (playing_)
         togglePlay();
-    seek(clock_.t() + double(frames) / safeFps(), SeekMode::exact);
-}
-
-void EditorModel::goToStart()
-{
-    seek(0, SeekMode::exact);
-}
-
-void EditorModel::goToEnd()
-{
-    seek(project_.duration(), SeekMode::exact);
+    seek(playhead_.t() + double(frames) / model_.safeFps(), SeekMode::exact);
 }
 
 } // namespace tx
