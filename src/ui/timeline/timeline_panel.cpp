@@ -62,8 +62,10 @@ TimelinePanel::TimelinePanel(
         refreshRows();
         refreshGeometry();
     });
+    // Zoom and scroll only move things sideways; rows change with the track scale alone.
     connect(&model_, &EditorModel::viewportChanged, this, [this] {
-        refreshRows();
+        if (model_.trackScale() != rowsScale_)
+            refreshRows();
         refreshGeometry();
     });
     connect(&model_.clock(), &PlayheadClock::tChanged, this, [this] {
@@ -117,6 +119,7 @@ void TimelinePanel::hideEvent(QHideEvent* event)
 
 void TimelinePanel::refreshRows()
 {
+    rowsScale_ = model_.trackScale();
     const QList<TimelineRow> rows = TimelineRows::compute(model_);
     headers_->setRows(rows);
     lanes_->setRows(rows);

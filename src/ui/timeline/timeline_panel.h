@@ -67,6 +67,7 @@ private:
     std::shared_ptr<TimelineGeometry> geometry_;
     std::unique_ptr<ScrollZoomMonitor> monitor_;
     TimelineMetrics metrics_;
+    double rowsScale_ = 0; // the track scale the rows were computed for
     SequenceTabs* tabs_;
     TimelineToolbar* toolbar_;
     QWidget* area_;
