@@ -173,6 +173,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelWheelTest,
             (400 / 80.0) * 80 * std::exp(0.1) - 300, 80 * std::exp(0.1)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PanelTest, MonitorPassesOtherWindowsAndInstallsOnce)
+{
+    model->setScrollX(100);
+    panel->monitor().install(); // a second install while shown adds nothing
+    QWidget other;
+    other.resize(1400, 700);
+    const QPointF inLanes = panel->geometry().lanesRect.center();
+    QWheelEvent foreign(inLanes, other.mapToGlobal(inLanes), QPoint(), QPoint(-120, 0), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&other, &foreign);
+    EXPECT_DOUBLE_EQ(model->scrollX(), 100);
+
+    QWidget* lanes = panel->lanes();
+    const QPointF at(300, laneY(0));
+    QWheelEvent own(at, lanes->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(lanes, &own);
+    EXPECT_DOUBLE_EQ(model->scrollX(), 112);
+
+    panel->hide();
+    EXPECT_FALSE(panel->monitor().installed());
+    QApplication::sendEvent(lanes, &own);
+    EXPECT_DOUBLE_EQ(model->scrollX(), 112);
+}
+
 TEST_F(PanelTest, ToolbarNarrowsToCompactThenScrollsAndCountsCuts)
 {
     TimelineToolbar* bar = panel->toolbar();
