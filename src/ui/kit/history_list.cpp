@@ -48,7 +48,7 @@ HistoryList::HistoryList(EditorModel& model, const Look& look, QWidget* parent)
     column->addWidget(scroll_);
     column->addStretch(1);
 
-    connect(&model_, &EditorModel::changed, this, &HistoryList::sync);
+    connect(&model_, &EditorModel::historyChanged, this, &HistoryList::sync);
     setLook(look);
     sync();
 }

@@ -23,7 +23,7 @@ SequenceTabs::SequenceTabs(EditorModel& model, const Look& look, QWidget* parent
     layout_->setSpacing(4);
     plus_->setToolTip(plusTooltip);
     connect(plus_, &IconButton::clicked, this, &SequenceTabs::addSequence);
-    connect(&model_, &EditorModel::changed, this, &SequenceTabs::sync);
+    connect(&model_, &EditorModel::documentChanged, this, &SequenceTabs::sync);
     sync();
 }
 

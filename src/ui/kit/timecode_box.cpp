@@ -55,7 +55,8 @@ TimecodeBox::TimecodeBox(EditorModel& model, const Look& look, bool answersGoTo,
     connect(field_, &QLineEdit::textEdited, state_, &TimecodeBoxModel::setText);
     connect(field_, &QLineEdit::returnPressed, state_, &TimecodeBoxModel::commit);
     connect(state_, &TimecodeBoxModel::stateChanged, this, &TimecodeBox::sync);
-    connect(&model_, &EditorModel::changed, this, &TimecodeBox::sync);
+    connect(&model_, &EditorModel::documentChanged, this, &TimecodeBox::sync);
+    connect(&model_, &EditorModel::playheadChanged, this, &TimecodeBox::sync);
     connect(&model_.clock(), &PlayheadClock::tChanged, this,
         [this] { setTextIfChanged(readout_, state_->readout()); });
     sync();

@@ -1,0 +1,1 @@
+tx_bench(tx_timeline_bench ${CMAKE_CURRENT_SOURCE_DIR}/timeline_paint_bench.cpp DEPS tx_ui_timeline)

@@ -1,0 +1,44 @@
+// The drop handling of one track lane: the preview while something is dragged over the lane (the
+// model's ghost for a media-bin drag, a line at the pointer for anything else) and the drop itself.
+// x is in the lane's content coordinates (x = t·pps). The lane owns dropX; the ghost lives in the
+// model and carries its track index, so it follows a drag from lane to lane. Main thread only.
+#pragma once
+
+#include "ui/timeline/timeline_drop_services.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+namespace tx {
+
+class EditorModel;
+
+class LaneDrop {
+public:
+    LaneDrop(EditorModel& model, const TimelineDropServices& services, int trackIndex,
+        std::optional<double>& dropX);
+
+    void dropUpdated(double x);
+    // Leaves a ghost alone that another lane has taken over meanwhile.
+    void dropExited();
+    // Files win over text; of several text items only the first counts. The text is applied later,
+    // on the main thread's queue, against the project of that moment. Always accepts.
+    bool performDrop(double x, const QList<QUrl>& files, const QStringList& texts);
+
+    // Applies a parsed drag string to the lane of trackIndex at t seconds: "media" places the item,
+    // "fx" and "tr" act on the clip under t on that track. Anything that does not resolve (an
+    // unknown id, no clip, a track that no longer exists) does nothing.
+    static void applyPayload(EditorModel& model, const TimelineDropServices& services, const QString& kind,
+        const QString& value, int trackIndex, double t);
+
+private:
+    EditorModel& model_;
+    TimelineDropServices services_;
+    int trackIndex_;
+    std::optional<double>& dropX_;
+};
+
+} // namespace tx

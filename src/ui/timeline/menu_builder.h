@@ -1,0 +1,13 @@
+// Turns a menu model into a QMenu: entries in order, separators, submenus, disabled entries greyed
+// and destructive ones drawn red. The actions are copied into the menu. Main thread only.
+#pragma once
+
+#include "ui/timeline/menu_item.h"
+
+class QMenu;
+
+namespace tx {
+
+void fillMenu(QMenu& menu, const QList<MenuItem>& items);
+
+} // namespace tx

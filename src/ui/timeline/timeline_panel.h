@@ -1,0 +1,83 @@
+// The whole timeline module: sequence tabs, toolbar, the ruler row (corner and ruler), the track
+// area (header column and lanes, scrolling vertically together; the lanes alone move sideways) and
+// the zoom bar, on a screwed panel. It owns no document data: it derives W, C, M and S from the
+// area's width and the model, hands them to its children, and writes back only the model's
+// timelineWidth, the shared geometry for the scroll/zoom monitor and, while playing, follow().
+// Rows are recomputed on document and viewport changes; a clock tick reaches only the views that
+// show the playhead. Main thread only.
+#pragma once
+
+#include "ui/kit/panel.h"
+#include "ui/timeline/timeline_drop_services.h"
+#include "ui/timeline/timeline_metrics.h"
+
+#include <memory>
+
+class QScrollArea;
+
+namespace tx {
+
+class EditorModel;
+class Ruler;
+class RulerCorner;
+class ScrollZoomMonitor;
+class SequenceTabs;
+class TimelineBar;
+class TimelineGeometry;
+class TimelineToolbar;
+class TrackHeaderColumn;
+class TrackLanesView;
+
+class TimelinePanel : public Panel {
+    Q_OBJECT
+public:
+    static inline const QString mixerDockedKey = QStringLiteral("tx.mixerDocked");
+
+    TimelinePanel(
+        EditorModel& model, const Look& look, TimelineDropServices services = {}, QWidget* parent = nullptr);
+    ~TimelinePanel() override;
+
+    void setLook(const Look& look) override;
+
+    const TimelineMetrics& metrics() const { return metrics_; }
+    const TimelineGeometry& geometry() const { return *geometry_; }
+    ScrollZoomMonitor& monitor() const { return *monitor_; }
+    Ruler* ruler() const { return ruler_; }
+    RulerCorner* corner() const { return corner_; }
+    TrackHeaderColumn* headers() const { return headers_; }
+    TrackLanesView* lanes() const { return lanes_; }
+    TimelineBar* bar() const { return bar_; }
+    TimelineToolbar* toolbar() const { return toolbar_; }
+    QScrollArea* trackArea() const { return scroll_; }
+
+    bool mixerDocked() const;
+    void setMixerDocked(bool docked);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void layoutArea();
+    void refreshRows();
+    void refreshGeometry();
+
+    EditorModel& model_;
+    std::shared_ptr<TimelineGeometry> geometry_;
+    std::unique_ptr<ScrollZoomMonitor> monitor_;
+    TimelineMetrics metrics_;
+    double rowsScale_ = 0; // the track scale the rows were computed for
+    SequenceTabs* tabs_;
+    TimelineToolbar* toolbar_;
+    QWidget* area_;
+    RulerCorner* corner_;
+    Ruler* ruler_;
+    QScrollArea* scroll_;
+    QWidget* content_;
+    TrackHeaderColumn* headers_;
+    TrackLanesView* lanes_;
+    TimelineBar* bar_;
+};
+
+} // namespace tx

@@ -1,0 +1,72 @@
+// The lanes column of the timeline: one widget that paints, for every row the header column shows,
+// the track lane (shade, clip boxes, cut marks, drop preview, lock shade), the effect-lane band and
+// the new-track drop zone, with the playhead line on top. It is as wide as the visible lanes and
+// paints the content shifted by the shown scroll S, so scrolling only repaints. Only rows and clips
+// inside the exposed rectangle are painted. Drops go to LaneDrop or NewTrackDrop; a click on empty
+// lane space deselects and scrubs there. Repaints: the document, the viewport and the ghost repaint
+// all; a clock tick repaints the old and new playhead strips only. Main thread only.
+#pragma once
+
+#include "ui/kit/themed.h"
+#include "ui/timeline/timeline_drop_services.h"
+#include "ui/timeline/timeline_rows.h"
+
+#include <QWidget>
+#include <optional>
+
+namespace tx {
+
+class EditorModel;
+
+class TrackLanesView : public QWidget, public Themed {
+    Q_OBJECT
+public:
+    TrackLanesView(
+        EditorModel& model, const Look& look, TimelineDropServices services, QWidget* parent = nullptr);
+
+    void setLook(const Look& look) override;
+    // The rows the header column shows; the panel hands both the same list.
+    void setRows(const QList<TimelineRow>& rows);
+    // The shown scroll S and the content width C of the panel's geometry, points.
+    void setScroll(double shownScrollX, double contentWidth);
+    double scroll() const { return scroll_; }
+    const std::optional<double>& dropX(int trackIndex) const;
+    bool zoneTargeted() const { return zoneTargeted_; }
+
+    // x in this widget to the content's x (= t·pps).
+    double contentX(double x) const { return x + scroll_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    const TimelineRow* rowAt(double y) const { return TimelineRows::at(rows_, y); }
+    // Where the playhead line stands on this widget, 11 pt wide.
+    QRect playheadStrip(double t) const;
+    void playheadMoved(double t);
+    void leaveRow();
+    bool overClip(const TimelineRow& row, double contentX) const;
+    void paintLane(QPainter& p, const TimelineRow& row, const QRectF& exposed);
+
+    EditorModel& model_;
+    Look look_;
+    TimelineDropServices services_;
+    QList<TimelineRow> rows_;
+    double scroll_ = 0;
+    double contentWidth_ = 0;
+    QList<std::optional<double>> dropX_; // by track index
+    std::optional<int> hoverTrack_; // the lane a drag is over
+    bool zoneTargeted_ = false;
+    double shownPlayhead_ = 0;
+    bool scrubbing_ = false;
+};
+
+} // namespace tx
