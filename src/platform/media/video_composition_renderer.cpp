@@ -23,8 +23,8 @@ struct VideoCompositionRenderer::Impl {
     int pending = 0;
 };
 
-VideoCompositionRenderer::VideoCompositionRenderer(
-    std::shared_ptr<const Composition> composition, VideoComposition videoComposition, int decodeAhead)
+VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
+    VideoComposition videoComposition, int decodeAhead, QSize maximumSourceSize)
     : d(std::make_shared<Impl>())
 {
     d->composition = std::move(composition);
@@ -46,7 +46,8 @@ VideoCompositionRenderer::VideoCompositionRenderer(
                 continue;
             const CompositionTrack* tr = d->composition ? d->composition->track(id) : nullptr;
             if (tr && tr->mediaType() == MediaType::video)
-                d->sources[id] = std::make_unique<TrackFrameSource>(*tr, d->vc.frameDuration, decodeAhead);
+                d->sources[id] = std::make_unique<TrackFrameSource>(
+                    *tr, d->vc.frameDuration, decodeAhead, maximumSourceSize);
         }
     }
 }
@@ -110,7 +111,14 @@ void VideoCompositionRenderer::requestFrame(MediaTime t, Completion done)
     if (ins->requiredSourceTrackIDs)
         for (auto id : *ins->requiredSourceTrackIDs) {
             auto it = d->sources.find(id);
-            frames[id] = it == d->sources.end() ? nullptr : it->second->frameAt(t);
+            MediaError sourceError; // stays empty for a gap
+            frames[id] = it == d->sources.end() ? nullptr : it->second->frameAt(t, &sourceError);
+            if (!frames[id] && !sourceError.domain.isEmpty()) {
+                // A source that cannot be decoded (a damaged file) fails the frame rather than
+                // being drawn as a gap.
+                done(t, Result {AsynchronousVideoCompositionRequest::Outcome::failed, {}, sourceError});
+                return;
+            }
         }
     start(d, t, std::move(ins), std::move(frames), std::move(done));
 }

@@ -20,14 +20,17 @@ public:
     using Result = AsynchronousVideoCompositionRequest::Result;
     using Completion = AsynchronousVideoCompositionRequest::Completion;
 
+    // Source frames larger than `maximumSourceSize` (when not empty) are decoded straight to the
+    // size that fits it, for pictures drawn small.
     VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
-        VideoComposition videoComposition, int decodeAhead = 6);
+        VideoComposition videoComposition, int decodeAhead = 6, QSize maximumSourceSize = {});
     ~VideoCompositionRenderer();
 
     const VideoComposition& videoComposition() const;
     std::shared_ptr<VideoCompositor> compositor() const;
 
-    // Gathers t's source frames (blocking while they decode) and starts the compositor's request.
+    // Gathers t's source frames (blocking while they decode) and starts the compositor's request;
+    // a source that fails to decode fails the request with its error.
     // `done` runs exactly once, on whichever thread the compositor finishes on.
     void requestFrame(MediaTime t, Completion done);
     // As requestFrame, waiting for the result.
