@@ -2,6 +2,7 @@
 
 #include "platform/media/asset.h"
 #include "platform/media/audio_mix_renderer.h"
+#include "platform/media/default_video_composition.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
@@ -273,27 +274,7 @@ std::optional<MediaError> ExportSession::Impl::run()
     // The video composition, or one that shows the video tracks as they are.
     VideoComposition vc;
     if (hasVideo) {
-        if (videoComposition) {
-            vc = *videoComposition;
-        } else {
-            std::vector<std::int32_t> ids;
-            for (const auto* t : composition->tracks(MediaType::video))
-                ids.push_back(t->trackID());
-            vc.renderSize = QSize(1280, 720);
-            vc.frameDuration = {1, 30};
-            for (const auto* t : composition->tracks(MediaType::video))
-                for (const auto& s : t->segments())
-                    if (s.asset)
-                        if (auto at = s.asset->track(s.sourceTrackID)) {
-                            vc.renderSize = at->naturalSize.toSize();
-                            if (at->nominalFrameRate > 0)
-                                vc.frameDuration = MediaTime::fromSeconds(1.0 / at->nominalFrameRate, 600000);
-                            goto found;
-                        }
-        found:
-            vc.instructions.push_back(
-                std::make_shared<VideoCompositionInstruction>(TimeRange {MediaTime::zero(), total}, ids));
-        }
+        vc = videoComposition ? *videoComposition : defaultVideoComposition(*composition, QSize(1280, 720));
         if (vc.renderSize.isEmpty())
             return MediaError::make(
                 MediaError::invalidArgument, QStringLiteral("The video composition has no size."));
