@@ -217,7 +217,7 @@ void AudioStreamReader::seek(double seconds)
     for (auto& ch : d->pending)
         ch.clear();
     d->pendingOffset = 0;
-    d->reader->reset();
+    d->reader->reset(ts);
     d->eof = false;
     d->failure.reset();
     d->positioned = false;

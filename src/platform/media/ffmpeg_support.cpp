@@ -190,11 +190,11 @@ FrameReader::FrameReader(AVFormatContext* fmt, AVCodecContext* codec, int stream
 {
 }
 
-void FrameReader::reset()
+void FrameReader::reset(int64_t target)
 {
     flushed_ = false;
     badRun_ = 0;
-    reachedEnd_ = AV_NOPTS_VALUE;
+    reachedEnd_ = target;
     damage_.reset();
 }
 
@@ -208,7 +208,7 @@ FrameReader::Status FrameReader::fail(const MediaError& e, MediaError* error)
 bool FrameReader::endsEarly() const
 {
     if (reachedEnd_ == AV_NOPTS_VALUE)
-        return false; // nothing read since the last seek: no evidence either way
+        return false; // nothing read from the start of the file: no evidence either way
     const AVStream* st = fmt_->streams[streamIndex_];
     double declaredEnd = 0;
     if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {

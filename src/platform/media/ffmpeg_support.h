@@ -94,8 +94,9 @@ public:
 
     // The next frame into `frame` (Status::frame); Status::failed with *error set.
     Status receive(AVFrame* frame, MediaError* error);
-    // Call after seeking the demuxer and flushing the decoder.
-    void reset();
+    // Call after seeking the demuxer (to `target` in stream ticks) and flushing the decoder. A
+    // file that then ends before reaching the target is damaged as well.
+    void reset(int64_t target = AV_NOPTS_VALUE);
 
 private:
     Status fail(const MediaError& e, MediaError* error);
@@ -109,7 +110,9 @@ private:
     PacketPtr pkt_ = makePacket();
     bool flushed_ = false;
     int badRun_ = 0; // packets or frames in a row that could not be decoded
-    int64_t reachedEnd_ = AV_NOPTS_VALUE; // latest packet end read since the last reset, stream ticks
+    // How far the stream is known to reach: the latest packet end read, or the seek target, in
+    // stream ticks.
+    int64_t reachedEnd_ = AV_NOPTS_VALUE;
     std::optional<MediaError> damage_; // reported once the frames before it are drained
 };
 

@@ -33,6 +33,7 @@ struct VideoStreamDecoder::Impl {
     std::optional<ff::FrameReader> reader;
     std::optional<MediaError> failure; // the stream is damaged past `cur`
     QSize maximumSize; // empty: frames keep their own size
+    QString fileName;
 
     double frameSeconds(const AVFrame* f) const
     {
@@ -77,7 +78,7 @@ struct VideoStreamDecoder::Impl {
         const int64_t ts = int64_t(std::floor((seconds + origin) / av_q2d(stream->time_base)));
         av_seek_frame(fmt.get(), streamIndex, ts, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec.get());
-        reader->reset();
+        reader->reset(ts);
         failure.reset();
         hasCur = hasNext = false;
         eof = false;
@@ -140,7 +141,8 @@ std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
     d.codec = ff::openDecoder(d.stream, threads, error);
     if (!d.codec)
         return {};
-    d.reader.emplace(d.fmt.get(), d.codec.get(), d.streamIndex, QFileInfo(path).fileName());
+    d.fileName = QFileInfo(path).fileName();
+    d.reader.emplace(d.fmt.get(), d.codec.get(), d.streamIndex, d.fileName);
     return dec;
 }
 
@@ -172,8 +174,8 @@ PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, do
     }
     if (!d->advanceTo(seconds) || !d->hasCur) {
         if (error)
-            *error = d->failure.value_or(
-                MediaError::make(MediaError::decodeFailed, QStringLiteral("No picture could be decoded.")));
+            *error = d->failure.value_or(MediaError::make(MediaError::decodeFailed,
+                QStringLiteral("No picture could be decoded from %1.").arg(d->fileName)));
         return {};
     }
     if (frameStart)

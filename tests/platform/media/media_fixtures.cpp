@@ -2,8 +2,10 @@
 
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -54,6 +56,85 @@ QString toneWav()
     return made("tone.wav",
         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "2", "-c:a",
             "pcm_s16le"});
+}
+
+QString clipIndexFirst()
+{
+    return made("index-first.mp4",
+        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=4", "-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=48000:duration=4", "-ac", "2", "-c:v", "libx264", "-preset",
+            "veryfast", "-pix_fmt", "yuv420p", "-g", "15", "-c:a", "aac", "-shortest", "-movflags",
+            "+faststart"});
+}
+
+QString cutShort(const QString& path, double fraction, const QString& name)
+{
+    static std::mutex m;
+    std::lock_guard lock(m);
+    const QString out = fixtureDir() + "/" + name;
+    if (QFileInfo::exists(out))
+        return out;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    QFile cut(out);
+    if (!cut.open(QIODevice::WriteOnly))
+        return {};
+    cut.write(bytes.left(qsizetype(double(bytes.size()) * fraction)));
+    return out;
+}
+
+namespace {
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& out, quint32 v)
+{
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& body)
+{
+    appendBigEndian(out, quint32(body.size()));
+    const QByteArray typed = QByteArray(type) + body;
+    out.append(typed);
+    appendBigEndian(out, crc32(typed));
+}
+
+} // namespace
+
+QString pngClaiming(quint32 width, quint32 height, const QString& name)
+{
+    const QString path = fixtureDir() + "/" + name;
+    QByteArray ihdr;
+    appendBigEndian(ihdr, width);
+    appendBigEndian(ihdr, height);
+    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0)); // 8-bit RGB
+    QByteArray rows;
+    const int w = int(std::min<quint32>(width, 64)), h = int(std::min<quint32>(height, 4));
+    for (int y = 0; y < h; ++y)
+        rows.append(char(0)).append(QByteArray(3 * w, char(0x80)));
+    // qCompress writes a zlib stream after a 4-byte length of its own.
+    const QByteArray idat = qCompress(rows).mid(4);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", ihdr);
+    appendChunk(png, "IDAT", idat);
+    appendChunk(png, "IEND", {});
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(png);
+    return path;
 }
 
 QString probe(const QString& path, const QString& stream, const QString& entry)
