@@ -335,6 +335,9 @@ struct AudioLaneDecoder::Impl final : DecodingPool::Client {
         return true;
     }
 
+    // Sound being played must never wait behind pictures decoded ahead.
+    bool isUrgent() const override { return mode == Mode::realTime; }
+
     bool wantsWork() override
     {
         if (stop.load())

@@ -82,15 +82,16 @@ void DecodingPool::wake()
 DecodingPool::Client* DecodingPool::pick()
 {
     const std::size_t n = clients_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = (nextIndex_ + k) % n;
-        Entry& e = clients_[i];
-        if (!e.running && e.client->wantsWork()) {
+    for (const bool urgentPass : {true, false})
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = (nextIndex_ + k) % n;
+            Entry& e = clients_[i];
+            if (e.running || (urgentPass && !e.client->isUrgent()) || !e.client->wantsWork())
+                continue;
             e.running = true;
             nextIndex_ = (i + 1) % n;
             return e.client;
         }
-    }
     return nullptr;
 }
 

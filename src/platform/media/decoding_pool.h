@@ -3,9 +3,10 @@
 // every audio lane. Opening a track or rebuilding a composition starts no thread.
 //
 // A client is a piece of read-ahead that advances in small steps. Workers run a client's step()
-// when its wantsWork() says so, never two steps of one client at once, taking clients in turn so
-// that one busy track cannot starve the others. wake() tells the workers that some client may
-// have work now; it neither locks nor allocates, so the audio render thread may call it.
+// when its wantsWork() says so, never two steps of one client at once, taking urgent clients
+// first and otherwise clients in turn, so that one busy track cannot starve the others. wake() tells the
+// workers that some client may have work now; it neither locks nor allocates, so the audio render thread may
+// call it.
 #pragma once
 
 #include <atomic>
@@ -26,6 +27,9 @@ public:
         virtual bool wantsWork() = 0;
         // One bounded step of decoding, on a worker thread.
         virtual void step() = 0;
+        // Clients that feed a real-time consumer (sound being played) go before read-ahead that
+        // merely has room; their steps are short.
+        virtual bool isUrgent() const { return false; }
     };
 
     explicit DecodingPool(int threads);
