@@ -438,6 +438,9 @@ std::optional<MediaError> ExportSession::Impl::run()
     }
     if (hasAudio && !writeAudioUntil(audioTotal))
         return failWith(err);
+    // A sound source that could not be read to its end would leave silence in the movie.
+    if (auto damaged = mixer ? mixer->error() : std::nullopt)
+        return failWith(damaged);
     if (cancelRequested.load())
         return failWith(cancelledError());
     if (!writer->finish(&err))
