@@ -115,39 +115,46 @@ TEST_P(CutShortFile, AudioLaneNotesTheDamage)
 }
 
 // An export over the damaged file fails with the file's name instead of writing a movie whose
-// second half repeats one picture.
+// second half repeats one picture, or a sound file whose second half is silence.
 TEST_P(CutShortFile, ExportFailsNamingTheFile)
 {
     const QString file = path();
     auto asset = Asset::make(file);
-    auto composition = std::make_shared<Composition>();
-    auto* v = composition->addMutableTrack(MediaType::video);
-    const auto vt = asset->tracks(MediaType::video).at(0);
-    v->insertTimeRange(vt.timeRange, vt, MediaTime::zero());
-    VideoComposition vc;
-    vc.frameDuration = {1, 30};
-    vc.renderSize = {320, 240};
-    vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
-        TimeRange {MediaTime::zero(), composition->duration()}, std::vector<std::int32_t> {v->trackID()}));
-    vc.customVideoCompositorFactory = [] { return std::make_shared<fx::PassThroughCompositor>(); };
-
     auto dir = test::makeTempDir();
-    auto session = ExportSession::make(composition, ExportSession::Preset::highestQuality);
-    ASSERT_TRUE(session);
-    session->setOutputPath(dir->path() + "/out.mp4");
-    session->setVideoComposition(vc);
-    session->setEncoderSpeed(QStringLiteral("ultrafast"));
-    session->exportAsynchronously({});
-    session->waitUntilFinished();
-    if (!GetParam().damaged) {
-        EXPECT_EQ(session->status(), ExportSession::Status::completed)
-            << (session->error() ? session->error()->message.toStdString() : "");
-        return;
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "movie" : "sound only");
+        auto composition = std::make_shared<Composition>();
+        const auto kind = picture ? MediaType::video : MediaType::audio;
+        auto* track = composition->addMutableTrack(kind);
+        const auto source = asset->tracks(kind).at(0);
+        track->insertTimeRange(source.timeRange, source, MediaTime::zero());
+        auto session = ExportSession::make(
+            composition, picture ? ExportSession::Preset::highestQuality : ExportSession::Preset::appleM4A);
+        ASSERT_TRUE(session);
+        session->setOutputPath(dir->path() + (picture ? "/out.mp4" : "/out.m4a"));
+        if (picture) {
+            VideoComposition vc;
+            vc.frameDuration = {1, 30};
+            vc.renderSize = {320, 240};
+            vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
+                TimeRange {MediaTime::zero(), composition->duration()},
+                std::vector<std::int32_t> {track->trackID()}));
+            vc.customVideoCompositorFactory = [] { return std::make_shared<fx::PassThroughCompositor>(); };
+            session->setVideoComposition(vc);
+            session->setEncoderSpeed(QStringLiteral("ultrafast"));
+        }
+        session->exportAsynchronously({});
+        session->waitUntilFinished();
+        if (!GetParam().damaged) {
+            EXPECT_EQ(session->status(), ExportSession::Status::completed)
+                << (session->error() ? session->error()->message.toStdString() : "");
+            continue;
+        }
+        ASSERT_EQ(session->status(), ExportSession::Status::failed);
+        ASSERT_TRUE(session->error());
+        EXPECT_TRUE(session->error()->message.contains(QFileInfo(file).fileName()))
+            << session->error()->message.toStdString();
     }
-    ASSERT_EQ(session->status(), ExportSession::Status::failed);
-    ASSERT_TRUE(session->error());
-    EXPECT_TRUE(session->error()->message.contains(QFileInfo(file).fileName()))
-        << session->error()->message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CutShortFile,

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <string>
 #include <thread>
 
 using namespace tx;
@@ -87,6 +89,64 @@ TEST(DecodingPool, RemoveWaitsForTheRunningStep)
     client.release.set_value();
     removed.get();
     EXPECT_TRUE(client.done.load());
+}
+
+// Steps once while held by the test, then records its name in the shared order of steps.
+class OrderedClient final : public DecodingPool::Client {
+public:
+    OrderedClient(std::string n, bool u, std::vector<std::string>& o, std::mutex& m)
+        : name(std::move(n))
+        , urgent(u)
+        , order(o)
+        , orderMutex(m)
+    {
+    }
+    bool wantsWork() override { return wanted.load() > 0; }
+    bool isUrgent() const override { return urgent; }
+    void step() override
+    {
+        if (hold) {
+            hold = false;
+            entered.set_value();
+            release.get_future().wait();
+        }
+        {
+            std::lock_guard lock(orderMutex);
+            order.push_back(name);
+        }
+        --wanted;
+    }
+    std::string name;
+    bool urgent;
+    std::vector<std::string>& order;
+    std::mutex& orderMutex;
+    std::atomic<int> wanted {0};
+    bool hold = false;
+    std::promise<void> entered, release;
+};
+
+// With one worker busy, sound that became due goes next, ahead of pictures already waiting.
+TEST(DecodingPool, UrgentClientsGoFirst)
+{
+    DecodingPool pool(1);
+    std::vector<std::string> order;
+    std::mutex orderMutex;
+    OrderedClient pictures("pictures", false, order, orderMutex);
+    OrderedClient sound("sound", true, order, orderMutex);
+    pool.add(&pictures);
+    pool.add(&sound);
+    pictures.hold = true;
+    pictures.wanted = 3;
+    pool.wake();
+    pictures.entered.get_future().wait(); // the only worker is inside the first picture step
+    sound.wanted = 2;
+    pool.wake();
+    pictures.release.set_value();
+    while (pictures.wanted.load() > 0 || sound.wanted.load() > 0)
+        std::this_thread::yield();
+    pool.remove(&pictures);
+    pool.remove(&sound);
+    EXPECT_EQ(order, (std::vector<std::string> {"pictures", "sound", "sound", "pictures", "pictures"}));
 }
 
 int threadCount()
