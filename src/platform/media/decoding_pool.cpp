@@ -40,7 +40,7 @@ int DecodingPool::usableCores()
 
 int DecodingPool::threadsPerDecoder()
 {
-    static const int n = std::clamp(usableCores() / 4, 1, 4);
+    static const int n = std::clamp(usableCores() / 2, 1, 4);
     return n;
 }
 

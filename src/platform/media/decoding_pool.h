@@ -41,8 +41,9 @@ public:
     static DecodingPool& shared();
     // Cores this process may run on (its CPU affinity), at least 1.
     static int usableCores();
-    // FFmpeg threads of each decoder: one on small machines, where the pool's workers already
-    // use every core, up to 4 where one stream alone could use more.
+    // FFmpeg threads of each decoder: one on two cores, where the pool's workers already use
+    // both, half the cores up to 4 on larger machines, so that one heavy stream (4K HEVC) still
+    // plays in real time.
     static int threadsPerDecoder();
 
     int threadCount() const { return int(workers_.size()); }
