@@ -3,6 +3,11 @@
 // decodes ahead on its own thread, see TrackFrameSource), and hands an asynchronous request to the
 // custom compositor. The player, the export session and the image generator pull frames this
 // way; callers keep 2 to 4 requests in flight.
+//
+// Lifetime: the renderer owns its compositor alone. A request's completion refers only to a small
+// counter of outstanding requests, never to the renderer, so the compositor is always destroyed
+// by the renderer's owner, on the owner's thread, once every request it was given has returned
+// (a compositor that joins its worker thread in its destructor is safe).
 #pragma once
 
 #include "platform/media/asynchronous_video_composition_request.h"
@@ -22,7 +27,11 @@ public:
 
     VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
         VideoComposition videoComposition, int decodeAhead = 6);
+    // Cancels what the compositor still holds and waits, without a time limit, until every
+    // request has finished and its `done` has returned; then destroys the compositor here.
     ~VideoCompositionRenderer();
+    VideoCompositionRenderer(const VideoCompositionRenderer&) = delete;
+    VideoCompositionRenderer& operator=(const VideoCompositionRenderer&) = delete;
 
     const VideoComposition& videoComposition() const;
     std::shared_ptr<VideoCompositor> compositor() const;
@@ -42,10 +51,9 @@ public:
     // Requests started and not finished yet.
     int pendingRequests() const;
 
-    struct Impl; // internal; public so the completion helpers can name it
-
 private:
-    std::shared_ptr<Impl> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace tx
