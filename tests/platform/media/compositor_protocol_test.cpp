@@ -165,23 +165,29 @@ VideoComposition holdingComposition(double holdFrom, std::shared_ptr<fx::Holding
     return vc;
 }
 
+// Lifetime races need many tries to show; today's fault shows within the first hundred.
+constexpr int kRounds = 300;
+
 } // namespace
 
-// The owner lets go of the renderer the moment a frame arrives, while the compositor's worker is
-// still inside the completion: the compositor must still be destroyed by the owner, never on its
-// own worker (which would join itself). The window is narrow, so it is tried many times.
+// The owner lets go of the renderer the instant its request has returned, while the compositor's
+// worker may still be inside the completion: the compositor must still be destroyed by the owner,
+// never on its own worker (which would join itself). The window is narrow, so the owner spins on
+// the request count rather than sleeping on a signal, and it is tried many times.
 TEST(CompositorLifetime, CompositorIsNeverDestroyedOnItsOwnWorker)
 {
     auto comp = std::make_shared<Composition>();
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         auto probe = std::make_shared<fx::HoldingCompositor::Probe>();
         auto renderer = std::make_unique<VideoCompositionRenderer>(comp, holdingComposition(10.0, probe));
-        std::promise<AsynchronousVideoCompositionRequest::Outcome> arrived;
-        auto outcome = arrived.get_future();
-        renderer->requestFrame(MediaTime(round % 60, 30),
-            [&](MediaTime, VideoCompositionRenderer::Result r) { arrived.set_value(r.outcome); });
-        ASSERT_EQ(outcome.get(), AsynchronousVideoCompositionRequest::Outcome::composed);
+        std::atomic<bool> composed {false};
+        renderer->requestFrame(MediaTime(round % 60, 30), [&](MediaTime, VideoCompositionRenderer::Result r) {
+            composed = r.outcome == AsynchronousVideoCompositionRequest::Outcome::composed;
+        });
+        while (renderer->pendingRequests() > 0)
+            std::this_thread::yield();
         renderer.reset();
+        ASSERT_TRUE(composed) << "round " << round;
         ASSERT_TRUE(probe->destroyed) << "round " << round << ": the owner's reset left the compositor alive";
         ASSERT_FALSE(probe->destroyedOnItsWorker) << "round " << round;
     }
