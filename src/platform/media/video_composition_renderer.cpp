@@ -67,8 +67,8 @@ VideoCompositionRenderer::~VideoCompositionRenderer()
 {
     cancelAllPending();
     {
-        // However long the compositor takes: destroying it while it still holds a request would
-        // leave that request's caller waiting forever, and its worker may be the one finishing.
+        // However long the compositor takes: its worker may still be finishing a request, and
+        // each request's `done` must have returned before its caller's state can go.
         std::unique_lock lock(d->outstanding->mutex);
         d->outstanding->returned.wait(lock, [&] { return d->outstanding->count == 0; });
     }

@@ -4,10 +4,10 @@
 // custom compositor. The player, the export session and the image generator pull frames this
 // way; callers keep 2 to 4 requests in flight.
 //
-// Lifetime: the renderer owns its compositor alone. A request's completion refers only to a small
-// counter of outstanding requests, never to the renderer, so the compositor is always destroyed
-// by the renderer's owner, on the owner's thread, once every request it was given has returned
-// (a compositor that joins its worker thread in its destructor is safe).
+// Lifetime: a request's completion refers only to a small counter of outstanding requests, never
+// to the renderer or its compositor. The renderer's owner therefore drops the compositor on its
+// own thread, once every request it was given has returned, and never on the compositor's worker
+// (so a compositor may join its worker thread in its destructor).
 #pragma once
 
 #include "platform/media/asynchronous_video_composition_request.h"

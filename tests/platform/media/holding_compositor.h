@@ -59,8 +59,9 @@ public:
 
     const std::shared_ptr<Probe>& probe() const { return probe_; }
 
-    // While set, a cancel changes nothing: held requests finish only when released, as with a
-    // compositor that completes the frames it has started before honouring a cancel.
+    // While set, a cancel leaves the held requests to finish when released, as with a compositor
+    // that completes the frames it has started before honouring a cancel; every request that
+    // comes after the cancel is turned away (finished as cancelled).
     void setFinishesHeldFramesBeforeCancelling(bool on)
     {
         std::lock_guard lock(mutex_);
@@ -82,7 +83,9 @@ public:
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
     {
         std::lock_guard lock(mutex_);
-        if (request->compositionTime().seconds() >= holdFrom_)
+        if (windingDown_)
+            work_.push_back({std::move(request), false});
+        else if (request->compositionTime().seconds() >= holdFrom_)
             held_.push_back(std::move(request));
         else
             work_.push_back({std::move(request), true});
@@ -100,8 +103,10 @@ public:
         if (first)
             first();
         std::lock_guard lock(mutex_);
-        if (slowToCancel_)
+        if (slowToCancel_) {
+            windingDown_ = true;
             return;
+        }
         for (auto& r : work_)
             r.compose = false;
         for (auto& r : held_)
@@ -180,6 +185,7 @@ private:
     std::shared_ptr<RenderContext> context_;
     std::function<void()> onFirstCancel_;
     bool slowToCancel_ = false;
+    bool windingDown_ = false; // cancelled while slow to cancel
     bool stop_ = false;
     std::thread worker_; // last: starts once everything above is built
 };
