@@ -52,6 +52,15 @@ MediaError cancelledError()
     return MediaError::make(0, QStringLiteral("Cancelled"));
 }
 
+// Composed frames by index, between the compositor's completions and the export thread.
+struct ComposedFrames {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<int64_t, VideoCompositionRenderer::Result> results;
+    int64_t consumed = 0; // frames taken by the writer; the feeder keeps a few requests ahead
+    bool stopFeeding = false;
+};
+
 } // namespace
 
 struct ExportSession::Impl {
@@ -355,27 +364,27 @@ std::optional<MediaError> ExportSession::Impl::run()
             renderer = r;
         }
         // Frames are requested ahead on a feeder thread (2 to 4 in flight) and written in order.
+        // The completions co-own the frame queue: a compositor may finish a request after this
+        // function has returned (when a cancel holds the last renderer reference, the renderer
+        // waits for its compositor on the cancelling thread instead of this one).
         constexpr int kInFlight = 4;
-        std::mutex m;
-        std::condition_variable cv;
-        std::map<int64_t, VideoCompositionRenderer::Result> results;
-        int64_t consumed = 0;
-        bool stopFeeding = false;
+        auto queue = std::make_shared<ComposedFrames>();
         std::thread feeder([&] {
             for (int64_t i = 0; i < frameCount; ++i) {
                 {
-                    std::unique_lock lock(m);
-                    cv.wait(lock, [&] { return stopFeeding || i - consumed < kInFlight; });
-                    if (stopFeeding)
+                    std::unique_lock lock(queue->mutex);
+                    queue->changed.wait(
+                        lock, [&] { return queue->stopFeeding || i - queue->consumed < kInFlight; });
+                    if (queue->stopFeeding)
                         return;
                 }
                 const MediaTime t = start + MediaTime(int64_t(std::llround(i * fd * 600000.0)), 600000);
                 const MediaTime ft
                     = vc.frameDuration.value == 1 ? start + MediaTime(i, vc.frameDuration.timescale) : t;
-                r->requestFrame(ft, [&, i](MediaTime, VideoCompositionRenderer::Result res) {
-                    std::lock_guard lock(m);
-                    results[i] = std::move(res);
-                    cv.notify_all();
+                r->requestFrame(ft, [queue, i](MediaTime, VideoCompositionRenderer::Result res) {
+                    std::lock_guard lock(queue->mutex);
+                    queue->results[i] = std::move(res);
+                    queue->changed.notify_all();
                 });
             }
         });
@@ -383,12 +392,12 @@ std::optional<MediaError> ExportSession::Impl::run()
         for (int64_t i = 0; i < frameCount && !failure; ++i) {
             VideoCompositionRenderer::Result res;
             {
-                std::unique_lock lock(m);
-                cv.wait(lock, [&] { return results.count(i) > 0; });
-                res = std::move(results[i]);
-                results.erase(i);
-                consumed = i + 1;
-                cv.notify_all();
+                std::unique_lock lock(queue->mutex);
+                queue->changed.wait(lock, [&] { return queue->results.count(i) > 0; });
+                res = std::move(queue->results[i]);
+                queue->results.erase(i);
+                queue->consumed = i + 1;
+                queue->changed.notify_all();
             }
             if (cancelRequested.load()) {
                 failure = cancelledError();
@@ -419,15 +428,14 @@ std::optional<MediaError> ExportSession::Impl::run()
             progress.store(std::min(0.999, double(i + 1) / double(frameCount)));
         }
         {
-            std::lock_guard lock(m);
-            stopFeeding = true;
-            cv.notify_all();
+            std::lock_guard lock(queue->mutex);
+            queue->stopFeeding = true;
+            queue->changed.notify_all();
         }
         if (failure)
             r->cancelAllPending();
         feeder.join();
-        // Dropping the renderer waits for requests still in the compositor, whose completions
-        // refer to the locals above.
+        // Dropping the last renderer reference waits for the requests still in the compositor.
         {
             std::lock_guard lock(mutex);
             renderer.reset();
