@@ -2,6 +2,7 @@
 // that is invalid or too large. Each must fail with a clear error naming the file, never play on
 // as if complete or load as an empty asset.
 #include "media_fixtures.h"
+#include "pass_through_compositor.h"
 
 #include "platform/media/asset.h"
 #include "platform/media/asset_reader.h"
@@ -131,9 +132,17 @@ TEST_P(CutShortFile, ExportFailsNamingTheFile)
             composition, picture ? ExportSession::Preset::highestQuality : ExportSession::Preset::appleM4A);
         ASSERT_TRUE(session);
         session->setOutputPath(dir->path() + (picture ? "/out.mp4" : "/out.m4a"));
-        // No video composition: the default one and its synchronous compositor draw the track.
-        if (picture)
+        if (picture) {
+            VideoComposition vc;
+            vc.frameDuration = {1, 30};
+            vc.renderSize = {320, 240};
+            vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
+                TimeRange {MediaTime::zero(), composition->duration()},
+                std::vector<std::int32_t> {track->trackID()}));
+            vc.customVideoCompositorFactory = [] { return std::make_shared<fx::PassThroughCompositor>(); };
+            session->setVideoComposition(vc);
             session->setEncoderSpeed(QStringLiteral("ultrafast"));
+        }
         session->exportAsynchronously({});
         session->waitUntilFinished();
         if (!GetParam().damaged) {
