@@ -1,4 +1,5 @@
-// Media files made once per test run from FFmpeg's lavfi sources, shared by the media tests.
+// Media files made from FFmpeg's lavfi sources before the first test runs, shared by the media
+// tests.
 #pragma once
 
 #include <QString>
