@@ -9,9 +9,12 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace tx;
 namespace fx = tx::test::media;
@@ -269,18 +272,46 @@ TEST(ExportSession, CompletionMayHoldTheLastReferenceToItsSession)
     session->setTimeRange(TimeRange {MediaTime::zero(), MediaTime(1, 10)});
     std::promise<ExportSession::Status> ended;
     auto endedF = ended.get_future();
+    auto released = std::make_shared<std::promise<void>>();
+    auto releasedF = released->get_future();
     std::weak_ptr<ExportSession> weak = session;
     // The handler keeps the session alive until it has run; the session then dies on its own
-    // export thread.
-    session->exportAsynchronously([session, &ended] { ended.set_value(session->status()); });
+    // export thread, as the handler is let go. `gone` is declared first so it goes last and
+    // tells when the handler's reference has been given up.
+    struct Held {
+        std::shared_ptr<void> gone;
+        std::shared_ptr<ExportSession> session;
+    };
+    Held held {std::shared_ptr<void>(nullptr, [released](void*) { released->set_value(); }), session};
+    session->exportAsynchronously(
+        [held = std::move(held), &ended] { ended.set_value(held.session->status()); });
     session.reset();
     ASSERT_EQ(endedF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(endedF.get(), ExportSession::Status::completed);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!weak.expired() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    ASSERT_EQ(releasedF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_TRUE(weak.expired());
 }
+
+namespace {
+
+// Passes frames through, and first calls `onRequest` for every frame asked of it.
+class ObservingCompositor : public fx::PassThroughCompositor {
+public:
+    explicit ObservingCompositor(std::function<void()> onRequest)
+        : onRequest_(std::move(onRequest))
+    {
+    }
+    void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
+    {
+        onRequest_();
+        PassThroughCompositor::startRequest(std::move(request));
+    }
+
+private:
+    std::function<void()> onRequest_;
+};
+
+} // namespace
 
 TEST(ExportSession, ProgressRisesToExactlyOne)
 {
@@ -288,26 +319,30 @@ TEST(ExportSession, ProgressRisesToExactlyOne)
     Fixture f(fx::clipAV());
     auto session = ExportSession::make(f.composition, ExportSession::Preset::highestQuality);
     session->setOutputPath(dir->path() + "/p.mp4");
+    // Progress is read each time the export asks for a frame, so after every frame written.
+    std::mutex m;
+    std::vector<double> samples;
+    ExportSession* observed = session.get();
+    f.videoComposition.customVideoCompositorFactory = [&] {
+        return std::make_shared<ObservingCompositor>([&] {
+            const double p = observed->progress();
+            std::lock_guard lock(m);
+            samples.push_back(p);
+        });
+    };
     session->setVideoComposition(f.videoComposition);
     session->setEncoderSpeed("ultrafast");
-    std::vector<double> samples;
-    std::atomic<bool> done {false};
-    session->exportAsynchronously([&] { done = true; });
-    std::mutex m;
-    std::condition_variable cv;
-    while (!done) {
-        samples.push_back(session->progress());
-        std::unique_lock lock(m);
-        cv.wait_for(lock, std::chrono::milliseconds(2));
-    }
+    session->exportAsynchronously({});
     session->waitUntilFinished();
-    samples.push_back(session->progress());
     ASSERT_EQ(session->status(), ExportSession::Status::completed);
+    std::lock_guard lock(m);
+    ASSERT_FALSE(samples.empty());
+    samples.push_back(session->progress());
     for (std::size_t i = 1; i < samples.size(); ++i)
         EXPECT_GE(samples[i], samples[i - 1]);
     EXPECT_EQ(samples.back(), 1.0);
     for (std::size_t i = 0; i + 1 < samples.size(); ++i)
-        EXPECT_LT(samples[i], 1.0 + 1e-12);
+        EXPECT_LT(samples[i], 1.0);
 }
 
 TEST(ExportSession, CannotBeMadeWithoutWhatThePresetWrites)
