@@ -1,6 +1,7 @@
 // Real-time playback of a 1080p30 H.264 composition through a pass-through compositor: 10 s of
-// playback with its dropped frames and starved sound buffers, and the time a seek to a random
-// time takes to land (first frame composed). Run pinned to two cores to match the target machine.
+// playback with its dropped frames and starved sound buffers, of one video track and of four
+// stacked ones (every track decoded for every frame), and the time a seek to a random time takes
+// to land (first frame composed). Run pinned to two cores to match the target machine.
 #include "platform/media/asset.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/audio_mix.h"
@@ -24,17 +25,23 @@ namespace {
 
 using namespace tx;
 
+// Shows the first track's frame; a frame missing from any track fails the request, so every track
+// must keep up.
 class PassThroughCompositor final : public VideoCompositor {
 public:
     void renderContextChanged(std::shared_ptr<RenderContext>) override { }
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
     {
         const auto ids = request->sourceTrackIDs();
-        PixelBufferRef frame = ids.empty() ? nullptr : request->sourceFrame(ids.front());
-        if (frame)
-            request->finish(frame);
-        else
+        for (auto id : ids)
+            if (!request->sourceFrame(id)) {
+                request->finish(MediaError::make(MediaError::decodeFailed, "No source frame."));
+                return;
+            }
+        if (ids.empty())
             request->finish(MediaError::make(MediaError::decodeFailed, "No source frame."));
+        else
+            request->finish(request->sourceFrame(ids.front()));
     }
     void cancelAllPendingVideoCompositionRequests() override { }
 };
@@ -58,7 +65,8 @@ QString mediaFile()
     return path;
 }
 
-std::shared_ptr<PlayerItem> makeItem()
+// `videoTracks` stacked copies of the file's picture over its sound.
+std::shared_ptr<PlayerItem> makeItem(int videoTracks = 1)
 {
     auto asset = Asset::make(mediaFile());
     auto composition = std::make_shared<Composition>();
@@ -66,15 +74,19 @@ std::shared_ptr<PlayerItem> makeItem()
     const auto audio = asset->tracks(MediaType::audio);
     if (video.empty() || audio.empty())
         return nullptr;
-    auto* v = composition->addMutableTrack(MediaType::video);
-    v->insertTimeRange(video.front().timeRange, video.front(), MediaTime::zero());
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < videoTracks; ++i) {
+        auto* v = composition->addMutableTrack(MediaType::video);
+        v->insertTimeRange(video.front().timeRange, video.front(), MediaTime::zero());
+        ids.push_back(v->trackID());
+    }
     auto* a = composition->addMutableTrack(MediaType::audio);
     a->insertTimeRange(audio.front().timeRange, audio.front(), MediaTime::zero());
     VideoComposition vc;
     vc.frameDuration = {1, 30};
     vc.renderSize = video.front().naturalSize.toSize();
     vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
-        TimeRange {MediaTime::zero(), composition->duration()}, std::vector<std::int32_t> {v->trackID()}));
+        TimeRange {MediaTime::zero(), composition->duration()}, ids));
     vc.customVideoCompositorFactory = [] { return std::make_shared<PassThroughCompositor>(); };
     return PlayerItem::make(composition, vc, AudioMix {});
 }
@@ -86,10 +98,11 @@ void runFor(int ms)
     loop.exec();
 }
 
+// state.range(0): video tracks.
 void BM_Play1080p30TenSeconds(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto item = makeItem();
+        auto item = makeItem(int(state.range(0)));
         if (!item) {
             state.SkipWithError("no media");
             return;
@@ -120,10 +133,17 @@ void BM_Play1080p30TenSeconds(benchmark::State& state)
         state.counters["starved"] = double(stats.audioStarvedBuffers);
         state.counters["underrun_frames"] = double(stats.audioUnderrunFrames);
         state.counters["device"] = player.hasAudioDevice() ? 1 : 0;
+        state.counters["failed"] = player.error() ? 1 : 0;
         player.pause();
     }
 }
-BENCHMARK(BM_Play1080p30TenSeconds)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Play1080p30TenSeconds)
+    ->ArgName("tracks")
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 void BM_SeekLands(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <thread>
 
 namespace tx::test {
 
@@ -18,26 +19,34 @@ std::unique_ptr<QTemporaryDir> makeTempDir()
 
 int runProgram(const QString& program, const QStringList& args, QByteArray* out, int timeoutMs)
 {
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setProcessChannelMode(out ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-    p.start();
-    if (!p.waitForStarted(10000))
-        return -1;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    // On a short-lived thread of its own: Qt starts the child with a clone() that ThreadSanitizer
+    // does not see, after which the sanitizer's record of the starting thread (the locks it holds,
+    // what it has seen of other threads) is wrong and it reports races that are not. A thread that
+    // ends right after keeps that away from the test's own threads.
+    int rc = -1;
+    std::thread([&] {
+        QProcess p;
+        p.setProgram(program);
+        p.setArguments(args);
+        p.setProcessChannelMode(out ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+        p.start();
+        if (!p.waitForStarted(10000))
+            return;
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            return;
+        }
+        if (out)
+            *out = p.readAllStandardOutput();
+        rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }).join();
+    return rc;
 }
 
 bool makeMedia(const QString& path, const QStringList& inputAndCodecArgs)
 {
-    QStringList args{"-hide_banner", "-loglevel", "error", "-y"};
+    QStringList args {"-hide_banner", "-loglevel", "error", "-y"};
     args << inputAndCodecArgs << path;
     return runProgram("ffmpeg", args) == 0;
 }

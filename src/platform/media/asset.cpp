@@ -2,7 +2,10 @@
 
 #include "platform/media/ffmpeg_support.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <cmath>
+#include <optional>
 
 namespace tx {
 
@@ -38,6 +41,16 @@ MediaTime scanStreamDuration(const QString& path, int streamIndex, double origin
     return MediaTime::fromSeconds(std::max(0.0, ff::toSeconds(end, st->time_base) - origin), 1000000);
 }
 
+MediaError tooLarge(const QString& name, qint64 width, qint64 height)
+{
+    return MediaError::make(MediaError::tooLarge,
+        QStringLiteral("%1 is too large to show: %2 × %3 pixels is more than %4 megapixels.")
+            .arg(name)
+            .arg(width)
+            .arg(height)
+            .arg(MediaError::kMaxPixels / 1'000'000));
+}
+
 } // namespace
 
 std::shared_ptr<Asset> Asset::make(const QString& path)
@@ -65,6 +78,8 @@ void Asset::loadLocked() const
         return;
     const double origin = ctx->start_time != AV_NOPTS_VALUE ? double(ctx->start_time) / AV_TIME_BASE : 0.0;
     auto self = std::const_pointer_cast<Asset>(shared_from_this());
+    const QString name = QFileInfo(path_).fileName();
+    std::optional<MediaError> unusablePicture; // a picture stream without a size we can show
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         AVStream* st = ctx->streams[i];
         const AVCodecParameters* par = st->codecpar;
@@ -73,8 +88,23 @@ void Asset::loadLocked() const
             // Cover art and thumbnails inside audio files are not a picture track.
             if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
                 continue;
-            if (par->width <= 0 || par->height <= 0)
+            if (par->width <= 0 || par->height <= 0) {
+                // The decoder refused the size the header claims; ask the header itself which, so
+                // that the message can say whether the picture is too large or simply invalid.
+                const QSize claimed = QImageReader(path_).size();
+                if (claimed.width() > 0 && claimed.height() > 0
+                    && qint64(claimed.width()) * claimed.height() > MediaError::kMaxPixels)
+                    unusablePicture = tooLarge(name, claimed.width(), claimed.height());
+                else
+                    unusablePicture = MediaError::make(MediaError::unreadable,
+                        QStringLiteral("%1 can't be shown: its picture size isn't valid.").arg(name));
                 continue;
+            }
+            if (qint64(par->width) * par->height > MediaError::kMaxPixels) {
+                error_ = tooLarge(name, par->width, par->height);
+                tracks_.clear();
+                return;
+            }
             t.mediaType = MediaType::video;
             t.naturalSize = QSizeF(par->width, par->height);
             const AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
@@ -121,6 +151,10 @@ void Asset::loadLocked() const
         if (t.timeRange.end() > duration_)
             duration_ = t.timeRange.end();
         tracks_.push_back(t);
+    }
+    if (tracks_.empty() && unusablePicture) {
+        error_ = *unusablePicture;
+        return;
     }
     ok_ = true;
 }

@@ -133,8 +133,10 @@ std::optional<AssetReader::AudioSample> AssetReader::copyNextAudioSample(int max
     for (auto& c : s.channels)
         ptrs.push_back(c.data());
     const int n = d->areader->read(ptrs.data(), left);
-    if (n <= 0)
+    if (n <= 0) {
+        error_ = d->areader->error();
         return std::nullopt;
+    }
     for (auto& c : s.channels)
         c.resize(std::size_t(n));
     d->next += n / rate;
@@ -177,6 +179,12 @@ std::optional<DecodedAudio> readAudioFile(
             break;
         for (std::size_t c = 0; c < chunk.size(); ++c)
             out.channels[c].insert(out.channels[c].end(), chunk[c].begin(), chunk[c].begin() + n);
+    }
+    if (auto damage = reader->error()) {
+        // A file cut short must not pass for a shorter recording.
+        if (error)
+            *error = *damage;
+        return std::nullopt;
     }
     if (out.frameCount() == 0) {
         if (error)

@@ -2,6 +2,7 @@
 
 #include "platform/media/asset.h"
 #include "platform/media/audio_stream_reader.h"
+#include "platform/media/decoding_pool.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -10,7 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 namespace tx {
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kRingBlocks = 64; // about 1.4 s ahead at 48 kHz
 constexpr int kPrimeBlocks = 4;
+constexpr int kBlocksPerStep = 4; // one pool step, so that other lanes and tracks get their turn
 constexpr double kRate = AudioLaneDecoder::kSampleRate;
 
 // Turns a source stream into the lane's output at a given speed. Owns the reader of the asset
@@ -32,6 +34,8 @@ public:
     }
 
     const std::shared_ptr<Asset>& asset() const { return asset_; }
+    // Why the source stopped short (a damaged file); none while it reads well.
+    std::optional<MediaError> error() const { return reader_->error(); }
     std::int32_t trackID() const { return trackID_; }
     // Source time the chain has consumed up to, seconds.
     double sourcePosition() const { return sourcePos_; }
@@ -209,7 +213,7 @@ struct Block {
 
 } // namespace
 
-struct AudioLaneDecoder::Impl {
+struct AudioLaneDecoder::Impl final : DecodingPool::Client {
     CompositionTrack track;
     TimePitchAlgorithm algorithm;
     Mode mode;
@@ -221,15 +225,17 @@ struct AudioLaneDecoder::Impl {
     // Where the reader wants the stream: a new generation means "restart at requestPosition".
     std::atomic<std::uint64_t> generation {1};
     std::atomic<std::int64_t> requestPosition {0};
-    // Wakes the decoder thread (reader took a block, or asked for a new position, or stop).
-    std::atomic<std::uint32_t> wake {0};
     std::atomic<bool> stop {false};
     std::atomic<std::int64_t> primedFrames {0}; // frames decoded at the current generation
     std::atomic<std::int64_t> late {0};
     std::int64_t expected = -1; // reader: the position that continues the last read
-    std::thread worker;
+    DecodingPool& pool = DecodingPool::shared();
+    mutable std::mutex errorMutex; // never taken on the reader's real-time path
+    std::optional<MediaError> error; // the first source that could not be read
 
-    // Decoder thread state.
+    // Pool step state (steps never overlap).
+    std::uint64_t gen = 0;
+    std::int64_t pos = 0;
     std::unique_ptr<Chain> chain;
     std::int64_t chainNext = -1; // composition sample the chain would produce next
     std::size_t chainSegment = SIZE_MAX;
@@ -241,10 +247,14 @@ struct AudioLaneDecoder::Impl {
     {
     }
 
-    void notifyWorker()
+    // Lock-free: the real-time reader calls it.
+    void notifyWorker() { pool.wake(); }
+
+    void recordError(const MediaError& e)
     {
-        wake.fetch_add(1, std::memory_order_release);
-        wake.notify_one();
+        std::lock_guard lock(errorMutex);
+        if (!error)
+            error = e;
     }
 
     std::int64_t toSample(MediaTime t) const { return std::llround(t.seconds() * kRate); }
@@ -281,6 +291,8 @@ struct AudioLaneDecoder::Impl {
                 continue;
             }
             chain->pull(l + i, r + i, m);
+            if (auto e = chain->error())
+                recordError(*e);
             chainNext = p + m;
             i += m;
         }
@@ -309,6 +321,7 @@ struct AudioLaneDecoder::Impl {
             MediaError err;
             auto reader = AudioStreamReader::open(seg.asset->path(), seg.sourceTrackID, kRate, 2, &err);
             if (!reader) {
+                recordError(err);
                 chain.reset();
                 return false;
             }
@@ -322,14 +335,22 @@ struct AudioLaneDecoder::Impl {
         return true;
     }
 
-    void run()
+    // Sound being played must never wait behind pictures decoded ahead.
+    bool isUrgent() const override { return mode == Mode::realTime; }
+
+    bool wantsWork() override
     {
-        std::uint64_t gen = 0;
-        std::int64_t pos = 0;
-        for (;;) {
-            const std::uint32_t w = wake.load(std::memory_order_acquire);
-            if (stop.load())
-                return;
+        if (stop.load())
+            return false;
+        return generation.load(std::memory_order_acquire) != gen
+            || head.load(std::memory_order_relaxed) - tail.load(std::memory_order_acquire)
+            < std::uint64_t(kRingBlocks);
+    }
+
+    // Decodes a few blocks into the ring, on a pool worker.
+    void step() override
+    {
+        for (int k = 0; k < kBlocksPerStep && !stop.load(); ++k) {
             const std::uint64_t g = generation.load(std::memory_order_acquire);
             if (g != gen) {
                 gen = g;
@@ -338,10 +359,8 @@ struct AudioLaneDecoder::Impl {
                 primedFrames.store(0);
             }
             const std::uint64_t h = head.load(std::memory_order_relaxed);
-            if (h - tail.load(std::memory_order_acquire) >= std::uint64_t(kRingBlocks)) {
-                wake.wait(w, std::memory_order_acquire);
-                continue;
-            }
+            if (h - tail.load(std::memory_order_acquire) >= std::uint64_t(kRingBlocks))
+                return;
             Block& b = ring[h % kRingBlocks];
             produce(b.l, b.r, pos, kBlockFrames);
             b.position = pos;
@@ -358,14 +377,20 @@ struct AudioLaneDecoder::Impl {
 AudioLaneDecoder::AudioLaneDecoder(const CompositionTrack& track, TimePitchAlgorithm algorithm, Mode mode)
     : d(std::make_unique<Impl>(track, algorithm, mode))
 {
-    d->worker = std::thread([this] { d->run(); });
+    d->pool.add(d.get());
 }
 
 AudioLaneDecoder::~AudioLaneDecoder()
 {
     d->stop.store(true);
-    d->notifyWorker();
-    d->worker.join();
+    d->head.notify_all();
+    d->pool.remove(d.get());
+}
+
+std::optional<MediaError> AudioLaneDecoder::error() const
+{
+    std::lock_guard lock(d->errorMutex);
+    return d->error;
 }
 
 void AudioLaneDecoder::seek(double seconds)

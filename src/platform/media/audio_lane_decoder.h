@@ -1,4 +1,4 @@
-// The source audio of one composition audio track, decoded ahead on a thread of its own as 48 kHz
+// The source audio of one composition audio track, decoded ahead on the shared DecodingPool as 48 kHz
 // stereo float: each segment's stretch of its asset track, scaled segments played through the
 // lane's time-pitch algorithm (spectral: Rubber Band keeps the pitch; varispeed: resampled, the
 // pitch follows the speed), silence in gaps and past the end.
@@ -11,9 +11,11 @@
 
 #include "platform/media/audio_mix_input_parameters.h"
 #include "platform/media/composition_track.h"
+#include "platform/media/media_error.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tx {
 
@@ -38,6 +40,9 @@ public:
     bool read(float* const* channels, int frames, std::int64_t position);
     // Reads that came up short since construction.
     std::int64_t lateReads() const;
+    // The first source that could not be opened or read to its end (a missing or damaged file;
+    // its stretch plays as silence). Not for the real-time thread: it locks.
+    std::optional<MediaError> error() const;
 
 private:
     struct Impl;

@@ -27,6 +27,8 @@ public:
     void prepare(int maxFrames);
     void seek(double seconds);
     bool primed() const { return decoder_.primed(); }
+    // The first source that could not be read (see AudioLaneDecoder::error). Locks.
+    std::optional<MediaError> error() const { return decoder_.error(); }
     // Writes `frames` frames for composition time `seconds` into channels[0] (left) and [1]
     // (right). Real-time mode: never allocates, locks or waits; false when the source was late
     // (that part is silence).

@@ -42,6 +42,14 @@ bool AudioMixRenderer::primed() const
     return true;
 }
 
+std::optional<MediaError> AudioMixRenderer::error() const
+{
+    for (const auto& l : lanes_)
+        if (auto e = l->error())
+            return e;
+    return std::nullopt;
+}
+
 bool AudioMixRenderer::render(float* left, float* right, int frames, double seconds)
 {
     std::memset(left, 0, std::size_t(frames) * sizeof(float));

@@ -2,6 +2,7 @@
 
 #include "platform/media/ffmpeg_support.h"
 
+#include <QFileInfo>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -20,11 +21,10 @@ struct AudioStreamReader::Impl {
     SwrContext* swr = nullptr;
     int swrInRate = 0, swrInFormat = -1;
     AVChannelLayout swrInLayout {};
-    ff::PacketPtr pkt = ff::makePacket();
     ff::FramePtr frame = ff::makeFrame();
-    bool flushed = false;
+    std::optional<ff::FrameReader> reader;
     bool eof = false;
-    int consecutiveErrors = 0;
+    std::optional<MediaError> failure; // the stream is damaged where reading stopped
 
     // Converted samples waiting to be read, planar, from `pendingOffset`.
     std::vector<std::vector<float>> pending;
@@ -66,41 +66,23 @@ struct AudioStreamReader::Impl {
         return true;
     }
 
-    // Decodes one more frame into `pending`; false at the end of the stream.
+    // Decodes one more frame into `pending`; false at the end of the stream or on damage.
     bool decodeMore()
     {
-        for (;;) {
-            int rc = avcodec_receive_frame(codec.get(), frame.get());
-            if (rc == 0) {
-                consecutiveErrors = 0;
-                convert(frame.get());
-                av_frame_unref(frame.get());
-                return true;
-            }
-            if (rc == AVERROR_EOF || (rc != AVERROR(EAGAIN)) || flushed) {
-                if (!eof) {
-                    eof = true;
-                    drainSwr();
-                    return pendingFrames() > 0;
-                }
-                return false;
-            }
-            rc = av_read_frame(fmt.get(), pkt.get());
-            if (rc < 0) {
-                avcodec_send_packet(codec.get(), nullptr);
-                flushed = true;
-                continue;
-            }
-            if (pkt->stream_index == streamIndex) {
-                rc = avcodec_send_packet(codec.get(), pkt.get());
-                if (rc < 0 && rc != AVERROR(EAGAIN) && ++consecutiveErrors > 500) {
-                    av_packet_unref(pkt.get());
-                    flushed = true;
-                    continue;
-                }
-            }
-            av_packet_unref(pkt.get());
+        if (eof)
+            return false;
+        MediaError err;
+        const auto status = reader->receive(frame.get(), &err);
+        if (status == ff::FrameReader::Status::frame) {
+            convert(frame.get());
+            av_frame_unref(frame.get());
+            return true;
         }
+        if (status == ff::FrameReader::Status::failed)
+            failure = err;
+        eof = true;
+        drainSwr();
+        return pendingFrames() > 0;
     }
 
     std::size_t pendingFrames() const { return pending.empty() ? 0 : pending[0].size() - pendingOffset; }
@@ -187,6 +169,7 @@ std::unique_ptr<AudioStreamReader> AudioStreamReader::open(
     d.codec = ff::openDecoder(d.stream, 1, error);
     if (!d.codec)
         return {};
+    d.reader.emplace(d.fmt.get(), d.codec.get(), d.streamIndex, QFileInfo(path).fileName());
     d.outRate = sampleRate > 0 ? sampleRate : d.stream->codecpar->sample_rate;
     d.outChannels = channels > 0 ? channels : std::max(1, d.stream->codecpar->ch_layout.nb_channels);
     av_channel_layout_default(&d.outLayout, d.outChannels);
@@ -210,6 +193,11 @@ double AudioStreamReader::sourceSampleRate() const
 {
     return d->stream->codecpar->sample_rate;
 }
+std::optional<MediaError> AudioStreamReader::error() const
+{
+    return d->failure;
+}
+
 bool AudioStreamReader::atEnd() const
 {
     return d->eof && d->pendingFrames() == 0;
@@ -229,7 +217,9 @@ void AudioStreamReader::seek(double seconds)
     for (auto& ch : d->pending)
         ch.clear();
     d->pendingOffset = 0;
-    d->flushed = d->eof = false;
+    d->reader->reset(ts);
+    d->eof = false;
+    d->failure.reset();
     d->positioned = false;
     d->skipUntil = std::llround(seconds * d->outRate);
 }

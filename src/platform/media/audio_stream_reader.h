@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tx {
 
@@ -27,9 +28,13 @@ public:
     // The next read starts at this source time (seconds from the asset's first sample), to the
     // sample.
     void seek(double seconds);
-    // Up to `frames` frames into channels[c]; fewer only at the end of the stream (0 after it).
+    // Up to `frames` frames into channels[c]; fewer only at the end of the stream (0 after it),
+    // or where the file is damaged (then error() says why).
     int read(float* const* channels, int frames);
     bool atEnd() const;
+    // Why reading stopped short of the stream's end (a read error, a file cut short); none after a
+    // clean end. Cleared by seek().
+    std::optional<MediaError> error() const;
 
 private:
     AudioStreamReader();

@@ -2,6 +2,7 @@
 
 #include "platform/media/asset.h"
 #include "platform/media/audio_mix_renderer.h"
+#include "platform/media/default_video_composition.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
@@ -50,6 +51,15 @@ MediaError cancelledError()
 {
     return MediaError::make(0, QStringLiteral("Cancelled"));
 }
+
+// Composed frames by index, between the compositor's completions and the export thread.
+struct ComposedFrames {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<int64_t, VideoCompositionRenderer::Result> results;
+    int64_t consumed = 0; // frames taken by the writer; the feeder keeps a few requests ahead
+    bool stopFeeding = false;
+};
 
 } // namespace
 
@@ -273,27 +283,7 @@ std::optional<MediaError> ExportSession::Impl::run()
     // The video composition, or one that shows the video tracks as they are.
     VideoComposition vc;
     if (hasVideo) {
-        if (videoComposition) {
-            vc = *videoComposition;
-        } else {
-            std::vector<std::int32_t> ids;
-            for (const auto* t : composition->tracks(MediaType::video))
-                ids.push_back(t->trackID());
-            vc.renderSize = QSize(1280, 720);
-            vc.frameDuration = {1, 30};
-            for (const auto* t : composition->tracks(MediaType::video))
-                for (const auto& s : t->segments())
-                    if (s.asset)
-                        if (auto at = s.asset->track(s.sourceTrackID)) {
-                            vc.renderSize = at->naturalSize.toSize();
-                            if (at->nominalFrameRate > 0)
-                                vc.frameDuration = MediaTime::fromSeconds(1.0 / at->nominalFrameRate, 600000);
-                            goto found;
-                        }
-        found:
-            vc.instructions.push_back(
-                std::make_shared<VideoCompositionInstruction>(TimeRange {MediaTime::zero(), total}, ids));
-        }
+        vc = videoComposition ? *videoComposition : defaultVideoComposition(*composition, QSize(1280, 720));
         if (vc.renderSize.isEmpty())
             return MediaError::make(
                 MediaError::invalidArgument, QStringLiteral("The video composition has no size."));
@@ -374,27 +364,27 @@ std::optional<MediaError> ExportSession::Impl::run()
             renderer = r;
         }
         // Frames are requested ahead on a feeder thread (2 to 4 in flight) and written in order.
+        // The completions co-own the frame queue: a compositor may finish a request after this
+        // function has returned (when a cancel holds the last renderer reference, the renderer
+        // waits for its compositor on the cancelling thread instead of this one).
         constexpr int kInFlight = 4;
-        std::mutex m;
-        std::condition_variable cv;
-        std::map<int64_t, VideoCompositionRenderer::Result> results;
-        int64_t consumed = 0;
-        bool stopFeeding = false;
+        auto queue = std::make_shared<ComposedFrames>();
         std::thread feeder([&] {
             for (int64_t i = 0; i < frameCount; ++i) {
                 {
-                    std::unique_lock lock(m);
-                    cv.wait(lock, [&] { return stopFeeding || i - consumed < kInFlight; });
-                    if (stopFeeding)
+                    std::unique_lock lock(queue->mutex);
+                    queue->changed.wait(
+                        lock, [&] { return queue->stopFeeding || i - queue->consumed < kInFlight; });
+                    if (queue->stopFeeding)
                         return;
                 }
                 const MediaTime t = start + MediaTime(int64_t(std::llround(i * fd * 600000.0)), 600000);
                 const MediaTime ft
                     = vc.frameDuration.value == 1 ? start + MediaTime(i, vc.frameDuration.timescale) : t;
-                r->requestFrame(ft, [&, i](MediaTime, VideoCompositionRenderer::Result res) {
-                    std::lock_guard lock(m);
-                    results[i] = std::move(res);
-                    cv.notify_all();
+                r->requestFrame(ft, [queue, i](MediaTime, VideoCompositionRenderer::Result res) {
+                    std::lock_guard lock(queue->mutex);
+                    queue->results[i] = std::move(res);
+                    queue->changed.notify_all();
                 });
             }
         });
@@ -402,12 +392,12 @@ std::optional<MediaError> ExportSession::Impl::run()
         for (int64_t i = 0; i < frameCount && !failure; ++i) {
             VideoCompositionRenderer::Result res;
             {
-                std::unique_lock lock(m);
-                cv.wait(lock, [&] { return results.count(i) > 0; });
-                res = std::move(results[i]);
-                results.erase(i);
-                consumed = i + 1;
-                cv.notify_all();
+                std::unique_lock lock(queue->mutex);
+                queue->changed.wait(lock, [&] { return queue->results.count(i) > 0; });
+                res = std::move(queue->results[i]);
+                queue->results.erase(i);
+                queue->consumed = i + 1;
+                queue->changed.notify_all();
             }
             if (cancelRequested.load()) {
                 failure = cancelledError();
@@ -438,15 +428,14 @@ std::optional<MediaError> ExportSession::Impl::run()
             progress.store(std::min(0.999, double(i + 1) / double(frameCount)));
         }
         {
-            std::lock_guard lock(m);
-            stopFeeding = true;
-            cv.notify_all();
+            std::lock_guard lock(queue->mutex);
+            queue->stopFeeding = true;
+            queue->changed.notify_all();
         }
         if (failure)
             r->cancelAllPending();
         feeder.join();
-        // Dropping the renderer waits for requests still in the compositor, whose completions
-        // refer to the locals above.
+        // Dropping the last renderer reference waits for the requests still in the compositor.
         {
             std::lock_guard lock(mutex);
             renderer.reset();
@@ -457,6 +446,9 @@ std::optional<MediaError> ExportSession::Impl::run()
     }
     if (hasAudio && !writeAudioUntil(audioTotal))
         return failWith(err);
+    // A sound source that could not be read to its end would leave silence in the movie.
+    if (auto damaged = mixer ? mixer->error() : std::nullopt)
+        return failWith(damaged);
     if (cancelRequested.load())
         return failWith(cancelledError());
     if (!writer->finish(&err))

@@ -1,7 +1,10 @@
 #include "platform/media/ffmpeg_support.h"
 
+#include "platform/media/decoding_pool.h"
+
 #include <QFileInfo>
 #include <mutex>
+#include <vector>
 
 namespace tx::ff {
 
@@ -103,7 +106,13 @@ FormatContextPtr openInput(const QString& path, MediaError* error)
             QStringLiteral("%1 isn't a media file that can be read (%2).").arg(name, errorString(rc)));
     }
     FormatContextPtr holder(ctx);
-    rc = avformat_find_stream_info(ctx, nullptr);
+    // Probing decodes a picture to learn its size: refuse oversized ones before they are allocated.
+    std::vector<AVDictionary*> streamOpts(ctx->nb_streams, nullptr);
+    for (auto& o : streamOpts)
+        av_dict_set_int(&o, "max_pixels", MediaError::kMaxPixels, 0);
+    rc = avformat_find_stream_info(ctx, streamOpts.data());
+    for (auto& o : streamOpts)
+        av_dict_free(&o);
     if (rc < 0)
         return fail(MediaError::unreadable,
             QStringLiteral("%1 is damaged or unreadable (%2).").arg(name, errorString(rc)));
@@ -151,7 +160,8 @@ CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* err
         return {};
     }
     ctx->pkt_timebase = stream->time_base;
-    ctx->thread_count = threads;
+    ctx->max_pixels = MediaError::kMaxPixels;
+    ctx->thread_count = threads > 0 ? threads : DecodingPool::threadsPerDecoder();
     if (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS)
         ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     const int rc = avcodec_open2(ctx.get(), codec, nullptr);
@@ -162,6 +172,113 @@ CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* err
         return {};
     }
     return ctx;
+}
+
+namespace {
+// Undecodable packets or frames in a row before a stream counts as damaged beyond use.
+constexpr int kMaxBadRun = 200;
+// A stream that stops this much before its declared end was cut short, seconds. Larger than the
+// priming and edit-list trims by which a sound stream legitimately falls short.
+constexpr double kTruncationTolerance = 0.25;
+} // namespace
+
+FrameReader::FrameReader(AVFormatContext* fmt, AVCodecContext* codec, int streamIndex, QString fileName)
+    : fmt_(fmt)
+    , codec_(codec)
+    , streamIndex_(streamIndex)
+    , fileName_(std::move(fileName))
+{
+}
+
+void FrameReader::reset(int64_t target)
+{
+    flushed_ = false;
+    badRun_ = 0;
+    reachedEnd_ = target;
+    damage_.reset();
+}
+
+FrameReader::Status FrameReader::fail(const MediaError& e, MediaError* error)
+{
+    if (error)
+        *error = e;
+    return Status::failed;
+}
+
+bool FrameReader::endsEarly() const
+{
+    if (reachedEnd_ == AV_NOPTS_VALUE)
+        return false; // nothing read from the start of the file: no evidence either way
+    const AVStream* st = fmt_->streams[streamIndex_];
+    double declaredEnd = 0;
+    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        declaredEnd = toSeconds(start + st->duration, st->time_base);
+    } else if (fmt_->nb_streams == 1 && fmt_->duration > 0
+        && fmt_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        // Only a lone stream may be held to the container's length: in a file of several streams
+        // one may well end before the others.
+        const int64_t start = fmt_->start_time != AV_NOPTS_VALUE ? fmt_->start_time : 0;
+        declaredEnd = double(start + fmt_->duration) / AV_TIME_BASE;
+    } else {
+        return false;
+    }
+    return toSeconds(reachedEnd_, st->time_base) < declaredEnd - kTruncationTolerance;
+}
+
+FrameReader::Status FrameReader::receive(AVFrame* frame, MediaError* error)
+{
+    for (;;) {
+        int rc = avcodec_receive_frame(codec_, frame);
+        if (rc == 0) {
+            badRun_ = 0;
+            return Status::frame;
+        }
+        if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && flushed_)) {
+            if (damage_)
+                return fail(*damage_, error);
+            return Status::end;
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            // One frame could not be decoded (frame-threaded decoders report here): skip it.
+            if (++badRun_ > kMaxBadRun)
+                return fail(MediaError::make(MediaError::decodeFailed,
+                                QStringLiteral("%1 is damaged and can't be decoded (%2).")
+                                    .arg(fileName_, errorString(rc))),
+                    error);
+            continue;
+        }
+        rc = av_read_frame(fmt_, pkt_.get());
+        if (rc < 0) {
+            if (rc != AVERROR_EOF)
+                damage_ = MediaError::make(MediaError::decodeFailed,
+                    QStringLiteral("%1 can't be read to its end (%2).").arg(fileName_, errorString(rc)));
+            else if (endsEarly())
+                damage_ = MediaError::make(MediaError::decodeFailed,
+                    QStringLiteral("%1 is damaged: the file ends before its media does.").arg(fileName_));
+            // Drain what the decoder holds; the damage is reported after those frames.
+            avcodec_send_packet(codec_, nullptr);
+            flushed_ = true;
+            continue;
+        }
+        if (pkt_->stream_index == streamIndex_) {
+            if (pkt_->pts != AV_NOPTS_VALUE) {
+                const int64_t end = pkt_->pts + std::max<int64_t>(pkt_->duration, 0);
+                if (reachedEnd_ == AV_NOPTS_VALUE || end > reachedEnd_)
+                    reachedEnd_ = end;
+            }
+            rc = avcodec_send_packet(codec_, pkt_.get());
+            // A damaged packet is skipped; a long run of them means the stream is unusable.
+            if (rc < 0 && rc != AVERROR(EAGAIN) && ++badRun_ > kMaxBadRun) {
+                av_packet_unref(pkt_.get());
+                return fail(MediaError::make(MediaError::decodeFailed,
+                                QStringLiteral("%1 is damaged and can't be decoded (%2).")
+                                    .arg(fileName_, errorString(rc))),
+                    error);
+            }
+        }
+        av_packet_unref(pkt_.get());
+    }
 }
 
 int effectiveColorspace(AVColorSpace space, int height)

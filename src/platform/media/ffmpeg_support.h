@@ -76,8 +76,45 @@ struct InputStream {
 std::optional<InputStream> openStream(
     const QString& path, std::int32_t trackID, AVMediaType type, const char* what, MediaError* error);
 
-// A decoder for one stream; threads = 0 lets FFmpeg pick from the usable cores.
+// A decoder for one stream running `threads` threads of its own; 0 picks
+// DecodingPool::threadsPerDecoder(). Never FFmpeg's automatic count, which would start one thread
+// per core for every open decoder.
 CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* error);
+
+// Pulls the decoded frames of one stream: reads its packets, feeds the decoder and drains it at the
+// end. A clean end of the file is told from a damaged one: a read error, or a stream that stops
+// well before the end its container declares (a file cut short), fails after the frames decoded
+// before the damage have been handed out. Undecodable packets are skipped; a long run of them
+// fails. The contexts are borrowed and outlive the reader. One thread at a time.
+class FrameReader {
+public:
+    enum class Status { frame, end, failed };
+
+    FrameReader(AVFormatContext* fmt, AVCodecContext* codec, int streamIndex, QString fileName);
+
+    // The next frame into `frame` (Status::frame); Status::failed with *error set.
+    Status receive(AVFrame* frame, MediaError* error);
+    // Call after seeking the demuxer (to `target` in stream ticks) and flushing the decoder. A
+    // file that then ends before reaching the target is damaged as well.
+    void reset(int64_t target = AV_NOPTS_VALUE);
+
+private:
+    Status fail(const MediaError& e, MediaError* error);
+    // The stream stopped before the end its container declares.
+    bool endsEarly() const;
+
+    AVFormatContext* fmt_;
+    AVCodecContext* codec_;
+    int streamIndex_;
+    QString fileName_;
+    PacketPtr pkt_ = makePacket();
+    bool flushed_ = false;
+    int badRun_ = 0; // packets or frames in a row that could not be decoded
+    // How far the stream is known to reach: the latest packet end read, or the seek target, in
+    // stream ticks.
+    int64_t reachedEnd_ = AV_NOPTS_VALUE;
+    std::optional<MediaError> damage_; // reported once the frames before it are drained
+};
 
 // Seconds of a timestamp in a stream's time base.
 inline double toSeconds(int64_t ts, AVRational tb)

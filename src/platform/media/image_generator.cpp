@@ -1,9 +1,12 @@
 #include "platform/media/image_generator.h"
 
 #include "platform/media/asset.h"
+#include "platform/media/default_video_composition.h"
 #include "platform/media/video_composition_renderer.h"
 
+#include <QFileInfo>
 #include <QTransform>
+#include <cmath>
 
 namespace tx {
 
@@ -15,12 +18,17 @@ ImageGenerator::ImageGenerator(std::shared_ptr<const Composition> composition)
 ImageGenerator::ImageGenerator(const std::shared_ptr<Asset>& asset)
 {
     auto comp = std::make_shared<Composition>();
-    if (asset && asset->load()) {
-        auto video = asset->tracks(MediaType::video);
-        if (!video.empty()) {
-            auto* t = comp->addMutableTrack(MediaType::video);
-            t->insertTimeRange(video[0].timeRange, video[0], MediaTime::zero());
-        }
+    MediaError err;
+    if (!asset) {
+        sourceError_ = MediaError::make(MediaError::invalidArgument, QStringLiteral("There's no media."));
+    } else if (!asset->load(&err)) {
+        sourceError_ = err;
+    } else if (auto video = asset->tracks(MediaType::video); video.empty()) {
+        sourceError_ = MediaError::make(MediaError::invalidArgument,
+            QStringLiteral("%1 has no picture.").arg(QFileInfo(asset->path()).fileName()));
+    } else {
+        auto* t = comp->addMutableTrack(MediaType::video);
+        t->insertTimeRange(video[0].timeRange, video[0], MediaTime::zero());
     }
     composition_ = std::move(comp);
 }
@@ -35,7 +43,11 @@ void ImageGenerator::setVideoComposition(std::optional<VideoComposition> vc)
 
 void ImageGenerator::setMaximumSize(QSize size)
 {
+    if (size == maximumSize_)
+        return;
     maximumSize_ = size;
+    if (!videoComposition_)
+        renderer_.reset(); // its render size follows the maximum size
 }
 void ImageGenerator::setAppliesPreferredTrackTransform(bool apply)
 {
@@ -46,34 +58,37 @@ void ImageGenerator::ensureRenderer()
 {
     if (renderer_)
         return;
-    VideoComposition vc;
     if (videoComposition_) {
-        vc = *videoComposition_;
-    } else {
-        // Show the first video track at its own size and rate.
-        std::vector<std::int32_t> ids;
-        for (const auto* t : composition_->tracks(MediaType::video)) {
-            ids.push_back(t->trackID());
-            if (vc.renderSize.isEmpty())
-                for (const auto& s : t->segments())
-                    if (s.asset)
-                        if (auto at = s.asset->track(s.sourceTrackID)) {
-                            vc.renderSize = at->naturalSize.toSize();
-                            if (at->nominalFrameRate > 0)
-                                vc.frameDuration = MediaTime::fromSeconds(1.0 / at->nominalFrameRate, 600000);
-                            break;
-                        }
-        }
-        if (vc.renderSize.isEmpty())
-            vc.renderSize = QSize(16, 16);
-        vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
-            TimeRange {MediaTime::zero(), composition_->duration()}, ids));
+        renderer_ = std::make_unique<VideoCompositionRenderer>(composition_, *videoComposition_, 2);
+        return;
     }
-    renderer_ = std::make_unique<VideoCompositionRenderer>(composition_, vc, 2);
+    // Show the video tracks at their own size and rate, or, under a maximum size, straight at the
+    // size asked for: large pictures are converted to it when decoded, never drawn full size.
+    VideoComposition vc = defaultVideoComposition(*composition_, QSize(16, 16));
+    QSize decodeLimit;
+    if (maximumSize_.isValid() && !maximumSize_.isEmpty()) {
+        // The maximum applies to the upright picture: a quarter turn swaps the box.
+        QSize box = maximumSize_;
+        if (appliesTransform_)
+            if (auto at = firstVideoSource(*composition_))
+                if (std::abs(at->preferredTransform.b) > std::abs(at->preferredTransform.a))
+                    box.transpose();
+        if (vc.renderSize.width() > box.width() || vc.renderSize.height() > box.height()) {
+            vc.renderSize = vc.renderSize.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            decodeLimit = vc.renderSize;
+        }
+    }
+    renderer_ = std::make_unique<VideoCompositionRenderer>(composition_, vc, 2, decodeLimit);
 }
 
 QImage ImageGenerator::copyImage(MediaTime t, MediaTime* actualTime, MediaError* error)
 {
+    if (sourceError_) {
+        // The asset's own reason, not a consequence of having nothing to draw.
+        if (error)
+            *error = *sourceError_;
+        return {};
+    }
     ensureRenderer();
     auto result = renderer_->renderFrame(t);
     if (result.outcome != AsynchronousVideoCompositionRequest::Outcome::composed || !result.buffer) {

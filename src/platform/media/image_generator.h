@@ -21,12 +21,14 @@ class VideoCompositionRenderer;
 class ImageGenerator {
 public:
     explicit ImageGenerator(std::shared_ptr<const Composition> composition);
-    // Pictures of an asset's first video track.
+    // Pictures of an asset's first video track. An asset that fails to load, or has no picture,
+    // makes every copyImage() fail with that reason.
     explicit ImageGenerator(const std::shared_ptr<Asset>& asset);
     ~ImageGenerator();
 
     void setVideoComposition(std::optional<VideoComposition> videoComposition);
-    // Pictures larger than this are scaled down, keeping their aspect; empty: no limit.
+    // Pictures larger than this are scaled down, keeping their aspect; empty: no limit. Without a
+    // video composition they are decoded and drawn at that size directly.
     void setMaximumSize(QSize size);
     // Turn asset pictures upright with the track's display transform (no video composition only).
     void setAppliesPreferredTrackTransform(bool apply);
@@ -43,6 +45,7 @@ private:
     QSize maximumSize_;
     bool appliesTransform_ = false;
     std::unique_ptr<VideoCompositionRenderer> renderer_;
+    std::optional<MediaError> sourceError_; // the asset could not be loaded or has no picture
 };
 
 } // namespace tx

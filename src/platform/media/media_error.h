@@ -20,7 +20,11 @@ struct MediaError {
         encoderMissing = 5, // an export encoder is not available
         writeFailed = 6, // the output cannot be written
         invalidArgument = 7,
+        tooLarge = 8, // a picture over kMaxPixels
     };
+    // Pictures and video frames larger than this are refused rather than decoded: one frame of
+    // 100 megapixels already takes 400 MB as BGRA.
+    static constexpr long long kMaxPixels = 100'000'000;
     static MediaError make(int code, const QString& message) { return {kDomain, code, message}; }
 };
 

@@ -198,24 +198,49 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             scheduler.post([done = std::move(done), finished] { done(finished); });
     }
 
+    // Observers and sinks are called from the scheduler, never inside the call that caused them
+    // (a play() or seek() that lands at once). Each call is checked against the registrations
+    // when it runs, so one removed in between is not called.
     void fireObservers(bool all)
     {
         const double t = time();
-        std::vector<TimeObserver> due;
+        std::vector<Token> due;
         for (auto& [token, o] : observers) {
             const auto b = (long long)std::floor(t / o.interval + kFrameEpsilon);
             if (all || b != o.bucket) {
                 o.bucket = b;
-                due.push_back(o.fn);
+                due.push_back(token);
             }
         }
-        for (auto& fn : due)
-            fn(t);
+        if (due.empty())
+            return;
+        post([this, due = std::move(due), t] {
+            for (Token token : due) {
+                auto it = observers.find(token);
+                if (it != observers.end()) {
+                    const TimeObserver fn = it->second.fn; // may remove itself
+                    fn(t);
+                }
+            }
+        });
     }
 
-    void fireObserversLater()
+    void deliverFrame(const PlayerFrame& frame)
     {
-        post([this] { fireObservers(true); });
+        std::vector<Token> targets;
+        for (auto& [token, sink] : sinks)
+            targets.push_back(token);
+        if (targets.empty())
+            return;
+        post([this, targets = std::move(targets), frame] {
+            for (Token token : targets) {
+                auto it = sinks.find(token);
+                if (it != sinks.end()) {
+                    const FrameSink sink = it->second; // may remove itself
+                    sink(frame);
+                }
+            }
+        });
     }
 
     // ---- frames --------------------------------------------------------------------------
@@ -277,12 +302,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         // Composed frames behind the shown one will never be shown.
         for (auto f = frames.begin(); f != frames.end() && f->first < idx;)
             f = f->second.ready ? frames.erase(f) : std::next(f);
-        std::vector<FrameSink> targets;
-        for (auto& [token, sink] : sinks)
-            targets.push_back(sink);
-        const PlayerFrame frame = *shown;
-        for (auto& sink : targets)
-            sink(frame);
+        deliverFrame(*shown);
     }
 
     bool shows(std::int64_t idx) const { return shown && shownIdx == idx && shownGen == drawGen; }
@@ -347,7 +367,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             present(best);
         pclock.set(best == target ? s.time : double(best) * fd);
         finishSeek(true);
-        fireObserversLater();
+        fireObservers(true);
         return true;
     }
 
@@ -455,7 +475,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             if (seek) {
                 pclock.set(std::clamp(seek->time, 0.0, duration()));
                 finishSeek(true);
-                fireObserversLater();
+                fireObservers(true);
             }
             if (status == TimeControlStatus::waitingToPlay)
                 advanceStart();
@@ -563,7 +583,7 @@ void Player::setRate(double rate)
         d->phase = Impl::StartPhase::none;
         d->continuous = false;
         d->setStatus(TimeControlStatus::paused, WaitingReason::none);
-        d->fireObserversLater();
+        d->fireObservers(true);
         d->update();
         return;
     }

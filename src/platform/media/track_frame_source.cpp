@@ -1,13 +1,14 @@
 #include "platform/media/track_frame_source.h"
 
 #include "platform/media/asset.h"
+#include "platform/media/decoding_pool.h"
 #include "platform/media/video_stream_decoder.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <list>
 #include <mutex>
-#include <thread>
 
 namespace tx {
 
@@ -15,11 +16,13 @@ namespace {
 constexpr int kDecodersKept = 3;
 }
 
-struct TrackFrameSource::Impl {
+struct TrackFrameSource::Impl final : DecodingPool::Client {
     CompositionTrack track;
     MediaTime frameDuration;
     double fd; // seconds
     int ahead;
+    QSize maximumSize;
+    DecodingPool& pool = DecodingPool::shared();
 
     struct Entry {
         MediaTime t;
@@ -33,9 +36,10 @@ struct TrackFrameSource::Impl {
     MediaTime next = MediaTime::zero();
     std::uint64_t generation = 0;
     bool stop = false;
-    std::thread worker;
+    // Mirrors "not stopped and the read-ahead has room" for the pool, which must not take `mutex`.
+    std::atomic<bool> hasRoom {true};
 
-    // Worker-only: open decoders, most recently used first.
+    // Pool step only (never two at once): open decoders, most recently used first.
     struct Open {
         std::shared_ptr<Asset> asset;
         std::int32_t trackID;
@@ -44,13 +48,24 @@ struct TrackFrameSource::Impl {
     };
     std::list<Open> decoders;
 
-    Impl(const CompositionTrack& tr, MediaTime frameDur, int a)
+    Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize)
         : track(tr)
         , frameDuration(frameDur.isValid() && frameDur.value > 0 ? frameDur : MediaTime(1, 30))
         , fd(frameDuration.seconds())
         , ahead(std::max(1, a))
+        , maximumSize(maxSize)
     {
     }
+
+    // Under `mutex`; wakes the pool when room appears.
+    void updateRoom()
+    {
+        const bool room = !stop && int(ready.size()) < ahead;
+        if (room != hasRoom.exchange(room) && room)
+            pool.wake();
+    }
+
+    bool wantsWork() override { return hasRoom.load(); }
 
     Entry produce(MediaTime t)
     {
@@ -66,6 +81,8 @@ struct TrackFrameSource::Impl {
             o.decoder = VideoStreamDecoder::open(m->asset->path(), m->sourceTrackID, &err);
             if (!o.decoder)
                 o.error = err;
+            else
+                o.decoder->setMaximumSize(maximumSize);
             decoders.push_front(std::move(o));
             if (int(decoders.size()) > kDecodersKept)
                 decoders.pop_back();
@@ -85,24 +102,25 @@ struct TrackFrameSource::Impl {
         return e;
     }
 
-    void run()
+    // One frame of read-ahead, on a pool worker.
+    void step() override
     {
         std::unique_lock lock(mutex);
-        for (;;) {
-            cv.wait(lock, [&] { return stop || int(ready.size()) < ahead; });
-            if (stop)
-                return;
-            const MediaTime t = next;
-            const std::uint64_t g = generation;
-            lock.unlock();
-            Entry e = produce(t);
-            lock.lock();
-            if (g == generation) {
-                ready.push_back(std::move(e));
-                next = t + frameDuration;
-                cv.notify_all();
-            }
+        if (stop || int(ready.size()) >= ahead) {
+            updateRoom();
+            return;
         }
+        const MediaTime t = next;
+        const std::uint64_t g = generation;
+        lock.unlock();
+        Entry e = produce(t);
+        lock.lock();
+        if (g == generation) {
+            ready.push_back(std::move(e));
+            next = t + frameDuration;
+            cv.notify_all();
+        }
+        updateRoom();
     }
 
     bool near(MediaTime a, MediaTime b) const { return std::abs((a - b).seconds()) < fd * 0.5; }
@@ -120,7 +138,7 @@ struct TrackFrameSource::Impl {
         const bool farAhead = (t - first).seconds() > fd * (ahead + 1);
         if (behind || farAhead)
             reposition(t);
-        cv.notify_all(); // room was made
+        updateRoom(); // room may have been made
         return nullptr;
     }
 
@@ -129,14 +147,15 @@ struct TrackFrameSource::Impl {
         ready.clear();
         next = t;
         ++generation;
-        cv.notify_all();
+        updateRoom();
     }
 };
 
-TrackFrameSource::TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead)
-    : d(std::make_unique<Impl>(track, frameDuration, ahead))
+TrackFrameSource::TrackFrameSource(
+    const CompositionTrack& track, MediaTime frameDuration, int ahead, QSize maximumFrameSize)
+    : d(std::make_unique<Impl>(track, frameDuration, ahead, maximumFrameSize))
 {
-    d->worker = std::thread([this] { d->run(); });
+    d->pool.add(d.get());
 }
 
 TrackFrameSource::~TrackFrameSource()
@@ -144,9 +163,10 @@ TrackFrameSource::~TrackFrameSource()
     {
         std::lock_guard lock(d->mutex);
         d->stop = true;
+        d->updateRoom();
     }
     d->cv.notify_all();
-    d->worker.join();
+    d->pool.remove(d.get());
 }
 
 std::int32_t TrackFrameSource::trackID() const

@@ -1,4 +1,4 @@
-// Decoded frames of one composition video track, read ahead on a thread of its own. A consumer
+// Decoded frames of one composition video track, read ahead on the shared DecodingPool. A consumer
 // (player, export, image generator) asks for the frame at a composition time; frames along the
 // composition's frame grid from the last position are decoded before they are asked for. Asking
 // for a time behind or far ahead repositions the read-ahead there.
@@ -8,6 +8,7 @@
 #include "platform/media/media_error.h"
 #include "platform/media/pixel_buffer.h"
 
+#include <QSize>
 #include <memory>
 #include <optional>
 
@@ -15,8 +16,10 @@ namespace tx {
 
 class TrackFrameSource {
 public:
-    // The track's segments are copied; `ahead` frames are decoded in advance.
-    TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead = 6);
+    // The track's segments are copied; `ahead` frames are decoded in advance. Frames larger than
+    // `maximumFrameSize` (when not empty) are decoded straight to the size that fits it.
+    TrackFrameSource(
+        const CompositionTrack& track, MediaTime frameDuration, int ahead = 6, QSize maximumFrameSize = {});
     ~TrackFrameSource();
     TrackFrameSource(const TrackFrameSource&) = delete;
     TrackFrameSource& operator=(const TrackFrameSource&) = delete;

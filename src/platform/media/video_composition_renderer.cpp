@@ -11,21 +11,33 @@
 
 namespace tx {
 
+namespace {
+
+// Requests handed to the compositor and not yet returned. Co-owned by the renderer and by every
+// request's completion, so a completion that runs late touches only this, never the renderer.
+struct Outstanding {
+    std::mutex mutex;
+    std::condition_variable returned;
+    int count = 0;
+};
+
+} // namespace
+
 struct VideoCompositionRenderer::Impl {
     std::shared_ptr<const Composition> composition;
     VideoComposition vc;
     std::shared_ptr<VideoCompositor> compositor;
     std::shared_ptr<RenderContext> context;
     std::map<std::int32_t, std::unique_ptr<TrackFrameSource>> sources;
+    std::shared_ptr<Outstanding> outstanding = std::make_shared<Outstanding>();
 
-    std::mutex mutex;
-    std::condition_variable cv;
-    int pending = 0;
+    void start(MediaTime t, std::shared_ptr<const VideoCompositionInstruction> ins,
+        std::map<std::int32_t, PixelBufferRef> frames, Completion done);
 };
 
-VideoCompositionRenderer::VideoCompositionRenderer(
-    std::shared_ptr<const Composition> composition, VideoComposition videoComposition, int decodeAhead)
-    : d(std::make_shared<Impl>())
+VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
+    VideoComposition videoComposition, int decodeAhead, QSize maximumSourceSize)
+    : d(std::make_unique<Impl>())
 {
     d->composition = std::move(composition);
     d->vc = std::move(videoComposition);
@@ -46,7 +58,8 @@ VideoCompositionRenderer::VideoCompositionRenderer(
                 continue;
             const CompositionTrack* tr = d->composition ? d->composition->track(id) : nullptr;
             if (tr && tr->mediaType() == MediaType::video)
-                d->sources[id] = std::make_unique<TrackFrameSource>(*tr, d->vc.frameDuration, decodeAhead);
+                d->sources[id] = std::make_unique<TrackFrameSource>(
+                    *tr, d->vc.frameDuration, decodeAhead, maximumSourceSize);
         }
     }
 }
@@ -54,10 +67,15 @@ VideoCompositionRenderer::VideoCompositionRenderer(
 VideoCompositionRenderer::~VideoCompositionRenderer()
 {
     cancelAllPending();
-    std::unique_lock lock(d->mutex);
-    // Requests hold only the shared state, so a compositor that finishes late is harmless; still,
-    // give it a moment so buffers return to their pools in order.
-    d->cv.wait_for(lock, std::chrono::seconds(5), [&] { return d->pending == 0; });
+    {
+        // However long the compositor takes: its worker may still be finishing a request, and
+        // each request's `done` must have returned before its caller's state can go.
+        std::unique_lock lock(d->outstanding->mutex);
+        d->outstanding->returned.wait(lock, [&] { return d->outstanding->count == 0; });
+    }
+    // The read-ahead threads stop before the compositor goes, both here on the owner's thread.
+    d->sources.clear();
+    d->compositor.reset();
 }
 
 const VideoComposition& VideoCompositionRenderer::videoComposition() const
@@ -69,32 +87,27 @@ std::shared_ptr<VideoCompositor> VideoCompositionRenderer::compositor() const
     return d->compositor;
 }
 
-namespace {
-
-void start(const std::shared_ptr<VideoCompositionRenderer::Impl>& d, MediaTime t,
+void VideoCompositionRenderer::Impl::start(MediaTime t,
     std::shared_ptr<const VideoCompositionInstruction> ins, std::map<std::int32_t, PixelBufferRef> frames,
-    VideoCompositionRenderer::Completion done)
+    Completion done)
 {
     {
-        std::lock_guard lock(d->mutex);
-        ++d->pending;
+        std::lock_guard lock(outstanding->mutex);
+        ++outstanding->count;
     }
-    std::weak_ptr<VideoCompositionRenderer::Impl> weak = d;
-    auto completion = [weak, done = std::move(done)](MediaTime time, VideoCompositionRenderer::Result r) {
-        if (done)
-            done(time, std::move(r));
-        if (auto s = weak.lock()) {
-            std::lock_guard lock(s->mutex);
-            --s->pending;
-            s->cv.notify_all();
-        }
+    // Runs on whichever thread finishes the request. The caller's callback, and everything it
+    // captured, is gone before the request counts as returned.
+    auto completion = [out = outstanding, done = std::move(done)](MediaTime time, Result r) mutable {
+        if (auto fn = std::move(done))
+            fn(time, std::move(r));
+        std::lock_guard lock(out->mutex);
+        --out->count;
+        out->returned.notify_all();
     };
     auto request = std::make_shared<AsynchronousVideoCompositionRequest>(
-        t, std::move(ins), std::move(frames), d->context, std::move(completion));
-    d->compositor->startRequest(std::move(request));
+        t, std::move(ins), std::move(frames), context, std::move(completion));
+    compositor->startRequest(std::move(request));
 }
-
-} // namespace
 
 void VideoCompositionRenderer::requestFrame(MediaTime t, Completion done)
 {
@@ -110,9 +123,16 @@ void VideoCompositionRenderer::requestFrame(MediaTime t, Completion done)
     if (ins->requiredSourceTrackIDs)
         for (auto id : *ins->requiredSourceTrackIDs) {
             auto it = d->sources.find(id);
-            frames[id] = it == d->sources.end() ? nullptr : it->second->frameAt(t);
+            MediaError sourceError; // stays empty for a gap
+            frames[id] = it == d->sources.end() ? nullptr : it->second->frameAt(t, &sourceError);
+            if (!frames[id] && !sourceError.domain.isEmpty()) {
+                // A source that cannot be decoded (a damaged file) fails the frame rather than
+                // being drawn as a gap.
+                done(t, Result {AsynchronousVideoCompositionRequest::Outcome::failed, {}, sourceError});
+                return;
+            }
         }
-    start(d, t, std::move(ins), std::move(frames), std::move(done));
+    d->start(t, std::move(ins), std::move(frames), std::move(done));
 }
 
 bool VideoCompositionRenderer::requestFrameWithoutWaiting(MediaTime t, Completion done)
@@ -135,7 +155,7 @@ bool VideoCompositionRenderer::requestFrameWithoutWaiting(MediaTime t, Completio
             complete = complete && f.has_value();
             frames[id] = f ? *f : nullptr;
         }
-    start(d, t, std::move(ins), std::move(frames), std::move(done));
+    d->start(t, std::move(ins), std::move(frames), std::move(done));
     return complete;
 }
 
@@ -167,8 +187,8 @@ void VideoCompositionRenderer::cancelAllPending()
 
 int VideoCompositionRenderer::pendingRequests() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->pending;
+    std::lock_guard lock(d->outstanding->mutex);
+    return d->outstanding->count;
 }
 
 } // namespace tx

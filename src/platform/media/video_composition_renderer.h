@@ -1,8 +1,13 @@
 // Draws frames of a composition through its video composition: for a composition time it finds
 // the instruction, waits for the decoded frames of the instruction's source tracks (each track
-// decodes ahead on its own thread, see TrackFrameSource), and hands an asynchronous request to the
-// custom compositor. The player, the export session and the image generator pull frames this
-// way; callers keep 2 to 4 requests in flight.
+// decodes ahead in the shared decoding pool, see TrackFrameSource), and hands an asynchronous
+// request to the custom compositor. The player, the export session and the image generator pull
+// frames this way; callers keep 2 to 4 requests in flight.
+//
+// Lifetime: a request's completion refers only to a small counter of outstanding requests, never
+// to the renderer or its compositor. The renderer's owner therefore drops the compositor on its
+// own thread, once every request it was given has returned, and never on the compositor's worker
+// (so a compositor may join its worker thread in its destructor).
 #pragma once
 
 #include "platform/media/asynchronous_video_composition_request.h"
@@ -20,14 +25,21 @@ public:
     using Result = AsynchronousVideoCompositionRequest::Result;
     using Completion = AsynchronousVideoCompositionRequest::Completion;
 
+    // Source frames larger than `maximumSourceSize` (when not empty) are decoded straight to the
+    // size that fits it, for pictures drawn small.
     VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
-        VideoComposition videoComposition, int decodeAhead = 6);
+        VideoComposition videoComposition, int decodeAhead = 6, QSize maximumSourceSize = {});
+    // Cancels what the compositor still holds and waits, without a time limit, until every
+    // request has finished and its `done` has returned; then destroys the compositor here.
     ~VideoCompositionRenderer();
+    VideoCompositionRenderer(const VideoCompositionRenderer&) = delete;
+    VideoCompositionRenderer& operator=(const VideoCompositionRenderer&) = delete;
 
     const VideoComposition& videoComposition() const;
     std::shared_ptr<VideoCompositor> compositor() const;
 
-    // Gathers t's source frames (blocking while they decode) and starts the compositor's request.
+    // Gathers t's source frames (blocking while they decode) and starts the compositor's request;
+    // a source that fails to decode fails the request with its error.
     // `done` runs exactly once, on whichever thread the compositor finishes on.
     void requestFrame(MediaTime t, Completion done);
     // As requestFrame, waiting for the result.
@@ -42,10 +54,9 @@ public:
     // Requests started and not finished yet.
     int pendingRequests() const;
 
-    struct Impl; // internal; public so the completion helpers can name it
-
 private:
-    std::shared_ptr<Impl> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace tx

@@ -2,6 +2,7 @@
 
 #include "platform/media/ffmpeg_support.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace tx {
@@ -19,7 +20,6 @@ struct VideoStreamDecoder::Impl {
     AVStream* stream = nullptr;
     int streamIndex = -1;
     double origin = 0; // seconds of the asset's first sample in the stream's clock
-    ff::PacketPtr pkt = ff::makePacket();
     ff::FramePtr cur = ff::makeFrame(); // last frame decoded, its start in curStart
     ff::FramePtr next = ff::makeFrame();
     double curStart = -1e300;
@@ -27,11 +27,13 @@ struct VideoStreamDecoder::Impl {
     bool hasNext = false;
     double nextStart = 0;
     bool eof = false; // no more frames after `next`
-    bool flushed = false;
     PixelBufferRef converted; // BGRA of `cur`
     ff::BgraConverter converter;
     std::unique_ptr<PixelBufferPool> pool;
-    int consecutiveErrors = 0;
+    std::optional<ff::FrameReader> reader;
+    std::optional<MediaError> failure; // the stream is damaged past `cur`
+    QSize maximumSize; // empty: frames keep their own size
+    QString fileName;
 
     double frameSeconds(const AVFrame* f) const
     {
@@ -43,37 +45,32 @@ struct VideoStreamDecoder::Impl {
         return ff::toSeconds(ts, stream->time_base) - origin;
     }
 
-    // Decodes the next frame into `next`; false at the end or on a fatal error.
+    // Decodes the next frame into `next`; false at the end of the stream or on damage (then
+    // `failure` says why).
     bool decodeNext()
     {
-        for (;;) {
-            int rc = avcodec_receive_frame(codec.get(), next.get());
-            if (rc == 0) {
-                consecutiveErrors = 0;
-                return true;
-            }
-            if (rc == AVERROR_EOF)
-                return false;
-            if (rc != AVERROR(EAGAIN))
-                return false;
-            if (flushed)
-                return false;
-            rc = av_read_frame(fmt.get(), pkt.get());
-            if (rc < 0) {
-                avcodec_send_packet(codec.get(), nullptr);
-                flushed = true;
-                continue;
-            }
-            if (pkt->stream_index == streamIndex) {
-                rc = avcodec_send_packet(codec.get(), pkt.get());
-                // Damaged packets are skipped; a long run of them ends the stream.
-                if (rc < 0 && rc != AVERROR(EAGAIN) && ++consecutiveErrors > 200) {
-                    av_packet_unref(pkt.get());
-                    return false;
-                }
-            }
-            av_packet_unref(pkt.get());
+        if (failure)
+            return false;
+        MediaError err;
+        switch (reader->receive(next.get(), &err)) {
+        case ff::FrameReader::Status::frame:
+            return true;
+        case ff::FrameReader::Status::end:
+            return false;
+        case ff::FrameReader::Status::failed:
+            failure = err;
+            return false;
         }
+        return false;
+    }
+
+    QSize outputSize(const AVFrame* f) const
+    {
+        const QSize own(f->width, f->height);
+        if (maximumSize.isEmpty()
+            || (own.width() <= maximumSize.width() && own.height() <= maximumSize.height()))
+            return own;
+        return own.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
 
     void seekTo(double seconds)
@@ -81,8 +78,10 @@ struct VideoStreamDecoder::Impl {
         const int64_t ts = int64_t(std::floor((seconds + origin) / av_q2d(stream->time_base)));
         av_seek_frame(fmt.get(), streamIndex, ts, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec.get());
+        reader->reset(ts);
+        failure.reset();
         hasCur = hasNext = false;
-        eof = flushed = false;
+        eof = false;
         curStart = -1e300;
         converted.reset();
     }
@@ -101,6 +100,8 @@ struct VideoStreamDecoder::Impl {
         for (;;) {
             if (!hasNext) {
                 if (eof || !decodeNext()) {
+                    if (failure)
+                        return false; // damaged after `cur`: not the real last frame
                     eof = true;
                     return true; // the last frame stays on screen
                 }
@@ -140,7 +141,17 @@ std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
     d.codec = ff::openDecoder(d.stream, threads, error);
     if (!d.codec)
         return {};
+    d.fileName = QFileInfo(path).fileName();
+    d.reader.emplace(d.fmt.get(), d.codec.get(), d.streamIndex, d.fileName);
     return dec;
+}
+
+void VideoStreamDecoder::setMaximumSize(QSize size)
+{
+    if (size == d->maximumSize)
+        return;
+    d->maximumSize = size;
+    d->converted.reset();
 }
 
 int VideoStreamDecoder::width() const
@@ -163,14 +174,14 @@ PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, do
     }
     if (!d->advanceTo(seconds) || !d->hasCur) {
         if (error)
-            *error
-                = MediaError::make(MediaError::decodeFailed, QStringLiteral("No picture could be decoded."));
+            *error = d->failure.value_or(MediaError::make(MediaError::decodeFailed,
+                QStringLiteral("No picture could be decoded from %1.").arg(d->fileName)));
         return {};
     }
     if (frameStart)
         *frameStart = d->curStart;
     if (!d->converted) {
-        const QSize size(d->cur->width, d->cur->height);
+        const QSize size = d->outputSize(d->cur.get());
         if (!d->pool || d->pool->size() != size)
             d->pool = std::make_unique<PixelBufferPool>(size, 12);
         auto buf = d->pool->get();

@@ -6,6 +6,7 @@
 #include "platform/media/media_error.h"
 #include "platform/media/pixel_buffer.h"
 
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -14,18 +15,25 @@ namespace tx {
 
 class VideoStreamDecoder {
 public:
-    // trackID as in AssetTrack (stream index + 1). threads 0: as many as FFmpeg likes.
+    // trackID as in AssetTrack (stream index + 1). threads 0: DecodingPool::threadsPerDecoder().
     static std::unique_ptr<VideoStreamDecoder> open(
         const QString& path, std::int32_t trackID, MediaError* error, int threads = 0);
     ~VideoStreamDecoder();
 
     // The frame on screen at `seconds` of source time (measured from the asset's first sample):
     // the last frame starting at or before it, or the first frame when it lies before that. Null
-    // when nothing can be decoded. `frameStart` receives the frame's own start time.
+    // when nothing can be decoded, or when the file is damaged before `seconds` (a file cut short
+    // fails past its last good frame rather than repeating it). `frameStart` receives the frame's
+    // own start time.
     // Converting to BGRA is skipped when the same frame is asked for again (the same buffer
     // comes back).
     PixelBufferRef frameAt(double seconds, MediaError* error = nullptr, double* frameStart = nullptr);
 
+    // Frames larger than `size` are converted straight to the largest size that fits it, keeping
+    // their aspect (thumbnails of large pictures); empty: their own size.
+    void setMaximumSize(QSize size);
+
+    // The stream's own size.
     int width() const;
     int height() const;
 

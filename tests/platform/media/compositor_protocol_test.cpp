@@ -1,3 +1,4 @@
+#include "holding_compositor.h"
 #include "media_fixtures.h"
 
 #include "platform/media/asset.h"
@@ -5,8 +6,10 @@
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace tx;
@@ -140,4 +143,98 @@ TEST(CompositorProtocol, InstructionWithoutTracksHasNoRequiredTracks)
     EXPECT_EQ(none.passthroughTrackID, 0);
     EXPECT_TRUE(none.containsTweening);
     EXPECT_FALSE(none.enablePostProcessing);
+}
+
+namespace {
+
+// A video composition with one instruction over [0, 2) s that needs no source track, so a
+// renderer is cheap to make, drawn by a HoldingCompositor that shares `probe`.
+VideoComposition holdingComposition(double holdFrom, std::shared_ptr<fx::HoldingCompositor::Probe> probe,
+    std::function<void(fx::HoldingCompositor&)> setUp = {})
+{
+    VideoComposition vc;
+    vc.renderSize = {16, 16};
+    vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
+        TimeRange {MediaTime::zero(), MediaTime(2, 1)}, std::vector<std::int32_t> {}));
+    vc.customVideoCompositorFactory = [holdFrom, probe, setUp] {
+        auto c = std::make_shared<fx::HoldingCompositor>(holdFrom, probe);
+        if (setUp)
+            setUp(*c);
+        return c;
+    };
+    return vc;
+}
+
+// Lifetime races need many tries to show; today's fault shows within the first hundred.
+constexpr int kRounds = 300;
+
+} // namespace
+
+// The owner lets go of the renderer the instant its request has returned, while the compositor's
+// worker may still be inside the completion: the compositor must still be destroyed by the owner,
+// never on its own worker (which would join itself). The window is narrow, so the owner spins on
+// the request count rather than sleeping on a signal, and it is tried many times.
+TEST(CompositorLifetime, CompositorIsNeverDestroyedOnItsOwnWorker)
+{
+    auto comp = std::make_shared<Composition>();
+    for (int round = 0; round < kRounds; ++round) {
+        auto probe = std::make_shared<fx::HoldingCompositor::Probe>();
+        auto renderer = std::make_unique<VideoCompositionRenderer>(comp, holdingComposition(10.0, probe));
+        std::atomic<bool> composed {false};
+        renderer->requestFrame(MediaTime(round % 60, 30), [&](MediaTime, VideoCompositionRenderer::Result r) {
+            composed = r.outcome == AsynchronousVideoCompositionRequest::Outcome::composed;
+        });
+        while (renderer->pendingRequests() > 0)
+            std::this_thread::yield();
+        renderer.reset();
+        ASSERT_TRUE(composed) << "round " << round;
+        ASSERT_TRUE(probe->destroyed) << "round " << round << ": the owner's reset left the compositor alive";
+        ASSERT_FALSE(probe->destroyedOnItsWorker) << "round " << round;
+    }
+}
+
+// A compositor that finishes the frames it started before honouring a cancel: the owner's
+// destruction waits for them, however long that takes, and only then destroys the compositor.
+TEST(CompositorLifetime, DestructionWaitsForEveryOutstandingRequest)
+{
+    auto probe = std::make_shared<fx::HoldingCompositor::Probe>();
+    fx::HoldingCompositor* compositor = nullptr;
+    auto renderer = std::make_unique<VideoCompositionRenderer>(
+        std::make_shared<Composition>(), holdingComposition(0.0, probe, [&](fx::HoldingCompositor& c) {
+            c.setFinishesHeldFramesBeforeCancelling(true);
+            compositor = &c;
+        }));
+    ASSERT_TRUE(compositor);
+
+    std::mutex m;
+    std::vector<std::string> events;
+    auto log = [&](std::string e) {
+        std::lock_guard lock(m);
+        events.push_back(std::move(e));
+    };
+    for (int i = 0; i < 3; ++i)
+        renderer->requestFrame(MediaTime(i, 30), [&, i](MediaTime, VideoCompositionRenderer::Result r) {
+            log("frame " + std::to_string(i)
+                + (r.outcome == AsynchronousVideoCompositionRequest::Outcome::composed ? " composed"
+                                                                                       : " other"));
+        });
+    ASSERT_TRUE(compositor->waitUntilHolding(3));
+
+    // The owner's thread cancels, then waits; the compositor lets the frames go only after it has
+    // seen the cancel.
+    std::promise<void> cancelled;
+    compositor->setOnFirstCancel([&] { cancelled.set_value(); });
+    std::thread owner([&] {
+        renderer.reset();
+        log(probe->destroyed ? "owner done, compositor destroyed" : "owner done, compositor alive");
+    });
+    cancelled.get_future().wait();
+    EXPECT_FALSE(probe->destroyed) << "destroyed with requests outstanding";
+    compositor->release();
+    owner.join();
+
+    EXPECT_FALSE(probe->destroyedOnItsWorker);
+    const std::vector<std::string> expected {
+        "frame 0 composed", "frame 1 composed", "frame 2 composed", "owner done, compositor destroyed"};
+    EXPECT_EQ(events, expected);
 }

@@ -1,3 +1,4 @@
+#include "holding_compositor.h"
 #include "media_fixtures.h"
 #include "pass_through_compositor.h"
 
@@ -8,9 +9,12 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace tx;
 namespace fx = tx::test::media;
@@ -131,79 +135,7 @@ TEST(ExportSession, OddRenderSizeIsPaddedToEvenFor420Codecs)
     }
 }
 
-TEST(ExportSession, CancelMidwayEndsCancelledWithoutErrorAndNoFile)
-{
-    auto dir = tx::test::makeTempDir();
-    Fixture f(fx::clipAV());
-    auto session = ExportSession::make(f.composition, ExportSession::Preset::appleProRes422LPCM);
-    const QString out = dir->path() + "/cancel.mov";
-    session->setOutputPath(out);
-    session->setVideoComposition(f.videoComposition);
-    std::mutex m;
-    std::condition_variable cv;
-    bool started = false;
-    // Cancel as soon as the export has written something.
-    session->exportAsynchronously({});
-    {
-        std::unique_lock lock(m);
-        for (int i = 0;
-             i < 2000 && session->progress() <= 0.0 && session->status() != ExportSession::Status::completed;
-             ++i)
-            cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return started; });
-    }
-    session->cancelExport();
-    session->waitUntilFinished();
-    if (session->status() == ExportSession::Status::completed)
-        GTEST_SKIP() << "the export finished before it could be cancelled";
-    EXPECT_EQ(session->status(), ExportSession::Status::cancelled);
-    EXPECT_FALSE(session->error().has_value());
-    EXPECT_FALSE(QFileInfo::exists(out));
-}
-
 namespace {
-
-// Composes the frames before `holdFrom` at once and keeps every later request unfinished until
-// it is cancelled, so an export is stopped mid-way at a known point.
-class HoldingCompositor : public VideoCompositor {
-public:
-    explicit HoldingCompositor(double holdFrom)
-        : holdFrom_(holdFrom)
-    {
-    }
-    void renderContextChanged(std::shared_ptr<RenderContext> context) override
-    {
-        std::lock_guard lock(mutex_);
-        context_ = std::move(context);
-    }
-    void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
-    {
-        std::unique_lock lock(mutex_);
-        if (request->compositionTime().seconds() >= holdFrom_) {
-            held_.push_back(std::move(request));
-            return;
-        }
-        auto out = context_->newPixelBuffer();
-        lock.unlock();
-        out->fill(0xff202020u);
-        request->finish(std::move(out));
-    }
-    void cancelAllPendingVideoCompositionRequests() override
-    {
-        std::vector<std::shared_ptr<AsynchronousVideoCompositionRequest>> held;
-        {
-            std::lock_guard lock(mutex_);
-            held.swap(held_);
-        }
-        for (auto& r : held)
-            r->finishCancelledRequest();
-    }
-
-private:
-    double holdFrom_;
-    std::mutex mutex_;
-    std::shared_ptr<RenderContext> context_;
-    std::vector<std::shared_ptr<AsynchronousVideoCompositionRequest>> held_;
-};
 
 // Waits for the completion handler, at most a few seconds, so a session that never ends fails
 // the test instead of hanging it.
@@ -212,33 +144,104 @@ bool completesSoon(std::future<void>& f)
     return f.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 }
 
+// How the compositor meets the cancel of an export that waits on a held frame.
+enum class CancelWay {
+    honoured, // the held frames end as cancelled at once
+    afterStartedFrames, // the held frames are composed first, then the export stops
+    lateAfterTheExportEnded, // the frame the export waits on is composed; the others only once
+                             // the export has ended, while the cancelling call still holds on
+};
+
+struct CancelCase {
+    const char* name;
+    ExportSession::Preset preset;
+    const char* file;
+    CancelWay way;
+};
+
+class ExportCancel : public testing::TestWithParam<CancelCase> { };
+
 } // namespace
 
-TEST(ExportSession, CancelWhileTheCompositorHoldsAFrameEndsCancelled)
+// The compositor holds every frame from 0.5 s on, so the cancel always lands mid-way, while the
+// export waits on a frame.
+TEST_P(ExportCancel, EndsCancelledWithoutErrorOrFileAndTheCompositorOutlivesNoRequest)
 {
+    const CancelCase& c = GetParam();
     auto dir = tx::test::makeTempDir();
     Fixture f(fx::clipAV());
-    f.videoComposition.customVideoCompositorFactory = [] { return std::make_shared<HoldingCompositor>(0.5); };
-    auto session = ExportSession::make(f.composition, ExportSession::Preset::highestQuality);
-    const QString out = dir->path() + "/held.mp4";
+    auto probe = std::make_shared<fx::HoldingCompositor::Probe>();
+    std::promise<fx::HoldingCompositor*> made;
+    f.videoComposition.customVideoCompositorFactory = [&made, probe] {
+        auto compositor = std::make_shared<fx::HoldingCompositor>(0.5, probe);
+        made.set_value(compositor.get());
+        return compositor;
+    };
+    auto session = ExportSession::make(f.composition, c.preset);
+    ASSERT_TRUE(session);
+    const QString out = dir->path() + "/" + c.file;
     session->setOutputPath(out);
     session->setVideoComposition(f.videoComposition);
     session->setEncoderSpeed("ultrafast");
     std::promise<void> ended;
-    auto endedF = ended.get_future();
-    session->exportAsynchronously([&] { ended.set_value(); });
-    // The frames before 0.5 s are written; then the export waits on the held frame.
-    for (int i = 0; i < 4000 && session->progress() < 14.0 / 60.0; ++i)
-        endedF.wait_for(std::chrono::milliseconds(5));
-    ASSERT_GE(session->progress(), 14.0 / 60.0);
+    auto endedF = ended.get_future().share();
+    std::atomic<int> completions {0};
+    session->exportAsynchronously([&] {
+        ++completions;
+        ended.set_value();
+    });
+
+    auto madeF = made.get_future();
+    ASSERT_EQ(madeF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    fx::HoldingCompositor& compositor = *madeF.get();
+    // The export keeps four frames in flight: 15 (which it waits on) to 18.
+    ASSERT_TRUE(compositor.waitUntilHolding(4));
+    EXPECT_EQ(compositor.heldTimes().front(), 0.5);
     EXPECT_EQ(session->status(), ExportSession::Status::exporting);
-    session->cancelExport();
-    ASSERT_TRUE(completesSoon(endedF));
+    EXPECT_GE(session->progress(), 14.0 / 60.0);
+    EXPECT_LE(session->progress(), 15.0 / 60.0);
+
+    switch (c.way) {
+    case CancelWay::honoured:
+        session->cancelExport();
+        break;
+    case CancelWay::afterStartedFrames:
+        compositor.setFinishesHeldFramesBeforeCancelling(true);
+        session->cancelExport();
+        compositor.release();
+        break;
+    case CancelWay::lateAfterTheExportEnded:
+        compositor.setFinishesHeldFramesBeforeCancelling(true);
+        compositor.setOnFirstCancel([&] {
+            compositor.release(1);
+            EXPECT_EQ(endedF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+            compositor.release();
+        });
+        session->cancelExport();
+        break;
+    }
+    ASSERT_EQ(endedF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     session->waitUntilFinished();
     EXPECT_EQ(session->status(), ExportSession::Status::cancelled);
     EXPECT_FALSE(session->error().has_value());
     EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(completions.load(), 1);
+    // Every request came back, and the compositor went on the owner's side.
+    session.reset();
+    EXPECT_TRUE(probe->destroyed);
+    EXPECT_FALSE(probe->destroyedOnItsWorker);
+    EXPECT_GE(probe->finished.load(), 19);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeldFrame, ExportCancel,
+    testing::Values(CancelCase {"HonouredProRes", ExportSession::Preset::appleProRes422LPCM, "cancel.mov",
+                        CancelWay::honoured},
+        CancelCase {"HonouredH264", ExportSession::Preset::highestQuality, "cancel.mp4", CancelWay::honoured},
+        CancelCase {"AfterStartedFrames", ExportSession::Preset::highestQuality, "started.mp4",
+            CancelWay::afterStartedFrames},
+        CancelCase {"LateAfterTheExportEnded", ExportSession::Preset::highestQuality, "late.mp4",
+            CancelWay::lateAfterTheExportEnded}),
+    [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 TEST(ExportSession, CancelBeforeStartStillEndsAndRunsTheCompletion)
 {
@@ -269,18 +272,46 @@ TEST(ExportSession, CompletionMayHoldTheLastReferenceToItsSession)
     session->setTimeRange(TimeRange {MediaTime::zero(), MediaTime(1, 10)});
     std::promise<ExportSession::Status> ended;
     auto endedF = ended.get_future();
+    auto released = std::make_shared<std::promise<void>>();
+    auto releasedF = released->get_future();
     std::weak_ptr<ExportSession> weak = session;
     // The handler keeps the session alive until it has run; the session then dies on its own
-    // export thread.
-    session->exportAsynchronously([session, &ended] { ended.set_value(session->status()); });
+    // export thread, as the handler is let go. `gone` is declared first so it goes last and
+    // tells when the handler's reference has been given up.
+    struct Held {
+        std::shared_ptr<void> gone;
+        std::shared_ptr<ExportSession> session;
+    };
+    Held held {std::shared_ptr<void>(nullptr, [released](void*) { released->set_value(); }), session};
+    session->exportAsynchronously(
+        [held = std::move(held), &ended] { ended.set_value(held.session->status()); });
     session.reset();
     ASSERT_EQ(endedF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(endedF.get(), ExportSession::Status::completed);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!weak.expired() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    ASSERT_EQ(releasedF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_TRUE(weak.expired());
 }
+
+namespace {
+
+// Passes frames through, and first calls `onRequest` for every frame asked of it.
+class ObservingCompositor : public fx::PassThroughCompositor {
+public:
+    explicit ObservingCompositor(std::function<void()> onRequest)
+        : onRequest_(std::move(onRequest))
+    {
+    }
+    void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
+    {
+        onRequest_();
+        PassThroughCompositor::startRequest(std::move(request));
+    }
+
+private:
+    std::function<void()> onRequest_;
+};
+
+} // namespace
 
 TEST(ExportSession, ProgressRisesToExactlyOne)
 {
@@ -288,26 +319,30 @@ TEST(ExportSession, ProgressRisesToExactlyOne)
     Fixture f(fx::clipAV());
     auto session = ExportSession::make(f.composition, ExportSession::Preset::highestQuality);
     session->setOutputPath(dir->path() + "/p.mp4");
+    // Progress is read each time the export asks for a frame, so after every frame written.
+    std::mutex m;
+    std::vector<double> samples;
+    ExportSession* observed = session.get();
+    f.videoComposition.customVideoCompositorFactory = [&] {
+        return std::make_shared<ObservingCompositor>([&] {
+            const double p = observed->progress();
+            std::lock_guard lock(m);
+            samples.push_back(p);
+        });
+    };
     session->setVideoComposition(f.videoComposition);
     session->setEncoderSpeed("ultrafast");
-    std::vector<double> samples;
-    std::atomic<bool> done {false};
-    session->exportAsynchronously([&] { done = true; });
-    std::mutex m;
-    std::condition_variable cv;
-    while (!done) {
-        samples.push_back(session->progress());
-        std::unique_lock lock(m);
-        cv.wait_for(lock, std::chrono::milliseconds(2));
-    }
+    session->exportAsynchronously({});
     session->waitUntilFinished();
-    samples.push_back(session->progress());
     ASSERT_EQ(session->status(), ExportSession::Status::completed);
+    std::lock_guard lock(m);
+    ASSERT_FALSE(samples.empty());
+    samples.push_back(session->progress());
     for (std::size_t i = 1; i < samples.size(); ++i)
         EXPECT_GE(samples[i], samples[i - 1]);
     EXPECT_EQ(samples.back(), 1.0);
     for (std::size_t i = 0; i + 1 < samples.size(); ++i)
-        EXPECT_LT(samples[i], 1.0 + 1e-12);
+        EXPECT_LT(samples[i], 1.0);
 }
 
 TEST(ExportSession, CannotBeMadeWithoutWhatThePresetWrites)

@@ -2,10 +2,14 @@
 
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tx::test::media {
 
@@ -16,15 +20,55 @@ std::unique_ptr<QTemporaryDir>& dir()
     return d;
 }
 
-QString made(const QString& name, const QStringList& args)
+QString inDir(const QString& name)
 {
-    static std::mutex m;
-    std::lock_guard lock(m);
-    const QString path = fixtureDir() + "/" + name;
-    if (!QFileInfo::exists(path))
-        makeMedia(path, args);
-    return path;
+    return fixtureDir() + "/" + name;
 }
+
+struct MadeFile {
+    const char* name;
+    QStringList args;
+};
+
+// In order: a file may be made from one listed before it.
+std::vector<MadeFile> madeFiles()
+{
+    return {
+        {"av.mp4",
+            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=2", "-f", "lavfi", "-i",
+                "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2", "-c:v", "libx264", "-preset",
+                "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}},
+        {"plain.mov",
+            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=1", "-c:v", "libx264", "-preset",
+                "veryfast", "-pix_fmt", "yuv420p"}},
+        // The rotation tag is written only when the stream is copied, hence two steps.
+        {"rot.mov", {"-i", inDir("plain.mov"), "-c", "copy", "-metadata:s:v:0", "rotate=90"}},
+        {"tone.wav",
+            {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "2", "-c:a",
+                "pcm_s16le"}},
+        {"index-first.mp4",
+            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=4", "-f", "lavfi", "-i",
+                "sine=frequency=440:sample_rate=48000:duration=4", "-ac", "2", "-c:v", "libx264", "-preset",
+                "veryfast", "-pix_fmt", "yuv420p", "-g", "15", "-c:a", "aac", "-shortest", "-movflags",
+                "+faststart"}},
+    };
+}
+
+// Makes the shared files on the main thread before the first test, while no other thread of
+// ours runs and no lock is held: ffmpeg is started by forking, and ThreadSanitizer loses track of
+// the main thread's locks after a fork made while one was held, then reports races that are not.
+class MakeSharedFiles : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        for (const auto& f : madeFiles())
+            ASSERT_TRUE(makeMedia(inDir(f.name), f.args)) << "could not make " << f.name;
+    }
+};
+
+[[maybe_unused]] testing::Environment* const makeSharedFiles
+    = testing::AddGlobalTestEnvironment(new MakeSharedFiles);
+
 } // namespace
 
 QString fixtureDir()
@@ -34,26 +78,92 @@ QString fixtureDir()
 
 QString clipAV()
 {
-    return made("av.mp4",
-        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=2", "-f", "lavfi", "-i",
-            "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2", "-c:v", "libx264", "-preset",
-            "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    return inDir("av.mp4");
 }
 
 QString clipRotated()
 {
-    // The rotation tag is written only when the stream is copied, hence two steps.
-    const QString plain = made("plain.mov",
-        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=1", "-c:v", "libx264", "-preset",
-            "veryfast", "-pix_fmt", "yuv420p"});
-    return made("rot.mov", {"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+    return inDir("rot.mov");
 }
 
 QString toneWav()
 {
-    return made("tone.wav",
-        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "2", "-c:a",
-            "pcm_s16le"});
+    return inDir("tone.wav");
+}
+
+QString clipIndexFirst()
+{
+    return inDir("index-first.mp4");
+}
+
+QString cutShort(const QString& path, double fraction, const QString& name)
+{
+    static std::mutex m;
+    std::lock_guard lock(m);
+    const QString out = fixtureDir() + "/" + name;
+    if (QFileInfo::exists(out))
+        return out;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    QFile cut(out);
+    if (!cut.open(QIODevice::WriteOnly))
+        return {};
+    cut.write(bytes.left(qsizetype(double(bytes.size()) * fraction)));
+    return out;
+}
+
+namespace {
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& out, quint32 v)
+{
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& body)
+{
+    appendBigEndian(out, quint32(body.size()));
+    const QByteArray typed = QByteArray(type) + body;
+    out.append(typed);
+    appendBigEndian(out, crc32(typed));
+}
+
+} // namespace
+
+QString pngClaiming(quint32 width, quint32 height, const QString& name)
+{
+    const QString path = fixtureDir() + "/" + name;
+    QByteArray ihdr;
+    appendBigEndian(ihdr, width);
+    appendBigEndian(ihdr, height);
+    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0)); // 8-bit RGB
+    QByteArray rows;
+    const int w = int(std::min<quint32>(width, 64)), h = int(std::min<quint32>(height, 4));
+    for (int y = 0; y < h; ++y)
+        rows.append(char(0)).append(QByteArray(3 * w, char(0x80)));
+    // qCompress writes a zlib stream after a 4-byte length of its own.
+    const QByteArray idat = qCompress(rows).mid(4);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", ihdr);
+    appendChunk(png, "IDAT", idat);
+    appendChunk(png, "IEND", {});
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(png);
+    return path;
 }
 
 QString probe(const QString& path, const QString& stream, const QString& entry)

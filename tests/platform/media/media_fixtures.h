@@ -1,4 +1,5 @@
-// Media files made once per test run from FFmpeg's lavfi sources, shared by the media tests.
+// Media files made from FFmpeg's lavfi sources before the first test runs, shared by the media
+// tests.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,16 @@ QString clipAV();
 QString clipRotated();
 // 3 s of a 440 Hz sine at 48 kHz stereo, 16-bit PCM WAV, amplitude 1/8 (lavfi's sine level).
 QString toneWav();
+// 320x240, 30 fps, 4 s of testsrc2 in H.264 with a sine in AAC, its index at the front of the file
+// (so that a copy cut short still opens and declares 4 s).
+QString clipIndexFirst();
+// A copy of `path` keeping only the first `fraction` of its bytes, as a download or copy that
+// stopped part way leaves it. Made once per name.
+QString cutShort(const QString& path, double fraction, const QString& name);
+// A PNG whose header claims width × height (up to 2^31 - 1 each) with a few rows of grey data:
+// decoders that trust the header are asked for that size.
+QString pngClaiming(quint32 width, quint32 height, const QString& name);
+
 // A folder that lives for the whole run.
 QString fixtureDir();
 // Runs ffprobe and returns one stream entry's value, e.g. probe(path, "v:0", "codec_name").

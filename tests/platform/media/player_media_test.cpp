@@ -2,12 +2,12 @@
 #include "platform/media/player.h"
 
 #include "media_fixtures.h"
-#include "platform/media/player_fakes.h"
 #include "platform/media/asset.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/audio_mix.h"
 #include "platform/media/audio_output_silent.h"
 #include "platform/media/composition.h"
+#include "platform/media/player_fakes.h"
 #include "platform/media/player_item.h"
 #include "platform/media/video_composition.h"
 #include "platform/media/video_compositor.h"
@@ -154,6 +154,27 @@ TEST_F(PlayerMediaTest, PlaysPictureAndSoundWithoutADevice)
     EXPECT_EQ(player.timeControlStatus(), Player::TimeControlStatus::paused);
     EXPECT_NEAR(player.currentTime(), built.item->duration(), 1e-9);
     EXPECT_FALSE(player.error());
+}
+
+// A file cut short still declares its full length; playing past the damage fails the item with an
+// error naming the file instead of holding the last good picture.
+TEST_F(PlayerMediaTest, SeekPastTheDamageOfAFileCutShortFailsTheItem)
+{
+    const QString file = test::media::cutShort(test::media::clipIndexFirst(), 0.5, "player-cut.mp4");
+    auto built = buildItem(file);
+    ASSERT_FALSE(built.item->error());
+    EXPECT_NEAR(built.item->duration(), 4.0, 0.05);
+    Player player(options());
+    player.replaceCurrentItem(built.item);
+
+    std::optional<bool> landed;
+    player.seek(0.5, 0, 0, [&](bool f) { landed = f; });
+    ASSERT_TRUE(pumpUntil([&] { return landed.has_value(); }));
+    EXPECT_FALSE(player.error()) << "the part before the damage plays";
+
+    player.seek(3.5, 0, 0, [](bool) {});
+    ASSERT_TRUE(pumpUntil([&] { return player.error().has_value(); }));
+    EXPECT_TRUE(player.error()->message.contains("player-cut.mp4")) << player.error()->message.toStdString();
 }
 
 } // namespace

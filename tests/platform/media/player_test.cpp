@@ -7,6 +7,7 @@
 #include "platform/sys/scheduler.h"
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <thread>
@@ -275,6 +276,82 @@ TEST_F(PlayerTest, ObserverFiresEveryQuarterSecondWhilePlaying)
     player.play();
     scheduler.advance(0.6);
     EXPECT_EQ(times.size(), afterPause);
+}
+
+TEST_F(PlayerTest, SinksAndObserversNeverRunInsideTheCallThatCausedThem)
+{
+    struct Case {
+        const char* name;
+        bool automatic; // the compositor finishes inside request()
+        std::function<void(Player&, FakeCompositor&)> setUp;
+        std::function<void(Player&)> call;
+        bool wantsFrame; // a frame reaches the sinks afterwards
+        bool wantsObserver; // the observers are told afterwards
+    };
+    const Case cases[] = {
+        {"seek onto a frame already composed", false,
+            [this](Player& p, FakeCompositor& c) {
+                c.finishOldest(); // the picture at 0
+                scheduler.runPending();
+                p.seek(1.0); // frame 30 asked for
+                p.seek(0.5); // frame 15 asked for; the seek to 1.0 is superseded
+                EXPECT_NEAR(c.finishOldest(), 1.0, 1e-9); // frame 30 composed, not shown
+                scheduler.runPending();
+            },
+            [](Player& p) { p.seek(1.0); }, true, true},
+        {"play with the current frame shown", true,
+            [this](Player&, FakeCompositor&) { scheduler.runPending(); }, [](Player& p) { p.play(); }, false,
+            true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player(options());
+        auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, c.automatic);
+        player.replaceCurrentItem(makeItem(compositor));
+        bool inCall = false;
+        int reentered = 0, frames = 0, observed = 0;
+        player.addFrameSink([&](const PlayerFrame&) {
+            reentered += inCall;
+            ++frames;
+        });
+        player.addPeriodicTimeObserver(0.25, [&](double) {
+            reentered += inCall;
+            ++observed;
+        });
+        c.setUp(player, *compositor);
+        scheduler.runPending();
+        frames = observed = 0;
+
+        inCall = true;
+        c.call(player);
+        inCall = false;
+        EXPECT_EQ(reentered, 0);
+        scheduler.runPending();
+        EXPECT_EQ(frames > 0, c.wantsFrame);
+        EXPECT_EQ(observed > 0, c.wantsObserver);
+    }
+}
+
+TEST_F(PlayerTest, ASinkOrObserverRemovedBeforeDeliveryIsNotCalled)
+{
+    Player player(options());
+    player.replaceCurrentItem(makeItem(std::make_shared<FakeCompositor>()));
+    scheduler.runPending();
+    int frames = 0, observed = 0;
+    const auto sink = player.addFrameSink([&](const PlayerFrame&) { ++frames; });
+    const auto observer = player.addPeriodicTimeObserver(0.25, [&](double) { ++observed; });
+    scheduler.runPending();
+    frames = 0;
+    player.play(); // tells the observers, on the scheduler
+    player.removeTimeObserver(observer);
+    player.seek(1.0, kFrame, kFrame);
+    scheduler.runPending();
+    EXPECT_EQ(observed, 0);
+    EXPECT_GT(frames, 0);
+    player.removeFrameSink(sink);
+    frames = 0;
+    scheduler.advance(0.5);
+    EXPECT_EQ(frames, 0);
 }
 
 TEST_F(PlayerTest, RedrawRecomposesTheFrameWhilePaused)
