@@ -1,0 +1,10 @@
+#include "effects/engines.h"
+
+namespace tx {
+
+std::vector<Engine> makeBlurEngines()
+{
+    return {};
+}
+
+} // namespace tx
