@@ -44,5 +44,7 @@ std::vector<Engine> makeStylizeEngines();
 
 // The photo style a stored "style" value selects (0 … 7).
 int photoStyleIndex(double style);
+// The mirror a stored "mode" value selects: truncated toward zero; not a number is mode 0.
+int mirrorMode(double mode);
 
 } // namespace tx

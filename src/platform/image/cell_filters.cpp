@@ -1,9 +1,205 @@
+// Cell filters: crystallize, pixellate, hexagonal pixellate, pointillize, and the kaleidoscope.
+// Cells are laid out from the "inputCenter" point, so they stay where they are when the picture
+// under them moves. Each cell takes the colour of the picture at its seed point. The output keeps
+// the input's extent.
 #include "platform/image/filter_registry.h"
+#include "platform/image/neighbourhood_node.h"
+#include "platform/image/pixel4.h"
+#include "platform/image/warp_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace tx {
 
-void addCellFilters(std::vector<FilterEntry>&)
+namespace {
+constexpr double kMaxCell = 500;
+
+double cellSize(const FilterParams& p, const char* key, double fallback, double least)
 {
+    const double v = p.number(key, fallback);
+    return std::isfinite(v) ? std::clamp(v, least, kMaxCell) : fallback;
+}
+
+// A repeatable number in [0, 1) for a cell and a channel.
+float jitter(std::int64_t i, std::int64_t j, std::uint32_t salt)
+{
+    std::uint32_t h = std::uint32_t(i) * 0x8da6b343U ^ std::uint32_t(j) * 0xd8163841U ^ salt * 0xcb1ab31fU;
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return float(h >> 8) * (1.0f / 16777216.0f);
+}
+
+// The picture's pixel under a point (nearest pixel), transparent outside the window.
+Pixel4 pixelUnder(const TileView& v, double x, double y)
+{
+    const int px = int(std::floor(x)), py = int(std::floor(y));
+    if (px < v.rect.x || px >= v.rect.maxX() || py < v.rect.y || py >= v.rect.maxY())
+        return splatPixel(0);
+    return loadPixel(v.at(px, py));
+}
+
+// Runs seedOf(x, y) → (seed x, seed y, paint) for every output pixel and paints the seed's colour
+// (or, where paint is false, the background colour).
+template <class Seed>
+Image cells(const Image& in, double reach, Seed seedOf, Pixel4 background = splatPixel(0))
+{
+    const int m = int(std::ceil(reach)) + 1;
+    return applyNeighbourhood(
+        in.extent(), {{in, m, m}}, [seedOf, background](std::span<const TileView> v, const TileView& out) {
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                float* o = out.row(y);
+                for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
+                    double sx, sy;
+                    const bool paint = seedOf(x + 0.5, y + 0.5, sx, sy);
+                    storePixel(o, paint ? pixelUnder(v[0], sx, sy) : background);
+                }
+            }
+        });
+}
+
+ImagePoint centre(const FilterParams& p)
+{
+    const ImageVector c = p.vector("inputCenter", {150, 150});
+    return {std::isfinite(c.x()) ? c.x() : 0, std::isfinite(c.y()) ? c.y() : 0};
+}
+
+// The nearest of the jittered seeds (one per grid cell of the spacing) around a point.
+void nearestSeed(double x, double y, ImagePoint c, double spacing, double& sx, double& sy, double& dist2)
+{
+    const double u = (x - c.x) / spacing, w = (y - c.y) / spacing;
+    const auto i0 = std::int64_t(std::floor(u)), j0 = std::int64_t(std::floor(w));
+    dist2 = INFINITY;
+    for (std::int64_t j = j0 - 1; j <= j0 + 1; ++j)
+        for (std::int64_t i = i0 - 1; i <= i0 + 1; ++i) {
+            const double px = c.x + (double(i) + 0.05 + 0.9 * jitter(i, j, 1)) * spacing;
+            const double py = c.y + (double(j) + 0.05 + 0.9 * jitter(i, j, 2)) * spacing;
+            const double d = (px - x) * (px - x) + (py - y) * (py - y);
+            if (d < dist2) {
+                dist2 = d;
+                sx = px;
+                sy = py;
+            }
+        }
+}
+
+Image crystallize(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double r = cellSize(p, "inputRadius", 20, 1);
+    const ImagePoint c = centre(p);
+    return cells(in, 2 * r, [r, c](double x, double y, double& sx, double& sy) {
+        double d;
+        nearestSeed(x, y, c, r, sx, sy, d);
+        return true;
+    });
+}
+
+// Square blocks of the scale, one corner on the centre; each takes the colour at its middle.
+Image pixellate(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double s = cellSize(p, "inputScale", 8, 1);
+    const ImagePoint c = centre(p);
+    return cells(in, s, [s, c](double x, double y, double& sx, double& sy) {
+        sx = c.x + (std::floor((x - c.x) / s) + 0.5) * s;
+        sy = c.y + (std::floor((y - c.y) / s) + 0.5) * s;
+        return true;
+    });
+}
+
+// Hexagons whose centres lie the scale apart, one on the centre; each takes the colour there.
+Image hexagonalPixellate(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double s = cellSize(p, "inputScale", 8, 1);
+    const ImagePoint c = centre(p);
+    const double rowStep = s * std::sqrt(3.0);
+    return cells(in, s, [s, c, rowStep](double x, double y, double& sx, double& sy) {
+        // Two rectangular lattices, the second offset by half a step both ways; the nearer of
+        // their two nearest points is the hexagon's centre.
+        const double u = (x - c.x) / s, w = (y - c.y) / rowStep;
+        const double ax = std::round(u) * s, ay = std::round(w) * rowStep;
+        const double bx = (std::floor(u) + 0.5) * s, by = (std::floor(w) + 0.5) * rowStep;
+        const double dx = x - c.x, dy = y - c.y;
+        const bool a
+            = (dx - ax) * (dx - ax) + (dy - ay) * (dy - ay) <= (dx - bx) * (dx - bx) + (dy - by) * (dy - by);
+        sx = c.x + (a ? ax : bx);
+        sy = c.y + (a ? ay : by);
+        return true;
+    });
+}
+
+// Round dots of the radius at jittered seeds about 1.8 radii apart, on white.
+Image pointillize(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double r = cellSize(p, "inputRadius", 20, 1);
+    const ImagePoint c = centre(p);
+    const double spacing = 1.8 * r;
+    return cells(
+        in, 2 * spacing,
+        [r, c, spacing](double x, double y, double& sx, double& sy) {
+            double d;
+            nearestSeed(x, y, c, spacing, sx, sy, d);
+            return d <= r * r;
+        },
+        splatPixel(1));
+}
+
+// Mirror-folded wedges about the centre: the angle (radians) turns the pattern; count wedges
+// (not rounded) fill the circle.
+const WarpKernel kKaleidoscope([](ImagePoint d, std::span<const ImageVector> a) {
+    const double cx = a[0].x(), cy = a[0].y(), wedge = M_PI / a[1].x(), turn = a[2].x();
+    const double dx = d.x - cx, dy = d.y - cy;
+    const double rho = std::hypot(dx, dy);
+    double theta = std::atan2(dy, dx) - turn;
+    theta -= 2 * wedge * std::floor(theta / (2 * wedge));
+    if (theta > wedge)
+        theta = 2 * wedge - theta;
+    return ImagePoint {cx + rho * std::cos(theta + turn), cy + rho * std::sin(theta + turn)};
+});
+
+Image kaleidoscope(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double n = p.number("inputCount", 6);
+    const double angle = p.number("inputAngle", 0);
+    const ImagePoint c = centre(p);
+    if (!(n > 0) || !std::isfinite(n) || !std::isfinite(angle))
+        return in;
+    // A destination rectangle reads the disc about the centre that reaches its farthest corner.
+    auto roi = [c](int, const ImageRect& r) {
+        const double fx = std::max(std::abs(r.minX() - c.x), std::abs(r.maxX() - c.x));
+        const double fy = std::max(std::abs(r.minY() - c.y), std::abs(r.maxY() - c.y));
+        const double rho = std::hypot(fx, fy) + 1;
+        return ImageRect {c.x - rho, c.y - rho, 2 * rho, 2 * rho};
+    };
+    return kKaleidoscope.apply(in.extent(), roi, in, {ImageVector(c.x, c.y), n, angle});
+}
+} // namespace
+
+void addCellFilters(std::vector<FilterEntry>& t)
+{
+    t.push_back({"CICrystallize", crystallize});
+    t.push_back({"CIPixellate", pixellate});
+    t.push_back({"CIHexagonalPixellate", hexagonalPixellate});
+    t.push_back({"CIPointillize", pointillize});
+    t.push_back({"CIKaleidoscope", kaleidoscope});
 }
 
 } // namespace tx
