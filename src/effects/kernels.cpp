@@ -106,98 +106,100 @@ Pixel withRgb(C3 c, float a)
 
 // Colour kernels.
 
-const ColorKernel kScanlines([](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
-    const float m = 1 - arg(a, 1) * (0.5f + 0.5f * std::sin(float(pos.y) * 6.2831853f / arg(a, 0)));
-    return withRgb(rgb(s) * m, s.a);
-});
+const ColorKernel kScanlines
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {
+          const float m = 1 - arg(a, 1) * (0.5f + 0.5f * std::sin(float(pos.y) * 6.2831853f / arg(a, 0)));
+          return withRgb(rgb(s) * m, s.a);
+      });
 
-const ColorKernel kSplitTone([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
+const ColorKernel kSplitTone = ColorKernel::singleInput([](const Pixel& s, ImagePoint,
+                                                            std::span<const ImageVector> a) {
     const float l = dot(rgb(s), kRec709);
     const C3 tint = mix(arg3(a, 0), arg3(a, 1), smoothstep(0, 1, l + arg(a, 3)));
     const C3 c = rgb(s) + (tint - C3 {0.5f, 0.5f, 0.5f}) * (arg(a, 2) * s.a);
     return Pixel {std::clamp(c.r, 0.0f, s.a), std::clamp(c.g, 0.0f, s.a), std::clamp(c.b, 0.0f, s.a), s.a};
 });
 
-const ColorKernel kLiftGammaGain([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
-    const C3 c = unpremultiplied(s);
-    float o[3] = {c.r, c.g, c.b};
-    for (std::size_t k = 0; k < 3; ++k) {
-        float v = o[k] * arg(a, 2, k) + arg(a, 0, k) * (1 - o[k]);
-        v = std::pow(std::max(v, 0.0f), 1 / std::max(arg(a, 1, k), 0.01f));
-        o[k] = std::clamp(v, 0.0f, 1.0f) * s.a;
-    }
-    return Pixel {o[0], o[1], o[2], s.a};
-});
+const ColorKernel kLiftGammaGain
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          const C3 c = unpremultiplied(s);
+          float o[3] = {c.r, c.g, c.b};
+          for (std::size_t k = 0; k < 3; ++k) {
+              float v = o[k] * arg(a, 2, k) + arg(a, 0, k) * (1 - o[k]);
+              const float e = 1 / std::max(arg(a, 1, k), 0.01f);
+              v = e == 1 ? std::max(v, 0.0f) : std::pow(std::max(v, 0.0f), e);
+              o[k] = std::clamp(v, 0.0f, 1.0f) * s.a;
+          }
+          return Pixel {o[0], o[1], o[2], s.a};
+      });
 
-const ColorKernel kFade([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
-    const float black = arg(a, 0), white = arg(a, 1);
-    return Pixel {
-        mix(black, white, s.r) * s.a, mix(black, white, s.g) * s.a, mix(black, white, s.b) * s.a, s.a};
-});
+const ColorKernel kFade
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          const float black = arg(a, 0), white = arg(a, 1);
+          return Pixel {
+              mix(black, white, s.r) * s.a, mix(black, white, s.g) * s.a, mix(black, white, s.b) * s.a, s.a};
+      });
 
-const ColorKernel kSelective([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
-    float d, mx;
-    const float h = hueOf(rgb(s), d, mx);
-    const float width = arg(a, 1);
-    const float keep = 1 - smoothstep(width, width + 25, hueDistance(h, arg(a, 0)));
-    const float l = dot(rgb(s), kRec709);
-    return withRgb(mix(C3 {l, l, l}, rgb(s), keep), s.a);
-});
+const ColorKernel kSelective
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          float d, mx;
+          const float h = hueOf(rgb(s), d, mx);
+          const float width = arg(a, 1);
+          const float keep = 1 - smoothstep(width, width + 25, hueDistance(h, arg(a, 0)));
+          const float l = dot(rgb(s), kRec709);
+          return withRgb(mix(C3 {l, l, l}, rgb(s), keep), s.a);
+      });
 
-const ColorKernel kChromaKey([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
-    C3 c = unpremultiplied(s);
-    const float hue = arg(a, 0), tol = arg(a, 1), soft = arg(a, 2), spill = arg(a, 3);
-    float d, mx;
-    const float h = hueOf(c, d, mx);
-    const float sat = mx > 0 ? d / mx : 0;
-    const float k = smoothstep(tol, tol + soft, hueDistance(h, hue) / 180);
-    const float alpha = mix(1, k, smoothstep(0.12f, 0.32f, sat * mx * 1.4f));
-    if (hue > 60 && hue < 180)
-        c.g = mix(c.g, std::min(c.g, std::max(c.r, c.b)), spill);
-    else if (hue >= 180 && hue < 300)
-        c.b = mix(c.b, std::min(c.b, std::max(c.r, c.g)), spill);
-    const float outA = s.a * alpha;
-    return withRgb(c * outA, outA);
-});
+const ColorKernel kChromaKey
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          C3 c = unpremultiplied(s);
+          const float hue = arg(a, 0), tol = arg(a, 1), soft = arg(a, 2), spill = arg(a, 3);
+          float d, mx;
+          const float h = hueOf(c, d, mx);
+          const float sat = mx > 0 ? d / mx : 0;
+          const float k = smoothstep(tol, tol + soft, hueDistance(h, hue) / 180);
+          const float alpha = mix(1, k, smoothstep(0.12f, 0.32f, sat * mx * 1.4f));
+          if (hue > 60 && hue < 180)
+              c.g = mix(c.g, std::min(c.g, std::max(c.r, c.b)), spill);
+          else if (hue >= 180 && hue < 300)
+              c.b = mix(c.b, std::min(c.b, std::max(c.r, c.g)), spill);
+          const float outA = s.a * alpha;
+          return withRgb(c * outA, outA);
+      });
 
-const ColorKernel kLumaKey([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
-    const C3 c = unpremultiplied(s);
-    const float lo = arg(a, 0), hi = arg(a, 1);
-    const float alpha = smoothstep(lo, std::max(hi, lo + 0.001f), dot(c, kRec709)) * s.a;
-    return withRgb(c * alpha, alpha);
-});
+const ColorKernel kLumaKey
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          const C3 c = unpremultiplied(s);
+          const float lo = arg(a, 0), hi = arg(a, 1);
+          const float alpha = smoothstep(lo, std::max(hi, lo + 0.001f), dot(c, kRec709)) * s.a;
+          return withRgb(c * alpha, alpha);
+      });
 
-const ColorKernel kScratches([](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
-    const float t = arg(a, 0), amt = arg(a, 1);
-    const float x = float(pos.x), y = float(pos.y);
-    const float col = std::floor(x / 3), fr = std::floor(t * 18);
-    const float n = fract(std::sin(col * 91.17f + fr * 12.73f) * 43758.5453f);
-    const float line = n > 1 - amt * 0.02f ? 1.0f : 0.0f;
-    const float seed = std::floor(x / 2) * 12.9898f + std::floor(y / 2) * 78.233f;
-    const float dust = fract(std::sin(seed + fr) * 43758.5453f) > 1 - amt * 0.0015f ? 1.0f : 0.0f;
-    C3 c = mix(rgb(s), C3 {0.92f, 0.92f, 0.92f} * s.a, line * 0.55f);
-    c = mix(c, C3 {0.05f, 0.05f, 0.05f} * s.a, dust);
-    return withRgb(c, s.a);
-});
+const ColorKernel kScratches
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {
+          const float t = arg(a, 0), amt = arg(a, 1);
+          const float x = float(pos.x), y = float(pos.y);
+          const float col = std::floor(x / 3), fr = std::floor(t * 18);
+          const float n = fract(std::sin(col * 91.17f + fr * 12.73f) * 43758.5453f);
+          const float line = n > 1 - amt * 0.02f ? 1.0f : 0.0f;
+          const float seed = std::floor(x / 2) * 12.9898f + std::floor(y / 2) * 78.233f;
+          const float dust = fract(std::sin(seed + fr) * 43758.5453f) > 1 - amt * 0.0015f ? 1.0f : 0.0f;
+          C3 c = mix(rgb(s), C3 {0.92f, 0.92f, 0.92f} * s.a, line * 0.55f);
+          c = mix(c, C3 {0.05f, 0.05f, 0.05f} * s.a, dust);
+          return withRgb(c, s.a);
+      });
 
-const ColorKernel kLetterbox([](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> a) {
-    const float h = arg(a, 0), bar = arg(a, 1), y = float(pos.y);
-    return y < bar || y > h - bar ? Pixel {0, 0, 0, 1} : in[0];
-});
+const ColorKernel kLetterbox
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {
+          const float h = arg(a, 0), bar = arg(a, 1), y = float(pos.y);
+          return y < bar || y > h - bar ? Pixel {0, 0, 0, 1} : s;
+      });
 
-const ColorKernel kPosterizeHard([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const Pixel s = in[0];
-    const float v = dot(rgb(s), kRec709) > arg(a, 0) * s.a ? s.a : 0.0f;
-    return Pixel {v, v, v, s.a};
-});
+const ColorKernel kPosterizeHard
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          const float v = dot(rgb(s), kRec709) > arg(a, 0) * s.a ? s.a : 0.0f;
+          return Pixel {v, v, v, s.a};
+      });
 
 // General kernels.
 

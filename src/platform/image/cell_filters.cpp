@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace tx {
 
@@ -68,23 +69,74 @@ ImagePoint centre(const FilterParams& p)
     return {std::isfinite(c.x()) ? c.x() : 0, std::isfinite(c.y()) ? c.y() : 0};
 }
 
-// The nearest of the jittered seeds (one per grid cell of the spacing) around a point.
-void nearestSeed(double x, double y, ImagePoint c, double spacing, double& sx, double& sy, double& dist2)
-{
-    const double u = (x - c.x) / spacing, w = (y - c.y) / spacing;
-    const auto i0 = std::int64_t(std::floor(u)), j0 = std::int64_t(std::floor(w));
-    dist2 = INFINITY;
-    for (std::int64_t j = j0 - 1; j <= j0 + 1; ++j)
-        for (std::int64_t i = i0 - 1; i <= i0 + 1; ++i) {
-            const double px = c.x + (double(i) + 0.05 + 0.9 * jitter(i, j, 1)) * spacing;
-            const double py = c.y + (double(j) + 0.05 + 0.9 * jitter(i, j, 2)) * spacing;
-            const double d = (px - x) * (px - x) + (py - y) * (py - y);
-            if (d < dist2) {
-                dist2 = d;
-                sx = px;
-                sy = py;
+// Jittered seeds, one per grid cell of the spacing (cells counted from the centre), worked out
+// once for the cells around one output tile.
+class SeedGrid {
+public:
+    SeedGrid(ImagePoint c, double spacing, const PixelRect& tile)
+        : c_(c)
+        , spacing_(spacing)
+    {
+        i0_ = std::int64_t(std::floor((tile.x - c.x) / spacing)) - 1;
+        j0_ = std::int64_t(std::floor((tile.y - c.y) / spacing)) - 1;
+        w_ = int(std::floor((tile.maxX() - c.x) / spacing) - double(i0_)) + 2;
+        h_ = int(std::floor((tile.maxY() - c.y) / spacing) - double(j0_)) + 2;
+        seeds_.resize(std::size_t(w_) * std::size_t(h_));
+        for (int j = 0; j < h_; ++j)
+            for (int i = 0; i < w_; ++i) {
+                const std::int64_t gi = i0_ + i, gj = j0_ + j;
+                seeds_[std::size_t(j) * std::size_t(w_) + std::size_t(i)]
+                    = {c.x + (double(gi) + 0.05 + 0.9 * jitter(gi, gj, 1)) * spacing,
+                        c.y + (double(gj) + 0.05 + 0.9 * jitter(gi, gj, 2)) * spacing};
             }
-        }
+    }
+
+    // The nearest seed to (x, y) and its squared distance.
+    ImagePoint nearest(double x, double y, double& dist2) const
+    {
+        const int i = int(std::int64_t(std::floor((x - c_.x) / spacing_)) - i0_);
+        const int j = int(std::int64_t(std::floor((y - c_.y) / spacing_)) - j0_);
+        dist2 = INFINITY;
+        ImagePoint best {x, y};
+        for (int b = std::max(j - 1, 0); b <= std::min(j + 1, h_ - 1); ++b)
+            for (int a = std::max(i - 1, 0); a <= std::min(i + 1, w_ - 1); ++a) {
+                const ImagePoint s = seeds_[std::size_t(b) * std::size_t(w_) + std::size_t(a)];
+                const double d = (s.x - x) * (s.x - x) + (s.y - y) * (s.y - y);
+                if (d < dist2) {
+                    dist2 = d;
+                    best = s;
+                }
+            }
+        return best;
+    }
+
+private:
+    ImagePoint c_;
+    double spacing_;
+    std::int64_t i0_ = 0, j0_ = 0;
+    int w_ = 0, h_ = 0;
+    std::vector<ImagePoint> seeds_;
+};
+
+// Every output pixel takes the colour under its nearest seed, or the background where paint(d²)
+// is false.
+template <class Paint>
+Image seededCells(
+    const Image& in, ImagePoint c, double spacing, Paint paint, Pixel4 background = splatPixel(0))
+{
+    const int m = int(std::ceil(2 * spacing)) + 1;
+    return applyNeighbourhood(in.extent(), {{in, m, m}},
+        [c, spacing, paint, background](std::span<const TileView> v, const TileView& out) {
+            const SeedGrid grid(c, spacing, out.rect);
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                float* o = out.row(y);
+                for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
+                    double d;
+                    const ImagePoint s = grid.nearest(x + 0.5, y + 0.5, d);
+                    storePixel(o, paint(d) ? pixelUnder(v[0], s.x, s.y) : background);
+                }
+            }
+        });
 }
 
 Image crystallize(const FilterParams& p)
@@ -94,11 +146,7 @@ Image crystallize(const FilterParams& p)
         return {};
     const double r = cellSize(p, "inputRadius", 20, 1);
     const ImagePoint c = centre(p);
-    return cells(in, 2 * r, [r, c](double x, double y, double& sx, double& sy) {
-        double d;
-        nearestSeed(x, y, c, r, sx, sy, d);
-        return true;
-    });
+    return seededCells(in, c, r, [](double) { return true; });
 }
 
 // Square blocks of the scale, one corner on the centre; each takes the colour at its middle.
@@ -149,23 +197,18 @@ Image pointillize(const FilterParams& p)
     const double r = cellSize(p, "inputRadius", 20, 1);
     const ImagePoint c = centre(p);
     const double spacing = 1.8 * r;
-    return cells(
-        in, 2 * spacing,
-        [r, c, spacing](double x, double y, double& sx, double& sy) {
-            double d;
-            nearestSeed(x, y, c, spacing, sx, sy, d);
-            return d <= r * r;
-        },
-        splatPixel(1));
+    return seededCells(
+        in, c, spacing, [r](double d2) { return d2 <= r * r; }, splatPixel(1));
 }
 
 // Mirror-folded wedges about the centre: the angle (radians) turns the pattern; count wedges
 // (not rounded) fill the circle.
 const WarpKernel kKaleidoscope([](ImagePoint d, std::span<const ImageVector> a) {
-    const double cx = a[0].x(), cy = a[0].y(), wedge = M_PI / a[1].x(), turn = a[2].x();
-    const double dx = d.x - cx, dy = d.y - cy;
-    const double rho = std::hypot(dx, dy);
-    double theta = std::atan2(dy, dx) - turn;
+    const float cx = float(a[0].x()), cy = float(a[0].y()), wedge = float(M_PI / a[1].x()),
+                turn = float(a[2].x());
+    const float dx = float(d.x) - cx, dy = float(d.y) - cy;
+    const float rho = std::sqrt(dx * dx + dy * dy);
+    float theta = std::atan2(dy, dx) - turn;
     theta -= 2 * wedge * std::floor(theta / (2 * wedge));
     if (theta > wedge)
         theta = 2 * wedge - theta;
@@ -182,12 +225,28 @@ Image kaleidoscope(const FilterParams& p)
     const ImagePoint c = centre(p);
     if (!(n > 0) || !std::isfinite(n) || !std::isfinite(angle))
         return in;
-    // A destination rectangle reads the disc about the centre that reaches its farthest corner.
-    auto roi = [c](int, const ImageRect& r) {
+    // Every position read lies in the first wedge (angles turn … turn + π / count) within the
+    // distance of the rectangle's farthest corner: the sector's bounding box.
+    const double wedge = M_PI / n;
+    auto roi = [c, angle, wedge](int, const ImageRect& r) {
         const double fx = std::max(std::abs(r.minX() - c.x), std::abs(r.maxX() - c.x));
         const double fy = std::max(std::abs(r.minY() - c.y), std::abs(r.maxY() - c.y));
         const double rho = std::hypot(fx, fy) + 1;
-        return ImageRect {c.x - rho, c.y - rho, 2 * rho, 2 * rho};
+        if (wedge >= M_PI / 2)
+            return ImageRect {c.x - rho, c.y - rho, 2 * rho, 2 * rho};
+        double x0 = c.x, x1 = c.x, y0 = c.y, y1 = c.y;
+        const auto take = [&](double t) {
+            x0 = std::min(x0, c.x + rho * std::cos(t));
+            x1 = std::max(x1, c.x + rho * std::cos(t));
+            y0 = std::min(y0, c.y + rho * std::sin(t));
+            y1 = std::max(y1, c.y + rho * std::sin(t));
+        };
+        take(angle);
+        take(angle + wedge);
+        // The axis directions the wedge spans reach further than its ends.
+        for (int k = int(std::ceil(angle / (M_PI / 2))); k * (M_PI / 2) <= angle + wedge; ++k)
+            take(k * (M_PI / 2));
+        return ImageRect {x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
     };
     return kKaleidoscope.apply(in.extent(), roi, in, {ImageVector(c.x, c.y), n, angle});
 }
