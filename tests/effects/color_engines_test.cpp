@@ -56,7 +56,9 @@ TEST_P(PhotoStyleIndex, TruncatesAndLimits)
 INSTANTIATE_TEST_SUITE_P(Cases, PhotoStyleIndex,
     testing::Values(StyleCase {0, 0}, StyleCase {3.9, 3}, StyleCase {7, 7}, StyleCase {12, 7},
         StyleCase {-0.5, 0}, StyleCase {-3, 0}, StyleCase {NAN, 0}, StyleCase {INFINITY, 7}),
-    [](const testing::TestParamInfo<StyleCase>& i) { return "case" + std::to_string(i.index); });
+    [](const testing::TestParamInfo<StyleCase>& i) {
+        return std::string("case").append(std::to_string(i.index));
+    });
 
 TEST(ColorEngines, PhotoStyleThreePointNineIsMono)
 {

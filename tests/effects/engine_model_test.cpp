@@ -40,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Hsv,
         HsvCase {240, 1, 1, {0, 0, 1}}, HsvCase {360, 1, 1, {1, 0, 0}},
         HsvCase {200, 0, 0.9, {0.9, 0.9, 0.9}}, HsvCase {30, 1, 1, {1, 0.5, 0}},
         HsvCase {-30, 1, 1, {1, 0, -0.5}}),
-    [](const testing::TestParamInfo<HsvCase>& i) { return "case" + std::to_string(i.index); });
+    [](const testing::TestParamInfo<HsvCase>& i) {
+        return std::string("case").append(std::to_string(i.index));
+    });
 
 TEST(FilterHelper, AnUnknownFilterOrOneWithoutOutputGivesTheInputBack)
 {

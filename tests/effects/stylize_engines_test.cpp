@@ -78,7 +78,9 @@ TEST_P(VideoWall, RoundsTheTileCountHalfAwayFromZero)
 
 INSTANTIATE_TEST_SUITE_P(Counts, VideoWall,
     testing::Values(WallCase {2.5, 3}, WallCase {2.4, 2}, WallCase {3, 3}),
-    [](const testing::TestParamInfo<WallCase>& i) { return "n" + std::to_string(int(i.param.n * 10)); });
+    [](const testing::TestParamInfo<WallCase>& i) {
+        return std::string("n").append(std::to_string(int(i.param.n * 10)));
+    });
 
 struct MirrorCase {
     double mode;
@@ -99,7 +101,9 @@ TEST_P(Mirror, TruncatesTheMode)
 INSTANTIATE_TEST_SUITE_P(Modes, Mirror,
     testing::Values(MirrorCase {0, true, false}, MirrorCase {1.7, false, true}, MirrorCase {2, true, true},
         MirrorCase {NAN, true, false}),
-    [](const testing::TestParamInfo<MirrorCase>& i) { return "case" + std::to_string(i.index); });
+    [](const testing::TestParamInfo<MirrorCase>& i) {
+        return std::string("case").append(std::to_string(i.index));
+    });
 
 class CellEngine : public testing::TestWithParam<const char*> { };
 

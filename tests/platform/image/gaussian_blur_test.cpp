@@ -61,7 +61,9 @@ TEST_P(GaussianImpulse, ResponseHasTheAskedSigmaAndKeepsTheEnergy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianImpulse, testing::Values(1.0, 2.5, 4.0, 10.0, 30.0),
-    [](const testing::TestParamInfo<double>& i) { return "sigma" + std::to_string(int(i.param * 10)); });
+    [](const testing::TestParamInfo<double>& i) {
+        return std::string("sigma").append(std::to_string(int(i.param * 10)));
+    });
 
 class GaussianCentring : public testing::TestWithParam<double> { };
 
@@ -101,7 +103,9 @@ TEST_P(GaussianCentring, ImpulseResponseIsCentredAndMirrorSymmetric)
 
 INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianCentring,
     testing::Values(1.0, 2.0, 3.0, 5.0, 7.9, 8.0, 10.0, 16.0, 20.0, 25.0, 40.0, 64.0, 80.0, 100.0),
-    [](const testing::TestParamInfo<double>& i) { return "sigma" + std::to_string(int(i.param * 10)); });
+    [](const testing::TestParamInfo<double>& i) {
+        return std::string("sigma").append(std::to_string(int(i.param * 10)));
+    });
 
 TEST(GaussianBlur, ExtentGrowsByThreeSigmaAndZeroRadiusChangesNothing)
 {
