@@ -55,6 +55,57 @@ std::array<float, 3> splineWeights(double u)
     return {float((0.5 - u) * (0.5 - u) / 2), float(0.75 - u * u), float((0.5 + u) * (0.5 + u) / 2)};
 }
 
+// The spline weights for the f pixels of a block (pixel m lies (m + 0.5) / f − 0.5 grid steps from
+// the block's own point), known at compile time for each grid factor.
+template <int F> struct BlockWeights {
+    static constexpr std::array<std::array<float, F>, 3> w = [] {
+        std::array<std::array<float, F>, 3> a {};
+        for (int m = 0; m < F; ++m) {
+            const double u = (m + 0.5) / F - 0.5;
+            a[0][std::size_t(m)] = float((0.5 - u) * (0.5 - u) / 2);
+            a[1][std::size_t(m)] = float(0.75 - u * u);
+            a[2][std::size_t(m)] = float((0.5 + u) * (0.5 + u) / 2);
+        }
+        return a;
+    }();
+};
+
+// The spline weights of one tile's pixels on the grid points around their blocks (tiles are
+// aligned to the blocks). Block b keeps nine pixels of shares at 9·b: share dx + 3·dy goes to the
+// point dx − 1, dy − 1 away from the block's own.
+template <int F> void spreadBlocks(const TileView& t, const PixelRect& s, int bw, float* shares)
+{
+    constexpr auto& w = BlockWeights<F>::w;
+    const int i0 = (t.rect.x - s.x) / F, j0 = (t.rect.y - s.y) / F;
+    const int nb = t.rect.width / F, nj = t.rect.height / F;
+    for (int j = 0; j < nj; ++j)
+        for (int i = 0; i < nb; ++i) {
+            Pixel4 sum[9];
+            for (auto& v : sum)
+                v = splatPixel(0);
+            for (int k = 0; k < F; ++k) {
+                const float* r = t.row(t.rect.y + j * F + k) + std::size_t(i * F) * 4;
+                // The middle share is what the outer two leave (the weights sum to 1).
+                Pixel4 row[3] = {splatPixel(0), splatPixel(0), splatPixel(0)};
+                for (int m = 0; m < F; ++m) {
+                    const Pixel4 p = loadPixel(r + std::size_t(m) * 4);
+                    row[0] += p * splatPixel(w[0][std::size_t(m)]);
+                    row[1] += p;
+                    row[2] += p * splatPixel(w[2][std::size_t(m)]);
+                }
+                row[1] -= row[0] + row[2];
+                for (int dy = 0; dy < 3; ++dy) {
+                    const Pixel4 wy = splatPixel(w[std::size_t(dy)][std::size_t(k)]);
+                    for (int dx = 0; dx < 3; ++dx)
+                        sum[dx + 3 * dy] += row[dx] * wy;
+                }
+            }
+            float* o = shares + (std::size_t(j0 + j) * std::size_t(bw) + std::size_t(i0 + i)) * 36;
+            for (int k = 0; k < 9; ++k)
+                storePixel(o + k * 4, sum[k]);
+        }
+}
+
 class GaussianBlurNode : public ImageNode {
 public:
     GaussianBlurNode(NodePtr input, double sigma)
@@ -143,40 +194,20 @@ private:
         }
     };
 
-    // The spline weights of one tile's pixels on the grid points around their blocks (tiles are
-    // aligned to the blocks). Block b keeps nine pixels of shares at 9·b: share dx + 3·dy goes to
-    // the point dx − 1, dy − 1 away from the block's own.
     void spread(const TileView& t, const PixelRect& s, int bw, float* shares) const
     {
-        const int f = factor_;
-        const int i0 = (t.rect.x - s.x) / f, j0 = (t.rect.y - s.y) / f;
-        const int nb = t.rect.width / f, nj = t.rect.height / f;
-        for (int j = 0; j < nj; ++j)
-            for (int i = 0; i < nb; ++i) {
-                Pixel4 sum[9];
-                for (auto& v : sum)
-                    v = splatPixel(0);
-                for (int k = 0; k < f; ++k) {
-                    const float* r = t.row(t.rect.y + j * f + k) + std::size_t(i * f) * 4;
-                    // The middle share is what the outer two leave (the weights sum to 1).
-                    Pixel4 row[3] = {splatPixel(0), splatPixel(0), splatPixel(0)};
-                    for (int m = 0; m < f; ++m) {
-                        const Pixel4 p = loadPixel(r + std::size_t(m) * 4);
-                        row[0] += p * splatPixel(weights_[0][std::size_t(m)]);
-                        row[1] += p;
-                        row[2] += p * splatPixel(weights_[2][std::size_t(m)]);
-                    }
-                    row[1] -= row[0] + row[2];
-                    for (int dy = 0; dy < 3; ++dy) {
-                        const Pixel4 wy = splatPixel(weights_[std::size_t(dy)][std::size_t(k)]);
-                        for (int dx = 0; dx < 3; ++dx)
-                            sum[dx + 3 * dy] += row[dx] * wy;
-                    }
-                }
-                float* o = shares + (std::size_t(j0 + j) * std::size_t(bw) + std::size_t(i0 + i)) * 36;
-                for (int k = 0; k < 9; ++k)
-                    storePixel(o + k * 4, sum[k]);
-            }
+        switch (factor_) {
+        case 2:
+            return spreadBlocks<2>(t, s, bw, shares);
+        case 4:
+            return spreadBlocks<4>(t, s, bw, shares);
+        case 8:
+            return spreadBlocks<8>(t, s, bw, shares);
+        case 16:
+            return spreadBlocks<16>(t, s, bw, shares);
+        default:
+            return spreadBlocks<kMaxFactor>(t, s, bw, shares);
+        }
     }
 
     // Sums the blocks' shares at each grid point and divides by the weight that reached it, giving
