@@ -127,24 +127,27 @@ void discPass(const TileView& in, const TileView& out, const std::vector<double>
         }
     }
     const float norm = total > 0 ? float(1 / total) : 0.0f;
+    // Row by row of the disc, streaming along x: each disc row adds one run per output pixel.
+    thread_local std::vector<Pixel4> acc;
+    acc.resize(std::size_t(w));
     for (int y = 0; y < out.rect.height; ++y) {
-        float* o = out.row(out.rect.y + y);
-        for (int x = 0; x < w; ++x) {
-            Pixel4 sum = splatPixel(0);
-            for (std::size_t k = 0; k < radii.size(); ++k) {
-                Pixel4 part = splatPixel(0);
-                for (int dy = -reach; dy <= reach; ++dy) {
-                    const int hw = half[k][std::size_t(dy + reach)];
-                    if (hw < 0)
-                        continue;
-                    const float* p = prefix.data() + std::size_t(y + reach + dy) * std::size_t(pw) * 4;
-                    const int c = x + reach;
-                    part += loadPixel(p + (c + hw + 1) * 4) - loadPixel(p + (c - hw) * 4);
-                }
-                sum += part * splatPixel(weights[k]);
+        std::fill(acc.begin(), acc.end(), splatPixel(0));
+        for (std::size_t k = 0; k < radii.size(); ++k) {
+            const Pixel4 wk = splatPixel(weights[k]);
+            for (int dy = -reach; dy <= reach; ++dy) {
+                const int hw = half[k][std::size_t(dy + reach)];
+                if (hw < 0)
+                    continue;
+                const float* p = prefix.data() + std::size_t(y + reach + dy) * std::size_t(pw) * 4;
+                const float* hi = p + std::ptrdiff_t(reach + hw + 1) * 4;
+                const float* lo = p + std::ptrdiff_t(reach - hw) * 4;
+                for (int x = 0; x < w; ++x)
+                    acc[std::size_t(x)] += (loadPixel(hi + x * 4) - loadPixel(lo + x * 4)) * wk;
             }
-            storePixel(o + x * 4, sum * splatPixel(norm));
         }
+        float* o = out.row(out.rect.y + y);
+        for (int x = 0; x < w; ++x)
+            storePixel(o + x * 4, acc[std::size_t(x)] * splatPixel(norm));
     }
 }
 
