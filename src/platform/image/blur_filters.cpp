@@ -252,12 +252,28 @@ public:
                 for (int y = y0; y < y1; ++y) {
                     const float* own = src.row(y);
                     float* o = dst.row(y);
-                    for (int x = st->r.x; x < st->r.maxX(); ++x) {
-                        const double sx = centre_.x + (x + 0.5 - centre_.x) * s;
-                        const double sy = centre_.y + (y + 0.5 - centre_.y) * s;
-                        const Pixel4 q = sampleClamped(src, sx, sy);
-                        const std::ptrdiff_t i = std::ptrdiff_t(x - st->r.x) * 4;
-                        storePixel(o + i, (loadPixel(own + i) + q) * splatPixel(0.5f));
+                    // Along a row the scaled position moves by s per pixel and keeps its height.
+                    const double fy = std::clamp(centre_.y + (y + 0.5 - centre_.y) * s - 0.5,
+                        double(src.rect.y), double(src.rect.maxY() - 1));
+                    const int ya = int(fy), yb = std::min(ya + 1, src.rect.maxY() - 1);
+                    const Pixel4 ty = splatPixel(float(fy - ya));
+                    const float* ra = src.row(ya);
+                    const float* rb = src.row(yb);
+                    const double x0 = centre_.x + (st->r.x + 0.5 - centre_.x) * s - 0.5;
+                    const double lo = src.rect.x, hi = src.rect.maxX() - 1;
+                    for (int i = 0; i < st->r.width; ++i) {
+                        const double fx = std::clamp(x0 + i * s, lo, hi);
+                        const int xa = int(fx);
+                        const int xb = std::min(xa + 1, src.rect.maxX() - 1);
+                        const Pixel4 tx = splatPixel(float(fx - xa));
+                        const std::ptrdiff_t ia = std::ptrdiff_t(xa - src.rect.x) * 4,
+                                             ib = std::ptrdiff_t(xb - src.rect.x) * 4;
+                        const Pixel4 top
+                            = loadPixel(ra + ia) + (loadPixel(ra + ib) - loadPixel(ra + ia)) * tx;
+                        const Pixel4 bottom
+                            = loadPixel(rb + ia) + (loadPixel(rb + ib) - loadPixel(rb + ia)) * tx;
+                        const Pixel4 q = top + (bottom - top) * ty;
+                        storePixel(o + i * 4, (loadPixel(own + i * 4) + q) * splatPixel(0.5f));
                     }
                 }
             });
@@ -284,20 +300,6 @@ private:
         PixelRect r;
         std::shared_ptr<float> px;
     };
-
-    // Bilinear, with positions held inside the region (they fall inside except by rounding).
-    static Pixel4 sampleClamped(const TileView& v, double sx, double sy)
-    {
-        const double fx = std::clamp(sx - 0.5, double(v.rect.x), double(v.rect.maxX() - 1));
-        const double fy = std::clamp(sy - 0.5, double(v.rect.y), double(v.rect.maxY() - 1));
-        const int x0 = int(fx), y0 = int(fy);
-        const int x1 = std::min(x0 + 1, v.rect.maxX() - 1), y1 = std::min(y0 + 1, v.rect.maxY() - 1);
-        const float tx = float(fx - x0), ty = float(fy - y0);
-        const Pixel4 a = loadPixel(v.at(x0, y0)), b = loadPixel(v.at(x1, y0));
-        const Pixel4 c = loadPixel(v.at(x0, y1)), d = loadPixel(v.at(x1, y1));
-        const Pixel4 top = a + (b - a) * splatPixel(tx), bottom = c + (d - c) * splatPixel(tx);
-        return top + (bottom - top) * splatPixel(ty);
-    }
 
     ImagePoint centre_;
     int passes_;
