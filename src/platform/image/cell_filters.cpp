@@ -2,10 +2,11 @@
 // Cells are laid out from the "inputCenter" point, so they stay where they are when the picture
 // under them moves. Each cell takes the colour of the picture at its seed point. The output keeps
 // the input's extent.
+#include "platform/image/bilinear.h"
 #include "platform/image/filter_registry.h"
+#include "platform/image/image_node.h"
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
-#include "platform/image/warp_kernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,18 +203,107 @@ Image pointillize(const FilterParams& p)
 }
 
 // Mirror-folded wedges about the centre: the angle (radians) turns the pattern; count wedges
-// (not rounded) fill the circle.
-const WarpKernel kKaleidoscope([](ImagePoint d, std::span<const ImageVector> a) {
-    const float cx = float(a[0].x()), cy = float(a[0].y()), wedge = float(M_PI / a[1].x()),
-                turn = float(a[2].x());
-    const float dx = float(d.x) - cx, dy = float(d.y) - cy;
-    const float rho = std::sqrt(dx * dx + dy * dy);
-    float theta = std::atan2(dy, dx) - turn;
-    theta -= 2 * wedge * std::floor(theta / (2 * wedge));
-    if (theta > wedge)
-        theta = 2 * wedge - theta;
-    return ImagePoint {cx + rho * std::cos(theta + turn), cy + rho * std::sin(theta + turn)};
-});
+// (not rounded) fill the circle. Every position read lies in the first wedge (angles turn … turn +
+// π / count), so the input is computed once per render over that sector's bounding box.
+class KaleidoscopeNode : public ImageNode {
+public:
+    KaleidoscopeNode(NodePtr input, ImagePoint c, double count, double turn)
+        : ImageNode(input->extent(), {input})
+        , c_(c)
+        , wedge_(M_PI / count)
+        , turn_(turn)
+    {
+    }
+
+    bool prepares() const override { return true; }
+
+    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
+    {
+        const ImageRect r = out.toImageRect();
+        const double fx = std::max(std::abs(r.minX() - c_.x), std::abs(r.maxX() - c_.x));
+        const double fy = std::max(std::abs(r.minY() - c_.y), std::abs(r.maxY() - c_.y));
+        const double rho = std::hypot(fx, fy) + 1;
+        ImageRect box {c_.x - rho, c_.y - rho, 2 * rho, 2 * rho};
+        if (wedge_ < M_PI / 2) {
+            double x0 = c_.x, x1 = c_.x, y0 = c_.y, y1 = c_.y;
+            const auto take = [&](double t) {
+                x0 = std::min(x0, c_.x + rho * std::cos(t));
+                x1 = std::max(x1, c_.x + rho * std::cos(t));
+                y0 = std::min(y0, c_.y + rho * std::sin(t));
+                y1 = std::max(y1, c_.y + rho * std::sin(t));
+            };
+            take(turn_);
+            take(turn_ + wedge_);
+            // The axis directions the wedge spans reach further than its ends.
+            for (int k = int(std::ceil(turn_ / (M_PI / 2))); k * (M_PI / 2) <= turn_ + wedge_; ++k)
+                take(k * (M_PI / 2));
+            box = {x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
+        }
+        return PixelRect::enclosing(box).intersected(inputs()[0]->bounds());
+    }
+
+    std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
+    {
+        auto st = std::make_shared<State>();
+        st->r = inputRoi(0, needed);
+        if (st->r.isEmpty())
+            return st;
+        st->px = re.buffer(std::size_t(st->r.width) * std::size_t(st->r.height) * 4);
+        re.evaluateRegion(*inputs()[0], TileView {st->px.get(), st->r.width * 4, st->r});
+        return st;
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        const auto* st = static_cast<const State*>(ctx.prepared(*this));
+        if (!st || !st->px) {
+            out.clear();
+            return;
+        }
+        const TileView in {st->px.get(), st->r.width * 4, st->r};
+        const float cx = float(c_.x), cy = float(c_.y), wedge = float(wedge_), turn = float(turn_);
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+            float* o = out.row(y);
+            const float dy = float(y) + 0.5f - cy;
+            for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
+                const float dx = float(x) + 0.5f - cx;
+                const float rho = std::sqrt(dx * dx + dy * dy);
+                float theta = std::atan2(dy, dx) - turn;
+                theta -= 2 * wedge * std::floor(theta / (2 * wedge));
+                if (theta > wedge)
+                    theta = 2 * wedge - theta;
+                const float sx = cx + rho * std::cos(theta + turn) - 0.5f;
+                const float sy = cy + rho * std::sin(theta + turn) - 0.5f;
+                // Inside the computed window the four pixels are read directly; near or beyond its
+                // edges the general sampler treats what lies outside as transparent.
+                const int xa = int(std::floor(sx)), ya = int(std::floor(sy));
+                if (xa < in.rect.x || ya < in.rect.y || xa + 1 >= in.rect.maxX()
+                    || ya + 1 >= in.rect.maxY()) {
+                    if (xa + 1 < in.rect.x || ya + 1 < in.rect.y || xa >= in.rect.maxX()
+                        || ya >= in.rect.maxY())
+                        o[0] = o[1] = o[2] = o[3] = 0;
+                    else
+                        sampleBilinear(in, double(sx) + 0.5, double(sy) + 0.5, o);
+                    continue;
+                }
+                const Pixel4 tx = splatPixel(sx - float(xa)), ty = splatPixel(sy - float(ya));
+                const Pixel4 a = loadPixel(in.at(xa, ya)), b = loadPixel(in.at(xa + 1, ya));
+                const Pixel4 c = loadPixel(in.at(xa, ya + 1)), d = loadPixel(in.at(xa + 1, ya + 1));
+                const Pixel4 top = a + (b - a) * tx, bottom = c + (d - c) * tx;
+                storePixel(o, top + (bottom - top) * ty);
+            }
+        }
+    }
+
+private:
+    struct State {
+        PixelRect r;
+        std::shared_ptr<float> px;
+    };
+
+    ImagePoint c_;
+    double wedge_, turn_;
+};
 
 Image kaleidoscope(const FilterParams& p)
 {
@@ -225,30 +315,7 @@ Image kaleidoscope(const FilterParams& p)
     const ImagePoint c = centre(p);
     if (!(n > 0) || !std::isfinite(n) || !std::isfinite(angle))
         return in;
-    // Every position read lies in the first wedge (angles turn … turn + π / count) within the
-    // distance of the rectangle's farthest corner: the sector's bounding box.
-    const double wedge = M_PI / n;
-    auto roi = [c, angle, wedge](int, const ImageRect& r) {
-        const double fx = std::max(std::abs(r.minX() - c.x), std::abs(r.maxX() - c.x));
-        const double fy = std::max(std::abs(r.minY() - c.y), std::abs(r.maxY() - c.y));
-        const double rho = std::hypot(fx, fy) + 1;
-        if (wedge >= M_PI / 2)
-            return ImageRect {c.x - rho, c.y - rho, 2 * rho, 2 * rho};
-        double x0 = c.x, x1 = c.x, y0 = c.y, y1 = c.y;
-        const auto take = [&](double t) {
-            x0 = std::min(x0, c.x + rho * std::cos(t));
-            x1 = std::max(x1, c.x + rho * std::cos(t));
-            y0 = std::min(y0, c.y + rho * std::sin(t));
-            y1 = std::max(y1, c.y + rho * std::sin(t));
-        };
-        take(angle);
-        take(angle + wedge);
-        // The axis directions the wedge spans reach further than its ends.
-        for (int k = int(std::ceil(angle / (M_PI / 2))); k * (M_PI / 2) <= angle + wedge; ++k)
-            take(k * (M_PI / 2));
-        return ImageRect {x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
-    };
-    return kKaleidoscope.apply(in.extent(), roi, in, {ImageVector(c.x, c.y), n, angle});
+    return Image(std::make_shared<KaleidoscopeNode>(in.node(), c, n, angle));
 }
 } // namespace
 
