@@ -236,19 +236,21 @@ private:
         re.parallelFor(gh, [&](int gy) {
             const float wy = float(1 / reached(gy, bh));
             float* o = grid + std::size_t(gy) * std::size_t(gw) * 4;
+            // Rows of blocks whose shares reach this row of points (share dy of block row gy − dy).
+            const float* rows[3] = {};
+            for (int dy = 0; dy < 3; ++dy) {
+                const int bj = gy - dy;
+                if (bj >= 0 && bj < bh)
+                    rows[dy] = shares + std::size_t(bj) * std::size_t(bw) * 36 + std::size_t(3 * dy) * 4;
+            }
             for (int gx = 0; gx < gw; ++gx) {
                 Pixel4 sum = splatPixel(0);
+                const int dx0 = std::max(0, gx - bw + 1), dx1 = std::min(2, gx);
                 for (int dy = 0; dy < 3; ++dy) {
-                    const int bj = gy - dy;
-                    if (bj < 0 || bj >= bh)
+                    if (!rows[dy])
                         continue;
-                    for (int dx = 0; dx < 3; ++dx) {
-                        const int bi = gx - dx;
-                        if (bi >= 0 && bi < bw)
-                            sum += loadPixel(shares
-                                + (std::size_t(bj) * std::size_t(bw) + std::size_t(bi)) * 36
-                                + std::size_t(dx + 3 * dy) * 4);
-                    }
+                    for (int dx = dx0; dx <= dx1; ++dx)
+                        sum += loadPixel(rows[dy] + std::size_t(gx - dx) * 36 + std::size_t(dx) * 4);
                 }
                 storePixel(o + std::size_t(gx) * 4, sum * splatPixel(wx[std::size_t(gx)] * wy));
             }
