@@ -126,6 +126,15 @@ public:
             for (int d = 0; d < 3; ++d)
                 weights_[std::size_t(d)].push_back(w[std::size_t(d)]);
         }
+        const auto at = [&](int m, std::size_t d) {
+            const double u = (m + 0.5) / f - 0.5;
+            return d == 0 ? (0.5 - u) * (0.5 - u) / 2 : d == 1 ? 0.75 - u * u : (0.5 + u) * (0.5 + u) / 2;
+        };
+        for (std::size_t d = 0; d < 3; ++d) {
+            diff_[0][d] = float(at(0, d));
+            diff_[1][d] = float(at(1, d) - at(0, d));
+            diff_[2][d] = float(at(2, d) - 2 * at(1, d) + at(0, d));
+        }
     }
 
     bool prepares() const override { return true; }
@@ -294,20 +303,31 @@ private:
             for (int p = 0; p < points * 4; p += 4)
                 storePixel(
                     mp + p, loadPixel(r0 + p) * wy0 + loadPixel(r1 + p) * wy1 + loadPixel(r2 + p) * wy2);
-            // Block by block, the spline weights indexed by the place in the block.
+            // Block by block. Across a block the three weights are quadratics of the place in
+            // it, so the output is one quadratic, stepped by forward differences from the block's
+            // first pixel (the same steps whichever tile the pixel falls in).
             for (int b = b0; b < b1; ++b) {
                 const int x0 = std::max(out.rect.x, st.s.x + b * f),
                           x1 = std::min(out.rect.maxX(), st.s.x + (b + 1) * f);
                 const int k0 = x0 - st.s.x - b * f;
                 const float* m = mixed.data() + std::size_t(b - b0) * 4;
                 const Pixel4 m0 = loadPixel(m), m1 = loadPixel(m + 4), m2 = loadPixel(m + 8);
-                const float* w0 = weights_[0].data() + k0;
-                const float* w1 = weights_[1].data() + k0;
-                const float* w2 = weights_[2].data() + k0;
+                Pixel4 v = m0 * splatPixel(diff_[0][0]) + m1 * splatPixel(diff_[0][1])
+                    + m2 * splatPixel(diff_[0][2]);
+                Pixel4 d1 = m0 * splatPixel(diff_[1][0]) + m1 * splatPixel(diff_[1][1])
+                    + m2 * splatPixel(diff_[1][2]);
+                const Pixel4 d2 = m0 * splatPixel(diff_[2][0]) + m1 * splatPixel(diff_[2][1])
+                    + m2 * splatPixel(diff_[2][2]);
+                for (int i = 0; i < k0; ++i) {
+                    v += d1;
+                    d1 += d2;
+                }
                 float* o = out.at(x0, y);
-                for (int i = 0; i < x1 - x0; ++i)
-                    storePixel(o + std::size_t(i) * 4,
-                        m0 * splatPixel(w0[i]) + m1 * splatPixel(w1[i]) + m2 * splatPixel(w2[i]));
+                for (int i = 0; i < x1 - x0; ++i) {
+                    storePixel(o + std::size_t(i) * 4, v);
+                    v += d1;
+                    d1 += d2;
+                }
             }
         }
     }
@@ -320,6 +340,9 @@ private:
     // weights_[d][m]: the share of grid point d − 1 (relative to the pixel's block) for the pixel m
     // places into its block.
     std::array<std::vector<float>, 3> weights_;
+    // diff_[n][d]: the n-th forward difference, at a block's first pixel, of the weight of grid
+    // point d − 1 (exact for a quadratic: the second difference is constant).
+    std::array<std::array<float, 3>, 3> diff_ {};
 };
 } // namespace
 
