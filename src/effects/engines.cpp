@@ -31,11 +31,13 @@ const std::vector<Engine>& Engines::stylize()
     return list;
 }
 
-// Built with their own subsystems.
 const std::vector<Engine>& Engines::distort()
 {
-    return none();
+    static const std::vector<Engine> list = makeDistortEngines();
+    return list;
 }
+
+// Built with their own subsystems.
 const std::vector<Engine>& Engines::glitch()
 {
     return none();

@@ -41,6 +41,7 @@ public:
 std::vector<Engine> makeColorEngines();
 std::vector<Engine> makeBlurEngines();
 std::vector<Engine> makeStylizeEngines();
+std::vector<Engine> makeDistortEngines();
 
 // The photo style a stored "style" value selects (0 … 7).
 int photoStyleIndex(double style);
