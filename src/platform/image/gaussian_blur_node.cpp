@@ -71,9 +71,9 @@ template <int F> struct BlockWeights {
 };
 
 // The spline weights of one tile's pixels on the grid points around their blocks (tiles are
-// aligned to the blocks). Block b keeps nine pixels of shares at 9·b: share dx + 3·dy goes to the
-// point dx − 1, dy − 1 away from the block's own.
-template <int F> void spreadBlocks(const TileView& t, const PixelRect& s, int bw, float* shares)
+// aligned to the blocks). Block b keeps three pixels of shares at 3·b in each of three planes: share
+// dx of plane dy goes to the point dx − 1, dy − 1 away from the block's own.
+template <int F> void spreadBlocks(const TileView& t, const PixelRect& s, int bw, int bh, float* shares)
 {
     constexpr auto& w = BlockWeights<F>::w;
     const int i0 = (t.rect.x - s.x) / F, j0 = (t.rect.y - s.y) / F;
@@ -94,15 +94,23 @@ template <int F> void spreadBlocks(const TileView& t, const PixelRect& s, int bw
                     row[2] += p * splatPixel(w[2][std::size_t(m)]);
                 }
                 row[1] -= row[0] + row[2];
-                for (int dy = 0; dy < 3; ++dy) {
-                    const Pixel4 wy = splatPixel(w[std::size_t(dy)][std::size_t(k)]);
-                    for (int dx = 0; dx < 3; ++dx)
-                        sum[dx + 3 * dy] += row[dx] * wy;
+                // The middle row of shares is likewise what the outer two leave.
+                const Pixel4 w0 = splatPixel(w[0][std::size_t(k)]), w2 = splatPixel(w[2][std::size_t(k)]);
+                for (int dx = 0; dx < 3; ++dx) {
+                    sum[dx] += row[dx] * w0;
+                    sum[dx + 3] += row[dx];
+                    sum[dx + 6] += row[dx] * w2;
                 }
             }
-            float* o = shares + (std::size_t(j0 + j) * std::size_t(bw) + std::size_t(i0 + i)) * 36;
-            for (int k = 0; k < 9; ++k)
-                storePixel(o + k * 4, sum[k]);
+            // Shares are kept in three planes, one per row of points they reach, so that one row of
+            // points reads three contiguous runs.
+            const std::size_t plane = std::size_t(bw) * std::size_t(bh) * 12;
+            float* o = shares + (std::size_t(j0 + j) * std::size_t(bw) + std::size_t(i0 + i)) * 12;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx) {
+                    const Pixel4 v = dy == 1 ? sum[dx + 3] - sum[dx] - sum[dx + 6] : sum[dx + 3 * dy];
+                    storePixel(o + std::size_t(dy) * plane + std::size_t(dx) * 4, v);
+                }
         }
 }
 
@@ -168,7 +176,8 @@ public:
         st->gw = bw + 2;
         st->gh = bh + 2;
         std::shared_ptr<float> shares = re.buffer(std::size_t(bw) * std::size_t(bh) * 9 * 4);
-        re.evaluateTiles(*inputs()[0], st->s, [&](const TileView& t) { spread(t, st->s, bw, shares.get()); });
+        re.evaluateTiles(
+            *inputs()[0], st->s, [&](const TileView& t) { spread(t, st->s, bw, bh, shares.get()); });
         std::shared_ptr<float> grid = re.buffer(std::size_t(st->gw) * st->gh * 4);
         gather(re, shares.get(), bw, bh, grid.get());
         st->grid = re.buffer(std::size_t(st->gw) * st->gh * 4);
@@ -203,19 +212,19 @@ private:
         }
     };
 
-    void spread(const TileView& t, const PixelRect& s, int bw, float* shares) const
+    void spread(const TileView& t, const PixelRect& s, int bw, int bh, float* shares) const
     {
         switch (factor_) {
         case 2:
-            return spreadBlocks<2>(t, s, bw, shares);
+            return spreadBlocks<2>(t, s, bw, bh, shares);
         case 4:
-            return spreadBlocks<4>(t, s, bw, shares);
+            return spreadBlocks<4>(t, s, bw, bh, shares);
         case 8:
-            return spreadBlocks<8>(t, s, bw, shares);
+            return spreadBlocks<8>(t, s, bw, bh, shares);
         case 16:
-            return spreadBlocks<16>(t, s, bw, shares);
+            return spreadBlocks<16>(t, s, bw, bh, shares);
         default:
-            return spreadBlocks<kMaxFactor>(t, s, bw, shares);
+            return spreadBlocks<kMaxFactor>(t, s, bw, bh, shares);
         }
     }
 
@@ -225,6 +234,7 @@ private:
     void gather(RegionEvaluator& re, const float* shares, int bw, int bh, float* grid) const
     {
         const int gw = bw + 2, gh = bh + 2;
+        const std::size_t plane = std::size_t(bw) * std::size_t(bh) * 12;
         // The weight one block gives to its neighbour d − 1 along one axis.
         std::array<double, 3> share {};
         for (std::size_t d = 0; d < 3; ++d)
@@ -250,7 +260,7 @@ private:
             for (int dy = 0; dy < 3; ++dy) {
                 const int bj = gy - dy;
                 if (bj >= 0 && bj < bh)
-                    rows[dy] = shares + std::size_t(bj) * std::size_t(bw) * 36 + std::size_t(3 * dy) * 4;
+                    rows[dy] = shares + std::size_t(dy) * plane + std::size_t(bj) * std::size_t(bw) * 12;
             }
             for (int gx = 0; gx < gw; ++gx) {
                 Pixel4 sum = splatPixel(0);
@@ -259,7 +269,7 @@ private:
                     if (!rows[dy])
                         continue;
                     for (int dx = dx0; dx <= dx1; ++dx)
-                        sum += loadPixel(rows[dy] + std::size_t(gx - dx) * 36 + std::size_t(dx) * 4);
+                        sum += loadPixel(rows[dy] + std::size_t(gx - dx) * 12 + std::size_t(dx) * 4);
                 }
                 storePixel(o + std::size_t(gx) * 4, sum * splatPixel(wx[std::size_t(gx)] * wy));
             }
