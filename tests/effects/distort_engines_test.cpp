@@ -15,8 +15,8 @@ TEST_P(DistortEngine, UniformPictureStaysUniformWithinItsExtent)
     const Image flat = Image::color({0.2, 0.5, 0.8, 1}).cropped({0, 0, 64, 36});
     const Image out = renderEngine(GetParam(), flat, {}, 0.7);
     EXPECT_EQ(out.extent().intersected(flat.extent()), out.extent()) << GetParam();
-    if (std::string_view(GetParam()) == "stretch")
-        return; // widened by its default of 1.33: still the uniform picture
+    if (std::string_view(GetParam()) == "hole")
+        return; // its middle is empty: tested below
     const PixelGrid g = renderGrid(out, kFrame);
     float worst = 0;
     for (const Pixel& p : g.px) {
@@ -108,4 +108,59 @@ TEST(DistortEngines, TwirlSpinTurnsTheAngleEachSecond)
     EXPECT_EQ(maxDifference(renderEngine("twirl", in, {{"a", 1.0}, {"anim", 1.0}}, 2),
                   renderEngine("twirl", in, {{"a", 3.0}}, 0), kFrame),
         0);
+}
+
+TEST(DistortEngines, BlackHoleEmptiesItsMiddleAndKeepsItsEdges)
+{
+    const Image flat = Image::color({0.2, 0.5, 0.8, 1}).cropped({0, 0, 64, 36});
+    // Radius 0.12 of a 64-px frame is 3.84 px around (32, 18).
+    const Image out = renderEngine("hole", flat);
+    EXPECT_EQ(renderGrid(out, {31, 17, 2, 2}).px[0].a, 0);
+    const Pixel corner = renderGrid(out, {0, 0, 1, 1}).px[0];
+    EXPECT_NEAR(corner.b, 0.8f, 1e-4);
+    EXPECT_NEAR(corner.a, 1, 1e-4);
+}
+
+struct Centred {
+    const char* id;
+    RenderContext::Params p;
+};
+
+class DistortCentred : public testing::TestWithParam<Centred> { };
+
+// The warps about the frame centre move a mirror-symmetric picture into a mirror-symmetric one.
+TEST_P(DistortCentred, KeepsMirrorSymmetry)
+{
+    const Image in = bgraImage(64, 36, [](int x, int y) {
+        const int dx = std::abs(2 * x + 1 - 64), dy = std::abs(2 * y + 1 - 36);
+        return Rgba8 {std::uint8_t((dx * 7 + dy * 3) % 256), std::uint8_t((dx * dy) % 256), 90, 255};
+    });
+    const PixelGrid g = renderGrid(renderEngine(GetParam().id, in, GetParam().p), kFrame);
+    float worst = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const Pixel& a = g.px[std::size_t(y * 64 + x)];
+            const Pixel& b = g.px[std::size_t((35 - y) * 64 + (63 - x))];
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g)});
+        }
+    EXPECT_LT(worst, 2e-3) << GetParam().id;
+    // And each changes the picture.
+    EXPECT_GT(maxDifference(renderEngine(GetParam().id, in, GetParam().p), in, kFrame), 0.02)
+        << GetParam().id;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DistortCentred,
+    testing::Values(Centred {"bulge", {}}, Centred {"pinch", {}}, Centred {"splash", {}},
+        Centred {"hole", {}}, Centred {"lens", {}}, Centred {"torus", {}}, Centred {"droste", {}},
+        Centred {"stretch", {}}, Centred {"twirl", {{"a", 2.0}}}, Centred {"vortex", {}}),
+    [](const testing::TestParamInfo<Centred>& i) { return std::string(i.param.id); });
+
+TEST(DistortEngines, TunnelRepeatsEveryPeriodOfItsSpeed)
+{
+    // Speed 0.2: the zoom runs from 1 to 2 over five seconds, and zoom 2 is zoom 1 again.
+    const Image in = rampPicture();
+    const Image start = renderEngine("droste", in, {{"anim", 0.2}}, 0);
+    EXPECT_LT(maxDifference(renderEngine("droste", in, {{"anim", 0.2}}, 5), start, kFrame), 1e-6);
+    EXPECT_LT(maxDifference(renderEngine("droste", in, {{"anim", 0.2}}, 4.999), start, kFrame), 0.05);
+    EXPECT_GT(maxDifference(renderEngine("droste", in, {{"anim", 0.2}}, 2.5), start, kFrame), 0.05);
 }

@@ -60,14 +60,12 @@ TEST(Engines, IndexHasUniqueIdentifiersInCatalogueOrder)
     EXPECT_EQ(all.front().id, "exposure");
     EXPECT_EQ(Engines::byID().size(), all.size());
     std::size_t at = 0;
-    for (const auto* part : {&Engines::color(), &Engines::blur(), &Engines::stylize()})
+    for (const auto* part : {&Engines::color(), &Engines::blur(), &Engines::stylize(), &Engines::distort()})
         for (const Engine& e : *part) {
             ASSERT_LT(at, all.size());
             EXPECT_EQ(all[at++].id, e.id);
             EXPECT_EQ(Engines::find(e.id), &all[at - 1]);
         }
     EXPECT_EQ(Engines::find("nothing"), nullptr);
-    // Engines of catalogues not built here are simply absent.
-    EXPECT_EQ(Engines::find("bulge"), nullptr);
     EXPECT_EQ(Engines::fullFrameIDs(), (std::set<std::string, std::less<>> {"blurfill"}));
 }

@@ -28,6 +28,7 @@ const std::vector<FilterEntry>& table()
         addBlurFilters(v);
         addStylizeFilters(v);
         addCellFilters(v);
+        addDistortionFilters(v);
         v.push_back({"CIGaussianBlur", gaussianBlur});
         std::sort(
             v.begin(), v.end(), [](const FilterEntry& a, const FilterEntry& b) { return a.name < b.name; });

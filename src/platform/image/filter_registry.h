@@ -25,5 +25,6 @@ void addColorEffectFilters(std::vector<FilterEntry>& table);
 void addBlurFilters(std::vector<FilterEntry>& table);
 void addStylizeFilters(std::vector<FilterEntry>& table);
 void addCellFilters(std::vector<FilterEntry>& table);
+void addDistortionFilters(std::vector<FilterEntry>& table);
 
 } // namespace tx
