@@ -111,13 +111,9 @@ Image heatHaze(const Image& in, const Ctx& c)
 {
     const double speed = c.v("speed", 1), s = c.v("s", 10);
     const double q = std::floor(8 * speed * c.t) / 8;
-    const Image random = f("CIRandomGenerator", Image());
-    if (random.isNull())
+    const Image noise = noiseFrame(q, c.size.width, c.size.height);
+    if (noise.isNull())
         return in;
-    const Image noise
-        = random
-              .transformed(AffineTransform::translation(std::fmod(9301 * q, 2000), std::fmod(4927 * q, 2000)))
-              .cropped(c.extent());
     const Image soft = f("CIGaussianBlur", noise, {{"inputRadius", 6}});
     return f("CIDisplacementDistortion", in.clampedToExtent(),
         {{"inputDisplacementImage", soft}, {"inputScale", s}})

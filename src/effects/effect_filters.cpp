@@ -16,6 +16,16 @@ Image f(std::string_view name, const Image& input, const FilterParams& params)
     return out.isNull() ? input : out;
 }
 
+Image noiseFrame(double q, double width, double height)
+{
+    const Image random = f("CIRandomGenerator", Image());
+    if (random.isNull())
+        return random;
+    return random
+        .transformed(AffineTransform::translation(std::fmod(9301 * q, 2000), std::fmod(4927 * q, 2000)))
+        .cropped({0, 0, width, height});
+}
+
 Rgb hsv(double hue, double saturation, double value)
 {
     const double c = saturation * value;

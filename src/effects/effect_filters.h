@@ -24,6 +24,11 @@ Rgb hsv(double hue, double saturation, double value);
 // The input dissolved toward effect by x ("CIDissolveTransition"): 0 gives the input, 1 the effect.
 Image dissolve(const Image& input, const Image& effect, double x);
 
+// The noise frame for seed q: the random generator's unbounded picture moved by
+// (fmod(9301·q, 2000), fmod(4927·q, 2000)) and cropped to the frame (0, 0, W, H). The same seed
+// gives the same frame. Null when the image layer has no random generator.
+Image noiseFrame(double q, double width, double height);
+
 // An opaque colour from hsv().
 ImageColor opaque(const Rgb& c);
 

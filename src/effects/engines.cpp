@@ -37,11 +37,13 @@ const std::vector<Engine>& Engines::distort()
     return list;
 }
 
-// Built with their own subsystems.
 const std::vector<Engine>& Engines::glitch()
 {
-    return none();
+    static const std::vector<Engine> list = makeGlitchEngines();
+    return list;
 }
+
+// Built with their own subsystems.
 const std::vector<Engine>& Engines::light()
 {
     return none();

@@ -42,6 +42,10 @@ std::vector<Engine> makeColorEngines();
 std::vector<Engine> makeBlurEngines();
 std::vector<Engine> makeStylizeEngines();
 std::vector<Engine> makeDistortEngines();
+std::vector<Engine> makeGlitchEngines();
+
+// The bad signal's upward roll in pixels at clip time t.
+double badSignalRoll(double t, double amt, double height);
 
 // The photo style a stored "style" value selects (0 … 7).
 int photoStyleIndex(double style);
