@@ -43,15 +43,19 @@ const std::vector<Engine>& Engines::glitch()
     return list;
 }
 
-// Built with their own subsystems.
 const std::vector<Engine>& Engines::light()
 {
-    return none();
+    static const std::vector<Engine> list = makeLightEngines();
+    return list;
 }
+
 const std::vector<Engine>& Engines::film()
 {
-    return none();
+    static const std::vector<Engine> list = makeFilmEngines();
+    return list;
 }
+
+// Built with their own subsystems.
 const std::vector<Engine>& Engines::motion()
 {
     return none();

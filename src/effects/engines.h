@@ -43,6 +43,13 @@ std::vector<Engine> makeBlurEngines();
 std::vector<Engine> makeStylizeEngines();
 std::vector<Engine> makeDistortEngines();
 std::vector<Engine> makeGlitchEngines();
+std::vector<Engine> makeLightEngines();
+std::vector<Engine> makeFilmEngines();
+
+// The film halation: highlights above 0.7 blurred by spread px, tinted red-orange and screened over.
+Image halationOf(const Image& in, double intensity, double spread);
+// The letterbox bar height for this frame and aspect ratio: 0 when the frame is already wider.
+double letterboxBar(RenderSize size, double ratio);
 
 // The bad signal's upward roll in pixels at clip time t.
 double badSignalRoll(double t, double amt, double height);

@@ -60,8 +60,8 @@ TEST(Engines, IndexHasUniqueIdentifiersInCatalogueOrder)
     EXPECT_EQ(all.front().id, "exposure");
     EXPECT_EQ(Engines::byID().size(), all.size());
     std::size_t at = 0;
-    for (const auto* part :
-        {&Engines::color(), &Engines::blur(), &Engines::stylize(), &Engines::distort(), &Engines::glitch()})
+    for (const auto* part : {&Engines::color(), &Engines::blur(), &Engines::stylize(), &Engines::distort(),
+             &Engines::glitch(), &Engines::light(), &Engines::film()})
         for (const Engine& e : *part) {
             ASSERT_LT(at, all.size());
             EXPECT_EQ(all[at++].id, e.id);
