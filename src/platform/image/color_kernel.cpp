@@ -14,6 +14,10 @@ Image ColorKernel::apply(
         nodes.push_back(i.node());
     }
     const std::size_t n = nodes.size();
+    if (row_ && n == 1)
+        return Image(std::make_shared<PointNode>(extent, std::move(nodes),
+            [row = row_, args = std::move(args)](const float* const* rows, float* o, int count, int x,
+                int y) { row(rows[0], o, count, x, y, args); }));
     return Image(std::make_shared<PointNode>(extent, std::move(nodes),
         [fn = fn_, args = std::move(args), n](const float* const* rows, float* o, int count, int x, int y) {
             Pixel in[8];

@@ -23,13 +23,36 @@ public:
     {
     }
 
+    // A kernel of one input from f(s, pos, args) → Pixel, called inline along each row rather than
+    // through a function object per pixel (the hot form for full-frame effects).
+    template <class F> static ColorKernel singleInput(F f)
+    {
+        ColorKernel k([f](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> args) {
+            return f(in[0], pos, args);
+        });
+        k.row_ = [f](const float* s, float* o, int n, int x, int y, std::span<const ImageVector> args) {
+            for (int i = 0; i < n; ++i, s += 4, o += 4) {
+                const Pixel r = f(Pixel {s[0], s[1], s[2], s[3]}, ImagePoint {x + i + 0.5, y + 0.5}, args);
+                o[0] = r.r;
+                o[1] = r.g;
+                o[2] = r.b;
+                o[3] = r.a;
+            }
+        };
+        return k;
+    }
+
     // The kernel over extent with these input images and arguments (a number is a one-component
     // vector). Null inputs give a null image.
     Image apply(
         const ImageRect& extent, const std::vector<Image>& inputs, std::vector<ImageVector> args = {}) const;
 
 private:
+    using RowFunction = std::function<void(
+        const float* in, float* out, int n, int x, int y, std::span<const ImageVector> args)>;
+
     Function fn_;
+    RowFunction row_;
 };
 
 } // namespace tx

@@ -24,6 +24,11 @@ const std::vector<FilterEntry>& table()
         addCompositingFilters(v);
         addBlendModeFilters(v);
         addGeneratorFilters(v);
+        addColorEffectFilters(v);
+        addBlurFilters(v);
+        addStylizeFilters(v);
+        addCellFilters(v);
+        addDistortionFilters(v);
         v.push_back({"CIGaussianBlur", gaussianBlur});
         std::sort(
             v.begin(), v.end(), [](const FilterEntry& a, const FilterEntry& b) { return a.name < b.name; });

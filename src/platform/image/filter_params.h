@@ -1,4 +1,5 @@
-// The keyed inputs of a filter: numbers, vectors, colours and images under their Core Image keys
+// The keyed inputs of a filter: numbers, vectors, colours, images and lists of numbers under their Core Image
+// keys
 // ("inputImage", "inputRadius", …).
 #pragma once
 
@@ -12,10 +13,12 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tx {
 
-using FilterValue = std::variant<double, ImageVector, ImageColor, Image>;
+// Longer lists of numbers (a 3 × 3 convolution's nine weights) travel as a vector of doubles.
+using FilterValue = std::variant<double, ImageVector, ImageColor, Image, std::vector<double>>;
 
 class FilterParams {
 public:

@@ -21,5 +21,10 @@ void addColorFilters(std::vector<FilterEntry>& table);
 void addCompositingFilters(std::vector<FilterEntry>& table);
 void addBlendModeFilters(std::vector<FilterEntry>& table);
 void addGeneratorFilters(std::vector<FilterEntry>& table);
+void addColorEffectFilters(std::vector<FilterEntry>& table);
+void addBlurFilters(std::vector<FilterEntry>& table);
+void addStylizeFilters(std::vector<FilterEntry>& table);
+void addCellFilters(std::vector<FilterEntry>& table);
+void addDistortionFilters(std::vector<FilterEntry>& table);
 
 } // namespace tx

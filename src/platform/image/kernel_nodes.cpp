@@ -79,12 +79,26 @@ public:
         return roiPixels(roi_, 0, out, inputs()[0]->bounds());
     }
 
+    // The input over everything the render's tiles read, computed once: a warp's region of
+    // interest may be the whole picture for every tile (mirrors, tiling).
+    bool prepares() const override { return true; }
+    std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
+    {
+        auto st = std::make_shared<Prepared>();
+        st->r = inputRoi(0, needed);
+        if (st->r.isEmpty())
+            return st;
+        st->px = re.buffer(std::size_t(st->r.width) * std::size_t(st->r.height) * 4);
+        re.evaluateRegion(*inputs()[0], TileView {st->px.get(), st->r.width * 4, st->r});
+        return st;
+    }
+
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
-        const PixelRect r = inputRoi(0, out.rect);
+        const auto* st = static_cast<const Prepared*>(ctx.prepared(*this));
         TileView in;
-        if (!r.isEmpty())
-            in = ctx.input(*inputs()[0], r);
+        if (st && st->px)
+            in = TileView {st->px.get(), st->r.width * 4, st->r};
         const std::span<const ImageVector> a(args_);
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
             float* o = out.row(y);
@@ -100,6 +114,11 @@ public:
     }
 
 private:
+    struct Prepared {
+        PixelRect r;
+        std::shared_ptr<float> px;
+    };
+
     WarpKernel::Function fn_;
     WarpKernel::RoiFunction roi_;
     std::vector<ImageVector> args_;

@@ -1,8 +1,10 @@
 #include "image_test_support.h"
 #include "platform/image/filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace tx;
 using namespace tx::test;
@@ -28,8 +30,7 @@ class GaussianImpulse : public testing::TestWithParam<double> { };
 TEST_P(GaussianImpulse, ResponseHasTheAskedSigmaAndKeepsTheEnergy)
 {
     // The radius is the Gaussian's sigma. One opaque white pixel, blurred; the spread of the
-    // result's alpha around its centre measures the sigma, its sum the kept energy. Two impulse
-    // positions, since large blurs are computed at a reduced scale.
+    // result's alpha around its centre measures the sigma, its sum the kept energy.
     const double sigma = GetParam();
     for (const int at : {0, 3}) {
         const Image dot = Image::color(ImageColor::white()).cropped({double(at), double(at), 1, 1});
@@ -56,13 +57,55 @@ TEST_P(GaussianImpulse, ResponseHasTheAskedSigmaAndKeepsTheEnergy)
         EXPECT_NEAR(sum, 1.0, 0.01) << sigma;
         EXPECT_NEAR(std::sqrt(vx / sum), sigma, 0.05 * sigma + 0.05) << sigma;
         EXPECT_NEAR(std::sqrt(vy / sum), sigma, 0.05 * sigma + 0.05) << sigma;
-        // Centred on the impulse (to within the reduced grid's phase, at most 1.5 pixels).
-        EXPECT_NEAR(mx, at, sigma >= 4 ? 1.6 : 0.01) << sigma;
-        EXPECT_NEAR(my, at, sigma >= 4 ? 1.6 : 0.01) << sigma;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianImpulse, testing::Values(1.0, 2.5, 4.0, 10.0, 30.0));
+INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianImpulse, testing::Values(1.0, 2.5, 4.0, 10.0, 30.0),
+    [](const testing::TestParamInfo<double>& i) {
+        return std::string("sigma").append(std::to_string(int(i.param * 10)));
+    });
+
+class GaussianCentring : public testing::TestWithParam<double> { };
+
+TEST_P(GaussianCentring, ImpulseResponseIsCentredAndMirrorSymmetric)
+{
+    // A blurred point must stay where it was and spread evenly, whatever the sigma and wherever
+    // the point lies (wide blurs work on a coarser grid, so several positions within it).
+    const double sigma = GetParam();
+    for (const int at : {0, 3, 5, 14}) {
+        const Image dot = Image::color(ImageColor::white()).cropped({double(at), double(at), 1, 1});
+        const Image out = dot.applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}});
+        const int reach = int(std::ceil(4 * sigma)) + 2;
+        const PixelGrid g = renderGrid(out, {at - reach, at - reach, 2 * reach + 1, 2 * reach + 1});
+        double sum = 0, mx = 0, my = 0;
+        float peak = 0;
+        for (int y = g.rect.y; y < g.rect.maxY(); ++y)
+            for (int x = g.rect.x; x < g.rect.maxX(); ++x) {
+                const double a = g.at(x, y).a;
+                sum += a;
+                mx += a * x;
+                my += a * y;
+                peak = std::max(peak, g.at(x, y).a);
+            }
+        EXPECT_NEAR(mx / sum, at, 0.1) << "at " << at;
+        EXPECT_NEAR(my / sum, at, 0.1) << "at " << at;
+        // Mirrored about the point horizontally, vertically and through it.
+        float worst = 0;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const float a = g.at(at + dx, at + dy).a;
+                worst = std::max({worst, std::abs(a - g.at(at - dx, at + dy).a),
+                    std::abs(a - g.at(at + dx, at - dy).a), std::abs(a - g.at(at - dx, at - dy).a)});
+            }
+        EXPECT_LT(worst, 0.01f * peak) << "at " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianCentring,
+    testing::Values(1.0, 2.0, 3.0, 5.0, 7.9, 8.0, 10.0, 16.0, 20.0, 25.0, 40.0, 64.0, 80.0, 100.0),
+    [](const testing::TestParamInfo<double>& i) {
+        return std::string("sigma").append(std::to_string(int(i.param * 10)));
+    });
 
 TEST(GaussianBlur, ExtentGrowsByThreeSigmaAndZeroRadiusChangesNothing)
 {

@@ -1,0 +1,123 @@
+// The blur catalogue: eight engines that blur the input extended by its edge pixels and crop the
+// result back to the input's extent, so edges stay solid and the size never changes. None animates.
+#include "effects/effect_filters.h"
+#include "effects/engines.h"
+
+#include <numbers>
+
+namespace tx {
+
+namespace {
+using P = ParamSpec;
+using Ctx = RenderContext;
+
+// The named blur on the clamped input, cropped back to the input's extent.
+Image clampedBlur(const char* filter, const Image& in, const FilterParams& params)
+{
+    return f(filter, in.clampedToExtent(), params).cropped(in.extent());
+}
+
+Image gauss(const Image& in, const Ctx& c)
+{
+    const double r = c.v("r", 10);
+    if (r == 0)
+        return in;
+    return clampedBlur("CIGaussianBlur", in, {{"inputRadius", r}});
+}
+
+Image boxBlur(const Image& in, const Ctx& c)
+{
+    return clampedBlur("CIBoxBlur", in, {{"inputRadius", c.v("r", 12)}});
+}
+
+Image lensBlur(const Image& in, const Ctx& c)
+{
+    return clampedBlur("CIDiscBlur", in, {{"inputRadius", c.v("r", 10)}});
+}
+
+Image bokeh(const Image& in, const Ctx& c)
+{
+    return clampedBlur("CIBokehBlur", in,
+        {{"inputRadius", c.v("r", 14)}, {"inputRingAmount", c.v("ring", 0.4)},
+            {"inputSoftness", c.v("soft", 1)}});
+}
+
+Image motion(const Image& in, const Ctx& c)
+{
+    return clampedBlur("CIMotionBlur", in,
+        {{"inputRadius", c.v("r", 25)}, {"inputAngle", c.v("a", 0) * std::numbers::pi / 180}});
+}
+
+// The centre is a fraction of the render frame, not of the picture.
+Image zoom(const Image& in, const Ctx& c)
+{
+    return clampedBlur("CIZoomBlur", in,
+        {{"inputCenter", ImageVector(c.v("x", 0.5) * c.size.width, c.v("y", 0.5) * c.size.height)},
+            {"inputAmount", c.v("amt", 18)}});
+}
+
+// A sharp band of 2 × band centred on the focus line (y from the bottom of the frame); the blur
+// grows over the next 1.2 × band on each side and is full beyond.
+Image tiltShift(const Image& in, const Ctx& c)
+{
+    const double h = c.size.height;
+    const double y0 = c.v("pos", 0.5) * h, b = c.v("band", 0.22) * h;
+    const ImageRect frame = c.extent();
+    const auto ramp = [&](double from, double to) {
+        const Image g = f("CILinearGradient", Image(),
+            {{"inputPoint0", ImageVector(0, from)}, {"inputPoint1", ImageVector(0, to)},
+                {"inputColor0", ImageColor::black()}, {"inputColor1", ImageColor::white()}});
+        return g.isNull() ? g : g.cropped(frame);
+    };
+    const Image upper = ramp(y0 + b, y0 + 2.2 * b), lower = ramp(y0 - b, y0 - 2.2 * b);
+    if (upper.isNull() || lower.isNull())
+        return in;
+    const Image mask = f("CIAdditionCompositing", upper, {{"inputBackgroundImage", lower}});
+    return clampedBlur("CIMaskedVariableBlur", in, {{"inputMask", mask}, {"inputRadius", c.v("r", 14)}});
+}
+
+// Blurred, then displaced by a fixed noise pattern (the same on every frame, so the frost does not
+// shimmer).
+Image frostedGlass(const Image& in, const Ctx& c)
+{
+    const Image blurred = f("CIGaussianBlur", in.clampedToExtent(), {{"inputRadius", c.v("r", 8)}});
+    const Image random = f("CIRandomGenerator", Image());
+    if (random.isNull())
+        return blurred.cropped(in.extent());
+    const Image noise = random.transformed(AffineTransform::translation(1301, 927)).cropped(c.extent());
+    const Image soft = f("CIGaussianBlur", noise, {{"inputRadius", 1.2}});
+    return f("CIDisplacementDistortion", blurred,
+        {{"inputDisplacementImage", soft}, {"inputScale", c.v("grain", 10)}})
+        .cropped(in.extent());
+}
+
+Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+{
+    return {id, name, "Blur", std::move(params), std::move(render)};
+}
+} // namespace
+
+std::vector<Engine> makeBlurEngines()
+{
+    return {
+        engine("gauss", "Gaussian Blur", {P {"r", "Radius", 0, 80, 10}}, gauss),
+        engine("box", "Box Blur", {P {"r", "Radius", 1, 80, 12}}, boxBlur),
+        engine("disc", "Lens Blur", {P {"r", "Radius", 1, 60, 10}}, lensBlur),
+        engine("bokeh", "Bokeh",
+            {P {"r", "Radius", 1, 40, 14}, P {"ring", "Ring", 0, 1, 0.4}, P {"soft", "Softness", 0, 10, 1}},
+            bokeh),
+        engine("motionblur", "Motion Blur", {P {"r", "Length", 0, 100, 25}, P {"a", "Angle", 0, 360, 0}},
+            motion),
+        engine("zoomblur", "Zoom Blur",
+            {P {"amt", "Amount", 0, 60, 18}, P {"x", "Center X", 0, 1, 0.5}, P {"y", "Center Y", 0, 1, 0.5}},
+            zoom),
+        engine("tiltshift", "Tilt-Shift",
+            {P {"r", "Blur", 0, 40, 14}, P {"pos", "Focus line", 0, 1, 0.5},
+                P {"band", "Focus band", 0.05, 0.6, 0.22}},
+            tiltShift),
+        engine("glassblur", "Frosted Glass", {P {"r", "Blur", 0, 30, 8}, P {"grain", "Frost", 0, 30, 10}},
+            frostedGlass),
+    };
+}
+
+} // namespace tx

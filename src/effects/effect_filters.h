@@ -1,0 +1,35 @@
+// The two helpers every catalogue engine is written with, and the dissolve the mixes use.
+#pragma once
+
+#include "platform/image/filter_params.h"
+#include "platform/image/image.h"
+
+#include <string_view>
+
+namespace tx {
+
+// The named image-layer filter applied to input with these inputs set ("inputImage" is input). A
+// filter the layer lacks, or one without output, gives the input back unchanged.
+Image f(std::string_view name, const Image& input, const FilterParams& params = {});
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// Hue in degrees, saturation and value 0…1 → red, green, blue 0…1 by the six-sector rule; hues of
+// 360 and above (and below 0) fall in the last sector, so 360 is red.
+Rgb hsv(double hue, double saturation, double value);
+
+// The input dissolved toward effect by x ("CIDissolveTransition"): 0 gives the input, 1 the effect.
+Image dissolve(const Image& input, const Image& effect, double x);
+
+// The noise frame for seed q: the random generator's unbounded picture moved by
+// (fmod(9301·q, 2000), fmod(4927·q, 2000)) and cropped to the frame (0, 0, W, H). The same seed
+// gives the same frame. Null when the image layer has no random generator.
+Image noiseFrame(double q, double width, double height);
+
+// An opaque colour from hsv().
+ImageColor opaque(const Rgb& c);
+
+} // namespace tx

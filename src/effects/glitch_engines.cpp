@@ -1,0 +1,164 @@
+// The glitch catalogue: channel split, scanlines, block tearing, worn tape, static, a rolling bad
+// signal and a melting data look. Most flicker from frame to frame: their randomness is the noise
+// frame of a time seed or the block kernel's own hash of t, so a frame is still a pure function of
+// its time.
+#include "effects/effect_filters.h"
+#include "effects/engines.h"
+#include "effects/kernels.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tx {
+
+namespace {
+using P = ParamSpec;
+using Ctx = RenderContext;
+
+// The requested rectangle grown by (dx, dy).
+GeneralKernel::RoiFunction grownBy(double dx, double dy)
+{
+    return [dx, dy](int, const ImageRect& r) { return r.insetBy(-dx, -dy); };
+}
+
+// A general kernel over the picture's extent reading it clamped; null when absent or without output.
+Image sampled(
+    const GeneralKernel* k, const Image& in, GeneralKernel::RoiFunction roi, std::vector<ImageVector> args)
+{
+    if (!k)
+        return {};
+    return k->apply(in.extent(), std::move(roi), {in.clampedToExtent()}, std::move(args));
+}
+
+Image orInput(const Image& out, const Image& in)
+{
+    return out.isNull() ? in : out;
+}
+
+Image blocksOf(const Image& in, double t, double amt, double bs)
+{
+    return sampled(K::blocks(), in, grownBy(300, 2), {t, amt, bs});
+}
+
+Image rgbSplitOf(const Image& in, double d, double angle, double reach)
+{
+    return sampled(K::rgbSplit(), in, grownBy(reach, reach), {d, angle});
+}
+
+Image rgbSplit(const Image& in, const Ctx& c)
+{
+    const double amt = c.v("amt", 8), jitter = c.v("jitter", 0);
+    double d = amt;
+    if (jitter > 0)
+        d = amt * ((1 - jitter) + 0.4 + 1.4 * jitter * std::abs(std::sin(37.1 * c.t) * std::cos(11.3 * c.t)));
+    return orInput(rgbSplitOf(in, d, c.v("a", 0) * std::numbers::pi / 180, std::abs(d) + 2), in);
+}
+
+Image scanlinesOf(const Image& in, double spacing, double strength)
+{
+    const ColorKernel* k = K::scanlines();
+    return k ? k->apply(in.extent(), {in}, {spacing, strength}) : Image();
+}
+
+Image scan(const Image& in, const Ctx& c)
+{
+    return orInput(scanlinesOf(in, c.v("sp", 4), c.v("s", 0.35)), in);
+}
+
+Image blocks(const Image& in, const Ctx& c)
+{
+    return orInput(blocksOf(in, c.t, c.v("amt", 0.35), c.v("bs", 22)), in);
+}
+
+Image vhs(const Image& in, const Ctx& c)
+{
+    const double wear = c.v("amt", 0.5);
+    const double bleed = 5 * wear + 3;
+    // The bleed reads up to twice its amount to the left of each pixel.
+    const Image a = orInput(sampled(K::chromaBleed(), in, grownBy(2 * std::abs(bleed) + 2, 0), {bleed}), in);
+    const Image b = f("CIColorControls", a,
+        {{"inputSaturation", 1.15}, {"inputContrast", 0.92}, {"inputBrightness", 0.02}});
+    const Image lined = orInput(scanlinesOf(b, 3.0, 0.18 + 0.2 * wear), b);
+    Image d = lined;
+    const Image noise = noiseFrame(c.t, c.size.width, c.size.height);
+    if (!noise.isNull()) {
+        const double k = 0.08 * wear;
+        const Image n = f("CIColorMatrix", noise,
+            {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, k, 0, 0)},
+                {"inputBVector", ImageVector(0, 0, k, 0)}, {"inputAVector", ImageVector(0, 0, 0, 1)}});
+        d = f("CIAdditionCompositing", n, {{"inputBackgroundImage", lined}});
+    }
+    if (wear > 0.3)
+        d = orInput(blocksOf(d, c.t, 0.15 * wear, 6.0), d);
+    return d.cropped(in.extent());
+}
+
+Image staticNoise(const Image& in, const Ctx& c)
+{
+    Image n = noiseFrame(c.t, c.size.width, c.size.height);
+    if (n.isNull())
+        return in;
+    if (c.v("color", 0) < 0.5)
+        n = f("CIColorControls", n, {{"inputSaturation", 0}});
+    const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
+    return f("CIDissolveTransition", in, {{"inputTargetImage", o}, {"inputTime", c.v("amt", 0.25)}})
+        .cropped(in.extent());
+}
+
+// The roll moves the picture up by 90·amt px a second while sin(3t) > 0.92, wrapping at the
+// frame height.
+double rollOffset(double t, double amt, double height)
+{
+    return std::sin(3 * t) > 0.92 && height > 0 ? std::fmod(90 * t * amt, height) : 0.0;
+}
+
+Image badSignal(const Image& in, const Ctx& c)
+{
+    const double amt = c.v("amt", 0.5);
+    Image a = in.clampedToExtent()
+                  .transformed(AffineTransform::translation(0, rollOffset(c.t, amt, c.size.height)))
+                  .cropped(in.extent());
+    a = orInput(rgbSplitOf(a, 6 * amt, 0, 30), a);
+    return orInput(blocksOf(a, c.t, 0.5 * amt, 14.0), a);
+}
+
+Image dataMelt(const Image& in, const Ctx& c)
+{
+    const Image n = noiseFrame(std::floor(6 * c.t), c.size.width, c.size.height);
+    if (n.isNull())
+        return in;
+    const Image p = f("CIGaussianBlur", f("CIPixellate", n, {{"inputScale", 40}}), {{"inputRadius", 2}});
+    return f("CIDisplacementDistortion", in.clampedToExtent(),
+        {{"inputDisplacementImage", p}, {"inputScale", c.v("amt", 20)}})
+        .cropped(in.extent());
+}
+
+Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+{
+    return {id, name, "Glitch", std::move(params), std::move(render)};
+}
+} // namespace
+
+double badSignalRoll(double t, double amt, double height)
+{
+    return rollOffset(t, amt, height);
+}
+
+std::vector<Engine> makeGlitchEngines()
+{
+    return {
+        engine("rgbsplit", "RGB Split",
+            {P {"amt", "Distance", 0, 40, 8}, P {"a", "Angle", 0, 360, 0}, P {"jitter", "Jitter", 0, 1, 0}},
+            rgbSplit),
+        engine("scan", "Scanlines", {P {"sp", "Spacing", 2, 12, 4}, P {"s", "Strength", 0, 1, 0.35}}, scan),
+        engine("blocks", "Digital Glitch",
+            {P {"amt", "Amount", 0, 1, 0.35}, P {"bs", "Block height", 4, 80, 22}}, blocks),
+        engine("vhs", "VHS Tape", {P {"amt", "Wear", 0, 1, 0.5}}, vhs),
+        engine("noise", "Static Noise",
+            {P {"amt", "Amount", 0, 1, 0.25}, P {"color", "Color noise", 0, 1, 0}}, staticNoise),
+        engine("signal", "Bad Signal", {P {"amt", "Amount", 0, 1, 0.5}}, badSignal),
+        engine("datamelt", "Data Melt", {P {"amt", "Amount", 0, 60, 20}}, dataMelt),
+    };
+}
+
+} // namespace tx

@@ -1,0 +1,349 @@
+#include "effects/kernels.h"
+
+#include "platform/image/kernel_sampler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+std::atomic<bool> absent {false};
+
+template <class T> const T* present(const T& k)
+{
+    return absent.load(std::memory_order_relaxed) ? nullptr : &k;
+}
+
+struct C3 {
+    float r, g, b;
+};
+C3 operator+(C3 a, C3 b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+C3 operator-(C3 a, C3 b)
+{
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+C3 operator*(C3 a, float k)
+{
+    return {a.r * k, a.g * k, a.b * k};
+}
+
+constexpr C3 kRec709 {0.2126f, 0.7152f, 0.0722f};
+float dot(C3 a, C3 b)
+{
+    return a.r * b.r + a.g * b.g + a.b * b.b;
+}
+float arg(std::span<const ImageVector> a, std::size_t i, std::size_t c = 0)
+{
+    return i < a.size() ? float(a[i].at(c)) : 0.0f;
+}
+C3 arg3(std::span<const ImageVector> a, std::size_t i)
+{
+    return {arg(a, i, 0), arg(a, i, 1), arg(a, i, 2)};
+}
+C3 rgb(const Pixel& s)
+{
+    return {s.r, s.g, s.b};
+}
+C3 unpremultiplied(const Pixel& s)
+{
+    return s.a > 0 ? rgb(s) * (1 / s.a) : rgb(s);
+}
+float smoothstep(float e0, float e1, float v)
+{
+    const float u = std::clamp((v - e0) / (e1 - e0), 0.0f, 1.0f);
+    return u * u * (3 - 2 * u);
+}
+float mix(float a, float b, float u)
+{
+    return a + (b - a) * u;
+}
+C3 mix(C3 a, C3 b, float u)
+{
+    return a + (b - a) * u;
+}
+float fract(float v)
+{
+    return v - std::floor(v);
+}
+float mod(float a, float b)
+{
+    return a - b * std::floor(a / b);
+}
+
+// Hue in degrees (0 for greys) and the spread d = max − min of a colour.
+float hueOf(C3 c, float& d, float& mx)
+{
+    mx = std::max({c.r, c.g, c.b});
+    const float mn = std::min({c.r, c.g, c.b});
+    d = mx - mn;
+    if (d <= 0.00001f)
+        return 0;
+    float h;
+    if (mx == c.r)
+        h = mod((c.g - c.b) / d, 6);
+    else if (mx == c.g)
+        h = (c.b - c.r) / d + 2;
+    else
+        h = (c.r - c.g) / d + 4;
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+float hueDistance(float h, float hue)
+{
+    const float a = std::abs(h - hue);
+    return std::min(a, 360 - a);
+}
+
+Pixel withRgb(C3 c, float a)
+{
+    return {c.r, c.g, c.b, a};
+}
+
+// Colour kernels.
+
+const ColorKernel kScanlines
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {
+          const float m = 1 - arg(a, 1) * (0.5f + 0.5f * std::sin(float(pos.y) * 6.2831853f / arg(a, 0)));
+          return withRgb(rgb(s) * m, s.a);
+      });
+
+const ColorKernel kSplitTone = ColorKernel::singleInput([](const Pixel& s, ImagePoint,
+                                                            std::span<const ImageVector> a) {
+    const float l = dot(rgb(s), kRec709);
+    const C3 tint = mix(arg3(a, 0), arg3(a, 1), smoothstep(0, 1, l + arg(a, 3)));
+    const C3 c = rgb(s) + (tint - C3 {0.5f, 0.5f, 0.5f}) * (arg(a, 2) * s.a);
+    return Pixel {std::clamp(c.r, 0.0f, s.a), std::clamp(c.g, 0.0f, s.a), std::clamp(c.b, 0.0f, s.a), s.a};
+});
+
+const ColorKernel kLiftGammaGain
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          const C3 c = unpremultiplied(s);
+          float o[3] = {c.r, c.g, c.b};
+          for (std::size_t k = 0; k < 3; ++k) {
+              float v = o[k] * arg(a, 2, k) + arg(a, 0, k) * (1 - o[k]);
+              const float e = 1 / std::max(arg(a, 1, k), 0.01f);
+              v = e == 1 ? std::max(v, 0.0f) : std::pow(std::max(v, 0.0f), e);
+              o[k] = std::clamp(v, 0.0f, 1.0f) * s.a;
+          }
+          return Pixel {o[0], o[1], o[2], s.a};
+      });
+
+const ColorKernel kFade
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          const float black = arg(a, 0), white = arg(a, 1);
+          return Pixel {
+              mix(black, white, s.r) * s.a, mix(black, white, s.g) * s.a, mix(black, white, s.b) * s.a, s.a};
+      });
+
+const ColorKernel kSelective
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          float d, mx;
+          const float h = hueOf(rgb(s), d, mx);
+          const float width = arg(a, 1);
+          const float keep = 1 - smoothstep(width, width + 25, hueDistance(h, arg(a, 0)));
+          const float l = dot(rgb(s), kRec709);
+          return withRgb(mix(C3 {l, l, l}, rgb(s), keep), s.a);
+      });
+
+const ColorKernel kChromaKey
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          C3 c = unpremultiplied(s);
+          const float hue = arg(a, 0), tol = arg(a, 1), soft = arg(a, 2), spill = arg(a, 3);
+          float d, mx;
+          const float h = hueOf(c, d, mx);
+          const float sat = mx > 0 ? d / mx : 0;
+          const float k = smoothstep(tol, tol + soft, hueDistance(h, hue) / 180);
+          const float alpha = mix(1, k, smoothstep(0.12f, 0.32f, sat * mx * 1.4f));
+          if (hue > 60 && hue < 180)
+              c.g = mix(c.g, std::min(c.g, std::max(c.r, c.b)), spill);
+          else if (hue >= 180 && hue < 300)
+              c.b = mix(c.b, std::min(c.b, std::max(c.r, c.g)), spill);
+          const float outA = s.a * alpha;
+          return withRgb(c * outA, outA);
+      });
+
+const ColorKernel kLumaKey
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          const C3 c = unpremultiplied(s);
+          const float lo = arg(a, 0), hi = arg(a, 1);
+          const float alpha = smoothstep(lo, std::max(hi, lo + 0.001f), dot(c, kRec709)) * s.a;
+          return withRgb(c * alpha, alpha);
+      });
+
+const ColorKernel kScratches
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {
+          const float t = arg(a, 0), amt = arg(a, 1);
+          const float x = float(pos.x), y = float(pos.y);
+          const float col = std::floor(x / 3), fr = std::floor(t * 18);
+          const float n = fract(std::sin(col * 91.17f + fr * 12.73f) * 43758.5453f);
+          const float line = n > 1 - amt * 0.02f ? 1.0f : 0.0f;
+          const float seed = std::floor(x / 2) * 12.9898f + std::floor(y / 2) * 78.233f;
+          const float dust = fract(std::sin(seed + fr) * 43758.5453f) > 1 - amt * 0.0015f ? 1.0f : 0.0f;
+          C3 c = mix(rgb(s), C3 {0.92f, 0.92f, 0.92f} * s.a, line * 0.55f);
+          c = mix(c, C3 {0.05f, 0.05f, 0.05f} * s.a, dust);
+          return withRgb(c, s.a);
+      });
+
+const ColorKernel kLetterbox
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {
+          const float h = arg(a, 0), bar = arg(a, 1), y = float(pos.y);
+          return y < bar || y > h - bar ? Pixel {0, 0, 0, 1} : s;
+      });
+
+const ColorKernel kPosterizeHard
+    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
+          const float v = dot(rgb(s), kRec709) > arg(a, 0) * s.a ? s.a : 0.0f;
+          return Pixel {v, v, v, s.a};
+      });
+
+// General kernels.
+
+const GeneralKernel kRgbSplit([](std::span<const KernelSampler> in, ImagePoint pos,
+                                  std::span<const ImageVector> a) {
+    const double amt = arg(a, 0), ang = arg(a, 1);
+    const double dx = std::cos(ang) * amt, dy = std::sin(ang) * amt;
+    const Pixel c = in[0].sample(pos.x, pos.y);
+    return Pixel {in[0].sample(pos.x + dx, pos.y + dy).r, c.g, in[0].sample(pos.x - dx, pos.y - dy).b, c.a};
+});
+
+const GeneralKernel kBlocks(
+    [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
+        const float t = arg(a, 0), amt = arg(a, 1), bs = arg(a, 2);
+        const float row = std::floor(float(pos.y) / bs);
+        const float n = fract(std::sin(row * 12.9898f + std::floor(t * 12) * 78.233f) * 43758.5453f);
+        const float off = n > 1 - amt * 0.6f ? (n - 0.5f) * amt * 260 : 0.0f;
+        Pixel c = in[0].sample(pos.x + off, pos.y);
+        const float q = fract(std::sin(row * 3.17f + std::floor(t * 8) * 11.1f) * 9431.7f);
+        if (q > 1 - amt * 0.15f)
+            c = {c.g, c.b, c.r, c.a};
+        return c;
+    });
+
+const GeneralKernel kChromaBleed([](std::span<const KernelSampler> in, ImagePoint pos,
+                                     std::span<const ImageVector> a) {
+    const double amt = arg(a, 0);
+    const Pixel c = in[0].sample(pos.x, pos.y);
+    const Pixel l1 = in[0].sample(pos.x - amt, pos.y), l2 = in[0].sample(pos.x - 2 * amt, pos.y);
+    constexpr C3 w {0.299f, 0.587f, 0.114f};
+    const float luma = dot(rgb(c), w);
+    const C3 avg = (rgb(l1) + rgb(l2)) * 0.5f;
+    const float ca = dot(avg, w);
+    const C3 o = C3 {luma, luma, luma} + (avg - C3 {ca, ca, ca}) * 1.15f;
+    return Pixel {std::clamp(o.r, 0.0f, 1.0f), std::clamp(o.g, 0.0f, 1.0f), std::clamp(o.b, 0.0f, 1.0f), c.a};
+});
+
+// Warp kernels.
+
+const WarpKernel kWave([](ImagePoint d, std::span<const ImageVector> a) {
+    const double amp = arg(a, 0), freq = arg(a, 1), t = arg(a, 2);
+    return ImagePoint {
+        d.x + amp * std::sin(d.y * freq + t), d.y + amp * 0.35 * std::cos(d.x * freq * 0.7 + t * 1.3)};
+});
+
+double mirrored(double v, double size)
+{
+    return v > size * 0.5 ? size - v : v;
+}
+
+const WarpKernel kMirrorX([](ImagePoint d, std::span<const ImageVector> a) {
+    return ImagePoint {mirrored(d.x, arg(a, 0)), d.y};
+});
+
+const WarpKernel kMirrorY([](ImagePoint d, std::span<const ImageVector> a) {
+    return ImagePoint {d.x, mirrored(d.y, arg(a, 0))};
+});
+
+const WarpKernel kMirrorQuad([](ImagePoint d, std::span<const ImageVector> a) {
+    return ImagePoint {mirrored(d.x, arg(a, 0)), mirrored(d.y, arg(a, 1))};
+});
+
+const WarpKernel kTile([](ImagePoint d, std::span<const ImageVector> a) {
+    const double w = arg(a, 0), h = arg(a, 1), n = arg(a, 2);
+    return ImagePoint {d.x * n - w * std::floor(d.x * n / w), d.y * n - h * std::floor(d.y * n / h)};
+});
+} // namespace
+
+const GeneralKernel* K::rgbSplit()
+{
+    return present(kRgbSplit);
+}
+const GeneralKernel* K::blocks()
+{
+    return present(kBlocks);
+}
+const GeneralKernel* K::chromaBleed()
+{
+    return present(kChromaBleed);
+}
+const ColorKernel* K::scanlines()
+{
+    return present(kScanlines);
+}
+const ColorKernel* K::splitTone()
+{
+    return present(kSplitTone);
+}
+const ColorKernel* K::liftGammaGain()
+{
+    return present(kLiftGammaGain);
+}
+const ColorKernel* K::fade()
+{
+    return present(kFade);
+}
+const ColorKernel* K::selective()
+{
+    return present(kSelective);
+}
+const ColorKernel* K::chromaKey()
+{
+    return present(kChromaKey);
+}
+const ColorKernel* K::lumaKey()
+{
+    return present(kLumaKey);
+}
+const ColorKernel* K::scratches()
+{
+    return present(kScratches);
+}
+const ColorKernel* K::letterbox()
+{
+    return present(kLetterbox);
+}
+const ColorKernel* K::posterizeHard()
+{
+    return present(kPosterizeHard);
+}
+const WarpKernel* K::wave()
+{
+    return present(kWave);
+}
+const WarpKernel* K::mirrorX()
+{
+    return present(kMirrorX);
+}
+const WarpKernel* K::mirrorY()
+{
+    return present(kMirrorY);
+}
+const WarpKernel* K::mirrorQuad()
+{
+    return present(kMirrorQuad);
+}
+const WarpKernel* K::tile()
+{
+    return present(kTile);
+}
+
+void K::setAbsentForTesting(bool a)
+{
+    absent.store(a, std::memory_order_relaxed);
+}
+
+} // namespace tx

@@ -1,0 +1,42 @@
+// The program's own per-pixel kernels, for looks no image-layer filter gives: colour grading,
+// glitch pictures, film damage, a hard threshold, the keyers and five position warps. Each is made
+// once on first use (any thread) and shared; an accessor gives null when the kernel is absent,
+// which users treat as "leave the picture unchanged". Positions are working coordinates (pixels,
+// y up); colours premultiplied unless a formula says otherwise.
+#pragma once
+
+#include "platform/image/color_kernel.h"
+#include "platform/image/general_kernel.h"
+#include "platform/image/warp_kernel.h"
+
+namespace tx {
+
+class K {
+public:
+    // General kernels.
+    static const GeneralKernel* rgbSplit(); // input, amt, ang (radians)
+    static const GeneralKernel* blocks(); // input, t, amt, bs
+    static const GeneralKernel* chromaBleed(); // input, amt
+    // Colour kernels.
+    static const ColorKernel* scanlines(); // input, spacing, strength
+    static const ColorKernel* splitTone(); // input, sh (3), hi (3), amt, balance
+    static const ColorKernel* liftGammaGain(); // input, lift (3), gam (3), gain (3)
+    static const ColorKernel* fade(); // input, black, white
+    static const ColorKernel* selective(); // input, hue, width
+    static const ColorKernel* chromaKey(); // input, hue, tol, soft, spill
+    static const ColorKernel* lumaKey(); // input, lo, hi
+    static const ColorKernel* scratches(); // input, t, amt, w
+    static const ColorKernel* letterbox(); // input, h, bar
+    static const ColorKernel* posterizeHard(); // input, th
+    // Warp kernels.
+    static const WarpKernel* wave(); // amp, freq, t
+    static const WarpKernel* mirrorX(); // w
+    static const WarpKernel* mirrorY(); // h
+    static const WarpKernel* mirrorQuad(); // w, h
+    static const WarpKernel* tile(); // w, h, n
+
+    // Tests only: every accessor answers null while set, as if no kernel had been made.
+    static void setAbsentForTesting(bool absent);
+};
+
+} // namespace tx

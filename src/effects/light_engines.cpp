@@ -1,0 +1,155 @@
+// The light catalogue: a drifting light leak, a lens flare with ghosts, sun rays, a spotlight and
+// god rays. Most build a light layer in the render frame and screen it over the picture.
+#include "effects/effect_filters.h"
+#include "effects/engines.h"
+
+#include <cmath>
+
+namespace tx {
+
+namespace {
+using P = ParamSpec;
+using Ctx = RenderContext;
+
+Image screen(const Image& layer, const Image& over)
+{
+    return f("CIScreenBlendMode", layer, {{"inputBackgroundImage", over}});
+}
+
+// A radial gradient from c0 at radius0 to c1 at radius1 about centre, cropped to the frame.
+Image radial(const Ctx& c, ImageVector centre, double r0, double r1, ImageColor c0,
+    ImageColor c1 = ImageColor::black())
+{
+    const Image g = f("CIRadialGradient", Image(),
+        {{"inputCenter", centre}, {"inputRadius0", r0}, {"inputRadius1", r1}, {"inputColor0", c0},
+            {"inputColor1", c1}});
+    return g.isNull() ? g : g.cropped(c.extent());
+}
+
+Image screenRadial(const Image& over, const Ctx& c, ImageVector centre, double r0, double r1, ImageColor c0)
+{
+    const Image g = radial(c, centre, r0, r1, c0);
+    return g.isNull() ? over : screen(g, over);
+}
+
+ImageColor scaled(const Rgb& k, double s)
+{
+    return {k.r * s, k.g * s, k.b * s, 1};
+}
+
+Image leak(const Image& in, const Ctx& c)
+{
+    const double u = c.v("speed", 0.4) * c.t, w = c.size.width, h = c.size.height;
+    const ImageVector centre(w * (0.15 + 0.7 * (0.5 + 0.5 * std::sin(1.3 * u))),
+        h * (0.3 + 0.5 * (0.5 + 0.5 * std::cos(0.9 * u))));
+    return screenRadial(
+        in, c, centre, 0, c.v("size", 0.7) * w, scaled(hsv(c.v("h", 25), 0.85, 1), c.v("i", 0.7)))
+        .cropped(in.extent());
+}
+
+Image flare(const Image& in, const Ctx& c)
+{
+    const double w = c.size.width, h = c.size.height, i = c.v("i", 1);
+    const double px = c.v("x", 0.75) * w, py = c.v("y", 0.75) * h;
+    const Rgb tint = hsv(c.v("h", 40), 0.5, 1);
+    Image out = screenRadial(in, c, {px, py}, 0, 0.18 * w, {i, i, 0.95 * i, 1});
+    out = screenRadial(out, c, {px, py}, 0.2 * w, 0.26 * w, scaled(tint, 0.35 * i));
+    const Image streak = f("CIGaussianBlur", Image::color(scaled(tint, i)).cropped({0, py - 2, w, 4}),
+        {{"inputRadius", 6}}).cropped(c.extent());
+    out = screen(streak, out);
+    const double dx = w / 2 - px, dy = h / 2 - py;
+    const ImageColor ghost {0.25 * i * tint.r, 0.3 * i * tint.g, 0.4 * i * tint.b, 1};
+    for (const auto& [k, s] : {std::pair {0.4, 0.04}, std::pair {-0.3, 0.07}, std::pair {-0.7, 0.03}})
+        out = screenRadial(out, c, {px + 1.6 * (k + 1) * dx, py + 1.6 * (k + 1) * dy}, 0, s * w, ghost);
+    return out.cropped(in.extent());
+}
+
+Image sunbeams(const Image& in, const Ctx& c)
+{
+    const double w = c.size.width;
+    const Image rays = f("CISunbeamsGenerator", Image(),
+        {{"inputCenter", ImageVector(c.v("x", 0.5) * w, c.v("y", 0.85) * c.size.height)},
+            {"inputColor", opaque(hsv(c.v("h", 45), 0.6, 1))}, {"inputSunRadius", 0.04 * w},
+            {"inputMaxStriationRadius", 2.6}, {"inputStriationStrength", c.v("str", 0.6)},
+            {"inputStriationContrast", 1.4}, {"inputTime", 0.1 * c.t}});
+    if (rays.isNull())
+        return in;
+    return screen(rays.cropped(c.extent()), in).cropped(in.extent());
+}
+
+// The filter's whole output, uncropped.
+Image spot(const Image& in, const Ctx& c)
+{
+    const double x = c.v("x", 0.5) * c.size.width, y = c.v("y", 0.5) * c.size.height;
+    return f("CISpotLight", in,
+        {{"inputLightPosition", ImageVector(x, y, c.size.width / 2)},
+            {"inputLightPointsAt", ImageVector(x, y, 0)}, {"inputBrightness", c.v("b", 3)},
+            {"inputConcentration", 0.4 * c.v("w", 0.5)}, {"inputColor", ImageColor {1, 0.97, 0.9, 1}}});
+}
+
+// What is brighter than th, fully opaque.
+Image highlights(const Image& in, double th)
+{
+    const Image lifted = f("CIColorMatrix", in, {{"inputBiasVector", ImageVector(-th, -th, -th, 0)}});
+    return f("CIColorClamp", lifted,
+        {{"inputMinComponents", ImageVector(0, 0, 0, 1)}, {"inputMaxComponents", ImageVector(1, 1, 1, 1)}});
+}
+
+Image godRays(const Image& in, const Ctx& c)
+{
+    const Image rays = f("CIZoomBlur", highlights(in, c.v("th", 0.7)).clampedToExtent(),
+        {{"inputCenter", ImageVector(c.size.width / 2, 0.65 * c.size.height)},
+            {"inputAmount", c.v("amt", 35)}})
+                           .cropped(in.extent());
+    const double k = 2.5 * c.v("i", 0.8);
+    const Image lit = f("CIColorMatrix", rays,
+        {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, k, 0, 0)},
+            {"inputBVector", ImageVector(0, 0, k, 0)}});
+    return screen(lit, in);
+}
+
+Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+{
+    return {id, name, "Light", std::move(params), std::move(render)};
+}
+} // namespace
+
+Image halationOf(const Image& in, double intensity, double spread)
+{
+    const Image glow = f("CIGaussianBlur", highlights(in, 0.7).clampedToExtent(),
+        {{"inputRadius",
+            spread}}).cropped(in.extent());
+    const double k = 3 * intensity;
+    const Image tinted = f("CIColorMatrix", glow,
+        {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, 0.25 * k, 0, 0)},
+            {"inputBVector", ImageVector(0, 0, 0.1 * k, 0)}});
+    return screen(tinted, in);
+}
+
+std::vector<Engine> makeLightEngines()
+{
+    return {
+        engine("leak", "Light Leak",
+            {P {"h", "Hue", 0, 360, 25}, P {"i", "Intensity", 0, 1.5, 0.7}, P {"speed", "Drift", 0, 2, 0.4},
+                P {"size", "Size", 0.2, 1.5, 0.7}},
+            leak),
+        engine("flare", "Lens Flare",
+            {P {"x", "Position X", 0, 1, 0.75}, P {"y", "Position Y", 0, 1, 0.75},
+                P {"i", "Intensity", 0, 2, 1}, P {"h", "Hue", 0, 360, 40}},
+            flare),
+        engine("sunbeams", "Sun Rays",
+            {P {"x", "Position X", 0, 1, 0.5}, P {"y", "Position Y", 0, 1, 0.85},
+                P {"str", "Rays", 0, 2, 0.6}, P {"h", "Hue", 0, 360, 45}},
+            sunbeams),
+        engine("spot", "Spotlight",
+            {P {"x", "Position X", 0, 1, 0.5}, P {"y", "Position Y", 0, 1, 0.5},
+                P {"b", "Brightness", 0.5, 6, 3}, P {"w", "Width", 0.1, 1, 0.5}},
+            spot),
+        engine("godrays", "God Rays",
+            {P {"th", "Threshold", 0.3, 1, 0.7}, P {"amt", "Length", 5, 80, 35},
+                P {"i", "Intensity", 0, 2, 0.8}},
+            godRays),
+    };
+}
+
+} // namespace tx

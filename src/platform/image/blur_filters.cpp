@@ -1,0 +1,410 @@
+// Blur filters: box, disc, bokeh, motion, zoom and masked variable blur, and the displacement
+// distortion. Radii are in pixels; an unblurred radius (0) gives the input back. Their outputs grow
+// by the reach of the blur, like the Gaussian's.
+#include "platform/image/filter_registry.h"
+#include "platform/image/neighbourhood_node.h"
+#include "platform/image/pixel4.h"
+#include "platform/image/pointwise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tx {
+
+namespace {
+// Sigmas and radii come from documents unchecked: bounded so that a damaged value cannot exhaust
+// memory.
+constexpr double kMaxRadius = 500;
+
+double radius(const FilterParams& p, double fallback)
+{
+    const double r = p.number("inputRadius", fallback);
+    return std::isfinite(r) ? std::clamp(r, 0.0, kMaxRadius) : 0.0;
+}
+
+ImageRect grown(const Image& in, double dx, double dy)
+{
+    return in.extent().insetBy(-dx, -dy);
+}
+
+// A box of half-width r along x and ry along y: weight 1 within floor(r) pixels, the fraction
+// r − floor(r) on the next, so that the blur changes smoothly with r. Separable running sums.
+void boxPass(const TileView& in, const TileView& out, double rx, double ry)
+{
+    const int ix = int(std::floor(rx)), iy = int(std::floor(ry));
+    const float fx = float(rx - ix), fy = float(ry - iy);
+    const int mx = ix + (fx > 0 ? 1 : 0), my = iy + (fy > 0 ? 1 : 0);
+    const int w = out.rect.width, h = out.rect.height;
+    const int rows = h + 2 * my;
+    thread_local std::vector<float> tmp;
+    tmp.resize(std::size_t(w) * std::size_t(rows) * 4);
+    const float nx = 1.0f / float(2 * rx + 1), ny = 1.0f / float(2 * ry + 1);
+    for (int j = 0; j < rows; ++j) {
+        const float* r = in.row(out.rect.y - my + j);
+        const float* base = r + std::ptrdiff_t(out.rect.x - in.rect.x) * 4;
+        float* o = tmp.data() + std::size_t(j) * std::size_t(w) * 4;
+        Pixel4 sum = splatPixel(0);
+        for (int d = -ix; d <= ix; ++d)
+            sum += loadPixel(base + d * 4);
+        for (int x = 0; x < w; ++x) {
+            Pixel4 v = sum;
+            if (fx > 0)
+                v += (loadPixel(base + (x - mx) * 4) + loadPixel(base + (x + mx) * 4)) * splatPixel(fx);
+            storePixel(o + x * 4, v * splatPixel(nx));
+            sum += loadPixel(base + (x + ix + 1) * 4) - loadPixel(base + (x - ix) * 4);
+        }
+    }
+    const std::size_t stride = std::size_t(w) * 4;
+    for (int x = 0; x < w * 4; x += 4) {
+        Pixel4 sum = splatPixel(0);
+        const float* col = tmp.data() + std::size_t(my) * stride + std::size_t(x);
+        for (int d = -iy; d <= iy; ++d)
+            sum += loadPixel(col + std::ptrdiff_t(d) * std::ptrdiff_t(stride));
+        for (int y = 0; y < h; ++y) {
+            Pixel4 v = sum;
+            if (fy > 0)
+                v += (loadPixel(col + std::ptrdiff_t(y - my) * std::ptrdiff_t(stride))
+                         + loadPixel(col + std::ptrdiff_t(y + my) * std::ptrdiff_t(stride)))
+                    * splatPixel(fy);
+            storePixel(out.row(out.rect.y + y) + x, v * splatPixel(ny));
+            if (y + 1 < h)
+                sum += loadPixel(col + std::ptrdiff_t(y + iy + 1) * std::ptrdiff_t(stride))
+                    - loadPixel(col + std::ptrdiff_t(y - iy) * std::ptrdiff_t(stride));
+        }
+    }
+}
+
+Image box(const Image& in, double rx, double ry)
+{
+    if (rx <= 0 && ry <= 0)
+        return in;
+    const int mx = int(std::ceil(rx)), my = int(std::ceil(ry));
+    return applyNeighbourhood(grown(in, mx, my), {{in, mx + 1, my}},
+        [rx, ry](std::span<const TileView> v, const TileView& out) { boxPass(v[0], out, rx, ry); });
+}
+
+Image boxBlur(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double r = radius(p, 10);
+    return box(in, r, r);
+}
+
+// Sums over discs by rows: prefix sums of each input row, then for every output pixel the run of
+// each row that lies within the disc. weights[k] scales the disc of radius radii[k]; the sum of
+// weighted discs is normalised to keep the energy.
+void discPass(const TileView& in, const TileView& out, const std::vector<double>& radii,
+    const std::vector<float>& weights, int reach)
+{
+    const int w = out.rect.width;
+    const int pw = w + 2 * reach + 1;
+    thread_local std::vector<float> prefix;
+    const int rows = out.rect.height + 2 * reach;
+    prefix.resize(std::size_t(pw) * std::size_t(rows) * 4);
+    for (int j = 0; j < rows; ++j) {
+        const float* r = in.row(out.rect.y - reach + j) + std::ptrdiff_t(out.rect.x - reach - in.rect.x) * 4;
+        float* p = prefix.data() + std::size_t(j) * std::size_t(pw) * 4;
+        Pixel4 sum = splatPixel(0);
+        storePixel(p, sum);
+        for (int x = 0; x + 1 < pw; ++x) {
+            sum += loadPixel(r + x * 4);
+            storePixel(p + (x + 1) * 4, sum);
+        }
+    }
+    // Half-widths of every disc on every row offset, and the total weight.
+    std::vector<std::vector<int>> half(radii.size());
+    double total = 0;
+    for (std::size_t k = 0; k < radii.size(); ++k) {
+        const int rr = int(std::floor(radii[k]));
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const double s = radii[k] * radii[k] - double(dy) * dy;
+            const int hw = std::abs(dy) <= rr && s >= 0 ? int(std::floor(std::sqrt(s))) : -1;
+            half[k].push_back(hw);
+            total += weights[k] * double(hw >= 0 ? 2 * hw + 1 : 0);
+        }
+    }
+    const float norm = total > 0 ? float(1 / total) : 0.0f;
+    // Row by row of the disc, streaming along x: each disc row adds one run per output pixel.
+    thread_local std::vector<Pixel4> acc;
+    acc.resize(std::size_t(w));
+    for (int y = 0; y < out.rect.height; ++y) {
+        std::fill(acc.begin(), acc.end(), splatPixel(0));
+        for (std::size_t k = 0; k < radii.size(); ++k) {
+            const Pixel4 wk = splatPixel(weights[k]);
+            for (int dy = -reach; dy <= reach; ++dy) {
+                const int hw = half[k][std::size_t(dy + reach)];
+                if (hw < 0)
+                    continue;
+                const float* p = prefix.data() + std::size_t(y + reach + dy) * std::size_t(pw) * 4;
+                const float* hi = p + std::ptrdiff_t(reach + hw + 1) * 4;
+                const float* lo = p + std::ptrdiff_t(reach - hw) * 4;
+                for (int x = 0; x < w; ++x)
+                    acc[std::size_t(x)] += (loadPixel(hi + x * 4) - loadPixel(lo + x * 4)) * wk;
+            }
+        }
+        float* o = out.row(out.rect.y + y);
+        for (int x = 0; x < w; ++x)
+            storePixel(o + x * 4, acc[std::size_t(x)] * splatPixel(norm));
+    }
+}
+
+Image discs(const Image& in, std::vector<double> radii, std::vector<float> weights)
+{
+    const double r = *std::max_element(radii.begin(), radii.end());
+    if (r < 1)
+        return in;
+    const int reach = int(std::ceil(r));
+    return applyNeighbourhood(grown(in, reach, reach), {{in, reach + 1, reach}},
+        [radii = std::move(radii), weights = std::move(weights), reach](std::span<const TileView> v,
+            const TileView& out) { discPass(v[0], out, radii, weights, reach); });
+}
+
+Image discBlur(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    return discs(in, {radius(p, 8)}, {1});
+}
+
+// Lens-shaped highlights: a disc whose outer rim (the ring size, a fraction of the radius) weighs
+// more by the ring amount, softened by a small Gaussian (the softness, in pixels).
+Image bokehBlur(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double r = radius(p, 20);
+    const double ring = std::clamp(p.number("inputRingAmount", 0), 0.0, 1.0);
+    const double size = std::clamp(p.number("inputRingSize", 0.1), 0.0, 1.0);
+    const double soft = std::clamp(p.number("inputSoftness", 1), 0.0, 10.0);
+    Image out = ring > 0 && size > 0 && r * (1 - size) >= 1
+        ? discs(in, {r, r * (1 - size)}, {float(1 + 4 * ring), float(-4 * ring)})
+        : discs(in, {r}, {1});
+    return soft > 0 ? out.applyingGaussianBlur(soft) : out;
+}
+
+// Streaks along an angle (radians): the picture turned so that the streak runs along x, blurred
+// with a box of the length (the radius each way), and turned back. Exact multiples of a right
+// angle need no turning.
+Image motionBlur(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double r = radius(p, 20);
+    const double a = p.number("inputAngle", 0);
+    if (r <= 0 || !std::isfinite(a))
+        return in;
+    const double quarter = a / (M_PI / 2);
+    if (std::abs(quarter - std::round(quarter)) < 1e-9)
+        return std::llround(quarter) % 2 == 0 ? box(in, r, 0) : box(in, 0, r);
+    const AffineTransform turn = AffineTransform::rotation(-a);
+    const Image streaked = box(in.transformed(turn), r, 0);
+    return streaked.transformed(AffineTransform::rotation(a));
+}
+
+// Radial streaks toward the centre: each pixel averages the picture scaled about the centre by
+// factors from 1 down to 1 − amount / 100, so the streak grows with the distance from the centre.
+// Computed in passes that each average two scales (2^passes scales in all) over a prepared region.
+class ZoomBlurNode : public ImageNode {
+public:
+    ZoomBlurNode(NodePtr input, ImagePoint centre, double amount, int passes)
+        : ImageNode(input->extent(), {input})
+        , centre_(centre)
+        , passes_(passes)
+    {
+        const double smallest = std::max(1 - amount / 100, 0.0);
+        step_ = std::pow(std::max(smallest, 1e-6), 1.0 / ((1 << passes) - 1));
+        smallest_ = smallest;
+    }
+
+    bool prepares() const override { return true; }
+
+    // What a rectangle reads: itself and its copy scaled toward the centre.
+    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
+    {
+        const ImageRect r = out.toImageRect();
+        const double s = smallest_;
+        const ImageRect scaled {
+            centre_.x + (r.x - centre_.x) * s, centre_.y + (r.y - centre_.y) * s, r.width * s, r.height * s};
+        return PixelRect::enclosing(r.united(scaled)).outset(2, 2).intersected(inputs()[0]->bounds());
+    }
+
+    std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
+    {
+        auto st = std::make_shared<State>();
+        st->r = inputRoi(0, needed);
+        if (st->r.isEmpty())
+            return st;
+        const std::size_t n = std::size_t(st->r.width) * std::size_t(st->r.height) * 4;
+        std::shared_ptr<float> a = re.buffer(n), b = re.buffer(n);
+        re.evaluateRegion(*inputs()[0], TileView {a.get(), st->r.width * 4, st->r});
+        double s = step_;
+        for (int k = 0; k < passes_; ++k, s *= s) {
+            const TileView src {a.get(), st->r.width * 4, st->r};
+            const TileView dst {b.get(), st->r.width * 4, st->r};
+            re.parallelFor((st->r.height + 15) / 16, [&](int band) {
+                const int y0 = st->r.y + band * 16, y1 = std::min(st->r.maxY(), y0 + 16);
+                for (int y = y0; y < y1; ++y) {
+                    const float* own = src.row(y);
+                    float* o = dst.row(y);
+                    // Along a row the scaled position moves by s per pixel and keeps its height.
+                    const double fy = std::clamp(centre_.y + (y + 0.5 - centre_.y) * s - 0.5,
+                        double(src.rect.y), double(src.rect.maxY() - 1));
+                    const int ya = int(fy), yb = std::min(ya + 1, src.rect.maxY() - 1);
+                    const Pixel4 ty = splatPixel(float(fy - ya));
+                    const float* ra = src.row(ya);
+                    const float* rb = src.row(yb);
+                    const double x0 = centre_.x + (st->r.x + 0.5 - centre_.x) * s - 0.5;
+                    const double lo = src.rect.x, hi = src.rect.maxX() - 1;
+                    for (int i = 0; i < st->r.width; ++i) {
+                        const double fx = std::clamp(x0 + i * s, lo, hi);
+                        const int xa = int(fx);
+                        const int xb = std::min(xa + 1, src.rect.maxX() - 1);
+                        const Pixel4 tx = splatPixel(float(fx - xa));
+                        const std::ptrdiff_t ia = std::ptrdiff_t(xa - src.rect.x) * 4,
+                                             ib = std::ptrdiff_t(xb - src.rect.x) * 4;
+                        const Pixel4 top
+                            = loadPixel(ra + ia) + (loadPixel(ra + ib) - loadPixel(ra + ia)) * tx;
+                        const Pixel4 bottom
+                            = loadPixel(rb + ia) + (loadPixel(rb + ib) - loadPixel(rb + ia)) * tx;
+                        const Pixel4 q = top + (bottom - top) * ty;
+                        storePixel(o + i * 4, (loadPixel(own + i * 4) + q) * splatPixel(0.5f));
+                    }
+                }
+            });
+            std::swap(a, b);
+        }
+        st->px = a;
+        return st;
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        const auto* st = static_cast<const State*>(ctx.prepared(*this));
+        if (!st || !st->px || !st->r.contains(out.rect)) {
+            out.clear();
+            return;
+        }
+        const TileView v {st->px.get(), st->r.width * 4, st->r};
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+            std::copy_n(v.at(out.rect.x, y), std::size_t(out.rect.width) * 4, out.row(y));
+    }
+
+private:
+    struct State {
+        PixelRect r;
+        std::shared_ptr<float> px;
+    };
+
+    ImagePoint centre_;
+    int passes_;
+    double step_ = 1, smallest_ = 1;
+};
+
+Image zoomBlur(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double amount = std::clamp(p.number("inputAmount", 20), 0.0, 100.0);
+    const ImageVector c = p.vector("inputCenter", {150, 150});
+    if (!(amount > 0) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
+        return in;
+    // Enough scales that neighbouring ones lie about three pixels apart 1200 pixels from the centre
+    // (the corner of a 1080p frame); the bilinear reads soften what lies between.
+    const double longest = amount / 100 * 1200;
+    const int passes = std::clamp(int(std::ceil(std::log2(std::max(longest / 3, 2.0)))), 1, 8);
+    return Image(std::make_shared<ZoomBlurNode>(in.node(), ImagePoint {c.x(), c.y()}, amount, passes));
+}
+
+// A blur whose radius follows the mask: the mask's luma (0 … 1) times the radius. Blends between
+// Gaussian blurs at a few radii; where the mask is 0 the picture is untouched.
+Image maskedVariableBlur(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    const Image mask = p.image("inputMask");
+    if (in.isNull())
+        return {};
+    const double r = radius(p, 5);
+    if (mask.isNull() || r <= 0)
+        return in;
+    constexpr int levels = 3;
+    std::vector<NodePtr> nodes {in.node()};
+    for (int k = 1; k <= levels; ++k)
+        nodes.push_back(in.applyingGaussianBlur(r * k / levels).node());
+    nodes.push_back(mask.node());
+    return Image(std::make_shared<PointNode>(in.extent().insetBy(-std::ceil(3 * r), -std::ceil(3 * r)), nodes,
+        [](const float* const* rows, float* o, int n, int, int) {
+            const float* m = rows[levels + 1];
+            for (int i = 0; i < n * 4; i += 4) {
+                const float a = m[i + 3];
+                const float k = a > 0 ? (0.2126f * m[i] + 0.7152f * m[i + 1] + 0.0722f * m[i + 2]) / a : 0.0f;
+                const float u = std::clamp(k, 0.0f, 1.0f) * levels;
+                const int lo = std::min(int(u), levels - 1);
+                const float t = u - float(lo);
+                const Pixel4 v = loadPixel(rows[lo] + i)
+                    + (loadPixel(rows[lo + 1] + i) - loadPixel(rows[lo] + i)) * splatPixel(t);
+                storePixel(o + i, v);
+            }
+        }));
+}
+
+// Each pixel reads the picture at its position moved by (red − 0.5, green − 0.5) of the
+// displacement picture times the scale (outside the displacement picture: red = green = 0.5).
+Image displacementDistortion(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    const Image disp = p.image("inputDisplacementImage");
+    if (in.isNull())
+        return {};
+    const double scale = p.number("inputScale", 50);
+    if (disp.isNull() || scale == 0 || !std::isfinite(scale))
+        return in;
+    const int reach = int(std::ceil(std::min(std::abs(scale) / 2, kMaxRadius))) + 1;
+    const float k = float(std::clamp(scale, -2 * kMaxRadius, 2 * kMaxRadius));
+    return applyNeighbourhood(grown(in, reach, reach), {{in, reach, reach}, {disp, 0, 0}},
+        [k](std::span<const TileView> v, const TileView& out) {
+            const TileView& src = v[0];
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                const float* d = v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4;
+                float* o = out.row(y);
+                for (int x = out.rect.x; x < out.rect.maxX(); ++x, d += 4, o += 4) {
+                    // The stored values, as a noise picture's channels are independent of its alpha.
+                    const float dx = d[3] > 0 ? d[0] - 0.5f : 0.0f, dy = d[3] > 0 ? d[1] - 0.5f : 0.0f;
+                    const double sx = x + 0.5 + dx * k, sy = y + 0.5 + dy * k;
+                    const double fx = sx - 0.5, fy = sy - 0.5;
+                    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+                    const float tx = float(fx - x0), ty = float(fy - y0);
+                    const auto at = [&](int px, int py) {
+                        return px >= src.rect.x && px < src.rect.maxX() && py >= src.rect.y
+                                && py < src.rect.maxY()
+                            ? loadPixel(src.at(px, py))
+                            : splatPixel(0);
+                    };
+                    const Pixel4 top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * splatPixel(tx);
+                    const Pixel4 bottom
+                        = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * splatPixel(tx);
+                    storePixel(o, top + (bottom - top) * splatPixel(ty));
+                }
+            }
+        });
+}
+} // namespace
+
+void addBlurFilters(std::vector<FilterEntry>& t)
+{
+    t.push_back({"CIBoxBlur", boxBlur});
+    t.push_back({"CIDiscBlur", discBlur});
+    t.push_back({"CIBokehBlur", bokehBlur});
+    t.push_back({"CIMotionBlur", motionBlur});
+    t.push_back({"CIZoomBlur", zoomBlur});
+    t.push_back({"CIMaskedVariableBlur", maskedVariableBlur});
+    t.push_back({"CIDisplacementDistortion", displacementDistortion});
+}
+
+} // namespace tx

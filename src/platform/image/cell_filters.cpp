@@ -1,0 +1,331 @@
+// Cell filters: crystallize, pixellate, hexagonal pixellate, pointillize, and the kaleidoscope.
+// Cells are laid out from the "inputCenter" point, so they stay where they are when the picture
+// under them moves. Each cell takes the colour of the picture at its seed point. The output keeps
+// the input's extent.
+#include "platform/image/bilinear.h"
+#include "platform/image/filter_registry.h"
+#include "platform/image/image_node.h"
+#include "platform/image/neighbourhood_node.h"
+#include "platform/image/pixel4.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tx {
+
+namespace {
+constexpr double kMaxCell = 500;
+
+double cellSize(const FilterParams& p, const char* key, double fallback, double least)
+{
+    const double v = p.number(key, fallback);
+    return std::isfinite(v) ? std::clamp(v, least, kMaxCell) : fallback;
+}
+
+// A repeatable number in [0, 1) for a cell and a channel.
+float jitter(std::int64_t i, std::int64_t j, std::uint32_t salt)
+{
+    std::uint32_t h = std::uint32_t(i) * 0x8da6b343U ^ std::uint32_t(j) * 0xd8163841U ^ salt * 0xcb1ab31fU;
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return float(h >> 8) * (1.0f / 16777216.0f);
+}
+
+// The picture's pixel under a point (nearest pixel), transparent outside the window.
+Pixel4 pixelUnder(const TileView& v, double x, double y)
+{
+    const int px = int(std::floor(x)), py = int(std::floor(y));
+    if (px < v.rect.x || px >= v.rect.maxX() || py < v.rect.y || py >= v.rect.maxY())
+        return splatPixel(0);
+    return loadPixel(v.at(px, py));
+}
+
+// Runs seedOf(x, y) → (seed x, seed y, paint) for every output pixel and paints the seed's colour
+// (or, where paint is false, the background colour).
+template <class Seed>
+Image cells(const Image& in, double reach, Seed seedOf, Pixel4 background = splatPixel(0))
+{
+    const int m = int(std::ceil(reach)) + 1;
+    return applyNeighbourhood(
+        in.extent(), {{in, m, m}}, [seedOf, background](std::span<const TileView> v, const TileView& out) {
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                float* o = out.row(y);
+                for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
+                    double sx, sy;
+                    const bool paint = seedOf(x + 0.5, y + 0.5, sx, sy);
+                    storePixel(o, paint ? pixelUnder(v[0], sx, sy) : background);
+                }
+            }
+        });
+}
+
+ImagePoint centre(const FilterParams& p)
+{
+    const ImageVector c = p.vector("inputCenter", {150, 150});
+    return {std::isfinite(c.x()) ? c.x() : 0, std::isfinite(c.y()) ? c.y() : 0};
+}
+
+// Jittered seeds, one per grid cell of the spacing (cells counted from the centre), worked out
+// once for the cells around one output tile.
+class SeedGrid {
+public:
+    SeedGrid(ImagePoint c, double spacing, const PixelRect& tile)
+        : c_(c)
+        , spacing_(spacing)
+    {
+        i0_ = std::int64_t(std::floor((tile.x - c.x) / spacing)) - 1;
+        j0_ = std::int64_t(std::floor((tile.y - c.y) / spacing)) - 1;
+        w_ = int(std::floor((tile.maxX() - c.x) / spacing) - double(i0_)) + 2;
+        h_ = int(std::floor((tile.maxY() - c.y) / spacing) - double(j0_)) + 2;
+        seeds_.resize(std::size_t(w_) * std::size_t(h_));
+        for (int j = 0; j < h_; ++j)
+            for (int i = 0; i < w_; ++i) {
+                const std::int64_t gi = i0_ + i, gj = j0_ + j;
+                seeds_[std::size_t(j) * std::size_t(w_) + std::size_t(i)]
+                    = {c.x + (double(gi) + 0.05 + 0.9 * jitter(gi, gj, 1)) * spacing,
+                        c.y + (double(gj) + 0.05 + 0.9 * jitter(gi, gj, 2)) * spacing};
+            }
+    }
+
+    // The nearest seed to (x, y) and its squared distance.
+    ImagePoint nearest(double x, double y, double& dist2) const
+    {
+        const int i = int(std::int64_t(std::floor((x - c_.x) / spacing_)) - i0_);
+        const int j = int(std::int64_t(std::floor((y - c_.y) / spacing_)) - j0_);
+        dist2 = INFINITY;
+        ImagePoint best {x, y};
+        for (int b = std::max(j - 1, 0); b <= std::min(j + 1, h_ - 1); ++b)
+            for (int a = std::max(i - 1, 0); a <= std::min(i + 1, w_ - 1); ++a) {
+                const ImagePoint s = seeds_[std::size_t(b) * std::size_t(w_) + std::size_t(a)];
+                const double d = (s.x - x) * (s.x - x) + (s.y - y) * (s.y - y);
+                if (d < dist2) {
+                    dist2 = d;
+                    best = s;
+                }
+            }
+        return best;
+    }
+
+private:
+    ImagePoint c_;
+    double spacing_;
+    std::int64_t i0_ = 0, j0_ = 0;
+    int w_ = 0, h_ = 0;
+    std::vector<ImagePoint> seeds_;
+};
+
+// Every output pixel takes the colour under its nearest seed, or the background where paint(d²)
+// is false.
+template <class Paint>
+Image seededCells(
+    const Image& in, ImagePoint c, double spacing, Paint paint, Pixel4 background = splatPixel(0))
+{
+    const int m = int(std::ceil(2 * spacing)) + 1;
+    return applyNeighbourhood(in.extent(), {{in, m, m}},
+        [c, spacing, paint, background](std::span<const TileView> v, const TileView& out) {
+            const SeedGrid grid(c, spacing, out.rect);
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                float* o = out.row(y);
+                for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
+                    double d;
+                    const ImagePoint s = grid.nearest(x + 0.5, y + 0.5, d);
+                    storePixel(o, paint(d) ? pixelUnder(v[0], s.x, s.y) : background);
+                }
+            }
+        });
+}
+
+Image crystallize(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double r = cellSize(p, "inputRadius", 20, 1);
+    const ImagePoint c = centre(p);
+    return seededCells(in, c, r, [](double) { return true; });
+}
+
+// Square blocks of the scale, one corner on the centre; each takes the colour at its middle.
+Image pixellate(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double s = cellSize(p, "inputScale", 8, 1);
+    const ImagePoint c = centre(p);
+    return cells(in, s, [s, c](double x, double y, double& sx, double& sy) {
+        sx = c.x + (std::floor((x - c.x) / s) + 0.5) * s;
+        sy = c.y + (std::floor((y - c.y) / s) + 0.5) * s;
+        return true;
+    });
+}
+
+// Hexagons whose centres lie the scale apart, one on the centre; each takes the colour there.
+Image hexagonalPixellate(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double s = cellSize(p, "inputScale", 8, 1);
+    const ImagePoint c = centre(p);
+    const double rowStep = s * std::sqrt(3.0);
+    return cells(in, s, [s, c, rowStep](double x, double y, double& sx, double& sy) {
+        // Two rectangular lattices, the second offset by half a step both ways; the nearer of
+        // their two nearest points is the hexagon's centre.
+        const double u = (x - c.x) / s, w = (y - c.y) / rowStep;
+        const double ax = std::round(u) * s, ay = std::round(w) * rowStep;
+        const double bx = (std::floor(u) + 0.5) * s, by = (std::floor(w) + 0.5) * rowStep;
+        const double dx = x - c.x, dy = y - c.y;
+        const bool a
+            = (dx - ax) * (dx - ax) + (dy - ay) * (dy - ay) <= (dx - bx) * (dx - bx) + (dy - by) * (dy - by);
+        sx = c.x + (a ? ax : bx);
+        sy = c.y + (a ? ay : by);
+        return true;
+    });
+}
+
+// Round dots of the radius at jittered seeds about 1.8 radii apart, on white.
+Image pointillize(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double r = cellSize(p, "inputRadius", 20, 1);
+    const ImagePoint c = centre(p);
+    const double spacing = 1.8 * r;
+    return seededCells(
+        in, c, spacing, [r](double d2) { return d2 <= r * r; }, splatPixel(1));
+}
+
+// Mirror-folded wedges about the centre: the angle (radians) turns the pattern; count wedges
+// (not rounded) fill the circle. Every position read lies in the first wedge (angles turn … turn +
+// π / count), so the input is computed once per render over that sector's bounding box.
+class KaleidoscopeNode : public ImageNode {
+public:
+    KaleidoscopeNode(NodePtr input, ImagePoint c, double count, double turn)
+        : ImageNode(input->extent(), {input})
+        , c_(c)
+        , wedge_(M_PI / count)
+        , turn_(turn)
+    {
+    }
+
+    bool prepares() const override { return true; }
+
+    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
+    {
+        const ImageRect r = out.toImageRect();
+        const double fx = std::max(std::abs(r.minX() - c_.x), std::abs(r.maxX() - c_.x));
+        const double fy = std::max(std::abs(r.minY() - c_.y), std::abs(r.maxY() - c_.y));
+        const double rho = std::hypot(fx, fy) + 1;
+        ImageRect box {c_.x - rho, c_.y - rho, 2 * rho, 2 * rho};
+        if (wedge_ < M_PI / 2) {
+            double x0 = c_.x, x1 = c_.x, y0 = c_.y, y1 = c_.y;
+            const auto take = [&](double t) {
+                x0 = std::min(x0, c_.x + rho * std::cos(t));
+                x1 = std::max(x1, c_.x + rho * std::cos(t));
+                y0 = std::min(y0, c_.y + rho * std::sin(t));
+                y1 = std::max(y1, c_.y + rho * std::sin(t));
+            };
+            take(turn_);
+            take(turn_ + wedge_);
+            // The axis directions the wedge spans reach further than its ends.
+            for (int k = int(std::ceil(turn_ / (M_PI / 2))); k * (M_PI / 2) <= turn_ + wedge_; ++k)
+                take(k * (M_PI / 2));
+            box = {x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
+        }
+        return PixelRect::enclosing(box).intersected(inputs()[0]->bounds());
+    }
+
+    std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
+    {
+        auto st = std::make_shared<State>();
+        st->r = inputRoi(0, needed);
+        if (st->r.isEmpty())
+            return st;
+        st->px = re.buffer(std::size_t(st->r.width) * std::size_t(st->r.height) * 4);
+        re.evaluateRegion(*inputs()[0], TileView {st->px.get(), st->r.width * 4, st->r});
+        return st;
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        const auto* st = static_cast<const State*>(ctx.prepared(*this));
+        if (!st || !st->px) {
+            out.clear();
+            return;
+        }
+        const TileView in {st->px.get(), st->r.width * 4, st->r};
+        const float cx = float(c_.x), cy = float(c_.y), wedge = float(wedge_), turn = float(turn_);
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+            float* o = out.row(y);
+            const float dy = float(y) + 0.5f - cy;
+            for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
+                const float dx = float(x) + 0.5f - cx;
+                const float rho = std::sqrt(dx * dx + dy * dy);
+                float theta = std::atan2(dy, dx) - turn;
+                theta -= 2 * wedge * std::floor(theta / (2 * wedge));
+                if (theta > wedge)
+                    theta = 2 * wedge - theta;
+                const float sx = cx + rho * std::cos(theta + turn) - 0.5f;
+                const float sy = cy + rho * std::sin(theta + turn) - 0.5f;
+                // Inside the computed window the four pixels are read directly; near or beyond its
+                // edges the general sampler treats what lies outside as transparent.
+                const int xa = int(std::floor(sx)), ya = int(std::floor(sy));
+                if (xa < in.rect.x || ya < in.rect.y || xa + 1 >= in.rect.maxX()
+                    || ya + 1 >= in.rect.maxY()) {
+                    if (xa + 1 < in.rect.x || ya + 1 < in.rect.y || xa >= in.rect.maxX()
+                        || ya >= in.rect.maxY())
+                        o[0] = o[1] = o[2] = o[3] = 0;
+                    else
+                        sampleBilinear(in, double(sx) + 0.5, double(sy) + 0.5, o);
+                    continue;
+                }
+                const Pixel4 tx = splatPixel(sx - float(xa)), ty = splatPixel(sy - float(ya));
+                const Pixel4 a = loadPixel(in.at(xa, ya)), b = loadPixel(in.at(xa + 1, ya));
+                const Pixel4 c = loadPixel(in.at(xa, ya + 1)), d = loadPixel(in.at(xa + 1, ya + 1));
+                const Pixel4 top = a + (b - a) * tx, bottom = c + (d - c) * tx;
+                storePixel(o, top + (bottom - top) * ty);
+            }
+        }
+    }
+
+private:
+    struct State {
+        PixelRect r;
+        std::shared_ptr<float> px;
+    };
+
+    ImagePoint c_;
+    double wedge_, turn_;
+};
+
+Image kaleidoscope(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double n = p.number("inputCount", 6);
+    const double angle = p.number("inputAngle", 0);
+    const ImagePoint c = centre(p);
+    if (!(n > 0) || !std::isfinite(n) || !std::isfinite(angle))
+        return in;
+    return Image(std::make_shared<KaleidoscopeNode>(in.node(), c, n, angle));
+}
+} // namespace
+
+void addCellFilters(std::vector<FilterEntry>& t)
+{
+    t.push_back({"CICrystallize", crystallize});
+    t.push_back({"CIPixellate", pixellate});
+    t.push_back({"CIHexagonalPixellate", hexagonalPixellate});
+    t.push_back({"CIPointillize", pointillize});
+    t.push_back({"CIKaleidoscope", kaleidoscope});
+}
+
+} // namespace tx

@@ -1,0 +1,320 @@
+// Colour filters of the effect catalogues: vibrance, white balance, hue rotation, gamma, tone
+// curve, false colour, monochrome, thermal, posterize and the photo styles. Each works on
+// unpremultiplied colour, keeps its input's extent and gives its input back at its identity.
+#include "platform/image/filter_registry.h"
+#include "platform/image/pointwise.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+constexpr float kLr = 0.2126f, kLg = 0.7152f, kLb = 0.0722f;
+
+float luma(const float* c)
+{
+    return kLr * c[0] + kLg * c[1] + kLb * c[2];
+}
+
+// Raises the saturation of weakly saturated colours more than that of strong ones.
+Image vibrance(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const float amount = float(p.number("inputAmount", 0));
+    if (amount == 0)
+        return in;
+    return mapUnpremultiplied(in, [amount](float* c) {
+        const float mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
+        const float k = 1 + amount * (1 - std::clamp(mx - mn, 0.0f, 1.0f));
+        const float l = luma(c);
+        for (int i = 0; i < 3; ++i)
+            c[i] = l + (c[i] - l) * k;
+    });
+}
+
+// The colour of a white lit at a temperature (Kelvin), relative to green; an approximation of the
+// Planckian locus good from 1000 K to 40000 K.
+std::array<double, 3> whiteAt(double kelvin)
+{
+    const double t = std::clamp(kelvin, 1000.0, 40000.0) / 100;
+    double r, g, b;
+    if (t <= 66) {
+        r = 255;
+        g = 99.4708025861 * std::log(t) - 161.1195681661;
+        b = t <= 19 ? 0 : 138.5177312231 * std::log(t - 10) - 305.0447927307;
+    } else {
+        r = 329.698727446 * std::pow(t - 60, -0.1332047592);
+        g = 288.1221695283 * std::pow(t - 60, -0.0755148492);
+        b = 255;
+    }
+    r = std::clamp(r, 1.0, 255.0);
+    g = std::clamp(g, 1.0, 255.0);
+    b = std::clamp(b, 1.0, 255.0);
+    return {r / g, 1.0, b / g};
+}
+
+// Maps the neutral (temperature, tint) to the target: a picture shot under the target's light is
+// corrected as if the neutral's were the true white. A higher target temperature warms the picture,
+// a positive tint moves it toward magenta. Equal neutrals leave the picture unchanged.
+Image temperatureAndTint(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const ImageVector from = p.vector("inputNeutral", {6500, 0});
+    const ImageVector to = p.vector("inputTargetNeutral", {6500, 0});
+    if (from.x() == to.x() && from.y() == to.y())
+        return in;
+    const auto a = whiteAt(from.x()), b = whiteAt(to.x());
+    std::array<float, 3> gain {float(a[0] / b[0]), 1, float(a[2] / b[2])};
+    const double tint = std::clamp(to.y() - from.y(), -150.0, 150.0);
+    gain[1] = float(1 - tint * 0.0025);
+    // Keep the overall brightness: normalise by the luma of the gains.
+    const float norm = kLr * gain[0] + kLg * gain[1] + kLb * gain[2];
+    for (float& g : gain)
+        g /= norm;
+    return mapUnpremultiplied(in, [gain](float* c) {
+        for (int i = 0; i < 3; ++i)
+            c[i] *= gain[std::size_t(i)];
+    });
+}
+
+// Rotates hue by the angle (radians) about the grey axis in YIQ, which keeps luma.
+Image hueAdjust(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const double angle = p.number("inputAngle", 0);
+    if (angle == 0)
+        return in;
+    const float cs = float(std::cos(angle)), sn = float(std::sin(angle));
+    return mapUnpremultiplied(in, [cs, sn](float* c) {
+        const float y = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+        const float i = 0.596f * c[0] - 0.274f * c[1] - 0.322f * c[2];
+        const float q = 0.211f * c[0] - 0.523f * c[1] + 0.312f * c[2];
+        const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
+        c[0] = y + 0.956f * i2 + 0.621f * q2;
+        c[1] = y - 0.272f * i2 - 0.647f * q2;
+        c[2] = y - 1.106f * i2 + 1.703f * q2;
+    });
+}
+
+// Each channel raised to the power (negative values keep their sign).
+Image gammaAdjust(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const float power = float(p.number("inputPower", 1));
+    if (power == 1)
+        return in;
+    return mapUnpremultiplied(in, [power](float* c) {
+        for (int i = 0; i < 3; ++i)
+            c[i] = std::copysign(std::pow(std::abs(c[i]), power), c[i]);
+    });
+}
+
+// A natural cubic spline through five points, applied to each channel; beyond the end points it
+// continues along the end tangents. Points on the diagonal give the identity.
+Image toneCurve(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    constexpr int n = 5;
+    const ImageVector defaults[n] = {{0, 0}, {0.25, 0.25}, {0.5, 0.5}, {0.75, 0.75}, {1, 1}};
+    std::array<double, n> x {}, y {};
+    bool identity = true;
+    for (int i = 0; i < n; ++i) {
+        const ImageVector v = p.vector("inputPoint" + std::to_string(i), defaults[i]);
+        x[std::size_t(i)] = v.x();
+        y[std::size_t(i)] = v.y();
+        identity = identity && v.x() == v.y();
+    }
+    if (identity)
+        return in;
+    for (int i = 1; i < n; ++i)
+        if (!(x[std::size_t(i)] > x[std::size_t(i - 1)]))
+            return in;
+    // Second derivatives of the natural spline (tridiagonal solve).
+    std::array<double, n> m {}, c {}, d {};
+    for (int i = 1; i < n - 1; ++i) {
+        const double h0 = x[std::size_t(i)] - x[std::size_t(i - 1)],
+                     h1 = x[std::size_t(i + 1)] - x[std::size_t(i)];
+        const double rhs = 6
+            * ((y[std::size_t(i + 1)] - y[std::size_t(i)]) / h1
+                - (y[std::size_t(i)] - y[std::size_t(i - 1)]) / h0);
+        const double diag = 2 * (h0 + h1) - h0 * c[std::size_t(i - 1)];
+        c[std::size_t(i)] = h1 / diag;
+        d[std::size_t(i)] = (rhs - h0 * d[std::size_t(i - 1)]) / diag;
+    }
+    for (int i = n - 2; i >= 1; --i)
+        m[std::size_t(i)] = d[std::size_t(i)] - c[std::size_t(i)] * m[std::size_t(i + 1)];
+    // Tabulated at 1024 steps over the points' span, read with linear interpolation.
+    constexpr int steps = 1024;
+    auto table = std::make_shared<std::array<float, steps + 1>>();
+    const double x0 = x[0], x1 = x[n - 1];
+    const auto eval = [&](double v) {
+        int k = 0;
+        while (k < n - 2 && v > x[std::size_t(k + 1)])
+            ++k;
+        const double h = x[std::size_t(k + 1)] - x[std::size_t(k)];
+        const double a = (x[std::size_t(k + 1)] - v) / h, b = (v - x[std::size_t(k)]) / h;
+        return a * y[std::size_t(k)] + b * y[std::size_t(k + 1)]
+            + ((a * a * a - a) * m[std::size_t(k)] + (b * b * b - b) * m[std::size_t(k + 1)]) * h * h / 6;
+    };
+    for (int i = 0; i <= steps; ++i)
+        (*table)[std::size_t(i)] = float(eval(x0 + (x1 - x0) * i / steps));
+    const float s0 = float((eval(x0 + 1e-4) - eval(x0)) / 1e-4),
+                s1 = float((eval(x1) - eval(x1 - 1e-4)) / 1e-4);
+    const float fx0 = float(x0), fx1 = float(x1), scale = float(steps / (x1 - x0));
+    return mapUnpremultiplied(in, [table, fx0, fx1, scale, s0, s1](float* c) {
+        for (int i = 0; i < 3; ++i) {
+            const float v = c[i];
+            if (v <= fx0) {
+                c[i] = (*table)[0] + (v - fx0) * s0;
+            } else if (v >= fx1) {
+                c[i] = (*table)[steps] + (v - fx1) * s1;
+            } else {
+                const float u = (v - fx0) * scale;
+                const int k = std::min(int(u), steps - 1);
+                const float t = u - float(k);
+                c[i] = (*table)[std::size_t(k)]
+                    + ((*table)[std::size_t(k + 1)] - (*table)[std::size_t(k)]) * t;
+            }
+        }
+    });
+}
+
+// Luma mapped onto the line from colour 0 (dark) to colour 1 (light).
+Image falseColor(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const ImageColor c0 = p.color("inputColor0", {0.3, 0, 0, 1}),
+                     c1 = p.color("inputColor1", {1, 0.9, 0.8, 1});
+    const float a[3] = {float(c0.r), float(c0.g), float(c0.b)},
+                b[3] = {float(c1.r), float(c1.g), float(c1.b)};
+    return mapUnpremultiplied(
+        in, [a0 = a[0], a1 = a[1], a2 = a[2], b0 = b[0], b1 = b[1], b2 = b[2]](float* c) {
+            const float l = luma(c);
+            c[0] = a0 + (b0 - a0) * l;
+            c[1] = a1 + (b1 - a1) * l;
+            c[2] = a2 + (b2 - a2) * l;
+        });
+}
+
+// Shades of one colour: luma times the colour, mixed with the original by the intensity.
+Image colorMonochrome(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const ImageColor col = p.color("inputColor", {0.6, 0.45, 0.3, 1});
+    const float k = float(p.number("inputIntensity", 1));
+    const float t[3] = {float(col.r), float(col.g), float(col.b)};
+    return mapUnpremultiplied(in, [k, t0 = t[0], t1 = t[1], t2 = t[2]](float* c) {
+        const float l = luma(c);
+        c[0] += (l * t0 - c[0]) * k;
+        c[1] += (l * t1 - c[1]) * k;
+        c[2] += (l * t2 - c[2]) * k;
+    });
+}
+
+// Luma through a heat palette: black, deep blue, magenta, red, orange, yellow, white.
+Image thermal(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    return mapUnpremultiplied(in, [](float* c) {
+        static constexpr float stops[7][3] = {{0, 0, 0}, {0.05f, 0.05f, 0.6f}, {0.6f, 0.05f, 0.7f},
+            {0.95f, 0.1f, 0.15f}, {1, 0.55f, 0}, {1, 0.95f, 0.1f}, {1, 1, 1}};
+        const float u = std::clamp(luma(c), 0.0f, 1.0f) * 6;
+        const int k = std::min(int(u), 5);
+        const float t = u - float(k);
+        for (int i = 0; i < 3; ++i)
+            c[i] = stops[k][i] + (stops[k + 1][i] - stops[k][i]) * t;
+    });
+}
+
+// Each colour channel quantised to the number of levels.
+Image colorPosterize(const FilterParams& p)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    const float levels = float(std::max(p.number("inputLevels", 6), 2.0));
+    return mapUnpremultiplied(in, [levels](float* c) {
+        for (int i = 0; i < 3; ++i)
+            c[i] = std::round(std::clamp(c[i], 0.0f, 1.0f) * (levels - 1)) / (levels - 1);
+    });
+}
+
+// The photo styles: a saturation, a contrast about mid-grey, a black lift and a per-channel tint,
+// applied in that order. Mono, Noir and Tonal are grey.
+struct PhotoStyle {
+    float saturation, contrast, lift;
+    float tint[3];
+};
+
+Image photoEffect(const FilterParams& p, const PhotoStyle& s)
+{
+    const Image in = p.image("inputImage");
+    if (in.isNull())
+        return {};
+    return mapUnpremultiplied(in, [s](float* c) {
+        const float l = luma(c);
+        for (int i = 0; i < 3; ++i) {
+            float v = l + (c[i] - l) * s.saturation;
+            v = (v - 0.5f) * s.contrast + 0.5f;
+            v = s.lift + v * (1 - s.lift);
+            c[i] = v * s.tint[i];
+        }
+    });
+}
+
+template <int Style> Image photo(const FilterParams& p)
+{
+    static constexpr PhotoStyle styles[8] = {
+        {1.25f, 1.1f, 0, {1, 1, 1}}, // Chrome: vivid, crisp
+        {0.7f, 0.85f, 0.08f, {1.02f, 1, 0.97f}}, // Fade: washed, lifted blacks
+        {0.85f, 0.95f, 0.05f, {1.06f, 1.0f, 0.9f}}, // Instant: warm, soft
+        {0, 1, 0, {1, 1, 1}}, // Mono
+        {0, 1.35f, 0, {1, 1, 1}}, // Noir: hard contrast
+        {0.9f, 1.05f, 0.02f, {0.94f, 1.02f, 1.06f}}, // Process: cool
+        {0, 0.9f, 0.03f, {1, 1, 1}}, // Tonal: soft grey
+        {0.9f, 1.0f, 0.04f, {1.08f, 1.0f, 0.86f}}, // Transfer: warm, aged
+    };
+    return photoEffect(p, styles[Style]);
+}
+} // namespace
+
+void addColorEffectFilters(std::vector<FilterEntry>& t)
+{
+    t.push_back({"CIVibrance", vibrance});
+    t.push_back({"CITemperatureAndTint", temperatureAndTint});
+    t.push_back({"CIHueAdjust", hueAdjust});
+    t.push_back({"CIGammaAdjust", gammaAdjust});
+    t.push_back({"CIToneCurve", toneCurve});
+    t.push_back({"CIFalseColor", falseColor});
+    t.push_back({"CIColorMonochrome", colorMonochrome});
+    t.push_back({"CIThermal", thermal});
+    t.push_back({"CIColorPosterize", colorPosterize});
+    t.push_back({"CIPhotoEffectChrome", photo<0>});
+    t.push_back({"CIPhotoEffectFade", photo<1>});
+    t.push_back({"CIPhotoEffectInstant", photo<2>});
+    t.push_back({"CIPhotoEffectMono", photo<3>});
+    t.push_back({"CIPhotoEffectNoir", photo<4>});
+    t.push_back({"CIPhotoEffectProcess", photo<5>});
+    t.push_back({"CIPhotoEffectTonal", photo<6>});
+    t.push_back({"CIPhotoEffectTransfer", photo<7>});
+}
+
+} // namespace tx

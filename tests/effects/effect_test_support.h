@@ -1,0 +1,45 @@
+// Helpers for the effect tests: a small synthetic frame, rendering an engine, comparing pictures.
+#pragma once
+
+#include "effects/effect_filters.h"
+#include "effects/engines.h"
+#include "effects/kernels.h"
+#include "platform/image/image_test_support.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace tx::test {
+
+// A 64 × 36 opaque picture with smooth colour ramps and a hard diagonal edge.
+inline Image rampPicture(int w = 64, int h = 36)
+{
+    return bgraImage(w, h, [w, h](int x, int y) {
+        return Rgba8 {std::uint8_t(40 + 180 * x / w), std::uint8_t(30 + 200 * y / h),
+            std::uint8_t(x > y ? 200 : 60), 255};
+    });
+}
+
+inline Image renderEngine(std::string_view id, const Image& in, RenderContext::Params p = {}, double t = 0,
+    RenderSize size = {64, 36})
+{
+    const Engine* e = Engines::find(id);
+    EXPECT_NE(e, nullptr) << id;
+    return e ? e->render(in, RenderContext(t, size, std::move(p))) : in;
+}
+
+// The largest difference of any channel between two pictures over r.
+inline float maxDifference(const Image& a, const Image& b, const PixelRect& r)
+{
+    const PixelGrid ga = renderGrid(a, r), gb = renderGrid(b, r);
+    float worst = 0;
+    for (std::size_t i = 0; i < ga.px.size(); ++i) {
+        const Pixel& p = ga.px[i];
+        const Pixel& q = gb.px[i];
+        worst = std::max(
+            {worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+    }
+    return worst;
+}
+
+} // namespace tx::test

@@ -1,0 +1,72 @@
+#include "effects/effect_filters.h"
+#include "effects/engines.h"
+#include "platform/image/image_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace tx;
+using namespace tx::test;
+
+TEST(RenderContext, ReadsPresentKeysWhateverTheirRangeAndFallsBackOtherwise)
+{
+    RenderContext empty;
+    EXPECT_EQ(empty.v("x", 7), 7);
+    const RenderContext c {0, {1920, 1080}, {{"x", 250.0}}};
+    EXPECT_EQ(c.v("x", 7), 250);
+    EXPECT_EQ(c.v("y", -1), -1);
+    EXPECT_EQ(c.extent(), (ImageRect {0, 0, 1920, 1080}));
+    EXPECT_EQ(c.cx(), 960);
+    EXPECT_EQ(c.cy(), 540);
+}
+
+struct HsvCase {
+    double h, s, v;
+    Rgb expected;
+};
+
+class Hsv : public testing::TestWithParam<HsvCase> { };
+
+TEST_P(Hsv, FollowsTheSixSectorRule)
+{
+    const HsvCase c = GetParam();
+    const Rgb o = hsv(c.h, c.s, c.v);
+    EXPECT_NEAR(o.r, c.expected.r, 1e-12);
+    EXPECT_NEAR(o.g, c.expected.g, 1e-12);
+    EXPECT_NEAR(o.b, c.expected.b, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Hsv,
+    testing::Values(HsvCase {0, 1, 1, {1, 0, 0}}, HsvCase {120, 1, 1, {0, 1, 0}},
+        HsvCase {240, 1, 1, {0, 0, 1}}, HsvCase {360, 1, 1, {1, 0, 0}},
+        HsvCase {200, 0, 0.9, {0.9, 0.9, 0.9}}, HsvCase {30, 1, 1, {1, 0.5, 0}},
+        HsvCase {-30, 1, 1, {1, 0, -0.5}}),
+    [](const testing::TestParamInfo<HsvCase>& i) {
+        return std::string("case").append(std::to_string(i.index));
+    });
+
+TEST(FilterHelper, AnUnknownFilterOrOneWithoutOutputGivesTheInputBack)
+{
+    const Image in = Image::color(ImageColor::white()).cropped({0, 0, 4, 4});
+    EXPECT_TRUE(f("CINoSuchFilter", in).sameRecipe(in));
+    // The blend needs a background; without one it has no output.
+    EXPECT_TRUE(f("CIMultiplyBlendMode", in).sameRecipe(in));
+    EXPECT_FALSE(f("CIColorInvert", in).sameRecipe(in));
+}
+
+TEST(Engines, IndexHasUniqueIdentifiersInCatalogueOrder)
+{
+    const auto& all = Engines::all();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front().id, "exposure");
+    EXPECT_EQ(Engines::byID().size(), all.size());
+    std::size_t at = 0;
+    for (const auto* part : {&Engines::color(), &Engines::blur(), &Engines::stylize(), &Engines::distort(),
+             &Engines::glitch(), &Engines::light(), &Engines::film()})
+        for (const Engine& e : *part) {
+            ASSERT_LT(at, all.size());
+            EXPECT_EQ(all[at++].id, e.id);
+            EXPECT_EQ(Engines::find(e.id), &all[at - 1]);
+        }
+    EXPECT_EQ(Engines::find("nothing"), nullptr);
+    EXPECT_EQ(Engines::fullFrameIDs(), (std::set<std::string, std::less<>> {"blurfill"}));
+}

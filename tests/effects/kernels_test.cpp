@@ -1,0 +1,144 @@
+#include "effects/kernels.h"
+#include "platform/image/image_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+// One pixel of colour (r, g, b, a) premultiplied, run through a colour kernel.
+Pixel through(const ColorKernel* k, Pixel s, std::vector<ImageVector> args, ImagePoint at = {0.5, 0.5})
+{
+    const ImageRect r {std::floor(at.x), std::floor(at.y), 1, 1};
+    const Image px = Image::color({s.r, s.g, s.b, s.a}).cropped(r);
+    return pixelAt(k->apply(r, {px}, std::move(args)), int(r.x), int(r.y));
+}
+} // namespace
+
+struct KeyCase {
+    const char* name;
+    Pixel in;
+    float alpha;
+};
+
+class ChromaKey : public testing::TestWithParam<KeyCase> { };
+
+TEST_P(ChromaKey, KeysTheHueAndSparesWeakColours)
+{
+    const KeyCase c = GetParam();
+    const Pixel o = through(K::chromaKey(), c.in, {120.0, 0.1, 0.1, 0.0});
+    EXPECT_NEAR(o.a, c.alpha, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, ChromaKey,
+    testing::Values(KeyCase {"pureGreen", {0, 1, 0, 1}, 0}, KeyCase {"pureRed", {1, 0, 0, 1}, 1},
+        KeyCase {"darkGreen", {0, 0.05f, 0, 1}, 1}, KeyCase {"grey", {0.5f, 0.5f, 0.5f, 1}, 1}),
+    [](const testing::TestParamInfo<KeyCase>& i) { return i.param.name; });
+
+TEST(Kernels, ChromaKeyRemovesGreenSpillFromWhatItKeeps)
+{
+    const Pixel o = through(K::chromaKey(), {0.5f, 0.9f, 0.2f, 1}, {120.0, 0.1, 0.1, 1.0});
+    EXPECT_NEAR(o.g / o.a, 0.5f, 1e-4);
+}
+
+TEST(Kernels, LumaKeyWithEqualEndsKeepsASmoothEdge)
+{
+    // lo = hi = 0.5: the edge is 0.001 wide, so luma 0.5005 is half keyed.
+    const float l = 0.5005f;
+    const Pixel o = through(K::lumaKey(), {l, l, l, 1}, {0.5, 0.5});
+    EXPECT_NEAR(o.a, 0.5f, 0.01f);
+    EXPECT_EQ(through(K::lumaKey(), {0.4f, 0.4f, 0.4f, 1}, {0.5, 0.5}).a, 0);
+    EXPECT_EQ(through(K::lumaKey(), {0.6f, 0.6f, 0.6f, 1}, {0.5, 0.5}).a, 1);
+}
+
+TEST(Kernels, PosterizeHardSplitsAtTheThresholdAndKeepsTransparency)
+{
+    EXPECT_EQ(through(K::posterizeHard(), {0.6f, 0.6f, 0.6f, 1}, {0.5}), (Pixel {1, 1, 1, 1}));
+    EXPECT_EQ(through(K::posterizeHard(), {0.4f, 0.4f, 0.4f, 1}, {0.5}), (Pixel {0, 0, 0, 1}));
+    EXPECT_EQ(through(K::posterizeHard(), {0, 0, 0, 0}, {0.5}), (Pixel {0, 0, 0, 0}));
+}
+
+TEST(Kernels, LetterboxPaintsExactlyTheBarRows)
+{
+    const ImageRect frame {0, 0, 4, 20};
+    const Image red = Image::color({1, 0, 0, 1}).cropped(frame);
+    const PixelGrid g = renderGrid(K::letterbox()->apply(frame, {red}, {20.0, 3.0}), {0, 0, 4, 20});
+    for (int y = 0; y < 20; ++y) {
+        const bool bar = y + 0.5 < 3 || y + 0.5 > 17;
+        EXPECT_EQ(g.at(1, y), bar ? (Pixel {0, 0, 0, 1}) : (Pixel {1, 0, 0, 1})) << "row " << y;
+    }
+}
+
+TEST(Kernels, ColourGradingIdentities)
+{
+    const Pixel s {0.3f, 0.6f, 0.9f, 1};
+    const Pixel lgg
+        = through(K::liftGammaGain(), s, {ImageVector(0, 0, 0), ImageVector(1, 1, 1), ImageVector(1, 1, 1)});
+    EXPECT_NEAR(lgg.r, s.r, 1e-6);
+    EXPECT_NEAR(lgg.g, s.g, 1e-6);
+    EXPECT_NEAR(lgg.b, s.b, 1e-6);
+    // A gamma of 0 is taken as 0.01: c^(1/0.01) of 0.6 is practically 0.
+    EXPECT_LT(
+        through(K::liftGammaGain(), s, {ImageVector(0, 0, 0), ImageVector(0, 0, 0), ImageVector(1, 1, 1)}).g,
+        1e-6);
+    const Pixel split
+        = through(K::splitTone(), s, {ImageVector(0.2, 0.3, 0.9), ImageVector(0.9, 0.6, 0.1), 0.0, 0.0});
+    EXPECT_EQ(split, s);
+    const Pixel grey
+        = through(K::splitTone(), s, {ImageVector(0.5, 0.5, 0.5), ImageVector(0.5, 0.5, 0.5), 1.0, 0.0});
+    EXPECT_EQ(grey, s);
+    EXPECT_EQ(through(K::scanlines(), s, {4.0, 0.0}), s);
+    // At the sine's peak (row centre 1.5, spacing 6: y · 2π / spacing = π / 2) strength 1 gives black.
+    EXPECT_NEAR(through(K::scanlines(), s, {6.0, 1.0}, {0.5, 1.5}).r, 0, 1e-6);
+}
+
+TEST(Kernels, SelectiveKeepsTheHueAndGreysTheRest)
+{
+    EXPECT_EQ(through(K::selective(), {1, 0, 0, 1}, {0.0, 25.0}), (Pixel {1, 0, 0, 1}));
+    const Pixel g = through(K::selective(), {0, 1, 0, 1}, {0.0, 25.0});
+    EXPECT_NEAR(g.r, 0.7152f, 1e-5);
+    EXPECT_NEAR(g.b, 0.7152f, 1e-5);
+}
+
+struct WarpCase {
+    const char* name;
+    const WarpKernel* (*kernel)();
+    std::vector<ImageVector> args;
+    ImagePoint dest, source;
+};
+
+class Warps : public testing::TestWithParam<WarpCase> { };
+
+TEST_P(Warps, ReadTheStatedSourcePosition)
+{
+    // A white dot at the source position shows at the destination: x → w − x maps pixel centre
+    // 1000.5 to 919.5 (destination 1000 reads 920 on the pixel edges).
+    const WarpCase c = GetParam();
+    const ImageRect frame {0, 0, 1920, 1080};
+    ASSERT_NE(c.kernel(), nullptr);
+    const Image dot
+        = Image::color({1, 1, 1, 1}).cropped({std::floor(c.source.x), std::floor(c.source.y), 1, 1});
+    const Image warped = c.kernel()->apply(
+        frame, [](int, const ImageRect&) { return ImageRect::infinite(); }, dot, c.args);
+    EXPECT_EQ(pixelAt(warped, int(std::floor(c.dest.x)), int(std::floor(c.dest.y))).a, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Warps,
+    testing::Values(WarpCase {"mirrorXRight", K::mirrorX, {1920.0}, {1000.5, 10.5}, {919.5, 10.5}},
+        WarpCase {"mirrorXLeft", K::mirrorX, {1920.0}, {500.5, 10.5}, {500.5, 10.5}},
+        WarpCase {"mirrorYTop", K::mirrorY, {1080.0}, {10.5, 1000.5}, {10.5, 79.5}},
+        WarpCase {"mirrorQuad", K::mirrorQuad, {1920.0, 1080.0}, {1000.5, 1000.5}, {919.5, 79.5}},
+        WarpCase {"tileThird", K::tile, {1920.0, 1080.0, 3.0}, {640.5 + 100, 360.5 + 50}, {301.5, 151.5}}),
+    [](const testing::TestParamInfo<WarpCase>& i) { return i.param.name; });
+
+TEST(Kernels, AbsentOnlyThroughTheTestHook)
+{
+    EXPECT_NE(K::fade(), nullptr);
+    K::setAbsentForTesting(true);
+    EXPECT_EQ(K::fade(), nullptr);
+    EXPECT_EQ(K::tile(), nullptr);
+    EXPECT_EQ(K::rgbSplit(), nullptr);
+    K::setAbsentForTesting(false);
+    EXPECT_NE(K::fade(), nullptr);
+}

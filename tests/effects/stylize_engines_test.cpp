@@ -1,0 +1,188 @@
+#include "effect_test_support.h"
+
+using namespace tx;
+using namespace tx::test;
+
+class EveryEngine : public testing::TestWithParam<std::string> { };
+
+TEST_P(EveryEngine, GivesFiniteOutputOverTheInputsExtentAtItsDefaults)
+{
+    const Engine* e = Engines::find(GetParam());
+    ASSERT_NE(e, nullptr);
+    RenderContext::Params defaults;
+    for (const ParamSpec& s : e->params)
+        defaults[s.key] = s.def;
+    // A picture placed off the frame's origin, inside a 96 × 54 frame.
+    const Image in = rampPicture(64, 36).transformed(AffineTransform::translation(12, 8));
+    const Image out = e->render(in, RenderContext(0.5, {96, 54}, defaults));
+    EXPECT_EQ(out.extent(), in.extent());
+    const PixelGrid g = renderGrid(out, {12, 8, 64, 36});
+    for (const Pixel& p : g.px)
+        ASSERT_TRUE(std::isfinite(p.r) && std::isfinite(p.g) && std::isfinite(p.b) && std::isfinite(p.a));
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryEngine, testing::ValuesIn([] {
+    std::vector<std::string> ids;
+    for (const Engine& e : Engines::all())
+        ids.push_back(e.id);
+    return ids;
+}()),
+    [](const testing::TestParamInfo<std::string>& i) { return i.param; });
+
+TEST(StylizeEngines, EmbossLiftsColourOnlyWithTopLeftWeightFirst)
+{
+    // A flat black opaque picture embosses to mid-grey and stays opaque: the 0.5 lift never
+    // reaches alpha.
+    const Image black = Image::color({0, 0, 0, 1}).cropped({0, 0, 16, 16});
+    const Pixel flat = pixelAt(renderEngine("emboss", black), 8, 8);
+    EXPECT_NEAR(flat.r, 0.5, 1e-5);
+    EXPECT_NEAR(flat.a, 1, 1e-6);
+    // One white pixel at (8, 8) on black: the weight −2s sits top-left, so the pixel below-right of
+    // the dot (which reads the dot through that weight) is darkest, and the one above-left brightest.
+    const Image dot = Image::color({1, 1, 1, 1}).cropped({8, 8, 1, 1}).compositedOver(black);
+    const Image out = renderEngine("emboss", dot, {{"s", 0.1}});
+    EXPECT_NEAR(pixelAt(out, 9, 7).r, 0.5 - 0.2, 1e-5);
+    EXPECT_NEAR(pixelAt(out, 7, 9).r, 0.5 + 0.2, 1e-5);
+    EXPECT_NEAR(pixelAt(out, 7, 7).r, 0.5, 1e-5); // top-right weight 0
+}
+
+struct WallCase {
+    double n;
+    int copies;
+};
+
+class VideoWall : public testing::TestWithParam<WallCase> { };
+
+TEST_P(VideoWall, RoundsTheTileCountHalfAwayFromZero)
+{
+    // A frame whose left half is white: a row of the wall crosses one white run per copy; one whose
+    // bottom half is white: a column does.
+    const Image black = Image::color({0, 0, 0, 1}).cropped({0, 0, 60, 60});
+    const Image left = Image::color({1, 1, 1, 1}).cropped({0, 0, 30, 60}).compositedOver(black);
+    const Image bottom = Image::color({1, 1, 1, 1}).cropped({0, 0, 60, 30}).compositedOver(black);
+    const auto runs = [](const Image& out, bool alongRow) {
+        const PixelGrid g = renderGrid(out, {0, 0, 60, 60});
+        int count = 0;
+        bool in = false;
+        for (int i = 0; i < 60; ++i) {
+            const bool white = (alongRow ? g.at(i, 20) : g.at(20, i)).r > 0.5f;
+            count += white && !in;
+            in = white;
+        }
+        return count;
+    };
+    const RenderContext::Params p {{"n", GetParam().n}};
+    EXPECT_EQ(runs(renderEngine("tile", left, p, 0, {60, 60}), true), GetParam().copies);
+    EXPECT_EQ(runs(renderEngine("tile", bottom, p, 0, {60, 60}), false), GetParam().copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, VideoWall,
+    testing::Values(WallCase {2.5, 3}, WallCase {2.4, 2}, WallCase {3, 3}),
+    [](const testing::TestParamInfo<WallCase>& i) {
+        return std::string("n").append(std::to_string(int(i.param.n * 10)));
+    });
+
+struct MirrorCase {
+    double mode;
+    bool leftRight, topBottom;
+};
+
+class Mirror : public testing::TestWithParam<MirrorCase> { };
+
+TEST_P(Mirror, TruncatesTheMode)
+{
+    const Image in = rampPicture(64, 36);
+    const Image out = renderEngine("mirror", in, {{"mode", GetParam().mode}}, 0, {64, 36});
+    const Pixel a = pixelAt(out, 60, 30),
+                expected = pixelAt(in, GetParam().leftRight ? 3 : 60, GetParam().topBottom ? 5 : 30);
+    EXPECT_EQ(a, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Mirror,
+    testing::Values(MirrorCase {0, true, false}, MirrorCase {1.7, false, true}, MirrorCase {2, true, true},
+        MirrorCase {NAN, true, false}),
+    [](const testing::TestParamInfo<MirrorCase>& i) {
+        return std::string("case").append(std::to_string(i.index));
+    });
+
+class CellEngine : public testing::TestWithParam<const char*> { };
+
+TEST_P(CellEngine, CellsStayPutWhenThePictureMoves)
+{
+    // The same endless pattern shifted by 7 pixels: the cell boundaries stay where they were, so
+    // pixels within one cell agree in the unshifted output but not necessarily after the shift.
+    const Image pattern = bgraImage(200, 120, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x * 7 + y), std::uint8_t(y * 5), std::uint8_t(x * 3), 255};
+    });
+    const RenderSize size {200, 120};
+    const Image a = renderEngine(GetParam(), pattern, {}, 0, size);
+    const Image moved = pattern.transformed(AffineTransform::translation(7, 0)).cropped({0, 0, 200, 120});
+    const Image b = renderEngine(GetParam(), moved.clampedToExtent().cropped({0, 0, 200, 120}), {}, 0, size);
+    // Where two neighbouring pixels share a cell in one render they share it in the other.
+    const PixelGrid ga = renderGrid(a, {40, 30, 120, 60}), gb = renderGrid(b, {40, 30, 120, 60});
+    int same = 0, agree = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 40; x < 159; ++x) {
+            const bool sa = ga.at(x, y) == ga.at(x + 1, y), sb = gb.at(x, y) == gb.at(x + 1, y);
+            same += sa;
+            agree += sa == sb;
+        }
+    EXPECT_GT(same, 0);
+    EXPECT_GT(agree, 119 * 60 * 97 / 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CellEngine, testing::Values("crystal", "pixel", "hexpixel", "pointil"),
+    [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+TEST(StylizeEngines, NeonEdgesOverlayOnlyWithMix)
+{
+    const Image in = Image::color({0.3, 0.6, 0.9, 1}).cropped({0, 0, 64, 36});
+    const Image plain = renderEngine("edges", in);
+    EXPECT_EQ(maxDifference(renderEngine("edges", in, {{"mix", 0.0}}), plain, {0, 0, 64, 36}), 0);
+    // Flat areas have no edges: black without the overlay, the darkened picture with it.
+    EXPECT_NEAR(pixelAt(plain, 20, 20).g, 0, 0.05);
+    const Pixel over = pixelAt(renderEngine("edges", in, {{"mix", 1.0}}), 20, 10);
+    EXPECT_NEAR(over.g, pixelAt(in, 20, 10).g * std::pow(2.0, -1.5), 0.05);
+}
+
+TEST(StylizeEngines, GlowTakesTheChosenHue)
+{
+    const Image bright = Image::color({1, 1, 1, 1}).cropped({0, 0, 32, 32});
+    const Pixel own = pixelAt(renderEngine("glow", bright, {{"sat", 0.0}}), 16, 16);
+    EXPECT_NEAR(own.r, own.b, 1e-4);
+    const Pixel blue = pixelAt(renderEngine("glow", Image::color({0.8, 0.8, 0.8, 1}).cropped({0, 0, 32, 32}),
+                                   {{"sat", 1.0}, {"h", 200.0}, {"th", 0.0}}),
+        16, 16);
+    EXPECT_GT(blue.b, blue.r + 0.1);
+}
+
+TEST(StylizeEngines, ThresholdSplitsOnLuma)
+{
+    const Image hi = Image::color({0.6, 0.6, 0.6, 1}).cropped({0, 0, 2, 2});
+    const Image lo = Image::color({0.4, 0.4, 0.4, 1}).cropped({0, 0, 2, 2});
+    EXPECT_EQ(pixelAt(renderEngine("threshold", hi), 0, 0), (Pixel {1, 1, 1, 1}));
+    EXPECT_EQ(pixelAt(renderEngine("threshold", lo), 0, 0), (Pixel {0, 0, 0, 1}));
+    K::setAbsentForTesting(true);
+    EXPECT_TRUE(renderEngine("threshold", hi).sameRecipe(hi));
+    EXPECT_TRUE(renderEngine("mirror", hi).sameRecipe(hi));
+    EXPECT_TRUE(renderEngine("tile", hi).sameRecipe(hi));
+    K::setAbsentForTesting(false);
+}
+
+TEST(StylizeEngines, KaleidoscopeSpinAddsDegreesPerSecond)
+{
+    // spin 30 at t = 2 equals angle 60 without spin.
+    const Image in = rampPicture();
+    const Image spun = renderEngine("kaleido", in, {{"spin", 30.0}}, 2.0);
+    const Image turned = renderEngine("kaleido", in, {{"a", 60.0}}, 0.0);
+    EXPECT_LT(maxDifference(spun, turned, {0, 0, 64, 36}), 1e-5);
+}
+
+TEST(StylizeEngines, VignetteRadiusFollowsTheFrameWidth)
+{
+    // Size 1 on a 1920-wide frame: radius 864; beyond it full darkness (intensity 1 → black).
+    const Image grey = Image::color({0.5, 0.5, 0.5, 1}).cropped({0, 0, 1920, 1080});
+    const Image out = renderEngine("vignette", grey, {}, 0, {1920, 1080});
+    EXPECT_NEAR(pixelAt(out, 960 + 870, 540).r, 0, 1e-5);
+    EXPECT_NEAR(pixelAt(out, 960, 540).r, 0.5, 1e-5);
+}
