@@ -12,7 +12,14 @@ namespace tx {
 
 namespace {
 
-QThreadPool& sharedPool()
+QString oneDecimal(const char* format, double v)
+{
+    return QString::asprintf(format, v); // C locale
+}
+
+} // namespace
+
+QThreadPool& normalizePool()
 {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool; // lives for the run of the program
@@ -21,13 +28,6 @@ QThreadPool& sharedPool()
     }();
     return *pool;
 }
-
-QString oneDecimal(const char* format, double v)
-{
-    return QString::asprintf(format, v); // C locale
-}
-
-} // namespace
 
 double normalizationGain(const Loudness::Result& measured, LoudnessTarget target)
 {
@@ -51,7 +51,7 @@ void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
 
     const AudioEditHooks& hooks = audioEditHooks();
     auto measure = hooks.measure ? hooks.measure : &Loudness::measure;
-    QThreadPool& pool = hooks.measurePool ? *hooks.measurePool : sharedPool();
+    QThreadPool& pool = hooks.measurePool ? *hooks.measurePool : normalizePool();
     const QString path = media->url.toLocalFile();
     const double start = clip->inPoint;
     const double length = clip->sourceLength();

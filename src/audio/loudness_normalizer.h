@@ -8,6 +8,8 @@
 
 #include <QUuid>
 
+class QThreadPool;
+
 namespace tx {
 
 class EditorModel;
@@ -15,6 +17,9 @@ class EditorModel;
 // The gain in dB for a measured clip: to the target (or the peak to −1 dBFS for the peak
 // target), never past a peak of −1 dBFS, within ±30 dB.
 double normalizationGain(const Loudness::Result& measured, LoudnessTarget target);
+
+// The pool measurements run on unless the hooks name another: at most two threads.
+QThreadPool& normalizePool();
 
 // Measures one clip in the background and sets its gain; returns at once.
 void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target);
