@@ -76,10 +76,20 @@ void Biquad::run(float* const* buffers, int channels, int frames)
     if (isIdentity_)
         return;
     const int n = std::min(this->channels(), channels);
+    const float b0 = b0_, b1 = b1_, b2 = b2_, a1 = a1_, a2 = a2_;
     for (int c = 0; c < n; ++c) {
+        // The state in locals: the samples may not alias it, so it stays in registers.
+        float s1 = z1_[std::size_t(c)], s2 = z2_[std::size_t(c)];
         float* x = buffers[c];
-        for (int i = 0; i < frames; ++i)
-            x[i] = tick(x[i], c);
+        for (int i = 0; i < frames; ++i) {
+            const float in = x[i];
+            const float y = b0 * in + s1;
+            s1 = b1 * in - a1 * y + s2;
+            s2 = b2 * in - a2 * y;
+            x[i] = y;
+        }
+        z1_[std::size_t(c)] = s1;
+        z2_[std::size_t(c)] = s2;
     }
 }
 

@@ -1,6 +1,6 @@
 // The latest peak level of every audio track and of the master, written by the taps on the audio
 // render and export threads without locks, read with decay by the level meters (20 Hz, main
-// thread). Slot 0 is the master; tracks get slotCount 1 … 255 for the run of the program, later ones
+// thread). Slot 0 is the master; tracks get slots 1 … 255 for the run of the program, later ones
 // share slot 0's "no slot" and move only the loudest-peak note. A read that coincides with a
 // render-side update may lose that update: readings are indicative.
 #pragma once
