@@ -122,18 +122,35 @@ TEST(CompressorProcessor, RatioOneAppliesOnlyMakeUp)
         EXPECT_NEAR(x[1][i], original[1][i] * dbToGain(6), 1e-5);
 }
 
-TEST(CompressorProcessor, SteadyToneIsReducedByTheRatio)
+struct CurveCase {
+    const char* name;
+    double levelDB; // square wave level, which the detector settles on
+    double knee;
+    double changeDB; // expected gain change, threshold −20 dB, ratio 4
+};
+
+class CompressorCurve : public ::testing::TestWithParam<CurveCase> { };
+
+TEST_P(CompressorCurve, SettledGainFollowsTheStaticCurve)
 {
-    // A 0 dBFS square wave holds the detector at 0 dB: 20 dB over, ratio 4, hard knee → −15 dB.
-    AudioFX fx = makeAudioFX(
-        AudioFXKind::compressor, {{"threshold", -20}, {"ratio", 4}, {"knee", 0}, {"makeup", 0}});
+    const CurveCase& c = GetParam();
+    AudioFX fx = makeAudioFX(AudioFXKind::compressor,
+        {{"threshold", -20}, {"ratio", 4}, {"knee", c.knee}, {"makeup", 0}, {"attack", 1}});
     CompressorProcessor comp(sr);
-    AudioBuffers x(1, 48000);
+    AudioBuffers x(2, 48000);
+    const float a = dbToGain(c.levelDB);
     for (int i = 0; i < x.frames(); ++i)
-        x[0][std::size_t(i)] = (i / 50) % 2 ? 1.0f : -1.0f;
-    comp.process(x.buffers(), 1, x.frames(), fx);
-    EXPECT_NEAR(gainToDB(std::abs(x[0][47999])), -15, 0.05);
+        x[0][std::size_t(i)] = x[1][std::size_t(i)] = (i / 50) % 2 ? a : -a;
+    comp.process(x.buffers(), 2, x.frames(), fx);
+    EXPECT_NEAR(gainToDB(std::abs(x[1][47999])) - c.levelDB, c.changeDB, 0.01);
 }
+
+INSTANTIATE_TEST_SUITE_P(Knees, CompressorCurve,
+    ::testing::Values(CurveCase {"hardAtThreshold", -20, 0, 0}, CurveCase {"hardAbove", -10, 0, -7.5},
+        CurveCase {"hardBelow", -30, 0, 0}, CurveCase {"softAtThreshold", -20, 6, -0.5625},
+        CurveCase {"softInsideKnee", -17.5, 6, -1.890625}, CurveCase {"softBelowKnee", -23.5, 6, 0},
+        CurveCase {"softAboveKnee", 0, 6, -15}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LimiterProcessor, NeverExceedsTheCeilingFromTheFirstSample)
 {

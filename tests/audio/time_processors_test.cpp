@@ -70,6 +70,9 @@ TEST(ReverbProcessor, LineLengthsFollowTheRate)
     EXPECT_EQ(rv.combLength(0, 0), int(1116 * sr / 44100));
     EXPECT_EQ(rv.combLength(1, 0), 1239);
     EXPECT_EQ(rv.allPassLength(1, 3), int((225 + 23) * sr / 44100));
+    rv.prepare(44100, 512);
+    EXPECT_EQ(rv.combLength(0, 0), 1116);
+    EXPECT_EQ(rv.combLength(1, 7), 1640);
 }
 
 TEST(ReverbProcessor, WidthZeroGivesEqualSidesAndMonoUsesItsOwnRule)
