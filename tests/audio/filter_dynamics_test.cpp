@@ -9,6 +9,7 @@
 #include "audio/hum_processor.h"
 #include "audio/limiter_processor.h"
 #include "audio_buffers.h"
+#include "test_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,7 @@ TEST(DeEsserProcessor, TurnsDownLoudHighsOnly)
 
 TEST(AudioProcessors, FactoryMakesEveryKind)
 {
+    test::installTestCatalog(); // before the first catalogue lookup freezes it
     for (AudioFXKind kind : allAudioFXKinds()) {
         auto p = AudioProcessors::make(makeAudioFX(kind), sr, 2);
         ASSERT_TRUE(p) << rawValue(kind).toStdString();
