@@ -10,15 +10,25 @@
 #include <gtest/gtest.h>
 #include <new>
 
+// Sanitizers bring their own allocator: the hook is left out of their builds.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define TX_ALLOCATION_HOOK 0
+#else
+#define TX_ALLOCATION_HOOK 1
+#endif
+
+namespace {
+thread_local bool counting = false;
+thread_local long allocations = 0;
+} // namespace
+
+#if TX_ALLOCATION_HOOK
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 extern "C" void* __libc_memalign(std::size_t, std::size_t);
 
 namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
 void note()
 {
     if (counting)
@@ -75,6 +85,7 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace tx {
 namespace {
@@ -108,6 +119,8 @@ class RealtimeAllocation : public ::testing::TestWithParam<Case> { };
 
 TEST_P(RealtimeAllocation, TenSecondsInSmallBuffersAllocateNothing)
 {
+    if (!TX_ALLOCATION_HOOK)
+        GTEST_SKIP() << "no allocation hook in sanitizer builds";
     const AudioFX& fx = GetParam().fx;
     constexpr double sr = 48000;
     auto processor = AudioProcessors::make(fx, sr, 2);
@@ -131,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Processors, RealtimeAllocation, ::testing::ValuesIn(cas
 
 TEST(RealtimeAllocationHook, CountsAnAllocation)
 {
+    if (!TX_ALLOCATION_HOOK)
+        GTEST_SKIP() << "no allocation hook in sanitizer builds";
     counting = true;
     allocations = 0;
     int* volatile p = new int(3);
