@@ -41,7 +41,7 @@ void CompressorProcessor::process(float* const* buffers, int channels, int frame
             change = (over + K / 2) * (over + K / 2) * slope / (2 * K);
         else if (over > K / 2)
             change = over * slope;
-        const float gain = float(std::pow(10.0, (change + M) / 20));
+        const float gain = float(dbToLinear(change + M));
         for (int c = 0; c < channels; ++c)
             buffers[c][i] *= gain;
     }

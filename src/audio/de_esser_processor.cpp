@@ -58,7 +58,7 @@ void DeEsserProcessor::processPiece(
         const double k = L > env_ ? attack : release;
         env_ = (1 - k) * L + k * env_;
         const double w = env_ > thr ? std::min((env_ - thr) * 0.75, amount) : 0.0;
-        const float g = float(std::pow(10.0, -w / 20));
+        const float g = float(dbToLinear(-w));
         for (int c = 0; c < channels; ++c) {
             float& x = buffers[c][offset + i];
             const float h = high_[std::size_t(c)][std::size_t(i)];

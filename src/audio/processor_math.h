@@ -13,6 +13,12 @@ inline double smoothingCoef(double ms, double sr)
     return std::exp(-1.0 / (ms * 0.001 * sr));
 }
 
+// 10^(dB/20) through exp, which is cheaper than pow in per-sample loops.
+inline double dbToLinear(double dB)
+{
+    return std::exp(dB * 0.11512925464970229); // ln(10) / 20
+}
+
 // The largest magnitude over all channels at one sample index.
 inline float peakAt(float* const* buffers, int channels, int i)
 {
