@@ -1,0 +1,97 @@
+#include "audio/kernels/fx_catalog35.h"
+
+#include "audio/kernels/kalmora_fx.h"
+
+namespace tx::FXCatalog35 {
+
+const QList<FXSpec>& vocal()
+{
+    static const QList<FXSpec> s {
+        fxRow("cbtn", "Cobbel Tune", "Vocal"),
+        fxRow("harm", "Harmony Engine", "Vocal"),
+        fxRow("fmnt", "Formant Shifter", "Vocal"),
+        fxRow("vrid", "Vocal Rider", "Vocal"),
+        fxRow("vstr", "Vocal Strip", "Vocal"),
+        fxRow("tbox", "Talkbox / Vocoder", "Vocal"),
+    };
+    return s;
+}
+
+const QList<FXSpec>& cleanUp()
+{
+    static const QList<FXSpec> s {
+        fxRow("dbrt", "De-Breath", "Vocal Clean-Up"),
+        fxRow("popf", "Pop Filter", "Vocal Clean-Up"),
+        fxRow("vsmo", "Vocal Smoother", "Vocal Clean-Up"),
+        fxRow("mclk", "Mouth Click Remover", "Vocal Clean-Up"),
+        fxRow("prox", "Proximity Fixer", "Vocal Clean-Up"),
+    };
+    return s;
+}
+
+const QList<FXSpec>& space()
+{
+    static const QList<FXSpec> s {
+        fxRow("pn3d", "3D Panner", "3D & Immersive"),
+        fxRow("orb8", "8D Orbit", "3D & Immersive"),
+        fxRow("sprg", "Spring Reverb", "Space & Width"),
+        fxRow("shim", "Shimmer Reverb", "Space & Width"),
+        fxRow("ppdl", "Ping-Pong Delay", "Space & Width"),
+    };
+    return s;
+}
+
+const QList<FXSpec>& modulation()
+{
+    static const QList<FXSpec> s {
+        fxRow("flng", "Flanger", "Modulation"),
+        fxRow("phsr", "Phaser", "Modulation"),
+        fxRow("trem", "Tremolo & Auto-Pan", "Modulation"),
+        fxRow("rots", "Rotary Speaker", "Modulation"),
+        fxRow("awah", "Auto-Wah", "Modulation"),
+    };
+    return s;
+}
+
+const QList<FXSpec>& dynamics()
+{
+    static const QList<FXSpec> s {
+        fxRow("glue", "Glue Compressor", "Dynamics"),
+        fxRow("mbcp", "Multiband Compressor", "Dynamics"),
+        fxRow("sclp", "Soft Clipper", "Dynamics"),
+    };
+    return s;
+}
+
+const QList<FXSpec>& creative()
+{
+    static const QList<FXSpec> s {
+        fxRow("djkl", "DJ Kill EQ", "Creative & DJ"),
+        fxRow("vinl", "Vinyl & Cassette", "Filter & Lo-Fi"),
+        fxRow("tstp", "Tape Stop & Stutter", "Creative & DJ"),
+    };
+    return s;
+}
+
+const QList<FXSpec>& repair()
+{
+    static const QList<FXSpec> s {
+        fxRow("nred", "Noise Reduction", "Repair"),
+        fxRow("hum1", "Hum Remover", "Repair"),
+    };
+    return s;
+}
+
+const QList<FXSpec>& specs()
+{
+    static const QList<FXSpec> s
+        = vocal() + cleanUp() + space() + modulation() + dynamics() + creative() + repair();
+    return s;
+}
+
+const QStringList& keys()
+{
+    return KalmoraFX::keys();
+}
+
+} // namespace tx::FXCatalog35
