@@ -1,6 +1,8 @@
 #include "audio/kernels/fx_catalog35.h"
 
 #include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/orbit8d_kernel.h"
+#include "audio/kernels/panner3d_kernel.h"
 
 namespace tx::FXCatalog35 {
 
@@ -32,8 +34,8 @@ const QList<FXSpec>& cleanUp()
 const QList<FXSpec>& space()
 {
     static const QList<FXSpec> s {
-        fxRow("pn3d", "3D Panner", "3D & Immersive"),
-        fxRow("orb8", "8D Orbit", "3D & Immersive"),
+        Panner3DKernel::spec(),
+        Orbit8DKernel::spec(),
         fxRow("sprg", "Spring Reverb", "Space & Width"),
         fxRow("shim", "Shimmer Reverb", "Space & Width"),
         fxRow("ppdl", "Ping-Pong Delay", "Space & Width"),
