@@ -3,6 +3,9 @@
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/orbit8d_kernel.h"
 #include "audio/kernels/panner3d_kernel.h"
+#include "audio/kernels/ping_pong_kernel.h"
+#include "audio/kernels/shimmer_reverb_kernel.h"
+#include "audio/kernels/spring_reverb_kernel.h"
 
 namespace tx::FXCatalog35 {
 
@@ -36,9 +39,9 @@ const QList<FXSpec>& space()
     static const QList<FXSpec> s {
         Panner3DKernel::spec(),
         Orbit8DKernel::spec(),
-        fxRow("sprg", "Spring Reverb", "Space & Width"),
-        fxRow("shim", "Shimmer Reverb", "Space & Width"),
-        fxRow("ppdl", "Ping-Pong Delay", "Space & Width"),
+        SpringReverbKernel::spec(),
+        ShimmerReverbKernel::spec(),
+        PingPongKernel::spec(),
     };
     return s;
 }
