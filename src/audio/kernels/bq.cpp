@@ -6,7 +6,7 @@
 
 namespace tx {
 
-void BQ::set(Kind kind, double f, double q, double gainDB, double sr)
+std::array<double, 5> BQ::design(Kind kind, double f, double q, double gainDB, double sr)
 {
     const double fc = std::min(0.45 * sr, std::max(10.0, f));
     const double qq = std::max(0.05, q);
@@ -55,11 +55,17 @@ void BQ::set(Kind kind, double f, double q, double gainDB, double sr)
         na2 = (A + 1) - (A - 1) * cs - S;
         break;
     }
-    b0 = float(nb0 / a0);
-    b1 = float(nb1 / a0);
-    b2 = float(nb2 / a0);
-    a1 = float(na1 / a0);
-    a2 = float(na2 / a0);
+    return {nb0 / a0, nb1 / a0, nb2 / a0, na1 / a0, na2 / a0};
+}
+
+void BQ::set(Kind kind, double f, double q, double gainDB, double sr)
+{
+    const std::array<double, 5> c = design(kind, f, q, gainDB, sr);
+    b0 = float(c[0]);
+    b1 = float(c[1]);
+    b2 = float(c[2]);
+    a1 = float(c[3]);
+    a2 = float(c[4]);
 }
 
 double BQ::magnitudeDB(double f, double sr) const

@@ -3,6 +3,8 @@
 // Render-thread safe: no allocation, no locks.
 #pragma once
 
+#include <array>
+
 namespace tx {
 
 struct BQ {
@@ -15,6 +17,8 @@ struct BQ {
     // f in Hz, clamped to [10, 0.45·sr]; q at least 0.05; gainDB only for peak and shelves.
     // The state is kept, so a running filter can be retuned.
     void set(Kind kind, double f, double q = 0.7071, double gainDB = 0, double sr = 48000);
+    // The same design before rounding to float: b0, b1, b2, a1, a2.
+    static std::array<double, 5> design(Kind kind, double f, double q, double gainDB, double sr);
     float run(float x)
     {
         const float y = b0 * x + z1;

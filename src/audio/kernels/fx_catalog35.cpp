@@ -1,6 +1,8 @@
 #include "audio/kernels/fx_catalog35.h"
 
+#include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/noise_reduction_kernel.h"
 #include "audio/kernels/orbit8d_kernel.h"
 #include "audio/kernels/panner3d_kernel.h"
 #include "audio/kernels/ping_pong_kernel.h"
@@ -81,8 +83,8 @@ const QList<FXSpec>& creative()
 const QList<FXSpec>& repair()
 {
     static const QList<FXSpec> s {
-        fxRow("nred", "Noise Reduction", "Repair"),
-        fxRow("hum1", "Hum Remover", "Repair"),
+        NoiseReductionKernel::spec(),
+        HumRemoverKernel::spec(),
     };
     return s;
 }
