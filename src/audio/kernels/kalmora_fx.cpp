@@ -3,6 +3,7 @@
 #include "audio/hvfx.h"
 #include "audio/kernels/fx_catalog35.h"
 #include "audio/kernels/fx_catalog_cantrelle.h"
+#include "audio/kernels/gate_kernel.h"
 
 #include <algorithm>
 
@@ -72,7 +73,7 @@ const QList<FXSpec>& core()
         fxRow("chrs", "Phatt Chorus", "Space & Width"),
         fxRow("ptch", "Pitch Corrector", "Vocal"),
         fxRow("veq1", "Vintage Tube EQ", "EQ"),
-        fxRow("gate", "Noise Gate", "Dynamics"),
+        GateKernel::spec(),
         fxRow("scmp", "Studio Compressor", "Dynamics"),
         fxRow("dist", "Multi-Mode Distortion", "Color & Air"),
         fxRow("peq8", "Parametric EQ 8", "EQ"),
