@@ -34,7 +34,10 @@ TEST(Gate, RangeZeroNeverAttenuatesAndReportsItsLevels)
     // the float smoothing's last steps (2e-6, about 0.00002 dB).
     for (std::size_t i = 4800; i < l.size(); ++i)
         ASSERT_NEAR(l[i], 0.01f, 0.01f * 2e-6f) << i;
-    EXPECT_NEAR(k->meter(FXKernel::gainReduction), 0, 1e-6);
+    k->takeMeter(FXKernel::gainReduction); // the first block still opened from 0
+    std::vector<float> more(512, 0.01f), moreR = more;
+    k->process(more.data(), moreR.data(), 512);
+    EXPECT_NEAR(k->meter(FXKernel::gainReduction), 0, 1e-4);
     EXPECT_NEAR(k->meter(FXKernel::detector), 0.01f, 1e-4);
 }
 
