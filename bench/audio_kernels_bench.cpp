@@ -1,0 +1,75 @@
+// Cost of each built catalogue kernel per 512-frame stereo block at 48 kHz, at its defaults, on
+// full-scale noise. "mean_rt%" is the mean block's share of one core's real time (a block lasts
+// 10.67 ms); "worst_rt%" the slowest block's, which is what decides a dropout. Both count the
+// thread's CPU time, so that time taken by other programs on a shared machine is left out.
+#include "audio/fx_kernel.h"
+#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/noise.h"
+
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <vector>
+#if defined(__SSE__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+using namespace tx;
+
+constexpr double sr = 48000;
+constexpr int frames = 512;
+
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void kernelCost(benchmark::State& state, const FXSpec* spec)
+{
+#if defined(__SSE__)
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
+    std::unique_ptr<FXKernel> k = spec->make(int(spec->params.size()));
+    for (int i = 0; i < int(spec->params.size()); ++i)
+        k->setParam(i, spec->params[i].def);
+    k->prepare(sr, 4096);
+    Noise nl, nr;
+    nr.s = 99;
+    std::vector<float> l(frames), r(frames);
+    double worst = 0, total = 0;
+    long blocks = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < frames; ++i) {
+            l[std::size_t(i)] = nl.next();
+            r[std::size_t(i)] = nr.next();
+        }
+        const double t0 = threadSeconds();
+        k->process(l.data(), r.data(), frames);
+        const double s = threadSeconds() - t0;
+        benchmark::DoNotOptimize(l.data());
+        benchmark::ClobberMemory();
+        worst = std::max(worst, s);
+        total += s;
+        ++blocks;
+    }
+    const double blockSeconds = frames / sr;
+    state.counters["mean_rt%"] = blocks ? total / double(blocks) / blockSeconds * 100 : 0;
+    state.counters["worst_rt%"] = worst / blockSeconds * 100;
+}
+
+const bool registered = [] {
+    for (const FXSpec& s : KalmoraFX::all())
+        if (s.make)
+            benchmark::RegisterBenchmark(("kernel/" + s.code).toStdString().c_str(), kernelCost, &s)
+                ->MinTime(1.0);
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+// What the audio editing operations reach in higher libraries (the action recorder, the floating
+// effect panels) and the seams of the loudness normalisation. The composition root sets them at
+// start; unset members do nothing. Main thread only.
+#pragma once
+
+#include "audio/loudness.h"
+
+#include <QMap>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class QThreadPool;
+
+namespace tx {
+
+struct AudioEditHooks {
+    // Notes the recorded step "audioFXOnAll" (kind text and parameter values) for the recorder.
+    std::function<void(const QString& kind, const QMap<QString, double>& params)> noteAudioFXOnAll;
+    // Notes the recorded step "normalizeAll" with the target's raw value.
+    std::function<void(const QString& target)> noteNormalizeAll;
+    // Whether a new effect opens its floating panel, and opening it for (owner, effect).
+    std::function<bool()> panelAutoOpen;
+    std::function<void(const QUuid& owner, const QUuid& fx)> openAudioFXPanel;
+    // The loudness measurement (any thread). Unset: Loudness::measure.
+    std::function<std::optional<Loudness::Result>(const QString& path, double start, double duration)>
+        measure;
+    // Where measurements run. Null: a shared pool of at most two threads.
+    QThreadPool* measurePool = nullptr;
+};
+
+AudioEditHooks& audioEditHooks();
+
+} // namespace tx

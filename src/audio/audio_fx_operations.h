@@ -1,0 +1,41 @@
+// The editor model's operations on one owner's audio effect chain. An owner is a clip or a track
+// named by its id; a clip with the id wins. Every change is one assignment of the project through
+// EditorModel::update or updateTrack (one undo step, heard at once through the live project); an
+// operation that would change nothing assigns nothing. Main thread only.
+#pragma once
+
+#include "audio/fx_spec.h"
+#include "model/audio_fx.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace tx {
+
+class EditorModel;
+
+// Appends a new built-in effect with the preset's values, notes it and may open its panel.
+void addAudioFX(
+    EditorModel& model, AudioFXKind kind, const QMap<QString, double>& preset, const QUuid& owner);
+// Appends a new catalogue effect; the preset is a name and values in parameter order.
+void addHarmonvaleFX(EditorModel& model, const FXSpec& spec,
+    const std::optional<std::pair<QString, QList<float>>>& preset, const QUuid& owner);
+// Edits the first effect with the id; an unknown effect or owner makes no undo step.
+void changeAudioFX(
+    EditorModel& model, const QUuid& owner, const QUuid& fx, const std::function<void(AudioFX&)>& edit);
+// Removes every effect with the id, keeping the order of the others.
+void removeAudioFX(EditorModel& model, const QUuid& owner, const QUuid& fx);
+// Exchanges the effect with the one `by` places away, when that place exists.
+void moveAudioFX(EditorModel& model, const QUuid& owner, const QUuid& fx, int by);
+std::optional<AudioFX> audioFX(const EditorModel& model, const QUuid& owner, const QUuid& fx);
+// The kind of the effect with that id anywhere in the project (track chains before their clips').
+std::optional<AudioFXKind> audioFXKindFor(const EditorModel& model, const QUuid& fx);
+// The clip's name, else the track's, else "".
+QString ownerName(const EditorModel& model, const QUuid& owner);
+
+} // namespace tx

@@ -1,0 +1,158 @@
+#include "audio/audio_fx_values.h"
+
+#include "audio/fx_spec.h"
+#include "audio/hvfx.h"
+
+namespace tx {
+
+AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset)
+{
+    AudioFX fx;
+    fx.id = QUuid::createUuid();
+    fx.kind = kind;
+    fx.enabled = true;
+    fx.harmonvale.reset();
+    for (const AudioFXKindSpec& s : specs(kind))
+        fx.params.insert(s.key, preset.value(s.key, s.def));
+    return fx;
+}
+
+QMap<QString, double> harmonvaleParams(const FXSpec& spec, const std::optional<QList<float>>& values)
+{
+    QMap<QString, double> out;
+    for (qsizetype i = 0; i < spec.params.size(); ++i) {
+        const FXParam& p = spec.params[i];
+        out.insert(p.id, values && i < values->size() ? double((*values)[i]) : double(p.def));
+    }
+    return out;
+}
+
+AudioFX makeHarmonvaleFX(const FXSpec& spec, const std::optional<QList<float>>& preset)
+{
+    AudioFX fx = makeAudioFX(AudioFXKind::harmonvale);
+    fx.harmonvale = spec.code;
+    fx.params = harmonvaleParams(spec, preset);
+    return fx;
+}
+
+const FXSpec* harmonvaleSpec(const AudioFX& fx)
+{
+    if (fx.kind != AudioFXKind::harmonvale)
+        return nullptr;
+    return HVFX::spec(fx.harmonvale);
+}
+
+double v(const AudioFX& fx, const QString& key)
+{
+    const auto it = fx.params.constFind(key);
+    if (it != fx.params.constEnd())
+        return *it;
+    if (fx.kind != AudioFXKind::harmonvale)
+        return defaultValue(fx.kind, key).value_or(0);
+    if (const FXSpec* spec = harmonvaleSpec(fx))
+        for (const FXParam& p : spec->params)
+            if (p.id == key)
+                return p.def;
+    return 0;
+}
+
+QString displayName(const AudioFX& fx)
+{
+    if (fx.kind != AudioFXKind::harmonvale)
+        return name(fx.kind);
+    if (const FXSpec* spec = harmonvaleSpec(fx))
+        return spec->name;
+    return QStringLiteral("Missing effect (") + fx.harmonvale.value_or(QStringLiteral("?"))
+        + QStringLiteral(")");
+}
+
+QString displayIcon(const AudioFX& fx)
+{
+    if (fx.kind != AudioFXKind::harmonvale)
+        return icon(fx.kind);
+    const FXSpec* spec = harmonvaleSpec(fx);
+    if (!spec)
+        return QStringLiteral("dial.medium");
+    const QString& c = spec->category;
+    if (c == QStringLiteral("Dynamics"))
+        return QStringLiteral("waveform.path.badge.minus");
+    if (c == QStringLiteral("EQ"))
+        return QStringLiteral("slider.vertical.3");
+    if (c == QStringLiteral("Space & Width") || c == QStringLiteral("3D & Immersive"))
+        return QStringLiteral("building.columns");
+    if (c == QStringLiteral("Vocal") || c == QStringLiteral("Vocal Clean-Up") || c == HVFX::cantrelleCategory)
+        return QStringLiteral("music.mic");
+    if (c == QStringLiteral("Low End & Loudness"))
+        return QStringLiteral("speaker.wave.3");
+    if (c == QStringLiteral("Modulation"))
+        return QStringLiteral("point.3.connected.trianglepath.dotted");
+    if (c == QStringLiteral("Filter & Lo-Fi"))
+        return QStringLiteral("dial.low");
+    if (c == QStringLiteral("Creative & DJ"))
+        return QStringLiteral("opticaldisc");
+    if (c == QStringLiteral("Repair"))
+        return QStringLiteral("bandage");
+    return QStringLiteral("dial.medium");
+}
+
+QString displayBlurb(const AudioFX& fx)
+{
+    if (fx.kind != AudioFXKind::harmonvale)
+        return blurb(fx.kind);
+    const FXSpec* spec = harmonvaleSpec(fx);
+    if (!spec)
+        return QStringLiteral(
+            "This effect isn't in this version of Tavrix. It passes the sound through untouched.");
+    return spec->summary + QStringLiteral(". From Harmonvale Pro 3.5 (") + spec->category
+        + QStringLiteral(").");
+}
+
+QList<AudioFXKindSpec> specs(const AudioFX& fx)
+{
+    if (fx.kind != AudioFXKind::harmonvale)
+        return specs(fx.kind);
+    QList<AudioFXKindSpec> out;
+    const FXSpec* spec = harmonvaleSpec(fx);
+    if (!spec)
+        return out;
+    for (const FXParam& p : spec->params) {
+        AudioFXKindSpec s;
+        s.key = p.id;
+        s.label = p.name;
+        s.min = p.min;
+        s.max = p.max;
+        s.def = p.def;
+        if (p.unit == FXParam::percent && p.kind == FXParam::Kind::continuous)
+            s.unit = QStringLiteral("%");
+        else
+            s.unit = p.unitName.value_or(QString());
+        if (p.kind == FXParam::Kind::choice)
+            s.choices = p.strings.value_or(QStringList());
+        s.toggle = p.kind == FXParam::Kind::toggle;
+        s.log = p.log && p.min > 0;
+        out.append(s);
+    }
+    return out;
+}
+
+QList<AudioFXPreset> presetList(const AudioFX& fx)
+{
+    if (fx.kind != AudioFXKind::harmonvale)
+        return presets(fx.kind);
+    QList<AudioFXPreset> out;
+    const FXSpec* spec = harmonvaleSpec(fx);
+    if (!spec)
+        return out;
+    for (const auto& [presetName, values] : spec->presets)
+        out.append({presetName, harmonvaleParams(*spec, values)});
+    return out;
+}
+
+QMap<QString, double> defaults(const AudioFX& fx)
+{
+    if (const FXSpec* spec = harmonvaleSpec(fx))
+        return harmonvaleParams(*spec, std::nullopt);
+    return makeAudioFX(fx.kind).params;
+}
+
+} // namespace tx

@@ -1,0 +1,38 @@
+// Making audio effects and reading them the same way for built-in and catalogue kinds: parameter
+// values with their defaults, and what the inspector, the effect panels and the mixer show.
+// Pure functions of the value and the immutable tables; v() does not allocate (render thread).
+#pragma once
+
+#include "audio/audio_fx_kind_info.h"
+#include "model/audio_fx.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace tx {
+
+struct FXSpec;
+
+// A new effect of a built-in kind (or an empty `harmonvale` one): fresh id, enabled, every
+// specification key at the preset's value or its default. Preset keys the kind lacks are dropped.
+AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset = {});
+// A new catalogue effect with the spec's code and harmonvaleParams(spec, preset).
+AudioFX makeHarmonvaleFX(const FXSpec& spec, const std::optional<QList<float>>& preset = std::nullopt);
+// For every parameter of the spec: values[i] when given, else its default.
+QMap<QString, double> harmonvaleParams(const FXSpec& spec, const std::optional<QList<float>>& values);
+// The catalogue entry of a `harmonvale` effect; none for other kinds and unknown codes.
+const FXSpec* harmonvaleSpec(const AudioFX& fx);
+
+// The stored value, else the kind's (or the catalogue entry's) default, else 0.
+double v(const AudioFX& fx, const QString& key);
+
+QString displayName(const AudioFX& fx);
+QString displayIcon(const AudioFX& fx);
+QString displayBlurb(const AudioFX& fx);
+QList<AudioFXKindSpec> specs(const AudioFX& fx);
+QList<AudioFXPreset> presetList(const AudioFX& fx);
+QMap<QString, double> defaults(const AudioFX& fx);
+
+} // namespace tx

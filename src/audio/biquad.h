@@ -1,0 +1,57 @@
+// The cookbook biquad: one set of coefficients shared by several channels, each with its own
+// transposed direct form II state. Coefficients are computed in double and stored as float, and
+// only when one of the five inputs changes; state survives a change of coefficients.
+// No allocation after construction; one thread at a time.
+#pragma once
+
+#include <vector>
+
+namespace tx {
+
+class Biquad {
+public:
+    enum class Kind { lowpass, highpass, bandpass, notch, peak, lowShelf, highShelf };
+
+    explicit Biquad(int channels);
+
+    // f in Hz (at most 0.49·sr), q at least 0.05; gainDB matters only to the three gain kinds.
+    void set(Kind kind, double f, double q, double gainDB, double sr);
+    float tick(float x, int channel)
+    {
+        float& s1 = z1_[std::size_t(channel)];
+        float& s2 = z2_[std::size_t(channel)];
+        const float y = b0_ * x + s1;
+        s1 = b1_ * x - a1_ * y + s2;
+        s2 = b2_ * x - a2_ * y;
+        return y;
+    }
+    // In place over min(state channels, channels) buffers; nothing when the filter is identity.
+    void run(float* const* buffers, int channels, int frames);
+    void reset();
+
+    bool isIdentity() const { return isIdentity_; }
+    int channels() const { return int(z1_.size()); }
+    // How often the coefficients were computed (for the change-only rule).
+    int computations() const { return computations_; }
+    float b0() const { return b0_; }
+    float b1() const { return b1_; }
+    float b2() const { return b2_; }
+    float a1() const { return a1_; }
+    float a2() const { return a2_; }
+
+private:
+    struct Key {
+        Kind kind;
+        double f, q, gainDB, sr;
+        bool operator==(const Key&) const = default;
+    };
+
+    float b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    std::vector<float> z1_, z2_;
+    bool hasKey_ = false;
+    Key key_ {};
+    bool isIdentity_ = false;
+    int computations_ = 0;
+};
+
+} // namespace tx

@@ -1,0 +1,26 @@
+// Chorus: one delay line per channel read 7 ms plus a sine-modulated depth back, the channels'
+// modulators a quarter cycle apart.
+#pragma once
+
+#include "audio/audio_processor.h"
+
+#include <vector>
+
+namespace tx {
+
+class ChorusProcessor : public AudioProcessor {
+public:
+    ChorusProcessor(double sr, int channels);
+    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
+    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+
+private:
+    double sr_;
+    int channels_;
+    std::vector<std::vector<float>> buf_; // 50 ms ring per channel
+    std::size_t idx_ = 0;
+    double phase_ = 0; // modulator phase, cycles
+};
+
+} // namespace tx

@@ -1,0 +1,27 @@
+// Feedback delay of up to 1.6 s whose echoes pass a low-pass tone filter on every repeat; the dry
+// signal is always kept at full level.
+#pragma once
+
+#include "audio/audio_processor.h"
+#include "audio/biquad.h"
+
+#include <vector>
+
+namespace tx {
+
+class DelayProcessor : public AudioProcessor {
+public:
+    DelayProcessor(double sr, int channels);
+    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
+    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+
+private:
+    double sr_;
+    int channels_;
+    std::vector<std::vector<float>> buf_; // one ring per channel
+    std::size_t idx_ = 0; // write position, shared by the channels
+    Biquad tone_;
+};
+
+} // namespace tx

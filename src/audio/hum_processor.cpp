@@ -1,0 +1,48 @@
+#include "audio/hum_processor.h"
+
+#include "audio/audio_fx_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+HumProcessor::HumProcessor(double sr, int channels)
+    : sr_(sr)
+    , notches_(8, Biquad(channels))
+    , ran_(8, 0.0)
+{
+    defaultValue(AudioFXKind::hum, QStringLiteral("freq"));
+}
+
+void HumProcessor::prepare(double sampleRate, int)
+{
+    sr_ = sampleRate;
+    reset();
+}
+
+void HumProcessor::reset()
+{
+    for (Biquad& b : notches_)
+        b.reset();
+}
+
+void HumProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+{
+    const double base = v(fx, QStringLiteral("freq")) < 55 ? 50 : 60;
+    // std::round takes halves away from zero.
+    const int n = int(std::clamp(std::round(v(fx, QStringLiteral("harmonics"))), 1.0, 8.0));
+    const double q = v(fx, QStringLiteral("q"));
+    std::fill(ran_.begin(), ran_.end(), 0.0);
+    for (int k = 1; k <= n; ++k) {
+        const double fk = k * base;
+        if (fk >= 0.45 * sr_)
+            break;
+        Biquad& notch = notches_[std::size_t(k - 1)];
+        notch.set(Biquad::Kind::notch, fk, q, 0, sr_);
+        notch.run(buffers, channels, frames);
+        ran_[std::size_t(k - 1)] = fk;
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,84 @@
+#include "audio/hv_processor.h"
+
+#include "audio/fx_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+float blockPeak(const float* a, const float* b, int n)
+{
+    float p = 0;
+    for (int i = 0; i < n; ++i)
+        p = std::max({p, std::abs(a[i]), std::abs(b[i])});
+    return p;
+}
+} // namespace
+
+HVProcessor::HVProcessor(const FXSpec& spec, double sr)
+    : spec_(spec)
+    , mono_(block, 0)
+{
+    const int count = int(spec_.params.size());
+    std::unique_ptr<FXKernel> made = spec_.make ? spec_.make(count) : nullptr;
+    kernel_ = made ? std::shared_ptr<FXKernel>(std::move(made)) : std::make_shared<FXKernel>(count);
+    for (int i = 0; i < count; ++i) {
+        const float def = spec_.params[i].def;
+        kernel_->setParam(i, def);
+        applied_.push_back(def);
+    }
+    kernel_->prepare(sr, block);
+}
+
+HVProcessor::~HVProcessor() = default;
+
+void HVProcessor::prepare(double sampleRate, int)
+{
+    kernel_->prepare(sampleRate, block);
+}
+
+void HVProcessor::apply(const AudioFX& fx)
+{
+    for (int i = 0; i < int(spec_.params.size()); ++i) {
+        const FXParam& p = spec_.params[i];
+        const auto it = fx.params.constFind(p.id);
+        float value = it != fx.params.constEnd() ? float(*it) : p.def;
+        value = std::min(p.max, std::max(value, p.min));
+        float& last = applied_[std::size_t(i)];
+        // A stored NaN always counts as different (NaN != NaN).
+        if (value != last) {
+            last = value;
+            kernel_->setParam(i, value);
+            kernel_->parametersChanged(i);
+        }
+    }
+}
+
+void HVProcessor::process(float* const* buffers, int channels, int frames, const AudioFX&)
+{
+    if (channels < 1 || frames < 1)
+        return;
+    for (int o = 0; o < frames; o += block) {
+        const int n = std::min(block, frames - o);
+        if (channels >= 2) {
+            float* L = buffers[0] + o;
+            float* R = buffers[1] + o;
+            kernel_->raiseMeter(FXKernel::inputPeak, blockPeak(L, R, n));
+            kernel_->process(L, R, n);
+            kernel_->raiseMeter(FXKernel::outputPeak, blockPeak(L, R, n));
+        } else {
+            float* x = buffers[0] + o;
+            float* m = mono_.data();
+            std::copy_n(x, n, m);
+            kernel_->raiseMeter(FXKernel::inputPeak, blockPeak(x, m, n));
+            kernel_->process(x, m, n);
+            for (int i = 0; i < n; ++i)
+                x[i] = (x[i] + m[i]) * 0.5f;
+            kernel_->raiseMeter(FXKernel::outputPeak, blockPeak(x, x, n));
+        }
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,42 @@
+// Runs one catalogue effect: owns its kernel, pushes the effect's parameter values into it
+// (apply, on the building thread) and feeds it the sound in stereo blocks of at most `block`
+// frames (process, on the render thread). Mono sound is run through a scratch second channel
+// and the two outputs are averaged.
+#pragma once
+
+#include "audio/audio_processor.h"
+#include "audio/fx_spec.h"
+
+#include <memory>
+#include <vector>
+
+namespace tx {
+
+class FXKernel;
+
+class HVProcessor : public AudioProcessor {
+public:
+    static constexpr int block = 4096;
+
+    HVProcessor(const FXSpec& spec, double sr);
+    ~HVProcessor() override;
+
+    // Clamped values (defaults for missing keys) into the kernel; only changed slots are written
+    // and reported with parametersChanged.
+    void apply(const AudioFX& fx);
+    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override { }
+    // Does not read fx: parameters reach the kernel only through apply().
+    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+
+    const std::shared_ptr<FXKernel>& kernel() const { return kernel_; }
+    const FXSpec& spec() const { return spec_; }
+
+private:
+    FXSpec spec_;
+    std::shared_ptr<FXKernel> kernel_;
+    std::vector<float> mono_;
+    std::vector<float> applied_;
+};
+
+} // namespace tx

@@ -1,0 +1,45 @@
+// Fractional delay line on a power-of-two ring. Allocation only in the constructor; write, read and
+// clear are render-thread safe. A kernel writes first and reads afterwards in each sample step,
+// so read(1) returns the sample written last.
+#pragma once
+
+#include <cmath>
+#include <memory>
+
+namespace tx {
+
+class DelayLine {
+public:
+    // The ring holds the smallest power of two that is at least 16 and at least maxSamples + 4.
+    explicit DelayLine(int maxSamples);
+
+    int size() const { return size_; }
+    // The longest delay a read may ask for.
+    int capacity() const { return size_ - 4; }
+    void clear();
+    void write(float x)
+    {
+        buf_[std::size_t(w_)] = x;
+        w_ = (w_ + 1) & mask_;
+    }
+    // Delay in samples, clamped to [1, capacity], linearly interpolated.
+    float read(float delay) const
+    {
+        const float d = std::fmin(float(capacity()), std::fmax(1.0f, delay));
+        const float pos = float(w_) - d;
+        const float fi = std::floor(pos);
+        const float frac = pos - fi;
+        const int i = int(fi);
+        const float a = buf_[std::size_t(i & mask_)];
+        const float b = buf_[std::size_t((i + 1) & mask_)];
+        return a + (b - a) * frac;
+    }
+
+private:
+    std::unique_ptr<float[]> buf_;
+    int size_ = 16;
+    int mask_ = 15;
+    int w_ = 0;
+};
+
+} // namespace tx

@@ -1,0 +1,37 @@
+#include "audio/kernels/fx_catalog_cantrelle.h"
+
+#include "audio/kernels/kalmora_fx.h"
+
+namespace tx::FXCatalogCantrelle {
+
+const QList<FXSpec>& specs()
+{
+    static const QList<FXSpec> s = [] {
+        const char* c = "Cantrelle";
+        return QList<FXSpec> {
+            fxRow("cptp", "Pitch Pro", c, true),
+            fxRow("viso", "Vocal Isolator", c, true),
+            fxRow("chst", "Choir & Stack", c, true),
+            fxRow("rsnt", "Vocal Resonance Tamer", c, true),
+            fxRow("sveq", "Smart Vocal EQ", c, true),
+            fxRow("vasi", "Vocal Assistant", c, true),
+            fxRow("micm", "Mic Modeler", c, true),
+            fxRow("vmor", "Voice Morph", c, true),
+            fxRow("ethr", "Echo Throw", c, true),
+            fxRow("vspc", "Vocal Space Designer", c, true),
+        };
+    }();
+    return s;
+}
+
+const QStringList& keys()
+{
+    return KalmoraFX::keys();
+}
+
+const QString& cat()
+{
+    return KalmoraFX::cantrelleCategory;
+}
+
+} // namespace tx::FXCatalogCantrelle

@@ -1,0 +1,93 @@
+#include "audio/kernels/fx_scales.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace tx::FXScales {
+
+namespace {
+
+const std::array<std::vector<int>, 9>& notes()
+{
+    static const std::array<std::vector<int>, 9> n {{
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+        {0, 2, 4, 5, 7, 9, 11},
+        {0, 2, 3, 5, 7, 8, 10},
+        {0, 3, 5, 7, 10},
+        {0, 2, 4, 7, 9},
+        {0, 3, 5, 6, 7, 10},
+        {0, 2, 3, 5, 7, 8, 11},
+        {0, 2, 3, 5, 7, 9, 10},
+        {0, 2, 4, 5, 7, 9, 10},
+    }};
+    return n;
+}
+
+int pitchClass(int n)
+{
+    return ((n % 12) + 12) % 12;
+}
+
+bool contains(std::span<const int> scale, int pc)
+{
+    return std::find(scale.begin(), scale.end(), pc) != scale.end();
+}
+
+} // namespace
+
+const QStringList& names()
+{
+    static const QStringList n {QStringLiteral("Chromatic"), QStringLiteral("Major"), QStringLiteral("Minor"),
+        QStringLiteral("Minor Pentatonic"), QStringLiteral("Major Pentatonic"), QStringLiteral("Blues"),
+        QStringLiteral("Harmonic Minor"), QStringLiteral("Dorian"), QStringLiteral("Mixolydian")};
+    return n;
+}
+
+std::span<const int> scale(float index)
+{
+    const float r = std::round(index); // halves away from zero
+    const int j = std::isnan(r) ? 0 : int(std::clamp(r, 0.0f, 8.0f));
+    return notes()[std::size_t(j)];
+}
+
+double snap(double midi, int key, std::span<const int> scale)
+{
+    const int base = int(std::floor(midi));
+    bool found = false;
+    int best = 0;
+    for (int n = base - 3; n <= base + 3; ++n) {
+        if (!contains(scale, pitchClass(n - key)))
+            continue;
+        if (!found || std::fabs(n - midi) < std::fabs(best - midi)) {
+            best = n;
+            found = true;
+        }
+    }
+    return found ? double(best) : std::round(midi);
+}
+
+int move(int note, int steps, int key, std::span<const int> scale)
+{
+    if (steps == 0)
+        return note;
+    const int pc = pitchClass(note - key);
+    const auto it = std::find(scale.begin(), scale.end(), pc);
+    if (it == scale.end())
+        return note + steps;
+    const int count = int(scale.size());
+    int j = int(it - scale.begin()) + steps;
+    int octave = 0;
+    while (j < 0) {
+        --octave;
+        j += count;
+    }
+    while (j >= count) {
+        ++octave;
+        j -= count;
+    }
+    return (note - pc) + scale[std::size_t(j)] + 12 * octave;
+}
+
+} // namespace tx::FXScales

@@ -1,0 +1,67 @@
+#include "audio/kernels/gate_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec GateKernel::spec()
+{
+    FXSpec s;
+    s.code = QStringLiteral("gate");
+    s.name = QStringLiteral("Noise Gate");
+    s.category = QStringLiteral("Dynamics");
+    s.summary = QStringLiteral("Cuts noise and bleed between notes and phrases");
+    s.params = {
+        FXParam::db(QStringLiteral("thr"), QStringLiteral("Threshold"), -80, 0, -45),
+        FXParam::db(QStringLiteral("range"), QStringLiteral("Range"), 0, 80, 60),
+        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 0.1f, 50, 1, true),
+        FXParam::ms(QStringLiteral("hold"), QStringLiteral("Hold"), 1, 500, 40, true),
+        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 5, 2000, 150, true),
+    };
+    s.presets = {
+        {QStringLiteral("Vocal Cleanup"), {-50, 30, 2, 60, 200}},
+        {QStringLiteral("Tight Drums"), {-35, 70, 0.3f, 20, 80}},
+        {QStringLiteral("Guitar Hiss"), {-55, 40, 1, 80, 300}},
+    };
+    s.make = [](int count) { return std::make_unique<GateKernel>(count); };
+    return s;
+}
+
+void GateKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    det_.set(0.2, 20, sampleRate);
+}
+
+void GateKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float t = hvDbToGain(p(thr));
+    const float floorGain = hvDbToGain(-p(range));
+    const float ca = Env::coef(p(atk), sr);
+    const int H = int(double(p(hold)) * 0.001 * sr);
+    const float cr = Env::coef(p(rel), sr);
+    for (int i = 0; i < frames; ++i) {
+        const float e = det_.run(std::max(std::fabs(left[i]), std::fabs(right[i])));
+        reportDetector(e);
+        float target = floorGain;
+        if (e > t) {
+            hold_ = H;
+            target = 1;
+        }
+        if (hold_ > 0) {
+            --hold_;
+            target = 1;
+        }
+        g_ = target
+            + (g_ - target) * (g_ < target ? ca : cr); // opens with the attack, closes with the release
+        left[i] *= g_;
+        right[i] *= g_;
+    }
+    reportGR(-hvGainToDB(g_));
+}
+
+} // namespace tx

@@ -1,0 +1,29 @@
+// "Noise Gate": a peak detector opens the gate above the threshold, a hold keeps it open, and the
+// closed gain is the range below unity. Reports the detector level and the gain reduction.
+#pragma once
+
+#include "audio/fx_kernel.h"
+#include "audio/fx_spec.h"
+#include "audio/kernels/env.h"
+
+namespace tx {
+
+class GateKernel : public FXKernel {
+public:
+    enum Param { thr, range, atk, hold, rel };
+    static FXSpec spec();
+
+    using FXKernel::FXKernel;
+    // Sets the detector's time constants; the envelope, gain and hold carry over.
+    void prepare(double sampleRate, int maxFrames) override;
+    void process(float* left, float* right, int frames) override;
+
+    float gain() const { return g_; }
+
+private:
+    Env det_;
+    float g_ = 0; // gate gain
+    int hold_ = 0; // remaining hold samples
+};
+
+} // namespace tx

@@ -1,0 +1,57 @@
+#include "audio/kernels/grain_shifter.h"
+
+#include "audio/kernels/fx_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tx {
+
+GrainShifter::GrainShifter(int maxWindow)
+    : dl_(maxWindow + 8)
+    , maxWindow_(float(maxWindow))
+{
+}
+
+void GrainShifter::reset()
+{
+    dl_.clear();
+    tap_ = 0;
+}
+
+void GrainShifter::setPeriod(float period, float sr)
+{
+    if (period > 0) {
+        float w = 3 * period;
+        while (w < 0.012f * sr)
+            w += period;
+        targetWindow_ = clampf(w, 0.012f * sr, std::min(0.045f * sr, maxWindow_ - 8));
+    } else {
+        targetWindow_ = clampf(0.033f * sr, 256, maxWindow_ - 8);
+    }
+}
+
+float GrainShifter::run(float x, float ratio)
+{
+    dl_.write(x);
+    const float prev = win_;
+    win_ = prev + (targetWindow_ - prev) * 0.002f;
+    if (prev > 0)
+        tap_ = tap_ * win_ / prev;
+    float t = tap_ + 1 - ratio;
+    if (t < 0)
+        t += win_;
+    if (t >= win_)
+        t -= win_;
+    tap_ = t;
+    float t2 = t + 0.5f * win_;
+    if (t2 >= win_)
+        t2 -= win_;
+    const float pi = std::numbers::pi_v<float>;
+    const float s1 = std::sin(pi * t / win_);
+    const float s2 = std::sin(pi * t2 / win_);
+    return dl_.read(t + 2) * s1 * s1 + dl_.read(t2 + 2) * s2 * s2;
+}
+
+} // namespace tx

@@ -1,0 +1,130 @@
+#include "audio/kernels/kalmora_fx.h"
+
+#include "audio/hvfx.h"
+#include "audio/kernels/fx_catalog35.h"
+#include "audio/kernels/fx_catalog_cantrelle.h"
+#include "audio/kernels/gate_kernel.h"
+
+#include <algorithm>
+
+namespace tx {
+
+FXSpec fxRow(const char* code, const char* name, const char* category, bool cantrelle)
+{
+    FXSpec s;
+    s.code = QString::fromLatin1(code);
+    s.name = QString::fromUtf8(name);
+    s.category = QString::fromUtf8(category);
+    s.cantrelle = cantrelle;
+    return s;
+}
+
+namespace KalmoraFX {
+
+std::uint32_t manufacturer()
+{
+    return fourCC(QStringLiteral("Kalz"));
+}
+
+SharedDouble& tempo()
+{
+    static SharedDouble t(120);
+    return t;
+}
+
+const QStringList& categories()
+{
+    static const QStringList c {
+        QStringLiteral("Vocal"),
+        QStringLiteral("Vocal Clean-Up"),
+        QStringLiteral("Dynamics"),
+        QStringLiteral("EQ"),
+        QStringLiteral("Low End & Loudness"),
+        QStringLiteral("Color & Air"),
+        QStringLiteral("Space & Width"),
+        QStringLiteral("3D & Immersive"),
+        QStringLiteral("Modulation"),
+        QStringLiteral("Filter & Lo-Fi"),
+        QStringLiteral("Creative & DJ"),
+        QStringLiteral("Repair"),
+        cantrelleCategory,
+    };
+    return c;
+}
+
+const QList<FXSpec>& core()
+{
+    static const QList<FXSpec> s {
+        fxRow("sbhx", "Sub Harmonics", "Low End & Loudness"),
+        fxRow("mxmz", "Brickwall Maximizer", "Low End & Loudness"),
+        fxRow("trns", "Punch Transient Shaper", "Dynamics"),
+        fxRow("exct", "Air Exciter", "Color & Air"),
+        fxRow("tape", "Tape Saturator", "Color & Air"),
+        fxRow("tube", "Tube Drive", "Color & Air"),
+        fxRow("fetc", "Vintage FET Compressor", "Dynamics"),
+        fxRow("opto", "Opto Leveler", "Dynamics"),
+        fxRow("dess", "De-Esser", "Vocal"),
+        fxRow("imgr", "Stereo Imager", "Space & Width"),
+        fxRow("dblr", "Vocal Doubler", "Vocal"),
+        fxRow("rvrb", "Plate / Hall Reverb", "Space & Width"),
+        fxRow("echo", "Tape Echo", "Space & Width"),
+        fxRow("sp12", "12-Bit Grit", "Filter & Lo-Fi"),
+        fxRow("zmrf", "Z-Morph Filter", "Filter & Lo-Fi"),
+        fxRow("chrs", "Phatt Chorus", "Space & Width"),
+        fxRow("ptch", "Pitch Corrector", "Vocal"),
+        fxRow("veq1", "Vintage Tube EQ", "EQ"),
+        GateKernel::spec(),
+        fxRow("scmp", "Studio Compressor", "Dynamics"),
+        fxRow("dist", "Multi-Mode Distortion", "Color & Air"),
+        fxRow("peq8", "Parametric EQ 8", "EQ"),
+        fxRow("sdly", "Studio Delay", "Space & Width"),
+        fxRow("conv", "Convolution Reverb", "Space & Width"),
+    };
+    return s;
+}
+
+const QList<FXSpec>& all()
+{
+    static const QList<FXSpec> s = core() + FXCatalog35::specs() + FXCatalogCantrelle::specs();
+    return s;
+}
+
+int cantrelleCount()
+{
+    const QList<FXSpec>& a = all();
+    return int(std::count_if(a.begin(), a.end(), [](const FXSpec& s) { return s.cantrelle; }));
+}
+
+const QStringList& keys()
+{
+    static const QStringList k {QStringLiteral("C"), QStringLiteral("C#"), QStringLiteral("D"),
+        QStringLiteral("D#"), QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("F#"),
+        QStringLiteral("G"), QStringLiteral("G#"), QStringLiteral("A"), QStringLiteral("A#"),
+        QStringLiteral("B")};
+    return k;
+}
+
+const FXSpec* spec(std::uint32_t subType)
+{
+    for (const FXSpec& s : all())
+        if (s.subType() == subType)
+            return &s;
+    return nullptr;
+}
+
+const FXSpec* specNamed(const QString& name)
+{
+    for (const FXSpec& s : all())
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+bool install()
+{
+    return HVFX::installCatalog(all(), categories());
+}
+
+} // namespace KalmoraFX
+
+} // namespace tx

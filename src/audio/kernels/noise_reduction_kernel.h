@@ -1,0 +1,46 @@
+// "Noise Reduction": spectral gain on the short-time spectrum against a learned noise profile
+// (while "Learn Noise" is on) or a self-adapting noise floor. Delays the sound by one frame length.
+#pragma once
+
+#include "audio/fx_kernel.h"
+#include "audio/fx_spec.h"
+#include "audio/kernels/stft.h"
+
+#include <array>
+#include <memory>
+
+namespace tx {
+
+class NoiseReductionKernel : public FXKernel {
+public:
+    enum Param { learn, red, sens, smooth, autoAdapt, out };
+    static FXSpec spec();
+
+    explicit NoiseReductionKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
+    void process(float* left, float* right, int frames) override;
+    int latencySamples() const override { return stft_->latency(); }
+    // [bins, noise…] while a profile is learned.
+    std::optional<QList<float>> saveState() const override;
+    // Ignored unless it was saved at the current bin count.
+    void loadState(const QList<float>& state) override;
+
+    bool learned() const { return learned_; }
+    int bins() const { return stft_->bins(); }
+    float noise(int bin) const { return noise_[std::size_t(bin)]; }
+    float gain(int channel, int bin) const { return gains_[std::size_t(channel)][std::size_t(bin)]; }
+
+private:
+    void allocate(int bins);
+    void spectralStep(int channel, float* re, float* im);
+
+    std::unique_ptr<STFT> stft_;
+    std::unique_ptr<float[]> noise_, acc_, floorT_, raw_;
+    std::array<std::unique_ptr<float[]>, 2> gains_;
+    int learnFrames_ = 0;
+    bool learning_ = false;
+    bool learned_ = false;
+    int adaptiveReady_ = 0;
+};
+
+} // namespace tx

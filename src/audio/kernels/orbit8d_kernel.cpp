@@ -1,0 +1,87 @@
+#include "audio/kernels/orbit8d_kernel.h"
+
+#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/orbit_sync.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tx {
+
+FXSpec Orbit8DKernel::spec()
+{
+    FXSpec s;
+    s.code = QStringLiteral("orb8");
+    s.name = QStringLiteral("8D Orbit");
+    s.category = QStringLiteral("3D & Immersive");
+    s.summary = QStringLiteral("The 8D audio effect — the sound circles around your head");
+    s.params = {
+        FXParam::choice(QStringLiteral("sync"), QStringLiteral("Orbit Length"), OrbitSync::names(), 2),
+        FXParam::hz(QStringLiteral("rate"), QStringLiteral("Free Rate"), 0.02f, 2, 0.12f),
+        FXParam::choice(QStringLiteral("dir"), QStringLiteral("Direction"),
+            {QStringLiteral("Clockwise"), QStringLiteral("Counter-Clockwise")}, 0),
+        FXParam::pct(QStringLiteral("wob"), QStringLiteral("Height Wobble"), 30),
+        FXParam::pct(QStringLiteral("dist"), QStringLiteral("Distance"), 25),
+        FXParam::pct(QStringLiteral("room"), QStringLiteral("Room"), 30),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+    };
+    s.presets = {
+        {QStringLiteral("Classic 8D"), {2, 0.12f, 0, 30, 25, 30, 100}},
+        {QStringLiteral("Slow Drift"), {4, 0.05f, 0, 20, 30, 40, 100}},
+        {QStringLiteral("Fast Spin"), {1, 0.5f, 1, 40, 20, 20, 100}},
+        {QStringLiteral("Subtle Motion"), {3, 0.1f, 0, 10, 10, 15, 50}},
+    };
+    s.make = [](int count) { return std::make_unique<Orbit8DKernel>(count); };
+    return s;
+}
+
+void Orbit8DKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    head_.prepare(sampleRate);
+    room_.prepare(sampleRate, 2);
+    room_.setSize(0.8f);
+    room_.setDamping(5000);
+    room_.feedback = room_.feedbackFor(0.9);
+}
+
+void Orbit8DKernel::process(float* left, float* right, int frames)
+{
+    const double orbitHz = OrbitSync::hz(p(sync), p(rate), KalmoraFX::tempo().value());
+    const float swing = p(wob) / 100 * 30; // degrees of elevation
+    const float d = p(dist) / 100;
+    const float roomAmt = p(room) / 100;
+    const float wet = p(mix) / 100;
+    const float g = 1 / (2 * d + 1);
+    const bool counterClockwise = p(dir) >= 0.5f;
+    const double step = orbitHz / sampleRate();
+    for (int i = 0; i < frames; ++i) {
+        if (counter_ == 0) {
+            double a = phase_ * 360;
+            if (counterClockwise)
+                a = -a;
+            a = std::fmod(a, 360.0);
+            if (a > 180)
+                a -= 360;
+            if (a < -180)
+                a += 360;
+            shownAzimuth_.store(float(a), std::memory_order_relaxed);
+            head_.set(float(a), float(std::sin(std::numbers::pi * phase_)) * swing);
+        }
+        counter_ = (counter_ + 1) & 15;
+        phase_ += step;
+        if (phase_ >= 1)
+            phase_ -= 1;
+        const float m = (left[i] + right[i]) * 0.5f;
+        Binaural::Ears e = head_.run(g * m);
+        if (roomAmt > 0) {
+            const FDN8::Out r = room_.run(0.25f * m, 0.25f * m); // the room hears the undimmed signal
+            e.left += r.left * roomAmt;
+            e.right += r.right * roomAmt;
+        }
+        left[i] += (e.left - left[i]) * wet;
+        right[i] += (e.right - right[i]) * wet;
+    }
+}
+
+} // namespace tx

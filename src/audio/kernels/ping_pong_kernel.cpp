@@ -1,0 +1,92 @@
+#include "audio/kernels/ping_pong_kernel.h"
+
+#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/studio_delay_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec PingPongKernel::spec()
+{
+    FXSpec s;
+    s.code = QStringLiteral("ppdl");
+    s.name = QStringLiteral("Ping-Pong Delay");
+    s.category = QStringLiteral("Space & Width");
+    s.summary
+        = QStringLiteral("Echoes bounce left and right in time with the song, and duck under the vocal");
+    s.params = {
+        FXParam::choice(QStringLiteral("sync"), QStringLiteral("Sync"), StudioDelayKernel::divisions(), 6),
+        FXParam::ms(QStringLiteral("time"), QStringLiteral("Free Time"), 1, 2000, 375, true),
+        FXParam::pct(QStringLiteral("fb"), QStringLiteral("Feedback"), 0, 95, 40),
+        FXParam::pct(QStringLiteral("spread"), QStringLiteral("Swing"), 0),
+        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low Cut"), 20, 2000, 200),
+        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High Cut"), 1000, 20000, 7000),
+        FXParam::pct(QStringLiteral("duck"), QStringLiteral("Ducking"), 40),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 30),
+    };
+    s.presets = {
+        {QStringLiteral("1/8 Bounce"), {6, 375, 40, 0, 200, 7000, 40, 30}},
+        {QStringLiteral("Dotted Bounce"), {7, 375, 45, 0, 250, 6000, 50, 30}},
+        {QStringLiteral("Vocal Throw"), {3, 375, 35, 0, 300, 5000, 70, 35}},
+        {QStringLiteral("Wide Swing"), {6, 375, 50, 60, 150, 8000, 30, 30}},
+    };
+    s.make = [](int count) { return std::make_unique<PingPongKernel>(count); };
+    return s;
+}
+
+PingPongKernel::PingPongKernel(int paramCount)
+    : FXKernel(paramCount)
+    , dl_(8)
+    , dr_(8)
+{
+}
+
+void PingPongKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    dl_ = DelayLine(int(8.2 * sampleRate)); // a whole note at 30 beats per minute
+    dr_ = DelayLine(int(8.2 * sampleRate));
+    duckEnv_.set(5, 250, sampleRate);
+    lastLo_ = lastHi_ = -1;
+    cur_ = -1;
+}
+
+void PingPongKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float ms
+        = StudioDelayKernel::delayMs(int(std::round(p(sync))), p(time), KalmoraFX::tempo().value());
+    const float target = std::min(float(dl_.capacity() - 2), std::max(2.0f, float(ms * 0.001 * sr)));
+    if (cur_ < 0)
+        cur_ = target; // the first block starts at the right time; later changes glide
+    if (p(lo) != lastLo_) {
+        lastLo_ = p(lo);
+        hpL_.set(BQ::Kind::highpass, lastLo_, 0.7, 0, sr);
+        hpR_.copyCoefficients(hpL_);
+    }
+    if (p(hi) != lastHi_) {
+        lastHi_ = p(hi);
+        lpL_.set(BQ::Kind::lowpass, lastHi_, 0.7, 0, sr);
+        lpR_.copyCoefficients(lpL_);
+    }
+    const float g = p(fb) / 100;
+    const float sw = 1 - 0.25f * p(spread) / 100; // swing shortens the right delay by up to a quarter
+    const float duckAmt = p(duck) / 100;
+    const float wet = p(mix) / 100;
+    for (int i = 0; i < frames; ++i) {
+        cur_ += (target - cur_) * 0.0008f;
+        const float a = lpL_.run(hpL_.run(dl_.read(cur_)));
+        const float b = lpR_.run(hpR_.run(dr_.read(sw * cur_)));
+        const float m = (left[i] + right[i]) * 0.5f;
+        dl_.write(g * b + m); // the input enters the left line only
+        dr_.write(g * a);
+        const float e = duckEnv_.run(std::fabs(m));
+        const float w = (1 - std::min(1.0f, 6 * e) * duckAmt) * wet;
+        left[i] += a * w;
+        right[i] += b * w;
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,100 @@
+#include "audio/kernels/shimmer_reverb_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+const QStringList& ShimmerReverbKernel::intervals()
+{
+    static const QStringList i {QStringLiteral("Octave Up"), QStringLiteral("Fifth Up"),
+        QStringLiteral("Octave + Fifth"), QStringLiteral("Octave Down")};
+    return i;
+}
+
+FXSpec ShimmerReverbKernel::spec()
+{
+    FXSpec s;
+    s.code = QStringLiteral("shim");
+    s.name = QStringLiteral("Shimmer Reverb");
+    s.category = QStringLiteral("Space & Width");
+    s.summary = QStringLiteral("Huge, glowing reverb that rises in pitch — ambient, intros and hooks");
+    s.params = {
+        FXParam::pct(QStringLiteral("size"), QStringLiteral("Size"), 70),
+        FXParam::pct(QStringLiteral("decay"), QStringLiteral("Decay"), 60),
+        FXParam::pct(QStringLiteral("shim"), QStringLiteral("Shimmer"), 50),
+        FXParam::choice(QStringLiteral("int"), QStringLiteral("Interval"), intervals(), 0),
+        FXParam::hz(QStringLiteral("tone"), QStringLiteral("Tone"), 1000, 16000, 7000),
+        FXParam::ms(QStringLiteral("pre"), QStringLiteral("Pre-Delay"), 0, 250, 30, false),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 35),
+    };
+    s.presets = {
+        {QStringLiteral("Angelic"), {80, 70, 55, 0, 8000, 40, 35}},
+        {QStringLiteral("Heaven Pad"), {100, 90, 70, 2, 9000, 60, 50}},
+        {QStringLiteral("Fifth Glow"), {60, 50, 45, 1, 6000, 20, 30}},
+        {QStringLiteral("Dark Descend"), {70, 60, 40, 3, 4000, 30, 30}},
+    };
+    s.make = [](int count) { return std::make_unique<ShimmerReverbKernel>(count); };
+    return s;
+}
+
+ShimmerReverbKernel::ShimmerReverbKernel(int paramCount)
+    : FXKernel(paramCount)
+    , pre_(8)
+{
+}
+
+void ShimmerReverbKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    fdn_.prepare(sampleRate, 2.2f);
+    pre_ = DelayLine(int(0.26 * sampleRate));
+    for (GrainShifter* s : {&sh1_, &sh2_}) {
+        s->setPeriod(0, float(sampleRate));
+        s->reset();
+    }
+    feedbackHP_ = BQ {};
+    feedbackHP_.set(BQ::Kind::highpass, 150, 0.7, 0, sampleRate);
+    shim_ = 0;
+    lastSize_ = lastTone_ = lastDecay_ = -1;
+}
+
+void ShimmerReverbKernel::process(float* left, float* right, int frames)
+{
+    if (p(size) != lastSize_ || p(decay) != lastDecay_) {
+        lastSize_ = p(size);
+        lastDecay_ = p(decay);
+        fdn_.setSize(lastSize_ / 100 * 1.5f + 0.6f);
+        fdn_.feedback = fdn_.feedbackFor(lastDecay_ / 100 * 11 + 1); // 1 … 12 s
+    }
+    if (p(tone) != lastTone_) {
+        lastTone_ = p(tone);
+        fdn_.setDamping(lastTone_);
+    }
+    const float amt = p(shim) / 100 * 0.55f;
+    const int k = int(std::round(p(interval)));
+    const float ratio = k == 1 ? 1.4983f : k == 3 ? 0.5f : 2.0f;
+    const float preSamples = std::max(1.0f, float(sampleRate()) * p(pre) * 0.001f);
+    const float wet = p(mix) / 100;
+    const float dry = 1 - 0.5f * wet;
+    for (int i = 0; i < frames; ++i) {
+        const float m = (left[i] + right[i]) * 0.5f;
+        pre_.write(m);
+        const float pd = pre_.read(preSamples);
+        const FDN8::Out f = fdn_.run(pd * 0.5f + shim_, pd * 0.5f + shim_);
+        const float c = feedbackHP_.run((f.left + f.right) * 0.5f);
+        const float s1 = sh1_.run(c, ratio);
+        ++runs1_;
+        if (k == 2) {
+            const float s2 = sh2_.run(c, 2.9966f);
+            ++runs2_;
+            shim_ = (s1 + s2) * 0.5f * amt;
+        } else {
+            shim_ = s1 * amt;
+        }
+        left[i] = left[i] * dry + f.left * wet * 1.6f;
+        right[i] = right[i] * dry + f.right * wet * 1.6f;
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,83 @@
+#include "audio/kernels/spring_reverb_kernel.h"
+
+namespace tx {
+
+FXSpec SpringReverbKernel::spec()
+{
+    FXSpec s;
+    s.code = QStringLiteral("sprg");
+    s.name = QStringLiteral("Spring Reverb");
+    s.category = QStringLiteral("Space & Width");
+    s.summary = QStringLiteral("Boingy vintage spring tank — guitar amps, dub and lo-fi vocals");
+    s.params = {
+        FXParam::pct(QStringLiteral("decay"), QStringLiteral("Decay"), 55),
+        FXParam::pct(QStringLiteral("tens"), QStringLiteral("Tension"), 50),
+        FXParam::hz(QStringLiteral("tone"), QStringLiteral("Tone"), 1500, 8000, 4000),
+        FXParam::pct(QStringLiteral("drip"), QStringLiteral("Drip"), 50),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 30),
+    };
+    s.presets = {
+        {QStringLiteral("Amp Spring"), {55, 50, 4000, 50, 30}},
+        {QStringLiteral("Dub Splash"), {80, 30, 3000, 80, 45}},
+        {QStringLiteral("Tight Short"), {30, 70, 5000, 30, 25}},
+        {QStringLiteral("Surf Drip"), {70, 40, 4500, 90, 40}},
+    };
+    s.make = [](int count) { return std::make_unique<SpringReverbKernel>(count); };
+    return s;
+}
+
+SpringReverbKernel::SpringReverbKernel(int paramCount)
+    : FXKernel(paramCount)
+    , dL_(8)
+    , dR_(8)
+{
+}
+
+void SpringReverbKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    dL_ = DelayLine(int(0.08 * sampleRate)); // 80 ms
+    dR_ = DelayLine(int(0.08 * sampleRate));
+    hpL_.set(BQ::Kind::highpass, 180, 0.7, 0, sampleRate);
+    hpR_.copyCoefficients(hpL_);
+    lastTone_ = -1;
+    fbL_ = fbR_ = 0;
+}
+
+void SpringReverbKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float fb = p(decay) / 100 * 0.5f + 0.45f; // loop gain 0.45 … 0.95
+    if (p(tone) != lastTone_) {
+        lastTone_ = p(tone);
+        lpL_.set(BQ::Kind::lowpass, lastTone_, 0.8, 0, sr);
+        lpR_.copyCoefficients(lpL_);
+    }
+    const float c = -(0.45f + 0.4f * p(drip) / 100);
+    for (std::size_t i = 0; i < 12; ++i)
+        apL_[i].a = apR_[i].a = c;
+    const float t = p(tens) / 100;
+    const float bL = float((0.031 + 0.012 * t) * sr);
+    const float bR = float((0.037 + 0.012 * t) * sr);
+    const float wet = p(mix) / 100;
+    for (int i = 0; i < frames; ++i) {
+        const float mod = lfo_.next(1.3, sr, LFO::Shape::sine, 0) * float(sr * 0.0004); // ±0.4 ms
+        float a = dL_.read(bL + mod);
+        float b = dR_.read(bR - mod);
+        for (std::size_t k = 0; k < 12; ++k) {
+            a = apL_[k].run(a);
+            b = apR_[k].run(b);
+        }
+        const float wl = lpL_.run(a);
+        const float wr = lpR_.run(b);
+        fbL_ = wl;
+        fbR_ = wr;
+        const float m = (left[i] + right[i]) * 0.5f;
+        dL_.write(fbR_ * fb + hpL_.run(m) * 0.6f); // each tank is fed by the other's output
+        dR_.write(fbL_ * fb + hpR_.run(m) * 0.6f);
+        left[i] += wet * (0.3f * wl + 0.5f * (1.4f * wl - left[i]));
+        right[i] += wet * (0.3f * wr + 0.5f * (1.4f * wr - right[i]));
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,65 @@
+// Short-time Fourier frame engine: periodic Hann analysis and synthesis windows, hop N/4,
+// overlap-add, with a per-channel or a stereo per-frame callback on the packed spectrum (re[0] DC,
+// im[0] Nyquist, bins 1 … N/2−1, values twice the DFT of the windowed frame). An untouched
+// spectrum comes out at unity gain, delayed by exactly N samples.
+//
+// Allocation only in the constructor. process() is render-thread safe; the callbacks are set
+// before the first process() and run on the render thread inside it.
+#pragma once
+
+#include "platform/dsp/real_fft.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tx {
+
+class STFT {
+public:
+    using FrameFn = std::function<void(int channel, float* re, float* im)>;
+    using StereoFrameFn = std::function<void()>;
+
+    // size rounded up to a power of two (at least 1 … the FFT's minimum of 2); channels 1 or 2.
+    explicit STFT(int size, int channels = 2);
+    ~STFT();
+
+    int size() const { return size_; }
+    int hop() const { return hop_; }
+    int bins() const { return bins_; }
+    int channels() const { return channels_; }
+    int latency() const { return size_; }
+    float freq(int bin, double sr) const { return float(bin * sr / size_); }
+
+    // One sample per channel in, one out; with one channel `right` is left untouched.
+    void process(float& left, float& right);
+    void reset();
+    void forward(int channel, float* re, float* im);
+    void inverse(int channel, float* re, float* im);
+
+    float* re() { return re_.get(); }
+    float* im() { return im_.get(); }
+    float* re2() { return re2_.get(); }
+    float* im2() { return im2_.get(); }
+
+    FrameFn onFrame;
+    StereoFrameFn onStereoFrame;
+
+private:
+    void runFrame();
+
+    int size_;
+    int hop_;
+    int bins_;
+    int channels_;
+    RealFFT fft_;
+    std::unique_ptr<float[]> window_;
+    std::vector<std::unique_ptr<float[]>> inBuf_;
+    std::vector<std::unique_ptr<float[]>> outBuf_;
+    std::unique_ptr<float[]> tmp_;
+    std::unique_ptr<float[]> re_, im_, re2_, im2_;
+    int pos_ = 0;
+    float outScale_;
+};
+
+} // namespace tx

@@ -1,0 +1,42 @@
+#include "audio/limiter_processor.h"
+
+#include "audio/audio_fx_values.h"
+#include "audio/decibels.h"
+#include "audio/processor_math.h"
+
+namespace tx {
+
+LimiterProcessor::LimiterProcessor(double sr)
+    : sr_(sr)
+{
+    defaultValue(AudioFXKind::limiter, QStringLiteral("ceiling"));
+}
+
+void LimiterProcessor::prepare(double sampleRate, int)
+{
+    sr_ = sampleRate;
+    reset();
+}
+
+void LimiterProcessor::reset()
+{
+    gain_ = 1;
+}
+
+void LimiterProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+{
+    const float C = dbToGain(v(fx, QStringLiteral("ceiling")));
+    const float Gi = float(std::pow(10.0, v(fx, QStringLiteral("gain")) / 20));
+    const float rc = float(smoothingCoef(std::max(v(fx, QStringLiteral("release")), 5.0), sr_));
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c)
+            buffers[c][i] *= Gi;
+        const float peak = peakAt(buffers, channels, i);
+        const float target = peak > C ? C / peak : 1.0f;
+        gain_ = target < gain_ ? target : (1 - rc) * target + rc * gain_;
+        for (int c = 0; c < channels; ++c)
+            buffers[c][i] = std::clamp(buffers[c][i] * gain_, -C, C);
+    }
+}
+
+} // namespace tx

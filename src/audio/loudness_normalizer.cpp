@@ -1,0 +1,94 @@
+#include "audio/loudness_normalizer.h"
+
+#include "audio/audio_edit_hooks.h"
+#include "editor/editor_model.h"
+#include "platform/sys/scheduler.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <algorithm>
+
+namespace tx {
+
+namespace {
+
+QString oneDecimal(const char* format, double v)
+{
+    return QString::asprintf(format, v); // C locale
+}
+
+} // namespace
+
+QThreadPool& normalizePool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool; // lives for the run of the program
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
+
+double normalizationGain(const Loudness::Result& measured, LoudnessTarget target)
+{
+    const double peakRoom = -1 - measured.peakDB;
+    const auto goal = lufs(target);
+    double g = goal ? *goal - measured.lufs : peakRoom;
+    g = std::min(g, peakRoom);
+    return std::clamp(g, -30.0, 30.0);
+}
+
+void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
+{
+    const auto clip = model.clip(clipID);
+    const auto media = clip ? model.project().mediaItem(clip->mediaID) : std::nullopt;
+    if (!clip || !media || !media->hasAudio) {
+        model.setStatus(QStringLiteral("Select a clip with sound."));
+        return;
+    }
+    const QString name = clip->name;
+    model.setStatus(QStringLiteral("Measuring the loudness of ") + name + QStringLiteral("\u2026"));
+
+    const AudioEditHooks& hooks = audioEditHooks();
+    auto measure = hooks.measure ? hooks.measure : &Loudness::measure;
+    QThreadPool& pool = hooks.measurePool ? *hooks.measurePool : normalizePool();
+    const QString path = media->url.toLocalFile();
+    const double start = clip->inPoint;
+    const double length = clip->sourceLength();
+    Scheduler* scheduler = &model.scheduler();
+    QPointer<EditorModel> guard(&model);
+    pool.start([=] {
+        const auto result = measure(path, start, length);
+        scheduler->post([=] {
+            if (!guard)
+                return;
+            EditorModel& m = *guard;
+            if (!result) {
+                m.setStatus(QStringLiteral("Couldn't read the sound of ") + name + QStringLiteral("."));
+                return;
+            }
+            const double g = normalizationGain(*result, target);
+            m.update(clipID, [g](Clip& c) { c.gainDB = g; });
+            m.setStatus(QStringLiteral("%1 measured %2 LUFS (peak %3 dB). Gain set to %4 dB for %5.")
+                            .arg(name, oneDecimal("%.1f", result->lufs), oneDecimal("%.1f", result->peakDB),
+                                oneDecimal("%+.1f", g), rawValue(target)));
+        });
+    });
+}
+
+void normalizeAll(EditorModel& model, LoudnessTarget target)
+{
+    if (audioEditHooks().noteNormalizeAll)
+        audioEditHooks().noteNormalizeAll(rawValue(target));
+    QList<QUuid> ids;
+    for (const Track& t : model.project().tracks)
+        for (const Clip& c : t.clips) {
+            const auto media = model.project().mediaItem(c.mediaID);
+            if (c.kind == Clip::ClipKind::media && media && media->hasAudio && !c.muted)
+                ids.append(c.id);
+        }
+    for (const QUuid& id : ids)
+        normalize(model, id, target);
+}
+
+} // namespace tx

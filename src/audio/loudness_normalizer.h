@@ -1,0 +1,29 @@
+// Sets clips' gain so that they reach a loudness target without pushing their peak above
+// −1 dBFS. Measurements run on a small bounded pool (at most two at a time); each result lands
+// on the main thread through the model's scheduler, one by one, in the order they finish.
+#pragma once
+
+#include "audio/loudness.h"
+#include "audio/loudness_target.h"
+
+#include <QUuid>
+
+class QThreadPool;
+
+namespace tx {
+
+class EditorModel;
+
+// The gain in dB for a measured clip: to the target (or the peak to −1 dBFS for the peak
+// target), never past a peak of −1 dBFS, within ±30 dB.
+double normalizationGain(const Loudness::Result& measured, LoudnessTarget target);
+
+// The pool measurements run on unless the hooks name another: at most two threads.
+QThreadPool& normalizePool();
+
+// Measures one clip in the background and sets its gain; returns at once.
+void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target);
+// Every unmuted media clip with sound, each through normalize().
+void normalizeAll(EditorModel& model, LoudnessTarget target);
+
+} // namespace tx

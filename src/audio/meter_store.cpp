@@ -1,0 +1,65 @@
+#include "audio/meter_store.h"
+
+namespace tx {
+
+MeterStore& MeterStore::shared()
+{
+    static MeterStore store;
+    return store;
+}
+
+int MeterStore::slot(const QUuid& trackID)
+{
+    std::lock_guard lock(names_);
+    const auto it = slotFor_.constFind(trackID);
+    if (it != slotFor_.constEnd())
+        return *it;
+    if (used_ > slotCount - 1)
+        return 0;
+    slotFor_.insert(trackID, used_);
+    return used_++;
+}
+
+void MeterStore::raise(std::atomic<float>& cell, float v)
+{
+    if (v > cell.load(std::memory_order_relaxed))
+        cell.store(v, std::memory_order_relaxed);
+}
+
+void MeterStore::report(int slot, float peak)
+{
+    raise(logMax_, peak);
+    if (slot < 1 || slot > slotCount - 1)
+        return;
+    raise(peaks_[std::size_t(slot)], peak);
+    raise(peaks_[0], peak);
+}
+
+float MeterStore::take(const QUuid& trackID)
+{
+    int s = 0;
+    {
+        std::lock_guard lock(names_);
+        s = slotFor_.value(trackID, 0);
+    }
+    if (s < 1 || s > slotCount - 1)
+        return 0;
+    auto& cell = peaks_[std::size_t(s)];
+    const float v = cell.load(std::memory_order_relaxed);
+    cell.store(decay * v, std::memory_order_relaxed);
+    return v;
+}
+
+float MeterStore::takeMaster()
+{
+    const float v = peaks_[0].load(std::memory_order_relaxed);
+    peaks_[0].store(decay * v, std::memory_order_relaxed);
+    return v;
+}
+
+float MeterStore::takeLogPeak()
+{
+    return logMax_.exchange(0, std::memory_order_relaxed);
+}
+
+} // namespace tx

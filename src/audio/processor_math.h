@@ -1,0 +1,31 @@
+// Small helpers of the processors' per-sample loops (render thread; no allocation).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+// One-pole smoothing factor for a time constant of ms milliseconds at sr Hz; a value y follows
+// a target x as y = (1 − coef)·x + coef·y.
+inline double smoothingCoef(double ms, double sr)
+{
+    return std::exp(-1.0 / (ms * 0.001 * sr));
+}
+
+// 10^(dB/20) through exp, which is cheaper than pow in per-sample loops.
+inline double dbToLinear(double dB)
+{
+    return std::exp(dB * 0.11512925464970229); // ln(10) / 20
+}
+
+// The largest magnitude over all channels at one sample index.
+inline float peakAt(float* const* buffers, int channels, int i)
+{
+    float p = 0;
+    for (int c = 0; c < channels; ++c)
+        p = std::max(p, std::abs(buffers[c][i]));
+    return p;
+}
+
+} // namespace tx

@@ -1,0 +1,109 @@
+#include "audio/reverb_processor.h"
+
+#include "audio/audio_fx_values.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tx {
+
+namespace {
+// Line tunings in samples at 44.1 kHz.
+constexpr std::array<int, 8> combTunings {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+constexpr std::array<int, 4> allPassTunings {556, 441, 341, 225};
+constexpr int stereoSpread = 23;
+
+std::size_t lineLength(int tuning, int channel, double sr)
+{
+    return std::size_t(std::max(1, int((tuning + stereoSpread * channel) * sr / 44100)));
+}
+} // namespace
+
+ReverbProcessor::ReverbProcessor(double sr, int channels)
+    : channels_(std::max(channels, 1))
+{
+    defaultValue(AudioFXKind::reverb, QStringLiteral("size"));
+    prepare(sr, minPreparedFrames);
+}
+
+void ReverbProcessor::prepare(double sampleRate, int)
+{
+    combs_.assign(std::size_t(channels_), std::vector<Comb>(combTunings.size()));
+    alls_.assign(std::size_t(channels_), std::vector<AllPass>(allPassTunings.size()));
+    wets_.assign(std::size_t(channels_), 0);
+    for (int c = 0; c < channels_; ++c) {
+        for (std::size_t j = 0; j < combTunings.size(); ++j)
+            combs_[std::size_t(c)][j].buf.assign(lineLength(combTunings[j], c, sampleRate), 0);
+        for (std::size_t k = 0; k < allPassTunings.size(); ++k)
+            alls_[std::size_t(c)][k].buf.assign(lineLength(allPassTunings[k], c, sampleRate), 0);
+    }
+    reset();
+}
+
+void ReverbProcessor::reset()
+{
+    for (auto& set : combs_)
+        for (Comb& comb : set) {
+            std::fill(comb.buf.begin(), comb.buf.end(), 0.0f);
+            comb.i = 0;
+            comb.store = 0;
+        }
+    for (auto& set : alls_)
+        for (AllPass& ap : set) {
+            std::fill(ap.buf.begin(), ap.buf.end(), 0.0f);
+            ap.i = 0;
+        }
+    std::fill(wets_.begin(), wets_.end(), 0.0f);
+}
+
+void ReverbProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+{
+    const float size = float(v(fx, QStringLiteral("size")));
+    const float damp = float(v(fx, QStringLiteral("damp")));
+    const float mix = float(v(fx, QStringLiteral("mix")));
+    const float width = float(v(fx, QStringLiteral("width")));
+    const int used = std::min(int(combs_.size()), channels);
+    if (used < 1)
+        return;
+    const float d1 = damp * 0.4f;
+    const float feedback = size * 0.28f + 0.7f;
+    const float dry = 1 - 0.5f * mix;
+    for (int t = 0; t < frames; ++t) {
+        float sum = 0;
+        for (int c = 0; c < used; ++c)
+            sum += buffers[c][t];
+        const float input = sum / float(used) * 0.015f;
+        for (int c = 0; c < used; ++c) {
+            float total = 0;
+            for (Comb& comb : combs_[std::size_t(c)]) {
+                const float o = comb.buf[comb.i];
+                comb.store = comb.store * d1 + (1 - d1) * o;
+                comb.buf[comb.i] = comb.store * feedback + input;
+                if (++comb.i == comb.buf.size())
+                    comb.i = 0;
+                total += o;
+            }
+            for (AllPass& ap : alls_[std::size_t(c)]) {
+                const float b = ap.buf[ap.i];
+                ap.buf[ap.i] = 0.5f * b + total;
+                if (++ap.i == ap.buf.size())
+                    ap.i = 0;
+                total = b - total;
+            }
+            wets_[std::size_t(c)] = total;
+        }
+        if (used == 2) {
+            const float w = 0.5f * width;
+            const float wetL = wets_[0], wetR = wets_[1];
+            float& left = buffers[0][t];
+            float& right = buffers[1][t];
+            left = ((w + 0.5f) * wetL + (0.5f - w) * wetR) * mix * 3 + left * dry;
+            right = ((0.5f - w) * wetL + (w + 0.5f) * wetR) * mix * 3 + right * dry;
+        } else {
+            for (int c = 0; c < used; ++c)
+                buffers[c][t] = wets_[std::size_t(c)] * mix * 3 + buffers[c][t] * dry;
+        }
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,189 @@
+#include "audio/audio_fx_values.h"
+#include "audio/loudness_target.h"
+#include "model/document_json.h"
+#include "test_catalog.h"
+
+#include <gtest/gtest.h>
+
+namespace tx {
+namespace {
+
+TEST(AudioFXModel, NewEqualiserHasTwentyFourParametersFromTheBandTable)
+{
+    const AudioFX fx = makeAudioFX(AudioFXKind::eq);
+    EXPECT_EQ(fx.params.size(), 24);
+    EXPECT_EQ(fx.params.value("hp"), 0);
+    EXPECT_EQ(fx.params.value("lp"), 20);
+    const QList<double> freqs {80, 160, 400, 1000, 2500, 5000, 10000, 12000};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(fx.params.value(QStringLiteral("f%1").arg(i)), freqs[i]);
+        EXPECT_EQ(fx.params.value(QStringLiteral("g%1").arg(i)), 0);
+        EXPECT_EQ(fx.params.contains(QStringLiteral("q%1").arg(i)), i >= 1 && i <= 6) << i;
+    }
+    const auto s = specs(AudioFXKind::eq);
+    ASSERT_EQ(s.size(), 24);
+    EXPECT_EQ(s[0].label, "Low cut (Hz)");
+    EXPECT_EQ(s[2].key, "f0");
+    EXPECT_EQ(s[2].label, "Low shelf freq");
+    EXPECT_EQ(s[6].label, "Low width (Q)");
+    EXPECT_TRUE(fx.enabled);
+    EXPECT_FALSE(fx.harmonvale);
+}
+
+TEST(AudioFXModel, PresetKeysOutsideTheKindAreDropped)
+{
+    const AudioFX fx = makeAudioFX(AudioFXKind::compressor, {{"threshold", -30}, {"bogus", 7}});
+    EXPECT_EQ(fx.params.keys(), (QStringList {"attack", "knee", "makeup", "ratio", "release", "threshold"}));
+    EXPECT_EQ(fx.params.value("threshold"), -30);
+    EXPECT_EQ(fx.params.value("ratio"), 3);
+    EXPECT_NE(makeAudioFX(AudioFXKind::compressor).id, fx.id);
+}
+
+TEST(AudioFXModel, ValuesFallBackToDefaultsThenZero)
+{
+    AudioFX fx = makeAudioFX(AudioFXKind::eq);
+    fx.params.clear();
+    EXPECT_EQ(v(fx, "f3"), 1000);
+    EXPECT_EQ(v(fx, "q2"), 1);
+    EXPECT_EQ(v(fx, "q0"), 0); // band 0 is a shelf
+    EXPECT_EQ(v(fx, "nothing"), 0);
+    fx.params["g2"] = 4.5;
+    EXPECT_EQ(v(fx, "g2"), 4.5);
+}
+
+TEST(AudioFXModel, KindTablesAndPresets)
+{
+    EXPECT_EQ(allAudioFXKinds().size(), 11);
+    EXPECT_EQ(name(AudioFXKind::delay), "Delay / Echo");
+    EXPECT_EQ(icon(AudioFXKind::gate), "door.left.hand.closed");
+    const auto& hum = presets(AudioFXKind::hum);
+    ASSERT_EQ(hum.size(), 2);
+    EXPECT_EQ(hum[0].first, QString::fromUtf8("60 Hz (USA, Canada\u2026)"));
+    EXPECT_EQ(presets(AudioFXKind::limiter)[2].first, "Broadcast (-2 dB)");
+    EXPECT_EQ(presets(AudioFXKind::eq).size(), 11);
+    EXPECT_TRUE(presets(AudioFXKind::harmonvale).isEmpty());
+    const AudioFX tel = makeAudioFX(AudioFXKind::eq, presets(AudioFXKind::eq)[7].second);
+    EXPECT_EQ(tel.params.value("lp"), 3.4);
+    EXPECT_EQ(tel.params.value("q3"), 0.8);
+    EXPECT_EQ(specs(AudioFXKind::delay)[2].label, QString::fromUtf8("Tone (darker \u2190\u2192 brighter)"));
+}
+
+TEST(AudioFXModel, LoudnessTargetsUseTheUnicodeMinus)
+{
+    EXPECT_EQ(rawValue(LoudnessTarget::youtube), QString::fromUtf8("YouTube / Spotify (\u221214 LUFS)"));
+    EXPECT_EQ(rawValue(LoudnessTarget::peak), QString::fromUtf8("Peak to \u22121 dB"));
+    EXPECT_FALSE(lufs(LoudnessTarget::peak));
+    EXPECT_EQ(lufs(LoudnessTarget::youtube), -14);
+    EXPECT_EQ(lufs(LoudnessTarget::podcast), -16);
+    EXPECT_EQ(lufs(LoudnessTarget::broadcast), -23);
+    for (LoudnessTarget t : allLoudnessTargets())
+        EXPECT_EQ(loudnessTargetFromRaw(rawValue(t)), t);
+    EXPECT_FALSE(loudnessTargetFromRaw("Peak to -1 dB")); // ASCII hyphen is another text
+}
+
+TEST(AudioFXModel, JsonRoundTripAndUnknownKind)
+{
+    AudioFX fx = makeAudioFX(AudioFXKind::reverb, {{"size", 0.9}});
+    fx.enabled = false;
+    AudioFX back;
+    fromJson(toJson(fx), back);
+    EXPECT_EQ(back, fx);
+
+    Json j = toJson(fx);
+    EXPECT_FALSE(j.contains("harmonvale"));
+    j["kind"] = "flanger";
+    AudioFX bad;
+    EXPECT_THROW(fromJson(j, bad), JsonError);
+}
+
+TEST(AudioFXModel, MissingCatalogueEffectShowsItselfAndKeepsItsValues)
+{
+    test::installTestCatalog();
+    AudioFX fx = makeAudioFX(AudioFXKind::harmonvale);
+    EXPECT_TRUE(fx.params.isEmpty());
+    EXPECT_EQ(displayName(fx), "Missing effect (?)");
+    EXPECT_EQ(displayIcon(fx), "dial.medium");
+    EXPECT_EQ(displayBlurb(fx),
+        "This effect isn't in this version of Tavrix. It passes the sound through untouched.");
+    fx.harmonvale = "ZZZZ";
+    fx.params["x"] = 2;
+    EXPECT_EQ(displayName(fx), "Missing effect (ZZZZ)");
+    EXPECT_EQ(v(fx, "x"), 2);
+    EXPECT_EQ(v(fx, "y"), 0);
+    EXPECT_TRUE(specs(fx).isEmpty());
+    EXPECT_TRUE(presetList(fx).isEmpty());
+    EXPECT_TRUE(defaults(fx).isEmpty());
+}
+
+TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
+{
+    test::installTestCatalog();
+    const FXSpec* spec = HVFX::spec(QStringLiteral("TREC"));
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(spec->name, "Recorder"); // the first entry wins over a later duplicate code
+
+    const auto params = harmonvaleParams(*spec, QList<float> {0.5f});
+    EXPECT_EQ(params.value("gain"), 0.5);
+    EXPECT_EQ(params.value("mix"), 50);
+    EXPECT_EQ(params.value("mode"), 1);
+
+    AudioFX fx = makeHarmonvaleFX(*spec, QList<float> {-6, 10, 2, 99});
+    EXPECT_EQ(fx.kind, AudioFXKind::harmonvale);
+    EXPECT_EQ(fx.harmonvale, "TREC");
+    EXPECT_EQ(fx.params.size(), 3);
+    EXPECT_EQ(fx.params.value("gain"), -6);
+    fx.params.remove("mix");
+    EXPECT_EQ(v(fx, "mix"), 50);
+    EXPECT_EQ(displayName(fx), "Recorder");
+    EXPECT_EQ(displayIcon(fx), "waveform.path.badge.minus");
+    EXPECT_EQ(displayBlurb(fx), "Notes what it gets. From Harmonvale Pro 3.5 (Dynamics).");
+
+    const auto s = specs(fx);
+    ASSERT_EQ(s.size(), 3);
+    EXPECT_EQ(s[0].unit, "dB");
+    EXPECT_FALSE(s[0].log); // a log control needs a positive minimum
+    EXPECT_EQ(s[1].unit, "%");
+    EXPECT_EQ(s[2].choices, (QStringList {"A", "B", "C"}));
+    EXPECT_EQ(s[2].max, 2);
+
+    const auto list = presetList(fx);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].second.value("gain"), 6);
+    EXPECT_EQ(list[0].second.value("mode"), 1); // short preset: the rest at defaults
+    EXPECT_EQ(defaults(fx).value("mix"), 50);
+
+    AudioFX vocal = makeHarmonvaleFX(*HVFX::spec(QStringLiteral("TVOC")));
+    EXPECT_EQ(displayIcon(vocal), "music.mic");
+    AudioFX odd = makeHarmonvaleFX(*HVFX::spec(QStringLiteral("TODD")));
+    EXPECT_EQ(displayIcon(odd), "dial.medium");
+}
+
+TEST(FXCatalogue, LookupsAndFactories)
+{
+    test::installTestCatalog();
+    EXPECT_FALSE(HVFX::installCatalog({}, {}));
+    EXPECT_EQ(HVFX::spec(std::nullopt), nullptr);
+    EXPECT_EQ(HVFX::spec(QStringLiteral("NOPE")), nullptr);
+    const auto groups = HVFX::byCategory();
+    ASSERT_EQ(groups.size(), 2); // no empty category, the unlisted one left out
+    EXPECT_EQ(groups[0].first, "Dynamics");
+    EXPECT_EQ(groups[0].second.size(), 2);
+    EXPECT_EQ(groups[1].first, HVFX::cantrelleCategory);
+
+    EXPECT_EQ(fourCC("ABCD"), 0x41424344u);
+    EXPECT_EQ(fourCC("AB"), 0x4142u);
+    EXPECT_EQ(fourCC(""), 0u);
+    EXPECT_EQ(fourCC("ABCDE"), 0x41424344u);
+
+    const FXParam q = FXParam::q("q", "Q", 1);
+    EXPECT_EQ(q.min, 0.2f);
+    EXPECT_TRUE(q.log);
+    const FXParam t = FXParam::toggle("on", "On", true);
+    EXPECT_EQ(t.def, 1);
+    EXPECT_EQ(t.kind, FXParam::Kind::toggle);
+    EXPECT_EQ(t.unit, FXParam::boolean);
+    EXPECT_EQ(FXParam::hz("f", "F", 20, 200, 50).unitName, "Hz");
+}
+
+} // namespace
+} // namespace tx

@@ -1,0 +1,177 @@
+#include "audio/audio_edit_hooks.h"
+#include "audio/audio_fx_operations.h"
+#include "audio/audio_fx_values.h"
+#include "editor/edit_ops_fixture.h"
+#include "test_catalog.h"
+
+namespace tx {
+namespace {
+
+class AudioFXOperations : public test::EditOps {
+protected:
+    void SetUp() override
+    {
+        EditOps::SetUp();
+        audioEditHooks() = {};
+        audioEditHooks().noteAudioFXOnAll = [this](const QString& kind, const QMap<QString, double>& params) {
+            noted.append({kind, params});
+        };
+        audioEditHooks().panelAutoOpen = [this] { return autoOpen; };
+        audioEditHooks().openAudioFXPanel = [this](const QUuid& owner, const QUuid& fx) {
+            opened.append({owner, fx});
+        };
+        Project p;
+        p.tracks[3].clips = {test::makeClip("Voice", 0, 4)};
+        load(p);
+        clipID = p.tracks[3].clips[0].id;
+        trackID = p.tracks[3].id;
+    }
+    void TearDown() override { audioEditHooks() = {}; }
+
+    QList<AudioFX> clipChain() const { return model->clip(clipID)->audioFX.value_or(QList<AudioFX>()); }
+    // Adds n effects of different kinds to the clip without undo steps.
+    QList<QUuid> chainOfKinds(const QList<AudioFXKind>& kinds)
+    {
+        Project p = project();
+        QList<AudioFX> chain;
+        for (AudioFXKind k : kinds)
+            chain.append(makeAudioFX(k));
+        p.tracks[3].clips[0].audioFX = chain;
+        load(p);
+        QList<QUuid> ids;
+        for (const AudioFX& f : chain)
+            ids.append(f.id);
+        return ids;
+    }
+
+    QUuid clipID, trackID;
+    bool autoOpen = false;
+    QList<std::pair<QString, QMap<QString, double>>> noted;
+    QList<std::pair<QUuid, QUuid>> opened;
+};
+
+TEST_F(AudioFXOperations, AddingToAClipMakesAChainNotesItAndMayOpenThePanel)
+{
+    const Project before = project();
+    EXPECT_FALSE(model->clip(clipID)->audioFX);
+    autoOpen = true;
+    addAudioFX(*model, AudioFXKind::reverb, {{"mix", 0.5}}, clipID);
+    ASSERT_EQ(clipChain().size(), 1);
+    EXPECT_EQ(clipChain()[0].params.value("mix"), 0.5);
+    EXPECT_EQ(model->status(), "Added Reverb to Voice.");
+    ASSERT_EQ(noted.size(), 1);
+    EXPECT_EQ(noted[0].first, "reverb");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], std::make_pair(clipID, clipChain()[0].id));
+    expectOneUndoStepBackTo(before);
+}
+
+TEST_F(AudioFXOperations, AddingToATrackIsNotRecorded)
+{
+    addAudioFX(*model, AudioFXKind::limiter, {}, trackID);
+    ASSERT_TRUE(project().tracks[3].audioFX);
+    EXPECT_EQ(project().tracks[3].audioFX->size(), 1);
+    EXPECT_TRUE(noted.isEmpty());
+    EXPECT_TRUE(opened.isEmpty()); // auto-open is off
+    EXPECT_EQ(model->status(), "Added Limiter to Audio 1.");
+}
+
+TEST_F(AudioFXOperations, AddingToNobodyStillReports)
+{
+    addAudioFX(*model, AudioFXKind::gate, {}, QUuid::createUuid());
+    EXPECT_EQ(model->status(), "Added Noise Gate to .");
+    EXPECT_EQ(steps(), 0u);
+}
+
+TEST_F(AudioFXOperations, CatalogueEffectsNameTheirPreset)
+{
+    test::installTestCatalog();
+    const FXSpec& spec = *HVFX::spec(QStringLiteral("TREC"));
+    addHarmonvaleFX(*model, spec, std::make_pair(QStringLiteral("Full"), QList<float> {-3, 20, 2}), clipID);
+    EXPECT_EQ(model->status(), "Added Recorder (Full) to Voice.");
+    addHarmonvaleFX(*model, spec, std::nullopt, clipID);
+    EXPECT_EQ(model->status(), "Added Recorder to Voice.");
+    ASSERT_EQ(clipChain().size(), 2);
+    EXPECT_EQ(clipChain()[0].params.value("mix"), 20);
+    EXPECT_EQ(clipChain()[1].params.value("mix"), 50);
+    ASSERT_EQ(noted.size(), 2);
+    EXPECT_EQ(noted[0].first, "harmonvale:TREC");
+    EXPECT_EQ(noted[0].second, clipChain()[0].params);
+}
+
+TEST_F(AudioFXOperations, ChangeEditsOneEffectAndUnknownIdsMakeNoStep)
+{
+    const auto ids = chainOfKinds({AudioFXKind::eq, AudioFXKind::delay});
+    const Project before = project();
+    changeAudioFX(*model, clipID, ids[1], [](AudioFX& f) { f.enabled = false; });
+    EXPECT_FALSE(clipChain()[1].enabled);
+    EXPECT_TRUE(clipChain()[0].enabled);
+    expectOneUndoStepBackTo(before);
+
+    model->clearHistory();
+    changeAudioFX(*model, clipID, QUuid::createUuid(), [](AudioFX& f) { f.enabled = false; });
+    changeAudioFX(*model, trackID, ids[0], [](AudioFX& f) { f.enabled = false; }); // track has no chain
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_EQ(project(), before);
+}
+
+struct MoveCase {
+    const char* name;
+    int from;
+    int by;
+    QList<int> order; // resulting order of the original indices
+};
+
+class AudioFXMoves : public AudioFXOperations, public ::testing::WithParamInterface<MoveCase> { };
+
+TEST_P(AudioFXMoves, SwapsWithTheEffectThatFarAway)
+{
+    const MoveCase& c = GetParam();
+    const auto ids
+        = chainOfKinds({AudioFXKind::eq, AudioFXKind::compressor, AudioFXKind::limiter, AudioFXKind::reverb});
+    moveAudioFX(*model, clipID, ids[c.from], c.by);
+    QList<QUuid> want;
+    for (int i : c.order)
+        want.append(ids[i]);
+    QList<QUuid> got;
+    for (const AudioFX& f : clipChain())
+        got.append(f.id);
+    EXPECT_EQ(got, want);
+    const bool unchanged = c.order == QList<int> {0, 1, 2, 3};
+    EXPECT_EQ(steps(), unchanged ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chain, AudioFXMoves,
+    ::testing::Values(MoveCase {"firstUp", 0, -1, {0, 1, 2, 3}}, MoveCase {"lastDown", 3, 1, {0, 1, 2, 3}},
+        MoveCase {"down", 1, 1, {0, 2, 1, 3}}, MoveCase {"byTwo", 0, 2, {2, 1, 0, 3}},
+        MoveCase {"byZero", 2, 0, {0, 1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioFXOperations, RemoveTakesEveryCopyAndLookupsFindEffects)
+{
+    auto ids = chainOfKinds({AudioFXKind::eq, AudioFXKind::hum, AudioFXKind::pitch});
+    Project p = project();
+    p.tracks[3].clips[0].audioFX->append(p.tracks[3].clips[0].audioFX->at(1)); // a second copy of the id
+    AudioFX trackFX = makeAudioFX(AudioFXKind::chorus);
+    p.tracks[1].audioFX = QList<AudioFX> {trackFX};
+    load(p);
+
+    EXPECT_EQ(audioFXKindFor(*model, ids[2]), AudioFXKind::pitch);
+    EXPECT_EQ(audioFXKindFor(*model, trackFX.id), AudioFXKind::chorus);
+    EXPECT_FALSE(audioFXKindFor(*model, QUuid::createUuid()));
+    EXPECT_EQ(audioFX(*model, clipID, ids[1])->kind, AudioFXKind::hum);
+    EXPECT_FALSE(audioFX(*model, trackID, ids[1]));
+    EXPECT_EQ(ownerName(*model, p.tracks[1].id), "Video 2");
+    EXPECT_EQ(ownerName(*model, QUuid::createUuid()), "");
+
+    removeAudioFX(*model, clipID, ids[1]);
+    ASSERT_EQ(clipChain().size(), 2);
+    EXPECT_EQ(clipChain()[0].id, ids[0]);
+    EXPECT_EQ(clipChain()[1].id, ids[2]);
+    removeAudioFX(*model, trackID, ids[0]); // absent chain stays absent
+    EXPECT_FALSE(project().tracks[3].audioFX);
+    EXPECT_EQ(steps(), 1u);
+}
+
+} // namespace
+} // namespace tx
