@@ -245,6 +245,11 @@ std::size_t TapContext::keptSnapshots() const
     return gate_.withLock([&] { return keep_.size(); });
 }
 
+std::shared_ptr<const LaneSnapshot> TapContext::latest() const
+{
+    return gate_.withLock([&] { return keep_.empty() ? nullptr : keep_.back(); });
+}
+
 // Render thread from here on: no allocation, no lock beyond the gate's try, no I/O.
 
 void TapContext::processClipGain(const LaneSnapshot::Seg& seg, int frames, double t)

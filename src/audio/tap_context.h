@@ -73,6 +73,8 @@ public:
     int generation() const;
     int acked() const;
     std::size_t keptSnapshots() const;
+    // The newest snapshot built (pending or adopted); none before a build found the track.
+    std::shared_ptr<const LaneSnapshot> latest() const;
     int meterSlot() const { return meterSlot_; }
 
 private:
