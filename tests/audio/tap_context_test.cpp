@@ -396,6 +396,9 @@ TEST(TapContextMeters, OnlyAnAudibleTrackMovesTheMeters)
 {
     for (bool muted : {false, true}) {
         Mix mix;
+        // Meter slots last for the run: one fixed track keeps repeated runs within them.
+        mix.track().id = muted ? QUuid(QStringLiteral("{6d1f0c8e-3a52-4c1b-9a57-0e4b1f9d2c31}"))
+                               : QUuid(QStringLiteral("{0b7e2d44-91c3-4f6a-8d25-5c3e7a1b9f02}"));
         mix.track().muted = muted;
         mix.track().audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::limiter, {{"gain", 12}})};
         auto ctx = mix.prepared();
