@@ -9,9 +9,12 @@
 
 namespace tx {
 
-AudioTap::AudioTap(std::shared_ptr<TapContext> context)
+AudioTap::AudioTap(std::shared_ptr<TapContext> context, Note note)
     : context_(std::move(context))
+    , note_(std::move(note))
 {
+    if (!note_)
+        note_ = [](const QString& level, const QString& message) { ErrorLog::shared().note(level, message); };
 }
 
 void AudioTap::prepare(int maxFrames, const AudioFormat& format)
@@ -48,8 +51,7 @@ void AudioTap::process(int frames, float* const* channels, TapSource& source)
     // An export mixes its pinned project to the end: rather than a silent lane for the rest of
     // the file, its processors are made afresh here (the export thread may allocate).
     if (context_->pinned() && context_->needsRebuild() && context_->repairPinned())
-        ErrorLog::shared().note(QStringLiteral("audio"),
-            QStringLiteral("An audio effect produced bad numbers; rebuilt it."), QString());
+        note_(QStringLiteral("audio"), QStringLiteral("An audio effect produced bad numbers; rebuilt it."));
 }
 
 } // namespace tx

@@ -7,6 +7,8 @@
 #include "audio/tap_context.h"
 #include "platform/media/processing_tap.h"
 
+#include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,7 +16,11 @@ namespace tx {
 
 class AudioTap : public ProcessingTap {
 public:
-    explicit AudioTap(std::shared_ptr<TapContext> context);
+    // Where the note of a repaired export tap goes (level word, message); the process log when
+    // none is given.
+    using Note = std::function<void(const QString& level, const QString& message)>;
+
+    explicit AudioTap(std::shared_ptr<TapContext> context, Note note = {});
 
     void prepare(int maxFrames, const AudioFormat& format) override;
     void unprepare() override;
@@ -24,6 +30,7 @@ public:
 
 private:
     std::shared_ptr<TapContext> context_;
+    Note note_;
     AudioFormat format_;
     std::vector<TapBuffer> buffers_; // sized by prepare; filled per call without allocating
 };

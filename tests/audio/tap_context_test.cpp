@@ -528,7 +528,9 @@ TEST(AudioTapTest, AnExportTapRebuildsItsEffectsAfterBadNumbers)
     Mix mix;
     mix.clip().audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::eq, {{"g3", 6}})};
     auto ctx = TapContext::make(mix.segments(), mix.track().id, mix.project, true);
-    auto tap = AudioTaps::make(ctx);
+    QStringList notes;
+    auto tap = std::make_shared<AudioTap>(
+        ctx, [&](const QString& level, const QString& message) { notes << level + ": " + message; });
     tap->prepare(frames, AudioFormat {});
 
     // A source with one bad sample in its first buffer.
@@ -552,6 +554,7 @@ TEST(AudioTapTest, AnExportTapRebuildsItsEffectsAfterBadNumbers)
     tap->process(frames, chans, source);
     EXPECT_FALSE(ctx->needsRebuild());
     EXPECT_GT(std::abs(x.left.back()), 0.5f);
+    EXPECT_EQ(notes, QStringList {"audio: An audio effect produced bad numbers; rebuilt it."});
     tap->unprepare();
 }
 

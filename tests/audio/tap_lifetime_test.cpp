@@ -20,15 +20,15 @@ constexpr int frames = 512;
 struct Lane {
     Lane()
     {
-        Track track;
+        project.tracks = {Track {}};
+        Track& track = project.tracks[0];
         track.kind = TrackKind::audio;
-        Clip clip;
+        track.audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::compressor)};
+        track.clips = {Clip {}};
+        Clip& clip = track.clips[0];
         clip.start = 0;
         clip.duration = 100;
         clip.audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::eq, {{"g3", 3}})};
-        track.clips = {clip};
-        track.audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::compressor)};
-        project.tracks = {track};
         segments = {{clip.id, track.id, 0, 100}};
     }
     const QUuid& trackID() const { return project.tracks[0].id; }
