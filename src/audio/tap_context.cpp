@@ -334,7 +334,7 @@ void TapContext::process(std::span<TapBuffer> buffers, int frames, double t)
         };
         if (holds(lastSeg_)) {
             seg = &s.segs[std::size_t(lastSeg_)];
-        } else if (lastSeg_ >= -1 && holds(lastSeg_ + 1)) {
+        } else if (holds(lastSeg_ + 1)) {
             seg = &s.segs[std::size_t(++lastSeg_)];
         } else {
             int lo = 0, hi = count - 1;
