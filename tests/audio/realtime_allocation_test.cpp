@@ -2,12 +2,17 @@
 // program's allocation functions count calls while a thread-local flag is set.
 #include "audio/audio_fx_values.h"
 #include "audio/audio_processors.h"
+#include "audio/audio_tap_registry.h"
+#include "audio/audio_taps.h"
 #include "audio/hv_processor.h"
+#include "audio/tap_context.h"
 #include "audio_buffers.h"
+#include "editor/live_project.h"
 #include "test_catalog.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <new>
 
 // Sanitizers bring their own allocator: the hook is left out of their builds.
@@ -27,6 +32,7 @@ extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 extern "C" void* __libc_memalign(std::size_t, std::size_t);
+extern "C" void __libc_free(void*);
 
 namespace {
 void note()
@@ -45,6 +51,13 @@ extern "C" void* calloc(std::size_t a, std::size_t b)
 {
     note();
     return __libc_calloc(a, b);
+}
+// A free on the render thread is as bad as an allocation (it may take the allocator's lock).
+extern "C" void free(void* p)
+{
+    if (p)
+        note();
+    __libc_free(p);
 }
 extern "C" void* realloc(void* p, std::size_t n)
 {
@@ -142,6 +155,80 @@ TEST_P(RealtimeAllocation, TenSecondsInSmallBuffersAllocateNothing)
 INSTANTIATE_TEST_SUITE_P(Processors, RealtimeAllocation, ::testing::ValuesIn(cases()),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A lane source of a two-tone signal, with one bad sample at a chosen buffer.
+class ToneSource : public TapSource {
+public:
+    bool getSourceAudio(int n, float* const* channels, double* startTime) override
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                channels[c][i]
+                    = float(0.4 * std::sin(0.03 * double(at + i)) + 0.1 * std::sin(0.7 * double(at + i) + c));
+        if (buffer++ == badBuffer)
+            channels[1][5] = std::numeric_limits<float>::quiet_NaN();
+        *startTime = double(at) / 48000;
+        at += n;
+        return true;
+    }
+    long at = 0;
+    int buffer = 0;
+    int badBuffer = -1;
+};
+
+TEST(RealtimeAllocationTap, TenSecondsOfALaneMixAllocateAndFreeNothing)
+{
+    if (!TX_ALLOCATION_HOOK)
+        GTEST_SKIP() << "no allocation hook in sanitizer builds";
+    Project project;
+    Track track;
+    track.kind = TrackKind::audio;
+    track.pan = 0.3;
+    track.audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::limiter, {{"gain", 6}})};
+    std::vector<AudioSegment> segments;
+    for (int k = 0; k < 5; ++k) {
+        Clip clip;
+        clip.start = 2 * k;
+        clip.duration = 2;
+        clip.fadeIn = 0.3;
+        clip.fadeOut = 0.3;
+        clip.pan = -0.4;
+        clip.gainDB = -3;
+        clip.volume.keys = {{0, 0.5, true}, {1, 1.0, false}, {1.5, 0.8, true}};
+        clip.audioFX = QList<AudioFX> {
+            makeAudioFX(AudioFXKind::eq, {{"g3", 4}}), makeAudioFX(AudioFXKind::compressor)};
+        clip.muted = k == 3;
+        segments.push_back({clip.id, track.id, clip.start, clip.end()});
+        track.clips.push_back(clip);
+    }
+    project.tracks = {track};
+    LiveProject::shared().set(project);
+    AudioTapRegistry registry;
+    auto context = TapContext::make(segments, track.id, project, false, &registry);
+    auto tap = AudioTaps::make(context);
+    tap->prepare(512, AudioFormat {});
+
+    ToneSource source;
+    source.badBuffer = 300;
+    test::AudioBuffers x(2, 512);
+    long total = 0;
+    for (int block = 0; block < int(10 * 48000 / 512); ++block) {
+        // Edits (and the repair after the bad sample) arrive between buffers, off the render thread.
+        if (block % 40 == 0 || context->needsRebuild()) {
+            project.tracks[0].volume = 1 + 0.1 * (block % 3);
+            project.tracks[0].muted = block % 120 == 80;
+            registry.publish(project);
+        }
+        allocations = 0;
+        counting = true;
+        tap->process(512, x.buffers(), source);
+        counting = false;
+        total += allocations;
+    }
+    EXPECT_EQ(total, 0);
+    EXPECT_FALSE(context->needsRebuild());
+    tap->unprepare();
+}
+
 TEST(RealtimeAllocationHook, CountsAnAllocation)
 {
     if (!TX_ALLOCATION_HOOK)
@@ -150,10 +237,11 @@ TEST(RealtimeAllocationHook, CountsAnAllocation)
     allocations = 0;
     int* volatile p = new int(3);
     void* volatile m = std::malloc(16);
-    counting = false;
+    counting = true;
     delete p;
     std::free(m);
-    EXPECT_EQ(allocations, 2);
+    counting = false;
+    EXPECT_EQ(allocations, 4);
 }
 
 } // namespace

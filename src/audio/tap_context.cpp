@@ -1,0 +1,431 @@
+#include "audio/tap_context.h"
+
+#include "audio/audio_health.h"
+#include "audio/audio_processors.h"
+#include "audio/audio_tap_registry.h"
+#include "audio/decibels.h"
+#include "audio/hv_processor.h"
+#include "audio/meter_store.h"
+#include "editor/live_project.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+// What `current` holds before the first adoption. Never freed, so the render side may let go of it.
+const std::shared_ptr<const LaneSnapshot>& emptySnapshot()
+{
+    static const auto* empty
+        = new std::shared_ptr<const LaneSnapshot>(std::make_shared<const LaneSnapshot>());
+    return *empty;
+}
+
+void scale(float* x, int n, float g)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= g;
+}
+
+void multiply(float* x, const float* g, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= g[i];
+}
+
+} // namespace
+
+std::shared_ptr<TapContext> TapContext::make(std::vector<AudioSegment> segments, const QUuid& trackID,
+    const Project& project, bool pinned, AudioTapRegistry* registry)
+{
+    std::shared_ptr<TapContext> ctx(new TapContext(std::move(segments), trackID, project, pinned));
+    if (!pinned)
+        (registry ? *registry : AudioTapRegistry::shared()).add(ctx);
+    return ctx;
+}
+
+TapContext::TapContext(
+    std::vector<AudioSegment> segments, const QUuid& trackID, const Project& project, bool pinned)
+    : trackID_(trackID)
+    , segments_(std::move(segments))
+    , pinned_(pinned ? std::optional<Project>(project) : std::nullopt)
+    , meterSlot_(MeterStore::shared().slot(trackID))
+    , current_(emptySnapshot())
+{
+    // No render thread exists yet: the first build is adopted directly.
+    rebuild(project);
+}
+
+TapContext::~TapContext() = default;
+
+std::shared_ptr<AudioProcessor> TapContext::processorFor(
+    const AudioFX& fx, QHash<QUuid, std::shared_ptr<AudioProcessor>>& built)
+{
+    auto& p = built[fx.id];
+    if (!p) {
+        p = AudioProcessors::make(fx, sr_, channels_);
+        // Processors are made ready for 8192 frames; a larger callback needs more room.
+        if (scratchCap_ > AudioProcessor::minPreparedFrames)
+            p->prepare(sr_, scratchCap_);
+    }
+    if (auto* hv = dynamic_cast<HVProcessor*>(p.get()))
+        hv->apply(fx);
+    return p;
+}
+
+void TapContext::rebuild(const Project& project)
+{
+    std::shared_ptr<const LaneSnapshot> snapshot;
+    {
+        std::lock_guard build(buildLock_);
+        if (poisoned_.load(std::memory_order_acquire)) {
+            builtClip_.clear();
+            builtTrack_.clear();
+        }
+        const auto track = std::find_if(
+            project.tracks.begin(), project.tracks.end(), [&](const Track& t) { return t.id == trackID_; });
+        if (track == project.tracks.end())
+            return;
+
+        auto sorted = segments_;
+        std::stable_sort(sorted.begin(), sorted.end(),
+            [](const AudioSegment& a, const AudioSegment& b) { return a.start < b.start; });
+
+        std::vector<LaneSnapshot::Seg> segs;
+        std::vector<LaneSnapshot::Effect> fx;
+        segs.reserve(sorted.size());
+        for (const auto& segment : sorted) {
+            const auto clip = std::find_if(track->clips.begin(), track->clips.end(),
+                [&](const Clip& c) { return c.id == segment.clipID; });
+            if (clip == track->clips.end())
+                continue;
+            LaneSnapshot::Seg seg;
+            seg.fxFirst = int(fx.size());
+            if (clip->audioFX)
+                for (const auto& effect : *clip->audioFX)
+                    if (effect.enabled)
+                        fx.emplace_back(processorFor(effect, builtClip_), effect);
+            seg.start = segment.start;
+            seg.end = segment.end;
+            seg.clipStart = clip->start;
+            seg.clipDur = clip->duration;
+            seg.gain = dbToGain(clip->gainDB.value_or(0));
+            seg.fadeIn = clip->fadeIn.value_or(0);
+            seg.fadeOut = clip->fadeOut.value_or(0);
+            std::tie(seg.panL, seg.panR) = LaneSnapshot::balance(clip->pan);
+            seg.panned = LaneSnapshot::pans(clip->pan);
+            seg.volKeys.assign(clip->volume.keys.begin(), clip->volume.keys.end());
+            std::stable_sort(seg.volKeys.begin(), seg.volKeys.end(),
+                [](const Keyframed::Key& a, const Keyframed::Key& b) { return a.t < b.t; });
+            seg.volValue = clip->volume.value;
+            seg.muted = clip->muted;
+            seg.fxCount = int(fx.size()) - seg.fxFirst;
+            segs.push_back(std::move(seg));
+        }
+
+        std::vector<LaneSnapshot::Effect> trackFX;
+        if (track->audioFX)
+            for (const auto& effect : *track->audioFX)
+                if (effect.enabled)
+                    trackFX.emplace_back(processorFor(effect, builtTrack_), effect);
+
+        // Solo looks at every track, video tracks included.
+        const bool anySolo = std::any_of(
+            project.tracks.begin(), project.tracks.end(), [](const Track& t) { return t.solo; });
+        const bool audible = !track->muted && (!anySolo || track->solo);
+
+        const int g = generation_ + 1;
+        snapshot = std::make_shared<const LaneSnapshot>(g, std::move(segs), std::move(fx), std::move(trackFX),
+            track->pan, float(track->volume), float(project.masterVolume.value_or(1)), audible);
+        generation_ = g;
+    }
+
+    // Snapshots the render side has moved past are released here, after the gate is let go.
+    std::vector<std::shared_ptr<const LaneSnapshot>> released;
+    std::shared_ptr<const LaneSnapshot> replaced;
+    gate_.withLock([&] {
+        keep_.push_back(snapshot);
+        if (running_.load(std::memory_order_relaxed)) {
+            pending_ = std::move(snapshot);
+        } else {
+            // No buffer is being mixed (not prepared, or stopped): adopt at once, so builds made
+            // while paused do not pile up in `keep`.
+            pending_.reset();
+            replaced = std::exchange(current_, std::move(snapshot));
+            acked_ = current_->generation;
+            poisoned_.store(false, std::memory_order_release);
+        }
+        const auto old = std::stable_partition(
+            keep_.begin(), keep_.end(), [&](const auto& s) { return s->generation >= acked_; });
+        std::move(old, keep_.end(), std::back_inserter(released));
+        keep_.erase(old, keep_.end());
+    });
+}
+
+void TapContext::adopt()
+{
+    current_ = std::move(pending_);
+    pending_.reset();
+    acked_ = current_->generation;
+    poisoned_.store(false, std::memory_order_release);
+}
+
+void TapContext::prepare(const AudioFormat& format, int maxFrames)
+{
+    {
+        std::lock_guard build(buildLock_);
+        sr_ = format.sampleRate > 0 ? format.sampleRate : 44100;
+        channels_ = format.channels >= 2 ? format.channels : 1;
+        interleaved_ = format.channels >= 2 && format.interleaved;
+        isFloat_ = format.isFloat;
+        scratchCap_ = std::max(AudioProcessor::minPreparedFrames, maxFrames);
+        scratch_.assign(std::size_t(channels_), std::vector<float>(std::size_t(scratchCap_), 0.0f));
+        ramp_.assign(std::size_t(scratchCap_), 1.0f);
+        chans_.clear();
+        for (auto& s : scratch_)
+            chans_.push_back(s.data());
+        // Processors are made afresh at the new rate and channel count.
+        builtClip_.clear();
+        builtTrack_.clear();
+    }
+    lastSeg_ = -1;
+    lastGain_ = -1;
+    nextT_ = -1;
+    rebuild(pinned_ ? *pinned_ : LiveProject::shared().project());
+    gate_.withLock([&] {
+        if (pending_)
+            adopt();
+        running_.store(true, std::memory_order_relaxed);
+    });
+    AudioHealth::shared().tapOpened();
+}
+
+void TapContext::unprepare()
+{
+    gate_.withLock([&] { running_.store(false, std::memory_order_relaxed); });
+    AudioHealth::shared().tapClosed();
+}
+
+double TapContext::clock(std::optional<double> sourceStart, int frames)
+{
+    const double t = sourceStart && std::isfinite(*sourceStart) ? *sourceStart : std::max(nextT_, 0.0);
+    nextT_ = t + double(frames) / sr_;
+    return t;
+}
+
+bool TapContext::repairPinned()
+{
+    if (!pinned_ || !needsRebuild())
+        return false;
+    {
+        std::lock_guard build(buildLock_);
+        if (repairs_ >= maxRepairs)
+            return false;
+        ++repairs_;
+    }
+    rebuild(*pinned_);
+    return true;
+}
+
+int TapContext::generation() const
+{
+    std::lock_guard build(buildLock_);
+    return generation_;
+}
+
+int TapContext::acked() const
+{
+    return gate_.withLock([&] { return acked_; });
+}
+
+std::size_t TapContext::keptSnapshots() const
+{
+    return gate_.withLock([&] { return keep_.size(); });
+}
+
+std::shared_ptr<const LaneSnapshot> TapContext::latest() const
+{
+    return gate_.withLock([&] { return keep_.empty() ? nullptr : keep_.back(); });
+}
+
+// Render thread from here on: no allocation, no lock beyond the gate's try, no I/O.
+
+void TapContext::processClipGain(const LaneSnapshot::Seg& seg, int frames, double t)
+{
+    const double lt = t - seg.clipStart;
+    float g0 = 0, g1 = 0;
+    if (!seg.muted) {
+        g0 = float(seg.volume(lt));
+        g1 = float(seg.volume(lt + double(frames) / sr_));
+    }
+    if (seg.fadeIn <= 0 && seg.fadeOut <= 0 && g0 == g1) {
+        const float g = g0 * seg.gain;
+        if (g != 1)
+            for (int c = 0; c < channels_; ++c)
+                scale(chans_[std::size_t(c)], frames, g);
+        return;
+    }
+    if (ramp_.empty())
+        return;
+    float* y = ramp_.data();
+    const double dt = 1 / sr_;
+    const float slope = (g1 - g0) / float(frames);
+    for (int i = 0; i < frames; ++i) {
+        const double li = double(i) * dt + t - seg.clipStart;
+        float v = (g0 + float(i) * slope) * seg.gain;
+        if (seg.fadeIn > 0 && li < seg.fadeIn)
+            v *= float(std::max(0.0, li / seg.fadeIn));
+        if (seg.fadeOut > 0 && li > seg.clipDur - seg.fadeOut)
+            v *= float(std::max(0.0, (seg.clipDur - li) / seg.fadeOut));
+        y[i] = v;
+    }
+    for (int c = 0; c < channels_; ++c)
+        multiply(chans_[std::size_t(c)], y, frames);
+}
+
+void TapContext::process(std::span<TapBuffer> buffers, int frames, double t)
+{
+    if (frames <= 0 || !isFloat_ || frames > scratchCap_)
+        return;
+    const auto started = MachClock::now();
+
+    if (gate_.tryLock()) {
+        if (pending_)
+            adopt();
+        gate_.unlock();
+    }
+    // `keep` (or the never-freed empty snapshot) holds s for as long as it can be current.
+    const LaneSnapshot& s = *current_;
+    const int channels = channels_;
+    float* const* chans = chans_.data();
+
+    if (interleaved_) {
+        if (buffers.empty() || !buffers[0].data || int(scratch_.size()) != channels
+            || buffers[0].samples < std::size_t(frames) * std::size_t(channels))
+            return;
+        const float* data = buffers[0].data;
+        for (int c = 0; c < channels; ++c) {
+            float* dst = scratch_[std::size_t(c)].data();
+            for (int i = 0; i < frames; ++i)
+                dst[i] = data[std::size_t(i) * std::size_t(channels) + std::size_t(c)];
+            chans_[std::size_t(c)] = dst;
+        }
+    } else {
+        int taken = 0;
+        for (const auto& b : buffers) {
+            if (taken >= channels || !b.data || b.samples < std::size_t(frames))
+                break;
+            chans_[std::size_t(taken++)] = b.data;
+        }
+        if (taken < channels)
+            return;
+    }
+
+    // The segment sounding at the middle of the buffer rules the whole buffer.
+    const LaneSnapshot::Seg* seg = nullptr;
+    if (!s.segs.empty()) {
+        const double tMid = t + 0.5 * double(frames) / sr_;
+        const int count = int(s.segs.size());
+        const auto holds = [&](int i) {
+            return i >= 0 && i < count && tMid >= s.segs[std::size_t(i)].start
+                && tMid < s.segs[std::size_t(i)].end;
+        };
+        if (holds(lastSeg_)) {
+            seg = &s.segs[std::size_t(lastSeg_)];
+        } else if (holds(lastSeg_ + 1)) {
+            seg = &s.segs[std::size_t(++lastSeg_)];
+        } else {
+            int lo = 0, hi = count - 1;
+            while (lo <= hi) {
+                const int mid = (lo + hi) / 2;
+                const auto& m = s.segs[std::size_t(mid)];
+                if (tMid < m.start)
+                    hi = mid - 1;
+                else if (tMid >= m.end)
+                    lo = mid + 1;
+                else {
+                    lastSeg_ = mid;
+                    seg = &m;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (seg) {
+        // Effects run even on a muted clip, so their state stays continuous.
+        for (int i = seg->fxFirst; i < seg->fxFirst + seg->fxCount; ++i) {
+            const auto& [processor, fx] = s.fx[std::size_t(i)];
+            processor->process(chans, channels, frames, fx);
+        }
+        processClipGain(*seg, frames, t);
+        if (seg->panned && channels >= 2) {
+            scale(chans[0], frames, seg->panL);
+            scale(chans[1], frames, seg->panR);
+        }
+    }
+
+    for (const auto& [processor, fx] : s.trackFX)
+        processor->process(chans, channels, frames, fx);
+    if (s.trackPanned && channels >= 2) {
+        scale(chans[0], frames, s.trackPanL);
+        scale(chans[1], frames, s.trackPanR);
+    }
+
+    // Track volume, master, mute and solo glide over one buffer; the first buffer after prepare
+    // starts at its target.
+    const float target = (s.audible ? s.trackVolume : 0.0f) * s.master;
+    const float from = lastGain_ >= 0 ? lastGain_ : target;
+    lastGain_ = target;
+    const bool ramped = from != target && !ramp_.empty();
+    if (ramped) {
+        const float step = (target - from) / float(frames);
+        for (int i = 0; i < frames; ++i)
+            ramp_[std::size_t(i)] = from + float(i) * step;
+    }
+    float peak = 0;
+    bool finite = true;
+    for (int c = 0; c < channels; ++c) {
+        float* x = chans[c];
+        if (ramped)
+            multiply(x, ramp_.data(), frames);
+        else if (target != 1)
+            scale(x, frames, target);
+        float sum = 0;
+        for (int i = 0; i < frames; ++i) {
+            peak = std::max(peak, std::abs(x[i]));
+            sum += x[i];
+        }
+        finite = finite && std::isfinite(sum);
+    }
+
+    // One bad number from any stage silences the buffer until a new snapshot brings fresh
+    // processors.
+    if (!finite || !std::isfinite(peak)) {
+        for (int c = 0; c < channels; ++c)
+            std::fill_n(chans[c], frames, 0.0f);
+        poisoned_.store(true, std::memory_order_release);
+        peak = 0;
+        if (interleaved_)
+            std::fill_n(buffers[0].data, std::size_t(frames) * std::size_t(channels), 0.0f);
+    }
+
+    if (s.audible)
+        MeterStore::shared().report(meterSlot_, peak);
+
+    if (interleaved_) {
+        float* data = buffers[0].data;
+        for (int c = 0; c < channels; ++c) {
+            const float* src = chans[c];
+            for (int i = 0; i < frames; ++i)
+                data[std::size_t(i) * std::size_t(channels) + std::size_t(c)] = src[i];
+        }
+    }
+
+    const auto budget = std::int64_t(double(frames) / sr_ * 1e9);
+    AudioHealth::shared().served(frames, MachClock::nanos(started), budget);
+}
+
+} // namespace tx

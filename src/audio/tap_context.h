@@ -1,0 +1,125 @@
+// The render state of one audio lane behind its processing tap: it turns the project's mix settings
+// for its track into immutable LaneSnapshots (rebuild, on the editing side: main thread, build and
+// export tasks, the tap's prepare) and mixes each buffer with the newest snapshot it can adopt
+// without waiting (process, on the audio render thread or the export thread, one call at a time).
+//
+// Hand-over: a build stores its snapshot as `pending` and in `keep` under the gate; the render side
+// try-locks the gate at the start of each buffer and adopts what is pending. A snapshot leaves
+// `keep` only once a later build sees the render side has moved past it, so its memory and that of
+// processors no longer used is always freed on the editing side. The render side never allocates,
+// frees, waits or does I/O.
+#pragma once
+
+#include "audio/audio_segment.h"
+#include "audio/lane_snapshot.h"
+#include "audio/unfair_lock.h"
+#include "model/project.h"
+#include "platform/media/processing_tap.h"
+
+#include <QHash>
+#include <QUuid>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tx {
+
+class AudioTapRegistry;
+
+// One buffer of the platform's buffer list: a channel of a non-interleaved format, or all channels
+// of an interleaved one (frames × channels samples).
+struct TapBuffer {
+    float* data = nullptr;
+    std::size_t samples = 0;
+};
+
+class TapContext : public std::enable_shared_from_this<TapContext> {
+public:
+    // Builds and adopts the first snapshot. A playback context (not pinned) registers itself with
+    // the registry (the shared one when none is given) so that edits reach it; an export context
+    // keeps a copy of the project and mixes it for its whole life.
+    static std::shared_ptr<TapContext> make(std::vector<AudioSegment> segments, const QUuid& trackID,
+        const Project& project, bool pinned, AudioTapRegistry* registry = nullptr);
+    ~TapContext();
+    TapContext(const TapContext&) = delete;
+    TapContext& operator=(const TapContext&) = delete;
+
+    // Editing side: builds a snapshot from the project and hands it over. A track missing from the
+    // project builds nothing.
+    void rebuild(const Project& project);
+    // The tap's prepare: allocates the buffers for the format and up to maxFrames per call, makes
+    // the processors afresh and rebuilds from the pinned or the live project.
+    void prepare(const AudioFormat& format, int maxFrames);
+    void unprepare();
+    // Start of a buffer in composition seconds: the source's start when it is finite, else where
+    // the previous buffer ended.
+    double clock(std::optional<double> sourceStart, int frames);
+    // Render thread: mixes one buffer in place. t is the buffer's start, composition seconds.
+    void process(std::span<TapBuffer> buffers, int frames, double t);
+
+    bool needsRebuild() const { return poisoned_.load(std::memory_order_acquire); }
+    const QUuid& trackID() const { return trackID_; }
+    bool pinned() const { return pinned_.has_value(); }
+    // Export thread, after a poisoned buffer: rebuilds the pinned project's processors, at most
+    // `maxRepairs` times in the context's life; true when it rebuilt.
+    bool repairPinned();
+    static constexpr int maxRepairs = 20;
+
+    // For inspection (any thread but the render thread).
+    int generation() const;
+    int acked() const;
+    std::size_t keptSnapshots() const;
+    // The newest snapshot built (pending or adopted); none before a build found the track.
+    std::shared_ptr<const LaneSnapshot> latest() const;
+    int meterSlot() const { return meterSlot_; }
+
+private:
+    TapContext(std::vector<AudioSegment> segments, const QUuid& trackID, const Project& project, bool pinned);
+    void adopt(); // gate held, or no render thread running
+    void processClipGain(const LaneSnapshot::Seg& seg, int frames, double t);
+    std::shared_ptr<AudioProcessor> processorFor(
+        const AudioFX& fx, QHash<QUuid, std::shared_ptr<AudioProcessor>>& built);
+
+    const QUuid trackID_;
+    const std::vector<AudioSegment> segments_;
+    const std::optional<Project> pinned_;
+    int meterSlot_ = 0;
+
+    // Format, written by prepare while no buffer is being processed.
+    double sr_ = 44100;
+    int channels_ = 2;
+    bool interleaved_ = false;
+    bool isFloat_ = true;
+    std::vector<std::vector<float>> scratch_;
+    int scratchCap_ = 0;
+    std::vector<float> ramp_;
+    std::vector<float*> chans_;
+    std::atomic<bool> running_ {false}; // between prepare and unprepare
+
+    // Hand-over. pending_, keep_ and acked_ are guarded by gate_; current_ belongs to the render
+    // side (and to prepare and the builds while it is not running).
+    mutable UnfairLock gate_;
+    std::shared_ptr<const LaneSnapshot> pending_;
+    std::vector<std::shared_ptr<const LaneSnapshot>> keep_;
+    int acked_ = -1;
+    std::shared_ptr<const LaneSnapshot> current_;
+
+    // Builds: generation_ and the processor maps are guarded by buildLock_.
+    mutable std::mutex buildLock_;
+    int generation_ = 0;
+    QHash<QUuid, std::shared_ptr<AudioProcessor>> builtClip_;
+    QHash<QUuid, std::shared_ptr<AudioProcessor>> builtTrack_;
+    int repairs_ = 0;
+
+    // Render side.
+    int lastSeg_ = -1;
+    float lastGain_ = -1;
+    double nextT_ = -1;
+    std::atomic<bool> poisoned_ {false};
+};
+
+} // namespace tx
