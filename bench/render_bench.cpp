@@ -2,10 +2,15 @@
 // media are open, and 10 s of real-time playback of a 1080p30 two-track timeline drawn by the real
 // compositor (dropped frames). Run pinned to two cores to match the target machine.
 #include "model/project.h"
+#include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/composition.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
+#include "platform/media/render_context.h"
+#include "render/basic_frame_renderer.h"
 #include "render/builder.h"
+#include "render/tx_compositor.h"
+#include "render/tx_instruction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <thread>
 
 namespace {
 
@@ -101,6 +107,33 @@ void BM_Build200Clips6Tracks(benchmark::State& state)
     state.counters["tracks"] = double(p.tracks.size());
 }
 BENCHMARK(BM_Build200Clips6Tracks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One 1080p frame through the compositor: a full-frame source over the background.
+void BM_ComposeFrame1080p(benchmark::State& state)
+{
+    LiveProject live;
+    Project p;
+    Clip c;
+    c.duration = 10;
+    p.tracks[2].clips = {c};
+    live.set(p);
+    TXCompositor compositor(
+        TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 1, nullptr});
+    compositor.renderContextChanged(std::make_shared<RenderContext>(QSize(1920, 1080)));
+    auto source = std::make_shared<PixelBuffer>(1920, 1080);
+    source->fill(0xFF336699u);
+    auto instruction = std::make_shared<TXInstruction>(TimeRange {MediaTime::zero(), MediaTime(10, 1)},
+        std::vector<std::int32_t> {1}, LiveProject::Routes {{c.id, LiveProject::Route {1, 1, {1920, 1080}}}});
+    for (auto _ : state) {
+        std::atomic<bool> done {false};
+        compositor.startRequest(std::make_shared<AsynchronousVideoCompositionRequest>(MediaTime(1, 1),
+            instruction, std::map<std::int32_t, PixelBufferRef> {{1, source}}, nullptr,
+            [&](MediaTime, AsynchronousVideoCompositionRequest::Result) { done = true; }));
+        while (!done.load())
+            std::this_thread::yield();
+    }
+}
+BENCHMARK(BM_ComposeFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PreviewPlayback1080p30TwoTracksTenSeconds(benchmark::State& state)
 {

@@ -62,6 +62,14 @@ Image BasicFrameRenderer::render(const Project& project, double t, QSize size, c
             const std::optional<AffineTransform> fit = fitting(picture->image.extent(), size);
             if (!fit)
                 continue;
+            // A full-frame opaque picture hides the background: nothing to resample or blend.
+            if (fit->isIdentity()) {
+                const ImageRect e = picture->image.extent();
+                if (picture->opaque && e.x == 0 && e.y == 0 && e.width == frame.width
+                    && e.height == frame.height)
+                    return picture->image;
+                return picture->image.compositedOver(background).cropped(frame);
+            }
             return picture->image.transformed(*fit).compositedOver(background).cropped(frame);
         }
     }

@@ -23,6 +23,7 @@ public:
     struct SourceFrame {
         Image image;
         SizeD natural;
+        bool opaque = false; // every pixel has full alpha
     };
     // Clip identifier to its current source frame; none without a route or a decoded frame.
     using Source = std::function<std::optional<SourceFrame>(const QUuid& clipID)>;

@@ -1,6 +1,7 @@
 #include "render/tx_compositor.h"
 
 #include "model/project.h"
+#include "platform/image/bgra_node.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/render_context.h"
 #include "platform/sys/clock.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -27,6 +29,29 @@ std::optional<int> readNumber(const QString& path)
     bool ok = false;
     const int v = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
     return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+bool opaque(const PixelBuffer& frame)
+{
+    for (int y = 0; y < frame.height(); ++y) {
+        const std::uint8_t* row = frame.row(y);
+        for (int x = 0; x < frame.width(); ++x)
+            if (row[4 * x + 3] != 255)
+                return false;
+    }
+    return true;
+}
+
+// A picture that is exactly one 8-bit frame of the output's size is copied as it is: converting
+// it to working values and back would give the same bytes.
+bool copyWhole(const Image& picture, PixelBuffer& out)
+{
+    const auto* frame = dynamic_cast<const BgraNode*>(picture.node().get());
+    if (!frame || frame->width() != out.width() || frame->height() != out.height())
+        return false;
+    for (int y = 0; y < out.height(); ++y)
+        std::memcpy(out.row(y), frame->pixelAt(0, out.height() - 1 - y), std::size_t(out.width()) * 4);
+    return true;
 }
 
 } // namespace
@@ -198,15 +223,19 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
             return std::nullopt;
         const std::uint8_t* pixels = frame->data();
         const int w = frame->width(), h = frame->height(), bpr = frame->bytesPerRow();
+        const bool full = opaque(*frame);
         Image image = Image::fromBgra(std::shared_ptr<const void>(std::move(frame)), pixels, w, h, bpr);
-        return FrameRenderer::SourceFrame {image.oriented(int(route->orientation)), route->natural};
+        if (route->orientation != 1)
+            image = image.oriented(int(route->orientation));
+        return FrameRenderer::SourceFrame {image, route->natural, full};
     };
 
     const QSize size = out->size();
     const std::shared_ptr<const FrameRenderer> renderer = renderer_ ? renderer_ : FrameRenderer::current();
     const Image picture = renderer->render(*project, t, size, source);
-    imageRenderer_.render(
-        picture, PixelRect {0, 0, size.width(), size.height()}, out->data(), out->bytesPerRow());
+    if (!copyWhole(picture, *out))
+        imageRenderer_.render(
+            picture, PixelRect {0, 0, size.width(), size.height()}, out->data(), out->bytesPerRow());
 
     if (meter_)
         meter_->note(clock_.now() - started);

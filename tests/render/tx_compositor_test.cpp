@@ -248,3 +248,37 @@ TEST(TXCompositorTest, DrawsTheRoutedSourceOverTheBackgroundFromTheLiveOrThePinn
     ASSERT_EQ(results.at(1).outcome, Outcome::composed);
     EXPECT_EQ(pixelAt(*results.at(1).buffer, 3, 1), 0xFF00FF00u);
 }
+
+TEST(TXCompositorTest, AFullFrameSourceIsCopiedWhenOpaqueAndBlendedOverTheBackgroundWhenNot)
+{
+    LiveProject live;
+    Project p;
+    p.settings.background = RGBA {0, 0, 1, 1}; // blue
+    Clip clip;
+    clip.duration = 5;
+    p.tracks[2].clips = {clip};
+    live.set(p);
+    const LiveProject::Routes routes {{clip.id, LiveProject::Route {7, 1, {4, 2}}}};
+    TXCompositor compositor(
+        TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 2, nullptr});
+    compositor.renderContextChanged(std::make_shared<RenderContext>(QSize(4, 2)));
+    const auto instruction = std::make_shared<TXInstruction>(
+        TimeRange {MediaTime::zero(), MediaTime(10, 1)}, std::vector<std::int32_t> {7}, routes);
+
+    auto opaque = std::make_shared<PixelBuffer>(4, 2);
+    opaque->fill(0xFF102030u);
+    opaque->row(1)[4 * 3 + 2] = 0x99; // one distinct pixel: bottom right, red 0x99
+    auto clear = std::make_shared<PixelBuffer>(4, 2);
+    clear->fill(0xFF102030u);
+    std::fill_n(clear->row(0), 4, std::uint8_t(0)); // top left fully transparent
+    Outcomes outcomes;
+    compositor.startRequest(request(1, instruction, {{7, opaque}}, nullptr, outcomes.completion(0)));
+    compositor.startRequest(request(1, instruction, {{7, clear}}, nullptr, outcomes.completion(1)));
+    const auto results = outcomes.waitFor(2);
+    ASSERT_EQ(results.at(0).outcome, Outcome::composed);
+    EXPECT_EQ(pixelAt(*results.at(0).buffer, 3, 1), 0xFF990000u | 0x2030u);
+    EXPECT_EQ(pixelAt(*results.at(0).buffer, 0, 0), 0xFF102030u);
+    ASSERT_EQ(results.at(1).outcome, Outcome::composed);
+    EXPECT_EQ(pixelAt(*results.at(1).buffer, 0, 0), 0xFF0000FFu) << "the background shows through";
+    EXPECT_EQ(pixelAt(*results.at(1).buffer, 1, 0), 0xFF102030u);
+}
