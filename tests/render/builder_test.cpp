@@ -4,7 +4,10 @@
 #include "platform/image/affine_transform.h"
 #include "platform/media/asset.h"
 #include "platform/media/composition.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
 #include "render/black_clip.h"
+#include "render/preview_builder.h"
 #include "render/tx_instruction.h"
 #include "support/test_support.h"
 
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tx;
 
@@ -209,6 +213,53 @@ TEST_F(BuilderTest, TheBlackMovieIsReusedAndWrittenAgainAfterDeletionOrTruncatio
     ASSERT_TRUE(fresh.has_value()) << error.toStdString();
     EXPECT_GT(QFileInfo(path).size(), 100);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(BuilderTest, OnlyPreviewBuildsStoreRoutesAndNoBuildWritesTheLiveProject)
+{
+    ManualClock clock;
+    ManualScheduler scheduler(clock);
+    LiveProject live;
+    PreviewBuilder::Options options;
+    options.live = &live;
+    options.scheduler = &scheduler;
+    options.build.cachesFolder = caches->path();
+    PreviewBuilder builder(options);
+    const auto run = [&](const Project& p, bool exporting) {
+        std::optional<CompositionBuilder::Result> result;
+        builder.build(p, exporting, [&](CompositionBuilder::Result r) { result = std::move(r); });
+        while (!result) {
+            scheduler.runPending();
+            std::this_thread::yield();
+        }
+        return *result;
+    };
+    const std::uint64_t generation = live.generation();
+
+    const Project exported = project({clip(0, 1)});
+    const auto exportResult = run(exported, true);
+    ASSERT_TRUE(exportResult.movie.has_value()) << exportResult.error.toStdString();
+    EXPECT_TRUE(live.routes()->isEmpty());
+    EXPECT_EQ(live.generation(), generation);
+
+    const Project previewed = project({clip(0, 1), clip(1, 1)});
+    const auto previewResult = run(previewed, false);
+    ASSERT_TRUE(previewResult.movie.has_value()) << previewResult.error.toStdString();
+    EXPECT_EQ(live.routes()->size(), 2);
+    EXPECT_EQ(live.generation(), generation);
+    EXPECT_DOUBLE_EQ(previewResult.movie->duration, 2.0);
+
+    // A build that fails reports the media layer's message and changes nothing.
+    Project broken = previewed;
+    QFile garbage(caches->path() + "/broken.mp4");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a movie");
+    garbage.close();
+    broken.media[0].url = QUrl::fromLocalFile(garbage.fileName());
+    const auto failed = run(broken, false);
+    EXPECT_FALSE(failed.movie.has_value());
+    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_EQ(live.routes()->size(), 2);
 }
 
 struct PieceCase {
