@@ -2,12 +2,11 @@
 
 #include "editor/live_project.h"
 #include "model/project.h"
+#include "model/serial_queue.h"
 #include "platform/media/composition.h"
 #include "platform/media/player_item.h"
 #include "platform/sys/scheduler.h"
 #include "render/media_preview_item.h"
-
-#include <QThreadPool>
 
 namespace tx {
 
@@ -15,9 +14,6 @@ struct PreviewBuilder::Shared {
     LiveProject* live;
     Scheduler* scheduler;
     Builder::Options options;
-    // Builds run one at a time, in order: a later build waits for the earlier one instead of
-    // racing it for the decoders and the disk.
-    QThreadPool pool;
     std::atomic<bool> closing {false};
 };
 
@@ -28,24 +24,29 @@ PreviewBuilder::PreviewBuilder()
 
 PreviewBuilder::PreviewBuilder(Options options)
     : shared_(std::make_shared<Shared>())
+    , queue_(std::make_unique<SerialQueue>("tx.build"))
 {
     shared_->live = options.live ? options.live : &LiveProject::shared();
     shared_->scheduler = options.scheduler ? options.scheduler : &Scheduler::main();
     shared_->options = std::move(options.build);
-    shared_->pool.setMaxThreadCount(1);
 }
 
 PreviewBuilder::~PreviewBuilder()
 {
+    // Builds still queued are dropped; the one running finishes before the queue stops. The queue
+    // is owned here, never by a job, so its thread is always joined from outside.
     shared_->closing = true;
-    shared_->pool.clear();
-    shared_->pool.waitForDone();
+    queue_.reset();
 }
 
 void PreviewBuilder::build(const Project& project, bool exporting, Completion done)
 {
     auto shared = shared_;
-    shared->pool.start([shared, project, exporting, done = std::move(done)]() mutable {
+    queue_->async([shared, project, exporting, done = std::move(done)]() mutable {
+        if (shared->closing) {
+            done(Result {std::nullopt, QStringLiteral("Cancelled")});
+            return;
+        }
         QString error;
         std::optional<BuiltComposition> built = Builder::build(project, exporting, shared->options, &error);
         // The player item and the live routes belong to the main thread.

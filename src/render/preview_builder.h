@@ -13,6 +13,7 @@ namespace tx {
 
 class LiveProject;
 class Scheduler;
+class SerialQueue;
 
 class PreviewBuilder : public CompositionBuilder {
 public:
@@ -31,6 +32,9 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
+    // Builds run one at a time, in order: a later build waits for the earlier one instead of
+    // racing it for the decoders and the disk.
+    std::unique_ptr<SerialQueue> queue_;
 };
 
 } // namespace tx
