@@ -111,15 +111,17 @@ void ClipLayer::forgetClipsOutside(const Project& project)
         it = present.contains(it.key()) ? std::next(it) : lastFrame_.erase(it);
 }
 
-std::optional<Image> ClipLayer::picture(
-    const Clip& clip, double local, const Project& project, QSize size, const FrameRenderer::Source& source)
+std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Project& project, QSize size,
+    const FrameRenderer::Source& source, bool& opaque)
 {
+    opaque = false;
     const ImageRect frame = frameOf(size);
     switch (clip.kind) {
     case Clip::ClipKind::title:
         return titles_.titleImage(clip.title.value_or(TitleSettings()), size);
     case Clip::ClipKind::color: {
         const RGBA c = clip.solid.value_or(RGBA {0, 0, 0, 1});
+        opaque = c.a >= 1;
         return Image::color(ImageColor {c.r, c.g, c.b, std::clamp(c.a, 0.0, 1.0)}).cropped(frame);
     }
     case Clip::ClipKind::media:
@@ -142,6 +144,8 @@ std::optional<Image> ClipLayer::picture(
     forgetClipsOutside(project);
     if (frameNow && !frameNow->image.isNull()) {
         const Image fitted = fit(frameNow->image, size);
+        opaque = frameNow->opaque && fitted.sameRecipe(frameNow->image)
+            && fitted.extent() == ImageRect {0, 0, double(size.width()), double(size.height())};
         lastFrame_.insert(clip.id, fitted);
         return fitted;
     }
@@ -183,15 +187,19 @@ Image ClipLayer::effects(
     return current;
 }
 
-std::optional<Image> ClipLayer::processed(
-    const Clip& clip, double t, const Project& project, QSize size, const FrameRenderer::Source& source)
+std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Project& project, QSize size,
+    const FrameRenderer::Source& source, bool* opaqueFullFrame)
 {
     const double local = t - clip.start;
     const double W = size.width(), H = size.height();
-    std::optional<Image> fetched = picture(clip, local, project, size, source);
+    bool opaque = false;
+    std::optional<Image> fetched = picture(clip, local, project, size, source, opaque);
+    if (opaqueFullFrame)
+        *opaqueFullFrame = false;
     if (!fetched)
         return std::nullopt;
     Image layer = *fetched;
+    const Image untouched = layer;
 
     if (clip.key.enabled && hooks_.key)
         if (const std::optional<Image> keyed = hooks_.key(layer, clip.key); keyed && !keyed->isNull())
@@ -219,7 +227,10 @@ std::optional<Image> ClipLayer::processed(
     if (o < 0.999)
         layer = layer.applyingFilter(
             "CIColorMatrix", {{"inputAVector", ImageVector {0, 0, 0, std::max(o, 0.0)}}});
-    return layer.cropped(frameOf(size));
+    layer = layer.cropped(frameOf(size));
+    if (opaqueFullFrame)
+        *opaqueFullFrame = opaque && layer.sameRecipe(untouched);
+    return layer;
 }
 
 std::size_t ClipLayer::lastFrameCount() const

@@ -49,8 +49,10 @@ public:
 
     // The clip's layer at composition time t, cropped to the frame; none when the clip has no
     // picture (missing media, an undecodable still, a video clip without a frame so far).
-    std::optional<Image> processed(
-        const Clip& clip, double t, const Project& project, QSize size, const FrameRenderer::Source& source);
+    // *opaqueFullFrame (when given) tells whether the layer certainly covers the frame with full
+    // alpha, so that in normal mode it replaces what lies below without blending.
+    std::optional<Image> processed(const Clip& clip, double t, const Project& project, QSize size,
+        const FrameRenderer::Source& source, bool* opaqueFullFrame = nullptr);
 
     // Aspect fit, centred, transparent bars; an image without area is returned as it is.
     static Image fit(const Image& image, QSize size);
@@ -67,7 +69,7 @@ public:
 
 private:
     std::optional<Image> picture(const Clip& clip, double local, const Project& project, QSize size,
-        const FrameRenderer::Source& source);
+        const FrameRenderer::Source& source, bool& opaque);
     Image effects(const Clip& clip, Image picture, double local, const Project& project, QSize size) const;
     // Keeps last frames only of clips in the project being drawn; runs once per new project value.
     void forgetClipsOutside(const Project& project);
