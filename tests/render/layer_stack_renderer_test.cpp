@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace tx;
 
@@ -167,4 +169,43 @@ TEST(LayerStackRendererTest, AFirstClipTransitionsFromClearAndAnUnknownEngineIsA
     engine.progress = -1;
     EXPECT_EQ(centre(renderer.render(p, 1.5, kFrame, {})), 0xFF0000FFu);
     EXPECT_EQ(engine.progress, -1);
+}
+
+TEST(LayerStackRendererTest, SeveralRenderThreadsShareTheCachesWhileProjectsChange)
+{
+    // Two project values taking turns: a title, a colour and a video clip, then the video clip
+    // alone, so that every cache is read, written and cleaned up from several threads at once.
+    Project a = emptyProject();
+    Clip title = colourClip(0, 4, RGBA {});
+    title.kind = Clip::ClipKind::title;
+    title.title = TitleSettings();
+    title.title->size = 4; // drawn in the middle rows, away from the corner checked below
+    title.title->shadow = 0;
+    MediaItem item;
+    a.media = {item};
+    Clip video = colourClip(0, 4, RGBA {});
+    video.kind = Clip::ClipKind::media;
+    video.mediaID = item.id;
+    a.tracks[0].clips = {title};
+    a.tracks[1].clips = {video};
+    a.tracks[2].clips = {colourClip(0, 4, RGBA {1, 0, 0, 1})};
+    Project b = a;
+    b.tracks[0].clips.clear();
+    const Image picture = Image::color(ImageColor {0, 1, 0, 1}).cropped({0, 0, 16, 8});
+    const FrameRenderer::Source source = [&](const QUuid&) -> std::optional<FrameRenderer::SourceFrame> {
+        return FrameRenderer::SourceFrame {picture, {16, 8}, true};
+    };
+    const LayerStackRenderer renderer;
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n)
+        threads.emplace_back([&, n] {
+            for (int i = 0; i < 20; ++i) {
+                const Project& p = (i + n) % 2 ? a : b;
+                const Image frame = renderer.render(p, 1, kFrame, source);
+                EXPECT_EQ(ImageRenderer().renderToQImage(frame, {0, 0, 16, 8}).pixel(0, 0), 0xFF00FF00u);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(renderer.clipLayer().lastFrameCount(), 1u);
 }
