@@ -34,6 +34,7 @@ public:
         std::int32_t trackID = 0; // composition video track carrying the clip's media
         std::uint32_t orientation = 1; // EXIF orientation that turns the decoded frame upright
         SizeD natural; // the source track's natural size, pixels
+        double pixelAspect = 1; // sample aspect ratio of the stored frame: a pixel's width over its height
         friend bool operator==(const Route&, const Route&) = default;
     };
     using Routes = QHash<QUuid, Route>;

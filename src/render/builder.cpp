@@ -301,7 +301,10 @@ std::optional<BuiltComposition> Builder::build(
                         out.routes.insert(clip.id,
                             LiveProject::Route {videoLanes[lane]->trackID(),
                                 orientation(t.preferredTransform),
-                                SizeD {t.naturalSize.width(), t.naturalSize.height()}});
+                                SizeD {t.naturalSize.width(), t.naturalSize.height()},
+                                t.sampleAspectNum > 0 && t.sampleAspectDen > 0
+                                    ? double(t.sampleAspectNum) / t.sampleAspectDen
+                                    : 1.0});
                     }
                 }
             }

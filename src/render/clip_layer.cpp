@@ -25,16 +25,17 @@ ClipLayer::ClipLayer(EffectHooks hooks)
 {
 }
 
-Image ClipLayer::fit(const Image& image, QSize size)
+Image ClipLayer::fit(const Image& image, QSize size, double pixelAspect)
 {
     const ImageRect e = image.extent();
     if (!(e.width > 0) || !(e.height > 0) || e.isInfinite())
         return image;
+    const double pa = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1;
     const double W = size.width(), H = size.height();
-    const double k = std::min(W / e.width, H / e.height);
-    const double w = e.width * k, h = e.height * k;
+    const double k = std::min(W / (e.width * pa), H / e.height);
+    const double w = e.width * pa * k, h = e.height * k;
     const AffineTransform t
-        = AffineTransform::translation(-e.x, -e.y).scaledBy(k, k).translatedBy((W - w) / 2, (H - h) / 2);
+        = AffineTransform::translation(-e.x, -e.y).scaledBy(k * pa, k).translatedBy((W - w) / 2, (H - h) / 2);
     if (t.isIdentity())
         return image;
     // Sampled from the clamped picture and cut to the fitted rectangle, so the edges stay hard
@@ -143,7 +144,7 @@ std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Pr
     const std::lock_guard guard(lastLock_);
     forgetClipsOutside(project);
     if (frameNow && !frameNow->image.isNull()) {
-        const Image fitted = fit(frameNow->image, size);
+        const Image fitted = fit(frameNow->image, size, frameNow->pixelAspect);
         opaque = frameNow->opaque && fitted.sameRecipe(frameNow->image)
             && fitted.extent() == ImageRect {0, 0, double(size.width()), double(size.height())};
         lastFrame_.insert(clip.id, fitted);

@@ -54,8 +54,9 @@ public:
     std::optional<Image> processed(const Clip& clip, double t, const Project& project, QSize size,
         const FrameRenderer::Source& source, bool* opaqueFullFrame = nullptr);
 
-    // Aspect fit, centred, transparent bars; an image without area is returned as it is.
-    static Image fit(const Image& image, QSize size);
+    // Aspect fit, centred, transparent bars, after widening by the pixel aspect (anamorphic
+    // sources); an image without area is returned as it is.
+    static Image fit(const Image& image, QSize size, double pixelAspect = 1);
     // The plain rectangle or ellipse mask, or the mask extras when they are wanted.
     static Image applyMask(const Image& image, const MaskSettings& mask, double t, QSize size);
     // Source seconds the clip's effects are told: 0 for a still, else speed × local + in-point.

@@ -24,6 +24,9 @@ public:
         Image image;
         SizeD natural;
         bool opaque = false; // every pixel has full alpha
+        // How much wider than tall one pixel of the upright picture shows (anamorphic sources,
+        // e.g. 4/3 for 1440x1080 HDV at 16:9); 1 for square pixels.
+        double pixelAspect = 1;
     };
     // Clip identifier to its current source frame; none without a route or a decoded frame.
     using Source = std::function<std::optional<SourceFrame>(const QUuid& clipID)>;

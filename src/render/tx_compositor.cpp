@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -227,7 +228,11 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
         Image image = Image::fromBgra(std::shared_ptr<const void>(std::move(frame)), pixels, w, h, bpr);
         if (route->orientation != 1)
             image = image.oriented(int(route->orientation));
-        return FrameRenderer::SourceFrame {image, route->natural, full};
+        // The sample aspect ratio is along the stored rows; a quarter turn puts it on the columns.
+        const double aspect
+            = route->pixelAspect > 0 && std::isfinite(route->pixelAspect) ? route->pixelAspect : 1;
+        const bool turned = route->orientation >= 5 && route->orientation <= 8;
+        return FrameRenderer::SourceFrame {image, route->natural, full, turned ? 1 / aspect : aspect};
     };
 
     const QSize size = out->size();

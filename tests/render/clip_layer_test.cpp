@@ -237,3 +237,14 @@ TEST(ClipLayerTest, MirrorThenTransformAboutTheFrameCentre)
     EXPECT_EQ(qAlpha(frame.pixel(4, 9)), 0);
     EXPECT_EQ(frame.pixel(10, 9), 0xFF0000FFu);
 }
+
+TEST(ClipLayerTest, AnAnamorphicSourceIsWidenedByItsPixelAspectBeforeTheFit)
+{
+    // 12x9 stored pixels that are 4/3 wide show 16:9 and fill a 32x18 frame.
+    const Image stored = solid(1, 0, 0, 12, 9);
+    const QImage square = draw(ClipLayer::fit(stored, kFrame));
+    EXPECT_EQ(qAlpha(square.pixel(1, 9)), 0); // 4:3 pillarboxed
+    const QImage wide = draw(ClipLayer::fit(stored, kFrame, 4.0 / 3));
+    EXPECT_EQ(wide.pixel(0, 9), 0xFFFF0000u);
+    EXPECT_EQ(wide.pixel(31, 0), 0xFFFF0000u);
+}
