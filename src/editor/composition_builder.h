@@ -29,7 +29,8 @@ public:
     virtual ~CompositionBuilder() = default;
 
     // Builds from a copy of the project in the background. The completion is called exactly once,
-    // from any thread. A build also hands the project it built to LiveProject.
+    // from any thread. A build never writes LiveProject: the editor model, on the main thread, is
+    // its one writer.
     virtual void build(const Project& project, bool exporting, Completion done) = 0;
 };
 

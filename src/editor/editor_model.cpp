@@ -207,10 +207,8 @@ void EditorModel::runBuild(const std::shared_ptr<RebuildJob>& job)
 
 void EditorModel::finishBuild(const std::shared_ptr<RebuildJob>& job, CompositionBuilder::Result result)
 {
-    // The builder stored the snapshot it built in the live project; an edit made since (during the
-    // debounce or the build) must not be reverted in the preview, so the current value goes back.
-    live_->set(project_);
-
+    // The live project already holds the current value: this thread is its only writer, and a build
+    // never stores the snapshot it built (an edit made since must not be reverted in the preview).
     if (!result.movie) {
         // A superseded build has nothing to say: its successor reports for itself.
         if (!job->cancelled)

@@ -120,8 +120,6 @@ public:
     {
         builds.push_back(project);
         exportFlags.push_back(exporting);
-        // Like the real builder: the project it built goes to the live copy.
-        live_.set(project);
         if (hold) {
             held.push_back(std::move(done));
             return;

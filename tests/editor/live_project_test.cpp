@@ -3,6 +3,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 using namespace tx;
 
@@ -17,12 +18,31 @@ Project numbered(int n)
     return p;
 }
 
+// Counts where the projects it hands out are freed: on the writer's thread or elsewhere.
+struct FreeLedger {
+    std::thread::id writer = std::this_thread::get_id();
+    std::atomic<int> freedByWriter {0};
+    std::atomic<int> freedElsewhere {0};
+
+    LiveProject::Snapshot make(int n)
+    {
+        return LiveProject::Snapshot(new Project(numbered(n)), [this](const Project* p) {
+            if (std::this_thread::get_id() == writer)
+                ++freedByWriter;
+            else
+                ++freedElsewhere;
+            delete p;
+        });
+    }
+};
+
 } // namespace
 
-TEST(LiveProject, SetReplacesTheCopyRaisesTheGenerationAndPublishesOutsideTheLock)
+TEST(LiveProject, SetReplacesTheValueRaisesTheGenerationAndPublishesOutsideTheLock)
 {
     LiveProject live;
     EXPECT_EQ(live.project().name, QStringLiteral("Untitled")); // the default project before any set
+    EXPECT_TRUE(live.routes()->isEmpty());
     const auto gen = live.generation();
     int published = 0;
     live.setPublisher([&](const Project& p) {
@@ -34,41 +54,95 @@ TEST(LiveProject, SetReplacesTheCopyRaisesTheGenerationAndPublishesOutsideTheLoc
     EXPECT_EQ(live.generation(), gen + 1);
     EXPECT_EQ(published, 1);
     EXPECT_EQ(live.project().name, QStringLiteral("5"));
-    ASSERT_TRUE(live.tryProject().has_value());
+    ASSERT_NE(live.tryCurrent(), nullptr);
+    EXPECT_EQ(live.tryCurrent()->name, QStringLiteral("5"));
+
+    // Routes are replaced whole, independently of the project, and publish nothing.
+    live.setRoutes({{QUuid::createUuid(), LiveProject::Route {3, 6, {1920, 1080}}}});
+    live.setRoutes({{QUuid::createUuid(), LiveProject::Route {4, 1, {640, 360}}}});
+    ASSERT_EQ(live.routes()->size(), 1);
+    EXPECT_EQ(live.routes()->begin()->trackID, 4);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(live.generation(), gen + 1);
 }
 
-TEST(LiveProject, ReadersOnOtherThreadsSeeWholeValuesOnly)
+TEST(LiveProject, AReaderKeepsItsSnapshotAndTheWriterFreesItAfterTheReaderLetsGo)
 {
+    FreeLedger ledger;
     LiveProject live;
-    live.set(numbered(1));
-    std::atomic<bool> stop {false};
+    live.set(ledger.make(1));
+    LiveProject::Snapshot held = live.tryCurrent();
+    live.set(ledger.make(2));
+
+    // The frame being drawn keeps its value whatever is set meanwhile.
+    EXPECT_EQ(held->name, QStringLiteral("1"));
+    EXPECT_EQ(live.current()->name, QStringLiteral("2"));
+    EXPECT_EQ(live.collect(), 1u);
+    EXPECT_EQ(ledger.freedByWriter.load(), 0);
+
+    held.reset(); // the reader lets go: not the last reference, nothing is freed here
+    EXPECT_EQ(ledger.freedByWriter.load(), 0);
+    EXPECT_EQ(live.collect(), 0u);
+    EXPECT_EQ(ledger.freedByWriter.load(), 1);
+
+    // An unheld value is freed by the set that replaces it.
+    live.set(ledger.make(3));
+    EXPECT_EQ(ledger.freedByWriter.load(), 2);
+    EXPECT_EQ(ledger.freedElsewhere.load(), 0);
+}
+
+TEST(LiveProject, RealTimeReadersSeeWholeValuesAndNeverFreeOne)
+{
+    FreeLedger ledger;
     std::atomic<int> torn {0};
     std::atomic<int> reads {0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 3; ++r)
-        readers.emplace_back([&] {
-            while (!stop.load()) {
-                const Project p = live.project();
-                if (p.name != QString::number(p.settings.fps))
-                    ++torn;
-                ++reads;
-            }
-        });
-    std::thread writerA([&] {
-        for (int i = 0; i < 2000; ++i)
-            live.set(numbered(2 + (i % 50)));
-    });
-    std::thread writerB([&] {
-        for (int i = 0; i < 2000; ++i)
-            live.set(numbered(100 + (i % 50)));
-    });
-    writerA.join();
-    writerB.join();
-    live.set(numbered(999));
-    stop = true;
-    for (auto& t : readers)
-        t.join();
+    {
+        LiveProject live;
+        live.set(ledger.make(1));
+        std::atomic<bool> stop {false};
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 3; ++r)
+            readers.emplace_back([&, r] {
+                // Like a render lane: keep the last snapshot, take a newer one when the lock is
+                // free, hold it for the frame, and sometimes read the routes as well.
+                LiveProject::Snapshot frame = live.current();
+                while (!stop.load()) {
+                    if (auto next = live.tryCurrent())
+                        frame = std::move(next);
+                    if (frame->name != QString::number(frame->settings.fps))
+                        ++torn;
+                    if (r == 0)
+                        (void)live.tryRoutes();
+                    ++reads;
+                }
+            });
+        for (int i = 0; i < 1000; ++i) {
+            live.set(ledger.make(2 + (i % 50)));
+            if (i % 100 == 0)
+                live.setRoutes({{QUuid::createUuid(), LiveProject::Route {i, 1, {}}}});
+        }
+        while (reads.load() < 100)
+            std::this_thread::yield();
+        stop = true;
+        for (auto& t : readers)
+            t.join();
+        live.collect();
+        EXPECT_EQ(live.project().settings.fps, 2 + 999 % 50);
+    }
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_GT(reads.load(), 0);
-    EXPECT_EQ(live.project().settings.fps, 999);
+    EXPECT_EQ(ledger.freedElsewhere.load(), 0);
+    EXPECT_EQ(ledger.freedByWriter.load(), 1001);
+}
+
+TEST(LiveProjectDeathTest, ASecondWriterThreadIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            LiveProject live;
+            live.set(numbered(1));
+            std::thread other([&] { live.set(numbered(2)); });
+            other.join();
+        },
+        "second thread");
 }

@@ -1,0 +1,355 @@
+#include "render/builder.h"
+
+#include "editor/timing_signature.h"
+#include "model/app_folders.h"
+#include "model/project.h"
+#include "platform/image/affine_transform.h"
+#include "platform/media/asset.h"
+#include "platform/media/composition.h"
+#include "platform/media/composition_track.h"
+#include "render/black_clip.h"
+#include "render/tx_compositor.h"
+#include "render/tx_instruction.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+constexpr std::int32_t kScale = 600; // composition times
+constexpr std::int32_t kFineScale = 60000; // pieces of clips with speed changes
+
+MediaTime at(double seconds, std::int32_t scale)
+{
+    return MediaTime::fromSeconds(seconds, scale);
+}
+
+// A media file the build may open: a local regular file.
+std::optional<QString> localFile(const MediaItem& item)
+{
+    if (!item.url.isLocalFile())
+        return std::nullopt;
+    const QString path = item.url.toLocalFile();
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+// Per-lane bookkeeping of one project track's sound.
+struct AudioLanes {
+    CompositionTrack* track[2] = {nullptr, nullptr};
+    int made = 0;
+    int keep[2] = {0, 0};
+    int vari[2] = {0, 0};
+    bool sound[2] = {false, false};
+};
+
+} // namespace
+
+bool Builder::Piece::scaled() const
+{
+    return std::abs(src - dur) > 1e-9;
+}
+
+QString Builder::timingSignature(const Project& project)
+{
+    return tx::timingSignature(project);
+}
+
+std::mutex& Builder::cacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<Asset> Builder::asset(const QString& path)
+{
+    static QHash<QString, std::shared_ptr<Asset>> assets; // guarded by cacheLock(); never shrinks
+    std::lock_guard guard(cacheLock());
+    auto& slot = assets[path];
+    if (!slot)
+        slot = Asset::make(path);
+    return slot;
+}
+
+std::vector<Builder::Piece> Builder::pieces(const Clip& clip, double extra)
+{
+    const double d = clip.duration;
+    if (!clip.hasSpeedChange())
+        return {Piece {clip.inPoint, d + extra, d + extra}};
+
+    std::vector<Piece> out;
+    if (clip.hasRamp()) {
+        int n = int(std::ceil(d / 0.04));
+        n = std::min(n, 600);
+        if (n < 2)
+            n = 1;
+        std::vector<double> cuts;
+        cuts.reserve(std::size_t(n) + 8);
+        for (int i = 0; i <= n; ++i)
+            cuts.push_back(double(i) * d / double(n));
+        for (const Clip::RateKnot& k : clip.rateKnots())
+            if (k.t > 0 && k.t < d)
+                cuts.push_back(k.t);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            const double a = cuts[i], b = cuts[i + 1];
+            if (b - a <= 1e-6)
+                continue;
+            const double s0 = clip.sourceTime(a), s1 = clip.sourceTime(b);
+            out.push_back(Piece {clip.inPoint + s0, s1 - s0, b - a});
+        }
+    } else {
+        out.push_back(Piece {clip.inPoint, clip.sourceLength(), d});
+    }
+    if (extra > 0) {
+        const double r = clip.rate(d, true);
+        out.push_back(Piece {clip.sourceEnd(), r * extra, extra});
+    }
+    return out;
+}
+
+void Builder::insert(
+    const std::vector<Piece>& pieces, const AssetTrack& source, CompositionTrack& target, double start)
+{
+    if (pieces.empty())
+        return;
+    const std::int32_t scale = pieces.size() == 1 && !pieces.front().scaled() ? kScale : kFineScale;
+    MediaTime cursor = at(start, scale);
+    for (const Piece& p : pieces) {
+        const MediaTime a = at(p.srcStart, scale), b = at(p.src, scale), dur = at(p.dur, scale);
+        if (b.value <= 0) {
+            cursor = cursor + dur;
+            continue;
+        }
+        if (!target.insertTimeRange(TimeRange {a, b}, source, cursor)) {
+            cursor = cursor + dur;
+            continue;
+        }
+        if (p.scaled()) {
+            target.scaleTimeRange(TimeRange {cursor, b}, dur);
+            cursor = cursor + dur;
+        } else {
+            cursor = cursor + b;
+        }
+    }
+}
+
+double Builder::tailExtension(const std::vector<Clip>& sorted, std::size_t i, double mediaDuration)
+{
+    const Clip& c = sorted[i];
+    double extra = 0;
+    if (i + 1 < sorted.size()) {
+        const Clip& next = sorted[i + 1];
+        if (next.transitionIn && std::abs(next.start - c.end()) < 0.05) {
+            const double r = c.rate(c.duration, true);
+            const double wanted = next.transitionIn->duration * r;
+            const double available = mediaDuration - c.sourceEnd();
+            extra = std::max(std::min(available, wanted), 0.0) / r;
+        }
+    }
+    if (i + 2 < sorted.size())
+        extra = std::max(std::min(sorted[i + 2].start - c.end() - 1.0 / 600.0, extra), 0.0);
+    return extra;
+}
+
+std::uint32_t Builder::orientation(const AffineTransform& t)
+{
+    if (t.a == 0 && t.b == 1 && t.c == -1 && t.d == 0)
+        return 6; // right
+    if (t.a == 0 && t.b == -1 && t.c == 1 && t.d == 0)
+        return 8; // left
+    if (t.a == -1 && t.b == 0 && t.c == 0 && t.d == -1)
+        return 3; // down
+    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == -1)
+        return 4; // down, mirrored
+    return 1;
+}
+
+std::int64_t Builder::fps(const Project& project)
+{
+    const std::int64_t f = project.settings.fps;
+    return f >= 2 ? std::min(f, maxFps) : 1;
+}
+
+QSize Builder::renderSize(const Project& project)
+{
+    const auto side = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, 1, maxRenderSide)); };
+    return {side(project.settings.width), side(project.settings.height)};
+}
+
+bool Builder::hasFiniteTiming(const Clip& clip)
+{
+    if (!std::isfinite(clip.start) || !std::isfinite(clip.duration) || !std::isfinite(clip.inPoint)
+        || !std::isfinite(clip.speed))
+        return false;
+    if (clip.transitionIn && !std::isfinite(clip.transitionIn->duration))
+        return false;
+    if (clip.speedCurve)
+        for (const SpeedPoint& p : *clip.speedCurve)
+            if (!std::isfinite(p.x) || !std::isfinite(p.s))
+                return false;
+    return true;
+}
+
+double Builder::length(const Project& project)
+{
+    double end = 0;
+    for (const Track& track : project.tracks)
+        for (const Clip& clip : track.clips)
+            if (hasFiniteTiming(clip))
+                end = std::max(end, clip.end());
+    const double frame = 1.0 / double(fps(project));
+    return end > frame ? end : frame;
+}
+
+std::optional<BuiltComposition> Builder::build(
+    const Project& project, bool exporting, const Options& options, QString* error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    const auto fail = [&](const QString& message) -> std::optional<BuiltComposition> {
+        *error = message;
+        return std::nullopt;
+    };
+
+    BuiltComposition out;
+    out.composition = std::make_shared<Composition>();
+    Composition& composition = *out.composition;
+    const std::int64_t rate = fps(project);
+    const QSize size = renderSize(project);
+    out.duration = length(project);
+    const MediaTime total = at(out.duration, kScale);
+
+    // The black base, so the compositor is asked for every frame, also where no clip lies.
+    const QString caches = options.cachesFolder.isEmpty() ? AppFolders::caches() : options.cachesFolder;
+    const std::optional<BlackClip::Movie> black = BlackClip::movie(size, caches, error);
+    if (!black)
+        return std::nullopt;
+    const auto blackTracks = black->asset->tracks(MediaType::video);
+    if (!blackTracks.empty()) {
+        if (CompositionTrack* base = composition.addMutableTrack(MediaType::video)) {
+            const TimeRange first {MediaTime::zero(), MediaTime(kScale, kScale)};
+            MediaError e;
+            if (!base->insertTimeRange(first, blackTracks.front(), MediaTime::zero(), &e))
+                return fail(e.message);
+            base->scaleTimeRange(first, total);
+            out.baseTrackID = base->trackID();
+            out.videoTrackIDs.push_back(base->trackID());
+        }
+    }
+
+    for (const Track& track : project.tracks) {
+        if (options.cancelled && options.cancelled->load())
+            return fail(QStringLiteral("Cancelled"));
+
+        std::vector<Clip> sorted;
+        sorted.reserve(std::size_t(track.clips.size()));
+        for (const Clip& clip : track.clips)
+            if (hasFiniteTiming(clip))
+                sorted.push_back(clip);
+        std::stable_sort(
+            sorted.begin(), sorted.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+
+        CompositionTrack* videoLanes[2] = {nullptr, nullptr};
+        int videoMade = 0;
+        AudioLanes audio;
+
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            const Clip& clip = sorted[i];
+            if (clip.kind != Clip::ClipKind::media)
+                continue;
+            const std::optional<MediaItem> media = project.mediaItem(clip.mediaID);
+            if (!media || media->isImage)
+                continue;
+            const std::optional<QString> path = localFile(*media);
+            if (!path)
+                continue;
+            const std::shared_ptr<Asset> source = asset(*path);
+            MediaError loadError;
+            if (!source->load(&loadError))
+                return fail(loadError.message);
+
+            const int lane = int(i % 2);
+            const double extra = tailExtension(sorted, i, media->duration);
+            const std::vector<Piece> placed = pieces(clip, extra);
+            if (clip.hasSpeedChange())
+                ++(clip.keepPitch.value_or(true) ? audio.keep : audio.vari)[lane];
+
+            if (track.kind == TrackKind::video && media->hasVideo) {
+                const auto tracks = source->tracks(MediaType::video);
+                if (!tracks.empty()) {
+                    bool haveLane = true;
+                    while (haveLane && videoMade <= lane) {
+                        CompositionTrack* made = composition.addMutableTrack(MediaType::video);
+                        if (!made)
+                            haveLane = false;
+                        else {
+                            videoLanes[videoMade++] = made;
+                            out.videoTrackIDs.push_back(made->trackID());
+                        }
+                    }
+                    if (haveLane) {
+                        insert(placed, tracks.front(), *videoLanes[lane], clip.start);
+                        const AssetTrack& t = tracks.front();
+                        out.routes.insert(clip.id,
+                            LiveProject::Route {videoLanes[lane]->trackID(),
+                                orientation(t.preferredTransform),
+                                SizeD {t.naturalSize.width(), t.naturalSize.height()},
+                                t.sampleAspectNum > 0 && t.sampleAspectDen > 0
+                                    ? double(t.sampleAspectNum) / t.sampleAspectDen
+                                    : 1.0});
+                    }
+                }
+            }
+
+            if (media->hasAudio) {
+                const auto tracks = source->tracks(MediaType::audio);
+                if (tracks.empty())
+                    continue;
+                bool haveLane = true;
+                while (haveLane && audio.made <= lane) {
+                    CompositionTrack* made = composition.addMutableTrack(MediaType::audio);
+                    if (!made)
+                        haveLane = false;
+                    else
+                        audio.track[audio.made++] = made;
+                }
+                if (!haveLane)
+                    continue;
+                insert(placed, tracks.front(), *audio.track[lane], clip.start);
+                audio.sound[lane] = true;
+            }
+        }
+
+        // The lanes' mix settings: plain volume; the pitch rule where clips change speed.
+        for (int lane = 0; lane < 2; ++lane) {
+            if (!audio.sound[lane])
+                continue;
+            AudioMixInputParameters params(audio.track[lane]->trackID());
+            if (audio.keep[lane] + audio.vari[lane] > 0)
+                params.audioTimePitchAlgorithm = audio.keep[lane] == 0 && audio.vari[lane] >= 1
+                    ? TimePitchAlgorithm::varispeed
+                    : TimePitchAlgorithm::spectral;
+            out.audioMix.inputParameters.push_back(std::move(params));
+        }
+    }
+
+    out.videoComposition.frameDuration = MediaTime(1, std::int32_t(rate));
+    out.videoComposition.renderSize = size;
+    out.videoComposition.instructions.push_back(
+        std::make_shared<TXInstruction>(TimeRange {MediaTime::zero(), total}, out.videoTrackIDs, out.routes,
+            exporting ? std::make_shared<const Project>(project) : nullptr));
+    out.videoComposition.customVideoCompositorFactory = options.compositorFactory
+        ? options.compositorFactory
+        : std::function<std::shared_ptr<VideoCompositor>()>([] { return std::make_shared<TXCompositor>(); });
+    return out;
+}
+
+} // namespace tx

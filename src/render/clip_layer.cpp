@@ -1,0 +1,243 @@
+#include "render/clip_layer.h"
+
+#include "model/project.h"
+#include "platform/image/filter.h"
+#include "render/mask_extras.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tx {
+
+namespace {
+
+ImageRect frameOf(QSize size)
+{
+    return {0, 0, double(size.width()), double(size.height())};
+}
+
+} // namespace
+
+ClipLayer::ClipLayer(EffectHooks hooks)
+    : hooks_(std::move(hooks))
+{
+}
+
+Image ClipLayer::fit(const Image& image, QSize size, double pixelAspect)
+{
+    const ImageRect e = image.extent();
+    if (!(e.width > 0) || !(e.height > 0) || e.isInfinite())
+        return image;
+    const double pa = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1;
+    const double W = size.width(), H = size.height();
+    const double k = std::min(W / (e.width * pa), H / e.height);
+    const double w = e.width * pa * k, h = e.height * k;
+    const AffineTransform t
+        = AffineTransform::translation(-e.x, -e.y).scaledBy(k * pa, k).translatedBy((W - w) / 2, (H - h) / 2);
+    if (t.isIdentity())
+        return image;
+    // Sampled from the clamped picture and cut to the fitted rectangle, so the edges stay hard
+    // (an opaque picture stays opaque up to the bars) instead of fading into the transparency
+    // around the source.
+    return image.clampedToExtent().transformed(t).cropped({(W - w) / 2, (H - h) / 2, w, h});
+}
+
+Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double t, QSize size)
+{
+    if (MaskExtras::wanted(mask))
+        return MaskExtras::apply(image, mask, t, size);
+    const ImageRect frame = frameOf(size);
+    const double W = size.width(), H = size.height();
+    const double cx = mask.cx.at(t), cy = mask.cy.at(t), mw = mask.w.at(t), mh = mask.h.at(t);
+    const ImageRect r {W * (cx - mw / 2), H * (cy - mh / 2), mw * W, mh * H};
+    const double m = std::min(r.width, r.height);
+    Image shape;
+    if (mask.shape == MaskSettings::Shape::rectangle) {
+        shape = Image::color(ImageColor::white()).cropped(r);
+    } else {
+        // A disc with a half-pixel soft rim, stretched to the rectangle's sides.
+        const Image disc = Filter::apply("CIRadialGradient",
+            {{"inputCenter", ImageVector {r.midX(), r.midY()}}, {"inputRadius0", m * 0.5 - 0.5},
+                {"inputRadius1", m * 0.5}, {"inputColor0", ImageColor::white()},
+                {"inputColor1", ImageColor::clear()}});
+        shape = disc.transformed(AffineTransform::translation(-r.midX(), -r.midY())
+                                     .scaledBy(r.width / std::max(m, 1.0), r.height / std::max(m, 1.0))
+                                     .translatedBy(r.midX(), r.midY()));
+    }
+    Image coverage = shape.compositedOver(Image::color(ImageColor::black())).cropped(frame);
+    if (mask.feather > 0.5)
+        coverage = coverage.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
+    if (mask.invert)
+        coverage = coverage.applyingFilter("CIColorInvert");
+    const Image out = Filter::apply("CIBlendWithMask",
+        {{"inputImage", image}, {"inputBackgroundImage", Image::color(ImageColor::clear()).cropped(frame)},
+            {"inputMaskImage", coverage}});
+    return out.isNull() ? image : out;
+}
+
+double ClipLayer::effectSourceTime(const Clip& clip, const Project& project, double local)
+{
+    const std::optional<MediaItem> item = project.mediaItem(clip.mediaID);
+    if (item && item->isImage && !item->animated.value_or(false))
+        return 0;
+    return clip.speed * local + clip.inPoint;
+}
+
+double ClipLayer::opacity(const Clip& clip, double local)
+{
+    double o = clip.transform.opacity.at(local);
+    if (clip.fadeIn && *clip.fadeIn > 0 && *clip.fadeIn > local)
+        o *= std::max(local / *clip.fadeIn, 0.0);
+    if (clip.fadeOut && *clip.fadeOut > 0 && local > clip.duration - *clip.fadeOut)
+        o *= std::max((clip.duration - local) / *clip.fadeOut, 0.0);
+    return o;
+}
+
+void ClipLayer::forgetClipsOutside(const Project& project)
+{
+    // Called with lastLock_ held. A project value is immutable while it is drawn, so its address
+    // changes with every edit; a reused address only delays the next clean-up.
+    if (lastProject_ == &project)
+        return;
+    lastProject_ = &project;
+    if (lastFrame_.isEmpty())
+        return;
+    QSet<QUuid> present;
+    for (const Track& track : project.tracks)
+        for (const Clip& c : track.clips)
+            present.insert(c.id);
+    for (auto it = lastFrame_.begin(); it != lastFrame_.end();)
+        it = present.contains(it.key()) ? std::next(it) : lastFrame_.erase(it);
+}
+
+std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Project& project, QSize size,
+    const FrameRenderer::Source& source, bool& opaque)
+{
+    opaque = false;
+    const ImageRect frame = frameOf(size);
+    switch (clip.kind) {
+    case Clip::ClipKind::title:
+        return titles_.titleImage(clip.title.value_or(TitleSettings()), size);
+    case Clip::ClipKind::color: {
+        const RGBA c = clip.solid.value_or(RGBA {0, 0, 0, 1});
+        opaque = c.a >= 1;
+        return Image::color(ImageColor {c.r, c.g, c.b, std::clamp(c.a, 0.0, 1.0)}).cropped(frame);
+    }
+    case Clip::ClipKind::media:
+        break;
+    }
+    const std::optional<MediaItem> item = project.mediaItem(clip.mediaID);
+    if (!item)
+        return std::nullopt;
+    if (item->isImage) {
+        // Animated pictures come through the media-ingest seam later; until then their first
+        // frame decodes as a still.
+        (void)local;
+        const std::optional<Image> still = stills_.still(item->url);
+        if (!still)
+            return std::nullopt;
+        return fit(*still, size);
+    }
+    const std::optional<FrameRenderer::SourceFrame> frameNow = source ? source(clip.id) : std::nullopt;
+    const std::lock_guard guard(lastLock_);
+    forgetClipsOutside(project);
+    if (frameNow && !frameNow->image.isNull()) {
+        const Image fitted = fit(frameNow->image, size, frameNow->pixelAspect);
+        opaque = frameNow->opaque && fitted.sameRecipe(frameNow->image)
+            && fitted.extent() == ImageRect {0, 0, double(size.width()), double(size.height())};
+        lastFrame_.insert(clip.id, fitted);
+        return fitted;
+    }
+    if (const auto it = lastFrame_.constFind(clip.id); it != lastFrame_.cend())
+        return *it;
+    return std::nullopt;
+}
+
+Image ClipLayer::effects(
+    const Clip& clip, Image current, double local, const Project& project, QSize size) const
+{
+    // Effect engines plug in here; without them every effect is skipped.
+    if (!hooks_.render || clip.effects.isEmpty())
+        return current;
+    const ImageRect frame = frameOf(size);
+    const double sourceTime = effectSourceTime(clip, project, local);
+    for (const EffectInstance& fx : clip.effects) {
+        if (!fx.enabled)
+            continue;
+        EffectContext context {local, size, {}, clip.mediaID, sourceTime};
+        for (auto it = fx.params.cbegin(); it != fx.params.cend(); ++it)
+            context.p.insert(it.key(), it.value().at(local));
+        const std::optional<Image> out = hooks_.render(fx.engine, current, context);
+        if (!out || out->isNull())
+            continue;
+        const bool fullFrame = hooks_.isFullFrame && hooks_.isFullFrame(fx.engine);
+        const bool meetsFrame = !out->extent().intersected(frame).isEmpty();
+        const Image cropped = out->cropped(fullFrame || !meetsFrame ? frame : current.extent());
+        const double mix = fx.mix.at(local);
+        if (mix >= 0.999) {
+            current = cropped;
+            continue;
+        }
+        const Image mixed = Filter::apply("CIDissolveTransition",
+            {{"inputImage", current}, {"inputTargetImage", cropped}, {"inputTime", mix}});
+        if (!mixed.isNull())
+            current = mixed;
+    }
+    return current;
+}
+
+std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Project& project, QSize size,
+    const FrameRenderer::Source& source, bool* opaqueFullFrame)
+{
+    const double local = t - clip.start;
+    const double W = size.width(), H = size.height();
+    bool opaque = false;
+    std::optional<Image> fetched = picture(clip, local, project, size, source, opaque);
+    if (opaqueFullFrame)
+        *opaqueFullFrame = false;
+    if (!fetched)
+        return std::nullopt;
+    Image layer = *fetched;
+    const Image untouched = layer;
+
+    if (clip.key.enabled && hooks_.key)
+        if (const std::optional<Image> keyed = hooks_.key(layer, clip.key); keyed && !keyed->isNull())
+            layer = *keyed;
+
+    layer = effects(clip, layer, local, project, size);
+
+    if (clip.flipX.value_or(false))
+        layer = layer.transformed(
+            AffineTransform::translation(-W / 2, 0).scaledBy(-1, 1).translatedBy(W / 2, 0));
+
+    const ClipTransform& tr = clip.transform;
+    const double s = tr.scale.at(local), r = tr.rotation.at(local) * std::numbers::pi / 180;
+    const double x = tr.x.at(local), y = tr.y.at(local);
+    if (s != 1 || r != 0 || x != 0 || y != 0)
+        layer = layer.transformed(AffineTransform::translation(-W / 2, -H / 2)
+                                      .rotatedBy(r)
+                                      .scaledBy(s, s)
+                                      .translatedBy(x + W / 2, y + H / 2));
+
+    if (clip.mask.enabled)
+        layer = applyMask(layer, clip.mask, local, size);
+
+    const double o = opacity(clip, local);
+    if (o < 0.999)
+        layer = layer.applyingFilter(
+            "CIColorMatrix", {{"inputAVector", ImageVector {0, 0, 0, std::max(o, 0.0)}}});
+    layer = layer.cropped(frameOf(size));
+    if (opaqueFullFrame)
+        *opaqueFullFrame = opaque && layer.sameRecipe(untouched);
+    return layer;
+}
+
+std::size_t ClipLayer::lastFrameCount() const
+{
+    const std::lock_guard guard(lastLock_);
+    return std::size_t(lastFrame_.size());
+}
+
+} // namespace tx

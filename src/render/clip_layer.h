@@ -1,0 +1,86 @@
+// One clip at one time as a finished layer for the layer stack: its picture (title, solid colour,
+// still, or decoded video frame with the clip's last frame as fallback), fitted into the frame,
+// keyed, run through its effects, mirrored, transformed, masked, faded, and cropped to the frame.
+// Everything animatable is read at the clip-local time, so a clip's look travels with it.
+//
+// Owns the per-clip caches (last video frame per clip, decoded stills, title pictures), each under
+// its own lock, never held while calling out. Render threads, several frames at once.
+// Space: render frame pixels (0, 0, W, H), origin bottom left, y up.
+#pragma once
+
+#include "model/key_settings.h"
+#include "model/mask_settings.h"
+#include "render/frame_renderer.h"
+#include "render/still_cache.h"
+#include "render/title_images.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <mutex>
+
+namespace tx {
+
+struct Clip;
+
+class ClipLayer {
+public:
+    // What one effect's engine is given for one frame.
+    struct EffectContext {
+        double t = 0; // clip-local seconds
+        QSize size;
+        QMap<QString, double> p; // parameters read at t
+        std::optional<QUuid> mediaID;
+        double sourceTime = 0; // source seconds of the frame, 0 for a still
+    };
+
+    // Where the effect engines and the keyers plug in. An empty hook, or one that answers none,
+    // leaves the picture as it is (an unknown engine is skipped; a keyer without output leaves the
+    // picture unkeyed).
+    struct EffectHooks {
+        std::function<std::optional<Image>(const QString& engine, const Image& picture, const EffectContext&)>
+            render;
+        std::function<bool(const QString& engine)> isFullFrame;
+        std::function<std::optional<Image>(const Image& picture, const KeySettings& key)> key;
+    };
+
+    explicit ClipLayer(EffectHooks hooks = {});
+
+    // The clip's layer at composition time t, cropped to the frame; none when the clip has no
+    // picture (missing media, an undecodable still, a video clip without a frame so far).
+    // *opaqueFullFrame (when given) tells whether the layer certainly covers the frame with full
+    // alpha, so that in normal mode it replaces what lies below without blending.
+    std::optional<Image> processed(const Clip& clip, double t, const Project& project, QSize size,
+        const FrameRenderer::Source& source, bool* opaqueFullFrame = nullptr);
+
+    // Aspect fit, centred, transparent bars, after widening by the pixel aspect (anamorphic
+    // sources); an image without area is returned as it is.
+    static Image fit(const Image& image, QSize size, double pixelAspect = 1);
+    // The plain rectangle or ellipse mask, or the mask extras when they are wanted.
+    static Image applyMask(const Image& image, const MaskSettings& mask, double t, QSize size);
+    // Source seconds the clip's effects are told: 0 for a still, else speed × local + in-point.
+    static double effectSourceTime(const Clip& clip, const Project& project, double local);
+    // The clip's opacity at local time with its fades, not clamped.
+    static double opacity(const Clip& clip, double local);
+
+    std::size_t lastFrameCount() const;
+    StillCache& stills() { return stills_; }
+    TitleImages& titles() { return titles_; }
+
+private:
+    std::optional<Image> picture(const Clip& clip, double local, const Project& project, QSize size,
+        const FrameRenderer::Source& source, bool& opaque);
+    Image effects(const Clip& clip, Image picture, double local, const Project& project, QSize size) const;
+    // Keeps last frames only of clips in the project being drawn; runs once per new project value.
+    void forgetClipsOutside(const Project& project);
+
+    EffectHooks hooks_;
+    StillCache stills_;
+    TitleImages titles_;
+    mutable std::mutex lastLock_;
+    QHash<QUuid, Image> lastFrame_; // fitted 8-bit frames
+    const Project* lastProject_ = nullptr;
+};
+
+} // namespace tx

@@ -1,0 +1,76 @@
+#include "render/layer_stack_renderer.h"
+
+#include "model/project.h"
+#include "platform/image/filter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+LayerStackRenderer::LayerStackRenderer(ClipLayer::EffectHooks effects, TransitionHook transitions)
+    : layers_(std::make_unique<ClipLayer>(std::move(effects)))
+    , transitions_(std::move(transitions))
+{
+}
+
+Image LayerStackRenderer::composite(const Image& layer, const Image& below, BlendMode mode)
+{
+    const std::optional<QString> filter = ciFilter(mode);
+    if (!filter)
+        return layer.compositedOver(below);
+    const Image blended
+        = Filter::apply(filter->toStdString(), {{"inputImage", layer}, {"inputBackgroundImage", below}});
+    return blended.isNull() ? layer.compositedOver(below) : blended;
+}
+
+Image LayerStackRenderer::render(const Project& project, double t, QSize size, const Source& source) const
+{
+    const ImageRect frame {0, 0, double(size.width()), double(size.height())};
+    const Image clear = Image::color(ImageColor::clear()).cropped(frame);
+    const RGBA& bg = project.settings.background;
+    Image result = Image::color(ImageColor {bg.r, bg.g, bg.b, 1}).cropped(frame); // always opaque
+
+    for (const Track& track : project.videoLayersBottomUp()) {
+        if (track.hidden)
+            continue;
+        QList<const Clip*> clips;
+        clips.reserve(track.clips.size());
+        for (const Clip& c : track.clips)
+            clips.push_back(&c);
+        std::stable_sort(
+            clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+
+        for (qsizetype i = 0; i < clips.size(); ++i) {
+            const Clip& c = *clips[i];
+            if (!c.contains(t))
+                continue;
+            bool opaque = false;
+            std::optional<Image> layer;
+            const std::optional<TransitionInstance>& tr = c.transitionIn;
+            if (tr && transitions_ && t < c.start + tr->duration) {
+                const double p = std::clamp((t - c.start) / std::max(tr->duration, 0.01), 0.0, 1.0);
+                Image from = clear;
+                if (i > 0 && std::abs(clips[i - 1]->end() - c.start) < kAdjacency)
+                    from = layers_->processed(*clips[i - 1], t, project, size, source).value_or(clear);
+                const Image to = layers_->processed(c, t, project, size, source).value_or(clear);
+                if (const std::optional<Image> mixed
+                    = transitions_(tr->engine, from, to, p, size, tr->params))
+                    layer = mixed->cropped(frame);
+                else
+                    layer = layers_->processed(c, t, project, size, source, &opaque);
+            } else {
+                layer = layers_->processed(c, t, project, size, source, &opaque);
+            }
+            if (!layer)
+                continue;
+            // An opaque full-frame layer in normal mode hides everything below: nothing to blend.
+            result = opaque && c.blend == BlendMode::normal
+                ? *layer
+                : composite(*layer, result, c.blend).cropped(frame);
+        }
+    }
+    return result;
+}
+
+} // namespace tx

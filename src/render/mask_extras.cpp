@@ -1,0 +1,134 @@
+#include "render/mask_extras.h"
+
+#include "platform/image/filter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx::MaskExtras {
+
+namespace {
+
+ImageRect frameOf(QSize size)
+{
+    return {0, 0, double(size.width()), double(size.height())};
+}
+
+Image solid(const ImageColor& c, QSize size)
+{
+    return Image::color(c).cropped(frameOf(size));
+}
+
+} // namespace
+
+bool wanted(const MaskSettings& mask)
+{
+    if (mask.shape != MaskSettings::Shape::rectangle)
+        return false;
+    if (mask.corner && *mask.corner > 0.5)
+        return true;
+    if (mask.border && *mask.border > 0.5)
+        return true;
+    return edgeOf(mask).has_value();
+}
+
+ImageRect rectangle(const MaskSettings& mask, double t, QSize size)
+{
+    const double W = size.width(), H = size.height();
+    const double cx = mask.cx.at(t), cy = mask.cy.at(t), w = mask.w.at(t), h = mask.h.at(t);
+    ImageRect r {(cx - w / 2) * W, (cy - h / 2) * H, w * W, h * H};
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
+std::optional<Edge> edgeOf(const MaskSettings& mask)
+{
+    if (!mask.edge || mask.edge->size() != 4)
+        return std::nullopt;
+    const QList<double>& e = *mask.edge;
+    return Edge {e[0], e[1], e[2], e[3]};
+}
+
+Image halfPlane(const Edge& edge, double inset, QSize size)
+{
+    const double W = size.width(), H = size.height();
+    const double p0x = edge[0] * W, p0y = edge[1] * H;
+    const double dx = edge[2] * W - p0x, dy = edge[3] * H - p0y;
+    const double len = std::max(std::sqrt(dx * dx + dy * dy), 0.0001); // two equal points
+    const double nx = -dy / len, ny = dx / len; // unit normal, left of P0 -> P1
+    const double ax = p0x + nx * inset, ay = p0y + ny * inset;
+    Image plane = Filter::apply("CILinearGradient",
+        {{"inputPoint0", ImageVector {ax, ay}}, {"inputPoint1", ImageVector {ax + nx, ay + ny}},
+            {"inputColor0", ImageColor::black()}, {"inputColor1", ImageColor::white()}});
+    if (plane.isNull())
+        plane = Image::color(ImageColor::white()); // no cut
+    return plane.cropped(frameOf(size));
+}
+
+Image coverage(
+    const ImageRect& rect, double radius, const std::optional<Edge>& edge, double inset, QSize size)
+{
+    const ImageRect frame = frameOf(size);
+    const Image black = solid(ImageColor::black(), size);
+    if (!(rect.width > 0.5) || !(rect.height > 0.5))
+        return black;
+    const double r = std::min(std::min(rect.width, rect.height) * 0.5, radius);
+    Image shape = Image::color(ImageColor::white()).cropped(rect);
+    if (r > 0.5) {
+        const Image rounded = Filter::apply("CIRoundedRectangleGenerator",
+            {{"inputExtent", ImageVector {rect.x, rect.y, rect.width, rect.height}}, {"inputRadius", r},
+                {"inputColor", ImageColor::white()}});
+        if (!rounded.isNull())
+            shape = rounded;
+    }
+    Image c = shape.compositedOver(black).cropped(frame);
+    if (edge) {
+        const Image cut = Filter::apply("CIMultiplyCompositing",
+            {{"inputImage", c}, {"inputBackgroundImage", halfPlane(*edge, inset, size)}});
+        if (!cut.isNull())
+            c = cut.cropped(frame);
+    }
+    return c;
+}
+
+Image apply(const Image& image, const MaskSettings& mask, double t, QSize size)
+{
+    const ImageRect frame = frameOf(size);
+    const ImageRect rect = rectangle(mask, t, size);
+    const double corner = std::max(mask.corner.value_or(0), 0.0);
+    const double border = std::max(mask.border.value_or(0), 0.0);
+    const std::optional<Edge> edge = edgeOf(mask);
+
+    Image outer = coverage(rect, corner, edge, 0, size);
+    Image picture = image;
+    if (border > 0.5 && !mask.invert) {
+        // A rectangle shrunk to nothing has no inside (its coverage is all black): the whole
+        // shape becomes ring colour.
+        const ImageRect inner {
+            rect.x + border, rect.y + border, rect.width - 2 * border, rect.height - 2 * border};
+        const Image innerMask = coverage(inner, std::max(corner - border, 0.0), edge, border, size);
+        const RGBA rc = mask.borderColor.value_or(RGBA {1, 1, 1, 1});
+        const Image ring = solid(ImageColor {rc.r, rc.g, rc.b, std::clamp(rc.a, 0.0, 1.0)}, size);
+        const Image blended = Filter::apply("CIBlendWithMask",
+            {{"inputImage", image}, {"inputBackgroundImage", ring}, {"inputMaskImage", innerMask}});
+        if (!blended.isNull())
+            picture = blended;
+    }
+    if (mask.feather > 0.5)
+        outer = outer.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
+    if (mask.invert)
+        outer = outer.applyingFilter("CIColorInvert");
+    const Image result = Filter::apply("CIBlendWithMask",
+        {{"inputImage", picture}, {"inputBackgroundImage", solid(ImageColor::clear(), size)},
+            {"inputMaskImage", outer}});
+    return result.isNull() ? solid(ImageColor::clear(), size) : result.cropped(frame);
+}
+
+} // namespace tx::MaskExtras

@@ -1,0 +1,45 @@
+// A rectangle mask with its style extras: rounded corners, a border ring drawn inside the
+// rectangle, and a straight slanted edge that cuts it. When `wanted` answers yes for a clip's mask,
+// the renderer's whole mask step for that clip is `apply`; the plain rectangle and ellipse drawing
+// is not used. Stateless; any thread (called on the render threads, several frames at once).
+//
+// Space: the render frame F = (0, 0, W, H) in pixels, origin bottom left, y up. Radii, widths and
+// the feather are pixels; the mask's centre, size and edge points are fractions of W and H.
+#pragma once
+
+#include "model/mask_settings.h"
+#include "platform/image/image.h"
+
+#include <QSize>
+#include <array>
+#include <optional>
+
+namespace tx::MaskExtras {
+
+using Edge = std::array<double, 4>; // x0, y0, x1, y1 as frame fractions, y from the bottom
+
+// True for a rectangle with a corner or border above 0.5 px, or else an edge of exactly four
+// numbers. An ellipse never qualifies.
+bool wanted(const MaskSettings& mask);
+
+// The mask's rectangle at clip-local time t, in frame pixels, standardised (positive sides).
+ImageRect rectangle(const MaskSettings& mask, double t, QSize size);
+
+// The edge when it holds exactly four numbers.
+std::optional<Edge> edgeOf(const MaskSettings& mask);
+
+// White on the kept side of the edge line (left of P0 -> P1), starting `inset` px in from the
+// line with a one-pixel ramp; black on the other side. Covers F.
+Image halfPlane(const Edge& edge, double inset, QSize size);
+
+// White inside the rectangle (corners rounded by up to half its shorter side, cut by the edge
+// when given), black elsewhere in F. All black for a rectangle 0.5 px wide or high or less.
+Image coverage(
+    const ImageRect& rect, double radius, const std::optional<Edge>& edge, double inset, QSize size);
+
+// The picture cut by the mask with its extras, transparent where cut away, cropped to F. The
+// border ring (not drawn when inverted) replaces the picture between the outer and inner shapes;
+// the feather softens only the outer edge. Does not look at `enabled`.
+Image apply(const Image& image, const MaskSettings& mask, double t, QSize size);
+
+} // namespace tx::MaskExtras

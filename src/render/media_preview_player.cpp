@@ -1,0 +1,90 @@
+#include "render/media_preview_player.h"
+
+#include "platform/media/player.h"
+#include "platform/media/player_item.h"
+#include "render/media_preview_item.h"
+
+namespace tx {
+
+MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<Player> player)
+    : player_(std::move(player))
+{
+}
+
+void MediaPreviewPlayer::play()
+{
+    player_->play();
+}
+
+void MediaPreviewPlayer::pause()
+{
+    player_->pause();
+}
+
+double MediaPreviewPlayer::currentTime() const
+{
+    return player_->currentTime();
+}
+
+PreviewPlayer::TimeControl MediaPreviewPlayer::timeControlState() const
+{
+    switch (player_->timeControlStatus()) {
+    case Player::TimeControlStatus::playing:
+        return TimeControl::playing;
+    case Player::TimeControlStatus::waitingToPlay:
+        return TimeControl::waitingToPlay;
+    case Player::TimeControlStatus::paused:
+        break;
+    }
+    return TimeControl::paused;
+}
+
+QString MediaPreviewPlayer::waitingReason() const
+{
+    const Player::WaitingReason reason = player_->reasonForWaiting();
+    if (reason == Player::WaitingReason::none)
+        return {};
+    return QString::fromUtf8(Player::text(reason));
+}
+
+void MediaPreviewPlayer::seek(
+    double seconds, double toleranceBefore, double toleranceAfter, SeekCompletion done)
+{
+    player_->seek(seconds, toleranceBefore, toleranceAfter, std::move(done));
+}
+
+bool MediaPreviewPlayer::hasItem() const
+{
+    return player_->currentItem() != nullptr;
+}
+
+void MediaPreviewPlayer::replaceItem(std::shared_ptr<PreviewItem> item)
+{
+    const auto* media = dynamic_cast<const MediaPreviewItem*>(item.get());
+    player_->replaceCurrentItem(media ? media->item() : nullptr);
+}
+
+std::optional<QString> MediaPreviewPlayer::itemError() const
+{
+    if (const std::optional<MediaError> e = player_->error())
+        return e->message;
+    return std::nullopt;
+}
+
+void MediaPreviewPlayer::redrawCurrentFrame()
+{
+    player_->redrawCurrentFrame();
+}
+
+PreviewPlayer::ObserverToken MediaPreviewPlayer::addPeriodicTimeObserver(
+    double interval, TimeObserver observer)
+{
+    return player_->addPeriodicTimeObserver(interval, std::move(observer));
+}
+
+void MediaPreviewPlayer::removeTimeObserver(ObserverToken token)
+{
+    player_->removeTimeObserver(token);
+}
+
+} // namespace tx

@@ -1,0 +1,39 @@
+// The editor model's preview player on the media layer's Player. Main thread only, like both.
+#pragma once
+
+#include "editor/preview_player.h"
+
+#include <memory>
+
+namespace tx {
+
+class Player;
+
+class MediaPreviewPlayer : public PreviewPlayer {
+public:
+    explicit MediaPreviewPlayer(std::shared_ptr<Player> player);
+
+    // The player itself, for the viewers' frame sinks.
+    Player& player() const { return *player_; }
+
+    void play() override;
+    void pause() override;
+    double currentTime() const override;
+    TimeControl timeControlState() const override;
+    QString waitingReason() const override;
+    void seek(double seconds, double toleranceBefore, double toleranceAfter, SeekCompletion done) override;
+    bool hasItem() const override;
+    // An item that is not a MediaPreviewItem empties the player.
+    void replaceItem(std::shared_ptr<PreviewItem> item) override;
+    std::optional<QString> itemError() const override;
+    void redrawCurrentFrame() override;
+    // The player already pauses at the end of its item.
+    void setPausesAtEnd() override { }
+    ObserverToken addPeriodicTimeObserver(double interval, TimeObserver observer) override;
+    void removeTimeObserver(ObserverToken token) override;
+
+private:
+    std::shared_ptr<Player> player_;
+};
+
+} // namespace tx

@@ -1,0 +1,98 @@
+#include "render/render_meter.h"
+
+#include "editor/editor_model.h"
+#include "model/error_log.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+#include "render/tx_compositor.h"
+
+#include <limits>
+#include <numeric>
+
+namespace tx {
+
+RenderMeter::RenderMeter(
+    const Clock& clock, Scheduler& scheduler, ErrorLog& log, std::function<int()> lanes, Hooks hooks)
+    : clock_(clock)
+    , scheduler_(scheduler)
+    , log_(log)
+    , lanes_(std::move(lanes))
+    , hooks_(std::move(hooks))
+    , lastWarned_(-std::numeric_limits<double>::infinity())
+{
+}
+
+RenderMeter& RenderMeter::shared()
+{
+    static RenderMeter* meter = new RenderMeter(
+        Clock::system(), Scheduler::main(), ErrorLog::shared(), [] { return TXCompositor::lanes(); },
+        Hooks {[](const QString& status) {
+                   if (EditorModel* model = EditorModel::shared()) {
+                       model->setHot(true);
+                       model->setStatus(status);
+                   }
+               },
+            [] {
+                if (EditorModel* model = EditorModel::shared(); model && model->hot())
+                    model->setHot(false);
+            }});
+    return *meter;
+}
+
+QString RenderMeter::warningText(double rate)
+{
+    return QString::asprintf(
+        "Playing back at about %.0f frames a second. This edit is heavy for this computer.", rate);
+}
+
+void RenderMeter::note(double seconds)
+{
+    const double now = clock_.now();
+    double rate = 0;
+    double average = 0;
+    bool warn = false;
+    {
+        std::lock_guard guard(lock_);
+        if (!stamps_.empty() && now - stamps_.back() > gap) {
+            times_.clear();
+            stamps_.clear();
+        }
+        times_.push_back(seconds);
+        stamps_.push_back(now);
+        while (times_.size() > std::size_t(window)) {
+            times_.pop_front();
+            stamps_.pop_front();
+        }
+        const auto n = double(times_.size());
+        const double span = stamps_.back() - stamps_.front();
+        rate = span > 0.001 ? (n - 1) / span : 0;
+        if (times_.size() < std::size_t(minFrames))
+            return;
+        if (rate < slowRate && now - lastWarned_ > warnEvery) {
+            lastWarned_ = now;
+            average = std::accumulate(times_.begin(), times_.end(), 0.0) / n;
+            warn = true;
+        }
+    }
+    if (warn) {
+        const QString message = warningText(rate);
+        log_.note(QStringLiteral("slow"), message,
+            QString::asprintf("%.0f ms a frame, %d frames at once", average * 1000.0, lanes_ ? lanes_() : 0));
+        if (hooks_.warn)
+            scheduler_.post([warnHook = hooks_.warn, message] {
+                warnHook(message + QStringLiteral(" Exports are still full quality."));
+            });
+        return;
+    }
+    if (rate > fastRate && hooks_.cool)
+        scheduler_.post(hooks_.cool);
+}
+
+void RenderMeter::reset()
+{
+    std::lock_guard guard(lock_);
+    times_.clear();
+    stamps_.clear();
+}
+
+} // namespace tx

@@ -1,0 +1,63 @@
+// Watches how fast the compositor finishes frames. Over the last frames (at most 30, restarted by
+// any gap of more than half a second) a rate below 20 frames a second warns the user at most every
+// 20 s (status line, the editor's hot mark, one "slow" log line); a rate above 26 clears the mark.
+// It never changes how frames are drawn.
+//
+// note() is called by every compositor of the process from its render threads, several at once;
+// the lock guards only the lists and the last warning, never a log write or a dispatch. Changes
+// to the editor happen on the main thread, through the scheduler.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace tx {
+
+class Clock;
+class ErrorLog;
+class Scheduler;
+
+class RenderMeter {
+public:
+    // Run on the main thread. warn: mark the editor hot and show the status; cool: clear the mark
+    // if it is set.
+    struct Hooks {
+        std::function<void(const QString& status)> warn;
+        std::function<void()> cool;
+    };
+
+    static constexpr int window = 30; // frames judged at most
+    static constexpr int minFrames = 15; // fewer frames are not judged
+    static constexpr double gap = 0.5; // seconds without a frame that restart the measurement
+    static constexpr double slowRate = 20; // frames a second
+    static constexpr double fastRate = 26;
+    static constexpr double warnEvery = 20; // seconds
+
+    RenderMeter(
+        const Clock& clock, Scheduler& scheduler, ErrorLog& log, std::function<int()> lanes, Hooks hooks);
+
+    // The process's meter: system clock, main scheduler, the shared log and EditorModel::shared().
+    static RenderMeter& shared();
+
+    // One finished frame that took `seconds` to render. Any thread.
+    void note(double seconds);
+    void reset();
+
+    static QString warningText(double rate);
+
+private:
+    const Clock& clock_;
+    Scheduler& scheduler_;
+    ErrorLog& log_;
+    std::function<int()> lanes_;
+    Hooks hooks_;
+
+    std::mutex lock_;
+    std::deque<double> times_; // guarded by lock_
+    std::deque<double> stamps_; // guarded by lock_; clock seconds
+    double lastWarned_; // guarded by lock_
+};
+
+} // namespace tx

@@ -1,0 +1,62 @@
+// Title pictures: a title's text drawn with Qt into a transparent picture the size of the frame,
+// cached by every title field and the frame size so that a title is drawn once and reused by every
+// frame until its settings or the frame size change. The cache holds 8-bit pictures cropped to
+// their drawn bounds (60 titles at 4K stay small) and is emptied whenever it holds more than
+// `kCapacity` entries (a slider dragged over a title makes a new key per value).
+//
+// Render threads, several frames at once: the cache is read and written under its lock, the
+// drawing happens outside it (two frames missing the same key both draw; the later store wins).
+// Drawing needs a QGuiApplication (offscreen in tests and headless export).
+#pragma once
+
+#include "platform/image/image.h"
+
+#include <QHash>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <cstddef>
+#include <mutex>
+
+namespace tx {
+
+struct TitleSettings;
+
+class TitleImages {
+public:
+    static constexpr std::size_t kCapacity = 60;
+
+    // Where the text and its background box lie, in frame pixels with the origin at the bottom
+    // left, y up. `box` is empty without a background.
+    struct Layout {
+        QRectF text;
+        QRectF box;
+        double textWidth = 0; // the widest line
+        double textHeight = 0;
+    };
+
+    // The title picture over (0, 0, W, H), W and H the size's whole pixels; transparent outside
+    // what was drawn. Without a QGuiApplication, or for an empty size: an infinite transparent
+    // picture that is not cached.
+    Image titleImage(const TitleSettings& title, QSize size);
+
+    // Every title field and the frame size, "|"-separated, numbers in full precision (C locale).
+    static QString key(const TitleSettings& title, QSize size);
+    static Layout layout(const TitleSettings& title, QSize size);
+
+    std::size_t cachedCount() const;
+    std::size_t cachedBytes() const;
+
+private:
+    struct Entry {
+        Image image;
+        std::size_t bytes = 0;
+    };
+    static Entry draw(const TitleSettings& title, QSize size);
+
+    mutable std::mutex lock_;
+    QHash<QString, Entry> cache_;
+    std::size_t bytes_ = 0;
+};
+
+} // namespace tx

@@ -1,0 +1,250 @@
+#include "render/tx_compositor.h"
+
+#include "model/project.h"
+#include "platform/image/bgra_node.h"
+#include "platform/media/asynchronous_video_composition_request.h"
+#include "platform/media/render_context.h"
+#include "platform/sys/clock.h"
+#include "render/frame_renderer.h"
+#include "render/render_meter.h"
+#include "render/tx_instruction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace tx {
+
+namespace {
+
+std::optional<int> readNumber(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const int v = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+bool opaque(const PixelBuffer& frame)
+{
+    for (int y = 0; y < frame.height(); ++y) {
+        const std::uint8_t* row = frame.row(y);
+        for (int x = 0; x < frame.width(); ++x)
+            if (row[4 * x + 3] != 255)
+                return false;
+    }
+    return true;
+}
+
+// A picture that is exactly one 8-bit frame of the output's size is copied as it is: converting
+// it to working values and back would give the same bytes.
+bool copyWhole(const Image& picture, PixelBuffer& out)
+{
+    const auto* frame = dynamic_cast<const BgraNode*>(picture.node().get());
+    if (!frame || frame->width() != out.width() || frame->height() != out.height())
+        return false;
+    for (int y = 0; y < out.height(); ++y)
+        std::memcpy(out.row(y), frame->pixelAt(0, out.height() - 1 - y), std::size_t(out.width()) * 4);
+    return true;
+}
+
+} // namespace
+
+int TXCompositor::physicalCores(const QString& cpuFolder)
+{
+    static const QRegularExpression cpuName(QStringLiteral("^cpu[0-9]+$"));
+    std::set<std::pair<int, int>> cores;
+    const QStringList names = QDir(cpuFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!cpuName.match(name).hasMatch())
+            continue;
+        const QString topology = cpuFolder + QLatin1Char('/') + name + QStringLiteral("/topology/");
+        const auto core = readNumber(topology + QStringLiteral("core_id"));
+        const auto package = readNumber(topology + QStringLiteral("physical_package_id"));
+        if (!core || !package)
+            return 0;
+        cores.insert({*package, *core});
+    }
+    return int(cores.size());
+}
+
+int TXCompositor::lanesFor(int physicalCores, int logicalCores)
+{
+    const int n = physicalCores > 0 ? physicalCores : (logicalCores < 4 ? 0 : logicalCores / 2);
+    const int x = std::min(n / 3, 4);
+    return x >= 3 ? x : 2;
+}
+
+int TXCompositor::lanes()
+{
+    static const int n = lanesFor(physicalCores(), int(std::thread::hardware_concurrency()));
+    return n;
+}
+
+TXCompositor::TXCompositor()
+    : TXCompositor(Options {nullptr, nullptr, &RenderMeter::shared(), 0, nullptr})
+{
+}
+
+TXCompositor::TXCompositor(Options options)
+    : live_(options.live ? *options.live : LiveProject::shared())
+    , renderer_(std::move(options.renderer))
+    , meter_(options.meter)
+    , clock_(options.clock ? *options.clock : Clock::system())
+    , lastProject_(live_.current())
+    , lastRoutes_(live_.routes())
+{
+    const int n = options.lanes > 0 ? options.lanes : lanes();
+    threads_.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+TXCompositor::~TXCompositor()
+{
+    std::deque<Job> left;
+    {
+        std::lock_guard guard(queueLock_);
+        stopping_ = true;
+        left.swap(queue_);
+    }
+    queueReady_.notify_all();
+    for (auto& t : threads_)
+        t.join();
+    for (Job& job : left)
+        job.request->finishCancelledRequest();
+}
+
+void TXCompositor::renderContextChanged(std::shared_ptr<RenderContext> context)
+{
+    std::unique_lock guard(contextLock_);
+    context_ = std::move(context);
+}
+
+void TXCompositor::startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request)
+{
+    if (!request)
+        return;
+    {
+        std::lock_guard guard(queueLock_);
+        if (!stopping_) {
+            queue_.push_back(Job {nextSeq_++, std::move(request)});
+            request = nullptr;
+        }
+    }
+    if (request)
+        request->finishCancelledRequest();
+    else
+        queueReady_.notify_one();
+}
+
+void TXCompositor::cancelAllPendingVideoCompositionRequests()
+{
+    std::lock_guard guard(queueLock_);
+    cancelBelow_ = nextSeq_;
+}
+
+void TXCompositor::work()
+{
+    for (;;) {
+        Job job;
+        bool cancelled = false;
+        {
+            std::unique_lock guard(queueLock_);
+            queueReady_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            cancelled = job.seq < cancelBelow_;
+        }
+        if (cancelled)
+            job.request->finishCancelledRequest();
+        else
+            draw(*job.request);
+    }
+}
+
+LiveProject::Snapshot TXCompositor::liveProject()
+{
+    LiveProject::Snapshot fresh = live_.tryCurrent();
+    std::lock_guard guard(lastLock_);
+    if (fresh)
+        lastProject_ = fresh; // the replaced value is still held by the live project's writer
+    return lastProject_;
+}
+
+LiveProject::RoutesSnapshot TXCompositor::liveRoutes()
+{
+    LiveProject::RoutesSnapshot fresh = live_.tryRoutes();
+    std::lock_guard guard(lastLock_);
+    if (fresh)
+        lastRoutes_ = fresh;
+    return lastRoutes_;
+}
+
+void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
+{
+    std::shared_lock contextGuard(contextLock_);
+    PixelBufferRef out = context_ ? context_->newPixelBuffer() : nullptr;
+    if (!out) {
+        request.finish(
+            MediaError {errorDomain, 1, QStringLiteral("The frame could not be drawn: no render context.")});
+        return;
+    }
+    const double started = clock_.now();
+    const double t = request.compositionTime().seconds();
+
+    const auto* instruction = dynamic_cast<const TXInstruction*>(request.videoCompositionInstruction().get());
+    const LiveProject::Snapshot project
+        = instruction && instruction->pinnedProject ? instruction->pinnedProject : liveProject();
+    LiveProject::RoutesSnapshot fallbackRoutes;
+    const LiveProject::Routes* routes = nullptr;
+    if (instruction)
+        routes = &instruction->routes;
+    else {
+        fallbackRoutes = liveRoutes();
+        routes = fallbackRoutes.get();
+    }
+
+    const FrameRenderer::Source source
+        = [&](const QUuid& clipID) -> std::optional<FrameRenderer::SourceFrame> {
+        const auto route = routes->constFind(clipID);
+        if (route == routes->cend())
+            return std::nullopt;
+        PixelBufferRef frame = request.sourceFrame(route->trackID);
+        if (!frame)
+            return std::nullopt;
+        const std::uint8_t* pixels = frame->data();
+        const int w = frame->width(), h = frame->height(), bpr = frame->bytesPerRow();
+        const bool full = opaque(*frame);
+        Image image = Image::fromBgra(std::shared_ptr<const void>(std::move(frame)), pixels, w, h, bpr);
+        if (route->orientation != 1)
+            image = image.oriented(int(route->orientation));
+        // The sample aspect ratio is along the stored rows; a quarter turn puts it on the columns.
+        const double aspect
+            = route->pixelAspect > 0 && std::isfinite(route->pixelAspect) ? route->pixelAspect : 1;
+        const bool turned = route->orientation >= 5 && route->orientation <= 8;
+        return FrameRenderer::SourceFrame {image, route->natural, full, turned ? 1 / aspect : aspect};
+    };
+
+    const QSize size = out->size();
+    const std::shared_ptr<const FrameRenderer> renderer = renderer_ ? renderer_ : FrameRenderer::current();
+    const Image picture = renderer->render(*project, t, size, source);
+    if (!copyWhole(picture, *out))
+        imageRenderer_.render(
+            picture, PixelRect {0, 0, size.width(), size.height()}, out->data(), out->bytesPerRow());
+
+    if (meter_)
+        meter_->note(clock_.now() - started);
+    request.finish(std::move(out));
+}
+
+} // namespace tx

@@ -1,0 +1,250 @@
+#include "render/clip_layer.h"
+
+#include "model/project.h"
+#include "platform/image/image_renderer.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+
+constexpr QSize kFrame(32, 18);
+
+Image solid(double r, double g, double b, int w, int h)
+{
+    return Image::color(ImageColor {r, g, b, 1}).cropped({0, 0, double(w), double(h)});
+}
+
+QImage draw(const std::optional<Image>& layer, QSize size = kFrame)
+{
+    return ImageRenderer().renderToQImage(layer ? *layer : Image(), {0, 0, size.width(), size.height()});
+}
+
+// A project with one video clip on the top track whose media item is a video file.
+struct VideoFixture {
+    Project project;
+    Clip clip;
+    std::optional<Image> frame = solid(1, 0, 0, 32, 18);
+
+    VideoFixture()
+    {
+        MediaItem item;
+        item.url = QUrl::fromLocalFile(QStringLiteral("/nonexistent/clip.mp4"));
+        project.media = {item};
+        clip.mediaID = item.id;
+        clip.start = 2;
+        clip.duration = 5;
+        project.tracks[0].clips = {clip};
+    }
+    FrameRenderer::Source source()
+    {
+        return [this](const QUuid&) -> std::optional<FrameRenderer::SourceFrame> {
+            if (!frame)
+                return std::nullopt;
+            return FrameRenderer::SourceFrame {*frame, {32, 18}, true};
+        };
+    }
+};
+
+} // namespace
+
+TEST(ClipLayerTest, AFourByThreeStillIsPillarboxedWithTransparentBars)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("still.png"));
+    QImage still(8, 6, QImage::Format_ARGB32);
+    still.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(still.save(path));
+
+    Project p;
+    MediaItem item;
+    item.url = QUrl::fromLocalFile(path);
+    item.isImage = true;
+    p.media = {item};
+    Clip c;
+    c.mediaID = item.id;
+    c.duration = 5;
+    ClipLayer layers;
+    const QImage frame = draw(layers.processed(c, 1, p, QSize(32, 18), {}));
+    // 4:3 at 18 px high is 24 px wide: bars of 4 px on each side.
+    EXPECT_EQ(qAlpha(frame.pixel(3, 9)), 0);
+    EXPECT_EQ(frame.pixel(4, 9), 0xFF0000FFu);
+    EXPECT_EQ(frame.pixel(27, 9), 0xFF0000FFu);
+    EXPECT_EQ(qAlpha(frame.pixel(28, 9)), 0);
+    EXPECT_EQ(layers.stills().cachedCount(), 1u);
+
+    // A still passes source time 0 to its effects; a missing file yields nothing.
+    EXPECT_EQ(ClipLayer::effectSourceTime(c, p, 3), 0);
+    p.media[0].url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.png")));
+    EXPECT_FALSE(layers.processed(c, 1, p, kFrame, {}).has_value());
+}
+
+TEST(ClipLayerTest, VideoSourceTimeFollowsSpeedAndInPoint)
+{
+    Project p;
+    Clip c;
+    c.speed = 2;
+    c.inPoint = 10;
+    EXPECT_DOUBLE_EQ(ClipLayer::effectSourceTime(c, p, 3), 16);
+}
+
+struct OpacityCase {
+    const char* name;
+    double opacity;
+    std::optional<double> fadeIn, fadeOut;
+    double local;
+    double factor;
+};
+
+class ClipLayerOpacityTest : public testing::TestWithParam<OpacityCase> { };
+
+TEST_P(ClipLayerOpacityTest, ScalesTheLayersAlpha)
+{
+    const OpacityCase& k = GetParam();
+    VideoFixture f;
+    f.clip.transform.opacity = Keyframed(k.opacity);
+    f.clip.fadeIn = k.fadeIn;
+    f.clip.fadeOut = k.fadeOut;
+    ClipLayer layers;
+    const QImage frame
+        = draw(layers.processed(f.clip, f.clip.start + k.local, f.project, kFrame, f.source()));
+    EXPECT_NEAR(qAlpha(frame.pixel(16, 9)), 255 * k.factor, 0.6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipLayerOpacityTest,
+    testing::Values(OpacityCase {"fadeInQuarter", 1, 1.0, std::nullopt, 0.25, 0.25},
+        OpacityCase {"fadeInDone", 1, 1.0, std::nullopt, 1.0, 1},
+        OpacityCase {"fadeOutHalf", 1, std::nullopt, 1.0, 4.5, 0.5},
+        OpacityCase {"almostOpaque", 0.9995, std::nullopt, std::nullopt, 1, 1},
+        OpacityCase {"negative", -0.3, std::nullopt, std::nullopt, 1, 0},
+        OpacityCase {"halfWithFadeIn", 0.5, 2.0, std::nullopt, 1, 0.25}),
+    [](const testing::TestParamInfo<OpacityCase>& info) { return std::string(info.param.name); });
+
+TEST(ClipLayerTest, AVideoClipKeepsItsLastFrameOnlyWhileItIsInTheProject)
+{
+    VideoFixture f;
+    ClipLayer layers;
+    EXPECT_EQ(draw(layers.processed(f.clip, 3, f.project, kFrame, f.source())).pixel(5, 5), 0xFFFF0000u);
+    f.frame.reset(); // late frame: the last one is drawn
+    EXPECT_EQ(draw(layers.processed(f.clip, 3.1, f.project, kFrame, f.source())).pixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(layers.lastFrameCount(), 1u);
+
+    // A new project value without the clip drops its frame.
+    const auto next = std::make_unique<Project>(f.project);
+    next->tracks[0].clips.clear();
+    Clip other = f.clip;
+    other.id = QUuid::createUuid();
+    layers.processed(other, 3, *next, kFrame, f.source());
+    EXPECT_EQ(layers.lastFrameCount(), 0u);
+    EXPECT_FALSE(layers.processed(f.clip, 3, *next, kFrame, f.source()).has_value());
+
+    // Missing media yields nothing, cached frame or not.
+    f.frame = solid(0, 1, 0, 32, 18);
+    layers.processed(f.clip, 3, f.project, kFrame, f.source());
+    Project noMedia = f.project;
+    noMedia.media.clear();
+    EXPECT_FALSE(layers.processed(f.clip, 3, noMedia, kFrame, f.source()).has_value());
+}
+
+TEST(ClipLayerTest, ColourAndTitleClipsWithoutSettingsDrawTheirDefaults)
+{
+    Project p;
+    Clip colour;
+    colour.kind = Clip::ClipKind::color;
+    colour.duration = 5;
+    ClipLayer layers;
+    const QImage black = draw(layers.processed(colour, 1, p, kFrame, {}));
+    EXPECT_EQ(black.pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(black.pixel(31, 17), 0xFF000000u);
+
+    Clip title = colour;
+    title.kind = Clip::ClipKind::title;
+    const QImage drawn = draw(layers.processed(title, 1, p, QSize(320, 180), {}), QSize(320, 180));
+    int covered = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            covered += qAlpha(drawn.pixel(x, y)) == 255;
+    EXPECT_GT(covered, 100); // "TITLE" in white
+}
+
+TEST(ClipLayerTest, EllipseMaskOfHalfTheFrameCoversAnEllipseOfHalfItsSides)
+{
+    VideoFixture f;
+    f.clip.mask.enabled = true;
+    f.clip.mask.shape = MaskSettings::Shape::ellipse;
+    f.clip.mask.w = Keyframed(0.5);
+    f.clip.mask.h = Keyframed(0.5);
+    f.clip.mask.feather = 0.4; // hard edge
+    ClipLayer layers;
+    const QImage frame
+        = draw(layers.processed(f.clip, 3, f.project, QSize(64, 36), f.source()), QSize(64, 36));
+    // Semi-axes 16 and 9 about (32, 18).
+    EXPECT_EQ(qAlpha(frame.pixel(32, 18)), 255);
+    EXPECT_EQ(qAlpha(frame.pixel(20, 17)), 255);
+    EXPECT_EQ(qAlpha(frame.pixel(14, 17)), 0);
+    EXPECT_EQ(qAlpha(frame.pixel(31, 10)), 255);
+    EXPECT_EQ(qAlpha(frame.pixel(31, 7)), 0);
+    EXPECT_EQ(qAlpha(frame.pixel(18, 10)), 0); // outside the ellipse, inside its box
+}
+
+TEST(ClipLayerTest, EffectsRunThroughTheHookWithTheirMix)
+{
+    VideoFixture f;
+    EffectInstance fx;
+    fx.engine = QStringLiteral("paint-green");
+    fx.mix = Keyframed(0.5);
+    EffectInstance unknown;
+    unknown.engine = QStringLiteral("not-an-engine");
+    f.clip.effects = {unknown, fx};
+    ClipLayer::EffectContext seen;
+    ClipLayer layers(ClipLayer::EffectHooks {
+        [&](const QString& engine, const Image&, const ClipLayer::EffectContext& c) -> std::optional<Image> {
+            if (engine != u"paint-green")
+                return std::nullopt;
+            seen = c;
+            return Image::color(ImageColor {0, 1, 0, 1}); // infinite: cropped to the input
+        },
+        {}, {}});
+    const QImage frame = draw(layers.processed(f.clip, 5, f.project, kFrame, f.source()));
+    EXPECT_EQ(qRed(frame.pixel(5, 5)), 128);
+    EXPECT_EQ(qGreen(frame.pixel(5, 5)), 128);
+    EXPECT_DOUBLE_EQ(seen.t, 3);
+    EXPECT_DOUBLE_EQ(seen.sourceTime, 3);
+
+    f.clip.effects[1].mix = Keyframed(1);
+    EXPECT_EQ(draw(layers.processed(f.clip, 5, f.project, kFrame, f.source())).pixel(5, 5), 0xFF00FF00u);
+}
+
+TEST(ClipLayerTest, MirrorThenTransformAboutTheFrameCentre)
+{
+    VideoFixture f;
+    // Left half red, right half blue.
+    f.frame = solid(1, 0, 0, 16, 18).compositedOver(solid(0, 0, 1, 32, 18));
+    f.clip.flipX = true;
+    ClipLayer layers;
+    QImage frame = draw(layers.processed(f.clip, 3, f.project, kFrame, f.source()));
+    EXPECT_EQ(frame.pixel(2, 9), 0xFF0000FFu);
+    EXPECT_EQ(frame.pixel(29, 9), 0xFFFF0000u);
+
+    // Then moved 8 px right (y up, so +y moves up).
+    f.clip.transform.x = Keyframed(8);
+    frame = draw(layers.processed(f.clip, 3, f.project, kFrame, f.source()));
+    EXPECT_EQ(qAlpha(frame.pixel(4, 9)), 0);
+    EXPECT_EQ(frame.pixel(10, 9), 0xFF0000FFu);
+}
+
+TEST(ClipLayerTest, AnAnamorphicSourceIsWidenedByItsPixelAspectBeforeTheFit)
+{
+    // 12x9 stored pixels that are 4/3 wide show 16:9 and fill a 32x18 frame.
+    const Image stored = solid(1, 0, 0, 12, 9);
+    const QImage square = draw(ClipLayer::fit(stored, kFrame));
+    EXPECT_EQ(qAlpha(square.pixel(1, 9)), 0); // 4:3 pillarboxed
+    const QImage wide = draw(ClipLayer::fit(stored, kFrame, 4.0 / 3));
+    EXPECT_EQ(wide.pixel(0, 9), 0xFFFF0000u);
+    EXPECT_EQ(wide.pixel(31, 0), 0xFFFF0000u);
+}

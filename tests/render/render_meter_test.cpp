@@ -1,0 +1,124 @@
+#include "render/render_meter.h"
+
+#include "model/error_log.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+#include "support/test_support.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+
+class Meter : public ::testing::Test {
+protected:
+    Meter()
+        : log(clock, [this] { return dir->path(); })
+        , meter(
+              clock, scheduler, log, [] { return 3; },
+              RenderMeter::Hooks {[this](const QString& s) {
+                                      hot = true;
+                                      statuses.push_back(s);
+                                  },
+                  [this] {
+                      hot = false;
+                      ++cools;
+                  }})
+    {
+    }
+
+    // n frames, one every `every` seconds of the injected clock, each taking `took` seconds.
+    void frames(int n, double every, double took = 0.01)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(every);
+            meter.note(took);
+        }
+        scheduler.runPending();
+    }
+
+    QString logText()
+    {
+        log.flush();
+        return log.text();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir = test::makeTempDir();
+    ManualClock clock {1000};
+    ManualScheduler scheduler {clock};
+    ErrorLog log;
+    bool hot = false;
+    int cools = 0;
+    std::vector<QString> statuses;
+    RenderMeter meter;
+};
+
+} // namespace
+
+TEST_F(Meter, FifteenSlowFramesWarnOnceWithTheRateTheSentenceAndALogLine)
+{
+    frames(14, 1.0 / 15);
+    EXPECT_TRUE(statuses.empty()) << "fewer than 15 frames are not judged";
+    frames(1, 1.0 / 15, 0.05);
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_TRUE(hot);
+    EXPECT_EQ(statuses[0],
+        QStringLiteral(
+            "Playing back at about 15 frames a second. This edit is heavy for this computer. Exports are "
+            "still full quality."));
+    const QString text = logText();
+    EXPECT_TRUE(text.contains(QStringLiteral("SLOW"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Playing back at about 15 frames a second.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("frames at once"))) << text.toStdString();
+
+    // Still slow: the next warning only after 20 s.
+    frames(30, 1.0 / 15);
+    EXPECT_EQ(statuses.size(), 1u);
+    for (int i = 0; i < 20 * 15 && statuses.size() == 1; ++i)
+        frames(1, 1.0 / 15);
+    EXPECT_EQ(statuses.size(), 2u);
+}
+
+struct RateCase {
+    const char* name;
+    double every; // seconds between frames
+    bool warns;
+    bool cools;
+};
+
+class MeterRates : public Meter, public ::testing::WithParamInterface<RateCase> { };
+
+TEST_P(MeterRates, JudgeFromTheFifteenthFrame)
+{
+    hot = true; // marked by an earlier warning
+    frames(14, GetParam().every);
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_EQ(cools, 0);
+    frames(1, GetParam().every);
+    EXPECT_EQ(!statuses.empty(), GetParam().warns);
+    EXPECT_EQ(cools > 0, GetParam().cools);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeterRates,
+    ::testing::Values(RateCase {"rate_15_warns", 1.0 / 15, true, false},
+        RateCase {"rate_30_clears", 1.0 / 30, false, true},
+        RateCase {"rate_24_neither", 1.0 / 24, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Meter, AGapOfMoreThanHalfASecondStartsANewMeasurement)
+{
+    frames(14, 1.0 / 15);
+    clock.advance(0.6);
+    meter.note(0.01); // the first frame after the gap: the 14 earlier ones are gone
+    frames(13, 1.0 / 15);
+    EXPECT_TRUE(statuses.empty());
+    frames(1, 1.0 / 15);
+    EXPECT_EQ(statuses.size(), 1u);
+
+    meter.reset();
+    frames(14, 1.0 / 15);
+    EXPECT_EQ(statuses.size(), 1u);
+}
