@@ -22,7 +22,7 @@ std::optional<QByteArray> SessionMeta::encode(const SessionMeta& meta)
 std::optional<SessionMeta> SessionMeta::decode(const QByteArray& data)
 {
     try {
-        const Json j = parseJson(data);
+        const JsonValue j = parseJson(data);
         if (!j.is_object())
             return std::nullopt;
         SessionMeta meta;
