@@ -62,7 +62,12 @@ TEST_P(GaussianImpulse, ResponseHasTheAskedSigmaAndKeepsTheEnergy)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianImpulse, testing::Values(1.0, 2.5, 4.0, 10.0, 30.0));
+INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianImpulse, testing::Values(1.0, 2.5, 4.0, 10.0, 30.0),
+    [](const testing::TestParamInfo<double>& info) {
+        // "Sigma2_5" for 2.5 (the table's sigmas have at most one decimal).
+        const int tenths = int(std::lround(info.param * 10));
+        return "Sigma" + std::to_string(tenths / 10) + (tenths % 10 ? "_" + std::to_string(tenths % 10) : "");
+    });
 
 TEST(GaussianBlur, ExtentGrowsByThreeSigmaAndZeroRadiusChangesNothing)
 {
