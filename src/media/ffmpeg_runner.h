@@ -41,6 +41,8 @@ public:
     void start();
     // Deletes the runner (later, from the event loop) once it has reported.
     void setAutoDelete(bool on) { autoDelete_ = on; }
+    // The child's process id while it runs, else 0.
+    qint64 processId() const { return process_.processId(); }
     // Seconds; 0 until the log has named it.
     double duration() const { return duration_; }
 

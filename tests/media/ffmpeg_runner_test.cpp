@@ -1,9 +1,15 @@
 #include "media/ffmpeg_runner.h"
 #include "media/line_splitter.h"
 
+#include "media_test_support.h"
+#include "support/test_support.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 
 namespace tx {
 namespace {
@@ -95,6 +101,36 @@ TEST(FfmpegRunner, TheLastUsefulLineSkipsThePrompt)
         "Input/output error");
     EXPECT_EQ(FfmpegRunner::lastUsefulLine({"Press [q] to stop"}), "");
     EXPECT_EQ(FfmpegRunner::lastUsefulLine({}), "");
+}
+
+TEST(FfmpegRunner, DestroyingARunningRunnerEndsItsChild)
+{
+    auto dir = test::makeTempDir();
+    // A program that never ends on its own and ignores its (null) input.
+    const QString program = test::writeFakeFfmpeg(
+        dir->path() + "/ffmpeg", dir->path() + "/argv.txt", "exec tail -f /dev/null", 0);
+    bool finished = false;
+    auto* runner
+        = new FfmpegRunner(program, {"x"}, nullptr, [&](const FfmpegRunner::Result&) { finished = true; });
+    runner->start();
+    ASSERT_TRUE(test::runUntil([&] { return runner->processId() > 0; }));
+    const auto pid = pid_t(runner->processId());
+    delete runner;
+    EXPECT_EQ(::kill(pid, 0), -1); // reaped: no such process
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(finished);
+}
+
+TEST(FfmpegRunner, AProgramThatCannotStartIsReportedFromTheEventLoop)
+{
+    std::optional<FfmpegRunner::Result> result;
+    FfmpegRunner runner(
+        "/nonexistent/ffmpeg", {}, nullptr, [&](const FfmpegRunner::Result& r) { result = r; });
+    runner.start();
+    EXPECT_FALSE(result);
+    ASSERT_TRUE(test::runUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->started);
+    EXPECT_FALSE(result->startError.isEmpty());
 }
 
 } // namespace
