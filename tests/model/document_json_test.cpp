@@ -308,8 +308,11 @@ QByteArray projectWithManyMembers(const ManyMembers& c)
     JsonValue doc = parseJson(encodeJson(test::fullProject()));
     JsonValue& target = doc[json_pointer<std::string>(c.pointer)];
     const JsonValue member = JsonValue::parse(c.member);
-    for (int i = 0; i < manyMembers; ++i)
-        target["m" + std::to_string(i)] = member;
+    for (int i = 0; i < manyMembers; ++i) {
+        std::string key = "m";
+        key += std::to_string(i);
+        target[key] = member;
+    }
     return QByteArray::fromStdString(doc.dump());
 }
 
@@ -339,8 +342,11 @@ INSTANTIATE_TEST_SUITE_P(Objects, DocumentJsonManyMembers,
 TEST(DocumentJson, SessionInfoWithManyMembersReadsQuickly)
 {
     std::string text = "{\"dirty\":false,\"savedAt\":1,\"seq\":3";
-    for (int i = 0; i < manyMembers; ++i)
-        text += ",\"m" + std::to_string(i) + "\":0";
+    for (int i = 0; i < manyMembers; ++i) {
+        text += ",\"m";
+        text += std::to_string(i);
+        text += "\":0";
+    }
     text += "}";
     const auto started = std::chrono::steady_clock::now();
     const auto meta = SessionMeta::decode(QByteArray::fromStdString(text));

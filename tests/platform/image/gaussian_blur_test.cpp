@@ -66,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianImpulse, testing::Values(1.0, 2.5, 4.0,
     [](const testing::TestParamInfo<double>& info) {
         // "Sigma2_5" for 2.5 (the table's sigmas have at most one decimal).
         const int tenths = int(std::lround(info.param * 10));
-        return "Sigma" + std::to_string(tenths / 10) + (tenths % 10 ? "_" + std::to_string(tenths % 10) : "");
+        std::string name = "Sigma";
+        name += std::to_string(tenths / 10);
+        if (tenths % 10 != 0) {
+            name += '_';
+            name += std::to_string(tenths % 10);
+        }
+        return name;
     });
 
 TEST(GaussianBlur, ExtentGrowsByThreeSigmaAndZeroRadiusChangesNothing)
