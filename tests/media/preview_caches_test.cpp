@@ -32,6 +32,11 @@ struct TimesCase {
     std::vector<double> times;
 };
 
+void PrintTo(const TimesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ThumbTimes : public testing::TestWithParam<TimesCase> { };
 
 TEST_P(ThumbTimes, SpreadOverTheDurationFrom005)

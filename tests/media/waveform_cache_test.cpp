@@ -177,6 +177,11 @@ struct TrimCase {
     int deleted; // the oldest this many go
 };
 
+void PrintTo(const TrimCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WaveformTrim : public WaveformCache, public testing::WithParamInterface<TrimCase> { };
 
 TEST_P(WaveformTrim, DeletesLeastRecentlyAccessedUntilUnder200MB)

@@ -41,6 +41,11 @@ struct BucketCase {
     int buckets;
 };
 
+void PrintTo(const BucketCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WaveBuckets : public testing::TestWithParam<BucketCase> { };
 
 TEST_P(WaveBuckets, WholeBucketsOf221SamplesAndOneShorterLast)
@@ -115,6 +120,11 @@ struct RangeCase {
     double from, to;
     WaveData::Summary want;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WaveRange : public testing::TestWithParam<RangeCase> { };
 
