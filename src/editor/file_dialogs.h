@@ -30,6 +30,7 @@ public:
     struct OpenPanel {
         FileTypes allowed;
         QString message;
+        QString directory; // folder shown first; empty: the panel's own choice
         friend bool operator==(const OpenPanel&, const OpenPanel&) = default;
     };
 

@@ -75,14 +75,14 @@ Json toJson(const QUuid& v)
     return Json(v.toString(QUuid::WithoutBraces).toUpper().toStdString());
 }
 
-void fromJson(const Json& j, double& out)
+void fromJson(const JsonValue& j, double& out)
 {
     if (!j.is_number())
         throw JsonError(QStringLiteral("expected a number"));
     out = j.get<double>();
 }
 
-void fromJson(const Json& j, std::int64_t& out)
+void fromJson(const JsonValue& j, std::int64_t& out)
 {
     if (j.is_number_unsigned()) {
         const auto u = j.get<std::uint64_t>();
@@ -108,21 +108,21 @@ void fromJson(const Json& j, std::int64_t& out)
     throw JsonError(QStringLiteral("expected a whole number"));
 }
 
-void fromJson(const Json& j, bool& out)
+void fromJson(const JsonValue& j, bool& out)
 {
     if (!j.is_boolean())
         throw JsonError(QStringLiteral("expected true or false"));
     out = j.get<bool>();
 }
 
-void fromJson(const Json& j, QString& out)
+void fromJson(const JsonValue& j, QString& out)
 {
     if (!j.is_string())
         throw JsonError(QStringLiteral("expected a string"));
     out = QString::fromStdString(j.get_ref<const std::string&>());
 }
 
-void fromJson(const Json& j, QUuid& out)
+void fromJson(const JsonValue& j, QUuid& out)
 {
     QString text;
     fromJson(j, text);
@@ -163,27 +163,27 @@ Json toJson(AudioFXKind v)
     return toJson(rawValue(v));
 }
 
-void fromJson(const Json& j, TrackKind& out)
+void fromJson(const JsonValue& j, TrackKind& out)
 {
     readEnum(j, out, &trackKindFromRaw);
 }
-void fromJson(const Json& j, BlendMode& out)
+void fromJson(const JsonValue& j, BlendMode& out)
 {
     readEnum(j, out, &blendModeFromRaw);
 }
-void fromJson(const Json& j, KeySettings::Mode& out)
+void fromJson(const JsonValue& j, KeySettings::Mode& out)
 {
     readEnum(j, out, &keyModeFromRaw);
 }
-void fromJson(const Json& j, MaskSettings::Shape& out)
+void fromJson(const JsonValue& j, MaskSettings::Shape& out)
 {
     readEnum(j, out, &maskShapeFromRaw);
 }
-void fromJson(const Json& j, Clip::ClipKind& out)
+void fromJson(const JsonValue& j, Clip::ClipKind& out)
 {
     readEnum(j, out, &clipKindFromRaw);
 }
-void fromJson(const Json& j, AudioFXKind& out)
+void fromJson(const JsonValue& j, AudioFXKind& out)
 {
     readEnum(j, out, &audioFXKindFromRaw);
 }
@@ -199,7 +199,7 @@ Json toJson(const Keyframed::Key& v)
     return o;
 }
 
-void fromJson(const Json& j, Keyframed::Key& out)
+void fromJson(const JsonValue& j, Keyframed::Key& out)
 {
     object(j);
     req(j, "t", out.t);
@@ -215,7 +215,7 @@ Json toJson(const Keyframed& v)
     return o;
 }
 
-void fromJson(const Json& j, Keyframed& out)
+void fromJson(const JsonValue& j, Keyframed& out)
 {
     object(j);
     req(j, "value", out.value);
@@ -232,7 +232,7 @@ Json toJson(const RGBA& v)
     return o;
 }
 
-void fromJson(const Json& j, RGBA& out)
+void fromJson(const JsonValue& j, RGBA& out)
 {
     object(j);
     req(j, "r", out.r);
@@ -253,7 +253,7 @@ Json toJson(const EffectInstance& v)
     return o;
 }
 
-void fromJson(const Json& j, EffectInstance& out)
+void fromJson(const JsonValue& j, EffectInstance& out)
 {
     object(j);
     req(j, "id", out.id);
@@ -274,7 +274,7 @@ Json toJson(const TransitionInstance& v)
     return o;
 }
 
-void fromJson(const Json& j, TransitionInstance& out)
+void fromJson(const JsonValue& j, TransitionInstance& out)
 {
     object(j);
     req(j, "presetID", out.presetID);
@@ -294,7 +294,7 @@ Json toJson(const ClipTransform& v)
     return o;
 }
 
-void fromJson(const Json& j, ClipTransform& out)
+void fromJson(const JsonValue& j, ClipTransform& out)
 {
     object(j);
     req(j, "x", out.x);
@@ -318,7 +318,7 @@ Json toJson(const KeySettings& v)
     return o;
 }
 
-void fromJson(const Json& j, KeySettings& out)
+void fromJson(const JsonValue& j, KeySettings& out)
 {
     object(j);
     req(j, "enabled", out.enabled);
@@ -349,7 +349,7 @@ Json toJson(const MaskSettings& v)
     return o;
 }
 
-void fromJson(const Json& j, MaskSettings& out)
+void fromJson(const JsonValue& j, MaskSettings& out)
 {
     object(j);
     req(j, "enabled", out.enabled);
@@ -381,7 +381,7 @@ Json toJson(const TitleSettings& v)
     return o;
 }
 
-void fromJson(const Json& j, TitleSettings& out)
+void fromJson(const JsonValue& j, TitleSettings& out)
 {
     object(j);
     req(j, "text", out.text);
@@ -406,7 +406,7 @@ Json toJson(const AudioFX& v)
     return o;
 }
 
-void fromJson(const Json& j, AudioFX& out)
+void fromJson(const JsonValue& j, AudioFX& out)
 {
     object(j);
     req(j, "id", out.id);
@@ -424,7 +424,7 @@ Json toJson(const SpeedPoint& v)
     return o;
 }
 
-void fromJson(const Json& j, SpeedPoint& out)
+void fromJson(const JsonValue& j, SpeedPoint& out)
 {
     object(j);
     req(j, "x", out.x);
@@ -441,7 +441,7 @@ Json toJson(const MediaRef& v)
     return o;
 }
 
-void fromJson(const Json& j, MediaRef& out)
+void fromJson(const JsonValue& j, MediaRef& out)
 {
     object(j);
     opt(j, "mediaID", out.mediaID);
@@ -456,8 +456,8 @@ QByteArray dumpJson(const Json& j, JsonStyle style)
 {
     std::string text;
     if (style == JsonStyle::sortedPretty) {
-        // nlohmann::json keeps object members in a std::map, so the conversion sorts them.
-        const nlohmann::json sorted = nlohmann::json::parse(j.dump());
+        // JsonValue keeps object members in a std::map, so the conversion sorts them.
+        const JsonValue sorted(j);
         text = sorted.dump(2);
     } else {
         text = j.dump();
@@ -465,10 +465,10 @@ QByteArray dumpJson(const Json& j, JsonStyle style)
     return QByteArray::fromStdString(text);
 }
 
-Json parseJson(const QByteArray& data)
+JsonValue parseJson(const QByteArray& data)
 {
     try {
-        return Json::parse(data.constBegin(), data.constEnd());
+        return JsonValue::parse(data.constBegin(), data.constEnd());
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors, and numbers too large for a double ("1e400"), which the parser reports
         // as out of range rather than as a parse error.

@@ -19,7 +19,11 @@
 
 namespace tx {
 
+// Written documents keep their members in field order. Read documents use the map-backed type:
+// the ordered one searches its members linearly on every insert, so a crafted object of many
+// members would take quadratic time to open.
 using Json = nlohmann::ordered_json;
+using JsonValue = nlohmann::json;
 
 class JsonError : public std::exception {
 public:
@@ -54,12 +58,12 @@ Json toJson(bool v);
 Json toJson(const QString& v);
 Json toJson(const QUuid& v); // upper-case 8-4-4-4-12, no braces
 Json toJson(const SizeD& v); // [width, height]
-void fromJson(const Json& j, double& out);
-void fromJson(const Json& j, std::int64_t& out);
-void fromJson(const Json& j, bool& out);
-void fromJson(const Json& j, QString& out);
-void fromJson(const Json& j, QUuid& out); // either case; braces fail
-void fromJson(const Json& j, SizeD& out);
+void fromJson(const JsonValue& j, double& out);
+void fromJson(const JsonValue& j, std::int64_t& out);
+void fromJson(const JsonValue& j, bool& out);
+void fromJson(const JsonValue& j, QString& out);
+void fromJson(const JsonValue& j, QUuid& out); // either case; braces fail
+void fromJson(const JsonValue& j, SizeD& out);
 
 // Enumerations, as their raw strings.
 Json toJson(TrackKind v);
@@ -68,12 +72,12 @@ Json toJson(KeySettings::Mode v);
 Json toJson(MaskSettings::Shape v);
 Json toJson(Clip::ClipKind v);
 Json toJson(AudioFXKind v);
-void fromJson(const Json& j, TrackKind& out);
-void fromJson(const Json& j, BlendMode& out);
-void fromJson(const Json& j, KeySettings::Mode& out);
-void fromJson(const Json& j, MaskSettings::Shape& out);
-void fromJson(const Json& j, Clip::ClipKind& out);
-void fromJson(const Json& j, AudioFXKind& out);
+void fromJson(const JsonValue& j, TrackKind& out);
+void fromJson(const JsonValue& j, BlendMode& out);
+void fromJson(const JsonValue& j, KeySettings::Mode& out);
+void fromJson(const JsonValue& j, MaskSettings::Shape& out);
+void fromJson(const JsonValue& j, Clip::ClipKind& out);
+void fromJson(const JsonValue& j, AudioFXKind& out);
 
 // Document values.
 Json toJson(const Keyframed::Key& v);
@@ -95,25 +99,25 @@ Json toJson(const MediaItem& v);
 Json toJson(const ProjectSettings& v);
 Json toJson(const SequenceStore& v);
 Json toJson(const Project& v);
-void fromJson(const Json& j, Keyframed::Key& out);
-void fromJson(const Json& j, Keyframed& out);
-void fromJson(const Json& j, RGBA& out);
-void fromJson(const Json& j, EffectInstance& out);
-void fromJson(const Json& j, TransitionInstance& out);
-void fromJson(const Json& j, ClipTransform& out);
-void fromJson(const Json& j, KeySettings& out);
-void fromJson(const Json& j, MaskSettings& out);
-void fromJson(const Json& j, TitleSettings& out);
-void fromJson(const Json& j, AudioFX& out);
-void fromJson(const Json& j, SpeedPoint& out);
-void fromJson(const Json& j, MediaRef& out);
-void fromJson(const Json& j, Clip& out);
-void fromJson(const Json& j, Marker& out);
-void fromJson(const Json& j, Track& out);
-void fromJson(const Json& j, MediaItem& out);
-void fromJson(const Json& j, ProjectSettings& out);
-void fromJson(const Json& j, SequenceStore& out);
-void fromJson(const Json& j, Project& out);
+void fromJson(const JsonValue& j, Keyframed::Key& out);
+void fromJson(const JsonValue& j, Keyframed& out);
+void fromJson(const JsonValue& j, RGBA& out);
+void fromJson(const JsonValue& j, EffectInstance& out);
+void fromJson(const JsonValue& j, TransitionInstance& out);
+void fromJson(const JsonValue& j, ClipTransform& out);
+void fromJson(const JsonValue& j, KeySettings& out);
+void fromJson(const JsonValue& j, MaskSettings& out);
+void fromJson(const JsonValue& j, TitleSettings& out);
+void fromJson(const JsonValue& j, AudioFX& out);
+void fromJson(const JsonValue& j, SpeedPoint& out);
+void fromJson(const JsonValue& j, MediaRef& out);
+void fromJson(const JsonValue& j, Clip& out);
+void fromJson(const JsonValue& j, Marker& out);
+void fromJson(const JsonValue& j, Track& out);
+void fromJson(const JsonValue& j, MediaItem& out);
+void fromJson(const JsonValue& j, ProjectSettings& out);
+void fromJson(const JsonValue& j, SequenceStore& out);
+void fromJson(const JsonValue& j, Project& out);
 
 // Lists and maps of any coded type.
 template <class T> Json toJson(const QList<T>& list)
@@ -144,7 +148,7 @@ template <class T> Json toJson(const QMap<QString, T>& map)
     return out;
 }
 
-template <class T> void fromJson(const Json& j, QList<T>& out)
+template <class T> void fromJson(const JsonValue& j, QList<T>& out)
 {
     if (!j.is_array())
         throw JsonError(QStringLiteral("expected an array"));
@@ -162,7 +166,7 @@ template <class T> void fromJson(const Json& j, QList<T>& out)
     }
 }
 
-template <class T> void fromJson(const Json& j, QMap<QString, T>& out)
+template <class T> void fromJson(const JsonValue& j, QMap<QString, T>& out)
 {
     if (!j.is_object())
         throw JsonError(QStringLiteral("expected an object"));
@@ -184,8 +188,8 @@ template <class T> void fromJson(const Json& j, QMap<QString, T>& out)
 
 // Text form of a JSON value; numbers in the C locale, shortest form that reads back exactly.
 QByteArray dumpJson(const Json& j, JsonStyle style);
-// Throws JsonError when the text is not JSON.
-Json parseJson(const QByteArray& data);
+// Throws JsonError when the text is not JSON. Duplicate keys keep the last value.
+JsonValue parseJson(const QByteArray& data);
 
 template <class T> QByteArray encodeJson(const T& value, JsonStyle style = JsonStyle::compact)
 {

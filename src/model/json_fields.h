@@ -6,14 +6,14 @@
 
 namespace tx::jsonfields {
 
-inline const Json& object(const Json& j)
+inline const JsonValue& object(const JsonValue& j)
 {
     if (!j.is_object())
         throw JsonError(QStringLiteral("expected an object"));
     return j;
 }
 
-template <class T> void req(const Json& obj, const char* key, T& out)
+template <class T> void req(const JsonValue& obj, const char* key, T& out)
 {
     auto it = obj.find(key);
     try {
@@ -28,7 +28,7 @@ template <class T> void req(const Json& obj, const char* key, T& out)
     }
 }
 
-template <class T> void opt(const Json& obj, const char* key, std::optional<T>& out)
+template <class T> void opt(const JsonValue& obj, const char* key, std::optional<T>& out)
 {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) {
@@ -61,7 +61,7 @@ template <class T> void putOpt(Json& obj, const char* key, const std::optional<T
         put(obj, key, *value);
 }
 
-template <class E> void readEnum(const Json& j, E& out, std::optional<E> (*fromRaw)(const QString&))
+template <class E> void readEnum(const JsonValue& j, E& out, std::optional<E> (*fromRaw)(const QString&))
 {
     QString raw;
     fromJson(j, raw);

@@ -45,7 +45,7 @@ Json toJson(const Clip& v)
     return o;
 }
 
-void fromJson(const Json& j, Clip& out)
+void fromJson(const JsonValue& j, Clip& out)
 {
     object(j);
     req(j, "id", out.id);
@@ -90,7 +90,7 @@ Json toJson(const Marker& v)
     return o;
 }
 
-void fromJson(const Json& j, Marker& out)
+void fromJson(const JsonValue& j, Marker& out)
 {
     object(j);
     req(j, "id", out.id);
@@ -117,7 +117,7 @@ Json toJson(const Track& v)
     return o;
 }
 
-void fromJson(const Json& j, Track& out)
+void fromJson(const JsonValue& j, Track& out)
 {
     object(j);
     req(j, "id", out.id);
@@ -138,7 +138,7 @@ void fromJson(const Json& j, Track& out)
 namespace {
 
 // A media location: an absolute URL ("file:///path%20name" for a file).
-QUrl urlFromJson(const Json& j)
+QUrl urlFromJson(const JsonValue& j)
 {
     QString text;
     tx::fromJson(j, text);
@@ -149,7 +149,7 @@ QUrl urlFromJson(const Json& j)
 }
 
 // Standard padded Base64.
-QByteArray bytesFromJson(const Json& j)
+QByteArray bytesFromJson(const JsonValue& j)
 {
     QString text;
     tx::fromJson(j, text);
@@ -160,7 +160,7 @@ QByteArray bytesFromJson(const Json& j)
 }
 
 // Runs read on the member at key, adding the key to the path of an error.
-template <class Fn> auto member(const Json& obj, const char* key, Fn read)
+template <class Fn> auto member(const JsonValue& obj, const char* key, Fn read)
 {
     try {
         return read(obj.at(key));
@@ -172,7 +172,7 @@ template <class Fn> auto member(const Json& obj, const char* key, Fn read)
 
 } // namespace
 
-void fromJson(const Json& j, SizeD& out)
+void fromJson(const JsonValue& j, SizeD& out)
 {
     if (!j.is_array() || j.size() != 2)
         throw JsonError(QStringLiteral("expected an array of two numbers"));
@@ -221,7 +221,7 @@ Json toJson(const MediaItem& v)
     return o;
 }
 
-void fromJson(const Json& j, MediaItem& out)
+void fromJson(const JsonValue& j, MediaItem& out)
 {
     object(j);
     req(j, "id", out.id);
@@ -252,7 +252,7 @@ Json toJson(const ProjectSettings& v)
     return o;
 }
 
-void fromJson(const Json& j, ProjectSettings& out)
+void fromJson(const JsonValue& j, ProjectSettings& out)
 {
     object(j);
     req(j, "width", out.width);
@@ -272,7 +272,7 @@ Json toJson(const SequenceStore& v)
     return o;
 }
 
-void fromJson(const Json& j, SequenceStore& out)
+void fromJson(const JsonValue& j, SequenceStore& out)
 {
     object(j);
     req(j, "id", out.id);
@@ -297,7 +297,7 @@ Json toJson(const Project& v)
     return o;
 }
 
-void fromJson(const Json& j, Project& out)
+void fromJson(const JsonValue& j, Project& out)
 {
     object(j);
     req(j, "name", out.name);

@@ -2,6 +2,8 @@
 
 #include "model/document_json.h"
 
+#include <QCryptographicHash>
+
 namespace tx {
 
 std::optional<QByteArray> SessionMeta::encode(const SessionMeta& meta)
@@ -13,16 +15,28 @@ std::optional<QByteArray> SessionMeta::encode(const SessionMeta& meta)
         o["dirty"] = toJson(meta.dirty);
         o["savedAt"] = toJson(meta.savedAt);
         o["seq"] = toJson(meta.seq);
+        if (meta.valueSHA256)
+            o["valueSHA256"] = toJson(*meta.valueSHA256);
         return dumpJson(o, JsonStyle::compact);
     } catch (const JsonError&) {
         return std::nullopt;
     }
 }
 
+QString SessionMeta::digest(const QByteArray& valueBytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(valueBytes, QCryptographicHash::Sha256).toHex());
+}
+
+bool SessionMeta::describes(const QByteArray& valueBytes) const
+{
+    return !valueSHA256 || *valueSHA256 == digest(valueBytes);
+}
+
 std::optional<SessionMeta> SessionMeta::decode(const QByteArray& data)
 {
     try {
-        const Json j = parseJson(data);
+        const JsonValue j = parseJson(data);
         if (!j.is_object())
             return std::nullopt;
         SessionMeta meta;
@@ -34,6 +48,11 @@ std::optional<SessionMeta> SessionMeta::decode(const QByteArray& data)
         fromJson(j.at("dirty"), meta.dirty);
         fromJson(j.at("savedAt"), meta.savedAt);
         fromJson(j.at("seq"), meta.seq);
+        if (auto it = j.find("valueSHA256"); it != j.end() && !it->is_null()) {
+            QString digest;
+            fromJson(*it, digest);
+            meta.valueSHA256 = digest;
+        }
         return meta;
     } catch (const JsonError&) {
         return std::nullopt;

@@ -3,6 +3,9 @@
 // one) and land atomically in `folder` on a serial worker thread: "session.tavrix" holds the value,
 // "session-info.json" the meta record. load() reads them back at start-up, falling back to the older
 // single file "autosave.tavrix". Failures are silent: an autosave never troubles the user.
+// The meta record carries a digest of the value bytes it was written with; a pair that does not
+// match (the process died between the two writes, or one write failed) restores as an unsaved
+// document of no file, so the edits are offered for saving and never written over another file.
 //
 // Threads: every member is called on the main thread; the timer runs there too (through the
 // injected Scheduler). Only encoded bytes cross to the worker. flush() and load() wait for it.
@@ -120,7 +123,7 @@ public:
                     return std::nullopt; // the older file is not consulted
                 Restored out {std::move(*value), QUrl(), true};
                 if (auto metaBytes = AtomicFile::read(file(metaFileName)))
-                    if (auto meta = Meta::decode(*metaBytes)) {
+                    if (auto meta = Meta::decode(*metaBytes); meta && meta->describes(*bytes)) {
                         if (meta->fileURL)
                             out.fileURL = QUrl::fromLocalFile(*meta->fileURL);
                         out.dirty = meta->dirty;
@@ -150,18 +153,21 @@ public:
         pending_.reset();
         firstPending_.reset();
         ++seq_;
-        const Meta meta {state.path, state.dirty, referenceSeconds(clock_.wallNow()), seq_};
+        Meta meta {state.path, state.dirty, referenceSeconds(clock_.wallNow()), seq_, std::nullopt};
         const auto valueBytes = T::encode(state.value, JsonStyle::compact);
         if (!valueBytes)
             return; // the state is dropped; onDisk keeps the older one
-        const auto metaBytes = Meta::encode(meta);
-        if (!metaBytes)
+        if (!Meta::encode(meta))
             return;
         onDisk_ = std::move(state);
+        // Worker thread: the digest is taken off the main thread. A failed value write does not
+        // stop the meta write; the digest then no longer matches the value on disk.
         auto job = [valuePath = file(valueFileName), metaPath = file(metaFileName), value = *valueBytes,
-                       metaData = *metaBytes] {
-            AtomicFile::write(valuePath, value); // a failure does not stop the meta write
-            AtomicFile::write(metaPath, metaData);
+                       meta = std::move(meta)]() mutable {
+            AtomicFile::write(valuePath, value);
+            meta.valueSHA256 = Meta::digest(value);
+            if (const auto metaData = Meta::encode(meta))
+                AtomicFile::write(metaPath, *metaData);
         };
         if (wait)
             io_.sync(job);

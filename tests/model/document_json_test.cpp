@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include "model/session_meta.h"
+
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tx {
 namespace {
 
 using nlohmann::json_pointer;
 
+// The written text read back in its written member order.
 Json projectJson(const Project& p)
 {
-    return parseJson(encodeJson(p));
+    const QByteArray text = encodeJson(p);
+    return Json::parse(text.constBegin(), text.constEnd());
 }
 
 std::optional<Project> decodeText(const Json& j, QString* error)
@@ -275,6 +281,79 @@ TEST(DocumentJson, RealsReadBackExactly)
         EXPECT_EQ(back.tracks[2].clips[0].start, v);
         EXPECT_EQ(std::signbit(back.tracks[2].clips[0].start), std::signbit(v));
     }
+}
+
+// A crafted or damaged file with one huge object must open or fail quickly: reading is at most
+// n log n in the members of one object. The bound is generous (a good read takes milliseconds) and
+// still far below what a quadratic read of 100,000 members costs.
+struct ManyMembers {
+    const char* name;
+    const char* pointer; // the object that receives the members, in the written project
+    const char* member; // each member's value, as JSON text
+    bool opens;
+};
+
+void PrintTo(const ManyMembers& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocumentJsonManyMembers : public testing::TestWithParam<ManyMembers> { };
+
+constexpr int manyMembers = 100000;
+
+QByteArray projectWithManyMembers(const ManyMembers& c)
+{
+    // Built in the map-backed type: filling the ordered one would itself be quadratic.
+    JsonValue doc = parseJson(encodeJson(test::fullProject()));
+    JsonValue& target = doc[json_pointer<std::string>(c.pointer)];
+    const JsonValue member = JsonValue::parse(c.member);
+    for (int i = 0; i < manyMembers; ++i) {
+        std::string key = "m";
+        key += std::to_string(i);
+        target[key] = member;
+    }
+    return QByteArray::fromStdString(doc.dump());
+}
+
+TEST_P(DocumentJsonManyMembers, OpensOrFailsQuickly)
+{
+    const ManyMembers c = GetParam();
+    const QByteArray text = projectWithManyMembers(c);
+    ASSERT_GT(text.size(), 1000000);
+    const auto started = std::chrono::steady_clock::now();
+    QString error;
+    const auto project = Project::decode(text, &error);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took.count(), 2.0);
+    EXPECT_EQ(project.has_value(), c.opens) << error.toStdString();
+    if (project && std::string(c.pointer) == "/tracks/2/clips/0/transitionIn/params") {
+        EXPECT_GE(project->tracks[2].clips[0].transitionIn->params.size(), manyMembers);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, DocumentJsonManyMembers,
+    testing::Values(ManyMembers {"UnknownTopLevel", "", "1", true},
+        ManyMembers {"UnknownInSettings", "/settings", "\"x\"", true},
+        ManyMembers {"TransitionParams", "/tracks/2/clips/0/transitionIn/params", "0.5", true},
+        ManyMembers {"BadEffectParams", "/tracks/2/clips/0/effects/0/params", "\"x\"", false}),
+    [](const testing::TestParamInfo<ManyMembers>& info) { return std::string(info.param.name); });
+
+TEST(DocumentJson, SessionInfoWithManyMembersReadsQuickly)
+{
+    std::string text = "{\"dirty\":false,\"savedAt\":1,\"seq\":3";
+    for (int i = 0; i < manyMembers; ++i) {
+        text += ",\"m";
+        text += std::to_string(i);
+        text += "\":0";
+    }
+    text += "}";
+    const auto started = std::chrono::steady_clock::now();
+    const auto meta = SessionMeta::decode(QByteArray::fromStdString(text));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took.count(), 2.0);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->seq, 3);
 }
 
 } // namespace

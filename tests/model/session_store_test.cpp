@@ -238,6 +238,69 @@ TEST_F(SessionStoreTest, MissingMetaRestoresAsDirtyWithoutDocument)
     EXPECT_TRUE(restored->dirty);
 }
 
+// A process killed between the value write and the meta write (or one write failing) leaves one
+// file of the newer state beside one of the older. The pair is built from the writer's own output.
+struct TornPair {
+    const char* name;
+    const char* olderFile; // the file left as the first state wrote it
+};
+
+void PrintTo(const TornPair& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SessionStoreTornPair : public SessionStoreTest, public testing::WithParamInterface<TornPair> { };
+
+TEST_P(SessionStoreTornPair, RestoresAsUnsavedWithoutDocument)
+{
+    const Project saved = test::projectWithClip(1);
+    const Project edited = test::projectWithClip(2);
+    auto store = makeStore();
+    store->note(saved, doc(), false);
+    store->flush();
+    QFile older(file(GetParam().olderFile));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    const QByteArray olderBytes = older.readAll();
+    older.close();
+    store->note(edited, QUrl::fromLocalFile("/home/u/Films/other.tavrix"), false);
+    store->flush();
+    writeRaw(GetParam().olderFile, olderBytes);
+
+    const auto restored = makeStore()->load();
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored->dirty);
+    EXPECT_TRUE(restored->fileURL.isEmpty());
+    const QStringList left = QDir(dir->path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList {"session-info.json", "session.tavrix"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledBetweenWrites, SessionStoreTornPair,
+    testing::Values(
+        TornPair {"NewValueOldMeta", "session-info.json"}, TornPair {"OldValueNewMeta", "session.tavrix"}),
+    [](const testing::TestParamInfo<TornPair>& info) { return std::string(info.param.name); });
+
+TEST_F(SessionStoreTest, MatchingPairAndRecordsOfOlderBuildsAreTrusted)
+{
+    auto store = makeStore();
+    store->note(test::projectWithClip(3), doc(), false);
+    store->flush();
+    ASSERT_TRUE(meta() && meta()->valueSHA256);
+    auto restored = makeStore()->load();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->project, test::projectWithClip(3));
+    EXPECT_EQ(restored->fileURL, doc());
+    EXPECT_FALSE(restored->dirty);
+
+    // A record without a digest, as the previous build wrote it.
+    writeRaw("session-info.json",
+        "{\"fileURL\":\"/home/u/Films/trip.tavrix\",\"dirty\":false,\"savedAt\":5,\"seq\":1}");
+    restored = makeStore()->load();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->fileURL, doc());
+    EXPECT_FALSE(restored->dirty);
+}
+
 TEST_F(SessionStoreTest, ReleasedStoreIsNeverWrittenByItsTimer)
 {
     auto store = makeStore();

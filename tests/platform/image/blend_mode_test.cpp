@@ -49,6 +49,21 @@ const BlendCase kCases[] = {
     {"CIDifferenceBlendMode", kBelow, kBelow, 0, 0, 0},
 };
 
+// The filter name without "CI"; a filter's later rows (the identity cases) add their row number.
+std::string caseName(std::size_t row)
+{
+    const BlendCase& c = kCases[row];
+    for (std::size_t i = 0; i < row; ++i)
+        if (std::string(kCases[i].filter) == c.filter)
+            return std::string(c.filter + 2) + "_" + std::to_string(row);
+    return c.filter + 2;
+}
+
+void PrintTo(const BlendCase& c, std::ostream* os)
+{
+    *os << c.filter;
+}
+
 Image layerOf(const ImageColor& c)
 {
     return Image::color(c).cropped({0, 0, 8, 8});
@@ -68,7 +83,8 @@ TEST_P(BlendModes, OpaquePixelPairGivesThePublishedResult)
     EXPECT_NEAR(p.a, 1, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BlendModes, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, BlendModes, testing::ValuesIn(kCases),
+    [](const testing::TestParamInfo<BlendCase>& info) { return caseName(info.index); });
 
 TEST(BlendModeRules, AHalfTransparentLayerIsWeightedByItsAlphaOnce)
 {

@@ -9,6 +9,23 @@
 using namespace tx;
 using namespace tx::test;
 
+namespace {
+
+// "Sigma2_5" for 2.5 (the tables' sigmas have at most one decimal).
+std::string sigmaName(double sigma)
+{
+    const int tenths = int(std::lround(sigma * 10));
+    std::string name = "Sigma";
+    name += std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        name += '_';
+        name += std::to_string(tenths % 10);
+    }
+    return name;
+}
+
+} // namespace
+
 TEST(GaussianBlur, AClampedConstantStaysConstant)
 {
     const ImageColor c {0.25, 0.5, 0.75, 1};
@@ -61,9 +78,7 @@ TEST_P(GaussianImpulse, ResponseHasTheAskedSigmaAndKeepsTheEnergy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianImpulse, testing::Values(1.0, 2.5, 4.0, 10.0, 30.0),
-    [](const testing::TestParamInfo<double>& i) {
-        return std::string("sigma").append(std::to_string(int(i.param * 10)));
-    });
+    [](const testing::TestParamInfo<double>& info) { return sigmaName(info.param); });
 
 class GaussianCentring : public testing::TestWithParam<double> { };
 
@@ -103,9 +118,7 @@ TEST_P(GaussianCentring, ImpulseResponseIsCentredAndMirrorSymmetric)
 
 INSTANTIATE_TEST_SUITE_P(Sigmas, GaussianCentring,
     testing::Values(1.0, 2.0, 3.0, 5.0, 7.9, 8.0, 10.0, 16.0, 20.0, 25.0, 40.0, 64.0, 80.0, 100.0),
-    [](const testing::TestParamInfo<double>& i) {
-        return std::string("sigma").append(std::to_string(int(i.param * 10)));
-    });
+    [](const testing::TestParamInfo<double>& info) { return sigmaName(info.param); });
 
 TEST(GaussianBlur, ExtentGrowsByThreeSigmaAndZeroRadiusChangesNothing)
 {

@@ -54,6 +54,18 @@ struct FormatCase {
     const char* audioCodec;
 };
 
+// "mp4_avc1", "mov_apcn", "m4a_aac": the container and the video tag (else the audio codec).
+std::string caseName(const FormatCase& c)
+{
+    const std::string file = c.file;
+    return file.substr(file.find('.') + 1) + "_" + (*c.tag ? c.tag : c.audioCodec);
+}
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << caseName(c);
+}
+
 class ExportFormats : public testing::TestWithParam<FormatCase> { };
 
 } // namespace
@@ -103,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(AllPresets, ExportFormats,
             "pcm_s16le"},
         FormatCase {ExportSession::Preset::appleProRes4444LPCM, "out.mov", "prores", "yuva444p12le", "ap4h",
             "pcm_s16le"},
-        FormatCase {ExportSession::Preset::appleM4A, "out.m4a", "", "", "", "aac"}));
+        FormatCase {ExportSession::Preset::appleM4A, "out.m4a", "", "", "", "aac"}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return caseName(info.param); });
 
 TEST(ExportSession, OddRenderSizeIsPaddedToEvenFor420Codecs)
 {

@@ -1,0 +1,180 @@
+#include "media/preview_caches.h"
+
+#include "editor/editor_model.h"
+#include "media/asset_cache.h"
+#include "media/camera_raw.h"
+#include "media/waveform_pro.h"
+#include "model/error_log.h"
+#include "model/media_item.h"
+#include "platform/media/image_generator.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+
+#include <QImageReader>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+namespace {
+
+// A still picture decoded straight to at most maxSide pixels on its longest side.
+std::optional<QImage> stillThumbnail(const QString& path, int maxSide)
+{
+    if (CameraRaw::isRaw(path))
+        return CameraRaw::thumbnail(path, maxSide);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > maxSide)
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (std::max(image.width(), image.height()) > maxSide) // a reader that ignored the scaled size
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
+PreviewCaches::PreviewCaches(EditorModel& model)
+    : PreviewCaches(model, Setup {})
+{
+}
+
+PreviewCaches::PreviewCaches(EditorModel& model, Setup setup)
+    : model_(&model)
+    , scheduler_(&model.scheduler())
+    , setup_(setup)
+    , pool_(std::make_unique<QThreadPool>())
+{
+    if (!setup_.clock)
+        setup_.clock = &Clock::system();
+    pool_->setMaxThreadCount(std::max(1, setup_.threads));
+}
+
+PreviewCaches::~PreviewCaches()
+{
+    *alive_ = false;
+    pool_->clear();
+    pool_->waitForDone();
+}
+
+void PreviewCaches::waitForWorkers()
+{
+    pool_->waitForDone();
+}
+
+void PreviewCaches::onMain(std::function<void()> fn)
+{
+    // Any thread. Runs on the main thread after the post; the caches or the model may be gone by
+    // then.
+    scheduler_->post([alive = alive_, fn = std::move(fn)] {
+        if (*alive)
+            fn();
+    });
+}
+
+std::vector<double> PreviewCaches::thumbTimes(double duration)
+{
+    if (!std::isfinite(duration) || duration < 0)
+        duration = 0;
+    const double quarter = std::min(double(maxThumbs), std::trunc(duration * 0.25));
+    const int n = std::min(maxThumbs, std::max(1, int(quarter) + 1));
+    std::vector<double> times;
+    for (int i = 0; i < n; ++i)
+        times.push_back(std::round((i * duration / n + 0.05) * 600) / 600);
+    return times;
+}
+
+void PreviewCaches::generateThumbs(const MediaItem& item)
+{
+    if (thumbCache_.contains(item.id))
+        return;
+    const QUuid id = item.id;
+    const QString path = item.url.toLocalFile();
+    auto store = [this, id](QList<QImage> images) {
+        thumbCache_.insert(id, std::move(images));
+        if (model_)
+            model_->bumpMediaVersion();
+    };
+    if (item.isImage) {
+        // Decoded here, off the main thread; a picture that cannot be read stores nothing, so a
+        // later call tries again.
+        pool_->start([this, path, store] {
+            if (auto image = stillThumbnail(path, maxStillSide))
+                onMain([store, image = std::move(*image)] { store({image}); });
+        });
+        return;
+    }
+    if (!item.hasVideo)
+        return;
+    const std::vector<double> times = thumbTimes(item.duration);
+    pool_->start([this, path, times, store] {
+        ImageGenerator generator(AssetCache::asset(path));
+        generator.setAppliesPreferredTrackTransform(true);
+        generator.setMaximumSize(maxVideoThumb);
+        QList<QImage> images;
+        for (double t : times) {
+            QImage image = generator.copyImage(MediaTime::fromSeconds(t, 600));
+            if (!image.isNull())
+                images.append(std::move(image)); // a frame that cannot be made is left out
+        }
+        onMain([store, images = std::move(images)] { store(images); });
+    });
+}
+
+void PreviewCaches::generateWave(const MediaItem& item)
+{
+    if (waveCache_.contains(item.id))
+        return;
+    waveCache_.insert(item.id, WaveData());
+    const QUuid id = item.id;
+    const QString path = item.url.toLocalFile();
+    const QString name = item.name;
+    auto store = [this, id](WaveData wave) {
+        waveCache_.insert(id, std::move(wave));
+        if (model_)
+            model_->bumpMediaVersion();
+    };
+    ErrorLog* log = model_ ? &model_->log() : nullptr;
+    const Clock* clock = setup_.clock;
+    pool_->start([this, path, name, store, log, clock] {
+        if (auto hit = WaveformPro::cached(path)) {
+            onMain([store, wave = std::move(*hit)] { store(wave); });
+            return;
+        }
+        const double started = clock->now();
+        // Partials are posted before the final store, so the entry only ever grows.
+        WaveData wave = WaveformPro::read(
+            path, [this, store](const WaveData& partial) { onMain([store, partial] { store(partial); }); },
+            *clock);
+        WaveformPro::save(wave, path);
+        const double took = clock->now() - started;
+        onMain([store, wave = std::move(wave)] { store(wave); });
+        if (took > slowWaveRead && log)
+            log->note(QStringLiteral("slow"),
+                QStringLiteral("Reading the sound shape of %1 took %2 s")
+                    .arg(name, QString::number(took, 'f', 1)),
+                QString());
+    });
+}
+
+QList<QImage> PreviewCaches::thumbs(const MediaItem& item) const
+{
+    return thumbCache_.value(item.id);
+}
+
+WaveData PreviewCaches::wave(const MediaItem& item) const
+{
+    return waveCache_.value(item.id);
+}
+
+void PreviewCaches::drop(const QUuid& id)
+{
+    thumbCache_.remove(id);
+    waveCache_.remove(id);
+}
+
+} // namespace tx

@@ -1,0 +1,83 @@
+// The editor's in-memory preview caches: thumbnails and the waveform of each media item, keyed by
+// media id, made in the background and read by the clip views, the media bin and the collage
+// preview. Every arrival (and every partial waveform) raises the model's mediaVersion.
+//
+// Main thread: every call and every change of the caches. The work runs on a small pool of its
+// own, never on the main thread, and comes back through the model's scheduler. The application
+// keeps one for the model's lifetime and routes EditorHooks::generateThumbs/generateWave here;
+// destroying it waits for running work and drops results not yet stored.
+#pragma once
+
+#include "media/wave_data.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QThreadPool;
+
+namespace tx {
+
+class Clock;
+class EditorModel;
+class Scheduler;
+struct MediaItem;
+
+class PreviewCaches {
+public:
+    static constexpr QSize maxVideoThumb {240, 136}; // pixels, aspect kept inside
+    static constexpr int maxStillSide = 480; // pixels, longest side of a still's thumbnail
+    static constexpr int maxThumbs = 12;
+    static constexpr double slowWaveRead = 3; // seconds; longer reads are logged
+
+    struct Setup {
+        const Clock* clock = nullptr; // timing of waveform reads; null: the system clock
+        int threads = 2;
+    };
+
+    explicit PreviewCaches(EditorModel& model);
+    PreviewCaches(EditorModel& model, Setup setup);
+    ~PreviewCaches();
+    PreviewCaches(const PreviewCaches&) = delete;
+    PreviewCaches& operator=(const PreviewCaches&) = delete;
+
+    // Starts the thumbnails of a movie or still once per id (an entry, even an empty list, is
+    // final); a sound-only item gets none. Returns at once.
+    void generateThumbs(const MediaItem& item);
+    // Starts the waveform once per id: an empty placeholder at once, then partial waveforms, then
+    // the final one (from the disk cache when it holds the file). Returns at once.
+    void generateWave(const MediaItem& item);
+    // Plain look-ups that never start work: an empty list / the empty waveform without an entry.
+    QList<QImage> thumbs(const MediaItem& item) const;
+    WaveData wave(const MediaItem& item) const;
+    // Forgets both entries of an item, so they are made anew (a relinked file).
+    void drop(const QUuid& id);
+
+    const QHash<QUuid, QList<QImage>>& thumbCache() const { return thumbCache_; }
+    const QHash<QUuid, WaveData>& waveCache() const { return waveCache_; }
+
+    // Seconds of the video thumbnails of a movie of this duration, in order, on the 1/600 s grid.
+    static std::vector<double> thumbTimes(double duration);
+    // Blocks until the pool is idle (tests; results still arrive through the scheduler).
+    void waitForWorkers();
+
+private:
+    void onMain(std::function<void()> fn);
+
+    QPointer<EditorModel> model_; // main thread only
+    Scheduler* scheduler_; // the model's main-thread scheduler; post() from any thread
+    Setup setup_;
+    std::unique_ptr<QThreadPool> pool_;
+    QHash<QUuid, QList<QImage>> thumbCache_;
+    QHash<QUuid, WaveData> waveCache_;
+    // Main thread only: false once destroyed, so queued results are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace tx

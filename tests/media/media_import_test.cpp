@@ -1,0 +1,240 @@
+#include "media/media_ingest.h"
+
+#include "editor/dialog_fakes.h"
+#include "media_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace tx {
+namespace {
+
+class Import : public test::DialogFixture {
+protected:
+    std::unique_ptr<QTemporaryDir> media = test::makeTempDir();
+    QString converted = media->path() + "/Tavrix Converted";
+    QString argvFile = media->path() + "/argv.txt";
+    std::unique_ptr<MediaIngest> ingest;
+    std::vector<QList<MediaItem>> handed; // what each callback got
+
+    void SetUp() override
+    {
+        QDir().mkpath(converted);
+        Project p;
+        start(p);
+        // The fake converter copies a real movie into place, except for sources named "bad".
+        const QString movieCopy = file("copy-source.mov", Kind::movie);
+        useConverter(
+            QStringLiteral("case \"$8\" in *bad*) printf 'Invalid data found when processing input\\n' >&2; "
+                           "exit 1;; esac\ncp '%1' \"$out\"")
+                .arg(movieCopy));
+    }
+
+    void useConverter(const QString& body)
+    {
+        const QString program = test::writeFakeFfmpeg(media->path() + "/ffmpeg", argvFile, body, 0);
+        MediaIngest::Setup s;
+        s.converter.program = [program] { return std::optional<QString>(program); };
+        s.converter.folder = [this] { return converted; };
+        ingest = std::make_unique<MediaIngest>(s);
+    }
+
+    enum class Kind { movie, sound, still, gif2s, gif12s, text, empty };
+
+    QString file(const QString& name, Kind kind)
+    {
+        const QString path = media->path() + "/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        const QString tmp = media->path() + "/made_" + QFileInfo(name).fileName();
+        auto make = [&](const QStringList& args, const QString& ext) {
+            EXPECT_TRUE(test::makeMedia(tmp + ext, args));
+            EXPECT_TRUE(QFile::rename(tmp + ext, path));
+        };
+        switch (kind) {
+        case Kind::movie:
+            make({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                     "sine=duration=1", "-c:v", "mpeg4", "-c:a", "aac", "-shortest"},
+                ".mov");
+            break;
+        case Kind::sound:
+            make({"-f", "lavfi", "-i", "sine=duration=1"}, ".wav");
+            break;
+        case Kind::still:
+            make({"-f", "lavfi", "-i", "testsrc2=size=64x48", "-frames:v", "1"}, ".png");
+            break;
+        case Kind::gif2s:
+            make({"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=10:duration=2"}, ".gif");
+            break;
+        case Kind::gif12s:
+            make({"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=2:duration=12"}, ".gif");
+            break;
+        case Kind::text:
+        case Kind::empty: {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            if (kind == Kind::text)
+                f.write("just words\n");
+            break;
+        }
+        }
+        return path;
+    }
+
+    static QList<QUrl> urls(const QStringList& paths)
+    {
+        QList<QUrl> out;
+        for (const QString& p : paths)
+            out << QUrl::fromLocalFile(p);
+        return out;
+    }
+
+    void importAll(const QStringList& paths, bool place = false)
+    {
+        ingest->importMedia(
+            *model, urls(paths), place, [this](const QList<MediaItem>& items) { handed.push_back(items); });
+        ASSERT_TRUE(test::runUntil([this] { return ingest->busy() == 0; }));
+    }
+
+    int converterRuns() const
+    {
+        QFile f(argvFile);
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("--\n")) : 0;
+    }
+};
+
+TEST_F(Import, EachKindOfFileBecomesAnItemInOrder)
+{
+    const QStringList files {file("movie.mov", Kind::movie), file("tone.wav", Kind::sound),
+        file("still.png", Kind::still), file("short.gif", Kind::gif2s), file("long.gif", Kind::gif12s)};
+    importAll(files);
+    EXPECT_EQ(model->status(), "Imported 5 files.");
+    EXPECT_TRUE(dialogs.alerts.empty());
+    ASSERT_EQ(handed.size(), 1u);
+    const QList<MediaItem>& items = handed[0];
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(model->project().media, items);
+    EXPECT_EQ(model->undoStack().size(), 1u);
+
+    const MediaItem& movie = items[0];
+    EXPECT_EQ(movie.name, "movie");
+    EXPECT_EQ(movie.url, QUrl::fromLocalFile(files[0]));
+    EXPECT_TRUE(movie.hasVideo && movie.hasAudio && !movie.isImage);
+    EXPECT_NEAR(movie.duration, 1.0, 0.1);
+    EXPECT_EQ(movie.size, (SizeD {160, 120}));
+
+    const MediaItem& sound = items[1];
+    EXPECT_FALSE(sound.hasVideo);
+    EXPECT_TRUE(sound.hasAudio);
+    EXPECT_EQ(sound.size, (SizeD {1920, 1080}));
+
+    const MediaItem& still = items[2];
+    EXPECT_TRUE(still.isImage && still.hasVideo && !still.hasAudio);
+    EXPECT_EQ(still.duration, 5.0);
+    EXPECT_EQ(still.size, (SizeD {64, 48}));
+    EXPECT_FALSE(still.animated.value_or(false));
+
+    EXPECT_EQ(items[3].duration, 5.0); // 2 s of animation
+    EXPECT_EQ(items[4].duration, 12.0);
+    EXPECT_EQ(items[4].size, (SizeD {32, 24}));
+    EXPECT_TRUE(items[3].animated.value_or(false));
+}
+
+TEST_F(Import, OneFileIsSingularAndTheSameFileTwiceGivesTwoItems)
+{
+    const QString still = file("still.png", Kind::still);
+    importAll({still});
+    EXPECT_EQ(model->status(), "Imported 1 file.");
+    importAll({still});
+    ASSERT_EQ(model->project().media.size(), 2);
+    EXPECT_NE(model->project().media[0].id, model->project().media[1].id);
+}
+
+TEST_F(Import, ProblemsGoIntoOneAlertAndChangeNothingElse)
+{
+    struct Case {
+        QStringList files;
+        QString title;
+        QString message;
+    };
+    const QString notText = "notes.txt: this isn't a video, audio or picture file.";
+    const Case cases[] = {
+        {{file("notes.txt", Kind::text)}, "A file couldn't be imported", notText},
+        {{file("a.crm", Kind::empty), file("notes.txt", Kind::text), file("b.CRM", Kind::empty),
+             file("c.rmf", Kind::empty)},
+            "Some files couldn't be imported", CameraVideo::crmHelp + "\n\n" + notText},
+        {{file("broken.png", Kind::text)}, "A file couldn't be imported",
+            "broken.png: the picture couldn't be opened. It may be damaged."},
+        {{converted + "/" + "old.mts"}, "A file couldn't be imported",
+            "old.mts: the converted copy still won't play on this computer."},
+    };
+    for (const Case& c : cases) {
+        dialogs.alerts.clear();
+        model->setStatus("before");
+        importAll(c.files);
+        ASSERT_EQ(dialogs.alerts.size(), 1u) << c.message.toStdString();
+        EXPECT_EQ(dialogs.alerts[0].first, c.title);
+        EXPECT_EQ(dialogs.alerts[0].second, c.message);
+        EXPECT_EQ(model->status(), "before");
+    }
+    EXPECT_TRUE(handed.empty());
+    EXPECT_TRUE(model->project().media.isEmpty());
+    EXPECT_EQ(converterRuns(), 0);
+}
+
+TEST_F(Import, ConversionsRunInOrderAndAFailureStopsNothing)
+{
+    const QStringList sources {
+        file("one.mts", Kind::empty), file("bad.mts", Kind::empty), file("three.avi", Kind::empty)};
+    ingest->importMedia(
+        *model, urls(sources), false, [this](const QList<MediaItem>& items) { handed.push_back(items); });
+    // The run itself only hands the files over: no status of its own, no callback.
+    ASSERT_TRUE(test::runUntil([this] { return !model->conversions().isEmpty(); }));
+    EXPECT_EQ(model->status(),
+        "Converting 3 files to ProRes with the built-in converter (saved in Videos \u203A Tavrix "
+        "Converted)\u2026");
+    EXPECT_TRUE(handed.empty());
+    ASSERT_TRUE(test::runUntil([this] { return ingest->busy() == 0; }));
+
+    EXPECT_EQ(converterRuns(), 3);
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].first, "Couldn't convert bad.mts");
+    EXPECT_EQ(dialogs.alerts[0].second,
+        "The file uses a format or codec Tavrix can't read, or it is damaged. (Converter said: Invalid data "
+        "found "
+        "when processing input)");
+    ASSERT_EQ(model->conversions().size(), 1);
+    EXPECT_EQ(model->conversions()[0].source, QUrl::fromLocalFile(sources[1]));
+    EXPECT_EQ(model->conversions()[0].error, dialogs.alerts[0].second);
+    // Each converted copy came in through its own import, with the callback.
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0][0].name, "one (ProRes)");
+    EXPECT_EQ(handed[1][0].name, "three (ProRes)");
+    EXPECT_EQ(model->project().media.size(), 2);
+    EXPECT_EQ(model->status(), "Imported 1 file.");
+}
+
+TEST_F(Import, ASiblingOfTheConvertedFolderIsNotInsideIt)
+{
+    const QString sibling = file("Tavrix Converted 2/x.mts", Kind::empty);
+    importAll({sibling});
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_EQ(converterRuns(), 1);
+    ASSERT_EQ(model->project().media.size(), 1);
+}
+
+TEST_F(Import, PlacingPutsEachNewItemOnTheTimeline)
+{
+    importAll({file("still.png", Kind::still), file("tone.wav", Kind::sound)}, true);
+    int video = 0, audio = 0;
+    for (const Track& t : model->project().tracks)
+        for (const Clip& c : t.clips) {
+            EXPECT_EQ(c.start, 0.0);
+            (t.kind == TrackKind::video ? video : audio) += 1;
+        }
+    EXPECT_EQ(video, 1);
+    EXPECT_EQ(audio, 1);
+}
+
+} // namespace
+} // namespace tx
