@@ -5,12 +5,12 @@
 #pragma once
 
 #include "editor/composition_builder.h"
-#include "editor/preview_player.h"
-#include "editor/session_sink.h"
-#include "editor/transition_preset_ref.h"
 #include "editor/export_queue_sink.h"
 #include "editor/file_dialogs.h"
+#include "editor/preview_player.h"
 #include "editor/recorded_edit.h"
+#include "editor/session_sink.h"
+#include "editor/transition_preset_ref.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,13 +63,13 @@ struct EditorHooks {
 };
 
 struct EditorServices {
-    Clock* clock = nullptr;                      // null: the system clock
-    Scheduler* scheduler = nullptr;              // null: the main-thread scheduler
-    std::unique_ptr<PreviewPlayer> player;       // null: a player that never has an item
+    Clock* clock = nullptr; // null: the system clock
+    Scheduler* scheduler = nullptr; // null: the main-thread scheduler
+    std::unique_ptr<PreviewPlayer> player; // null: a player that never has an item
     std::shared_ptr<CompositionBuilder> builder; // null: the preview is never built
-    SessionSink* session = nullptr;              // null: nothing is restored or noted
-    LiveProject* live = nullptr;                 // null: LiveProject::shared()
-    ErrorLog* log = nullptr;                     // null: ErrorLog::shared()
+    SessionSink* session = nullptr; // null: nothing is restored or noted
+    LiveProject* live = nullptr; // null: LiveProject::shared()
+    ErrorLog* log = nullptr; // null: ErrorLog::shared()
     EditorHooks hooks;
 };
 

@@ -164,7 +164,7 @@ TEST_F(Previews, WaveformGoesFromPlaceholderThroughPartialsToCompleteAndIsSaved)
     workerClock = SteppingClock(1); // every buffer is "late": partials flow, and the read is slow
     std::vector<std::pair<int, bool>> seen; // (buckets, complete) at each raise of mediaVersion
     int version = model->mediaVersion();
-    QObject::connect(model.get(), &EditorModel::changed, [&] {
+    QObject::connect(model.get(), &EditorModel::mediaChanged, [&] {
         if (model->mediaVersion() != version) {
             version = model->mediaVersion();
             seen.push_back({caches->wave(sound).count(), caches->wave(sound).complete});

@@ -14,8 +14,8 @@ std::unique_ptr<QTemporaryDir> makeTempDir();
 
 // Runs a program with an argument list (never a shell); returns its exit code, or -1 when it could
 // not start. Standard output is stored in *out when given.
-int runProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
-               int timeoutMs = 120000);
+int runProgram(
+    const QString& program, const QStringList& args, QByteArray* out = nullptr, int timeoutMs = 120000);
 
 // Makes a media file from FFmpeg's lavfi sources, e.g.
 // makeMedia(path, {"-f","lavfi","-i","testsrc2=size=320x240:rate=30:duration=2"}).

@@ -1,8 +1,8 @@
 #include "platform/sys/defaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
 
@@ -55,7 +55,8 @@ struct Defaults::Impl {
     }
 };
 
-Defaults::Defaults(QString filePath) : d(std::make_unique<Impl>())
+Defaults::Defaults(QString filePath)
+    : d(std::make_unique<Impl>())
 {
     d->path = std::move(filePath);
     d->load();
@@ -75,7 +76,10 @@ void Defaults::setStandardFile(const QString& filePath)
     standard().d->load();
 }
 
-bool Defaults::contains(const QString& key) const { return d->find(key) != nullptr; }
+bool Defaults::contains(const QString& key) const
+{
+    return d->find(key) != nullptr;
+}
 
 std::optional<bool> Defaults::boolValue(const QString& key) const
 {
@@ -127,9 +131,18 @@ void Defaults::setValue(const QString& key, const json& v)
     d->save();
 }
 
-void Defaults::setBool(const QString& key, bool v) { setValue(key, json(v)); }
-void Defaults::setNumber(const QString& key, double v) { setValue(key, json(v)); }
-void Defaults::setString(const QString& key, const QString& v) { setValue(key, json(v.toStdString())); }
+void Defaults::setBool(const QString& key, bool v)
+{
+    setValue(key, json(v));
+}
+void Defaults::setNumber(const QString& key, double v)
+{
+    setValue(key, json(v));
+}
+void Defaults::setString(const QString& key, const QString& v)
+{
+    setValue(key, json(v.toStdString()));
+}
 
 void Defaults::setStringList(const QString& key, const QStringList& v)
 {
@@ -145,8 +158,14 @@ void Defaults::remove(const QString& key)
     d->save();
 }
 
-void Defaults::reload() { d->load(); }
+void Defaults::reload()
+{
+    d->load();
+}
 
-QString Defaults::filePath() const { return d->path; }
+QString Defaults::filePath() const
+{
+    return d->path;
+}
 
 } // namespace tx

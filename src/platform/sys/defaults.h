@@ -6,8 +6,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <nlohmann/json_fwd.hpp>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 namespace tx {

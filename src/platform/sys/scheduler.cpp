@@ -81,7 +81,10 @@ struct ManualScheduler::Impl {
     std::mutex postedLock;
     std::vector<Task> posted;
 
-    explicit Impl(ManualClock& c) : clock(c) {}
+    explicit Impl(ManualClock& c)
+        : clock(c)
+    {
+    }
 
     void runPosted()
     {
@@ -116,7 +119,10 @@ struct ManualScheduler::Impl {
     }
 };
 
-ManualScheduler::ManualScheduler(ManualClock& clock) : d(std::make_unique<Impl>(clock)) {}
+ManualScheduler::ManualScheduler(ManualClock& clock)
+    : d(std::make_unique<Impl>(clock))
+{
+}
 ManualScheduler::~ManualScheduler() = default;
 
 Scheduler::Handle ManualScheduler::after(double seconds, Task fn)
@@ -134,7 +140,10 @@ Scheduler::Handle ManualScheduler::every(double seconds, Task fn)
     return h;
 }
 
-void ManualScheduler::cancel(Handle handle) { d->timers.erase(handle); }
+void ManualScheduler::cancel(Handle handle)
+{
+    d->timers.erase(handle);
+}
 
 void ManualScheduler::post(Task fn)
 {
@@ -167,8 +176,14 @@ void ManualScheduler::advance(double seconds)
     d->runPosted();
 }
 
-void ManualScheduler::runPending() { advance(0); }
+void ManualScheduler::runPending()
+{
+    advance(0);
+}
 
-std::size_t ManualScheduler::pendingTimers() const { return d->timers.size(); }
+std::size_t ManualScheduler::pendingTimers() const
+{
+    return d->timers.size();
+}
 
 } // namespace tx

@@ -23,7 +23,7 @@ TEST(Defaults, ValuesKeepTheirTypeAcrossAReload)
     EXPECT_EQ(d.boolValue("tx.autoPanels"), false);
     EXPECT_EQ(d.number("tx.scale"), 1.25);
     EXPECT_EQ(d.string("look"), QString("Graphite"));
-    EXPECT_EQ(d.stringList("fxRecent"), (QStringList{"a.b", "c.d"}));
+    EXPECT_EQ(d.stringList("fxRecent"), (QStringList {"a.b", "c.d"}));
 }
 
 TEST(Defaults, AValueOfAnotherTypeReadsAsAbsent)

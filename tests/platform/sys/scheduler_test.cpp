@@ -17,7 +17,7 @@ TEST(ManualScheduler, RunsTimersInDueOrderAsTimeAdvances)
     const auto h = s.after(0.2, [&] { ran.push_back("cancelled"); });
     s.cancel(h);
     s.advance(0.25);
-    EXPECT_EQ(ran, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(ran, (std::vector<std::string> {"a"}));
     s.advance(0.1);
     ASSERT_EQ(ran.size(), 2u);
     EXPECT_EQ(ran[1].substr(0, 5), "b@0.3");
