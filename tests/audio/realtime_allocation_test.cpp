@@ -1,5 +1,5 @@
-// Every processor runs 10 s of stereo sound in 512-frame buffers without touching the heap. The
-// program's allocation functions count calls while a thread-local flag is set.
+// Every processor runs 10 s of stereo sound in 512-frame buffers without touching the heap: no
+// allocation and no free.
 #include "audio/audio_fx_values.h"
 #include "audio/audio_processors.h"
 #include "audio/audio_tap_registry.h"
@@ -8,97 +8,13 @@
 #include "audio/tap_context.h"
 #include "audio_buffers.h"
 #include "editor/live_project.h"
+#include "support/allocation_hook.h"
 #include "test_catalog.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 #include <new>
-
-// Sanitizers bring their own allocator: the hook is left out of their builds.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define TX_ALLOCATION_HOOK 0
-#else
-#define TX_ALLOCATION_HOOK 1
-#endif
-
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-} // namespace
-
-#if TX_ALLOCATION_HOOK
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void* __libc_memalign(std::size_t, std::size_t);
-extern "C" void __libc_free(void*);
-
-namespace {
-void note()
-{
-    if (counting)
-        ++allocations;
-}
-} // namespace
-
-extern "C" void* malloc(std::size_t n)
-{
-    note();
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(std::size_t a, std::size_t b)
-{
-    note();
-    return __libc_calloc(a, b);
-}
-// A free on the render thread is as bad as an allocation (it may take the allocator's lock).
-extern "C" void free(void* p)
-{
-    if (p)
-        note();
-    __libc_free(p);
-}
-extern "C" void* realloc(void* p, std::size_t n)
-{
-    note();
-    return __libc_realloc(p, n);
-}
-extern "C" int posix_memalign(void** out, std::size_t align, std::size_t n)
-{
-    note();
-    *out = __libc_memalign(align, n);
-    return *out ? 0 : ENOMEM;
-}
-
-void* operator new(std::size_t n)
-{
-    note();
-    if (void* p = __libc_malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    return operator new(n);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#endif
 
 namespace tx {
 namespace {
@@ -132,7 +48,7 @@ class RealtimeAllocation : public ::testing::TestWithParam<Case> { };
 
 TEST_P(RealtimeAllocation, TenSecondsInSmallBuffersAllocateNothing)
 {
-    if (!TX_ALLOCATION_HOOK)
+    if (!test::AllocationHook::available())
         GTEST_SKIP() << "no allocation hook in sanitizer builds";
     const AudioFX& fx = GetParam().fx;
     constexpr double sr = 48000;
@@ -143,11 +59,10 @@ TEST_P(RealtimeAllocation, TenSecondsInSmallBuffersAllocateNothing)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
                 x[c][std::size_t(i)] = float(0.5 * std::sin(0.05 * (block * 512 + i) + c));
-        allocations = 0;
-        counting = true;
+        test::AllocationHook::start();
         processor->process(x.buffers(), 2, 512, fx);
-        counting = false;
-        total += allocations;
+        total += test::AllocationHook::stop();
+        total += test::AllocationHook::frees();
     }
     EXPECT_EQ(total, 0);
 }
@@ -177,7 +92,7 @@ public:
 
 TEST(RealtimeAllocationTap, TenSecondsOfALaneMixAllocateAndFreeNothing)
 {
-    if (!TX_ALLOCATION_HOOK)
+    if (!test::AllocationHook::available())
         GTEST_SKIP() << "no allocation hook in sanitizer builds";
     Project project;
     Track track;
@@ -218,11 +133,10 @@ TEST(RealtimeAllocationTap, TenSecondsOfALaneMixAllocateAndFreeNothing)
             project.tracks[0].muted = block % 120 == 80;
             registry.publish(project);
         }
-        allocations = 0;
-        counting = true;
+        test::AllocationHook::start();
         tap->process(512, x.buffers(), source);
-        counting = false;
-        total += allocations;
+        total += test::AllocationHook::stop();
+        total += test::AllocationHook::frees();
     }
     EXPECT_EQ(total, 0);
     EXPECT_FALSE(context->needsRebuild());
@@ -231,17 +145,15 @@ TEST(RealtimeAllocationTap, TenSecondsOfALaneMixAllocateAndFreeNothing)
 
 TEST(RealtimeAllocationHook, CountsAnAllocation)
 {
-    if (!TX_ALLOCATION_HOOK)
+    if (!test::AllocationHook::available())
         GTEST_SKIP() << "no allocation hook in sanitizer builds";
-    counting = true;
-    allocations = 0;
+    test::AllocationHook::start();
     int* volatile p = new int(3);
     void* volatile m = std::malloc(16);
-    counting = true;
     delete p;
     std::free(m);
-    counting = false;
-    EXPECT_EQ(allocations, 4);
+    EXPECT_EQ(test::AllocationHook::stop(), 2);
+    EXPECT_EQ(test::AllocationHook::frees(), 2);
 }
 
 } // namespace

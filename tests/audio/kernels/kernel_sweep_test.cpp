@@ -1,12 +1,12 @@
 // Every preset (and the defaults) of every built catalogue kernel, at three rates, in mono and
 // stereo, in seeded random blocks of 1 to 4096 frames of full-scale noise: the output stays finite,
 // processing touches no heap, and two fresh runs give identical output.
-#include "allocation_hook.h"
 #include "audio/audio_fx_values.h"
 #include "audio/fx_kernel.h"
 #include "audio/hv_processor.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/noise.h"
+#include "support/allocation_hook.h"
 
 #include <gtest/gtest.h>
 

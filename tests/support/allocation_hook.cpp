@@ -1,4 +1,4 @@
-#include "allocation_hook.h"
+#include "support/allocation_hook.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 namespace {
 thread_local bool counting = false;
 thread_local long allocations = 0;
+thread_local long freed = 0;
 } // namespace
 
 namespace tx::test::AllocationHook {
@@ -25,6 +26,7 @@ bool available()
 void start()
 {
     allocations = 0;
+    freed = 0;
     counting = true;
 }
 
@@ -34,6 +36,11 @@ long stop()
     return allocations;
 }
 
+long frees()
+{
+    return freed;
+}
+
 } // namespace tx::test::AllocationHook
 
 #if TX_ALLOCATION_HOOK
@@ -41,6 +48,7 @@ extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 extern "C" void* __libc_memalign(std::size_t, std::size_t);
+extern "C" void __libc_free(void*);
 
 namespace {
 void note()
@@ -59,6 +67,12 @@ extern "C" void* calloc(std::size_t a, std::size_t b)
 {
     note();
     return __libc_calloc(a, b);
+}
+extern "C" void free(void* p)
+{
+    if (p && counting)
+        ++freed;
+    __libc_free(p);
 }
 extern "C" void* realloc(void* p, std::size_t n)
 {
