@@ -28,15 +28,15 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void kernelCost(benchmark::State& state, const FXSpec* spec)
+void kernelCost(benchmark::State& state, const FXSpec* effectDef)
 {
 #if defined(__SSE__)
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
 #endif
-    std::unique_ptr<FXKernel> k = spec->make(int(spec->params.size()));
-    for (int i = 0; i < int(spec->params.size()); ++i)
-        k->setParam(i, spec->params[i].def);
+    std::unique_ptr<FXKernel> k = effectDef->make(int(effectDef->params.size()));
+    for (int i = 0; i < int(effectDef->params.size()); ++i)
+        k->setParam(i, effectDef->params[i].def);
     k->prepare(sr, 4096);
     Noise nl, nr;
     nr.s = 99;

@@ -36,7 +36,7 @@ const KindText& text(AudioFXKind kind)
     return kindTexts[std::size_t(kind)];
 }
 
-AudioFXKindSpec spec(
+AudioFXKindSpec paramDef(
     const char* key, const QString& label, double min, double max, double def, const char* unit = "")
 {
     AudioFXKindSpec s;
@@ -52,18 +52,18 @@ AudioFXKindSpec spec(
 QList<AudioFXKindSpec> eqSpecs()
 {
     QList<AudioFXKindSpec> out {
-        spec("hp", QStringLiteral("Low cut (Hz)"), 0, 400, 0, "Hz"),
-        spec("lp", QStringLiteral("High cut (kHz)"), 2, 20, 20, "kHz"),
+        paramDef("hp", QStringLiteral("Low cut (Hz)"), 0, 400, 0, "Hz"),
+        paramDef("lp", QStringLiteral("High cut (kHz)"), 2, 20, 20, "kHz"),
     };
     const auto& bands = eqBands();
     for (qsizetype i = 0; i < bands.size(); ++i) {
         const EQBand& b = bands[i];
         const QByteArray n = QByteArray::number(i);
         out.append(
-            spec(("f" + n).constData(), b.label + QStringLiteral(" freq"), 20, 20000, b.frequency, "Hz"));
-        out.append(spec(("g" + n).constData(), b.label + QStringLiteral(" gain"), -18, 18, 0, "dB"));
+            paramDef(("f" + n).constData(), b.label + QStringLiteral(" freq"), 20, 20000, b.frequency, "Hz"));
+        out.append(paramDef(("g" + n).constData(), b.label + QStringLiteral(" gain"), -18, 18, 0, "dB"));
         if (b.type == QStringLiteral("pk"))
-            out.append(spec(("q" + n).constData(), b.label + QStringLiteral(" width (Q)"), 0.3, 8, 1));
+            out.append(paramDef(("q" + n).constData(), b.label + QStringLiteral(" width (Q)"), 0.3, 8, 1));
     }
     return out;
 }
@@ -73,39 +73,43 @@ QList<AudioFXKindSpec> fixedSpecs(AudioFXKind kind)
     using K = AudioFXKind;
     switch (kind) {
     case K::compressor:
-        return {spec("threshold", "Threshold", -60, 0, -18, "dB"), spec("ratio", "Ratio", 1, 20, 3, ":1"),
-            spec("attack", "Attack", 0.1, 100, 10, "ms"), spec("release", "Release", 10, 1000, 150, "ms"),
-            spec("knee", "Knee", 0, 12, 6, "dB"), spec("makeup", "Make-up gain", 0, 24, 4, "dB")};
+        return {paramDef("threshold", "Threshold", -60, 0, -18, "dB"),
+            paramDef("ratio", "Ratio", 1, 20, 3, ":1"), paramDef("attack", "Attack", 0.1, 100, 10, "ms"),
+            paramDef("release", "Release", 10, 1000, 150, "ms"), paramDef("knee", "Knee", 0, 12, 6, "dB"),
+            paramDef("makeup", "Make-up gain", 0, 24, 4, "dB")};
     case K::limiter:
-        return {spec("ceiling", "Ceiling", -12, 0, -1, "dB"), spec("gain", "Input gain", 0, 18, 0, "dB"),
-            spec("release", "Release", 10, 500, 80, "ms")};
+        return {paramDef("ceiling", "Ceiling", -12, 0, -1, "dB"),
+            paramDef("gain", "Input gain", 0, 18, 0, "dB"),
+            paramDef("release", "Release", 10, 500, 80, "ms")};
     case K::gate:
-        return {spec("threshold", "Threshold", -80, -10, -45, "dB"),
-            spec("range", "Reduction", 0, 80, 40, "dB"), spec("attack", "Attack", 0.1, 50, 2, "ms"),
-            spec("hold", "Hold", 0, 500, 60, "ms"), spec("release", "Release", 10, 1000, 150, "ms")};
+        return {paramDef("threshold", "Threshold", -80, -10, -45, "dB"),
+            paramDef("range", "Reduction", 0, 80, 40, "dB"), paramDef("attack", "Attack", 0.1, 50, 2, "ms"),
+            paramDef("hold", "Hold", 0, 500, 60, "ms"), paramDef("release", "Release", 10, 1000, 150, "ms")};
     case K::deesser:
-        return {spec("freq", "Frequency", 3000, 12000, 6500, "Hz"),
-            spec("threshold", "Threshold", -50, 0, -24, "dB"),
-            spec("amount", "Max reduction", 0, 24, 10, "dB")};
+        return {paramDef("freq", "Frequency", 3000, 12000, 6500, "Hz"),
+            paramDef("threshold", "Threshold", -50, 0, -24, "dB"),
+            paramDef("amount", "Max reduction", 0, 24, 10, "dB")};
     case K::denoise:
-        return {spec("amount", "Reduction", 0, 40, 18, "dB"), spec("sensitivity", "Sensitivity", 0.5, 4, 1.6),
-            spec("smooth", "Smoothness", 0, 0.95, 0.6)};
+        return {paramDef("amount", "Reduction", 0, 40, 18, "dB"),
+            paramDef("sensitivity", "Sensitivity", 0.5, 4, 1.6),
+            paramDef("smooth", "Smoothness", 0, 0.95, 0.6)};
     case K::hum:
-        return {spec("freq", "Mains frequency", 50, 60, 60, "Hz"),
-            spec("harmonics", "Overtones removed", 1, 8, 5), spec("q", "Narrowness", 5, 80, 30)};
+        return {paramDef("freq", "Mains frequency", 50, 60, 60, "Hz"),
+            paramDef("harmonics", "Overtones removed", 1, 8, 5), paramDef("q", "Narrowness", 5, 80, 30)};
     case K::reverb:
-        return {spec("size", "Room size", 0, 1, 0.6), spec("damp", "Damping", 0, 1, 0.5),
-            spec("width", "Width", 0, 1, 1), spec("mix", "Mix", 0, 1, 0.25)};
+        return {paramDef("size", "Room size", 0, 1, 0.6), paramDef("damp", "Damping", 0, 1, 0.5),
+            paramDef("width", "Width", 0, 1, 1), paramDef("mix", "Mix", 0, 1, 0.25)};
     case K::delay:
-        return {spec("time", "Time", 10, 1500, 350, "ms"), spec("feedback", "Feedback", 0, 0.95, 0.35),
-            spec("tone", QStringLiteral("Tone (darker ←→ brighter)"), 1000, 20000, 8000, "Hz"),
-            spec("mix", "Mix", 0, 1, 0.25)};
+        return {paramDef("time", "Time", 10, 1500, 350, "ms"),
+            paramDef("feedback", "Feedback", 0, 0.95, 0.35),
+            paramDef("tone", QStringLiteral("Tone (darker ←→ brighter)"), 1000, 20000, 8000, "Hz"),
+            paramDef("mix", "Mix", 0, 1, 0.25)};
     case K::chorus:
-        return {spec("rate", "Rate", 0.05, 5, 0.8, "Hz"), spec("depth", "Depth", 0.5, 12, 4, "ms"),
-            spec("mix", "Mix", 0, 1, 0.4)};
+        return {paramDef("rate", "Rate", 0.05, 5, 0.8, "Hz"), paramDef("depth", "Depth", 0.5, 12, 4, "ms"),
+            paramDef("mix", "Mix", 0, 1, 0.4)};
     case K::pitch:
-        return {spec("semitones", "Semitones", -12, 12, 0, "st"),
-            spec("fine", "Fine tune", -100, 100, 0, "cents"), spec("mix", "Mix", 0, 1, 1)};
+        return {paramDef("semitones", "Semitones", -12, 12, 0, "st"),
+            paramDef("fine", "Fine tune", -100, 100, 0, "cents"), paramDef("mix", "Mix", 0, 1, 1)};
     case K::eq:
         return eqSpecs();
     case K::harmonvale:
@@ -218,7 +222,7 @@ QString blurb(AudioFXKind kind)
     return QString::fromUtf8(text(kind).blurb);
 }
 
-QList<AudioFXKindSpec> specs(AudioFXKind kind)
+QList<AudioFXKindSpec> effectDefs(AudioFXKind kind)
 {
     return fixedSpecs(kind);
 }

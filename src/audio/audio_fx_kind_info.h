@@ -41,7 +41,7 @@ QString name(AudioFXKind kind);
 QString icon(AudioFXKind kind);
 QString blurb(AudioFXKind kind);
 // The parameter table in order; the equaliser's is built from eqBands() on every call.
-QList<AudioFXKindSpec> specs(AudioFXKind kind);
+QList<AudioFXKindSpec> effectDefs(AudioFXKind kind);
 // Named presets in order; each lists only the keys it changes.
 const QList<AudioFXPreset>& presets(AudioFXKind kind);
 const QList<EQBand>& eqBands();

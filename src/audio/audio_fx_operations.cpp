@@ -83,15 +83,15 @@ void addAudioFX(EditorModel& model, AudioFXKind kind, const QMap<QString, double
     maybeOpenPanel(owner, fx.id);
 }
 
-void addHarmonvaleFX(EditorModel& model, const FXSpec& spec,
+void addHarmonvaleFX(EditorModel& model, const FXSpec& effectDef,
     const std::optional<std::pair<QString, QList<float>>>& preset, const QUuid& owner)
 {
     const AudioFX fx = makeHarmonvaleFX(
-        spec, preset ? std::optional<QList<float>>(preset->second) : std::optional<QList<float>>());
+        effectDef, preset ? std::optional<QList<float>>(preset->second) : std::optional<QList<float>>());
     if (model.clip(owner) && audioEditHooks().noteAudioFXOnAll)
-        audioEditHooks().noteAudioFXOnAll(QStringLiteral("harmonvale:") + spec.code, fx.params);
+        audioEditHooks().noteAudioFXOnAll(QStringLiteral("harmonvale:") + effectDef.code, fx.params);
     append(model, owner, fx);
-    QString status = QStringLiteral("Added ") + spec.name;
+    QString status = QStringLiteral("Added ") + effectDef.name;
     if (preset)
         status += QStringLiteral(" (") + preset->first + QStringLiteral(")");
     model.setStatus(status + QStringLiteral(" to ") + ownerName(model, owner) + QStringLiteral("."));

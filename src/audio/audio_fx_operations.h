@@ -4,7 +4,7 @@
 // operation that would change nothing assigns nothing. Main thread only.
 #pragma once
 
-#include "audio/fx_spec.h"
+#include "audio/fx_effect_def.h"
 #include "model/audio_fx.h"
 
 #include <QList>
@@ -23,7 +23,7 @@ class EditorModel;
 void addAudioFX(
     EditorModel& model, AudioFXKind kind, const QMap<QString, double>& preset, const QUuid& owner);
 // Appends a new catalogue effect; the preset is a name and values in parameter order.
-void addHarmonvaleFX(EditorModel& model, const FXSpec& spec,
+void addHarmonvaleFX(EditorModel& model, const FXSpec& effectDef,
     const std::optional<std::pair<QString, QList<float>>>& preset, const QUuid& owner);
 // Edits the first effect with the id; an unknown effect or owner makes no undo step.
 void changeAudioFX(

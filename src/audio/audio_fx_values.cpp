@@ -1,6 +1,6 @@
 #include "audio/audio_fx_values.h"
 
-#include "audio/fx_spec.h"
+#include "audio/fx_effect_def.h"
 #include "audio/hvfx.h"
 
 namespace tx {
@@ -12,26 +12,26 @@ AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset)
     fx.kind = kind;
     fx.enabled = true;
     fx.harmonvale.reset();
-    for (const AudioFXKindSpec& s : specs(kind))
+    for (const AudioFXKindSpec& s : effectDefs(kind))
         fx.params.insert(s.key, preset.value(s.key, s.def));
     return fx;
 }
 
-QMap<QString, double> harmonvaleParams(const FXSpec& spec, const std::optional<QList<float>>& values)
+QMap<QString, double> harmonvaleParams(const FXSpec& effectDef, const std::optional<QList<float>>& values)
 {
     QMap<QString, double> out;
-    for (qsizetype i = 0; i < spec.params.size(); ++i) {
-        const FXParam& p = spec.params[i];
+    for (qsizetype i = 0; i < effectDef.params.size(); ++i) {
+        const FXParam& p = effectDef.params[i];
         out.insert(p.id, values && i < values->size() ? double((*values)[i]) : double(p.def));
     }
     return out;
 }
 
-AudioFX makeHarmonvaleFX(const FXSpec& spec, const std::optional<QList<float>>& preset)
+AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const std::optional<QList<float>>& preset)
 {
     AudioFX fx = makeAudioFX(AudioFXKind::harmonvale);
-    fx.harmonvale = spec.code;
-    fx.params = harmonvaleParams(spec, preset);
+    fx.harmonvale = effectDef.code;
+    fx.params = harmonvaleParams(effectDef, preset);
     return fx;
 }
 
@@ -39,7 +39,7 @@ const FXSpec* harmonvaleSpec(const AudioFX& fx)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return nullptr;
-    return HVFX::spec(fx.harmonvale);
+    return HVFX::effectDef(fx.harmonvale);
 }
 
 double v(const AudioFX& fx, const QString& key)
@@ -49,8 +49,8 @@ double v(const AudioFX& fx, const QString& key)
         return *it;
     if (fx.kind != AudioFXKind::harmonvale)
         return defaultValue(fx.kind, key).value_or(0);
-    if (const FXSpec* spec = harmonvaleSpec(fx))
-        for (const FXParam& p : spec->params)
+    if (const FXSpec* effectDef = harmonvaleSpec(fx))
+        for (const FXParam& p : effectDef->params)
             if (p.id == key)
                 return p.def;
     return 0;
@@ -60,8 +60,8 @@ QString displayName(const AudioFX& fx)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return name(fx.kind);
-    if (const FXSpec* spec = harmonvaleSpec(fx))
-        return spec->name;
+    if (const FXSpec* effectDef = harmonvaleSpec(fx))
+        return effectDef->name;
     return QStringLiteral("Missing effect (") + fx.harmonvale.value_or(QStringLiteral("?"))
         + QStringLiteral(")");
 }
@@ -70,10 +70,10 @@ QString displayIcon(const AudioFX& fx)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return icon(fx.kind);
-    const FXSpec* spec = harmonvaleSpec(fx);
-    if (!spec)
+    const FXSpec* effectDef = harmonvaleSpec(fx);
+    if (!effectDef)
         return QStringLiteral("dial.medium");
-    const QString& c = spec->category;
+    const QString& c = effectDef->category;
     if (c == QStringLiteral("Dynamics"))
         return QStringLiteral("waveform.path.badge.minus");
     if (c == QStringLiteral("EQ"))
@@ -99,23 +99,23 @@ QString displayBlurb(const AudioFX& fx)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return blurb(fx.kind);
-    const FXSpec* spec = harmonvaleSpec(fx);
-    if (!spec)
+    const FXSpec* effectDef = harmonvaleSpec(fx);
+    if (!effectDef)
         return QStringLiteral(
             "This effect isn't in this version of Tavrix. It passes the sound through untouched.");
-    return spec->summary + QStringLiteral(". From Harmonvale Pro 3.5 (") + spec->category
+    return effectDef->summary + QStringLiteral(". From Harmonvale Pro 3.5 (") + effectDef->category
         + QStringLiteral(").");
 }
 
-QList<AudioFXKindSpec> specs(const AudioFX& fx)
+QList<AudioFXKindSpec> effectDefs(const AudioFX& fx)
 {
     if (fx.kind != AudioFXKind::harmonvale)
-        return specs(fx.kind);
+        return effectDefs(fx.kind);
     QList<AudioFXKindSpec> out;
-    const FXSpec* spec = harmonvaleSpec(fx);
-    if (!spec)
+    const FXSpec* effectDef = harmonvaleSpec(fx);
+    if (!effectDef)
         return out;
-    for (const FXParam& p : spec->params) {
+    for (const FXParam& p : effectDef->params) {
         AudioFXKindSpec s;
         s.key = p.id;
         s.label = p.name;
@@ -140,18 +140,18 @@ QList<AudioFXPreset> presetList(const AudioFX& fx)
     if (fx.kind != AudioFXKind::harmonvale)
         return presets(fx.kind);
     QList<AudioFXPreset> out;
-    const FXSpec* spec = harmonvaleSpec(fx);
-    if (!spec)
+    const FXSpec* effectDef = harmonvaleSpec(fx);
+    if (!effectDef)
         return out;
-    for (const auto& [presetName, values] : spec->presets)
-        out.append({presetName, harmonvaleParams(*spec, values)});
+    for (const auto& [presetName, values] : effectDef->presets)
+        out.append({presetName, harmonvaleParams(*effectDef, values)});
     return out;
 }
 
 QMap<QString, double> defaults(const AudioFX& fx)
 {
-    if (const FXSpec* spec = harmonvaleSpec(fx))
-        return harmonvaleParams(*spec, std::nullopt);
+    if (const FXSpec* effectDef = harmonvaleSpec(fx))
+        return harmonvaleParams(*effectDef, std::nullopt);
     return makeAudioFX(fx.kind).params;
 }
 

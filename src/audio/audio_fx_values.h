@@ -18,10 +18,10 @@ struct FXSpec;
 // A new effect of a built-in kind (or an empty `harmonvale` one): fresh id, enabled, every
 // specification key at the preset's value or its default. Preset keys the kind lacks are dropped.
 AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset = {});
-// A new catalogue effect with the spec's code and harmonvaleParams(spec, preset).
-AudioFX makeHarmonvaleFX(const FXSpec& spec, const std::optional<QList<float>>& preset = std::nullopt);
-// For every parameter of the spec: values[i] when given, else its default.
-QMap<QString, double> harmonvaleParams(const FXSpec& spec, const std::optional<QList<float>>& values);
+// A new catalogue effect with the effectDef's code and harmonvaleParams(effectDef, preset).
+AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const std::optional<QList<float>>& preset = std::nullopt);
+// For every parameter of the effectDef: values[i] when given, else its default.
+QMap<QString, double> harmonvaleParams(const FXSpec& effectDef, const std::optional<QList<float>>& values);
 // The catalogue entry of a `harmonvale` effect; none for other kinds and unknown codes.
 const FXSpec* harmonvaleSpec(const AudioFX& fx);
 
@@ -31,7 +31,7 @@ double v(const AudioFX& fx, const QString& key);
 QString displayName(const AudioFX& fx);
 QString displayIcon(const AudioFX& fx);
 QString displayBlurb(const AudioFX& fx);
-QList<AudioFXKindSpec> specs(const AudioFX& fx);
+QList<AudioFXKindSpec> effectDefs(const AudioFX& fx);
 QList<AudioFXPreset> presetList(const AudioFX& fx);
 QMap<QString, double> defaults(const AudioFX& fx);
 

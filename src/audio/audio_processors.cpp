@@ -21,10 +21,10 @@ std::unique_ptr<AudioProcessor> AudioProcessors::make(const AudioFX& fx, double 
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return make(fx.kind, sr, channels);
-    const FXSpec* spec = harmonvaleSpec(fx);
-    if (!spec)
+    const FXSpec* effectDef = harmonvaleSpec(fx);
+    if (!effectDef)
         return std::make_unique<PassThroughProcessor>();
-    auto processor = std::make_unique<HVProcessor>(*spec, sr);
+    auto processor = std::make_unique<HVProcessor>(*effectDef, sr);
     processor->apply(fx);
     HVFX::registerKernel(fx.id, processor->kernel());
     return processor;

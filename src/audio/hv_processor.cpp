@@ -17,8 +17,8 @@ float blockPeak(const float* a, const float* b, int n)
 }
 } // namespace
 
-HVProcessor::HVProcessor(const FXSpec& spec, double sr)
-    : spec_(spec)
+HVProcessor::HVProcessor(const FXSpec& effectDef, double sr)
+    : spec_(effectDef)
     , mono_(block, 0)
 {
     const int count = int(spec_.params.size());

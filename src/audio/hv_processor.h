@@ -5,7 +5,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
-#include "audio/fx_spec.h"
+#include "audio/fx_effect_def.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +18,7 @@ class HVProcessor : public AudioProcessor {
 public:
     static constexpr int block = 4096;
 
-    HVProcessor(const FXSpec& spec, double sr);
+    HVProcessor(const FXSpec& effectDef, double sr);
     ~HVProcessor() override;
 
     // Clamped values (defaults for missing keys) into the kernel; only changed slots are written
@@ -30,7 +30,7 @@ public:
     void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
 
     const std::shared_ptr<FXKernel>& kernel() const { return kernel_; }
-    const FXSpec& spec() const { return spec_; }
+    const FXSpec& effectDef() const { return spec_; }
 
 private:
     FXSpec spec_;

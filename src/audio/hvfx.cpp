@@ -64,7 +64,7 @@ const QList<FXSpec>& HVFX::all()
     return catalog().all;
 }
 
-const FXSpec* HVFX::spec(const std::optional<QString>& code)
+const FXSpec* HVFX::effectDef(const std::optional<QString>& code)
 {
     if (!code)
         return nullptr;
@@ -78,12 +78,12 @@ QList<std::pair<QString, QList<FXSpec>>> HVFX::byCategory()
     const Catalog& c = catalog();
     QList<std::pair<QString, QList<FXSpec>>> out;
     for (const QString& name : c.categories) {
-        QList<FXSpec> specs;
+        QList<FXSpec> effectDefs;
         for (const FXSpec& s : c.all)
             if (s.category == name)
-                specs.append(s);
-        if (!specs.isEmpty())
-            out.append({name, specs});
+                effectDefs.append(s);
+        if (!effectDefs.isEmpty())
+            out.append({name, effectDefs});
     }
     return out;
 }

@@ -7,7 +7,7 @@
 // register() and kernel() take a plain mutex and never run on the render thread.
 #pragma once
 
-#include "audio/fx_spec.h"
+#include "audio/fx_effect_def.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +29,7 @@ public:
 
     static const QList<FXSpec>& all();
     // The entry with that code (the first one when codes repeat); none when absent or unknown.
-    static const FXSpec* spec(const std::optional<QString>& code);
+    static const FXSpec* effectDef(const std::optional<QString>& code);
     // Per category in menu order, the entries of that category in catalogue order; categories
     // without entries are left out. Built on every call.
     static QList<std::pair<QString, QList<FXSpec>>> byCategory();

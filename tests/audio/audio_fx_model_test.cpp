@@ -20,7 +20,7 @@ TEST(AudioFXModel, NewEqualiserHasTwentyFourParametersFromTheBandTable)
         EXPECT_EQ(fx.params.value(QStringLiteral("g%1").arg(i)), 0);
         EXPECT_EQ(fx.params.contains(QStringLiteral("q%1").arg(i)), i >= 1 && i <= 6) << i;
     }
-    const auto s = specs(AudioFXKind::eq);
+    const auto s = effectDefs(AudioFXKind::eq);
     ASSERT_EQ(s.size(), 24);
     EXPECT_EQ(s[0].label, "Low cut (Hz)");
     EXPECT_EQ(s[2].key, "f0");
@@ -65,7 +65,8 @@ TEST(AudioFXModel, KindTablesAndPresets)
     const AudioFX tel = makeAudioFX(AudioFXKind::eq, presets(AudioFXKind::eq)[7].second);
     EXPECT_EQ(tel.params.value("lp"), 3.4);
     EXPECT_EQ(tel.params.value("q3"), 0.8);
-    EXPECT_EQ(specs(AudioFXKind::delay)[2].label, QString::fromUtf8("Tone (darker \u2190\u2192 brighter)"));
+    EXPECT_EQ(
+        effectDefs(AudioFXKind::delay)[2].label, QString::fromUtf8("Tone (darker \u2190\u2192 brighter)"));
 }
 
 TEST(AudioFXModel, LoudnessTargetsUseTheUnicodeMinus)
@@ -110,7 +111,7 @@ TEST(AudioFXModel, MissingCatalogueEffectShowsItselfAndKeepsItsValues)
     EXPECT_EQ(displayName(fx), "Missing effect (ZZZZ)");
     EXPECT_EQ(v(fx, "x"), 2);
     EXPECT_EQ(v(fx, "y"), 0);
-    EXPECT_TRUE(specs(fx).isEmpty());
+    EXPECT_TRUE(effectDefs(fx).isEmpty());
     EXPECT_TRUE(presetList(fx).isEmpty());
     EXPECT_TRUE(defaults(fx).isEmpty());
 }
@@ -118,16 +119,16 @@ TEST(AudioFXModel, MissingCatalogueEffectShowsItselfAndKeepsItsValues)
 TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
 {
     test::installTestCatalog();
-    const FXSpec* spec = HVFX::spec(QStringLiteral("TREC"));
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->name, "Recorder"); // the first entry wins over a later duplicate code
+    const FXSpec* effectDef = HVFX::effectDef(QStringLiteral("TREC"));
+    ASSERT_TRUE(effectDef);
+    EXPECT_EQ(effectDef->name, "Recorder"); // the first entry wins over a later duplicate code
 
-    const auto params = harmonvaleParams(*spec, QList<float> {0.5f});
+    const auto params = harmonvaleParams(*effectDef, QList<float> {0.5f});
     EXPECT_EQ(params.value("gain"), 0.5);
     EXPECT_EQ(params.value("mix"), 50);
     EXPECT_EQ(params.value("mode"), 1);
 
-    AudioFX fx = makeHarmonvaleFX(*spec, QList<float> {-6, 10, 2, 99});
+    AudioFX fx = makeHarmonvaleFX(*effectDef, QList<float> {-6, 10, 2, 99});
     EXPECT_EQ(fx.kind, AudioFXKind::harmonvale);
     EXPECT_EQ(fx.harmonvale, "TREC");
     EXPECT_EQ(fx.params.size(), 3);
@@ -138,7 +139,7 @@ TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
     EXPECT_EQ(displayIcon(fx), "waveform.path.badge.minus");
     EXPECT_EQ(displayBlurb(fx), "Notes what it gets. From Harmonvale Pro 3.5 (Dynamics).");
 
-    const auto s = specs(fx);
+    const auto s = effectDefs(fx);
     ASSERT_EQ(s.size(), 3);
     EXPECT_EQ(s[0].unit, "dB");
     EXPECT_FALSE(s[0].log); // a log control needs a positive minimum
@@ -152,9 +153,9 @@ TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
     EXPECT_EQ(list[0].second.value("mode"), 1); // short preset: the rest at defaults
     EXPECT_EQ(defaults(fx).value("mix"), 50);
 
-    AudioFX vocal = makeHarmonvaleFX(*HVFX::spec(QStringLiteral("TVOC")));
+    AudioFX vocal = makeHarmonvaleFX(*HVFX::effectDef(QStringLiteral("TVOC")));
     EXPECT_EQ(displayIcon(vocal), "music.mic");
-    AudioFX odd = makeHarmonvaleFX(*HVFX::spec(QStringLiteral("TODD")));
+    AudioFX odd = makeHarmonvaleFX(*HVFX::effectDef(QStringLiteral("TODD")));
     EXPECT_EQ(displayIcon(odd), "dial.medium");
 }
 
@@ -162,8 +163,8 @@ TEST(FXCatalogue, LookupsAndFactories)
 {
     test::installTestCatalog();
     EXPECT_FALSE(HVFX::installCatalog({}, {}));
-    EXPECT_EQ(HVFX::spec(std::nullopt), nullptr);
-    EXPECT_EQ(HVFX::spec(QStringLiteral("NOPE")), nullptr);
+    EXPECT_EQ(HVFX::effectDef(std::nullopt), nullptr);
+    EXPECT_EQ(HVFX::effectDef(QStringLiteral("NOPE")), nullptr);
     const auto groups = HVFX::byCategory();
     ASSERT_EQ(groups.size(), 2); // no empty category, the unlisted one left out
     EXPECT_EQ(groups[0].first, "Dynamics");

@@ -86,10 +86,11 @@ TEST_F(AudioFXOperations, AddingToNobodyStillReports)
 TEST_F(AudioFXOperations, CatalogueEffectsNameTheirPreset)
 {
     test::installTestCatalog();
-    const FXSpec& spec = *HVFX::spec(QStringLiteral("TREC"));
-    addHarmonvaleFX(*model, spec, std::make_pair(QStringLiteral("Full"), QList<float> {-3, 20, 2}), clipID);
+    const FXSpec& effectDef = *HVFX::effectDef(QStringLiteral("TREC"));
+    addHarmonvaleFX(
+        *model, effectDef, std::make_pair(QStringLiteral("Full"), QList<float> {-3, 20, 2}), clipID);
     EXPECT_EQ(model->status(), "Added Recorder (Full) to Voice.");
-    addHarmonvaleFX(*model, spec, std::nullopt, clipID);
+    addHarmonvaleFX(*model, effectDef, std::nullopt, clipID);
     EXPECT_EQ(model->status(), "Added Recorder to Voice.");
     ASSERT_EQ(clipChain().size(), 2);
     EXPECT_EQ(clipChain()[0].params.value("mix"), 20);

@@ -15,7 +15,7 @@ using test::RecordingKernel;
 const FXSpec& recorder()
 {
     test::installTestCatalog();
-    return *HVFX::spec(QStringLiteral("TREC"));
+    return *HVFX::effectDef(QStringLiteral("TREC"));
 }
 
 TEST(HVProcessor, CreationPreparesWithDefaultsAndTheBlockSize)

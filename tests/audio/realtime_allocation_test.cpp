@@ -40,7 +40,7 @@ std::vector<Case> cases()
         {"delay", makeAudioFX(AudioFXKind::delay)},
         {"chorus", makeAudioFX(AudioFXKind::chorus)},
         {"pitch", makeAudioFX(AudioFXKind::pitch, {{"semitones", 5}})},
-        {"catalogue", makeHarmonvaleFX(*HVFX::spec(QStringLiteral("TREC")))},
+        {"catalogue", makeHarmonvaleFX(*HVFX::effectDef(QStringLiteral("TREC")))},
     };
 }
 

@@ -1,8 +1,8 @@
 // A small catalogue of test kernels, installed once per test program before the first lookup.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/hvfx.h"
 
 #include <array>

@@ -39,11 +39,11 @@ const QList<FXSpec>& cleanUp()
 const QList<FXSpec>& space()
 {
     static const QList<FXSpec> s {
-        Panner3DKernel::spec(),
-        Orbit8DKernel::spec(),
-        SpringReverbKernel::spec(),
-        ShimmerReverbKernel::spec(),
-        PingPongKernel::spec(),
+        Panner3DKernel::effectDef(),
+        Orbit8DKernel::effectDef(),
+        SpringReverbKernel::effectDef(),
+        ShimmerReverbKernel::effectDef(),
+        PingPongKernel::effectDef(),
     };
     return s;
 }
@@ -83,13 +83,13 @@ const QList<FXSpec>& creative()
 const QList<FXSpec>& repair()
 {
     static const QList<FXSpec> s {
-        NoiseReductionKernel::spec(),
-        HumRemoverKernel::spec(),
+        NoiseReductionKernel::effectDef(),
+        HumRemoverKernel::effectDef(),
     };
     return s;
 }
 
-const QList<FXSpec>& specs()
+const QList<FXSpec>& effectDefs()
 {
     static const QList<FXSpec> s
         = vocal() + cleanUp() + space() + modulation() + dynamics() + creative() + repair();

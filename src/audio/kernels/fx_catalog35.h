@@ -1,7 +1,7 @@
 // The second catalogue: 29 effects in seven groups, concatenated in group order.
 #pragma once
 
-#include "audio/fx_spec.h"
+#include "audio/fx_effect_def.h"
 
 #include <QStringList>
 
@@ -14,7 +14,7 @@ const QList<FXSpec>& modulation();
 const QList<FXSpec>& dynamics();
 const QList<FXSpec>& creative();
 const QList<FXSpec>& repair();
-const QList<FXSpec>& specs();
+const QList<FXSpec>& effectDefs();
 const QStringList& keys();
 
 } // namespace tx::FXCatalog35

@@ -4,7 +4,7 @@
 
 namespace tx::FXCatalogCantrelle {
 
-const QList<FXSpec>& specs()
+const QList<FXSpec>& effectDefs()
 {
     static const QList<FXSpec> s = [] {
         const char* c = "Cantrelle";

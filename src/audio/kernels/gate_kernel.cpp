@@ -7,7 +7,7 @@
 
 namespace tx {
 
-FXSpec GateKernel::spec()
+FXSpec GateKernel::effectDef()
 {
     FXSpec s;
     s.code = QStringLiteral("gate");

@@ -2,8 +2,8 @@
 // closed gain is the range below unity. Reports the detector level and the gain reduction.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/kernels/env.h"
 
 namespace tx {
@@ -11,7 +11,7 @@ namespace tx {
 class GateKernel : public FXKernel {
 public:
     enum Param { thr, range, atk, hold, rel };
-    static FXSpec spec();
+    static FXSpec effectDef();
 
     using FXKernel::FXKernel;
     // Sets the detector's time constants; the envelope, gain and hold carry over.

@@ -12,7 +12,7 @@ const QStringList& HumRemoverKernel::freqs()
     return f;
 }
 
-FXSpec HumRemoverKernel::spec()
+FXSpec HumRemoverKernel::effectDef()
 {
     FXSpec s;
     s.code = QStringLiteral("hum1");

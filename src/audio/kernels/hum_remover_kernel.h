@@ -6,8 +6,8 @@
 // 60 Hz and 48 kHz reaches only −35 dB, a q 60 notch at 50 Hz and 96 kHz only −5 dB).
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/kernels/bq.h"
 
 #include <QStringList>
@@ -20,7 +20,7 @@ class HumRemoverKernel : public FXKernel {
 public:
     enum Param { freq, harm, q, depth, rumble };
     static const QStringList& freqs();
-    static FXSpec spec();
+    static FXSpec effectDef();
 
     using FXKernel::FXKernel;
     void prepare(double sampleRate, int maxFrames) override;

@@ -73,7 +73,7 @@ const QList<FXSpec>& core()
         fxRow("chrs", "Phatt Chorus", "Space & Width"),
         fxRow("ptch", "Pitch Corrector", "Vocal"),
         fxRow("veq1", "Vintage Tube EQ", "EQ"),
-        GateKernel::spec(),
+        GateKernel::effectDef(),
         fxRow("scmp", "Studio Compressor", "Dynamics"),
         fxRow("dist", "Multi-Mode Distortion", "Color & Air"),
         fxRow("peq8", "Parametric EQ 8", "EQ"),
@@ -85,7 +85,7 @@ const QList<FXSpec>& core()
 
 const QList<FXSpec>& all()
 {
-    static const QList<FXSpec> s = core() + FXCatalog35::specs() + FXCatalogCantrelle::specs();
+    static const QList<FXSpec> s = core() + FXCatalog35::effectDefs() + FXCatalogCantrelle::effectDefs();
     return s;
 }
 
@@ -104,7 +104,7 @@ const QStringList& keys()
     return k;
 }
 
-const FXSpec* spec(std::uint32_t subType)
+const FXSpec* effectDef(std::uint32_t subType)
 {
     for (const FXSpec& s : all())
         if (s.subType() == subType)

@@ -6,7 +6,7 @@
 // change. An entry whose kernel is not part of this build has no `make` and no parameters yet.
 #pragma once
 
-#include "audio/fx_spec.h"
+#include "audio/fx_effect_def.h"
 #include "audio/shared_cell.h"
 
 #include <QStringList>
@@ -27,7 +27,7 @@ int cantrelleCount();
 const QStringList& keys();
 
 // The first entry of all() whose code packs to subType; none for 0 or an unknown value.
-const FXSpec* spec(std::uint32_t subType);
+const FXSpec* effectDef(std::uint32_t subType);
 // The first entry with exactly that name (no case folding).
 const FXSpec* specNamed(const QString& name);
 // Hands all() and categories() to the effect index; false when the index was already frozen.

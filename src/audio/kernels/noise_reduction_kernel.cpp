@@ -7,7 +7,7 @@
 
 namespace tx {
 
-FXSpec NoiseReductionKernel::spec()
+FXSpec NoiseReductionKernel::effectDef()
 {
     FXSpec s;
     s.code = QStringLiteral("nred");

@@ -2,8 +2,8 @@
 // (while "Learn Noise" is on) or a self-adapting noise floor. Delays the sound by one frame length.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/kernels/stft.h"
 
 #include <array>
@@ -14,7 +14,7 @@ namespace tx {
 class NoiseReductionKernel : public FXKernel {
 public:
     enum Param { learn, red, sens, smooth, autoAdapt, out };
-    static FXSpec spec();
+    static FXSpec effectDef();
 
     explicit NoiseReductionKernel(int paramCount);
     void prepare(double sampleRate, int maxFrames) override;

@@ -8,7 +8,7 @@
 
 namespace tx {
 
-FXSpec Orbit8DKernel::spec()
+FXSpec Orbit8DKernel::effectDef()
 {
     FXSpec s;
     s.code = QStringLiteral("orb8");

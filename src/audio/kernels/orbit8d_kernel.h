@@ -2,8 +2,8 @@
 // tempo, rising behind and back to ear level in front, with a small room.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/kernels/binaural.h"
 #include "audio/kernels/fdn8.h"
 
@@ -14,7 +14,7 @@ namespace tx {
 class Orbit8DKernel : public FXKernel {
 public:
     enum Param { sync, rate, dir, wob, dist, room, mix };
-    static FXSpec spec();
+    static FXSpec effectDef();
 
     using FXKernel::FXKernel;
     // Sizes the head and the room; the position on the orbit continues.

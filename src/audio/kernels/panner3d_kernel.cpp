@@ -4,7 +4,7 @@
 
 namespace tx {
 
-FXSpec Panner3DKernel::spec()
+FXSpec Panner3DKernel::effectDef()
 {
     FXSpec s;
     s.code = QStringLiteral("pn3d");

@@ -2,8 +2,8 @@
 // binaurally and adds a small room whose share grows with distance. Fully wet.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/kernels/binaural.h"
 #include "audio/kernels/bq.h"
 #include "audio/kernels/fdn8.h"
@@ -13,7 +13,7 @@ namespace tx {
 class Panner3DKernel : public FXKernel {
 public:
     enum Param { az, el, dist, room, out };
-    static FXSpec spec();
+    static FXSpec effectDef();
 
     using FXKernel::FXKernel;
     void prepare(double sampleRate, int maxFrames) override;

@@ -8,7 +8,7 @@
 
 namespace tx {
 
-FXSpec PingPongKernel::spec()
+FXSpec PingPongKernel::effectDef()
 {
     FXSpec s;
     s.code = QStringLiteral("ppdl");

@@ -2,8 +2,8 @@
 // cross feedback, ducked under the dry signal.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/kernels/bq.h"
 #include "audio/kernels/delay_line.h"
 #include "audio/kernels/env.h"
@@ -13,7 +13,7 @@ namespace tx {
 class PingPongKernel : public FXKernel {
 public:
     enum Param { sync, time, fb, spread, lo, hi, duck, mix };
-    static FXSpec spec();
+    static FXSpec effectDef();
 
     explicit PingPongKernel(int paramCount);
     void prepare(double sampleRate, int maxFrames) override;

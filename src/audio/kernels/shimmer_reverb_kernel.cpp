@@ -12,7 +12,7 @@ const QStringList& ShimmerReverbKernel::intervals()
     return i;
 }
 
-FXSpec ShimmerReverbKernel::spec()
+FXSpec ShimmerReverbKernel::effectDef()
 {
     FXSpec s;
     s.code = QStringLiteral("shim");

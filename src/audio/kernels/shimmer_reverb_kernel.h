@@ -3,8 +3,8 @@
 // one at low frequencies and the tail grows without bound.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/kernels/bq.h"
 #include "audio/kernels/delay_line.h"
 #include "audio/kernels/fdn8.h"
@@ -18,7 +18,7 @@ class ShimmerReverbKernel : public FXKernel {
 public:
     enum Param { size, decay, shim, interval, tone, pre, mix };
     static const QStringList& intervals();
-    static FXSpec spec();
+    static FXSpec effectDef();
 
     explicit ShimmerReverbKernel(int paramCount);
     void prepare(double sampleRate, int maxFrames) override;

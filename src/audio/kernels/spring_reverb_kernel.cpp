@@ -2,7 +2,7 @@
 
 namespace tx {
 
-FXSpec SpringReverbKernel::spec()
+FXSpec SpringReverbKernel::effectDef()
 {
     FXSpec s;
     s.code = QStringLiteral("sprg");

@@ -2,8 +2,8 @@
 // all-passes and a tone low-pass, fed by the high-passed mono input.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 #include "audio/kernels/ap1.h"
 #include "audio/kernels/bq.h"
 #include "audio/kernels/delay_line.h"
@@ -16,7 +16,7 @@ namespace tx {
 class SpringReverbKernel : public FXKernel {
 public:
     enum Param { decay, tens, tone, drip, mix };
-    static FXSpec spec();
+    static FXSpec effectDef();
 
     explicit SpringReverbKernel(int paramCount);
     void prepare(double sampleRate, int maxFrames) override;

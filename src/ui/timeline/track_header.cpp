@@ -82,25 +82,25 @@ void TrackHeader::rebuildButtons()
         place();
         return;
     }
-    const QList<HeaderButton> specs = TrackControls::headerButtons(model_, track_);
-    if (buttons_.size() != specs.size()) {
+    const QList<HeaderButton> wanted = TrackControls::headerButtons(model_, track_);
+    if (buttons_.size() != wanted.size()) {
         qDeleteAll(buttons_);
         buttons_.clear();
-        for (qsizetype i = 0; i < specs.size(); ++i) {
-            auto* b = new IconButton(specs[i].symbol, 11, look_.muted, this);
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            auto* b = new IconButton(wanted[i].symbol, 11, look_.muted, this);
             // The action is looked up at press time, so it always acts on the current track value.
             connect(b, &IconButton::clicked, this, [this, i] { pressButton(int(i)); });
             b->show();
             buttons_.append(b);
         }
-        lit_ = QList<bool>(specs.size(), false);
+        lit_ = QList<bool>(wanted.size(), false);
     }
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        buttons_[i]->setIcon(specs[i].symbol);
-        buttons_[i]->setColor(specs[i].lit ? look_.accent : look_.muted);
-        buttons_[i]->setToolTip(specs[i].help);
-        buttons_[i]->setAccessibleName(specs[i].help);
-        lit_[i] = specs[i].lit;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        buttons_[i]->setIcon(wanted[i].symbol);
+        buttons_[i]->setColor(wanted[i].lit ? look_.accent : look_.muted);
+        buttons_[i]->setToolTip(wanted[i].help);
+        buttons_[i]->setAccessibleName(wanted[i].help);
+        lit_[i] = wanted[i].lit;
     }
     place();
 }
@@ -119,9 +119,9 @@ void TrackHeader::pressButton(int index)
         TrackControls::hideFxLane(model_, track_)();
         return;
     }
-    const QList<HeaderButton> specs = TrackControls::headerButtons(model_, track_);
-    if (index >= 0 && index < specs.size())
-        specs[index].action();
+    const QList<HeaderButton> wanted = TrackControls::headerButtons(model_, track_);
+    if (index >= 0 && index < wanted.size())
+        wanted[index].action();
 }
 
 void TrackHeader::place()

@@ -31,8 +31,8 @@ TEST(Catalogue, IndexOrderAndGroups)
         return out;
     };
     EXPECT_EQ(codes(KalmoraFX::core()), codes(all.mid(0, 24)));
-    EXPECT_EQ(codes(FXCatalog35::specs()), codes(all.mid(24, 29)));
-    EXPECT_EQ(codes(FXCatalogCantrelle::specs()), codes(all.mid(53)));
+    EXPECT_EQ(codes(FXCatalog35::effectDefs()), codes(all.mid(24, 29)));
+    EXPECT_EQ(codes(FXCatalogCantrelle::effectDefs()), codes(all.mid(53)));
     EXPECT_EQ(FXCatalog35::vocal().first().code, QStringLiteral("cbtn"));
     EXPECT_EQ(FXCatalog35::repair().last().code, QStringLiteral("hum1"));
     EXPECT_EQ(KalmoraFX::cantrelleCount(), 10);
@@ -64,11 +64,11 @@ TEST(Catalogue, RowsAreUniqueAndCategorised)
 TEST(Catalogue, Lookups)
 {
     ASSERT_EQ(fourCC(QStringLiteral("sbhx")), 1935829112u);
-    const FXSpec* sub = KalmoraFX::spec(1935829112u);
+    const FXSpec* sub = KalmoraFX::effectDef(1935829112u);
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->name, QStringLiteral("Sub Harmonics"));
-    EXPECT_EQ(KalmoraFX::spec(0), nullptr);
-    EXPECT_EQ(KalmoraFX::spec(fourCC(QStringLiteral("zzzz"))), nullptr);
+    EXPECT_EQ(KalmoraFX::effectDef(0), nullptr);
+    EXPECT_EQ(KalmoraFX::effectDef(fourCC(QStringLiteral("zzzz"))), nullptr);
 
     const FXSpec* gate = KalmoraFX::specNamed(QStringLiteral("Noise Gate"));
     ASSERT_NE(gate, nullptr);
@@ -80,7 +80,7 @@ TEST(Catalogue, InstalledIntoTheEffectIndex)
 {
     KalmoraFX::install();
     EXPECT_FALSE(KalmoraFX::install());
-    const FXSpec* hum = HVFX::spec(QStringLiteral("hum1"));
+    const FXSpec* hum = HVFX::effectDef(QStringLiteral("hum1"));
     ASSERT_NE(hum, nullptr);
     EXPECT_EQ(hum->name, QStringLiteral("Hum Remover"));
     const auto grouped = HVFX::byCategory();

@@ -8,7 +8,7 @@ namespace {
 
 TEST(Gate, HoldKeepsTheGateOpenThenReleases)
 {
-    auto k = test::makeKernel(GateKernel::spec(), 48000, {{"thr", -20}, {"hold", 40}, {"atk", 0.1f}});
+    auto k = test::makeKernel(GateKernel::effectDef(), 48000, {{"thr", -20}, {"hold", 40}, {"atk", 0.1f}});
     auto* gate = static_cast<GateKernel*>(k.get());
     std::vector<float> l(4800, 1.0f), r = l;
     k->process(l.data(), r.data(), 4800);
@@ -27,7 +27,7 @@ TEST(Gate, HoldKeepsTheGateOpenThenReleases)
 
 TEST(Gate, RangeZeroNeverAttenuatesAndReportsItsLevels)
 {
-    auto k = test::makeKernel(GateKernel::spec(), 48000, {{"range", 0}, {"thr", 0}});
+    auto k = test::makeKernel(GateKernel::effectDef(), 48000, {{"range", 0}, {"thr", 0}});
     std::vector<float> l(9600, 0.01f), r = l;
     test::processStereo(*k, l, r);
     // The gain starts closed at 0 and opens with the 1 ms attack; from then on it stays at 1 within
@@ -43,7 +43,7 @@ TEST(Gate, RangeZeroNeverAttenuatesAndReportsItsLevels)
 
 TEST(Gate, ClosedGainIsTheRangeBelowUnity)
 {
-    auto k = test::makeKernel(GateKernel::spec(), 48000, {{"range", 40}, {"thr", -20}, {"rel", 5}});
+    auto k = test::makeKernel(GateKernel::effectDef(), 48000, {{"range", 40}, {"thr", -20}, {"rel", 5}});
     std::vector<float> l(48000, 0.001f), r = l;
     test::processStereo(*k, l, r);
     EXPECT_NEAR(l.back(), 0.001f * 0.01f, 1e-8);

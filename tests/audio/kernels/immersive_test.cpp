@@ -25,7 +25,7 @@ std::vector<float> noise(int n, std::uint32_t seed = 22222)
 
 TEST(Panner3D, DefaultsSitInFrontWithDistanceGainAndAir)
 {
-    auto k = test::makeKernel(Panner3DKernel::spec(), 48000);
+    auto k = test::makeKernel(Panner3DKernel::effectDef(), 48000);
     std::vector<float> l = noise(48000), r = l;
     test::processStereo(*k, l, r);
     auto* panner = static_cast<Panner3DKernel*>(k.get());
@@ -35,7 +35,7 @@ TEST(Panner3D, DefaultsSitInFrontWithDistanceGainAndAir)
 
     // Straight ahead the two ears are identical; the room's lines differ between the sides, so it
     // is left out for this check.
-    auto dry = test::makeKernel(Panner3DKernel::spec(), 48000, {{"room", 0}});
+    auto dry = test::makeKernel(Panner3DKernel::effectDef(), 48000, {{"room", 0}});
     l = noise(4800), r = l;
     test::processStereo(*dry, l, r);
     EXPECT_EQ(l, r);
@@ -43,8 +43,8 @@ TEST(Panner3D, DefaultsSitInFrontWithDistanceGainAndAir)
 
 TEST(Panner3D, NoDistanceNoRoomIsTheBinauralRendering)
 {
-    auto k
-        = test::makeKernel(Panner3DKernel::spec(), 48000, {{"az", 60}, {"el", 10}, {"dist", 0}, {"room", 0}});
+    auto k = test::makeKernel(
+        Panner3DKernel::effectDef(), 48000, {{"az", 60}, {"el", 10}, {"dist", 0}, {"room", 0}});
     const std::vector<float> inL = noise(9600, 5), inR = noise(9600, 9);
     std::vector<float> l = inL, r = inR;
     test::processStereo(*k, l, r, 300);
@@ -73,7 +73,7 @@ TEST_P(OrbitLength, OneCirclePerLength)
 {
     const OrbitCase& c = GetParam();
     EXPECT_NEAR(1 / OrbitSync::hz(c.sync, c.rate, KalmoraFX::tempo().value()), c.seconds, 1e-9);
-    auto k = test::makeKernel(Orbit8DKernel::spec(), 1000, {{"sync", c.sync}, {"rate", c.rate}});
+    auto k = test::makeKernel(Orbit8DKernel::effectDef(), 1000, {{"sync", c.sync}, {"rate", c.rate}});
     auto* orbit = static_cast<Orbit8DKernel*>(k.get());
     std::vector<float> l(std::size_t(c.seconds * 1000 / 4)), r = l;
     test::processStereo(*k, l, r);
@@ -93,7 +93,7 @@ TEST(Orbit8D, CounterClockwiseMirrorsTheMotion)
 {
     for (const auto& [dir, expected] : {std::pair {0.0f, 90.0f}, std::pair {1.0f, -90.0f}}) {
         // Free at 1 Hz on a 1600 Hz clock: a quarter orbit is 400 frames, a multiple of the 16-frame update.
-        auto k = test::makeKernel(Orbit8DKernel::spec(), 1600, {{"sync", 0}, {"rate", 1}, {"dir", dir}});
+        auto k = test::makeKernel(Orbit8DKernel::effectDef(), 1600, {{"sync", 0}, {"rate", 1}, {"dir", dir}});
         std::vector<float> l(401), r(401);
         test::processStereo(*k, l, r);
         EXPECT_NEAR(static_cast<Orbit8DKernel*>(k.get())->shownAzimuth(), expected, 1e-3) << dir;
@@ -102,7 +102,7 @@ TEST(Orbit8D, CounterClockwiseMirrorsTheMotion)
 
 TEST(Orbit8D, MixZeroLeavesTheInputButKeepsMoving)
 {
-    auto k = test::makeKernel(Orbit8DKernel::spec(), 48000, {{"mix", 0}});
+    auto k = test::makeKernel(Orbit8DKernel::effectDef(), 48000, {{"mix", 0}});
     const std::vector<float> inL = noise(4800, 3), inR = noise(4800, 4);
     std::vector<float> l = inL, r = inR;
     test::processStereo(*k, l, r);

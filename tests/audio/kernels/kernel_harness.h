@@ -2,8 +2,8 @@
 // call each, prepared at a rate with 4096-frame blocks.
 #pragma once
 
+#include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/fx_spec.h"
 
 #include <QMap>
 #include <memory>
@@ -12,14 +12,14 @@
 namespace tx::test {
 
 inline std::unique_ptr<FXKernel> makeKernel(
-    const FXSpec& spec, double sr, const QMap<QString, float>& values = {})
+    const FXSpec& effectDef, double sr, const QMap<QString, float>& values = {})
 {
-    std::unique_ptr<FXKernel> k = spec.make(int(spec.params.size()));
-    for (int i = 0; i < int(spec.params.size()); ++i)
-        k->setParam(i, spec.params[i].def);
+    std::unique_ptr<FXKernel> k = effectDef.make(int(effectDef.params.size()));
+    for (int i = 0; i < int(effectDef.params.size()); ++i)
+        k->setParam(i, effectDef.params[i].def);
     k->prepare(sr, 4096);
-    for (int i = 0; i < int(spec.params.size()); ++i) {
-        const FXParam& p = spec.params[i];
+    for (int i = 0; i < int(effectDef.params.size()); ++i) {
+        const FXParam& p = effectDef.params[i];
         if (values.contains(p.id)) {
             k->setParam(i, std::min(p.max, std::max(values[p.id], p.min)));
             k->parametersChanged(i);

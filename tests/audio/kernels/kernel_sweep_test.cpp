@@ -48,9 +48,10 @@ struct RunResult {
 
 RunResult run(const SweepCase& c, double sr, int channels, double seconds)
 {
-    const FXSpec* spec = KalmoraFX::spec(fourCC(c.code));
-    const AudioFX fx = c.preset.isEmpty() ? makeHarmonvaleFX(*spec) : makeHarmonvaleFX(*spec, c.values);
-    HVProcessor processor(*spec, sr);
+    const FXSpec* effectDef = KalmoraFX::effectDef(fourCC(c.code));
+    const AudioFX fx
+        = c.preset.isEmpty() ? makeHarmonvaleFX(*effectDef) : makeHarmonvaleFX(*effectDef, c.values);
+    HVProcessor processor(*effectDef, sr);
     processor.apply(fx);
 
     const int total = int(sr * seconds);

@@ -30,7 +30,7 @@ std::vector<float> hiss(int n, std::uint32_t seed, float level)
 
 TEST(NoiseReduction, ShortPassesLearnNothingLongerOnesTheMeanMagnitude)
 {
-    auto k = test::makeKernel(NoiseReductionKernel::spec(), 48000, {{"auto", 0}});
+    auto k = test::makeKernel(NoiseReductionKernel::effectDef(), 48000, {{"auto", 0}});
     auto* nr = static_cast<NoiseReductionKernel*>(k.get());
     // Three frames (hop 256) then off: no profile.
     std::vector<float> l = hiss(768, 1, 0.1f), r = hiss(768, 2, 0.1f);
@@ -66,11 +66,11 @@ TEST(NoiseReduction, FrameSizeFollowsTheRateAndStateNeedsTheSameBins)
         int latency, bins;
     };
     for (const Case c : {Case {44100, 1024, 512}, Case {48000, 1024, 512}, Case {96000, 2048, 1024}}) {
-        auto k = test::makeKernel(NoiseReductionKernel::spec(), c.sr);
+        auto k = test::makeKernel(NoiseReductionKernel::effectDef(), c.sr);
         EXPECT_EQ(k->latencySamples(), c.latency);
         EXPECT_EQ(static_cast<NoiseReductionKernel*>(k.get())->bins(), c.bins);
     }
-    auto k = test::makeKernel(NoiseReductionKernel::spec(), 48000);
+    auto k = test::makeKernel(NoiseReductionKernel::effectDef(), 48000);
     auto* nr = static_cast<NoiseReductionKernel*>(k.get());
     QList<float> wrong(1025, 0.5f);
     wrong[0] = 1024;
@@ -92,7 +92,7 @@ class Latency : public ::testing::TestWithParam<double> { };
 TEST_P(Latency, MeasuredDelayIsTheReportedOne)
 {
     const double sr = GetParam();
-    auto k = test::makeKernel(NoiseReductionKernel::spec(), sr, {{"auto", 0}});
+    auto k = test::makeKernel(NoiseReductionKernel::effectDef(), sr, {{"auto", 0}});
     std::vector<float> l(6000, 0.0f), r(6000, 0.0f);
     l[100] = r[100] = 1;
     test::processStereo(*k, l, r);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(NoiseReduction, Latency, ::testing::Values(48000.0, 960
 TEST(NoiseReduction, LearnedProfileLowersSteadyNoise)
 {
     for (double sr : {48000.0, 96000.0}) {
-        auto k = test::makeKernel(NoiseReductionKernel::spec(), sr, {{"auto", 0}});
+        auto k = test::makeKernel(NoiseReductionKernel::effectDef(), sr, {{"auto", 0}});
         const int second = int(sr);
         std::vector<float> l = hiss(2 * second, 11, 0.05f), r = hiss(2 * second, 12, 0.05f);
         driveLearn(*k, 1);
@@ -129,7 +129,7 @@ TEST(NoiseReduction, LearnedProfileLowersSteadyNoise)
 
 TEST(NoiseReduction, ReductionZeroKeepsTheGainsAtOne)
 {
-    auto k = test::makeKernel(NoiseReductionKernel::spec(), 48000, {{"red", 0}});
+    auto k = test::makeKernel(NoiseReductionKernel::effectDef(), 48000, {{"red", 0}});
     std::vector<float> l = hiss(48000, 3, 0.1f), r = hiss(48000, 4, 0.1f);
     test::processStereo(*k, l, r);
     auto* nr = static_cast<NoiseReductionKernel*>(k.get());
@@ -139,7 +139,7 @@ TEST(NoiseReduction, ReductionZeroKeepsTheGainsAtOne)
 
 TEST(HumRemover, NotchesAtTheHarmonics)
 {
-    auto k = test::makeKernel(HumRemoverKernel::spec(), 48000, {{"freq", 2}});
+    auto k = test::makeKernel(HumRemoverKernel::effectDef(), 48000, {{"freq", 2}});
     std::vector<float> l(16), r(16);
     k->process(l.data(), r.data(), 16);
     auto* hum = static_cast<HumRemoverKernel*>(k.get());
@@ -166,7 +166,7 @@ class HumRemoval : public ::testing::TestWithParam<HumCase> { };
 TEST_P(HumRemoval, RemovesTheMainsByFortyDecibelsAndKeepsOneKilohertz)
 {
     const HumCase& c = GetParam();
-    auto k = test::makeKernel(HumRemoverKernel::spec(), c.sr, {{"freq", c.mains}, {"q", c.q}});
+    auto k = test::makeKernel(HumRemoverKernel::effectDef(), c.sr, {{"freq", c.mains}, {"q", c.q}});
     const int n = int(c.sr);
     auto run = [&k, &c, n](double f) {
         std::vector<float> l = test::sine(f, c.sr, 3 * n, 0.5), r = l;
@@ -184,14 +184,14 @@ INSTANTIATE_TEST_SUITE_P(HumRemover, HumRemoval,
 
 TEST(HumRemover, AutoFindsFiftyHertzAndHoldsOnATie)
 {
-    auto k = test::makeKernel(HumRemoverKernel::spec(), 48000);
+    auto k = test::makeKernel(HumRemoverKernel::effectDef(), 48000);
     auto* hum = static_cast<HumRemoverKernel*>(k.get());
     EXPECT_EQ(hum->detected(), 60);
     std::vector<float> l = test::sine(50, 48000, 24000, 0.3), r = l;
     test::processStereo(*k, l, r, 480);
     EXPECT_EQ(hum->detected(), 50); // at the end of the first half second
 
-    auto tie = test::makeKernel(HumRemoverKernel::spec(), 48000);
+    auto tie = test::makeKernel(HumRemoverKernel::effectDef(), 48000);
     std::vector<float> a = test::sine(50, 48000, 48000, 0.3), b = test::sine(60, 48000, 48000, 0.3);
     for (std::size_t i = 0; i < a.size(); ++i)
         a[i] += b[i];
@@ -202,14 +202,14 @@ TEST(HumRemover, AutoFindsFiftyHertzAndHoldsOnATie)
 
 TEST(HumRemover, DepthZeroIsTransparentAndRumbleSwitches)
 {
-    auto dry = test::makeKernel(HumRemoverKernel::spec(), 48000, {{"depth", 0}});
+    auto dry = test::makeKernel(HumRemoverKernel::effectDef(), 48000, {{"depth", 0}});
     const std::vector<float> in = hiss(9600, 5, 0.5f);
     std::vector<float> l = in, r = in;
     test::processStereo(*dry, l, r);
     EXPECT_EQ(l, in);
 
     for (const auto& [rumble, expectLow] : {std::pair {1.0f, true}, std::pair {0.0f, false}}) {
-        auto k = test::makeKernel(HumRemoverKernel::spec(), 48000, {{"freq", 2}, {"rumble", rumble}});
+        auto k = test::makeKernel(HumRemoverKernel::effectDef(), 48000, {{"freq", 2}, {"rumble", rumble}});
         std::vector<float> s = test::sine(16, 48000, 96000, 0.5), s2 = s;
         test::processStereo(*k, s, s2);
         const double db = test::toDB(test::toneAmplitude(s, 16, 48000, 48000, 48000) / 0.5);

@@ -46,19 +46,19 @@ TEST(Spring, DripSetsTheAllPassesAndMixBlendsAsSpecified)
         float coefficient;
     };
     for (const Case c : {Case {100, -0.85f}, Case {0, -0.45f}}) {
-        auto k = test::makeKernel(SpringReverbKernel::spec(), 48000, {{"drip", c.drip}});
+        auto k = test::makeKernel(SpringReverbKernel::effectDef(), 48000, {{"drip", c.drip}});
         std::vector<float> l(16), r(16);
         test::processStereo(*k, l, r);
         EXPECT_FLOAT_EQ(static_cast<SpringReverbKernel*>(k.get())->allPassCoefficient(), c.coefficient);
     }
     const std::vector<float> in = noise(9600);
-    auto dry = test::makeKernel(SpringReverbKernel::spec(), 48000, {{"mix", 0}});
+    auto dry = test::makeKernel(SpringReverbKernel::effectDef(), 48000, {{"mix", 0}});
     std::vector<float> l = in, r = in;
     test::processStereo(*dry, l, r);
     EXPECT_EQ(l, in);
 
     // Mix 100: left = 0.5·left + wet; the wet part is silent until the first echo (31 ms at tension 0).
-    auto full = test::makeKernel(SpringReverbKernel::spec(), 48000, {{"mix", 100}, {"tens", 0}});
+    auto full = test::makeKernel(SpringReverbKernel::effectDef(), 48000, {{"mix", 100}, {"tens", 0}});
     l = in, r = in;
     test::processStereo(*full, l, r);
     for (std::size_t i = 0; i < 1000; ++i)
@@ -72,7 +72,7 @@ TEST(Spring, DripSetsTheAllPassesAndMixBlendsAsSpecified)
 TEST(Shimmer, OctaveAndFifthRunsBothShiftersOthersOne)
 {
     for (int interval = 0; interval < 4; ++interval) {
-        auto k = test::makeKernel(ShimmerReverbKernel::spec(), 48000, {{"int", float(interval)}});
+        auto k = test::makeKernel(ShimmerReverbKernel::effectDef(), 48000, {{"int", float(interval)}});
         std::vector<float> l = noise(1000), r = l;
         test::processStereo(*k, l, r);
         auto* s = static_cast<ShimmerReverbKernel*>(k.get());
@@ -84,7 +84,7 @@ TEST(Shimmer, OctaveAndFifthRunsBothShiftersOthersOne)
 TEST(Shimmer, NoShimmerIsAPlainReverbAndMixZeroIsDry)
 {
     const std::vector<float> in = noise(4800);
-    auto k = test::makeKernel(ShimmerReverbKernel::spec(), 48000, {{"mix", 0}});
+    auto k = test::makeKernel(ShimmerReverbKernel::effectDef(), 48000, {{"mix", 0}});
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
     EXPECT_EQ(l, in);
@@ -95,7 +95,7 @@ class ShimmerStability : public ::testing::TestWithParam<float> { };
 // Worst settings for loop gain: largest size, longest decay, full shimmer, brightest tone.
 std::unique_ptr<FXKernel> worstShimmer(float interval)
 {
-    return test::makeKernel(ShimmerReverbKernel::spec(), 48000,
+    return test::makeKernel(ShimmerReverbKernel::effectDef(), 48000,
         {{"size", 100}, {"decay", 100}, {"shim", 100}, {"int", interval}, {"tone", 16000}, {"pre", 0},
             {"mix", 100}});
 }
@@ -168,7 +168,7 @@ TEST(PingPong, EchoesAlternateAtTheTempoWithSwing)
 {
     // 1/8 at 120: 250 ms = 12000 samples; the first echo on the left reads cur and is written one
     // step before, so it arrives cur − 1 samples later.
-    auto k = test::makeKernel(PingPongKernel::spec(), 48000,
+    auto k = test::makeKernel(PingPongKernel::effectDef(), 48000,
         {{"duck", 0}, {"mix", 100}, {"lo", 20}, {"hi", 20000}, {"spread", 100}});
     const std::vector<float> burst = [] {
         std::vector<float> b = noise(48000);
@@ -191,13 +191,13 @@ TEST(PingPong, EchoesAlternateAtTheTempoWithSwing)
 
 TEST(PingPong, FreeTimeAndClamp)
 {
-    auto free = test::makeKernel(PingPongKernel::spec(), 48000, {{"sync", 0}});
+    auto free = test::makeKernel(PingPongKernel::effectDef(), 48000, {{"sync", 0}});
     std::vector<float> l(8), r(8);
     test::processStereo(*free, l, r);
     EXPECT_NEAR(static_cast<PingPongKernel*>(free.get())->currentDelay(), 375 * 48, 1);
 
     KalmoraFX::tempo().setValue(30); // only for this check; restored below
-    auto whole = test::makeKernel(PingPongKernel::spec(), 1000, {{"sync", 1}});
+    auto whole = test::makeKernel(PingPongKernel::effectDef(), 1000, {{"sync", 1}});
     test::processStereo(*whole, l, r);
     KalmoraFX::tempo().setValue(120);
     auto* p = static_cast<PingPongKernel*>(whole.get());
@@ -207,7 +207,7 @@ TEST(PingPong, FreeTimeAndClamp)
 TEST(PingPong, FullDuckingSilencesEchoesUnderALoudInput)
 {
     auto k = test::makeKernel(
-        PingPongKernel::spec(), 48000, {{"duck", 100}, {"mix", 100}, {"sync", 0}, {"time", 10}});
+        PingPongKernel::effectDef(), 48000, {{"duck", 100}, {"mix", 100}, {"sync", 0}, {"time", 10}});
     std::vector<float> l(48000, 0.9f), r(48000, 0.9f);
     test::processStereo(*k, l, r);
     for (std::size_t i = 24000; i < l.size(); ++i)

@@ -35,11 +35,11 @@ TEST_P(FontScale, BodySizeIsTheSizeTimesTheStoredScale)
 {
     if (!GetParam().stored.is_null())
         Defaults::standard().setValue(SettingsHub::scaleKey, GetParam().stored);
-    const FontSpec spec = TFonts::bodySpec(12);
-    EXPECT_DOUBLE_EQ(spec.px, GetParam().expectedPx);
-    EXPECT_EQ(spec.family, "Manrope");
+    const FontSpec effectDef = TFonts::bodySpec(12);
+    EXPECT_DOUBLE_EQ(effectDef.px, GetParam().expectedPx);
+    EXPECT_EQ(effectDef.family, "Manrope");
     // The QFont is always usable, whatever the stored number.
-    EXPECT_GT(spec.font().pointSizeF(), 0);
+    EXPECT_GT(effectDef.font().pointSizeF(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FontScale,

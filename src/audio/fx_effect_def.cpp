@@ -1,4 +1,4 @@
-#include "audio/fx_spec.h"
+#include "audio/fx_effect_def.h"
 
 namespace tx {
 
