@@ -46,7 +46,7 @@ QList<AudioFXKindSpec> effectDefs(AudioFXKind kind);
 const QList<AudioFXPreset>& presets(AudioFXKind kind);
 const QList<EQBand>& eqBands();
 
-// The default of the first specification of the kind with that key, without allocating (render
+// The default of the kind's first parameter with that key, without allocating (render
 // thread); none when the kind has no such key.
 std::optional<double> defaultValue(AudioFXKind kind, const QString& key);
 

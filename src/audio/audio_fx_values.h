@@ -16,7 +16,7 @@ namespace tx {
 struct FXSpec;
 
 // A new effect of a built-in kind (or an empty `harmonvale` one): fresh id, enabled, every
-// specification key at the preset's value or its default. Preset keys the kind lacks are dropped.
+// parameter key at the preset's value or its default. Preset keys the kind lacks are dropped.
 AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset = {});
 // A new catalogue effect with the effectDef's code and harmonvaleParams(effectDef, preset).
 AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const std::optional<QList<float>>& preset = std::nullopt);
