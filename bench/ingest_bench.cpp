@@ -9,8 +9,10 @@
 #include "media/waveform_pro.h"
 #include "platform/media/image_generator.h"
 
+#include "bench_support.h"
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 using namespace tx;
@@ -19,17 +21,12 @@ namespace {
 
 QTemporaryDir& dir()
 {
-    static QTemporaryDir d;
-    return d;
+    return bench::mediaDir();
 }
 
 bool run(const QStringList& args)
 {
-    QProcess p;
-    p.setProgram("ffmpeg");
-    p.setArguments(QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    p.start();
-    return p.waitForFinished(1800000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return bench::runFfmpeg(args, 1800000);
 }
 
 constexpr double soundSeconds = 3600;

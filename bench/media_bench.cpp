@@ -12,9 +12,11 @@
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_compositor.h"
 
+#include "bench_support.h"
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 #include <cstring>
 
@@ -24,17 +26,12 @@ namespace {
 
 QTemporaryDir& dir()
 {
-    static QTemporaryDir d;
-    return d;
+    return bench::mediaDir();
 }
 
 bool run(const QStringList& args)
 {
-    QProcess p;
-    p.setProgram("ffmpeg");
-    p.setArguments(QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    p.start();
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return bench::runFfmpeg(args, 600000);
 }
 
 // 1080p30 testsrc2, 10 s, H.264 (and AAC for the export file).
