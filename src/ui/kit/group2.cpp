@@ -2,10 +2,12 @@
 
 #include "ui/kit/disclosure.h"
 
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace tx {
 
@@ -33,8 +35,7 @@ Group2::Group2(
     }
     connect(header_, &QAbstractButton::clicked, this, [this] {
         // The header has already flipped its own flag.
-        if (content_)
-            content_->setVisible(header_->isOpen());
+        showContent(header_->isOpen(), isVisible());
         emit toggled(header_->isOpen());
     });
 }
@@ -55,9 +56,45 @@ void Group2::setOpen(bool open)
     if (open == isOpen())
         return;
     header_->setOpen(open);
-    if (content_)
-        content_->setVisible(open);
+    showContent(open, false);
     emit toggled(open);
+}
+
+void Group2::showContent(bool open, bool animated)
+{
+    if (!content_)
+        return;
+    const int from = animation_ ? animation_->currentValue().toInt() : (open ? 0 : content_->height());
+    if (animation_) {
+        animation_->stop();
+        animation_->deleteLater();
+        animation_ = nullptr;
+    }
+    content_->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (!animated) {
+        content_->setVisible(open);
+        return;
+    }
+    const int to = open ? content_->sizeHint().height() : 0;
+    content_->setMaximumHeight(from);
+    content_->setVisible(true);
+    animation_ = new QVariantAnimation(this);
+    animation_->setDuration(animationMs);
+    // The standard ease-out curve: control points (0, 0) and (0.58, 1).
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    animation_->setEasingCurve(easeOut);
+    animation_->setStartValue(from);
+    animation_->setEndValue(to);
+    connect(animation_, &QVariantAnimation::valueChanged, content_,
+        [content = content_](const QVariant& h) { content->setMaximumHeight(h.toInt()); });
+    connect(animation_, &QVariantAnimation::finished, this, [this, open] {
+        content_->setMaximumHeight(QWIDGETSIZE_MAX);
+        content_->setVisible(open);
+        animation_->deleteLater();
+        animation_ = nullptr;
+    });
+    animation_->start();
 }
 
 void Group2::paintEvent(QPaintEvent*)

@@ -1,7 +1,9 @@
 // The titled, collapsible box in which inspector sections are drawn: a header with a disclosure
 // chevron and the title (a click on either toggles), an optional accessory at the header's right
 // end, and the content below while open. The open flag belongs to the box on screen; it is not
-// stored anywhere. Main thread only.
+// stored anywhere. A click on the header of a group on screen shows or hides the content in an
+// ease-out animation of 0.15 s (the content's height grows from or shrinks to nothing); setOpen()
+// and groups not on screen change at once. Main thread only.
 #pragma once
 
 #include "ui/kit/themed.h"
@@ -9,6 +11,7 @@
 #include <QWidget>
 
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace tx {
 
@@ -27,6 +30,10 @@ public:
     Disclosure* header() const { return header_; }
     QWidget* content() const { return content_; }
     QWidget* trailing() const { return trailing_; }
+    // The running open/close animation, or null; tests drive it with setCurrentTime().
+    QVariantAnimation* animation() const { return animation_; }
+
+    static constexpr int animationMs = 150;
 
 signals:
     void toggled(bool open);
@@ -35,10 +42,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showContent(bool open, bool animated);
+
     Look look_;
     Disclosure* header_;
     QWidget* content_;
     QWidget* trailing_;
+    QVariantAnimation* animation_ = nullptr;
 };
 
 } // namespace tx

@@ -44,13 +44,21 @@ double Panel::brushedLineOpacity(int index)
 
 QImage Panel::face(QSize size, const Look& look, double brightness, double contrast)
 {
+    return face(size, look, brightness, contrast, look.carbon ? Weave::render(size) : QImage());
+}
+
+QImage Panel::face(QSize size, const Look& look, double brightness, double contrast, const QImage& weave)
+{
     if (size.isEmpty())
         return {};
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter p(&img);
         if (look.carbon) {
-            p.drawImage(0, 0, Weave::render(size));
+            if (weave.isNull())
+                p.fillRect(img.rect(), Weave::ground());
+            else
+                p.drawImage(0, 0, weave);
         } else {
             QLinearGradient base(0, 0, 0, size.height());
             base.setColorAt(0, look.panelTop);
@@ -101,7 +109,14 @@ void Panel::paintEvent(QPaintEvent*)
     const double contrast = hub_ ? hub_->panelContrast() : 1.0;
     p.save();
     p.setClipPath(shape);
-    p.drawImage(0, 0, face(size(), look_, brightness, contrast));
+    QImage weave;
+    if (look_.carbon) {
+        // Until the worker has drawn this size's weave the face shows its plain ground.
+        weave = Weave::ready(size());
+        if (weave.isNull())
+            Weave::request(size(), this, [this] { update(); });
+    }
+    p.drawImage(0, 0, face(size(), look_, brightness, contrast, weave));
     p.restore();
 
     // The edge and the screws lie outside the adjusted face.

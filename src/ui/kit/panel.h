@@ -36,6 +36,8 @@ public:
     // The face, before clipping: gradient (or weave), brushed lines and shading, with brightness
     // added and contrast applied around mid grey. Opaque, device-independent pixels.
     static QImage face(QSize size, const Look& look, double brightness, double contrast);
+    // The same with the weave given (carbon looks); a null weave leaves the plain ground.
+    static QImage face(QSize size, const Look& look, double brightness, double contrast, const QImage& weave);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

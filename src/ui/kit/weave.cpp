@@ -2,11 +2,17 @@
 
 #include "ui/theme/look.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QList>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
+
 #include <utility>
+#include <vector>
 
 namespace tx::Weave {
 
@@ -15,7 +21,7 @@ namespace {
 QImage draw(QSize size)
 {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Look::c(0x18191B));
+    img.fill(ground());
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -34,22 +40,91 @@ QImage draw(QSize size)
     return img;
 }
 
+// Main thread only: the drawn sizes, newest first, and the sizes being drawn with who waits.
+struct Store {
+    QList<std::pair<QSize, QImage>> drawn;
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void()> done;
+    };
+    std::vector<std::pair<QSize, std::vector<Waiter>>> pending;
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+void keep(QSize size, const QImage& img)
+{
+    auto& drawn = store().drawn;
+    for (const auto& [s, _] : drawn)
+        if (s == size)
+            return;
+    // A handful of sizes covers a window's panels.
+    drawn.prepend({size, img});
+    if (drawn.size() > 16)
+        drawn.removeLast();
+}
+
 } // namespace
+
+QColor ground()
+{
+    return Look::c(0x18191B);
+}
 
 QImage render(QSize size)
 {
     if (size.isEmpty())
         return {};
-    // Main thread: panels paint there. A handful of sizes covers a window's panels.
-    static QList<std::pair<QSize, QImage>> cache;
-    for (const auto& [s, img] : cache)
+    if (QImage img = ready(size); !img.isNull())
+        return img;
+    QImage img = draw(size);
+    keep(size, img);
+    return img;
+}
+
+QImage ready(QSize size)
+{
+    for (const auto& [s, img] : store().drawn)
         if (s == size)
             return img;
-    QImage img = draw(size);
-    cache.prepend({size, img});
-    if (cache.size() > 16)
-        cache.removeLast();
-    return img;
+    return {};
+}
+
+void request(QSize size, QObject* context, std::function<void()> done)
+{
+    if (size.isEmpty() || !ready(size).isNull())
+        return;
+    auto& pending = store().pending;
+    for (auto& [s, waiters] : pending)
+        if (s == size) {
+            waiters.push_back({context, std::move(done)});
+            return;
+        }
+    pending.push_back({size, {{context, std::move(done)}}});
+    // The pool's thread draws; the hand-over back to the main thread goes through the
+    // application object, which outlives every panel.
+    QObject* home = QCoreApplication::instance();
+    QThreadPool::globalInstance()->start([size, home] {
+        QImage img = draw(size);
+        QMetaObject::invokeMethod(home, [size, img = std::move(img)] {
+            keep(size, img);
+            auto& pending = store().pending;
+            for (auto it = pending.begin(); it != pending.end(); ++it) {
+                if (it->first != size)
+                    continue;
+                auto waiters = std::move(it->second);
+                pending.erase(it);
+                for (auto& w : waiters)
+                    if (w.context)
+                        w.done();
+                return;
+            }
+        });
+    });
 }
 
 } // namespace tx::Weave

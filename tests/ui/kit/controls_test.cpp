@@ -8,12 +8,14 @@
 #include "ui/kit/lcd.h"
 #include "ui/kit/panel.h"
 #include "ui/kit/themed.h"
+#include "ui/kit/weave.h"
 #include "ui/theme/settings_hub.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace tx;
@@ -226,17 +228,26 @@ TEST(Panel, ContrastZeroFlattensTheFaceButNotTheEdge)
     EXPECT_EQ(Panel::face(QSize(10, 10), Look::studio(), hub.panelBrightness(), hub.panelContrast()), plain);
 }
 
-TEST(Panel, CarbonLooksShowTheWeave)
+TEST(Panel, CarbonLooksShowTheWeaveOnceItIsDrawn)
 {
+    // A size no other test uses, so its weave is not drawn yet.
     Panel panel(Look::carbonLook(), 12, false);
-    panel.resize(64, 64);
-    const QImage img = grabImage(&panel);
-    // A weave cell: bars over a near-black ground, so one 8-point cell holds several shades.
-    QSet<QRgb> shades;
-    for (int y = 16; y < 24; ++y)
-        for (int x = 16; x < 24; ++x)
-            shades.insert(img.pixel(x, y));
-    EXPECT_GT(shades.size(), 3);
+    panel.resize(64, 72);
+    // The shades along one row across two cells (the face's shading only varies down the panel).
+    const auto shadesOfARow = [&] {
+        const QImage img = grabImage(&panel);
+        QSet<QRgb> shades;
+        for (int x = 16; x < 32; ++x)
+            shades.insert(img.pixel(x, 18));
+        return shades.size();
+    };
+    // First paint: the weave is drawn on a worker, the face shows its plain ground meanwhile.
+    EXPECT_EQ(shadesOfARow(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    // Bars over a near-black ground: several shades along the row.
+    EXPECT_GT(shadesOfARow(), 3);
+    EXPECT_EQ(Weave::ready(QSize(64, 72)), Weave::render(QSize(64, 72)));
 }
 
 TEST(LCD, ScanLinesRepeatEveryThreePoints)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 using namespace tx;
 using namespace tx::test;
@@ -46,6 +47,46 @@ TEST(Group2, StartsFromItsOpenArgumentAndTheHeaderToggles)
     EXPECT_TRUE(hidden->isHidden());
     EXPECT_EQ(closed.header()->chevron(), "chevron.right");
     EXPECT_EQ(closed.trailing(), nullptr);
+}
+
+TEST(Group2, OnScreenTheContentGrowsAndShrinksInAFifteenthOfASecond)
+{
+    auto* content = new QLabel("Opacity\nBlend\nKey");
+    Group2 group("Transform", Look::studio(), content);
+    group.resize(300, 200);
+    group.show();
+    const int full = content->sizeHint().height();
+    Disclosure* header = group.header();
+
+    click(header, QPointF(2, header->height() / 2.0));
+    EXPECT_FALSE(group.isOpen());
+    QVariantAnimation* closing = group.animation();
+    ASSERT_NE(closing, nullptr);
+    EXPECT_EQ(closing->duration(), 150);
+    // Ease-out: past the middle of the distance at half the time.
+    const int shown = closing->startValue().toInt();
+    EXPECT_EQ(shown, content->height());
+    closing->setCurrentTime(75);
+    EXPECT_FALSE(content->isHidden());
+    EXPECT_LT(content->maximumHeight(), shown / 2);
+    closing->setCurrentTime(150);
+    EXPECT_TRUE(content->isHidden());
+    EXPECT_EQ(group.animation(), nullptr);
+
+    click(header, QPointF(2, header->height() / 2.0));
+    QVariantAnimation* opening = group.animation();
+    ASSERT_NE(opening, nullptr);
+    EXPECT_FALSE(content->isHidden());
+    opening->setCurrentTime(75);
+    EXPECT_GT(content->maximumHeight(), full / 2);
+    // Closed again half way: the shrink starts from the height reached, not from the full one.
+    const int reached = content->maximumHeight();
+    click(header, QPointF(2, header->height() / 2.0));
+    ASSERT_NE(group.animation(), nullptr);
+    EXPECT_EQ(group.animation()->startValue().toInt(), reached);
+    group.animation()->setCurrentTime(150);
+    EXPECT_TRUE(content->isHidden());
+    EXPECT_EQ(content->maximumHeight(), QWIDGETSIZE_MAX);
 }
 
 TEST(Group2, ClickingTheTrailingAccessoryDoesNotToggle)
