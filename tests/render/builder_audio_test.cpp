@@ -251,6 +251,31 @@ TEST_F(BuilderAudioTest, AVideoClipsSoundGoesToTheSameLaneNumberWithItsTracksTap
     EXPECT_EQ(b.audioMix.inputParameters[0].trackID, audioTracks[1]->trackID());
 }
 
+TEST_F(BuilderAudioTest, SoundPiecesAreInsertedAtTheFineScaleOnlyWhenTheClipChangesSpeed)
+{
+    // A at speed 2 over 1.5 s plays 3 s of its 4 s source; B's 1 s transition asks for 2 s more,
+    // of which 1 s is left: a tail of 0.5 s at the final rate.
+    Clip a = clip(a440, 0, 1.5);
+    a.speed = 2;
+    const BuiltComposition b = build(project({a, clip(a880, 1.5, 1, 1)}));
+    const auto lanes = b.composition->tracks(MediaType::audio);
+    ASSERT_EQ(lanes.size(), 2u);
+    const auto& fast = lanes[0]->segments();
+    ASSERT_EQ(fast.size(), 2u);
+    EXPECT_EQ(fast[0].target.start.timescale, 60000);
+    EXPECT_NEAR(fast[0].source.duration.seconds(), 3, 1e-9);
+    EXPECT_NEAR(fast[0].target.duration.seconds(), 1.5, 1e-9);
+    EXPECT_NEAR(fast[1].source.start.seconds(), 3, 1e-9);
+    EXPECT_NEAR(fast[1].source.duration.seconds(), 1, 1e-9);
+    EXPECT_NEAR(fast[1].target.duration.seconds(), 0.5, 1e-9);
+    const auto& plain = lanes[1]->segments();
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain.back().target.start.timescale, 600);
+    EXPECT_NEAR(plain.back().target.start.seconds(), 1.5, 1e-9);
+    // The tail's fade and the segment follow the tail.
+    EXPECT_EQ(context(b.audioMix.inputParameters[0])->latest()->segs[0].end, 2.0);
+}
+
 struct PitchCase {
     const char* name;
     double speedA, speedB; // the clips at positions 0 and 2 (lane 0)
