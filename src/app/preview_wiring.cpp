@@ -1,10 +1,13 @@
 #include "preview_wiring.h"
 
+#include "audio_health_wiring.h"
 #include "editor/editor_services.h"
 #include "platform/media/player.h"
 #include "render/layer_stack_renderer.h"
 #include "render/media_preview_player.h"
 #include "render/preview_builder.h"
+
+#include <QCoreApplication>
 
 namespace tx {
 
@@ -16,6 +19,8 @@ std::shared_ptr<Player> installPreview(EditorServices& services)
     auto player = std::make_shared<Player>();
     services.player = std::make_unique<MediaPreviewPlayer>(player);
     services.builder = std::make_shared<PreviewBuilder>();
+    // Edits reach the playback taps; their health is checked every 2 s.
+    AudioHealthWiring::install(QCoreApplication::instance());
     return player;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/media/composition.h"
 #include "platform/media/composition_track.h"
 #include "render/black_clip.h"
+#include "render/builder_audio.h"
 #include "render/tx_compositor.h"
 #include "render/tx_instruction.h"
 
@@ -38,15 +39,6 @@ std::optional<QString> localFile(const MediaItem& item)
         return std::nullopt;
     return path;
 }
-
-// Per-lane bookkeeping of one project track's sound.
-struct AudioLanes {
-    CompositionTrack* track[2] = {nullptr, nullptr};
-    int made = 0;
-    int keep[2] = {0, 0};
-    int vari[2] = {0, 0};
-    bool sound[2] = {false, false};
-};
 
 } // namespace
 
@@ -259,7 +251,7 @@ std::optional<BuiltComposition> Builder::build(
 
         CompositionTrack* videoLanes[2] = {nullptr, nullptr};
         int videoMade = 0;
-        AudioLanes audio;
+        BuilderAudio audio(composition, track.id);
 
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             const Clip& clip = sorted[i];
@@ -279,8 +271,7 @@ std::optional<BuiltComposition> Builder::build(
             const int lane = int(i % 2);
             const double extra = tailExtension(sorted, i, media->duration);
             const std::vector<Piece> placed = pieces(clip, extra);
-            if (clip.hasSpeedChange())
-                ++(clip.keepPitch.value_or(true) ? audio.keep : audio.vari)[lane];
+            audio.countPitch(clip, i);
 
             if (track.kind == TrackKind::video && media->hasVideo) {
                 const auto tracks = source->tracks(MediaType::video);
@@ -311,34 +302,11 @@ std::optional<BuiltComposition> Builder::build(
 
             if (media->hasAudio) {
                 const auto tracks = source->tracks(MediaType::audio);
-                if (tracks.empty())
-                    continue;
-                bool haveLane = true;
-                while (haveLane && audio.made <= lane) {
-                    CompositionTrack* made = composition.addMutableTrack(MediaType::audio);
-                    if (!made)
-                        haveLane = false;
-                    else
-                        audio.track[audio.made++] = made;
-                }
-                if (!haveLane)
-                    continue;
-                insert(placed, tracks.front(), *audio.track[lane], clip.start);
-                audio.sound[lane] = true;
+                if (!tracks.empty())
+                    audio.place(clip, i, placed, extra, tracks.front());
             }
         }
-
-        // The lanes' mix settings: plain volume; the pitch rule where clips change speed.
-        for (int lane = 0; lane < 2; ++lane) {
-            if (!audio.sound[lane])
-                continue;
-            AudioMixInputParameters params(audio.track[lane]->trackID());
-            if (audio.keep[lane] + audio.vari[lane] > 0)
-                params.audioTimePitchAlgorithm = audio.keep[lane] == 0 && audio.vari[lane] >= 1
-                    ? TimePitchAlgorithm::varispeed
-                    : TimePitchAlgorithm::spectral;
-            out.audioMix.inputParameters.push_back(std::move(params));
-        }
+        audio.finish(project, exporting, options.tapRegistry, out.audioMix);
     }
 
     out.videoComposition.frameDuration = MediaTime(1, std::int32_t(rate));

@@ -6,7 +6,8 @@
 // live from the project by the renderer, so most edits need no build (see timingSignature).
 //
 // build() runs on a background thread and touches no shared state but the two caches (assets and
-// black movies, one lock). It never writes the live project: the caller's main thread does.
+// black movies, one lock) and the tap registry, where the taps of a preview build register. It
+// never writes the live project: the caller's main thread does.
 #pragma once
 
 #include "editor/live_project.h"
@@ -26,6 +27,7 @@
 namespace tx {
 
 class Asset;
+class AudioTapRegistry;
 class Composition;
 class CompositionTrack;
 class VideoCompositor;
@@ -63,6 +65,8 @@ public:
         // live project.
         std::function<std::shared_ptr<VideoCompositor>()> compositorFactory;
         const std::atomic<bool>* cancelled = nullptr; // checked between tracks
+        // Where the taps of a preview build register; null: the shared registry.
+        AudioTapRegistry* tapRegistry = nullptr;
     };
 
     // Caps for projects from outside: the render size per side and the frame rate.
