@@ -1,9 +1,14 @@
 #include "audio/kernels/kalmora_fx.h"
 
 #include "audio/hvfx.h"
+#include "audio/kernels/de_esser_kernel.h"
+#include "audio/kernels/fet_comp_kernel.h"
 #include "audio/kernels/fx_catalog35.h"
 #include "audio/kernels/fx_catalog_cantrelle.h"
 #include "audio/kernels/gate_kernel.h"
+#include "audio/kernels/maximizer_kernel.h"
+#include "audio/kernels/opto_kernel.h"
+#include "audio/kernels/transient_kernel.h"
 
 #include <algorithm>
 
@@ -56,14 +61,14 @@ const QList<FXSpec>& core()
 {
     static const QList<FXSpec> s {
         fxRow("sbhx", "Sub Harmonics", "Low End & Loudness"),
-        fxRow("mxmz", "Brickwall Maximizer", "Low End & Loudness"),
-        fxRow("trns", "Punch Transient Shaper", "Dynamics"),
+        MaximizerKernel::effectDef(),
+        TransientKernel::effectDef(),
         fxRow("exct", "Air Exciter", "Color & Air"),
         fxRow("tape", "Tape Saturator", "Color & Air"),
         fxRow("tube", "Tube Drive", "Color & Air"),
-        fxRow("fetc", "Vintage FET Compressor", "Dynamics"),
-        fxRow("opto", "Opto Leveler", "Dynamics"),
-        fxRow("dess", "De-Esser", "Vocal"),
+        FETCompKernel::effectDef(),
+        OptoKernel::effectDef(),
+        DeEsserKernel::effectDef(),
         fxRow("imgr", "Stereo Imager", "Space & Width"),
         fxRow("dblr", "Vocal Doubler", "Vocal"),
         fxRow("rvrb", "Plate / Hall Reverb", "Space & Width"),
