@@ -2,13 +2,17 @@
 
 #include "audio/hvfx.h"
 #include "audio/kernels/de_esser_kernel.h"
+#include "audio/kernels/exciter_kernel.h"
 #include "audio/kernels/fet_comp_kernel.h"
 #include "audio/kernels/fx_catalog35.h"
 #include "audio/kernels/fx_catalog_cantrelle.h"
 #include "audio/kernels/gate_kernel.h"
 #include "audio/kernels/maximizer_kernel.h"
 #include "audio/kernels/opto_kernel.h"
+#include "audio/kernels/sub_harmonix_kernel.h"
+#include "audio/kernels/tape_kernel.h"
 #include "audio/kernels/transient_kernel.h"
+#include "audio/kernels/tube_kernel.h"
 
 #include <algorithm>
 
@@ -60,12 +64,12 @@ const QStringList& categories()
 const QList<FXSpec>& core()
 {
     static const QList<FXSpec> s {
-        fxRow("sbhx", "Sub Harmonics", "Low End & Loudness"),
+        SubHarmonixKernel::effectDef(),
         MaximizerKernel::effectDef(),
         TransientKernel::effectDef(),
-        fxRow("exct", "Air Exciter", "Color & Air"),
-        fxRow("tape", "Tape Saturator", "Color & Air"),
-        fxRow("tube", "Tube Drive", "Color & Air"),
+        ExciterKernel::effectDef(),
+        TapeKernel::effectDef(),
+        TubeKernel::effectDef(),
         FETCompKernel::effectDef(),
         OptoKernel::effectDef(),
         DeEsserKernel::effectDef(),
