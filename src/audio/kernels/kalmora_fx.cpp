@@ -9,10 +9,13 @@
 #include "audio/kernels/gate_kernel.h"
 #include "audio/kernels/maximizer_kernel.h"
 #include "audio/kernels/opto_kernel.h"
+#include "audio/kernels/parametric_eq_kernel.h"
+#include "audio/kernels/sp12_kernel.h"
 #include "audio/kernels/sub_harmonix_kernel.h"
 #include "audio/kernels/tape_kernel.h"
 #include "audio/kernels/transient_kernel.h"
 #include "audio/kernels/tube_kernel.h"
+#include "audio/kernels/vintage_eq_kernel.h"
 
 #include <algorithm>
 
@@ -77,15 +80,15 @@ const QList<FXSpec>& core()
         fxRow("dblr", "Vocal Doubler", "Vocal"),
         fxRow("rvrb", "Plate / Hall Reverb", "Space & Width"),
         fxRow("echo", "Tape Echo", "Space & Width"),
-        fxRow("sp12", "12-Bit Grit", "Filter & Lo-Fi"),
+        SP12Kernel::effectDef(),
         fxRow("zmrf", "Z-Morph Filter", "Filter & Lo-Fi"),
         fxRow("chrs", "Phatt Chorus", "Space & Width"),
         fxRow("ptch", "Pitch Corrector", "Vocal"),
-        fxRow("veq1", "Vintage Tube EQ", "EQ"),
+        VintageEQKernel::effectDef(),
         GateKernel::effectDef(),
         fxRow("scmp", "Studio Compressor", "Dynamics"),
         fxRow("dist", "Multi-Mode Distortion", "Color & Air"),
-        fxRow("peq8", "Parametric EQ 8", "EQ"),
+        ParametricEQKernel::effectDef(),
         fxRow("sdly", "Studio Delay", "Space & Width"),
         fxRow("conv", "Convolution Reverb", "Space & Width"),
     };
