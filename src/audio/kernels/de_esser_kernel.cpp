@@ -1,6 +1,7 @@
 #include "audio/kernels/de_esser_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <cmath>
 
@@ -8,10 +9,7 @@ namespace tx {
 
 FXSpec DeEsserKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("dess");
-    s.name = QStringLiteral("De-Esser");
-    s.category = QStringLiteral("Vocal");
+    FXSpec s = fxRow("dess", "De-Esser", "Vocal");
     s.summary = QStringLiteral("Tames harsh S and T sounds in vocals");
     s.params = {
         FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 3000, 12000, 6500),

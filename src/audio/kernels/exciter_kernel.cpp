@@ -1,15 +1,14 @@
 #include "audio/kernels/exciter_kernel.h"
 
+#include "audio/kernels/kalmora_fx.h"
+
 #include <cmath>
 
 namespace tx {
 
 FXSpec ExciterKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("exct");
-    s.name = QStringLiteral("Air Exciter");
-    s.category = QStringLiteral("Color & Air");
+    FXSpec s = fxRow("exct", "Air Exciter", "Color & Air");
     s.summary = QStringLiteral("Generates fresh high harmonics for presence and sparkle");
     s.params = {
         FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 1000, 10000, 3000),

@@ -2,6 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,7 @@ namespace tx {
 
 FXSpec FETCompKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("fetc");
-    s.name = QStringLiteral("Vintage FET Compressor");
-    s.category = QStringLiteral("Dynamics");
+    FXSpec s = fxRow("fetc", "Vintage FET Compressor", "Dynamics");
     s.summary = QStringLiteral("Fast, aggressive '76-style compression with character");
     s.params = {
         FXParam::db(QStringLiteral("in"), QStringLiteral("Input"), 0, 40, 12),

@@ -2,6 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,7 @@ namespace tx {
 
 FXSpec MaximizerKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("mxmz");
-    s.name = QStringLiteral("Brickwall Maximizer");
-    s.category = QStringLiteral("Low End & Loudness");
+    FXSpec s = fxRow("mxmz", "Brickwall Maximizer", "Low End & Loudness");
     s.summary = QStringLiteral("Look-ahead loudness maximizer with a hard output ceiling");
     s.params = {
         FXParam::db(QStringLiteral("thr"), QStringLiteral("Threshold"), -24, 0, -6),
@@ -34,9 +32,9 @@ MaximizerKernel::MaximizerKernel(int paramCount)
     : FXKernel(paramCount)
     , dl_(8)
     , dr_(8)
-    , ring_(fxAlloc(1))
+    , ring_(fxAlloc(64)) // as long as look_, so even a block before prepare stays in bounds
 {
-    ring_[0] = 1;
+    std::fill_n(ring_.get(), look_, 1.0f);
 }
 
 void MaximizerKernel::prepare(double sampleRate, int maxFrames)

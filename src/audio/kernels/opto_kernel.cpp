@@ -1,6 +1,7 @@
 #include "audio/kernels/opto_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,7 @@ namespace tx {
 
 FXSpec OptoKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("opto");
-    s.name = QStringLiteral("Opto Leveler");
-    s.category = QStringLiteral("Dynamics");
+    FXSpec s = fxRow("opto", "Opto Leveler", "Dynamics");
     s.summary = QStringLiteral("Smooth, program-dependent optical leveling");
     s.params = {
         FXParam::pct(QStringLiteral("pr"), QStringLiteral("Peak Reduction"), 0, 100, 40),

@@ -1,6 +1,7 @@
 #include "audio/kernels/parametric_eq_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 
@@ -14,10 +15,7 @@ constexpr float notDesigned = -99999;
 
 FXSpec ParametricEQKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("peq8");
-    s.name = QStringLiteral("Parametric EQ 8");
-    s.category = QStringLiteral("EQ");
+    FXSpec s = fxRow("peq8", "Parametric EQ 8", "EQ");
     s.summary = QStringLiteral("Eight-band surgical EQ — drag the points on the curve");
     const auto freq = [](const char* id, const char* name, float min, float max, float def) {
         return FXParam::hz(QString::fromLatin1(id), QString::fromLatin1(name), min, max, def);

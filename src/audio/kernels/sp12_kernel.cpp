@@ -1,6 +1,7 @@
 #include "audio/kernels/sp12_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <cmath>
 
@@ -8,10 +9,7 @@ namespace tx {
 
 FXSpec SP12Kernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("sp12");
-    s.name = QStringLiteral("12-Bit Grit");
-    s.category = QStringLiteral("Filter & Lo-Fi");
+    FXSpec s = fxRow("sp12", "12-Bit Grit", "Filter & Lo-Fi");
     s.summary = QStringLiteral("12-bit / 26 kHz classic sampler crunch");
     s.params = {
         FXParam::num(QStringLiteral("bits"), QStringLiteral("Bits"), 4, 16, 12, QStringLiteral("bit")),

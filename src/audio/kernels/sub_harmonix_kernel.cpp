@@ -1,6 +1,7 @@
 #include "audio/kernels/sub_harmonix_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,7 @@ namespace tx {
 
 FXSpec SubHarmonixKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("sbhx");
-    s.name = QStringLiteral("Sub Harmonics");
-    s.category = QStringLiteral("Low End & Loudness");
+    FXSpec s = fxRow("sbhx", "Sub Harmonics", "Low End & Loudness");
     s.summary = QStringLiteral("Psychoacoustic bass — harmonics make the low end audible on any speaker");
     s.params = {
         FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 40, 200, 90),

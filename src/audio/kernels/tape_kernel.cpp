@@ -1,6 +1,7 @@
 #include "audio/kernels/tape_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <cmath>
 
@@ -8,10 +9,7 @@ namespace tx {
 
 FXSpec TapeKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("tape");
-    s.name = QStringLiteral("Tape Saturator");
-    s.category = QStringLiteral("Color & Air");
+    FXSpec s = fxRow("tape", "Tape Saturator", "Color & Air");
     s.summary = QStringLiteral("Analog tape warmth, head bump and soft compression");
     s.params = {
         FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 24, 6),

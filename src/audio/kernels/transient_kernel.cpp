@@ -1,6 +1,7 @@
 #include "audio/kernels/transient_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,7 @@ namespace tx {
 
 FXSpec TransientKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("trns");
-    s.name = QStringLiteral("Punch Transient Shaper");
-    s.category = QStringLiteral("Dynamics");
+    FXSpec s = fxRow("trns", "Punch Transient Shaper", "Dynamics");
     s.summary = QStringLiteral("Add snap to drums or soften attacks — no threshold needed");
     s.params = {
         FXParam::pct(QStringLiteral("atk"), QStringLiteral("Attack"), -100, 100, 0),

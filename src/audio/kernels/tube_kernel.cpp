@@ -1,15 +1,13 @@
 #include "audio/kernels/tube_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 namespace tx {
 
 FXSpec TubeKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("tube");
-    s.name = QStringLiteral("Tube Drive");
-    s.category = QStringLiteral("Color & Air");
+    FXSpec s = fxRow("tube", "Tube Drive", "Color & Air");
     s.summary = QStringLiteral("Valve saturation from subtle warmth to full grit");
     s.params = {
         FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 40, 12),

@@ -1,6 +1,7 @@
 #include "audio/kernels/vintage_eq_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,7 @@ namespace tx {
 
 FXSpec VintageEQKernel::effectDef()
 {
-    FXSpec s;
-    s.code = QStringLiteral("veq1");
-    s.name = QStringLiteral("Vintage Tube EQ");
-    s.category = QStringLiteral("EQ");
+    FXSpec s = fxRow("veq1", "Vintage Tube EQ", "EQ");
     s.summary = QStringLiteral("Passive program EQ — the classic boost-and-cut low end trick");
     s.params = {
         FXParam::choice(QStringLiteral("lf"), QStringLiteral("Low Freq"),
