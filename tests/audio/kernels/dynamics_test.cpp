@@ -65,12 +65,21 @@ TEST(Maximizer, WindowFollowsTheRateAndDelaysByIt)
     }
 }
 
-TEST(Maximizer, EmptyBlockReportsNoReduction)
+TEST(Maximizer, EmptyAndUnpreparedBlocksAreSafe)
 {
     auto k = test::makeKernel(MaximizerKernel::effectDef(), 48000);
     float a = 0, b = 0;
     k->process(&a, &b, 0);
     EXPECT_EQ(k->meter(FXKernel::gainReduction), 0);
+
+    // Before prepare the window already spans its 64 samples.
+    const FXSpec def = MaximizerKernel::effectDef();
+    std::unique_ptr<FXKernel> raw = def.make(int(def.params.size()));
+    for (int i = 0; i < int(def.params.size()); ++i)
+        raw->setParam(i, def.params[i].def);
+    std::vector<float> l = test::sine(1000, 48000, 1024), r = l;
+    raw->process(l.data(), r.data(), 1024);
+    EXPECT_LE(peakOf(l), hvDbToGain(-0.3f));
 }
 
 TEST(TransientShaper, ZeroAmountsApplyOnlyTheOutputGain)
