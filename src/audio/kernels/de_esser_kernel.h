@@ -19,6 +19,7 @@ public:
     void prepare(double sampleRate, int maxFrames) override;
     void process(float* left, float* right, int frames) override;
 
+    // The sidechain band-pass; render-thread state, read between blocks.
     const BQ& sidechain() const { return bp_; }
 
 private:

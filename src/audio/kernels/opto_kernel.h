@@ -18,6 +18,7 @@ public:
     void prepare(double sampleRate, int maxFrames) override;
     void process(float* left, float* right, int frames) override;
 
+    // Current reduction in dB; render-thread state, read between blocks.
     float reduction() const { return gr_; }
 
 private:

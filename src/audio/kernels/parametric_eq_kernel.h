@@ -46,6 +46,7 @@ public:
     void prepare(double sampleRate, int maxFrames) override;
     void process(float* left, float* right, int frames) override;
 
+    // Render-thread state, read between blocks.
     bool isActive(int section) const { return active_[std::size_t(section)]; }
     const BQ& leftSection(int section) const { return fl_[std::size_t(section)]; }
 

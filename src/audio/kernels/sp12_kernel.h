@@ -19,6 +19,7 @@ public:
     void prepare(double sampleRate, int maxFrames) override;
     void process(float* left, float* right, int frames) override;
 
+    // The held left value; render-thread state, read between blocks.
     float heldLeft() const { return hl_; }
 
 private:

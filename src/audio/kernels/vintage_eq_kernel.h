@@ -23,9 +23,6 @@ public:
     void prepare(double sampleRate, int maxFrames) override;
     void process(float* left, float* right, int frames) override;
 
-    // The four left-channel sections in processing order: low boost, low cut, high boost, air cut.
-    std::array<const BQ*, 4> sections() const { return {&lbL_, &laL_, &hbL_, &haL_}; }
-
 private:
     BQ lbL_, lbR_, laL_, laR_, hbL_, hbR_, haL_, haR_;
     std::array<float, 6> cache_ {-999, -999, -999, -999, -999, -999};
