@@ -1,5 +1,7 @@
 #include "audio/kernels/exciter_kernel.h"
+#include "audio/kernels/fet_comp_kernel.h"
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/sp12_kernel.h"
 #include "audio/kernels/sub_harmonix_kernel.h"
 #include "audio/kernels/tape_kernel.h"
 #include "audio/kernels/tube_kernel.h"
@@ -64,15 +66,30 @@ TEST(SubHarmonics, SineAtTheFrequencyGainsItsSecondAndThirdHarmonics)
     EXPECT_LT(test::toneAmplitude(added, 1000, 48000, 24000, 24000), 0.05 * std::min(second, third));
 }
 
-TEST(Exciter, MixZeroPassesTheInputUnchanged)
+struct MixZeroCase {
+    const char* name;
+    FXSpec (*effectDef)();
+    QMap<QString, float> values;
+};
+
+class MixZero : public ::testing::TestWithParam<MixZeroCase> { };
+
+// The dry part is the input itself: at "Mix" 0 the output is the input bit for bit.
+TEST_P(MixZero, PassesTheInputUnchanged)
 {
-    auto k = test::makeKernel(ExciterKernel::effectDef(), 48000, {{"mix", 0}, {"drive", 100}});
+    auto k = test::makeKernel(GetParam().effectDef(), 48000, GetParam().values);
     std::vector<float> l = test::sine(5000, 48000, 4800, 0.9), r = test::sine(300, 48000, 4800, 0.9);
     const std::vector<float> l0 = l, r0 = r;
     test::processStereo(*k, l, r);
     EXPECT_EQ(l, l0);
     EXPECT_EQ(r, r0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, MixZero,
+    ::testing::Values(MixZeroCase {"Exciter", &ExciterKernel::effectDef, {{"mix", 0}, {"drive", 100}}},
+        MixZeroCase {"FETCompressor", &FETCompKernel::effectDef, {{"mix", 0}, {"in", 40}}},
+        MixZeroCase {"SP12", &SP12Kernel::effectDef, {{"mix", 0}, {"bits", 4}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Exciter, EvenOddBlendSelectsTheHarmonics)
 {

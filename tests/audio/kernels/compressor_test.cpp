@@ -49,15 +49,6 @@ TEST(FETCompressor, BelowThresholdOnlySaturatesAndScales)
     EXPECT_NEAR(k->meter(FXKernel::detector), 0.1, 1e-3); // the peak after the input gain, linear
 }
 
-TEST(FETCompressor, MixZeroPassesTheDryInput)
-{
-    auto k = test::makeKernel(FETCompKernel::effectDef(), 48000, {{"mix", 0}});
-    std::vector<float> l = test::sine(440, 48000, 2000), r = l;
-    const std::vector<float> l0 = l;
-    test::processStereo(*k, l, r);
-    EXPECT_EQ(l, l0);
-}
-
 TEST(OptoLeveler, ThresholdAndSlopeOfTheMeanSquareDetector)
 {
     // A DC level of −3 dB reads −3 dB of mean square; at 0 % the threshold is −6 dB, so 3 dB over.

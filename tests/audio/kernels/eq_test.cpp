@@ -63,15 +63,6 @@ TEST(SP12, HoldsAtTheReducedRateByPhaseAccumulation)
     EXPECT_NEAR(holds, 26040, 1);
 }
 
-TEST(SP12, MixZeroPassesTheInput)
-{
-    auto k = test::makeKernel(SP12Kernel::effectDef(), 48000, {{"mix", 0}});
-    std::vector<float> l = test::sine(1000, 48000, 4800, 0.8), r = l;
-    const std::vector<float> l0 = l;
-    test::processStereo(*k, l, r);
-    EXPECT_EQ(l, l0);
-}
-
 TEST(VintageEQ, FlatSettingsAreTheSoftOutputStage)
 {
     auto k = test::makeKernel(VintageEQKernel::effectDef(), 48000, {{"out", -3}});
