@@ -1,4 +1,5 @@
-// Cost of each built catalogue kernel per 512-frame stereo block at 48 kHz, at its defaults, on
+// Cost of each built catalogue kernel per 512-frame stereo block at 48 kHz, at its defaults and at
+// each preset (a kernel whose defaults are neutral costs little until a preset turns it on), on
 // full-scale noise. "mean_rt%" is the mean block's share of one core's real time (a block lasts
 // 10.67 ms); "worst_rt%" the slowest block's, which is what decides a dropout. Both count the
 // thread's CPU time, so that time taken by other programs on a shared machine is left out.
@@ -6,6 +7,7 @@
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/noise.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <vector>
@@ -28,7 +30,8 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void kernelCost(benchmark::State& state, const FXSpec* effectDef)
+// values: the preset's values in parameter order, or null for the defaults.
+void kernelCost(benchmark::State& state, const FXSpec* effectDef, const QList<float>* values)
 {
 #if defined(__SSE__)
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
@@ -38,6 +41,12 @@ void kernelCost(benchmark::State& state, const FXSpec* effectDef)
     for (int i = 0; i < int(effectDef->params.size()); ++i)
         k->setParam(i, effectDef->params[i].def);
     k->prepare(sr, 4096);
+    if (values)
+        for (int i = 0; i < int(effectDef->params.size()) && i < int(values->size()); ++i) {
+            const FXParam& p = effectDef->params[i];
+            k->setParam(i, std::min(p.max, std::max((*values)[i], p.min)));
+            k->parametersChanged(i);
+        }
     Noise nl, nr;
     nr.s = 99;
     std::vector<float> l(frames), r(frames);
@@ -63,10 +72,16 @@ void kernelCost(benchmark::State& state, const FXSpec* effectDef)
 }
 
 const bool registered = [] {
-    for (const FXSpec& s : KalmoraFX::all())
-        if (s.make)
-            benchmark::RegisterBenchmark(("kernel/" + s.code).toStdString().c_str(), kernelCost, &s)
+    for (const FXSpec& s : KalmoraFX::all()) {
+        if (!s.make)
+            continue;
+        benchmark::RegisterBenchmark(("kernel/" + s.code).toStdString().c_str(), kernelCost, &s, nullptr)
+            ->MinTime(1.0);
+        for (const auto& [name, values] : s.presets)
+            benchmark::RegisterBenchmark(
+                ("kernel/" + s.code + "/" + name).toStdString().c_str(), kernelCost, &s, &values)
                 ->MinTime(1.0);
+    }
     return true;
 }();
 

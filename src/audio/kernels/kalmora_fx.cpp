@@ -1,9 +1,21 @@
 #include "audio/kernels/kalmora_fx.h"
 
 #include "audio/hvfx.h"
+#include "audio/kernels/de_esser_kernel.h"
+#include "audio/kernels/exciter_kernel.h"
+#include "audio/kernels/fet_comp_kernel.h"
 #include "audio/kernels/fx_catalog35.h"
 #include "audio/kernels/fx_catalog_cantrelle.h"
 #include "audio/kernels/gate_kernel.h"
+#include "audio/kernels/maximizer_kernel.h"
+#include "audio/kernels/opto_kernel.h"
+#include "audio/kernels/parametric_eq_kernel.h"
+#include "audio/kernels/sp12_kernel.h"
+#include "audio/kernels/sub_harmonix_kernel.h"
+#include "audio/kernels/tape_kernel.h"
+#include "audio/kernels/transient_kernel.h"
+#include "audio/kernels/tube_kernel.h"
+#include "audio/kernels/vintage_eq_kernel.h"
 
 #include <algorithm>
 
@@ -55,28 +67,28 @@ const QStringList& categories()
 const QList<FXSpec>& core()
 {
     static const QList<FXSpec> s {
-        fxRow("sbhx", "Sub Harmonics", "Low End & Loudness"),
-        fxRow("mxmz", "Brickwall Maximizer", "Low End & Loudness"),
-        fxRow("trns", "Punch Transient Shaper", "Dynamics"),
-        fxRow("exct", "Air Exciter", "Color & Air"),
-        fxRow("tape", "Tape Saturator", "Color & Air"),
-        fxRow("tube", "Tube Drive", "Color & Air"),
-        fxRow("fetc", "Vintage FET Compressor", "Dynamics"),
-        fxRow("opto", "Opto Leveler", "Dynamics"),
-        fxRow("dess", "De-Esser", "Vocal"),
+        SubHarmonixKernel::effectDef(),
+        MaximizerKernel::effectDef(),
+        TransientKernel::effectDef(),
+        ExciterKernel::effectDef(),
+        TapeKernel::effectDef(),
+        TubeKernel::effectDef(),
+        FETCompKernel::effectDef(),
+        OptoKernel::effectDef(),
+        DeEsserKernel::effectDef(),
         fxRow("imgr", "Stereo Imager", "Space & Width"),
         fxRow("dblr", "Vocal Doubler", "Vocal"),
         fxRow("rvrb", "Plate / Hall Reverb", "Space & Width"),
         fxRow("echo", "Tape Echo", "Space & Width"),
-        fxRow("sp12", "12-Bit Grit", "Filter & Lo-Fi"),
+        SP12Kernel::effectDef(),
         fxRow("zmrf", "Z-Morph Filter", "Filter & Lo-Fi"),
         fxRow("chrs", "Phatt Chorus", "Space & Width"),
         fxRow("ptch", "Pitch Corrector", "Vocal"),
-        fxRow("veq1", "Vintage Tube EQ", "EQ"),
+        VintageEQKernel::effectDef(),
         GateKernel::effectDef(),
         fxRow("scmp", "Studio Compressor", "Dynamics"),
         fxRow("dist", "Multi-Mode Distortion", "Color & Air"),
-        fxRow("peq8", "Parametric EQ 8", "EQ"),
+        ParametricEQKernel::effectDef(),
         fxRow("sdly", "Studio Delay", "Space & Width"),
         fxRow("conv", "Convolution Reverb", "Space & Width"),
     };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <vector>
 #if defined(__SSE__)
@@ -26,6 +27,13 @@ struct SweepCase {
     QString preset; // empty: the defaults
     QList<float> values;
 };
+
+// Names the case in test listings (each case is a test of its own, run in parallel by ctest).
+void PrintTo(const SweepCase& c, std::ostream* os)
+{
+    *os << c.code.toStdString() << " "
+        << (c.preset.isEmpty() ? "defaults" : ('"' + c.preset.toStdString() + '"'));
+}
 
 std::vector<SweepCase> sweepCases()
 {

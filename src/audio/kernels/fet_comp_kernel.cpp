@@ -1,0 +1,71 @@
+#include "audio/kernels/fet_comp_kernel.h"
+
+#include "audio/kernels/env.h"
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec FETCompKernel::effectDef()
+{
+    FXSpec s = fxRow("fetc", "Vintage FET Compressor", "Dynamics");
+    s.summary = QStringLiteral("Fast, aggressive '76-style compression with character");
+    s.params = {
+        FXParam::db(QStringLiteral("in"), QStringLiteral("Input"), 0, 40, 12),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -30, 10, -6),
+        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 0.02f, 0.8f, 0.2f, true),
+        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 50, 1100, 300, true),
+        FXParam::choice(QStringLiteral("ratio"), QStringLiteral("Ratio"),
+            {QStringLiteral("4:1"), QStringLiteral("8:1"), QStringLiteral("12:1"), QStringLiteral("20:1"),
+                QStringLiteral("ALL")},
+            0),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+    };
+    s.presets = {
+        {QStringLiteral("Vocal Upfront"), {18, -8, 0.3f, 250, 0, 100}},
+        {QStringLiteral("Drum Smash"), {30, -14, 0.05f, 120, 4, 50}},
+        {QStringLiteral("Bass Control"), {14, -6, 0.5f, 400, 1, 100}},
+        {QStringLiteral("NY Parallel"), {28, -10, 0.1f, 200, 3, 35}},
+    };
+    s.make = [](int count) { return std::make_unique<FETCompKernel>(count); };
+    return s;
+}
+
+void FETCompKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float gi = hvDbToGain(p(in));
+    const float go = hvDbToGain(p(out));
+    const float ca = Env::coef(p(atk), sr);
+    const float cr = Env::coef(p(rel), sr);
+    const int c = int(std::round(p(ratio)));
+    const float s = 1 - 1 / ratios[std::size_t(std::clamp(c, 0, 4))];
+    const float w = p(mix) / 100;
+    float r0 = 0;
+    for (int i = 0; i < frames; ++i) {
+        const float l = left[i] * gi;
+        const float r = right[i] * gi;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        reportDetector(peak);
+        const float over = hvGainToDB(peak) + 18; // dB above the fixed −18 dB threshold
+        float target = 0;
+        if (over > 0) {
+            target = s * over;
+            if (c >= 4)
+                target += 0.25f * std::min(6.0f, over);
+        }
+        gr_ = target + (gr_ - target) * (gr_ < target ? ca : cr);
+        r0 = std::max(r0, gr_);
+        const float g = hvDbToGain(-gr_);
+        const float yl = std::tanh(0.85f * l * g) / 0.85f * go;
+        const float yr = std::tanh(0.85f * r * g) / 0.85f * go;
+        left[i] += (yl - left[i]) * w; // the dry part is the input before the input gain
+        right[i] += (yr - right[i]) * w;
+    }
+    reportGR(r0);
+}
+
+} // namespace tx

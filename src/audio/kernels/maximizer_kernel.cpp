@@ -1,0 +1,77 @@
+#include "audio/kernels/maximizer_kernel.h"
+
+#include "audio/kernels/env.h"
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec MaximizerKernel::effectDef()
+{
+    FXSpec s = fxRow("mxmz", "Brickwall Maximizer", "Low End & Loudness");
+    s.summary = QStringLiteral("Look-ahead loudness maximizer with a hard output ceiling");
+    s.params = {
+        FXParam::db(QStringLiteral("thr"), QStringLiteral("Threshold"), -24, 0, -6),
+        FXParam::db(QStringLiteral("ceil"), QStringLiteral("Ceiling"), -3, 0, -0.3f),
+        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 10, 1000, 120, true),
+    };
+    s.presets = {
+        {QStringLiteral("Gentle"), {-3, -0.5f, 200}},
+        {QStringLiteral("Streaming Loud"), {-6, -1, 120}},
+        {QStringLiteral("Club Slam"), {-10, -0.2f, 60}},
+        {QStringLiteral("Transparent"), {-2, -0.3f, 400}},
+    };
+    s.make = [](int count) { return std::make_unique<MaximizerKernel>(count); };
+    return s;
+}
+
+MaximizerKernel::MaximizerKernel(int paramCount)
+    : FXKernel(paramCount)
+    , dl_(8)
+    , dr_(8)
+    , ring_(fxAlloc(64)) // as long as look_, so even a block before prepare stays in bounds
+{
+    std::fill_n(ring_.get(), look_, 1.0f);
+}
+
+void MaximizerKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    look_ = std::max(8, int(sampleRate * 0.0015));
+    dl_ = DelayLine(look_ + 8);
+    dr_ = DelayLine(look_ + 8);
+    ring_ = fxAlloc(look_);
+    std::fill_n(ring_.get(), look_, 1.0f);
+    pos_ = 0;
+    g_ = 1;
+}
+
+void MaximizerKernel::process(float* left, float* right, int frames)
+{
+    const float drive = hvDbToGain(-p(thr)); // −6 dB of threshold drives the input up by 6 dB
+    const float ceiling = hvDbToGain(p(ceil));
+    const float rc = Env::coef(p(rel), sampleRate());
+    const float a = float(1 - std::exp(-5.0 / look_));
+    float m0 = 1;
+    for (int i = 0; i < frames; ++i) {
+        const float l = left[i] * drive;
+        const float r = right[i] * drive;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        ring_[std::size_t(pos_)] = peak > ceiling ? ceiling / peak : 1.0f;
+        if (++pos_ == look_)
+            pos_ = 0;
+        const float m = std::min(1.0f, *std::min_element(ring_.get(), ring_.get() + look_));
+        g_ = m < g_ ? g_ + (m - g_) * a : m + (g_ - m) * rc;
+        dl_.write(l);
+        dr_.write(r);
+        left[i] = clampf(dl_.read(float(look_)) * g_, -ceiling, ceiling);
+        right[i] = clampf(dr_.read(float(look_)) * g_, -ceiling, ceiling);
+        m0 = std::min(m0, g_);
+    }
+    reportGR(-hvGainToDB(m0));
+}
+
+} // namespace tx

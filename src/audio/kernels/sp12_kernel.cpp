@@ -1,0 +1,65 @@
+#include "audio/kernels/sp12_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <cmath>
+
+namespace tx {
+
+FXSpec SP12Kernel::effectDef()
+{
+    FXSpec s = fxRow("sp12", "12-Bit Grit", "Filter & Lo-Fi");
+    s.summary = QStringLiteral("12-bit / 26 kHz classic sampler crunch");
+    s.params = {
+        FXParam::num(QStringLiteral("bits"), QStringLiteral("Bits"), 4, 16, 12, QStringLiteral("bit")),
+        FXParam::hz(QStringLiteral("rate"), QStringLiteral("Sample Rate"), 4000, 48000, 26040),
+        FXParam::hz(QStringLiteral("filt"), QStringLiteral("Filter"), 1000, 20000, 12000),
+        FXParam::pct(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 100, 20),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+    };
+    s.presets = {
+        {QStringLiteral("Classic 12-Bit"), {12, 26040, 12000, 20, 100}},
+        {QStringLiteral("Dusty Drums"), {12, 22050, 8000, 40, 100}},
+        {QStringLiteral("8-Bit Arcade"), {8, 11025, 6000, 10, 100}},
+        {QStringLiteral("Subtle Grit"), {14, 32000, 15000, 15, 50}},
+    };
+    s.make = [](int count) { return std::make_unique<SP12Kernel>(count); };
+    return s;
+}
+
+void SP12Kernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    lastF_ = -1;
+}
+
+void SP12Kernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    if (p(filt) != lastF_) {
+        lastF_ = p(filt);
+        f1L_.set(BQ::Kind::lowpass, lastF_, 0.54, 0, sr);
+        f1R_ = f1L_;
+        f2L_.set(BQ::Kind::lowpass, lastF_, 1.3, 0, sr);
+        f2R_ = f2L_;
+    }
+    const float step = 2 / std::pow(2.0f, clampf(p(bits), 2, 16)); // for a ±1 range
+    const double r = p(rate) / sr;
+    const float k = 1 + 0.04f * p(drive);
+    const float w = p(mix) / 100;
+    for (int i = 0; i < frames; ++i) {
+        ph_ += r;
+        if (ph_ >= 1) {
+            ph_ -= std::floor(ph_);
+            hl_ = std::round(std::tanh(k * left[i]) / step) * step;
+            hr_ = std::round(std::tanh(k * right[i]) / step) * step;
+        }
+        const float yl = f2L_.run(f1L_.run(hl_));
+        const float yr = f2R_.run(f1R_.run(hr_));
+        left[i] += (yl - left[i]) * w;
+        right[i] += (yr - right[i]) * w;
+    }
+}
+
+} // namespace tx

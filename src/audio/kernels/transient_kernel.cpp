@@ -1,0 +1,61 @@
+#include "audio/kernels/transient_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec TransientKernel::effectDef()
+{
+    FXSpec s = fxRow("trns", "Punch Transient Shaper", "Dynamics");
+    s.summary = QStringLiteral("Add snap to drums or soften attacks — no threshold needed");
+    s.params = {
+        FXParam::pct(QStringLiteral("atk"), QStringLiteral("Attack"), -100, 100, 0),
+        FXParam::pct(QStringLiteral("sus"), QStringLiteral("Sustain"), -100, 100, 0),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+    };
+    s.presets = {
+        {QStringLiteral("Snappy Drums"), {60, -20, -1}},
+        {QStringLiteral("Tighten Room"), {10, -60, 0}},
+        {QStringLiteral("Soften Attack"), {-50, 10, 0}},
+        {QStringLiteral("Big Sustain"), {0, 60, -2}},
+    };
+    s.make = [](int count) { return std::make_unique<TransientKernel>(count); };
+    return s;
+}
+
+void TransientKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    fastA_.set(0.5, 60, sampleRate);
+    slowA_.set(25, 60, sampleRate);
+    fastR_.set(1, 30, sampleRate);
+    slowR_.set(1, 400, sampleRate);
+    smooth_.set(0.5, 0.5, sampleRate);
+}
+
+void TransientKernel::process(float* left, float* right, int frames)
+{
+    const float A = p(atk) / 100;
+    const float S = p(sus) / 100;
+    const float o = hvDbToGain(p(out));
+    for (int i = 0; i < frames; ++i) {
+        const float x = std::max(std::fabs(left[i]), std::fabs(right[i]));
+        const float fa = fastA_.run(x);
+        const float sa = slowA_.run(x);
+        const float fr = fastR_.run(x);
+        const float sr2 = slowR_.run(x);
+        const float ra = clampf(fa / (sa + 0.000001f), 1, 8); // +1e-6: silence divides safely
+        const float rs = clampf(sr2 / (fr + 0.000001f), 1, 8);
+        const float d
+            = smooth_.run(clampf(hvGainToDB(ra) * A * 1.5f + hvGainToDB(rs) * S * 1.5f, -18, 18)); // dB
+        const float gain = hvDbToGain(d) * o;
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+
+} // namespace tx

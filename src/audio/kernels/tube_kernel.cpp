@@ -1,0 +1,54 @@
+#include "audio/kernels/tube_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+namespace tx {
+
+FXSpec TubeKernel::effectDef()
+{
+    FXSpec s = fxRow("tube", "Tube Drive", "Color & Air");
+    s.summary = QStringLiteral("Valve saturation from subtle warmth to full grit");
+    s.params = {
+        FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 40, 12),
+        FXParam::pct(QStringLiteral("tone"), QStringLiteral("Tone"), -100, 100, 0),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -24, 12, -6),
+    };
+    s.presets = {
+        {QStringLiteral("Warm Preamp"), {6, -10, 100, -2}},
+        {QStringLiteral("Crunchy Bass"), {20, 10, 70, -8}},
+        {QStringLiteral("Fuzz Box"), {36, 30, 100, -14}},
+        {QStringLiteral("Vocal Grit"), {14, 20, 35, -4}},
+    };
+    s.make = [](int count) { return std::make_unique<TubeKernel>(count); };
+    return s;
+}
+
+void TubeKernel::prepare(double sampleRate, int maxFrames)
+{
+    StereoShaperKernel::prepare(sampleRate, maxFrames);
+    aL_.set(BQ::Kind::highpass, 12, 0.7, 0, sampleRate);
+    aR_ = aL_;
+}
+
+void TubeKernel::process(float* left, float* right, int frames)
+{
+    if (changed(p(tone))) {
+        bL_.set(BQ::Kind::highShelf, 2800, 0.7, 0.08 * p(tone), sampleRate()); // −8 to +8 dB
+        bR_ = bL_;
+    }
+    const float g = hvDbToGain(p(drive));
+    const float w = p(mix) / 100;
+    const float o = hvDbToGain(p(out));
+    auto drive = [&](float x, BQ& dc, BQ& toneFilter) {
+        const float y = toneFilter.run(dc.run(shape(g * x)));
+        return (x + (y - x) * w) * o;
+    };
+    for (int i = 0; i < frames; ++i) {
+        left[i] = drive(left[i], aL_, bL_);
+        right[i] = drive(right[i], aR_, bR_);
+    }
+}
+
+} // namespace tx
