@@ -1,5 +1,7 @@
 #include "preview_wiring.h"
 
+#include "media_wiring.h"
+
 #include "editor/editor_services.h"
 #include "platform/media/player.h"
 #include "render/layer_stack_renderer.h"
@@ -16,6 +18,7 @@ std::shared_ptr<Player> installPreview(EditorServices& services)
     auto player = std::make_shared<Player>();
     services.player = std::make_unique<MediaPreviewPlayer>(player);
     services.builder = std::make_shared<PreviewBuilder>();
+    installMedia(services);
     return player;
 }
 
