@@ -4,10 +4,9 @@
 //   Thumbnails/Movie1080p        the 12 thumbnails of a 60 s 1080p H.264 clip, as the preview
 //                                worker makes them
 // Run under `taskset -c 0` for the one-core figure. Times are wall clock (UseRealTime).
-#include "media/asset_cache.h"
 #include "media/preview_caches.h"
+#include "media/video_thumbnails.h"
 #include "media/waveform_pro.h"
-#include "platform/media/image_generator.h"
 
 #include "bench_support.h"
 #include <QProcess>
@@ -73,13 +72,8 @@ void Thumbnails_Movie1080p(benchmark::State& state)
     const QString path = movieFile();
     const auto times = PreviewCaches::thumbTimes(60);
     for (auto _ : state) {
-        ImageGenerator generator(AssetCache::asset(path));
-        generator.setAppliesPreferredTrackTransform(true);
-        generator.setMaximumSize(PreviewCaches::maxVideoThumb);
-        int made = 0;
-        for (double t : times)
-            made += !generator.copyImage(MediaTime::fromSeconds(t, 600)).isNull();
-        if (made != 12)
+        const QList<QImage> made = VideoThumbnails::make(path, times, PreviewCaches::maxVideoThumb);
+        if (made.size() != 12)
             state.SkipWithError("missing thumbnails");
     }
 }

@@ -1,6 +1,8 @@
 #include "preview_wiring.h"
 
 #include "audio_health_wiring.h"
+#include "media_wiring.h"
+
 #include "editor/editor_services.h"
 #include "platform/media/player.h"
 #include "render/layer_stack_renderer.h"
@@ -21,6 +23,7 @@ std::shared_ptr<Player> installPreview(EditorServices& services)
     services.builder = std::make_shared<PreviewBuilder>();
     // Edits reach the playback taps; their health is checked every 2 s.
     AudioHealthWiring::install(QCoreApplication::instance());
+    installMedia(services);
     return player;
 }
 

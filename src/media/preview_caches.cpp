@@ -1,12 +1,11 @@
 #include "media/preview_caches.h"
 
 #include "editor/editor_model.h"
-#include "media/asset_cache.h"
 #include "media/camera_raw.h"
+#include "media/video_thumbnails.h"
 #include "media/waveform_pro.h"
 #include "model/error_log.h"
 #include "model/media_item.h"
-#include "platform/media/image_generator.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 
@@ -112,15 +111,8 @@ void PreviewCaches::generateThumbs(const MediaItem& item)
         return;
     const std::vector<double> times = thumbTimes(item.duration);
     pool_->start([this, path, times, store] {
-        ImageGenerator generator(AssetCache::asset(path));
-        generator.setAppliesPreferredTrackTransform(true);
-        generator.setMaximumSize(maxVideoThumb);
-        QList<QImage> images;
-        for (double t : times) {
-            QImage image = generator.copyImage(MediaTime::fromSeconds(t, 600));
-            if (!image.isNull())
-                images.append(std::move(image)); // a frame that cannot be made is left out
-        }
+        // A frame that cannot be made is left out.
+        QList<QImage> images = VideoThumbnails::make(path, times, maxVideoThumb);
         onMain([store, images = std::move(images)] { store(images); });
     });
 }

@@ -2,7 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/file_dialogs.h"
-#include "media/camera_video.h"
+#include "media/media_drops.h"
 #include "media/preview_caches.h"
 
 #include <QDir>
@@ -24,9 +24,7 @@ void relink(EditorModel& model, PreviewCaches* caches, const QUuid& id)
     panel.message
         = QStringLiteral("Find \"%1\". Tavrix will look for the other missing files in the same folder.")
               .arg(missing.fileName());
-    panel.allowed.mimeTypes = {QStringLiteral("video/*"), QStringLiteral("audio/*"),
-        QStringLiteral("image/*"), QStringLiteral("image/x-dcraw")};
-    panel.allowed.extensions = CameraVideo::importExtensions();
+    panel.allowed = mediaFileTypes();
     panel.directory = missing.path();
     FileDialogs* dialogs = model.hooks().dialogs;
     const std::optional<QUrl> chosen = dialogs ? dialogs->open(panel) : std::nullopt;
