@@ -1,0 +1,22 @@
+// Plugs the window's desktop pieces into the editor model's services: the Qt dialogs, the media
+// import, the recently used presets; and the readings the delegate's audio watchdog takes.
+// Main thread.
+#pragma once
+
+#include "tx_delegate.h"
+
+#include <QString>
+
+namespace tx {
+
+class EditorModel;
+class MediaIngest;
+class QtFileDialogs;
+struct EditorServices;
+
+void installWindowHooks(EditorServices& services, QtFileDialogs& dialogs, MediaIngest& ingest);
+TXDelegate::Setup::Audio watchdogAudio();
+// The top bar's summary of the version and catalogue sizes.
+QString windowSummary(EditorModel& model);
+
+} // namespace tx
