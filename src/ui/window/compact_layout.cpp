@@ -36,9 +36,9 @@ CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& wo
     relayout();
 }
 
-void CompactLayout::setLook(const Look& look)
+void CompactLayout::setLook(const Look&)
 {
-    applyLook(this, look);
+    // Holds no colours of its own: applyLook() reaches the panes as children.
 }
 
 double CompactLayout::browserW() const

@@ -13,9 +13,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QWidget>
 #include <optional>
-
-class QWidget;
 
 namespace tx {
 
