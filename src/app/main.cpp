@@ -74,6 +74,8 @@ int main(int argc, char** argv)
         if (!chosen.isEmpty())
             ingest.importMedia(model, chosen, false);
     };
+    tx::MainWindow* mainWindow = nullptr;
+    desktop.openSettings = [&mainWindow] { tx::openSettings(mainWindow); };
     tx::MainView::Setup setup;
     setup.player = player;
     setup.topBar.services = desktop;
@@ -82,6 +84,7 @@ int main(int argc, char** argv)
     const QList<tx::MenuDef> menus = tx::MenuBarModel::build(
         model, tx::Notifications::shared(), desktop, [] { QApplication::closeAllWindows(); }, {});
     tx::MainWindow window(view, menus);
+    mainWindow = &window;
     dialogs.setParent(&window);
 
     tx::KeyMonitor keys(tx::Clock::system(), tx::SettingsHub::shared(), desktop);

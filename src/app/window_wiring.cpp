@@ -12,6 +12,11 @@
 #include "ui/window/qt_file_dialogs.h"
 #include "ui/window/top_bar.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
 namespace tx {
 
 void installWindowHooks(EditorServices& services, QtFileDialogs& dialogs, MediaIngest& ingest)
@@ -40,6 +45,22 @@ TXDelegate::Setup::Audio watchdogAudio()
         peak = MeterStore::shared().takeLogPeak();
     };
     return audio;
+}
+
+void openSettings(QWidget* parent)
+{
+    static QPointer<QDialog> window;
+    if (!window) {
+        window = new QDialog(parent);
+        window->setWindowTitle(QStringLiteral("Settings"));
+        auto* column = new QVBoxLayout(window);
+        column->addWidget(
+            new QLabel(QStringLiteral("Themes, interface scale, workspaces and panels will be set here.")));
+        window->resize(520, 320);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QString windowSummary(EditorModel& model)

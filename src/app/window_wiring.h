@@ -7,15 +7,20 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace tx {
 
 class EditorModel;
 class MediaIngest;
 class QtFileDialogs;
+
 struct EditorServices;
 
 void installWindowHooks(EditorServices& services, QtFileDialogs& dialogs, MediaIngest& ingest);
 TXDelegate::Setup::Audio watchdogAudio();
+// The settings window: an empty shell until the settings arrive; one window, brought to the front.
+void openSettings(QWidget* parent);
 // The top bar's summary of the version and catalogue sizes.
 QString windowSummary(EditorModel& model);
 

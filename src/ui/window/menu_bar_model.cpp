@@ -65,7 +65,9 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
             E::item(
                 QStringLiteral("Visit ") + Brand::domain(), [services] { services.openUrl(Brand::site()); }),
             E::separator(),
-            E::item(QStringLiteral("Quit Tavrix"), std::move(quit), QKeySequence(Qt::CTRL | Qt::Key_Q)),
+            E::item(QStringLiteral("Settings…"), services.openSettings, keys(Qt::CTRL | Qt::Key_Comma)),
+            E::separator(),
+            E::item(QStringLiteral("Quit Tavrix"), std::move(quit), keys(Qt::CTRL | Qt::Key_Q)),
         }};
 
     QList<MenuEntry> exports;

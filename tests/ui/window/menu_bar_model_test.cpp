@@ -68,6 +68,8 @@ TEST_F(MenuBarModelTest, DumpMatchesTheMenuBar)
         + Brand::domain()
         + QStringLiteral("\t\ton\n"
                          "  ---\n"
+                         "  Settings…\tCtrl+,\ton\n"
+                         "  ---\n"
                          "  Quit Tavrix\tCtrl+Q\ton\n"
                          "[File]\n"
                          "  New Project\tCtrl+N\ton\n"
