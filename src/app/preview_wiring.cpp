@@ -1,15 +1,14 @@
 #include "preview_wiring.h"
 
-#include "audio_health_wiring.h"
 #include "media_wiring.h"
 
+#include "audio/audio_tap_registry.h"
 #include "editor/editor_services.h"
+#include "editor/live_project.h"
 #include "platform/media/player.h"
 #include "render/layer_stack_renderer.h"
 #include "render/media_preview_player.h"
 #include "render/preview_builder.h"
-
-#include <QCoreApplication>
 
 namespace tx {
 
@@ -21,8 +20,10 @@ std::shared_ptr<Player> installPreview(EditorServices& services)
     auto player = std::make_shared<Player>();
     services.player = std::make_unique<MediaPreviewPlayer>(player);
     services.builder = std::make_shared<PreviewBuilder>();
-    // Edits reach the playback taps; their health is checked every 2 s.
-    AudioHealthWiring::install(QCoreApplication::instance());
+    // Every project the live project stores reaches the playback taps (the delegate's watchdog
+    // checks their health).
+    LiveProject::shared().setPublisher(
+        [](const Project& project) { AudioTapRegistry::shared().publish(project); });
     installMedia(services);
     return player;
 }

@@ -56,6 +56,9 @@ TimelinePanel::TimelinePanel(
     scroll_->setWidgetResizable(false);
     scroll_->setWidget(content_);
     area_->installEventFilter(this);
+    // The viewport takes its size only after the scroll area's own resize event: lay out again then,
+    // or a window shown before any edit keeps lanes of width 0.
+    scroll_->viewport()->installEventFilter(this);
     corner_->raise();
 
     connect(&model_, &EditorModel::documentChanged, this, [this] {
@@ -99,6 +102,8 @@ void TimelinePanel::setMixerDocked(bool docked)
 bool TimelinePanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == area_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        layoutArea();
+    else if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
         layoutArea();
     return Panel::eventFilter(watched, event);
 }

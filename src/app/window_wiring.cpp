@@ -1,0 +1,69 @@
+#include "window_wiring.h"
+
+#include "audio/audio_health.h"
+#include "audio/audio_tap_registry.h"
+#include "audio/hvfx.h"
+#include "audio/meter_store.h"
+#include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/live_project.h"
+#include "ui/window/favorites.h"
+#include "ui/window/qt_file_dialogs.h"
+#include "ui/window/top_bar.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tx {
+
+void installWindowHooks(EditorServices& services, QtFileDialogs& dialogs)
+{
+    services.hooks.dialogs = &dialogs;
+    services.hooks.noteRecentPreset = [](const QString& id) { Favorites::noteRecent(id); };
+}
+
+TXDelegate::Setup::Audio watchdogAudio()
+{
+    TXDelegate::Setup::Audio audio;
+    audio.anyPoisoned = [] { return AudioTapRegistry::shared().anyPoisoned(); };
+    audio.rebuildTaps = [] { AudioTapRegistry::shared().publish(LiveProject::shared().project()); };
+    audio.takeReading = [](long long& taps, long long& callbacks, long long& starved, long long& late,
+                            double& worst, double& peak) {
+        const AudioHealth::Reading reading = AudioHealth::shared().takeReading();
+        taps = AudioHealth::shared().liveTaps();
+        callbacks = reading.callbacks;
+        starved = reading.starved;
+        late = reading.late;
+        worst = reading.worstMS;
+        peak = MeterStore::shared().takeLogPeak();
+    };
+    return audio;
+}
+
+void openSettings(QWidget* parent)
+{
+    static QPointer<QDialog> window;
+    if (!window) {
+        window = new QDialog(parent);
+        window->setWindowTitle(QStringLiteral("Settings"));
+        auto* column = new QVBoxLayout(window);
+        column->addWidget(
+            new QLabel(QStringLiteral("Themes, interface scale, workspaces and panels will be set here.")));
+        window->resize(520, 320);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QString windowSummary(EditorModel& model)
+{
+    const auto& transitions = model.hooks().transitionPresets;
+    // The preset library is not part of this build yet: no built-in effect presets to count.
+    return TopBar::summaryText(QStringLiteral(TAVRIX_VERSION), 0, int(HVFX::all().size()),
+        transitions ? int(transitions().size()) : 0);
+}
+
+} // namespace tx

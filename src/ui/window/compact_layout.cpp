@@ -1,0 +1,143 @@
+#include "ui/window/compact_layout.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/defaults.h"
+#include "ui/kit/themed.h"
+#include "ui/timeline/timeline_panel.h"
+#include "ui/window/compact_sizes.h"
+#include "ui/window/module_placeholder.h"
+#include "ui/window/split_handle.h"
+#include "ui/window/undocked_placeholder.h"
+#include "ui/window/viewer_panel.h"
+#include "ui/window/workspace.h"
+
+namespace tx {
+
+CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
+    std::shared_ptr<Player> player, Notifications* hub, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , workspace_(workspace)
+    , defaults_(defaults)
+{
+    browser_ = new ModulePlaceholder(Module::browser, look, this);
+    viewer_ = new ViewerPanel(model, look, std::move(player), hub, this);
+    inspector_ = new ModulePlaceholder(Module::inspector, look, this);
+    timeline_ = new TimelinePanel(model, look, {}, this);
+    viewerPlaceholder_ = new UndockedPlaceholder(Module::viewer, look, workspace, this);
+    timelinePlaceholder_ = new UndockedPlaceholder(Module::timeline, look, workspace, this);
+    browserSplit_ = new SplitHandle(
+        true, look, [this](double t) { dragBrowser(t); }, [this] { endDrags(); }, this);
+    inspectorSplit_ = new SplitHandle(
+        true, look, [this](double t) { dragInspector(t); }, [this] { endDrags(); }, this);
+    rowSplit_ = new SplitHandle(
+        false, look, [this](double t) { dragSplit(t); }, [this] { endDrags(); }, this);
+    connect(&workspace_, &Workspace::changed, this, &CompactLayout::relayout);
+    relayout();
+}
+
+void CompactLayout::setLook(const Look&)
+{
+    // Holds no colours of its own: applyLook() reaches the panes as children.
+}
+
+double CompactLayout::browserW() const
+{
+    return defaults_.number(CompactSizes::browserKey).value_or(CompactSizes::defaultBrowserW);
+}
+
+double CompactLayout::inspectorW() const
+{
+    return defaults_.number(CompactSizes::inspectorKey).value_or(CompactSizes::defaultInspectorW);
+}
+
+double CompactLayout::splitFrac() const
+{
+    return defaults_.number(CompactSizes::splitKey).value_or(CompactSizes::defaultSplitFrac);
+}
+
+bool CompactLayout::topRowShown() const
+{
+    const Workspace& ws = workspace_;
+    return ws.isDocked(Module::browser) || ws.isDocked(Module::viewer)
+        || (ws.isDocked(Module::inspector) && !ws.inspectorHidden());
+}
+
+void CompactLayout::dragBrowser(double translation)
+{
+    if (!startB_)
+        startB_ = browserW();
+    defaults_.setNumber(CompactSizes::browserKey, CompactSizes::dragBrowser(*startB_, translation, width()));
+    relayout();
+}
+
+void CompactLayout::dragInspector(double translation)
+{
+    if (!startI_)
+        startI_ = inspectorW();
+    defaults_.setNumber(
+        CompactSizes::inspectorKey, CompactSizes::dragInspector(*startI_, translation, width()));
+    relayout();
+}
+
+void CompactLayout::dragSplit(double translation)
+{
+    if (!startF_)
+        startF_ = splitFrac();
+    defaults_.setNumber(CompactSizes::splitKey, CompactSizes::dragSplit(*startF_, translation, height()));
+    relayout();
+}
+
+void CompactLayout::endDrags()
+{
+    startB_.reset();
+    startI_.reset();
+    startF_.reset();
+}
+
+void CompactLayout::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void CompactLayout::relayout()
+{
+    const Workspace& ws = workspace_;
+    const double W = width();
+    const double H = height();
+    const double bar = CompactSizes::splitterThickness;
+    const bool top = topRowShown();
+    const bool timelineDocked = ws.isDocked(Module::timeline);
+    const bool browserDocked = ws.isDocked(Module::browser);
+    const bool viewerDocked = ws.isDocked(Module::viewer);
+    const bool inspectorShown = ws.isDocked(Module::inspector) && !ws.inspectorHidden();
+    const double topH = CompactSizes::topRowHeight(H, splitFrac(), top, timelineDocked);
+
+    auto place = [](QWidget* w, bool shown, double x, double y, double width, double height) {
+        w->setVisible(shown);
+        if (shown)
+            w->setGeometry(QRectF(x, y, std::max(0.0, width), std::max(0.0, height)).toRect());
+    };
+
+    double left = 0;
+    double right = W;
+    place(browser_, top && browserDocked, 0, 0, browserW(), topH);
+    place(browserSplit_, top && browserDocked, browserW(), 0, bar, topH);
+    if (top && browserDocked)
+        left = browserW() + bar;
+    place(inspector_, top && inspectorShown, W - inspectorW(), 0, inspectorW(), topH);
+    place(inspectorSplit_, top && inspectorShown, W - inspectorW() - bar, 0, bar, topH);
+    if (top && inspectorShown)
+        right = W - inspectorW() - bar;
+    place(viewer_, top && viewerDocked, left, 0, right - left, topH);
+    place(viewerPlaceholder_, top && !viewerDocked, left, 0, right - left, topH);
+
+    const bool split = top && timelineDocked;
+    place(rowSplit_, split, 0, topH, W, bar);
+    const double timelineTop = top ? topH + bar : 0;
+    place(timeline_, timelineDocked, 0, timelineTop, W, H - timelineTop);
+    place(timelinePlaceholder_, !timelineDocked && !top, 0, 0, W, H);
+}
+
+} // namespace tx

@@ -1,0 +1,81 @@
+// The main window's modules in one window: media browser, viewer and inspector side by side in a
+// top row over the timeline, with draggable splits whose positions are user settings
+// ("tx.browserW", "tx.inspectorW", "tx.splitFrac"). Drag limits apply only while dragging; a
+// stored width is drawn unchanged. Undocked modules leave the layout; the viewer and the timeline
+// leave a placeholder that docks them back. Rebuilt on every change of the workspace.
+// Main thread only.
+#pragma once
+
+#include "ui/kit/themed.h"
+#include "ui/theme/look.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+namespace tx {
+
+class Defaults;
+class EditorModel;
+class ModulePlaceholder;
+class Notifications;
+class Player;
+class SplitHandle;
+class TimelinePanel;
+class UndockedPlaceholder;
+class ViewerPanel;
+class Workspace;
+
+class CompactLayout : public QWidget, public Themed {
+    Q_OBJECT
+public:
+    CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
+        std::shared_ptr<Player> player, Notifications* hub, QWidget* parent = nullptr);
+
+    void setLook(const Look& look) override;
+
+    double browserW() const;
+    double inspectorW() const;
+    double splitFrac() const;
+    bool topRowShown() const;
+
+    ModulePlaceholder* browser() const { return browser_; }
+    ViewerPanel* viewer() const { return viewer_; }
+    ModulePlaceholder* inspector() const { return inspector_; }
+    TimelinePanel* timeline() const { return timeline_; }
+    UndockedPlaceholder* viewerPlaceholder() const { return viewerPlaceholder_; }
+    UndockedPlaceholder* timelinePlaceholder() const { return timelinePlaceholder_; }
+    SplitHandle* browserSplit() const { return browserSplit_; }
+    SplitHandle* inspectorSplit() const { return inspectorSplit_; }
+    SplitHandle* rowSplit() const { return rowSplit_; }
+
+    // The drags, as the splitters report them (tests drive them directly).
+    void dragBrowser(double translation);
+    void dragInspector(double translation);
+    void dragSplit(double translation);
+    void endDrags();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+
+    EditorModel& model_;
+    Workspace& workspace_;
+    Defaults& defaults_;
+    ModulePlaceholder* browser_ = nullptr;
+    ViewerPanel* viewer_ = nullptr;
+    ModulePlaceholder* inspector_ = nullptr;
+    TimelinePanel* timeline_ = nullptr;
+    UndockedPlaceholder* viewerPlaceholder_ = nullptr;
+    UndockedPlaceholder* timelinePlaceholder_ = nullptr;
+    SplitHandle* browserSplit_ = nullptr;
+    SplitHandle* inspectorSplit_ = nullptr;
+    SplitHandle* rowSplit_ = nullptr;
+    std::optional<double> startB_;
+    std::optional<double> startI_;
+    std::optional<double> startF_;
+};
+
+} // namespace tx

@@ -1,0 +1,134 @@
+#include "ui/window/main_view.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/defaults.h"
+#include "ui/kit/themed.h"
+#include "ui/theme/settings_hub.h"
+#include "ui/theme/theme_store.h"
+#include "ui/window/compact_layout.h"
+#include "ui/window/credits_overlay.h"
+#include "ui/window/notifications.h"
+#include "ui/window/workspace.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tx {
+
+MainView::MainView(EditorModel& model, Setup setup, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , setup_(std::move(setup))
+    , hub_(setup_.hub ? *setup_.hub : Notifications::shared())
+    , workspace_(setup_.workspace ? *setup_.workspace : Workspace::shared())
+    , settings_(setup_.settings ? *setup_.settings : SettingsHub::shared())
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    setMinimumSize(minimumFrame(workspace_.isStudio()));
+    build();
+
+    connect(&settings_, &SettingsHub::changed, this, [this](const QString& key) {
+        if (identity() != builtIdentity_)
+            build();
+        else if (key == SettingsHub::lookKey)
+            applyLook(this, settings_.look());
+        update();
+    });
+    connect(&workspace_, &Workspace::changed, this,
+        [this] { setMinimumSize(minimumFrame(workspace_.isStudio())); });
+    connect(&model_, &EditorModel::showCreditsChanged, this, &MainView::syncCredits);
+    connect(&hub_, &Notifications::posted, this, [this](const QString& name, const QVariant& object) {
+        if (name != Notifications::txHelp)
+            return;
+        helpChapter_ = object.typeId() == QMetaType::QString ? object.toString() : QStringLiteral("start");
+        setShowHelp(true);
+    });
+}
+
+QSize MainView::minimumFrame(bool studio)
+{
+    return studio ? QSize(900, int(Workspace::studioBarHeight) - 20) : QSize(1100, 600);
+}
+
+QString MainView::identity() const
+{
+    auto text = [](double v) { return QString::number(v, 'g', 16); };
+    const int userThemes = int(ThemeStore::shared().customs().size());
+    return text(settings_.uiScale()) + QLatin1Char('-') + text(settings_.panelBrightness()) + QLatin1Char('-')
+        + text(settings_.panelContrast()) + QLatin1Char('-') + QString::number(userThemes);
+}
+
+void MainView::build()
+{
+    builtIdentity_ = identity();
+    const Look look = settings_.look();
+    delete topBar_;
+    delete compact_;
+    delete credits_;
+    credits_ = nullptr;
+    TopBar::Setup bar = setup_.topBar;
+    bar.hub = &hub_;
+    bar.help = [this] { setShowHelp(true); };
+    topBar_ = new TopBar(model_, look, bar, this);
+    // Studio mode (every module in its own window) comes with the module windows; until then the
+    // compact layout is the content in every mode.
+    compact_ = new CompactLayout(model_, look, workspace_, settings_.defaults(), setup_.player, &hub_, this);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->addWidget(topBar_);
+    column->addWidget(compact_, 1);
+    syncCredits();
+}
+
+void MainView::setShowHelp(bool show)
+{
+    showHelp_ = show;
+    if (show)
+        emit helpRequested(helpChapter_);
+}
+
+void MainView::welcome()
+{
+    Defaults& defaults = settings_.defaults();
+    if (!defaults.boolValue(welcomedKey).value_or(false)) {
+        defaults.setBool(welcomedKey, true);
+        setShowHelp(true);
+    }
+}
+
+void MainView::syncCredits()
+{
+    if (model_.showCredits() && !credits_) {
+        credits_ = new CreditsOverlay(
+            settings_.look(), [this] { model_.setShowCredits(false); }, this);
+        placeCredits();
+        credits_->show();
+        credits_->raise();
+    } else if (!model_.showCredits() && credits_) {
+        delete credits_;
+        credits_ = nullptr;
+    }
+}
+
+void MainView::placeCredits()
+{
+    if (!credits_)
+        return;
+    const QSize size = credits_->size();
+    credits_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
+
+void MainView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), settings_.look().bg);
+}
+
+void MainView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCredits();
+}
+
+} // namespace tx

@@ -1,0 +1,81 @@
+// The main window's content: the theme's background, the top bar over the compact layout, and the
+// credits screen over both while the model shows it. Owns the interface-wide settings: a change of
+// the look repaints every view; a change of the interface scale or the panel brightness or contrast
+// builds the content anew so fonts and panels pick it up. Answers the help notification and opens
+// the help once at first launch ("welcomed"). Main thread only.
+#pragma once
+
+#include "ui/window/top_bar.h"
+#include "ui/window/window_services.h"
+
+#include <QSize>
+#include <QWidget>
+#include <memory>
+
+namespace tx {
+
+class CompactLayout;
+class CreditsOverlay;
+class Defaults;
+class EditorModel;
+class Notifications;
+class Player;
+class SettingsHub;
+class Workspace;
+
+class MainView : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString welcomedKey = QStringLiteral("welcomed");
+
+    struct Setup {
+        std::shared_ptr<Player> player;
+        Notifications* hub = nullptr; // null: the shared hub
+        Workspace* workspace = nullptr; // null: the shared workspace
+        SettingsHub* settings = nullptr; // null: the shared settings
+        TopBar::Setup topBar; // its help action is set here
+    };
+
+    MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);
+
+    // 1100 × 600 in compact mode, 900 × (studio bar − 20) in studio mode.
+    static QSize minimumFrame(bool studio);
+    // "uiScale-brightness-contrast-userThemes", the content's identity.
+    QString identity() const;
+
+    TopBar* topBar() const { return topBar_; }
+    CompactLayout* compact() const { return compact_; }
+    CreditsOverlay* credits() const { return credits_; }
+    bool showHelp() const { return showHelp_; }
+    void setShowHelp(bool show);
+    const QString& helpChapter() const { return helpChapter_; }
+    // Once per opening of the window: the first launch opens the help.
+    void welcome();
+
+signals:
+    // The help should show at this chapter (the help window comes with the settings and help).
+    void helpRequested(const QString& chapter);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void syncCredits();
+    void placeCredits();
+
+    EditorModel& model_;
+    Setup setup_;
+    Notifications& hub_;
+    Workspace& workspace_;
+    SettingsHub& settings_;
+    QString builtIdentity_;
+    TopBar* topBar_ = nullptr;
+    CompactLayout* compact_ = nullptr;
+    CreditsOverlay* credits_ = nullptr;
+    bool showHelp_ = false;
+    QString helpChapter_ = QStringLiteral("start");
+};
+
+} // namespace tx

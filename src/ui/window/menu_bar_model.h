@@ -1,0 +1,63 @@
+// The menu bar as data: every menu, item, shortcut and enabled state, with the action each item
+// runs. Built once from the editor model and the notification hub; install() turns it into a
+// QMenuBar of QActions and dump() into text that tests compare. Single-key commands shown in
+// titles ("(B)", "(M)") belong to the key monitor, not to these items. Main thread only.
+//
+// Shortcuts: Command is Ctrl, Option is Alt, Control is Meta; the Mac delete key is Backspace.
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QMenu;
+class QMenuBar;
+
+namespace tx {
+
+class EditorModel;
+class Notifications;
+struct WindowServices;
+
+struct MenuEntry {
+    enum class Kind { action, separator, submenu };
+    Kind kind = Kind::action;
+    QString title;
+    QKeySequence shortcut;
+    bool enabled = true;
+    std::function<void()> run;
+    QList<MenuEntry> children; // submenu items
+
+    static MenuEntry item(const QString& title, std::function<void()> run, const QKeySequence& shortcut = {});
+    static MenuEntry separator();
+    static MenuEntry submenu(const QString& title, QList<MenuEntry> children);
+};
+
+struct MenuDef {
+    QString title;
+    QList<MenuEntry> entries;
+};
+
+namespace MenuBarModel {
+
+inline const QString snappingOn = QStringLiteral("Snapping on.");
+inline const QString snappingOff = QStringLiteral("Snapping off.");
+inline const QString loopOn = QStringLiteral("Loop on.");
+inline const QString loopOff = QStringLiteral("Loop off.");
+inline const QString reportCopied
+    = QStringLiteral("Problem report copied. Paste it into an email to Kalmora (KLMR).");
+
+// quit: the application's Quit item; problemReport: the report text (ErrorLog::report()).
+QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowServices& services,
+    std::function<void()> quit, std::function<QString()> problemReport);
+
+// One line per item, indented by level: "title\tshortcut\tenabled"; separators as "---".
+QString dump(const QList<MenuDef>& menus);
+
+// Adds the menus to the bar. Actions are parented to their menus.
+void install(QMenuBar* bar, const QList<MenuDef>& menus);
+
+} // namespace MenuBarModel
+
+} // namespace tx

@@ -1,0 +1,31 @@
+// The editor model's questions shown with Qt dialogs over the main window. Main thread only.
+#pragma once
+
+#include "editor/file_dialogs.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace tx {
+
+class QtFileDialogs : public FileDialogs {
+public:
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    std::optional<QUrl> save(const SavePanel& panel) override;
+    std::optional<QUrl> open(const OpenPanel& panel) override;
+    void alert(const QString& title, const QString& message) override;
+    UnsavedChoice askToSave(const QString& title, const QString& message) override;
+    int confirm(const QString& message, const QString& informative, const QStringList& buttons) override;
+    // Several media files; empty when cancelled.
+    QList<QUrl> openMedia();
+
+    // "Name (*.a *.b)" for a panel's extensions; empty for any file.
+    static QString filter(const FileTypes& types);
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+} // namespace tx

@@ -1,0 +1,286 @@
+#include "ui/window/top_bar.h"
+
+#include "editor/editor_model.h"
+#include "editor/export_format.h"
+#include "platform/sys/scheduler.h"
+#include "ui/kit/exports_badge.h"
+#include "ui/kit/history_list.h"
+#include "ui/kit/key.h"
+#include "ui/kit/label2.h"
+#include "ui/theme/tfonts.h"
+#include "ui/window/brand_credit.h"
+#include "ui/window/notifications.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+
+constexpr int fullSpacing = 10;
+constexpr int compactSpacing = 6;
+
+// The accent-filled "EXPORT" menu button.
+class ExportButton : public QToolButton {
+public:
+    ExportButton(const Look& look, QWidget* parent)
+        : QToolButton(parent)
+        , look_(look)
+    {
+        setPopupMode(QToolButton::InstantPopup);
+        setText(QStringLiteral("EXPORT"));
+        setFont(TFonts::body(10.5, QFont::Black));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics m(font());
+        return QSize(m.horizontalAdvance(text()) + 16, m.height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(rect(), 6, 6);
+        p.fillPath(path, look_.accent);
+        p.setPen(look_.lcdGlass);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    Look look_;
+};
+
+QFrame* divider(const Look& look, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedSize(1, 26);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, look.line);
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* parent)
+    : Panel(look, 10, true, parent)
+    , model_(model)
+    , setup_(std::move(setup))
+{
+    setup_.services = setup_.services.withDefaults();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    contentLayout()->addLayout(row);
+
+    left_ = new QWidget(this);
+    auto* leftColumn = new QVBoxLayout(left_);
+    leftColumn->setContentsMargins(64, 0, 0, 0);
+    leftColumn->setSpacing(3);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    auto* name = new QLabel(QStringLiteral("TAVRIX"), left_);
+    QFont display = TFonts::display(17);
+    display.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    name->setFont(display);
+    QPalette palette = name->palette();
+    palette.setColor(QPalette::WindowText, look.text);
+    name->setPalette(palette);
+    name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    nameRow->addWidget(name, 0, Qt::AlignBaseline);
+    nameRow->addWidget(new BrandCredit(look, setup_.services.openUrl, left_), 0, Qt::AlignBaseline);
+    nameRow->addStretch(1);
+    leftColumn->addLayout(nameRow);
+    auto* infoRow = new QHBoxLayout;
+    infoRow->setSpacing(6);
+    if (setup_.exports)
+        infoRow->addWidget(new ExportsBadge(
+            *setup_.exports, look, setup_.scheduler ? *setup_.scheduler : Scheduler::main(), left_));
+    infoRow->addWidget(new Label2(setup_.summary, look, 8, left_));
+    infoRow->addStretch(1);
+    leftColumn->addLayout(infoRow);
+    row->addWidget(left_);
+    row->addStretch(1);
+
+    keyRow_ = new QHBoxLayout;
+    keyRow_->setSpacing(fullSpacing);
+    row->addLayout(keyRow_);
+
+    EditorModel* m = &model_;
+    auto addKey = [&](const QString& title, const QString& icon, const QString& tip, auto action) {
+        auto* key = new Key(title, look, icon, false, false, this);
+        key->setToolTip(tip);
+        connect(key, &Key::clicked, this, action);
+        keyRow_->addWidget(key);
+        keys_.append(key);
+        titles_.append(title);
+        return key;
+    };
+    const WindowServices services = setup_.services;
+    addKey(QStringLiteral("New"), QStringLiteral("doc"), QStringLiteral("New project (⌘N)"),
+        [m] { m->newProject(); });
+    addKey(QStringLiteral("Open"), QStringLiteral("folder"), QStringLiteral("Open a project (⌘O)"),
+        [m] { m->open(); });
+    save_ = addKey(QStringLiteral("Save"), QStringLiteral("square.and.arrow.down"),
+        QStringLiteral("Save (⌘S)"), [m] { m->save(false); });
+    addKey(QStringLiteral("Import"), QStringLiteral("plus.rectangle.on.folder"),
+        QStringLiteral("Import media (⌘I)"), [services] { services.chooseMedia(); });
+
+    export_ = new ExportButton(look, this);
+    auto* menu = new QMenu(export_);
+    for (Exporter::Format f : Exporter::allCases())
+        menu->addAction(Exporter::rawValue(f), this, [m, f] { m->exportProject(f); });
+    export_->setMenu(menu);
+    keyRow_->addWidget(export_);
+    keyRow_->addWidget(divider(look, this));
+
+    undo_ = addKey(QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"), {}, [m] { m->undo(); });
+    redo_ = addKey(QStringLiteral("Redo"), QStringLiteral("arrow.uturn.forward"), {}, [m] { m->redo(); });
+    history_ = addKey(QStringLiteral("History"), QStringLiteral("clock.arrow.circlepath"),
+        QStringLiteral("Every step you've done. Click one to go back to it (⌘Y)"),
+        [this] { setShowHistory(!showHistory()); });
+    keyRow_->addWidget(divider(look, this));
+    addKey({}, QStringLiteral("gearshape.fill"),
+        QStringLiteral("Settings: interface finishes, theme maker, workspaces, panels (⌘,)"),
+        [services] { services.openSettings(); });
+    addKey(QStringLiteral("Help"), QStringLiteral("questionmark.circle"), QStringLiteral("Tavrix Help (⌘?)"),
+        [this] {
+            if (setup_.help)
+                setup_.help();
+        });
+
+    historyPopup_ = new QFrame(this, Qt::Popup);
+    auto* popupLayout = new QVBoxLayout(historyPopup_);
+    popupLayout->setContentsMargins(0, 0, 0, 0);
+    popupLayout->addWidget(new HistoryList(model_, look, historyPopup_));
+    historyPopup_->resize(300, 360);
+    historyPopup_->installEventFilter(this);
+
+    if (setup_.hub)
+        connect(setup_.hub, &Notifications::posted, this, [this](const QString& name) {
+            if (name == Notifications::txHistory)
+                setShowHistory(true);
+        });
+    connect(&model_, &EditorModel::fileStateChanged, this, &TopBar::sync);
+    connect(&model_, &EditorModel::historyChanged, this, &TopBar::sync);
+    connect(&model_, &EditorModel::documentChanged, this, &TopBar::sync);
+    sync();
+}
+
+QString TopBar::summaryText(const QString& version, int effects, int soundEffects, int transitions)
+{
+    return QStringLiteral("v%1 · %2 effects · %3 sound effects · %4 transitions")
+        .arg(version)
+        .arg(effects)
+        .arg(soundEffects)
+        .arg(transitions);
+}
+
+QString TopBar::undoTip(const std::optional<QString>& label)
+{
+    if (!label || label->isEmpty())
+        return QStringLiteral("Nothing to undo");
+    return QStringLiteral("Undo ") + *label + QStringLiteral(" (⌘Z)");
+}
+
+QString TopBar::redoTip(const std::optional<QString>& label)
+{
+    if (!label || label->isEmpty())
+        return QStringLiteral("Nothing to redo");
+    return QStringLiteral("Redo ") + *label + QStringLiteral(" (⇧⌘Z)");
+}
+
+void TopBar::sync()
+{
+    save_->setLit(model_.dirty());
+    undo_->setEnabled(model_.canUndo());
+    redo_->setEnabled(model_.canRedo());
+    undo_->setToolTip(undoTip(model_.undoLabel()));
+    redo_->setToolTip(redoTip(model_.redoLabel()));
+}
+
+bool TopBar::showHistory() const
+{
+    return historyPopup_->isVisible();
+}
+
+void TopBar::setShowHistory(bool show)
+{
+    if (show == showHistory()) {
+        history_->setLit(show);
+        return;
+    }
+    if (show) {
+        historyPopup_->move(history_->mapToGlobal(QPoint(0, history_->height())));
+        historyPopup_->show();
+    } else {
+        historyPopup_->hide();
+    }
+    history_->setLit(show);
+}
+
+bool TopBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click outside closes the popup: the key follows.
+    if (watched == historyPopup_ && event->type() == QEvent::Hide)
+        history_->setLit(false);
+    return Panel::eventFilter(watched, event);
+}
+
+void TopBar::setCompact(bool compact)
+{
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    for (int i = 0; i < keys_.size(); ++i)
+        keys_[i]->setTitle(compact ? QString() : titles_[i]);
+    keyRow_->setSpacing(compact ? compactSpacing : fullSpacing);
+}
+
+int TopBar::fullKeysWidth() const
+{
+    int width = 0;
+    int items = 0;
+    for (int i = 0; i < keyRow_->count(); ++i) {
+        QWidget* w = keyRow_->itemAt(i)->widget();
+        if (!w)
+            continue;
+        ++items;
+        if (auto* key = qobject_cast<Key*>(w)) {
+            const int at = int(keys_.indexOf(key));
+            Key probe(titles_[at], key->look(), key->iconName());
+            width += probe.sizeHint().width();
+        } else {
+            width += w->sizeHint().width();
+        }
+    }
+    return width + std::max(0, items - 1) * fullSpacing;
+}
+
+void TopBar::fit()
+{
+    const QMargins m = contentLayout()->contentsMargins();
+    const int available = width() - m.left() - m.right() - left_->sizeHint().width() - 10;
+    setCompact(fullKeysWidth() > available);
+}
+
+void TopBar::resizeEvent(QResizeEvent* event)
+{
+    Panel::resizeEvent(event);
+    fit();
+}
+
+} // namespace tx

@@ -1,0 +1,82 @@
+// The strip across the top of the main window: the product name, the maker credit, the exports
+// badge and the catalogue summary on the left; the document, export, undo, history, settings and
+// help keys on the right. When the window is too narrow for the keys with their titles, the same
+// keys show their icons only, 6 points apart instead of 10. Follows the model's file state and
+// history. Main thread only.
+#pragma once
+
+#include "ui/kit/panel.h"
+#include "ui/window/window_services.h"
+
+#include <QList>
+#include <functional>
+
+class QFrame;
+class QHBoxLayout;
+class QToolButton;
+
+namespace tx {
+
+class EditorModel;
+class ExportsFeed;
+class Key;
+class Label2;
+class Notifications;
+class Scheduler;
+
+class TopBar : public Panel {
+    Q_OBJECT
+public:
+    struct Setup {
+        WindowServices services;
+        Notifications* hub = nullptr;
+        ExportsFeed* exports = nullptr; // null: no exports badge
+        Scheduler* scheduler = nullptr; // for the badge; null: the main-thread scheduler
+        QString summary; // "v… · … effects · … sound effects · … transitions"
+        std::function<void()> help; // the help key's action
+    };
+
+    TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* parent = nullptr);
+
+    static QString summaryText(const QString& version, int effects, int soundEffects, int transitions);
+    static QString undoTip(const std::optional<QString>& label);
+    static QString redoTip(const std::optional<QString>& label);
+
+    bool compact() const { return compact_; }
+    // Chooses the full row when it fits the width, else the icon-only row.
+    void setCompact(bool compact);
+    bool showHistory() const;
+    void setShowHistory(bool show);
+
+    Key* saveKey() const { return save_; }
+    Key* undoKey() const { return undo_; }
+    Key* redoKey() const { return redo_; }
+    Key* historyKey() const { return history_; }
+    const QList<Key*>& keys() const { return keys_; }
+    QToolButton* exportMenu() const { return export_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sync();
+    void fit();
+    int fullKeysWidth() const;
+
+    EditorModel& model_;
+    Setup setup_;
+    QHBoxLayout* keyRow_ = nullptr;
+    QWidget* left_ = nullptr;
+    QList<Key*> keys_;
+    QList<QString> titles_;
+    Key* save_ = nullptr;
+    Key* undo_ = nullptr;
+    Key* redo_ = nullptr;
+    Key* history_ = nullptr;
+    QToolButton* export_ = nullptr;
+    QFrame* historyPopup_ = nullptr;
+    bool compact_ = false;
+};
+
+} // namespace tx

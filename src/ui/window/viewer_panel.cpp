@@ -1,0 +1,192 @@
+#include "ui/window/viewer_panel.h"
+
+#include "editor/editor_model.h"
+#include "ui/kit/key.h"
+#include "ui/kit/label2.h"
+#include "ui/kit/timecode_box.h"
+#include "ui/theme/tfonts.h"
+#include "ui/window/notifications.h"
+#include "ui/window/player_surface.h"
+#include "ui/window/viewer_hint.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+
+// The picture area: black, rounded corners of radius 6, clipping the surface inside.
+class PictureArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(rect(), 6, 6);
+        p.fillPath(path, Qt::black);
+    }
+};
+
+} // namespace
+
+ViewerPanel::ViewerPanel(
+    EditorModel& model, const Look& look, std::shared_ptr<Player> player, Notifications* hub, QWidget* parent)
+    : Panel(look, 10, true, parent)
+    , model_(model)
+{
+    QVBoxLayout* column = contentLayout();
+    column->setSpacing(8);
+
+    picture_ = new PictureArea(this);
+    picture_->setAcceptDrops(true);
+    picture_->installEventFilter(this);
+    picture_->setMinimumSize(160, 90);
+    picture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    surface_ = new PlayerSurface(std::move(player), picture_);
+    hint_ = new ViewerHint(look, picture_);
+    column->addWidget(picture_, 1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto addKey = [&](const QString& title, std::optional<QString> icon, const QString& tip, auto action) {
+        auto* key = new Key(title, look, std::move(icon), false, false, this);
+        key->setToolTip(tip);
+        connect(key, &Key::clicked, this, action);
+        row->addWidget(key);
+        return key;
+    };
+    EditorModel* m = &model_;
+    addKey({}, QStringLiteral("backward.end.fill"), QStringLiteral("Go to start (Home)"),
+        [m] { m->goToStart(); });
+    addKey(QStringLiteral("-1s"), std::nullopt, QStringLiteral("Back one second (⇧←)"),
+        [m] { m->stepSeconds(-1); });
+    addKey({}, QStringLiteral("backward.frame.fill"), QStringLiteral("Back one frame (←)"),
+        [m] { m->step(-1); });
+    play_ = addKey(
+        {}, QStringLiteral("play.fill"), QStringLiteral("Play / pause (Space)"), [m] { m->togglePlay(); });
+    pause_ = addKey(
+        {}, QStringLiteral("pause.fill"), QStringLiteral("Play / pause (Space)"), [m] { m->togglePlay(); });
+    pause_->setLit(true);
+    addKey({}, QStringLiteral("forward.frame.fill"), QStringLiteral("Forward one frame (→)"),
+        [m] { m->step(1); });
+    addKey(QStringLiteral("+1s"), std::nullopt, QStringLiteral("Forward one second (⇧→)"),
+        [m] { m->stepSeconds(1); });
+    addKey({}, QStringLiteral("forward.end.fill"), QStringLiteral("Go to end (End)"), [m] { m->goToEnd(); });
+    loop_ = addKey({}, QStringLiteral("repeat"), QStringLiteral("Loop"), [m] { m->setLoop(!m->loop()); });
+    row->addStretch(1);
+    timecode_ = new TimecodeBox(model_, look, true, this);
+    row->addWidget(timecode_);
+    row->addStretch(1);
+    safe_ = addKey(QStringLiteral("Safe"), std::nullopt, QStringLiteral("Show the title-safe area"), [this] {
+        surface_->setSafeFrame(!surface_->safeFrame());
+        safe_->setLit(surface_->safeFrame());
+    });
+    format_ = new Label2({}, look, 9.5, this);
+    row->addWidget(format_);
+    column->addLayout(row);
+
+    status_ = new QLabel(this);
+    status_->setFont(TFonts::body(12));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(status_);
+
+    connect(&model_, &EditorModel::documentChanged, this, &ViewerPanel::syncDocument);
+    connect(&model_, &EditorModel::transportChanged, this, &ViewerPanel::syncTransport);
+    connect(&model_, &EditorModel::statusChanged, this, &ViewerPanel::syncStatus);
+    if (hub)
+        connect(hub, &Notifications::posted, timecode_, [this](const QString& name) {
+            if (name == Notifications::txTimecode)
+                timecode_->goToRequested();
+        });
+    setLook(look);
+    syncDocument();
+    syncTransport();
+    syncStatus();
+}
+
+void ViewerPanel::setLook(const Look& look)
+{
+    Panel::setLook(look);
+    QPalette palette = status_ ? status_->palette() : QPalette();
+    palette.setColor(QPalette::WindowText, look.soft);
+    if (status_)
+        status_->setPalette(palette);
+}
+
+QString ViewerPanel::formatLabel(std::int64_t width, std::int64_t height, std::int64_t fps)
+{
+    return QStringLiteral("%1×%2 · %3 fps").arg(width).arg(height).arg(fps);
+}
+
+void ViewerPanel::syncDocument()
+{
+    const auto& s = model_.project().settings;
+    format_->setText(formatLabel(s.width, s.height, s.fps));
+    hint_->setVisible(model_.project().duration() == 0);
+    layoutPicture();
+}
+
+void ViewerPanel::syncTransport()
+{
+    const bool playing = model_.playing();
+    play_->setVisible(!playing);
+    pause_->setVisible(playing);
+    loop_->setLit(model_.loop());
+}
+
+void ViewerPanel::syncStatus()
+{
+    status_->setText(model_.status());
+    status_->setVisible(!model_.status().isEmpty());
+}
+
+void ViewerPanel::layoutPicture()
+{
+    const auto& s = model_.project().settings;
+    const double aspect = double(s.width) / double(std::max<std::int64_t>(1, s.height));
+    surface_->setGeometry(PlayerSurface::aspectFit(QRectF(picture_->rect()), aspect).toAlignedRect());
+    hint_->setGeometry(picture_->rect());
+}
+
+bool ViewerPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != picture_)
+        return Panel::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Resize:
+        layoutPicture();
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QList<QUrl> files;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                files.append(url);
+        if (!files.isEmpty() && model_.hooks().importMedia)
+            model_.hooks().importMedia(model_, files, true, {});
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return Panel::eventFilter(watched, event);
+}
+
+} // namespace tx

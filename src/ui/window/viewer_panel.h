@@ -1,0 +1,69 @@
+// The viewer module: the picture (the player's frames at the project's aspect ratio, letterboxed,
+// with the optional title-safe frame and the empty-timeline hint), the transport row and the
+// model's status line. Media files dropped on the picture are imported onto the timeline.
+// Reads the model's document, transport and status signals. Main thread only.
+#pragma once
+
+#include "ui/kit/panel.h"
+
+#include <memory>
+
+class QLabel;
+
+namespace tx {
+
+class EditorModel;
+class Key;
+class Label2;
+class Notifications;
+class Player;
+class PlayerSurface;
+class TimecodeBox;
+class ViewerHint;
+
+class ViewerPanel : public Panel {
+    Q_OBJECT
+public:
+    ViewerPanel(EditorModel& model, const Look& look, std::shared_ptr<Player> player, Notifications* hub,
+        QWidget* parent = nullptr);
+
+    void setLook(const Look& look) override;
+
+    // "1920×1080 · 30 fps".
+    static QString formatLabel(std::int64_t width, std::int64_t height, std::int64_t fps);
+
+    PlayerSurface* surface() const { return surface_; }
+    ViewerHint* hint() const { return hint_; }
+    // The play key while paused, the lit pause key while playing.
+    Key* playKey() const { return play_; }
+    Key* pauseKey() const { return pause_; }
+    Key* loopKey() const { return loop_; }
+    Key* safeKey() const { return safe_; }
+    Label2* formatLabel() const { return format_; }
+    QLabel* statusLine() const { return status_; }
+    TimecodeBox* timecode() const { return timecode_; }
+    QWidget* picture() const { return picture_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void syncDocument();
+    void syncTransport();
+    void syncStatus();
+    void layoutPicture();
+
+    EditorModel& model_;
+    QWidget* picture_ = nullptr;
+    PlayerSurface* surface_ = nullptr;
+    ViewerHint* hint_ = nullptr;
+    Key* play_ = nullptr;
+    Key* pause_ = nullptr;
+    Key* loop_ = nullptr;
+    Key* safe_ = nullptr;
+    TimecodeBox* timecode_ = nullptr;
+    Label2* format_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+} // namespace tx

@@ -1,0 +1,188 @@
+#include "ui/window/menu_bar_model.h"
+
+#include "editor/edit_ops_fixture.h"
+#include "editor/export_format.h"
+#include "ui/window/brand.h"
+#include "ui/window/notifications.h"
+#include "ui/window/window_services.h"
+
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace tx::test {
+namespace {
+
+class MenuBarModelTest : public EditOps {
+protected:
+    void SetUp() override
+    {
+        make();
+        EditorModel::setShared(model.get());
+        services.setClipboard = [this](const QString& text) { clipboard = text; };
+        services.openUrl = [this](const QUrl& url) { opened.append(url); };
+        services.showAbout = [this] { ++abouts; };
+        QObject::connect(&hub, &Notifications::posted, [this](const QString& name, const QVariant& object) {
+            posts.append({name, object});
+        });
+        menus = MenuBarModel::build(
+            *model, hub, services, [this] { ++quits; }, [] { return QStringLiteral("REPORT"); });
+    }
+    void TearDown() override { EditorModel::setShared(nullptr); }
+
+    const MenuEntry& find(const QString& menu, const QString& title) const
+    {
+        for (const MenuDef& m : menus)
+            if (m.title == menu)
+                for (const MenuEntry& e : m.entries)
+                    if (e.title == title)
+                        return e;
+        ADD_FAILURE() << "no item " << title.toStdString();
+        static const MenuEntry none;
+        return none;
+    }
+    void choose(const QString& menu, const QString& title) const
+    {
+        const MenuEntry& e = find(menu, title);
+        ASSERT_TRUE(e.run);
+        e.run();
+    }
+
+    Notifications hub;
+    WindowServices services;
+    QString clipboard = QStringLiteral("old text");
+    QList<QUrl> opened;
+    QList<std::pair<QString, QVariant>> posts;
+    int abouts = 0;
+    int quits = 0;
+    QList<MenuDef> menus;
+};
+
+TEST_F(MenuBarModelTest, DumpMatchesTheMenuBar)
+{
+    QString exports;
+    for (Exporter::Format f : Exporter::allCases())
+        exports += QStringLiteral("    ") + Exporter::rawValue(f) + QStringLiteral("\t\ton\n");
+    const QString expected = QStringLiteral("[Tavrix]\n"
+                                            "  About KLMR Tavrix\t\ton\n"
+                                            "  Visit ")
+        + Brand::domain()
+        + QStringLiteral("\t\ton\n"
+                         "  ---\n"
+                         "  Settings…\tCtrl+,\ton\n"
+                         "  ---\n"
+                         "  Quit Tavrix\tCtrl+Q\ton\n"
+                         "[File]\n"
+                         "  New Project\tCtrl+N\ton\n"
+                         "  Open Project…\tCtrl+O\ton\n"
+                         "  ---\n"
+                         "  Import Media…\tCtrl+I\ton\n"
+                         "  ---\n"
+                         "  Save\tCtrl+S\ton\n"
+                         "  Save As…\tCtrl+Shift+S\ton\n"
+                         "  ---\n"
+                         "  Export Movie\t\ton\n")
+        + exports
+        + QStringLiteral("[Edit]\n"
+                         "  Undo\tCtrl+Z\ton\n"
+                         "  Redo\tCtrl+Shift+Z\ton\n"
+                         "  History…\tCtrl+Y\ton\n"
+                         "[Timeline]\n"
+                         "  Cut at Playhead (all tracks)\tCtrl+B\ton\n"
+                         "  Blade Tool On / Off   (B)\t\ton\n"
+                         "  ---\n"
+                         "  Add Marker   (M)\t\ton\n"
+                         "  Cut at All Markers\tCtrl+Shift+K\ton\n"
+                         "  Next Marker\tCtrl+]\ton\n"
+                         "  Previous Marker\tCtrl+[\ton\n"
+                         "  Clear All Markers\t\ton\n"
+                         "  ---\n"
+                         "  Go to Timecode…\tCtrl+L\ton\n"
+                         "  Next Edit Point   (↓)\t\ton\n"
+                         "  Previous Edit Point   (↑)\t\ton\n"
+                         "  ---\n"
+                         "  Duplicate Clip\tCtrl+D\ton\n"
+                         "  Delete Clip\tBackspace\ton\n"
+                         "  Ripple Delete Clip\tShift+Backspace\ton\n"
+                         "  ---\n"
+                         "  Add Video Track\tCtrl+Alt+T\ton\n"
+                         "  Add Audio Track\tCtrl+Alt+U\ton\n"
+                         "  ---\n"
+                         "  Zoom In\tCtrl+=\ton\n"
+                         "  Zoom Out\tCtrl+-\ton\n"
+                         "  Fit Project in Timeline\tShift+Z\ton\n"
+                         "  Snapping On / Off\t\ton\n"
+                         "  Loop Playback On / Off\t\ton\n"
+                         "[Help]\n"
+                         "  Tavrix Help\tCtrl+?\ton\n"
+                         "  What's New in Version 2\t\ton\n"
+                         "  Keyboard Shortcuts\t\ton\n"
+                         "  This Computer (Hardware & Speed)\t\ton\n"
+                         "  ---\n"
+                         "  Credits (the secret screen)\t\ton\n"
+                         "  ---\n"
+                         "  Show Error Log\t\ton\n"
+                         "  Copy a Problem Report\t\ton\n");
+    EXPECT_EQ(MenuBarModel::dump(menus).toStdString(), expected.toStdString());
+}
+
+TEST_F(MenuBarModelTest, TogglesFlipThenSayTheNewState)
+{
+    const bool snapping = model->snapping();
+    choose(QStringLiteral("Timeline"), QStringLiteral("Snapping On / Off"));
+    EXPECT_EQ(model->status(), snapping ? MenuBarModel::snappingOff : MenuBarModel::snappingOn);
+    choose(QStringLiteral("Timeline"), QStringLiteral("Snapping On / Off"));
+    EXPECT_EQ(model->snapping(), snapping);
+    EXPECT_EQ(model->status(), snapping ? MenuBarModel::snappingOn : MenuBarModel::snappingOff);
+
+    choose(QStringLiteral("Timeline"), QStringLiteral("Loop Playback On / Off"));
+    EXPECT_EQ(model->status(), model->loop() ? MenuBarModel::loopOn : MenuBarModel::loopOff);
+
+    model->setStatus({});
+    choose(QStringLiteral("Timeline"), QStringLiteral("Blade Tool On / Off   (B)"));
+    EXPECT_TRUE(model->bladeMode());
+    EXPECT_TRUE(model->status().isEmpty()) << "the menu's blade toggle sets no status";
+}
+
+TEST_F(MenuBarModelTest, ProblemReportReplacesTheClipboard)
+{
+    choose(QStringLiteral("Help"), QStringLiteral("Copy a Problem Report"));
+    EXPECT_EQ(clipboard, QStringLiteral("REPORT"));
+    EXPECT_EQ(model->status(), MenuBarModel::reportCopied);
+}
+
+TEST_F(MenuBarModelTest, NotificationsCarryTheirChapters)
+{
+    choose(QStringLiteral("Help"), QStringLiteral("Tavrix Help"));
+    choose(QStringLiteral("Help"), QStringLiteral("Keyboard Shortcuts"));
+    choose(QStringLiteral("Edit"), QStringLiteral("History…"));
+    choose(QStringLiteral("Timeline"), QStringLiteral("Go to Timecode…"));
+    ASSERT_EQ(posts.size(), 4);
+    EXPECT_EQ(posts[0].first, QStringLiteral("TavrixHelp"));
+    EXPECT_FALSE(posts[0].second.isValid());
+    EXPECT_EQ(posts[1].second.toString(), QStringLiteral("keys"));
+    EXPECT_EQ(posts[2].first, QStringLiteral("TavrixHistory"));
+    EXPECT_EQ(posts[3].first, QStringLiteral("TavrixTimecode"));
+    choose(QStringLiteral("Help"), QStringLiteral("Credits (the secret screen)"));
+    EXPECT_TRUE(model->showCredits());
+    choose(QStringLiteral("Tavrix"), QStringLiteral("Visit ") + Brand::domain());
+    EXPECT_EQ(opened, QList<QUrl> {Brand::site()});
+}
+
+TEST_F(MenuBarModelTest, InstalledMenusRunTheirItems)
+{
+    QMenuBar bar;
+    MenuBarModel::install(&bar, menus);
+    ASSERT_EQ(bar.actions().size(), menus.size());
+    QMenu* timeline = bar.actions()[3]->menu();
+    ASSERT_TRUE(timeline);
+    QAction* addMarker = nullptr;
+    for (QAction* a : timeline->actions())
+        if (a->text() == QStringLiteral("Add Marker   (M)"))
+            addMarker = a;
+    ASSERT_TRUE(addMarker);
+    addMarker->trigger();
+    EXPECT_EQ(model->markers().size(), 1);
+}
+
+} // namespace
+} // namespace tx::test
