@@ -57,14 +57,16 @@ Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double 
     if (mask.shape == MaskSettings::Shape::rectangle) {
         shape = Image::color(ImageColor::white()).cropped(r);
     } else {
-        // A disc with a half-pixel soft rim, stretched to the rectangle's sides.
+        // A disc with a half-pixel soft rim, stretched to the rectangle's sides; clear beyond the
+        // rectangle (a pixel more for the bilinear sampling of the stretch).
         const Image disc = Filter::apply("CIRadialGradient",
             {{"inputCenter", ImageVector {r.midX(), r.midY()}}, {"inputRadius0", m * 0.5 - 0.5},
                 {"inputRadius1", m * 0.5}, {"inputColor0", ImageColor::white()},
                 {"inputColor1", ImageColor::clear()}});
         shape = disc.transformed(AffineTransform::translation(-r.midX(), -r.midY())
                                      .scaledBy(r.width / std::max(m, 1.0), r.height / std::max(m, 1.0))
-                                     .translatedBy(r.midX(), r.midY()));
+                                     .translatedBy(r.midX(), r.midY()))
+                    .cropped(MaskExtras::reach(r, 0, size));
     }
     Image coverage = shape.compositedOver(Image::color(ImageColor::black())).cropped(frame);
     if (mask.feather > 0.5)
@@ -74,7 +76,11 @@ Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double 
     const Image out = Filter::apply("CIBlendWithMask",
         {{"inputImage", image}, {"inputBackgroundImage", Image::color(ImageColor::clear()).cropped(frame)},
             {"inputMaskImage", coverage}});
-    return out.isNull() ? image : out;
+    if (out.isNull())
+        return image;
+    // Not inverted, nothing outside the mask's reach shows: the layer ends there, so neither its
+    // picture nor its mask is computed beyond it.
+    return mask.invert ? out : out.cropped(MaskExtras::reach(r, mask.feather, size));
 }
 
 double ClipLayer::effectSourceTime(const Clip& clip, const Project& project, double local)

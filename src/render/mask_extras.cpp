@@ -56,6 +56,21 @@ std::optional<Edge> edgeOf(const MaskSettings& mask)
     return Edge {e[0], e[1], e[2], e[3]};
 }
 
+ImageRect reach(const ImageRect& rect, double feather, QSize size)
+{
+    const double margin = (feather > 0.5 ? std::ceil(3 * feather) : 0) + 2;
+    ImageRect r = rect;
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r.insetBy(-margin, -margin).intersected(frameOf(size));
+}
+
 Image halfPlane(const Edge& edge, double inset, QSize size)
 {
     const double W = size.width(), H = size.height();
@@ -128,7 +143,8 @@ Image apply(const Image& image, const MaskSettings& mask, double t, QSize size)
     const Image result = Filter::apply("CIBlendWithMask",
         {{"inputImage", picture}, {"inputBackgroundImage", solid(ImageColor::clear(), size)},
             {"inputMaskImage", outer}});
-    return result.isNull() ? solid(ImageColor::clear(), size) : result.cropped(frame);
+    const ImageRect visible = mask.invert ? frame : reach(rect, mask.feather, size);
+    return result.isNull() ? solid(ImageColor::clear(), size) : result.cropped(visible);
 }
 
 } // namespace tx::MaskExtras
