@@ -143,6 +143,28 @@ void BM_GaussianBlurSigma10(benchmark::State& state)
 }
 BENCHMARK(BM_GaussianBlurSigma10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The frame the live preview benchmark plays: a half-size picture in picture over a full-frame
+// clip, one catalogue effect on each.
+void BM_PictureInPictureOneEffectPerClip(benchmark::State& state)
+{
+    Scene s;
+    auto effect = [](const char* engine, const char* key, double value) {
+        EffectInstance fx;
+        fx.engine = QString::fromLatin1(engine);
+        fx.params.insert(QString::fromLatin1(key), Keyframed(value));
+        return fx;
+    };
+    Clip& under = s.add(2, 0, 10, kFrame, "mandelbrot");
+    under.effects = {effect("exposure", "ev", 0.5)};
+    Clip& top = s.add(1, 0, 10, kFrame, "testsrc2");
+    top.transform.scale = Keyframed(0.5);
+    top.transform.x = Keyframed(400);
+    top.transform.y = Keyframed(200);
+    top.effects = {effect("basic", "s", 1.4)};
+    run(state, LayerStackRenderer(effectHooks()), s, 1);
+}
+BENCHMARK(BM_PictureInPictureOneEffectPerClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FiveMaskedBlendedLayers(benchmark::State& state)
 {
     // Five video tracks, bottom up: an opaque full-frame clip in normal mode, then four clips
