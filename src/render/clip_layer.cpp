@@ -68,11 +68,22 @@ Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double 
                                      .translatedBy(r.midX(), r.midY()))
                     .cropped(MaskExtras::reach(r, 0, size));
     }
-    Image coverage = shape.compositedOver(Image::color(ImageColor::black())).cropped(frame);
-    if (mask.feather > 0.5)
-        coverage = coverage.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
-    if (mask.invert)
-        coverage = coverage.applyingFilter("CIColorInvert");
+    // The mask's green channel is its coverage: the white shape's own green where the shape lies
+    // on black. Unless inverted, and where the blur cannot reach the frame's edge (so its clamp
+    // changes nothing), the shape serves as the mask without the black ground.
+    const double margin = MaskExtras::reachMargin(mask.feather);
+    const ImageRect grown = r.insetBy(-margin, -margin);
+    Image coverage;
+    if (!mask.invert && r.width > 0 && r.height > 0
+        && (mask.feather <= 0.5 || grown.intersected(frame) == grown)) {
+        coverage = mask.feather > 0.5 ? shape.applyingGaussianBlur(mask.feather) : shape;
+    } else {
+        coverage = shape.compositedOver(Image::color(ImageColor::black())).cropped(frame);
+        if (mask.feather > 0.5)
+            coverage = coverage.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
+        if (mask.invert)
+            coverage = coverage.applyingFilter("CIColorInvert");
+    }
     const Image out = Filter::apply("CIBlendWithMask",
         {{"inputImage", image}, {"inputBackgroundImage", Image::color(ImageColor::clear()).cropped(frame)},
             {"inputMaskImage", coverage}});

@@ -61,9 +61,14 @@ std::optional<Edge> edgeOf(const MaskSettings& mask)
     return Edge {e[0], e[1], e[2], e[3]};
 }
 
+double reachMargin(double feather)
+{
+    return (feather > 0.5 ? std::ceil(3 * feather) : 0) + 2;
+}
+
 ImageRect reach(const ImageRect& rect, double feather, QSize size)
 {
-    const double margin = (feather > 0.5 ? std::ceil(3 * feather) : 0) + 2;
+    const double margin = reachMargin(feather);
     return standardized(rect).insetBy(-margin, -margin).intersected(frameOf(size));
 }
 

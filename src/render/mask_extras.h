@@ -41,6 +41,8 @@ Image coverage(
 // the rectangle grown by the blur's reach (three sigma, whole pixels, plus a pixel for bilinear
 // sampling), cut to F. Beyond it the blurred coverage is below half a step of 8 bits.
 ImageRect reach(const ImageRect& rect, double feather, QSize size);
+// How far beyond its rectangle such a mask reaches, in pixels.
+double reachMargin(double feather);
 
 // The picture cut by the mask with its extras, transparent where cut away, cropped to F. The
 // border ring (not drawn when inverted) replaces the picture between the outer and inner shapes;

@@ -215,6 +215,8 @@ Image wholeFrameMask(const Image& image, const MaskSettings& mask, QSize size)
     Image coverage = shape.compositedOver(Image::color(ImageColor::black())).cropped(frame);
     if (mask.feather > 0.5)
         coverage = coverage.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
+    if (mask.invert)
+        coverage = coverage.applyingFilter("CIColorInvert");
     return Filter::apply("CIBlendWithMask",
         {{"inputImage", image}, {"inputBackgroundImage", Image::color(ImageColor::clear()).cropped(frame)},
             {"inputMaskImage", coverage}});
@@ -224,6 +226,8 @@ struct ReachCase {
     const char* name;
     MaskSettings::Shape shape;
     double feather;
+    double cx = 0.45;
+    bool invert = false;
 };
 
 } // namespace
@@ -240,14 +244,17 @@ TEST_P(ClipLayerMaskReachTest, TheLayerEndsAtTheMasksReachWithTheSamePixels)
     MaskSettings mask;
     mask.enabled = true;
     mask.shape = GetParam().shape;
-    mask.cx = Keyframed(0.45);
+    mask.cx = Keyframed(GetParam().cx);
+    mask.invert = GetParam().invert;
     mask.w = Keyframed(0.4);
     mask.h = Keyframed(0.5);
     mask.feather = GetParam().feather;
 
     const Image layer = ClipLayer::applyMask(picture, mask, 0, size);
     const ImageRect e = layer.extent();
-    EXPECT_LT(e.width * e.height, 96.0 * 54.0 * 0.8);
+    if (!mask.invert) {
+        EXPECT_LT(e.width * e.height, 96.0 * 54.0 * 0.8);
+    }
     const QImage got = draw(layer, size);
     const QImage want = draw(wholeFrameMask(picture, mask, size), size);
     int worst = 0;
@@ -265,7 +272,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ClipLayerMaskReachTest,
     testing::Values(ReachCase {"HardRectangle", MaskSettings::Shape::rectangle, 0.4},
         ReachCase {"FeatheredRectangle", MaskSettings::Shape::rectangle, 3},
         ReachCase {"HardEllipse", MaskSettings::Shape::ellipse, 0},
-        ReachCase {"FeatheredEllipse", MaskSettings::Shape::ellipse, 2.5}),
+        ReachCase {"FeatheredEllipse", MaskSettings::Shape::ellipse, 2.5},
+        ReachCase {"FeatheredRectangleNearTheEdge", MaskSettings::Shape::rectangle, 3, 0.25},
+        ReachCase {"FeatheredEllipseInverted", MaskSettings::Shape::ellipse, 2.5, 0.45, true}),
     [](const testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
 
 TEST(ClipLayerTest, EffectsRunThroughTheHookWithTheirMix)
