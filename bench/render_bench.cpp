@@ -1,6 +1,8 @@
 // The preview build and playback: the time one build of a 200-clip, 6-track project takes once its
 // media are open, and 10 s of real-time playback of a 1080p30 two-track timeline drawn by the real
-// compositor (dropped frames). Run pinned to two cores to match the target machine.
+// compositor through the layer stack with one catalogue effect per clip (dropped frames). Run pinned
+// to two cores to match the target machine.
+#include "bench_support.h"
 #include "model/project.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/composition.h"
@@ -9,6 +11,8 @@
 #include "platform/media/render_context.h"
 #include "render/basic_frame_renderer.h"
 #include "render/builder.h"
+#include "render/effect_hooks.h"
+#include "render/layer_stack_renderer.h"
 #include "render/tx_compositor.h"
 #include "render/tx_instruction.h"
 
@@ -16,8 +20,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <thread>
@@ -34,13 +36,12 @@ QString mediaFile(const QString& name, const QString& source)
     if (QFileInfo::exists(path))
         return path;
     QDir().mkpath(dir);
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-        {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i",
-            "sine=frequency=440:sample_rate=48000:duration=12", "-ac", "2", "-c:v", "libx264", "-preset",
-            "veryfast", "-pix_fmt", "yuv420p", "-g", "30", "-c:a", "aac", "-shortest", path + ".part.mp4"});
-    ffmpeg.waitForFinished(600000);
-    QFile::rename(path + ".part.mp4", path);
+    if (bench::runFfmpeg({"-f", "lavfi", "-i", source, "-f", "lavfi", "-i",
+                             "sine=frequency=440:sample_rate=48000:duration=12", "-ac", "2", "-c:v",
+                             "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "30", "-c:a",
+                             "aac", "-shortest", path + ".part.mp4"},
+            600000))
+        QFile::rename(path + ".part.mp4", path);
     return path;
 }
 
@@ -141,15 +142,28 @@ void BM_PreviewPlayback1080p30TwoTracksTenSeconds(benchmark::State& state)
     const MediaItem b = item(mediaFile("render_1080p30_b.mp4", "mandelbrot=size=1920x1080:rate=30"));
     Project p;
     p.media = {a, b};
+    // A picture in picture over a full-frame clip, one catalogue effect on each.
+    auto effect = [](const char* engine, const char* key, double value) {
+        EffectInstance fx;
+        fx.engine = QString::fromLatin1(engine);
+        fx.params.insert(QString::fromLatin1(key), Keyframed(value));
+        return fx;
+    };
     Clip top;
     top.mediaID = a.id;
     top.duration = 11;
-    Clip under = top;
-    under.id = QUuid::createUuid();
+    top.transform.scale = Keyframed(0.5);
+    top.transform.x = Keyframed(400);
+    top.transform.y = Keyframed(200);
+    top.effects = {effect("basic", "s", 1.4)};
+    Clip under;
     under.mediaID = b.id;
+    under.duration = 11;
+    under.effects = {effect("exposure", "ev", 0.5)};
     p.tracks[1].clips = {top};
     p.tracks[2].clips = {under};
     LiveProject::shared().set(p);
+    FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks()));
 
     Builder::Options options;
     options.cachesFolder = cachesFolder();

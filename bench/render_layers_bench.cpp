@@ -1,14 +1,21 @@
 // Composed 1080p frames through the layer stack renderer, rendered to BGRA as the compositor
 // does: one fitted clip, a cross dissolve of two clips, a clip with a Gaussian blur of sigma 10,
-// and five stacked layers with masks and blend modes. Sources are 8-bit BGRA frames as the
-// decoder hands them over. Run pinned to two cores to match the target machine.
+// and five stacked layers with masks and blend modes. Sources are frames decoded from H.264 files,
+// 8-bit BGRA as the decoder hands them over. Run pinned to two cores to match the target machine.
+#include "bench_support.h"
 #include "model/project.h"
 #include "platform/image/filter.h"
 #include "platform/image/image_renderer.h"
+#include "platform/media/asset.h"
+#include "platform/media/image_generator.h"
+#include "render/effect_hooks.h"
 #include "render/layer_stack_renderer.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -17,19 +24,25 @@ using namespace tx;
 
 constexpr QSize kFrame(1920, 1080);
 
-// A decoded-looking frame: a gradient with some texture, opaque.
-Image frame(int w, int h, int seed)
+// A frame decoded from an H.264 file that the ffmpeg program makes from a lavfi source, as the
+// decoder hands frames to the compositor (8-bit BGRA, opaque).
+Image decodedFrame(const QString& lavfi, QSize size, double t)
 {
-    auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = pixels->data() + (std::size_t(y) * w + x) * 4;
-            p[0] = std::uint8_t((x + seed) & 255);
-            p[1] = std::uint8_t((y * 3 + seed) & 255);
-            p[2] = std::uint8_t(((x ^ y) + seed) & 255);
-            p[3] = 255;
-        }
-    return Image::fromBgra(pixels, pixels->data(), w, h, w * 4);
+    const QString path = bench::mediaDir().filePath(
+        QStringLiteral("%1x%2_%3.mp4").arg(size.width()).arg(size.height()).arg(qHash(lavfi)));
+    if (!QFileInfo::exists(path)
+        && !bench::runFfmpeg(
+            {"-f", "lavfi", "-i",
+                QStringLiteral("%1=size=%2x%3:rate=30").arg(lavfi).arg(size.width()).arg(size.height()), "-t",
+                "2", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", path},
+            120000))
+        return {};
+    ImageGenerator generator(Asset::make(path));
+    auto picture = std::make_shared<QImage>(generator.copyImage(MediaTime(std::int64_t(t * 30), 30)));
+    if (picture->isNull())
+        return {};
+    return Image::fromBgra(
+        picture, picture->constBits(), picture->width(), picture->height(), int(picture->bytesPerLine()));
 }
 
 struct Scene {
@@ -44,7 +57,8 @@ struct Scene {
             return it->second;
         };
     }
-    Clip& add(int track, double start, double duration, QSize source, int seed)
+    bool ok = true;
+    Clip& add(int track, double start, double duration, QSize source, const QString& lavfi, double at = 0.5)
     {
         MediaItem item;
         project.media.append(item);
@@ -52,8 +66,10 @@ struct Scene {
         c.mediaID = item.id;
         c.start = start;
         c.duration = duration;
-        frames[c.id] = FrameRenderer::SourceFrame {frame(source.width(), source.height(), seed),
-            {double(source.width()), double(source.height())}, true};
+        const Image picture = decodedFrame(lavfi, source, at);
+        ok = ok && !picture.isNull();
+        frames[c.id]
+            = FrameRenderer::SourceFrame {picture, {double(source.width()), double(source.height())}, true};
         project.tracks[track].clips.append(c);
         return project.tracks[track].clips.last();
     }
@@ -68,33 +84,39 @@ LayerStackRenderer::TransitionHook dissolve()
     };
 }
 
-ClipLayer::EffectHooks blur()
+double processCpuSeconds()
 {
-    ClipLayer::EffectHooks hooks;
-    hooks.render
-        = [](const QString&, const Image& in, const ClipLayer::EffectContext& c) -> std::optional<Image> {
-        return in.clampedToExtent().applyingGaussianBlur(c.p.value(QStringLiteral("radius"), 10));
-    };
-    return hooks;
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 void run(benchmark::State& state, const LayerStackRenderer& renderer, const Scene& scene, double t)
 {
     const ImageRenderer pixels;
     std::vector<std::uint8_t> out(std::size_t(kFrame.width()) * kFrame.height() * 4);
+    if (!scene.ok) {
+        state.SkipWithError("the ffmpeg program could not make or the decoder read the source video");
+        return;
+    }
     const FrameRenderer::Source source = scene.source();
+    const double cpu0 = processCpuSeconds();
     for (auto _ : state) {
         const Image picture = renderer.render(scene.project, t, kFrame, source);
         pixels.render(picture, {0, 0, kFrame.width(), kFrame.height()}, out.data(), kFrame.width() * 4);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    // CPU time of every thread per frame: on a shared machine the wall clock also counts the
+    // time other programs held the two cores.
+    state.counters["cpu_ms"]
+        = (processCpuSeconds() - cpu0) * 1000 / double(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 void BM_FittedClip(benchmark::State& state)
 {
     Scene s;
-    s.add(2, 0, 10, QSize(1440, 1080), 1); // 4:3, pillarboxed
+    s.add(2, 0, 10, QSize(1440, 1080), "testsrc2"); // 4:3, pillarboxed
     run(state, LayerStackRenderer(), s, 1);
 }
 BENCHMARK(BM_FittedClip)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -102,8 +124,8 @@ BENCHMARK(BM_FittedClip)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CrossDissolve(benchmark::State& state)
 {
     Scene s;
-    s.add(2, 0, 5, kFrame, 1);
-    Clip& in = s.add(2, 5, 5, kFrame, 2);
+    s.add(2, 0, 5, kFrame, "testsrc2");
+    Clip& in = s.add(2, 5, 5, kFrame, "mandelbrot");
     in.transitionIn = TransitionInstance {{}, QStringLiteral("t.cross-dissolve"), 1, {}};
     run(state, LayerStackRenderer({}, dissolve()), s, 5.5);
 }
@@ -112,30 +134,55 @@ BENCHMARK(BM_CrossDissolve)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GaussianBlurSigma10(benchmark::State& state)
 {
     Scene s;
-    Clip& c = s.add(2, 0, 10, kFrame, 1);
+    Clip& c = s.add(2, 0, 10, kFrame, "testsrc2");
     EffectInstance fx;
     fx.engine = QStringLiteral("gauss");
-    fx.params.insert(QStringLiteral("radius"), Keyframed(10));
+    fx.params.insert(QStringLiteral("r"), Keyframed(10));
     c.effects = {fx};
-    run(state, LayerStackRenderer(blur()), s, 1);
+    run(state, LayerStackRenderer(effectHooks()), s, 1);
 }
 BENCHMARK(BM_GaussianBlurSigma10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FiveMaskedBlendedLayers(benchmark::State& state)
+// The frame the live preview benchmark plays: a half-size picture in picture over a full-frame
+// clip, one catalogue effect on each.
+void BM_PictureInPictureOneEffectPerClip(benchmark::State& state)
 {
     Scene s;
-    s.project.tracks.append(Project::defaultTracks().front());
-    s.project.tracks.append(Project::defaultTracks().front());
-    s.project.tracks[3].kind = s.project.tracks[4].kind = TrackKind::video;
+    auto effect = [](const char* engine, const char* key, double value) {
+        EffectInstance fx;
+        fx.engine = QString::fromLatin1(engine);
+        fx.params.insert(QString::fromLatin1(key), Keyframed(value));
+        return fx;
+    };
+    Clip& under = s.add(2, 0, 10, kFrame, "mandelbrot");
+    under.effects = {effect("exposure", "ev", 0.5)};
+    Clip& top = s.add(1, 0, 10, kFrame, "testsrc2");
+    top.transform.scale = Keyframed(0.5);
+    top.transform.x = Keyframed(400);
+    top.transform.y = Keyframed(200);
+    top.effects = {effect("basic", "s", 1.4)};
+    run(state, LayerStackRenderer(effectHooks()), s, 1);
+}
+BENCHMARK(BM_PictureInPictureOneEffectPerClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FiveMaskedBlendedLayers(benchmark::State& state)
+{
+    // Five video tracks, bottom up: an opaque full-frame clip in normal mode, then four clips
+    // with feathered masks (ellipse, rectangle, rounded rectangle) in four blend modes.
+    Scene s;
+    s.project.tracks = {};
+    for (int i = 0; i < 5; ++i)
+        s.project.tracks.append(Project::defaultTracks().front());
     const BlendMode modes[] = {
         BlendMode::normal, BlendMode::screen, BlendMode::multiply, BlendMode::overlay, BlendMode::softLight};
-    const int tracks[] = {2, 1, 0, 3, 4};
+    const char* sources[] = {"testsrc2", "mandelbrot", "smptehdbars", "testsrc", "rgbtestsrc"};
     for (int i = 0; i < 5; ++i) {
-        Clip& c = s.add(tracks[i], 0, 10, kFrame, i * 40);
+        Clip& c = s.add(4 - i, 0, 10, kFrame, sources[i], 0.2 * i);
         c.blend = modes[i];
         if (i > 0) {
             c.mask.enabled = true;
             c.mask.shape = i % 2 ? MaskSettings::Shape::ellipse : MaskSettings::Shape::rectangle;
+            c.mask.cx = Keyframed(0.3 + 0.1 * i);
             c.mask.feather = 20;
             c.mask.corner = i == 4 ? std::optional<double>(40) : std::nullopt;
         }

@@ -6,6 +6,7 @@
 #include "editor/editor_services.h"
 #include "editor/live_project.h"
 #include "platform/media/player.h"
+#include "render/effect_hooks.h"
 #include "render/layer_stack_renderer.h"
 #include "render/media_preview_player.h"
 #include "render/preview_builder.h"
@@ -14,9 +15,9 @@ namespace tx {
 
 std::shared_ptr<Player> installPreview(EditorServices& services)
 {
-    // Every compositor draws with the layer stack; effect and transition engines plug into its
-    // hooks once they exist (until then effects are skipped and transitions are plain draws).
-    FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>());
+    // Every compositor draws with the layer stack; effects and keys run through the effect
+    // catalogue, transitions through their engines' hook.
+    FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks()));
     auto player = std::make_shared<Player>();
     services.player = std::make_unique<MediaPreviewPlayer>(player);
     services.builder = std::make_shared<PreviewBuilder>();

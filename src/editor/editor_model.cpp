@@ -149,7 +149,7 @@ void EditorModel::projectChanged(const Project& old)
     live_->set(project_);
 
     const QString sig = timingSignature(project_);
-    if (sig != signature_) {
+    if (sig != signature_ || mediaAvailability() != availability_) {
         scheduleRebuild(false);
         noteSession();
         return;
@@ -168,6 +168,7 @@ void EditorModel::noteSession()
 void EditorModel::scheduleRebuild(bool force)
 {
     signature_ = timingSignature(project_);
+    availability_ = mediaAvailability();
     if (rebuildTask_) {
         rebuildTask_->cancelled = true;
         if (rebuildTask_->wait)
@@ -270,6 +271,24 @@ void EditorModel::setConversions(const QList<Conversion>& conversions)
 void EditorModel::setOffline(const QSet<QUuid>& ids)
 {
     publish(offline_, ids, &EditorModel::mediaChanged);
+    if (mediaAvailability() != availability_)
+        scheduleRebuild(false);
+}
+
+QString EditorModel::mediaAvailability() const
+{
+    // Only media that clips show: importing or dropping an unused item builds nothing.
+    QSet<QUuid> used;
+    for (const Track& track : project_.tracks)
+        for (const Clip& clip : track.clips)
+            if (clip.mediaID)
+                used.insert(*clip.mediaID);
+    QString s;
+    for (const MediaItem& item : project_.media)
+        if (used.contains(item.id))
+            s += item.id.toString(QUuid::WithoutBraces) + item.url.toString()
+                + (offline_.contains(item.id) ? u'0' : u'1') + u';';
+    return s;
 }
 void EditorModel::setGhost(const std::optional<Ghost>& ghost)
 {

@@ -368,6 +368,9 @@ private:
     void projectChanged(const Project& old);
     void recordChange(const Project& old);
     void runBuild(const std::shared_ptr<RebuildJob>& job);
+    // Which file each media item on the timeline names and whether it is offline: the timing
+    // signature leaves this out, yet a relinked file or one back online must be built anew.
+    QString mediaAvailability() const;
     void finishBuild(const std::shared_ptr<RebuildJob>& job, CompositionBuilder::Result result);
     double now() const;
 
@@ -413,6 +416,7 @@ private:
     double timelineWidth_ = 800;
     std::optional<MediaItem> dragMedia_;
     QString signature_;
+    QString availability_; // mediaAvailability() at the last scheduled build
     std::shared_ptr<RebuildJob> rebuildTask_;
     std::deque<Step> undoStack_;
     std::vector<Step> redoStack_;

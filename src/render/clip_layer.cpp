@@ -57,24 +57,41 @@ Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double 
     if (mask.shape == MaskSettings::Shape::rectangle) {
         shape = Image::color(ImageColor::white()).cropped(r);
     } else {
-        // A disc with a half-pixel soft rim, stretched to the rectangle's sides.
+        // A disc with a half-pixel soft rim, stretched to the rectangle's sides; clear beyond the
+        // rectangle (a pixel more for the bilinear sampling of the stretch).
         const Image disc = Filter::apply("CIRadialGradient",
             {{"inputCenter", ImageVector {r.midX(), r.midY()}}, {"inputRadius0", m * 0.5 - 0.5},
                 {"inputRadius1", m * 0.5}, {"inputColor0", ImageColor::white()},
                 {"inputColor1", ImageColor::clear()}});
         shape = disc.transformed(AffineTransform::translation(-r.midX(), -r.midY())
                                      .scaledBy(r.width / std::max(m, 1.0), r.height / std::max(m, 1.0))
-                                     .translatedBy(r.midX(), r.midY()));
+                                     .translatedBy(r.midX(), r.midY()))
+                    .cropped(MaskExtras::reach(r, 0, size));
     }
-    Image coverage = shape.compositedOver(Image::color(ImageColor::black())).cropped(frame);
-    if (mask.feather > 0.5)
-        coverage = coverage.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
-    if (mask.invert)
-        coverage = coverage.applyingFilter("CIColorInvert");
+    // The mask's green channel is its coverage: the white shape's own green where the shape lies
+    // on black. Unless inverted, and where the blur cannot reach the frame's edge (so its clamp
+    // changes nothing), the shape serves as the mask without the black ground.
+    const double margin = MaskExtras::reachMargin(mask.feather);
+    const ImageRect grown = r.insetBy(-margin, -margin);
+    Image coverage;
+    if (!mask.invert && r.width > 0 && r.height > 0
+        && (mask.feather <= 0.5 || grown.intersected(frame) == grown)) {
+        coverage = mask.feather > 0.5 ? shape.applyingGaussianBlur(mask.feather) : shape;
+    } else {
+        coverage = shape.compositedOver(Image::color(ImageColor::black())).cropped(frame);
+        if (mask.feather > 0.5)
+            coverage = coverage.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
+        if (mask.invert)
+            coverage = coverage.applyingFilter("CIColorInvert");
+    }
     const Image out = Filter::apply("CIBlendWithMask",
         {{"inputImage", image}, {"inputBackgroundImage", Image::color(ImageColor::clear()).cropped(frame)},
             {"inputMaskImage", coverage}});
-    return out.isNull() ? image : out;
+    if (out.isNull())
+        return image;
+    // Not inverted, nothing outside the mask's reach shows: the layer ends there, so neither its
+    // picture nor its mask is computed beyond it.
+    return mask.invert ? out : out.cropped(MaskExtras::reach(r, mask.feather, size));
 }
 
 double ClipLayer::effectSourceTime(const Clip& clip, const Project& project, double local)

@@ -19,6 +19,20 @@ Image solid(const ImageColor& c, QSize size)
     return Image::color(c).cropped(frameOf(size));
 }
 
+// The same rectangle with positive sides.
+ImageRect standardized(ImageRect r)
+{
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
 } // namespace
 
 bool wanted(const MaskSettings& mask)
@@ -36,16 +50,7 @@ ImageRect rectangle(const MaskSettings& mask, double t, QSize size)
 {
     const double W = size.width(), H = size.height();
     const double cx = mask.cx.at(t), cy = mask.cy.at(t), w = mask.w.at(t), h = mask.h.at(t);
-    ImageRect r {(cx - w / 2) * W, (cy - h / 2) * H, w * W, h * H};
-    if (r.width < 0) {
-        r.x += r.width;
-        r.width = -r.width;
-    }
-    if (r.height < 0) {
-        r.y += r.height;
-        r.height = -r.height;
-    }
-    return r;
+    return standardized({(cx - w / 2) * W, (cy - h / 2) * H, w * W, h * H});
 }
 
 std::optional<Edge> edgeOf(const MaskSettings& mask)
@@ -54,6 +59,17 @@ std::optional<Edge> edgeOf(const MaskSettings& mask)
         return std::nullopt;
     const QList<double>& e = *mask.edge;
     return Edge {e[0], e[1], e[2], e[3]};
+}
+
+double reachMargin(double feather)
+{
+    return (feather > 0.5 ? std::ceil(3 * feather) : 0) + 2;
+}
+
+ImageRect reach(const ImageRect& rect, double feather, QSize size)
+{
+    const double margin = reachMargin(feather);
+    return standardized(rect).insetBy(-margin, -margin).intersected(frameOf(size));
 }
 
 Image halfPlane(const Edge& edge, double inset, QSize size)
@@ -128,7 +144,8 @@ Image apply(const Image& image, const MaskSettings& mask, double t, QSize size)
     const Image result = Filter::apply("CIBlendWithMask",
         {{"inputImage", picture}, {"inputBackgroundImage", solid(ImageColor::clear(), size)},
             {"inputMaskImage", outer}});
-    return result.isNull() ? solid(ImageColor::clear(), size) : result.cropped(frame);
+    const ImageRect visible = mask.invert ? frame : reach(rect, mask.feather, size);
+    return result.isNull() ? solid(ImageColor::clear(), size) : result.cropped(visible);
 }
 
 } // namespace tx::MaskExtras

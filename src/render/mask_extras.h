@@ -37,9 +37,17 @@ Image halfPlane(const Edge& edge, double inset, QSize size);
 Image coverage(
     const ImageRect& rect, double radius, const std::optional<Edge>& edge, double inset, QSize size);
 
+// The part of F that a mask of this rectangle and feather can leave visible when not inverted:
+// the rectangle grown by the blur's reach (three sigma, whole pixels, plus a pixel for bilinear
+// sampling), cut to F. Beyond it the blurred coverage is below half a step of 8 bits.
+ImageRect reach(const ImageRect& rect, double feather, QSize size);
+// How far beyond its rectangle such a mask reaches, in pixels.
+double reachMargin(double feather);
+
 // The picture cut by the mask with its extras, transparent where cut away, cropped to F. The
 // border ring (not drawn when inverted) replaces the picture between the outer and inner shapes;
-// the feather softens only the outer edge. Does not look at `enabled`.
+// the feather softens only the outer edge. Does not look at `enabled`. When not inverted, the
+// result's extent is the mask's reach, so that nothing outside it is computed.
 Image apply(const Image& image, const MaskSettings& mask, double t, QSize size);
 
 } // namespace tx::MaskExtras

@@ -34,11 +34,14 @@ std::optional<int> readNumber(const QString& path)
 
 bool opaque(const PixelBuffer& frame)
 {
+    // Runs for every source frame: each row is folded without a branch so that it vectorises.
     for (int y = 0; y < frame.height(); ++y) {
         const std::uint8_t* row = frame.row(y);
+        std::uint8_t all = 255;
         for (int x = 0; x < frame.width(); ++x)
-            if (row[4 * x + 3] != 255)
-                return false;
+            all &= row[4 * x + 3];
+        if (all != 255)
+            return false;
     }
     return true;
 }

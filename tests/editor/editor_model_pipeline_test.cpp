@@ -275,3 +275,41 @@ TEST(TimingSignature, NumbersAreShortestRoundTripWithAFraction)
     for (const auto& [v, text] : cases)
         EXPECT_EQ(signatureNumber(v).toStdString(), text);
 }
+
+TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
+{
+    MediaItem item;
+    item.url = QUrl::fromLocalFile(QStringLiteral("/media/a.mov"));
+    model->updateProject([&](Project& p) {
+        p.media = {item};
+        p.tracks[2].clips[0].mediaID = item.id;
+    });
+    scheduler.advance(1.0);
+    const std::size_t builds = builder->builds.size();
+    const QString signature = model->signature();
+
+    model->setOffline({item.id});
+    scheduler.advance(1.0);
+    EXPECT_EQ(builder->builds.size(), builds + 1);
+    model->setOffline({item.id}); // no change: no build
+    scheduler.advance(1.0);
+    EXPECT_EQ(builder->builds.size(), builds + 1);
+    model->setOffline({});
+    scheduler.advance(1.0);
+    EXPECT_EQ(builder->builds.size(), builds + 2);
+
+    // Relinked to another file: the timing signature stays, the preview is built anew.
+    model->updateProject(
+        [](Project& p) { p.media[0].url = QUrl::fromLocalFile(QStringLiteral("/other/a.mov")); });
+    scheduler.advance(1.0);
+    EXPECT_EQ(model->signature(), signature);
+    ASSERT_EQ(builder->builds.size(), builds + 3);
+    EXPECT_EQ(builder->builds.back().media[0].url.toLocalFile(), QStringLiteral("/other/a.mov"));
+
+    // An item no clip shows changes nothing that is built.
+    MediaItem unused;
+    model->updateProject([&](Project& p) { p.media.append(unused); });
+    model->setOffline({unused.id});
+    scheduler.advance(1.0);
+    EXPECT_EQ(builder->builds.size(), builds + 3);
+}

@@ -1,6 +1,7 @@
 #include "render/clip_layer.h"
 
 #include "model/project.h"
+#include "platform/image/filter.h"
 #include "platform/image/image_renderer.h"
 
 #include <QImage>
@@ -191,6 +192,90 @@ TEST(ClipLayerTest, EllipseMaskOfHalfTheFrameCoversAnEllipseOfHalfItsSides)
     EXPECT_EQ(qAlpha(frame.pixel(31, 7)), 0);
     EXPECT_EQ(qAlpha(frame.pixel(18, 10)), 0); // outside the ellipse, inside its box
 }
+
+namespace {
+
+// The mask drawn over the whole frame, as a reference for the layer that ends at the mask's reach.
+Image wholeFrameMask(const Image& image, const MaskSettings& mask, QSize size)
+{
+    const ImageRect frame {0, 0, double(size.width()), double(size.height())};
+    const double W = size.width(), H = size.height();
+    const ImageRect r {W * (mask.cx.at(0) - mask.w.at(0) / 2), H * (mask.cy.at(0) - mask.h.at(0) / 2),
+        mask.w.at(0) * W, mask.h.at(0) * H};
+    const double m = std::min(r.width, r.height);
+    Image shape = Image::color(ImageColor::white()).cropped(r);
+    if (mask.shape == MaskSettings::Shape::ellipse)
+        shape = Filter::apply("CIRadialGradient",
+            {{"inputCenter", ImageVector {r.midX(), r.midY()}}, {"inputRadius0", m * 0.5 - 0.5},
+                {"inputRadius1", m * 0.5}, {"inputColor0", ImageColor::white()},
+                {"inputColor1", ImageColor::clear()}})
+                    .transformed(AffineTransform::translation(-r.midX(), -r.midY())
+                                     .scaledBy(r.width / m, r.height / m)
+                                     .translatedBy(r.midX(), r.midY()));
+    Image coverage = shape.compositedOver(Image::color(ImageColor::black())).cropped(frame);
+    if (mask.feather > 0.5)
+        coverage = coverage.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
+    if (mask.invert)
+        coverage = coverage.applyingFilter("CIColorInvert");
+    return Filter::apply("CIBlendWithMask",
+        {{"inputImage", image}, {"inputBackgroundImage", Image::color(ImageColor::clear()).cropped(frame)},
+            {"inputMaskImage", coverage}});
+}
+
+struct ReachCase {
+    const char* name;
+    MaskSettings::Shape shape;
+    double feather;
+    double cx = 0.45;
+    bool invert = false;
+};
+
+} // namespace
+
+class ClipLayerMaskReachTest : public testing::TestWithParam<ReachCase> { };
+
+TEST_P(ClipLayerMaskReachTest, TheLayerEndsAtTheMasksReachWithTheSamePixels)
+{
+    const QSize size(96, 54);
+    // Opaque, with texture, so that a shifted or clipped mask shows.
+    Image picture = solid(0.2, 0.6, 0.9, 96, 54);
+    for (int i = 0; i < 6; ++i)
+        picture = solid(0.1 * i, 1 - 0.15 * i, 0.5, 96 - 16 * i, 54 - 9 * i).compositedOver(picture);
+    MaskSettings mask;
+    mask.enabled = true;
+    mask.shape = GetParam().shape;
+    mask.cx = Keyframed(GetParam().cx);
+    mask.invert = GetParam().invert;
+    mask.w = Keyframed(0.4);
+    mask.h = Keyframed(0.5);
+    mask.feather = GetParam().feather;
+
+    const Image layer = ClipLayer::applyMask(picture, mask, 0, size);
+    const ImageRect e = layer.extent();
+    if (!mask.invert) {
+        EXPECT_LT(e.width * e.height, 96.0 * 54.0 * 0.8);
+    }
+    const QImage got = draw(layer, size);
+    const QImage want = draw(wholeFrameMask(picture, mask, size), size);
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+            for (const int d :
+                {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b), qAlpha(a) - qAlpha(b)})
+                worst = std::max(worst, std::abs(d));
+        }
+    EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ClipLayerMaskReachTest,
+    testing::Values(ReachCase {"HardRectangle", MaskSettings::Shape::rectangle, 0.4},
+        ReachCase {"FeatheredRectangle", MaskSettings::Shape::rectangle, 3},
+        ReachCase {"HardEllipse", MaskSettings::Shape::ellipse, 0},
+        ReachCase {"FeatheredEllipse", MaskSettings::Shape::ellipse, 2.5},
+        ReachCase {"FeatheredRectangleNearTheEdge", MaskSettings::Shape::rectangle, 3, 0.25},
+        ReachCase {"FeatheredEllipseInverted", MaskSettings::Shape::ellipse, 2.5, 0.45, true}),
+    [](const testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
 
 TEST(ClipLayerTest, EffectsRunThroughTheHookWithTheirMix)
 {

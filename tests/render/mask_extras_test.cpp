@@ -138,7 +138,8 @@ TEST(MaskExtrasTest, ApplyCutsThePictureAndDrawsTheBorderRingInside)
     m.border = 2;
     m.borderColor = RGBA {0, 0, 1, 1};
     const Image out = MaskExtras::apply(red(), m, 0, kFrame);
-    EXPECT_EQ(out.extent(), (ImageRect {0, 0, 40, 20}));
+    // The layer ends at the mask's reach: the 20x10 box and two pixels around it.
+    EXPECT_EQ(out.extent(), (ImageRect {8, 3, 24, 14}));
     EXPECT_EQ(at(out, 5, 10), 0x00000000u); // outside: transparent
     EXPECT_EQ(at(out, 10, 10), 0xFF0000FFu); // ring, inside the rectangle
     EXPECT_EQ(at(out, 11, 10), 0xFF0000FFu);
