@@ -53,17 +53,31 @@ bool LaneDrop::performDrop(double x, const QList<QUrl>& files, const QStringList
     const auto parsed = Payload::parse(texts.first());
     if (!parsed)
         return true;
+    const QList<Track>& tracks = model_.project().tracks;
+    if (trackIndex_ < 0 || trackIndex_ >= tracks.size())
+        return true;
+    // The string is applied later: the lane's track is found again by id then, since tracks
+    // removed or reordered meanwhile shift the indices.
     QPointer<EditorModel> model(&model_);
     const TimelineDropServices services = services_;
-    const int trackIndex = trackIndex_;
     QMetaObject::invokeMethod(
         &model_,
-        [model, services, kind = parsed->first, value = parsed->second, trackIndex, t] {
-            if (model)
-                applyPayload(*model, services, kind, value, trackIndex, t);
+        [model, services, kind = parsed->first, value = parsed->second, trackID = tracks[trackIndex_].id, t] {
+            if (!model)
+                return;
+            if (const std::optional<int> index = trackIndexOf(model->project(), trackID))
+                applyPayload(*model, services, kind, value, *index, t);
         },
         Qt::QueuedConnection);
     return true;
+}
+
+std::optional<int> LaneDrop::trackIndexOf(const Project& project, const QUuid& trackID)
+{
+    for (int i = 0; i < project.tracks.size(); ++i)
+        if (project.tracks[i].id == trackID)
+            return i;
+    return std::nullopt;
 }
 
 void LaneDrop::applyPayload(EditorModel& model, const TimelineDropServices& services, const QString& kind,

@@ -10,11 +10,13 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <optional>
 
 namespace tx {
 
 class EditorModel;
+struct Project;
 
 class LaneDrop {
 public:
@@ -33,6 +35,9 @@ public:
     // unknown id, no clip, a track that no longer exists) does nothing.
     static void applyPayload(EditorModel& model, const TimelineDropServices& services, const QString& kind,
         const QString& value, int trackIndex, double t);
+
+    // The index of the track with this id in the project, if it is still there.
+    static std::optional<int> trackIndexOf(const Project& project, const QUuid& trackID);
 
 private:
     EditorModel& model_;
