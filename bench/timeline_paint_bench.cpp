@@ -87,44 +87,20 @@ Fixture& fixture()
     return f;
 }
 
-void BM_FullRepaint(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    for (auto _ : state)
-        f.paint();
-}
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
-
-void BM_ScrollStep(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    double x = 0;
-    for (auto _ : state) {
-        x = x > 20000 ? 0 : x + 12;
-        f.model->setScrollX(x);
-        QApplication::processEvents();
-        f.paint();
-    }
-}
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
-
 Fixture& dressed()
 {
     static Fixture f(true);
     return f;
 }
 
-void BM_ClipBlocksRepaint(benchmark::State& state)
+void repaint(benchmark::State& state, Fixture& f)
 {
-    Fixture& f = dressed();
     for (auto _ : state)
         f.paint();
 }
-BENCHMARK(BM_ClipBlocksRepaint)->Unit(benchmark::kMillisecond);
 
-void BM_ClipBlocksScrollStep(benchmark::State& state)
+void scrollStep(benchmark::State& state, Fixture& f)
 {
-    Fixture& f = dressed();
     double x = 0;
     for (auto _ : state) {
         x = x > 20000 ? 0 : x + 12;
@@ -132,6 +108,29 @@ void BM_ClipBlocksScrollStep(benchmark::State& state)
         QApplication::processEvents();
         f.paint();
     }
+}
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    repaint(state, fixture());
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    scrollStep(state, fixture());
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_ClipBlocksRepaint(benchmark::State& state)
+{
+    repaint(state, dressed());
+}
+BENCHMARK(BM_ClipBlocksRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ClipBlocksScrollStep(benchmark::State& state)
+{
+    scrollStep(state, dressed());
 }
 BENCHMARK(BM_ClipBlocksScrollStep)->Unit(benchmark::kMillisecond);
 

@@ -114,25 +114,18 @@ void LanePainter::clip(QPainter& p, const Clip& clip, const Track& track, const 
     QPainterPath outline;
     outline.addRoundedRect(box, r, r);
     p.fillPath(outline, withAlpha(fillColor(look_, track, clip, offline), 0.85));
-    if (!offline && box.width() > 2) {
-        p.save();
-        p.setClipPath(outline, Qt::IntersectClip);
+    p.save();
+    p.setClipPath(outline, Qt::IntersectClip);
+    if (!offline)
         content(p, clip, track, box);
-        if (clip.transitionIn) {
-            const double w = ClipBlock::transitionShade(clip, pps_);
-            QLinearGradient shade(box.left(), 0, box.left() + w, 0);
-            shade.setColorAt(0, withAlpha(Qt::white, 0.45));
-            shade.setColorAt(1, withAlpha(Qt::white, 0));
-            p.fillRect(QRectF(box.left(), box.top(), w, box.height()), shade);
-        }
-        p.restore();
-    } else if (clip.transitionIn) {
+    if (clip.transitionIn) {
         const double w = ClipBlock::transitionShade(clip, pps_);
         QLinearGradient shade(box.left(), 0, box.left() + w, 0);
         shade.setColorAt(0, withAlpha(Qt::white, 0.45));
         shade.setColorAt(1, withAlpha(Qt::white, 0));
-        p.fillRect(QRectF(box.left(), box.top(), std::min(w, box.width()), box.height()), shade);
+        p.fillRect(QRectF(box.left(), box.top(), w, box.height()), shade);
     }
+    p.restore();
     if (box.width() > 14)
         badges(p, clip, offline, box);
     fadesAndVolume(p, clip, track, box, selected);

@@ -126,33 +126,29 @@ void TimelinePanel::setHosted(const TimelineSheets& sheets)
     hosted_ = sheets;
     TimelineToolbar::SheetRequests requests;
     requests.captionsVoice = [this](CaptionsVoiceSheet which) {
-        if (!hosted_.captionsVoiceSheet)
-            return;
-        present([this, which](TimelineSheets::Close close) {
-            return hosted_.captionsVoiceSheet(model_, which, std::move(close));
-        });
-        if (sheet_)
-            cvSheet_ = which;
+        if (hosted_.captionsVoiceSheet)
+            present(
+                [this, which](TimelineSheets::Close close) {
+                    return hosted_.captionsVoiceSheet(model_, which, std::move(close));
+                },
+                [this, which] { cvSheet_ = which; });
     };
-    requests.reframe = [this] {
-        if (!hosted_.reframeSheet)
-            return;
-        present(
-            [this](TimelineSheets::Close close) { return hosted_.reframeSheet(model_, std::move(close)); });
-        showReframe_ = sheet_ != nullptr;
+    auto request = [this](
+                       const std::function<QWidget*(EditorModel&, TimelineSheets::Close)>& make, bool* flag) {
+        return [this, make, flag] {
+            if (make)
+                present([this, make](TimelineSheets::Close close) { return make(model_, std::move(close)); },
+                    [flag] { *flag = true; });
+        };
     };
-    requests.autoEdit = [this] {
-        if (!hosted_.autoEditSheet)
-            return;
-        present(
-            [this](TimelineSheets::Close close) { return hosted_.autoEditSheet(model_, std::move(close)); });
-        showAutoEdit_ = sheet_ != nullptr;
-    };
+    requests.reframe = request(hosted_.reframeSheet, &showReframe_);
+    requests.autoEdit = request(hosted_.autoEditSheet, &showAutoEdit_);
     toolbar_->setHosted(sheets, requests);
     refreshMixer();
 }
 
-void TimelinePanel::present(const std::function<QWidget*(TimelineSheets::Close)>& make)
+void TimelinePanel::present(
+    const std::function<QWidget*(TimelineSheets::Close)>& make, const std::function<void()>& shown)
 {
     closeSheet();
     auto self = std::make_shared<QPointer<QWidget>>();
@@ -169,6 +165,7 @@ void TimelinePanel::present(const std::function<QWidget*(TimelineSheets::Close)>
     made->setParent(this, Qt::Dialog | Qt::Sheet);
     made->setWindowModality(Qt::WindowModal);
     made->show();
+    shown();
 }
 
 void TimelinePanel::closeSheet()

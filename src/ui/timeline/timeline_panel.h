@@ -81,8 +81,10 @@ private:
     void refreshGeometry();
     ToolbarModel::Context toolbarContext();
     void refreshMixer();
-    // Shows the sheet `make` builds (closing any other first); close clears the flags.
-    void present(const std::function<QWidget*(TimelineSheets::Close)>& make);
+    // Shows the sheet `make` builds, closing any other first, then runs `shown` to set its flag;
+    // the sheet's close function clears the flags.
+    void present(
+        const std::function<QWidget*(TimelineSheets::Close)>& make, const std::function<void()>& shown);
     void closeSheet();
 
     EditorModel& model_;

@@ -1,5 +1,6 @@
 #include "editor/editor_fakes.h"
 
+#include "menu_titles.h"
 #include "model/speed_ramps.h"
 #include "ui/timeline/clip_block.h"
 #include "ui/timeline/clip_gestures.h"
@@ -262,14 +263,6 @@ TEST_F(ClipsTest, DropsOnAClipActOnThatClip)
     QCoreApplication::processEvents();
     EXPECT_EQ(fileTimes, QList<double> {5.5});
     EXPECT_EQ(clipAt(2, 1).effects.size(), 1);
-}
-
-QStringList titles(const QList<MenuItem>& items)
-{
-    QStringList out;
-    for (const MenuItem& i : items)
-        out << (i.separator ? QStringLiteral("-") : i.title);
-    return out;
 }
 
 TEST_F(ClipsTest, MenuShowsWhatTheClipAllows)

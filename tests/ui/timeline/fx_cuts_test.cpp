@@ -1,5 +1,6 @@
 #include "editor/editor_fakes.h"
 
+#include "menu_titles.h"
 #include "ui/timeline/cut_marks.h"
 #include "ui/timeline/fx_block.h"
 #include "ui/timeline/fx_lane.h"
@@ -123,14 +124,6 @@ TEST_F(FxCutsTest, DroppedTransitionGoesToTheSelectedCutsOrOnlyThisOne)
     EXPECT_TRUE(CutMarks::drop(*model, services, cutBefore(2, 1), {}, {"fx:glow", "tr:nope", "junk"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(model->project(), before);
-}
-
-QStringList titles(const QList<MenuItem>& items)
-{
-    QStringList out;
-    for (const MenuItem& i : items)
-        out << (i.separator ? QStringLiteral("-") : i.title);
-    return out;
 }
 
 TEST_F(FxCutsTest, CutMenu)
