@@ -7,6 +7,8 @@
 #include "ui/timeline/track_lanes_view.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 using namespace tx;
@@ -27,6 +29,11 @@ protected:
         model->setPps(80);
         model->setPlayhead(20); // the playhead line stays clear of the clips
         TimelineDropServices services;
+        services.transitionByID = [](const QString& id) -> std::optional<TransitionPresetRef> {
+            if (id == "t.cross")
+                return TransitionPresetRef {id, "Cross", "Dissolves", "cross", {}};
+            return std::nullopt;
+        };
         services.thumbs = [this](const MediaItem&) { return thumbs; };
         services.openClipPanel = [this](const QUuid& id) { panels.append(id); };
         panel = std::make_unique<TimelinePanel>(*model, Look::studio(), services);
@@ -37,12 +44,18 @@ protected:
     }
     void TearDown() override { panel.reset(); }
 
+    const TimelineRow* row(TimelineRow::Kind kind, int track) const
+    {
+        rows = TimelineRows::compute(*model);
+        for (const TimelineRow& r : rows)
+            if (r.kind == kind && r.trackIndex == track)
+                return &r;
+        return nullptr;
+    }
     double laneY(int track) const
     {
-        for (const TimelineRow& r : TimelineRows::compute(*model))
-            if (r.kind == TimelineRow::Kind::track && r.trackIndex == track)
-                return r.y + r.height / 2;
-        return -1;
+        const TimelineRow* r = row(TimelineRow::Kind::track, track);
+        return r ? r->y + r->height / 2 : -1;
     }
     void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = {},
         int afterMs = 1000)
@@ -77,6 +90,7 @@ protected:
     TrackLanesView* lanes = nullptr;
     QList<QUuid> panels;
     QList<QImage> thumbs; // what the cache holds
+    mutable QList<TimelineRow> rows;
     unsigned long long time = 0;
 };
 
@@ -151,6 +165,45 @@ TEST_F(ClipUseTest, CursorFollowsBladeModeAndHandles)
     EXPECT_EQ(lanes->cursor().shape(), Qt::CrossCursor);
     send(QEvent::MouseMove, {1200, y}, Qt::NoButton);
     EXPECT_FALSE(lanes->testAttribute(Qt::WA_SetCursor));
+}
+
+TEST_F(ClipUseTest, CutMarksAndTransitionEdgeThroughTheMouse)
+{
+    const TimelineRow* lane = row(TimelineRow::Kind::track, 2);
+    ASSERT_NE(lane, nullptr);
+    const QPointF cut(5 * 80, lane->y + lane->height - 10); // the A|B cut mark
+    const QUuid b = named("B")->id;
+    click(cut);
+    EXPECT_EQ(model->selectedCuts(), QSet<QUuid> {b});
+    EXPECT_EQ(model->selection(), Selection::clip(b));
+
+    // A transition dropped on the mark; a file dropped there is refused.
+    QMimeData text;
+    text.setText("tr:t.cross");
+    QDragEnterEvent enter(cut.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lanes, &enter);
+    QDropEvent drop(cut, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lanes, &drop);
+    QApplication::processEvents();
+    ASSERT_TRUE(named("B")->transitionIn.has_value());
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile("/tmp/a.mov")});
+    QDragEnterEvent fileEnter(cut.toPoint(), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lanes, &fileEnter);
+    QDropEvent refused(cut, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lanes, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    // The transition block's right edge in the effect lane: under 10 pt nothing, 40 pt → +0.5 s.
+    const TimelineRow* fx = row(TimelineRow::Kind::fx, 2);
+    ASSERT_NE(fx, nullptr);
+    const QPointF edge(5 * 80 + 80 - 2, fx->y + fx->height / 2);
+    drag(edge, edge + QPointF(8, 0));
+    EXPECT_DOUBLE_EQ(named("B")->transitionIn->duration, 1);
+    drag(edge, edge + QPointF(40, 0));
+    EXPECT_DOUBLE_EQ(named("B")->transitionIn->duration, 1.5);
+    model->undo();
+    EXPECT_DOUBLE_EQ(named("B")->transitionIn->duration, 1);
 }
 
 TEST_F(ClipUseTest, TilesComeFromTheCacheAndFillInWhenMediaVersionMoves)
