@@ -59,6 +59,8 @@ TimelinePanel::TimelinePanel(
     scroll_->setWidgetResizable(false);
     scroll_->setWidget(content_);
     area_->installEventFilter(this);
+    // The viewport narrows when the vertical scroll bar appears, after the area's own resize.
+    scroll_->viewport()->installEventFilter(this);
     corner_->raise();
 
     connect(&model_, &EditorModel::documentChanged, this, [this] {
@@ -183,6 +185,8 @@ void TimelinePanel::closeSheet()
 bool TimelinePanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == area_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        layoutArea();
+    else if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
         layoutArea();
     return Panel::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_toolbar.h"
 #include "ui/timeline/tools_menu.h"
+#include "ui/timeline/track_lanes_view.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -135,6 +136,22 @@ TEST_F(HostedTest, UndockKeyJoinsEveryRowAndTheMixerFollowsTheSetting)
 
     panel->setMixerDocked(true);
     ASSERT_NE(panel->mixerDock(), nullptr);
+}
+
+TEST_F(HostedTest, LanesKeepTheirWidthWhenTheTrackAreaStartsScrolling)
+{
+    // Enough rows for the vertical scroll bar: the lanes take the narrower viewport's width.
+    Project p = model->project();
+    for (int i = 0; i < 8; ++i)
+        p.tracks.append(Track {});
+    model->setProject(p);
+    panel = std::make_unique<TimelinePanel>(*model, Look::studio());
+    panel->resize(1200, 500);
+    panel->show();
+    QApplication::processEvents();
+    QWidget* lanes = reinterpret_cast<QWidget*>(panel->lanes());
+    EXPECT_EQ(lanes->width(), panel->trackArea()->viewport()->width() - int(TimelineMetrics::header));
+    EXPECT_GT(lanes->width(), 0);
 }
 
 } // namespace
