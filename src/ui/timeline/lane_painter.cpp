@@ -65,6 +65,9 @@ LanePainter::LanePainter(const EditorModel& model, const Look& look, const Timel
     , badge_(TFonts::body(9, QFont::Black))
     , small_(TFonts::body(8.5, QFont::Black))
     , title_(TFonts::body(10))
+    , nameMetrics_(name_)
+    , badgeMetrics_(badge_)
+    , smallMetrics_(small_)
 {
 }
 
@@ -131,11 +134,13 @@ void LanePainter::clip(QPainter& p, const Clip& clip, const Track& track, const 
     fadesAndVolume(p, clip, track, box, selected);
     if (clip.linkID && box.height() > 16)
         linkGlyph(p, QPointF(box.left() + 3, box.bottom() - 13), Qt::white);
-    // Trim handles, nearly invisible but present when not selected.
-    const QColor handle = withAlpha(Qt::white, ClipBlock::handleOpacity(selected));
-    const double hw = std::min(ClipBlock::handleWidth, box.width() / 2);
-    p.fillRect(QRectF(box.left(), box.top(), hw, box.height()), handle);
-    p.fillRect(QRectF(box.right() - hw, box.top(), hw, box.height()), handle);
+    // Trim handles; unselected ones (0.001) only take the mouse and are not drawn.
+    if (selected) {
+        const QColor handle = withAlpha(Qt::white, ClipBlock::handleOpacity(selected));
+        const double hw = std::min(ClipBlock::handleWidth, box.width() / 2);
+        p.fillRect(QRectF(box.left(), box.top(), hw, box.height()), handle);
+        p.fillRect(QRectF(box.right() - hw, box.top(), hw, box.height()), handle);
+    }
     QPen pen(selected ? look_.accent : QColor(0, 0, 0, 128), selected ? 2 : 1);
     pen.setMiterLimit(10);
     p.setPen(pen);
@@ -227,13 +232,13 @@ void LanePainter::badges(QPainter& p, const Clip& clip, bool offline, const QRec
             p.drawText(r.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, b.text);
             p.setPen(Qt::white);
             p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, b.text);
-            x += QFontMetricsF(name_).horizontalAdvance(b.text) + 4;
+            x += nameMetrics_.horizontalAdvance(b.text) + 4;
             break;
         }
         default: {
             const bool blend = b.kind == ClipBlock::Badge::Kind::blend;
             const QFont& font = blend ? small_ : badge_;
-            const double w = QFontMetricsF(font).horizontalAdvance(b.text) + 8;
+            const double w = (blend ? smallMetrics_ : badgeMetrics_).horizontalAdvance(b.text) + 8;
             const QRectF capsule(x, cy - 6.5, w, 13);
             const double fill = b.kind == ClipBlock::Badge::Kind::offline ? 0.55 : 0.45;
             p.setPen(Qt::NoPen);
@@ -253,8 +258,18 @@ void LanePainter::fadesAndVolume(
     QPainter& p, const Clip& clip, const Track& track, const QRectF& box, bool selected) const
 {
     const double h = box.height();
+    const double fadeOpacity = ClipBlock::fadeOpacity(clip, selected);
+    if (fadeOpacity >= 0.01)
+        fades(p, clip, box, fadeOpacity);
+    if (ClipBlock::showsVolumeLine(track, clip))
+        volumeLine(p, clip, box, h);
+}
+
+void LanePainter::fades(QPainter& p, const Clip& clip, const QRectF& box, double opacity) const
+{
+    // Invisible fade handles (0.0001) still take the mouse in the block; they are not drawn.
     p.save();
-    p.setOpacity(p.opacity() * ClipBlock::fadeOpacity(clip, selected));
+    p.setOpacity(p.opacity() * opacity);
     const double fadeIn = std::min(clip.fadeIn.value_or(0), clip.duration / 2) * pps_;
     const double fadeOut = std::min(clip.fadeOut.value_or(0), clip.duration / 2) * pps_;
     QPainterPath shade;
@@ -278,8 +293,10 @@ void LanePainter::fadesAndVolume(
         p.drawEllipse(QPointF(box.right() - std::max(fadeOut, 9.0), box.top() + 4), 3, 3);
     }
     p.restore();
-    if (!ClipBlock::showsVolumeLine(track, clip))
-        return;
+}
+
+void LanePainter::volumeLine(QPainter& p, const Clip& clip, const QRectF& box, double h) const
+{
     // The volume envelope: y = (1 − v ÷ 2) · height for a volume v from 0 to 2; keys in clip time.
     auto y = [&](double v) { return box.top() + (1 - std::clamp(v, 0.0, 2.0) / 2) * h; };
     const QColor yellow = Look::c(0xFFD60A);

@@ -11,6 +11,7 @@
 #include "ui/timeline/timeline_drop_services.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QUuid>
 
@@ -41,6 +42,8 @@ private:
     void badges(QPainter& p, const Clip& clip, bool offline, const QRectF& box) const;
     void fadesAndVolume(
         QPainter& p, const Clip& clip, const Track& track, const QRectF& box, bool selected) const;
+    void fades(QPainter& p, const Clip& clip, const QRectF& box, double opacity) const;
+    void volumeLine(QPainter& p, const Clip& clip, const QRectF& box, double h) const;
 
     const EditorModel& model_;
     const Look& look_;
@@ -50,6 +53,9 @@ private:
     QFont badge_;
     QFont small_;
     QFont title_;
+    QFontMetricsF nameMetrics_;
+    QFontMetricsF badgeMetrics_;
+    QFontMetricsF smallMetrics_;
 };
 
 } // namespace tx

@@ -63,7 +63,10 @@ TrackLanesView::TrackLanesView(
     shownPlayhead_ = model_.clock().t();
     connect(&model_, &EditorModel::ghostChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::selectionChanged, this, qOverload<>(&QWidget::update));
-    connect(&model_, &EditorModel::documentChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &EditorModel::documentChanged, this, [this] {
+        cutsStale_ = true;
+        update();
+    });
     // Thumbnails and waveforms arrive by raising mediaVersion; offline media change the fill.
     connect(&model_, &EditorModel::mediaChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::toolsChanged, this, [this] { unsetCursor(); });
@@ -119,10 +122,17 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const QRectF exposed = event->rect();
     p.fillRect(exposed, look_.panelBottom);
+    const LanePainter painter(model_, look_, services_);
+    if (cutsStale_) {
+        cuts_.clear();
+        for (int i = 0; i < model_.project().tracks.size(); ++i)
+            cuts_.append(model_.cuts(i));
+        cutsStale_ = false;
+    }
     for (const TimelineRow& row : rows_) {
         if (row.bottom() <= exposed.top() || row.y >= exposed.bottom())
             continue;
-        paintLane(p, row, exposed);
+        paintLane(p, painter, row, exposed);
     }
     // The playhead line over everything, 1.5 pt wide.
     const double x = shownPlayhead_ * model_.pps() - scroll_;
@@ -134,7 +144,8 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
     }
 }
 
-void TrackLanesView::paintLane(QPainter& p, const TimelineRow& row, const QRectF& exposed)
+void TrackLanesView::paintLane(
+    QPainter& p, const LanePainter& painter, const TimelineRow& row, const QRectF& exposed)
 {
     const double w = width();
     const QList<Track>& tracks = model_.project().tracks;
@@ -170,14 +181,13 @@ void TrackLanesView::paintLane(QPainter& p, const TimelineRow& row, const QRectF
         p.save();
         p.setClipRect(QRectF(0, row.y, w, row.height).intersected(exposed), Qt::IntersectClip);
         p.setRenderHint(QPainter::Antialiasing, true);
-        LanePainter(model_, look_, services_)
-            .fxLane(p, track, lane, (exposed.left() + scroll_) / pps - 0.5, (exposed.right() + scroll_) / pps,
-                targetedFx_ == row.trackIndex, edgeDrag ? gesture_->hit.clip.id : QUuid(),
-                edgeDrag ? gesture_->delta.x() : 0);
+        painter.fxLane(p, track, lane, (exposed.left() + scroll_) / pps - 0.5,
+            (exposed.right() + scroll_) / pps, targetedFx_ == row.trackIndex,
+            edgeDrag ? gesture_->hit.clip.id : QUuid(), edgeDrag ? gesture_->delta.x() : 0);
         p.restore();
         return;
     }
-    paintTrack(p, row, track, exposed);
+    paintTrack(p, painter, row, track, exposed);
 }
 
 QRectF TrackLanesView::shownBlock(const Clip& clip, const QRectF& box) const
@@ -198,8 +208,8 @@ QRectF TrackLanesView::shownBlock(const Clip& clip, const QRectF& box) const
     }
 }
 
-void TrackLanesView::paintTrack(
-    QPainter& p, const TimelineRow& row, const Track& track, const QRectF& exposed)
+void TrackLanesView::paintTrack(QPainter& p, const LanePainter& painter, const TimelineRow& row,
+    const Track& track, const QRectF& exposed)
 {
     const double pps = model_.pps();
     const double w = width();
@@ -208,7 +218,6 @@ void TrackLanesView::paintTrack(
     // Visible time range of the exposed rectangle; clips outside it are skipped.
     const double t0 = (exposed.left() + scroll_) / pps;
     const double t1 = (exposed.right() + scroll_) / pps;
-    const LanePainter painter(model_, look_, services_);
     p.setRenderHint(QPainter::Antialiasing, true);
     const Clip* dragged = nullptr;
     for (const Clip& clip : track.clips) {
@@ -222,7 +231,7 @@ void TrackLanesView::paintTrack(
         box.setWidth(ClipBlock::width(clip, pps));
         painter.clip(p, clip, track, box);
     }
-    for (const Cut& cut : model_.cuts(row.trackIndex)) {
+    for (const Cut& cut : cuts_.value(row.trackIndex)) {
         if (cut.t < t0 - 1 || cut.t > t1 + 1)
             continue;
         const QRectF mark = LaneLayout::cutMarkRect(cut, pps, row.height).translated(-scroll_, row.y);

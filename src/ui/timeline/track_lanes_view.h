@@ -25,6 +25,7 @@
 namespace tx {
 
 class EditorModel;
+class LanePainter;
 
 class TrackLanesView : public QWidget, public Themed {
     Q_OBJECT
@@ -65,8 +66,9 @@ private:
     QRect playheadStrip(double t) const;
     void playheadMoved(double t);
     void leaveRow();
-    void paintLane(QPainter& p, const TimelineRow& row, const QRectF& exposed);
-    void paintTrack(QPainter& p, const TimelineRow& row, const Track& track, const QRectF& exposed);
+    void paintLane(QPainter& p, const LanePainter& painter, const TimelineRow& row, const QRectF& exposed);
+    void paintTrack(QPainter& p, const LanePainter& painter, const TimelineRow& row, const Track& track,
+        const QRectF& exposed);
     // The gesture's view-local offsets applied to a clip block's rectangle (widget coordinates).
     QRectF shownBlock(const Clip& clip, const QRectF& box) const;
     void hover(QPointF pos);
@@ -99,6 +101,9 @@ private:
     ClickCounter clicks_;
     std::optional<QUuid> targetedCut_; // the cut mark a drag hovers over
     std::optional<int> targetedFx_; // the effect lane (track index) a drag hovers over
+    // The cuts of each track, made again after each document change rather than on every paint.
+    QList<QList<Cut>> cuts_;
+    bool cutsStale_ = true;
 };
 
 } // namespace tx
