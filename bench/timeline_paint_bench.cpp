@@ -1,6 +1,7 @@
 // Paint cost of the timeline panel at 1920 × 600 with 2,000 clips on 6 tracks, offscreen: a full
-// repaint, and a scroll step (the model's scroll moves 12 pt, then the panel repaints). Run pinned: taskset
-// -c 0,1.
+// repaint, and a scroll step (the model's scroll moves 12 pt, then the panel repaints); and the same
+// with dressed clip blocks (thumbnail tiles from the cache, effects in the effect lanes, transitions,
+// badges, a selection). Run pinned: taskset -c 0,1.
 #include "editor/editor_model.h"
 #include "ui/timeline/timeline_panel.h"
 
@@ -20,8 +21,15 @@ struct Fixture {
     std::unique_ptr<EditorModel> model;
     std::unique_ptr<TimelinePanel> panel;
     QImage target {1920, 600, QImage::Format_ARGB32_Premultiplied};
+    MediaItem movie = [] {
+        MediaItem m;
+        m.duration = 60;
+        m.hasVideo = true;
+        return m;
+    }();
+    QList<QImage> thumbs;
 
-    Fixture()
+    explicit Fixture(bool dressed = false)
     {
         model = std::make_unique<EditorModel>();
         Project p;
@@ -36,11 +44,31 @@ struct Fixture {
             const int track = i % 6;
             c.start = (i / 6) * 2.5;
             c.duration = 2;
+            if (dressed) {
+                c.mediaID = movie.id;
+                c.effects = {EffectInstance {}, EffectInstance {}};
+                if (i % 3 == 0) {
+                    c.transitionIn = TransitionInstance {};
+                    c.transitionIn->duration = 0.5;
+                }
+            }
             p.tracks[track].clips.append(c);
+        }
+        TimelineDropServices services;
+        if (dressed) {
+            p.media = {movie};
+            for (int i = 0; i < 12; ++i) {
+                QImage thumb(240, 136, QImage::Format_RGB32);
+                thumb.fill(QColor::fromHsv(i * 30, 160, 200));
+                thumbs.append(thumb);
+            }
+            services.thumbs = [this](const MediaItem&) { return thumbs; };
         }
         model->setProject(p);
         model->setPps(40);
-        panel = std::make_unique<TimelinePanel>(*model, Look::studio());
+        if (dressed)
+            model->setSelection(Selection::clip(p.tracks[0].clips[3].id));
+        panel = std::make_unique<TimelinePanel>(*model, Look::studio(), services);
         panel->resize(1920, 600);
         panel->show();
         QApplication::processEvents();
@@ -59,17 +87,20 @@ Fixture& fixture()
     return f;
 }
 
-void BM_FullRepaint(benchmark::State& state)
+Fixture& dressed()
 {
-    Fixture& f = fixture();
+    static Fixture f(true);
+    return f;
+}
+
+void repaint(benchmark::State& state, Fixture& f)
+{
     for (auto _ : state)
         f.paint();
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollStep(benchmark::State& state)
+void scrollStep(benchmark::State& state, Fixture& f)
 {
-    Fixture& f = fixture();
     double x = 0;
     for (auto _ : state) {
         x = x > 20000 ? 0 : x + 12;
@@ -78,7 +109,30 @@ void BM_ScrollStep(benchmark::State& state)
         f.paint();
     }
 }
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    repaint(state, fixture());
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    scrollStep(state, fixture());
+}
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_ClipBlocksRepaint(benchmark::State& state)
+{
+    repaint(state, dressed());
+}
+BENCHMARK(BM_ClipBlocksRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ClipBlocksScrollStep(benchmark::State& state)
+{
+    scrollStep(state, dressed());
+}
+BENCHMARK(BM_ClipBlocksScrollStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

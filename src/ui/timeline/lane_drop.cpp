@@ -50,20 +50,40 @@ bool LaneDrop::performDrop(double x, const QList<QUrl>& files, const QStringList
     }
     if (texts.isEmpty())
         return true;
-    const auto parsed = Payload::parse(texts.first());
-    if (!parsed)
+    const QList<Track>& tracks = model_.project().tracks;
+    if (trackIndex_ < 0 || trackIndex_ >= tracks.size())
         return true;
-    QPointer<EditorModel> model(&model_);
-    const TimelineDropServices services = services_;
-    const int trackIndex = trackIndex_;
-    QMetaObject::invokeMethod(
-        &model_,
-        [model, services, kind = parsed->first, value = parsed->second, trackIndex, t] {
-            if (model)
-                applyPayload(*model, services, kind, value, trackIndex, t);
-        },
-        Qt::QueuedConnection);
+    // The string is applied later: the lane's track is found again by id then, since tracks
+    // removed or reordered meanwhile shift the indices.
+    queueStrings(model_, {texts.first()},
+        [services = services_, trackID = tracks[trackIndex_].id, t](
+            EditorModel& model, const QString& kind, const QString& value) {
+            if (const std::optional<int> index = trackIndexOf(model.project(), trackID))
+                applyPayload(model, services, kind, value, *index, t);
+        });
     return true;
+}
+
+void LaneDrop::queueStrings(EditorModel& model, const QStringList& texts, const Apply& apply)
+{
+    QPointer<EditorModel> guard(&model);
+    for (const QString& text : texts)
+        if (const auto parsed = Payload::parse(text))
+            QMetaObject::invokeMethod(
+                &model,
+                [guard, apply, kind = parsed->first, value = parsed->second] {
+                    if (guard)
+                        apply(*guard, kind, value);
+                },
+                Qt::QueuedConnection);
+}
+
+std::optional<int> LaneDrop::trackIndexOf(const Project& project, const QUuid& trackID)
+{
+    for (int i = 0; i < project.tracks.size(); ++i)
+        if (project.tracks[i].id == trackID)
+            return i;
+    return std::nullopt;
 }
 
 void LaneDrop::applyPayload(EditorModel& model, const TimelineDropServices& services, const QString& kind,
@@ -91,15 +111,22 @@ void LaneDrop::applyPayload(EditorModel& model, const TimelineDropServices& serv
             under = clip.id;
             break;
         }
-    if (!under)
+    if (under)
+        applyToClip(model, services, kind, value, *under);
+}
+
+void LaneDrop::applyToClip(EditorModel& model, const TimelineDropServices& services, const QString& kind,
+    const QString& value, const QUuid& clipID)
+{
+    if (!model.locate(clipID))
         return;
     if (kind == Payload::fx) {
         if (services.effectByID)
             if (const auto preset = services.effectByID(value))
-                model.apply(*preset, *under);
-    } else if (services.transitionByID) {
+                model.apply(*preset, clipID);
+    } else if (kind == Payload::tr && services.transitionByID) {
         if (const auto preset = services.transitionByID(value))
-            model.applyTransition(*preset, *under);
+            model.applyTransition(*preset, clipID);
     }
 }
 

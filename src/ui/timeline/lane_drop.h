@@ -10,11 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace tx {
 
 class EditorModel;
+struct Project;
 
 class LaneDrop {
 public:
@@ -33,6 +36,16 @@ public:
     // unknown id, no clip, a track that no longer exists) does nothing.
     static void applyPayload(EditorModel& model, const TimelineDropServices& services, const QString& kind,
         const QString& value, int trackIndex, double t);
+
+    // "fx" and "tr" strings acting on one clip; anything else, or a clip gone meanwhile, does nothing.
+    static void applyToClip(EditorModel& model, const TimelineDropServices& services, const QString& kind,
+        const QString& value, const QUuid& clipID);
+    // Parses each string and runs apply for each that parses, later, on the main thread's queue
+    // (never after the model is gone).
+    using Apply = std::function<void(EditorModel&, const QString& kind, const QString& value)>;
+    static void queueStrings(EditorModel& model, const QStringList& texts, const Apply& apply);
+    // The index of the track with this id in the project, if it is still there.
+    static std::optional<int> trackIndexOf(const Project& project, const QUuid& trackID);
 
 private:
     EditorModel& model_;

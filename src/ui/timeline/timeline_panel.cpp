@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 namespace tx {
 
@@ -38,17 +39,19 @@ TimelinePanel::TimelinePanel(
     , headers_(new TrackHeaderColumn(model, look, content_))
     , lanes_(new TrackLanesView(model, look, std::move(services), content_))
     , bar_(new TimelineBar(model, look, area_))
+    , mixerSlot_(new QWidget)
 {
-    ToolbarModel::Context context;
-    context.mixerDocked = mixerDocked();
-    context.toggleMixer = [this] { setMixerDocked(!mixerDocked()); };
-    toolbar_ = new TimelineToolbar(model, look, context);
+    toolbar_ = new TimelineToolbar(model, look, toolbarContext());
+    auto* mixerLayout = new QVBoxLayout(mixerSlot_);
+    mixerLayout->setContentsMargins(0, 0, 0, 0);
 
     contentLayout()->setSpacing(6);
     contentLayout()->addWidget(tabs_);
     contentLayout()->addWidget(toolbar_);
     area_->setMinimumHeight(140);
     contentLayout()->addWidget(area_, 1);
+    contentLayout()->addWidget(mixerSlot_);
+    mixerSlot_->hide();
 
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -56,8 +59,8 @@ TimelinePanel::TimelinePanel(
     scroll_->setWidgetResizable(false);
     scroll_->setWidget(content_);
     area_->installEventFilter(this);
-    // The viewport takes its size only after the scroll area's own resize event: lay out again then,
-    // or a window shown before any edit keeps lanes of width 0.
+    // The viewport takes its size only after the scroll area's own resize event, and narrows when
+    // the vertical scroll bar appears: lay out again then, or the lanes keep a stale width.
     scroll_->viewport()->installEventFilter(this);
     corner_->raise();
 
@@ -90,13 +93,94 @@ bool TimelinePanel::mixerDocked() const
     return SettingsHub::shared().defaults().boolValue(mixerDockedKey).value_or(true);
 }
 
+ToolbarModel::Context TimelinePanel::toolbarContext()
+{
+    ToolbarModel::Context context;
+    context.mixerDocked = mixerDocked();
+    context.toggleMixer = [this] { setMixerDocked(!mixerDocked()); };
+    return context;
+}
+
 void TimelinePanel::setMixerDocked(bool docked)
 {
     SettingsHub::shared().defaults().setBool(mixerDockedKey, docked);
-    ToolbarModel::Context context;
-    context.mixerDocked = docked;
-    context.toggleMixer = [this] { setMixerDocked(!mixerDocked()); };
-    toolbar_->setContext(context);
+    toolbar_->setContext(toolbarContext());
+    refreshMixer();
+}
+
+void TimelinePanel::refreshMixer()
+{
+    // The mixer is made while docked and destroyed when undocked; the area takes its place.
+    const bool docked = mixerDocked() && hosted_.mixerDock;
+    if (docked && !mixer_) {
+        mixer_ = hosted_.mixerDock(model_, look());
+        if (mixer_)
+            mixerSlot_->layout()->addWidget(mixer_);
+    } else if (!docked && mixer_) {
+        delete mixer_.data();
+    }
+    mixerSlot_->setVisible(mixer_ != nullptr);
+}
+
+void TimelinePanel::setHosted(const TimelineSheets& sheets)
+{
+    closeSheet();
+    delete mixer_.data();
+    hosted_ = sheets;
+    TimelineToolbar::SheetRequests requests;
+    requests.captionsVoice = [this](CaptionsVoiceSheet which) {
+        if (hosted_.captionsVoiceSheet)
+            present(
+                [this, which](TimelineSheets::Close close) {
+                    return hosted_.captionsVoiceSheet(model_, which, std::move(close));
+                },
+                [this, which] { cvSheet_ = which; });
+    };
+    auto request = [this](
+                       const std::function<QWidget*(EditorModel&, TimelineSheets::Close)>& make, bool* flag) {
+        return [this, make, flag] {
+            if (make)
+                present([this, make](TimelineSheets::Close close) { return make(model_, std::move(close)); },
+                    [flag] { *flag = true; });
+        };
+    };
+    requests.reframe = request(hosted_.reframeSheet, &showReframe_);
+    requests.autoEdit = request(hosted_.autoEditSheet, &showAutoEdit_);
+    toolbar_->setHosted(sheets, requests);
+    refreshMixer();
+}
+
+void TimelinePanel::present(
+    const std::function<QWidget*(TimelineSheets::Close)>& make, const std::function<void()>& shown)
+{
+    closeSheet();
+    auto self = std::make_shared<QPointer<QWidget>>();
+    QPointer<TimelinePanel> panel(this);
+    QWidget* made = make([panel, self] {
+        // Only the sheet that is shown closes; a late call of an earlier sheet does nothing.
+        if (panel && *self && panel->sheet_ == *self)
+            panel->closeSheet();
+    });
+    if (!made)
+        return;
+    *self = made;
+    sheet_ = made;
+    made->setParent(this, Qt::Dialog | Qt::Sheet);
+    made->setWindowModality(Qt::WindowModal);
+    made->show();
+    shown();
+}
+
+void TimelinePanel::closeSheet()
+{
+    showAutoEdit_ = false;
+    cvSheet_.reset();
+    showReframe_ = false;
+    if (sheet_) {
+        sheet_->hide();
+        sheet_->deleteLater();
+        sheet_ = nullptr;
+    }
 }
 
 bool TimelinePanel::eventFilter(QObject* watched, QEvent* event)

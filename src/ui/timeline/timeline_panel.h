@@ -1,8 +1,10 @@
 // The whole timeline module: sequence tabs, toolbar, the ruler row (corner and ruler), the track
 // area (header column and lanes, scrolling vertically together; the lanes alone move sideways) and
-// the zoom bar, on a screwed panel. It owns no document data: it derives W, C, M and S from the
-// area's width and the model, hands them to its children, and writes back only the model's
-// timelineWidth, the shared geometry for the scroll/zoom monitor and, while playing, follow().
+// the zoom bar, on a screwed panel, and under it the docked mixer while "tx.mixerDocked" is on. It
+// owns no document data: it derives W, C, M and S from the area's width and the model, hands them
+// to its children, and writes back only the model's timelineWidth, the shared geometry for the
+// scroll/zoom monitor and, while playing, follow(). The sheets the toolbar's menus ask for are the
+// panel's own state: one at a time, made when asked for and destroyed when closed.
 // Rows are recomputed on document and viewport changes; a clock tick reaches only the views that
 // show the playhead. Main thread only.
 #pragma once
@@ -10,6 +12,11 @@
 #include "ui/kit/panel.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_metrics.h"
+#include "ui/timeline/timeline_sheets.h"
+#include "ui/timeline/toolbar_model.h"
+
+#include <QPointer>
+#include <optional>
 
 #include <memory>
 
@@ -52,6 +59,16 @@ public:
 
     bool mixerDocked() const;
     void setMixerDocked(bool docked);
+    // The docked mixer while shown, else null.
+    QWidget* mixerDock() const { return mixer_; }
+
+    // The menus' items, sheets, undock key and docked mixer of other subsystems.
+    void setHosted(const TimelineSheets& sheets);
+    bool showAutoEdit() const { return showAutoEdit_; }
+    const std::optional<CaptionsVoiceSheet>& cvSheet() const { return cvSheet_; }
+    bool showReframe() const { return showReframe_; }
+    // The sheet shown now, else null.
+    QWidget* sheet() const { return sheet_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +79,13 @@ private:
     void layoutArea();
     void refreshRows();
     void refreshGeometry();
+    ToolbarModel::Context toolbarContext();
+    void refreshMixer();
+    // Shows the sheet `make` builds, closing any other first, then runs `shown` to set its flag;
+    // the sheet's close function clears the flags.
+    void present(
+        const std::function<QWidget*(TimelineSheets::Close)>& make, const std::function<void()>& shown);
+    void closeSheet();
 
     EditorModel& model_;
     std::shared_ptr<TimelineGeometry> geometry_;
@@ -78,6 +102,13 @@ private:
     TrackHeaderColumn* headers_;
     TrackLanesView* lanes_;
     TimelineBar* bar_;
+    QWidget* mixerSlot_;
+    QPointer<QWidget> mixer_;
+    TimelineSheets hosted_;
+    bool showAutoEdit_ = false;
+    std::optional<CaptionsVoiceSheet> cvSheet_;
+    bool showReframe_ = false;
+    QPointer<QWidget> sheet_;
 };
 
 } // namespace tx

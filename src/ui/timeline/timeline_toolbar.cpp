@@ -5,6 +5,7 @@
 #include "ui/kit/label2.h"
 #include "ui/theme/tfonts.h"
 #include "ui/timeline/menu_builder.h"
+#include "ui/timeline/tools_menu.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -49,17 +50,58 @@ TimelineToolbar::TimelineToolbar(
     , look_(look)
     , context_(std::move(context))
 {
-    full_ = buildRow(false);
-    compact_ = buildRow(true);
     scroller_ = new QScrollArea(this);
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller_->setWidget(buildRow(true));
+    buildRows();
     connect(&model_, &EditorModel::toolsChanged, this, &TimelineToolbar::sync);
     connect(&model_, &EditorModel::selectionChanged, this, &TimelineToolbar::sync);
+}
+
+void TimelineToolbar::buildRows()
+{
+    delete full_;
+    delete compact_;
+    full_ = buildRow(false);
+    compact_ = buildRow(true);
+    delete scroller_->takeWidget();
+    scroller_->setWidget(buildRow(true));
     sync();
     choose();
+}
+
+void TimelineToolbar::setHosted(const TimelineSheets& sheets, const SheetRequests& requests)
+{
+    sheets_ = sheets;
+    requests_ = requests;
+    buildRows();
+}
+
+QList<MenuItem> TimelineToolbar::autoItems() const
+{
+    if (!sheets_.autoItems)
+        return {};
+    return sheets_.autoItems(model_, [r = requests_.autoEdit] {
+        if (r)
+            r();
+    });
+}
+
+QList<QList<MenuItem>> TimelineToolbar::toolsGroups() const
+{
+    QList<QList<MenuItem>> groups;
+    if (sheets_.captionsVoiceItems)
+        groups << sheets_.captionsVoiceItems(model_, [r = requests_.captionsVoice](CaptionsVoiceSheet which) {
+            if (r)
+                r(which);
+        });
+    if (sheets_.lookToolItems)
+        groups << sheets_.lookToolItems(model_, [r = requests_.reframe] {
+            if (r)
+                r();
+        });
+    return groups;
 }
 
 QWidget* TimelineToolbar::buildRow(bool compact)
@@ -79,7 +121,9 @@ QWidget* TimelineToolbar::buildRow(bool compact)
             w = new Label2(item.title, look_, 9.5, row);
             break;
         case ToolbarItem::Kind::undock:
-            break; // the workspace's undock key joins when the studio workspace exists
+            if (sheets_.undockKey)
+                w = sheets_.undockKey(look_, row);
+            break;
         case ToolbarItem::Kind::key: {
             auto* key = new Key(item.title, look_, item.symbol, item.lit, false, row);
             key->setToolTip(item.help);
@@ -99,23 +143,15 @@ QWidget* TimelineToolbar::buildRow(bool compact)
             auto* b = menuButton(QStringLiteral("AUTO"), QString(), row);
             connect(b->menu(), &QMenu::aboutToShow, b, [this, b] {
                 b->menu()->clear();
-                fillMenu(*b->menu(), autoItems_);
+                fillMenu(*b->menu(), autoItems());
             });
             w = b;
             break;
         }
-        case ToolbarItem::Kind::toolsMenu: {
-            auto* b = menuButton(QStringLiteral("TOOLS"), toolsHelp, row);
-            connect(b->menu(), &QMenu::aboutToShow, b, [this, b] {
-                b->menu()->clear();
-                for (const QList<MenuItem>& group : toolsGroups_) {
-                    fillMenu(*b->menu(), group);
-                    b->menu()->addSeparator();
-                }
-            });
-            w = b;
+        case ToolbarItem::Kind::toolsMenu:
+            w = new ToolsMenu(
+                look_, [this] { return toolsGroups(); }, row);
             break;
-        }
         case ToolbarItem::Kind::spacer:
             layout->addStretch(1);
             if (!countBuilt) {
@@ -174,6 +210,8 @@ void TimelineToolbar::sync()
         }
         for (Label2* label : row->findChildren<Label2*>())
             label->setLook(look_);
+        for (ToolsMenu* tools : row->findChildren<ToolsMenu*>())
+            tools->setLook(look_);
         if (auto* label = row->findChild<QLabel*>(QStringLiteral("cutCount"))) {
             label->setText(count);
             label->setVisible(!count.isEmpty());

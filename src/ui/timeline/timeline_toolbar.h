@@ -1,10 +1,12 @@
 // The toolbar of the timeline panel: the full row when it fits, else the compact row, else the
 // compact row in a horizontal scroller. Rows are built once from ToolbarModel; lit states and the
 // cut count are updated in place when the model's tools or selection change. The AUTO and TOOLS
-// menus host the items other tools add through addAutoItems / addToolsItems. Main thread only.
+// menus and the undock key come from the panel's hosted parts (setHosted), which may ask the panel
+// for a sheet. Main thread only.
 #pragma once
 
 #include "ui/kit/themed.h"
+#include "ui/timeline/timeline_sheets.h"
 #include "ui/timeline/toolbar_model.h"
 
 #include <QWidget>
@@ -18,10 +20,6 @@ class EditorModel;
 class TimelineToolbar : public QWidget, public Themed {
     Q_OBJECT
 public:
-    static inline const QString toolsHelp
-        = QStringLiteral("Captions, Text to Speech, ducking, Voice Changer, Retouch, Auto Reframe, Blur "
-                         "Fill, Collage and Cover Maker");
-
     TimelineToolbar(
         EditorModel& model, const Look& look, ToolbarModel::Context context, QWidget* parent = nullptr);
 
@@ -33,9 +31,17 @@ public:
     QStringList shownTexts() const;
     // Presses the key titled `title` in the visible row.
     bool press(const QString& title);
-    // Menu items of the tools subsystems, shown in the TOOLS menu (each list ends in a divider).
-    void setToolsItems(const QList<QList<MenuItem>>& groups) { toolsGroups_ = groups; }
-    void setAutoItems(const QList<MenuItem>& items) { autoItems_ = items; }
+    // How the AUTO and TOOLS menu items ask the panel for a sheet.
+    struct SheetRequests {
+        std::function<void(CaptionsVoiceSheet)> captionsVoice;
+        TimelineSheets::Show reframe;
+        TimelineSheets::Show autoEdit;
+    };
+    // The menus' items and the undock key of other subsystems; rebuilds the rows.
+    void setHosted(const TimelineSheets& sheets, const SheetRequests& requests);
+    // The menus as they open now.
+    QList<MenuItem> autoItems() const;
+    QList<QList<MenuItem>> toolsGroups() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {100, sizeHint().height()}; }
@@ -45,6 +51,7 @@ protected:
 
 private:
     QWidget* buildRow(bool compact);
+    void buildRows();
     void sync();
     void choose();
 
@@ -55,8 +62,8 @@ private:
     QWidget* compact_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     int variant_ = 0;
-    QList<QList<MenuItem>> toolsGroups_;
-    QList<MenuItem> autoItems_;
+    TimelineSheets sheets_;
+    SheetRequests requests_;
 };
 
 } // namespace tx

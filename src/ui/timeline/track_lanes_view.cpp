@@ -3,18 +3,28 @@
 #include "editor/editor_model.h"
 #include "ui/kit/track_palette.h"
 #include "ui/theme/tfonts.h"
+#include "ui/timeline/clip_block.h"
+#include "ui/timeline/clip_gestures.h"
+#include "ui/timeline/clip_menu.h"
+#include "ui/timeline/cut_marks.h"
+#include "ui/timeline/fx_block.h"
+#include "ui/timeline/fx_lane.h"
 #include "ui/timeline/lane_drop.h"
 #include "ui/timeline/lane_layout.h"
+#include "ui/timeline/lane_painter.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/timeline/new_track_drop.h"
 #include "ui/timeline/track_controls.h"
+#include "ui/timeline/transition_block.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <cmath>
 
 namespace tx {
@@ -49,10 +59,17 @@ TrackLanesView::TrackLanesView(
 {
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
+    setMouseTracking(true); // cursors over handles and, in blade mode, over clips
     shownPlayhead_ = model_.clock().t();
     connect(&model_, &EditorModel::ghostChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::selectionChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &EditorModel::documentChanged, this, [this] {
+        cutsStale_ = true;
+        update();
+    });
+    // Thumbnails and waveforms arrive by raising mediaVersion; offline media change the fill.
+    connect(&model_, &EditorModel::mediaChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &EditorModel::toolsChanged, this, [this] { unsetCursor(); });
     connect(&model_.clock(), &PlayheadClock::tChanged, this, &TrackLanesView::playheadMoved);
 }
 
@@ -105,10 +122,17 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const QRectF exposed = event->rect();
     p.fillRect(exposed, look_.panelBottom);
+    const LanePainter painter(model_, look_, services_);
+    if (cutsStale_) {
+        cuts_.clear();
+        for (int i = 0; i < model_.project().tracks.size(); ++i)
+            cuts_.append(model_.cuts(i));
+        cutsStale_ = false;
+    }
     for (const TimelineRow& row : rows_) {
         if (row.bottom() <= exposed.top() || row.y >= exposed.bottom())
             continue;
-        paintLane(p, row, exposed);
+        paintLane(p, painter, row, exposed);
     }
     // The playhead line over everything, 1.5 pt wide.
     const double x = shownPlayhead_ * model_.pps() - scroll_;
@@ -120,11 +144,10 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
     }
 }
 
-void TrackLanesView::paintLane(QPainter& p, const TimelineRow& row, const QRectF& exposed)
+void TrackLanesView::paintLane(
+    QPainter& p, const LanePainter& painter, const TimelineRow& row, const QRectF& exposed)
 {
-    const double pps = model_.pps();
     const double w = width();
-    const QRectF rect(0, row.y, w, row.height);
     const QList<Track>& tracks = model_.project().tracks;
 
     if (row.kind == TimelineRow::Kind::newTrack) {
@@ -150,46 +173,70 @@ void TrackLanesView::paintLane(QPainter& p, const TimelineRow& row, const QRectF
     const Track& track = tracks[row.trackIndex];
 
     if (row.kind == TimelineRow::Kind::fx) {
-        QColor band = look_.well;
-        band.setAlphaF(0.55);
-        p.fillRect(rect, band);
-        p.fillRect(QRectF(0, row.bottom() - 1, w, 1), look_.line);
+        const double pps = model_.pps();
+        const QRectF lane(-scroll_, row.y, std::max(contentWidth_, w + scroll_), row.height);
+        const bool edgeDrag = gesture_ && gesture_->dragging
+            && gesture_->hit.kind == LaneHit::Kind::transitionEdge
+            && gesture_->hit.trackIndex == row.trackIndex;
+        p.save();
+        p.setClipRect(QRectF(0, row.y, w, row.height).intersected(exposed), Qt::IntersectClip);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        painter.fxLane(p, track, lane, (exposed.left() + scroll_) / pps - 0.5,
+            (exposed.right() + scroll_) / pps, targetedFx_ == row.trackIndex,
+            edgeDrag ? gesture_->hit.clip.id : QUuid(), edgeDrag ? gesture_->delta.x() : 0);
+        p.restore();
         return;
     }
+    paintTrack(p, painter, row, track, exposed);
+}
 
+QRectF TrackLanesView::shownBlock(const Clip& clip, const QRectF& box) const
+{
+    if (!gesture_ || !gesture_->dragging || gesture_->hit.clip.id != clip.id)
+        return box;
+    const QPointF d = gesture_->delta;
+    switch (gesture_->hit.kind) {
+    case LaneHit::Kind::clip:
+        return box.translated(d);
+    case LaneHit::Kind::leftHandle:
+        return QRectF(
+            box.left() + d.x(), box.top(), ClipBlock::width(clip, model_.pps(), d.x(), 0), box.height());
+    case LaneHit::Kind::rightHandle:
+        return QRectF(box.topLeft(), QSizeF(ClipBlock::width(clip, model_.pps(), 0, d.x()), box.height()));
+    default:
+        return box;
+    }
+}
+
+void TrackLanesView::paintTrack(QPainter& p, const LanePainter& painter, const TimelineRow& row,
+    const Track& track, const QRectF& exposed)
+{
+    const double pps = model_.pps();
+    const double w = width();
+    const QRectF rect(0, row.y, w, row.height);
     p.fillRect(rect, QColor(0, 0, 0, int(std::lround(255 * LaneLayout::shade(row.trackIndex)))));
     // Visible time range of the exposed rectangle; clips outside it are skipped.
     const double t0 = (exposed.left() + scroll_) / pps;
     const double t1 = (exposed.right() + scroll_) / pps;
-    const QColor colour = TrackPalette::color(track, look_);
-    const std::optional<QUuid> selected = model_.selection().clipID();
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setFont(TFonts::body(10, QFont::Bold));
+    const Clip* dragged = nullptr;
     for (const Clip& clip : track.clips) {
-        if (clip.start > t1 || clip.start + clip.duration < t0)
+        if (clip.start > t1 || clip.start + clip.duration < t0 - ClipBlock::minWidth / pps)
             continue;
-        const QRectF box = LaneLayout::clipRect(clip, pps, row.height).translated(-scroll_, row.y);
-        QColor fill = colour;
-        fill.setAlphaF(track.hidden ? 0.45 : 0.9);
-        p.setPen(selected == clip.id ? QPen(look_.accent, 2) : QPen(QColor(0, 0, 0, 180), 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        if (box.width() > 24) {
-            p.setPen(look_.text);
-            p.drawText(box.adjusted(6, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop, clip.name);
+        if (gesture_ && gesture_->dragging && gesture_->hit.clip.id == clip.id) {
+            dragged = &clip; // drawn last, over its neighbours and the other lanes
+            continue;
         }
+        QRectF box = LaneLayout::clipRect(clip, pps, row.height).translated(-scroll_, row.y);
+        box.setWidth(ClipBlock::width(clip, pps));
+        painter.clip(p, clip, track, box);
     }
-    for (const Cut& cut : model_.cuts(row.trackIndex)) {
+    for (const Cut& cut : cuts_.value(row.trackIndex)) {
         if (cut.t < t0 - 1 || cut.t > t1 + 1)
             continue;
         const QRectF mark = LaneLayout::cutMarkRect(cut, pps, row.height).translated(-scroll_, row.y);
-        QPainterPath diamond;
-        diamond.moveTo(mark.center().x(), mark.top());
-        diamond.lineTo(mark.right() - 3, mark.center().y());
-        diamond.lineTo(mark.center().x(), mark.bottom());
-        diamond.lineTo(mark.left() + 3, mark.center().y());
-        diamond.closeSubpath();
-        p.fillPath(diamond, model_.selectedCuts().contains(cut.id()) ? look_.accent : look_.soft);
+        const bool targeted = targetedCut_ == cut.after;
+        painter.cutMark(p, cut, mark, CutMarks::lit(model_, cut, targeted), targeted);
     }
     if (model_.ghost() && model_.ghost()->trackIndex == row.trackIndex) {
         const QRectF ghost
@@ -208,18 +255,23 @@ void TrackLanesView::paintLane(QPainter& p, const TimelineRow& row, const QRectF
     if (track.locked)
         p.fillRect(rect, QColor(0, 0, 0, int(std::lround(255 * LaneLayout::lockShade))));
     p.fillRect(QRectF(0, row.bottom() - 1, w, 1), look_.line);
+    if (dragged) {
+        QRectF box = LaneLayout::clipRect(*dragged, pps, row.height).translated(-scroll_, row.y);
+        box.setWidth(ClipBlock::width(*dragged, pps));
+        p.save();
+        p.setClipping(false);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        painter.clip(p, *dragged, track, shownBlock(*dragged, box));
+        p.restore();
+    }
 }
 
-bool TrackLanesView::overClip(const TimelineRow& row, double contentX) const
+LaneHit TrackLanesView::hitAt(QPointF pos) const
 {
-    const QList<Track>& tracks = model_.project().tracks;
-    if (row.trackIndex < 0 || row.trackIndex >= tracks.size())
-        return false;
-    const double t = contentX / model_.pps();
-    for (const Clip& clip : tracks[row.trackIndex].clips)
-        if (clip.contains(t))
-            return true;
-    return false;
+    const TimelineRow* row = rowAt(pos.y());
+    if (!row)
+        return {};
+    return LaneHit::at(model_, *row, contentX(pos.x()), pos.y() - row->y);
 }
 
 void TrackLanesView::mousePressEvent(QMouseEvent* event)
@@ -227,6 +279,7 @@ void TrackLanesView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF pos = event->position();
+    const int clicks = clicks_.press(*event);
     const double lineX = model_.clock().t() * model_.pps() - scroll_;
     if (std::abs(pos.x() - lineX) <= playheadGrab / 2) {
         scrubbing_ = true;
@@ -234,38 +287,220 @@ void TrackLanesView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const TimelineRow* row = rowAt(pos.y());
-    if (!row || row->kind != TimelineRow::Kind::track)
+    if (!row)
         return;
-    const double inset = LaneLayout::inset;
-    const bool inBand = pos.y() < row->y + inset || pos.y() >= row->bottom() - inset;
-    if (!inBand && overClip(*row, contentX(pos.x())))
-        return; // the clip blocks take their own clicks
-    LaneLayout::emptySpaceClick(model_, contentX(pos.x()));
+    const LaneHit hit = hitAt(pos);
+    if (hit.kind != LaneHit::Kind::none) {
+        gesture_ = Gesture {hit, pos, clicks, event->modifiers(), false, {}};
+        return;
+    }
+    if (row->kind == TimelineRow::Kind::track)
+        LaneLayout::emptySpaceClick(model_, contentX(pos.x()));
 }
 
 void TrackLanesView::mouseMoveEvent(QMouseEvent* event)
 {
     // Times left of 0 go to the model as they are; scrubbing treats them as 0.
-    if (scrubbing_)
+    if (scrubbing_) {
         model_.scrub(contentX(event->position().x()) / model_.pps());
+        return;
+    }
+    if (!gesture_) {
+        hover(event->position());
+        return;
+    }
+    Gesture& g = *gesture_;
+    const QPointF d = event->position() - g.start;
+    if (!g.dragging) {
+        const ClipGestures::Target target {g.hit.clip, g.hit.track, g.hit.trackIndex, 0};
+        double threshold = -1; // < 0: this press never drags
+        switch (g.hit.kind) {
+        case LaneHit::Kind::clip:
+            if (ClipGestures::movable(model_, target))
+                threshold = ClipBlock::moveThreshold;
+            break;
+        case LaneHit::Kind::leftHandle:
+        case LaneHit::Kind::rightHandle:
+            // A locked track promises its clips stay as they are: no trim starts there.
+            if (ClipGestures::trimmable(target))
+                threshold = ClipBlock::trimThreshold;
+            break;
+        case LaneHit::Kind::transitionEdge:
+            threshold = TransitionBlock::dragThreshold;
+            break;
+        default:
+            break;
+        }
+        if (threshold < 0 || std::hypot(d.x(), d.y()) < threshold)
+            return;
+        g.dragging = true;
+        if (g.hit.kind == LaneHit::Kind::clip)
+            model_.setSelection(Selection::clip(g.hit.clip.id));
+    }
+    g.delta = g.hit.kind == LaneHit::Kind::clip ? d : QPointF(d.x(), 0);
+    update();
 }
 
-void TrackLanesView::mouseReleaseEvent(QMouseEvent*)
+void TrackLanesView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (scrubbing_) {
         scrubbing_ = false;
         model_.endScrub();
+        return;
     }
+    if (gesture_)
+        endGesture(event->position());
+}
+
+void TrackLanesView::endGesture(QPointF pos)
+{
+    // The gesture ends before the model call, so the redraw after it shows the model's result only.
+    const Gesture g = *gesture_;
+    gesture_.reset();
+    const LaneHit& hit = g.hit;
+    const double rowHeight = LaneLayout::clipRect(hit.clip, 1, model_.laneHeight(hit.track)).height();
+    const ClipGestures::Target target {hit.clip, hit.track, hit.trackIndex, rowHeight};
+    const QPointF d = pos - g.start;
+    if (g.dragging) {
+        switch (hit.kind) {
+        case LaneHit::Kind::clip:
+            ClipGestures::moveEnded(model_, target, d.x(), d.y());
+            break;
+        case LaneHit::Kind::leftHandle:
+            ClipGestures::trimEnded(model_, target, ClipGestures::Edge::left, d.x());
+            break;
+        case LaneHit::Kind::rightHandle:
+            ClipGestures::trimEnded(model_, target, ClipGestures::Edge::right, d.x());
+            break;
+        case LaneHit::Kind::transitionEdge:
+            TransitionBlock::edgeEnded(model_, hit.clip, *hit.clip.transitionIn, d.x());
+            break;
+        default:
+            break;
+        }
+        update();
+        return;
+    }
+    switch (hit.kind) {
+    case LaneHit::Kind::clip:
+    case LaneHit::Kind::leftHandle:
+    case LaneHit::Kind::rightHandle:
+        ClipGestures::click(
+            model_, services_, target, hit.localX, g.modifiers.testFlag(Qt::AltModifier), g.clicks);
+        break;
+    case LaneHit::Kind::cutMark:
+        CutMarks::click(model_, hit.cut, g.clicks);
+        break;
+    case LaneHit::Kind::effectBox:
+        FxBlock::toggle(model_, hit.clip, hit.clip.effects[hit.effectIndex]);
+        break;
+    case LaneHit::Kind::effect:
+        FxBlock::click(model_, hit.clip, hit.clip.effects[hit.effectIndex], g.clicks);
+        break;
+    case LaneHit::Kind::transition:
+    case LaneHit::Kind::transitionEdge:
+        TransitionBlock::click(model_, hit.clip, g.clicks);
+        break;
+    case LaneHit::Kind::none:
+        break;
+    }
+    update();
+}
+
+void TrackLanesView::hover(QPointF pos)
+{
+    const LaneHit hit = hitAt(pos);
+    switch (hit.kind) {
+    case LaneHit::Kind::leftHandle:
+    case LaneHit::Kind::rightHandle:
+    case LaneHit::Kind::transitionEdge:
+        setCursor(Qt::SizeHorCursor);
+        return;
+    case LaneHit::Kind::clip:
+        if (model_.bladeMode()) {
+            setCursor(Qt::CrossCursor);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    unsetCursor();
+}
+
+std::optional<QString> TrackLanesView::helpAt(QPointF pos) const
+{
+    const LaneHit hit = hitAt(pos);
+    switch (hit.kind) {
+    case LaneHit::Kind::leftHandle:
+    case LaneHit::Kind::rightHandle:
+        return QStringLiteral("Drag to trim");
+    case LaneHit::Kind::clip:
+        return ClipBlock::accessibilityLabel(
+            hit.clip, ClipBlock::isOffline(model_, hit.clip), int(model_.project().settings.fps));
+    case LaneHit::Kind::cutMark:
+        return CutMarks::help(hit.cut);
+    case LaneHit::Kind::effectBox:
+        return FxBlock::boxHelp(hit.clip.effects[hit.effectIndex]);
+    case LaneHit::Kind::effect:
+        return FxBlock::help(services_, hit.clip, hit.clip.effects[hit.effectIndex]);
+    case LaneHit::Kind::transition:
+    case LaneHit::Kind::transitionEdge:
+        return TransitionBlock::help(services_, *hit.clip.transitionIn);
+    case LaneHit::Kind::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool TrackLanesView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const std::optional<QString> text = helpAt(help->pos()))
+            QToolTip::showText(help->globalPos(), *text, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        unsetCursor();
+    return QWidget::event(event);
 }
 
 void TrackLanesView::contextMenuEvent(QContextMenuEvent* event)
 {
     const TimelineRow* row = rowAt(event->pos().y());
     const QList<Track>& tracks = model_.project().tracks;
-    if (!row || row->kind != TimelineRow::Kind::track || row->trackIndex >= tracks.size())
+    if (!row || row->trackIndex < 0 || row->trackIndex >= tracks.size())
         return;
+    const LaneHit hit = hitAt(event->pos());
+    QList<MenuItem> items;
+    switch (hit.kind) {
+    case LaneHit::Kind::clip:
+    case LaneHit::Kind::leftHandle:
+    case LaneHit::Kind::rightHandle:
+        items
+            = ClipMenu::build(model_, services_, hit.clip, hit.track, ClipBlock::isOffline(model_, hit.clip));
+        break;
+    case LaneHit::Kind::cutMark:
+        items = CutMarks::menu(model_, services_, hit.cut);
+        break;
+    case LaneHit::Kind::effect:
+    case LaneHit::Kind::effectBox:
+        items = FxBlock::menu(model_, services_, hit.clip, hit.clip.effects[hit.effectIndex]);
+        break;
+    case LaneHit::Kind::transition:
+    case LaneHit::Kind::transitionEdge:
+        items = TransitionBlock::menu(model_, services_, hit.clip, *hit.clip.transitionIn);
+        break;
+    case LaneHit::Kind::none:
+        if (row->kind != TimelineRow::Kind::track)
+            return;
+        items = TrackControls::menu(model_, tracks[row->trackIndex]);
+    }
     QMenu menu(this);
-    fillMenu(menu, TrackControls::menu(model_, tracks[row->trackIndex]));
+    fillMenu(menu, items);
     menu.exec(event->globalPos());
 }
 
@@ -283,8 +518,10 @@ void TrackLanesView::leaveRow()
         hoverTrack_.reset();
         update();
     }
-    if (zoneTargeted_) {
+    if (zoneTargeted_ || targetedCut_ || targetedFx_) {
         zoneTargeted_ = false;
+        targetedCut_.reset();
+        targetedFx_.reset();
         update();
     }
 }
@@ -292,19 +529,31 @@ void TrackLanesView::leaveRow()
 void TrackLanesView::dragMoveEvent(QDragMoveEvent* event)
 {
     event->acceptProposedAction();
-    const TimelineRow* row = rowAt(event->position().y());
+    const QPointF pos = event->position();
+    const TimelineRow* row = rowAt(pos.y());
+    const LaneHit hit = hitAt(pos);
     const int track = row && row->kind == TimelineRow::Kind::track ? row->trackIndex : -1;
-    if (!hoverTrack_ || *hoverTrack_ != track)
+    const std::optional<QUuid> cut
+        = hit.kind == LaneHit::Kind::cutMark ? std::optional<QUuid>(hit.cut.after) : std::nullopt;
+    const std::optional<int> fx
+        = row && row->kind == TimelineRow::Kind::fx ? std::optional<int>(row->trackIndex) : std::nullopt;
+    if (!hoverTrack_ || *hoverTrack_ != track || targetedCut_ != cut || targetedFx_ != fx)
         leaveRow();
+    targetedCut_ = cut;
+    targetedFx_ = fx;
+    if (cut && event->mimeData()->hasUrls())
+        event->ignore(); // a cut mark takes no files
     if (row && row->kind == TimelineRow::Kind::newTrack) {
         zoneTargeted_ = true;
         update();
         return;
     }
-    if (track < 0 || track >= dropX_.size())
+    if (track < 0 || track >= dropX_.size()) {
+        update();
         return;
+    }
     hoverTrack_ = track;
-    LaneDrop(model_, services_, track, dropX_[track]).dropUpdated(contentX(event->position().x()));
+    LaneDrop(model_, services_, track, dropX_[track]).dropUpdated(contentX(pos.x()));
     update();
 }
 
@@ -313,20 +562,51 @@ void TrackLanesView::dragLeaveEvent(QDragLeaveEvent*)
     leaveRow();
 }
 
-void TrackLanesView::dropEvent(QDropEvent* event)
+void TrackLanesView::clearPreview()
 {
-    event->acceptProposedAction();
-    const TimelineRow* row = rowAt(event->position().y());
-    const double x = contentX(event->position().x());
-    const QMimeData* mime = event->mimeData();
+    for (std::optional<double>& x : dropX_)
+        x.reset();
     hoverTrack_.reset();
     zoneTargeted_ = false;
-    if (row && row->kind == TimelineRow::Kind::newTrack) {
+    targetedCut_.reset();
+    targetedFx_.reset();
+    if (model_.ghost())
+        model_.setGhost(std::nullopt);
+    model_.setDragMedia(std::nullopt);
+}
+
+void TrackLanesView::dropEvent(QDropEvent* event)
+{
+    const QPointF pos = event->position();
+    const TimelineRow* row = rowAt(pos.y());
+    const double x = contentX(pos.x());
+    const QMimeData* mime = event->mimeData();
+    const LaneHit hit = hitAt(pos);
+    bool accepted = true;
+    if (hit.kind == LaneHit::Kind::cutMark) {
+        clearPreview();
+        accepted = CutMarks::drop(model_, services_, hit.cut, files(mime), texts(mime));
+    } else if (hit.onClip()) {
+        clearPreview();
+        const ClipGestures::Target target {hit.clip, hit.track, hit.trackIndex, hit.rect.height()};
+        ClipGestures::drop(model_, services_, target, hit.localX, files(mime), texts(mime));
+    } else if (row && row->kind == TimelineRow::Kind::fx) {
+        clearPreview();
+        FxLane::drop(model_, services_, row->trackIndex, x, files(mime), texts(mime));
+    } else if (row && row->kind == TimelineRow::Kind::newTrack) {
+        clearPreview();
         NewTrackDrop::perform(model_, services_, x, files(mime), texts(mime));
     } else if (row && row->kind == TimelineRow::Kind::track && row->trackIndex < dropX_.size()) {
+        hoverTrack_.reset();
         LaneDrop(model_, services_, row->trackIndex, dropX_[row->trackIndex])
             .performDrop(x, files(mime), texts(mime));
+    } else {
+        clearPreview();
     }
+    if (accepted)
+        event->acceptProposedAction();
+    else
+        event->ignore();
     update();
 }
 

@@ -1,13 +1,21 @@
 // The lanes column of the timeline: one widget that paints, for every row the header column shows,
-// the track lane (shade, clip boxes, cut marks, drop preview, lock shade), the effect-lane band and
-// the new-track drop zone, with the playhead line on top. It is as wide as the visible lanes and
-// paints the content shifted by the shown scroll S, so scrolling only repaints. Only rows and clips
-// inside the exposed rectangle are painted. Drops go to LaneDrop or NewTrackDrop; a click on empty
-// lane space deselects and scrubs there. Repaints: the document, the viewport and the ghost repaint
-// all; a clock tick repaints the old and new playhead strips only. Main thread only.
+// the track lane (shade, clip blocks, cut marks, drop preview, lock shade), the effect lane with its
+// effect and transition blocks and the new-track drop zone, with the playhead line on top. It is as
+// wide as the visible lanes and paints the content shifted by the shown scroll S, so scrolling only
+// repaints. Only rows and clips inside the exposed rectangle are painted (LanePainter).
+//
+// Mouse: a press finds what lies under it (LaneHit) and starts one gesture; the gesture keeps a
+// view-local offset while the pointer moves past its threshold and makes one model call when the
+// button is released (ClipGestures, TransitionBlock), or counts as a click when it never moved.
+// Drops go to the cut mark, clip block or effect lane under the pointer, else to LaneDrop or
+// NewTrackDrop; a click on empty lane space deselects and scrubs there. Repaints: the document, the
+// viewport, the caches and the ghost repaint all; a clock tick repaints the old and new playhead
+// strips only. Main thread only.
 #pragma once
 
+#include "ui/kit/click_counter.h"
 #include "ui/kit/themed.h"
+#include "ui/timeline/lane_hit.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_rows.h"
 
@@ -17,6 +25,7 @@
 namespace tx {
 
 class EditorModel;
+class LanePainter;
 
 class TrackLanesView : public QWidget, public Themed {
     Q_OBJECT
@@ -35,8 +44,12 @@ public:
 
     // x in this widget to the content's x (= t·pps).
     double contentX(double x) const { return x + scroll_; }
+    // What lies under a point of this widget.
+    LaneHit hitAt(QPointF pos) const;
+    const TimelineDropServices& services() const { return services_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -53,8 +66,25 @@ private:
     QRect playheadStrip(double t) const;
     void playheadMoved(double t);
     void leaveRow();
-    bool overClip(const TimelineRow& row, double contentX) const;
-    void paintLane(QPainter& p, const TimelineRow& row, const QRectF& exposed);
+    void paintLane(QPainter& p, const LanePainter& painter, const TimelineRow& row, const QRectF& exposed);
+    void paintTrack(QPainter& p, const LanePainter& painter, const TimelineRow& row, const Track& track,
+        const QRectF& exposed);
+    // The gesture's view-local offsets applied to a clip block's rectangle (widget coordinates).
+    QRectF shownBlock(const Clip& clip, const QRectF& box) const;
+    void hover(QPointF pos);
+    void endGesture(QPointF pos);
+    void clearPreview();
+    std::optional<QString> helpAt(QPointF pos) const;
+
+    // One press of the left button on something in the lanes, until its release.
+    struct Gesture {
+        LaneHit hit;
+        QPointF start;
+        int clicks = 1;
+        Qt::KeyboardModifiers modifiers; // of the press
+        bool dragging = false;
+        QPointF delta; // points, while dragging
+    };
 
     EditorModel& model_;
     Look look_;
@@ -67,6 +97,13 @@ private:
     bool zoneTargeted_ = false;
     double shownPlayhead_ = 0;
     bool scrubbing_ = false;
+    std::optional<Gesture> gesture_;
+    ClickCounter clicks_;
+    std::optional<QUuid> targetedCut_; // the cut mark a drag hovers over
+    std::optional<int> targetedFx_; // the effect lane (track index) a drag hovers over
+    // The cuts of each track, made again after each document change rather than on every paint.
+    QList<QList<Cut>> cuts_;
+    bool cutsStale_ = true;
 };
 
 } // namespace tx

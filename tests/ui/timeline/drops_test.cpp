@@ -183,6 +183,34 @@ TEST_F(DropsTest, PayloadArrivingAfterItsTrackWentAwayDoesNothing)
     EXPECT_EQ(model->project(), before);
 }
 
+TEST_F(DropsTest, PayloadFollowsItsTrackByIdentityNotByIndex)
+{
+    std::optional<double> x;
+    // The lane's own track goes away and another track with a clip under the drop time takes its
+    // index: nothing may land there.
+    LaneDrop gone(*model, services, 2, x);
+    gone.performDrop(80, {}, {"fx:glow:soft"});
+    Project p = model->project();
+    Track other = p.tracks[3];
+    other.clips = {makeClip("C", 0, 4)};
+    p.tracks.removeAt(2);
+    p.tracks[2] = other;
+    model->setProject(p);
+    const Project before = model->project();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->project(), before);
+
+    // A track above removed meanwhile: the payload still reaches the clip it was dropped on.
+    model->setProject(sample());
+    LaneDrop shifted(*model, services, 2, x);
+    shifted.performDrop(80, {}, {"fx:glow:soft"});
+    p = model->project();
+    p.tracks.removeAt(0);
+    model->setProject(p);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->project().tracks[1].clips[0].effects.size(), 1);
+}
+
 TEST_F(DropsTest, RemovedMediaItemDoesNothingSilently)
 {
     std::optional<double> x;

@@ -1,0 +1,89 @@
+#include "ui/timeline/clip_gestures.h"
+
+#include "editor/editor_model.h"
+#include "ui/timeline/lane_drop.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+void ClipGestures::click(EditorModel& model, const TimelineDropServices& services, const Target& target,
+    double x, bool alt, int clickCount)
+{
+    const Clip& clip = target.clip;
+    const double pps = model.pps();
+    if (model.bladeMode() && !target.track.locked) {
+        model.blade(clip.id, clip.start + x / pps);
+        return;
+    }
+    if (alt && !target.track.locked) {
+        const double t = x / pps; // volume keys are in clip time
+        model.update(clip.id, [t](Clip& c) {
+            const double v = c.volume.at(t);
+            if (c.volume.keys.isEmpty())
+                c.volume.setKey(0, c.volume.value);
+            c.volume.setKey(t, v);
+        });
+        model.setStatus(volumeHint);
+        return;
+    }
+    model.setSelection(Selection::clip(clip.id));
+    model.setSelectedCuts({});
+    if (clickCount >= 2 && services.openClipPanel)
+        services.openClipPanel(clip.id);
+}
+
+bool ClipGestures::movable(const EditorModel& model, const Target& target)
+{
+    return !target.track.locked && !model.bladeMode();
+}
+
+int ClipGestures::rows(double dy, double height)
+{
+    return int(std::round(dy / (height + 6))); // std::round: halves away from zero
+}
+
+int ClipGestures::moveTarget(const Project& project, const Target& target, double dy)
+{
+    const int last = int(project.tracks.size()) - 1;
+    if (last < 0)
+        return target.trackIndex;
+    const int to = std::clamp(target.trackIndex + rows(dy, target.height), 0, last);
+    return project.tracks[to].kind == target.track.kind ? to : target.trackIndex;
+}
+
+void ClipGestures::moveEnded(EditorModel& model, const Target& target, double dx, double dy)
+{
+    if (!movable(model, target))
+        return;
+    model.move(target.clip.id, target.clip.start + dx / model.pps(), moveTarget(model.project(), target, dy));
+}
+
+void ClipGestures::trimEnded(EditorModel& model, const Target& target, Edge edge, double dx)
+{
+    if (!trimmable(target))
+        return;
+    const double d = dx / model.pps();
+    if (edge == Edge::left)
+        model.trim(target.clip.id, target.clip.start + d, std::nullopt);
+    else
+        model.trim(target.clip.id, std::nullopt, target.clip.end() + d);
+}
+
+bool ClipGestures::drop(EditorModel& model, const TimelineDropServices& services, const Target& target,
+    double x, const QList<QUrl>& files, const QStringList& texts)
+{
+    if (!files.isEmpty()) {
+        if (services.dropFiles)
+            services.dropFiles(model, files, target.trackIndex, target.clip.start + x / model.pps());
+        return true;
+    }
+    LaneDrop::queueStrings(model, texts,
+        [services, id = target.clip.id](EditorModel& m, const QString& kind, const QString& value) {
+            LaneDrop::applyToClip(m, services, kind, value, id);
+        });
+    return true;
+}
+
+} // namespace tx

@@ -1,0 +1,85 @@
+#include "ui/timeline/lane_hit.h"
+
+#include "editor/editor_model.h"
+#include "ui/timeline/clip_block.h"
+#include "ui/timeline/fx_lane.h"
+#include "ui/timeline/lane_layout.h"
+#include "ui/timeline/transition_block.h"
+
+namespace tx {
+
+LaneHit LaneHit::at(const EditorModel& model, const TimelineRow& row, double contentX, double y)
+{
+    LaneHit hit;
+    const QList<Track>& tracks = model.project().tracks;
+    if (row.kind == TimelineRow::Kind::newTrack || row.trackIndex < 0 || row.trackIndex >= tracks.size())
+        return hit;
+    const Track& track = tracks[row.trackIndex];
+    const double pps = model.pps();
+    const QPointF p(contentX, y);
+    hit.trackIndex = row.trackIndex;
+    const double t = contentX / pps;
+    const double slack = 12 / pps; // blocks have a minimum width in points: look a little wider
+    auto clipNamed = [&](const QUuid& id) -> const Clip* {
+        for (const Clip& c : track.clips)
+            if (c.id == id)
+                return &c;
+        return nullptr;
+    };
+
+    if (row.kind == TimelineRow::Kind::fx) {
+        const QList<FxLane::Block> blocks = FxLane::layout(track, pps, row.height, t - slack, t + slack);
+        const FxLane::Block* b = FxLane::hit(blocks, p);
+        const Clip* clip = b ? clipNamed(b->clipID) : nullptr;
+        if (!clip)
+            return hit;
+        hit.track = track;
+        hit.clip = *clip;
+        hit.rect = b->rect;
+        hit.localX = contentX - b->rect.left();
+        if (b->kind == FxLane::Block::Kind::transition) {
+            hit.kind = contentX >= b->rect.right() - TransitionBlock::edgeWidth ? Kind::transitionEdge
+                                                                                : Kind::transition;
+        } else {
+            hit.kind = hit.localX < boxWidth + 3 ? Kind::effectBox : Kind::effect;
+            hit.effectIndex = b->effectIndex;
+            hit.extra = b->extra;
+        }
+        return hit;
+    }
+
+    for (const Cut& cut : model.cuts(row.trackIndex)) {
+        const QRectF mark = LaneLayout::cutMarkRect(cut, pps, row.height);
+        if (mark.contains(p)) {
+            hit.kind = Kind::cutMark;
+            hit.track = track;
+            hit.cut = cut;
+            hit.rect = mark;
+            return hit;
+        }
+    }
+    // Later clips draw over earlier ones: look from the last.
+    for (qsizetype i = track.clips.size() - 1; i >= 0; --i) {
+        const Clip& clip = track.clips[i];
+        if (clip.start > t + slack || clip.end() < t - slack)
+            continue;
+        QRectF box = LaneLayout::clipRect(clip, pps, row.height);
+        box.setWidth(ClipBlock::width(clip, pps));
+        if (!box.contains(p))
+            continue;
+        hit.track = track;
+        hit.clip = clip;
+        hit.rect = box;
+        hit.localX = contentX - box.left();
+        if (hit.localX < ClipBlock::handleWidth)
+            hit.kind = Kind::leftHandle;
+        else if (hit.localX >= box.width() - ClipBlock::handleWidth)
+            hit.kind = Kind::rightHandle;
+        else
+            hit.kind = Kind::clip;
+        return hit;
+    }
+    return hit;
+}
+
+} // namespace tx

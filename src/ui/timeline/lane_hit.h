@@ -1,0 +1,49 @@
+// What lies under a point of the lanes, topmost first: on a track lane the cut marks, then the
+// trim handles of the clip blocks (later clips over earlier ones), then the blocks; on an effect
+// lane the transition edge, the transition blocks and the effect blocks with their on/off boxes.
+// Row coordinates: x = t·pps in the content, y from the row's top, points. Pure.
+#pragma once
+
+#include "editor/editor_types.h"
+#include "model/track.h"
+#include "ui/timeline/timeline_rows.h"
+
+#include <QRectF>
+
+namespace tx {
+
+class EditorModel;
+
+struct LaneHit {
+    enum class Kind {
+        none,
+        clip,
+        leftHandle,
+        rightHandle,
+        cutMark,
+        effect,
+        effectBox,
+        transition,
+        transitionEdge
+    };
+    Kind kind = Kind::none;
+    int trackIndex = -1;
+    Track track; // copies as of the hit
+    Clip clip;
+    Cut cut;
+    int effectIndex = 0;
+    int extra = 0;
+    QRectF rect; // the block or mark, in content coordinates of the row
+    double localX = 0; // from the block's left edge
+
+    bool onClip() const
+    {
+        return kind == Kind::clip || kind == Kind::leftHandle || kind == Kind::rightHandle;
+    }
+
+    static constexpr double boxWidth = 13; // an effect block's on/off box, from its left edge
+
+    static LaneHit at(const EditorModel& model, const TimelineRow& row, double contentX, double y);
+};
+
+} // namespace tx

@@ -1,0 +1,61 @@
+// Draws the contents of the lanes: clip blocks (fill, thumbnails or waveform or title text, badge
+// row, transition shading, fades, volume line, link mark, trim handles, outline), cut marks and
+// effect lanes with their effect and transition blocks. Widget coordinates, points; every rect
+// handed in is already shifted by the scroll and by any gesture in progress. Thumbnails and
+// waveforms come from the caches only and are never made here. Main thread only.
+#pragma once
+
+#include "editor/editor_types.h"
+#include "ui/theme/look.h"
+#include "ui/timeline/fx_block.h"
+#include "ui/timeline/timeline_drop_services.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRectF>
+#include <QUuid>
+
+class QPainter;
+
+namespace tx {
+
+class EditorModel;
+struct Clip;
+struct Track;
+
+class LanePainter {
+public:
+    LanePainter(const EditorModel& model, const Look& look, const TimelineDropServices& services);
+
+    static QColor fillColor(const Look& look, const Track& track, const Clip& clip, bool offline);
+    static QColor tintColor(FxBlock::Tint tint);
+
+    void clip(QPainter& p, const Clip& clip, const Track& track, const QRectF& box) const;
+    void cutMark(QPainter& p, const Cut& cut, const QRectF& mark, bool lit, bool targeted) const;
+    // The blocks of one effect lane; `row` is the lane's rectangle, its left edge at time 0. A
+    // transition whose edge is dragged (clip id) grows by dw points.
+    void fxLane(QPainter& p, const Track& track, const QRectF& row, double t0, double t1, bool targeted,
+        const QUuid& draggedTransition, double dw) const;
+
+private:
+    void content(QPainter& p, const Clip& clip, const Track& track, const QRectF& box) const;
+    void badges(QPainter& p, const Clip& clip, bool offline, const QRectF& box) const;
+    void fadesAndVolume(
+        QPainter& p, const Clip& clip, const Track& track, const QRectF& box, bool selected) const;
+    void fades(QPainter& p, const Clip& clip, const QRectF& box, double opacity) const;
+    void volumeLine(QPainter& p, const Clip& clip, const QRectF& box, double h) const;
+
+    const EditorModel& model_;
+    const Look& look_;
+    const TimelineDropServices& services_;
+    double pps_;
+    QFont name_;
+    QFont badge_;
+    QFont small_;
+    QFont title_;
+    QFontMetricsF nameMetrics_;
+    QFontMetricsF badgeMetrics_;
+    QFontMetricsF smallMetrics_;
+};
+
+} // namespace tx

@@ -1,0 +1,74 @@
+#include "ui/timeline/transition_block.h"
+
+#include "editor/editor_model.h"
+
+#include <algorithm>
+
+namespace tx {
+
+QString TransitionBlock::name(const TimelineDropServices& services, const TransitionInstance& tr)
+{
+    if (services.transitionByID)
+        if (const auto preset = services.transitionByID(tr.presetID))
+            return preset->name;
+    return tr.engine;
+}
+
+QString TransitionBlock::help(const TimelineDropServices& services, const TransitionInstance& tr)
+{
+    return name(services, tr) + QStringLiteral(", ") + QString::asprintf("%.1f", tr.duration)
+        + QStringLiteral(" s. Drag its right edge to change the length.");
+}
+
+double TransitionBlock::draggedLength(const Clip& clip, const TransitionInstance& tr, double dx, double pps)
+{
+    return std::max(std::min(tr.duration + dx / pps, clip.duration), minLength);
+}
+
+void TransitionBlock::edgeEnded(EditorModel& model, const Clip& clip, const TransitionInstance& tr, double dx)
+{
+    const double length = draggedLength(clip, tr, dx, model.pps());
+    const std::optional<EditorModel::ClipLocation> at = model.locate(clip.id);
+    if (!at)
+        return;
+    Project p = model.project();
+    std::optional<TransitionInstance>& current = p.tracks[at->track].clips[at->clip].transitionIn;
+    if (!current)
+        return;
+    current->duration = length;
+    model.setProject(p);
+}
+
+void TransitionBlock::click(EditorModel& model, const Clip& clip, int clickCount)
+{
+    model.setSelection(Selection::clip(clip.id));
+    model.setSelectedCuts({clip.id});
+    if (clickCount >= 2 && model.hooks().openTransitionPanel)
+        model.hooks().openTransitionPanel(clip.id);
+}
+
+QList<MenuItem> TransitionBlock::menu(
+    EditorModel& model, const TimelineDropServices& services, const Clip& clip, const TransitionInstance& tr)
+{
+    const QUuid id = clip.id;
+    QList<MenuItem> items;
+    items << MenuItem::entry(QStringLiteral("Open in Floating Panel"), [&model, id] {
+        if (model.hooks().openTransitionPanel)
+            model.hooks().openTransitionPanel(id);
+    });
+    items << MenuItem::entry(
+        QStringLiteral("Remove Transition"), [&model, id] { model.removeTransition(id); }, true, true);
+    const std::optional<TransitionPresetRef> preset
+        = services.transitionByID ? services.transitionByID(tr.presetID) : std::nullopt;
+    if (preset) {
+        items << MenuItem::entry(QStringLiteral("Use ") + preset->name + QStringLiteral(" on Every Cut"),
+            [&model, p = *preset] { model.applyTransitionToAllCuts(p, std::nullopt); });
+        if (const auto at = model.locate(id))
+            items << MenuItem::entry(
+                QStringLiteral("Use ") + preset->name + QStringLiteral(" on Every Cut on This Track"),
+                [&model, p = *preset, ti = at->track] { model.applyTransitionToAllCuts(p, ti); });
+    }
+    return items;
+}
+
+} // namespace tx
