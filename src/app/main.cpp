@@ -4,6 +4,7 @@
 #include "model/autosave.h"
 #include "model/error_log.h"
 #include "preview_wiring.h"
+#include "render/export_queue.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     // The editor model on the real preview: builds on the media layer, frames from its player.
     tx::EditorServices services;
     const std::shared_ptr<tx::Player> player = tx::installPreview(services);
+    services.hooks.exportQueue = &tx::ExportQueue::shared();
     tx::EditorModel model(std::move(services));
     tx::EditorModel::setShared(&model);
 
