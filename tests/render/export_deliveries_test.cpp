@@ -1,25 +1,26 @@
 // The master deliveries on the real builder and media layer: which tracks get a stem and how the
 // files are named, the "no sound" error, the PNG sequence's frames and progress, and the
 // failures of a folder or a frame that cannot be written.
-#include "editor/live_project.h"
+#include "export_test_fixture.h"
 #include "model/project.h"
 #include "render/basic_frame_renderer.h"
 #include "render/orvalle_delivery.h"
-#include "render/tx_compositor.h"
-#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tx;
 
 namespace {
 
-class ExportDeliveries : public ::testing::Test {
+class ExportDeliveries : public test::ExportFixture {
 protected:
+    ExportDeliveries()
+        : ExportFixture(std::make_shared<BasicFrameRenderer>())
+    {
+    }
+
     static void SetUpTestSuite()
     {
         media = test::makeTempDir().release();
@@ -36,34 +37,16 @@ protected:
         media = nullptr;
     }
 
-    void SetUp() override
-    {
-        Exporter::clearCancel();
-        settings.build.cachesFolder = caches->path();
-        settings.build.compositorFactory = [this] {
-            return std::make_shared<TXCompositor>(
-                TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 2, nullptr});
-        };
-    }
-    void TearDown() override { Exporter::clearCancel(); }
-
     static MediaItem tone()
     {
-        MediaItem m;
+        MediaItem m = mediaItem(media->filePath("tone.m4a"), 3, false, true);
         m.id = toneID;
-        m.url = QUrl::fromLocalFile(media->filePath("tone.m4a"));
-        m.duration = 3;
-        m.hasAudio = true;
         return m;
     }
     static MediaItem bars()
     {
-        MediaItem m;
+        MediaItem m = mediaItem(media->filePath("bars.mp4"), 3, true, false, {160, 120});
         m.id = barsID;
-        m.url = QUrl::fromLocalFile(media->filePath("bars.mp4"));
-        m.duration = 3;
-        m.hasVideo = true;
-        m.size = {160, 120};
         return m;
     }
     static Clip clipOf(const MediaItem& m, double duration = 2)
@@ -100,10 +83,6 @@ protected:
     static inline QTemporaryDir* media = nullptr;
     static inline const QUuid toneID = QUuid::createUuid();
     static inline const QUuid barsID = QUuid::createUuid();
-    std::unique_ptr<QTemporaryDir> caches = test::makeTempDir();
-    std::unique_ptr<QTemporaryDir> out = test::makeTempDir();
-    LiveProject live;
-    Exporter::Settings settings;
 };
 
 TEST_F(ExportDeliveries, SoundTracksSkipMutedSilentAndPictureOnlyTracks)

@@ -1,22 +1,18 @@
 // Movie exports end to end on the real builder, compositor and export session: a red clip and a
 // blue clip joined by a 1 s "Cross Dissolve" at 320×240 @30, the temporary-file rule, a folder or
 // a link at the destination, cancelling during the build, and the live project left alone.
-#include "editor/live_project.h"
+#include "export_test_fixture.h"
 #include "model/project.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 #include "render/export_queue.h"
 #include "render/exporter.h"
 #include "render/layer_stack_renderer.h"
-#include "render/tx_compositor.h"
-#include "support/test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
@@ -27,8 +23,13 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-class ExportMovie : public ::testing::Test {
+class ExportMovie : public test::ExportFixture {
 protected:
+    ExportMovie()
+        : ExportFixture(std::make_shared<LayerStackRenderer>())
+    {
+    }
+
     static void SetUpTestSuite()
     {
         media = test::makeTempDir().release();
@@ -45,27 +46,10 @@ protected:
         media = nullptr;
     }
 
-    void SetUp() override
-    {
-        Exporter::clearCancel();
-        settings.build.cachesFolder = caches->path();
-        settings.build.compositorFactory = [this] {
-            return std::make_shared<TXCompositor>(
-                TXCompositor::Options {&live, std::make_shared<LayerStackRenderer>(), nullptr, 2, nullptr});
-        };
-        settings.encoderSpeed = QStringLiteral("ultrafast");
-    }
-    void TearDown() override { Exporter::clearCancel(); }
-
     static MediaItem item(const char* colour)
     {
-        MediaItem m;
-        m.url = QUrl::fromLocalFile(media->filePath(QString::fromUtf8(colour) + ".mp4"));
-        m.name = QString::fromUtf8(colour);
-        m.duration = 3;
-        m.hasVideo = true;
-        m.size = {kWidth, kHeight};
-        return m;
+        return mediaItem(
+            media->filePath(QString::fromUtf8(colour) + ".mp4"), 3, true, false, {kWidth, kHeight});
     }
 
     // Red 0–2 s, blue 2–4 s with a 1 s "Cross Dissolve" into it.
@@ -127,10 +111,6 @@ protected:
     }
 
     static inline QTemporaryDir* media = nullptr;
-    std::unique_ptr<QTemporaryDir> caches = test::makeTempDir();
-    std::unique_ptr<QTemporaryDir> out = test::makeTempDir();
-    LiveProject live;
-    Exporter::Settings settings;
     std::mutex progressLock;
 };
 
