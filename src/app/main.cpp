@@ -10,6 +10,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "preview_wiring.h"
+#include "render/export_queue.h"
 #include "single_instance.h"
 #include "tx_delegate.h"
 #include "ui/theme/settings_hub.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     // The editor model on the real preview: builds on the media layer, frames from its player.
     tx::EditorServices services;
     const std::shared_ptr<tx::Player> player = tx::installPreview(services);
+    services.hooks.exportQueue = &tx::ExportQueue::shared();
     tx::SessionStoreSink session(tx::Autosave::shared());
     services.session = &session;
     tx::QtFileDialogs dialogs;

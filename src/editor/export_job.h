@@ -7,6 +7,7 @@
 #include "model/project.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -62,7 +63,19 @@ struct ExportJob {
         return state.kind() == State::Kind::queued || state.kind() == State::Kind::running;
     }
 
+    // Seconds left of a running job, estimated from its pace so far once its progress passes
+    // 0.02; none before that, without a start date, and in every other state.
+    std::optional<double> remaining(const QDateTime& now) const;
+
     friend bool operator==(const ExportJob&, const ExportJob&) = default;
 };
+
+// The first running job of a list, if any.
+std::optional<ExportJob> activeExport(const QList<ExportJob>& jobs);
+// The number of waiting jobs.
+int pendingExports(const QList<ExportJob>& jobs);
+// A duration as "m:ss" under an hour and "h:mm:ss" from an hour on, rounded to whole seconds
+// (halves away from zero): 75 s is "1:15", 3725 s is "1:02:05".
+QString exportClock(double seconds);
 
 } // namespace tx

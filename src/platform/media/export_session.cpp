@@ -73,6 +73,7 @@ struct ExportSession::Impl {
     std::optional<TimeRange> timeRange;
     TimePitchAlgorithm algorithm = TimePitchAlgorithm::spectral;
     QString encoderSpeed = QStringLiteral("medium");
+    int crf = 18;
 
     std::atomic<double> progress {0.0};
     std::atomic<bool> cancelRequested {false};
@@ -179,6 +180,10 @@ void ExportSession::setAudioTimePitchAlgorithm(TimePitchAlgorithm a)
 void ExportSession::setEncoderSpeed(const QString& p)
 {
     d->encoderSpeed = p;
+}
+void ExportSession::setEncoderQuality(int crf)
+{
+    d->crf = crf;
 }
 
 double ExportSession::progress() const
@@ -300,6 +305,7 @@ std::optional<MediaError> ExportSession::Impl::run()
         // Timestamps count frames when the frame duration is 1/n; otherwise its own ticks.
         v.timeScale = vc.frameDuration.timescale;
         v.preset = encoderSpeed;
+        v.crf = crf;
         videoSettings = v;
         fd = vc.frameDuration.seconds();
         frameCount = std::max<int64_t>(1, int64_t(std::ceil(length / fd - 1e-6)));

@@ -53,6 +53,8 @@ public:
     void setAudioTimePitchAlgorithm(TimePitchAlgorithm algorithm);
     // x264/x265 speed preset ("medium" unless set); for benchmarks and previews.
     void setEncoderSpeed(const QString& x26xPreset);
+    // x264/x265 constant-rate factor (18 unless set).
+    void setEncoderQuality(int crf);
 
     // Starts the export on its own thread; `completion` runs there when it ends.
     void exportAsynchronously(std::function<void()> completion);

@@ -1,0 +1,86 @@
+// The one background export queue: jobs run one after another through the exporter while the user
+// keeps editing. Publishes every change of its jobs (jobsChanged) to the exports badge and list,
+// plays "Glass" or "Basso" and writes the editor's status sentence when a job ends, and shows the
+// result in the file manager when the last waiting job is done.
+//
+// Everything here belongs to the main thread. A job's export runs on the queue's worker thread;
+// its progress and its end come back through the scheduler.
+#pragma once
+
+#include "editor/export_queue_sink.h"
+#include "render/exporter.h"
+
+#include <QObject>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tx {
+
+class Clock;
+class Scheduler;
+class SerialQueue;
+
+class ExportQueue : public QObject, public ExportQueueSink {
+    Q_OBJECT
+public:
+    // Called exactly once, from any thread, with the export's error or none on success.
+    using Done = std::function<void(std::optional<MediaError>)>;
+    // Starts the export of a job and returns at once; progress and done may come from any thread.
+    using Runner = std::function<void(const ExportJob& job, Exporter::Progress progress, Done done)>;
+
+    struct Options {
+        Scheduler* scheduler = nullptr; // null: Scheduler::main()
+        const Clock* clock = nullptr; // for the start and finish dates; null: the system clock
+        Runner runner; // null: Exporter::exportProject on the queue's worker thread
+        Exporter::Settings settings; // of the default runner
+        std::function<void(const QString& sound)> playSound; // null: ExportSounds::play
+        std::function<void(const QUrl& url)> reveal; // null: revealInFileManager
+        // The editor's status line; null: the shared editor model's, when it exists.
+        std::function<void(const QString& text)> setStatus;
+    };
+
+    ExportQueue();
+    explicit ExportQueue(Options options);
+    ~ExportQueue() override;
+
+    // The queue of the process, created on first use on the main thread.
+    static ExportQueue& shared();
+
+    void add(const ExportJob& job) override;
+    QList<ExportJob> jobs() const override { return jobs_; }
+    // A waiting job is cancelled at once; the running one is asked to stop and becomes cancelled
+    // when its export ends. Other states and unknown ids: nothing.
+    void cancel(const QUuid& id);
+    // Removes the done, failed and cancelled jobs, keeping the order of the others.
+    void clearFinished();
+    // Shows a finished export in the file manager.
+    void reveal(const QUrl& url);
+
+    std::optional<ExportJob> active() const { return activeExport(jobs_); }
+    int pending() const { return pendingExports(jobs_); }
+    bool running() const { return running_; }
+    std::optional<double> remaining(const ExportJob& job) const;
+    static QString clock(double seconds) { return exportClock(seconds); }
+
+signals:
+    void jobsChanged();
+
+private:
+    void runNext();
+    void finished(const ExportJob& started, const std::optional<MediaError>& error);
+    ExportJob* find(const QUuid& id);
+    QDateTime now() const;
+    void setStatus(const QString& text);
+
+    Scheduler& scheduler_;
+    const Clock& clock_;
+    Options options_;
+    QList<ExportJob> jobs_;
+    bool running_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // callbacks check it
+    std::unique_ptr<SerialQueue> worker_; // the default runner's thread
+};
+
+} // namespace tx

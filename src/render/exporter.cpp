@@ -1,0 +1,255 @@
+#include "render/exporter.h"
+
+#include "model/project.h"
+#include "platform/media/movie_writer.h"
+#include "render/orvalle_delivery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace tx::Exporter {
+
+namespace {
+
+std::atomic<bool> cancelRequest {false};
+std::mutex currentLock;
+std::shared_ptr<ExportSession> currentSession; // guarded by currentLock
+
+// A hidden sibling of the destination, so the final rename stays on one file system.
+QString temporaryPath(const QString& destination)
+{
+    const QFileInfo info(destination);
+    return info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".")
+        + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part"));
+}
+
+// Reads the session's progress every 0.25 s until stopped.
+class Poller {
+public:
+    Poller(const std::shared_ptr<ExportSession>& session, const Progress& progress)
+    {
+        if (!progress)
+            return;
+        thread_ = std::thread([this, session, progress] {
+            std::unique_lock lock(mutex_);
+            while (!stop_) {
+                lock.unlock();
+                progress(session->progress());
+                lock.lock();
+                changed_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stop_; });
+            }
+        });
+    }
+    ~Poller()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+MediaError error(int code, const QString& message)
+{
+    return MediaError {kErrorDomain, code, message};
+}
+
+MediaError cancelledError()
+{
+    return MediaError {MediaError::kDomain, cancelledCode, QStringLiteral("Cancelled")};
+}
+
+ExportSession::Preset preset(Format format)
+{
+    using P = ExportSession::Preset;
+    switch (format) {
+    case Format::h264:
+        return P::highestQuality;
+    case Format::hevc:
+        return P::hevcHighestQuality;
+    case Format::prores:
+        return P::appleProRes422LPCM;
+    case Format::prores4444:
+        return P::appleProRes4444LPCM;
+    case Format::stems:
+    case Format::pngSequence:
+        return P::appleM4A;
+    }
+    return P::highestQuality;
+}
+
+ExportSession::FileType fileType(Format format)
+{
+    switch (format) {
+    case Format::h264:
+        return ExportSession::FileType::mpeg4;
+    case Format::stems:
+        return ExportSession::FileType::appleM4A;
+    default:
+        return ExportSession::FileType::quickTimeMovie;
+    }
+}
+
+bool isAvailable(Format format)
+{
+    using V = MovieWriter::VideoCodec;
+    using A = MovieWriter::AudioCodec;
+    switch (format) {
+    case Format::h264:
+        return MovieWriter::hasEncoder(V::h264) && MovieWriter::hasEncoder(A::aac);
+    case Format::hevc:
+        return MovieWriter::hasEncoder(V::hevc) && MovieWriter::hasEncoder(A::aac);
+    case Format::prores:
+        return MovieWriter::hasEncoder(V::prores422) && MovieWriter::hasEncoder(A::pcm16);
+    case Format::prores4444:
+        return MovieWriter::hasEncoder(V::prores4444) && MovieWriter::hasEncoder(A::pcm16);
+    case Format::stems:
+        return MovieWriter::hasEncoder(A::aac);
+    case Format::pngSequence:
+        return true;
+    }
+    return false;
+}
+
+void cancel()
+{
+    cancelRequest.store(true);
+    if (auto session = current())
+        session->cancelExport();
+}
+
+bool wasCancelled()
+{
+    return cancelRequest.load();
+}
+
+void clearCancel()
+{
+    cancelRequest.store(false);
+}
+
+const std::atomic<bool>& cancelFlag()
+{
+    return cancelRequest;
+}
+
+std::shared_ptr<ExportSession> current()
+{
+    std::lock_guard lock(currentLock);
+    return currentSession;
+}
+
+void setCurrent(std::shared_ptr<ExportSession> session)
+{
+    std::shared_ptr<ExportSession> old;
+    {
+        std::lock_guard lock(currentLock);
+        old = std::exchange(currentSession, std::move(session));
+    }
+}
+
+Written writeSession(const std::shared_ptr<ExportSession>& session, const QString& destination,
+    ExportSession::FileType type, const Progress& poll)
+{
+    const QFileInfo target(destination);
+    // Only a file or a link may be replaced; a folder of that name is the user's and stays.
+    if (target.isDir() && !target.isSymLink())
+        return {error(destinationIsFolder,
+                    QStringLiteral("There's a folder named \u201C%1\u201D where the file should go.")
+                        .arg(target.fileName())),
+            false};
+
+    const QString temporary = temporaryPath(destination);
+    session->setOutputPath(temporary);
+    session->setOutputFileType(type);
+    // A cancel that came before `current` was set finds the session here.
+    setCurrent(session);
+    if (wasCancelled())
+        session->cancelExport();
+    {
+        Poller poller(session, poll);
+        session->exportAsynchronously(nullptr);
+        session->waitUntilFinished();
+    }
+    setCurrent(nullptr);
+
+    Written out;
+    out.error = session->error();
+    if (out.error || session->status() != ExportSession::Status::completed) {
+        QFile::remove(temporary);
+        return out;
+    }
+    // rename(2) replaces a file or a symlink itself atomically.
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData())
+        != 0) {
+        QFile::remove(temporary);
+        out.error = MediaError::make(
+            MediaError::writeFailed, QStringLiteral("Couldn't save \u201C%1\u201D.").arg(target.fileName()));
+        return out;
+    }
+    out.completed = true;
+    return out;
+}
+
+std::optional<MediaError> exportProject(const Project& project, const QString& destination, Format format,
+    const Progress& progress, const Settings& settings)
+{
+    const Progress report = progress ? progress : Progress([](double) {});
+    if (format == Format::pngSequence) {
+        std::optional<MediaError> failed;
+        OrvalleDelivery::exportPNGSequence(project, destination, report, settings, &failed);
+        return failed;
+    }
+    if (format == Format::stems) {
+        std::optional<MediaError> failed;
+        OrvalleDelivery::exportStems(project, destination, report, settings, &failed);
+        return failed;
+    }
+
+    // A cancel during the build stops it between tracks and ends the job as cancelled.
+    Builder::Options options = settings.build;
+    options.cancelled = &cancelRequest;
+    QString buildError;
+    const std::optional<BuiltComposition> built = Builder::build(project, true, options, &buildError);
+    if (wasCancelled())
+        return cancelledError();
+    if (!built)
+        return MediaError::make(MediaError::unreadable, buildError);
+
+    const std::shared_ptr<ExportSession> session = ExportSession::make(built->composition, preset(format));
+    if (!session)
+        return error(unavailable, QStringLiteral("That export format isn't available on this computer."));
+    session->setVideoComposition(built->videoComposition);
+    session->setAudioMix(built->audioMix);
+    session->setAudioTimePitchAlgorithm(TimePitchAlgorithm::spectral);
+    session->setEncoderSpeed(settings.encoderSpeed);
+    session->setEncoderQuality(settings.encoderQuality);
+
+    const Written written = writeSession(session, destination, fileType(format), report);
+    report(1.0);
+    if (written.error)
+        return written.error;
+    if (!written.completed)
+        return error(unfinished, QStringLiteral("Export didn't finish."));
+    return std::nullopt;
+}
+
+} // namespace tx::Exporter

@@ -1,0 +1,90 @@
+// Writes one export of a project: the four movie formats through a composition built for export and
+// the media layer's export session, the two folder formats through the master deliveries
+// (OrvalleDelivery). Also holds the process-wide export state shared by the queue and the
+// deliveries: the session writing now (`current`) and the cancel request (`wasCancelled`).
+//
+// exportProject() blocks and runs off the main thread (the export queue's worker); cancel() comes
+// from the main thread. Only one export runs at a time, so one `current` slot suffices.
+#pragma once
+
+#include "editor/export_format.h"
+#include "platform/media/export_session.h"
+#include "platform/media/media_error.h"
+#include "render/builder.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tx {
+struct Project;
+}
+
+namespace tx::Exporter {
+
+// Finished fraction 0…1, called from the export's threads.
+using Progress = std::function<void(double)>;
+
+// The program's own export errors.
+inline const QString kErrorDomain = QStringLiteral("Tavrix");
+enum ErrorCode {
+    unavailable = 2, // no export session for the format here
+    unfinished = 3, // the session ended neither completed nor with an error
+    destinationIsFolder = 4, // a folder lies where the movie should go
+    noSound = 10,
+    noM4A = 11,
+    stemUnfinished = 12,
+    frameUnwritable = 13,
+    cancelledCode = -11819, // a cancel found between steps
+};
+MediaError error(int code, const QString& message);
+// The cancellation error of the deliveries and of a cancel during a build.
+MediaError cancelledError();
+
+struct Settings {
+    Builder::Options build; // caches folder and compositor of the export builds
+    QString encoderSpeed = QStringLiteral("medium"); // x264/x265 preset
+    int encoderQuality = 18; // x264/x265 constant-rate factor
+};
+
+// The export session's preset and output file type of a movie format (folder formats: the ones
+// the deliveries use).
+ExportSession::Preset preset(Format format);
+ExportSession::FileType fileType(Format format);
+// Whether this machine's FFmpeg has the encoders the format needs.
+bool isAvailable(Format format);
+
+// Writes the project to `destination` (the movie file, or the folder of a folder format). A movie
+// is written to a temporary file beside the destination and renamed over it only on success, so a
+// failed or cancelled export leaves an earlier file of that name untouched. The build pins its own
+// copy of the project: the preview's live project is never read or changed. Returns the error, or
+// none on success; the progress ends with exactly 1.0 for a movie, whatever the outcome.
+std::optional<MediaError> exportProject(const Project& project, const QString& destination, Format format,
+    const Progress& progress, const Settings& settings = {});
+
+// Main thread: sets the cancel request and stops the session writing now, if any.
+void cancel();
+bool wasCancelled();
+// The export queue clears the request when a job ends.
+void clearCancel();
+// The process-wide cancel request, for builds that check it between tracks.
+const std::atomic<bool>& cancelFlag();
+
+std::shared_ptr<ExportSession> current();
+void setCurrent(std::shared_ptr<ExportSession> session);
+
+// How one session write ended.
+struct Written {
+    std::optional<MediaError> error; // the session's error, or a failure to place the file
+    bool completed = false; // written and renamed over the destination
+};
+// Runs a configured session into a temporary file beside `destination` and renames it over the
+// destination on success (removing the temporary file otherwise). Refuses a destination that is a
+// folder. Sets and clears `current` around the write; a cancel already requested stops the session
+// before it writes. `poll`, when given, receives the session's progress every 0.25 s.
+Written writeSession(const std::shared_ptr<ExportSession>& session, const QString& destination,
+    ExportSession::FileType type, const Progress& poll);
+
+} // namespace tx::Exporter

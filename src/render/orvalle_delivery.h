@@ -1,0 +1,48 @@
+// The master deliveries, the two folder formats of the exporter: audio stems (one M4A file per
+// track that carries sound, each mixed with every other track muted) and a PNG image sequence (one
+// picture per frame of the timeline). Both create the folder, build the project for export (each
+// build pins its own copy, so neither the preview's live project nor its taps ever see a stem's
+// muted copy), check the exporter's cancel request before every stem or frame and report progress
+// in steps. Called by Exporter::exportProject on the export's worker thread, one at a time.
+#pragma once
+
+#include "render/exporter.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace tx {
+
+struct Project;
+struct Track;
+
+class OrvalleDelivery {
+public:
+    // The tracks that get a stem, in timeline order: not muted, with at least one unmuted media
+    // clip whose media item has sound. The track's kind and solo flags do not matter.
+    static QList<Track> soundTracks(const Project& project);
+
+    // The file name (without ".m4a") of the stem at `index` (0 for the first): "NN name" with "/"
+    // turned into "-", control characters dropped, at most 200 bytes of UTF-8, and " 2" appended
+    // while the name is already in `used`. Adds the result to `used`.
+    static QString stemName(int index, const QString& trackName, QSet<QString>& used);
+
+    // Writes the stems into `folder`; returns the files written in track order. On failure the
+    // files already written stay, *error is set and the result holds what was written.
+    static QStringList exportStems(const Project& project, const QString& folder,
+        const Exporter::Progress& progress, const Exporter::Settings& settings,
+        std::optional<MediaError>* error);
+
+    // Writes 000001.png, 000002.png, … into `folder`; returns the number of frames. A frame that
+    // cannot be written fails the sequence (code 13).
+    static int exportPNGSequence(const Project& project, const QString& folder,
+        const Exporter::Progress& progress, const Exporter::Settings& settings,
+        std::optional<MediaError>* error);
+
+    // The longest stem name, in bytes of UTF-8, before a " 2" is appended.
+    static constexpr int maxNameBytes = 200;
+};
+
+} // namespace tx
