@@ -54,15 +54,19 @@ const std::vector<Engine>& Engines::film()
     return list;
 }
 
-// Built with their own subsystems.
 const std::vector<Engine>& Engines::motion()
 {
-    return none();
+    static const std::vector<Engine> list = makeMotionEngines();
+    return list;
 }
+
 const std::vector<Engine>& Engines::print()
 {
-    return none();
+    static const std::vector<Engine> list = makePrintEngines();
+    return list;
 }
+
+// Built with the look tools.
 const std::vector<Engine>& Engines::lookA()
 {
     return none();

@@ -30,6 +30,8 @@ const std::vector<FilterEntry>& table()
         addCellFilters(v);
         addDistortionFilters(v);
         addTransitionFilters(v);
+        addHalftoneFilters(v);
+        addLightFilters(v);
         v.push_back({"CIGaussianBlur", gaussianBlur});
         std::sort(
             v.begin(), v.end(), [](const FilterEntry& a, const FilterEntry& b) { return a.name < b.name; });
