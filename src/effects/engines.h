@@ -52,6 +52,9 @@ Image halationOf(const Image& in, double intensity, double spread);
 // The letterbox bar height for this frame and aspect ratio: 0 when the frame is already wider.
 double letterboxBar(RenderSize size, double ratio);
 
+// The VHS tape's colour bleed step: colour taken from 1 to 2·(5·wear + 3) px to the left.
+Image vhsBleed(const Image& in, double wear);
+
 // The bad signal's upward roll in pixels at clip time t.
 double badSignalRoll(double t, double amt, double height);
 
