@@ -35,9 +35,10 @@ Image orInput(const Image& out, const Image& in)
     return out.isNull() ? in : out;
 }
 
+// A block row moves by at most 0.5·amt·260 px: the region covers that, not a fixed 300 px.
 Image blocksOf(const Image& in, double t, double amt, double bs)
 {
-    return sampled(K::blocks(), in, grownBy(300, 2), {t, amt, bs});
+    return sampled(K::blocks(), in, grownBy(blockReach(amt), 2), {t, amt, bs});
 }
 
 Image rgbSplitOf(const Image& in, double d, double angle, double reach)

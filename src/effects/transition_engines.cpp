@@ -203,8 +203,9 @@ Image glitchCut(const Image& from, const Image& to, double p, RenderSize s, cons
             split = out;
     }
     if (const GeneralKernel* k = K::blocks()) {
-        const Image out = k->apply(fr, [](int, const ImageRect& r) { return r.insetBy(-300, -2); },
-            {split.clampedToExtent()}, {3 * p, b, 18.0});
+        const Image out
+            = k->apply(fr, [reach = blockReach(b)](int, const ImageRect& r) { return r.insetBy(-reach, -2); },
+                {split.clampedToExtent()}, {3 * p, b, 18.0});
         if (!out.isNull())
             return out;
     }
