@@ -263,16 +263,20 @@ const GeneralKernel kBlocks(
             GeneralKernel::store(blockAt(in[0], x + i + 0.5, y + 0.5, r), o);
     });
 
-Pixel bleedAt(const KernelSampler& s, double x, double y, double amt)
+// The pixel c with its own brightness and the colour of avg.
+Pixel bleedOf(const Pixel& c, const C3& avg)
 {
-    const Pixel c = s.sample(x, y);
-    const Pixel l1 = s.sample(x - amt, y), l2 = s.sample(x - 2 * amt, y);
     constexpr C3 w {0.299f, 0.587f, 0.114f};
     const float luma = dot(rgb(c), w);
-    const C3 avg = (rgb(l1) + rgb(l2)) * 0.5f;
     const float ca = dot(avg, w);
     const C3 o = C3 {luma, luma, luma} + (avg - C3 {ca, ca, ca}) * 1.15f;
     return Pixel {std::clamp(o.r, 0.0f, 1.0f), std::clamp(o.g, 0.0f, 1.0f), std::clamp(o.b, 0.0f, 1.0f), c.a};
+}
+
+Pixel bleedAt(const KernelSampler& s, double x, double y, double amt)
+{
+    const Pixel l1 = s.sample(x - amt, y), l2 = s.sample(x - 2 * amt, y);
+    return bleedOf(s.sample(x, y), (rgb(l1) + rgb(l2)) * 0.5f);
 }
 
 const GeneralKernel kChromaBleed(
@@ -281,8 +285,29 @@ const GeneralKernel kChromaBleed(
     },
     [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
         const double amt = arg(a, 0);
-        for (int i = 0; i < n; ++i, o += 4)
-            GeneralKernel::store(bleedAt(in[0], x + i + 0.5, y + 0.5, amt), o);
+        const KernelSampler& s = in[0];
+        // Along a row both taps lie a fixed whole number of pixels plus a fixed fraction to the
+        // left: read them straight from the row where all of them are inside the region.
+        const double d1 = std::floor(-amt), d2 = std::floor(-2 * amt);
+        const float t1 = float(-amt - d1), t2 = float(-2 * amt - d2);
+        const int k1 = int(d1), k2 = int(d2);
+        const PixelRect& r = s.region();
+        for (int i = 0; i < n; ++i, o += 4) {
+            const int px = x + i;
+            const float* c = s.pixel(px, y);
+            const int lo = std::min({px, px + k1, px + k2}), hi = std::max({px, px + k1 + 1, px + k2 + 1});
+            if (!c || lo < r.x || hi >= r.maxX()) {
+                GeneralKernel::store(bleedAt(s, px + 0.5, y + 0.5, amt), o);
+                continue;
+            }
+            const float* a1 = c + 4 * k1;
+            const float* a2 = c + 4 * k2;
+            C3 avg;
+            avg.r = 0.5f * (a1[0] + (a1[4] - a1[0]) * t1 + a2[0] + (a2[4] - a2[0]) * t2);
+            avg.g = 0.5f * (a1[1] + (a1[5] - a1[1]) * t1 + a2[1] + (a2[5] - a2[1]) * t2);
+            avg.b = 0.5f * (a1[2] + (a1[6] - a1[2]) * t1 + a2[2] + (a2[6] - a2[2]) * t2);
+            GeneralKernel::store(bleedOf({c[0], c[1], c[2], c[3]}, avg), o);
+        }
     });
 
 // Warp kernels.

@@ -46,14 +46,20 @@ public:
             return {a.r + (b.r - a.r) * ty, a.g + (b.g - a.g) * ty, a.b + (b.b - a.b) * ty,
                 a.a + (b.a - a.a) * ty};
         }
-        return sampleNearEdge(ix, iy, tx, ty);
+        return sampleNearEdge(x, y);
     }
     // The region of interest that was evaluated.
     const PixelRect& region() const { return rect_; }
+    // Pixel (x, y) of the region as four floats, or null outside it.
+    const float* pixel(int x, int y) const
+    {
+        return data_ && x >= rect_.x && x < rect_.maxX() && y >= rect_.y && y < rect_.maxY() ? at(x, y)
+                                                                                             : nullptr;
+    }
 
 private:
     // Taps that fall outside the window count as transparent.
-    Pixel sampleNearEdge(int ix, int iy, float tx, float ty) const;
+    Pixel sampleNearEdge(double x, double y) const;
     const float* at(int x, int y) const
     {
         return data_ + std::ptrdiff_t(y - rect_.y) * stride_ + std::ptrdiff_t(x - rect_.x) * 4;
