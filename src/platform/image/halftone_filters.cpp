@@ -8,6 +8,7 @@
 #include "platform/image/image_node.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -44,15 +45,38 @@ struct Screen {
     }
 };
 
+// cos(2π·t) for t in turns, to within 1e-6: linear steps between 4096 values of one turn (a libm
+// cosine per tap would dominate a screen's cost; the CMYK screen takes eight a pixel).
+constexpr int kCosSteps = 4096;
+const std::array<float, kCosSteps + 1> kCosTable = [] {
+    std::array<float, kCosSteps + 1> t {};
+    for (int i = 0; i <= kCosSteps; ++i)
+        t[std::size_t(i)] = float(std::cos(kTwoPi * i / kCosSteps));
+    return t;
+}();
+
+double cosTurns(double t)
+{
+    if (!(std::abs(t) < 1e9))
+        return 1;
+    double f = t - double(static_cast<long long>(t));
+    if (f < 0)
+        f += 1;
+    const double at = f * kCosSteps;
+    const int i = std::min(int(at), kCosSteps - 1);
+    const double w = at - i;
+    return kCosTable[std::size_t(i)] + (kCosTable[std::size_t(i) + 1] - kCosTable[std::size_t(i)]) * w;
+}
+
 // The dot function: 1 at the cell centres, 0 at their corners.
 double dotAt(double u, double v)
 {
-    return (std::cos(kTwoPi * u) + std::cos(kTwoPi * v)) / 4 + 0.5;
+    return (cosTurns(u) + cosTurns(v)) / 4 + 0.5;
 }
 // Lines along the turned x axis: 1 on each line, 0 between.
 double lineAt(double v)
 {
-    return (std::cos(kTwoPi * v) + 1) / 2;
+    return (cosTurns(v) + 1) / 2;
 }
 
 // A node that replaces each pixel's colour by fn(r, g, b, x, y) → paper share per channel, working
