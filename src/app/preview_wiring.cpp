@@ -10,14 +10,15 @@
 #include "render/layer_stack_renderer.h"
 #include "render/media_preview_player.h"
 #include "render/preview_builder.h"
+#include "render/transition_hook.h"
 
 namespace tx {
 
 std::shared_ptr<Player> installPreview(EditorServices& services)
 {
-    // Every compositor draws with the layer stack; effects and keys run through the effect
-    // catalogue, transitions through their engines' hook.
-    FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks()));
+    // Every compositor draws with the layer stack: effects and keys through the effect catalogue,
+    // transitions through the transition catalogue.
+    FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()));
     auto player = std::make_shared<Player>();
     services.player = std::make_unique<MediaPreviewPlayer>(player);
     services.builder = std::make_shared<PreviewBuilder>();

@@ -1,7 +1,6 @@
 #include "effects/engines.h"
 
-#include <cstdlib>
-#include <iostream>
+#include "effects/catalogue_index.h"
 
 namespace tx {
 
@@ -55,15 +54,19 @@ const std::vector<Engine>& Engines::film()
     return list;
 }
 
-// Built with their own subsystems.
 const std::vector<Engine>& Engines::motion()
 {
-    return none();
+    static const std::vector<Engine> list = makeMotionEngines();
+    return list;
 }
+
 const std::vector<Engine>& Engines::print()
 {
-    return none();
+    static const std::vector<Engine> list = makePrintEngines();
+    return list;
 }
+
+// Built with the look tools.
 const std::vector<Engine>& Engines::lookA()
 {
     return none();
@@ -83,26 +86,13 @@ const std::vector<Engine>& Engines::all()
 
 const std::unordered_map<std::string, const Engine*>& Engines::byID()
 {
-    static const std::unordered_map<std::string, const Engine*> map = [] {
-        std::unordered_map<std::string, const Engine*> m;
-        m.reserve(all().size());
-        for (const Engine& e : all())
-            if (!m.emplace(e.id, &e).second) {
-                // The catalogues are constants of the program: a repeated identifier is a
-                // programming error, never a run-time condition.
-                std::cerr << "Engines: identifier \"" << e.id << "\" appears twice\n";
-                std::abort();
-            }
-        return m;
-    }();
+    static const std::unordered_map<std::string, const Engine*> map = indexByID(all(), "Engines");
     return map;
 }
 
 const Engine* Engines::find(std::string_view id)
 {
-    const auto& m = byID();
-    const auto it = m.find(std::string(id));
-    return it == m.end() ? nullptr : it->second;
+    return findByID(byID(), id);
 }
 
 const std::set<std::string, std::less<>>& Engines::fullFrameIDs()

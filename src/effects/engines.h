@@ -1,8 +1,7 @@
 // The catalogue index: every video effect engine in catalogue order, looked up by identifier.
-// Built once on first use (any thread), immutable afterwards. The catalogues of other subsystems
-// (distort, glitch, light, film, motion, print, the look tools) join from their own files; until
-// they exist their lists are empty, `byID` lacks their identifiers and an effect naming one is
-// skipped.
+// Built once on first use (any thread), immutable afterwards. The look tools' catalogue joins from
+// its own subsystem; until it exists its list is empty, `byID` lacks its identifiers and an effect
+// naming one is skipped.
 #pragma once
 
 #include "effects/engine.h"
@@ -45,11 +44,16 @@ std::vector<Engine> makeDistortEngines();
 std::vector<Engine> makeGlitchEngines();
 std::vector<Engine> makeLightEngines();
 std::vector<Engine> makeFilmEngines();
+std::vector<Engine> makeMotionEngines();
+std::vector<Engine> makePrintEngines();
 
 // The film halation: highlights above 0.7 blurred by spread px, tinted red-orange and screened over.
 Image halationOf(const Image& in, double intensity, double spread);
 // The letterbox bar height for this frame and aspect ratio: 0 when the frame is already wider.
 double letterboxBar(RenderSize size, double ratio);
+
+// The VHS tape's colour bleed step: colour taken from 1 to 2·(5·wear + 3) px to the left.
+Image vhsBleed(const Image& in, double wear);
 
 // The bad signal's upward roll in pixels at clip time t.
 double badSignalRoll(double t, double amt, double height);

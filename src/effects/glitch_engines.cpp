@@ -35,9 +35,10 @@ Image orInput(const Image& out, const Image& in)
     return out.isNull() ? in : out;
 }
 
+// A block row moves by at most 0.5·amt·260 px: the region covers that, not a fixed 300 px.
 Image blocksOf(const Image& in, double t, double amt, double bs)
 {
-    return sampled(K::blocks(), in, grownBy(300, 2), {t, amt, bs});
+    return sampled(K::blocks(), in, grownBy(blockReach(amt), 2), {t, amt, bs});
 }
 
 Image rgbSplitOf(const Image& in, double d, double angle, double reach)
@@ -70,12 +71,21 @@ Image blocks(const Image& in, const Ctx& c)
     return orInput(blocksOf(in, c.t, c.v("amt", 0.35), c.v("bs", 22)), in);
 }
 
+} // namespace
+
+Image vhsBleed(const Image& in, double wear)
+{
+    const double bleed = 5 * wear + 3;
+    // The kernel reads up to twice its amount to the left of each pixel (34 px at most for wear in
+    // 0…1 and beyond): the region covers all of it.
+    return orInput(sampled(K::chromaBleed(), in, grownBy(2 * std::abs(bleed) + 2, 0), {bleed}), in);
+}
+
+namespace {
 Image vhs(const Image& in, const Ctx& c)
 {
     const double wear = c.v("amt", 0.5);
-    const double bleed = 5 * wear + 3;
-    // The bleed reads up to twice its amount to the left of each pixel.
-    const Image a = orInput(sampled(K::chromaBleed(), in, grownBy(2 * std::abs(bleed) + 2, 0), {bleed}), in);
+    const Image a = vhsBleed(in, wear);
     const Image b = f("CIColorControls", a,
         {{"inputSaturation", 1.15}, {"inputContrast", 0.92}, {"inputBrightness", 0.02}});
     const Image lined = orInput(scanlinesOf(b, 3.0, 0.18 + 0.2 * wear), b);

@@ -203,39 +203,112 @@ const ColorKernel kPosterizeHard
 
 // General kernels.
 
-const GeneralKernel kRgbSplit([](std::span<const KernelSampler> in, ImagePoint pos,
-                                  std::span<const ImageVector> a) {
-    const double amt = arg(a, 0), ang = arg(a, 1);
-    const double dx = std::cos(ang) * amt, dy = std::sin(ang) * amt;
-    const Pixel c = in[0].sample(pos.x, pos.y);
-    return Pixel {in[0].sample(pos.x + dx, pos.y + dy).r, c.g, in[0].sample(pos.x - dx, pos.y - dy).b, c.a};
-});
+// The general kernels come with row functions: what is constant along a row (the split's offset,
+// a block row's tear) is worked out once per row, and the samples are read inline.
+Pixel rgbSplitAt(const KernelSampler& s, double x, double y, double dx, double dy)
+{
+    const Pixel c = s.sample(x, y);
+    return Pixel {s.sample(x + dx, y + dy).r, c.g, s.sample(x - dx, y - dy).b, c.a};
+}
+
+const GeneralKernel kRgbSplit(
+    [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
+        const double amt = arg(a, 0), ang = arg(a, 1);
+        return rgbSplitAt(in[0], pos.x, pos.y, std::cos(ang) * amt, std::sin(ang) * amt);
+    },
+    [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
+        const double amt = arg(a, 0), ang = arg(a, 1);
+        const double dx = std::cos(ang) * amt, dy = std::sin(ang) * amt;
+        for (int i = 0; i < n; ++i, o += 4)
+            GeneralKernel::store(rgbSplitAt(in[0], x + i + 0.5, y + 0.5, dx, dy), o);
+    });
+
+// One block row's tear: its sideways offset in pixels and whether its channels rotate.
+struct BlockRow {
+    float off;
+    bool swap;
+};
+
+} // namespace
+
+double blockReach(double amt)
+{
+    return 130 * std::min(std::abs(amt), 1e4) + 2;
+}
+
+namespace {
+BlockRow blockRow(double y, std::span<const ImageVector> a)
+{
+    const float t = arg(a, 0), amt = arg(a, 1), bs = arg(a, 2);
+    const float row = std::floor(float(y) / bs);
+    const float n = fract(std::sin(row * 12.9898f + std::floor(t * 12) * 78.233f) * 43758.5453f);
+    const float off = n > 1 - amt * 0.6f ? (n - 0.5f) * amt * 260 : 0.0f;
+    const float q = fract(std::sin(row * 3.17f + std::floor(t * 8) * 11.1f) * 9431.7f);
+    return {off, q > 1 - amt * 0.15f};
+}
+
+Pixel blockAt(const KernelSampler& s, double x, double y, const BlockRow& r)
+{
+    const Pixel c = s.sample(x + r.off, y);
+    return r.swap ? Pixel {c.g, c.b, c.r, c.a} : c;
+}
 
 const GeneralKernel kBlocks(
     [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
-        const float t = arg(a, 0), amt = arg(a, 1), bs = arg(a, 2);
-        const float row = std::floor(float(pos.y) / bs);
-        const float n = fract(std::sin(row * 12.9898f + std::floor(t * 12) * 78.233f) * 43758.5453f);
-        const float off = n > 1 - amt * 0.6f ? (n - 0.5f) * amt * 260 : 0.0f;
-        Pixel c = in[0].sample(pos.x + off, pos.y);
-        const float q = fract(std::sin(row * 3.17f + std::floor(t * 8) * 11.1f) * 9431.7f);
-        if (q > 1 - amt * 0.15f)
-            c = {c.g, c.b, c.r, c.a};
-        return c;
+        return blockAt(in[0], pos.x, pos.y, blockRow(pos.y, a));
+    },
+    [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
+        const BlockRow r = blockRow(y + 0.5, a);
+        for (int i = 0; i < n; ++i, o += 4)
+            GeneralKernel::store(blockAt(in[0], x + i + 0.5, y + 0.5, r), o);
     });
 
-const GeneralKernel kChromaBleed([](std::span<const KernelSampler> in, ImagePoint pos,
-                                     std::span<const ImageVector> a) {
-    const double amt = arg(a, 0);
-    const Pixel c = in[0].sample(pos.x, pos.y);
-    const Pixel l1 = in[0].sample(pos.x - amt, pos.y), l2 = in[0].sample(pos.x - 2 * amt, pos.y);
+// The pixel c with its own brightness and the colour of avg.
+Pixel bleedOf(const Pixel& c, const C3& avg)
+{
     constexpr C3 w {0.299f, 0.587f, 0.114f};
     const float luma = dot(rgb(c), w);
-    const C3 avg = (rgb(l1) + rgb(l2)) * 0.5f;
     const float ca = dot(avg, w);
     const C3 o = C3 {luma, luma, luma} + (avg - C3 {ca, ca, ca}) * 1.15f;
     return Pixel {std::clamp(o.r, 0.0f, 1.0f), std::clamp(o.g, 0.0f, 1.0f), std::clamp(o.b, 0.0f, 1.0f), c.a};
-});
+}
+
+Pixel bleedAt(const KernelSampler& s, double x, double y, double amt)
+{
+    const Pixel l1 = s.sample(x - amt, y), l2 = s.sample(x - 2 * amt, y);
+    return bleedOf(s.sample(x, y), (rgb(l1) + rgb(l2)) * 0.5f);
+}
+
+const GeneralKernel kChromaBleed(
+    [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
+        return bleedAt(in[0], pos.x, pos.y, arg(a, 0));
+    },
+    [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
+        const double amt = arg(a, 0);
+        const KernelSampler& s = in[0];
+        // Along a row both taps lie a fixed whole number of pixels plus a fixed fraction to the
+        // left: read them straight from the row where all of them are inside the region.
+        const double d1 = std::floor(-amt), d2 = std::floor(-2 * amt);
+        const float t1 = float(-amt - d1), t2 = float(-2 * amt - d2);
+        const int k1 = int(d1), k2 = int(d2);
+        const PixelRect& r = s.region();
+        for (int i = 0; i < n; ++i, o += 4) {
+            const int px = x + i;
+            const float* c = s.pixel(px, y);
+            const int lo = std::min({px, px + k1, px + k2}), hi = std::max({px, px + k1 + 1, px + k2 + 1});
+            if (!c || lo < r.x || hi >= r.maxX()) {
+                GeneralKernel::store(bleedAt(s, px + 0.5, y + 0.5, amt), o);
+                continue;
+            }
+            const float* a1 = c + 4 * k1;
+            const float* a2 = c + 4 * k2;
+            C3 avg;
+            avg.r = 0.5f * (a1[0] + (a1[4] - a1[0]) * t1 + a2[0] + (a2[4] - a2[0]) * t2);
+            avg.g = 0.5f * (a1[1] + (a1[5] - a1[1]) * t1 + a2[1] + (a2[5] - a2[1]) * t2);
+            avg.b = 0.5f * (a1[2] + (a1[6] - a1[2]) * t1 + a2[2] + (a2[6] - a2[2]) * t2);
+            GeneralKernel::store(bleedOf({c[0], c[1], c[2], c[3]}, avg), o);
+        }
+    });
 
 // Warp kernels.
 

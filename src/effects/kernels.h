@@ -11,11 +11,14 @@
 
 namespace tx {
 
+// How far sideways (pixels) the blocks kernel reads for this amount, with a margin for the taps.
+double blockReach(double amt);
+
 class K {
 public:
     // General kernels.
     static const GeneralKernel* rgbSplit(); // input, amt, ang (radians)
-    static const GeneralKernel* blocks(); // input, t, amt, bs
+    static const GeneralKernel* blocks(); // input, t, amt, bs; reads up to blockReach(amt) px sideways
     static const GeneralKernel* chromaBleed(); // input, amt
     // Colour kernels.
     static const ColorKernel* scanlines(); // input, spacing, strength

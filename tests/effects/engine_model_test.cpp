@@ -61,12 +61,14 @@ TEST(Engines, IndexHasUniqueIdentifiersInCatalogueOrder)
     EXPECT_EQ(Engines::byID().size(), all.size());
     std::size_t at = 0;
     for (const auto* part : {&Engines::color(), &Engines::blur(), &Engines::stylize(), &Engines::distort(),
-             &Engines::glitch(), &Engines::light(), &Engines::film()})
+             &Engines::glitch(), &Engines::light(), &Engines::film(), &Engines::motion(), &Engines::print()})
         for (const Engine& e : *part) {
             ASSERT_LT(at, all.size());
             EXPECT_EQ(all[at++].id, e.id);
             EXPECT_EQ(Engines::find(e.id), &all[at - 1]);
         }
+    // The nine catalogues of the video effects hold 83 engines; the look tools' add to them.
+    EXPECT_EQ(at, 83u);
     EXPECT_EQ(Engines::find("nothing"), nullptr);
     EXPECT_EQ(Engines::fullFrameIDs(), (std::set<std::string, std::less<>> {"blurfill"}));
 }

@@ -79,3 +79,19 @@ TEST(GlitchEngines, DataMeltChangesSixTimesASecond)
     EXPECT_EQ(maxDifference(renderEngine("datamelt", in, {}, 0.33), a, kFrame), 0);
     EXPECT_GT(maxDifference(renderEngine("datamelt", in, {}, 0.34), a, kFrame), 0);
 }
+
+// The bleed reads 1 to 2·(5·wear + 3) pixels to the left: 16 at full wear, more than the 12 a
+// fixed margin would give. Its region of interest covers every read, so a narrow rectangle renders
+// exactly as it does inside a wider one.
+TEST(GlitchEngines, VhsBleedRegionCoversEveryReadAboveWearSixTenths)
+{
+    const Image in = rampPicture(96, 36);
+    for (const double wear : {0.5, 0.7, 1.0}) {
+        const Image out = vhsBleed(in, wear);
+        const PixelGrid wide = renderGrid(out, {0, 0, 96, 36});
+        const PixelGrid narrow = renderGrid(out, {40, 0, 4, 36});
+        for (int y = 0; y < 36; ++y)
+            for (int x = 40; x < 44; ++x)
+                ASSERT_EQ(narrow.at(x, y), wide.at(x, y)) << wear << " at " << x << ", " << y;
+    }
+}

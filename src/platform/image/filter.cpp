@@ -29,6 +29,9 @@ const std::vector<FilterEntry>& table()
         addStylizeFilters(v);
         addCellFilters(v);
         addDistortionFilters(v);
+        addTransitionFilters(v);
+        addHalftoneFilters(v);
+        addLightFilters(v);
         v.push_back({"CIGaussianBlur", gaussianBlur});
         std::sort(
             v.begin(), v.end(), [](const FilterEntry& a, const FilterEntry& b) { return a.name < b.name; });

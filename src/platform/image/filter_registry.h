@@ -26,5 +26,8 @@ void addBlurFilters(std::vector<FilterEntry>& table);
 void addStylizeFilters(std::vector<FilterEntry>& table);
 void addCellFilters(std::vector<FilterEntry>& table);
 void addDistortionFilters(std::vector<FilterEntry>& table);
+void addTransitionFilters(std::vector<FilterEntry>& table);
+void addHalftoneFilters(std::vector<FilterEntry>& table);
+void addLightFilters(std::vector<FilterEntry>& table);
 
 } // namespace tx

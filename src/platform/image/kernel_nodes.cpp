@@ -17,14 +17,19 @@ PixelRect roiPixels(
     return PixelRect::enclosing(roi(i, out.toImageRect())).outset(1, 1).intersected(bounds);
 }
 
+// A kernel whose region of interest reaches far beyond the rectangle it draws (block tearing
+// reads 300 px sideways) would compute its inputs several times over, once per tile; such a node
+// computes them once over everything the render needs, before the tiles.
 class GeneralKernelNode : public ImageNode {
 public:
     GeneralKernelNode(const ImageRect& extent, std::vector<NodePtr> inputs, GeneralKernel::Function fn,
-        GeneralKernel::RoiFunction roi, std::vector<ImageVector> args)
+        GeneralKernel::RowFunction rows, GeneralKernel::RoiFunction roi, std::vector<ImageVector> args)
         : ImageNode(extent, std::move(inputs))
         , fn_(std::move(fn))
+        , rows_(std::move(rows))
         , roi_(std::move(roi))
         , args_(std::move(args))
+        , wide_(readsWide())
     {
     }
 
@@ -33,11 +38,34 @@ public:
         return roiPixels(roi_, int(i), out, inputs()[i]->bounds());
     }
 
+    bool prepares() const override { return wide_; }
+    std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
+    {
+        auto st = std::make_shared<Prepared>();
+        for (std::size_t i = 0; i < inputs().size(); ++i) {
+            Prepared::Input in;
+            in.r = inputRoi(i, needed);
+            if (!in.r.isEmpty()) {
+                in.px = re.buffer(std::size_t(in.r.width) * std::size_t(in.r.height) * 4);
+                re.evaluateRegion(*inputs()[i], TileView {in.px.get(), in.r.width * 4, in.r});
+            }
+            st->inputs.push_back(std::move(in));
+        }
+        return st;
+    }
+
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         const std::size_t n = inputs().size();
         std::vector<KernelSampler> samplers(n);
+        const auto* st = wide_ ? static_cast<const Prepared*>(ctx.prepared(*this)) : nullptr;
         for (std::size_t i = 0; i < n; ++i) {
+            if (st) {
+                const Prepared::Input& in = st->inputs[i];
+                if (in.px)
+                    samplers[i] = KernelSampler(in.px.get(), in.r.width * 4, in.r);
+                continue;
+            }
             const PixelRect r = inputRoi(i, out.rect);
             if (r.isEmpty())
                 continue;
@@ -45,22 +73,46 @@ public:
             samplers[i] = KernelSampler(v.data, v.stride, v.rect);
         }
         const std::span<const ImageVector> a(args_);
+        if (rows_) {
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+                rows_(samplers, out.row(y), out.rect.width, out.rect.x, y, a);
+            return;
+        }
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
             float* o = out.row(y);
-            for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
-                const Pixel p = fn_(samplers, {x + 0.5, y + 0.5}, a);
-                o[0] = p.r;
-                o[1] = p.g;
-                o[2] = p.b;
-                o[3] = p.a;
-            }
+            for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4)
+                GeneralKernel::store(fn_(samplers, {x + 0.5, y + 0.5}, a), o);
         }
     }
 
 private:
+    struct Prepared {
+        struct Input {
+            PixelRect r;
+            std::shared_ptr<float> px;
+        };
+        std::vector<Input> inputs;
+    };
+
+    // Whether an input read for a 256 × 64 rectangle covers more than twice its area.
+    bool readsWide() const
+    {
+        if (!roi_)
+            return false;
+        const PixelRect probe {0, 0, 256, 64};
+        for (std::size_t i = 0; i < inputs().size(); ++i) {
+            const PixelRect r = PixelRect::enclosing(roi_(int(i), probe.toImageRect()));
+            if (double(r.width) * double(r.height) > 2.0 * double(probe.area()))
+                return true;
+        }
+        return false;
+    }
+
     GeneralKernel::Function fn_;
+    GeneralKernel::RowFunction rows_;
     GeneralKernel::RoiFunction roi_;
     std::vector<ImageVector> args_;
+    bool wide_;
 };
 
 class WarpKernelNode : public ImageNode {
@@ -134,8 +186,8 @@ Image GeneralKernel::apply(const ImageRect& extent, RoiFunction roi, const std::
             return {};
         nodes.push_back(i.node());
     }
-    return Image(
-        std::make_shared<GeneralKernelNode>(extent, std::move(nodes), fn_, std::move(roi), std::move(args)));
+    return Image(std::make_shared<GeneralKernelNode>(
+        extent, std::move(nodes), fn_, row_, std::move(roi), std::move(args)));
 }
 
 Image WarpKernel::apply(

@@ -4,10 +4,8 @@
 
 namespace tx {
 
-Pixel KernelSampler::sample(double x, double y) const
+Pixel KernelSampler::sampleNearEdge(double x, double y) const
 {
-    if (!data_)
-        return {};
     return sampleBilinear(TileView {const_cast<float*>(data_), stride_, rect_}, x, y);
 }
 

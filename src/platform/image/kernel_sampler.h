@@ -1,9 +1,13 @@
 // What a general kernel reads its inputs through: bilinear samples at working-space positions,
 // transparent outside the input's extent and outside the region of interest the kernel declared.
+// Inline: kernels sample several times per pixel.
 #pragma once
 
 #include "platform/image/pixel.h"
 #include "platform/image/pixel_rect.h"
+
+#include <cmath>
+#include <cstddef>
 
 namespace tx {
 
@@ -18,11 +22,54 @@ public:
     }
 
     // Bilinear sample at a working-space point; (x + 0.5, y + 0.5) reads pixel (x, y) exactly.
-    Pixel sample(double x, double y) const;
+    [[gnu::always_inline]] Pixel sample(double x, double y) const
+    {
+        if (!data_)
+            return {};
+        const double fx = x - 0.5, fy = y - 0.5;
+        // Positions far outside any picture are transparent; nearer ones are floored by
+        // truncation (a libm call per floor would dominate the cost of a sample).
+        if (!(std::abs(fx) < 1e9 && std::abs(fy) < 1e9))
+            return {};
+        const int ix = int(fx) - (fx < int(fx)), iy = int(fy) - (fy < int(fy));
+        const float tx = float(fx - ix), ty = float(fy - iy);
+        // Inside the window with both taps of each axis: the common case, no bounds per tap.
+        if (ix >= rect_.x && ix + 1 < rect_.maxX() && iy >= rect_.y && iy + 1 < rect_.maxY()) {
+            const float* p0 = at(ix, iy);
+            if (ty == 0) {
+                if (tx == 0)
+                    return {p0[0], p0[1], p0[2], p0[3]};
+                return lerp(p0, p0 + 4, tx);
+            }
+            const float* p1 = p0 + stride_;
+            const Pixel a = lerp(p0, p0 + 4, tx), b = lerp(p1, p1 + 4, tx);
+            return {a.r + (b.r - a.r) * ty, a.g + (b.g - a.g) * ty, a.b + (b.b - a.b) * ty,
+                a.a + (b.a - a.a) * ty};
+        }
+        return sampleNearEdge(x, y);
+    }
     // The region of interest that was evaluated.
     const PixelRect& region() const { return rect_; }
+    // Pixel (x, y) of the region as four floats, or null outside it.
+    const float* pixel(int x, int y) const
+    {
+        return data_ && x >= rect_.x && x < rect_.maxX() && y >= rect_.y && y < rect_.maxY() ? at(x, y)
+                                                                                             : nullptr;
+    }
 
 private:
+    // Taps that fall outside the window count as transparent.
+    Pixel sampleNearEdge(double x, double y) const;
+    const float* at(int x, int y) const
+    {
+        return data_ + std::ptrdiff_t(y - rect_.y) * stride_ + std::ptrdiff_t(x - rect_.x) * 4;
+    }
+    static Pixel lerp(const float* a, const float* b, float t)
+    {
+        return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t,
+            a[3] + (b[3] - a[3]) * t};
+    }
+
     const float* data_ = nullptr;
     int stride_ = 0;
     PixelRect rect_;

@@ -126,6 +126,30 @@ TEST(Kernels, GeneralKernelSamplesAnywhereInsideItsRegionOfInterest)
     EXPECT_LE(probe.box().maxX(), 6);
 }
 
+// A kernel reading 300 px sideways computes its input once for the whole render rather than per
+// tile; the pixels are the same either way, in its per-pixel and its row form, at half-pixel
+// positions and near the window's edges.
+TEST(Kernels, WideReachingGeneralKernelReadsTheSamePixelsAsANarrowOne)
+{
+    const Image src = bgraImage(700, 20, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x % 251), std::uint8_t(y * 12), std::uint8_t(x / 3 % 256), 255};
+    });
+    const auto read = [](std::span<const KernelSampler> in, ImagePoint p, std::span<const ImageVector>) {
+        return in[0].sample(p.x + 300.5, p.y - 0.25);
+    };
+    const GeneralKernel perPixel(read);
+    const GeneralKernel rows = GeneralKernel::inlined(read);
+    const auto roi
+        = [](double reach) { return [reach](int, const ImageRect& r) { return r.insetBy(-reach, -2); }; };
+    const Image narrowReach = perPixel.apply({0, 0, 700, 20}, roi(302), {src.clampedToExtent()});
+    const Image wideReach = rows.apply({0, 0, 700, 20}, roi(1200), {src.clampedToExtent()});
+    const PixelGrid a = renderGrid(narrowReach, {0, 0, 700, 20}), b = renderGrid(wideReach, {0, 0, 700, 20});
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 700; ++x)
+            ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << ", " << y;
+    EXPECT_EQ(a.at(10, 5).r, pixelAt(src, 310, 5).r * 0.5f + pixelAt(src, 311, 5).r * 0.5f);
+}
+
 TEST(RegionOfInterest, RenderingComputesOnlyTheNeededPixels)
 {
     struct Case {

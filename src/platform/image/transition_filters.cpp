@@ -1,0 +1,404 @@
+// Transition filters: "inputImage" (the outgoing picture) turns into "inputTargetImage" as
+// "inputTime" runs from 0 to 1. Time 0 (or below, or not a number) gives the outgoing picture and
+// time 1 (or above) the target, both exactly; between them each filter draws its own movement.
+// Positions, widths and radii are working pixels; angles radians. The output covers the union of
+// both pictures; the geometry follows "inputExtent" where the filter has one, else that union.
+#include "platform/image/filter_registry.h"
+#include "platform/image/image_node.h"
+#include "platform/image/warp_kernel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace tx {
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+
+struct Inputs {
+    Image a, b;
+    double t = 0;
+    ImageRect extent; // the output's
+};
+
+// The two pictures and the time; nothing when either picture is missing.
+std::optional<Inputs> inputsOf(const FilterParams& p)
+{
+    Inputs in {p.image("inputImage"), p.image("inputTargetImage"), p.number("inputTime", 0), {}};
+    if (in.a.isNull() || in.b.isNull())
+        return std::nullopt;
+    in.extent = in.a.extent().united(in.b.extent());
+    return in;
+}
+
+// The exact ends of the transition, or nothing in between.
+std::optional<Image> endpoint(const Inputs& in)
+{
+    if (!(in.t > 0))
+        return in.a.cropped(in.extent);
+    if (in.t >= 1)
+        return in.b.cropped(in.extent);
+    return std::nullopt;
+}
+
+// The rectangle the movement is laid out in: "inputExtent" when given, else the pictures' union;
+// an unbounded union falls back to a 300-pixel square at the origin.
+ImageRect layoutRect(const FilterParams& p, const Inputs& in, bool hasExtentKey)
+{
+    if (hasExtentKey) {
+        const ImageVector e = p.vector("inputExtent", ImageVector());
+        const ImageRect r {e.x(), e.y(), e.z(), e.w()};
+        if (e.count() == 4 && !r.isEmpty() && std::isfinite(r.width) && std::isfinite(r.height))
+            return r;
+    }
+    if (in.extent.isEmpty() || in.extent.isInfinite())
+        return {0, 0, 300, 300};
+    return in.extent;
+}
+
+// Progress across a rectangle along a direction: s = 0 at its rearmost corner, `length` at its
+// foremost one.
+struct Sweep {
+    double dx, dy, s0, length;
+
+    Sweep(const ImageRect& r, double angle)
+        : dx(std::cos(angle))
+        , dy(std::sin(angle))
+    {
+        const std::array<double, 4> s {r.minX() * dx + r.minY() * dy, r.maxX() * dx + r.minY() * dy,
+            r.minX() * dx + r.maxY() * dy, r.maxX() * dx + r.maxY() * dy};
+        s0 = *std::min_element(s.begin(), s.end());
+        length = std::max(*std::max_element(s.begin(), s.end()) - s0, 1e-6);
+    }
+    double at(double x, double y) const { return x * dx + y * dy - s0; }
+};
+
+// A per-pixel node over the inputs' pixels at the same place: f(px, x, y, out) with px[i] the
+// premultiplied pixel of input i and (x, y) the pixel centre.
+template <class F> Image perPixel(const ImageRect& extent, const std::vector<Image>& inputs, F f)
+{
+    std::vector<NodePtr> nodes;
+    for (const Image& i : inputs)
+        nodes.push_back(i.node());
+    const std::size_t count = inputs.size();
+    return Image(std::make_shared<PointNode>(
+        extent, std::move(nodes), [f, count](const float* const* rows, float* o, int n, int x, int y) {
+            std::array<const float*, 4> px {};
+            const double py = y + 0.5;
+            for (int i = 0; i < n; ++i, o += 4) {
+                for (std::size_t k = 0; k < count; ++k)
+                    px[k] = rows[k] + 4 * std::ptrdiff_t(i);
+                f(px, x + i + 0.5, py, o);
+            }
+        }));
+}
+
+inline void copy(const float* s, float* o)
+{
+    o[0] = s[0];
+    o[1] = s[1];
+    o[2] = s[2];
+    o[3] = s[3];
+}
+
+inline void mix(const float* a, const float* b, double k, float* o)
+{
+    const float w = float(k), v = float(1 - k);
+    for (int c = 0; c < 4; ++c)
+        o[c] = a[c] * v + b[c] * w;
+}
+
+// A warp of the picture whose mapping reads at most `reach` pixels away from the point drawn.
+template <class Map> Image warped(const Image& in, double reach, Map map)
+{
+    const WarpKernel k([map](ImagePoint d, std::span<const ImageVector>) { return map(d); });
+    const double grow = std::min(std::abs(reach), 1e5) + 2;
+    const Image out = k.apply(
+        in.extent(), [grow](int, const ImageRect& r) { return r.insetBy(-grow, -grow); }, in);
+    return out.isNull() ? in : out;
+}
+
+// 0…1 from a bar's index: a fixed scatter so that neighbouring bars start at unrelated times.
+double scatter(double i)
+{
+    const double v = i * 0.6180339887498949;
+    return v - std::floor(v);
+}
+
+// Bars across the direction of travel, each swiping the target in along the angle with its own
+// start: a bar offset of 10 px spreads the starts over 30 % of the time.
+Image barsSwipe(const FilterParams& p)
+{
+    const std::optional<Inputs> in = inputsOf(p);
+    if (!in)
+        return {};
+    if (const auto e = endpoint(*in))
+        return *e;
+    const double width = std::max(p.number("inputWidth", 30), 1.0);
+    const double stagger = std::clamp(0.03 * p.number("inputBarOffset", 10), 0.0, 0.9);
+    const Sweep sw(layoutRect(p, *in, false), p.number("inputAngle", 3.14159));
+    const double t = in->t;
+    return perPixel(in->extent, {in->a, in->b}, [=](const auto& px, double x, double y, float* o) {
+        // Across the bars: the coordinate perpendicular to the direction of travel.
+        const double across = -x * sw.dy + y * sw.dx;
+        const double delay = stagger * scatter(std::floor(across / width));
+        const double local = std::clamp((t - delay) / (1 - stagger), 0.0, 1.0);
+        copy(sw.at(x, y) < local * sw.length ? px[1] : px[0], o);
+    });
+}
+
+// A bar of light `width` wide scans along the angle; behind it the target, ahead the outgoing
+// picture, inside it a mix of the two lit by the colour at the opacity's strength.
+Image copyMachine(const FilterParams& p)
+{
+    const std::optional<Inputs> in = inputsOf(p);
+    if (!in)
+        return {};
+    if (const auto e = endpoint(*in))
+        return *e;
+    const double width = std::max(p.number("inputWidth", 200), 1.0);
+    const double opacity = p.number("inputOpacity", 1.3);
+    const ImageColor tint = p.color("inputColor", {0.6, 1, 1, 1});
+    const Sweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
+    const double edge = in->t * (sw.length + width);
+    return perPixel(in->extent, {in->a, in->b}, [=](const auto& px, double x, double y, float* o) {
+        const double s = sw.at(x, y);
+        if (s <= edge - width)
+            return copy(px[1], o);
+        if (s >= edge)
+            return copy(px[0], o);
+        const double k = (edge - s) / width; // 0 at the bar's leading edge, 1 at its trailing one
+        mix(px[0], px[1], k, o);
+        const float glow = float(opacity * 0.5 * std::sin(kPi * k)) * o[3];
+        o[0] += float(tint.r) * glow;
+        o[1] += float(tint.g) * glow;
+        o[2] += float(tint.b) * glow;
+    });
+}
+
+// A ring `width` wide runs out from the centre: inside it the target, outside the outgoing
+// picture; across the ring the outgoing picture is displaced radially by up to `scale` pixels,
+// mixed into the target and lit by the shading image (read along its middle row by the ring's
+// slope; a mid-grey shading leaves the light unchanged).
+Image rippleTransition(const FilterParams& p)
+{
+    const std::optional<Inputs> in = inputsOf(p);
+    if (!in)
+        return {};
+    if (const auto e = endpoint(*in))
+        return *e;
+    const ImageRect r = layoutRect(p, *in, true);
+    const ImageVector c = p.vector("inputCenter", ImageVector(150, 150));
+    const double cx = c.x(), cy = c.y();
+    const double width = std::max(p.number("inputWidth", 100), 1.0);
+    const double scale = p.number("inputScale", 50);
+    double far = 0;
+    for (const auto& [x, y] : {std::pair {r.minX(), r.minY()}, std::pair {r.maxX(), r.minY()},
+             std::pair {r.minX(), r.maxY()}, std::pair {r.maxX(), r.maxY()}})
+        far = std::max(far, std::hypot(x - cx, y - cy));
+    const double radius = in->t * (far + width);
+    // The ring's phase at a point: 0 at its outer edge, 1 at its inner one; outside it below 0 or
+    // above 1.
+    const auto phase = [=](double x, double y) { return (radius - std::hypot(x - cx, y - cy)) / width; };
+    const Image moved = warped(in->a, scale, [=](ImagePoint d) {
+        const double ph = phase(d.x, d.y);
+        const double dist = std::hypot(d.x - cx, d.y - cy);
+        if (ph <= 0 || ph >= 1 || dist <= 0)
+            return d;
+        const double k = (dist - scale * std::sin(kPi * ph)) / dist;
+        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
+    });
+    Image shade = p.image("inputShadingImage");
+    const ImageRect se = shade.isNull() ? ImageRect::null() : shade.extent();
+    const bool shaded = !se.isEmpty() && !se.isInfinite();
+    if (shaded)
+        shade = warped(shade, 1e5, [=](ImagePoint d) {
+            const double slope = std::cos(kPi * std::clamp(phase(d.x, d.y), 0.0, 1.0));
+            return ImagePoint {se.minX() + se.width * (0.5 + 0.49 * slope), se.midY()};
+        });
+    else
+        shade = Image::color({0.5, 0.5, 0.5, 1});
+    return perPixel(in->extent, {moved, in->b, shade}, [=](const auto& px, double x, double y, float* o) {
+        const double ph = phase(x, y);
+        if (ph >= 1)
+            return copy(px[1], o);
+        if (ph <= 0)
+            return copy(px[0], o);
+        mix(px[0], px[1], ph, o);
+        const float light = 2 * px[2][1];
+        for (int k = 0; k < 3; ++k)
+            o[k] *= light;
+    });
+}
+
+// A swirl of arms about the centre: a point belongs to the target once the time passes its value
+// in the pattern (a spiral whose arms are `radius` apart, turned by the angle). Just ahead of the
+// edge the outgoing picture is pushed outward, by up to compression / 30 pixels mid-way.
+Image modTransition(const FilterParams& p)
+{
+    const std::optional<Inputs> in = inputsOf(p);
+    if (!in)
+        return {};
+    if (const auto e = endpoint(*in))
+        return *e;
+    const ImageVector c = p.vector("inputCenter", ImageVector(150, 150));
+    const double cx = c.x(), cy = c.y(), t = in->t;
+    const double radius = std::max(std::abs(p.number("inputRadius", 150)), 1.0);
+    const double angle = p.number("inputAngle", 2);
+    const double push = p.number("inputCompression", 300) / 30 * std::sin(kPi * t);
+    const auto value = [=](double x, double y) {
+        const double turn = (std::atan2(y - cy, x - cx) + angle) / (2 * kPi);
+        const double v = std::hypot(x - cx, y - cy) / radius + 2 * turn;
+        return v - std::floor(v);
+    };
+    constexpr double band = 0.08;
+    const Image moved = warped(in->a, push, [=](ImagePoint d) {
+        const double ahead = value(d.x, d.y) - t;
+        const double dist = std::hypot(d.x - cx, d.y - cy);
+        if (ahead < 0 || ahead >= band || dist <= 0)
+            return d;
+        const double k = (dist - push * (1 - ahead / band)) / dist;
+        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
+    });
+    return perPixel(in->extent, {moved, in->b},
+        [=](const auto& px, double x, double y, float* o) { copy(value(x, y) < t ? px[1] : px[0], o); });
+}
+
+// The page lifts from the corner the angle points to and rolls back over a cylinder of `radius`
+// whose axis crosses the layout from that corner to the opposite one. Rolled-over parts show the
+// backside image (a little lighter), the part on the cylinder's front is darkened by its slope,
+// the uncovered part shows the target.
+Image pageCurl(const FilterParams& p)
+{
+    const std::optional<Inputs> in = inputsOf(p);
+    if (!in)
+        return {};
+    if (const auto e = endpoint(*in))
+        return *e;
+    const Sweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
+    const double radius = std::max(std::abs(p.number("inputRadius", 100)), 1.0);
+    const double len = sw.length;
+    const double axis = len - in->t * (len + radius);
+    Image back = p.image("inputBacksideImage");
+    if (back.isNull())
+        back = in->a;
+    // Where on the flat page (distance along the direction) the front and back of the roll at s
+    // come from; a value beyond the page means none.
+    const auto front = [=](double s) {
+        return s < axis ? s : axis + radius * std::asin(std::min((s - axis) / radius, 1.0));
+    };
+    const auto rear = [=](double s) {
+        return s < axis ? axis + kPi * radius + (axis - s)
+                        : axis + radius * (kPi - std::asin(std::min((s - axis) / radius, 1.0)));
+    };
+    const auto along = [sw](ImagePoint d, double by) {
+        return ImagePoint {d.x + sw.dx * by, d.y + sw.dy * by};
+    };
+    const Image frontPic = warped(in->a, radius * kPi, [=](ImagePoint d) {
+        const double s = sw.at(d.x, d.y);
+        return along(d, front(s) - s);
+    });
+    const Image rearPic = warped(back, 2 * len + kPi * radius, [=](ImagePoint d) {
+        const double s = sw.at(d.x, d.y);
+        return along(d, rear(s) - s);
+    });
+    return perPixel(
+        in->extent, {frontPic, rearPic, in->b}, [=](const auto& px, double x, double y, float* o) {
+            const double s = sw.at(x, y);
+            if (s > axis + radius)
+                return copy(px[2], o);
+            if (rear(s) < len) {
+                // The backside: washed toward white by a fifth.
+                copy(px[1], o);
+                for (int k = 0; k < 3; ++k)
+                    o[k] += (o[3] - o[k]) * 0.2f;
+                return;
+            }
+            if (front(s) >= len)
+                return copy(px[2], o);
+            copy(px[0], o);
+            if (s > axis) {
+                const float light = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius)));
+                for (int k = 0; k < 3; ++k)
+                    o[k] *= light;
+            }
+        });
+}
+
+// The target shows where the mask's grey value lies below the time. Still-covered pieces cast a
+// shadow of this density on the target, moved by the shadow offset; the shadow radius (pixels)
+// softens it over 1/64 of the mask's range per pixel.
+Image disintegrateWithMask(const FilterParams& p)
+{
+    const std::optional<Inputs> in = inputsOf(p);
+    if (!in)
+        return {};
+    if (const auto e = endpoint(*in))
+        return *e;
+    const Image mask = p.image("inputMaskImage");
+    if (mask.isNull())
+        return {};
+    const double t = in->t;
+    const ImageVector off = p.vector("inputShadowOffset", ImageVector(0, -10));
+    const double density = std::clamp(p.number("inputShadowDensity", 0.65), 0.0, 1.0);
+    const double band = std::clamp(p.number("inputShadowRadius", 8) / 64, 1e-3, 1.0);
+    const Image caster = mask.transformed(AffineTransform::translation(off.x(), off.y()));
+    return perPixel(in->extent, {in->a, in->b, mask, caster}, [=](const auto& px, double, double, float* o) {
+        const auto grey = [](const float* m) { return (m[0] + m[1] + m[2]) / 3.0; };
+        if (grey(px[2]) >= t)
+            return copy(px[0], o);
+        copy(px[1], o);
+        const double cover = std::clamp((grey(px[3]) - t) / band + 1, 0.0, 1.0);
+        const float keep = float(1 - density * cover * px[3][3]);
+        for (int k = 0; k < 3; ++k)
+            o[k] *= keep;
+    });
+}
+
+// The outgoing picture folds up toward its left edge like an accordion of `folds` panels, its
+// width shrinking with time; alternate panels turn away from the light by up to the shadow amount.
+Image accordionFold(const FilterParams& p)
+{
+    const std::optional<Inputs> in = inputsOf(p);
+    if (!in)
+        return {};
+    if (const auto e = endpoint(*in))
+        return *e;
+    const ImageRect r = layoutRect(p, *in, false);
+    const double folds = std::clamp(std::round(p.number("inputNumberOfFolds", 3)), 1.0, 50.0);
+    const double shadow = p.number("inputFoldShadowAmount", 0.1);
+    const double t = in->t, left = r.minX(), width = r.width * (1 - t);
+    const Image squeezed
+        = in->a.transformed(AffineTransform::translation(-left, 0).scaledBy(1 - t, 1).translatedBy(left, 0));
+    return perPixel(in->extent, {squeezed, in->b}, [=](const auto& px, double x, double, float* o) {
+        const double u = (x - left) / width * folds; // panel index and place across it
+        const double i = std::floor(u), v = u - i;
+        const double dark = u >= 0 && u < folds ? shadow * t * (std::fmod(i, 2.0) == 0 ? v : 1 - v) : 0;
+        const float keep = float(1 - std::clamp(dark, 0.0, 1.0));
+        // The share of this pixel the folded strip covers: the target shows only beyond it.
+        const float cover = float(std::clamp(left + width - (x - 0.5), 0.0, 1.0));
+        const float* a = px[0];
+        const float* b = px[1];
+        for (int k = 0; k < 3; ++k)
+            o[k] = a[k] * keep + b[k] * (1 - cover);
+        o[3] = a[3] + b[3] * (1 - cover);
+    });
+}
+} // namespace
+
+void addTransitionFilters(std::vector<FilterEntry>& t)
+{
+    t.push_back({"CIBarsSwipeTransition", barsSwipe});
+    t.push_back({"CICopyMachineTransition", copyMachine});
+    t.push_back({"CIRippleTransition", rippleTransition});
+    t.push_back({"CIModTransition", modTransition});
+    t.push_back({"CIPageCurlTransition", pageCurl});
+    t.push_back({"CIDisintegrateWithMaskTransition", disintegrateWithMask});
+    t.push_back({"CIAccordionFoldTransition", accordionFold});
+}
+
+} // namespace tx

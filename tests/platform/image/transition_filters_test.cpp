@@ -1,0 +1,151 @@
+#include "image_test_support.h"
+
+#include "platform/image/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+constexpr int kW = 96, kH = 54;
+const PixelRect kFrame {0, 0, kW, kH};
+
+// Outgoing: warm ramp; incoming: a cool picture with a different ramp, so every pixel tells which
+// side it came from.
+Image outgoing()
+{
+    return bgraImage(kW, kH, [](int x, int) { return Rgba8 {std::uint8_t(200 + x / 2), 60, 20, 255}; });
+}
+Image incoming()
+{
+    return bgraImage(kW, kH, [](int, int y) { return Rgba8 {20, 70, std::uint8_t(150 + y), 255}; });
+}
+
+FilterParams paramsFor(const std::string& name, double t)
+{
+    FilterParams p {{"inputImage", outgoing()}, {"inputTargetImage", incoming()}, {"inputTime", t}};
+    const ImageVector frame(0, 0, kW, kH), centre(kW / 2.0, kH / 2.0);
+    if (name == "CICopyMachineTransition" || name == "CIPageCurlTransition") {
+        p.set("inputExtent", frame);
+        p.set("inputWidth", 30.0);
+        p.set("inputRadius", 20.0);
+    } else if (name == "CIRippleTransition") {
+        p.set("inputExtent", frame);
+        p.set("inputCenter", centre);
+        p.set("inputWidth", 20.0);
+        p.set("inputScale", 10.0);
+        p.set("inputShadingImage", Image::color({0.5, 0.5, 0.5, 1}).cropped({0, 0, 64, 64}));
+    } else if (name == "CIModTransition") {
+        p.set("inputCenter", centre);
+        p.set("inputRadius", 30.0);
+    } else if (name == "CIDisintegrateWithMaskTransition") {
+        p.set("inputMaskImage", Filter::apply("CIRandomGenerator", {}).cropped({0, 0, kW, kH}));
+    } else if (name == "CIBarsSwipeTransition") {
+        p.set("inputWidth", 8.0);
+    }
+    return p;
+}
+
+float maxDiff(const Image& a, const Image& b)
+{
+    const PixelGrid ga = renderGrid(a, kFrame), gb = renderGrid(b, kFrame);
+    float worst = 0;
+    for (std::size_t i = 0; i < ga.px.size(); ++i)
+        worst = std::max({worst, std::abs(ga.px[i].r - gb.px[i].r), std::abs(ga.px[i].g - gb.px[i].g),
+            std::abs(ga.px[i].b - gb.px[i].b), std::abs(ga.px[i].a - gb.px[i].a)});
+    return worst;
+}
+
+// The share of pixels nearer the incoming picture than the outgoing one (by their red value,
+// which is high in the outgoing picture and low in the incoming one).
+double incomingShare(const Image& out)
+{
+    const PixelGrid g = renderGrid(out, kFrame);
+    int n = 0;
+    for (const Pixel& p : g.px)
+        n += p.r < 0.45f;
+    return double(n) / double(g.px.size());
+}
+} // namespace
+
+class TransitionFilter : public testing::TestWithParam<const char*> { };
+
+TEST_P(TransitionFilter, EndsAreThePicturesThemselves)
+{
+    const std::string name = GetParam();
+    ASSERT_TRUE(Filter::exists(name));
+    EXPECT_EQ(maxDiff(Filter::apply(name, paramsFor(name, 0)), outgoing()), 0);
+    EXPECT_EQ(maxDiff(Filter::apply(name, paramsFor(name, 1)), incoming()), 0);
+    // Out-of-range times hold the ends.
+    EXPECT_EQ(maxDiff(Filter::apply(name, paramsFor(name, -0.5)), outgoing()), 0);
+    EXPECT_EQ(maxDiff(Filter::apply(name, paramsFor(name, 1.5)), incoming()), 0);
+}
+
+TEST_P(TransitionFilter, TheIncomingPictureGainsGroundStepByStepAndPixelsStayFinite)
+{
+    const std::string name = GetParam();
+    double last = 0;
+    for (const double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        const Image out = Filter::apply(name, paramsFor(name, t));
+        ASSERT_FALSE(out.isNull());
+        EXPECT_EQ(out.extent(), (ImageRect {0, 0, kW, kH}));
+        for (const Pixel& p : renderGrid(out, kFrame).px)
+            ASSERT_TRUE(std::isfinite(p.r) && std::isfinite(p.g) && std::isfinite(p.b) && std::isfinite(p.a));
+        const double share = incomingShare(out);
+        EXPECT_GE(share, last - 0.02) << name << " at " << t;
+        last = share;
+    }
+    EXPECT_GT(last, 0.5) << name;
+    EXPECT_LT(incomingShare(Filter::apply(name, paramsFor(name, 0.1))), 0.5) << name;
+}
+
+TEST_P(TransitionFilter, WithoutATargetThereIsNoOutput)
+{
+    FilterParams p = paramsFor(GetParam(), 0.5);
+    p.set("inputTargetImage", Image());
+    EXPECT_TRUE(Filter::apply(GetParam(), p).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, TransitionFilter,
+    testing::Values("CIBarsSwipeTransition", "CICopyMachineTransition", "CIRippleTransition",
+        "CIModTransition", "CIPageCurlTransition", "CIDisintegrateWithMaskTransition",
+        "CIAccordionFoldTransition"),
+    [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param + 2); });
+
+TEST(TransitionFilters, CopyMachineBarLightsTheMiddleOfItsWidth)
+{
+    // At t 0.5 the bar (30 px) is centred at 0.5·(96 + 30) − 15 = 48 along +x.
+    const Image out = Filter::apply("CICopyMachineTransition", paramsFor("CICopyMachineTransition", 0.5));
+    const Pixel lit = pixelAt(out, 48, 10);
+    const Pixel before = pixelAt(outgoing().cropped({0, 0, kW, kH}), 48, 10);
+    const Pixel after = pixelAt(incoming(), 48, 10);
+    EXPECT_GT(lit.g, std::max(before.g, after.g) + 0.2f);
+    // Behind the bar the target, ahead of it the outgoing picture.
+    EXPECT_EQ(pixelAt(out, 20, 10), pixelAt(incoming(), 20, 10));
+    EXPECT_EQ(pixelAt(out, 80, 10), pixelAt(outgoing(), 80, 10));
+}
+
+TEST(TransitionFilters, AccordionShowsTheTargetBeyondTheFoldedWidth)
+{
+    FilterParams p = paramsFor("CIAccordionFoldTransition", 0.5);
+    const Image out = Filter::apply("CIAccordionFoldTransition", p);
+    // Half the width is left to the folded picture: the right half is the target.
+    EXPECT_EQ(pixelAt(out, 60, 20), pixelAt(incoming(), 60, 20));
+    EXPECT_GT(pixelAt(out, 10, 20).r, 0.5f);
+}
+
+TEST(TransitionFilters, DisintegrateShowsTheTargetWhereTheMaskIsBelowTheTime)
+{
+    const Image black = Image::color(ImageColor::black()).cropped({0, 0, kW, kH});
+    const Image white = Image::color(ImageColor::white()).cropped({0, 0, kW / 2.0, kH});
+    FilterParams p = paramsFor("CIDisintegrateWithMaskTransition", 0.5);
+    p.set("inputMaskImage", white.compositedOver(black));
+    p.set("inputShadowDensity", 0.0);
+    const Image out = Filter::apply("CIDisintegrateWithMaskTransition", p);
+    EXPECT_EQ(pixelAt(out, 10, 10), pixelAt(outgoing(), 10, 10));
+    EXPECT_EQ(pixelAt(out, 80, 10), pixelAt(incoming(), 80, 10));
+}
