@@ -5,9 +5,11 @@
 #include "model/project.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
+#include "render/effect_hooks.h"
 #include "render/export_queue.h"
 #include "render/exporter.h"
 #include "render/layer_stack_renderer.h"
+#include "render/transition_hook.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +28,7 @@ constexpr int kHeight = 240;
 class ExportMovie : public test::ExportFixture {
 protected:
     ExportMovie()
-        : ExportFixture(std::make_shared<LayerStackRenderer>())
+        : ExportFixture(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()))
     {
     }
 
@@ -141,8 +143,7 @@ TEST_F(ExportMovie, RedToBlueHasEveryFrameAndProgressEndsAtOne)
     EXPECT_EQ(LiveProject::shared().generation(), sharedBefore);
 }
 
-// Needs the transition engines ("dissolve") wired into the layer stack's hook.
-TEST_F(ExportMovie, DISABLED_RedToBlueDissolvesHalfwayAtFrame75)
+TEST_F(ExportMovie, RedToBlueDissolvesHalfwayAtFrame75)
 {
     const QString path = out->filePath("dissolve.mp4");
     ASSERT_FALSE(run(redBlue(), path));
