@@ -3,6 +3,8 @@
 #include "model/project.h"
 #include "platform/image/image_renderer.h"
 
+#include "colour_clip.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 #include <thread>
@@ -14,15 +16,7 @@ namespace {
 
 constexpr QSize kFrame(16, 8);
 
-Clip colourClip(double start, double duration, RGBA colour)
-{
-    Clip c;
-    c.kind = Clip::ClipKind::color;
-    c.start = start;
-    c.duration = duration;
-    c.solid = colour;
-    return c;
-}
+using test::colourClip;
 
 QRgb centre(const Image& frame)
 {

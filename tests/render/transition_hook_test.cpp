@@ -3,6 +3,8 @@
 #include "model/project.h"
 #include "platform/image/image_renderer.h"
 
+#include "colour_clip.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -11,15 +13,7 @@ using namespace tx;
 namespace {
 constexpr QSize kFrame(16, 8);
 
-Clip colourClip(double start, double duration, RGBA colour)
-{
-    Clip c;
-    c.kind = Clip::ClipKind::color;
-    c.start = start;
-    c.duration = duration;
-    c.solid = colour;
-    return c;
-}
+using test::colourClip;
 
 // A red clip cut to a green one at 2 s with a one-second transition of this engine.
 Project cutWith(const QString& engine, QMap<QString, double> params = {})
