@@ -12,6 +12,7 @@
 #include "preview_wiring.h"
 #include "render/export_queue.h"
 #include "single_instance.h"
+#include "timeline_wiring.h"
 #include "tx_delegate.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
@@ -59,12 +60,14 @@ int main(int argc, char** argv)
 
     // The editor model on the real preview: builds on the media layer, frames from its player.
     tx::EditorServices services;
-    const std::shared_ptr<tx::Player> player = tx::installPreview(services);
+    std::shared_ptr<tx::MediaServices> media;
+    const std::shared_ptr<tx::Player> player = tx::installPreview(services, &media);
     services.hooks.exportQueue = &tx::ExportQueue::shared();
     tx::SessionStoreSink session(tx::Autosave::shared());
     services.session = &session;
     tx::QtFileDialogs dialogs;
     tx::installWindowHooks(services, dialogs);
+    tx::TimelineDropServices timeline = tx::installTimeline(services, media);
     tx::EditorModel model(std::move(services));
     tx::EditorModel::setShared(&model);
 
@@ -80,6 +83,7 @@ int main(int argc, char** argv)
     setup.player = player;
     setup.topBar.services = desktop;
     setup.topBar.summary = tx::windowSummary(model);
+    setup.timeline = std::move(timeline);
     auto* view = new tx::MainView(model, setup);
     const QList<tx::MenuDef> menus = tx::MenuBarModel::build(
         model, tx::Notifications::shared(), desktop, [] { QApplication::closeAllWindows(); }, {});

@@ -14,7 +14,7 @@
 
 namespace tx {
 
-std::shared_ptr<Player> installPreview(EditorServices& services)
+std::shared_ptr<Player> installPreview(EditorServices& services, std::shared_ptr<MediaServices>* media)
 {
     // Every compositor draws with the layer stack: effects and keys through the effect catalogue,
     // transitions through the transition catalogue.
@@ -26,7 +26,9 @@ std::shared_ptr<Player> installPreview(EditorServices& services)
     // checks their health).
     LiveProject::shared().setPublisher(
         [](const Project& project) { AudioTapRegistry::shared().publish(project); });
-    installMedia(services);
+    std::shared_ptr<MediaServices> installed = installMedia(services);
+    if (media)
+        *media = std::move(installed);
     return player;
 }
 

@@ -6,10 +6,13 @@
 
 namespace tx {
 
+class MediaServices;
 class Player;
 struct EditorServices;
 
-// Returns the player, for the viewers' frame sinks.
-std::shared_ptr<Player> installPreview(EditorServices& services);
+// Returns the player, for the viewers' frame sinks; hands the media services to `media` when set
+// (relinking forgets their previews).
+std::shared_ptr<Player> installPreview(
+    EditorServices& services, std::shared_ptr<MediaServices>* media = nullptr);
 
 } // namespace tx

@@ -29,10 +29,13 @@ QList<MenuItem> ClipMenu::build(EditorModel& model, const TimelineDropServices& 
     const std::optional<MediaItem> media
         = clip.kind == Clip::ClipKind::media ? model.project().mediaItem(clip.mediaID) : std::nullopt;
     QList<MenuItem> items;
-    items << MenuItem::entry(QStringLiteral("Open Adjustments Panel"), [services, id] {
-        if (services.openClipPanel)
-            services.openClipPanel(id);
-    });
+    items << MenuItem::entry(
+        QStringLiteral("Open Adjustments Panel"),
+        [services, id] {
+            if (services.openClipPanel)
+                services.openClipPanel(id);
+        },
+        bool(services.openClipPanel));
     items << MenuItem::divider();
     items << MenuItem::entry(QStringLiteral("Cut at Playhead"), [&model] { model.splitAtPlayhead(); });
     items << MenuItem::entry(
@@ -66,10 +69,12 @@ QList<MenuItem> ClipMenu::build(EditorModel& model, const TimelineDropServices& 
     if (offline && clip.mediaID) {
         items << MenuItem::divider();
         items << MenuItem::entry(
-            QStringLiteral("Relink Offline File…"), [&model, services, m = *clip.mediaID] {
+            QStringLiteral("Relink Offline File…"),
+            [&model, services, m = *clip.mediaID] {
                 if (services.relink)
                     services.relink(model, m);
-            });
+            },
+            bool(services.relink));
     }
     items << MenuItem::divider();
     items << MenuItem::entry(QStringLiteral("Delete"),
@@ -85,22 +90,30 @@ QList<MenuItem> ClipMenu::speedMenu(
     const QUuid id = clip.id;
     QList<MenuItem> items;
     for (double speed : speeds)
-        items << MenuItem::entry(Clip::fmt(speed) + QChar(0x00D7), [&model, services, id, speed] {
-            if (services.setSpeed)
-                services.setSpeed(model, id, speed);
-        });
+        items << MenuItem::entry(
+            Clip::fmt(speed) + QChar(0x00D7),
+            [&model, services, id, speed] {
+                if (services.setSpeed)
+                    services.setSpeed(model, id, speed);
+            },
+            bool(services.setSpeed));
     items << MenuItem::divider();
     for (const SpeedRamps::Preset& preset : SpeedRamps::presets())
         items << MenuItem::entry(
-            QStringLiteral("Ramp: ") + preset.name, [&model, services, id, p = preset.points] {
+            QStringLiteral("Ramp: ") + preset.name,
+            [&model, services, id, p = preset.points] {
                 if (services.setRamp)
                     services.setRamp(model, id, p);
-            });
+            },
+            bool(services.setRamp));
     if (clip.hasRamp())
-        items << MenuItem::entry(QStringLiteral("Remove Ramp"), [&model, services, id] {
-            if (services.setRamp)
-                services.setRamp(model, id, std::nullopt);
-        });
+        items << MenuItem::entry(
+            QStringLiteral("Remove Ramp"),
+            [&model, services, id] {
+                if (services.setRamp)
+                    services.setRamp(model, id, std::nullopt);
+            },
+            bool(services.setRamp));
     if (media.hasVideo) {
         items << MenuItem::divider();
         items << MenuItem::entry(
@@ -108,14 +121,15 @@ QList<MenuItem> ClipMenu::speedMenu(
             [&model, services, id] {
                 if (services.reverseClip)
                     services.reverseClip(model, id);
-            });
+            },
+            bool(services.reverseClip));
         items << MenuItem::entry(QStringLiteral("Freeze Frame at Playhead"),
             onSelected(model, id,
                 [&model, services] {
                     if (services.freezeFrame)
                         services.freezeFrame(model, 2);
                 }),
-            clip.contains(model.playhead()));
+            services.freezeFrame && clip.contains(model.playhead()));
     }
     return items;
 }

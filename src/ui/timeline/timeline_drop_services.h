@@ -1,8 +1,8 @@
 // What the timeline's views need from subsystems above the editor model: the file drop road of
 // the importer, the effect and transition catalogues, the favourites, the preview caches, the
 // clip panel and the speed and relink operations. The composition root fills it in; a test sets
-// fakes. Unset lookups find nothing, unset operations do nothing, unset file handling drops files
-// silently. Every function is called on the main thread.
+// fakes. Unset lookups find nothing, unset operations do nothing and their menu entries are
+// disabled, unset file handling drops files silently. Every function is called on the main thread.
 #pragma once
 
 #include "editor/effect_preset_ref.h"

@@ -8,6 +8,7 @@
 
 #include "ui/kit/themed.h"
 #include "ui/theme/look.h"
+#include "ui/timeline/timeline_drop_services.h"
 
 #include <QWidget>
 #include <memory>
@@ -30,7 +31,8 @@ class CompactLayout : public QWidget, public Themed {
     Q_OBJECT
 public:
     CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
-        std::shared_ptr<Player> player, Notifications* hub, QWidget* parent = nullptr);
+        std::shared_ptr<Player> player, Notifications* hub, TimelineDropServices timeline = {},
+        QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
 

@@ -5,6 +5,7 @@
 // the help once at first launch ("welcomed"). Main thread only.
 #pragma once
 
+#include "ui/timeline/timeline_drop_services.h"
 #include "ui/window/top_bar.h"
 #include "ui/window/window_services.h"
 
@@ -34,6 +35,7 @@ public:
         Workspace* workspace = nullptr; // null: the shared workspace
         SettingsHub* settings = nullptr; // null: the shared settings
         TopBar::Setup topBar; // its help action is set here
+        TimelineDropServices timeline; // the timeline's clip actions and catalogue look-ups
     };
 
     MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);

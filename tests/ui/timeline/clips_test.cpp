@@ -39,6 +39,7 @@ protected:
         model->setPps(80);
         services.openClipPanel = [this](const QUuid& id) { opened.append(id); };
         services.setSpeed = [this](EditorModel&, const QUuid&, double s) { speeds.append(s); };
+        services.freezeFrame = [](EditorModel&, double) {};
     }
     ClipGestures::Target target(int track, int clip) const
     {

@@ -4,6 +4,8 @@
 #include "platform/sys/defaults.h"
 #include "ui/kit/key.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/timeline/timeline_panel.h"
+#include "ui/timeline/track_lanes_view.h"
 #include "ui/window/brand_credit.h"
 #include "ui/window/compact_layout.h"
 #include "ui/window/credits_overlay.h"
@@ -26,6 +28,7 @@ protected:
         setup.hub = &hub;
         setup.workspace = &workspace;
         setup.settings = &settings;
+        setup.timeline.relink = [this](EditorModel&, const QUuid& id) { relinked.append(id); };
         view = std::make_unique<MainView>(*model, setup);
         QObject::connect(
             view.get(), &MainView::helpRequested, [this](const QString& c) { chapters.append(c); });
@@ -40,6 +43,7 @@ protected:
     Notifications hub;
     std::unique_ptr<MainView> view;
     QStringList chapters;
+    QList<QUuid> relinked;
 };
 
 TEST_F(MainViewTest, FirstLaunchOpensTheHelpOnce)
@@ -81,6 +85,15 @@ TEST_F(MainViewTest, ScaleChangeRebuildsTheContentLookChangeRepaintsIt)
     EXPECT_EQ(view->identity(), QStringLiteral("1.25-0-1-0"));
     EXPECT_TRUE(before.isNull()) << "a new scale builds the views anew";
     EXPECT_NE(view->compact(), nullptr);
+}
+
+TEST_F(MainViewTest, TimelineServicesReachTheTimelineAcrossRebuilds)
+{
+    const QUuid id = QUuid::createUuid();
+    view->compact()->timeline()->lanes()->services().relink(*model, id);
+    settings.setUiScale(1.25);
+    view->compact()->timeline()->lanes()->services().relink(*model, id);
+    EXPECT_EQ(relinked, (QList<QUuid> {id, id}));
 }
 
 TEST_F(MainViewTest, TopBarFollowsTheHistory)

@@ -1,0 +1,113 @@
+#include "audio/hvfx.h"
+#include "editor/dialog_fakes.h"
+#include "editor/editor_fakes.h"
+#include "media_wiring.h"
+#include "timeline_wiring.h"
+#include "ui/timeline/clip_menu.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+// The program's timeline services on a model of fakes: a movie clip with sound whose file is
+// offline, the Qt dialogs replaced by queued answers.
+class TimelineWiringTest : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        EditorServices wired;
+        timeline = installTimeline(wired, media);
+        hooks = wired.hooks;
+        hooks.dialogs = &dialogs;
+        makeReady();
+        movie.name = "movie";
+        movie.url = QUrl::fromLocalFile(dir->filePath("gone/movie.mov"));
+        movie.duration = 20;
+        movie.hasVideo = true;
+        movie.hasAudio = true;
+        Project p = sample();
+        p.media = {movie};
+        p.tracks[2].clips[0].mediaID = movie.id;
+        model->setProject(p);
+        model->setOffline({movie.id});
+    }
+
+    const Clip& clip() const { return model->project().tracks[2].clips[0]; }
+    QList<MenuItem> menu() const
+    {
+        return ClipMenu::build(
+            *model, timeline, clip(), model->project().tracks[2], model->offline().contains(movie.id));
+    }
+
+    std::shared_ptr<MediaServices> media = std::make_shared<MediaServices>();
+    FakeDialogs dialogs;
+    TimelineDropServices timeline;
+    MediaItem movie;
+};
+
+TEST_F(TimelineWiringTest, ActionsWithoutAnOperationAreDisabled)
+{
+    const QList<MenuItem> items = menu();
+    EXPECT_FALSE(findItem(items, "Open Adjustments Panel", false)->enabled);
+    const MenuItem* speed = findItem(items, "Speed", false);
+    ASSERT_NE(speed, nullptr);
+    for (const MenuItem& item : speed->submenu)
+        EXPECT_TRUE(item.separator || !item.enabled) << item.title.toStdString();
+}
+
+TEST_F(TimelineWiringTest, RelinkAsksForTheFileWhereItWasAndRepairsTheItem)
+{
+    const QList<MenuItem> items = menu();
+    const MenuItem* relink = findItem(items, QStringLiteral("Relink Offline File…"), false);
+    ASSERT_NE(relink, nullptr);
+    ASSERT_TRUE(relink->enabled);
+
+    // Cancelled: nothing changes.
+    relink->action();
+    ASSERT_EQ(dialogs.openPanels.size(), 1u);
+    EXPECT_EQ(dialogs.openPanels[0].directory, dir->filePath("gone"));
+    EXPECT_TRUE(model->offline().contains(movie.id));
+
+    const QString found = dir->filePath("movie.mov");
+    QFile file(found);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    dialogs.openReplies.push_back(QUrl::fromLocalFile(found));
+    relink->action();
+    EXPECT_FALSE(model->offline().contains(movie.id));
+    EXPECT_EQ(model->project().media[0].url, QUrl::fromLocalFile(found));
+    EXPECT_EQ(model->status(), QStringLiteral("Relinked 1 file."));
+}
+
+TEST_F(TimelineWiringTest, CatalogueAudioEffectsAreListedByCategoryAndAddedToTheClip)
+{
+    const auto categories = HVFX::byCategory();
+    ASSERT_FALSE(categories.isEmpty());
+    const QList<MenuItem> items = menu();
+    const MenuItem* add = findItem(items, "Add Audio Effect", false);
+    ASSERT_NE(add, nullptr);
+    const MenuItem* catalogue = findItem(add->submenu, "Harmonvale", false);
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_EQ(catalogue->submenu.size(), categories.size());
+    const MenuItem& first = catalogue->submenu[0];
+    EXPECT_EQ(first.title, categories[0].first);
+    ASSERT_EQ(first.submenu.size(), categories[0].second.size());
+    EXPECT_EQ(first.submenu[0].title, categories[0].second[0].name);
+
+    first.submenu[0].action();
+    ASSERT_TRUE(clip().audioFX.has_value());
+    ASSERT_EQ(clip().audioFX->size(), 1);
+    EXPECT_EQ(clip().audioFX->first().harmonvale, categories[0].second[0].code);
+}
+
+TEST_F(TimelineWiringTest, CutClicksReadTheKeyboardHeldNow)
+{
+    ASSERT_TRUE(model->hooks().extendSelectionHeld);
+    EXPECT_FALSE(model->hooks().extendSelectionHeld()); // no key is held in a headless run
+}
+
+} // namespace
