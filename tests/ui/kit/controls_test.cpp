@@ -291,9 +291,41 @@ TEST(IconPainter, EveryNamedIconDrawsAndUnknownNamesDrawNothing)
             EXPECT_EQ(inked, 0) << name.toStdString();
         }
     }
-    for (const char* used : {"plus", "chevron.down", "chevron.right", "checkmark.circle.fill",
-             "arrowtriangle.right.fill", "circle.fill", "trash"})
-        EXPECT_TRUE(IconPainter::has(used)) << used;
+}
+
+// Every symbol the window's top bar and viewer, the modules, the timeline's toolbar, bar and track
+// headers and the kit ask for: a missing one leaves a key blank.
+TEST(IconPainter, DrawsEverySymbolTheEditorAsksFor)
+{
+    const char* used[] = {"plus", "minus", "xmark", "chevron.down", "chevron.up", "chevron.left",
+        "chevron.right", "chevron.up.circle", "checkmark.circle.fill", "arrowtriangle.right.fill",
+        "circle.fill", "trash", "pin.fill", "doc", "folder", "plus.rectangle.on.folder",
+        "square.and.arrow.down", "arrow.uturn.backward", "arrow.uturn.forward", "clock.arrow.circlepath",
+        "gearshape.fill", "questionmark.circle", "backward.end.fill", "backward.frame.fill", "play.fill",
+        "pause.fill", "forward.frame.fill", "forward.end.fill", "repeat", "film.stack", "square.grid.2x2",
+        "play.rectangle", "slider.horizontal.3", "rectangle.split.3x1", "scissors", "line.diagonal",
+        "bookmark.fill", "scissors.badge.ellipsis", "arrow.left.to.line", "arrow.right.to.line",
+        "plus.square.on.square", "magnet", "slider.vertical.3", "plus.rectangle", "plus.circle",
+        "minus.circle", "minus.circle.fill", "eye", "eye.slash", "speaker.wave.2", "speaker.slash",
+        "s.circle", "lock.fill", "lock.open", "magnifyingglass", "minus.magnifyingglass",
+        "plus.magnifyingglass", "arrow.left.and.right", "arrow.left.and.right.square",
+        "arrow.up.and.down.square"};
+    for (const char* name : used)
+        EXPECT_TRUE(IconPainter::has(name)) << name;
+
+    // No two symbols draw the same picture (a mirrored pair drawn unmirrored, a badge that
+    // vanished), so each key reads apart from its neighbours.
+    std::map<QByteArray, QString> seen;
+    for (const QString& name : IconPainter::names()) {
+        QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        IconPainter::paint(p, QRectF(0, 0, 24, 24), name, Qt::white);
+        p.end();
+        const QByteArray bits(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes());
+        const auto [at, fresh] = seen.emplace(bits, name);
+        EXPECT_TRUE(fresh) << name.toStdString() << " looks like " << at->second.toStdString();
+    }
 }
 
 namespace {
