@@ -4,6 +4,7 @@
 // Positions, widths and radii are working pixels; angles radians. The output covers the union of
 // both pictures; the geometry follows "inputExtent" where the filter has one, else that union.
 #include "platform/image/filter_registry.h"
+#include "platform/image/general_kernel.h"
 #include "platform/image/image_node.h"
 #include "platform/image/warp_kernel.h"
 
@@ -250,22 +251,28 @@ Image modTransition(const FilterParams& p)
     const double radius = std::max(std::abs(p.number("inputRadius", 150)), 1.0);
     const double angle = p.number("inputAngle", 2);
     const double push = p.number("inputCompression", 300) / 30 * std::sin(kPi * t);
-    const auto value = [=](double x, double y) {
-        const double turn = (std::atan2(y - cy, x - cx) + angle) / (2 * kPi);
-        const double v = std::hypot(x - cx, y - cy) / radius + 2 * turn;
-        return v - std::floor(v);
-    };
     constexpr double band = 0.08;
-    const Image moved = warped(in->a, push, [=](ImagePoint d) {
-        const double ahead = value(d.x, d.y) - t;
-        const double dist = std::hypot(d.x - cx, d.y - cy);
-        if (ahead < 0 || ahead >= band || dist <= 0)
-            return d;
+    // One pass: the pattern's value decides each pixel once; only pixels still showing the outgoing
+    // picture read it, those just ahead of the edge displaced toward the centre.
+    const ImageRect aExtent = in->a.extent();
+    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+        const double dx = d.x - cx, dy = d.y - cy;
+        const double dist = std::hypot(dx, dy);
+        double v = dist / radius + 2 * ((std::atan2(dy, dx) + angle) / (2 * kPi));
+        v -= std::floor(v);
+        if (v < t)
+            return px[1].sample(d.x, d.y);
+        if (!aExtent.contains(d.x, d.y))
+            return Pixel {};
+        const double ahead = v - t;
+        if (ahead >= band || dist <= 0)
+            return px[0].sample(d.x, d.y);
         const double k = (dist - push * (1 - ahead / band)) / dist;
-        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
-    });
-    return perPixel(in->extent, {moved, in->b},
-        [=](const auto& px, double x, double y, float* o) { copy(value(x, y) < t ? px[1] : px[0], o); });
+        return px[0].sample(cx + dx * k, cy + dy * k);
+    };
+    const double grow = std::min(std::abs(push), 1e5) + 2;
+    return GeneralKernel::inlined(pixel).apply(in->extent,
+        [grow](int i, const ImageRect& r) { return i == 0 ? r.insetBy(-grow, -grow) : r; }, {in->a, in->b});
 }
 
 // The page lifts from the corner the angle points to and rolls back over a cylinder of `radius`

@@ -1,10 +1,13 @@
 #include "image_test_support.h"
 
 #include "platform/image/filter.h"
+#include "platform/image/general_kernel.h"
+#include "platform/image/warp_kernel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 using namespace tx;
@@ -148,4 +151,37 @@ TEST(TransitionFilters, DisintegrateShowsTheTargetWhereTheMaskIsBelowTheTime)
     const Image out = Filter::apply("CIDisintegrateWithMaskTransition", p);
     EXPECT_EQ(pixelAt(out, 10, 10), pixelAt(outgoing(), 10, 10));
     EXPECT_EQ(pixelAt(out, 80, 10), pixelAt(incoming(), 80, 10));
+}
+
+// The swirl drawn in one pass matches the two-pass recipe: the outgoing picture warped ahead of
+// the edge, then each pixel taken from the target where the pattern's value is below the time.
+TEST(TransitionFilters, ModMatchesTheWarpThenChooseRecipe)
+{
+    const double cx = kW / 2.0, cy = kH / 2.0, radius = 30, angle = 2, t = 0.45;
+    const double push = 300.0 / 30 * std::sin(std::numbers::pi * t);
+    const auto value = [=](double x, double y) {
+        const double turn = (std::atan2(y - cy, x - cx) + angle) / (2 * std::numbers::pi);
+        const double v = std::hypot(x - cx, y - cy) / radius + 2 * turn;
+        return v - std::floor(v);
+    };
+    const WarpKernel warp([=](ImagePoint d, std::span<const ImageVector>) {
+        const double ahead = value(d.x, d.y) - t;
+        const double dist = std::hypot(d.x - cx, d.y - cy);
+        if (ahead < 0 || ahead >= 0.08 || dist <= 0)
+            return d;
+        const double k = (dist - push * (1 - ahead / 0.08)) / dist;
+        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
+    });
+    const Image moved = warp.apply(
+        outgoing().extent(), [](int, const ImageRect& r) { return r.insetBy(-20, -20); }, outgoing());
+    const Image want = GeneralKernel::inlined(
+        [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+            return px[value(d.x, d.y) < t ? 1 : 0].sample(d.x, d.y);
+        }).apply({0, 0, kW, kH}, nullptr, {moved, incoming()});
+    FilterParams p = paramsFor("CIModTransition", t);
+    p.set("inputAngle", angle);
+    const Image got = Filter::apply("CIModTransition", p);
+    EXPECT_LT(maxDiff(got, want), 1e-6f);
+    // Both sides and the pushed band show.
+    EXPECT_GT(maxDiff(got, Filter::apply("CIModTransition", paramsFor("CIModTransition", 0.2))), 0.1f);
 }
