@@ -127,22 +127,39 @@ void discPass(const TileView& in, const TileView& out, const std::vector<double>
         }
     }
     const float norm = total > 0 ? float(1 / total) : 0.0f;
-    // Row by row of the disc, streaming along x: each disc row adds one run per output pixel.
+    // Row by row of the disc, streaming along x: each disc row adds one run per output pixel, the
+    // runs of every disc on that row in the same sweep (a ring's two discs share their loads).
     thread_local std::vector<Pixel4> acc;
     acc.resize(std::size_t(w));
+    struct Run {
+        int hw;
+        Pixel4 weight;
+    };
+    std::vector<Run> runs;
     for (int y = 0; y < out.rect.height; ++y) {
         std::fill(acc.begin(), acc.end(), splatPixel(0));
-        for (std::size_t k = 0; k < radii.size(); ++k) {
-            const Pixel4 wk = splatPixel(weights[k]);
-            for (int dy = -reach; dy <= reach; ++dy) {
-                const int hw = half[k][std::size_t(dy + reach)];
-                if (hw < 0)
-                    continue;
-                const float* p = prefix.data() + std::size_t(y + reach + dy) * std::size_t(pw) * 4;
-                const float* hi = p + std::ptrdiff_t(reach + hw + 1) * 4;
-                const float* lo = p + std::ptrdiff_t(reach - hw) * 4;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            runs.clear();
+            for (std::size_t k = 0; k < radii.size(); ++k)
+                if (const int hw = half[k][std::size_t(dy + reach)]; hw >= 0)
+                    runs.push_back({hw, splatPixel(weights[k])});
+            const float* p = prefix.data() + std::size_t(y + reach + dy) * std::size_t(pw) * 4;
+            if (runs.size() == 2) {
+                const float* hi0 = p + std::ptrdiff_t(reach + runs[0].hw + 1) * 4;
+                const float* lo0 = p + std::ptrdiff_t(reach - runs[0].hw) * 4;
+                const float* hi1 = p + std::ptrdiff_t(reach + runs[1].hw + 1) * 4;
+                const float* lo1 = p + std::ptrdiff_t(reach - runs[1].hw) * 4;
+                const Pixel4 w0 = runs[0].weight, w1 = runs[1].weight;
                 for (int x = 0; x < w; ++x)
-                    acc[std::size_t(x)] += (loadPixel(hi + x * 4) - loadPixel(lo + x * 4)) * wk;
+                    acc[std::size_t(x)] += (loadPixel(hi0 + x * 4) - loadPixel(lo0 + x * 4)) * w0
+                        + (loadPixel(hi1 + x * 4) - loadPixel(lo1 + x * 4)) * w1;
+                continue;
+            }
+            for (const Run& r : runs) {
+                const float* hi = p + std::ptrdiff_t(reach + r.hw + 1) * 4;
+                const float* lo = p + std::ptrdiff_t(reach - r.hw) * 4;
+                for (int x = 0; x < w; ++x)
+                    acc[std::size_t(x)] += (loadPixel(hi + x * 4) - loadPixel(lo + x * 4)) * r.weight;
             }
         }
         float* o = out.row(out.rect.y + y);
