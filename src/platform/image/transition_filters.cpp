@@ -202,38 +202,46 @@ Image rippleTransition(const FilterParams& p)
              std::pair {r.minX(), r.maxY()}, std::pair {r.maxX(), r.maxY()}})
         far = std::max(far, std::hypot(x - cx, y - cy));
     const double radius = in->t * (far + width);
-    // The ring's phase at a point: 0 at its outer edge, 1 at its inner one; outside it below 0 or
-    // above 1.
-    const auto phase = [=](double x, double y) { return (radius - std::hypot(x - cx, y - cy)) / width; };
-    const Image moved = warped(in->a, scale, [=](ImagePoint d) {
-        const double ph = phase(d.x, d.y);
-        const double dist = std::hypot(d.x - cx, d.y - cy);
-        if (ph <= 0 || ph >= 1 || dist <= 0)
-            return d;
-        const double k = (dist - scale * std::sin(kPi * ph)) / dist;
-        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
-    });
     Image shade = p.image("inputShadingImage");
     const ImageRect se = shade.isNull() ? ImageRect::null() : shade.extent();
     const bool shaded = !se.isEmpty() && !se.isInfinite();
+    std::vector<Image> inputs {in->a, in->b};
     if (shaded)
-        shade = warped(shade, 1e5, [=](ImagePoint d) {
-            const double slope = std::cos(kPi * std::clamp(phase(d.x, d.y), 0.0, 1.0));
-            return ImagePoint {se.minX() + se.width * (0.5 + 0.49 * slope), se.midY()};
-        });
-    else
-        shade = Image::color({0.5, 0.5, 0.5, 1});
-    return perPixel(in->extent, {moved, in->b, shade}, [=](const auto& px, double x, double y, float* o) {
-        const double ph = phase(x, y);
+        inputs.push_back(shade);
+    // One pass: the ring's phase (0 at its outer edge, 1 at its inner one; outside it below 0 or
+    // above 1) decides each pixel; only ring pixels read the displaced outgoing picture and the
+    // shading, which is read wherever the ring lies, not only over the shading image's own extent.
+    const ImageRect aExtent = in->a.extent();
+    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+        const double dx = d.x - cx, dy = d.y - cy;
+        const double dist = std::hypot(dx, dy);
+        const double ph = (radius - dist) / width;
         if (ph >= 1)
-            return copy(px[1], o);
+            return px[1].sample(d.x, d.y);
         if (ph <= 0)
-            return copy(px[0], o);
-        mix(px[0], px[1], ph, o);
-        const float light = 2 * px[2][1];
-        for (int k = 0; k < 3; ++k)
-            o[k] *= light;
-    });
+            return px[0].sample(d.x, d.y);
+        Pixel moved {};
+        if (aExtent.contains(d.x, d.y)) {
+            const double k = dist > 0 ? (dist - scale * std::sin(kPi * ph)) / dist : 1;
+            moved = px[0].sample(cx + dx * k, cy + dy * k);
+        }
+        const Pixel target = px[1].sample(d.x, d.y);
+        float light = 1;
+        if (shaded) {
+            const double slope = std::cos(kPi * ph);
+            light = 2 * px[2].sample(se.minX() + se.width * (0.5 + 0.49 * slope), se.midY()).g;
+        }
+        const float w = float(ph), v = float(1 - ph);
+        return Pixel {(moved.r * v + target.r * w) * light, (moved.g * v + target.g * w) * light,
+            (moved.b * v + target.b * w) * light, moved.a * v + target.a * w};
+    };
+    const double grow = std::min(std::abs(scale), 1e5) + 2;
+    return GeneralKernel::inlined(pixel).apply(
+        in->extent,
+        [grow, se](int i, const ImageRect& r) { return i == 0 ? r.insetBy(-grow, -grow)
+                                                    : i == 1  ? r
+                                                              : se; },
+        inputs);
 }
 
 // A swirl of arms about the centre: a point belongs to the target once the time passes its value

@@ -185,3 +185,52 @@ TEST(TransitionFilters, ModMatchesTheWarpThenChooseRecipe)
     // Both sides and the pushed band show.
     EXPECT_GT(maxDiff(got, Filter::apply("CIModTransition", paramsFor("CIModTransition", 0.2))), 0.1f);
 }
+
+// The ripple drawn in one pass matches the recipe of the outgoing picture warped across the ring,
+// mixed into the target and lit by the shading image read along its middle row by the ring's
+// slope. The shading image here covers only the frame's left part: ring pixels beyond it are lit
+// all the same, not blacked out.
+TEST(TransitionFilters, RippleMatchesTheWarpMixAndShadeRecipe)
+{
+    const double cx = kW / 2.0, cy = kH / 2.0, width = 20, scale = 10, t = 0.55;
+    const double radius = t * (std::hypot(cx, cy) + width);
+    const Image shading = bgraImage(40, 8, [](int x, int) {
+        return Rgba8 {90, std::uint8_t(80 + x * 3), 90, 255};
+    });
+    const ImageRect se = shading.extent();
+    const auto phase = [=](double x, double y) { return (radius - std::hypot(x - cx, y - cy)) / width; };
+    const WarpKernel warp([=](ImagePoint d, std::span<const ImageVector>) {
+        const double ph = phase(d.x, d.y);
+        const double dist = std::hypot(d.x - cx, d.y - cy);
+        if (ph <= 0 || ph >= 1 || dist <= 0)
+            return d;
+        const double k = (dist - scale * std::sin(std::numbers::pi * ph)) / dist;
+        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
+    });
+    const Image moved = warp.apply(
+        outgoing().extent(), [](int, const ImageRect& r) { return r.insetBy(-20, -20); }, outgoing());
+    const Image want = GeneralKernel::inlined(
+        [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+            const double ph = phase(d.x, d.y);
+            if (ph >= 1)
+                return px[1].sample(d.x, d.y);
+            if (ph <= 0)
+                return px[0].sample(d.x, d.y);
+            const Pixel a = px[0].sample(d.x, d.y), b = px[1].sample(d.x, d.y);
+            const double slope = std::cos(std::numbers::pi * ph);
+            const float light = 2 * px[2].sample(se.minX() + se.width * (0.5 + 0.49 * slope), se.midY()).g;
+            const float w = float(ph), v = float(1 - ph);
+            return Pixel {(a.r * v + b.r * w) * light, (a.g * v + b.g * w) * light,
+                (a.b * v + b.b * w) * light, a.a * v + b.a * w};
+        })
+                           .apply({0, 0, kW, kH}, [se](int i, const ImageRect& r) { return i == 2 ? se : r; },
+                               {moved, incoming(), shading});
+    FilterParams p = paramsFor("CIRippleTransition", t);
+    p.set("inputShadingImage", shading);
+    const Image got = Filter::apply("CIRippleTransition", p);
+    EXPECT_LT(maxDiff(got, want), 1e-6f);
+    // On the ring right of the shading image's extent (x ≥ 40) the picture keeps its light.
+    const double ringX = cx + radius - width / 2;
+    ASSERT_GT(ringX, 45);
+    EXPECT_GT(pixelAt(got, int(ringX), int(cy)).g, 0.05f);
+}
