@@ -310,38 +310,44 @@ Image pageCurl(const FilterParams& p)
         return s < axis ? axis + kPi * radius + (axis - s)
                         : axis + radius * (kPi - std::asin(std::min((s - axis) / radius, 1.0)));
     };
-    const auto along = [sw](ImagePoint d, double by) {
-        return ImagePoint {d.x + sw.dx * by, d.y + sw.dy * by};
+    // One pass: the place along the direction decides each pixel, which then reads one picture
+    // only (the front and back of the roll are the pictures moved along the direction).
+    const ImageRect aExtent = in->a.extent(), backExtent = back.extent();
+    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+        const double s = sw.at(d.x, d.y);
+        if (s > axis + radius)
+            return px[2].sample(d.x, d.y);
+        if (const double from = rear(s); from < len) {
+            // The backside: washed toward white by a fifth.
+            if (!backExtent.contains(d.x, d.y))
+                return Pixel {};
+            Pixel o = px[1].sample(d.x + sw.dx * (from - s), d.y + sw.dy * (from - s));
+            o.r += (o.a - o.r) * 0.2f;
+            o.g += (o.a - o.g) * 0.2f;
+            o.b += (o.a - o.b) * 0.2f;
+            return o;
+        }
+        const double from = front(s);
+        if (from >= len)
+            return px[2].sample(d.x, d.y);
+        if (!aExtent.contains(d.x, d.y))
+            return Pixel {};
+        Pixel o = px[0].sample(d.x + sw.dx * (from - s), d.y + sw.dy * (from - s));
+        if (s > axis) {
+            const float light = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius)));
+            o.r *= light;
+            o.g *= light;
+            o.b *= light;
+        }
+        return o;
     };
-    const Image frontPic = warped(in->a, radius * kPi, [=](ImagePoint d) {
-        const double s = sw.at(d.x, d.y);
-        return along(d, front(s) - s);
-    });
-    const Image rearPic = warped(back, 2 * len + kPi * radius, [=](ImagePoint d) {
-        const double s = sw.at(d.x, d.y);
-        return along(d, rear(s) - s);
-    });
-    return perPixel(
-        in->extent, {frontPic, rearPic, in->b}, [=](const auto& px, double x, double y, float* o) {
-            const double s = sw.at(x, y);
-            if (s > axis + radius)
-                return copy(px[2], o);
-            if (rear(s) < len) {
-                // The backside: washed toward white by a fifth.
-                copy(px[1], o);
-                for (int k = 0; k < 3; ++k)
-                    o[k] += (o[3] - o[k]) * 0.2f;
-                return;
-            }
-            if (front(s) >= len)
-                return copy(px[2], o);
-            copy(px[0], o);
-            if (s > axis) {
-                const float light = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius)));
-                for (int k = 0; k < 3; ++k)
-                    o[k] *= light;
-            }
-        });
+    const double growFront = std::min(radius * kPi, 1e5) + 2,
+                 growBack = std::min(2 * len + kPi * radius, 1e5) + 2;
+    return GeneralKernel::inlined(pixel).apply(in->extent,
+        [=](int i, const ImageRect& r) {
+            return i == 0 ? r.insetBy(-growFront, -growFront) : i == 1 ? r.insetBy(-growBack, -growBack) : r;
+        },
+        {in->a, back, in->b});
 }
 
 // The target shows where the mask's grey value lies below the time. Still-covered pieces cast a

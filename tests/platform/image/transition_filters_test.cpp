@@ -234,3 +234,62 @@ TEST(TransitionFilters, RippleMatchesTheWarpMixAndShadeRecipe)
     ASSERT_GT(ringX, 45);
     EXPECT_GT(pixelAt(got, int(ringX), int(cy)).g, 0.05f);
 }
+
+// The page curl drawn in one pass matches the recipe of the front and back of the roll warped
+// along the direction and each pixel then taken from one of them or from the target.
+TEST(TransitionFilters, PageCurlMatchesTheTwoWarpsRecipe)
+{
+    const double angle = 3.9, radius = 20, t = 0.4;
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    double lo = 1e9, hi = -1e9;
+    for (const double x : {0.0, double(kW)})
+        for (const double y : {0.0, double(kH)}) {
+            lo = std::min(lo, x * dx + y * dy);
+            hi = std::max(hi, x * dx + y * dy);
+        }
+    const double len = hi - lo, axis = len - t * (len + radius), pi = std::numbers::pi;
+    const auto at = [=](double x, double y) { return x * dx + y * dy - lo; };
+    const auto front = [=](double s) {
+        return s < axis ? s : axis + radius * std::asin(std::min((s - axis) / radius, 1.0));
+    };
+    const auto rear = [=](double s) {
+        return s < axis ? axis + pi * radius + (axis - s)
+                        : axis + radius * (pi - std::asin(std::min((s - axis) / radius, 1.0)));
+    };
+    const auto warpedBy = [&](auto to) {
+        const WarpKernel k([=](ImagePoint d, std::span<const ImageVector>) {
+            const double s = at(d.x, d.y), by = to(s) - s;
+            return ImagePoint {d.x + dx * by, d.y + dy * by};
+        });
+        return k.apply(
+            outgoing().extent(),
+            [](int, const ImageRect&) {
+                return ImageRect {0, 0, kW, kH};
+            },
+            outgoing());
+    };
+    const Image want = GeneralKernel::inlined(
+        [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+            const double s = at(d.x, d.y);
+            if (s > axis + radius)
+                return px[2].sample(d.x, d.y);
+            if (rear(s) < len) {
+                Pixel o = px[1].sample(d.x, d.y);
+                o.r += (o.a - o.r) * 0.2f;
+                o.g += (o.a - o.g) * 0.2f;
+                o.b += (o.a - o.b) * 0.2f;
+                return o;
+            }
+            if (front(s) >= len)
+                return px[2].sample(d.x, d.y);
+            Pixel o = px[0].sample(d.x, d.y);
+            const float light
+                = s > axis ? float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius))) : 1.0f;
+            return Pixel {o.r * light, o.g * light, o.b * light, o.a};
+        }).apply({0, 0, kW, kH}, nullptr, {warpedBy(front), warpedBy(rear), incoming()});
+    FilterParams p = paramsFor("CIPageCurlTransition", t);
+    p.set("inputAngle", angle);
+    const Image got = Filter::apply("CIPageCurlTransition", p);
+    EXPECT_LT(maxDiff(got, want), 1e-6f);
+    EXPECT_GT(maxDiff(got, outgoing()), 0.1f);
+}
