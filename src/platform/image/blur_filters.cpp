@@ -278,11 +278,8 @@ public:
                     const float* rb = src.row(yb);
                     const double x0 = centre_.x + (st->r.x + 0.5 - centre_.x) * s - 0.5;
                     const double lo = src.rect.x, hi = src.rect.maxX() - 1;
-                    for (int i = 0; i < st->r.width; ++i) {
-                        const double fx = std::clamp(x0 + i * s, lo, hi);
-                        const int xa = int(fx);
-                        const int xb = std::min(xa + 1, src.rect.maxX() - 1);
-                        const Pixel4 tx = splatPixel(float(fx - xa));
+                    const auto blend = [&](int i, int xa, int xb, float t) {
+                        const Pixel4 tx = splatPixel(t);
                         const std::ptrdiff_t ia = std::ptrdiff_t(xa - src.rect.x) * 4,
                                              ib = std::ptrdiff_t(xb - src.rect.x) * 4;
                         const Pixel4 top
@@ -291,7 +288,25 @@ public:
                             = loadPixel(rb + ia) + (loadPixel(rb + ib) - loadPixel(rb + ia)) * tx;
                         const Pixel4 q = top + (bottom - top) * ty;
                         storePixel(o + i * 4, (loadPixel(own + i * 4) + q) * splatPixel(0.5f));
+                    };
+                    const auto clamped = [&](int i) {
+                        const double fx = std::clamp(x0 + i * s, lo, hi);
+                        const int xa = int(fx);
+                        blend(i, xa, std::min(xa + 1, src.rect.maxX() - 1), float(fx - xa));
+                    };
+                    // The middle of the row reads inside the window with both taps: no clamping.
+                    // s lies in (0, 1], so the read position rises with i.
+                    const int n = st->r.width;
+                    int i = 0;
+                    for (; i < n && !(x0 + i * s >= lo && x0 + i * s < hi); ++i)
+                        clamped(i);
+                    for (; i < n && x0 + i * s < hi; ++i) {
+                        const double fx = x0 + i * s;
+                        const int xa = int(fx);
+                        blend(i, xa, xa + 1, float(fx - xa));
                     }
+                    for (; i < n; ++i)
+                        clamped(i);
                 }
             });
             std::swap(a, b);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace tx;
 using namespace tx::test;
@@ -48,5 +50,57 @@ TEST(BokehBlur, RingedDiscMatchesTheDirectSum)
             ASSERT_NEAR(p.g, sum[1] / total, 2e-5) << x << "," << y;
             ASSERT_NEAR(p.b, sum[2] / total, 2e-5) << x << "," << y;
             ASSERT_NEAR(p.a, sum[3] / total, 2e-5) << x << "," << y;
+        }
+}
+
+// The zoom blur's passes, each averaging the picture with its copy scaled toward the centre (read
+// bilinearly, clamped to the picture), computed directly: the row kernel that skips the clamping
+// inside the picture gives the same pixels, edges included.
+TEST(ZoomBlur, MatchesTheDirectPasses)
+{
+    constexpr int kW = 61, kH = 37;
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 41 + y * 7) % 256), std::uint8_t(((x / 3 + y / 4) % 2) * 230),
+            std::uint8_t(y * 6), 255};
+    });
+    const double amount = 3, cx = 17.3, cy = 25.8;
+    const Image out = Filter::apply(
+        "CIZoomBlur", {{"inputImage", in}, {"inputAmount", amount}, {"inputCenter", ImageVector(cx, cy)}});
+    const PixelRect all {0, 0, kW, kH};
+    const PixelGrid src = renderGrid(in, all), got = renderGrid(out, all);
+    std::vector<Pixel> a(std::size_t(kW) * kH), b(a.size());
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            a[std::size_t(y) * kW + std::size_t(x)] = src.at(x, y);
+    const int passes = int(std::ceil(std::log2(amount / 100 * 1200 / 3)));
+    double s = std::pow(1 - amount / 100, 1.0 / ((1 << passes) - 1));
+    for (int k = 0; k < passes; ++k, s *= s) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double fx = std::clamp(cx + (x + 0.5 - cx) * s - 0.5, 0.0, kW - 1.0);
+                const double fy = std::clamp(cy + (y + 0.5 - cy) * s - 0.5, 0.0, kH - 1.0);
+                const int xa = int(fx), ya = int(fy), xb = std::min(xa + 1, kW - 1),
+                          yb = std::min(ya + 1, kH - 1);
+                const float tx = float(fx - xa), ty = float(fy - ya);
+                const auto px = [&](int i, int j) { return a[std::size_t(j) * kW + std::size_t(i)]; };
+                const auto lerp = [](float p, float q, float t) { return p + (q - p) * t; };
+                const auto mixed = [&](float Pixel::*c) {
+                    const float top = lerp(px(xa, ya).*c, px(xb, ya).*c, tx);
+                    const float bottom = lerp(px(xa, yb).*c, px(xb, yb).*c, tx);
+                    return (px(x, y).*c + lerp(top, bottom, ty)) * 0.5f;
+                };
+                b[std::size_t(y) * kW + std::size_t(x)]
+                    = {mixed(&Pixel::r), mixed(&Pixel::g), mixed(&Pixel::b), mixed(&Pixel::a)};
+            }
+        std::swap(a, b);
+    }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Pixel& want = a[std::size_t(y) * kW + std::size_t(x)];
+            const Pixel& p = got.at(x, y);
+            ASSERT_NEAR(p.r, want.r, 1e-6) << x << "," << y;
+            ASSERT_NEAR(p.g, want.g, 1e-6) << x << "," << y;
+            ASSERT_NEAR(p.b, want.b, 1e-6) << x << "," << y;
+            ASSERT_NEAR(p.a, want.a, 1e-6) << x << "," << y;
         }
 }
