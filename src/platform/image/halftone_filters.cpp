@@ -180,6 +180,8 @@ Image cmykHalftone(const FilterParams& p)
         du[i] = (cs[i] * s.cs - sn[i] * s.sn) / s.width;
         dv[i] = (-sn[i] * s.cs - cs[i] * s.sn) / s.width;
     }
+    // The screen's soft step, as Screen::step with the division by the edge width done once.
+    const double keep = 1 - s.edge, half = s.edge / 2, invEdge = 1 / s.edge;
     return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
         [=](const float* const* rows, float* o, int n, int x, int y) {
             const double u0 = s.u(x + 0.5, y + 0.5), v0 = s.v(x + 0.5, y + 0.5);
@@ -200,7 +202,8 @@ Image cmykHalftone(const FilterParams& p)
                 double cover[4];
                 for (int i = 0; i < 4; ++i) {
                     // Ink where the dot function rises above the paper left by this ink.
-                    cover[i] = 1 - s.step(1 - ink[i], dotAt(ua[i] + j * du[i], va[i] + j * dv[i]));
+                    const double at = dotAt(ua[i] + j * du[i], va[i] + j * dv[i]) * keep + half;
+                    cover[i] = 1 - std::clamp((1 - ink[i] - at) * invEdge + 0.5, 0.0, 1.0);
                 }
                 for (int i = 0; i < 3; ++i)
                     o[i] = float((1 - cover[i]) * (1 - cover[3])) * a;
