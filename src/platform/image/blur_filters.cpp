@@ -261,52 +261,42 @@ public:
         std::shared_ptr<float> a = re.buffer(n), b = re.buffer(n);
         re.evaluateRegion(*inputs()[0], TileView {a.get(), st->r.width * 4, st->r});
         double s = step_;
+        // The taps of each column and their weight, the same on every row of a pass.
+        std::vector<std::ptrdiff_t> ia(std::size_t(st->r.width)), ib(ia.size());
+        std::vector<float> wx(ia.size());
         for (int k = 0; k < passes_; ++k, s *= s) {
             const TileView src {a.get(), st->r.width * 4, st->r};
             const TileView dst {b.get(), st->r.width * 4, st->r};
+            // Along a row the scaled position moves by s per pixel and keeps its height.
+            const double x0 = centre_.x + (st->r.x + 0.5 - centre_.x) * s - 0.5;
+            const double lo = src.rect.x, hi = src.rect.maxX() - 1;
+            for (int i = 0; i < st->r.width; ++i) {
+                const double fx = std::clamp(x0 + i * s, lo, hi);
+                const int xa = int(fx);
+                ia[std::size_t(i)] = std::ptrdiff_t(xa - src.rect.x) * 4;
+                ib[std::size_t(i)] = std::ptrdiff_t(std::min(xa + 1, src.rect.maxX() - 1) - src.rect.x) * 4;
+                wx[std::size_t(i)] = float(fx - xa);
+            }
             re.parallelFor((st->r.height + 15) / 16, [&](int band) {
                 const int y0 = st->r.y + band * 16, y1 = std::min(st->r.maxY(), y0 + 16);
                 for (int y = y0; y < y1; ++y) {
                     const float* own = src.row(y);
                     float* o = dst.row(y);
-                    // Along a row the scaled position moves by s per pixel and keeps its height.
                     const double fy = std::clamp(centre_.y + (y + 0.5 - centre_.y) * s - 0.5,
                         double(src.rect.y), double(src.rect.maxY() - 1));
                     const int ya = int(fy), yb = std::min(ya + 1, src.rect.maxY() - 1);
                     const Pixel4 ty = splatPixel(float(fy - ya));
                     const float* ra = src.row(ya);
                     const float* rb = src.row(yb);
-                    const double x0 = centre_.x + (st->r.x + 0.5 - centre_.x) * s - 0.5;
-                    const double lo = src.rect.x, hi = src.rect.maxX() - 1;
-                    const auto blend = [&](int i, int xa, int xb, float t) {
-                        const Pixel4 tx = splatPixel(t);
-                        const std::ptrdiff_t ia = std::ptrdiff_t(xa - src.rect.x) * 4,
-                                             ib = std::ptrdiff_t(xb - src.rect.x) * 4;
+                    for (std::size_t i = 0; i < ia.size(); ++i) {
+                        const Pixel4 tx = splatPixel(wx[i]);
                         const Pixel4 top
-                            = loadPixel(ra + ia) + (loadPixel(ra + ib) - loadPixel(ra + ia)) * tx;
+                            = loadPixel(ra + ia[i]) + (loadPixel(ra + ib[i]) - loadPixel(ra + ia[i])) * tx;
                         const Pixel4 bottom
-                            = loadPixel(rb + ia) + (loadPixel(rb + ib) - loadPixel(rb + ia)) * tx;
+                            = loadPixel(rb + ia[i]) + (loadPixel(rb + ib[i]) - loadPixel(rb + ia[i])) * tx;
                         const Pixel4 q = top + (bottom - top) * ty;
                         storePixel(o + i * 4, (loadPixel(own + i * 4) + q) * splatPixel(0.5f));
-                    };
-                    const auto clamped = [&](int i) {
-                        const double fx = std::clamp(x0 + i * s, lo, hi);
-                        const int xa = int(fx);
-                        blend(i, xa, std::min(xa + 1, src.rect.maxX() - 1), float(fx - xa));
-                    };
-                    // The middle of the row reads inside the window with both taps: no clamping.
-                    // s lies in (0, 1], so the read position rises with i.
-                    const int n = st->r.width;
-                    int i = 0;
-                    for (; i < n && !(x0 + i * s >= lo && x0 + i * s < hi); ++i)
-                        clamped(i);
-                    for (; i < n && x0 + i * s < hi; ++i) {
-                        const double fx = x0 + i * s;
-                        const int xa = int(fx);
-                        blend(i, xa, xa + 1, float(fx - xa));
                     }
-                    for (; i < n; ++i)
-                        clamped(i);
                 }
             });
             std::swap(a, b);
