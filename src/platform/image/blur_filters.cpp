@@ -127,22 +127,39 @@ void discPass(const TileView& in, const TileView& out, const std::vector<double>
         }
     }
     const float norm = total > 0 ? float(1 / total) : 0.0f;
-    // Row by row of the disc, streaming along x: each disc row adds one run per output pixel.
+    // Row by row of the disc, streaming along x: each disc row adds one run per output pixel, the
+    // runs of every disc on that row in the same sweep (a ring's two discs share their loads).
     thread_local std::vector<Pixel4> acc;
     acc.resize(std::size_t(w));
+    struct Run {
+        int hw;
+        Pixel4 weight;
+    };
+    std::vector<Run> runs;
     for (int y = 0; y < out.rect.height; ++y) {
         std::fill(acc.begin(), acc.end(), splatPixel(0));
-        for (std::size_t k = 0; k < radii.size(); ++k) {
-            const Pixel4 wk = splatPixel(weights[k]);
-            for (int dy = -reach; dy <= reach; ++dy) {
-                const int hw = half[k][std::size_t(dy + reach)];
-                if (hw < 0)
-                    continue;
-                const float* p = prefix.data() + std::size_t(y + reach + dy) * std::size_t(pw) * 4;
-                const float* hi = p + std::ptrdiff_t(reach + hw + 1) * 4;
-                const float* lo = p + std::ptrdiff_t(reach - hw) * 4;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            runs.clear();
+            for (std::size_t k = 0; k < radii.size(); ++k)
+                if (const int hw = half[k][std::size_t(dy + reach)]; hw >= 0)
+                    runs.push_back({hw, splatPixel(weights[k])});
+            const float* p = prefix.data() + std::size_t(y + reach + dy) * std::size_t(pw) * 4;
+            if (runs.size() == 2) {
+                const float* hi0 = p + std::ptrdiff_t(reach + runs[0].hw + 1) * 4;
+                const float* lo0 = p + std::ptrdiff_t(reach - runs[0].hw) * 4;
+                const float* hi1 = p + std::ptrdiff_t(reach + runs[1].hw + 1) * 4;
+                const float* lo1 = p + std::ptrdiff_t(reach - runs[1].hw) * 4;
+                const Pixel4 w0 = runs[0].weight, w1 = runs[1].weight;
                 for (int x = 0; x < w; ++x)
-                    acc[std::size_t(x)] += (loadPixel(hi + x * 4) - loadPixel(lo + x * 4)) * wk;
+                    acc[std::size_t(x)] += (loadPixel(hi0 + x * 4) - loadPixel(lo0 + x * 4)) * w0
+                        + (loadPixel(hi1 + x * 4) - loadPixel(lo1 + x * 4)) * w1;
+                continue;
+            }
+            for (const Run& r : runs) {
+                const float* hi = p + std::ptrdiff_t(reach + r.hw + 1) * 4;
+                const float* lo = p + std::ptrdiff_t(reach - r.hw) * 4;
+                for (int x = 0; x < w; ++x)
+                    acc[std::size_t(x)] += (loadPixel(hi + x * 4) - loadPixel(lo + x * 4)) * r.weight;
             }
         }
         float* o = out.row(out.rect.y + y);
@@ -244,34 +261,39 @@ public:
         std::shared_ptr<float> a = re.buffer(n), b = re.buffer(n);
         re.evaluateRegion(*inputs()[0], TileView {a.get(), st->r.width * 4, st->r});
         double s = step_;
+        // The taps of each column and their weight, the same on every row of a pass.
+        std::vector<std::ptrdiff_t> ia(std::size_t(st->r.width)), ib(ia.size());
+        std::vector<float> wx(ia.size());
         for (int k = 0; k < passes_; ++k, s *= s) {
             const TileView src {a.get(), st->r.width * 4, st->r};
             const TileView dst {b.get(), st->r.width * 4, st->r};
+            // Along a row the scaled position moves by s per pixel and keeps its height.
+            const double x0 = centre_.x + (st->r.x + 0.5 - centre_.x) * s - 0.5;
+            const double lo = src.rect.x, hi = src.rect.maxX() - 1;
+            for (int i = 0; i < st->r.width; ++i) {
+                const double fx = std::clamp(x0 + i * s, lo, hi);
+                const int xa = int(fx);
+                ia[std::size_t(i)] = std::ptrdiff_t(xa - src.rect.x) * 4;
+                ib[std::size_t(i)] = std::ptrdiff_t(std::min(xa + 1, src.rect.maxX() - 1) - src.rect.x) * 4;
+                wx[std::size_t(i)] = float(fx - xa);
+            }
             re.parallelFor((st->r.height + 15) / 16, [&](int band) {
                 const int y0 = st->r.y + band * 16, y1 = std::min(st->r.maxY(), y0 + 16);
                 for (int y = y0; y < y1; ++y) {
                     const float* own = src.row(y);
                     float* o = dst.row(y);
-                    // Along a row the scaled position moves by s per pixel and keeps its height.
                     const double fy = std::clamp(centre_.y + (y + 0.5 - centre_.y) * s - 0.5,
                         double(src.rect.y), double(src.rect.maxY() - 1));
                     const int ya = int(fy), yb = std::min(ya + 1, src.rect.maxY() - 1);
                     const Pixel4 ty = splatPixel(float(fy - ya));
                     const float* ra = src.row(ya);
                     const float* rb = src.row(yb);
-                    const double x0 = centre_.x + (st->r.x + 0.5 - centre_.x) * s - 0.5;
-                    const double lo = src.rect.x, hi = src.rect.maxX() - 1;
-                    for (int i = 0; i < st->r.width; ++i) {
-                        const double fx = std::clamp(x0 + i * s, lo, hi);
-                        const int xa = int(fx);
-                        const int xb = std::min(xa + 1, src.rect.maxX() - 1);
-                        const Pixel4 tx = splatPixel(float(fx - xa));
-                        const std::ptrdiff_t ia = std::ptrdiff_t(xa - src.rect.x) * 4,
-                                             ib = std::ptrdiff_t(xb - src.rect.x) * 4;
+                    for (std::size_t i = 0; i < ia.size(); ++i) {
+                        const Pixel4 tx = splatPixel(wx[i]);
                         const Pixel4 top
-                            = loadPixel(ra + ia) + (loadPixel(ra + ib) - loadPixel(ra + ia)) * tx;
+                            = loadPixel(ra + ia[i]) + (loadPixel(ra + ib[i]) - loadPixel(ra + ia[i])) * tx;
                         const Pixel4 bottom
-                            = loadPixel(rb + ia) + (loadPixel(rb + ib) - loadPixel(rb + ia)) * tx;
+                            = loadPixel(rb + ia[i]) + (loadPixel(rb + ib[i]) - loadPixel(rb + ia[i])) * tx;
                         const Pixel4 q = top + (bottom - top) * ty;
                         storePixel(o + i * 4, (loadPixel(own + i * 4) + q) * splatPixel(0.5f));
                     }

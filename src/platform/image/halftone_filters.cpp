@@ -173,22 +173,43 @@ Image cmykHalftone(const FilterParams& p)
         cs[i] = std::cos(angles[i]);
         sn[i] = std::sin(angles[i]);
     }
-    return screened(in, [=](float* c, double x, double y) {
-        double ink[4] = {1 - std::clamp<double>(c[0], 0, 1), 1 - std::clamp<double>(c[1], 0, 1),
-            1 - std::clamp<double>(c[2], 0, 1), 0};
-        ink[3] = gcr * std::min({ink[0], ink[1], ink[2]});
-        for (int i = 0; i < 3; ++i)
-            ink[i] = std::clamp(ink[i] - ucr * ink[3], 0.0, 1.0);
-        const double u0 = s.u(x, y), v0 = s.v(x, y);
-        double cover[4];
-        for (int i = 0; i < 4; ++i) {
-            const double u = u0 * cs[i] + v0 * sn[i], v = -u0 * sn[i] + v0 * cs[i];
-            // Ink where the dot function rises above the paper left by this ink.
-            cover[i] = 1 - s.step(1 - ink[i], dotAt(u, v));
-        }
-        for (int i = 0; i < 3; ++i)
-            c[i] = float((1 - cover[i]) * (1 - cover[3]));
-    });
+    // Each ink's screen position is linear in x along a row: per row, its value at the row's first
+    // pixel centre and its step per pixel.
+    double du[4], dv[4];
+    for (int i = 0; i < 4; ++i) {
+        du[i] = (cs[i] * s.cs - sn[i] * s.sn) / s.width;
+        dv[i] = (-sn[i] * s.cs - cs[i] * s.sn) / s.width;
+    }
+    // The screen's soft step, as Screen::step with the division by the edge width done once.
+    const double keep = 1 - s.edge, half = s.edge / 2, invEdge = 1 / s.edge;
+    return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
+        [=](const float* const* rows, float* o, int n, int x, int y) {
+            const double u0 = s.u(x + 0.5, y + 0.5), v0 = s.v(x + 0.5, y + 0.5);
+            double ua[4], va[4];
+            for (int i = 0; i < 4; ++i) {
+                ua[i] = u0 * cs[i] + v0 * sn[i];
+                va[i] = -u0 * sn[i] + v0 * cs[i];
+            }
+            const float* px = rows[0];
+            for (int j = 0; j < n; ++j, px += 4, o += 4) {
+                const float a = px[3];
+                const float k = a > 0 ? 1.0f / a : 1.0f;
+                double ink[4] = {1 - std::clamp<double>(px[0] * k, 0, 1),
+                    1 - std::clamp<double>(px[1] * k, 0, 1), 1 - std::clamp<double>(px[2] * k, 0, 1), 0};
+                ink[3] = gcr * std::min({ink[0], ink[1], ink[2]});
+                for (int i = 0; i < 3; ++i)
+                    ink[i] = std::clamp(ink[i] - ucr * ink[3], 0.0, 1.0);
+                double cover[4];
+                for (int i = 0; i < 4; ++i) {
+                    // Ink where the dot function rises above the paper left by this ink.
+                    const double at = dotAt(ua[i] + j * du[i], va[i] + j * dv[i]) * keep + half;
+                    cover[i] = 1 - std::clamp((1 - ink[i] - at) * invEdge + 0.5, 0.0, 1.0);
+                }
+                for (int i = 0; i < 3; ++i)
+                    o[i] = float((1 - cover[i]) * (1 - cover[3])) * a;
+                o[3] = a;
+            }
+        }));
 }
 } // namespace
 

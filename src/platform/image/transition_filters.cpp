@@ -4,6 +4,7 @@
 // Positions, widths and radii are working pixels; angles radians. The output covers the union of
 // both pictures; the geometry follows "inputExtent" where the filter has one, else that union.
 #include "platform/image/filter_registry.h"
+#include "platform/image/general_kernel.h"
 #include "platform/image/image_node.h"
 #include "platform/image/warp_kernel.h"
 
@@ -201,38 +202,46 @@ Image rippleTransition(const FilterParams& p)
              std::pair {r.minX(), r.maxY()}, std::pair {r.maxX(), r.maxY()}})
         far = std::max(far, std::hypot(x - cx, y - cy));
     const double radius = in->t * (far + width);
-    // The ring's phase at a point: 0 at its outer edge, 1 at its inner one; outside it below 0 or
-    // above 1.
-    const auto phase = [=](double x, double y) { return (radius - std::hypot(x - cx, y - cy)) / width; };
-    const Image moved = warped(in->a, scale, [=](ImagePoint d) {
-        const double ph = phase(d.x, d.y);
-        const double dist = std::hypot(d.x - cx, d.y - cy);
-        if (ph <= 0 || ph >= 1 || dist <= 0)
-            return d;
-        const double k = (dist - scale * std::sin(kPi * ph)) / dist;
-        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
-    });
     Image shade = p.image("inputShadingImage");
     const ImageRect se = shade.isNull() ? ImageRect::null() : shade.extent();
     const bool shaded = !se.isEmpty() && !se.isInfinite();
+    std::vector<Image> inputs {in->a, in->b};
     if (shaded)
-        shade = warped(shade, 1e5, [=](ImagePoint d) {
-            const double slope = std::cos(kPi * std::clamp(phase(d.x, d.y), 0.0, 1.0));
-            return ImagePoint {se.minX() + se.width * (0.5 + 0.49 * slope), se.midY()};
-        });
-    else
-        shade = Image::color({0.5, 0.5, 0.5, 1});
-    return perPixel(in->extent, {moved, in->b, shade}, [=](const auto& px, double x, double y, float* o) {
-        const double ph = phase(x, y);
+        inputs.push_back(shade);
+    // One pass: the ring's phase (0 at its outer edge, 1 at its inner one; outside it below 0 or
+    // above 1) decides each pixel; only ring pixels read the displaced outgoing picture and the
+    // shading, which is read wherever the ring lies, not only over the shading image's own extent.
+    const ImageRect aExtent = in->a.extent();
+    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+        const double dx = d.x - cx, dy = d.y - cy;
+        const double dist = std::hypot(dx, dy);
+        const double ph = (radius - dist) / width;
         if (ph >= 1)
-            return copy(px[1], o);
+            return px[1].sample(d.x, d.y);
         if (ph <= 0)
-            return copy(px[0], o);
-        mix(px[0], px[1], ph, o);
-        const float light = 2 * px[2][1];
-        for (int k = 0; k < 3; ++k)
-            o[k] *= light;
-    });
+            return px[0].sample(d.x, d.y);
+        Pixel moved {};
+        if (aExtent.contains(d.x, d.y)) {
+            const double k = dist > 0 ? (dist - scale * std::sin(kPi * ph)) / dist : 1;
+            moved = px[0].sample(cx + dx * k, cy + dy * k);
+        }
+        const Pixel target = px[1].sample(d.x, d.y);
+        float light = 1;
+        if (shaded) {
+            const double slope = std::cos(kPi * ph);
+            light = 2 * px[2].sample(se.minX() + se.width * (0.5 + 0.49 * slope), se.midY()).g;
+        }
+        const float w = float(ph), v = float(1 - ph);
+        return Pixel {(moved.r * v + target.r * w) * light, (moved.g * v + target.g * w) * light,
+            (moved.b * v + target.b * w) * light, moved.a * v + target.a * w};
+    };
+    const double grow = std::min(std::abs(scale), 1e5) + 2;
+    return GeneralKernel::inlined(pixel).apply(
+        in->extent,
+        [grow, se](int i, const ImageRect& r) { return i == 0 ? r.insetBy(-grow, -grow)
+                                                    : i == 1  ? r
+                                                              : se; },
+        inputs);
 }
 
 // A swirl of arms about the centre: a point belongs to the target once the time passes its value
@@ -250,22 +259,28 @@ Image modTransition(const FilterParams& p)
     const double radius = std::max(std::abs(p.number("inputRadius", 150)), 1.0);
     const double angle = p.number("inputAngle", 2);
     const double push = p.number("inputCompression", 300) / 30 * std::sin(kPi * t);
-    const auto value = [=](double x, double y) {
-        const double turn = (std::atan2(y - cy, x - cx) + angle) / (2 * kPi);
-        const double v = std::hypot(x - cx, y - cy) / radius + 2 * turn;
-        return v - std::floor(v);
-    };
     constexpr double band = 0.08;
-    const Image moved = warped(in->a, push, [=](ImagePoint d) {
-        const double ahead = value(d.x, d.y) - t;
-        const double dist = std::hypot(d.x - cx, d.y - cy);
-        if (ahead < 0 || ahead >= band || dist <= 0)
-            return d;
+    // One pass: the pattern's value decides each pixel once; only pixels still showing the outgoing
+    // picture read it, those just ahead of the edge displaced toward the centre.
+    const ImageRect aExtent = in->a.extent();
+    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+        const double dx = d.x - cx, dy = d.y - cy;
+        const double dist = std::hypot(dx, dy);
+        double v = dist / radius + 2 * ((std::atan2(dy, dx) + angle) / (2 * kPi));
+        v -= std::floor(v);
+        if (v < t)
+            return px[1].sample(d.x, d.y);
+        if (!aExtent.contains(d.x, d.y))
+            return Pixel {};
+        const double ahead = v - t;
+        if (ahead >= band || dist <= 0)
+            return px[0].sample(d.x, d.y);
         const double k = (dist - push * (1 - ahead / band)) / dist;
-        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
-    });
-    return perPixel(in->extent, {moved, in->b},
-        [=](const auto& px, double x, double y, float* o) { copy(value(x, y) < t ? px[1] : px[0], o); });
+        return px[0].sample(cx + dx * k, cy + dy * k);
+    };
+    const double grow = std::min(std::abs(push), 1e5) + 2;
+    return GeneralKernel::inlined(pixel).apply(in->extent,
+        [grow](int i, const ImageRect& r) { return i == 0 ? r.insetBy(-grow, -grow) : r; }, {in->a, in->b});
 }
 
 // The page lifts from the corner the angle points to and rolls back over a cylinder of `radius`
@@ -295,38 +310,44 @@ Image pageCurl(const FilterParams& p)
         return s < axis ? axis + kPi * radius + (axis - s)
                         : axis + radius * (kPi - std::asin(std::min((s - axis) / radius, 1.0)));
     };
-    const auto along = [sw](ImagePoint d, double by) {
-        return ImagePoint {d.x + sw.dx * by, d.y + sw.dy * by};
+    // One pass: the place along the direction decides each pixel, which then reads one picture
+    // only (the front and back of the roll are the pictures moved along the direction).
+    const ImageRect aExtent = in->a.extent(), backExtent = back.extent();
+    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+        const double s = sw.at(d.x, d.y);
+        if (s > axis + radius)
+            return px[2].sample(d.x, d.y);
+        if (const double from = rear(s); from < len) {
+            // The backside: washed toward white by a fifth.
+            if (!backExtent.contains(d.x, d.y))
+                return Pixel {};
+            Pixel o = px[1].sample(d.x + sw.dx * (from - s), d.y + sw.dy * (from - s));
+            o.r += (o.a - o.r) * 0.2f;
+            o.g += (o.a - o.g) * 0.2f;
+            o.b += (o.a - o.b) * 0.2f;
+            return o;
+        }
+        const double from = front(s);
+        if (from >= len)
+            return px[2].sample(d.x, d.y);
+        if (!aExtent.contains(d.x, d.y))
+            return Pixel {};
+        Pixel o = px[0].sample(d.x + sw.dx * (from - s), d.y + sw.dy * (from - s));
+        if (s > axis) {
+            const float light = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius)));
+            o.r *= light;
+            o.g *= light;
+            o.b *= light;
+        }
+        return o;
     };
-    const Image frontPic = warped(in->a, radius * kPi, [=](ImagePoint d) {
-        const double s = sw.at(d.x, d.y);
-        return along(d, front(s) - s);
-    });
-    const Image rearPic = warped(back, 2 * len + kPi * radius, [=](ImagePoint d) {
-        const double s = sw.at(d.x, d.y);
-        return along(d, rear(s) - s);
-    });
-    return perPixel(
-        in->extent, {frontPic, rearPic, in->b}, [=](const auto& px, double x, double y, float* o) {
-            const double s = sw.at(x, y);
-            if (s > axis + radius)
-                return copy(px[2], o);
-            if (rear(s) < len) {
-                // The backside: washed toward white by a fifth.
-                copy(px[1], o);
-                for (int k = 0; k < 3; ++k)
-                    o[k] += (o[3] - o[k]) * 0.2f;
-                return;
-            }
-            if (front(s) >= len)
-                return copy(px[2], o);
-            copy(px[0], o);
-            if (s > axis) {
-                const float light = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius)));
-                for (int k = 0; k < 3; ++k)
-                    o[k] *= light;
-            }
-        });
+    const double growFront = std::min(radius * kPi, 1e5) + 2,
+                 growBack = std::min(2 * len + kPi * radius, 1e5) + 2;
+    return GeneralKernel::inlined(pixel).apply(in->extent,
+        [=](int i, const ImageRect& r) {
+            return i == 0 ? r.insetBy(-growFront, -growFront) : i == 1 ? r.insetBy(-growBack, -growBack) : r;
+        },
+        {in->a, back, in->b});
 }
 
 // The target shows where the mask's grey value lies below the time. Still-covered pieces cast a

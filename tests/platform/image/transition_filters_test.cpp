@@ -1,10 +1,13 @@
 #include "image_test_support.h"
 
 #include "platform/image/filter.h"
+#include "platform/image/general_kernel.h"
+#include "platform/image/warp_kernel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 using namespace tx;
@@ -148,4 +151,145 @@ TEST(TransitionFilters, DisintegrateShowsTheTargetWhereTheMaskIsBelowTheTime)
     const Image out = Filter::apply("CIDisintegrateWithMaskTransition", p);
     EXPECT_EQ(pixelAt(out, 10, 10), pixelAt(outgoing(), 10, 10));
     EXPECT_EQ(pixelAt(out, 80, 10), pixelAt(incoming(), 80, 10));
+}
+
+// The swirl drawn in one pass matches the two-pass recipe: the outgoing picture warped ahead of
+// the edge, then each pixel taken from the target where the pattern's value is below the time.
+TEST(TransitionFilters, ModMatchesTheWarpThenChooseRecipe)
+{
+    const double cx = kW / 2.0, cy = kH / 2.0, radius = 30, angle = 2, t = 0.45;
+    const double push = 300.0 / 30 * std::sin(std::numbers::pi * t);
+    const auto value = [=](double x, double y) {
+        const double turn = (std::atan2(y - cy, x - cx) + angle) / (2 * std::numbers::pi);
+        const double v = std::hypot(x - cx, y - cy) / radius + 2 * turn;
+        return v - std::floor(v);
+    };
+    const WarpKernel warp([=](ImagePoint d, std::span<const ImageVector>) {
+        const double ahead = value(d.x, d.y) - t;
+        const double dist = std::hypot(d.x - cx, d.y - cy);
+        if (ahead < 0 || ahead >= 0.08 || dist <= 0)
+            return d;
+        const double k = (dist - push * (1 - ahead / 0.08)) / dist;
+        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
+    });
+    const Image moved = warp.apply(
+        outgoing().extent(), [](int, const ImageRect& r) { return r.insetBy(-20, -20); }, outgoing());
+    const Image want = GeneralKernel::inlined(
+        [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+            return px[value(d.x, d.y) < t ? 1 : 0].sample(d.x, d.y);
+        }).apply({0, 0, kW, kH}, nullptr, {moved, incoming()});
+    FilterParams p = paramsFor("CIModTransition", t);
+    p.set("inputAngle", angle);
+    const Image got = Filter::apply("CIModTransition", p);
+    EXPECT_LT(maxDiff(got, want), 1e-6f);
+    // Both sides and the pushed band show.
+    EXPECT_GT(maxDiff(got, Filter::apply("CIModTransition", paramsFor("CIModTransition", 0.2))), 0.1f);
+}
+
+// The ripple drawn in one pass matches the recipe of the outgoing picture warped across the ring,
+// mixed into the target and lit by the shading image read along its middle row by the ring's
+// slope. The shading image here covers only the frame's left part: ring pixels beyond it are lit
+// all the same, not blacked out.
+TEST(TransitionFilters, RippleMatchesTheWarpMixAndShadeRecipe)
+{
+    const double cx = kW / 2.0, cy = kH / 2.0, width = 20, scale = 10, t = 0.55;
+    const double radius = t * (std::hypot(cx, cy) + width);
+    const Image shading = bgraImage(40, 8, [](int x, int) {
+        return Rgba8 {90, std::uint8_t(80 + x * 3), 90, 255};
+    });
+    const ImageRect se = shading.extent();
+    const auto phase = [=](double x, double y) { return (radius - std::hypot(x - cx, y - cy)) / width; };
+    const WarpKernel warp([=](ImagePoint d, std::span<const ImageVector>) {
+        const double ph = phase(d.x, d.y);
+        const double dist = std::hypot(d.x - cx, d.y - cy);
+        if (ph <= 0 || ph >= 1 || dist <= 0)
+            return d;
+        const double k = (dist - scale * std::sin(std::numbers::pi * ph)) / dist;
+        return ImagePoint {cx + (d.x - cx) * k, cy + (d.y - cy) * k};
+    });
+    const Image moved = warp.apply(
+        outgoing().extent(), [](int, const ImageRect& r) { return r.insetBy(-20, -20); }, outgoing());
+    const Image want = GeneralKernel::inlined(
+        [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+            const double ph = phase(d.x, d.y);
+            if (ph >= 1)
+                return px[1].sample(d.x, d.y);
+            if (ph <= 0)
+                return px[0].sample(d.x, d.y);
+            const Pixel a = px[0].sample(d.x, d.y), b = px[1].sample(d.x, d.y);
+            const double slope = std::cos(std::numbers::pi * ph);
+            const float light = 2 * px[2].sample(se.minX() + se.width * (0.5 + 0.49 * slope), se.midY()).g;
+            const float w = float(ph), v = float(1 - ph);
+            return Pixel {(a.r * v + b.r * w) * light, (a.g * v + b.g * w) * light,
+                (a.b * v + b.b * w) * light, a.a * v + b.a * w};
+        })
+                           .apply({0, 0, kW, kH}, [se](int i, const ImageRect& r) { return i == 2 ? se : r; },
+                               {moved, incoming(), shading});
+    FilterParams p = paramsFor("CIRippleTransition", t);
+    p.set("inputShadingImage", shading);
+    const Image got = Filter::apply("CIRippleTransition", p);
+    EXPECT_LT(maxDiff(got, want), 1e-6f);
+    // On the ring right of the shading image's extent (x ≥ 40) the picture keeps its light.
+    const double ringX = cx + radius - width / 2;
+    ASSERT_GT(ringX, 45);
+    EXPECT_GT(pixelAt(got, int(ringX), int(cy)).g, 0.05f);
+}
+
+// The page curl drawn in one pass matches the recipe of the front and back of the roll warped
+// along the direction and each pixel then taken from one of them or from the target.
+TEST(TransitionFilters, PageCurlMatchesTheTwoWarpsRecipe)
+{
+    const double angle = 3.9, radius = 20, t = 0.4;
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    double lo = 1e9, hi = -1e9;
+    for (const double x : {0.0, double(kW)})
+        for (const double y : {0.0, double(kH)}) {
+            lo = std::min(lo, x * dx + y * dy);
+            hi = std::max(hi, x * dx + y * dy);
+        }
+    const double len = hi - lo, axis = len - t * (len + radius), pi = std::numbers::pi;
+    const auto at = [=](double x, double y) { return x * dx + y * dy - lo; };
+    const auto front = [=](double s) {
+        return s < axis ? s : axis + radius * std::asin(std::min((s - axis) / radius, 1.0));
+    };
+    const auto rear = [=](double s) {
+        return s < axis ? axis + pi * radius + (axis - s)
+                        : axis + radius * (pi - std::asin(std::min((s - axis) / radius, 1.0)));
+    };
+    const auto warpedBy = [&](auto to) {
+        const WarpKernel k([=](ImagePoint d, std::span<const ImageVector>) {
+            const double s = at(d.x, d.y), by = to(s) - s;
+            return ImagePoint {d.x + dx * by, d.y + dy * by};
+        });
+        return k.apply(
+            outgoing().extent(),
+            [](int, const ImageRect&) {
+                return ImageRect {0, 0, kW, kH};
+            },
+            outgoing());
+    };
+    const Image want = GeneralKernel::inlined(
+        [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+            const double s = at(d.x, d.y);
+            if (s > axis + radius)
+                return px[2].sample(d.x, d.y);
+            if (rear(s) < len) {
+                Pixel o = px[1].sample(d.x, d.y);
+                o.r += (o.a - o.r) * 0.2f;
+                o.g += (o.a - o.g) * 0.2f;
+                o.b += (o.a - o.b) * 0.2f;
+                return o;
+            }
+            if (front(s) >= len)
+                return px[2].sample(d.x, d.y);
+            Pixel o = px[0].sample(d.x, d.y);
+            const float light
+                = s > axis ? float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius))) : 1.0f;
+            return Pixel {o.r * light, o.g * light, o.b * light, o.a};
+        }).apply({0, 0, kW, kH}, nullptr, {warpedBy(front), warpedBy(rear), incoming()});
+    FilterParams p = paramsFor("CIPageCurlTransition", t);
+    p.set("inputAngle", angle);
+    const Image got = Filter::apply("CIPageCurlTransition", p);
+    EXPECT_LT(maxDiff(got, want), 1e-6f);
+    EXPECT_GT(maxDiff(got, outgoing()), 0.1f);
 }

@@ -1,0 +1,106 @@
+#include "image_test_support.h"
+
+#include "platform/image/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace tx;
+using namespace tx::test;
+
+// The bokeh disc with its ring, summed directly over every pixel of both discs, away from the
+// picture's edges: the row-sum blur must give the same weighted mean.
+TEST(BokehBlur, RingedDiscMatchesTheDirectSum)
+{
+    constexpr int kW = 90, kH = 70;
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256), std::uint8_t((x * y) % 251),
+            std::uint8_t(((x / 5 + y / 7) % 2) * 200), 255};
+    });
+    const double r = 9.5, ring = 0.4, size = 0.25;
+    const Image out = Filter::apply("CIBokehBlur",
+        {{"inputImage", in}, {"inputRadius", r}, {"inputRingAmount", ring}, {"inputRingSize", size},
+            {"inputSoftness", 0.0}});
+    const PixelRect all {0, 0, kW, kH};
+    const PixelGrid src = renderGrid(in, all), got = renderGrid(out, {20, 20, 50, 30});
+    const double radii[2] = {r, r * (1 - size)}, weights[2] = {1 + 4 * ring, -4 * ring};
+    for (int y = 20; y < 50; ++y)
+        for (int x = 20; x < 70; ++x) {
+            double sum[4] = {}, total = 0;
+            for (int k = 0; k < 2; ++k)
+                for (int dy = -10; dy <= 10; ++dy) {
+                    const double s = radii[k] * radii[k] - dy * dy;
+                    if (s < 0)
+                        continue;
+                    const int hw = int(std::floor(std::sqrt(s)));
+                    for (int dx = -hw; dx <= hw; ++dx) {
+                        const Pixel& p = src.at(x + dx, y + dy);
+                        sum[0] += weights[k] * p.r;
+                        sum[1] += weights[k] * p.g;
+                        sum[2] += weights[k] * p.b;
+                        sum[3] += weights[k] * p.a;
+                        total += weights[k];
+                    }
+                }
+            const Pixel& p = got.at(x, y);
+            ASSERT_NEAR(p.r, sum[0] / total, 2e-5) << x << "," << y;
+            ASSERT_NEAR(p.g, sum[1] / total, 2e-5) << x << "," << y;
+            ASSERT_NEAR(p.b, sum[2] / total, 2e-5) << x << "," << y;
+            ASSERT_NEAR(p.a, sum[3] / total, 2e-5) << x << "," << y;
+        }
+}
+
+// The zoom blur's passes, each averaging the picture with its copy scaled toward the centre (read
+// bilinearly, clamped to the picture), computed directly: the row kernel that skips the clamping
+// inside the picture gives the same pixels, edges included.
+TEST(ZoomBlur, MatchesTheDirectPasses)
+{
+    constexpr int kW = 61, kH = 37;
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 41 + y * 7) % 256), std::uint8_t(((x / 3 + y / 4) % 2) * 230),
+            std::uint8_t(y * 6), 255};
+    });
+    const double amount = 3, cx = 17.3, cy = 25.8;
+    const Image out = Filter::apply(
+        "CIZoomBlur", {{"inputImage", in}, {"inputAmount", amount}, {"inputCenter", ImageVector(cx, cy)}});
+    const PixelRect all {0, 0, kW, kH};
+    const PixelGrid src = renderGrid(in, all), got = renderGrid(out, all);
+    std::vector<Pixel> a(std::size_t(kW) * kH), b(a.size());
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            a[std::size_t(y) * kW + std::size_t(x)] = src.at(x, y);
+    const int passes = int(std::ceil(std::log2(amount / 100 * 1200 / 3)));
+    double s = std::pow(1 - amount / 100, 1.0 / ((1 << passes) - 1));
+    for (int k = 0; k < passes; ++k, s *= s) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double fx = std::clamp(cx + (x + 0.5 - cx) * s - 0.5, 0.0, kW - 1.0);
+                const double fy = std::clamp(cy + (y + 0.5 - cy) * s - 0.5, 0.0, kH - 1.0);
+                const int xa = int(fx), ya = int(fy), xb = std::min(xa + 1, kW - 1),
+                          yb = std::min(ya + 1, kH - 1);
+                const float tx = float(fx - xa), ty = float(fy - ya);
+                const auto px = [&](int i, int j) { return a[std::size_t(j) * kW + std::size_t(i)]; };
+                const auto lerp = [](float p, float q, float t) { return p + (q - p) * t; };
+                const auto mixed = [&](float Pixel::*c) {
+                    const float top = lerp(px(xa, ya).*c, px(xb, ya).*c, tx);
+                    const float bottom = lerp(px(xa, yb).*c, px(xb, yb).*c, tx);
+                    return (px(x, y).*c + lerp(top, bottom, ty)) * 0.5f;
+                };
+                b[std::size_t(y) * kW + std::size_t(x)]
+                    = {mixed(&Pixel::r), mixed(&Pixel::g), mixed(&Pixel::b), mixed(&Pixel::a)};
+            }
+        std::swap(a, b);
+    }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Pixel& want = a[std::size_t(y) * kW + std::size_t(x)];
+            const Pixel& p = got.at(x, y);
+            ASSERT_NEAR(p.r, want.r, 1e-6) << x << "," << y;
+            ASSERT_NEAR(p.g, want.g, 1e-6) << x << "," << y;
+            ASSERT_NEAR(p.b, want.b, 1e-6) << x << "," << y;
+            ASSERT_NEAR(p.a, want.a, 1e-6) << x << "," << y;
+        }
+}
