@@ -13,8 +13,10 @@
 #include "audio/kernels/maximizer_kernel.h"
 #include "audio/kernels/opto_kernel.h"
 #include "audio/kernels/parametric_eq_kernel.h"
+#include "audio/kernels/reverb_kernel.h"
 #include "audio/kernels/sp12_kernel.h"
 #include "audio/kernels/sub_harmonix_kernel.h"
+#include "audio/kernels/tape_echo_kernel.h"
 #include "audio/kernels/tape_kernel.h"
 #include "audio/kernels/transient_kernel.h"
 #include "audio/kernels/tube_kernel.h"
@@ -82,8 +84,8 @@ const QList<FXSpec>& core()
         DeEsserKernel::effectDef(),
         ImagerKernel::effectDef(),
         DoublerKernel::effectDef(),
-        fxRow("rvrb", "Plate / Hall Reverb", "Space & Width"),
-        fxRow("echo", "Tape Echo", "Space & Width"),
+        ReverbKernel::effectDef(),
+        TapeEchoKernel::effectDef(),
         SP12Kernel::effectDef(),
         ZMorphKernel::effectDef(),
         ChorusKernel::effectDef(),
