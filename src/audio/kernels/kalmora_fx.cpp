@@ -13,6 +13,7 @@
 #include "audio/kernels/maximizer_kernel.h"
 #include "audio/kernels/opto_kernel.h"
 #include "audio/kernels/parametric_eq_kernel.h"
+#include "audio/kernels/pitch_corrector_kernel.h"
 #include "audio/kernels/reverb_kernel.h"
 #include "audio/kernels/sp12_kernel.h"
 #include "audio/kernels/sub_harmonix_kernel.h"
@@ -89,7 +90,7 @@ const QList<FXSpec>& core()
         SP12Kernel::effectDef(),
         ZMorphKernel::effectDef(),
         ChorusKernel::effectDef(),
-        fxRow("ptch", "Pitch Corrector", "Vocal"),
+        PitchCorrectorKernel::effectDef(),
         VintageEQKernel::effectDef(),
         GateKernel::effectDef(),
         fxRow("scmp", "Studio Compressor", "Dynamics"),
