@@ -1,5 +1,6 @@
 #include "audio/kernels/pitch_corrector_kernel.h"
 
+#include "audio/kernels/fx_scales.h"
 #include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
@@ -30,35 +31,9 @@ FXSpec PitchCorrectorKernel::effectDef()
     return s;
 }
 
-const std::array<std::vector<int>, 5>& PitchCorrectorKernel::scales()
-{
-    static const std::array<std::vector<int>, 5> s {{
-        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-        {0, 2, 4, 5, 7, 9, 11},
-        {0, 2, 3, 5, 7, 8, 10},
-        {0, 3, 5, 7, 10},
-        {0, 2, 4, 7, 9},
-    }};
-    return s;
-}
-
 int PitchCorrectorKernel::targetNote(double n, int keyIndex, int scaleIndex)
 {
-    const std::vector<int>& classes = scales()[std::size_t(std::clamp(scaleIndex, 0, 4))];
-    const int base = int(std::floor(n));
-    int best = 0;
-    double bestDist = -1;
-    for (int note = base - 2; note <= base + 2; ++note) {
-        const int pc = ((note - keyIndex) % 12 + 12) % 12;
-        if (std::find(classes.begin(), classes.end(), pc) == classes.end())
-            continue;
-        const double d = std::fabs(note - n);
-        if (bestDist < 0 || d < bestDist) { // ascending order: a tie keeps the lower note
-            best = note;
-            bestDist = d;
-        }
-    }
-    return bestDist < 0 ? int(std::round(n)) : best;
+    return int(FXScales::snap(n, keyIndex, FXScales::scale(float(std::clamp(scaleIndex, 0, 4)))));
 }
 
 void PitchCorrectorKernel::prepare(double sampleRate, int maxFrames)

@@ -8,7 +8,6 @@
 #include "audio/kernels/delay_line.h"
 
 #include <array>
-#include <vector>
 
 namespace tx {
 
@@ -16,10 +15,9 @@ class PitchCorrectorKernel : public FXKernel {
 public:
     enum Param { key, scale, speed, amt, mix };
     static FXSpec effectDef();
-    // Pitch classes above the key of each scale, in choice order.
-    static const std::array<std::vector<int>, 5>& scales();
-    // The note of floor(n) − 2 … floor(n) + 2 nearest to n (a fractional MIDI note) whose pitch
-    // class above `keyIndex` is in the scale; the lower one on a tie; n rounded when none is.
+    // The nearest note of the key and scale (choice indices) to n, a fractional MIDI note; the
+    // lower one on a tie. The five scales are the first five of FXScales, whose gaps of at most
+    // three semitones keep the answer within two notes of floor(n).
     static int targetNote(double n, int keyIndex, int scaleIndex);
 
     explicit PitchCorrectorKernel(int paramCount)
