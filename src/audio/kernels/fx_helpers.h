@@ -23,6 +23,13 @@ inline float clampf(float x, float lo, float hi)
 {
     return std::min(hi, std::max(lo, x));
 }
+// Advances an oscillator phase in cycles, [0, 1), by step (rate / sample rate, below 1).
+inline void advancePhase(double& phase, double step)
+{
+    phase += step;
+    if (phase >= 1)
+        phase -= 1;
+}
 // max(1, n) zeroed floats; only in a kernel's constructor or prepare.
 inline std::unique_ptr<float[]> fxAlloc(std::ptrdiff_t n)
 {

@@ -1,21 +1,28 @@
 #include "audio/kernels/kalmora_fx.h"
 
 #include "audio/hvfx.h"
+#include "audio/kernels/chorus_kernel.h"
 #include "audio/kernels/de_esser_kernel.h"
+#include "audio/kernels/doubler_kernel.h"
 #include "audio/kernels/exciter_kernel.h"
 #include "audio/kernels/fet_comp_kernel.h"
 #include "audio/kernels/fx_catalog35.h"
 #include "audio/kernels/fx_catalog_cantrelle.h"
 #include "audio/kernels/gate_kernel.h"
+#include "audio/kernels/imager_kernel.h"
 #include "audio/kernels/maximizer_kernel.h"
 #include "audio/kernels/opto_kernel.h"
 #include "audio/kernels/parametric_eq_kernel.h"
+#include "audio/kernels/pitch_corrector_kernel.h"
+#include "audio/kernels/reverb_kernel.h"
 #include "audio/kernels/sp12_kernel.h"
 #include "audio/kernels/sub_harmonix_kernel.h"
+#include "audio/kernels/tape_echo_kernel.h"
 #include "audio/kernels/tape_kernel.h"
 #include "audio/kernels/transient_kernel.h"
 #include "audio/kernels/tube_kernel.h"
 #include "audio/kernels/vintage_eq_kernel.h"
+#include "audio/kernels/zmorph_kernel.h"
 
 #include <algorithm>
 
@@ -76,14 +83,14 @@ const QList<FXSpec>& core()
         FETCompKernel::effectDef(),
         OptoKernel::effectDef(),
         DeEsserKernel::effectDef(),
-        fxRow("imgr", "Stereo Imager", "Space & Width"),
-        fxRow("dblr", "Vocal Doubler", "Vocal"),
-        fxRow("rvrb", "Plate / Hall Reverb", "Space & Width"),
-        fxRow("echo", "Tape Echo", "Space & Width"),
+        ImagerKernel::effectDef(),
+        DoublerKernel::effectDef(),
+        ReverbKernel::effectDef(),
+        TapeEchoKernel::effectDef(),
         SP12Kernel::effectDef(),
-        fxRow("zmrf", "Z-Morph Filter", "Filter & Lo-Fi"),
-        fxRow("chrs", "Phatt Chorus", "Space & Width"),
-        fxRow("ptch", "Pitch Corrector", "Vocal"),
+        ZMorphKernel::effectDef(),
+        ChorusKernel::effectDef(),
+        PitchCorrectorKernel::effectDef(),
         VintageEQKernel::effectDef(),
         GateKernel::effectDef(),
         fxRow("scmp", "Studio Compressor", "Dynamics"),

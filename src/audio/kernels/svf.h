@@ -26,6 +26,14 @@ struct SVF {
         a2 = g * a1;
         a3 = g * a2;
     }
+    // Takes o's tuning, keeping this filter's state.
+    void copyCoefficients(const SVF& o)
+    {
+        a1 = o.a1;
+        a2 = o.a2;
+        a3 = o.a3;
+        k = o.k;
+    }
     Out run(float x)
     {
         const float d = x - ic2;

@@ -1,0 +1,30 @@
+// "Vocal Doubler": two copies of the mono input, each behind a slowly swept delay whose peak pitch
+// deviation equals the detune, panned apart and added to the full-level dry signal.
+#pragma once
+
+#include "audio/fx_effect_def.h"
+#include "audio/fx_kernel.h"
+#include "audio/kernels/delay_line.h"
+
+namespace tx {
+
+class DoublerKernel : public FXKernel {
+public:
+    enum Param { det, delay, width, mix };
+    static FXSpec effectDef();
+
+    explicit DoublerKernel(int paramCount)
+        : FXKernel(paramCount)
+        , line_(8)
+    {
+    }
+    void prepare(double sampleRate, int maxFrames) override;
+    void process(float* left, float* right, int frames) override;
+
+private:
+    DelayLine line_; // mono input, 120 ms once prepared
+    double phA_ = 0; // voice phases in cycles, [0, 1)
+    double phB_ = 0.37;
+};
+
+} // namespace tx

@@ -1,0 +1,89 @@
+#include "audio/kernels/zmorph_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tx {
+
+FXSpec ZMorphKernel::effectDef()
+{
+    FXSpec s = fxRow("zmrf", "Z-Morph Filter", "Filter & Lo-Fi");
+    s.summary = QStringLiteral("Morphs smoothly between filter shapes — LP, BP, HP, notch");
+    s.params = {
+        FXParam::pct(QStringLiteral("morph"), QStringLiteral("Morph"), 0),
+        FXParam::hz(QStringLiteral("cut"), QStringLiteral("Cutoff"), 40, 16000, 1200),
+        FXParam::pct(QStringLiteral("res"), QStringLiteral("Resonance"), 30),
+        FXParam::num(QStringLiteral("rate"), QStringLiteral("LFO Rate"), 0, 10, 0.5f, QStringLiteral("Hz")),
+        FXParam::pct(QStringLiteral("depth"), QStringLiteral("LFO Depth"), 0),
+        FXParam::pct(QStringLiteral("env"), QStringLiteral("Envelope"), -100, 100, 0),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+    };
+    s.presets = {
+        {QStringLiteral("Slow Sweep"), {0, 800, 55, 0.15f, 60, 0, 100}},
+        {QStringLiteral("Auto-Wah"), {33, 900, 70, 0, 0, 80, 100}},
+        {QStringLiteral("Vowel Morph"), {40, 1100, 75, 0.4f, 40, 0, 100}},
+        {QStringLiteral("Telephone"), {33, 1800, 40, 0, 0, 0, 100}},
+    };
+    s.make = [](int count) { return std::make_unique<ZMorphKernel>(count); };
+    return s;
+}
+
+float ZMorphKernel::shape(int index, float low, float band, float high)
+{
+    switch (index) {
+    case 0:
+        return low;
+    case 1:
+        return band;
+    case 2:
+        return high;
+    default:
+        return low + high;
+    }
+}
+
+void ZMorphKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    env_.set(5, 150, sampleRate);
+    counter_ = 0;
+}
+
+void ZMorphKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float P = clampf(p(morph) / 100, 0, 1) * 3;
+    const int s = std::min(int(P), 2);
+    const float f = P - float(s);
+    const double c = p(cut);
+    const double r = p(res) / 100.0;
+    const double step = p(rate) / sr;
+    const double dl = p(depth) / 100.0;
+    const double de = p(env) / 100.0;
+    const float w = p(mix) / 100;
+    auto morphed = [&](SVF::Out o) {
+        return shape(s, o.low, o.band, o.high) * (1 - f) + shape(s + 1, o.low, o.band, o.high) * f;
+    };
+    for (int i = 0; i < frames; ++i) {
+        const float e = env_.run(std::max(std::fabs(left[i]), std::fabs(right[i])));
+        if (counter_ == 0) {
+            // The LFO swings up to ±3 octaves, the envelope up to 4 octaves up (down when negative).
+            const double oct
+                = 3 * dl * std::sin(2 * std::numbers::pi * lfo_) + 4 * de * std::min(1.0, 4.0 * e);
+            svfL_.set(c * std::exp2(oct), r, sr);
+            svfR_.copyCoefficients(svfL_);
+        }
+        counter_ = (counter_ + 1) % 16;
+        advancePhase(lfo_, step);
+        const float yl = morphed(svfL_.run(left[i]));
+        const float yr = morphed(svfR_.run(right[i]));
+        left[i] += (yl - left[i]) * w;
+        right[i] += (yr - right[i]) * w;
+    }
+}
+
+} // namespace tx
