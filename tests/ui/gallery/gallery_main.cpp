@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -177,8 +178,12 @@ int main(int argc, char** argv)
     window.show();
 
     int code = 1;
-    // Grab once the window is mapped and laid out.
+    // Grab once the window is mapped and laid out, and the carbon panels' weave (drawn on a worker
+    // after their first paint) is in.
     QTimer::singleShot(0, &window, [&] {
+        window.grab();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
         const QImage shot = window.grab().toImage();
         code = shot.save(out) ? 0 : 1;
         if (code != 0)
