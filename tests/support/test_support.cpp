@@ -1,9 +1,18 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QProcess>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <thread>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace tx::test {
 
@@ -19,29 +28,87 @@ std::unique_ptr<QTemporaryDir> makeTempDir()
 
 int runProgram(const QString& program, const QStringList& args, QByteArray* out, int timeoutMs)
 {
-    // On a short-lived thread of its own: Qt starts the child with a clone() that ThreadSanitizer
-    // does not see, after which the sanitizer's record of the starting thread (the locks it holds,
-    // what it has seen of other threads) is wrong and it reports races that are not. A thread that
-    // ends right after keeps that away from the test's own threads.
-    int rc = -1;
-    std::thread([&] {
-        QProcess p;
-        p.setProgram(program);
-        p.setArguments(args);
-        p.setProcessChannelMode(out ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        p.start();
-        if (!p.waitForStarted(10000))
-            return;
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-            return;
+    // fork() and exec, not QProcess: QProcess starts the child with a clone() that ThreadSanitizer
+    // does not see, after which its record of the starting thread is wrong and it reports races
+    // that are not. Everything the child needs is made before the fork; between fork and exec the
+    // child only calls async-signal-safe functions. The child's output goes through a pipe (kept
+    // when asked for, else dropped); its error stream is the test's.
+    std::vector<std::string> store;
+    store.push_back(program.toStdString());
+    for (const QString& a : args)
+        store.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& a : store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // fds: the child's output. failed: closed by a successful exec, else it carries one byte.
+    int fds[2];
+    int failed[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    if (pipe2(failed, O_CLOEXEC) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        for (int fd : {fds[0], fds[1], failed[0], failed[1]})
+            close(fd);
+        return -1;
+    }
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        execvp(argv[0], argv.data());
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(failed[1], &byte, 1);
+        _exit(127);
+    }
+    close(fds[1]);
+    close(failed[1]);
+    char byte = 0;
+    ssize_t got;
+    while ((got = read(failed[0], &byte, 1)) < 0 && errno == EINTR) { }
+    close(failed[0]);
+    if (got > 0) {
+        close(fds[0]);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+        return -1;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) {
+            timedOut = true;
+            break;
         }
+        pollfd p {fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, int(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // end of the child's output
         if (out)
-            *out = p.readAllStandardOutput();
-        rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }).join();
-    return rc;
+            out->append(buffer, qsizetype(n));
+    }
+    close(fds[0]);
+    if (timedOut)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (timedOut || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 bool makeMedia(const QString& path, const QStringList& inputAndCodecArgs)
