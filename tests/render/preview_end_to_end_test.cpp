@@ -1,24 +1,15 @@
 // The editor model on the real builder, compositor and player: edits become frames.
 #include "editor/editor_model.h"
-#include "editor/live_project.h"
-#include "model/error_log.h"
-#include "platform/media/audio_output_silent.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
-#include "platform/sys/clock.h"
-#include "platform/sys/scheduler.h"
-#include "render/basic_frame_renderer.h"
 #include "render/builder.h"
-#include "render/media_preview_player.h"
-#include "render/preview_builder.h"
-#include "render/tx_compositor.h"
 #include "support/test_support.h"
 
-#include <QElapsedTimer>
+#include "real_preview.h"
+
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace tx;
 
@@ -27,7 +18,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 
-class PreviewEndToEnd : public ::testing::Test {
+class PreviewEndToEnd : public ::testing::Test, protected test::RealPreview {
 protected:
     static void SetUpTestSuite()
     {
@@ -42,58 +33,6 @@ protected:
     {
         delete dir;
         dir = nullptr;
-    }
-
-    void SetUp() override
-    {
-        Player::Options po;
-        po.clock = &clock;
-        po.scheduler = &scheduler;
-        po.makeOutput = [this](AudioRingBuffer& ring, const Clock&) {
-            return std::make_unique<SilentAudioOutput>(ring, clock);
-        };
-        player = std::make_shared<Player>(po);
-
-        PreviewBuilder::Options bo;
-        bo.live = &live;
-        bo.scheduler = &scheduler;
-        bo.build.cachesFolder = caches->path();
-        bo.build.compositorFactory = [this] {
-            return std::make_shared<TXCompositor>(
-                TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 2, nullptr});
-        };
-        builder = std::make_shared<PreviewBuilder>(bo);
-
-        EditorServices s;
-        s.clock = &clock;
-        s.scheduler = &scheduler;
-        s.player = std::make_unique<MediaPreviewPlayer>(player);
-        s.builder = builder;
-        s.live = &live;
-        s.log = &log;
-        model = std::make_unique<EditorModel>(std::move(s));
-    }
-
-    void TearDown() override
-    {
-        model.reset();
-        builder.reset();
-        player.reset();
-    }
-
-    // Runs the main thread's queue until pred holds; the background builds and the render
-    // threads move on meanwhile. The limit only turns a hang into a failure.
-    bool pumpUntil(const std::function<bool()>& pred)
-    {
-        QElapsedTimer guard;
-        guard.start();
-        while (guard.elapsed() < 60000) {
-            scheduler.runPending();
-            if (pred())
-                return true;
-            std::this_thread::yield();
-        }
-        return false;
     }
 
     Project twoClips()
@@ -156,14 +95,6 @@ protected:
 
     static inline QTemporaryDir* dir = nullptr;
     static inline QString mediaPath;
-    std::unique_ptr<QTemporaryDir> caches = test::makeTempDir();
-    ManualClock clock {1000};
-    ManualScheduler scheduler {clock};
-    LiveProject live;
-    ErrorLog log {clock, [this] { return caches->path(); }};
-    std::shared_ptr<Player> player;
-    std::shared_ptr<PreviewBuilder> builder;
-    std::unique_ptr<EditorModel> model;
 };
 
 } // namespace

@@ -2,34 +2,24 @@
 // soon as a composition is built, and again after each rebuild while paused, without a play or a
 // seek from the user.
 #include "editor/editor_model.h"
-#include "editor/live_project.h"
-#include "model/error_log.h"
-#include "platform/media/audio_output_silent.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
-#include "platform/sys/clock.h"
-#include "platform/sys/scheduler.h"
-#include "render/basic_frame_renderer.h"
-#include "render/media_preview_player.h"
-#include "render/preview_builder.h"
-#include "render/tx_compositor.h"
+#include "render/real_preview.h"
 #include "support/test_support.h"
 #include "ui/theme/look.h"
 #include "ui/window/player_surface.h"
 #include "ui/window/viewer_panel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace tx;
 
 namespace {
 
-class ViewerFirstPicture : public ::testing::Test {
+class ViewerFirstPicture : public ::testing::Test, protected test::RealPreview {
 protected:
     static void SetUpTestSuite()
     {
@@ -47,59 +37,17 @@ protected:
 
     void SetUp() override
     {
-        Player::Options po;
-        po.clock = &clock;
-        po.scheduler = &scheduler;
-        po.makeOutput = [this](AudioRingBuffer& ring, const Clock&) {
-            return std::make_unique<SilentAudioOutput>(ring, clock);
-        };
-        player = std::make_shared<Player>(po);
-
-        PreviewBuilder::Options bo;
-        bo.live = &live;
-        bo.scheduler = &scheduler;
-        bo.build.cachesFolder = caches->path();
-        bo.build.compositorFactory = [this] {
-            return std::make_shared<TXCompositor>(
-                TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 2, nullptr});
-        };
-        builder = std::make_shared<PreviewBuilder>(bo);
-
-        EditorServices s;
-        s.clock = &clock;
-        s.scheduler = &scheduler;
-        s.player = std::make_unique<MediaPreviewPlayer>(player);
-        s.builder = builder;
-        s.live = &live;
-        s.log = &log;
-        model = std::make_unique<EditorModel>(std::move(s));
         viewer = std::make_unique<ViewerPanel>(*model, Look::studio(), player, nullptr);
         viewer->resize(640, 400);
         viewer->show();
     }
 
-    void TearDown() override
-    {
-        viewer.reset();
-        model.reset();
-        builder.reset();
-        player.reset();
-    }
+    void TearDown() override { viewer.reset(); }
 
-    // Runs the main thread's queue (and Qt's) until pred holds; builds and render threads move on
-    // meanwhile. The limit only turns a hang into a failure.
+    // Qt's events run too: the viewer paints through them.
     bool pumpUntil(const std::function<bool()>& pred)
     {
-        QElapsedTimer guard;
-        guard.start();
-        while (guard.elapsed() < 60000) {
-            scheduler.runPending();
-            QApplication::processEvents();
-            if (pred())
-                return true;
-            std::this_thread::yield();
-        }
-        return false;
+        return RealPreview::pumpUntil(pred, [] { QApplication::processEvents(); });
     }
 
     // The surface shows a composed picture for the frame that holds `t`.
@@ -130,14 +78,6 @@ protected:
 
     static inline QTemporaryDir* dir = nullptr;
     static inline QString mediaPath;
-    std::unique_ptr<QTemporaryDir> caches = test::makeTempDir();
-    ManualClock clock {1000};
-    ManualScheduler scheduler {clock};
-    LiveProject live;
-    ErrorLog log {clock, [this] { return caches->path(); }};
-    std::shared_ptr<Player> player;
-    std::shared_ptr<PreviewBuilder> builder;
-    std::unique_ptr<EditorModel> model;
     std::unique_ptr<ViewerPanel> viewer;
 };
 
