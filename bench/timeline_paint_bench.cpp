@@ -1,5 +1,6 @@
 // Paint cost of the timeline panel at 1920 × 600 with 2,000 clips on 6 tracks, offscreen: a full
-// repaint, and a scroll step (the model's scroll moves 12 pt, then the panel repaints); and the same
+// repaint, and a scroll step (the model's scroll moves 12 pt, then the panel repaints once, as it does
+// on screen); and the same
 // with dressed clip blocks (thumbnail tiles from the cache, effects in the effect lanes, transitions,
 // badges, a selection). Run pinned: taskset -c 0,1.
 #include "editor/editor_model.h"
@@ -105,8 +106,8 @@ void scrollStep(benchmark::State& state, Fixture& f)
     for (auto _ : state) {
         x = x > 20000 ? 0 : x + 12;
         f.model->setScrollX(x);
+        // The panel repaints what the scroll invalidated, into its own backing store.
         QApplication::processEvents();
-        f.paint();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/kit/wave_shape.h"
 #include "ui/theme/tfonts.h"
 #include "ui/timeline/clip_block.h"
+#include "ui/timeline/clip_block_cache.h"
 #include "ui/timeline/fx_lane.h"
 #include "ui/timeline/transition_block.h"
 
@@ -56,10 +57,21 @@ void linkGlyph(QPainter& p, const QPointF& topLeft, const QColor& colour)
 
 } // namespace
 
-LanePainter::LanePainter(const EditorModel& model, const Look& look, const TimelineDropServices& services)
+// What one block shows besides its clip, looked up once per paint of the block.
+struct LanePainter::BlockState {
+    bool selected = false;
+    bool offline = false;
+    std::optional<MediaItem> media;
+    QList<QImage> thumbs;
+    std::optional<TimelineDropServices::Wave> wave;
+};
+
+LanePainter::LanePainter(
+    const EditorModel& model, const Look& look, const TimelineDropServices& services, ClipBlockCache* cache)
     : model_(model)
     , look_(look)
     , services_(services)
+    , cache_(cache)
     , pps_(model.pps())
     , name_(TFonts::body(11, QFont::Bold))
     , badge_(TFonts::body(9, QFont::Black))
@@ -109,8 +121,44 @@ QColor LanePainter::tintColor(FxBlock::Tint tint)
 
 void LanePainter::clip(QPainter& p, const Clip& clip, const Track& track, const QRectF& box) const
 {
-    const bool selected = model_.selection().clipID() == clip.id;
-    const bool offline = ClipBlock::isOffline(model_, clip);
+    BlockState s;
+    s.selected = model_.selection().clipID() == clip.id;
+    s.offline = ClipBlock::isOffline(model_, clip);
+    const bool audio = track.kind != TrackKind::video;
+    if (!s.offline && clip.kind == Clip::ClipKind::media) {
+        s.media = model_.project().mediaItem(clip.mediaID);
+        if (s.media && audio && services_.wave)
+            s.wave = services_.wave(*s.media);
+        else if (s.media && !audio && services_.thumbs)
+            s.thumbs = services_.thumbs(*s.media);
+    }
+    if (!cache_ || !ClipBlockCache::fits(p, box.size()) || (s.wave && !s.wave->source)) {
+        block(p, clip, track, box, s);
+        return;
+    }
+    ClipBlockCache::BlockLook look;
+    look.fill = fillColor(look_, track, clip, s.offline);
+    look.opacity = ClipBlock::opacity(track);
+    look.selected = s.selected;
+    look.offline = s.offline;
+    look.volumeLine = ClipBlock::showsVolumeLine(track, clip);
+    look.audio = audio;
+    look.pps = pps_;
+    look.size = box.size();
+    if (s.media)
+        look.mediaDuration = s.media->duration;
+    for (const QImage& thumb : s.thumbs)
+        look.thumbs.append(thumb.cacheKey());
+    look.wave = s.wave ? s.wave->source : nullptr;
+    cache_->draw(
+        p, clip, look, box.topLeft(), [&](QPainter& q, const QRectF& at) { block(q, clip, track, at, s); });
+}
+
+void LanePainter::block(
+    QPainter& p, const Clip& clip, const Track& track, const QRectF& box, const BlockState& s) const
+{
+    const bool selected = s.selected;
+    const bool offline = s.offline;
     const double r = ClipBlock::radius;
     p.save();
     p.setOpacity(ClipBlock::opacity(track));
@@ -120,7 +168,7 @@ void LanePainter::clip(QPainter& p, const Clip& clip, const Track& track, const 
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);
     if (!offline)
-        content(p, clip, track, box);
+        content(p, clip, track, box, s);
     if (clip.transitionIn) {
         const double w = ClipBlock::transitionShade(clip, pps_);
         QLinearGradient shade(box.left(), 0, box.left() + w, 0);
@@ -149,7 +197,8 @@ void LanePainter::clip(QPainter& p, const Clip& clip, const Track& track, const 
     p.restore();
 }
 
-void LanePainter::content(QPainter& p, const Clip& clip, const Track& track, const QRectF& box) const
+void LanePainter::content(
+    QPainter& p, const Clip& clip, const Track& track, const QRectF& box, const BlockState& s) const
 {
     if (clip.kind == Clip::ClipKind::title) {
         p.setPen(withAlpha(Qt::white, 0.75));
@@ -158,18 +207,14 @@ void LanePainter::content(QPainter& p, const Clip& clip, const Track& track, con
         p.drawText(box.adjusted(6, 20, -6, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         return;
     }
-    if (clip.kind != Clip::ClipKind::media)
-        return;
-    const std::optional<MediaItem> media = model_.project().mediaItem(clip.mediaID);
-    if (!media)
+    if (!s.media)
         return;
     if (track.kind != TrackKind::video) {
-        if (!services_.wave)
+        if (!s.wave)
             return;
-        const TimelineDropServices::Wave wave = services_.wave(*media);
         WaveShape shape;
-        shape.buckets = wave.buckets;
-        shape.range = wave.range;
+        shape.buckets = s.wave->buckets;
+        shape.range = s.wave->range;
         shape.start = clip.inPoint;
         shape.length = clip.sourceLength();
         const QRectF area = box.adjusted(0, 5, 0, -5);
@@ -181,7 +226,8 @@ void LanePainter::content(QPainter& p, const Clip& clip, const Track& track, con
             QRectF(area.left(), area.center().y() - 0.25, area.width(), 0.5), withAlpha(Qt::white, 0.35));
         return;
     }
-    const QList<QImage> thumbs = services_.thumbs ? services_.thumbs(*media) : QList<QImage> {};
+    const QList<QImage>& thumbs = s.thumbs;
+    const std::optional<MediaItem>& media = s.media;
     if (thumbs.isEmpty())
         return;
     const double h = box.height();

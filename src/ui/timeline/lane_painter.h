@@ -19,13 +19,16 @@ class QPainter;
 
 namespace tx {
 
+class ClipBlockCache;
 class EditorModel;
 struct Clip;
 struct Track;
 
 class LanePainter {
 public:
-    LanePainter(const EditorModel& model, const Look& look, const TimelineDropServices& services);
+    // With a cache, clip blocks are copied from it when nothing about them changed.
+    LanePainter(const EditorModel& model, const Look& look, const TimelineDropServices& services,
+        ClipBlockCache* cache = nullptr);
 
     static QColor fillColor(const Look& look, const Track& track, const Clip& clip, bool offline);
     static QColor tintColor(FxBlock::Tint tint);
@@ -38,7 +41,11 @@ public:
         const QUuid& draggedTransition, double dw) const;
 
 private:
-    void content(QPainter& p, const Clip& clip, const Track& track, const QRectF& box) const;
+    struct BlockState;
+    void block(
+        QPainter& p, const Clip& clip, const Track& track, const QRectF& box, const BlockState& s) const;
+    void content(
+        QPainter& p, const Clip& clip, const Track& track, const QRectF& box, const BlockState& s) const;
     void badges(QPainter& p, const Clip& clip, bool offline, const QRectF& box) const;
     void fadesAndVolume(
         QPainter& p, const Clip& clip, const Track& track, const QRectF& box, bool selected) const;
@@ -48,6 +55,7 @@ private:
     const EditorModel& model_;
     const Look& look_;
     const TimelineDropServices& services_;
+    ClipBlockCache* cache_;
     double pps_;
     QFont name_;
     QFont badge_;

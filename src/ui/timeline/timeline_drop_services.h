@@ -43,6 +43,9 @@ struct TimelineDropServices {
     struct Wave {
         int buckets = 0;
         WaveShape::RangeFn range;
+        // Identity of the samples `range` reads (a new one whenever they change); blocks showing a
+        // waveform without one are drawn afresh on every paint.
+        const void* source = nullptr;
     };
     std::function<Wave(const MediaItem&)> wave;
 

@@ -76,6 +76,7 @@ TrackLanesView::TrackLanesView(
 void TrackLanesView::setLook(const Look& look)
 {
     look_ = look;
+    blocks_.clear(); // the pictures hold the old look's colours
     update();
 }
 
@@ -122,7 +123,7 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const QRectF exposed = event->rect();
     p.fillRect(exposed, look_.panelBottom);
-    const LanePainter painter(model_, look_, services_);
+    const LanePainter painter(model_, look_, services_, &blocks_);
     if (cutsStale_) {
         cuts_.clear();
         for (int i = 0; i < model_.project().tracks.size(); ++i)
@@ -142,6 +143,7 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
         p.fillRect(QRectF(x - 2, exposed.top(), 4, exposed.height()), glow);
         p.fillRect(QRectF(x - 0.75, exposed.top(), 1.5, exposed.height()), look_.accent);
     }
+    blocks_.endPaint();
 }
 
 void TrackLanesView::paintLane(

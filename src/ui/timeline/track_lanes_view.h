@@ -2,7 +2,8 @@
 // the track lane (shade, clip blocks, cut marks, drop preview, lock shade), the effect lane with its
 // effect and transition blocks and the new-track drop zone, with the playhead line on top. It is as
 // wide as the visible lanes and paints the content shifted by the shown scroll S, so scrolling only
-// repaints. Only rows and clips inside the exposed rectangle are painted (LanePainter).
+// repaints. Only rows and clips inside the exposed rectangle are painted (LanePainter); a clip block
+// that did not change since it was last drawn is copied from its kept picture (ClipBlockCache).
 //
 // Mouse: a press finds what lies under it (LaneHit) and starts one gesture; the gesture keeps a
 // view-local offset while the pointer moves past its threshold and makes one model call when the
@@ -15,6 +16,7 @@
 
 #include "ui/kit/click_counter.h"
 #include "ui/kit/themed.h"
+#include "ui/timeline/clip_block_cache.h"
 #include "ui/timeline/lane_hit.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_rows.h"
@@ -104,6 +106,7 @@ private:
     // The cuts of each track, made again after each document change rather than on every paint.
     QList<QList<Cut>> cuts_;
     bool cutsStale_ = true;
+    ClipBlockCache blocks_;
 };
 
 } // namespace tx
