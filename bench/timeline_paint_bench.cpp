@@ -1,8 +1,7 @@
 // Paint cost of the timeline panel at 1920 × 600 with 2,000 clips on 6 tracks, offscreen: a full
-// repaint, and a scroll step (the model's scroll moves 12 pt, then the panel repaints once, as it does
-// on screen); and the same
-// with dressed clip blocks (thumbnail tiles from the cache, effects in the effect lanes, transitions,
-// badges, a selection). Run pinned: taskset -c 0,1.
+// repaint, and a scroll step (the model's scroll moves 12 pt, then the panel repaints once, as it
+// does on screen); and the same with dressed clip blocks (thumbnail tiles from the cache, effects in
+// the effect lanes, transitions, badges, a selection). Run pinned to one core: taskset -c 7.
 #include "editor/editor_model.h"
 #include "ui/timeline/timeline_panel.h"
 
