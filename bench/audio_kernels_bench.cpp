@@ -33,12 +33,8 @@ double threadSeconds()
 }
 
 // values: the preset's values in parameter order, or null for the defaults.
-void kernelCost(benchmark::State& state, const FXSpec* effectDef, const QList<float>* values)
+std::unique_ptr<FXKernel> preparedKernel(const FXSpec* effectDef, const QList<float>* values)
 {
-#if defined(__SSE__)
-    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-#endif
     std::unique_ptr<FXKernel> k = effectDef->make(int(effectDef->params.size()));
     for (int i = 0; i < int(effectDef->params.size()); ++i)
         k->setParam(i, effectDef->params[i].def);
@@ -49,18 +45,23 @@ void kernelCost(benchmark::State& state, const FXSpec* effectDef, const QList<fl
             k->setParam(i, std::min(p.max, std::max((*values)[i], p.min)));
             k->parametersChanged(i);
         }
-    Noise nl, nr;
-    nr.s = 99;
+    return k;
+}
+
+// fill(l, r) writes the next block's input (untimed); run(l, r) is the timed work on it.
+template <class Fill, class Run> void timeBlocks(benchmark::State& state, Fill&& fill, Run&& run)
+{
+#if defined(__SSE__)
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
     std::vector<float> l(frames), r(frames);
     double worst = 0, total = 0;
     long blocks = 0;
     for (auto _ : state) {
-        for (int i = 0; i < frames; ++i) {
-            l[std::size_t(i)] = nl.next();
-            r[std::size_t(i)] = nr.next();
-        }
+        fill(l.data(), r.data());
         const double t0 = threadSeconds();
-        k->process(l.data(), r.data(), frames);
+        run(l.data(), r.data());
         const double s = threadSeconds() - t0;
         benchmark::DoNotOptimize(l.data());
         benchmark::ClobberMemory();
@@ -71,6 +72,22 @@ void kernelCost(benchmark::State& state, const FXSpec* effectDef, const QList<fl
     const double blockSeconds = frames / sr;
     state.counters["mean_rt%"] = blocks ? total / double(blocks) / blockSeconds * 100 : 0;
     state.counters["worst_rt%"] = worst / blockSeconds * 100;
+}
+
+void kernelCost(benchmark::State& state, const FXSpec* effectDef, const QList<float>* values)
+{
+    std::unique_ptr<FXKernel> k = preparedKernel(effectDef, values);
+    Noise nl, nr;
+    nr.s = 99;
+    timeBlocks(
+        state,
+        [&](float* l, float* r) {
+            for (int i = 0; i < frames; ++i) {
+                l[i] = nl.next();
+                r[i] = nr.next();
+            }
+        },
+        [&](float* l, float* r) { k->process(l, r, frames); });
 }
 
 // The vocal chain on one voice track: each code of the chain that has a kernel in this build, at
@@ -91,43 +108,26 @@ QList<const FXSpec*> builtChain()
 
 void vocalChainCost(benchmark::State& state)
 {
-#if defined(__SSE__)
-    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-#endif
     std::vector<std::unique_ptr<FXKernel>> chain;
-    for (const FXSpec* s : builtChain()) {
-        chain.push_back(s->make(int(s->params.size())));
-        for (int i = 0; i < int(s->params.size()); ++i)
-            chain.back()->setParam(i, s->params[i].def);
-        chain.back()->prepare(sr, 4096);
-    }
+    for (const FXSpec* s : builtChain())
+        chain.push_back(preparedKernel(s, nullptr));
     Noise breath;
     double phase = 0;
-    std::vector<float> l(frames), r(frames);
-    double worst = 0, total = 0;
-    long blocks = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < frames; ++i) {
-            float v = 0.01f * breath.next();
-            for (int h = 1; h <= 8; ++h)
-                v += float(0.25 / h * std::sin(2 * M_PI * h * phase));
-            advancePhase(phase, 180 / sr);
-            l[std::size_t(i)] = r[std::size_t(i)] = v;
-        }
-        const double t0 = threadSeconds();
-        for (auto& k : chain)
-            k->process(l.data(), r.data(), frames);
-        const double s = threadSeconds() - t0;
-        benchmark::DoNotOptimize(l.data());
-        benchmark::ClobberMemory();
-        worst = std::max(worst, s);
-        total += s;
-        ++blocks;
-    }
-    const double blockSeconds = frames / sr;
-    state.counters["mean_rt%"] = blocks ? total / double(blocks) / blockSeconds * 100 : 0;
-    state.counters["worst_rt%"] = worst / blockSeconds * 100;
+    timeBlocks(
+        state,
+        [&](float* l, float* r) {
+            for (int i = 0; i < frames; ++i) {
+                float v = 0.01f * breath.next();
+                for (int h = 1; h <= 8; ++h)
+                    v += float(0.25 / h * std::sin(2 * M_PI * h * phase));
+                advancePhase(phase, 180 / sr);
+                l[i] = r[i] = v;
+            }
+        },
+        [&](float* l, float* r) {
+            for (auto& k : chain)
+                k->process(l, r, frames);
+        });
 }
 
 const bool registered = [] {
