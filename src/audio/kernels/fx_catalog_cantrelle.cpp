@@ -1,6 +1,11 @@
 #include "audio/kernels/fx_catalog_cantrelle.h"
 
 #include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/mic_modeler_kernel.h"
+#include "audio/kernels/resonance_tamer_kernel.h"
+#include "audio/kernels/smart_vocal_eq_kernel.h"
+#include "audio/kernels/vocal_assistant_kernel.h"
+#include "audio/kernels/vocal_isolator_kernel.h"
 
 namespace tx::FXCatalogCantrelle {
 
@@ -10,12 +15,12 @@ const QList<FXSpec>& effectDefs()
         const char* c = "Cantrelle";
         return QList<FXSpec> {
             fxRow("cptp", "Pitch Pro", c, true),
-            fxRow("viso", "Vocal Isolator", c, true),
+            VocalIsolatorKernel::effectDef(),
             fxRow("chst", "Choir & Stack", c, true),
-            fxRow("rsnt", "Vocal Resonance Tamer", c, true),
-            fxRow("sveq", "Smart Vocal EQ", c, true),
-            fxRow("vasi", "Vocal Assistant", c, true),
-            fxRow("micm", "Mic Modeler", c, true),
+            ResonanceTamerKernel::effectDef(),
+            SmartVocalEQKernel::effectDef(),
+            VocalAssistantKernel::effectDef(),
+            MicModelerKernel::effectDef(),
             fxRow("vmor", "Voice Morph", c, true),
             fxRow("ethr", "Echo Throw", c, true),
             fxRow("vspc", "Vocal Space Designer", c, true),

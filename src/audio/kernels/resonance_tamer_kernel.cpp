@@ -1,0 +1,126 @@
+#include "audio/kernels/resonance_tamer_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec ResonanceTamerKernel::effectDef()
+{
+    FXSpec s = fxRow("rsnt", "Vocal Resonance Tamer", "Cantrelle", true);
+    s.summary = QStringLiteral("Finds and smooths ringing, harsh resonances automatically — note by note");
+    s.params = {
+        FXParam::pct(QStringLiteral("depth"), QStringLiteral("Depth"), 50),
+        FXParam::db(QStringLiteral("sharp"), QStringLiteral("Sharpness"), 2, 12, 5),
+        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low"), 100, 4000, 300),
+        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High"), 2000, 20000, 12000),
+        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 1, 100, 5, true),
+        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 10, 500, 80, true),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParam::toggle(QStringLiteral("delta"), QStringLiteral("Listen to Removed"), false),
+    };
+    s.presets = {
+        {QStringLiteral("Smooth Vocal"), {50, 5, 300, 12000, 5, 80, 100, 0}},
+        {QStringLiteral("Harsh Top Fix"), {70, 4, 2000, 14000, 3, 60, 100, 0}},
+        {QStringLiteral("Boxy Mids"), {55, 5, 250, 1500, 10, 120, 100, 0}},
+        {QStringLiteral("Gentle Polish"), {30, 7, 300, 16000, 8, 100, 100, 0}},
+    };
+    s.make = [](int count) { return std::make_unique<ResonanceTamerKernel>(count); };
+    return s;
+}
+
+ResonanceTamerKernel::ResonanceTamerKernel(int paramCount)
+    : FXKernel(paramCount)
+    , stft_(std::make_unique<STFT>(1024, 2))
+{
+    allocate(stft_->bins());
+}
+
+void ResonanceTamerKernel::allocate(int bins)
+{
+    logm_ = fxAlloc(bins);
+    prefix_ = fxAlloc(bins + 1);
+    gains_[0] = fxAlloc(bins);
+    gains_[1] = fxAlloc(bins);
+}
+
+void ResonanceTamerKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    const int n = sampleRate > 60000 ? 2048 : 1024;
+    if (stft_->size() == n) {
+        stft_->reset();
+    } else {
+        stft_ = std::make_unique<STFT>(n, 2);
+        allocate(stft_->bins());
+    }
+    for (auto& g : gains_)
+        std::fill_n(g.get(), stft_->bins(), 1.0f);
+    // The kernel owns the frame engine, so the routine never outlives it.
+    stft_->onFrame = [this](int channel, float* re, float* im) { channelFrame(channel, re, im); };
+}
+
+void ResonanceTamerKernel::process(float* left, float* right, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        stft_->process(left[i], right[i]);
+    reportGR(frameGR_);
+    frameGR_ *= 0.5f;
+}
+
+// Render thread, once per hop and channel (0 left).
+void ResonanceTamerKernel::channelFrame(int channel, float* re, float* im)
+{
+    const double sr = sampleRate();
+    const float frameRate = float(sr / stft_->hop());
+    const float ca = std::exp(-1 / std::max(p(atk) * 0.001f * frameRate, 0.5f));
+    const float cr = std::exp(-1 / std::max(p(rel) * 0.001f * frameRate, 0.5f));
+    const float u = p(depth) / 100;
+    const float s = p(sharp);
+    const float fLo = p(lo), fHi = p(hi);
+    const float w = p(mix) / 100;
+    const bool removedOnly = p(delta) > 0.5f;
+    const int bins = stft_->bins();
+    float* logm = logm_.get();
+    float* prefix = prefix_.get();
+    float* G = gains_[channel == 0 ? 0 : 1].get();
+
+    for (int k = 1; k < bins; ++k)
+        logm[k] = 10 * std::log10(re[k] * re[k] + im[k] * im[k] + 1e-14f);
+    logm[0] = logm[1];
+    prefix[0] = 0;
+    for (int i = 0; i < bins; ++i)
+        prefix[i + 1] = prefix[i] + logm[i];
+
+    float worst = 0;
+    for (int k = 1; k < bins; ++k) {
+        float cut = 0; // dB
+        const float f = stft_->freq(k, sr);
+        if (fLo <= f && f <= fHi) {
+            // About a sixth of an octave around the bin, at least 3 bins each side.
+            const int h = std::max(3, int(0.16f * float(k)));
+            const int a = std::max(k - h, 0);
+            const int z = std::min(k + h + 1, bins);
+            const float mean = (prefix[z] - prefix[a]) / float(z - a);
+            const float x = logm[k] - mean - s;
+            if (x > 0)
+                cut = std::min(u * x * 1.4f, 18.0f);
+        }
+        const float t = hvDbToGain(-cut);
+        G[k] = t + (G[k] - t) * (t < G[k] ? ca : cr);
+        worst = std::max(worst, -hvGainToDB(G[k]));
+        float H = w * (G[k] - 1) + 1;
+        if (removedOnly)
+            H = 1 - H;
+        re[k] *= H;
+        im[k] *= H;
+    }
+    if (removedOnly)
+        re[0] = im[0] = 0;
+    frameGR_ = std::max(frameGR_, worst);
+}
+
+} // namespace tx

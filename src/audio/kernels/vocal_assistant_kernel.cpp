@@ -1,0 +1,161 @@
+#include "audio/kernels/vocal_assistant_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+const std::array<VocalAssistantKernel::Moves, 5> VocalAssistantKernel::moves = {{
+    {-2, 2, 2.5f},
+    {1.5f, 0.5f, 0.5f},
+    {-2.5f, 3, 4.5f},
+    {-1, 4.5f, 2.5f},
+    {1, -0.5f, 2},
+}};
+
+const QStringList& VocalAssistantKernel::styles()
+{
+    static const QStringList s = {QStringLiteral("Clean"), QStringLiteral("Warm"), QStringLiteral("Bright"),
+        QStringLiteral("Aggressive"), QStringLiteral("Intimate")};
+    return s;
+}
+
+FXSpec VocalAssistantKernel::effectDef()
+{
+    FXSpec s = fxRow("vasi", "Vocal Assistant", "Cantrelle", true);
+    s.summary
+        = QStringLiteral("One-knob finished vocal: auto level, tone, compression, de-essing and limiter");
+    s.params = {
+        FXParam::pct(QStringLiteral("int"), QStringLiteral("Intensity"), 50),
+        FXParam::choice(QStringLiteral("style"), QStringLiteral("Style"), styles(), 0),
+        FXParam::db(QStringLiteral("target"), QStringLiteral("Target Level"), -24, -10, -16),
+        FXParam::pct(QStringLiteral("dess"), QStringLiteral("De-Ess"), 40),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+    };
+    s.presets = {
+        {QStringLiteral("Clean Pop"), {50, 0, -16, 40, 0}},
+        {QStringLiteral("Warm R&B"), {55, 1, -17, 35, 0}},
+        {QStringLiteral("Bright Radio"), {65, 2, -14, 50, 0}},
+        {QStringLiteral("Aggressive Rap"), {75, 3, -14, 45, 0}},
+        {QStringLiteral("Intimate Ballad"), {40, 4, -18, 30, 0}},
+    };
+    s.make = [](int count) { return std::make_unique<VocalAssistantKernel>(count); };
+    return s;
+}
+
+VocalAssistantKernel::VocalAssistantKernel(int paramCount)
+    : FXKernel(paramCount)
+    , limL_(8)
+    , limR_(8)
+{
+}
+
+void VocalAssistantKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    hpL_.set(BQ::Kind::highpass, 85, 0.7071, 0, sampleRate);
+    hpR_ = hpL_;
+    sibL_.set(BQ::Kind::highpass, 6000, 0.7, 0, sampleRate);
+    sibR_ = sibL_;
+    sibD_ = sibL_;
+    compEnv_.set(6, 140, sampleRate);
+    sEnv_.set(1, 50, sampleRate);
+    fEnv_.set(1, 50, sampleRate);
+    look_ = float(sampleRate * 0.001);
+    limL_ = DelayLine(int(look_) + 8);
+    limR_ = DelayLine(int(look_) + 8);
+    lastStyle_ = -1;
+    rideDB_ = 0;
+    dsG_ = 1;
+    limG_ = 1;
+}
+
+void VocalAssistantKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    if (p(style) != lastStyle_ || p(intensity) != lastInt_) {
+        lastStyle_ = p(style);
+        lastInt_ = p(intensity);
+        const Moves& m = moves[std::size_t(std::clamp(int(std::round(lastStyle_)), 0, 4))];
+        const double a = lastInt_ / 100;
+        e1L_.set(BQ::Kind::peak, 300, 1, m.low * a, sr);
+        e2L_.set(BQ::Kind::peak, 3800, 0.9, m.presence * a, sr);
+        e3L_.set(BQ::Kind::highShelf, 11000, 0.7, m.air * a, sr);
+        e1R_ = e1L_;
+        e2R_ = e2L_;
+        e3R_ = e3L_;
+    }
+    const float i = p(intensity) / 100;
+    const int s = int(std::round(p(style)));
+    const float T = p(target);
+    const float d = p(dess) / 100;
+    const float og = hvDbToGain(p(out));
+    const float h = s == 3 ? 3 * i + 1 : (s == 1 ? 1.5f * i + 1 : 1);
+    const float tn = std::tanh(h);
+    const float rc = Env::coef(80, sr);
+    const float rr = Env::coef(400, sr);
+    const float lr = Env::coef(60, sr);
+    const float ceiling = hvDbToGain(-1);
+    const float ct = T + 4 - 6 * i; // compressor threshold, dB
+    const float k = 1 - 1 / (4.5f * i + 1.5f); // ratio 1.5:1 at Intensity 0, 6:1 at 100
+    const float ra = std::min(1.5f * i, 1.0f); // rider range, share of ±8 dB
+    const float dd = -10 * d; // de-ess depth, dB
+    float g0 = 0;
+
+    for (int n = 0; n < frames; ++n) {
+        float L = hpL_.run(left[n]);
+        float R = hpR_.run(right[n]);
+
+        const float m = (L + R) * 0.5f;
+        rms_ = (rms_ - m * m) * rc + m * m;
+        const float v = 10 * std::log10(rms_ + 1e-12f) + 3; // dB
+        if (v > -55) { // below that the rider holds
+            const float wanted = clampf(T - v, -8, 8) * ra;
+            rideDB_ = (rideDB_ - wanted) * rr + wanted;
+        }
+        const float ride = hvDbToGain(rideDB_);
+        L *= ride;
+        R *= ride;
+
+        L = e3L_.run(e2L_.run(e1L_.run(L)));
+        R = e3R_.run(e2R_.run(e1R_.run(R)));
+
+        const float e = compEnv_.run(std::max(std::fabs(L), std::fabs(R)));
+        const float over = std::max(hvGainToDB(e) - ct, 0.0f) * k;
+        const float cg = hvDbToGain(0.4f * over - over); // 60 % of the computed reduction
+        L *= cg;
+        R *= cg;
+        g0 = std::max(g0, over);
+
+        if (d > 0) {
+            const float mid = (L + R) * 0.5f;
+            const float se = sEnv_.run(std::fabs(sibD_.run(mid)));
+            const float fe = fEnv_.run(std::fabs(mid));
+            const float q = se / std::max(fe, 1e-6f);
+            const float t = q > 0.4f ? hvDbToGain(std::min((q - 0.4f) * 3, 1.0f) * dd) : 1.0f;
+            dsG_ = t + (dsG_ - t) * (dsG_ > t ? 0.9f : 0.999f); // fast to cut, slow to recover
+            L -= sibL_.run(L) * (1 - dsG_);
+            R -= sibR_.run(R) * (1 - dsG_);
+        }
+
+        if (h > 1) {
+            L = std::tanh(L * h) / tn;
+            R = std::tanh(R * h) / tn;
+        }
+
+        // The gain found on the newest samples is applied to samples 1 ms older.
+        limL_.write(L);
+        limR_.write(R);
+        const float pk = std::max(std::fabs(L), std::fabs(R));
+        const float g = pk > ceiling ? ceiling / pk : 1.0f;
+        limG_ = g < limG_ ? g : (limG_ - g) * lr + g;
+        left[n] = limL_.read(look_) * limG_ * og;
+        right[n] = limR_.read(look_) * limG_ * og;
+    }
+    reportGR(g0);
+}
+
+} // namespace tx
