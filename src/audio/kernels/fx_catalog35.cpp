@@ -1,13 +1,16 @@
 #include "audio/kernels/fx_catalog35.h"
 
+#include "audio/kernels/flanger_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/noise_reduction_kernel.h"
 #include "audio/kernels/orbit8d_kernel.h"
 #include "audio/kernels/panner3d_kernel.h"
+#include "audio/kernels/phaser_kernel.h"
 #include "audio/kernels/ping_pong_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
+#include "audio/kernels/tremolo_kernel.h"
 
 namespace tx::FXCatalog35 {
 
@@ -51,9 +54,9 @@ const QList<FXSpec>& space()
 const QList<FXSpec>& modulation()
 {
     static const QList<FXSpec> s {
-        fxRow("flng", "Flanger", "Modulation"),
-        fxRow("phsr", "Phaser", "Modulation"),
-        fxRow("trem", "Tremolo & Auto-Pan", "Modulation"),
+        FlangerKernel::effectDef(),
+        PhaserKernel::effectDef(),
+        TremoloKernel::effectDef(),
         fxRow("rots", "Rotary Speaker", "Modulation"),
         fxRow("awah", "Auto-Wah", "Modulation"),
     };

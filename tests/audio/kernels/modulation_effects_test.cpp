@@ -1,0 +1,215 @@
+#include "audio/kernels/flanger_kernel.h"
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/noise.h"
+#include "audio/kernels/phaser_kernel.h"
+#include "audio/kernels/tremolo_kernel.h"
+#include "kernel_harness.h"
+#include "signal_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tx {
+namespace {
+
+std::vector<float> noiseSignal(int frames, std::uint32_t seed = 22222)
+{
+    Noise n;
+    n.s = seed;
+    std::vector<float> x(static_cast<std::size_t>(frames));
+    for (float& v : x)
+        v = 0.5f * n.next();
+    return x;
+}
+
+TEST(Flanger, ShortestDelayBottomsOutAtTwoSamples)
+{
+    // 0.2 ms at 48 kHz is 9.6 samples; at full depth the sweep would reach 0.48 samples. At 10 Hz
+    // the LFO trough (phase 0.75) falls on frame 3600, where an impulse must come back exactly two
+    // samples later, with the wet gain of 0.7 and no interpolation.
+    auto k = test::makeKernel(FlangerKernel::effectDef(), 48000,
+        {{"rate", 10}, {"depth", 100}, {"dly", 0.2f}, {"fb", 0}, {"st", 0}, {"mix", 100}});
+    std::vector<float> l(4800), r(4800);
+    l[3600] = r[3600] = 1;
+    test::processStereo(*k, l, r);
+    EXPECT_FLOAT_EQ(l[3600], 0.5f); // dry = 1 − 0.5 × mix
+    EXPECT_FLOAT_EQ(l[3601], 0.0f);
+    EXPECT_FLOAT_EQ(l[3602], 0.7f);
+    EXPECT_FLOAT_EQ(r[3602], 0.7f);
+    EXPECT_FLOAT_EQ(l[3603], 0.0f);
+}
+
+TEST(Flanger, DepthZeroIsAFixedCombAtTheDelay)
+{
+    // 1 ms = 48 samples; with feedback −50 % the echoes alternate in sign: 0.7, −0.7·0.475, …
+    auto k = test::makeKernel(FlangerKernel::effectDef(), 48000,
+        {{"depth", 0}, {"dly", 1}, {"fb", -50}, {"mix", 100}, {"rate", 3}});
+    std::vector<float> l(400), r(400);
+    l[10] = r[10] = 1;
+    test::processStereo(*k, l, r);
+    // 1 ms in float is a hair over 48 samples: a few millionths leak into the neighbours.
+    EXPECT_NEAR(l[58], 0.7f, 1e-5f);
+    EXPECT_NEAR(l[106], -0.7f * 0.475f, 1e-5f);
+    EXPECT_NEAR(l[154], 0.7f * 0.475f * 0.475f, 1e-5f);
+    for (int i : {11, 57, 59, 105, 107})
+        EXPECT_NEAR(l[std::size_t(i)], 0.0f, 1e-5f) << i;
+}
+
+TEST(Flanger, StereoAngleSetsTheRightSweepPhase)
+{
+    // Mono input: 0° keeps both sides identical; 180° mirrors the sweep around the base delay, so
+    // the left and right wet signals differ.
+    for (float st : {0.0f, 180.0f}) {
+        auto k = test::makeKernel(FlangerKernel::effectDef(), 48000, {{"st", st}, {"rate", 2}});
+        std::vector<float> l = noiseSignal(24000), r = l;
+        test::processStereo(*k, l, r);
+        double diff = 0;
+        for (std::size_t i = 0; i < l.size(); ++i)
+            diff = std::max(diff, double(std::fabs(l[i] - r[i])));
+        if (st == 0)
+            EXPECT_EQ(diff, 0.0);
+        else
+            EXPECT_GT(diff, 0.05);
+    }
+}
+
+TEST(Phaser, SweepIsCappedAtFortyFivePercentOfTheRate)
+{
+    // 22050 Hz, centre 4000 Hz, full depth: the top of the sweep (16 kHz) is held at 9922.5 Hz.
+    const double sr = 22050;
+    auto owner
+        = test::makeKernel(PhaserKernel::effectDef(), sr, {{"depth", 100}, {"center", 4000}, {"rate", 1}});
+    auto* k = static_cast<PhaserKernel*>(owner.get());
+    const float t = std::tan(3.1415925f * 9922.5f / float(sr));
+    const float capped = (t - 1) / (t + 1);
+    std::vector<float> l(8), r(8);
+    float highest = -1;
+    for (int block = 0; block < int(sr) / 8; ++block) {
+        k->process(l.data(), r.data(), 8);
+        highest = std::max(highest, k->coefLeft());
+    }
+    EXPECT_NEAR(highest, capped, 1e-6f);
+    // The bottom of the sweep, centre / 4 = 1000 Hz, is reached uncapped.
+    float lowest = 1;
+    for (int block = 0; block < int(sr) / 8; ++block) {
+        k->process(l.data(), r.data(), 8);
+        lowest = std::min(lowest, k->coefLeft());
+    }
+    const float tl = std::tan(3.1415925f * 1000.0f / float(sr));
+    EXPECT_NEAR(lowest, (tl - 1) / (tl + 1), 1e-4f);
+}
+
+TEST(Phaser, StageChoicesAndOutOfRangeValues)
+{
+    // A stored 5 runs the 12-stage chain; each count gives its own sound.
+    auto render = [](float stages) {
+        auto k = test::makeKernel(PhaserKernel::effectDef(), 48000, {});
+        k->setParam(PhaserKernel::stages, stages);
+        std::vector<float> l = noiseSignal(4800), r = noiseSignal(4800, 99);
+        test::processStereo(*k, l, r);
+        return l;
+    };
+    EXPECT_EQ(render(5), render(3));
+    EXPECT_NE(render(0), render(1));
+    EXPECT_NE(render(2), render(3));
+}
+
+TEST(Phaser, MixZeroIsIdentity)
+{
+    auto k = test::makeKernel(PhaserKernel::effectDef(), 48000, {{"mix", 0}});
+    const std::vector<float> in = noiseSignal(4800);
+    std::vector<float> l = in, r = in;
+    test::processStereo(*k, l, r);
+    EXPECT_EQ(l, in);
+    EXPECT_EQ(r, in);
+}
+
+// Gain curve of a tremolo on DC 1 over one second at 48 kHz.
+std::vector<float> tremoloGain(const QMap<QString, float>& values)
+{
+    auto k = test::makeKernel(TremoloKernel::effectDef(), 48000, values);
+    std::vector<float> l(48000, 1.0f), r(48000, 1.0f);
+    test::processStereo(*k, l, r);
+    return l;
+}
+
+TEST(Tremolo, EighthNoteAtTheSharedTempoPulsesAtFourHertz)
+{
+    ASSERT_EQ(KalmoraFX::tempo().value(), 120.0);
+    const std::vector<float> g = tremoloGain({}); // defaults: "1/8", depth 60, sine
+    const auto [lo, hi] = std::minmax_element(g.begin(), g.end());
+    EXPECT_NEAR(*lo, 0.40f, 1e-4f);
+    EXPECT_NEAR(*hi, 1.00f, 1e-4f);
+    // 4 Hz: peaks every 12000 frames, starting a quarter cycle in.
+    for (int peak : {3000, 15000, 27000, 39000})
+        EXPECT_NEAR(g[std::size_t(peak)], 1.0f, 1e-5f) << peak;
+    for (int trough : {9000, 21000, 33000, 45000})
+        EXPECT_NEAR(g[std::size_t(trough)], 0.4f, 1e-5f) << trough;
+}
+
+TEST(Tremolo, FreeSyncUsesTheFreeRate)
+{
+    const std::vector<float> g = tremoloGain({{"sync", 0}, {"rate", 2}, {"depth", 100}});
+    EXPECT_NEAR(g[6000], 1.0f, 1e-5f); // 2 Hz: peak at a quarter of 24000 frames
+    EXPECT_NEAR(g[18000], 0.0f, 1e-5f);
+}
+
+TEST(Tremolo, DepthZeroOnlyAppliesTheOutputGain)
+{
+    const std::vector<float> g = tremoloGain({{"depth", 0}, {"out", -6}, {"shape", 2}});
+    for (float v : g)
+        ASSERT_FLOAT_EQ(v, hvDbToGain(-6));
+}
+
+TEST(Tremolo, SquareAtFullDepthChopsWithRoundedEdges)
+{
+    const std::vector<float> g = tremoloGain({{"depth", 100}, {"shape", 2}});
+    // Settled halves reach full level and silence; no step between two frames exceeds the 0.02
+    // smoothing of a jump of 2 in the modulator.
+    EXPECT_NEAR(g[5000], 1.0f, 1e-5f);
+    EXPECT_NEAR(g[11000], 0.0f, 1e-5f);
+    float biggest = 0;
+    for (std::size_t i = 1; i < g.size(); ++i)
+        biggest = std::max(biggest, std::fabs(g[i] - g[i - 1]));
+    EXPECT_LE(biggest, 0.0201f);
+    EXPECT_GT(biggest, 0.01f);
+}
+
+TEST(Tremolo, AutoPanAtDepthZeroKeepsTheSideAndScalesTheMid)
+{
+    auto k = test::makeKernel(TremoloKernel::effectDef(), 48000, {{"mode", 1}, {"depth", 0}, {"out", 3}});
+    const std::vector<float> inL = noiseSignal(4800), inR = noiseSignal(4800, 7);
+    std::vector<float> l = inL, r = inR;
+    test::processStereo(*k, l, r);
+    const float o = hvDbToGain(3);
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        const float mid = (inL[i] + inR[i]) / 2, side = (inL[i] - inR[i]) / 2;
+        ASSERT_NEAR(l[i], (0.99985f * mid + side) * o, 1e-5f) << i;
+        ASSERT_NEAR(r[i], (0.99985f * mid - side) * o, 1e-5f) << i;
+    }
+}
+
+TEST(Tremolo, HarmonicModePulsesLowAndHighBandsInOppositePhase)
+{
+    // Free 2 Hz, full depth: at the LFO's peak (frame 6000) the low band is silent and the high
+    // band at full level; at the trough (frame 18000) the other way round.
+    auto run = [](double freq) {
+        auto k = test::makeKernel(
+            TremoloKernel::effectDef(), 48000, {{"mode", 2}, {"sync", 0}, {"rate", 2}, {"depth", 100}});
+        std::vector<float> l = test::sine(freq, 48000, 24000), r = l;
+        test::processStereo(*k, l, r);
+        return l;
+    };
+    const std::vector<float> low = run(100), high = run(8000);
+    EXPECT_LT(test::toneAmplitude(low, 100, 48000, 5760, 480), 0.02);
+    EXPECT_GT(test::toneAmplitude(low, 100, 48000, 17760, 480), 0.95);
+    EXPECT_GT(test::toneAmplitude(high, 8000, 48000, 5940, 120), 0.95);
+    EXPECT_LT(test::toneAmplitude(high, 8000, 48000, 17940, 120), 0.02);
+}
+
+} // namespace
+} // namespace tx
