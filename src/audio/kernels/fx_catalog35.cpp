@@ -1,5 +1,6 @@
 #include "audio/kernels/fx_catalog35.h"
 
+#include "audio/kernels/auto_wah_kernel.h"
 #include "audio/kernels/flanger_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
@@ -8,6 +9,7 @@
 #include "audio/kernels/panner3d_kernel.h"
 #include "audio/kernels/phaser_kernel.h"
 #include "audio/kernels/ping_pong_kernel.h"
+#include "audio/kernels/rotary_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
 #include "audio/kernels/tremolo_kernel.h"
@@ -57,8 +59,8 @@ const QList<FXSpec>& modulation()
         FlangerKernel::effectDef(),
         PhaserKernel::effectDef(),
         TremoloKernel::effectDef(),
-        fxRow("rots", "Rotary Speaker", "Modulation"),
-        fxRow("awah", "Auto-Wah", "Modulation"),
+        RotaryKernel::effectDef(),
+        AutoWahKernel::effectDef(),
     };
     return s;
 }

@@ -1,8 +1,10 @@
+#include "audio/kernels/auto_wah_kernel.h"
 #include "audio/kernels/flanger_kernel.h"
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/noise.h"
 #include "audio/kernels/phaser_kernel.h"
+#include "audio/kernels/rotary_kernel.h"
 #include "audio/kernels/tremolo_kernel.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace tx {
@@ -210,6 +213,127 @@ TEST(Tremolo, HarmonicModePulsesLowAndHighBandsInOppositePhase)
     EXPECT_GT(test::toneAmplitude(high, 8000, 48000, 5940, 120), 0.95);
     EXPECT_LT(test::toneAmplitude(high, 8000, 48000, 17940, 120), 0.02);
 }
+
+TEST(Rotary, RotorsReachSixtyThreePercentOfASpeedChangeInOneTimeConstant)
+{
+    // Ramp Time 1.5 s: the horn covers 1 − 1/e of Slow → Fast in 1.5 s, the drum in 3.75 s.
+    auto owner = test::makeKernel(RotaryKernel::effectDef(), 48000, {{"accel", 1500}});
+    auto* k = static_cast<RotaryKernel*>(owner.get());
+    std::vector<float> l(480), r(480);
+    k->process(l.data(), r.data(), 480);
+    const double h0 = k->hornSpeed(), d0 = k->drumSpeed();
+    EXPECT_NEAR(h0, 0.8, 1e-9); // already at the Slow horn speed
+    k->setParam(RotaryKernel::speed, 1);
+    for (int block = 0; block < 150; ++block) // 1.5 s
+        k->process(l.data(), r.data(), 480);
+    EXPECT_NEAR((k->hornSpeed() - h0) / (6.8 - h0), 1 - std::exp(-1.0), 1e-3);
+    const double d15 = k->drumSpeed();
+    for (int block = 0; block < 225; ++block) // on to 3.75 s
+        k->process(l.data(), r.data(), 480);
+    EXPECT_NEAR((k->drumSpeed() - d0) / (5.9 - d0), 1 - std::exp(-1.0), 1e-3);
+    EXPECT_LT((d15 - d0) / (5.9 - d0), 0.4);
+}
+
+TEST(Rotary, BrakeStopsBothRotors)
+{
+    auto owner = test::makeKernel(RotaryKernel::effectDef(), 48000, {{"speed", 2}, {"accel", 200}});
+    auto* k = static_cast<RotaryKernel*>(owner.get());
+    std::vector<float> l(4800), r(4800);
+    for (int block = 0; block < 100; ++block) // 10 s: 50 horn and 20 drum time constants
+        k->process(l.data(), r.data(), 4800);
+    EXPECT_LT(k->hornSpeed(), 1e-6);
+    EXPECT_LT(k->drumSpeed(), 1e-6);
+}
+
+TEST(Rotary, HornDrumBalanceMutesOneBand)
+{
+    // A 100 Hz tone lives in the drum, an 8 kHz tone in the horn.
+    auto level = [](float bal, double freq) {
+        auto k = test::makeKernel(RotaryKernel::effectDef(), 48000, {{"bal", bal}, {"drive", 0}});
+        std::vector<float> l = test::sine(freq, 48000, 48000, 0.1), r = l;
+        test::processStereo(*k, l, r);
+        double peak = 0;
+        for (std::size_t i = 24000; i < l.size(); ++i)
+            peak = std::max(peak, double(std::fabs(l[i])));
+        return peak;
+    };
+    EXPECT_LT(level(100, 100), 1e-3);
+    EXPECT_GT(level(100, 8000), 0.05);
+    EXPECT_LT(level(0, 8000), 1e-3);
+    EXPECT_GT(level(0, 100), 0.05);
+    EXPECT_GT(level(50, 100), 0.05);
+    EXPECT_GT(level(50, 8000), 0.05);
+}
+
+TEST(ModulationMix, MixZeroReturnsTheInput)
+{
+    for (const FXSpec& def : {RotaryKernel::effectDef(), AutoWahKernel::effectDef()}) {
+        auto k = test::makeKernel(def, 48000, {{"mix", 0}});
+        const std::vector<float> inL = noiseSignal(9600), inR = noiseSignal(9600, 5);
+        std::vector<float> l = inL, r = inR;
+        test::processStereo(*k, l, r);
+        EXPECT_EQ(l, inL) << def.code.toStdString();
+        EXPECT_EQ(r, inR) << def.code.toStdString();
+    }
+}
+
+// Filter frequency of an envelope-mode wah after half a second of DC at `level`.
+float wahFrequency(float level, const QMap<QString, float>& values)
+{
+    auto owner = test::makeKernel(AutoWahKernel::effectDef(), 48000, values);
+    std::vector<float> l(24000, level), r(24000, level);
+    test::processStereo(*owner, l, r);
+    return static_cast<AutoWahKernel*>(owner.get())->frequency();
+}
+
+TEST(AutoWah, EnvelopeSweepsFromLowToHigh)
+{
+    EXPECT_EQ(wahFrequency(0, {}), 300.0f); // silence rests at Low
+    // Sensitivity 60 %: an envelope of 1 / 7.2 opens the filter fully.
+    EXPECT_NEAR(wahFrequency(0.14f, {}), 2500.0f, 0.5f);
+    EXPECT_NEAR(wahFrequency(1.0f, {}), 2500.0f, 0.5f);
+    EXPECT_LT(wahFrequency(0.05f, {}), 2000.0f);
+    // High below 1.2 × Low: the sweep spans Low to 1.2 × Low.
+    EXPECT_NEAR(wahFrequency(1.0f, {{"lo", 1000}, {"hi", 800}}), 1200.0f, 0.5f);
+}
+
+TEST(AutoWah, LfoModeSweepsTheWholeRange)
+{
+    auto owner = test::makeKernel(AutoWahKernel::effectDef(), 48000, {{"mode", 1}, {"rate", 2}});
+    auto* k = static_cast<AutoWahKernel*>(owner.get());
+    std::vector<float> l(8), r(8);
+    float lo = 1e9f, hi = 0;
+    for (int block = 0; block < 6000; ++block) {
+        k->process(l.data(), r.data(), 8);
+        lo = std::min(lo, k->frequency());
+        hi = std::max(hi, k->frequency());
+    }
+    EXPECT_NEAR(lo, 300.0f, 1.0f);
+    EXPECT_NEAR(hi, 2500.0f, 1.0f);
+}
+
+struct WahGainCase {
+    const char* name;
+    float type;
+    double gain; // at the resting frequency, Resonance 100 %: 1 / k with k = 2 − 2 × 0.92
+};
+
+class AutoWahGain : public ::testing::TestWithParam<WahGainCase> { };
+
+TEST_P(AutoWahGain, AtTheRestingFrequency)
+{
+    // Sensitivity 0 holds the filter at Low (300 Hz).
+    auto k = test::makeKernel(
+        AutoWahKernel::effectDef(), 48000, {{"sens", 0}, {"res", 100}, {"type", GetParam().type}});
+    std::vector<float> l = test::sine(300, 48000, 48000, 0.01), r = l;
+    test::processStereo(*k, l, r);
+    EXPECT_NEAR(
+        test::toneAmplitude(l, 300, 48000, 24000, 24000) / 0.01, GetParam().gain, GetParam().gain * 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, AutoWahGain,
+    ::testing::Values(WahGainCase {"Bandpass", 0, 3.34 / 0.16}, WahGainCase {"Lowpass", 1, 1 / 0.16}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tx
