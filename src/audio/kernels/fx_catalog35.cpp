@@ -1,6 +1,7 @@
 #include "audio/kernels/fx_catalog35.h"
 
 #include "audio/kernels/auto_wah_kernel.h"
+#include "audio/kernels/dj_kill_kernel.h"
 #include "audio/kernels/flanger_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
@@ -12,7 +13,9 @@
 #include "audio/kernels/rotary_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
+#include "audio/kernels/tape_stop_kernel.h"
 #include "audio/kernels/tremolo_kernel.h"
+#include "audio/kernels/vinyl_kernel.h"
 
 namespace tx::FXCatalog35 {
 
@@ -78,9 +81,9 @@ const QList<FXSpec>& dynamics()
 const QList<FXSpec>& creative()
 {
     static const QList<FXSpec> s {
-        fxRow("djkl", "DJ Kill EQ", "Creative & DJ"),
-        fxRow("vinl", "Vinyl & Cassette", "Filter & Lo-Fi"),
-        fxRow("tstp", "Tape Stop & Stutter", "Creative & DJ"),
+        DJKillKernel::effectDef(),
+        VinylKernel::effectDef(),
+        TapeStopKernel::effectDef(),
     };
     return s;
 }
