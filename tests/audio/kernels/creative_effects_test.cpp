@@ -1,6 +1,5 @@
 #include "audio/kernels/dj_kill_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
-#include "audio/kernels/noise.h"
 #include "audio/kernels/tape_stop_kernel.h"
 #include "audio/kernels/vinyl_kernel.h"
 #include "kernel_harness.h"
@@ -15,16 +14,6 @@
 
 namespace tx {
 namespace {
-
-std::vector<float> noiseSignal(int frames, std::uint32_t seed = 22222)
-{
-    Noise n;
-    n.s = seed;
-    std::vector<float> x(static_cast<std::size_t>(frames));
-    for (float& v : x)
-        v = 0.5f * n.next();
-    return x;
-}
 
 // Level in dB of a 60 Hz tone after a second of settling, with Kill Low switched on halfway.
 struct KillRun {
@@ -73,7 +62,7 @@ TEST(DJKill, PreparingAtANewRateRetunesTheCrossovers)
     // Played at 48 kHz, then prepared for 96 kHz: the crossover must sit at 250 Hz again, not at
     // the 500 Hz its old coefficients would give.
     auto k = test::makeKernel(DJKillKernel::effectDef(), 48000);
-    std::vector<float> l = noiseSignal(4800), r = l;
+    std::vector<float> l = test::whiteNoise(4800), r = l;
     test::processStereo(*k, l, r);
     k->prepare(96000, 4096);
     EXPECT_NEAR(killLow(*k, 96000).levelDB, -49.6, 0.15);
@@ -114,7 +103,7 @@ TEST(DJKill, CentreDeadZoneLeavesTheSoundUnfiltered)
 {
     auto render = [](float position) {
         auto k = test::makeKernel(DJKillKernel::effectDef(), 48000, {{"filt", position}});
-        std::vector<float> l = noiseSignal(9600), r = noiseSignal(9600, 3);
+        std::vector<float> l = test::whiteNoise(9600), r = test::whiteNoise(9600, 3);
         test::processStereo(*k, l, r);
         return l;
     };
@@ -157,7 +146,7 @@ TEST(Vinyl, NoCrackleAndNoNoiseIsSilentOnSilence)
 TEST(Vinyl, MonoFullMakesBothSidesEqual)
 {
     auto k = test::makeKernel(VinylKernel::effectDef(), 48000, {{"crk", 0}, {"hiss", 0}, {"mono", 100}});
-    std::vector<float> l = noiseSignal(9600), r = noiseSignal(9600, 8);
+    std::vector<float> l = test::whiteNoise(9600), r = test::whiteNoise(9600, 8);
     test::processStereo(*k, l, r);
     // Equal up to the rounding of the wet/dry blend, which still sees each side's own input.
     for (std::size_t i = 0; i < l.size(); ++i)
@@ -167,7 +156,7 @@ TEST(Vinyl, MonoFullMakesBothSidesEqual)
 TEST(Vinyl, MixZeroReturnsTheInput)
 {
     auto k = test::makeKernel(VinylKernel::effectDef(), 48000, {{"mix", 0}});
-    const std::vector<float> inL = noiseSignal(9600), inR = noiseSignal(9600, 4);
+    const std::vector<float> inL = test::whiteNoise(9600), inR = test::whiteNoise(9600, 4);
     std::vector<float> l = inL, r = inR;
     test::processStereo(*k, l, r);
     EXPECT_EQ(l, inL);
@@ -248,7 +237,7 @@ TEST(TapeStop, StutterLoopsTheLastSixteenthWithShortFades)
 
 TEST(TapeStop, ReleasingEngageReturnsToTheDrySignalAfterFiveMilliseconds)
 {
-    const std::vector<float> in = noiseSignal(48000);
+    const std::vector<float> in = test::whiteNoise(48000);
     for (float mode : {0.0f, 1.0f, 2.0f}) {
         const std::vector<float> out = tapeStop({{"mode", mode}}, in, 4800, 14400);
         EXPECT_NE(out[14000], in[14000]) << mode;
@@ -260,7 +249,7 @@ TEST(TapeStop, ReleasingEngageReturnsToTheDrySignalAfterFiveMilliseconds)
 
 TEST(TapeStop, EngageOffIsIdentity)
 {
-    const std::vector<float> in = noiseSignal(48000);
+    const std::vector<float> in = test::whiteNoise(48000);
     for (float mode : {0.0f, 1.0f, 2.0f})
         EXPECT_EQ(tapeStop({{"mode", mode}}, in, ~0u), in) << mode;
 }

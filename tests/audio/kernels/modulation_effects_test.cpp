@@ -2,7 +2,6 @@
 #include "audio/kernels/flanger_kernel.h"
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/kalmora_fx.h"
-#include "audio/kernels/noise.h"
 #include "audio/kernels/phaser_kernel.h"
 #include "audio/kernels/rotary_kernel.h"
 #include "audio/kernels/tremolo_kernel.h"
@@ -18,16 +17,6 @@
 
 namespace tx {
 namespace {
-
-std::vector<float> noiseSignal(int frames, std::uint32_t seed = 22222)
-{
-    Noise n;
-    n.s = seed;
-    std::vector<float> x(static_cast<std::size_t>(frames));
-    for (float& v : x)
-        v = 0.5f * n.next();
-    return x;
-}
 
 TEST(Flanger, ShortestDelayBottomsOutAtTwoSamples)
 {
@@ -68,7 +57,7 @@ TEST(Flanger, StereoAngleSetsTheRightSweepPhase)
     // the left and right wet signals differ.
     for (float st : {0.0f, 180.0f}) {
         auto k = test::makeKernel(FlangerKernel::effectDef(), 48000, {{"st", st}, {"rate", 2}});
-        std::vector<float> l = noiseSignal(24000), r = l;
+        std::vector<float> l = test::whiteNoise(24000), r = l;
         test::processStereo(*k, l, r);
         double diff = 0;
         for (std::size_t i = 0; i < l.size(); ++i)
@@ -112,7 +101,7 @@ TEST(Phaser, StageChoicesAndOutOfRangeValues)
     auto render = [](float stages) {
         auto k = test::makeKernel(PhaserKernel::effectDef(), 48000, {});
         k->setParam(PhaserKernel::stages, stages);
-        std::vector<float> l = noiseSignal(4800), r = noiseSignal(4800, 99);
+        std::vector<float> l = test::whiteNoise(4800), r = test::whiteNoise(4800, 99);
         test::processStereo(*k, l, r);
         return l;
     };
@@ -124,7 +113,7 @@ TEST(Phaser, StageChoicesAndOutOfRangeValues)
 TEST(Phaser, MixZeroIsIdentity)
 {
     auto k = test::makeKernel(PhaserKernel::effectDef(), 48000, {{"mix", 0}});
-    const std::vector<float> in = noiseSignal(4800);
+    const std::vector<float> in = test::whiteNoise(4800);
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
     EXPECT_EQ(l, in);
@@ -185,7 +174,7 @@ TEST(Tremolo, SquareAtFullDepthChopsWithRoundedEdges)
 TEST(Tremolo, AutoPanAtDepthZeroKeepsTheSideAndScalesTheMid)
 {
     auto k = test::makeKernel(TremoloKernel::effectDef(), 48000, {{"mode", 1}, {"depth", 0}, {"out", 3}});
-    const std::vector<float> inL = noiseSignal(4800), inR = noiseSignal(4800, 7);
+    const std::vector<float> inL = test::whiteNoise(4800), inR = test::whiteNoise(4800, 7);
     std::vector<float> l = inL, r = inR;
     test::processStereo(*k, l, r);
     const float o = hvDbToGain(3);
@@ -269,7 +258,7 @@ TEST(ModulationMix, MixZeroReturnsTheInput)
 {
     for (const FXSpec& def : {RotaryKernel::effectDef(), AutoWahKernel::effectDef()}) {
         auto k = test::makeKernel(def, 48000, {{"mix", 0}});
-        const std::vector<float> inL = noiseSignal(9600), inR = noiseSignal(9600, 5);
+        const std::vector<float> inL = test::whiteNoise(9600), inR = test::whiteNoise(9600, 5);
         std::vector<float> l = inL, r = inR;
         test::processStereo(*k, l, r);
         EXPECT_EQ(l, inL) << def.code.toStdString();
