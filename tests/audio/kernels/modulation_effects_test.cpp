@@ -95,6 +95,20 @@ TEST(Phaser, SweepIsCappedAtFortyFivePercentOfTheRate)
     EXPECT_NEAR(lowest, (tl - 1) / (tl + 1), 1e-4f);
 }
 
+TEST(Phaser, DepthZeroHoldsTheSectionsAtTheCentre)
+{
+    auto owner
+        = test::makeKernel(PhaserKernel::effectDef(), 48000, {{"depth", 0}, {"center", 1200}, {"rate", 5}});
+    auto* k = static_cast<PhaserKernel*>(owner.get());
+    const float t = std::tan(3.1415925f * 1200.0f / 48000.0f);
+    std::vector<float> l = test::whiteNoise(48), r = l;
+    for (int block = 0; block < 1000; ++block) {
+        k->process(l.data(), r.data(), 48);
+        ASSERT_FLOAT_EQ(k->coefLeft(), (t - 1) / (t + 1)) << block;
+        ASSERT_FLOAT_EQ(k->coefRight(), (t - 1) / (t + 1)) << block;
+    }
+}
+
 TEST(Phaser, StageChoicesAndOutOfRangeValues)
 {
     // A stored 5 runs the 12-stage chain; each count gives its own sound.
