@@ -1,13 +1,21 @@
 #include "audio/kernels/fx_catalog35.h"
 
+#include "audio/kernels/auto_wah_kernel.h"
+#include "audio/kernels/dj_kill_kernel.h"
+#include "audio/kernels/flanger_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/noise_reduction_kernel.h"
 #include "audio/kernels/orbit8d_kernel.h"
 #include "audio/kernels/panner3d_kernel.h"
+#include "audio/kernels/phaser_kernel.h"
 #include "audio/kernels/ping_pong_kernel.h"
+#include "audio/kernels/rotary_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
+#include "audio/kernels/tape_stop_kernel.h"
+#include "audio/kernels/tremolo_kernel.h"
+#include "audio/kernels/vinyl_kernel.h"
 
 namespace tx::FXCatalog35 {
 
@@ -51,11 +59,11 @@ const QList<FXSpec>& space()
 const QList<FXSpec>& modulation()
 {
     static const QList<FXSpec> s {
-        fxRow("flng", "Flanger", "Modulation"),
-        fxRow("phsr", "Phaser", "Modulation"),
-        fxRow("trem", "Tremolo & Auto-Pan", "Modulation"),
-        fxRow("rots", "Rotary Speaker", "Modulation"),
-        fxRow("awah", "Auto-Wah", "Modulation"),
+        FlangerKernel::effectDef(),
+        PhaserKernel::effectDef(),
+        TremoloKernel::effectDef(),
+        RotaryKernel::effectDef(),
+        AutoWahKernel::effectDef(),
     };
     return s;
 }
@@ -73,9 +81,9 @@ const QList<FXSpec>& dynamics()
 const QList<FXSpec>& creative()
 {
     static const QList<FXSpec> s {
-        fxRow("djkl", "DJ Kill EQ", "Creative & DJ"),
-        fxRow("vinl", "Vinyl & Cassette", "Filter & Lo-Fi"),
-        fxRow("tstp", "Tape Stop & Stutter", "Creative & DJ"),
+        DJKillKernel::effectDef(),
+        VinylKernel::effectDef(),
+        TapeStopKernel::effectDef(),
     };
     return s;
 }

@@ -1,0 +1,86 @@
+#include "audio/kernels/auto_wah_kernel.h"
+
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+const QStringList& AutoWahKernel::modes()
+{
+    static const QStringList m {QStringLiteral("Envelope"), QStringLiteral("LFO")};
+    return m;
+}
+
+const QStringList& AutoWahKernel::types()
+{
+    static const QStringList t {QStringLiteral("Bandpass"), QStringLiteral("Lowpass")};
+    return t;
+}
+
+FXSpec AutoWahKernel::effectDef()
+{
+    FXSpec s = fxRow("awah", "Auto-Wah", "Modulation");
+    s.summary = QStringLiteral("Envelope or LFO wah — funky guitars, bass and synths");
+    s.params = {
+        FXParam::choice(QStringLiteral("mode"), QStringLiteral("Mode"), modes(), 0),
+        FXParam::pct(QStringLiteral("sens"), QStringLiteral("Sensitivity"), 60),
+        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low"), 100, 1500, 300),
+        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High"), 800, 6000, 2500),
+        FXParam::pct(QStringLiteral("res"), QStringLiteral("Resonance"), 60),
+        FXParam::hz(QStringLiteral("rate"), QStringLiteral("LFO Rate"), 0.1f, 10, 1),
+        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 20, 1000, 150, true),
+        FXParam::choice(QStringLiteral("type"), QStringLiteral("Filter"), types(), 0),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+    };
+    s.presets = {
+        {QStringLiteral("Funk Guitar"), {0, 65, 350, 2500, 65, 1, 120, 0, 100}},
+        {QStringLiteral("Bass Quack"), {0, 70, 200, 1500, 70, 1, 100, 1, 100}},
+        {QStringLiteral("Slow LFO Wah"), {1, 50, 300, 2500, 60, 0.5f, 150, 0, 100}},
+        {QStringLiteral("Synth Talk"), {0, 80, 400, 3500, 80, 1, 80, 0, 100}},
+    };
+    s.make = [](int count) { return std::make_unique<AutoWahKernel>(count); };
+    return s;
+}
+
+void AutoWahKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    counter_ = 0; // filters, envelope and LFO carry on
+}
+
+void AutoWahKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const bool lfoMode = p(mode) > 0.5f;
+    const float g = p(sens) / 100;
+    const float fl = p(lo);
+    const float fh = p(hi) <= 1.2f * fl ? 1.2f * fl : p(hi); // the sweep spans at least a factor 1.2
+    const float q = fh / fl;
+    const float rs = p(res) / 100 * 0.92f;
+    const float bg = 1.5f + 2 * rs; // band-pass make-up
+    const double hz = p(rate);
+    env_.set(3, p(rel), sr);
+    const bool lowpass = p(type) > 0.5f;
+    const float m = p(mix) / 100;
+    for (int i = 0; i < frames; ++i) {
+        const float e = env_.run(std::fabs((left[i] + right[i]) * 0.5f));
+        const float v = lfo_.next(hz, sr, LFO::Shape::sine); // runs in both modes
+        if (counter_ == 0) {
+            const float t = lfoMode ? (v + 1) * 0.5f : std::min(1.0f, e * g * 12);
+            freq_ = fl * std::pow(q, t);
+            fL_.set(freq_, rs, sr);
+            fR_.copyCoefficients(fL_);
+        }
+        counter_ = (counter_ + 1) % 8;
+        const SVF::Out a = fL_.run(left[i]);
+        const SVF::Out b = fR_.run(right[i]);
+        const float wetL = lowpass ? a.low : a.band * bg;
+        const float wetR = lowpass ? b.low : b.band * bg;
+        left[i] += m * (wetL - left[i]);
+        right[i] += m * (wetR - right[i]);
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,94 @@
+#include "audio/kernels/dj_kill_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <cmath>
+
+namespace tx {
+
+FXSpec DJKillKernel::effectDef()
+{
+    FXSpec s = fxRow("djkl", "DJ Kill EQ", "Creative & DJ");
+    s.summary = QStringLiteral("Three-band DJ isolator with kill switches and a one-knob filter sweep");
+    s.params = {
+        FXParam::db(QStringLiteral("low"), QStringLiteral("Low"), -40, 6, 0),
+        FXParam::db(QStringLiteral("mid"), QStringLiteral("Mid"), -40, 6, 0),
+        FXParam::db(QStringLiteral("high"), QStringLiteral("High"), -40, 6, 0),
+        FXParam::toggle(QStringLiteral("kl"), QStringLiteral("Kill Low"), false),
+        FXParam::toggle(QStringLiteral("km"), QStringLiteral("Kill Mid"), false),
+        FXParam::toggle(QStringLiteral("kh"), QStringLiteral("Kill High"), false),
+        FXParam::hz(QStringLiteral("lox"), QStringLiteral("Low / Mid"), 100, 600, 250),
+        FXParam::hz(QStringLiteral("hix"), QStringLiteral("Mid / High"), 1500, 6000, 2500),
+        FXParam::pct(QStringLiteral("filt"), QStringLiteral("Filter (LP ← → HP)"), -100, 100, 0),
+        FXParam::pct(QStringLiteral("res"), QStringLiteral("Resonance"), 30),
+    };
+    s.presets = {
+        {QStringLiteral("Flat"), {0, 0, 0, 0, 0, 0, 250, 2500, 0, 30}},
+        {QStringLiteral("Bass Drop Prep"), {0, 0, 0, 1, 0, 0, 250, 2500, 0, 30}},
+        {QStringLiteral("Acapella-ish"), {-40, 3, 0, 1, 0, 0, 300, 3000, 0, 30}},
+        {QStringLiteral("Low-Pass Build"), {0, 0, 0, 0, 0, 0, 250, 2500, -60, 50}},
+        {QStringLiteral("High-Pass Build"), {0, 0, 0, 0, 0, 0, 250, 2500, 55, 50}},
+    };
+    s.make = [](int count) { return std::make_unique<DJKillKernel>(count); };
+    return s;
+}
+
+void DJKillKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    // A new rate needs new designs: the crossovers and the filter are tuned for the rate.
+    lastLo_ = lastHi_ = -1;
+    lastF_ = -999;
+    lastRes_ = -1;
+}
+
+void DJKillKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    if (p(lox) != lastLo_ || p(hix) != lastHi_) {
+        lastLo_ = p(lox);
+        lastHi_ = p(hix);
+        sL_.set(lastLo_, lastHi_, sr);
+        sR_ = sL_;
+    }
+    // The bottom of the level range is a kill too.
+    auto target = [&](int level, int kill) {
+        if (p(kill) > 0.5f || p(level) <= -39.5f)
+            return 0.0f;
+        return hvDbToGain(p(level));
+    };
+    const float tg[3] = {target(low, kl), target(mid, km), target(high, kh)};
+    const float x = p(filt);
+    const bool filtering = std::fabs(x) > 2;
+    if (filtering) {
+        const float rs = p(res) / 100 * 0.9f;
+        if (x != lastF_ || rs != lastRes_) {
+            lastF_ = x;
+            lastRes_ = rs;
+            // Low-pass from 20 kHz down to 20 Hz, or high-pass from 20 Hz up to 20 kHz.
+            const double f = x < 0 ? 20000 * std::pow(0.001, std::fabs(double(x)) / 100)
+                                   : 20 * std::pow(1000.0, double(x) / 100);
+            fL_.set(f, rs, sr);
+            fR_.copyCoefficients(fL_);
+        }
+    }
+    for (int i = 0; i < frames; ++i) {
+        for (std::size_t b = 0; b < 3; ++b)
+            gs_[b] += (tg[b] - gs_[b]) * 0.004f; // about 5 ms at 48 kHz
+        const Split3::Bands l = sL_.split(left[i]);
+        const Split3::Bands r = sR_.split(right[i]);
+        float yl = gs_[0] * l.low + gs_[1] * l.mid + gs_[2] * l.high;
+        float yr = gs_[0] * r.low + gs_[1] * r.mid + gs_[2] * r.high;
+        if (filtering) {
+            const SVF::Out a = fL_.run(yl);
+            const SVF::Out b = fR_.run(yr);
+            yl = x > 0 ? a.high : a.low;
+            yr = x > 0 ? b.high : b.low;
+        }
+        left[i] = yl;
+        right[i] = yr;
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,64 @@
+#include "audio/kernels/flanger_kernel.h"
+
+#include "audio/kernels/kalmora_fx.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tx {
+
+FXSpec FlangerKernel::effectDef()
+{
+    FXSpec s = fxRow("flng", "Flanger", "Modulation");
+    s.summary = QStringLiteral("Jet-plane sweep from subtle swirl to metallic whoosh");
+    s.params = {
+        FXParam::hz(QStringLiteral("rate"), QStringLiteral("Rate"), 0.02f, 10, 0.3f),
+        FXParam::pct(QStringLiteral("depth"), QStringLiteral("Depth"), 70),
+        FXParam::ms(QStringLiteral("dly"), QStringLiteral("Delay"), 0.2f, 10, 2, true),
+        FXParam::pct(QStringLiteral("fb"), QStringLiteral("Feedback"), -95, 95, 50),
+        FXParam::num(QStringLiteral("st"), QStringLiteral("Stereo"), 0, 180, 90, QStringLiteral("°")),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 50),
+    };
+    s.presets = {
+        {QStringLiteral("Jet Sweep"), {0.15f, 90, 2.5f, 70, 90, 50}},
+        {QStringLiteral("Subtle Swirl"), {0.3f, 40, 1.5f, 20, 120, 35}},
+        {QStringLiteral("Metallic"), {0.5f, 60, 0.8f, 85, 60, 50}},
+        {QStringLiteral("Through-Zero Feel"), {0.1f, 100, 4, -60, 180, 50}},
+    };
+    s.make = [](int count) { return std::make_unique<FlangerKernel>(count); };
+    return s;
+}
+
+void FlangerKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    dl_ = DelayLine(int(sampleRate * 0.025));
+    dr_ = DelayLine(int(sampleRate * 0.025));
+}
+
+void FlangerKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const double hz = p(rate);
+    const float d = p(depth) / 100;
+    const float base = float(sr) * (p(dly) * 0.001f); // samples
+    const float g = p(fb) / 100; // negative inverts the recirculation
+    const double so = p(st) / 360.0; // right sweep offset in cycles
+    const float m = p(mix) / 100;
+    const float dry = 1 - 0.5f * m;
+    constexpr double twoPi = 2 * std::numbers::pi;
+    for (int i = 0; i < frames; ++i) {
+        const double ph = lfo_.phase;
+        lfo_.next(hz, sr, LFO::Shape::sine);
+        const float dL = std::fmax(2.0f, base * (1 + 0.95f * d * float(std::sin(twoPi * ph))));
+        const float dR = std::fmax(2.0f, base * (1 + 0.95f * d * float(std::sin(twoPi * (ph + so)))));
+        const float wl = dl_.read(dL);
+        const float wr = dr_.read(dR);
+        dl_.write(left[i] + g * wl * 0.95f);
+        dr_.write(right[i] + g * wr * 0.95f);
+        left[i] = wl * m * 0.7f + left[i] * dry;
+        right[i] = wr * m * 0.7f + right[i] * dry;
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,91 @@
+#include "audio/kernels/rotary_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tx {
+
+const QStringList& RotaryKernel::speeds()
+{
+    static const QStringList s {
+        QStringLiteral("Slow (Chorale)"), QStringLiteral("Fast (Tremolo)"), QStringLiteral("Brake")};
+    return s;
+}
+
+FXSpec RotaryKernel::effectDef()
+{
+    FXSpec s = fxRow("rots", "Rotary Speaker", "Modulation");
+    s.summary = QStringLiteral("Spinning horn and drum cabinet — organs, keys and guitars");
+    s.params = {
+        FXParam::choice(QStringLiteral("speed"), QStringLiteral("Speed"), speeds(), 0),
+        FXParam::ms(QStringLiteral("accel"), QStringLiteral("Ramp Time"), 200, 5000, 1500, true),
+        FXParam::pct(QStringLiteral("bal"), QStringLiteral("Horn / Drum"), 50),
+        FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 18, 4),
+        FXParam::pct(QStringLiteral("width"), QStringLiteral("Mic Width"), 80),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+    };
+    s.presets = {
+        {QStringLiteral("Chorale (Slow)"), {0, 1500, 50, 4, 80, 100}},
+        {QStringLiteral("Tremolo (Fast)"), {1, 1500, 55, 6, 80, 100}},
+        {QStringLiteral("Gritty Organ"), {1, 1000, 50, 14, 90, 100}},
+        {QStringLiteral("Brake Stop"), {2, 2500, 50, 4, 80, 100}},
+    };
+    s.make = [](int count) { return std::make_unique<RotaryKernel>(count); };
+    return s;
+}
+
+void RotaryKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    x_.set(800, sampleRate);
+    hornD_ = DelayLine(int(sampleRate * 0.01));
+    hornD2_ = DelayLine(int(sampleRate * 0.01));
+}
+
+void RotaryKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const int sp = int(std::round(p(speed)));
+    const double targetH = sp == 0 ? 0.8 : sp == 1 ? 6.8 : 0.0;
+    const double targetD = sp == 0 ? 0.67 : sp == 1 ? 5.9 : 0.0;
+    // One-pole glides of the rotor speeds; the heavier drum takes 2.5 times longer.
+    const double r = std::max(0.05, p(accel) * 0.001); // seconds
+    const double cH = std::exp(-1 / (r * sr));
+    const double cD = std::exp(-1 / (2.5 * r * sr));
+    const float b = p(bal) / 100;
+    const float gH = std::min(2 * b, 1.0f), gD = std::min(2 * (1 - b), 1.0f);
+    const float dr = hvDbToGain(p(drive));
+    const float n = 1 / std::tanh(dr); // full scale stays full scale
+    const float w = p(width) / 100;
+    const float m = p(mix) / 100;
+    const float srf = float(sr);
+    constexpr double twoPi = 2 * std::numbers::pi;
+    for (int i = 0; i < frames; ++i) {
+        hornRate_ = targetH + (hornRate_ - targetH) * cH;
+        drumRate_ = targetD + (drumRate_ - targetD) * cD;
+        advancePhase(hornPh_, hornRate_ / sr);
+        advancePhase(drumPh_, drumRate_ / sr);
+        const float s = std::tanh((left[i] + right[i]) * 0.5f * dr) * n;
+        const LR4::Bands band = x_.split(s);
+        const float sH = float(std::sin(twoPi * hornPh_));
+        const float cHorn = float(std::cos(twoPi * hornPh_));
+        const float sD = float(std::sin(twoPi * drumPh_));
+        hornD_.write(band.high);
+        hornD2_.write(band.high);
+        // 1.5 ms ± 0.6 ms; at width 0 the right microphone sees the horn a quarter turn later.
+        const float dL = (0.0015f + 0.0006f * sH) * srf;
+        const float dR = (0.0015f - w * 0.0006f * sH + (1 - w) * 0.0006f * cHorn) * srf;
+        const float hl = hornD_.read(dL);
+        const float hr = hornD2_.read(dR);
+        const float wetL = hl * (1 - 0.175f * (1 + sH)) * gH + band.low * (1 - 0.11f * (1 + sD)) * gD;
+        const float wetR = hr * (1 - 0.175f * (1 - w * sH)) * gH + band.low * (1 - 0.11f * (1 - w * sD)) * gD;
+        left[i] += m * (wetL - left[i]);
+        right[i] += m * (wetR - right[i]);
+    }
+}
+
+} // namespace tx

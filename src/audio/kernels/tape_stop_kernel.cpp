@@ -1,0 +1,110 @@
+#include "audio/kernels/tape_stop_kernel.h"
+
+#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/studio_delay_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+const QStringList& TapeStopKernel::modes()
+{
+    static const QStringList m {
+        QStringLiteral("Tape Stop"), QStringLiteral("Tape Start"), QStringLiteral("Stutter")};
+    return m;
+}
+
+FXSpec TapeStopKernel::effectDef()
+{
+    FXSpec s = fxRow("tstp", "Tape Stop & Stutter", "Creative & DJ");
+    s.summary = QStringLiteral("Tape-stop drops, spin-ups and beat-repeat stutters — automate Engage");
+    s.params = {
+        FXParam::choice(QStringLiteral("mode"), QStringLiteral("Effect"), modes(), 0),
+        FXParam::toggle(QStringLiteral("on"), QStringLiteral("Engage"), false),
+        FXParam::choice(QStringLiteral("len"), QStringLiteral("Length"), StudioDelayKernel::divisions(), 3),
+        FXParam::ms(QStringLiteral("free"), QStringLiteral("Free Length"), 30, 4000, 500, true),
+        FXParam::pct(QStringLiteral("curve"), QStringLiteral("Curve"), 40),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+    };
+    s.presets = {
+        {QStringLiteral("Tape Stop 1 Beat"), {0, 0, 3, 500, 40, 100}},
+        {QStringLiteral("Slow Power-Down"), {0, 0, 1, 2000, 60, 100}},
+        {QStringLiteral("Spin Up"), {1, 0, 3, 500, 40, 100}},
+        {QStringLiteral("Stutter 1/16"), {2, 0, 9, 125, 40, 100}},
+        {QStringLiteral("Stutter 1/8"), {2, 0, 6, 250, 40, 100}},
+    };
+    s.make = [](int count) { return std::make_unique<TapeStopKernel>(count); };
+    return s;
+}
+
+void TapeStopKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    bl_ = DelayLine(int(sampleRate * 9));
+    br_ = DelayLine(int(sampleRate * 9));
+    engaged_ = false;
+    fade_ = 0;
+}
+
+void TapeStopKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const int md = int(std::round(p(mode)));
+    const float lengthMs
+        = StudioDelayKernel::delayMs(int(std::round(p(len))), p(free), KalmoraFX::tempo().value());
+    if (p(on) > 0.5f && !engaged_) {
+        engaged_ = true; // every rising edge starts the effect from its beginning
+        t_ = 0;
+        d_ = 1;
+        stutterCount_ = 0;
+    } else if (p(on) <= 0.5f && engaged_) {
+        engaged_ = false;
+    }
+    const float rmax = float(bl_.capacity() - 4);
+    const double e = double(p(curve) / 100 * 2.6f + 0.4f); // 0.4 … 3
+    const float fs = 1 / float(sr * 0.005); // 5 ms fades
+    const double N = std::max(64.0, sr * double(lengthMs) * 0.001); // samples
+    const std::int64_t Ni = std::int64_t(N);
+    const float edge = float(std::max(1, int(sr * 0.002))); // 2 ms fades of each repeat
+    const float m = p(mix) / 100;
+    const bool frozen = engaged_ && md == 2; // a stutter repeats what was heard before engaging
+    for (int i = 0; i < frames; ++i) {
+        fade_ = engaged_ ? std::min(1.0f, fade_ + fs) : std::max(0.0f, fade_ - fs);
+        if (!frozen) {
+            bl_.write(left[i]);
+            br_.write(right[i]);
+        }
+        if (fade_ == 0)
+            continue;
+        float yl, yr;
+        if (md == 1) {
+            // The head starts at rest and reaches normal speed after N samples, fading in.
+            const float s = float(std::min(1.0, std::pow(t_ / N, e)));
+            d_ = std::min(d_ + 1 - s, rmax);
+            yl = bl_.read(d_) * s;
+            yr = br_.read(d_) * s;
+        } else if (md == 2) {
+            const std::int64_t pos = stutterCount_ % Ni;
+            ++stutterCount_;
+            const std::int64_t rest = Ni - pos;
+            const float g = std::min(1.0f, float(std::min(pos, rest)) / edge);
+            const float rd = std::min(rmax, float(rest));
+            yl = bl_.read(rd) * g;
+            yr = br_.read(rd) * g;
+        } else {
+            // The speed falls from 1 to 0 over N samples; the level fades over the last eighth.
+            const float s = float(std::max(0.0, std::pow(std::max(0.0, 1 - t_ / N), e)));
+            d_ = std::min(d_ + 1 - s, rmax);
+            const float g = std::min(1.0f, 8 * s);
+            yl = bl_.read(d_) * g;
+            yr = br_.read(d_) * g;
+        }
+        if (engaged_)
+            t_ += 1;
+        left[i] += fade_ * m * (yl - left[i]);
+        right[i] += fade_ * m * (yr - right[i]);
+    }
+}
+
+} // namespace tx
