@@ -41,9 +41,9 @@ float ProximityKernel::staticDB(float a, float d)
 void ProximityKernel::prepare(double sampleRate, int maxFrames)
 {
     FXKernel::prepare(sampleRate, maxFrames);
-    lfEnv_.set(10, 120, sampleRate);
-    fullEnv_.set(10, 120, sampleRate);
-    baseline_ = 0.5f;
+    share_.bandEnv.set(10, 120, sampleRate);
+    share_.fullEnv.set(10, 120, sampleRate);
+    share_.baseline = 0.5f;
     dynDB_ = 0;
     lastGain_ = 999;
     lastF_ = -1;
@@ -58,7 +58,7 @@ void ProximityKernel::process(float* left, float* right, int frames)
     const float o = hvDbToGain(p(out));
     if (F != lastF_) {
         lastF_ = F;
-        lpD_.set(BQ::Kind::lowpass, F, 0.7, 0, sr);
+        share_.filter.set(BQ::Kind::lowpass, F, 0.7, 0, sr);
         lastGain_ = 999; // the shelves follow at the next check
     }
     const float cb = Env::coef(3000, sr);
@@ -69,15 +69,12 @@ void ProximityKernel::process(float* left, float* right, int frames)
     const float offset = 4 * a * d;
     for (int i = 0; i < frames; ++i) {
         const float m = (left[i] + right[i]) * 0.5f;
-        const float low = lfEnv_.run(std::fabs(lpD_.run(m)));
-        const float full = fullEnv_.run(std::fabs(m));
-        const float ratio = low / std::max(full, 1e-6f);
-        if (full > 0.001f) // silence does not drag the baseline
-            baseline_ = ratio + (baseline_ - ratio) * cb;
+        const float ratio = share_.run(m, cb).ratio;
 
         float x = 0;
-        if (dynamic && ratio > 0.9f * baseline_)
-            x = -std::min(3 * hvGainToDB(ratio / (0.9f * baseline_)) * a * d + offset, ceiling);
+        const float b = 0.9f * share_.baseline;
+        if (dynamic && ratio > b)
+            x = -std::min(3 * hvGainToDB(ratio / b) * a * d + offset, ceiling);
         dynDB_ = x + (dynDB_ - x) * cd;
 
         if (++counter_ >= checkFrames) {

@@ -5,6 +5,7 @@
 
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
+#include "audio/kernels/band_share.h"
 #include "audio/kernels/bq.h"
 #include "audio/kernels/env.h"
 
@@ -28,13 +29,11 @@ public:
     const BQ& shelf() const { return shL_; }
     float shelfGainDB() const { return lastGain_; }
     float dynamicDB() const { return dynDB_; }
-    float baseline() const { return baseline_; }
+    float baseline() const { return share_.baseline; }
 
 private:
     BQ shL_, shR_; // pass-through until the first 32-frame check
-    BQ lpD_; // detector low-pass
-    Env lfEnv_, fullEnv_;
-    float baseline_ = 0.5f; // long-term low-to-full ratio
+    BandShare share_ {0.5f}; // low band on the mono detector
     float dynDB_ = 0; // smoothed dynamic part of the shelf gain
     float lastGain_ = 999; // shelf gain in dB the shelves were built for
     float lastF_ = -1;

@@ -38,13 +38,13 @@ float VocalSmootherKernel::harshCutDB(float ratio, float baseline, float a)
 void VocalSmootherKernel::prepare(double sampleRate, int maxFrames)
 {
     FXKernel::prepare(sampleRate, maxFrames);
-    bandEnv_.set(2, 60, sampleRate);
-    fullEnv_.set(2, 60, sampleRate);
+    share_.bandEnv.set(2, 60, sampleRate);
+    share_.fullEnv.set(2, 60, sampleRate);
     fastHF_.set(0.2, 5, sampleRate);
     slowHF_.set(30, 150, sampleRate);
     hfL_.set(BQ::Kind::highpass, 6000, 0.7, 0, sampleRate);
     hfR_ = hfD_ = hfL_;
-    baseline_ = 0.3f;
+    share_.baseline = 0.3f;
     g1_ = g2_ = 1;
     lastF_ = -1;
 }
@@ -56,7 +56,7 @@ void VocalSmootherKernel::process(float* left, float* right, int frames)
         lastF_ = p(freq);
         lastQ_ = p(q);
         bpL_.set(BQ::Kind::bandpass, lastF_, lastQ_, 0, sr);
-        bpR_ = bpD_ = bpL_;
+        bpR_ = share_.filter = bpL_;
     }
     const float a = p(amt) / 100;
     const float c = p(smooth) / 100;
@@ -68,15 +68,11 @@ void VocalSmootherKernel::process(float* left, float* right, int frames)
     float minG = 1; // the block's smallest g1 × g2
     for (int i = 0; i < frames; ++i) {
         const float m = (left[i] + right[i]) * 0.5f;
-        const float band = bandEnv_.run(std::fabs(bpD_.run(m)));
-        const float full = fullEnv_.run(std::fabs(m));
-        const float ratio = band / std::max(full, 1e-6f);
-        if (full > 0.001f) // silence does not drag the baseline
-            baseline_ = ratio + (baseline_ - ratio) * cb;
+        const auto [ratio, full] = share_.run(m, cb);
 
         float t1 = 1;
-        if (a > 0 && ratio > 1.3f * baseline_ && full > 0.001f)
-            t1 = hvDbToGain(-harshCutDB(ratio, baseline_, a));
+        if (a > 0 && ratio > 1.3f * share_.baseline && full > 0.001f)
+            t1 = hvDbToGain(-harshCutDB(ratio, share_.baseline, a));
         smoothToward(g1_, t1, h1a, h1b);
 
         float t2 = 1;

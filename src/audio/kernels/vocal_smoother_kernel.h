@@ -4,6 +4,7 @@
 
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
+#include "audio/kernels/band_share.h"
 #include "audio/kernels/bq.h"
 #include "audio/kernels/env.h"
 
@@ -25,15 +26,15 @@ public:
     static float harshCutDB(float ratio, float baseline, float a);
 
     // Render-thread state, read between blocks.
-    float baseline() const { return baseline_; }
+    float baseline() const { return share_.baseline; }
     float harshGain() const { return g1_; }
     float crackGain() const { return g2_; }
 
 private:
-    BQ bpL_, bpR_, bpD_; // harsh band per channel and on the mono detector
+    BQ bpL_, bpR_; // harsh band per channel
+    BandShare share_ {0.3f}; // harsh band on the mono detector
     BQ hfL_, hfR_, hfD_; // 6 kHz high-pass: the band the crack smoother reduces
-    Env bandEnv_, fullEnv_, fastHF_, slowHF_;
-    float baseline_ = 0.3f; // long-term band-to-full ratio
+    Env fastHF_, slowHF_;
     float g1_ = 1; // harsh-band gain
     float g2_ = 1; // crack gain
     float lastF_ = -1, lastQ_ = -1; // Harsh Zone and Width the band filters were built for

@@ -2,10 +2,10 @@
 #include "audio/kernels/de_breath_kernel.h"
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/mouth_click_kernel.h"
-#include "audio/kernels/noise.h"
 #include "audio/kernels/pop_filter_kernel.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
+#include "vocal_signals.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
-
-std::vector<float> noise(double seconds, float amplitude, std::uint32_t seed = 22222, double rate = sr)
-{
-    Noise n;
-    n.s = seed;
-    std::vector<float> out(std::size_t(rate * seconds));
-    for (float& v : out)
-        v = n.next() * amplitude;
-    return out;
-}
+constexpr double sr = test::vocalRate;
 
 std::vector<float> operator+(std::vector<float> a, const std::vector<float>& b)
 {
@@ -49,11 +39,6 @@ double rms(const std::vector<float>& x, double fromS, double toS)
     return std::sqrt(e / double(b - a));
 }
 
-template <class K> K& as(std::unique_ptr<FXKernel>& k)
-{
-    return static_cast<K&>(*k);
-}
-
 // ---- De-Breath ----
 
 // A voiced phrase (300 and 700 Hz) at about −6 dBFS for 0.5 s, then 5 s of airy white noise at
@@ -61,7 +46,7 @@ template <class K> K& as(std::unique_ptr<FXKernel>& k)
 std::vector<float> phraseThenBreath(float breath)
 {
     std::vector<float> x = test::sine(300, sr, int(sr / 2), 0.3) + test::sine(700, sr, int(sr / 2), 0.2);
-    append(x, noise(5, breath));
+    append(x, test::noise(5, breath));
     return x;
 }
 
@@ -99,7 +84,7 @@ TEST(DeBreath, NearSilenceAndQuietVoiceAreLeftAlone)
     const std::vector<float> in = phraseThenBreath(0.0001f);
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
-    EXPECT_EQ(as<DeBreathKernel>(k).gain(), 1);
+    EXPECT_EQ(test::as<DeBreathKernel>(k).gain(), 1);
 
     // A quiet voiced tone after the phrase has no air: not a breath.
     auto v = test::makeKernel(DeBreathKernel::effectDef(), sr, {{"red", 30}});
@@ -148,7 +133,7 @@ TEST(PopFilter, BlastLosesItsLowBandOnly)
                     / test::toneAmplitude(in, 2000, sr, from, count)),
         0, 0.05);
     // Released with Release after the blast.
-    EXPECT_NEAR(as<PopFilterKernel>(k).gain(), 1, 0.01);
+    EXPECT_NEAR(test::as<PopFilterKernel>(k).gain(), 1, 0.01);
 }
 
 TEST(PopFilter, QuietThumpOrNoReductionLeavesTheSignal)
@@ -167,15 +152,15 @@ TEST(PopFilter, QuietThumpOrNoReductionLeavesTheSignal)
 TEST(PopFilter, FrequencyChangeRedesignsTheBand)
 {
     auto k = test::makeKernel(PopFilterKernel::effectDef(), sr, {{"freq", 150}});
-    std::vector<float> l = noise(0.01, 0.1f), r = l;
+    std::vector<float> l = test::noise(0.01, 0.1f), r = l;
     test::processStereo(*k, l, r);
     k->setParam(PopFilterKernel::freq, 220);
     k->parametersChanged(PopFilterKernel::freq);
     test::processStereo(*k, l, r);
     BQ want;
     want.set(BQ::Kind::lowpass, 220, 0.7071, 0, sr);
-    EXPECT_EQ(as<PopFilterKernel>(k).band().b0, want.b0);
-    EXPECT_EQ(as<PopFilterKernel>(k).band().a1, want.a1);
+    EXPECT_EQ(test::as<PopFilterKernel>(k).band().b0, want.b0);
+    EXPECT_EQ(test::as<PopFilterKernel>(k).band().a1, want.a1);
 }
 
 // ---- Mouth Click Remover ----
@@ -202,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(MouthClick, MouthClickLatency,
 TEST(MouthClick, WithoutClicksTheOutputIsTheDelayedInput)
 {
     auto k = test::makeKernel(MouthClickKernel::effectDef(), sr);
-    const std::vector<float> in = noise(0.5, 0.0015f);
+    const std::vector<float> in = test::noise(0.5, 0.0015f);
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r, 300);
     const int d = k->latencySamples();
@@ -231,7 +216,7 @@ int reducedFrames(const std::vector<float>& in)
     int n = 0;
     for (std::size_t i = 0; i < l.size(); ++i) {
         k->process(&l[i], &r[i], 1);
-        n += as<MouthClickKernel>(k).gain() < 0.25f;
+        n += test::as<MouthClickKernel>(k).gain() < 0.25f;
     }
     return n;
 }

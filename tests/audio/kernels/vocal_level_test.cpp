@@ -1,13 +1,13 @@
 // Vocal rider, vocal strip, vocal smoother and proximity fixer, measured on generated signals.
 #include "audio/kernels/bq.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/noise.h"
 #include "audio/kernels/proximity_kernel.h"
 #include "audio/kernels/vocal_rider_kernel.h"
 #include "audio/kernels/vocal_smoother_kernel.h"
 #include "audio/kernels/vocal_strip_kernel.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
+#include "vocal_signals.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +19,12 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
+constexpr double sr = test::vocalRate;
 
 // A sine whose level reads `levelDB` on the rider's meter (a full-scale sine reads about 0 dB).
 std::vector<float> sineAt(double levelDB, double seconds, double freq = 1000)
 {
     return test::sine(freq, sr, int(sr * seconds), std::pow(10.0, levelDB / 20));
-}
-
-std::vector<float> noise(double seconds, float amplitude, std::uint32_t seed = 22222)
-{
-    Noise n;
-    n.s = seed;
-    std::vector<float> out(std::size_t(sr * seconds));
-    for (float& v : out)
-        v = n.next() * amplitude;
-    return out;
-}
-
-template <class K> K& as(std::unique_ptr<FXKernel>& k)
-{
-    return static_cast<K&>(*k);
 }
 
 // ---- Vocal Rider ----
@@ -59,7 +44,7 @@ TEST_P(RiderSettles, WithinRangeOfTheTarget)
     auto k = test::makeKernel(VocalRiderKernel::effectDef(), sr, {{"range", c.range}, {"resp", 100}});
     std::vector<float> l = sineAt(c.levelDB, 3), r = l;
     test::processStereo(*k, l, r);
-    EXPECT_NEAR(as<VocalRiderKernel>(k).gainDB(), c.gainDB, 0.02);
+    EXPECT_NEAR(test::as<VocalRiderKernel>(k).gainDB(), c.gainDB, 0.02);
     const int n = int(sr);
     const double in = test::toneAmplitude(sineAt(c.levelDB, 3), 1000, sr, 2 * n, n);
     EXPECT_NEAR(test::toDB(test::toneAmplitude(l, 1000, sr, 2 * n, n) / in), c.gainDB, 0.05);
@@ -83,24 +68,24 @@ TEST(VocalRider, HoldsItsGainBelowTheFloor)
 {
     // Quiet noise from the start never pumps the gain up.
     auto k = test::makeKernel(VocalRiderKernel::effectDef(), sr, {{"floor", -50}});
-    std::vector<float> hiss = noise(2, 0.001f), hissR = hiss;
+    std::vector<float> hiss = test::noise(2, 0.001f), hissR = hiss;
     test::processStereo(*k, hiss, hissR);
-    EXPECT_EQ(as<VocalRiderKernel>(k).gainDB(), 0);
+    EXPECT_EQ(test::as<VocalRiderKernel>(k).gainDB(), 0);
 
     // After a loud phrase the gain stays where the phrase left it through the pause...
     std::vector<float> phrase = sineAt(-8, 2), phraseR = phrase;
     test::processStereo(*k, phrase, phraseR);
-    std::vector<float> pause = noise(2, 0.0005f), pauseR = pause;
+    std::vector<float> pause = test::noise(2, 0.0005f), pauseR = pause;
     test::processStereo(*k, pause, pauseR);
-    const float held = as<VocalRiderKernel>(k).gainDB();
+    const float held = test::as<VocalRiderKernel>(k).gainDB();
     test::processStereo(*k, pause, pauseR);
-    EXPECT_EQ(as<VocalRiderKernel>(k).gainDB(), held);
+    EXPECT_EQ(test::as<VocalRiderKernel>(k).gainDB(), held);
 
     // ...while a rider whose floor lies under the noise rides it up to the range.
     auto low = test::makeKernel(VocalRiderKernel::effectDef(), sr, {{"floor", -80}});
-    std::vector<float> quiet = noise(4, 0.001f), quietR = quiet;
+    std::vector<float> quiet = test::noise(4, 0.001f), quietR = quiet;
     test::processStereo(*low, quiet, quietR);
-    EXPECT_NEAR(as<VocalRiderKernel>(low).gainDB(), 6, 0.01);
+    EXPECT_NEAR(test::as<VocalRiderKernel>(low).gainDB(), 6, 0.01);
 }
 
 // ---- Vocal Strip ----
@@ -169,7 +154,7 @@ TEST(VocalStrip, DeEsserTurnsDownOnlySibilance)
     }());
     std::vector<float> ss = sineAt(-20, 0.3, 10000), ssR = ss;
     test::processStereo(*k, ss, ssR);
-    EXPECT_NEAR(as<VocalStripKernel>(k).deEssGain(), std::pow(10.0, -12.0 / 20), 1e-3);
+    EXPECT_NEAR(test::as<VocalStripKernel>(k).deEssGain(), std::pow(10.0, -12.0 / 20), 1e-3);
     // Each channel loses (1 − gain) of its high-passed copy: |1 − (1 − g)·H(f)| at the tone.
     BQ hp;
     hp.set(BQ::Kind::highpass, 5500, 0.7, 0, sr);
@@ -211,13 +196,13 @@ TEST(VocalStrip, OutputChangeKeepsTheFilters)
     const QMap<QString, float> v {{"hpf", 200}, {"thr", 0}, {"ratio", 1}, {"dess", 0}, {"warm", 0}};
     auto a = test::makeKernel(VocalStripKernel::effectDef(), sr, v);
     auto b = test::makeKernel(VocalStripKernel::effectDef(), sr, v);
-    std::vector<float> la = noise(0.05, 0.3f, 1), ra = noise(0.05, 0.3f, 2);
+    std::vector<float> la = test::noise(0.05, 0.3f, 1), ra = test::noise(0.05, 0.3f, 2);
     std::vector<float> lb = la, rb = ra;
     test::processStereo(*a, la, ra);
     test::processStereo(*b, lb, rb);
     b->setParam(VocalStripKernel::out, 6);
     b->parametersChanged(VocalStripKernel::out);
-    std::vector<float> la2 = noise(0.05, 0.3f, 3), ra2 = noise(0.05, 0.3f, 4);
+    std::vector<float> la2 = test::noise(0.05, 0.3f, 3), ra2 = test::noise(0.05, 0.3f, 4);
     std::vector<float> lb2 = la2, rb2 = ra2;
     test::processStereo(*a, la2, ra2);
     test::processStereo(*b, lb2, rb2);
@@ -246,7 +231,7 @@ TEST(VocalSmoother, CutsAHarshToneThatSticksOutThenLetsItGo)
     // A voice whose band share is low, then a tone right in the harsh zone.
     std::vector<float> voice = sineAt(-12, 3, 1000), voiceR = voice;
     test::processStereo(*k, voice, voiceR);
-    EXPECT_NEAR(as<VocalSmootherKernel>(k).harshGain(), 1, 1e-6);
+    EXPECT_NEAR(test::as<VocalSmootherKernel>(k).harshGain(), 1, 1e-6);
     k->takeMeter(FXKernel::gainReduction);
     std::vector<float> harsh = sineAt(-12, 0.1, 3200), harshR = harsh;
     test::processStereo(*k, harsh, harshR);
@@ -254,13 +239,13 @@ TEST(VocalSmoother, CutsAHarshToneThatSticksOutThenLetsItGo)
     // A steady tone becomes its own baseline and is no longer cut.
     std::vector<float> steady = sineAt(-12, 15, 3200), steadyR = steady;
     test::processStereo(*k, steady, steadyR);
-    EXPECT_NEAR(as<VocalSmootherKernel>(k).harshGain(), 1, 1e-3);
+    EXPECT_NEAR(test::as<VocalSmootherKernel>(k).harshGain(), 1, 1e-3);
 }
 
 TEST(VocalSmoother, AmountAndCrackZeroOnlyApplyTheOutput)
 {
     auto k = test::makeKernel(VocalSmootherKernel::effectDef(), sr, {{"amt", 0}, {"smooth", 0}, {"out", 6}});
-    const std::vector<float> in = noise(0.5, 0.5f);
+    const std::vector<float> in = test::noise(0.5, 0.5f);
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
     const float g = hvDbToGain(6);
@@ -274,7 +259,7 @@ TEST(VocalSmoother, CrackIsCutBriefly)
     auto k = test::makeKernel(VocalSmootherKernel::effectDef(), sr, {{"amt", 0}, {"smooth", 100}});
     std::vector<float> voice = sineAt(-20, 1, 300), voiceR = voice;
     test::processStereo(*k, voice, voiceR);
-    EXPECT_EQ(as<VocalSmootherKernel>(k).crackGain(), 1);
+    EXPECT_EQ(test::as<VocalSmootherKernel>(k).crackGain(), 1);
     // 3 ms of strong energy at 10 kHz.
     std::vector<float> crack = sineAt(-6, 0.003, 10000), crackR = crack;
     test::processStereo(*k, crack, crackR);
@@ -283,7 +268,7 @@ TEST(VocalSmoother, CrackIsCutBriefly)
     // About 20 ms release.
     std::vector<float> after = sineAt(-20, 0.15, 300), afterR = after;
     test::processStereo(*k, after, afterR);
-    EXPECT_GT(as<VocalSmootherKernel>(k).crackGain(), 0.99f);
+    EXPECT_GT(test::as<VocalSmootherKernel>(k).crackGain(), 0.99f);
 }
 
 // ---- Proximity Fixer ----
@@ -302,7 +287,7 @@ TEST(Proximity, StaticShelfGains)
         const std::vector<float> in = test::sine(40, sr, int(sr) * 2, 0.3);
         std::vector<float> l = in, r = in;
         test::processStereo(*k, l, r);
-        EXPECT_NEAR(as<ProximityKernel>(k).shelfGainDB(), c.shelfDB, 1e-5) << c.amt;
+        EXPECT_NEAR(test::as<ProximityKernel>(k).shelfGainDB(), c.shelfDB, 1e-5) << c.amt;
         const int n = int(sr);
         const double measured
             = test::toDB(test::toneAmplitude(l, 40, sr, n, n) / test::toneAmplitude(in, 40, sr, n, n));
@@ -317,32 +302,32 @@ TEST(Proximity, StaticShelfGains)
 TEST(Proximity, ShelvesWaitForTheThirtySecondFrame)
 {
     auto k = test::makeKernel(ProximityKernel::effectDef(), sr, {{"amt", 60}, {"dyn", 0}});
-    const std::vector<float> in = noise(0.01, 0.5f);
+    const std::vector<float> in = test::noise(0.01, 0.5f);
     std::vector<float> l = in, r = in;
     k->process(l.data(), r.data(), 31);
     for (int i = 0; i < 31; ++i)
         ASSERT_EQ(l[std::size_t(i)], in[std::size_t(i)]) << i;
-    EXPECT_EQ(as<ProximityKernel>(k).shelfGainDB(), 999);
+    EXPECT_EQ(test::as<ProximityKernel>(k).shelfGainDB(), 999);
     k->process(l.data() + 31, r.data() + 31, 1);
-    EXPECT_NEAR(as<ProximityKernel>(k).shelfGainDB(), -4.8, 1e-5);
+    EXPECT_NEAR(test::as<ProximityKernel>(k).shelfGainDB(), -4.8, 1e-5);
     EXPECT_NE(l[31], in[31]);
 }
 
 TEST(Proximity, FrequencyChangeRebuildsTheShelvesAtTheNextCheck)
 {
     auto k = test::makeKernel(ProximityKernel::effectDef(), sr, {{"amt", 60}, {"dyn", 0}, {"freq", 180}});
-    std::vector<float> l = noise(0.1, 0.5f), r = l;
+    std::vector<float> l = test::noise(0.1, 0.5f), r = l;
     k->process(l.data(), r.data(), 64); // two checks: the frame counter is back at 0
-    const BQ before = as<ProximityKernel>(k).shelf();
+    const BQ before = test::as<ProximityKernel>(k).shelf();
     k->setParam(ProximityKernel::freq, 300);
     k->parametersChanged(ProximityKernel::freq);
     k->process(l.data() + 64, r.data() + 64, 31);
-    EXPECT_EQ(as<ProximityKernel>(k).shelf().b0, before.b0);
+    EXPECT_EQ(test::as<ProximityKernel>(k).shelf().b0, before.b0);
     k->process(l.data() + 95, r.data() + 95, 1);
     BQ want;
     want.set(BQ::Kind::lowShelf, 300, 0.7, -4.8, sr);
-    EXPECT_EQ(as<ProximityKernel>(k).shelf().b0, want.b0);
-    EXPECT_EQ(as<ProximityKernel>(k).shelf().a1, want.a1);
+    EXPECT_EQ(test::as<ProximityKernel>(k).shelf().b0, want.b0);
+    EXPECT_EQ(test::as<ProximityKernel>(k).shelf().a1, want.a1);
 }
 
 TEST(Proximity, DynamicCutOfABoomIsCapped)
@@ -351,10 +336,10 @@ TEST(Proximity, DynamicCutOfABoomIsCapped)
     auto k = test::makeKernel(ProximityKernel::effectDef(), sr, {{"amt", 100}, {"dyn", 100}});
     std::vector<float> voice = sineAt(-12, 4, 2000), voiceR = voice;
     test::processStereo(*k, voice, voiceR);
-    EXPECT_NEAR(as<ProximityKernel>(k).shelfGainDB(), 0, 0.06);
+    EXPECT_NEAR(test::as<ProximityKernel>(k).shelfGainDB(), 0, 0.06);
     std::vector<float> boom = sineAt(-12, 0.5, 60), boomR = boom;
     test::processStereo(*k, boom, boomR);
-    EXPECT_NEAR(as<ProximityKernel>(k).shelfGainDB(), -8, 0.06);
+    EXPECT_NEAR(test::as<ProximityKernel>(k).shelfGainDB(), -8, 0.06);
     EXPECT_NEAR(k->meter(FXKernel::gainReduction), 8, 0.01);
 }
 
