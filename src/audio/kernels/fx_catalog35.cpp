@@ -1,21 +1,28 @@
 #include "audio/kernels/fx_catalog35.h"
 
 #include "audio/kernels/auto_wah_kernel.h"
+#include "audio/kernels/de_breath_kernel.h"
 #include "audio/kernels/dj_kill_kernel.h"
 #include "audio/kernels/flanger_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/mouth_click_kernel.h"
 #include "audio/kernels/noise_reduction_kernel.h"
 #include "audio/kernels/orbit8d_kernel.h"
 #include "audio/kernels/panner3d_kernel.h"
 #include "audio/kernels/phaser_kernel.h"
 #include "audio/kernels/ping_pong_kernel.h"
+#include "audio/kernels/pop_filter_kernel.h"
+#include "audio/kernels/proximity_kernel.h"
 #include "audio/kernels/rotary_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
 #include "audio/kernels/tape_stop_kernel.h"
 #include "audio/kernels/tremolo_kernel.h"
 #include "audio/kernels/vinyl_kernel.h"
+#include "audio/kernels/vocal_rider_kernel.h"
+#include "audio/kernels/vocal_smoother_kernel.h"
+#include "audio/kernels/vocal_strip_kernel.h"
 
 namespace tx::FXCatalog35 {
 
@@ -25,8 +32,8 @@ const QList<FXSpec>& vocal()
         fxRow("cbtn", "Cobbel Tune", "Vocal"),
         fxRow("harm", "Harmony Engine", "Vocal"),
         fxRow("fmnt", "Formant Shifter", "Vocal"),
-        fxRow("vrid", "Vocal Rider", "Vocal"),
-        fxRow("vstr", "Vocal Strip", "Vocal"),
+        VocalRiderKernel::effectDef(),
+        VocalStripKernel::effectDef(),
         fxRow("tbox", "Talkbox / Vocoder", "Vocal"),
     };
     return s;
@@ -35,11 +42,11 @@ const QList<FXSpec>& vocal()
 const QList<FXSpec>& cleanUp()
 {
     static const QList<FXSpec> s {
-        fxRow("dbrt", "De-Breath", "Vocal Clean-Up"),
-        fxRow("popf", "Pop Filter", "Vocal Clean-Up"),
-        fxRow("vsmo", "Vocal Smoother", "Vocal Clean-Up"),
-        fxRow("mclk", "Mouth Click Remover", "Vocal Clean-Up"),
-        fxRow("prox", "Proximity Fixer", "Vocal Clean-Up"),
+        DeBreathKernel::effectDef(),
+        PopFilterKernel::effectDef(),
+        VocalSmootherKernel::effectDef(),
+        MouthClickKernel::effectDef(),
+        ProximityKernel::effectDef(),
     };
     return s;
 }

@@ -1,0 +1,69 @@
+#include "audio/kernels/de_breath_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/smooth_toward.h"
+
+#include <cmath>
+
+namespace tx {
+
+FXSpec DeBreathKernel::effectDef()
+{
+    FXSpec s = fxRow("dbrt", "De-Breath", "Vocal Clean-Up");
+    s.summary = QStringLiteral("Turns breaths down between phrases automatically — no editing");
+    s.params = {
+        FXParam::pct(QStringLiteral("sens"), QStringLiteral("Sensitivity"), 50),
+        FXParam::db(QStringLiteral("red"), QStringLiteral("Reduction"), 0, 30, 12),
+        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 1, 50, 5, true),
+        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 20, 500, 120, true),
+    };
+    s.presets = {
+        {QStringLiteral("Natural"), {45, 8, 8, 150}},
+        {QStringLiteral("Clean Pop"), {55, 14, 5, 120}},
+        {QStringLiteral("Breath Remover"), {70, 30, 3, 80}},
+        {QStringLiteral("Podcast"), {50, 18, 5, 120}},
+    };
+    s.make = [](int count) { return std::make_unique<DeBreathKernel>(count); };
+    return s;
+}
+
+void DeBreathKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    hp_.set(BQ::Kind::highpass, 3000, 0.7, 0, sampleRate);
+    bp_.set(BQ::Kind::bandpass, 700, 0.6, 0, sampleRate);
+    env_.set(2, 40, sampleRate);
+    hfEnv_.set(2, 40, sampleRate);
+    voEnv_.set(2, 40, sampleRate);
+    peak_ = 0;
+    gain_.v = 1;
+}
+
+void DeBreathKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float s = p(sens) / 100;
+    const float R = hvDbToGain(-p(red));
+    gain_.set(p(atk), p(rel), sr);
+    // Below the recent peak by 30 dB at Sensitivity 0, 19 dB at 50, 8 dB at 100.
+    const float T = hvDbToGain(-(30 - 22 * s));
+    const float cp = Env::coef(1500, sr);
+    const float A = 0.9f - 0.5f * s; // air-to-voice ratio a breath must exceed
+    float minG = 1;
+    for (int i = 0; i < frames; ++i) {
+        const float m = (left[i] + right[i]) * 0.5f;
+        const float e = env_.run(std::fabs(m));
+        const float h = hfEnv_.run(std::fabs(hp_.run(m)));
+        const float v = voEnv_.run(std::fabs(bp_.run(m)));
+        peak_ = std::max(peak_ * cp, e);
+        const bool breath = e < peak_ * T && v * A < h;
+        smoothToward(gain_.v, breath && e > 0.0003f ? R : 1.0f, gain_.att, gain_.rel);
+        left[i] *= gain_.v;
+        right[i] *= gain_.v;
+        minG = std::min(minG, gain_.v);
+    }
+    reportGR(-hvGainToDB(minG));
+}
+
+} // namespace tx

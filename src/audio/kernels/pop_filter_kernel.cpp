@@ -1,0 +1,76 @@
+#include "audio/kernels/pop_filter_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/smooth_toward.h"
+
+#include <cmath>
+
+namespace tx {
+
+FXSpec PopFilterKernel::effectDef()
+{
+    FXSpec s = fxRow("popf", "Pop Filter", "Vocal Clean-Up");
+    s.summary = QStringLiteral("Electronic pop filter — catches P and B blasts and low thumps");
+    s.params = {
+        FXParam::pct(QStringLiteral("sens"), QStringLiteral("Sensitivity"), 50),
+        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 60, 300, 150),
+        FXParam::db(QStringLiteral("red"), QStringLiteral("Max Reduction"), 0, 30, 18),
+        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 10, 300, 80, true),
+    };
+    s.presets = {
+        {QStringLiteral("Standard"), {50, 150, 18, 80}},
+        {QStringLiteral("Close Mic Rapper"), {70, 180, 24, 60}},
+        {QStringLiteral("Gentle"), {35, 120, 12, 100}},
+        {QStringLiteral("Podcast Plosives"), {60, 160, 20, 80}},
+    };
+    s.make = [](int count) { return std::make_unique<PopFilterKernel>(count); };
+    return s;
+}
+
+float PopFilterKernel::reductionDB(float excessDB, float maxDB)
+{
+    return std::min(1.5f * excessDB + 3, maxDB);
+}
+
+void PopFilterKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    lfEnv_.set(0.5, 30, sampleRate);
+    restEnv_.set(0.5, 30, sampleRate);
+    g_ = 1;
+    lastF_ = -1;
+}
+
+void PopFilterKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    if (p(freq) != lastF_) {
+        lastF_ = p(freq);
+        lp1L_.set(BQ::Kind::lowpass, lastF_, 0.7071, 0, sr);
+        lp2L_ = lp1R_ = lp2R_ = det1_ = det2_ = lp1L_;
+    }
+    const float s = p(sens) / 100;
+    const float M = p(red);
+    const float cr = Env::coef(p(rel), sr);
+    const float ca = Env::coef(0.4, sr);
+    // The low band must exceed the rest by 12 dB at Sensitivity 0, 5 dB at 50, −2 dB at 100.
+    const float K = hvDbToGain(12 - 14 * s);
+    float minG = 1;
+    for (int i = 0; i < frames; ++i) {
+        const float m = (left[i] + right[i]) * 0.5f;
+        const float low = det2_.run(det1_.run(m));
+        const float lf = lfEnv_.run(std::fabs(low));
+        const float rest = restEnv_.run(std::fabs(m - low));
+        float x = 1;
+        if (lf > 0.01f && lf > rest * K)
+            x = hvDbToGain(-reductionDB(hvGainToDB(lf / (rest * K)), M));
+        smoothToward(g_, x, ca, cr);
+        left[i] -= lp2L_.run(lp1L_.run(left[i])) * (1 - g_);
+        right[i] -= lp2R_.run(lp1R_.run(right[i])) * (1 - g_);
+        minG = std::min(minG, g_);
+    }
+    reportGR(-hvGainToDB(minG));
+}
+
+} // namespace tx

@@ -1,0 +1,95 @@
+#include "audio/kernels/proximity_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <cmath>
+
+namespace tx {
+
+namespace {
+constexpr int checkFrames = 32; // keeps shelf design off the per-sample path
+}
+
+FXSpec ProximityKernel::effectDef()
+{
+    FXSpec s = fxRow("prox", "Proximity Fixer", "Vocal Clean-Up");
+    s.summary = QStringLiteral("Fixes boomy close-mic bass — or adds warm intimacy to a distant mic");
+    s.params = {
+        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Amount (Warmer ← → Cleaner)"), -100, 100, 40),
+        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 80, 400, 180),
+        FXParam::pct(QStringLiteral("dyn"), QStringLiteral("Dynamic"), 50),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+    };
+    s.presets = {
+        {QStringLiteral("Too Close"), {60, 200, 60, 0}},
+        {QStringLiteral("Gentle Clean-Up"), {30, 160, 50, 0}},
+        {QStringLiteral("Add Warmth"), {-50, 150, 0, 0}},
+        {QStringLiteral("Broadcast Intimate"), {-30, 180, 20, 0}},
+    };
+    s.make = [](int count) { return std::make_unique<ProximityKernel>(count); };
+    return s;
+}
+
+float ProximityKernel::staticDB(float a, float d)
+{
+    // A boost of up to 6 dB for warmth; otherwise a fixed cut of up to 8 dB that is handed over
+    // to the dynamic part as Dynamic grows.
+    return a < 0 ? -6 * a : -8 * a * (1 - d);
+}
+
+void ProximityKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    share_.bandEnv.set(10, 120, sampleRate);
+    share_.fullEnv.set(10, 120, sampleRate);
+    share_.baseline = 0.5f;
+    dynDB_ = 0;
+    lastGain_ = 999;
+    lastF_ = -1;
+}
+
+void ProximityKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float a = p(amt) / 100;
+    const float F = p(freq);
+    const float d = p(dyn) / 100;
+    const float o = hvDbToGain(p(out));
+    if (F != lastF_) {
+        lastF_ = F;
+        share_.filter.set(BQ::Kind::lowpass, F, 0.7, 0, sr);
+        lastGain_ = 999; // the shelves follow at the next check
+    }
+    const float cb = Env::coef(3000, sr);
+    const float cd = Env::coef(40, sr);
+    const float S = staticDB(a, d);
+    const bool dynamic = a > 0 && d > 0;
+    const float ceiling = 8 * a * d;
+    const float offset = 4 * a * d;
+    for (int i = 0; i < frames; ++i) {
+        const float m = (left[i] + right[i]) * 0.5f;
+        const float ratio = share_.run(m, cb).ratio;
+
+        float x = 0;
+        const float b = 0.9f * share_.baseline;
+        if (dynamic && ratio > b)
+            x = -std::min(3 * hvGainToDB(ratio / b) * a * d + offset, ceiling);
+        dynDB_ = x + (dynDB_ - x) * cd;
+
+        if (++counter_ >= checkFrames) {
+            counter_ = 0;
+            const float total = dynDB_ + S;
+            if (std::fabs(total - lastGain_) > 0.05f) {
+                lastGain_ = total;
+                shL_.set(BQ::Kind::lowShelf, F, 0.7, total, sr);
+                shR_.copyCoefficients(shL_);
+            }
+        }
+        left[i] = shL_.run(left[i]) * o;
+        right[i] = shR_.run(right[i]) * o;
+    }
+    reportGR(std::max(0.0f, -(S + dynDB_)));
+}
+
+} // namespace tx

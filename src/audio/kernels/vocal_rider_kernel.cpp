@@ -1,0 +1,67 @@
+#include "audio/kernels/vocal_rider_kernel.h"
+
+#include "audio/kernels/env.h"
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <cmath>
+
+namespace tx {
+
+FXSpec VocalRiderKernel::effectDef()
+{
+    FXSpec s = fxRow("vrid", "Vocal Rider", "Vocal");
+    s.summary = QStringLiteral("Rides the vocal fader for you — every word sits at the same level");
+    s.params = {
+        FXParam::db(QStringLiteral("target"), QStringLiteral("Target Level"), -36, -6, -18),
+        FXParam::db(QStringLiteral("range"), QStringLiteral("Range"), 0, 12, 6),
+        FXParam::ms(QStringLiteral("resp"), QStringLiteral("Response"), 20, 2000, 200, true),
+        FXParam::db(QStringLiteral("floor"), QStringLiteral("Ignore Below"), -80, -30, -50),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+    };
+    s.presets = {
+        {QStringLiteral("Gentle Ride"), {-18, 4, 400, -50, 0}},
+        {QStringLiteral("Tight Rap Vocal"), {-16, 8, 120, -45, 0}},
+        {QStringLiteral("Podcast Leveler"), {-20, 10, 300, -55, 0}},
+        {QStringLiteral("Ballad"), {-20, 5, 600, -55, 0}},
+    };
+    s.make = [](int count) { return std::make_unique<VocalRiderKernel>(count); };
+    return s;
+}
+
+void VocalRiderKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    ms_ = 0;
+    gainDB_ = 0;
+}
+
+void VocalRiderKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float T = p(target);
+    const float R = p(range);
+    const float cr = Env::coef(p(resp), sr);
+    const float F = p(floor);
+    const float o = hvDbToGain(p(out));
+    const float cp = Env::coef(60, sr);
+    for (int i = 0; i < frames; ++i) {
+        const float x = (left[i] + right[i]) * 0.5f;
+        const float x2 = x * x;
+        ms_ = x2 + (ms_ - x2) * cp;
+        // dB; the +3 makes a full-scale sine read about 0 dB.
+        const float lv = 10 * std::log10(ms_ + 1e-12f) + 3;
+        if (lv > F) {
+            const float want = clampf(T - lv, -R, R);
+            gainDB_ = want + (gainDB_ - want) * cr;
+        }
+        const float g = hvDbToGain(gainDB_) * o;
+        left[i] *= g;
+        right[i] *= g;
+    }
+    reportGR(std::max(0.0f, -gainDB_));
+    // Unity gain reads 0.25 on the detector meter.
+    reportDetector(hvDbToGain(gainDB_) * 0.25f);
+}
+
+} // namespace tx
