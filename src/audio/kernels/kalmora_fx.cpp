@@ -18,6 +18,7 @@
 #include "audio/kernels/reverb_kernel.h"
 #include "audio/kernels/sp12_kernel.h"
 #include "audio/kernels/studio_comp_kernel.h"
+#include "audio/kernels/studio_delay_kernel.h"
 #include "audio/kernels/sub_harmonix_kernel.h"
 #include "audio/kernels/tape_echo_kernel.h"
 #include "audio/kernels/tape_kernel.h"
@@ -98,7 +99,7 @@ const QList<FXSpec>& core()
         StudioCompKernel::effectDef(),
         DistortionKernel::effectDef(),
         ParametricEQKernel::effectDef(),
-        fxRow("sdly", "Studio Delay", "Space & Width"),
+        StudioDelayKernel::effectDef(),
         fxRow("conv", "Convolution Reverb", "Space & Width"),
     };
     return s;
