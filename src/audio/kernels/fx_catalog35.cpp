@@ -1,12 +1,15 @@
 #include "audio/kernels/fx_catalog35.h"
 
+#include "audio/kernels/glue_comp_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/multiband_kernel.h"
 #include "audio/kernels/noise_reduction_kernel.h"
 #include "audio/kernels/orbit8d_kernel.h"
 #include "audio/kernels/panner3d_kernel.h"
 #include "audio/kernels/ping_pong_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
+#include "audio/kernels/soft_clipper_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
 
 namespace tx::FXCatalog35 {
@@ -63,9 +66,9 @@ const QList<FXSpec>& modulation()
 const QList<FXSpec>& dynamics()
 {
     static const QList<FXSpec> s {
-        fxRow("glue", "Glue Compressor", "Dynamics"),
-        fxRow("mbcp", "Multiband Compressor", "Dynamics"),
-        fxRow("sclp", "Soft Clipper", "Dynamics"),
+        GlueCompKernel::effectDef(),
+        MultibandKernel::effectDef(),
+        SoftClipperKernel::effectDef(),
     };
     return s;
 }
