@@ -20,6 +20,8 @@ public:
     using FXKernel::FXKernel;
     void prepare(double sampleRate, int maxFrames) override;
     void process(float* left, float* right, int frames) override;
+    // The oversampling filters' delay, measured on an impulse: the same at every rate.
+    int latencySamples() const override { return 2; }
 
 private:
     // Two biquad sections make a fourth-order low-pass just below the stream's Nyquist frequency,

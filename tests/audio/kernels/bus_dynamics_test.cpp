@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tx {
@@ -202,6 +203,21 @@ TEST(SoftClipper, QuietSignalsPassAndMixZeroIsTheInputTimesOutput)
         ASSERT_FLOAT_EQ(b[i], b0[i] * hvDbToGain(-6)) << i;
     }
     EXPECT_GT(dry->meter(FXKernel::gainReduction), 20); // the meter still runs
+}
+
+TEST(SoftClipper, ReportedLatencyIsTheMeasuredDelayOfAnImpulse)
+{
+    // The interpolation and decimation low-passes together delay the stream by two samples at
+    // every rate (their corners scale with it).
+    for (double sr : {44100.0, 48000.0, 96000.0}) {
+        auto k = test::makeKernel(SoftClipperKernel::effectDef(), sr, {{"drive", 0}});
+        std::vector<float> l(64, 0.0f), r = l;
+        l[0] = r[0] = 0.1f;
+        k->process(l.data(), r.data(), 64);
+        const auto at = std::max_element(l.begin(), l.end()) - l.begin();
+        EXPECT_EQ(at, k->latencySamples()) << sr;
+    }
+    EXPECT_EQ(SoftClipperKernel(5).latencySamples(), 2);
 }
 
 } // namespace
