@@ -4,9 +4,11 @@
 #include "audio/kernels/de_breath_kernel.h"
 #include "audio/kernels/dj_kill_kernel.h"
 #include "audio/kernels/flanger_kernel.h"
+#include "audio/kernels/glue_comp_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/mouth_click_kernel.h"
+#include "audio/kernels/multiband_kernel.h"
 #include "audio/kernels/noise_reduction_kernel.h"
 #include "audio/kernels/orbit8d_kernel.h"
 #include "audio/kernels/panner3d_kernel.h"
@@ -16,6 +18,7 @@
 #include "audio/kernels/proximity_kernel.h"
 #include "audio/kernels/rotary_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
+#include "audio/kernels/soft_clipper_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
 #include "audio/kernels/tape_stop_kernel.h"
 #include "audio/kernels/tremolo_kernel.h"
@@ -78,9 +81,9 @@ const QList<FXSpec>& modulation()
 const QList<FXSpec>& dynamics()
 {
     static const QList<FXSpec> s {
-        fxRow("glue", "Glue Compressor", "Dynamics"),
-        fxRow("mbcp", "Multiband Compressor", "Dynamics"),
-        fxRow("sclp", "Soft Clipper", "Dynamics"),
+        GlueCompKernel::effectDef(),
+        MultibandKernel::effectDef(),
+        SoftClipperKernel::effectDef(),
     };
     return s;
 }

@@ -3,6 +3,7 @@
 #include "audio/hvfx.h"
 #include "audio/kernels/chorus_kernel.h"
 #include "audio/kernels/de_esser_kernel.h"
+#include "audio/kernels/distortion_kernel.h"
 #include "audio/kernels/doubler_kernel.h"
 #include "audio/kernels/exciter_kernel.h"
 #include "audio/kernels/fet_comp_kernel.h"
@@ -16,6 +17,8 @@
 #include "audio/kernels/pitch_corrector_kernel.h"
 #include "audio/kernels/reverb_kernel.h"
 #include "audio/kernels/sp12_kernel.h"
+#include "audio/kernels/studio_comp_kernel.h"
+#include "audio/kernels/studio_delay_kernel.h"
 #include "audio/kernels/sub_harmonix_kernel.h"
 #include "audio/kernels/tape_echo_kernel.h"
 #include "audio/kernels/tape_kernel.h"
@@ -93,10 +96,10 @@ const QList<FXSpec>& core()
         PitchCorrectorKernel::effectDef(),
         VintageEQKernel::effectDef(),
         GateKernel::effectDef(),
-        fxRow("scmp", "Studio Compressor", "Dynamics"),
-        fxRow("dist", "Multi-Mode Distortion", "Color & Air"),
+        StudioCompKernel::effectDef(),
+        DistortionKernel::effectDef(),
         ParametricEQKernel::effectDef(),
-        fxRow("sdly", "Studio Delay", "Space & Width"),
+        StudioDelayKernel::effectDef(),
         fxRow("conv", "Convolution Reverb", "Space & Width"),
     };
     return s;

@@ -1,0 +1,91 @@
+#include "audio/kernels/soft_clipper_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec SoftClipperKernel::effectDef()
+{
+    FXSpec s = fxRow("sclp", "Soft Clipper", "Dynamics");
+    s.summary = QStringLiteral("Oversampled clipper — louder drums and masters without pumping");
+    s.params = {
+        FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 24, 3),
+        FXParam::db(QStringLiteral("ceil"), QStringLiteral("Ceiling"), -12, 0, -0.3f),
+        FXParam::pct(QStringLiteral("soft"), QStringLiteral("Softness"), 0, 100, 50),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+    };
+    s.presets = {
+        {QStringLiteral("Transparent Loud"), {3, -0.3f, 60, 100, 0}},
+        {QStringLiteral("Drum Crush"), {9, -1, 30, 100, -2}},
+        {QStringLiteral("808 Punch"), {6, -0.5f, 40, 100, -1}},
+        {QStringLiteral("Hard Clip Master"), {4, -0.1f, 0, 100, 0}},
+    };
+    s.make = [](int count) { return std::make_unique<SoftClipperKernel>(count); };
+    return s;
+}
+
+float SoftClipperKernel::shape(float x, float ceiling, float softness)
+{
+    const float k = (1 - 0.7f * softness) * ceiling;
+    const float a = std::fabs(x);
+    if (a <= k)
+        return x;
+    const float q = ceiling - k;
+    const float y = q > 1e-6f ? k + q * std::tanh((a - k) / q) : ceiling; // hard clip at Softness 0
+    return std::copysign(y, x);
+}
+
+float SoftClipperKernel::Oversampler::run(float x, float ceiling, float softness)
+{
+    // Zero-stuffing to twice the rate: the stuffed zero's result is dropped, but it still advances
+    // the filters.
+    const float z = dn2.run(dn.run(shape(up2.run(up.run(2 * x)), ceiling, softness)));
+    dn2.run(dn.run(shape(up2.run(up.run(0)), ceiling, softness)));
+    return z;
+}
+
+void SoftClipperKernel::Oversampler::design(double sr)
+{
+    // Corner 0.45 × the stream rate; Q 0.54 and 1.31 together are close to a fourth-order
+    // Butterworth. The filter memories are kept.
+    up.set(BQ::Kind::lowpass, 0.45 * sr, 0.54, 0, 2 * sr);
+    up2.set(BQ::Kind::lowpass, 0.45 * sr, 1.31, 0, 2 * sr);
+    dn.copyCoefficients(up);
+    dn2.copyCoefficients(up2);
+}
+
+void SoftClipperKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    osL_.design(sampleRate);
+    osR_.design(sampleRate);
+}
+
+void SoftClipperKernel::process(float* left, float* right, int frames)
+{
+    const float D = hvDbToGain(p(drive));
+    const float c = hvDbToGain(p(ceil));
+    const float sigma = p(soft) / 100;
+    const float w = p(mix) / 100;
+    const float o = hvDbToGain(p(out));
+    float r0 = 0;
+    for (int i = 0; i < frames; ++i) {
+        const float xl = left[i] * D;
+        const float xr = right[i] * D;
+        const float zl = osL_.run(xl, c, sigma);
+        const float zr = osR_.run(xr, c, sigma);
+        left[i] = (zl * w + left[i] * (1 - w)) * o;
+        right[i] = (zr * w + right[i] * (1 - w)) * o;
+        const float peak = std::max(std::fabs(xl), std::fabs(xr));
+        if (peak > c)
+            r0 = std::max(r0, hvGainToDB(peak / c));
+    }
+    reportGR(r0);
+}
+
+} // namespace tx
