@@ -311,8 +311,9 @@ TEST_F(ClipsTest, MenuShowsWhatTheClipAllows)
     Clip reversed = a;
     reversed.reversedFrom = MediaRef {};
     reversed.speedCurve = SpeedRamps::presets()[0].points;
-    const MenuItem* rs = findItem(
-        ClipMenu::build(*model, services, reversed, model->project().tracks[2], false), "Speed", false);
+    const QList<MenuItem> reversedItems
+        = ClipMenu::build(*model, services, reversed, model->project().tracks[2], false);
+    const MenuItem* rs = findItem(reversedItems, "Speed", false);
     EXPECT_NE(findItem(rs->submenu, "Play Forwards"), nullptr);
     EXPECT_NE(findItem(rs->submenu, "Remove Ramp"), nullptr);
     EXPECT_EQ(findItem(rs->submenu, "Reverse"), nullptr);
