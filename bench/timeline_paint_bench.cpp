@@ -122,6 +122,20 @@ void BM_ScrollStep(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 
+// Every block drawn afresh: the zoom changes between paints, so no kept picture can serve.
+void BM_RepaintAfterZoom(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        f.model->setPps(wide ? 40.5 : 40);
+        QApplication::processEvents();
+    }
+    f.model->setPps(40);
+}
+BENCHMARK(BM_RepaintAfterZoom)->Unit(benchmark::kMillisecond);
+
 void BM_ClipBlocksRepaint(benchmark::State& state)
 {
     repaint(state, dressed());
