@@ -1,6 +1,8 @@
 // Objective measurements for the kernel tests: generated signals in, levels out.
 #pragma once
 
+#include "audio/kernels/noise.h"
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -12,6 +14,17 @@ inline std::vector<float> sine(double freq, double sr, int frames, double amplit
     std::vector<float> out(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
         out[std::size_t(i)] = float(amplitude * std::sin(2 * std::numbers::pi * freq * i / sr));
+    return out;
+}
+
+// White noise in [−amplitude, amplitude]; the same seed gives the same samples.
+inline std::vector<float> noise(int frames, std::uint32_t seed, float amplitude)
+{
+    Noise n;
+    n.s = seed;
+    std::vector<float> out(static_cast<std::size_t>(frames));
+    for (float& v : out)
+        v = n.next() * amplitude;
     return out;
 }
 

@@ -4,7 +4,6 @@
 #include "audio/kernels/formant_warper.h"
 #include "audio/kernels/fx_catalog_cantrelle.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/noise.h"
 #include "audio/kernels/pitch_pro_kernel.h"
 #include "audio/kernels/voice_morph_kernel.h"
 #include "kernel_harness.h"
@@ -31,16 +30,6 @@ std::vector<float> vowel(int frames)
         const float pulse = i % 400 == 0 ? 1.0f : 0.0f;
         out[std::size_t(i)] = f1.run(pulse) + f2.run(pulse);
     }
-    return out;
-}
-
-std::vector<float> noise(int frames, std::uint32_t seed, float amplitude)
-{
-    Noise n;
-    n.s = seed;
-    std::vector<float> out(static_cast<std::size_t>(frames));
-    for (float& v : out)
-        v = n.next() * amplitude;
     return out;
 }
 
@@ -120,7 +109,7 @@ TEST_P(WarperIdentity, PassesTheInputDelayedByTheTransformSize)
     ASSERT_EQ(w.stft().size(), c.size);
     ASSERT_EQ(w.latency(), c.size);
     const int n = 4 * c.size + 6000;
-    const std::vector<float> inL = noise(n, 5, 0.5f), inR = noise(n, 9, 0.5f);
+    const std::vector<float> inL = test::noise(n, 5, 0.5f), inR = test::noise(n, 9, 0.5f);
     std::vector<float> l = inL, r = inR;
     for (int i = 0; i < n; ++i)
         w.process(l[std::size_t(i)], r[std::size_t(i)]);
@@ -165,7 +154,7 @@ TEST(FormantWarper, PreparingAgainAtTheSameSizeKeepsBuffersAndClearsHistory)
     w.prepare(48000);
     w.setAlpha(1.5f);
     const float* env = w.envelope();
-    std::vector<float> x = noise(6000, 3, 0.5f);
+    std::vector<float> x = test::noise(6000, 3, 0.5f);
     for (float& v : x) {
         float r = v;
         w.process(v, r);
