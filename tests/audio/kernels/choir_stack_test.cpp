@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -38,6 +39,32 @@ TEST(ChoirStack, TwoVoicesSitHardLeftAndRightAtEqualGain)
     EXPECT_NEAR(sum(r, 1, 1200), 0, 0.001);
     EXPECT_NEAR(sum(r, 1200, 4800), vg, 0.01);
     EXPECT_NEAR(sum(l, 1200, 4800), 0, 0.001);
+}
+
+TEST(ChoirStack, TimingZeroReadsEveryVoiceOneSampleLate)
+{
+    // The delay line returns the newest sample at a read of 1, so the "+ 2 samples" of the
+    // voice delay is one sample of delay; the voice is that, the shifter and the tone filter.
+    auto k = test::makeKernel(ChoirStackKernel::effectDef(), sr,
+        {{"voices", 0}, {"det", 0}, {"spread", 100}, {"time", 0}, {"tone", 20000}, {"mix", 100}});
+    const int n = 2400;
+    std::vector<float> l(n), r(n);
+    l[0] = r[0] = 1;
+    test::processStereo(*k, l, r);
+    GrainShifter shifter;
+    shifter.reset();
+    shifter.setPeriod(0, float(sr));
+    BQ tone;
+    tone.set(BQ::Kind::lowpass, 20000, 0.7, 0, sr);
+    const float vg = 1.2f / std::sqrt(2.0f);
+    float worst = 0;
+    for (int i = 0; i < n; ++i) {
+        const float voice = tone.run(shifter.run(i == 1 ? 1.0f : 0.0f, 1) * vg);
+        const float dry = i == 0 ? 0.6f : 0.0f;
+        worst = std::max(
+            {worst, std::fabs(l[std::size_t(i)] - dry - voice), std::fabs(r[std::size_t(i)] - dry - voice)});
+    }
+    EXPECT_LT(worst, 1e-6f);
 }
 
 TEST(ChoirStack, MixZeroPassesTheInput)

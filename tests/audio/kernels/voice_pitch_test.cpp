@@ -361,6 +361,39 @@ TEST(VoiceMorph, BiggerBodyKeepsThePitchAndLowersTheFormants)
     EXPECT_FLOAT_EQ(static_cast<const VoiceMorphKernel*>(k.get())->warper().alpha(), std::exp2(-3.0f / 12));
 }
 
+TEST(VoiceMorph, BreathFollowsTheVoiceAroundFiveKilohertz)
+{
+    // Between the vowel's harmonics from 4 to 6 kHz there is only the breath noise.
+    const int n = int(sr48);
+    const auto band = [&](const std::vector<float>& x) {
+        double e = 0;
+        for (double f = 4020; f <= 6000; f += 120)
+            e += std::pow(test::toneAmplitude(x, f, sr48, n / 2, 24000), 2);
+        return test::toDB(std::sqrt(e));
+    };
+    std::vector<float> plainL = vowel(n);
+    for (float& v : plainL)
+        v *= 10;
+    std::vector<float> plainR = plainL, breathL = plainL, breathR = plainL;
+    auto plain = test::makeKernel(VoiceMorphKernel::effectDef(), sr48);
+    auto breathy = test::makeKernel(VoiceMorphKernel::effectDef(), sr48, {{"breath", 60}});
+    test::processStereo(*plain, plainL, plainR);
+    test::processStereo(*breathy, breathL, breathR);
+    EXPECT_GT(band(breathL) - band(plainL), 20);
+    EXPECT_GT(band(breathR) - band(plainR), 20);
+    // No voice, no breath, once the vowel has left both paths.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<float> l(24000), r(24000);
+        test::processStereo(*breathy, l, r);
+        float peak = 0;
+        for (float v : l)
+            peak = std::max(peak, std::fabs(v));
+        if (pass == 1) {
+            EXPECT_LT(peak, 1e-4f);
+        }
+    }
+}
+
 TEST(VoiceMorph, OutputGainScalesBothPaths)
 {
     const int n = 24000;
