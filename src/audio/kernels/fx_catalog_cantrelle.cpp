@@ -1,11 +1,14 @@
 #include "audio/kernels/fx_catalog_cantrelle.h"
 
+#include "audio/kernels/choir_stack_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/mic_modeler_kernel.h"
+#include "audio/kernels/pitch_pro_kernel.h"
 #include "audio/kernels/resonance_tamer_kernel.h"
 #include "audio/kernels/smart_vocal_eq_kernel.h"
 #include "audio/kernels/vocal_assistant_kernel.h"
 #include "audio/kernels/vocal_isolator_kernel.h"
+#include "audio/kernels/voice_morph_kernel.h"
 
 namespace tx::FXCatalogCantrelle {
 
@@ -14,14 +17,14 @@ const QList<FXSpec>& effectDefs()
     static const QList<FXSpec> s = [] {
         const char* c = "Cantrelle";
         return QList<FXSpec> {
-            fxRow("cptp", "Pitch Pro", c, true),
+            PitchProKernel::effectDef(),
             VocalIsolatorKernel::effectDef(),
-            fxRow("chst", "Choir & Stack", c, true),
+            ChoirStackKernel::effectDef(),
             ResonanceTamerKernel::effectDef(),
             SmartVocalEQKernel::effectDef(),
             VocalAssistantKernel::effectDef(),
             MicModelerKernel::effectDef(),
-            fxRow("vmor", "Voice Morph", c, true),
+            VoiceMorphKernel::effectDef(),
             fxRow("ethr", "Echo Throw", c, true),
             fxRow("vspc", "Vocal Space Designer", c, true),
         };

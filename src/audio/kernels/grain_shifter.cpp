@@ -22,11 +22,20 @@ void GrainShifter::reset()
 
 void GrainShifter::setPeriod(float period, float sr)
 {
+    const float ceiling = std::min(0.045f * sr, maxWindow_ - 8);
     if (period > 0) {
-        float w = 3 * period;
-        while (w < 0.012f * sr)
-            w += period;
-        targetWindow_ = clampf(w, 0.012f * sr, std::min(0.045f * sr, maxWindow_ - 8));
+        float n = std::max(3.0f, std::ceil(0.012f * sr / period));
+        // The second tap reads half a window behind the first: with an odd count of periods the
+        // two are in antiphase on a periodic voice and the crossfade cancels the shifted
+        // fundamental. One period more, or one less where that would pass the ceiling; a window
+        // already past the ceiling is cut to it below.
+        if (std::fmod(n, 2.0f) == 1) {
+            if ((n + 1) * period <= ceiling)
+                n += 1;
+            else if (n * period <= ceiling)
+                n -= 1;
+        }
+        targetWindow_ = clampf(n * period, 0.012f * sr, ceiling);
     } else {
         targetWindow_ = clampf(0.033f * sr, 256, maxWindow_ - 8);
     }

@@ -13,7 +13,7 @@ public:
 
     void reset();
     // Period in samples from a pitch detector (≤ 0: no pitch known); sets the window the grain
-    // glides toward: whole periods, at least three and at least 12 ms.
+    // glides toward: an even number of whole periods, at least 12 ms, at most 45 ms.
     void setPeriod(float period, float sr);
     // ratio = output pitch / input pitch.
     float run(float x, float ratio);

@@ -1,10 +1,10 @@
 #include "audio/kernels/binaural.h"
 #include "audio/kernels/kalmora_fx.h"
-#include "audio/kernels/noise.h"
 #include "audio/kernels/orbit8d_kernel.h"
 #include "audio/kernels/orbit_sync.h"
 #include "audio/kernels/panner3d_kernel.h"
 #include "kernel_harness.h"
+#include "signal_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,10 @@
 namespace tx {
 namespace {
 
-std::vector<float> noise(int n, std::uint32_t seed = 22222)
-{
-    Noise gen;
-    gen.s = seed;
-    std::vector<float> out(static_cast<std::size_t>(n));
-    for (float& x : out)
-        x = gen.next();
-    return out;
-}
-
 TEST(Panner3D, DefaultsSitInFrontWithDistanceGainAndAir)
 {
     auto k = test::makeKernel(Panner3DKernel::effectDef(), 48000);
-    std::vector<float> l = noise(48000), r = l;
+    std::vector<float> l = test::whiteNoise(48000, 22222, 1.0f), r = l;
     test::processStereo(*k, l, r);
     auto* panner = static_cast<Panner3DKernel*>(k.get());
     EXPECT_NEAR(panner->directGain(), 0.625, 1e-4);
@@ -36,7 +26,7 @@ TEST(Panner3D, DefaultsSitInFrontWithDistanceGainAndAir)
     // Straight ahead the two ears are identical; the room's lines differ between the sides, so it
     // is left out for this check.
     auto dry = test::makeKernel(Panner3DKernel::effectDef(), 48000, {{"room", 0}});
-    l = noise(4800), r = l;
+    l = test::whiteNoise(4800, 22222, 1.0f), r = l;
     test::processStereo(*dry, l, r);
     EXPECT_EQ(l, r);
 }
@@ -45,7 +35,7 @@ TEST(Panner3D, NoDistanceNoRoomIsTheBinauralRendering)
 {
     auto k = test::makeKernel(
         Panner3DKernel::effectDef(), 48000, {{"az", 60}, {"el", 10}, {"dist", 0}, {"room", 0}});
-    const std::vector<float> inL = noise(9600, 5), inR = noise(9600, 9);
+    const std::vector<float> inL = test::whiteNoise(9600, 5, 1.0f), inR = test::whiteNoise(9600, 9, 1.0f);
     std::vector<float> l = inL, r = inR;
     test::processStereo(*k, l, r, 300);
     Binaural head;
@@ -103,7 +93,7 @@ TEST(Orbit8D, CounterClockwiseMirrorsTheMotion)
 TEST(Orbit8D, MixZeroLeavesTheInputButKeepsMoving)
 {
     auto k = test::makeKernel(Orbit8DKernel::effectDef(), 48000, {{"mix", 0}});
-    const std::vector<float> inL = noise(4800, 3), inR = noise(4800, 4);
+    const std::vector<float> inL = test::whiteNoise(4800, 3, 1.0f), inR = test::whiteNoise(4800, 4, 1.0f);
     std::vector<float> l = inL, r = inR;
     test::processStereo(*k, l, r);
     EXPECT_EQ(l, inL);

@@ -42,6 +42,22 @@ inline double toneAmplitude(const std::vector<float>& x, double freq, double sr,
     return 2 * std::hypot(s, c) / count;
 }
 
+// The frequency in [lo, hi], in steps of `step` Hz, with the strongest component in
+// x[from, from + count).
+inline double dominantFrequency(
+    const std::vector<float>& x, double sr, int from, int count, double lo, double hi, double step = 0.25)
+{
+    double best = lo, bestAmp = -1;
+    for (double f = lo; f <= hi; f += step) {
+        const double a = toneAmplitude(x, f, sr, from, count);
+        if (a > bestAmp) {
+            bestAmp = a;
+            best = f;
+        }
+    }
+    return best;
+}
+
 inline double toDB(double amplitude)
 {
     return 20 * std::log10(std::max(1e-12, amplitude));

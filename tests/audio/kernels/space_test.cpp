@@ -1,10 +1,10 @@
 #include "audio/kernels/kalmora_fx.h"
-#include "audio/kernels/noise.h"
 #include "audio/kernels/ping_pong_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
 #include "audio/kernels/studio_delay_kernel.h"
 #include "kernel_harness.h"
+#include "signal_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,6 @@
 
 namespace tx {
 namespace {
-
-std::vector<float> noise(int n, std::uint32_t seed = 22222)
-{
-    Noise gen;
-    gen.s = seed;
-    std::vector<float> out(static_cast<std::size_t>(n));
-    for (float& x : out)
-        x = gen.next();
-    return out;
-}
 
 TEST(NoteDivisions, LengthsAtTheTempo)
 {
@@ -51,7 +41,7 @@ TEST(Spring, DripSetsTheAllPassesAndMixBlendsAsSpecified)
         test::processStereo(*k, l, r);
         EXPECT_FLOAT_EQ(static_cast<SpringReverbKernel*>(k.get())->allPassCoefficient(), c.coefficient);
     }
-    const std::vector<float> in = noise(9600);
+    const std::vector<float> in = test::whiteNoise(9600, 22222, 1.0f);
     auto dry = test::makeKernel(SpringReverbKernel::effectDef(), 48000, {{"mix", 0}});
     std::vector<float> l = in, r = in;
     test::processStereo(*dry, l, r);
@@ -73,7 +63,7 @@ TEST(Shimmer, OctaveAndFifthRunsBothShiftersOthersOne)
 {
     for (int interval = 0; interval < 4; ++interval) {
         auto k = test::makeKernel(ShimmerReverbKernel::effectDef(), 48000, {{"int", float(interval)}});
-        std::vector<float> l = noise(1000), r = l;
+        std::vector<float> l = test::whiteNoise(1000, 22222, 1.0f), r = l;
         test::processStereo(*k, l, r);
         auto* s = static_cast<ShimmerReverbKernel*>(k.get());
         EXPECT_EQ(s->shifterRuns(0), 1000);
@@ -83,7 +73,7 @@ TEST(Shimmer, OctaveAndFifthRunsBothShiftersOthersOne)
 
 TEST(Shimmer, NoShimmerIsAPlainReverbAndMixZeroIsDry)
 {
-    const std::vector<float> in = noise(4800);
+    const std::vector<float> in = test::whiteNoise(4800, 22222, 1.0f);
     auto k = test::makeKernel(ShimmerReverbKernel::effectDef(), 48000, {{"mix", 0}});
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
@@ -171,7 +161,7 @@ TEST(PingPong, EchoesAlternateAtTheTempoWithSwing)
     auto k = test::makeKernel(PingPongKernel::effectDef(), 48000,
         {{"duck", 0}, {"mix", 100}, {"lo", 20}, {"hi", 20000}, {"spread", 100}});
     const std::vector<float> burst = [] {
-        std::vector<float> b = noise(48000);
+        std::vector<float> b = test::whiteNoise(48000, 22222, 1.0f);
         std::fill(b.begin() + 4800, b.end(), 0.0f);
         return b;
     }();

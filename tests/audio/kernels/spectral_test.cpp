@@ -140,6 +140,28 @@ TEST(Grains, RatioTwoRaisesAnOctave)
     EXPECT_GT(test::toDB(octave) - test::toDB(original), 20);
 }
 
+TEST(Grains, EvenPeriodCountKeepsTheShiftedFundamental)
+{
+    // Three periods of 240 Hz (or five of 392 Hz) would put the taps half a window apart in
+    // antiphase; the window takes one period more (or one less under the 45 ms ceiling).
+    const struct {
+        double hz;
+        float window;
+    } cases[] = {{240, 800}, {392, 6 * 48000.0f / 392}, {80, 1200}};
+    for (const auto& c : cases) {
+        for (double ratio : {0.5, 1.3348, 2.0}) {
+            GrainShifter g;
+            g.setPeriod(float(48000 / c.hz), 48000);
+            EXPECT_FLOAT_EQ(g.targetWindow(), c.window) << c.hz;
+            std::vector<float> x = test::sine(c.hz, 48000, 48000, 0.5);
+            for (float& v : x)
+                v = g.run(v, float(ratio));
+            EXPECT_GT(test::toneAmplitude(x, c.hz * ratio, 48000, 24000, 24000), 0.3)
+                << c.hz << " × " << ratio;
+        }
+    }
+}
+
 TEST(Scales, LookupSnapAndMove)
 {
     EXPECT_EQ(FXScales::names().size(), 9);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "audio/fx_kernel.h"
-#include "audio/kernels/noise.h"
+#include "signal_harness.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,12 +15,7 @@ inline constexpr double vocalRate = 48000;
 
 inline std::vector<float> noise(double seconds, float amplitude, std::uint32_t seed = 22222)
 {
-    Noise n;
-    n.s = seed;
-    std::vector<float> out(std::size_t(vocalRate * seconds));
-    for (float& v : out)
-        v = n.next() * amplitude;
-    return out;
+    return whiteNoise(int(vocalRate * seconds), seed, amplitude);
 }
 
 template <class K> K& as(std::unique_ptr<FXKernel>& k)

@@ -1,0 +1,77 @@
+#include "audio/kernels/formant_warper.h"
+
+#include "audio/kernels/fx_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FormantWarper::FormantWarper()
+    : stft_(std::make_unique<STFT>(1024, 2))
+{
+    allocate();
+}
+
+void FormantWarper::allocate()
+{
+    const int bins = stft_->bins();
+    logm_ = fxAlloc(bins);
+    env_ = fxAlloc(bins);
+    prefix_ = fxAlloc(bins + 1);
+}
+
+void FormantWarper::prepare(double sampleRate)
+{
+    sampleRate_ = sampleRate;
+    const int n = sampleRate > 60000 ? 2048 : 1024;
+    if (stft_->size() == n) {
+        stft_->reset();
+    } else {
+        stft_ = std::make_unique<STFT>(n, 2);
+        allocate();
+    }
+    // The warper owns the frame engine, so the step never outlives it.
+    stft_->onFrame = [this](int, float* re, float* im) { warpFrame(re, im); };
+}
+
+int FormantWarper::smoothingHalfWidth() const
+{
+    const int b = int(std::round(250 / (sampleRate_ / stft_->size())));
+    return b >= 3 ? b : 2;
+}
+
+void FormantWarper::warpFrame(float* re, float* im)
+{
+    const float a = alpha_;
+    if (std::fabs(a - 1) < 0.002f)
+        return;
+    // Bin 0 packs the 0 Hz and half-rate values and is left alone.
+    const int bins = stft_->bins();
+    float* logm = logm_.get();
+    float* env = env_.get();
+    float* prefix = prefix_.get();
+    for (int k = 1; k < bins; ++k)
+        logm[k] = 0.5f * std::log(re[k] * re[k] + im[k] * im[k] + 1e-12f);
+    logm[0] = logm[1];
+    const int L = smoothingHalfWidth();
+    prefix[0] = 0;
+    for (int i = 0; i < bins; ++i)
+        prefix[i + 1] = prefix[i] + logm[i];
+    for (int j = 0; j < bins; ++j) {
+        const int lo = std::max(j - L, 0);
+        const int hi = std::min(j + L + 1, bins);
+        env[j] = (prefix[hi] - prefix[lo]) / float(hi - lo);
+    }
+    for (int k = 1; k < bins; ++k) {
+        const float s = float(k) / a;
+        const int i = int(s);
+        // Above the top bin the envelope is taken 2 natural-log units (about 17 dB) below it.
+        const float u = i < bins - 1 ? env[i] + (env[i + 1] - env[i]) * (s - float(i)) : env[bins - 1] - 2;
+        const float g = clampf(std::exp(u - env[k]), 0.05f, 8);
+        re[k] *= g;
+        im[k] *= g;
+    }
+}
+
+} // namespace tx

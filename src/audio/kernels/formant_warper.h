@@ -1,0 +1,50 @@
+// Spectral formant mover for a stereo signal: each STFT frame's log-magnitude envelope (a 250 Hz
+// box average) is read at bin k / alpha and imposed on bin k, so alpha > 1 moves the formants up
+// and alpha < 1 down while the harmonics stay where they are. The output is delayed by the
+// transform size (latency()).
+//
+// One per kernel; used only on the thread that runs that kernel. Allocation only in the
+// constructor and prepare(); process() and the per-frame step allocate nothing and take no lock.
+#pragma once
+
+#include "audio/kernels/stft.h"
+
+#include <memory>
+
+namespace tx {
+
+class FormantWarper {
+public:
+    FormantWarper();
+    FormantWarper(const FormantWarper&) = delete;
+    FormantWarper& operator=(const FormantWarper&) = delete;
+
+    // 2048-point frames above 60 kHz, else 1024. The same size again only clears the history.
+    void prepare(double sampleRate);
+    // One stereo sample in place.
+    void process(float& left, float& right) { stft_->process(left, right); }
+
+    // Formant ratio; set before each block. Within 0.002 of 1 the frames pass untouched.
+    float alpha() const { return alpha_; }
+    void setAlpha(float a) { alpha_ = a; }
+
+    const STFT& stft() const { return *stft_; }
+    int latency() const { return stft_->latency(); }
+    // Half-width in bins of the envelope's smoothing window at the prepared rate.
+    int smoothingHalfWidth() const;
+    // The envelope of the last frame processed (natural-log magnitude by bin).
+    const float* envelope() const { return env_.get(); }
+
+private:
+    void allocate();
+    void warpFrame(float* re, float* im);
+
+    std::unique_ptr<STFT> stft_;
+    std::unique_ptr<float[]> logm_; // bins: log magnitude of the current frame
+    std::unique_ptr<float[]> env_; // bins: its smoothed copy, the spectral envelope
+    std::unique_ptr<float[]> prefix_; // bins + 1: running sums of logm_
+    double sampleRate_ = 48000;
+    float alpha_ = 1;
+};
+
+} // namespace tx

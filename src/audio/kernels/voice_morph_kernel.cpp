@@ -1,0 +1,93 @@
+#include "audio/kernels/voice_morph_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <cmath>
+
+namespace tx {
+
+FXSpec VoiceMorphKernel::effectDef()
+{
+    FXSpec s = fxRow("vmor", "Voice Morph", "Cantrelle", true);
+    s.summary = QStringLiteral("Change pitch and character separately — deeper, younger, monster, chipmunk");
+    s.params = {
+        FXParam::num(QStringLiteral("pitch"), QStringLiteral("Pitch"), -12, 12, 0, QStringLiteral("st")),
+        FXParam::num(QStringLiteral("fmt"), QStringLiteral("Character"), -12, 12, 0, QStringLiteral("st")),
+        FXParam::num(QStringLiteral("fine"), QStringLiteral("Fine"), -100, 100, 0, QStringLiteral("cents")),
+        FXParam::pct(QStringLiteral("breath"), QStringLiteral("Breathiness"), 0),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+    };
+    s.presets = {
+        {QStringLiteral("Deep Voice"), {-4, -3, 0, 0, 100, 0}},
+        {QStringLiteral("Higher Voice"), {4, 3, 0, 0, 100, 0}},
+        {QStringLiteral("Monster"), {-10, -6, 0, 10, 100, 2}},
+        {QStringLiteral("Chipmunk"), {10, 8, 0, 0, 100, -2}},
+        {QStringLiteral("Same Pitch, Bigger Body"), {0, -3, 0, 0, 100, 0}},
+        {QStringLiteral("Whisper Character"), {0, 1, 0, 60, 100, 0}},
+    };
+    s.make = [](int count) { return std::make_unique<VoiceMorphKernel>(count); };
+    return s;
+}
+
+float VoiceMorphKernel::wetDelay() const
+{
+    // At ratio 1 the shifter's live tap sits half a grain back and reads one sample late; at other
+    // ratios that is the centre of its sweep.
+    return float(warper_.latency()) + 0.5f * shL_.window() + 1;
+}
+
+void VoiceMorphKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    tracker_.prepare(sampleRate);
+    shL_.reset();
+    shR_.reset();
+    warper_.prepare(sampleRate);
+    breathF_.set(BQ::Kind::bandpass, 5000, 0.5, 0, sampleRate);
+    env_.set(5, 60, sampleRate);
+    dryL_ = DelayLine(warper_.latency() + maxGrain / 2 + 8);
+    dryR_ = DelayLine(warper_.latency() + maxGrain / 2 + 8);
+    latency_.store(int(std::lround(wetDelay())), std::memory_order_relaxed);
+}
+
+void VoiceMorphKernel::process(float* left, float* right, int frames)
+{
+    const float sr = float(sampleRate());
+    // The shifter moves pitch and formants together by pr; the warper then moves the formants by
+    // fr / pr, so the net formant shift is fr.
+    const float pr = std::exp2((p(pitch) + p(fine) / 100) / 12);
+    const float fr = std::exp2(p(fmt) / 12);
+    warper_.setAlpha(fr / pr);
+    const float b = p(breath) / 100;
+    const float w = p(mix) / 100;
+    const float g = hvDbToGain(p(out));
+    for (int i = 0; i < frames; ++i) {
+        const float mono = (left[i] + right[i]) * 0.5f;
+        if (tracker_.feed(mono) && tracker_.frequency() > 60) {
+            const float period = float(sr / tracker_.frequency());
+            shL_.setPeriod(period, sr);
+            shR_.setPeriod(period, sr);
+        }
+        float a = shL_.run(left[i], pr);
+        float c = shR_.run(right[i], pr);
+        if (b > 0) {
+            // Band-limited around 5 kHz, following the voice's level.
+            const float n = breathF_.run(noise_.next()) * env_.run(std::fabs(mono)) * b * 1.5f;
+            a += n;
+            c += n;
+        }
+        warper_.process(a, c);
+        dryL_.write(left[i]);
+        dryR_.write(right[i]);
+        const float D = wetDelay();
+        const float dl = dryL_.read(D + 1);
+        const float dr = dryR_.read(D + 1);
+        left[i] = (dl + (a - dl) * w) * g;
+        right[i] = (dr + (c - dr) * w) * g;
+    }
+    latency_.store(int(std::lround(wetDelay())), std::memory_order_relaxed);
+}
+
+} // namespace tx
