@@ -28,6 +28,21 @@ inline double toneAmplitude(const std::vector<float>& x, double freq, double sr,
     return 2 * std::hypot(s, c) / count;
 }
 
+// The frequency in [lo, hi] (0.25 Hz steps) with the strongest component in x[from, from + count).
+inline double dominantFrequency(
+    const std::vector<float>& x, double sr, int from, int count, double lo, double hi)
+{
+    double best = lo, bestAmp = -1;
+    for (double f = lo; f <= hi; f += 0.25) {
+        const double a = toneAmplitude(x, f, sr, from, count);
+        if (a > bestAmp) {
+            bestAmp = a;
+            best = f;
+        }
+    }
+    return best;
+}
+
 inline double toDB(double amplitude)
 {
     return 20 * std::log10(std::max(1e-12, amplitude));
