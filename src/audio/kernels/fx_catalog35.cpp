@@ -1,5 +1,7 @@
 #include "audio/kernels/fx_catalog35.h"
 
+#include "audio/kernels/cobbel_tune_kernel.h"
+#include "audio/kernels/harmony_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/noise_reduction_kernel.h"
@@ -14,8 +16,8 @@ namespace tx::FXCatalog35 {
 const QList<FXSpec>& vocal()
 {
     static const QList<FXSpec> s {
-        fxRow("cbtn", "Cobbel Tune", "Vocal"),
-        fxRow("harm", "Harmony Engine", "Vocal"),
+        CobbelTuneKernel::effectDef(),
+        HarmonyKernel::effectDef(),
         fxRow("fmnt", "Formant Shifter", "Vocal"),
         fxRow("vrid", "Vocal Rider", "Vocal"),
         fxRow("vstr", "Vocal Strip", "Vocal"),
