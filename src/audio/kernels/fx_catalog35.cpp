@@ -1,6 +1,7 @@
 #include "audio/kernels/fx_catalog35.h"
 
 #include "audio/kernels/cobbel_tune_kernel.h"
+#include "audio/kernels/formant_kernel.h"
 #include "audio/kernels/harmony_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
@@ -10,6 +11,7 @@
 #include "audio/kernels/ping_pong_kernel.h"
 #include "audio/kernels/shimmer_reverb_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
+#include "audio/kernels/talkbox_kernel.h"
 
 namespace tx::FXCatalog35 {
 
@@ -18,10 +20,10 @@ const QList<FXSpec>& vocal()
     static const QList<FXSpec> s {
         CobbelTuneKernel::effectDef(),
         HarmonyKernel::effectDef(),
-        fxRow("fmnt", "Formant Shifter", "Vocal"),
+        FormantKernel::effectDef(),
         fxRow("vrid", "Vocal Rider", "Vocal"),
         fxRow("vstr", "Vocal Strip", "Vocal"),
-        fxRow("tbox", "Talkbox / Vocoder", "Vocal"),
+        TalkboxKernel::effectDef(),
     };
     return s;
 }
