@@ -1,6 +1,8 @@
 #include "audio/kernels/fx_catalog_cantrelle.h"
 
+#include "audio/kernels/echo_throw_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/vocal_space_kernel.h"
 
 namespace tx::FXCatalogCantrelle {
 
@@ -17,8 +19,8 @@ const QList<FXSpec>& effectDefs()
             fxRow("vasi", "Vocal Assistant", c, true),
             fxRow("micm", "Mic Modeler", c, true),
             fxRow("vmor", "Voice Morph", c, true),
-            fxRow("ethr", "Echo Throw", c, true),
-            fxRow("vspc", "Vocal Space Designer", c, true),
+            EchoThrowKernel::effectDef(),
+            VocalSpaceKernel::effectDef(),
         };
     }();
     return s;
