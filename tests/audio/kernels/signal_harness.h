@@ -1,7 +1,10 @@
 // Objective measurements for the kernel tests: generated signals in, levels out.
 #pragma once
 
+#include "audio/kernels/noise.h"
+
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -12,6 +15,17 @@ inline std::vector<float> sine(double freq, double sr, int frames, double amplit
     std::vector<float> out(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
         out[std::size_t(i)] = float(amplitude * std::sin(2 * std::numbers::pi * freq * i / sr));
+    return out;
+}
+
+// Seeded uniform white noise in [−amplitude, amplitude]; a different seed gives an unrelated signal.
+inline std::vector<float> whiteNoise(int frames, std::uint32_t seed = 22222, float amplitude = 0.5f)
+{
+    Noise n;
+    n.s = seed;
+    std::vector<float> out(static_cast<std::size_t>(frames));
+    for (float& v : out)
+        v = amplitude * n.next();
     return out;
 }
 
