@@ -1,7 +1,6 @@
 #include "audio/kernels/bq.h"
 #include "audio/kernels/formant_kernel.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/noise.h"
 #include "audio/kernels/talkbox_kernel.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
@@ -16,16 +15,6 @@ namespace tx {
 namespace {
 
 constexpr double sr = 48000;
-
-std::vector<float> noise(int frames, float amplitude, std::uint32_t seed = 22222)
-{
-    Noise n;
-    n.s = seed;
-    std::vector<float> x(std::size_t(frames), 0.0f);
-    for (float& v : x)
-        v = n.next() * amplitude;
-    return x;
-}
 
 // 120 Hz pulses through band-pass resonators at 700 and 1200 Hz (Q 4) in parallel: a vowel with two
 // formants, its period 400 samples at 48 kHz.
@@ -69,7 +58,7 @@ class FormantPass : public ::testing::TestWithParam<PassCase> { };
 TEST_P(FormantPass, DelayedCopyTimesOutput)
 {
     const PassCase& c = GetParam();
-    const std::vector<float> in = noise(12000, 0.5f);
+    const std::vector<float> in = test::whiteNoise(12000);
     const std::vector<float> y = formant(in, sr, {{"shift", c.shift}, {"mix", c.mix}, {"out", c.out}});
     const float g = hvDbToGain(c.out);
     for (std::size_t i = 0; i < y.size(); ++i)
@@ -180,7 +169,7 @@ double bandGainDB(
 
 TEST(Formant, DownShiftDarkensTheTop)
 {
-    const std::vector<float> in = noise(48000, 0.3f);
+    const std::vector<float> in = test::whiteNoise(48000, 22222, 0.3f);
     const std::vector<float> y = formant(in, sr, {{"shift", -12}});
     // White noise has a flat envelope: below 12 kHz the envelope read at 2k matches; above it the
     // source lies beyond the top bin and the envelope falls by 2 nepers (−17.4 dB).
@@ -196,7 +185,8 @@ TalkboxKernel& talkbox(std::unique_ptr<FXKernel>& k)
 TEST(Talkbox, FixedNoteAThreeIsTwoTwentyHertz)
 {
     auto k = test::makeKernel(TalkboxKernel::effectDef(), sr, {{"car", 1}, {"key", 9}, {"oct", 3}});
-    std::vector<float> l = noise(int(sr) * 2, 0.3f), r = noise(int(sr) * 2, 0.3f, 777);
+    std::vector<float> l = test::whiteNoise(int(sr) * 2, 22222, 0.3f),
+                       r = test::whiteNoise(int(sr) * 2, 777, 0.3f);
     test::processStereo(*k, l, r);
     EXPECT_DOUBLE_EQ(talkbox(k).oscillatorFrequency(0), 220);
     EXPECT_NEAR(talkbox(k).oscillatorFrequency(1), 220.66, 1e-9);
