@@ -245,6 +245,11 @@ TEST(Talkbox, FormantShiftsTheCarrierBandsUpToTheCap)
     EXPECT_NEAR(talkbox(k).carrierCentre(0), 120 * std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(talkbox(k).carrierCentre(15), 0.45 * 22050, 1e-9);
     EXPECT_NEAR(TalkboxKernel::bandCentre(15), 8000, 1e-9);
+    // A new Formant value retunes the carrier bank at the next block.
+    k->setParam(TalkboxKernel::fmt, -6);
+    test::processStereo(*k, l, r);
+    EXPECT_NEAR(talkbox(k).carrierCentre(0), 120 / std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(talkbox(k).carrierCentre(15), 8000 / std::sqrt(2.0), 1e-9);
 }
 
 } // namespace
