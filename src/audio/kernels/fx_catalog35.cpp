@@ -1,10 +1,13 @@
 #include "audio/kernels/fx_catalog35.h"
 
 #include "audio/kernels/auto_wah_kernel.h"
+#include "audio/kernels/cobbel_tune_kernel.h"
 #include "audio/kernels/de_breath_kernel.h"
 #include "audio/kernels/dj_kill_kernel.h"
 #include "audio/kernels/flanger_kernel.h"
+#include "audio/kernels/formant_kernel.h"
 #include "audio/kernels/glue_comp_kernel.h"
+#include "audio/kernels/harmony_kernel.h"
 #include "audio/kernels/hum_remover_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/mouth_click_kernel.h"
@@ -20,6 +23,7 @@
 #include "audio/kernels/shimmer_reverb_kernel.h"
 #include "audio/kernels/soft_clipper_kernel.h"
 #include "audio/kernels/spring_reverb_kernel.h"
+#include "audio/kernels/talkbox_kernel.h"
 #include "audio/kernels/tape_stop_kernel.h"
 #include "audio/kernels/tremolo_kernel.h"
 #include "audio/kernels/vinyl_kernel.h"
@@ -32,12 +36,12 @@ namespace tx::FXCatalog35 {
 const QList<FXSpec>& vocal()
 {
     static const QList<FXSpec> s {
-        fxRow("cbtn", "Cobbel Tune", "Vocal"),
-        fxRow("harm", "Harmony Engine", "Vocal"),
-        fxRow("fmnt", "Formant Shifter", "Vocal"),
+        CobbelTuneKernel::effectDef(),
+        HarmonyKernel::effectDef(),
+        FormantKernel::effectDef(),
         VocalRiderKernel::effectDef(),
         VocalStripKernel::effectDef(),
-        fxRow("tbox", "Talkbox / Vocoder", "Vocal"),
+        TalkboxKernel::effectDef(),
     };
     return s;
 }

@@ -1,6 +1,7 @@
 #include "audio/kernels/fx_catalog_cantrelle.h"
 
 #include "audio/kernels/choir_stack_kernel.h"
+#include "audio/kernels/echo_throw_kernel.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/mic_modeler_kernel.h"
 #include "audio/kernels/pitch_pro_kernel.h"
@@ -8,27 +9,25 @@
 #include "audio/kernels/smart_vocal_eq_kernel.h"
 #include "audio/kernels/vocal_assistant_kernel.h"
 #include "audio/kernels/vocal_isolator_kernel.h"
+#include "audio/kernels/vocal_space_kernel.h"
 #include "audio/kernels/voice_morph_kernel.h"
 
 namespace tx::FXCatalogCantrelle {
 
 const QList<FXSpec>& effectDefs()
 {
-    static const QList<FXSpec> s = [] {
-        const char* c = "Cantrelle";
-        return QList<FXSpec> {
-            PitchProKernel::effectDef(),
-            VocalIsolatorKernel::effectDef(),
-            ChoirStackKernel::effectDef(),
-            ResonanceTamerKernel::effectDef(),
-            SmartVocalEQKernel::effectDef(),
-            VocalAssistantKernel::effectDef(),
-            MicModelerKernel::effectDef(),
-            VoiceMorphKernel::effectDef(),
-            fxRow("ethr", "Echo Throw", c, true),
-            fxRow("vspc", "Vocal Space Designer", c, true),
-        };
-    }();
+    static const QList<FXSpec> s {
+        PitchProKernel::effectDef(),
+        VocalIsolatorKernel::effectDef(),
+        ChoirStackKernel::effectDef(),
+        ResonanceTamerKernel::effectDef(),
+        SmartVocalEQKernel::effectDef(),
+        VocalAssistantKernel::effectDef(),
+        MicModelerKernel::effectDef(),
+        VoiceMorphKernel::effectDef(),
+        EchoThrowKernel::effectDef(),
+        VocalSpaceKernel::effectDef(),
+    };
     return s;
 }
 

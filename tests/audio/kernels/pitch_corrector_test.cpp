@@ -9,20 +9,6 @@
 namespace tx {
 namespace {
 
-// The frequency in [lo, hi] (0.25 Hz steps) with the strongest component in x[from, from + count).
-double dominantFrequency(const std::vector<float>& x, double sr, int from, int count, double lo, double hi)
-{
-    double best = lo, bestAmp = -1;
-    for (double f = lo; f <= hi; f += 0.25) {
-        const double a = test::toneAmplitude(x, f, sr, from, count);
-        if (a > bestAmp) {
-            bestAmp = a;
-            best = f;
-        }
-    }
-    return best;
-}
-
 struct TuneResult {
     double frequency;
     double ratio;
@@ -36,7 +22,7 @@ TuneResult tune(double inHz, float amount)
     std::vector<float> l = test::sine(inHz, sr, int(sr), 0.5), r = l;
     test::processStereo(*k, l, r);
     // From 100 ms on, over half a second.
-    return {dominantFrequency(l, sr, 4800, 24000, 400, 480),
+    return {test::dominantFrequency(l, sr, 4800, 24000, 400, 480),
         static_cast<PitchCorrectorKernel*>(k.get())->ratio()};
 }
 

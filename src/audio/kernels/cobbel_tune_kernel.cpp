@@ -1,0 +1,99 @@
+#include "audio/kernels/cobbel_tune_kernel.h"
+
+#include "audio/kernels/fx_scales.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec CobbelTuneKernel::effectDef()
+{
+    FXSpec s = fxRow("cbtn", "Cobbel Tune", "Vocal");
+    s.summary
+        = QStringLiteral("Real-time pitch correction — from natural polish to the hard-tuned robot sound");
+    s.params = {
+        FXParam::choice(QStringLiteral("key"), QStringLiteral("Key"), KalmoraFX::keys(), 0),
+        FXParam::choice(QStringLiteral("scale"), QStringLiteral("Scale"), FXScales::names(), 2),
+        FXParam::ms(QStringLiteral("speed"), QStringLiteral("Retune Speed"), 0, 400, 20, false),
+        FXParam::pct(QStringLiteral("human"), QStringLiteral("Humanize"), 30),
+        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Amount"), 100),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+    };
+    s.presets = {
+        {QStringLiteral("Hard Tune (Robot)"), {0, 2, 0, 0, 100, 100}},
+        {QStringLiteral("Trap Lead"), {0, 2, 5, 10, 100, 100}},
+        {QStringLiteral("Natural Pop"), {0, 1, 40, 50, 100, 100}},
+        {QStringLiteral("R&B Smooth"), {0, 2, 25, 40, 90, 100}},
+        {QStringLiteral("Subtle Polish"), {0, 1, 80, 70, 60, 100}},
+        {QStringLiteral("Chromatic Safety Net"), {0, 0, 60, 60, 70, 100}},
+    };
+    s.make = [](int count) { return std::make_unique<CobbelTuneKernel>(count); };
+    return s;
+}
+
+bool CobbelTuneKernel::voiced(const PitchTracker& tracker)
+{
+    const double f = tracker.frequency();
+    return f > 60 && f < 1100 && tracker.confidence() > 0.25f;
+}
+
+void CobbelTuneKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    tracker_.prepare(sampleRate);
+    shL_.reset();
+    shR_.reset();
+    ratio_ = targetRatio_ = 1;
+    lastTarget_ = -1;
+}
+
+void CobbelTuneKernel::estimate()
+{
+    const double sr = sampleRate();
+    if (!voiced(tracker_)) {
+        targetRatio_ = 1 + (targetRatio_ - 1) * 0.5;
+        alpha_ = std::exp(-1 / (sr * 0.03));
+        return;
+    }
+    const double retuneMs = p(speed);
+    const double humanize = p(human) / 100.0;
+    const double amount = p(amt) / 100.0;
+    const double midi = tracker_.midi();
+    const double target = FXScales::snap(midi, int(std::round(p(key))), FXScales::scale(p(scale)));
+    double hold = 0;
+    if (target != lastTarget_) {
+        heldFrames_ = 0;
+        lastTarget_ = target;
+    } else {
+        ++heldFrames_;
+        hold = heldFrames_ * 0.01 * 4;
+    }
+    // A held note is corrected up to five times more slowly at full Humanize (after 25 estimates).
+    const double T = std::max(1.5, retuneMs * (1 + humanize * 4 * std::min(hold, 1.0)));
+    alpha_ = std::exp(-1 / (sr * T * 0.001));
+    targetRatio_ = std::exp2((target - midi) / 12 * amount);
+    const float period = float(sr / tracker_.frequency());
+    shL_.setPeriod(period, float(sr));
+    shR_.setPeriod(period, float(sr));
+}
+
+void CobbelTuneKernel::process(float* left, float* right, int frames)
+{
+    if (frames <= 0)
+        return;
+    const float w = p(mix) / 100;
+    for (int i = 0; i < frames; ++i) {
+        if (tracker_.feed((left[i] + right[i]) * 0.5f))
+            estimate();
+        ratio_ = targetRatio_ + (ratio_ - targetRatio_) * alpha_;
+        const float r = float(ratio_);
+        const float yl = shL_.run(left[i], r);
+        const float yr = shR_.run(right[i], r);
+        left[i] += (yl - left[i]) * w;
+        right[i] += (yr - right[i]) * w;
+    }
+}
+
+} // namespace tx

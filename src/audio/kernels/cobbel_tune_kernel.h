@@ -1,0 +1,49 @@
+// "Cobbel Tune": follows a monophonic voice with a PitchTracker and pulls each voiced estimate
+// toward the nearest note of the key and scale through one GrainShifter per channel. The retune
+// time grows with Humanize while a note is held; unvoiced passages relax the correction by half
+// at every estimate.
+#pragma once
+
+#include "audio/fx_effect_def.h"
+#include "audio/fx_kernel.h"
+#include "audio/kernels/grain_shifter.h"
+#include "audio/kernels/pitch_tracker.h"
+
+namespace tx {
+
+class CobbelTuneKernel : public FXKernel {
+public:
+    enum Param { key, scale, speed, human, amt, mix };
+    static FXSpec effectDef();
+    // The voicing rule of the tuning and harmony effects: an estimate strictly between 60 and
+    // 1100 Hz with a confidence above 0.25.
+    static bool voiced(const PitchTracker& tracker);
+
+    explicit CobbelTuneKernel(int paramCount)
+        : FXKernel(paramCount)
+        , shL_(4096)
+        , shR_(4096)
+    {
+    }
+    void prepare(double sampleRate, int maxFrames) override;
+    void process(float* left, float* right, int frames) override;
+
+    // The transposition ratio applied to the last frame, and the one it glides toward.
+    double ratio() const { return ratio_; }
+    double targetRatio() const { return targetRatio_; }
+    // The per-sample smoothing coefficient of the ratio set by the last estimate.
+    double alpha() const { return alpha_; }
+
+private:
+    void estimate();
+
+    PitchTracker tracker_;
+    GrainShifter shL_, shR_;
+    double ratio_ = 1;
+    double targetRatio_ = 1;
+    double alpha_ = 0;
+    double lastTarget_ = -1; // MIDI note of the last voiced target
+    int heldFrames_ = 0; // consecutive voiced estimates on the same target
+};
+
+} // namespace tx

@@ -1,0 +1,103 @@
+#include "audio/kernels/formant_kernel.h"
+
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+FXSpec FormantKernel::effectDef()
+{
+    FXSpec s = fxRow("fmnt", "Formant Shifter", "Vocal");
+    s.summary = QStringLiteral("Change the size and character of a voice without changing its pitch");
+    s.params = {
+        FXParam::num(QStringLiteral("shift"), QStringLiteral("Formant"), -12, 12, 0, QStringLiteral("st")),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+    };
+    s.presets = {
+        {QStringLiteral("Deeper Voice"), {-3, 100, 0}},
+        {QStringLiteral("Brighter / Younger"), {3, 100, 0}},
+        {QStringLiteral("Monster"), {-8, 100, 2}},
+        {QStringLiteral("Tiny Voice"), {7, 100, -2}},
+        {QStringLiteral("Subtle Thicken"), {-1.5f, 100, 0}},
+    };
+    s.make = [](int count) { return std::make_unique<FormantKernel>(count); };
+    return s;
+}
+
+FormantKernel::FormantKernel(int paramCount)
+    : FXKernel(paramCount)
+    , stft_(std::make_unique<STFT>(1024, 2))
+    , logm_(fxAlloc(1))
+    , env_(fxAlloc(1))
+    , prefix_(fxAlloc(1))
+{
+}
+
+void FormantKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    stft_ = std::make_unique<STFT>(sampleRate > 60000 ? 2048 : 1024, 2);
+    const int bins = stft_->bins();
+    logm_ = fxAlloc(bins);
+    env_ = fxAlloc(bins);
+    prefix_ = fxAlloc(bins + 1);
+    // The transform is owned by this kernel, so the handler never outlives it.
+    stft_->onFrame = [this](int, float* re, float* im) { spectralStep(re, im); };
+}
+
+void FormantKernel::spectralStep(float* re, float* im)
+{
+    const double a = std::exp2(p(shift) / 12.0);
+    const float c = p(mix) / 100;
+    if (std::fabs(a - 1) < 0.001 || c <= 0)
+        return;
+    const int bins = stft_->bins();
+    float* logm = logm_.get();
+    float* env = env_.get();
+    float* prefix = prefix_.get();
+    for (int k = 1; k < bins; ++k)
+        logm[k] = 0.5f * std::log(re[k] * re[k] + im[k] * im[k] + 1e-12f);
+    logm[0] = logm[1];
+    // A moving average of ±h bins (about 250 Hz each side) at two lookups per bin.
+    const int h = std::max(2, int(std::round(250 / (sampleRate() / stft_->size()))));
+    prefix[0] = 0;
+    for (int k = 0; k < bins; ++k)
+        prefix[k + 1] = prefix[k] + logm[k];
+    for (int j = 0; j < bins; ++j) {
+        const int lo = std::max(0, j - h);
+        const int hi = std::min(j + h + 1, bins);
+        env[j] = (prefix[hi] - prefix[lo]) / float(hi - lo);
+    }
+    // The harmonics stay where they are; the envelope is read from k / a, so a > 1 moves the
+    // formants up. Beyond the top bin the envelope falls by 2 nepers.
+    for (int k = 1; k < bins; ++k) {
+        const double s = k / a;
+        float e;
+        if (int(s) < bins - 1) {
+            const int i = int(s);
+            e = env[i] + (env[i + 1] - env[i]) * float(s - i);
+        } else {
+            e = env[bins - 1] - 2;
+        }
+        const float g = clampf(std::exp(e - env[k]), 0.05f, 8);
+        const float t = 1 + c * (g - 1);
+        re[k] *= t;
+        im[k] *= t;
+    }
+}
+
+void FormantKernel::process(float* left, float* right, int frames)
+{
+    const float o = hvDbToGain(p(out));
+    for (int i = 0; i < frames; ++i) {
+        stft_->process(left[i], right[i]);
+        left[i] *= o;
+        right[i] *= o;
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,123 @@
+#include "audio/kernels/harmony_kernel.h"
+
+#include "audio/kernels/cobbel_tune_kernel.h"
+#include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/fx_scales.h"
+#include "audio/kernels/kalmora_fx.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tx {
+
+FXSpec HarmonyKernel::effectDef()
+{
+    FXSpec s = fxRow("harm", "Harmony Engine", "Vocal");
+    s.summary = QStringLiteral("Two in-key harmony voices from a single vocal — thirds, fifths, octaves");
+    s.params = {
+        FXParam::choice(QStringLiteral("key"), QStringLiteral("Key"), KalmoraFX::keys(), 0),
+        FXParam::choice(QStringLiteral("scale"), QStringLiteral("Scale"), FXScales::names(), 1),
+        FXParam::choice(QStringLiteral("v1"), QStringLiteral("Voice 1"), intervals(), 1),
+        FXParam::choice(QStringLiteral("v2"), QStringLiteral("Voice 2"), intervals(), 3),
+        FXParam::db(QStringLiteral("v1g"), QStringLiteral("Voice 1 Level"), -24, 6, -4),
+        FXParam::db(QStringLiteral("v2g"), QStringLiteral("Voice 2 Level"), -24, 6, -6),
+        FXParam::pct(QStringLiteral("spread"), QStringLiteral("Spread"), 70),
+        FXParam::pct(QStringLiteral("human"), QStringLiteral("Humanize"), 40),
+        FXParam::db(QStringLiteral("dry"), QStringLiteral("Lead Level"), -60, 6, 0),
+    };
+    s.presets = {
+        {QStringLiteral("Thirds & Fifths"), {0, 1, 1, 3, -4, -6, 70, 40, 0}},
+        {QStringLiteral("Octave Stack"), {0, 1, 5, 10, -6, -8, 40, 30, 0}},
+        {QStringLiteral("Gospel Lift"), {0, 1, 1, 4, -3, -5, 90, 50, 0}},
+        {QStringLiteral("Dark Minor Thirds"), {9, 2, 6, 1, -4, -7, 80, 40, 0}},
+        {QStringLiteral("Harmonies Only"), {0, 1, 1, 3, 0, -2, 80, 40, -60}},
+    };
+    s.make = [](int count) { return std::make_unique<HarmonyKernel>(count); };
+    return s;
+}
+
+const QStringList& HarmonyKernel::intervals()
+{
+    static const QStringList n {QStringLiteral("Off"), QStringLiteral("3rd Up"), QStringLiteral("4th Up"),
+        QStringLiteral("5th Up"), QStringLiteral("6th Up"), QStringLiteral("Octave Up"),
+        QStringLiteral("3rd Down"), QStringLiteral("4th Down"), QStringLiteral("5th Down"),
+        QStringLiteral("6th Down"), QStringLiteral("Octave Down")};
+    return n;
+}
+
+double HarmonyKernel::ratio(float choice, double midi, int key, std::span<const int> scale)
+{
+    const float c = std::round(choice);
+    if (!(c > 0))
+        return 1;
+    const double target = FXScales::snap(midi, key, scale);
+    double n;
+    if (c == 5) {
+        n = target + 12;
+    } else if (c >= 10) {
+        n = target - 12;
+    } else {
+        const auto i = std::size_t(c);
+        n = scale.size() == 7 ? FXScales::move(int(target), steps[i], key, scale) : target + semis[i];
+    }
+    return std::exp2((n - midi) / 12);
+}
+
+void HarmonyKernel::prepare(double sampleRate, int maxFrames)
+{
+    FXKernel::prepare(sampleRate, maxFrames);
+    tracker_.prepare(sampleRate);
+    sh1_.reset();
+    sh2_.reset();
+    d1_ = DelayLine(int(sampleRate * 0.05));
+    d2_ = DelayLine(int(sampleRate * 0.05));
+    lfo2_.phase = 0.37; // the two detune oscillators run out of step
+}
+
+void HarmonyKernel::process(float* left, float* right, int frames)
+{
+    const double sr = sampleRate();
+    const float g1 = p(v1) < 0.5f ? 0 : hvDbToGain(p(v1g));
+    const float g2 = p(v2) < 0.5f ? 0 : hvDbToGain(p(v2g));
+    // Spread 0 puts both voices in the centre, 100 voice 1 hard left and voice 2 hard right.
+    const float s = p(spread) / 100;
+    const float quarter = std::numbers::pi_v<float> * 0.5f;
+    const float a1 = (1 - s) * 0.5f * quarter, a2 = (1 + s) * 0.5f * quarter;
+    const float c1 = std::cos(a1), s1 = std::sin(a1), c2 = std::cos(a2), s2 = std::sin(a2);
+    const float h = p(human) / 100;
+    const float lead = hvDbToGain(p(dry));
+    const double alpha = std::exp(-1 / (0.012 * sr));
+    const float k = float(1 - std::exp(-1 / (0.02 * sr)));
+    const float e1 = float((0.018 * h + 0.004) * sr); // 4 to 22 ms
+    const float e2 = float((0.026 * h + 0.006) * sr); // 6 to 32 ms
+    for (int i = 0; i < frames; ++i) {
+        const float m = (left[i] + right[i]) * 0.5f;
+        if (tracker_.feed(m)) {
+            voiced_ = CobbelTuneKernel::voiced(tracker_);
+            if (voiced_) {
+                const int keyIndex = int(std::round(p(key)));
+                const std::span<const int> notes = FXScales::scale(p(scale));
+                const double midi = tracker_.midi();
+                t1_ = ratio(p(v1), midi, keyIndex, notes);
+                t2_ = ratio(p(v2), midi, keyIndex, notes);
+                const float period = float(sr / tracker_.frequency());
+                sh1_.setPeriod(period, float(sr));
+                sh2_.setPeriod(period, float(sr));
+            }
+        }
+        gate_ += ((voiced_ ? 1.0f : 0.0f) - gate_) * k;
+        r1_ = t1_ + (r1_ - t1_) * alpha;
+        r2_ = t2_ + (r2_ - t2_) * alpha;
+        const float l1 = lfo1_.next(0.21, sr, LFO::Shape::sine);
+        const float l2 = lfo2_.next(0.17, sr, LFO::Shape::sine);
+        d1_.write(m);
+        d2_.write(m);
+        // Humanize detunes each voice by up to ±0.6 % with its own slow sine.
+        const float A = g1 > 0 ? sh1_.run(d1_.read(e1), float((1 + l1 * h * 0.006f) * r1_)) * g1 * gate_ : 0;
+        const float B = g2 > 0 ? sh2_.run(d2_.read(e2), float((1 - l2 * h * 0.006f) * r2_)) * g2 * gate_ : 0;
+        left[i] = left[i] * lead + A * c1 + B * c2;
+        right[i] = right[i] * lead + A * s1 + B * s2;
+    }
+}
+
+} // namespace tx
