@@ -154,6 +154,31 @@ TEST_F(ExportDeliveries, ACancelBeforeAStemStopsTheStems)
     EXPECT_TRUE(QDir(out->filePath("Stems")).isEmpty());
 }
 
+TEST_F(ExportDeliveries, ACancelAfterTheFirstStemKeepsItAndWritesNoMore)
+{
+    std::vector<double> progress;
+    std::optional<MediaError> error;
+    const QString folder = out->filePath("Stems");
+    OrvalleDelivery::exportStems(
+        threeTracks(), folder,
+        [&](double v) {
+            progress.push_back(v);
+            Exporter::cancel(); // pressed while the first stem's progress arrives
+        },
+        settings, &error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, -11819);
+    EXPECT_EQ(progress, (std::vector<double> {0.5}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList {"01 Music.m4a"}));
+    QByteArray probe;
+    ASSERT_EQ(
+        test::runProgram("ffprobe",
+            {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", folder + "/01 Music.m4a"},
+            &probe),
+        0);
+    EXPECT_NEAR(probe.trimmed().toDouble(), 2.0, 0.05);
+}
+
 TEST_F(ExportDeliveries, PngSequenceWritesEveryFrameWithProgressEveryFifth)
 {
     Project p = threeTracks();

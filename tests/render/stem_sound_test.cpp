@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <ostream>
 
 using namespace tx;
 
@@ -88,6 +89,11 @@ struct StemCase {
     std::vector<Listen> listens;
     double toleranceDB = 1.0;
 };
+
+void PrintTo(const StemCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StemSound : public test::ExportFixture, public ::testing::WithParamInterface<StemCase> {
 protected:
@@ -194,13 +200,13 @@ TEST_P(StemSound, EachStemHoldsItsOwnTrackAlone)
     for (const Listen& l : k.listens) {
         const auto& stem = *stems[std::size_t(l.stem)];
         const double db = levelDB(stem, l.seconds, l.hz) - sourceDB.at(l.hz);
-        const std::string where = "stem " + std::to_string(l.stem + 1) + " at " + std::to_string(l.seconds)
-            + " s, " + std::to_string(l.hz) + " Hz";
+        const QString where
+            = QStringLiteral("stem %1 at %2 s, %3 Hz").arg(l.stem + 1).arg(l.seconds).arg(l.hz);
         if (l.db == kAbsent) {
-            EXPECT_LT(db, kAbsentBelowDB) << where;
+            EXPECT_LT(db, kAbsentBelowDB) << where.toStdString();
         } else {
-            EXPECT_NEAR(db, l.db, k.toleranceDB) << where;
-            EXPECT_NEAR(dominantHz(stem, l.seconds), l.hz, 6.0) << where;
+            EXPECT_NEAR(db, l.db, k.toleranceDB) << where.toStdString();
+            EXPECT_NEAR(dominantHz(stem, l.seconds), l.hz, 6.0) << where.toStdString();
         }
     }
 }
