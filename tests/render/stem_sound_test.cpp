@@ -105,7 +105,8 @@ protected:
     static void SetUpTestSuite()
     {
         media = test::makeTempDir().release();
-        for (const int hz : {440, 1000})
+        // 880 Hz serves only as the level of a 440 Hz tone played twice as fast.
+        for (const int hz : {440, 880, 1000})
             ASSERT_TRUE(test::makeMedia(media->filePath(QStringLiteral("tone%1.wav").arg(hz)),
                 {"-f", "lavfi", "-i",
                     QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=3").arg(hz), "-ac", "2",
@@ -114,16 +115,15 @@ protected:
             {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=30:duration=3", "-f", "lavfi", "-i",
                 "sine=frequency=1000:sample_rate=48000:duration=3", "-ac", "2", "-c:v", "libx264", "-preset",
                 "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest"}));
-        for (const int hz : {440, 1000}) {
-            source[hz] = AudioIO::decode(media->filePath(QStringLiteral("tone%1.wav").arg(hz)), 48000);
-            sourceDB[hz] = levelDB(*source[hz], 1.0, hz);
+        for (const int hz : {440, 880, 1000}) {
+            const auto tone = AudioIO::decode(media->filePath(QStringLiteral("tone%1.wav").arg(hz)), 48000);
+            sourceDB[hz] = levelDB(*tone, 1.0, hz);
         }
     }
     static void TearDownTestSuite()
     {
         delete media;
         media = nullptr;
-        source.clear();
     }
 
 public:
@@ -169,7 +169,6 @@ public:
     static Track& high(Project& p) { return p.tracks[2]; }
 
     static inline QTemporaryDir* media = nullptr;
-    static inline std::map<int, std::shared_ptr<AudioIO::Decoded>> source;
     static inline std::map<int, double> sourceDB;
     static inline const QUuid id440 = QUuid::createUuid();
     static inline const QUuid id1000 = QUuid::createUuid();
@@ -259,6 +258,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, StemSound,
             {{0, 1.0, 440, -18}, {1, 1.0, 1000, 0}}, 1.5},
         StemCase {"the_master_volume_applies_to_every_stem", [](Project& p) { p.masterVolume = 0.5; },
             {{0, 1.0, 440, kHalf}, {1, 1.0, 1000, kHalf}}},
+        StemCase {"a_late_clip_keeps_its_place_in_the_stem",
+            [](Project& p) {
+                StemSound::low(p).clips[0].start = 1;
+                StemSound::low(p).clips[0].duration = 1;
+            },
+            {{0, 0.5, 440, kAbsent}, {0, 1.5, 440, 0}, {1, 0.5, 1000, 0}}},
+        StemCase {"a_faster_clip_without_kept_pitch_sounds_higher",
+            [](Project& p) {
+                StemSound::low(p).clips[0].speed = 2;
+                StemSound::low(p).clips[0].duration = 1.25;
+                StemSound::low(p).clips[0].keepPitch = false;
+            },
+            {{0, 0.6, 880, 0}, {0, 0.6, 440, kAbsent}}},
         StemCase {"sound_of_a_video_track",
             [](Project& p) {
                 StemSound::high(p).kind = TrackKind::video;
