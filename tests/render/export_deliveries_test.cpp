@@ -49,21 +49,7 @@ protected:
         m.id = barsID;
         return m;
     }
-    static Clip clipOf(const MediaItem& m, double duration = 2)
-    {
-        Clip c;
-        c.mediaID = m.id;
-        c.duration = duration;
-        return c;
-    }
-    static Track track(TrackKind kind, const QString& name, QList<Clip> clips)
-    {
-        Track t;
-        t.kind = kind;
-        t.name = name;
-        t.clips = std::move(clips);
-        return t;
-    }
+    static Clip clipOf(const MediaItem& m, double duration = 2) { return clip(m.id, 0, duration); }
 
     // An unnamed video track whose only clip is a colour, then "Music", then "Voice/Over".
     static Project threeTracks()

@@ -127,27 +127,13 @@ protected:
     }
 
 public:
+    using ExportFixture::clip;
+
     static MediaItem item(const QString& file, const QUuid& id, bool video)
     {
         MediaItem m = mediaItem(media->filePath(file), 3, video, true, video ? SizeD {64, 36} : SizeD {});
         m.id = id;
         return m;
-    }
-    static Clip clip(const QUuid& media, double start, double duration)
-    {
-        Clip c;
-        c.mediaID = media;
-        c.start = start;
-        c.duration = duration;
-        return c;
-    }
-    static Track track(TrackKind kind, const QString& name, QList<Clip> clips)
-    {
-        Track t;
-        t.kind = kind;
-        t.name = name;
-        t.clips = std::move(clips);
-        return t;
     }
 
     // "Low" carries 440 Hz for 2 s, "High" 1000 Hz for 2.5 s; a muted "Quiet" track between them
