@@ -111,6 +111,9 @@ protected:
                 {"-f", "lavfi", "-i",
                     QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=3").arg(hz), "-ac", "2",
                     "-c:a", "pcm_s16le"}));
+        ASSERT_TRUE(test::makeMedia(media->filePath("mono440.wav"),
+            {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "1", "-c:a",
+                "pcm_s16le"}));
         ASSERT_TRUE(test::makeMedia(media->filePath("movie1000.mov"),
             {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=30:duration=3", "-f", "lavfi", "-i",
                 "sine=frequency=1000:sample_rate=48000:duration=3", "-ac", "2", "-c:v", "libx264", "-preset",
@@ -144,7 +147,7 @@ public:
         p.settings.width = 64;
         p.settings.height = 36;
         p.media = {item("tone440.wav", id440, false), item("tone1000.wav", id1000, false),
-            item("movie1000.mov", idMovie, true)};
+            item("movie1000.mov", idMovie, true), item("mono440.wav", idMono, false)};
         Track quiet = track(TrackKind::audio, "Quiet", {clip(id440, 0, 2)});
         quiet.muted = true;
         p.tracks = {track(TrackKind::audio, "Low", {clip(id440, 0, 2)}), quiet,
@@ -159,6 +162,7 @@ public:
     static inline const QUuid id440 = QUuid::createUuid();
     static inline const QUuid id1000 = QUuid::createUuid();
     static inline const QUuid idMovie = QUuid::createUuid();
+    static inline const QUuid idMono = QUuid::createUuid();
 };
 
 TEST_P(StemSound, EachStemHoldsItsOwnTrackAlone)
@@ -257,6 +261,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StemSound,
                 StemSound::low(p).clips[0].keepPitch = false;
             },
             {{0, 0.6, 880, 0}, {0, 0.6, 440, kAbsent}}},
+        StemCase {"a_mono_44_1_khz_source_keeps_its_level",
+            [](Project& p) { StemSound::low(p).clips[0].mediaID = StemSound::idMono; },
+            {{0, 1.0, 440, 0}, {1, 1.0, 1000, 0}}},
         StemCase {"sound_of_a_video_track",
             [](Project& p) {
                 StemSound::high(p).kind = TrackKind::video;
