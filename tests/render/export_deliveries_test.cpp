@@ -49,21 +49,7 @@ protected:
         m.id = barsID;
         return m;
     }
-    static Clip clipOf(const MediaItem& m, double duration = 2)
-    {
-        Clip c;
-        c.mediaID = m.id;
-        c.duration = duration;
-        return c;
-    }
-    static Track track(TrackKind kind, const QString& name, QList<Clip> clips)
-    {
-        Track t;
-        t.kind = kind;
-        t.name = name;
-        t.clips = std::move(clips);
-        return t;
-    }
+    static Clip clipOf(const MediaItem& m, double duration = 2) { return clip(m.id, 0, duration); }
 
     // An unnamed video track whose only clip is a colour, then "Music", then "Voice/Over".
     static Project threeTracks()
@@ -152,6 +138,31 @@ TEST_F(ExportDeliveries, ACancelBeforeAStemStopsTheStems)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, -11819);
     EXPECT_TRUE(QDir(out->filePath("Stems")).isEmpty());
+}
+
+TEST_F(ExportDeliveries, ACancelAfterTheFirstStemKeepsItAndWritesNoMore)
+{
+    std::vector<double> progress;
+    std::optional<MediaError> error;
+    const QString folder = out->filePath("Stems");
+    OrvalleDelivery::exportStems(
+        threeTracks(), folder,
+        [&](double v) {
+            progress.push_back(v);
+            Exporter::cancel(); // pressed while the first stem's progress arrives
+        },
+        settings, &error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, -11819);
+    EXPECT_EQ(progress, (std::vector<double> {0.5}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList {"01 Music.m4a"}));
+    QByteArray probe;
+    ASSERT_EQ(
+        test::runProgram("ffprobe",
+            {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", folder + "/01 Music.m4a"},
+            &probe),
+        0);
+    EXPECT_NEAR(probe.trimmed().toDouble(), 2.0, 0.05);
 }
 
 TEST_F(ExportDeliveries, PngSequenceWritesEveryFrameWithProgressEveryFifth)

@@ -5,6 +5,7 @@
 
 #include "editor/live_project.h"
 #include "model/media_item.h"
+#include "model/project.h"
 #include "render/exporter.h"
 #include "render/frame_renderer.h"
 #include "render/tx_compositor.h"
@@ -44,6 +45,24 @@ protected:
         m.hasAudio = audio;
         m.size = size;
         return m;
+    }
+
+    // A media clip of `media` at `start` (timeline seconds) for `duration` seconds.
+    static Clip clip(const QUuid& media, double start, double duration)
+    {
+        Clip c;
+        c.mediaID = media;
+        c.start = start;
+        c.duration = duration;
+        return c;
+    }
+    static Track track(TrackKind kind, const QString& name, QList<Clip> clips)
+    {
+        Track t;
+        t.kind = kind;
+        t.name = name;
+        t.clips = std::move(clips);
+        return t;
     }
 
     std::unique_ptr<QTemporaryDir> caches = makeTempDir();
