@@ -12,6 +12,7 @@
 #include "render/builder.h"
 #include "render/volume_ramp.h"
 #include "support/test_support.h"
+#include "tone_spectrum.h"
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <limits>
 
 using namespace tx;
+using tx::test::levelDB;
 
 namespace {
 
@@ -306,33 +308,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuilderAudioPitch,
         PitchCase {"no_speed_change", 1, 1, false, false, std::nullopt},
         PitchCase {"only_the_changed_clip_counts", 2, 1, false, true, TimePitchAlgorithm::varispeed}),
     [](const auto& info) { return std::string(info.param.name); });
-
-namespace {
-
-// Level in dB of the strongest bin within 2 bins of `hz`, in an 8192-sample Hann window centred
-// at `seconds` of the first channel.
-double levelDB(const AudioIO::Decoded& audio, double seconds, double hz)
-{
-    constexpr int log2n = 13, n = 1 << log2n;
-    RealFFT fft(log2n);
-    std::vector<float> window(n), re(n / 2), im(n / 2);
-    hannWindow(window.data(), n);
-    const std::int64_t first = std::int64_t(seconds * audio.sampleRate()) - n / 2;
-    const float* x = audio.channels()[0];
-    for (int i = 0; i < n; ++i) {
-        const std::int64_t j = first + i;
-        const float v = j >= 0 && j < audio.frameCount() ? x[j] * window[std::size_t(i)] : 0.0f;
-        (i % 2 ? im : re)[std::size_t(i / 2)] = v;
-    }
-    fft.forward(re.data(), im.data());
-    const int bin = int(std::lround(hz * n / audio.sampleRate()));
-    double best = 0;
-    for (int k = bin - 2; k <= bin + 2; ++k)
-        best = std::max(best, std::hypot(double(re[std::size_t(k)]), double(im[std::size_t(k)])));
-    return 20 * std::log10(std::max(best, 1e-12));
-}
-
-} // namespace
 
 TEST_F(BuilderAudioTest, ADissolveCrossfadesTheTonesInAnExportedM4A)
 {
