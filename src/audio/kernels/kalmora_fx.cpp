@@ -2,6 +2,7 @@
 
 #include "audio/hvfx.h"
 #include "audio/kernels/chorus_kernel.h"
+#include "audio/kernels/convolution_kernel.h"
 #include "audio/kernels/de_esser_kernel.h"
 #include "audio/kernels/doubler_kernel.h"
 #include "audio/kernels/exciter_kernel.h"
@@ -97,7 +98,7 @@ const QList<FXSpec>& core()
         fxRow("dist", "Multi-Mode Distortion", "Color & Air"),
         ParametricEQKernel::effectDef(),
         fxRow("sdly", "Studio Delay", "Space & Width"),
-        fxRow("conv", "Convolution Reverb", "Space & Width"),
+        ConvolutionKernel::effectDef(),
     };
     return s;
 }
