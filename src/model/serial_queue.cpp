@@ -42,8 +42,11 @@ struct SerialQueue::Impl {
             {
                 std::unique_lock guard(lock);
                 for (;;) {
-                    if (stopping)
-                        std::erase_if(jobs, [](const auto& e) { return e.second.timed; });
+                    if (stopping) {
+                        const double now = clock->now();
+                        std::erase_if(
+                            jobs, [now](const auto& e) { return e.second.timed && e.first.first > now; });
+                    }
                     if (jobs.empty()) {
                         if (stopping)
                             return; // everything queued has run
