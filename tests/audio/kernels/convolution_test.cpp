@@ -206,8 +206,8 @@ const FXSpec& convDef()
 // A kernel on a test clock and scheduler, at its defaults, prepared at 48 kHz.
 struct Rig {
     TestClock clock;
+    ManualClock manual; // the scheduler's; only clock paces the kernel
     ManualScheduler main {manual};
-    ManualClock manual;
     std::unique_ptr<ConvolutionKernel> kernel;
     int envelopes = 0;
 
