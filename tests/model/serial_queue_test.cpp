@@ -4,24 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 
 namespace tx {
 namespace {
-
-// Read by the worker thread, so held atomically.
-class TestClock : public Clock {
-public:
-    double now() const override { return t_.load(); }
-    WallTime wallNow() const override { return {}; }
-    void advance(double s) { t_.store(t_.load() + s); }
-
-private:
-    std::atomic<double> t_ {10.0};
-};
 
 struct Trace {
     std::mutex lock;
@@ -40,7 +28,7 @@ struct Trace {
 
 TEST(SerialQueue, TimedJobsRunInClockOrderOnceDue)
 {
-    TestClock clock;
+    ManualClock clock {10.0};
     Trace trace;
     SerialQueue q("test", &clock);
     q.asyncAt(10.3, [&] { trace.add('c'); });
@@ -61,7 +49,7 @@ TEST(SerialQueue, TimedJobsRunInClockOrderOnceDue)
 
 TEST(SerialQueue, DestructionRunsQueuedJobsAndDropsTimedOnesNotDue)
 {
-    TestClock clock;
+    ManualClock clock {10.0};
     Trace trace;
     auto q = std::make_unique<SerialQueue>("test", &clock);
     q->asyncAt(11, [&] { trace.add('x'); });

@@ -34,17 +34,6 @@ std::vector<float> noise(int n, std::uint32_t seed)
     return out;
 }
 
-// A clock the test moves; read by the builder thread, so held atomically.
-class TestClock : public Clock {
-public:
-    double now() const override { return t_.load(); }
-    WallTime wallNow() const override { return {}; }
-    void advance(double s) { t_.store(t_.load() + s); }
-
-private:
-    std::atomic<double> t_ {100.0};
-};
-
 // A 16-bit PCM WAV file of the given channels (equal lengths), samples in [−1, 1].
 void writeWav(const QString& path, const std::vector<std::vector<float>>& channels, int rate = 48000)
 {
@@ -194,6 +183,30 @@ TEST(ConvEngine, RefusesEmptyImpulsesAndOddBlocks)
     EXPECT_TRUE(ConvEngine::make({}, {1}));
 }
 
+TEST(ConvEngine, EnginesAreMadeAndFreedOnSeveralThreadsAtOnce)
+{
+    // FFTW's planner is shared by every plan: making and destroying plans must be serialised
+    // (the thread sanitizer build checks this).
+    const std::vector<float> ir = noise(3000, 21);
+    std::atomic<int> made {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                auto engine = ConvEngine::make(ir, ir);
+                if (!engine)
+                    continue;
+                float l = 0, r = 0;
+                for (int j = 0; j < 600; ++j)
+                    engine->process(1, l, r);
+                made += std::isfinite(l) && l != 0 ? 1 : 0;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(made.load(), 100);
+}
+
 // ---------------------------------------------------------------------------------------------
 // ConvolutionKernel
 
@@ -205,9 +218,9 @@ const FXSpec& convDef()
 
 // A kernel on a test clock and scheduler, at its defaults, prepared at 48 kHz.
 struct Rig {
-    TestClock clock;
-    ManualClock manual; // the scheduler's; only clock paces the kernel
-    ManualScheduler main {manual};
+    ManualClock clock {100.0};
+    ManualScheduler main {clock}; // only its posted tasks are used
+
     std::unique_ptr<ConvolutionKernel> kernel;
     int envelopes = 0;
 
