@@ -409,8 +409,9 @@ TEST(ConvolutionKernel, TheOldEngineKeepsPlayingUntilTheNewOneIsBuilt)
 
 TEST(ConvolutionKernel, SwapsNeitherAllocateNorFreeOnTheRenderThread)
 {
-    if (!test::AllocationHook::available())
-        GTEST_SKIP() << "no allocation hook in sanitizer builds";
+    // Without the allocation hook (sanitizer builds) the hand-over still runs, for the thread
+    // sanitizer to check.
+    const bool counted = test::AllocationHook::available();
     Rig rig({{"room", 3}});
     std::atomic<bool> stop {false};
     std::atomic<long> heapCalls {0};
@@ -418,9 +419,11 @@ TEST(ConvolutionKernel, SwapsNeitherAllocateNorFreeOnTheRenderThread)
     std::thread render([&] {
         std::vector<float> l = noise(512, 5), r = noise(512, 6);
         while (!stop.load()) {
-            test::AllocationHook::start();
+            if (counted)
+                test::AllocationHook::start();
             rig.kernel->process(l.data(), r.data(), 512);
-            heapCalls += test::AllocationHook::stop() + test::AllocationHook::frees();
+            if (counted)
+                heapCalls += test::AllocationHook::stop() + test::AllocationHook::frees();
             ++blocks;
         }
     });
@@ -435,6 +438,7 @@ TEST(ConvolutionKernel, SwapsNeitherAllocateNorFreeOnTheRenderThread)
     stop = true;
     render.join();
     EXPECT_EQ(heapCalls.load(), 0);
+    EXPECT_EQ(rig.builds(), 14); // prepare, Space before the first block, and the twelve changes
 }
 
 class ImpulseFiles : public ::testing::Test {
