@@ -209,6 +209,25 @@ void ConvolutionKernel::loadCustomIR(const QString& path)
     });
 }
 
+void ConvolutionKernel::loadCustomIRInBackground(
+    const QString& path, std::function<void(std::optional<QString>)> done)
+{
+    queue_.async([this, path, done = std::move(done)] {
+        std::optional<QString> error;
+        try {
+            loadCustomIR(path);
+        } catch (const BrastockError& e) {
+            error = e.message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        mainThread_.post([weak = std::weak_ptr<Shown>(shown_), done, error] {
+            if (weak.lock() && done)
+                done(error);
+        });
+    });
+}
+
 void ConvolutionKernel::process(float* left, float* right, int frames)
 {
     if (!started_.load(std::memory_order_relaxed))

@@ -52,6 +52,10 @@ public:
     // worker thread, never the main or render thread. Throws BrastockError; on failure the loaded
     // impulse stays as it was. Does not rebuild: select customRoom and call rebuild().
     void loadCustomIR(const QString& path);
+    // The same on the builder queue, for callers on the main thread: `done` runs on the main
+    // thread with the error message, or none when the file was loaded; not at all once the kernel
+    // is gone.
+    void loadCustomIRInBackground(const QString& path, std::function<void(std::optional<QString>)> done);
     // A debounced build from the current parameters.
     void rebuild();
     // Path of the loaded impulse file; empty when none.

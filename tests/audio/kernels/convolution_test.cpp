@@ -475,6 +475,30 @@ TEST_F(ImpulseFiles, TooShortOrNotAudioIsRefusedAndNothingChanges)
     }
 }
 
+TEST_F(ImpulseFiles, LoadingInTheBackgroundReportsOnTheMainThread)
+{
+    writeWav(path("room.wav"), {noise(4800, 3), noise(4800, 4)});
+    writeWav(path("short.wav"), {noise(10, 5)});
+    Rig rig;
+    std::vector<std::optional<QString>> results;
+    auto record = [&results](std::optional<QString> error) { results.push_back(std::move(error)); };
+    rig.kernel->loadCustomIRInBackground(path("short.wav"), record);
+    rig.kernel->loadCustomIRInBackground(path("room.wav"), record);
+    rig.kernel->waitForBuilder();
+    EXPECT_TRUE(results.empty()); // nothing until the main thread runs its tasks
+    rig.main.runPending();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], QStringLiteral("That file is too short to be an impulse response."));
+    EXPECT_EQ(results[1], std::nullopt);
+    EXPECT_EQ(rig.kernel->customPath(), path("room.wav"));
+
+    // Gone before the main thread gets to the report: nothing is called.
+    rig.kernel->loadCustomIRInBackground(path("room.wav"), record);
+    rig.kernel.reset();
+    rig.main.runPending();
+    EXPECT_EQ(results.size(), 2u);
+}
+
 TEST_F(ImpulseFiles, LongFilesAreCutToSixSecondsAndMonoPlaysOnBothSides)
 {
     std::vector<float> ten = noise(480000, 7);
