@@ -148,6 +148,12 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(
             ("chain/vocal/" + run.join(QLatin1Char('+'))).toStdString().c_str(), vocalChainCost)
             ->MinTime(1.0);
+    // The convolution reverb's longest synthetic impulse: the Cathedral at Decay 150 %, 4 s at
+    // 48 kHz (375 partitions), fully wet.
+    static const QList<float> longestImpulse {4, 150, 0, 80, 12000, 100, 100};
+    if (const FXSpec* conv = KalmoraFX::effectDef(fourCC(QStringLiteral("conv"))); conv && conv->make)
+        benchmark::RegisterBenchmark("kernel/conv/4 s impulse", kernelCost, conv, &longestImpulse)
+            ->MinTime(1.0);
     return true;
 }();
 

@@ -2,6 +2,7 @@
 
 #include "audio/hvfx.h"
 #include "audio/kernels/chorus_kernel.h"
+#include "audio/kernels/convolution_kernel.h"
 #include "audio/kernels/de_esser_kernel.h"
 #include "audio/kernels/distortion_kernel.h"
 #include "audio/kernels/doubler_kernel.h"
@@ -100,7 +101,7 @@ const QList<FXSpec>& core()
         DistortionKernel::effectDef(),
         ParametricEQKernel::effectDef(),
         StudioDelayKernel::effectDef(),
-        fxRow("conv", "Convolution Reverb", "Space & Width"),
+        ConvolutionKernel::effectDef(),
     };
     return s;
 }

@@ -30,14 +30,14 @@ ManualClock::ManualClock(double start)
 
 Clock::WallTime ManualClock::wallNow() const
 {
-    auto offset = std::chrono::duration<double>(now_ - start_);
+    auto offset = std::chrono::duration<double>(now_.load() - start_);
     return wallOrigin_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(offset);
 }
 
 void ManualClock::setWall(WallTime t)
 {
     wallOrigin_ = t;
-    start_ = now_;
+    start_ = now_.load();
 }
 
 } // namespace tx

@@ -2,6 +2,7 @@
 // Scheduler, so tests drive time with ManualClock/ManualScheduler and never sleep.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 
 namespace tx {
@@ -20,18 +21,19 @@ public:
     static Clock& system();
 };
 
-// A clock that moves only when told to. Wall time starts at a fixed date.
+// A clock that moves only when told to. Wall time starts at a fixed date. now() may be read on
+// other threads (a worker's timed jobs) while the test moves the clock.
 class ManualClock : public Clock {
 public:
     explicit ManualClock(double start = 1000.0);
-    double now() const override { return now_; }
+    double now() const override { return now_.load(); }
     WallTime wallNow() const override;
-    void advance(double seconds) { now_ += seconds; }
-    void set(double seconds) { now_ = seconds; }
+    void advance(double seconds) { now_.store(now_.load() + seconds); }
+    void set(double seconds) { now_.store(seconds); }
     void setWall(WallTime t);
 
 private:
-    double now_;
+    std::atomic<double> now_;
     double start_;
     WallTime wallOrigin_;
 };

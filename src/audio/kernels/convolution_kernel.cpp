@@ -1,0 +1,283 @@
+#include "audio/kernels/convolution_kernel.h"
+
+#include "audio/audio_io.h"
+#include "audio/kernels/ir_gen.h"
+#include "audio/kernels/kalmora_fx.h"
+#include "model/brastock_error.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace tx {
+
+namespace {
+constexpr double debounceSeconds = 0.12;
+constexpr int blockSize = 512;
+constexpr double maxFileSeconds = 6;
+constexpr int envelopePoints = 120;
+} // namespace
+
+FXSpec ConvolutionKernel::effectDef()
+{
+    FXSpec s = fxRow("conv", "Convolution Reverb", "Space & Width");
+    s.summary = QStringLiteral("Real rooms, plates and halls by convolution — or load your own impulse");
+    s.params = {
+        FXParam::choice(QStringLiteral("room"), QStringLiteral("Space"), IRGen::rooms(), 0),
+        FXParam::pct(QStringLiteral("decay"), QStringLiteral("Decay"), 25, 150, 100),
+        FXParam::ms(QStringLiteral("pre"), QStringLiteral("Pre-Delay"), 0, 250, 10, false),
+        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low Cut"), 20, 1000, 80),
+        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High Cut"), 1000, 20000, 12000),
+        FXParam::pct(QStringLiteral("width"), QStringLiteral("Width"), 100),
+        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 25),
+    };
+    s.presets = {
+        {QStringLiteral("Vocal Room"), {0, 100, 15, 150, 11000, 100, 20}},
+        {QStringLiteral("Tight Booth"), {1, 100, 0, 120, 10000, 70, 15}},
+        {QStringLiteral("Bright Plate"), {2, 90, 20, 200, 16000, 100, 22}},
+        {QStringLiteral("Concert Hall"), {3, 100, 30, 100, 9000, 100, 28}},
+        {QStringLiteral("Cathedral"), {4, 110, 40, 120, 7000, 100, 30}},
+        {QStringLiteral("Spring Tank"), {6, 100, 0, 250, 6000, 60, 30}},
+    };
+    s.make = [](int count) { return std::make_unique<ConvolutionKernel>(count); };
+    return s;
+}
+
+ConvolutionKernel::ConvolutionKernel(int paramCount)
+    : ConvolutionKernel(paramCount, Clock::system(), Scheduler::main())
+{
+}
+
+ConvolutionKernel::ConvolutionKernel(int paramCount, const Clock& clock, Scheduler& mainThread)
+    : FXKernel(paramCount)
+    , clock_(clock)
+    , mainThread_(mainThread)
+    , shown_(std::make_shared<Shown>())
+    , pre_(8)
+    , queue_("tx.impulse", &clock)
+{
+}
+
+// queue_ is destroyed first (declared last): queued jobs run, a waiting debounced build is
+// dropped, and the worker is joined before the engines are freed here, off the render thread.
+ConvolutionKernel::~ConvolutionKernel() = default;
+
+void ConvolutionKernel::prepare(double sampleRate, int maxFrames)
+{
+    queue_.sync([&] {
+        FXKernel::prepare(sampleRate, maxFrames);
+        ++generation_; // a debounced build still waiting is superseded by this one
+        build();
+    });
+    pre_ = DelayLine(int(sampleRate * 0.3));
+    lastLo_ = lastHi_ = -1;
+    started_.store(false, std::memory_order_relaxed);
+}
+
+void ConvolutionKernel::parametersChanged(int i)
+{
+    if (i != room && i != decay)
+        return;
+    // Until the first block plays, the engine for the current values is built now, so playback
+    // and exports never start with the impulse of earlier values.
+    if (!started_.load(std::memory_order_relaxed)) {
+        queue_.sync([this] {
+            ++generation_;
+            build();
+        });
+        return;
+    }
+    scheduleBuild();
+}
+
+void ConvolutionKernel::rebuild()
+{
+    scheduleBuild();
+}
+
+void ConvolutionKernel::scheduleBuild()
+{
+    // The debounce time is taken here, on the caller's clock reading, so that it does not depend
+    // on when the worker gets to the job.
+    const double due = clock_.now() + debounceSeconds;
+    queue_.async([this, due] {
+        const unsigned long g = ++generation_;
+        queue_.asyncAt(due, [this, g] {
+            if (generation_ == g)
+                build();
+        });
+    });
+}
+
+void ConvolutionKernel::waitForBuilder()
+{
+    queue_.sync([] {});
+}
+
+QString ConvolutionKernel::customPath()
+{
+    QString path;
+    queue_.sync([&] { path = customPath_; });
+    return path;
+}
+
+void ConvolutionKernel::build()
+{
+    const double sr = sampleRate();
+    const auto space = int(std::lround(p(room)));
+    const float scale = p(decay) / 100;
+    if (space < customRoom || !customL_) {
+        auto [l, r] = IRGen::make(space < customRoom ? space : 0, scale, sr);
+        install(l, r);
+        return;
+    }
+    std::vector<float> l = *customL_;
+    std::vector<float> r = customR_ ? *customR_ : l;
+    if (scale < 0.999f) {
+        // Shortened to the Decay share of its length, with a linear fade over the last 50 ms at
+        // most; a longer Decay never lengthens the file.
+        const std::size_t keep = std::size_t(std::max(64, int(scale * float(l.size()))));
+        for (auto* c : {&l, &r}) {
+            c->resize(std::min(c->size(), keep));
+            const std::size_t k = c->size();
+            const std::size_t f = std::min(k / 2, std::size_t(sr * 0.05));
+            for (std::size_t j = 0; j < f; ++j)
+                (*c)[k - 1 - j] *= float(j) / float(f);
+        }
+    }
+    install(l, r);
+}
+
+void ConvolutionKernel::lockEngines()
+{
+    while (engineLock_.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+void ConvolutionKernel::install(const std::vector<float>& left, const std::vector<float>& right)
+{
+    std::unique_ptr<ConvEngine> engine = ConvEngine::make(left, right, blockSize);
+    if (!engine)
+        return;
+    std::vector<float> envelope = IRGen::envelope(left, right, envelopePoints);
+    const double seconds = double(std::max(left.size(), right.size())) / sampleRate();
+
+    // Engines the render thread let go of, and a pending one it never took, are freed here when
+    // these go out of scope, outside the lock.
+    std::array<std::unique_ptr<ConvEngine>, retiredCapacity> released;
+    std::unique_ptr<ConvEngine> untaken;
+    lockEngines();
+    for (std::size_t i = 0; i < retiredCount_; ++i)
+        released[i] = std::move(retired_[i]);
+    retiredCount_ = 0;
+    untaken = std::move(pending_);
+    pending_ = std::move(engine);
+    unlockEngines();
+
+    mainThread_.post([weak = std::weak_ptr<Shown>(shown_), envelope = std::move(envelope), seconds] {
+        const std::shared_ptr<Shown> shown = weak.lock();
+        if (!shown)
+            return; // the kernel is gone
+        shown->envelope = envelope;
+        shown->irSeconds = seconds;
+        if (shown->onEnvelope)
+            shown->onEnvelope();
+    });
+}
+
+void ConvolutionKernel::loadCustomIR(const QString& path)
+{
+    double sr = 0;
+    queue_.sync([&] { sr = sampleRate(); });
+    const std::shared_ptr<AudioIO::Decoded> decoded = AudioIO::decode(path, sr);
+    const auto n
+        = std::size_t(std::min<std::int64_t>(decoded->frameCount(), std::int64_t(sr * maxFileSeconds)));
+    if (n < 17)
+        throw BrastockError(QStringLiteral("That file is too short to be an impulse response."));
+    const float* c0 = decoded->channels()[0];
+    std::vector<float> left(c0, c0 + n);
+    std::vector<float> right = left;
+    if (decoded->channelCount() >= 2)
+        right.assign(decoded->channels()[1], decoded->channels()[1] + n);
+    IRGen::normalize(left, right);
+    queue_.sync([&] {
+        customL_ = std::move(left);
+        customR_ = std::move(right);
+        customPath_ = path;
+    });
+}
+
+void ConvolutionKernel::loadCustomIRInBackground(
+    const QString& path, std::function<void(std::optional<QString>)> done)
+{
+    queue_.async([this, path, done = std::move(done)] {
+        std::optional<QString> error;
+        try {
+            loadCustomIR(path);
+        } catch (const BrastockError& e) {
+            error = e.message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        mainThread_.post([weak = std::weak_ptr<Shown>(shown_), done, error] {
+            if (weak.lock() && done)
+                done(error);
+        });
+    });
+}
+
+void ConvolutionKernel::process(float* left, float* right, int frames)
+{
+    if (!started_.load(std::memory_order_relaxed))
+        started_.store(true, std::memory_order_relaxed);
+
+    // Take a new engine over only when the lock is free and the one it replaces can be parked
+    // without allocating; otherwise a later block does it. Nothing is freed here.
+    if (!engineLock_.test_and_set(std::memory_order_acquire)) {
+        if (pending_ && (!engine_ || retiredCount_ < retiredCapacity)) {
+            if (engine_)
+                retired_[retiredCount_++] = std::move(engine_);
+            engine_ = std::move(pending_);
+        }
+        unlockEngines();
+    }
+    if (!engine_)
+        return;
+
+    const double sr = sampleRate();
+    const float loHz = p(lo);
+    if (loHz != lastLo_) {
+        lastLo_ = loHz;
+        hpL_.set(BQ::Kind::highpass, loHz, 0.7, 0, sr);
+        hpR_ = hpL_;
+    }
+    const float hiHz = p(hi);
+    if (hiHz != lastHi_) {
+        lastHi_ = hiHz;
+        lpL_.set(BQ::Kind::lowpass, hiHz, 0.7, 0, sr);
+        lpR_ = lpL_;
+    }
+    const float d = float(sr) * (p(pre) * 0.001f);
+    const float w = p(width) / 100;
+    const float m = p(mix) / 100;
+    const float dry = 1 - m;
+    ConvEngine& e = *engine_;
+    for (int i = 0; i < frames; ++i) {
+        float x = (left[i] + right[i]) * 0.5f;
+        pre_.write(x);
+        if (d >= 1)
+            x = pre_.read(d);
+        float yL = 0, yR = 0;
+        e.process(x, yL, yR);
+        yL = lpL_.run(hpL_.run(yL));
+        yR = lpR_.run(hpR_.run(yR));
+        const float mid = (yL + yR) * 0.5f;
+        const float side = (yL - yR) * 0.5f * w;
+        left[i] = (mid + side) * m + left[i] * dry;
+        right[i] = (mid - side) * m + right[i] * dry;
+    }
+}
+
+} // namespace tx
