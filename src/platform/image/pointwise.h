@@ -1,6 +1,7 @@
 // Inside the image layer: helpers that build per-pixel nodes from small pixel functions.
 #pragma once
 
+#include "platform/image/backdrop_node.h"
 #include "platform/image/image.h"
 #include "platform/image/image_node.h"
 
@@ -37,6 +38,20 @@ Image combinePremultiplied(const Image& top, const Image& below, const ImageRect
             for (int i = 0; i < n * 4; i += 4)
                 f(s + i, d + i, o + i);
         }));
+}
+
+// A layer drawn onto the picture beneath it: f(s, d, o) as above, called with o == d (f must read
+// every value of d it needs before writing o). f must leave d unchanged where s is all zeros
+// (a transparent layer); such pixels, and everything outside the layer's extent, are skipped.
+template <class F> Image drawOverBackdrop(const Image& top, const Image& below, F f)
+{
+    return Image(std::make_shared<BackdropNode>(top, below, [f](const float* s, float* d, int n) {
+        for (int i = 0; i < n * 4; i += 4) {
+            if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 0 && s[i + 3] == 0)
+                continue;
+            f(s + i, d + i, d + i);
+        }
+    }));
 }
 
 } // namespace tx
