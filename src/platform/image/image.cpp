@@ -162,6 +162,16 @@ Image Image::transformed(const AffineTransform& t) const
         return empty();
     if (extent().isEmpty())
         return *this;
+    // Consecutive maps are sampled once, as their product: a picture fitted to the frame and then
+    // scaled down is resampled once and costs only the area it covers, not the whole fitted frame.
+    // A crop between them (the fit's hard edges) moves outside when the map keeps rectangles.
+    if (auto inner = transformParts(*node_))
+        return Image(inner->first).transformed(inner->second.concatenating(t));
+    if (t.b == 0 && t.c == 0 && isCropNode(*node_))
+        if (auto inner = transformParts(*node_->inputs()[0]))
+            return Image(inner->first)
+                .transformed(inner->second.concatenating(t))
+                .cropped(t.mapRect(extent()));
     return Image(makeTransformNode(node_, t));
 }
 

@@ -16,6 +16,7 @@ class TransformNode : public ImageNode {
 public:
     TransformNode(NodePtr input, const AffineTransform& t)
         : ImageNode(t.mapRect(input->extent()), {input})
+        , forward_(t)
         , inverse_(t.inverted())
         , bgra_(dynamic_cast<const BgraNode*>(input.get()))
     {
@@ -27,6 +28,8 @@ public:
             dy_ = int(t.ty);
         }
     }
+
+    const AffineTransform& forward() const { return forward_; }
 
     PixelRect inputRoi(std::size_t, const PixelRect& out) const override
     {
@@ -230,6 +233,7 @@ private:
         }
     }
 
+    AffineTransform forward_;
     AffineTransform inverse_;
     const BgraNode* bgra_;
     bool integerShift_ = false;
@@ -240,6 +244,14 @@ private:
 NodePtr makeTransformNode(NodePtr input, const AffineTransform& t)
 {
     return std::make_shared<TransformNode>(std::move(input), t);
+}
+
+std::optional<std::pair<NodePtr, AffineTransform>> transformParts(const ImageNode& node)
+{
+    const auto* t = dynamic_cast<const TransformNode*>(&node);
+    if (!t)
+        return std::nullopt;
+    return std::pair {t->inputs()[0], t->forward()};
 }
 
 } // namespace tx
