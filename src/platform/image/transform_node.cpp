@@ -20,12 +20,15 @@ public:
         , inverse_(t.inverted())
         , bgra_(dynamic_cast<const BgraNode*>(input.get()))
     {
-        integerShift_ = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == std::round(t.tx)
-            && t.ty == std::round(t.ty) && std::abs(t.tx) < PixelRect::kHuge
-            && std::abs(t.ty) < PixelRect::kHuge;
+        // A product of maps (fit, then scale back) lands on whole pixels only up to rounding: a
+        // shift within a millionth of a pixel of whole pixels is copied as the whole-pixel shift.
+        constexpr double kSnap = 1e-6;
+        integerShift_ = std::abs(t.a - 1) < 1e-12 && t.b == 0 && t.c == 0 && std::abs(t.d - 1) < 1e-12
+            && std::abs(t.tx - std::round(t.tx)) < kSnap && std::abs(t.ty - std::round(t.ty)) < kSnap
+            && std::abs(t.tx) < PixelRect::kHuge && std::abs(t.ty) < PixelRect::kHuge;
         if (integerShift_) {
-            dx_ = int(t.tx);
-            dy_ = int(t.ty);
+            dx_ = int(std::round(t.tx));
+            dy_ = int(std::round(t.ty));
         }
     }
 
