@@ -174,7 +174,6 @@ template <class Blend> Image blendImages(const FilterParams& p, Blend blend)
     const Image s = p.image("inputImage"), d = p.image("inputBackgroundImage");
     if (s.isNull() || d.isNull())
         return {};
-    // o may be dp: every value of dp is read before o is written.
     return drawOverBackdrop(s, d, [blend](const float* sp, const float* dp, float* o) {
         const float as = sp[3], ab = dp[3];
         Rgb cs, cb;
@@ -182,10 +181,9 @@ template <class Blend> Image blendImages(const FilterParams& p, Blend blend)
         unpremultiply(dp, cb);
         const Rgb m = blend(cb, cs);
         const float both = as * ab;
-        const float d0 = dp[0], d1 = dp[1], d2 = dp[2];
-        o[0] = sp[0] * (1 - ab) + d0 * (1 - as) + both * m.r;
-        o[1] = sp[1] * (1 - ab) + d1 * (1 - as) + both * m.g;
-        o[2] = sp[2] * (1 - ab) + d2 * (1 - as) + both * m.b;
+        o[0] = sp[0] * (1 - ab) + dp[0] * (1 - as) + both * m.r;
+        o[1] = sp[1] * (1 - ab) + dp[1] * (1 - as) + both * m.g;
+        o[2] = sp[2] * (1 - ab) + dp[2] * (1 - as) + both * m.b;
         o[3] = as + ab - both;
     });
 }
