@@ -165,6 +165,23 @@ void BM_PictureInPictureOneEffectPerClip(benchmark::State& state)
 }
 BENCHMARK(BM_PictureInPictureOneEffectPerClip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The export workload's graded frame: a colour grade and a box blur of radius 3 on a full-frame
+// clip.
+void BM_GradeAndBoxBlur(benchmark::State& state)
+{
+    Scene s;
+    Clip& c = s.add(2, 0, 10, kFrame, "testsrc2");
+    EffectInstance grade;
+    grade.engine = QStringLiteral("basic");
+    grade.params = {{"b", Keyframed(0.05)}, {"c", Keyframed(1.1)}, {"s", Keyframed(1.2)}};
+    EffectInstance blur;
+    blur.engine = QStringLiteral("box");
+    blur.params = {{"r", Keyframed(3)}};
+    c.effects = {grade, blur};
+    run(state, LayerStackRenderer(effectHooks()), s, 1);
+}
+BENCHMARK(BM_GradeAndBoxBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The export workload's frame: a 640×360 clip, fitted and then scaled to a third, 40 px from the
 // bottom-right corner of a full-frame clip.
 void BM_SmallPictureInPicture(benchmark::State& state)
