@@ -290,14 +290,15 @@ void BM_Ffmpeg(benchmark::State& state)
     state.counters["fps"] = (n == 5 ? kLength4K : kLength) * 30 / seconds()[n].second;
 }
 
-void workloads(benchmark::internal::Benchmark* b)
+// Each workload's two runs back to back, so that on a shared machine both meet the same load.
+void registerWorkloads()
 {
     for (int n = 1; n <= 5; ++n)
-        b->Arg(n);
-    b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+        for (const auto& [name, fn] :
+            {std::pair {"BM_Tavrix", &BM_Tavrix}, std::pair {"BM_Ffmpeg", &BM_Ffmpeg}})
+            benchmark::RegisterBenchmark(name, fn)->Arg(n)->Iterations(1)->UseManualTime()->Unit(
+                benchmark::kSecond);
 }
-BENCHMARK(BM_Tavrix)->Apply(workloads);
-BENCHMARK(BM_Ffmpeg)->Apply(workloads);
 
 std::optional<Exporter::Format> formatNamed(const QString& text)
 {
@@ -362,6 +363,7 @@ int main(int argc, char** argv)
     if (argc > 1 && !QString::fromLocal8Bit(argv[1]).startsWith(QStringLiteral("--")))
         return exportProjectFile(app.arguments().mid(1));
 
+    registerWorkloads();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
