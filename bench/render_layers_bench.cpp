@@ -10,6 +10,7 @@
 #include "platform/media/image_generator.h"
 #include "render/effect_hooks.h"
 #include "render/layer_stack_renderer.h"
+#include "render_workloads.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -171,13 +172,7 @@ void BM_GradeAndBoxBlur(benchmark::State& state)
 {
     Scene s;
     Clip& c = s.add(2, 0, 10, kFrame, "testsrc2");
-    EffectInstance grade;
-    grade.engine = QStringLiteral("basic");
-    grade.params = {{"b", Keyframed(0.05)}, {"c", Keyframed(1.1)}, {"s", Keyframed(1.2)}};
-    EffectInstance blur;
-    blur.engine = QStringLiteral("box");
-    blur.params = {{"r", Keyframed(3)}};
-    c.effects = {grade, blur};
+    c.effects = bench::gradeAndBoxBlur();
     run(state, LayerStackRenderer(effectHooks()), s, 1);
 }
 BENCHMARK(BM_GradeAndBoxBlur)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,7 @@
 #include "render/exporter.h"
 #include "render/frame_renderer.h"
 #include "render/layer_stack_renderer.h"
+#include "render_workloads.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -141,13 +142,7 @@ Project workload(int n)
         break;
     case 2: {
         Clip c = clipOf(hd, 0, kLength);
-        EffectInstance grade;
-        grade.engine = QStringLiteral("basic");
-        grade.params = {{"b", Keyframed(0.05)}, {"c", Keyframed(1.1)}, {"s", Keyframed(1.2)}};
-        EffectInstance blur;
-        blur.engine = QStringLiteral("box");
-        blur.params = {{"r", Keyframed(3)}};
-        c.effects = {grade, blur};
+        c.effects = bench::gradeAndBoxBlur();
         p.tracks[2].clips = {c};
         break;
     }
