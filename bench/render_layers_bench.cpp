@@ -10,6 +10,7 @@
 #include "platform/media/image_generator.h"
 #include "render/effect_hooks.h"
 #include "render/layer_stack_renderer.h"
+#include "render_workloads.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -164,6 +165,31 @@ void BM_PictureInPictureOneEffectPerClip(benchmark::State& state)
     run(state, LayerStackRenderer(effectHooks()), s, 1);
 }
 BENCHMARK(BM_PictureInPictureOneEffectPerClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The export workload's graded frame: a colour grade and a box blur of radius 3 on a full-frame
+// clip.
+void BM_GradeAndBoxBlur(benchmark::State& state)
+{
+    Scene s;
+    Clip& c = s.add(2, 0, 10, kFrame, "testsrc2");
+    c.effects = bench::gradeAndBoxBlur();
+    run(state, LayerStackRenderer(effectHooks()), s, 1);
+}
+BENCHMARK(BM_GradeAndBoxBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The export workload's frame: a 640×360 clip, fitted and then scaled to a third, 40 px from the
+// bottom-right corner of a full-frame clip.
+void BM_SmallPictureInPicture(benchmark::State& state)
+{
+    Scene s;
+    s.add(2, 0, 10, kFrame, "testsrc2");
+    Clip& small = s.add(1, 0, 10, QSize(640, 360), "mandelbrot");
+    small.transform.scale = Keyframed(1.0 / 3.0);
+    small.transform.x = Keyframed(960 - 320 - 40);
+    small.transform.y = Keyframed(-(540 - 180 - 40));
+    run(state, LayerStackRenderer(), s, 1);
+}
+BENCHMARK(BM_SmallPictureInPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FiveMaskedBlendedLayers(benchmark::State& state)
 {

@@ -18,6 +18,7 @@
 #include "render/exporter.h"
 #include "render/frame_renderer.h"
 #include "render/layer_stack_renderer.h"
+#include "render_workloads.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -141,13 +142,7 @@ Project workload(int n)
         break;
     case 2: {
         Clip c = clipOf(hd, 0, kLength);
-        EffectInstance grade;
-        grade.engine = QStringLiteral("basic");
-        grade.params = {{"b", Keyframed(0.05)}, {"c", Keyframed(1.1)}, {"s", Keyframed(1.2)}};
-        EffectInstance blur;
-        blur.engine = QStringLiteral("box");
-        blur.params = {{"r", Keyframed(3)}};
-        c.effects = {grade, blur};
+        c.effects = bench::gradeAndBoxBlur();
         p.tracks[2].clips = {c};
         break;
     }
@@ -290,14 +285,15 @@ void BM_Ffmpeg(benchmark::State& state)
     state.counters["fps"] = (n == 5 ? kLength4K : kLength) * 30 / seconds()[n].second;
 }
 
-void workloads(benchmark::internal::Benchmark* b)
+// Each workload's two runs back to back, so that on a shared machine both meet the same load.
+void registerWorkloads()
 {
     for (int n = 1; n <= 5; ++n)
-        b->Arg(n);
-    b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+        for (const auto& [name, fn] :
+            {std::pair {"BM_Tavrix", &BM_Tavrix}, std::pair {"BM_Ffmpeg", &BM_Ffmpeg}})
+            benchmark::RegisterBenchmark(name, fn)->Arg(n)->Iterations(1)->UseManualTime()->Unit(
+                benchmark::kSecond);
 }
-BENCHMARK(BM_Tavrix)->Apply(workloads);
-BENCHMARK(BM_Ffmpeg)->Apply(workloads);
 
 std::optional<Exporter::Format> formatNamed(const QString& text)
 {
@@ -362,6 +358,7 @@ int main(int argc, char** argv)
     if (argc > 1 && !QString::fromLocal8Bit(argv[1]).startsWith(QStringLiteral("--")))
         return exportProjectFile(app.arguments().mid(1));
 
+    registerWorkloads();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -209,6 +210,28 @@ Written writeSession(const std::shared_ptr<ExportSession>& session, const QStrin
     return out;
 }
 
+// A 4K source exported at 1080p is then converted at 1080p, as it is drawn. An effect or a
+// transition might sample its source closer than fitted, so either keeps the sources whole.
+QSize maximumSourceSize(const Project& project, QSize frame)
+{
+    auto largest = [](const Keyframed& k) {
+        double m = k.keys.isEmpty() ? k.value : -1;
+        for (const Keyframed::Key& key : k.keys)
+            m = std::max(m, key.v);
+        return m;
+    };
+    for (const Track& track : project.tracks)
+        for (const Clip& c : track.clips) {
+            if (c.kind != Clip::ClipKind::media)
+                continue;
+            const bool effects = std::any_of(
+                c.effects.cbegin(), c.effects.cend(), [](const EffectInstance& fx) { return fx.enabled; });
+            if (effects || c.transitionIn || !(largest(c.transform.scale) <= 1))
+                return {};
+        }
+    return frame;
+}
+
 std::optional<MediaError> exportProject(const Project& project, const QString& destination, Format format,
     const Progress& progress, const Settings& settings)
 {
@@ -242,6 +265,7 @@ std::optional<MediaError> exportProject(const Project& project, const QString& d
     session->setAudioTimePitchAlgorithm(TimePitchAlgorithm::spectral);
     session->setEncoderSpeed(settings.encoderSpeed);
     session->setEncoderQuality(settings.encoderQuality);
+    session->setMaximumSourceSize(maximumSourceSize(project, built->videoComposition.renderSize));
 
     const Written written = writeSession(session, destination, fileType(format), report);
     report(1.0);

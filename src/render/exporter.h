@@ -56,6 +56,11 @@ ExportSession::FileType fileType(Format format);
 // Whether this machine's FFmpeg has the encoders the format needs.
 bool isAvailable(Format format);
 
+// The size a movie export decodes its source frames down to: `frame` when no media clip can draw
+// its source larger than fitted to the frame (no scale above 1 at any key, no enabled effect, no
+// transition); else an empty size (sources at their own size).
+QSize maximumSourceSize(const Project& project, QSize frame);
+
 // Writes the project to `destination` (the movie file, or the folder of a folder format). A movie
 // is written to a temporary file beside the destination and renamed over it only on success, so a
 // failed or cancelled export leaves an earlier file of that name untouched. The build pins its own

@@ -4,6 +4,7 @@
 #include "render/exporter.h"
 #include "render/orvalle_delivery.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -50,6 +51,46 @@ INSTANTIATE_TEST_SUITE_P(All, ExportFormats,
     [](const ::testing::TestParamInfo<FormatRow>& info) {
         return QString::fromUtf8(info.param.ext).toStdString() + std::to_string(info.index);
     });
+
+TEST(ExportSourceSize, SourcesDecodeAtTheFrameSizeOnlyWhenNothingDrawsThemLarger)
+{
+    const QSize frame(1920, 1080);
+    struct Case {
+        const char* what;
+        std::function<void(Clip&)> change;
+        bool atFrameSize;
+    } cases[] = {
+        {"plain", [](Clip&) {}, true},
+        {"scaled down", [](Clip& c) { c.transform.scale = Keyframed(0.5); }, true},
+        {"scaled up", [](Clip& c) { c.transform.scale = Keyframed(1.01); }, false},
+        {"a key above 1", [](Clip& c) { c.transform.scale.setKey(2, 1.5); }, false},
+        {"keys at most 1", [](Clip& c) { c.transform.scale.setKey(2, 0.8); }, true},
+        {"enabled effect", [](Clip& c) { c.effects = {EffectInstance {}}; }, false},
+        {"disabled effect",
+            [](Clip& c) {
+                EffectInstance off;
+                off.enabled = false;
+                c.effects = {off};
+            },
+            true},
+        {"transition", [](Clip& c) { c.transitionIn = TransitionInstance {}; }, false},
+        {"zoomed title",
+            [](Clip& c) {
+                c.kind = Clip::ClipKind::title;
+                c.transform.scale = Keyframed(3);
+            },
+            true},
+    };
+    for (const Case& k : cases) {
+        Project p;
+        Clip plain, changed;
+        plain.duration = changed.duration = 4;
+        k.change(changed);
+        p.tracks[1].clips = {changed};
+        p.tracks[2].clips = {plain};
+        EXPECT_EQ(Exporter::maximumSourceSize(p, frame), k.atFrameSize ? frame : QSize()) << k.what;
+    }
+}
 
 TEST(ExportFormatList, AllCasesInMenuOrderAndUnknownTextsGiveNone)
 {

@@ -174,19 +174,18 @@ template <class Blend> Image blendImages(const FilterParams& p, Blend blend)
     const Image s = p.image("inputImage"), d = p.image("inputBackgroundImage");
     if (s.isNull() || d.isNull())
         return {};
-    return combinePremultiplied(
-        s, d, s.extent().united(d.extent()), [blend](const float* sp, const float* dp, float* o) {
-            const float as = sp[3], ab = dp[3];
-            Rgb cs, cb;
-            unpremultiply(sp, cs);
-            unpremultiply(dp, cb);
-            const Rgb m = blend(cb, cs);
-            const float both = as * ab;
-            o[0] = sp[0] * (1 - ab) + dp[0] * (1 - as) + both * m.r;
-            o[1] = sp[1] * (1 - ab) + dp[1] * (1 - as) + both * m.g;
-            o[2] = sp[2] * (1 - ab) + dp[2] * (1 - as) + both * m.b;
-            o[3] = as + ab - both;
-        });
+    return drawOverBackdrop(s, d, [blend](const float* sp, const float* dp, float* o) {
+        const float as = sp[3], ab = dp[3];
+        Rgb cs, cb;
+        unpremultiply(sp, cs);
+        unpremultiply(dp, cb);
+        const Rgb m = blend(cb, cs);
+        const float both = as * ab;
+        o[0] = sp[0] * (1 - ab) + dp[0] * (1 - as) + both * m.r;
+        o[1] = sp[1] * (1 - ab) + dp[1] * (1 - as) + both * m.g;
+        o[2] = sp[2] * (1 - ab) + dp[2] * (1 - as) + both * m.b;
+        o[3] = as + ab - both;
+    });
 }
 
 template <Separable F> Image separable(const FilterParams& p)

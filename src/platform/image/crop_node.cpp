@@ -22,4 +22,9 @@ NodePtr makeCropNode(NodePtr input, const ImageRect& r)
     return std::make_shared<CropNode>(std::move(input), r);
 }
 
+bool isCropNode(const ImageNode& node)
+{
+    return dynamic_cast<const CropNode*>(&node) != nullptr;
+}
+
 } // namespace tx

@@ -24,7 +24,8 @@ NodePtr makeColorNode(const ImageColor& c)
 }
 
 // Source-over that skips the picture below wherever the layer on top covers a whole tile
-// opaquely (a full-frame video layer hides everything beneath it).
+// opaquely (a full-frame video layer hides everything beneath it), and the layer wherever it does
+// not reach.
 class SourceOverNode : public ImageNode {
 public:
     SourceOverNode(const Image& top, const Image& below)
@@ -34,6 +35,27 @@ public:
 
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
+        const PixelRect r = out.rect.intersected(inputs()[0]->bounds());
+        if (!(r == out.rect)) {
+            // The layer covers part of this tile at most: the picture below, then the layer drawn
+            // over its own bounds only (a small picture in picture costs its own area).
+            ctx.evaluateInto(*inputs()[1], out);
+            if (r.isEmpty())
+                return;
+            const TileView s = ctx.input(*inputs()[0], r);
+            for (int y = r.y; y < r.maxY(); ++y) {
+                float* o = out.at(r.x, y);
+                const float* t = s.row(y);
+                for (int i = 0; i < r.width * 4; i += 4) {
+                    const float k = 1.0f - t[i + 3];
+                    o[i] = t[i] + o[i] * k;
+                    o[i + 1] = t[i + 1] + o[i + 1] * k;
+                    o[i + 2] = t[i + 2] + o[i + 2] * k;
+                    o[i + 3] = t[i + 3] + o[i + 3] * k;
+                }
+            }
+            return;
+        }
         ctx.evaluateInto(*inputs()[0], out);
         const int n = out.rect.width;
         bool opaque = true;
@@ -162,6 +184,16 @@ Image Image::transformed(const AffineTransform& t) const
         return empty();
     if (extent().isEmpty())
         return *this;
+    // Consecutive maps are sampled once, as their product: a picture fitted to the frame and then
+    // scaled down is resampled once and costs only the area it covers, not the whole fitted frame.
+    // A crop between them (the fit's hard edges) moves outside when the map keeps rectangles.
+    if (auto inner = transformParts(*node_))
+        return Image(inner->first).transformed(inner->second.concatenating(t));
+    if (t.b == 0 && t.c == 0 && isCropNode(*node_))
+        if (auto inner = transformParts(*node_->inputs()[0]))
+            return Image(inner->first)
+                .transformed(inner->second.concatenating(t))
+                .cropped(t.mapRect(extent()));
     return Image(makeTransformNode(node_, t));
 }
 

@@ -5,6 +5,8 @@
 #include "platform/image/image_node.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace tx {
 
@@ -14,6 +16,11 @@ NodePtr makeCropNode(NodePtr input, const ImageRect& r);
 NodePtr makeClampNode(NodePtr input);
 NodePtr makeTransformNode(NodePtr input, const AffineTransform& t);
 NodePtr makeGaussianBlurNode(NodePtr input, double sigma);
+
+// The input and the forward map of a node made by makeTransformNode; nullopt for any other node.
+std::optional<std::pair<NodePtr, AffineTransform>> transformParts(const ImageNode& node);
+// Whether node was made by makeCropNode (its extent is then its crop rectangle).
+bool isCropNode(const ImageNode& node);
 
 // 8-bit value → float in 0…1, exact inverse of the render's rounding.
 extern const float kByteToFloat[256];

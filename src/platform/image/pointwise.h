@@ -1,8 +1,12 @@
 // Inside the image layer: helpers that build per-pixel nodes from small pixel functions.
 #pragma once
 
+#include "platform/image/backdrop_node.h"
 #include "platform/image/image.h"
 #include "platform/image/image_node.h"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace tx {
 
@@ -12,16 +16,30 @@ template <class F> Image mapUnpremultiplied(const Image& in, F f)
 {
     return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
         [f](const float* const* rows, float* o, int n, int, int) {
-            const float* s = rows[0];
-            for (int i = 0; i < n * 4; i += 4) {
-                const float a = s[i + 3];
-                const float k = a > 0 ? 1.0f / a : 1.0f;
-                float c[4] = {s[i] * k, s[i + 1] * k, s[i + 2] * k, a};
-                f(c);
-                o[i] = c[0] * c[3];
-                o[i + 1] = c[1] * c[3];
-                o[i + 2] = c[2] * c[3];
-                o[i + 3] = c[3];
+            // Pixels go through in blocks split into channel planes, so that f runs on whole
+            // vectors of pixels rather than one pixel's four channels at a time.
+            constexpr int kBlock = 64;
+            alignas(64) float p[4][kBlock];
+            for (int x0 = 0; x0 < n; x0 += kBlock) {
+                const int m = std::min(kBlock, n - x0);
+                const float* s = rows[0] + std::ptrdiff_t(x0) * 4;
+                float* d = o + std::ptrdiff_t(x0) * 4;
+                for (int j = 0; j < m; ++j)
+                    for (int c = 0; c < 4; ++c)
+                        p[c][j] = s[j * 4 + c];
+                for (int j = 0; j < m; ++j) {
+                    const float a = p[3][j];
+                    const float k = a > 0 ? 1.0f / a : 1.0f;
+                    float c[4] = {p[0][j] * k, p[1][j] * k, p[2][j] * k, a};
+                    f(c);
+                    p[0][j] = c[0] * c[3];
+                    p[1][j] = c[1] * c[3];
+                    p[2][j] = c[2] * c[3];
+                    p[3][j] = c[3];
+                }
+                for (int j = 0; j < m; ++j)
+                    for (int c = 0; c < 4; ++c)
+                        d[j * 4 + c] = p[c][j];
             }
         }));
 }
@@ -37,6 +55,45 @@ Image combinePremultiplied(const Image& top, const Image& below, const ImageRect
             for (int i = 0; i < n * 4; i += 4)
                 f(s + i, d + i, o + i);
         }));
+}
+
+// A layer drawn onto the picture beneath it: f(s, d, o) as above. f must leave d unchanged where
+// s is all zeros (a transparent layer); everything outside the layer's extent, and every run of
+// transparent layer pixels a block long, is skipped. Pixels go through in blocks split into
+// channel planes, so that f runs on whole vectors.
+template <class F> Image drawOverBackdrop(const Image& top, const Image& below, F f)
+{
+    return Image(std::make_shared<BackdropNode>(top, below, [f](const float* s, float* d, int n) {
+        constexpr int kBlock = 64;
+        alignas(64) float sp[4][kBlock];
+        alignas(64) float dp[4][kBlock];
+        for (int x0 = 0; x0 < n; x0 += kBlock) {
+            const int m = std::min(kBlock, n - x0);
+            const float* si = s + std::ptrdiff_t(x0) * 4;
+            float* di = d + std::ptrdiff_t(x0) * 4;
+            bool any = false;
+            for (int i = 0; i < m * 4; ++i)
+                any |= si[i] != 0;
+            if (!any)
+                continue;
+            for (int j = 0; j < m; ++j)
+                for (int c = 0; c < 4; ++c) {
+                    sp[c][j] = si[j * 4 + c];
+                    dp[c][j] = di[j * 4 + c];
+                }
+            for (int j = 0; j < m; ++j) {
+                const float a[4] = {sp[0][j], sp[1][j], sp[2][j], sp[3][j]};
+                const float b[4] = {dp[0][j], dp[1][j], dp[2][j], dp[3][j]};
+                float o[4];
+                f(a, b, o);
+                for (int c = 0; c < 4; ++c)
+                    dp[c][j] = o[c];
+            }
+            for (int j = 0; j < m; ++j)
+                for (int c = 0; c < 4; ++c)
+                    di[j * 4 + c] = dp[c][j];
+        }
+    }));
 }
 
 } // namespace tx

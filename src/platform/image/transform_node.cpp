@@ -16,17 +16,23 @@ class TransformNode : public ImageNode {
 public:
     TransformNode(NodePtr input, const AffineTransform& t)
         : ImageNode(t.mapRect(input->extent()), {input})
+        , forward_(t)
         , inverse_(t.inverted())
         , bgra_(dynamic_cast<const BgraNode*>(input.get()))
     {
-        integerShift_ = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == std::round(t.tx)
-            && t.ty == std::round(t.ty) && std::abs(t.tx) < PixelRect::kHuge
-            && std::abs(t.ty) < PixelRect::kHuge;
+        // A product of maps (fit, then scale back) lands on whole pixels only up to rounding: a
+        // shift within a millionth of a pixel of whole pixels is copied as the whole-pixel shift.
+        constexpr double kSnap = 1e-6;
+        integerShift_ = std::abs(t.a - 1) < 1e-12 && t.b == 0 && t.c == 0 && std::abs(t.d - 1) < 1e-12
+            && std::abs(t.tx - std::round(t.tx)) < kSnap && std::abs(t.ty - std::round(t.ty)) < kSnap
+            && std::abs(t.tx) < PixelRect::kHuge && std::abs(t.ty) < PixelRect::kHuge;
         if (integerShift_) {
-            dx_ = int(t.tx);
-            dy_ = int(t.ty);
+            dx_ = int(std::round(t.tx));
+            dy_ = int(std::round(t.ty));
         }
     }
+
+    const AffineTransform& forward() const { return forward_; }
 
     PixelRect inputRoi(std::size_t, const PixelRect& out) const override
     {
@@ -230,6 +236,7 @@ private:
         }
     }
 
+    AffineTransform forward_;
     AffineTransform inverse_;
     const BgraNode* bgra_;
     bool integerShift_ = false;
@@ -240,6 +247,14 @@ private:
 NodePtr makeTransformNode(NodePtr input, const AffineTransform& t)
 {
     return std::make_shared<TransformNode>(std::move(input), t);
+}
+
+std::optional<std::pair<NodePtr, AffineTransform>> transformParts(const ImageNode& node)
+{
+    const auto* t = dynamic_cast<const TransformNode*>(&node);
+    if (!t)
+        return std::nullopt;
+    return std::pair {t->inputs()[0], t->forward()};
 }
 
 } // namespace tx

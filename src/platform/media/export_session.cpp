@@ -74,6 +74,7 @@ struct ExportSession::Impl {
     TimePitchAlgorithm algorithm = TimePitchAlgorithm::spectral;
     QString encoderSpeed = QStringLiteral("medium");
     int crf = 18;
+    QSize maximumSourceSize;
 
     std::atomic<double> progress {0.0};
     std::atomic<bool> cancelRequested {false};
@@ -184,6 +185,10 @@ void ExportSession::setEncoderSpeed(const QString& p)
 void ExportSession::setEncoderQuality(int crf)
 {
     d->crf = crf;
+}
+void ExportSession::setMaximumSourceSize(QSize size)
+{
+    d->maximumSourceSize = size;
 }
 
 double ExportSession::progress() const
@@ -364,7 +369,7 @@ std::optional<MediaError> ExportSession::Impl::run()
     };
 
     if (hasVideo) {
-        auto r = std::make_shared<VideoCompositionRenderer>(composition, vc, 8);
+        auto r = std::make_shared<VideoCompositionRenderer>(composition, vc, 8, maximumSourceSize);
         {
             std::lock_guard lock(mutex);
             renderer = r;

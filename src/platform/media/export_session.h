@@ -15,6 +15,7 @@
 #include "platform/media/media_error.h"
 #include "platform/media/video_composition.h"
 
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ public:
     void setEncoderSpeed(const QString& x26xPreset);
     // x264/x265 constant-rate factor (18 unless set).
     void setEncoderQuality(int crf);
+    // Source frames larger than this (when not empty) are decoded straight to the size that fits
+    // it; for compositions that never draw a source larger than fitted to the frame.
+    void setMaximumSourceSize(QSize size);
 
     // Starts the export on its own thread; `completion` runs there when it ends.
     void exportAsynchronously(std::function<void()> completion);

@@ -122,3 +122,20 @@ TEST(BlendModeRules, WhereTheLayerIsTransparentThePictureBelowIsUntouched)
         EXPECT_FALSE(pixelAt(out, 3, 3) == pixelAt(below, 3, 3)) << f;
     }
 }
+
+TEST(BlendModeRules, ALayerBeyondThePictureBelowShowsItselfThere)
+{
+    // The layer reaches past the picture's right edge: there it shows as it is, over nothing;
+    // the picture's left part, which the layer misses, is unchanged; the overlap is blended.
+    const Image layer = Image::color(kLayer).cropped({4, 0, 8, 8});
+    const Image below = layerOf(kBelow);
+    for (const char* f : {"CIMultiplyBlendMode", "CISoftLightBlendMode", "CILuminosityBlendMode"}) {
+        const Image out = layer.applyingFilter(f, {{"inputBackgroundImage", below}});
+        EXPECT_EQ(out.extent(), (ImageRect {0, 0, 12, 8})) << f;
+        EXPECT_EQ(pixelAt(out, 1, 5), pixelAt(below, 1, 5)) << f;
+        EXPECT_EQ(pixelAt(out, 10, 5), pixelAt(layer, 10, 5)) << f;
+        const Pixel both
+            = pixelAt(layerOf(kLayer).applyingFilter(f, {{"inputBackgroundImage", below}}), 5, 5);
+        EXPECT_EQ(pixelAt(out, 5, 5), both) << f;
+    }
+}

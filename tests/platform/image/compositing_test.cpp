@@ -34,6 +34,24 @@ TEST(Compositing, SourceOverIsPremultiplied)
     EXPECT_EQ(small.compositedOver(blue).extent(), (ImageRect {0, 0, 4, 4}));
 }
 
+TEST(Compositing, ASmallLayerOverAPictureChangesOnlyWhereItLies)
+{
+    // A half-transparent layer inside one tile of a wider picture, at a place no tile starts:
+    // the layer's pixels are composited, all others are the picture's own.
+    const Image picture = bgraImage(300, 70, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x % 256), std::uint8_t(y * 3), 200, 255};
+    });
+    const Image layer = Image::color({1, 0, 0, 0.5}).cropped({250, 60, 20, 6});
+    const PixelGrid out = renderGrid(layer.compositedOver(picture), {0, 0, 300, 70});
+    const PixelGrid below = renderGrid(picture, {0, 0, 300, 70});
+    for (const auto& [x, y] : {std::pair {0, 0}, {249, 61}, {270, 61}, {255, 59}, {255, 66}, {299, 69}})
+        EXPECT_EQ(out.at(x, y), below.at(x, y)) << x << "," << y;
+    for (const auto& [x, y] : {std::pair {250, 60}, {269, 65}, {260, 63}}) {
+        const Pixel& b = below.at(x, y);
+        expectPixel(out.at(x, y), 0.5f + b.r * 0.5f, b.g * 0.5f, b.b * 0.5f, 1);
+    }
+}
+
 TEST(Compositing, DissolveIsExactAtBothEndsAndLinearBetween)
 {
     const Image a = solid(0.3, 0.6, 0.9, 1), b = solid(0.1, 0.2, 0.7, 0.5);

@@ -119,6 +119,28 @@ TEST(ImageGeometry, TransformsSampleBilinearlyAndScaleAboutTheOrigin)
     EXPECT_TRUE(isClear(pixelAt(moved, 4, -3)));
 }
 
+TEST(ImageGeometry, AMapAfterAMapSamplesOnceAsTheirProduct)
+{
+    // A checkerboard fitted up twice over (clamped, cut to the fitted rectangle), then halved and
+    // moved by whole pixels: sampled once as the product it comes back exactly, where sampling
+    // twice would smear each square into its neighbours.
+    const Image board = bgraImage(6, 4, [](int x, int y) {
+        return (x + y) % 2 ? Rgba8 {255, 255, 255, 255} : Rgba8 {0, 0, 0, 255};
+    });
+    const Image fitted
+        = board.clampedToExtent().transformed(AffineTransform::scale(2, 2)).cropped({0, 0, 12, 8});
+    for (const bool throughCrop : {true, false}) {
+        const Image up = throughCrop ? fitted : board.transformed(AffineTransform::scale(2, 2));
+        const Image back = up.transformed(AffineTransform::scale(0.5, 0.5).translatedBy(3, -2));
+        EXPECT_EQ(back.extent(), (ImageRect {3, -2, 6, 4})) << throughCrop;
+        const PixelGrid g = renderGrid(back, {2, -3, 8, 6});
+        const PixelGrid want = renderGrid(board, {-1, -1, 8, 6});
+        for (int y = -3; y < 3; ++y)
+            for (int x = 2; x < 10; ++x)
+                EXPECT_EQ(g.at(x, y), want.at(x - 3, y + 2)) << x << "," << y << " " << throughCrop;
+    }
+}
+
 TEST(ImageGeometry, OrientationsStandThePictureUpright)
 {
     // Stored picture 3 × 2 (rows top first): the marked pixel is the top-left one as stored.
