@@ -1,5 +1,6 @@
 #include "audio/kernels/formant_kernel.h"
 
+#include "audio/kernels/formant_warper.h"
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/kalmora_fx.h"
 
@@ -55,39 +56,9 @@ void FormantKernel::spectralStep(float* re, float* im)
     const float c = p(mix) / 100;
     if (std::fabs(a - 1) < 0.001 || c <= 0)
         return;
-    const int bins = stft_->bins();
-    float* logm = logm_.get();
-    float* env = env_.get();
-    float* prefix = prefix_.get();
-    for (int k = 1; k < bins; ++k)
-        logm[k] = 0.5f * std::log(re[k] * re[k] + im[k] * im[k] + 1e-12f);
-    logm[0] = logm[1];
-    // A moving average of ±h bins (about 250 Hz each side) at two lookups per bin.
+    // A moving average of ±h bins (about 250 Hz each side).
     const int h = std::max(2, int(std::round(250 / (sampleRate() / stft_->size()))));
-    prefix[0] = 0;
-    for (int k = 0; k < bins; ++k)
-        prefix[k + 1] = prefix[k] + logm[k];
-    for (int j = 0; j < bins; ++j) {
-        const int lo = std::max(0, j - h);
-        const int hi = std::min(j + h + 1, bins);
-        env[j] = (prefix[hi] - prefix[lo]) / float(hi - lo);
-    }
-    // The harmonics stay where they are; the envelope is read from k / a, so a > 1 moves the
-    // formants up. Beyond the top bin the envelope falls by 2 nepers.
-    for (int k = 1; k < bins; ++k) {
-        const double s = k / a;
-        float e;
-        if (int(s) < bins - 1) {
-            const int i = int(s);
-            e = env[i] + (env[i + 1] - env[i]) * float(s - i);
-        } else {
-            e = env[bins - 1] - 2;
-        }
-        const float g = clampf(std::exp(e - env[k]), 0.05f, 8);
-        const float t = 1 + c * (g - 1);
-        re[k] *= t;
-        im[k] *= t;
-    }
+    FormantWarper::warp(re, im, stft_->bins(), h, a, c, logm_.get(), env_.get(), prefix_.get());
 }
 
 void FormantKernel::process(float* left, float* right, int frames)

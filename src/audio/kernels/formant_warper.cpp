@@ -43,34 +43,35 @@ int FormantWarper::smoothingHalfWidth() const
 
 void FormantWarper::warpFrame(float* re, float* im)
 {
-    const float a = alpha_;
-    if (std::fabs(a - 1) < 0.002f)
+    if (std::fabs(alpha_ - 1) < 0.002f)
         return;
+    warp(re, im, stft_->bins(), smoothingHalfWidth(), alpha_, 1, logm_.get(), env_.get(), prefix_.get());
+}
+
+void FormantWarper::warp(float* re, float* im, int bins, int halfWidth, double alpha, float mix, float* logm,
+    float* env, float* prefix)
+{
     // Bin 0 packs the 0 Hz and half-rate values and is left alone.
-    const int bins = stft_->bins();
-    float* logm = logm_.get();
-    float* env = env_.get();
-    float* prefix = prefix_.get();
     for (int k = 1; k < bins; ++k)
         logm[k] = 0.5f * std::log(re[k] * re[k] + im[k] * im[k] + 1e-12f);
     logm[0] = logm[1];
-    const int L = smoothingHalfWidth();
     prefix[0] = 0;
     for (int i = 0; i < bins; ++i)
         prefix[i + 1] = prefix[i] + logm[i];
     for (int j = 0; j < bins; ++j) {
-        const int lo = std::max(j - L, 0);
-        const int hi = std::min(j + L + 1, bins);
+        const int lo = std::max(j - halfWidth, 0);
+        const int hi = std::min(j + halfWidth + 1, bins);
         env[j] = (prefix[hi] - prefix[lo]) / float(hi - lo);
     }
     for (int k = 1; k < bins; ++k) {
-        const float s = float(k) / a;
+        const double s = k / alpha;
         const int i = int(s);
         // Above the top bin the envelope is taken 2 natural-log units (about 17 dB) below it.
-        const float u = i < bins - 1 ? env[i] + (env[i + 1] - env[i]) * (s - float(i)) : env[bins - 1] - 2;
+        const float u = i < bins - 1 ? env[i] + (env[i + 1] - env[i]) * float(s - i) : env[bins - 1] - 2;
         const float g = clampf(std::exp(u - env[k]), 0.05f, 8);
-        re[k] *= g;
-        im[k] *= g;
+        const float t = 1 + mix * (g - 1);
+        re[k] *= t;
+        im[k] *= t;
     }
 }
 

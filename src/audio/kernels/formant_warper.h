@@ -35,6 +35,13 @@ public:
     // The envelope of the last frame processed (natural-log magnitude by bin).
     const float* envelope() const { return env_.get(); }
 
+    // Moves one frame's envelope by `alpha`, blended with the frame as it was by `mix` (0 to 1):
+    // the envelope is the log magnitude averaged over ±halfWidth bins, read at bin k / alpha and
+    // imposed on bin k with a gain held within 0.05 to 8. Bin 0 is left alone. Scratch: logm and
+    // env hold `bins` floats, prefix bins + 1.
+    static void warp(float* re, float* im, int bins, int halfWidth, double alpha, float mix, float* logm,
+        float* env, float* prefix);
+
 private:
     void allocate();
     void warpFrame(float* re, float* im);
