@@ -55,22 +55,36 @@ void boxPass(const TileView& in, const TileView& out, double rx, double ry)
             sum += loadPixel(base + (x + ix + 1) * 4) - loadPixel(base + (x - ix) * 4);
         }
     }
+    // Vertical pass row by row: one running sum per column, so every step reads and writes whole
+    // rows in memory order rather than striding down a column. Rows hold whole pixels (4 floats).
     const std::size_t stride = std::size_t(w) * 4;
-    for (int x = 0; x < w * 4; x += 4) {
-        Pixel4 sum = splatPixel(0);
-        const float* col = tmp.data() + std::size_t(my) * stride + std::size_t(x);
-        for (int d = -iy; d <= iy; ++d)
-            sum += loadPixel(col + std::ptrdiff_t(d) * std::ptrdiff_t(stride));
-        for (int y = 0; y < h; ++y) {
-            Pixel4 v = sum;
-            if (fy > 0)
-                v += (loadPixel(col + std::ptrdiff_t(y - my) * std::ptrdiff_t(stride))
-                         + loadPixel(col + std::ptrdiff_t(y + my) * std::ptrdiff_t(stride)))
-                    * splatPixel(fy);
-            storePixel(out.row(out.rect.y + y) + x, v * splatPixel(ny));
-            if (y + 1 < h)
-                sum += loadPixel(col + std::ptrdiff_t(y + iy + 1) * std::ptrdiff_t(stride))
-                    - loadPixel(col + std::ptrdiff_t(y - iy) * std::ptrdiff_t(stride));
+    thread_local std::vector<float> colSum;
+    colSum.assign(stride, 0.0f);
+    float* sum = colSum.data();
+    const float* first = tmp.data() + std::size_t(my) * stride;
+    for (int d = -iy; d <= iy; ++d) {
+        const float* r = first + std::ptrdiff_t(d) * std::ptrdiff_t(stride);
+        for (std::size_t i = 0; i < stride; i += 4)
+            storePixel(sum + i, loadPixel(sum + i) + loadPixel(r + i));
+    }
+    for (int y = 0; y < h; ++y) {
+        float* o = out.row(out.rect.y + y);
+        if (fy > 0) {
+            const float* above = first + std::ptrdiff_t(y - my) * std::ptrdiff_t(stride);
+            const float* below = first + std::ptrdiff_t(y + my) * std::ptrdiff_t(stride);
+            for (std::size_t i = 0; i < stride; i += 4)
+                storePixel(o + i,
+                    (loadPixel(sum + i) + (loadPixel(above + i) + loadPixel(below + i)) * splatPixel(fy))
+                        * splatPixel(ny));
+        } else {
+            for (std::size_t i = 0; i < stride; i += 4)
+                storePixel(o + i, loadPixel(sum + i) * splatPixel(ny));
+        }
+        if (y + 1 < h) {
+            const float* enter = first + std::ptrdiff_t(y + iy + 1) * std::ptrdiff_t(stride);
+            const float* leave = first + std::ptrdiff_t(y - iy) * std::ptrdiff_t(stride);
+            for (std::size_t i = 0; i < stride; i += 4)
+                storePixel(sum + i, loadPixel(sum + i) + (loadPixel(enter + i) - loadPixel(leave + i)));
         }
     }
 }
