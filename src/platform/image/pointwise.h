@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 namespace tx {
 
@@ -24,19 +25,31 @@ template <class F> Image mapUnpremultiplied(const Image& in, F f)
                 const int m = std::min(kBlock, n - x0);
                 const float* s = rows[0] + std::ptrdiff_t(x0) * 4;
                 float* d = o + std::ptrdiff_t(x0) * 4;
-                for (int j = 0; j < m; ++j)
+                bool opaque = true;
+                for (int j = 0; j < m; ++j) {
                     for (int c = 0; c < 4; ++c)
                         p[c][j] = s[j * 4 + c];
-                for (int j = 0; j < m; ++j) {
-                    const float a = p[3][j];
-                    const float k = a > 0 ? 1.0f / a : 1.0f;
-                    float c[4] = {p[0][j] * k, p[1][j] * k, p[2][j] * k, a};
-                    f(c);
-                    p[0][j] = c[0] * c[3];
-                    p[1][j] = c[1] * c[3];
-                    p[2][j] = c[2] * c[3];
-                    p[3][j] = c[3];
+                    opaque &= p[3][j] == 1.0f;
                 }
+                // Alpha 1 throughout: dividing and multiplying by it would change nothing.
+                const auto pass = [&](auto unpremultiply) {
+                    for (int j = 0; j < m; ++j) {
+                        const float a = decltype(unpremultiply)::value ? p[3][j] : 1.0f;
+                        float k = 1.0f;
+                        if constexpr (decltype(unpremultiply)::value)
+                            k = a > 0 ? 1.0f / a : 1.0f;
+                        float c[4] = {p[0][j] * k, p[1][j] * k, p[2][j] * k, a};
+                        f(c);
+                        p[0][j] = c[0] * c[3];
+                        p[1][j] = c[1] * c[3];
+                        p[2][j] = c[2] * c[3];
+                        p[3][j] = c[3];
+                    }
+                };
+                if (opaque)
+                    pass(std::false_type {});
+                else
+                    pass(std::true_type {});
                 for (int j = 0; j < m; ++j)
                     for (int c = 0; c < 4; ++c)
                         d[j * 4 + c] = p[c][j];

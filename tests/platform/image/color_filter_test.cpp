@@ -54,6 +54,30 @@ TEST(ColorFilters, WorkOnUnpremultipliedColour)
     }
 }
 
+TEST(ColorFilters, OpaqueAndTransparentPixelsInOneRunEachKeepTheirOwnColour)
+{
+    // A long row of opaque pixels with a half-transparent one in it (and one fully transparent):
+    // the fast path for opaque runs must not take over their neighbours.
+    const int w = 150;
+    const Image in = bgraImage(w, 1, [](int x, int) {
+        if (x == 70)
+            return Rgba8 {51, 102, 153, 128};
+        if (x == 140)
+            return Rgba8 {0, 0, 0, 0};
+        return Rgba8 {51, 102, 153, 255};
+    });
+    const Image out = in.applyingFilter("CIColorControls", {{"inputBrightness", 0.1}});
+    const float a = 128.0f / 255.0f;
+    for (int x : {0, 69, 71, 139, 149}) {
+        SCOPED_TRACE(x);
+        expectUnpremultiplied(pixelAt(out, x, 0), 0.3f, 0.5f, 0.7f, 1.0f);
+    }
+    expectUnpremultiplied(
+        pixelAt(out, 70, 0), 51 / 255.0f / a + 0.1f, 102 / 255.0f / a + 0.1f, 153 / 255.0f / a + 0.1f, a);
+    // Transparent stays transparent whatever the brightness.
+    EXPECT_EQ(pixelAt(out, 140, 0).a, 0.0f);
+}
+
 TEST(ColorFilters, SaturationZeroGivesTheLumaGrey)
 {
     const Pixel p
