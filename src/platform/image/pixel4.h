@@ -7,6 +7,8 @@
 namespace tx {
 
 using Pixel4 = float __attribute__((vector_size(16)));
+// Lane-wise comparisons of two Pixel4s: all bits set where true.
+using Pixel4Mask = int __attribute__((vector_size(16)));
 
 inline Pixel4 loadPixel(const float* p)
 {

@@ -4,6 +4,7 @@
 #include "platform/image/backdrop_node.h"
 #include "platform/image/image.h"
 #include "platform/image/image_node.h"
+#include "platform/image/pixel4.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,12 +26,18 @@ template <class F> Image mapUnpremultiplied(const Image& in, F f)
                 const int m = std::min(kBlock, n - x0);
                 const float* s = rows[0] + std::ptrdiff_t(x0) * 4;
                 float* d = o + std::ptrdiff_t(x0) * 4;
-                bool opaque = true;
-                for (int j = 0; j < m; ++j) {
+                for (int j = 0; j < m; ++j)
                     for (int c = 0; c < 4; ++c)
                         p[c][j] = s[j * 4 + c];
-                    opaque &= p[3][j] == 1.0f;
-                }
+                // The alpha test in a loop of its own, four lanes at a time, so that the gather
+                // above stays vectorised.
+                Pixel4Mask notOne = {0, 0, 0, 0};
+                int i = 0;
+                for (; i + 4 <= m; i += 4)
+                    notOne |= loadPixel(p[3] + i) != splatPixel(1.0f);
+                bool opaque = !(notOne[0] | notOne[1] | notOne[2] | notOne[3]);
+                for (; i < m; ++i)
+                    opaque &= p[3][i] == 1.0f;
                 // Alpha 1 throughout: dividing and multiplying by it would change nothing.
                 const auto pass = [&](auto unpremultiply) {
                     for (int j = 0; j < m; ++j) {
