@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace tx {
@@ -28,32 +29,58 @@ ImageRect grown(const Image& in, double dx, double dy)
     return in.extent().insetBy(-dx, -dy);
 }
 
+// The horizontal running sums of N rows at once (src[k] → dst[k], w pixels each, src[k] readable
+// from −mx to w + mx): one row's sum is a chain of dependent additions, and N independent chains
+// side by side keep the adder busy.
+template <int N> void boxRows(const float* const* src, float* const* dst, int w, int ix, float fx, float nx)
+{
+    const int mx = ix + (fx > 0 ? 1 : 0);
+    Pixel4 sum[N];
+    for (int k = 0; k < N; ++k) {
+        sum[k] = splatPixel(0);
+        for (int d = -ix; d <= ix; ++d)
+            sum[k] += loadPixel(src[k] + d * 4);
+    }
+    for (int x = 0; x < w; ++x) {
+        for (int k = 0; k < N; ++k) {
+            const float* base = src[k];
+            Pixel4 v = sum[k];
+            if (fx > 0)
+                v += (loadPixel(base + (x - mx) * 4) + loadPixel(base + (x + mx) * 4)) * splatPixel(fx);
+            storePixel(dst[k] + x * 4, v * splatPixel(nx));
+            sum[k] += loadPixel(base + (x + ix + 1) * 4) - loadPixel(base + (x - ix) * 4);
+        }
+    }
+}
+
 // A box of half-width r along x and ry along y: weight 1 within floor(r) pixels, the fraction
 // r − floor(r) on the next, so that the blur changes smoothly with r. Separable running sums.
 void boxPass(const TileView& in, const TileView& out, double rx, double ry)
 {
     const int ix = int(std::floor(rx)), iy = int(std::floor(ry));
     const float fx = float(rx - ix), fy = float(ry - iy);
-    const int mx = ix + (fx > 0 ? 1 : 0), my = iy + (fy > 0 ? 1 : 0);
+    const int my = iy + (fy > 0 ? 1 : 0);
     const int w = out.rect.width, h = out.rect.height;
     const int rows = h + 2 * my;
     thread_local std::vector<float> tmp;
     tmp.resize(std::size_t(w) * std::size_t(rows) * 4);
     const float nx = 1.0f / float(2 * rx + 1), ny = 1.0f / float(2 * ry + 1);
-    for (int j = 0; j < rows; ++j) {
-        const float* r = in.row(out.rect.y - my + j);
-        const float* base = r + std::ptrdiff_t(out.rect.x - in.rect.x) * 4;
-        float* o = tmp.data() + std::size_t(j) * std::size_t(w) * 4;
-        Pixel4 sum = splatPixel(0);
-        for (int d = -ix; d <= ix; ++d)
-            sum += loadPixel(base + d * 4);
-        for (int x = 0; x < w; ++x) {
-            Pixel4 v = sum;
-            if (fx > 0)
-                v += (loadPixel(base + (x - mx) * 4) + loadPixel(base + (x + mx) * 4)) * splatPixel(fx);
-            storePixel(o + x * 4, v * splatPixel(nx));
-            sum += loadPixel(base + (x + ix + 1) * 4) - loadPixel(base + (x - ix) * 4);
+    constexpr int kRows = 4;
+    for (int j = 0; j < rows;) {
+        const int n = std::min(kRows, rows - j);
+        const float* src[kRows];
+        float* dst[kRows];
+        for (int k = 0; k < n; ++k) {
+            src[k] = in.row(out.rect.y - my + j + k) + std::ptrdiff_t(out.rect.x - in.rect.x) * 4;
+            dst[k] = tmp.data() + std::size_t(j + k) * std::size_t(w) * 4;
         }
+        if (n == kRows) {
+            boxRows<kRows>(src, dst, w, ix, fx, nx);
+        } else {
+            for (int k = 0; k < n; ++k)
+                boxRows<1>(src + k, dst + k, w, ix, fx, nx);
+        }
+        j += n;
     }
     // Vertical pass row by row: one running sum per column, so every step reads and writes whole
     // rows in memory order rather than striding down a column. Rows hold whole pixels (4 floats).
@@ -67,25 +94,33 @@ void boxPass(const TileView& in, const TileView& out, double rx, double ry)
         for (std::size_t i = 0; i < stride; i += 4)
             storePixel(sum + i, loadPixel(sum + i) + loadPixel(r + i));
     }
-    for (int y = 0; y < h; ++y) {
+    // One sweep per output row writes the row and moves the sums on to the next (the last row
+    // only writes: the row that would enter lies beyond the window when fy is 0).
+    const auto sweep = [&](int y, auto fraction, auto advance) {
         float* o = out.row(out.rect.y + y);
-        if (fy > 0) {
-            const float* above = first + std::ptrdiff_t(y - my) * std::ptrdiff_t(stride);
-            const float* below = first + std::ptrdiff_t(y + my) * std::ptrdiff_t(stride);
-            for (std::size_t i = 0; i < stride; i += 4)
+        const float* above = first + std::ptrdiff_t(y - my) * std::ptrdiff_t(stride);
+        const float* below = first + std::ptrdiff_t(y + my) * std::ptrdiff_t(stride);
+        const float* enter = first + std::ptrdiff_t(y + iy + 1) * std::ptrdiff_t(stride);
+        const float* leave = first + std::ptrdiff_t(y - iy) * std::ptrdiff_t(stride);
+        for (std::size_t i = 0; i < stride; i += 4) {
+            const Pixel4 s = loadPixel(sum + i);
+            if constexpr (decltype(fraction)::value)
                 storePixel(o + i,
-                    (loadPixel(sum + i) + (loadPixel(above + i) + loadPixel(below + i)) * splatPixel(fy))
-                        * splatPixel(ny));
-        } else {
-            for (std::size_t i = 0; i < stride; i += 4)
-                storePixel(o + i, loadPixel(sum + i) * splatPixel(ny));
+                    (s + (loadPixel(above + i) + loadPixel(below + i)) * splatPixel(fy)) * splatPixel(ny));
+            else
+                storePixel(o + i, s * splatPixel(ny));
+            if constexpr (decltype(advance)::value)
+                storePixel(sum + i, s + (loadPixel(enter + i) - loadPixel(leave + i)));
         }
-        if (y + 1 < h) {
-            const float* enter = first + std::ptrdiff_t(y + iy + 1) * std::ptrdiff_t(stride);
-            const float* leave = first + std::ptrdiff_t(y - iy) * std::ptrdiff_t(stride);
-            for (std::size_t i = 0; i < stride; i += 4)
-                storePixel(sum + i, loadPixel(sum + i) + (loadPixel(enter + i) - loadPixel(leave + i)));
-        }
+    };
+    for (int y = 0; y < h; ++y) {
+        const bool advance = y + 1 < h;
+        if (fy > 0)
+            advance ? sweep(y, std::true_type {}, std::true_type {})
+                    : sweep(y, std::true_type {}, std::false_type {});
+        else
+            advance ? sweep(y, std::false_type {}, std::true_type {})
+                    : sweep(y, std::false_type {}, std::false_type {});
     }
 }
 
