@@ -104,3 +104,53 @@ TEST(ZoomBlur, MatchesTheDirectPasses)
             ASSERT_NEAR(p.a, want.a, 1e-6) << x << "," << y;
         }
 }
+
+// The box, summed directly with its fractional edge weights over a picture several tiles wide
+// (transparent outside): the running sums, by rows and across tiles, must give the same mean,
+// edges and a row count that is no multiple of the rows summed together included.
+class BoxBlur : public testing::TestWithParam<double> { };
+
+TEST_P(BoxBlur, MatchesTheDirectSum)
+{
+    constexpr int kW = 301, kH = 263;
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        const std::uint8_t a = std::uint8_t(x % 7 == 0 ? 128 : 255);
+        return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256 * a / 255), std::uint8_t((x * y) % 251 * a / 255),
+            std::uint8_t(((x / 5 + y / 7) % 2) * 100), a};
+    });
+    const double r = GetParam();
+    const Image out = in.applyingFilter("CIBoxBlur", {{"inputRadius", r}});
+    const int m = int(std::ceil(r));
+    const PixelRect all {0, 0, kW, kH};
+    const PixelGrid src = renderGrid(in, all);
+    const PixelGrid got = renderGrid(out, {-m, -m, kW + 2 * m, kH + 2 * m});
+    const auto weight = [r](int d) {
+        const double f = r - std::floor(r);
+        return std::abs(d) <= int(std::floor(r)) ? 1.0 : (std::abs(d) == int(std::floor(r)) + 1 ? f : 0.0);
+    };
+    const double norm = 1.0 / ((2 * r + 1) * (2 * r + 1));
+    for (int y = -m; y < kH + m; y += 3)
+        for (int x = -m; x < kW + m; x += 2) {
+            double sum[4] = {};
+            for (int dy = -m; dy <= m; ++dy)
+                for (int dx = -m; dx <= m; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= kW || sy >= kH)
+                        continue;
+                    const double w = weight(dx) * weight(dy);
+                    const Pixel& p = src.at(sx, sy);
+                    sum[0] += w * p.r;
+                    sum[1] += w * p.g;
+                    sum[2] += w * p.b;
+                    sum[3] += w * p.a;
+                }
+            const Pixel& p = got.at(x, y);
+            ASSERT_NEAR(p.r, sum[0] * norm, 1e-4) << x << "," << y;
+            ASSERT_NEAR(p.g, sum[1] * norm, 1e-4) << x << "," << y;
+            ASSERT_NEAR(p.b, sum[2] * norm, 1e-4) << x << "," << y;
+            ASSERT_NEAR(p.a, sum[3] * norm, 1e-4) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, BoxBlur, testing::Values(1.0, 3.0, 2.5, 7.25),
+    [](const testing::TestParamInfo<double>& i) { return "r" + std::to_string(int(i.param * 100)); });
