@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace tx;
@@ -152,5 +153,9 @@ TEST_P(BoxBlur, MatchesTheDirectSum)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Radii, BoxBlur, testing::Values(1.0, 3.0, 2.5, 7.25),
-    [](const testing::TestParamInfo<double>& i) { return "r" + std::to_string(int(i.param * 100)); });
+INSTANTIATE_TEST_SUITE_P(
+    Radii, BoxBlur, testing::Values(1.0, 3.0, 2.5, 7.25), [](const testing::TestParamInfo<double>& i) {
+        std::string name = "r"; // radius in hundredths of a pixel
+        name += std::to_string(int(i.param * 100));
+        return name;
+    });
