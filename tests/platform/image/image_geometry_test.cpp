@@ -203,6 +203,27 @@ TEST(ImageGeometry, BgraToImageToBgraIsBitExact)
     EXPECT_EQ(back, q.copy(10, h - 60, 50, 40));
 }
 
+TEST(ImageGeometry, EveryByteReadsAsExactlyItsQuotientBy255)
+{
+    // Bytes b and 255 − b in each channel of 256 pixels (one row, so that the last ones take the
+    // one-at-a-time path too when the row is cut short).
+    for (int w : {256, 255}) {
+        SCOPED_TRACE(w);
+        const Image img = bgraImage(w, 1, [](int x, int) {
+            const std::uint8_t b = std::uint8_t(x);
+            return Rgba8 {b, b, std::uint8_t(255 - x), 255};
+        });
+        const Image alpha = bgraImage(w, 1, [](int x, int) { return Rgba8 {0, 0, 0, std::uint8_t(x)}; });
+        const PixelGrid colours = renderGrid(img, {0, 0, w, 1}), alphas = renderGrid(alpha, {0, 0, w, 1});
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(colours.at(x, 0).r, float(x) / 255.0f) << x;
+            ASSERT_EQ(colours.at(x, 0).g, float(x) / 255.0f) << x;
+            ASSERT_EQ(colours.at(x, 0).b, float(255 - x) / 255.0f) << x;
+            ASSERT_EQ(alphas.at(x, 0).a, float(x) / 255.0f) << x;
+        }
+    }
+}
+
 TEST(ImageGeometry, RenderingInPiecesMatchesRenderingWhole)
 {
     // Tiles, regions of interest and resampling must not leave seams: a rotated, scaled, blurred
