@@ -207,6 +207,7 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container 
         c->color_range = AVCOL_RANGE_MPEG;
         if (d.fmt->oformat->flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        c->thread_count = 0; // the encoder picks its threads for the cores, as the ffmpeg program does
         AVDictionary* opts = nullptr;
         switch (video->codec) {
         case VideoCodec::h264:
