@@ -2,6 +2,7 @@
 #include "audio/audio_io.h"
 #include "audio/shared_cell.h"
 #include "audio/unfair_lock.h"
+#include "audio/wav_header.h"
 #include "model/brastock_error.h"
 #include "support/test_support.h"
 
@@ -32,21 +33,7 @@ protected:
         // A WAV file with a header and no samples.
         QFile empty(path("empty.wav"));
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-        QByteArray h("RIFF");
-        auto u32 = [&h](quint32 v) {
-            for (int i = 0; i < 4; ++i)
-                h.append(char((v >> (8 * i)) & 0xff));
-        };
-        auto u16 = [&h](quint16 v) {
-            h.append(char(v & 0xff));
-            h.append(char(v >> 8));
-        };
-        u32(36);
-        h.append("WAVEfmt ");
-        u32(16), u16(1), u16(2), u32(48000), u32(48000 * 4), u16(4), u16(16);
-        h.append("data");
-        u32(0);
-        empty.write(h);
+        empty.write(test::wavHeader(2, 48000, 16, false, 0));
     }
     static void TearDownTestSuite() { delete dir; }
     static QString path(const char* name) { return dir->filePath(QString::fromLatin1(name)); }

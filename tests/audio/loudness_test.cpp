@@ -1,6 +1,7 @@
 #include "audio/audio_edit_hooks.h"
 #include "audio/loudness.h"
 #include "audio/loudness_normalizer.h"
+#include "audio/wav_header.h"
 #include "editor/edit_ops_fixture.h"
 #include "support/test_support.h"
 
@@ -16,22 +17,7 @@ namespace {
 // Writes a 32-bit float stereo WAV at 48 kHz from per-frame amplitudes of a 997 Hz tone.
 void writeTone(const QString& path, const std::vector<float>& amplitude)
 {
-    QByteArray h;
-    auto u32 = [&h](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            h.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&h](quint16 v) {
-        h.append(char(v & 0xff));
-        h.append(char(v >> 8));
-    };
-    const quint32 bytes = quint32(amplitude.size() * 8);
-    h.append("RIFF");
-    u32(36 + bytes);
-    h.append("WAVEfmt ");
-    u32(16), u16(3), u16(2), u32(48000), u32(48000 * 8), u16(8), u16(32);
-    h.append("data");
-    u32(bytes);
+    QByteArray h = test::wavHeader(2, 48000, 32, true, quint32(amplitude.size() * 8));
     for (std::size_t i = 0; i < amplitude.size(); ++i) {
         const float s = float(amplitude[i] * std::sin(2 * std::numbers::pi * 997 * double(i) / 48000));
         for (int c = 0; c < 2; ++c)

@@ -4,6 +4,7 @@
 #include "audio/kernels/convolution_kernel.h"
 #include "audio/kernels/ir_gen.h"
 #include "audio/kernels/noise.h"
+#include "audio/wav_header.h"
 #include "kernel_harness.h"
 #include "model/brastock_error.h"
 #include "platform/sys/clock.h"
@@ -37,27 +38,12 @@ std::vector<float> noise(int n, std::uint32_t seed)
 // A 16-bit PCM WAV file of the given channels (equal lengths), samples in [−1, 1].
 void writeWav(const QString& path, const std::vector<std::vector<float>>& channels, int rate = 48000)
 {
-    QByteArray h("RIFF");
-    auto u32 = [&h](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            h.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&h](quint16 v) {
-        h.append(char(v & 0xff));
-        h.append(char(v >> 8));
-    };
     const auto count = quint16(channels.size());
     const auto frames = quint32(channels[0].size());
-    const quint32 bytes = frames * count * 2;
-    u32(36 + bytes);
-    h.append("WAVEfmt ");
-    u32(16), u16(1), u16(count), u32(quint32(rate)), u32(quint32(rate) * count * 2), u16(quint16(count * 2)),
-        u16(16);
-    h.append("data");
-    u32(bytes);
+    QByteArray h = test::wavHeader(count, rate, 16, false, frames * count * 2);
     for (quint32 i = 0; i < frames; ++i)
         for (const auto& c : channels)
-            u16(quint16(qint16(std::lround(std::clamp(c[i], -1.0f, 1.0f) * 32767))));
+            test::appendLE(h, quint16(qint16(std::lround(std::clamp(c[i], -1.0f, 1.0f) * 32767))), 2);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(h);
