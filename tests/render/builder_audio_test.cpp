@@ -12,7 +12,7 @@
 #include "render/builder.h"
 #include "render/volume_ramp.h"
 #include "support/test_support.h"
-#include "tone_spectrum.h"
+#include "tone_levels.h"
 
 #include <QTemporaryDir>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "model/project.h"
 #include "render/basic_frame_renderer.h"
 #include "render/orvalle_delivery.h"
-#include "tone_spectrum.h"
+#include "tone_levels.h"
 
 #include <QDir>
 #include <cmath>
@@ -28,7 +28,7 @@ constexpr double kLength = 2.5; // seconds: the "High" clip, the project's end
 // The frequency of the strongest bin between 50 Hz and 10 kHz.
 double dominantHz(const AudioIO::Decoded& audio, double seconds)
 {
-    const std::vector<double> s = spectrum(audio, seconds);
+    const std::vector<double> s = magnitudes(audio, seconds);
     std::size_t best = 0;
     for (std::size_t k = 1; k < s.size(); ++k) {
         const double hz = binHz(audio, k);

@@ -1,4 +1,4 @@
-// Tone levels in decoded sound for the render tests: the magnitude spectrum of an 8192-sample Hann
+// Tone levels in decoded sound for the render tests: the FFT magnitudes of an 8192-sample Hann
 // window centred at a time of the first channel, and the level of a tone in it.
 #pragma once
 
@@ -12,8 +12,8 @@
 
 namespace tx::test {
 
-// Magnitude spectrum of an 8192-sample Hann window centred at `seconds` of the first channel.
-inline std::vector<double> spectrum(const AudioIO::Decoded& audio, double seconds)
+// FFT magnitudes, by frequency bin, of an 8192-sample Hann window centred at `seconds` of the first channel.
+inline std::vector<double> magnitudes(const AudioIO::Decoded& audio, double seconds)
 {
     constexpr int log2n = 13, n = 1 << log2n;
     RealFFT fft(log2n);
@@ -41,7 +41,7 @@ inline double binHz(const AudioIO::Decoded& audio, std::size_t bin)
 // Level in dB of the strongest bin within 2 bins of `hz`.
 inline double levelDB(const AudioIO::Decoded& audio, double seconds, double hz)
 {
-    const std::vector<double> s = spectrum(audio, seconds);
+    const std::vector<double> s = magnitudes(audio, seconds);
     const auto bin = std::size_t(std::lround(hz * double(1 << 13) / audio.sampleRate()));
     double best = 0;
     for (std::size_t k = bin - 2; k <= bin + 2; ++k)
