@@ -26,6 +26,8 @@ constexpr double kRingWait = 0.1;
 // Composed frames kept ready beyond the one due (about a quarter second at 30 fps): rides out
 // short stalls of the decoders or of the main thread without dropping.
 constexpr int kReadyAhead = 8;
+// Frames composed beyond the first one before the clock starts.
+constexpr int kStartFrames = 4;
 // Frame times are compared with this slack so 1/30 s steps land on whole frames.
 constexpr double kFrameEpsilon = 1e-6;
 } // namespace
@@ -394,6 +396,22 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         update();
     }
 
+    // Whether the kStartFrames frames after `first` (those before the end) are composed.
+    bool framesInHand(std::int64_t first) const
+    {
+        if (!video())
+            return true;
+        const int s = step();
+        for (int k = 1; k <= kStartFrames; ++k) {
+            const std::int64_t idx = first + std::int64_t(k) * s;
+            if (idx > lastIndex())
+                break;
+            if (!isReady(idx))
+                return false;
+        }
+        return true;
+    }
+
     void advanceStart()
     {
         const double t = time();
@@ -409,11 +427,17 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         if (phase == StartPhase::sound) {
+            // The sound is decoded and the next frames composed together, so that the clock starts
+            // with a few frames in hand while the decoders fill their read-ahead; both waits are
+            // bounded.
+            const bool waited = clock.now() - phaseSince >= options.primeTimeout;
+            if (!waited && !framesInHand(indexAt(t)))
+                return;
             if (soundWanted()) {
                 bool primed = true;
                 for (const auto& lane : item->audioLanes())
                     primed = primed && lane->primed();
-                if (!primed && clock.now() - phaseSince < options.primeTimeout)
+                if (!primed && !waited)
                     return;
                 renderer.start(item->audioLanes(), t, duration());
                 soundInUse = true;

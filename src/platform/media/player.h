@@ -6,7 +6,10 @@
 //
 // Used on the main thread only. Every callback (seek completion, time observer, frame sink,
 // status handler) runs on the main thread through the Scheduler, never inside the call that
-// caused it. Frames that are not composed by their time are dropped rather than holding the clock.
+// caused it. Play starts the clock once the frame at the current time is shown and the next four
+// are composed and the sound is decoded (those two waits bounded by `primeTimeout`), so playback
+// begins with frames in hand. Frames not composed by their time are then dropped rather than
+// holding the clock.
 #pragma once
 
 #include "platform/media/media_error.h"
@@ -41,7 +44,7 @@ public:
         Scheduler* scheduler = nullptr; // default Scheduler::main()
         OutputFactory makeOutput; // default AudioOutput::create (device, else silent)
         double tickInterval = 1.0 / 120.0; // seconds between presentation checks while playing
-        double primeTimeout = 0.5; // seconds playback waits for the sound to be decoded, at most
+        double primeTimeout = 0.5; // seconds playback waits for the sound and the next frames, at most
     };
 
     struct Stats {

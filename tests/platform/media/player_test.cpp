@@ -65,7 +65,7 @@ TEST_F(PlayerTest, PlaysOnTheClockAndStopsAtTheEnd)
         EXPECT_LT(t, 2.0);
 }
 
-TEST_F(PlayerTest, PlaybackWaitsForTheFirstFrameThenRuns)
+TEST_F(PlayerTest, PlaybackWaitsForItsFirstFramesThenRuns)
 {
     Player player(options());
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
@@ -76,11 +76,52 @@ TEST_F(PlayerTest, PlaybackWaitsForTheFirstFrameThenRuns)
     EXPECT_EQ(player.reasonForWaiting(), Player::WaitingReason::composingFrames);
     EXPECT_DOUBLE_EQ(player.currentTime(), 0.0);
 
+    // The first frame shows at once; the clock waits for the four after it, so that playback
+    // starts with frames in hand while the decoders fill up.
+    compositor->finishOldest();
+    scheduler.runPending();
+    ASSERT_TRUE(player.currentFrame());
+    EXPECT_DOUBLE_EQ(player.currentFrame()->time, 0.0);
+    for (int i = 0; i < 3; ++i) {
+        compositor->finishOldest();
+        scheduler.runPending();
+        EXPECT_EQ(player.timeControlStatus(), Status::waitingToPlay) << i;
+    }
     compositor->finishOldest();
     scheduler.runPending();
     EXPECT_EQ(player.timeControlStatus(), Status::playing);
     scheduler.advance(0.3);
     EXPECT_NEAR(player.currentTime(), 0.3, 0.02);
+    EXPECT_EQ(player.stats().framesDropped, 0u);
+}
+
+TEST_F(PlayerTest, ASlowCompositorDelaysTheStartForABoundedTimeOnly)
+{
+    Player player(options()); // primeTimeout 0.5 s
+    auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
+    player.replaceCurrentItem(makeItem(compositor));
+    player.play();
+    compositor->finishOldest();
+    scheduler.runPending();
+    scheduler.advance(0.45);
+    EXPECT_EQ(player.timeControlStatus(), Status::waitingToPlay);
+    scheduler.advance(0.1);
+    EXPECT_EQ(player.timeControlStatus(), Status::playing);
+}
+
+TEST_F(PlayerTest, NearTheEndOnlyTheFramesLeftAreAwaited)
+{
+    Player player(options());
+    auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
+    player.replaceCurrentItem(makeItem(compositor, 2.0));
+    player.seek(2.0 - 2 * kFrame);
+    while (compositor->finishOldest() >= 0)
+        scheduler.runPending();
+    player.play();
+    scheduler.runPending();
+    while (compositor->finishOldest() >= 0)
+        scheduler.runPending();
+    EXPECT_EQ(player.timeControlStatus(), Status::playing);
 }
 
 TEST_F(PlayerTest, LateFramesAreDroppedAndDoNotHoldTheClock)
@@ -89,8 +130,10 @@ TEST_F(PlayerTest, LateFramesAreDroppedAndDoNotHoldTheClock)
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
     player.replaceCurrentItem(makeItem(compositor));
     player.play();
-    compositor->finishOldest();
-    scheduler.runPending();
+    for (int i = 0; i < 5; ++i) {
+        compositor->finishOldest();
+        scheduler.runPending();
+    }
     ASSERT_EQ(player.timeControlStatus(), Status::playing);
 
     // The compositor stalls for half a second, then catches up.
