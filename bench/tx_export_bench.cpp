@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -232,6 +233,14 @@ QStringList ffmpegArgs(int n, const QString& out)
     return args + enc + QStringList {"-an", out};
 }
 
+// Processor seconds (user and system) of this process, or of its finished children.
+double cpuSeconds(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 std::map<int, std::pair<double, double>>& seconds() // workload: (tavrix, ffmpeg)
 {
     static std::map<int, std::pair<double, double>> s;
@@ -250,8 +259,10 @@ void BM_Tavrix(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const double cpu0 = cpuSeconds(RUSAGE_SELF);
         const auto error = Exporter::exportProject(p, out, Exporter::Format::h264, {}, benchSettings());
         const double s = double(t.nsecsElapsed()) / 1e9;
+        state.counters["cpu_s"] = cpuSeconds(RUSAGE_SELF) - cpu0;
         state.SetIterationTime(s);
         if (error) {
             state.SkipWithError(error->message.toStdString().c_str());
@@ -273,8 +284,10 @@ void BM_Ffmpeg(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
         const bool ok = bench::runFfmpeg(ffmpegArgs(n, out), 1200000);
         const double s = double(t.nsecsElapsed()) / 1e9;
+        state.counters["cpu_s"] = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
         state.SetIterationTime(s);
         if (!ok) {
             state.SkipWithError("the ffmpeg program failed");

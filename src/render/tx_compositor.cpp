@@ -17,6 +17,7 @@
 #include <cstring>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace tx {
 
@@ -34,6 +35,8 @@ std::optional<int> readNumber(const QString& path)
 
 bool opaque(const PixelBuffer& frame)
 {
+    if (frame.isOpaque())
+        return true;
     // Runs for every source frame: each row is folded without a branch so that it vectorises.
     for (int y = 0; y < frame.height(); ++y) {
         const std::uint8_t* row = frame.row(y);
@@ -46,16 +49,21 @@ bool opaque(const PixelBuffer& frame)
     return true;
 }
 
-// A picture that is exactly one 8-bit frame of the output's size is copied as it is: converting
-// it to working values and back would give the same bytes.
-bool copyWhole(const Image& picture, PixelBuffer& out)
+// A picture that is exactly one 8-bit frame of the output's size is kept as it is: converting
+// it to working values and back would give the same bytes. A whole source frame is handed on
+// itself (frames are never written once decoded); any other such picture is copied.
+PixelBufferRef wholeFrame(const Image& picture, const std::vector<PixelBufferRef>& sources, PixelBufferRef out)
 {
     const auto* frame = dynamic_cast<const BgraNode*>(picture.node().get());
-    if (!frame || frame->width() != out.width() || frame->height() != out.height())
-        return false;
-    for (int y = 0; y < out.height(); ++y)
-        std::memcpy(out.row(y), frame->pixelAt(0, out.height() - 1 - y), std::size_t(out.width()) * 4);
-    return true;
+    if (!frame || frame->width() != out->width() || frame->height() != out->height())
+        return nullptr;
+    for (const PixelBufferRef& source : sources)
+        if (frame->owner().get() == source.get() && frame->data() == source->data()
+            && frame->bytesPerRow() == source->bytesPerRow() && source->size() == out->size())
+            return source;
+    for (int y = 0; y < out->height(); ++y)
+        std::memcpy(out->row(y), frame->pixelAt(0, out->height() - 1 - y), std::size_t(out->width()) * 4);
+    return out;
 }
 
 } // namespace
@@ -217,6 +225,7 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
         routes = fallbackRoutes.get();
     }
 
+    std::vector<PixelBufferRef> sources;
     const FrameRenderer::Source source
         = [&](const QUuid& clipID) -> std::optional<FrameRenderer::SourceFrame> {
         const auto route = routes->constFind(clipID);
@@ -225,6 +234,7 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
         PixelBufferRef frame = request.sourceFrame(route->trackID);
         if (!frame)
             return std::nullopt;
+        sources.push_back(frame);
         const std::uint8_t* pixels = frame->data();
         const int w = frame->width(), h = frame->height(), bpr = frame->bytesPerRow();
         const bool full = opaque(*frame);
@@ -241,7 +251,9 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
     const QSize size = out->size();
     const std::shared_ptr<const FrameRenderer> renderer = renderer_ ? renderer_ : FrameRenderer::current();
     const Image picture = renderer->render(*project, t, size, source);
-    if (!copyWhole(picture, *out))
+    if (PixelBufferRef whole = wholeFrame(picture, sources, out))
+        out = std::move(whole);
+    else
         imageRenderer_.render(
             picture, PixelRect {0, 0, size.width(), size.height()}, out->data(), out->bytesPerRow());
 

@@ -21,6 +21,10 @@ public:
     }
     int width() const { return width_; }
     int height() const { return height_; }
+    int bytesPerRow() const { return bytesPerRow_; }
+    // What keeps the pixels alive, and their first stored row.
+    const std::shared_ptr<const void>& owner() const { return owner_; }
+    const std::uint8_t* data() const { return data_; }
 
 private:
     std::shared_ptr<const void> owner_;

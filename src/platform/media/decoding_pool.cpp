@@ -38,10 +38,12 @@ int DecodingPool::usableCores()
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-int DecodingPool::threadsPerDecoder()
+int DecodingPool::threadsPerDecoder(std::int64_t framePixels)
 {
     static const int n = std::clamp(usableCores() / 2, 1, 4);
-    return n;
+    static const int large = std::max(n, std::min(2, usableCores()));
+    constexpr std::int64_t kHD = 1920 * 1088;
+    return framePixels > kHD ? large : n;
 }
 
 void DecodingPool::add(Client* client)

@@ -43,8 +43,10 @@ public:
     static int usableCores();
     // FFmpeg threads of each decoder: one on two cores, where the pool's workers already use
     // both, half the cores up to 4 on larger machines, so that one heavy stream (4K HEVC) still
-    // plays in real time.
-    static int threadsPerDecoder();
+    // plays in real time. Pictures larger than HD take at least two wherever two cores are
+    // usable: one such stream is then not held to a single core while the compositor or the
+    // encoder runs beside it.
+    static int threadsPerDecoder(std::int64_t framePixels = 0);
 
     int threadCount() const { return int(workers_.size()); }
 

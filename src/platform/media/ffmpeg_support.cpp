@@ -161,7 +161,9 @@ CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* err
     }
     ctx->pkt_timebase = stream->time_base;
     ctx->max_pixels = MediaError::kMaxPixels;
-    ctx->thread_count = threads > 0 ? threads : DecodingPool::threadsPerDecoder();
+    ctx->thread_count = threads > 0
+        ? threads
+        : DecodingPool::threadsPerDecoder(std::int64_t(stream->codecpar->width) * stream->codecpar->height);
     if (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS)
         ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     const int rc = avcodec_open2(ctx.get(), codec, nullptr);
@@ -355,6 +357,7 @@ bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst)
             }
         }
     }
+    dst.setOpaque(desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA));
     return true;
 }
 

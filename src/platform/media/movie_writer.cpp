@@ -1,6 +1,7 @@
 #include "platform/media/movie_writer.h"
 
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/yuv_conversion.h"
 
 #include <QFile>
 #include <cstring>
@@ -48,6 +49,7 @@ struct MovieWriter::Impl {
     SwsContext* sws = nullptr;
     QSize encSize;
     AVPixelFormat encFormat = AV_PIX_FMT_YUV420P;
+    YuvMatrix matrix = YuvMatrix::bt709;
     ff::FramePtr vframe = ff::makeFrame();
     ff::FramePtr aframe = ff::makeFrame();
     ff::PacketPtr pkt = ff::makePacket();
@@ -238,6 +240,7 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container 
         d.vst->avg_frame_rate = c->framerate;
         if (video->codec == VideoCodec::hevc)
             d.vst->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+        d.matrix = hd ? YuvMatrix::bt709 : YuvMatrix::bt601;
         const int* coefs = sws_getCoefficients(hd ? SWS_CS_ITU709 : SWS_CS_ITU601);
         d.sws = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(),
             d.encFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
@@ -333,9 +336,13 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
     }
     if (av_frame_make_writable(d->vframe.get()) < 0)
         return false;
-    const uint8_t* srcData[4] = {src->data(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {src->bytesPerRow(), 0, 0, 0};
-    sws_scale(d->sws, srcData, srcStride, 0, src->height(), d->vframe->data, d->vframe->linesize);
+    if (d->encFormat == AV_PIX_FMT_YUV420P) {
+        bgraToYuv420(*src, d->matrix, d->vframe->data, d->vframe->linesize);
+    } else {
+        const uint8_t* srcData[4] = {src->data(), nullptr, nullptr, nullptr};
+        const int srcStride[4] = {src->bytesPerRow(), 0, 0, 0};
+        sws_scale(d->sws, srcData, srcStride, 0, src->height(), d->vframe->data, d->vframe->linesize);
+    }
     d->vframe->pts = pts;
     const int rc = avcodec_send_frame(d->venc.get(), d->vframe.get());
     if (rc < 0) {

@@ -91,6 +91,7 @@ PixelBufferRef PixelBufferPool::get()
     }
     if (!raw)
         raw = new PixelBuffer(size_.width(), size_.height());
+    raw->setOpaque(false);
     std::weak_ptr<Shared> weak = shared_;
     return PixelBufferRef(raw, [weak](PixelBuffer* b) {
         if (auto s = weak.lock()) {

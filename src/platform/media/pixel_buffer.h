@@ -27,6 +27,10 @@ public:
     const std::uint8_t* row(int y) const { return data_ + std::ptrdiff_t(y) * bytesPerRow_; }
 
     void fill(std::uint32_t bgra); // 0xAARRGGBB as a little-endian word
+    // Set by a producer that wrote an alpha of 255 everywhere (a decoder of a format without
+    // alpha), so that consumers need not scan for it; false says nothing. Cleared on reuse.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
     // A QImage sharing these pixels (valid while this buffer lives) and a deep copy.
     QImage wrap() const;
     QImage toImage() const;
@@ -38,6 +42,7 @@ private:
     int height_;
     int bytesPerRow_;
     std::uint8_t* data_;
+    bool opaque_ = false;
 };
 
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;

@@ -146,3 +146,28 @@ TEST(VideoDecode, ColourMatrixAndRangeFollowTheStream)
         EXPECT_LE(maxDifference(*frame, ref), 3) << c.name;
     }
 }
+
+// A decoder of a format without alpha says its frames are opaque, so the compositor need not scan
+// them; a pool buffer handed out again says nothing until its new producer does.
+TEST(VideoDecode, FramesWithoutAlphaComeMarkedOpaqueAndRecycledBuffersForgetIt)
+{
+    const QString path = fx::clipAV();
+    auto asset = Asset::make(path);
+    ASSERT_TRUE(asset->load());
+    auto dec = VideoStreamDecoder::open(path, asset->tracks(MediaType::video).at(0).trackID, nullptr);
+    ASSERT_TRUE(dec);
+    auto frame = dec->frameAt(0.5);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isOpaque());
+
+    PixelBufferPool pool(QSize(4, 4), 1);
+    const PixelBuffer* first = nullptr;
+    {
+        auto b = pool.get();
+        b->setOpaque(true);
+        first = b.get();
+    }
+    auto again = pool.get();
+    ASSERT_EQ(again.get(), first);
+    EXPECT_FALSE(again->isOpaque());
+}
