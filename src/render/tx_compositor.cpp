@@ -52,7 +52,8 @@ bool opaque(const PixelBuffer& frame)
 // A picture that is exactly one 8-bit frame of the output's size is kept as it is: converting
 // it to working values and back would give the same bytes. A whole source frame is handed on
 // itself (frames are never written once decoded); any other such picture is copied.
-PixelBufferRef wholeFrame(const Image& picture, const std::vector<PixelBufferRef>& sources, PixelBufferRef out)
+PixelBufferRef wholeFrame(
+    const Image& picture, const std::vector<PixelBufferRef>& sources, PixelBufferRef out)
 {
     const auto* frame = dynamic_cast<const BgraNode*>(picture.node().get());
     if (!frame || frame->width() != out->width() || frame->height() != out->height())

@@ -77,8 +77,8 @@ std::optional<InputStream> openStream(
     const QString& path, std::int32_t trackID, AVMediaType type, const char* what, MediaError* error);
 
 // A decoder for one stream running `threads` threads of its own; 0 picks
-// DecodingPool::threadsPerDecoder() for the stream's picture size. Never FFmpeg's automatic count, which would start one thread
-// per core for every open decoder.
+// DecodingPool::threadsPerDecoder() for the stream's picture size. Never FFmpeg's automatic count, which
+// would start one thread per core for every open decoder.
 CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* error);
 
 // Pulls the decoded frames of one stream: reads its packets, feeds the decoder and drains it at the

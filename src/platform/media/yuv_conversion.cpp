@@ -27,18 +27,20 @@ Coefficients coefficients(YuvMatrix matrix)
 }
 
 // Two picture rows (the same row twice at an odd bottom edge, with no second luma row) into two
-// luma rows and one row of each chroma plane. Plain loops the compiler vectorises; built twice so that processors with
-// AVX2 take the wider version.
+// luma rows and one row of each chroma plane. Plain loops the compiler vectorises; built twice so that
+// processors with AVX2 take the wider version.
 __attribute__((target_clones("avx2", "default"))) void convertRows(const std::uint8_t* __restrict r0,
     const std::uint8_t* __restrict r1, int width, std::uint8_t* __restrict y0, std::uint8_t* __restrict y1,
     std::uint8_t* __restrict u, std::uint8_t* __restrict v, const Coefficients c)
 {
     constexpr int lumaBias = (16 << 14) + (1 << 13);
     for (int x = 0; x < width; ++x)
-        y0[x] = std::uint8_t((c.yr * r0[4 * x + 2] + c.yg * r0[4 * x + 1] + c.yb * r0[4 * x] + lumaBias) >> 14);
+        y0[x]
+            = std::uint8_t((c.yr * r0[4 * x + 2] + c.yg * r0[4 * x + 1] + c.yb * r0[4 * x] + lumaBias) >> 14);
     if (y1)
         for (int x = 0; x < width; ++x)
-            y1[x] = std::uint8_t((c.yr * r1[4 * x + 2] + c.yg * r1[4 * x + 1] + c.yb * r1[4 * x] + lumaBias) >> 14);
+            y1[x] = std::uint8_t(
+                (c.yr * r1[4 * x + 2] + c.yg * r1[4 * x + 1] + c.yb * r1[4 * x] + lumaBias) >> 14);
     // Sums of four pixels: the 2^14 scale and the mean's 1/4 come off together.
     constexpr int chromaBias = (128 << 16) + (1 << 15);
     const int pairs = width / 2;
@@ -61,15 +63,17 @@ __attribute__((target_clones("avx2", "default"))) void convertRows(const std::ui
 
 } // namespace
 
-void bgraToYuv420(const PixelBuffer& src, YuvMatrix matrix, std::uint8_t* const planes[3], const int strides[3])
+void bgraToYuv420(
+    const PixelBuffer& src, YuvMatrix matrix, std::uint8_t* const planes[3], const int strides[3])
 {
     const Coefficients c = coefficients(matrix);
     const int h = src.height();
     for (int y = 0; y < h; y += 2) {
         const int below = std::min(y + 1, h - 1);
         convertRows(src.row(y), src.row(below), src.width(), planes[0] + std::ptrdiff_t(y) * strides[0],
-            below > y ? planes[0] + std::ptrdiff_t(below) * strides[0] : nullptr, planes[1] + std::ptrdiff_t(y / 2) * strides[1],
-            planes[2] + std::ptrdiff_t(y / 2) * strides[2], c);
+            below > y ? planes[0] + std::ptrdiff_t(below) * strides[0] : nullptr,
+            planes[1] + std::ptrdiff_t(y / 2) * strides[1], planes[2] + std::ptrdiff_t(y / 2) * strides[2],
+            c);
     }
 }
 

@@ -13,6 +13,7 @@ enum class YuvMatrix { bt601, bt709 };
 
 // Converts `src` (premultiplied, so a translucent pixel comes out as if over black) into the Y, U
 // and V planes, which hold src's size and half of it rounded up.
-void bgraToYuv420(const PixelBuffer& src, YuvMatrix matrix, std::uint8_t* const planes[3], const int strides[3]);
+void bgraToYuv420(
+    const PixelBuffer& src, YuvMatrix matrix, std::uint8_t* const planes[3], const int strides[3]);
 
 } // namespace tx
