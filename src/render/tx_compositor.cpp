@@ -239,7 +239,7 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
         const std::uint8_t* pixels = frame->data();
         const int w = frame->width(), h = frame->height(), bpr = frame->bytesPerRow();
         const bool full = opaque(*frame);
-        Image image = Image::fromBgra(std::shared_ptr<const void>(std::move(frame)), pixels, w, h, bpr);
+        Image image = Image::fromBgra(std::shared_ptr<const void>(std::move(frame)), pixels, w, h, bpr, full);
         if (route->orientation != 1)
             image = image.oriented(int(route->orientation));
         // The sample aspect ratio is along the stored rows; a quarter turn puts it on the columns.

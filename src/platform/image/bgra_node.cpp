@@ -17,15 +17,25 @@ const float kByteToFloat[256] = {
 #undef TX_B
 };
 
-BgraNode::BgraNode(
-    std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow)
+BgraNode::BgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
+    int bytesPerRow, bool opaque)
     : ImageNode({0, 0, double(width), double(height)}, {})
     , owner_(std::move(owner))
     , data_(data)
     , width_(width)
     , height_(height)
     , bytesPerRow_(bytesPerRow)
+    , opaque_(opaque)
 {
+}
+
+std::optional<ImageNode::Backdrop> BgraNode::backdrop(const PixelRect& r) const
+{
+    // Opaque bytes survive the trip to working values and back unchanged, so copying them is
+    // the same as rendering them.
+    if (!opaque_ || !bounds().contains(r))
+        return std::nullopt;
+    return Backdrop {this, {}};
 }
 
 void BgraNode::evaluate(EvalContext&, const TileView& out) const
@@ -34,10 +44,10 @@ void BgraNode::evaluate(EvalContext&, const TileView& out) const
         bgraToFloats(pixelAt(out.rect.x, y), out.row(y), out.rect.width);
 }
 
-NodePtr makeBgraNode(
-    std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow)
+NodePtr makeBgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
+    int bytesPerRow, bool opaque)
 {
-    return std::make_shared<BgraNode>(std::move(owner), data, width, height, bytesPerRow);
+    return std::make_shared<BgraNode>(std::move(owner), data, width, height, bytesPerRow, opaque);
 }
 
 } // namespace tx

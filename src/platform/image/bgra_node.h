@@ -10,9 +10,11 @@ namespace tx {
 
 class BgraNode : public ImageNode {
 public:
-    BgraNode(
-        std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow);
+    // `opaque`: the creator knows every alpha is 255.
+    BgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
+        int bytesPerRow, bool opaque = false);
     void evaluate(EvalContext& ctx, const TileView& out) const override;
+    std::optional<Backdrop> backdrop(const PixelRect& r) const override;
 
     // Working-space pixel (x, y) with y up; rows are stored top first.
     const std::uint8_t* pixelAt(int x, int y) const
@@ -30,6 +32,7 @@ private:
     std::shared_ptr<const void> owner_;
     const std::uint8_t* data_;
     int width_, height_, bytesPerRow_;
+    bool opaque_;
 };
 
 } // namespace tx

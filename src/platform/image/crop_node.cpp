@@ -14,6 +14,12 @@ public:
     {
         ctx.evaluateInto(*inputs()[0], out);
     }
+    std::optional<Backdrop> backdrop(const PixelRect& r) const override
+    {
+        if (!bounds().contains(r))
+            return std::nullopt;
+        return inputs()[0]->backdrop(r);
+    }
 };
 } // namespace
 

@@ -33,6 +33,8 @@ public:
     {
     }
 
+    std::optional<Backdrop> backdrop(const PixelRect& r) const override;
+
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         const PixelRect r = out.rect.intersected(inputs()[0]->bounds());
@@ -80,6 +82,14 @@ public:
         }
     }
 };
+
+std::optional<ImageNode::Backdrop> SourceOverNode::backdrop(const PixelRect& r) const
+{
+    std::optional<Backdrop> b = inputs()[1]->backdrop(r);
+    if (b) // the layer changes nothing where it does not reach
+        b->changed = b->changed.united(r.intersected(inputs()[0]->bounds()));
+    return b;
+}
 
 NodePtr makeSourceOverNode(const Image& top, const Image& below)
 {
@@ -133,12 +143,12 @@ Image Image::fromBgra(const std::uint8_t* data, int width, int height, int bytes
     return fromBgra(std::shared_ptr<const void>(copy, p), p, width, height, width * 4);
 }
 
-Image Image::fromBgra(
-    std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow)
+Image Image::fromBgra(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
+    int bytesPerRow, bool opaque)
 {
     if (!data || width <= 0 || height <= 0)
         return empty();
-    return Image(makeBgraNode(std::move(owner), data, width, height, bytesPerRow));
+    return Image(makeBgraNode(std::move(owner), data, width, height, bytesPerRow, opaque));
 }
 
 Image Image::fromQImage(const QImage& picture)

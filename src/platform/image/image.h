@@ -37,9 +37,10 @@ public:
     // 8-bit BGRA, premultiplied, rows top first (as in video frames and QImage ARGB32_Premultiplied):
     // the picture occupies (0, 0, width, height). The first form copies the pixels; the second
     // keeps `owner` alive and reads the pixels in place (they must not change afterwards).
+    // `opaque` says every alpha is 255, which lets renders copy the bytes where nothing covers them.
     static Image fromBgra(const std::uint8_t* data, int width, int height, int bytesPerRow);
-    static Image fromBgra(
-        std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow);
+    static Image fromBgra(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
+        int bytesPerRow, bool opaque = false);
     // Any 8-bit picture; converted to premultiplied BGRA when it is not already.
     static Image fromQImage(const QImage& picture);
 

@@ -19,6 +19,11 @@ std::shared_ptr<const void> ImageNode::prepare(RegionEvaluator&, const PixelRect
     return nullptr;
 }
 
+std::optional<ImageNode::Backdrop> ImageNode::backdrop(const PixelRect&) const
+{
+    return std::nullopt;
+}
+
 PointNode::PointNode(const ImageRect& extent, std::vector<NodePtr> inputs, RowFunction fn)
     : ImageNode(extent, std::move(inputs))
     , fn_(std::move(fn))

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tx {
 
+class BgraNode;
 class ImageNode;
 using NodePtr = std::shared_ptr<const ImageNode>;
 
@@ -86,6 +88,15 @@ public:
     virtual std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const;
     // Computes out.rect, which lies inside bounds().
     virtual void evaluate(EvalContext& ctx, const TileView& out) const = 0;
+
+    // Where this node over r equals one opaque 8-bit picture everywhere outside `changed` (a
+    // small layer over a full-frame video), a render can copy that picture's bytes and compute
+    // `changed` alone. None when it does not, the default.
+    struct Backdrop {
+        const BgraNode* picture;
+        PixelRect changed; // inside r
+    };
+    virtual std::optional<Backdrop> backdrop(const PixelRect& r) const;
 
 private:
     ImageRect extent_;

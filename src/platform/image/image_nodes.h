@@ -10,8 +10,8 @@
 
 namespace tx {
 
-NodePtr makeBgraNode(
-    std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height, int bytesPerRow);
+NodePtr makeBgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
+    int bytesPerRow, bool opaque = false);
 NodePtr makeCropNode(NodePtr input, const ImageRect& r);
 NodePtr makeClampNode(NodePtr input);
 NodePtr makeTransformNode(NodePtr input, const AffineTransform& t);

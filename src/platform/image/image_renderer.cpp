@@ -1,5 +1,6 @@
 #include "platform/image/image_renderer.h"
 
+#include "platform/image/bgra_node.h"
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/render_job.h"
@@ -10,6 +11,24 @@
 #include <cstring>
 
 namespace tx {
+
+namespace {
+
+// Every pixel of rect computed tile by tile on the work pool.
+void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
+    std::uint8_t* bgra, int bytesPerRow)
+{
+    RenderJob job(pool, buffers);
+    job.run(node, rect, [&](const TileView& t) {
+        for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+            std::uint8_t* o = bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow
+                + std::ptrdiff_t(t.rect.x - rect.x) * 4;
+            floatsToBgra(t.row(y), o, t.rect.width);
+        }
+    });
+}
+
+} // namespace
 
 ImageRenderer::ImageRenderer()
     : ImageRenderer(WorkPool::shared(), FloatBufferPool::shared())
@@ -32,14 +51,21 @@ void ImageRenderer::render(
             std::memset(bgra + std::ptrdiff_t(j) * bytesPerRow, 0, std::size_t(rect.width) * 4);
         return;
     }
-    RenderJob job(pool_, buffers_);
-    job.run(*image.node(), rect, [&](const TileView& t) {
-        for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
-            std::uint8_t* o = bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow
-                + std::ptrdiff_t(t.rect.x - rect.x) * 4;
-            floatsToBgra(t.row(y), o, t.rect.width);
-        }
-    });
+    // Over an opaque picture that shows unchanged around a smaller layer (a title or a picture in
+    // picture over a full-frame video), its bytes are copied and only the layer's part computed.
+    if (const auto b = image.node()->backdrop(rect); b && !(b->changed == rect)) {
+        for (int y = rect.y; y < rect.maxY(); ++y)
+            std::memcpy(bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow,
+                b->picture->pixelAt(rect.x, y), std::size_t(rect.width) * 4);
+        const PixelRect& c = b->changed;
+        if (!c.isEmpty())
+            renderTiles(pool_, buffers_, *image.node(), c,
+                bgra + std::ptrdiff_t(rect.maxY() - c.maxY()) * bytesPerRow
+                    + std::ptrdiff_t(c.x - rect.x) * 4,
+                bytesPerRow);
+        return;
+    }
+    renderTiles(pool_, buffers_, *image.node(), rect, bgra, bytesPerRow);
 }
 
 QImage ImageRenderer::renderToQImage(const Image& image, const PixelRect& rect) const

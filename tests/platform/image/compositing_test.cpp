@@ -1,7 +1,9 @@
 #include "image_test_support.h"
 #include "platform/image/filter.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace tx;
 using namespace tx::test;
@@ -50,6 +52,43 @@ TEST(Compositing, ASmallLayerOverAPictureChangesOnlyWhereItLies)
         const Pixel& b = below.at(x, y);
         expectPixel(out.at(x, y), 0.5f + b.r * 0.5f, b.g * 0.5f, b.b * 0.5f, 1);
     }
+}
+
+// Layers over an opaque picture that the caller marks opaque: the render copies the picture's
+// bytes around the layers and computes only where they lie. The bytes must be exactly those of
+// the full computation, for a picture in picture, a blurred title, layers nested in crops and a
+// render rectangle that is only part of the frame.
+TEST(Compositing, LayersOverAMarkedOpaquePictureRenderTheSameBytesAsTheFullComputation)
+{
+    const int w = 203, h = 117;
+    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (i % 4 == 3) ? 255 : std::uint8_t((i * 37) ^ (i >> 7));
+    auto picture = [&](bool opaque) {
+        return Image::fromBgra(std::shared_ptr<const void>(), bytes.data(), w, h, w * 4, opaque);
+    };
+    const Image inset = bgraImage(40, 30, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x * 6), std::uint8_t(y * 8), 90, 255};
+    }).transformed(AffineTransform::translation(131.25, 17.5));
+    const Image title = Image::color({0.8, 0.8, 0.1, 0.6})
+                            .cropped({20, 70, 60, 12})
+                            .applyingFilter("CIGaussianBlur", {{"inputRadius", 3.0}});
+    const ImageRect frame {0, 0, double(w), double(h)};
+    const std::vector<std::pair<const char*, std::function<Image(const Image&)>>> scenes {
+        {"picture in picture", [&](const Image& bg) { return inset.compositedOver(bg).cropped(frame); }},
+        {"blurred title over it",
+            [&](const Image& bg) { return title.compositedOver(inset.compositedOver(bg).cropped(frame)); }},
+        {"nothing over it", [&](const Image& bg) { return bg.cropped(frame); }},
+    };
+    for (const auto& [name, scene] : scenes)
+        for (const PixelRect rect : {PixelRect {0, 0, w, h}, PixelRect {10, 5, 150, 100}}) {
+            SCOPED_TRACE(testing::Message() << name << " over " << rect.x << "," << rect.y);
+            std::vector<std::uint8_t> fast(std::size_t(rect.width) * rect.height * 4, 7);
+            std::vector<std::uint8_t> full(fast.size(), 9);
+            ImageRenderer().render(scene(picture(true)), rect, fast.data(), rect.width * 4);
+            ImageRenderer().render(scene(picture(false)), rect, full.data(), rect.width * 4);
+            EXPECT_EQ(fast, full);
+        }
 }
 
 TEST(Compositing, DissolveIsExactAtBothEndsAndLinearBetween)
