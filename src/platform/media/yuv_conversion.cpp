@@ -27,11 +27,12 @@ Coefficients coefficients(YuvMatrix matrix)
 }
 
 // Two picture rows (the same row twice at an odd bottom edge, with no second luma row) into two
-// luma rows and one row of each chroma plane. Plain loops the compiler vectorises; built twice so that
-// processors with AVX2 take the wider version.
-__attribute__((target_clones("avx2", "default"))) void convertRows(const std::uint8_t* __restrict r0,
+// luma rows and one row of each chroma plane. Plain loops the compiler vectorises; inlined into a
+// baseline and an AVX2 version, one picked at run time (by hand rather than through an indirect
+// function, whose resolver runs before the sanitizers' run-times are ready).
+[[gnu::always_inline]] inline void convertRowsBody(const std::uint8_t* __restrict r0,
     const std::uint8_t* __restrict r1, int width, std::uint8_t* __restrict y0, std::uint8_t* __restrict y1,
-    std::uint8_t* __restrict u, std::uint8_t* __restrict v, const Coefficients c)
+    std::uint8_t* __restrict u, std::uint8_t* __restrict v, const Coefficients& c)
 {
     constexpr int lumaBias = (16 << 14) + (1 << 13);
     for (int x = 0; x < width; ++x)
@@ -61,12 +62,29 @@ __attribute__((target_clones("avx2", "default"))) void convertRows(const std::ui
     }
 }
 
+using ConvertRows = void (*)(const std::uint8_t*, const std::uint8_t*, int, std::uint8_t*, std::uint8_t*,
+    std::uint8_t*, std::uint8_t*, const Coefficients&);
+
+void convertRowsBaseline(const std::uint8_t* r0, const std::uint8_t* r1, int width, std::uint8_t* y0,
+    std::uint8_t* y1, std::uint8_t* u, std::uint8_t* v, const Coefficients& c)
+{
+    convertRowsBody(r0, r1, width, y0, y1, u, v, c);
+}
+
+[[gnu::target("avx2")]] void convertRowsAvx2(const std::uint8_t* r0, const std::uint8_t* r1, int width,
+    std::uint8_t* y0, std::uint8_t* y1, std::uint8_t* u, std::uint8_t* v, const Coefficients& c)
+{
+    convertRowsBody(r0, r1, width, y0, y1, u, v, c);
+}
+
 } // namespace
 
 void bgraToYuv420(
     const PixelBuffer& src, YuvMatrix matrix, std::uint8_t* const planes[3], const int strides[3])
 {
     const Coefficients c = coefficients(matrix);
+    static const ConvertRows convertRows
+        = __builtin_cpu_supports("avx2") ? convertRowsAvx2 : convertRowsBaseline;
     const int h = src.height();
     for (int y = 0; y < h; y += 2) {
         const int below = std::min(y + 1, h - 1);
