@@ -33,12 +33,6 @@ FXSpec CobbelTuneKernel::effectDef()
     return s;
 }
 
-bool CobbelTuneKernel::voiced(const PitchTracker& tracker)
-{
-    const double f = tracker.frequency();
-    return f > 60 && f < 1100 && tracker.confidence() > 0.25f;
-}
-
 void CobbelTuneKernel::prepare(double sampleRate, int maxFrames)
 {
     FXKernel::prepare(sampleRate, maxFrames);
@@ -46,13 +40,13 @@ void CobbelTuneKernel::prepare(double sampleRate, int maxFrames)
     shL_.reset();
     shR_.reset();
     ratio_ = targetRatio_ = 1;
-    lastTarget_ = -1;
+    glide_.reset();
 }
 
 void CobbelTuneKernel::estimate()
 {
     const double sr = sampleRate();
-    if (!voiced(tracker_)) {
+    if (!tracker_.isVoiced()) {
         targetRatio_ = 1 + (targetRatio_ - 1) * 0.5;
         alpha_ = std::exp(-1 / (sr * 0.03));
         return;
@@ -62,16 +56,7 @@ void CobbelTuneKernel::estimate()
     const double amount = p(amt) / 100.0;
     const double midi = tracker_.midi();
     const double target = FXScales::snap(midi, int(std::round(p(key))), FXScales::scale(p(scale)));
-    double hold = 0;
-    if (target != lastTarget_) {
-        heldFrames_ = 0;
-        lastTarget_ = target;
-    } else {
-        ++heldFrames_;
-        hold = heldFrames_ * 0.01 * 4;
-    }
-    // A held note is corrected up to five times more slowly at full Humanize (after 25 estimates).
-    const double T = std::max(1.5, retuneMs * (1 + humanize * 4 * std::min(hold, 1.0)));
+    const double T = glide_.timeMs(target, retuneMs, humanize);
     alpha_ = std::exp(-1 / (sr * T * 0.001));
     targetRatio_ = std::exp2((target - midi) / 12 * amount);
     const float period = float(sr / tracker_.frequency());

@@ -8,6 +8,7 @@
 #include "audio/fx_kernel.h"
 #include "audio/kernels/grain_shifter.h"
 #include "audio/kernels/pitch_tracker.h"
+#include "audio/kernels/retune_glide.h"
 
 namespace tx {
 
@@ -15,10 +16,6 @@ class CobbelTuneKernel : public FXKernel {
 public:
     enum Param { key, scale, speed, human, amt, mix };
     static FXSpec effectDef();
-    // The voicing rule of the tuning and harmony effects: an estimate strictly between 60 and
-    // 1100 Hz with a confidence above 0.25.
-    static bool voiced(const PitchTracker& tracker);
-
     explicit CobbelTuneKernel(int paramCount)
         : FXKernel(paramCount)
         , shL_(4096)
@@ -42,8 +39,7 @@ private:
     double ratio_ = 1;
     double targetRatio_ = 1;
     double alpha_ = 0;
-    double lastTarget_ = -1; // MIDI note of the last voiced target
-    int heldFrames_ = 0; // consecutive voiced estimates on the same target
+    RetuneGlide glide_;
 };
 
 } // namespace tx

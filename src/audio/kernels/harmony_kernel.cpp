@@ -1,6 +1,5 @@
 #include "audio/kernels/harmony_kernel.h"
 
-#include "audio/kernels/cobbel_tune_kernel.h"
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/fx_scales.h"
 #include "audio/kernels/kalmora_fx.h"
@@ -93,7 +92,7 @@ void HarmonyKernel::process(float* left, float* right, int frames)
     for (int i = 0; i < frames; ++i) {
         const float m = (left[i] + right[i]) * 0.5f;
         if (tracker_.feed(m)) {
-            voiced_ = CobbelTuneKernel::voiced(tracker_);
+            voiced_ = tracker_.isVoiced();
             if (voiced_) {
                 const int keyIndex = int(std::round(p(key)));
                 const std::span<const int> notes = FXScales::scale(p(scale));

@@ -66,7 +66,7 @@ void PitchProKernel::retune(double sr)
 {
     const double f = tracker_.frequency();
     const double tr = std::round(p(trans));
-    if (!(f > 60 && f < 1100 && tracker_.confidence() > 0.25f)) {
+    if (!tracker_.isVoiced()) {
         // Unvoiced, out of range or uncertain: a 30 ms glide to the plain transpose.
         targetRatio_ = std::exp2(tr / 12);
         alpha_ = std::exp(-1 / (sr * 0.03));
@@ -75,16 +75,7 @@ void PitchProKernel::retune(double sr)
     }
     const double m = tracker_.midi();
     const double t = targetNote(m, int(std::round(p(hold))), int(std::round(p(key))), p(scale));
-    double s = 0;
-    if (t == lastTarget_) {
-        ++held_;
-        s = std::min(held_ * 0.01 * 4, 1.0);
-    } else {
-        held_ = 0;
-        lastTarget_ = t;
-    }
-    // A fresh note retunes in Retune Speed; a held one up to (1 + 4 × Humanize) times slower.
-    const double T = std::max((p(human) / 100.0 * 4 * s + 1) * p(speed), 1.5);
+    const double T = glide_.timeMs(t, p(speed), p(human) / 100.0);
     alpha_ = std::exp(-1 / (sr * T * 0.001));
     targetRatio_ = std::exp2(((t - m) * p(amt) / 100 + tr) / 12);
     shL_.setPeriod(float(sr / f), float(sr));

@@ -8,6 +8,7 @@
 #include "audio/kernels/grain_shifter.h"
 #include "audio/kernels/lfo.h"
 #include "audio/kernels/pitch_tracker.h"
+#include "audio/kernels/retune_glide.h"
 
 #include <QStringList>
 
@@ -47,8 +48,7 @@ private:
     double ratio_ = 1;
     double targetRatio_ = 1;
     double alpha_ = 0;
-    double lastTarget_ = -1;
-    int held_ = 0; // consecutive analyses on the same target
+    RetuneGlide glide_;
     LFO vib_;
     float shownMidi_ = 0;
     float shownTarget_ = 0;

@@ -21,6 +21,9 @@ public:
     // 12·log2(f / 440) + 69, 0 when no pitch is known.
     double midi() const;
     float confidence() const { return confidence_; }
+    // A pitch inside the tracked range found with some confidence: the rule by which the tuning
+    // and harmony kernels tell a sung note from breath, consonants and silence.
+    bool isVoiced() const { return frequency_ > 60 && frequency_ < 1100 && confidence_ > 0.25f; }
     float level() const { return level_; }
     long frame() const { return frame_; }
     int interval() const { return interval_; }

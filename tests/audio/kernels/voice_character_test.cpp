@@ -1,9 +1,9 @@
-#include "audio/kernels/bq.h"
 #include "audio/kernels/formant_kernel.h"
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/talkbox_kernel.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
+#include "vocal_signals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,6 @@ namespace tx {
 namespace {
 
 constexpr double sr = 48000;
-
-// 120 Hz pulses through band-pass resonators at 700 and 1200 Hz (Q 4) in parallel: a vowel with two
-// formants, its period 400 samples at 48 kHz.
-std::vector<float> vowel(int frames)
-{
-    BQ f1, f2;
-    f1.set(BQ::Kind::bandpass, 700, 4, 0, sr);
-    f2.set(BQ::Kind::bandpass, 1200, 4, 0, sr);
-    std::vector<float> x(std::size_t(frames), 0.0f);
-    for (int i = 0; i < frames; ++i) {
-        const float pulse = i % 400 == 0 ? 1.0f : 0.0f;
-        x[std::size_t(i)] = 20 * (f1.run(pulse) + f2.run(pulse));
-    }
-    return x;
-}
 
 // Amplitude of harmonic n of 120 Hz over 60 whole periods from `from`.
 double harmonic(const std::vector<float>& x, int n, int from)
@@ -134,7 +119,7 @@ double envelopeMismatch(
 
 TEST(Formant, OctaveUpMovesTheEnvelopeAndKeepsTheHarmonics)
 {
-    const std::vector<float> in = vowel(48000);
+    const std::vector<float> in = test::vowel(48000, 20);
     const std::vector<float> up = formant(in, sr, {{"shift", 12}});
     const std::vector<float> same = formant(in, sr, {{"shift", 0}});
     const int from = 12000; // past the transform's delay and start-up

@@ -1,6 +1,5 @@
 // Formant warper, "Pitch Pro" and "Voice Morph", measured on generated voices: sines for the
 // tuning, a synthetic vowel (120 Hz pulses through 700 and 1200 Hz resonators) for the formants.
-#include "audio/kernels/bq.h"
 #include "audio/kernels/formant_warper.h"
 #include "audio/kernels/fx_catalog_cantrelle.h"
 #include "audio/kernels/fx_helpers.h"
@@ -8,6 +7,7 @@
 #include "audio/kernels/voice_morph_kernel.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
+#include "vocal_signals.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,6 @@ namespace tx {
 namespace {
 
 constexpr double sr48 = 48000;
-
-// 120 Hz pulses (period 400 samples at 48 kHz) through two parallel resonators.
-std::vector<float> vowel(int frames)
-{
-    BQ f1, f2;
-    f1.set(BQ::Kind::bandpass, 700, 4, 0, sr48);
-    f2.set(BQ::Kind::bandpass, 1200, 4, 0, sr48);
-    std::vector<float> out(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        const float pulse = i % 400 == 0 ? 1.0f : 0.0f;
-        out[std::size_t(i)] = f1.run(pulse) + f2.run(pulse);
-    }
-    return out;
-}
 
 // The spectral envelope of a 120 Hz voice over x[from, from + 24000): harmonic h (1-based,
 // h × 120 Hz) at index h − 1, in dB, averaged over the harmonics within 250 Hz either side — the
@@ -183,7 +169,7 @@ class FormantShift : public testing::TestWithParam<FormantCase> { };
 TEST_P(FormantShift, OctaveUpMovesTheEnvelopeAndKeepsTheHarmonics)
 {
     const int n = int(sr48 * 1.5);
-    const std::vector<float> in = vowel(n);
+    const std::vector<float> in = test::vowel(n);
     std::vector<float> l = in, r = in;
     if (GetParam().kernel) {
         auto k = test::makeKernel(VoiceMorphKernel::effectDef(), sr48, {{"fmt", 12}});
@@ -307,7 +293,7 @@ TEST(VoiceMorph, NeutralSettingsAreADelayOfTheReportedLatency)
     const auto* vm = static_cast<const VoiceMorphKernel*>(k.get());
     EXPECT_EQ(vm->warper().alpha(), 1);
     const int n = int(sr48);
-    const std::vector<float> in = vowel(n);
+    const std::vector<float> in = test::vowel(n);
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
     // The vowel's period (400 samples) sets a grain of four periods, so the wet path is late by
@@ -327,7 +313,7 @@ TEST(VoiceMorph, PartialMixBlendsAlignedPaths)
     // With the dry path late by the wet path's delay, the identity shift blends two copies of the
     // same signal: any Mix gives the same output, with no comb of notches.
     const int n = int(sr48);
-    const std::vector<float> in = vowel(n);
+    const std::vector<float> in = test::vowel(n);
     std::vector<float> full = in, fullR = in, half = in, halfR = in;
     auto a = test::makeKernel(VoiceMorphKernel::effectDef(), sr48, {{"mix", 100}});
     auto b = test::makeKernel(VoiceMorphKernel::effectDef(), sr48, {{"mix", 50}});
@@ -371,7 +357,7 @@ TEST(VoiceMorph, BreathFollowsTheVoiceAroundFiveKilohertz)
             e += std::pow(test::toneAmplitude(x, f, sr48, n / 2, 24000), 2);
         return test::toDB(std::sqrt(e));
     };
-    std::vector<float> plainL = vowel(n);
+    std::vector<float> plainL = test::vowel(n);
     for (float& v : plainL)
         v *= 10;
     std::vector<float> plainR = plainL, breathL = plainL, breathR = plainL;
@@ -399,7 +385,7 @@ TEST(VoiceMorph, OutputGainScalesBothPaths)
     const int n = 24000;
     auto a = test::makeKernel(VoiceMorphKernel::effectDef(), sr48, {{"mix", 30}});
     auto b = test::makeKernel(VoiceMorphKernel::effectDef(), sr48, {{"mix", 30}, {"out", -6}});
-    std::vector<float> l1 = vowel(n), r1 = l1, l2 = l1, r2 = l1;
+    std::vector<float> l1 = test::vowel(n), r1 = l1, l2 = l1, r2 = l1;
     test::processStereo(*a, l1, r1);
     test::processStereo(*b, l2, r2);
     for (int i = 0; i < n; i += 97)
