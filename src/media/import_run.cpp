@@ -82,9 +82,10 @@ ImportRun::Probe ImportRun::probe(const QString& path)
 }
 
 void ImportRun::start(MediaIngest& ingest, std::weak_ptr<int> alive, EditorModel& model,
-    const QList<QUrl>& urls, bool placeOnTimeline, MediaIngest::Then then)
+    const QList<QUrl>& urls, bool placeOnTimeline, MediaIngest::Then then, std::function<void()> finished)
 {
     auto run = std::make_shared<ImportRun>(ingest, std::move(alive), model, placeOnTimeline, std::move(then));
+    run->finished_ = std::move(finished);
     run->convertedFolder_ = QDir::cleanPath(ingest.convertedFolder());
     // The run begins from the event loop, so nothing of it happens inside the caller's call.
     ingest.scheduler().post([run, urls] {
@@ -281,6 +282,8 @@ void ImportRun::finish()
             problems_.join(QStringLiteral("\n\n")));
     if (!items_.isEmpty() && then_)
         then_(items_);
+    if (finished_)
+        finished_();
 }
 
 } // namespace tx

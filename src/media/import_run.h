@@ -8,6 +8,7 @@
 
 #include <QSizeF>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,8 +30,11 @@ public:
     enum class ContentType { none, picture, audiovisual, dynamic, other };
     static ContentType contentType(const QString& path);
 
+    // `finished` runs when the run has ended and handed over what it took (not when the ingest
+    // is gone by then).
     static void start(MediaIngest& ingest, std::weak_ptr<int> alive, EditorModel& model,
-        const QList<QUrl>& urls, bool placeOnTimeline, MediaIngest::Then then);
+        const QList<QUrl>& urls, bool placeOnTimeline, MediaIngest::Then then,
+        std::function<void()> finished = {});
     // Opens the file through the shared asset cache. Any thread; blocks while the file is read.
     static Probe probe(const QString& path);
 
@@ -52,6 +56,7 @@ private:
     EditorModel& model_;
     bool place_;
     MediaIngest::Then then_;
+    std::function<void()> finished_;
     QList<QUrl> files_;
     qsizetype index_ = 0;
     QString convertedFolder_; // cleaned, without a trailing "/"

@@ -103,16 +103,24 @@ void MediaIngest::convertNext(const std::shared_ptr<Batch>& batch)
         if (outcome.done()) {
             rows.removeIf([&](const Conversion& row) { return row.id == id; });
             model.setConversions(rows);
-            importMedia(model, {QUrl::fromLocalFile(*outcome.file)}, batch->place, batch->then);
-        } else {
-            for (Conversion& row : rows)
-                if (row.id == id) {
-                    row.error = outcome.message;
-                    model.setConversions(rows);
-                    break;
-                }
-            model.alert(QStringLiteral("Couldn't convert ") + source.fileName(), outcome.message);
+            // The next conversion waits for this copy's import, so the copies come in (and onto
+            // the timeline) in the order of their sources, however long each probe takes.
+            ImportRun::start(*this, busy_, model, {QUrl::fromLocalFile(*outcome.file)}, batch->place,
+                batch->then, [this, alive, batch] {
+                    if (alive.expired())
+                        return;
+                    ++batch->index;
+                    convertNext(batch);
+                });
+            return;
         }
+        for (Conversion& row : rows)
+            if (row.id == id) {
+                row.error = outcome.message;
+                model.setConversions(rows);
+                break;
+            }
+        model.alert(QStringLiteral("Couldn't convert ") + source.fileName(), outcome.message);
         ++batch->index;
         convertNext(batch);
     };
