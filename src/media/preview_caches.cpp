@@ -17,6 +17,13 @@
 namespace tx {
 namespace {
 
+// Main thread only, like every change of the caches.
+quint64 nextWaveSerial()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
 // A still picture decoded straight to at most maxSide pixels on its longest side.
 std::optional<QImage> stillThumbnail(const QString& path, int maxSide)
 {
@@ -122,11 +129,13 @@ void PreviewCaches::generateWave(const MediaItem& item)
     if (waveCache_.contains(item.id))
         return;
     waveCache_.insert(item.id, WaveData());
+    waveSerials_.insert(item.id, nextWaveSerial());
     const QUuid id = item.id;
     const QString path = item.url.toLocalFile();
     const QString name = item.name;
     auto store = [this, id](WaveData wave) {
         waveCache_.insert(id, std::move(wave));
+        waveSerials_.insert(id, nextWaveSerial());
         if (model_)
             model_->bumpMediaVersion();
     };
@@ -167,6 +176,7 @@ void PreviewCaches::drop(const QUuid& id)
 {
     thumbCache_.remove(id);
     waveCache_.remove(id);
+    waveSerials_.remove(id);
 }
 
 } // namespace tx

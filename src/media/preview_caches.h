@@ -56,6 +56,9 @@ public:
     // Plain look-ups that never start work: an empty list / the empty waveform without an entry.
     QList<QImage> thumbs(const MediaItem& item) const;
     WaveData wave(const MediaItem& item) const;
+    // A number that changes whenever the stored waveform of an item is replaced and is never given
+    // twice in a process; 0 without an entry. Views keep it to tell a waveform they drew.
+    quint64 waveSerial(const QUuid& id) const { return waveSerials_.value(id); }
     // Forgets both entries of an item, so they are made anew (a relinked file).
     void drop(const QUuid& id);
 
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<QThreadPool> pool_;
     QHash<QUuid, QList<QImage>> thumbCache_;
     QHash<QUuid, WaveData> waveCache_;
+    QHash<QUuid, quint64> waveSerials_;
     // Main thread only: false once destroyed, so queued results are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -14,7 +14,8 @@
 namespace tx {
 
 CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
-    std::shared_ptr<Player> player, Notifications* hub, TimelineDropServices timeline, QWidget* parent)
+    std::shared_ptr<Player> player, Notifications* hub, TimelineDropServices timeline,
+    const TimelineSheets& sheets, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , workspace_(workspace)
@@ -24,6 +25,7 @@ CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& wo
     viewer_ = new ViewerPanel(model, look, std::move(player), hub, this);
     inspector_ = new ModulePlaceholder(Module::inspector, look, this);
     timeline_ = new TimelinePanel(model, look, std::move(timeline), this);
+    timeline_->setHosted(sheets);
     viewerPlaceholder_ = new UndockedPlaceholder(Module::viewer, look, workspace, this);
     timelinePlaceholder_ = new UndockedPlaceholder(Module::timeline, look, workspace, this);
     browserSplit_ = new SplitHandle(

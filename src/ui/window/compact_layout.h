@@ -9,6 +9,7 @@
 #include "ui/kit/themed.h"
 #include "ui/theme/look.h"
 #include "ui/timeline/timeline_drop_services.h"
+#include "ui/timeline/timeline_sheets.h"
 
 #include <QWidget>
 #include <memory>
@@ -32,7 +33,7 @@ class CompactLayout : public QWidget, public Themed {
 public:
     CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
         std::shared_ptr<Player> player, Notifications* hub, TimelineDropServices timeline = {},
-        QWidget* parent = nullptr);
+        const TimelineSheets& sheets = {}, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
 

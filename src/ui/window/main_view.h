@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/timeline/timeline_drop_services.h"
+#include "ui/timeline/timeline_sheets.h"
 #include "ui/window/top_bar.h"
 #include "ui/window/window_services.h"
 
@@ -36,6 +37,7 @@ public:
         SettingsHub* settings = nullptr; // null: the shared settings
         TopBar::Setup topBar; // its help action is set here
         TimelineDropServices timeline; // the timeline's clip actions and catalogue look-ups
+        TimelineSheets sheets; // the timeline toolbar's hosted menus, sheets and docked mixer
     };
 
     MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);

@@ -34,10 +34,11 @@ std::optional<QUrl> QtFileDialogs::open(const OpenPanel& panel)
     return QUrl::fromLocalFile(path);
 }
 
-QList<QUrl> QtFileDialogs::openMedia()
+QList<QUrl> QtFileDialogs::openSeveral(const OpenPanel& panel)
 {
     QList<QUrl> urls;
-    for (const QString& path : QFileDialog::getOpenFileNames(parent_, QStringLiteral("Import Media")))
+    for (const QString& path :
+        QFileDialog::getOpenFileNames(parent_, panel.message, panel.directory, filter(panel.allowed)))
         urls.append(QUrl::fromLocalFile(path));
     return urls;
 }

@@ -18,8 +18,8 @@ public:
     void alert(const QString& title, const QString& message) override;
     UnsavedChoice askToSave(const QString& title, const QString& message) override;
     int confirm(const QString& message, const QString& informative, const QStringList& buttons) override;
-    // Several media files; empty when cancelled.
-    QList<QUrl> openMedia();
+    // Several files of the panel's kinds; empty when cancelled.
+    QList<QUrl> openSeveral(const OpenPanel& panel);
 
     // "Name (*.a *.b)" for a panel's extensions; empty for any file.
     static QString filter(const FileTypes& types);

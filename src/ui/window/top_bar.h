@@ -42,6 +42,8 @@ public:
     static QString undoTip(const std::optional<QString>& label);
     static QString redoTip(const std::optional<QString>& label);
 
+    // What the bar was built with, its help action included.
+    const Setup& setup() const { return setup_; }
     bool compact() const { return compact_; }
     // Chooses the full row when it fits the width, else the icon-only row.
     void setCompact(bool compact);

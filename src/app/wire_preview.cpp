@@ -1,6 +1,6 @@
-#include "preview_wiring.h"
+#include "wire_preview.h"
 
-#include "media_wiring.h"
+#include "wire_media.h"
 
 #include "audio/audio_tap_registry.h"
 #include "editor/editor_services.h"

@@ -1,9 +1,9 @@
 #include "audio/hvfx.h"
 #include "editor/dialog_fakes.h"
 #include "editor/editor_fakes.h"
-#include "media_wiring.h"
-#include "timeline_wiring.h"
 #include "ui/timeline/clip_menu.h"
+#include "wire_media.h"
+#include "wire_timeline.h"
 
 #include <QDir>
 #include <QFile>

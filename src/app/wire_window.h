@@ -12,11 +12,11 @@ class QWidget;
 namespace tx {
 
 class EditorModel;
-class QtFileDialogs;
+class FileDialogs;
 
 struct EditorServices;
 
-void installWindowHooks(EditorServices& services, QtFileDialogs& dialogs);
+void installWindowHooks(EditorServices& services, FileDialogs& dialogs);
 TXDelegate::Setup::Audio watchdogAudio();
 // The settings window: an empty shell until the settings arrive; one window, brought to the front.
 void openSettings(QWidget* parent);

@@ -1,4 +1,4 @@
-#include "window_wiring.h"
+#include "wire_window.h"
 
 #include "audio/audio_health.h"
 #include "audio/audio_tap_registry.h"
@@ -18,7 +18,7 @@
 
 namespace tx {
 
-void installWindowHooks(EditorServices& services, QtFileDialogs& dialogs)
+void installWindowHooks(EditorServices& services, FileDialogs& dialogs)
 {
     services.hooks.dialogs = &dialogs;
     services.hooks.noteRecentPreset = [](const QString& id) { Favorites::noteRecent(id); };

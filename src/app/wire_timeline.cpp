@@ -1,4 +1,4 @@
-#include "timeline_wiring.h"
+#include "wire_timeline.h"
 
 #include "audio/audio_fx_operations.h"
 #include "audio/hvfx.h"
@@ -7,7 +7,7 @@
 #include "editor/editor_services.h"
 #include "media/preview_caches.h"
 #include "media/relink.h"
-#include "media_wiring.h"
+#include "wire_media.h"
 
 #include <QGuiApplication>
 

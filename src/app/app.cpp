@@ -1,0 +1,192 @@
+#include "app.h"
+
+#include "tx_delegate.h"
+#include "wire_effects.h"
+#include "wire_media.h"
+#include "wire_pending.h"
+#include "wire_preview.h"
+#include "wire_timeline.h"
+#include "wire_window.h"
+
+#include "audio/audio_edit_hooks.h"
+#include "audio/loudness.h"
+#include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/session_store_sink.h"
+#include "media/media_drops.h"
+#include "model/autosave.h"
+#include "platform/media/player.h"
+#include "platform/sys/clock.h"
+#include "render/export_queue.h"
+#include "ui/kit/exports_queue_feed.h"
+#include "ui/theme/settings_hub.h"
+#include "ui/theme/tfonts.h"
+#include "ui/window/key_monitor.h"
+#include "ui/window/main_view.h"
+#include "ui/window/main_window.h"
+#include "ui/window/menu_bar_model.h"
+#include "ui/window/notifications.h"
+#include "ui/window/qt_file_dialogs.h"
+#include "ui/window/top_bar.h"
+#include "ui/window/workspace.h"
+
+#include <QApplication>
+
+namespace tx {
+
+App::App()
+    : App(Options())
+{
+}
+
+App::App(Options options)
+    : qtDialogs_(std::make_unique<QtFileDialogs>())
+{
+    // Fonts before any view exists, so the first frame already uses them.
+    TFonts::registerFonts();
+
+    // The editor model on the real preview: builds on the media layer, frames from its player.
+    EditorServices services;
+    player_ = installPreview(services, &media_);
+    ExportQueue& queue = options.exports ? *options.exports : ExportQueue::shared();
+    services.hooks.exportQueue = &queue;
+    session_ = std::make_unique<SessionStoreSink>(Autosave::shared());
+    services.session = session_.get();
+    installWindowHooks(services, options.dialogs ? *options.dialogs : *qtDialogs_);
+    timeline_ = installTimeline(services, media_);
+    installMediaViews(timeline_, media_);
+    installCatalogues(services, timeline_);
+    AudioEditHooks& audio = audioEditHooks();
+    audio.measure = [](const QString& path, double start, double duration) {
+        return Loudness::measure(path, start, duration);
+    };
+    installPending(pending_, services, timeline_, sheets_, audio);
+    model_ = std::make_unique<EditorModel>(std::move(services));
+    modelRef_ = model_.get();
+    EditorModel::setShared(model_.get());
+
+    EditorModel* model = model_.get();
+    auto openFiles = options.openFiles;
+    if (!openFiles)
+        openFiles = [dialogs = qtDialogs_.get()](const FileDialogs::OpenPanel& panel) {
+            return dialogs->openSeveral(panel);
+        };
+    desktop_.chooseMedia = [model, openFiles] { chooseMedia(*model, openFiles); };
+    desktop_.openSettings = [this] { openSettings(window_.get()); };
+    desktop_ = desktop_.withDefaults();
+
+    exports_ = std::make_unique<ExportsQueueFeed<ExportQueue>>(queue);
+    MainView::Setup setup;
+    setup.player = player_;
+    setup.topBar.services = desktop_;
+    setup.topBar.exports = exports_.get();
+    setup.topBar.summary = windowSummary(*model_);
+    setup.timeline = timeline_;
+    setup.sheets = sheets_;
+    view_ = new MainView(*model_, setup);
+    // The help window comes with the settings; until then its requests say so.
+    const QString help = QStringLiteral("The help");
+    pending_.note(QStringLiteral("MainView.helpRequested"), help);
+    helpConnected_ = bool(QObject::connect(
+        view_, &MainView::helpRequested, view_, [this, help](const QString&) { pending_.tell(help); }));
+    const QList<MenuDef> menus = MenuBarModel::build(
+        *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {});
+    window_ = std::make_unique<MainWindow>(view_, menus);
+    qtDialogs_->setParent(window_.get());
+
+    keys_ = std::make_unique<KeyMonitor>(Clock::system(), SettingsHub::shared(), desktop_);
+    TXDelegate::Setup delegate;
+    delegate.model = model_.get();
+    delegate.installKeyMonitor = [this] { qApp->installEventFilter(keys_.get()); };
+    delegate.quit = [] { QApplication::quit(); };
+    delegate.workspaceWillTerminate = [] { Workspace::shared().appWillTerminate(); };
+    delegate.flushSession = [] { Autosave::shared().flush(); };
+    delegate.audio = watchdogAudio();
+    delegate_ = std::make_unique<TXDelegate>(delegate);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate_.get(),
+        [d = delegate_.get()] { d->willTerminate(); });
+}
+
+App::~App()
+{
+    qApp->removeEventFilter(keys_.get());
+    // The window and its views go before the model they observe.
+    window_.reset();
+    EditorModel::setShared(nullptr);
+}
+
+void App::start(const QList<QUrl>& files)
+{
+    window_->show();
+    delegate_->launch();
+    if (!files.isEmpty())
+        delegate_->openFiles(files);
+}
+
+QList<App::HookState> App::hooks() const
+{
+    QList<HookState> out;
+    auto add = [&out](const char* name, bool set) { out.append({QString::fromLatin1(name), set}); };
+#define TX_HOOK(prefix, object, member) add(prefix "." #member, bool((object).member))
+    const EditorHooks& h = model_->hooks();
+    TX_HOOK("EditorHooks", h, generateThumbs);
+    TX_HOOK("EditorHooks", h, generateWave);
+    TX_HOOK("EditorHooks", h, speedChangeName);
+    TX_HOOK("EditorHooks", h, noteDetachAllAudio);
+    TX_HOOK("EditorHooks", h, transitionPresets);
+    TX_HOOK("EditorHooks", h, dialogs);
+    TX_HOOK("EditorHooks", h, exportQueue);
+    TX_HOOK("EditorHooks", h, recordAction);
+    TX_HOOK("EditorHooks", h, noteRecentPreset);
+    TX_HOOK("EditorHooks", h, openEffectPanel);
+    TX_HOOK("EditorHooks", h, openTransitionPanel);
+    TX_HOOK("EditorHooks", h, extendSelectionHeld);
+    TX_HOOK("EditorHooks", h, importMedia);
+    TX_HOOK("EditorHooks", h, cameraImportExtensions);
+    const TimelineDropServices& t = timeline_;
+    TX_HOOK("TimelineDropServices", t, dropFiles);
+    TX_HOOK("TimelineDropServices", t, effectByID);
+    TX_HOOK("TimelineDropServices", t, transitionByID);
+    TX_HOOK("TimelineDropServices", t, effectCategory);
+    TX_HOOK("TimelineDropServices", t, engineName);
+    TX_HOOK("TimelineDropServices", t, isFavorite);
+    TX_HOOK("TimelineDropServices", t, toggleFavorite);
+    TX_HOOK("TimelineDropServices", t, thumbs);
+    TX_HOOK("TimelineDropServices", t, wave);
+    TX_HOOK("TimelineDropServices", t, openClipPanel);
+    TX_HOOK("TimelineDropServices", t, setSpeed);
+    TX_HOOK("TimelineDropServices", t, setRamp);
+    TX_HOOK("TimelineDropServices", t, reverseClip);
+    TX_HOOK("TimelineDropServices", t, freezeFrame);
+    TX_HOOK("TimelineDropServices", t, relink);
+    TX_HOOK("TimelineDropServices", t, catalogueAudioMenu);
+    const TimelineSheets& s = sheets_;
+    TX_HOOK("TimelineSheets", s, captionsVoiceItems);
+    TX_HOOK("TimelineSheets", s, lookToolItems);
+    TX_HOOK("TimelineSheets", s, autoItems);
+    TX_HOOK("TimelineSheets", s, captionsVoiceSheet);
+    TX_HOOK("TimelineSheets", s, autoEditSheet);
+    TX_HOOK("TimelineSheets", s, reframeSheet);
+    TX_HOOK("TimelineSheets", s, undockKey);
+    TX_HOOK("TimelineSheets", s, mixerDock);
+    const WindowServices& w = desktop_;
+    TX_HOOK("WindowServices", w, openUrl);
+    TX_HOOK("WindowServices", w, setClipboard);
+    TX_HOOK("WindowServices", w, showAbout);
+    TX_HOOK("WindowServices", w, openSettings);
+    TX_HOOK("WindowServices", w, chooseMedia);
+    const TopBar::Setup& bar = view_->topBar()->setup();
+    TX_HOOK("TopBar::Setup", bar, exports);
+    TX_HOOK("TopBar::Setup", bar, help);
+    const AudioEditHooks& a = audioEditHooks();
+    TX_HOOK("AudioEditHooks", a, noteAudioFXOnAll);
+    TX_HOOK("AudioEditHooks", a, noteNormalizeAll);
+    TX_HOOK("AudioEditHooks", a, panelAutoOpen);
+    TX_HOOK("AudioEditHooks", a, openAudioFXPanel);
+    TX_HOOK("AudioEditHooks", a, measure);
+#undef TX_HOOK
+    add("MainView.helpRequested", helpConnected_);
+    return out;
+}
+
+} // namespace tx

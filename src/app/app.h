@@ -1,0 +1,90 @@
+// The composition root: creates the services, the one editor model and the main window, and
+// connects every hook the libraries below leave to it. Each hook is connected to its service or,
+// where the feature is not in this version, to an explicit pending entry (pending.h); hooks()
+// lists every one with its state, so a test can tell that none was forgotten. main() builds one
+// App and runs the event loop; the end-to-end tests build the same App offscreen. Main thread only;
+// one App at a time (it installs the shared model).
+#pragma once
+
+#include "editor/file_dialogs.h"
+#include "pending.h"
+#include "ui/timeline/timeline_drop_services.h"
+#include "ui/timeline/timeline_sheets.h"
+#include "ui/window/window_services.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace tx {
+
+class EditorModel;
+class ExportQueue;
+class ExportsFeed;
+class KeyMonitor;
+class MainView;
+class MainWindow;
+class MediaServices;
+class Player;
+class QtFileDialogs;
+class SessionStoreSink;
+class TXDelegate;
+
+class App {
+public:
+    struct Options {
+        // The panels and alerts; null: the desktop's own dialogs.
+        FileDialogs* dialogs = nullptr;
+        // The media open panel (several files); null: the desktop's file chooser.
+        std::function<QList<QUrl>(const FileDialogs::OpenPanel&)> openFiles;
+        // The export queue; null: the shared one.
+        ExportQueue* exports = nullptr;
+    };
+
+    struct HookState {
+        QString hook; // "Struct.member"
+        bool connected = false;
+    };
+
+    App();
+    explicit App(Options options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Shows the window, starts the delegate (watchdog, key monitor) and opens or imports the files.
+    void start(const QList<QUrl>& files = {});
+
+    EditorModel& model() const { return *model_; }
+    MainWindow& window() const { return *window_; }
+    MainView& view() const { return *view_; }
+    TXDelegate& delegate() const { return *delegate_; }
+    const std::shared_ptr<Player>& player() const { return player_; }
+    const Pending& pending() const { return pending_; }
+
+    // Every hook the root connects, each with whether it holds something (a pending entry counts
+    // as connected; pending() tells which are pending).
+    QList<HookState> hooks() const;
+
+private:
+    EditorModel* modelRef_ = nullptr; // the pending entries reach the model through this
+    Pending pending_ {modelRef_};
+    std::unique_ptr<QtFileDialogs> qtDialogs_;
+    std::shared_ptr<MediaServices> media_;
+    std::shared_ptr<Player> player_;
+    std::unique_ptr<SessionStoreSink> session_;
+    TimelineDropServices timeline_;
+    TimelineSheets sheets_;
+    WindowServices desktop_;
+    std::unique_ptr<EditorModel> model_;
+    std::unique_ptr<ExportsFeed> exports_;
+    std::unique_ptr<MainWindow> window_;
+    MainView* view_ = nullptr;
+    bool helpConnected_ = false;
+    std::unique_ptr<KeyMonitor> keys_;
+    std::unique_ptr<TXDelegate> delegate_;
+};
+
+} // namespace tx

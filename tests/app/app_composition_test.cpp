@@ -1,0 +1,105 @@
+#include "app_fixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <cstring>
+#include <iostream>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+// The std::function members of a struct declared in a header, read from the source as it is, so a
+// member added later without a connection is found.
+QStringList functionMembers(const QString& header, const QString& structName)
+{
+    QFile file(QStringLiteral(TX_SOURCE_DIR "/") + header);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<cannot read %1>").arg(header)};
+    const QString text = QString::fromUtf8(file.readAll());
+    const int start = text.indexOf(QRegularExpression(QStringLiteral("struct\\s+%1\\s*\\{").arg(structName)));
+    if (start < 0)
+        return {QStringLiteral("<no struct %1 in %2>").arg(structName, header)};
+    // The struct's body: up to the brace that closes it.
+    int depth = 0, end = text.indexOf(QLatin1Char('{'), start);
+    for (int i = end; i < text.size(); ++i) {
+        depth += text[i] == QLatin1Char('{') ? 1 : text[i] == QLatin1Char('}') ? -1 : 0;
+        if (depth == 0) {
+            end = i;
+            break;
+        }
+    }
+    const QString body = text.mid(start, end - start);
+    QStringList members;
+    int at = 0;
+    while ((at = body.indexOf(QStringLiteral("std::function<"), at)) >= 0) {
+        int i = at + int(strlen("std::function<")), open = 1;
+        for (; i < body.size() && open > 0; ++i)
+            open += body[i] == QLatin1Char('<') ? 1 : body[i] == QLatin1Char('>') ? -1 : 0;
+        at = i;
+        static const QRegularExpression name(QStringLiteral("^\\s*(\\w+)\\s*(=[^;]*)?;"));
+        const QRegularExpressionMatch m = name.match(body.mid(i, 400));
+        if (m.hasMatch())
+            members.append(m.captured(1));
+    }
+    return members;
+}
+
+class AppComposition : public AppFixture { };
+
+TEST_F(AppComposition, EveryHookIsConnectedOrMarkedPending)
+{
+    QSet<QString> listed;
+    for (const App::HookState& hook : app->hooks()) {
+        listed.insert(hook.hook);
+        EXPECT_TRUE(hook.connected) << hook.hook.toStdString() << " is neither connected nor pending";
+    }
+    // Every pending mark names a listed hook, and the list says which features are still to come.
+    QStringList features;
+    for (const Pending::Mark& mark : app->pending().marks()) {
+        EXPECT_TRUE(listed.contains(mark.hook)) << mark.hook.toStdString();
+        if (!features.contains(mark.feature))
+            features.append(mark.feature);
+    }
+    std::cout << "Pending features: " << features.join(QStringLiteral(", ")).toStdString() << "\n";
+    for (const Pending::Mark& mark : app->pending().marks())
+        std::cout << "  " << mark.hook.toStdString() << " -> " << mark.feature.toStdString() << "\n";
+}
+
+TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
+{
+    QSet<QString> listed;
+    for (const App::HookState& hook : app->hooks())
+        listed.insert(hook.hook);
+    const struct {
+        const char* header;
+        const char* name; // the struct as the headers declare it
+        const char* listedAs;
+    } structs[] = {
+        {"editor/editor_services.h", "EditorHooks", "EditorHooks"},
+        {"ui/timeline/timeline_drop_services.h", "TimelineDropServices", "TimelineDropServices"},
+        {"ui/timeline/timeline_sheets.h", "TimelineSheets", "TimelineSheets"},
+        {"ui/window/window_services.h", "WindowServices", "WindowServices"},
+        {"ui/window/top_bar.h", "Setup", "TopBar::Setup"},
+        {"audio/audio_edit_hooks.h", "AudioEditHooks", "AudioEditHooks"},
+    };
+    for (const auto& s : structs) {
+        const QStringList members = functionMembers(QString::fromLatin1(s.header), QString::fromLatin1(s.name));
+        EXPECT_FALSE(members.isEmpty()) << s.header;
+        for (const QString& member : members) {
+            const QString hook = QString::fromLatin1(s.listedAs) + QLatin1Char('.') + member;
+            EXPECT_TRUE(listed.contains(hook)) << hook.toStdString() << " is not connected by the App";
+        }
+    }
+}
+
+TEST_F(AppComposition, APendingActionSaysSoInTheStatusLine)
+{
+    ASSERT_TRUE(app->pending().isPending(QStringLiteral("TimelineDropServices.setSpeed")));
+    app->model().hooks().openTransitionPanel(QUuid::createUuid());
+    EXPECT_EQ(app->model().status(), Pending::statusText(QStringLiteral("Adjustment panels")));
+}
+
+} // namespace
