@@ -41,6 +41,10 @@ HistoryList::HistoryList(EditorModel& model, const Look& look, QWidget* parent)
     rowsLayout_->setSpacing(1);
     rowsLayout_->addStretch(1);
     scroll_->setWidget(list);
+    // The scroll area fills its viewport and its content with the style's window grey, under rows
+    // written in the look's text colour: both stay clear so the panel's own fill shows through.
+    list->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidgetResizable(true);
     scroll_->setFixedSize(280, 320);
     scroll_->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,11 @@
 
 namespace tx {
 
+QString menuText(const QString& title)
+{
+    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void fillMenu(QMenu& menu, const QList<MenuItem>& items)
 {
     for (const MenuItem& item : items) {
@@ -13,10 +18,10 @@ void fillMenu(QMenu& menu, const QList<MenuItem>& items)
             continue;
         }
         if (!item.submenu.isEmpty()) {
-            fillMenu(*menu.addMenu(item.title), item.submenu);
+            fillMenu(*menu.addMenu(menuText(item.title)), item.submenu);
             continue;
         }
-        QAction* action = menu.addAction(item.title);
+        QAction* action = menu.addAction(menuText(item.title));
         action->setEnabled(item.enabled);
         if (item.destructive) {
             QFont font = action->font();

@@ -6,6 +6,7 @@
 #include "ui/theme/settings_hub.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +28,23 @@ bool isTextEditor(const QWidget* w)
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
         return !plain->isReadOnly();
     return false;
+}
+
+// A window of its own that owns its keys: any dialog (Settings, alerts, file panels) and popups.
+// Escape must close it and Space or Return press its buttons, so the editor's commands stay out.
+bool ownsItsKeys(const QWidget* window)
+{
+    if (qobject_cast<const QDialog*>(window) || window->isModal())
+        return true;
+    switch (window->windowType()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Popup:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isTableKey(int key)
@@ -217,6 +235,9 @@ bool KeyMonitor::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
+        return false;
+    // While a modal window is up, or the key goes to a dialog, the key is that window's.
+    if (QApplication::activeModalWidget() || ownsItsKeys(widget->window()))
         return false;
     // Key events propagate from the focus widget to its parents through this filter: only the first
     // receiver counts, so a press acts once.

@@ -5,7 +5,8 @@
 // once per physical press (the first receiver only, not the parents it propagates to).
 //
 // Keys with Ctrl, Alt or Meta pass untouched; so does everything while a Qt text editor has the
-// focus. A key pressed with Shift never takes part in a hidden sequence, so Shift-Z reaches
+// focus, while a modal window is open, and in dialogs and popups, which need Escape and Space for
+// themselves. A key pressed with Shift never takes part in a hidden sequence, so Shift-Z reaches
 // "Fit Project in Timeline". Main thread only.
 #pragma once
 

@@ -2,7 +2,9 @@
 
 #include "editor/editor_model.h"
 #include "editor/export_format.h"
+#include "editor/title_template.h"
 #include "model/error_log.h"
+#include "ui/timeline/menu_builder.h"
 #include "ui/window/brand.h"
 #include "ui/window/notifications.h"
 #include "ui/window/window_services.h"
@@ -46,6 +48,22 @@ using E = MenuEntry;
 QKeySequence keys(QKeyCombination combined)
 {
     return QKeySequence(combined);
+}
+
+// One entry per built-in title template. The template is made again when the entry is chosen, so
+// every title added gets effect instances of its own and the preset library set at start-up.
+QList<MenuEntry> titleEntries(EditorModel* m)
+{
+    QList<MenuEntry> entries;
+    for (const TitleTemplate& listed : TitleTemplate::all())
+        entries.append(MenuEntry::item(listed.name(), [m, name = listed.name()] {
+            for (const TitleTemplate& t : TitleTemplate::all())
+                if (t.name() == name) {
+                    m->addTitle(t);
+                    return;
+                }
+        }));
+    return entries;
 }
 
 } // namespace
@@ -145,6 +163,9 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
                 QStringLiteral("Add Audio Track"), [m] { m->addTrack(TrackKind::audio, std::nullopt, true); },
                 keys(Qt::ALT | Qt::CTRL | Qt::Key_U)),
             E::separator(),
+            E::submenu(QStringLiteral("Add Title"), titleEntries(m)),
+            E::item(QStringLiteral("Add Solid Color"), [m] { m->addSolid(solidColor, solidName); }),
+            E::separator(),
             E::item(
                 QStringLiteral("Zoom In"), [m] { m->zoom(1.4); }, keys(Qt::CTRL | Qt::Key_Equal)),
             E::item(
@@ -222,14 +243,12 @@ void fill(QMenu* menu, const QList<MenuEntry>& entries)
             menu->addSeparator();
             break;
         case MenuEntry::Kind::submenu:
-            fill(menu->addMenu(e.title), e.children);
+            fill(menu->addMenu(menuText(e.title)), e.children);
             break;
         case MenuEntry::Kind::action: {
-            QAction* action = menu->addAction(e.title);
+            QAction* action = menu->addAction(menuText(e.title));
             action->setShortcut(e.shortcut);
             action->setEnabled(e.enabled);
-            // Titles are shown verbatim: no "&" mnemonics.
-            action->setText(QString(e.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
             if (e.run)
                 QObject::connect(action, &QAction::triggered, action, [run = e.run] { run(); });
             break;
@@ -253,7 +272,7 @@ QString dump(const QList<MenuDef>& menus)
 void install(QMenuBar* bar, const QList<MenuDef>& menus)
 {
     for (const MenuDef& menu : menus)
-        fill(bar->addMenu(menu.title), menu.entries);
+        fill(bar->addMenu(menuText(menu.title)), menu.entries);
 }
 
 } // namespace MenuBarModel

@@ -6,6 +6,8 @@
 // Shortcuts: Command is Ctrl, Option is Alt, Control is Meta; the Mac delete key is Backspace.
 #pragma once
 
+#include "model/rgba.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -47,6 +49,9 @@ inline const QString loopOn = QStringLiteral("Loop on.");
 inline const QString loopOff = QStringLiteral("Loop off.");
 inline const QString reportCopied
     = QStringLiteral("Problem report copied. Paste it into an email to Kalmora (KLMR).");
+// "Add Solid Color" adds the first solid the titles browser offers, under the same name.
+inline constexpr RGBA solidColor {0, 0, 0, 1};
+inline const QString solidName = QStringLiteral("Black solid");
 
 // quit: the application's Quit item; problemReport: the report text (ErrorLog::report()).
 QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowServices& services,

@@ -67,22 +67,23 @@ ViewerPanel::ViewerPanel(
         return key;
     };
     EditorModel* m = &model_;
-    addKey({}, QStringLiteral("backward.end.fill"), QStringLiteral("Go to start (Home)"),
+    Key* start = addKey({}, QStringLiteral("backward.end.fill"), QStringLiteral("Go to start (Home)"),
         [m] { m->goToStart(); });
-    addKey(QStringLiteral("-1s"), std::nullopt, QStringLiteral("Back one second (⇧←)"),
+    Key* backSecond = addKey(QStringLiteral("-1s"), std::nullopt, QStringLiteral("Back one second (⇧←)"),
         [m] { m->stepSeconds(-1); });
-    addKey({}, QStringLiteral("backward.frame.fill"), QStringLiteral("Back one frame (←)"),
+    Key* backFrame = addKey({}, QStringLiteral("backward.frame.fill"), QStringLiteral("Back one frame (←)"),
         [m] { m->step(-1); });
     play_ = addKey(
         {}, QStringLiteral("play.fill"), QStringLiteral("Play / pause (Space)"), [m] { m->togglePlay(); });
     pause_ = addKey(
         {}, QStringLiteral("pause.fill"), QStringLiteral("Play / pause (Space)"), [m] { m->togglePlay(); });
     pause_->setLit(true);
-    addKey({}, QStringLiteral("forward.frame.fill"), QStringLiteral("Forward one frame (→)"),
-        [m] { m->step(1); });
-    addKey(QStringLiteral("+1s"), std::nullopt, QStringLiteral("Forward one second (⇧→)"),
-        [m] { m->stepSeconds(1); });
-    addKey({}, QStringLiteral("forward.end.fill"), QStringLiteral("Go to end (End)"), [m] { m->goToEnd(); });
+    Key* forwardFrame = addKey({}, QStringLiteral("forward.frame.fill"),
+        QStringLiteral("Forward one frame (→)"), [m] { m->step(1); });
+    Key* forwardSecond = addKey(QStringLiteral("+1s"), std::nullopt,
+        QStringLiteral("Forward one second (⇧→)"), [m] { m->stepSeconds(1); });
+    Key* end = addKey(
+        {}, QStringLiteral("forward.end.fill"), QStringLiteral("Go to end (End)"), [m] { m->goToEnd(); });
     loop_ = addKey({}, QStringLiteral("repeat"), QStringLiteral("Loop"), [m] { m->setLoop(!m->loop()); });
     row->addStretch(1);
     timecode_ = new TimecodeBox(model_, look, true, this);
@@ -95,6 +96,10 @@ ViewerPanel::ViewerPanel(
     format_ = new Label2({}, look, 9.5, this);
     row->addWidget(format_);
     column->addLayout(row);
+    row_ = row;
+    // Keys whose command has a keyboard equivalent (or, for Loop, a menu item) give way before
+    // those that have none.
+    givesWay_ = {format_, backSecond, forwardSecond, start, end, loop_, backFrame, forwardFrame};
 
     status_ = new QLabel(this);
     status_->setFont(TFonts::body(12));
@@ -136,6 +141,42 @@ void ViewerPanel::syncDocument()
     format_->setText(formatLabel(s.width, s.height, s.fps));
     hint_->setVisible(model_.project().duration() == 0);
     layoutPicture();
+    fitRow();
+}
+
+void ViewerPanel::resizeEvent(QResizeEvent* event)
+{
+    Panel::resizeEvent(event);
+    fitRow();
+}
+
+void ViewerPanel::fitRow()
+{
+    const QMargins margins = contentLayout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    // Each piece takes its full width and one gap of the row; every piece is Fixed, so its
+    // minimum is its size hint.
+    auto share = [this](const QWidget* piece) { return piece->sizeHint().width() + row_->spacing(); };
+    row_->invalidate();
+    int needed = row_->minimumSize().width();
+    for (const QWidget* piece : std::as_const(givesWay_))
+        if (piece->isHidden())
+            needed += share(piece);
+    bool changed = false;
+    for (QWidget* piece : std::as_const(givesWay_)) {
+        const bool hide = needed > room;
+        if (hide)
+            needed -= share(piece);
+        if (piece->isHidden() != hide) {
+            piece->setHidden(hide);
+            changed = true;
+        }
+    }
+    // The layout has already placed the row for this size; place it again with the new pieces.
+    if (changed) {
+        contentLayout()->invalidate();
+        contentLayout()->activate();
+    }
 }
 
 void ViewerPanel::syncTransport()

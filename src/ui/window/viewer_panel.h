@@ -2,12 +2,18 @@
 // with the optional title-safe frame and the empty-timeline hint), the transport row and the
 // model's status line. Media files dropped on the picture are imported onto the timeline.
 // Reads the model's document, transport and status signals. Main thread only.
+//
+// A panel too narrow for the whole transport row (the compact layout at the window's minimum
+// width) hides its least needed pieces until the rest fits at full size: first the format label,
+// then the keys that have a keyboard equivalent (±1 s, start and end, loop, frame steps). Play,
+// the timecode (which also answers Go to Timecode) and Safe always stay.
 #pragma once
 
 #include "ui/kit/panel.h"
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace tx {
@@ -43,15 +49,18 @@ public:
     QLabel* statusLine() const { return status_; }
     TimecodeBox* timecode() const { return timecode_; }
     QWidget* picture() const { return picture_; }
+    QHBoxLayout* transportRow() const { return row_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void syncDocument();
     void syncTransport();
     void syncStatus();
     void layoutPicture();
+    void fitRow();
 
     EditorModel& model_;
     QWidget* picture_ = nullptr;
@@ -64,6 +73,8 @@ private:
     TimecodeBox* timecode_ = nullptr;
     Label2* format_ = nullptr;
     QLabel* status_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
+    QList<QWidget*> givesWay_; // the row's pieces in the order they are hidden when room is short
 };
 
 } // namespace tx

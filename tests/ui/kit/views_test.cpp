@@ -7,7 +7,9 @@
 #include "ui/kit/history_list.h"
 #include "ui/kit/history_row_button.h"
 #include "ui/kit/timecode_box.h"
+#include "ui/theme/tfonts.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <cmath>
 
 using namespace tx;
 using namespace tx::test;
@@ -230,4 +233,56 @@ TEST_F(KitViews, HistoryScrollsTheCurrentRowToTheBottomWhenShown)
     const int bottomInView = current->geometry().bottom() - area->verticalScrollBar()->value();
     EXPECT_GT(area->verticalScrollBar()->value(), 0);
     EXPECT_NEAR(bottomInView, area->viewport()->height() - 1, 1);
+}
+
+namespace {
+
+double luminance(QColor c)
+{
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    c = c.toRgb();
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The contrast ratio of two colours, 1 (same) to 21 (black on white).
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The rows sit on the panel's own fill, not on a style's grey under the scroll area, and their
+// text stands out from it in every look: the strongest text pixel of a past row and of the
+// current row (on its tinted plate) reaches a contrast of 4.5 against the row's background.
+TEST_F(KitViews, HistoryRowsAreReadableOnThePanelInEveryLook)
+{
+    edit("one");
+    edit("two");
+    for (const Look& look : everyLook()) {
+        SCOPED_TRACE(look.id.toStdString());
+        HistoryList history(*model, look);
+        history.show();
+        const QImage image = grabImage(&history);
+        ASSERT_EQ(history.rowCount(), 3);
+        const QFontMetricsF metrics(TFonts::body(12));
+        for (int index : {1, 2}) {
+            HistoryRowButton* row = history.rowAt(index);
+            const QRect box(row->mapTo(&history, QPoint(0, 0)), row->size());
+            EXPECT_GE(box.height(), metrics.height() + 8 - 1) << "one line of 12 px text padded by 4 px";
+            EXPECT_LE(box.height(), 2 * metrics.height() + 8);
+            // Past the text, the row shows its background only.
+            const QColor fill = image.pixelColor(box.right() - 3, box.center().y());
+            if (!row->row().current) {
+                EXPECT_TRUE(sameColour(fill, look.panelBottom)) << "row " << index;
+            }
+            double strongest = 1;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left() + 20; x < box.left() + box.width() / 2; ++x)
+                    strongest = std::max(strongest, contrast(image.pixelColor(x, y), fill));
+            EXPECT_GE(strongest, 4.5) << "row " << index;
+        }
+    }
 }

@@ -5,8 +5,12 @@
 #include "ui/timeline/clip_block.h"
 #include "ui/timeline/clip_gestures.h"
 #include "ui/timeline/clip_menu.h"
+#include "ui/timeline/menu_builder.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QMenu>
 
 using namespace tx;
 using namespace tx::test;
@@ -343,6 +347,51 @@ TEST_F(ClipsTest, MenuDeleteActsOnThisClipNotTheSelectedOne)
     findItem(ClipMenu::build(*model, services, b, model->project().tracks[2], false), "Delete")->action();
     ASSERT_EQ(model->project().tracks[2].clips.size(), 1);
     EXPECT_EQ(clipAt(2, 0).name, "A");
+}
+
+// The text a menu shows for an action's text: "&&" is one "&", a single "&" marks the next
+// character as the mnemonic and is not shown.
+QString shownText(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// Titles with "&" appear in the built menu as written, on entries and submenus alike, and none of
+// them turns a character into a mnemonic (which a menu underlines, "Unlink Picture _Sound").
+TEST_F(ClipsTest, BuiltMenuShowsTitlesWithAnAmpersandAsWritten)
+{
+    Clip linked = clipAt(2, 0);
+    linked.linkID = QUuid::createUuid();
+    QList<MenuItem> items = ClipMenu::build(*model, services, linked, model->project().tracks[2], false);
+    int ran = 0;
+    items << MenuItem::sub("Picture & Sound", {MenuItem::entry("Fade && Dip", [&] { ++ran; })});
+    QMenu menu;
+    fillMenu(menu, items);
+
+    QStringList shown;
+    QList<QAction*> actions = menu.actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        QAction* action = actions[i];
+        if (action->isSeparator())
+            continue;
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+        shown << shownText(action->text());
+        if (action->menu())
+            actions << action->menu()->actions();
+    }
+    EXPECT_TRUE(shown.contains("Unlink Picture & Sound"));
+    EXPECT_TRUE(shown.contains("Picture & Sound"));
+    EXPECT_TRUE(shown.contains("Fade && Dip"));
+    for (QAction* action : actions)
+        if (shownText(action->text()) == "Fade && Dip")
+            action->trigger();
+    EXPECT_EQ(ran, 1);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -235,6 +237,54 @@ TEST_F(KeyMonitorTest, AsEventFilterItBeatsMenuShortcutsOncePerPress)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     EXPECT_EQ(field->text(), QStringLiteral("ab"));
     EXPECT_EQ(deletes, 0);
+    qApp->removeEventFilter(monitor.get());
+}
+
+// Dialogs keep their keys: Escape closes the Settings window (a plain dialog) and a modal one,
+// and Space in them neither plays nor is swallowed; back in the main window the monitor acts again.
+TEST_F(KeyMonitorTest, DialogsGetTheirOwnKeys)
+{
+    load(sample());
+    QMainWindow window;
+    auto* plain = new QWidget;
+    plain->setFocusPolicy(Qt::StrongFocus);
+    window.setCentralWidget(plain);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    qApp->installEventFilter(monitor.get());
+    model->setBladeMode(true);
+
+    for (bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "settings");
+        QDialog dialog(&window);
+        auto* button = new QPushButton(QStringLiteral("OK"), &dialog);
+        int pressed = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+        if (modal)
+            dialog.open();
+        else
+            dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        button->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), button);
+
+        QTest::keyClick(button, Qt::Key_Space);
+        EXPECT_EQ(pressed, 1) << "Space presses the dialog's button";
+        EXPECT_FALSE(model->playing());
+        QTest::keyClick(button, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()) << "Escape closes the dialog";
+        EXPECT_TRUE(model->bladeMode()) << "and does not reach the editor";
+    }
+
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    plain->setFocus();
+    QTest::keyClick(plain, Qt::Key_Escape);
+    EXPECT_FALSE(model->bladeMode());
+    QTest::keyClick(plain, Qt::Key_B);
+    EXPECT_TRUE(model->bladeMode());
     qApp->removeEventFilter(monitor.get());
 }
 

@@ -3,6 +3,7 @@
 #include "editor/edit_ops_fixture.h"
 #include "platform/sys/defaults.h"
 #include "ui/kit/key.h"
+#include "ui/kit/timecode_box.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/track_lanes_view.h"
@@ -11,8 +12,11 @@
 #include "ui/window/credits_overlay.h"
 #include "ui/window/notifications.h"
 #include "ui/window/top_bar.h"
+#include "ui/window/viewer_panel.h"
 #include "ui/window/workspace.h"
 
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -126,6 +130,32 @@ TEST_F(MainViewTest, NarrowTopBarShowsIconsOnly)
     bar->resize(1500, bar->height());
     EXPECT_FALSE(bar->compact());
     EXPECT_EQ(bar->keys().front()->title(), QStringLiteral("New"));
+}
+
+// At the window's smallest compact size the viewer is narrow: its transport row still lies inside
+// the panel's padded area, every piece it shows at full size, and play, the timecode and Safe stay.
+TEST_F(MainViewTest, ViewerTransportRowFitsAtTheMinimumSize)
+{
+    view->resize(MainView::minimumFrame(false));
+    QCoreApplication::processEvents();
+    ViewerPanel* viewer = view->compact()->viewer();
+    ASSERT_TRUE(viewer->isVisible());
+    const QRect content = viewer->rect().marginsRemoved(viewer->contentLayout()->contentsMargins());
+    QHBoxLayout* row = viewer->transportRow();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* piece = row->itemAt(i)->widget();
+        if (!piece || piece->isHidden())
+            continue;
+        ++shown;
+        const QString name = piece->accessibleName();
+        EXPECT_TRUE(content.contains(piece->geometry())) << name.toStdString();
+        EXPECT_GE(piece->width(), piece->minimumSizeHint().width()) << name.toStdString() << " is squeezed";
+    }
+    EXPECT_GE(shown, 3);
+    EXPECT_TRUE(viewer->playKey()->isVisible());
+    EXPECT_TRUE(viewer->timecode()->isVisible());
+    EXPECT_TRUE(viewer->safeKey()->isVisible());
 }
 
 TEST(BrandCredit, TakesTheAccentAndOpensTheSite)

@@ -2,11 +2,14 @@
 
 #include "editor/edit_ops_fixture.h"
 #include "editor/export_format.h"
+#include "editor/title_template.h"
 #include "ui/window/brand.h"
 #include "ui/window/notifications.h"
 #include "ui/window/window_services.h"
 
+#include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tx::test {
@@ -62,6 +65,9 @@ TEST_F(MenuBarModelTest, DumpMatchesTheMenuBar)
     QString exports;
     for (Exporter::Format f : Exporter::allCases())
         exports += QStringLiteral("    ") + Exporter::rawValue(f) + QStringLiteral("\t\ton\n");
+    QString titles;
+    for (const TitleTemplate& t : TitleTemplate::all())
+        titles += QStringLiteral("    ") + t.name() + QStringLiteral("\t\ton\n");
     const QString expected = QStringLiteral("[Tavrix]\n"
                                             "  About KLMR Tavrix\t\ton\n"
                                             "  Visit ")
@@ -106,6 +112,10 @@ TEST_F(MenuBarModelTest, DumpMatchesTheMenuBar)
                          "  ---\n"
                          "  Add Video Track\tCtrl+Alt+T\ton\n"
                          "  Add Audio Track\tCtrl+Alt+U\ton\n"
+                         "  ---\n"
+                         "  Add Title\t\ton\n")
+        + titles
+        + QStringLiteral("  Add Solid Color\t\ton\n"
                          "  ---\n"
                          "  Zoom In\tCtrl+=\ton\n"
                          "  Zoom Out\tCtrl+-\ton\n"
@@ -168,6 +178,72 @@ TEST_F(MenuBarModelTest, NotificationsCarryTheirChapters)
     EXPECT_EQ(opened, QList<QUrl> {Brand::site()});
 }
 
+// "Add Title" lists the built-in templates in order; each entry adds its template's title clip at
+// the playhead on the top video track, and "Add Solid Color" a black solid on the bottom video
+// track: one undo step each.
+TEST_F(MenuBarModelTest, AddTitleAndSolidPutClipsAtThePlayhead)
+{
+    load(sample());
+    model->setPlayhead(2);
+    const MenuEntry& sub = find(QStringLiteral("Timeline"), QStringLiteral("Add Title"));
+    ASSERT_EQ(sub.kind, MenuEntry::Kind::submenu);
+    const QList<TitleTemplate> templates = TitleTemplate::all();
+    ASSERT_EQ(sub.children.size(), templates.size());
+    for (int i = 0; i < templates.size(); ++i)
+        EXPECT_EQ(sub.children[i].title, templates[i].name());
+
+    Project before = project();
+    const MenuEntry& lowerThird = sub.children[2];
+    ASSERT_EQ(lowerThird.title, QStringLiteral("Lower Third"));
+    lowerThird.run();
+    ASSERT_EQ(clips(0).size(), 1);
+    const Clip& title = clips(0)[0];
+    EXPECT_EQ(title.kind, Clip::ClipKind::title);
+    EXPECT_EQ(title.name, QStringLiteral("Lower Third"));
+    ASSERT_TRUE(title.title);
+    EXPECT_EQ(title.title->text, QStringLiteral("Name Here\nTitle or role"));
+    EXPECT_DOUBLE_EQ(title.start, 2);
+    EXPECT_DOUBLE_EQ(title.transform.y.value, -360);
+    EXPECT_EQ(model->selection(), Selection::clip(title.id));
+    expectOneUndoStepBackTo(before);
+
+    load(sample());
+    model->setPlayhead(2);
+    before = project();
+    choose(QStringLiteral("Timeline"), QStringLiteral("Add Solid Color"));
+    const auto found = std::find_if(
+        clips(2).begin(), clips(2).end(), [](const Clip& c) { return c.kind == Clip::ClipKind::color; });
+    ASSERT_NE(found, clips(2).end()) << "the bottom video track, Video 1";
+    const Clip& solid = *found;
+    EXPECT_EQ(solid.name, QStringLiteral("Black solid"));
+    EXPECT_EQ(solid.solid, (RGBA {0, 0, 0, 1}));
+    EXPECT_DOUBLE_EQ(solid.start, 2);
+    EXPECT_DOUBLE_EQ(solid.duration, 5);
+    EXPECT_TRUE(clips(0).isEmpty());
+    expectOneUndoStepBackTo(before);
+}
+
+// A title added twice from the same entry carries effect instances of its own each time.
+TEST_F(MenuBarModelTest, EachTitleFromTheMenuGetsItsOwnEffects)
+{
+    TitleTemplate::setPresetLibrary([](const QString&) {
+        EffectInstance glow;
+        glow.engine = QStringLiteral("glow");
+        return std::optional<QList<EffectInstance>> {QList<EffectInstance> {glow}};
+    });
+    load(sample());
+    const MenuEntry& glowing = find(QStringLiteral("Timeline"), QStringLiteral("Add Title")).children[1];
+    ASSERT_EQ(glowing.title, QStringLiteral("Glowing Title"));
+    glowing.run();
+    model->setPlayhead(6);
+    glowing.run();
+    TitleTemplate::setPresetLibrary({});
+    ASSERT_EQ(clips(0).size(), 2);
+    ASSERT_EQ(clips(0)[0].effects.size(), 1);
+    ASSERT_EQ(clips(0)[1].effects.size(), 1);
+    EXPECT_NE(clips(0)[0].effects[0].id, clips(0)[1].effects[0].id);
+}
+
 TEST_F(MenuBarModelTest, InstalledMenusRunTheirItems)
 {
     QMenuBar bar;
@@ -182,6 +258,17 @@ TEST_F(MenuBarModelTest, InstalledMenusRunTheirItems)
     ASSERT_TRUE(addMarker);
     addMarker->trigger();
     EXPECT_EQ(model->markers().size(), 1);
+
+    QMenu* addTitle = nullptr;
+    for (QAction* a : timeline->actions())
+        if (a->text() == QStringLiteral("Add Title"))
+            addTitle = a->menu();
+    ASSERT_TRUE(addTitle);
+    ASSERT_EQ(addTitle->actions().size(), TitleTemplate::all().size());
+    EXPECT_EQ(addTitle->actions()[0]->text(), QStringLiteral("Big Title"));
+    addTitle->actions()[0]->trigger();
+    ASSERT_EQ(clips(0).size(), 1);
+    EXPECT_EQ(clips(0)[0].title->text, QStringLiteral("BIG TITLE"));
 }
 
 } // namespace

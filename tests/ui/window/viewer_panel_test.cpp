@@ -4,10 +4,12 @@
 #include "platform/media/pixel_buffer.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/timecode_box.h"
 #include "ui/theme/look.h"
 #include "ui/window/player_surface.h"
 #include "ui/window/viewer_hint.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -80,6 +82,68 @@ TEST_F(ViewerPanelTest, SafeKeyLightsWithTheFrame)
     viewer->safeKey()->click();
     EXPECT_FALSE(viewer->surface()->safeFrame());
     EXPECT_FALSE(viewer->safeKey()->lit());
+}
+
+// Narrowing the panel step by step hides the row's pieces in one order, the format label first and
+// the frame steps last, and only as many as needed: whatever is shown lies at full size inside the
+// padded panel. Widening it again brings every piece back.
+TEST_F(ViewerPanelTest, NarrowPanelHidesTheLeastNeededTransportPiecesFirst)
+{
+    // Inside another widget, as in the compact layout: a window would not shrink below its layout.
+    QWidget holder;
+    auto* viewer = new ViewerPanel(*model, Look::studio(), nullptr, nullptr, &holder);
+    holder.resize(1000, 400);
+    holder.show();
+    auto key = [viewer](const QString& name) {
+        for (Key* k : viewer->findChildren<Key*>())
+            if (k->accessibleName() == name)
+                return static_cast<QWidget*>(k);
+        ADD_FAILURE() << "no key " << name.toStdString();
+        return static_cast<QWidget*>(nullptr);
+    };
+    const QList<QWidget*> order {viewer->formatLabel(), key(QStringLiteral("-1s")),
+        key(QStringLiteral("+1s")), key(QStringLiteral("backward.end.fill")),
+        key(QStringLiteral("forward.end.fill")), viewer->loopKey(),
+        key(QStringLiteral("backward.frame.fill")), key(QStringLiteral("forward.frame.fill"))};
+    QHBoxLayout* row = viewer->transportRow();
+    const int spacing = row->spacing();
+    // Play, the timecode and Safe never give way: below their width nothing more can be done.
+    const int smallest = viewer->playKey()->sizeHint().width() + viewer->timecode()->minimumSizeHint().width()
+        + viewer->safeKey()->sizeHint().width() + 2 * spacing + 20;
+
+    int hiddenBefore = 0;
+    for (int width = 1000; width >= smallest; width -= 10) {
+        SCOPED_TRACE(width);
+        viewer->resize(width, 400);
+        int hidden = 0;
+        while (hidden < order.size() && order[hidden]->isHidden())
+            ++hidden;
+        for (int i = hidden; i < order.size(); ++i)
+            EXPECT_FALSE(order[i]->isHidden()) << "pieces give way in order";
+        EXPECT_GE(hidden, hiddenBefore);
+        hiddenBefore = hidden;
+
+        const QRect content = viewer->rect().marginsRemoved(viewer->contentLayout()->contentsMargins());
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget* piece = row->itemAt(i)->widget();
+            if (!piece || piece->isHidden())
+                continue;
+            EXPECT_TRUE(content.contains(piece->geometry())) << piece->accessibleName().toStdString();
+            EXPECT_GE(piece->width(), piece->minimumSizeHint().width())
+                << piece->accessibleName().toStdString();
+        }
+        // Only as many as needed: with the last hidden piece back, the row would not fit.
+        if (hidden > 0) {
+            order[hidden - 1]->setHidden(false);
+            row->invalidate();
+            EXPECT_GT(row->minimumSize().width(), content.width());
+            order[hidden - 1]->setHidden(true);
+        }
+    }
+    EXPECT_EQ(hiddenBefore, order.size()) << "the narrowest width hides every piece that gives way";
+    viewer->resize(1000, 400);
+    for (QWidget* piece : order)
+        EXPECT_FALSE(piece->isHidden());
 }
 
 TEST(PlayerSurface, AspectFitLetterboxes)
