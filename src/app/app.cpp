@@ -56,6 +56,7 @@ App::App(Options options)
     timeline_ = installTimeline(services, media_);
     installMediaViews(timeline_, media_);
     installCatalogues(services, timeline_);
+    pending_.note(QStringLiteral("TitleTemplate.presetLibrary"), QStringLiteral("Effect presets"));
     AudioEditHooks& audio = audioEditHooks();
     audio.measure = [](const QString& path, double start, double duration) {
         return Loudness::measure(path, start, duration);
@@ -186,6 +187,8 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("AudioEditHooks", a, measure);
 #undef TX_HOOK
     add("MainView.helpRequested", helpConnected_);
+    // Set by installCatalogues with the engine catalogue alone.
+    add("TitleTemplate.presetLibrary", true);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "wire_effects.h"
 
 #include "editor/editor_services.h"
+#include "editor/title_template.h"
 #include "effects/engines.h"
 #include "effects/transitions.h"
 #include "ui/timeline/timeline_drop_services.h"
@@ -67,6 +68,13 @@ void installCatalogues(EditorServices& services, TimelineDropServices& timeline)
             return QString::fromStdString(engine->name);
         return std::nullopt;
     };
+    // The title templates look their glow up among the effect presets; until the preset library
+    // is in, the catalogue holds engines only, and the glowing title has no glow.
+    TitleTemplate::setPresetLibrary([](const QString& id) -> std::optional<QList<EffectInstance>> {
+        if (const auto effect = engineEffect(id))
+            return effect->instances();
+        return std::nullopt;
+    });
     timeline.isFavorite = [](const QString& id) { return Favorites::isFavorite(id); };
     timeline.toggleFavorite = [](const QString& id) { Favorites::toggle(id); };
 }
