@@ -69,9 +69,8 @@ App::App(Options options)
     EditorModel* model = model_.get();
     auto openFiles = options.openFiles;
     if (!openFiles)
-        openFiles = [dialogs = qtDialogs_.get()](const FileDialogs::OpenPanel& panel) {
-            return dialogs->openSeveral(panel);
-        };
+        openFiles = [dialogs = qtDialogs_.get()](
+                        const FileDialogs::OpenPanel& panel) { return dialogs->openSeveral(panel); };
     desktop_.chooseMedia = [model, openFiles] { chooseMedia(*model, openFiles); };
     desktop_.openSettings = [this] { openSettings(window_.get()); };
     desktop_ = desktop_.withDefaults();
@@ -104,8 +103,8 @@ App::App(Options options)
     delegate.flushSession = [] { Autosave::shared().flush(); };
     delegate.audio = watchdogAudio();
     delegate_ = std::make_unique<TXDelegate>(delegate);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate_.get(),
-        [d = delegate_.get()] { d->willTerminate(); });
+    QObject::connect(
+        qApp, &QCoreApplication::aboutToQuit, delegate_.get(), [d = delegate_.get()] { d->willTerminate(); });
 }
 
 App::~App()

@@ -60,16 +60,14 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
         = [t = tell(QStringLiteral("EditorHooks.openTransitionPanel"), panels)](const QUuid&) { t(); };
     timeline.openClipPanel
         = [t = tell(QStringLiteral("TimelineDropServices.openClipPanel"), panels)](const QUuid&) { t(); };
-    timeline.setSpeed
-        = [t = tell(QStringLiteral("TimelineDropServices.setSpeed"), speed)](EditorModel&, const QUuid&, double) {
-              t();
-          };
+    timeline.setSpeed = [t = tell(QStringLiteral("TimelineDropServices.setSpeed"), speed)](
+                            EditorModel&, const QUuid&, double) { t(); };
     timeline.setRamp = [t = tell(QStringLiteral("TimelineDropServices.setRamp"), speed)](
                            EditorModel&, const QUuid&, const std::optional<QList<SpeedPoint>>&) { t(); };
     timeline.reverseClip = [t = tell(QStringLiteral("TimelineDropServices.reverseClip"), speed)](
                                EditorModel&, const QUuid&) { t(); };
-    timeline.freezeFrame
-        = [t = tell(QStringLiteral("TimelineDropServices.freezeFrame"), speed)](EditorModel&, double) { t(); };
+    timeline.freezeFrame = [t = tell(QStringLiteral("TimelineDropServices.freezeFrame"), speed)](
+                               EditorModel&, double) { t(); };
     // A new audio effect opens no panel while there are none to open.
     pending.note(QStringLiteral("AudioEditHooks.panelAutoOpen"), audioPanels);
     audio.panelAutoOpen = [] { return false; };

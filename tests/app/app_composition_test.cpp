@@ -86,7 +86,8 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
         {"audio/audio_edit_hooks.h", "AudioEditHooks", "AudioEditHooks"},
     };
     for (const auto& s : structs) {
-        const QStringList members = functionMembers(QString::fromLatin1(s.header), QString::fromLatin1(s.name));
+        const QStringList members
+            = functionMembers(QString::fromLatin1(s.header), QString::fromLatin1(s.name));
         EXPECT_FALSE(members.isEmpty()) << s.header;
         for (const QString& member : members) {
             const QString hook = QString::fromLatin1(s.listedAs) + QLatin1Char('.') + member;
