@@ -152,6 +152,13 @@ QStringList CameraVideo::arguments(const QString& source, const QString& tempora
 void CameraVideo::convert(const QString& source, std::function<void(double)> progress,
     std::function<void(const Outcome&)> done, const Setup& setup)
 {
+    // The child would wait for ever to open a FIFO, and every later conversion behind it.
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.exists() && !sourceInfo.isFile()) {
+        deliverLater(std::move(done),
+            Outcome {std::nullopt, QStringLiteral("%1 isn't a regular file.").arg(sourceInfo.fileName())});
+        return;
+    }
     const std::optional<QString> program = setup.program ? setup.program() : ffmpeg();
     if (!program) {
         deliverLater(std::move(done), Outcome {std::nullopt, missingConverter});

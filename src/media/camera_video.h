@@ -63,7 +63,8 @@ struct CameraVideo {
 
     // Converts one file to "<base name> (ProRes).mov" in the converted folder, by way of
     // "<base name> (converting).mov". An existing copy of that name is the answer at once, with
-    // no progress. done is called exactly once, never inside this call. Main thread.
+    // no progress. A source that exists but is not a regular file (a link counts as its target)
+    // fails without a run. done is called exactly once, never inside this call. Main thread.
     static void convert(const QString& source, std::function<void(double)> progress,
         std::function<void(const Outcome&)> done, const Setup& setup);
     static void convert(

@@ -10,7 +10,9 @@
 namespace tx {
 
 // Files given directly keep their place and are never sorted; a URL at which nothing exists is
-// passed through unchanged. Folders inside folders are not opened.
+// passed through unchanged. Folders inside folders are not opened. Entries that are not regular
+// files (FIFOs, sockets, devices) are listed like files, so that the import names them when it
+// refuses them.
 QList<QUrl> expandFolders(const QList<QUrl>& urls);
 
 // Natural order of file names: letters compared without regard to case, runs of digits compared

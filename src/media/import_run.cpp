@@ -121,6 +121,15 @@ void ImportRun::next()
 bool ImportRun::classify(const QUrl& url)
 {
     const QString path = url.toLocalFile();
+    // Only a regular file (or a link to one) is ever opened or converted: opening a FIFO waits
+    // for a writer that may never come, here on the main thread or in the converter's child, and
+    // a device never ends. Asked of the file system without opening; a missing file goes on and
+    // fails where it is read.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        problem(url, QStringLiteral("this isn't a regular file."));
+        return true;
+    }
     if (CameraRaw::isRaw(path)) {
         if (const auto size = CameraRaw::size(path)) {
             MediaItem m = item(url);

@@ -140,6 +140,30 @@ TEST_F(Converter, ConversionsToTheSameCopyRunOnce)
         EXPECT_EQ(o.file, folder + "/clip (ProRes).mov");
 }
 
+// The fake program reads its source, as the real one does: were a FIFO handed to it, the run would
+// never end and the test would fail at the deadline.
+TEST_F(Converter, ASourceThatIsNotARegularFileFailsWithoutARun)
+{
+    const QString pipe = test::makeFifo(dir->path() + "/pipe.mts");
+    const QString linked = dir->path() + "/linked.mts";
+    ASSERT_TRUE(QFile::link(pipe, linked));
+    const CameraVideo::Setup s = setup("cat \"$8\" > \"$out\"");
+    for (const QString& src : {pipe, linked, QString("/dev/null")}) {
+        convert(src, s);
+        ASSERT_FALSE(outcome->done());
+        EXPECT_EQ(outcome->message, QFileInfo(src).fileName() + " isn't a regular file.");
+    }
+    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(folderFiles().isEmpty());
+    // A link to a regular file is converted like the file.
+    const QString linkedFile = dir->path() + "/linked-file.mts";
+    ASSERT_TRUE(QFile::link(source("real.mts"), linkedFile));
+    convert(linkedFile, s);
+    EXPECT_TRUE(outcome->done()) << outcome->message.toStdString();
+    EXPECT_EQ(runs().size(), 1);
+}
+
 TEST_F(Converter, NoProgramTouchesNoFile)
 {
     CameraVideo::Setup s;

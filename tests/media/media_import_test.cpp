@@ -223,6 +223,75 @@ TEST_F(Import, ASiblingOfTheConvertedFolderIsNotInsideIt)
     ASSERT_EQ(model->project().media.size(), 1);
 }
 
+// Nothing but a regular file is opened or converted. Were a FIFO opened, the main thread (or the
+// converter's child, which here reads its source) would wait for ever: the run would never end and
+// the test would hang rather than pass.
+TEST_F(Import, WhatIsNotARegularFileIsRefusedUnopenedAndTheRestImports)
+{
+    useConverter(QStringLiteral("cat \"$8\" > \"$out\""));
+    const QString targets = media->path() + "/targets";
+    QDir().mkpath(targets);
+    QDir().mkpath(media->path() + "/folder");
+    auto link = [&](const QString& target, const QString& name) {
+        const QString path = media->path() + "/" + name;
+        EXPECT_TRUE(QFile::link(target, path)) << name.toStdString();
+        return path;
+    };
+    auto fifo = [&](const QString& name) { return test::makeFifo(media->path() + "/" + name); };
+    const QString still = file("still.png", Kind::still);
+    fifo("folder/a.png");
+    link(test::makeFifo(targets + "/b"), "folder/b.mov");
+    file("folder/c.png", Kind::still);
+    const QStringList files {fifo("pipe.png"), still, fifo("pipe.gif"),
+        link(test::makeFifo(targets + "/1"), "via-link.png"), fifo("pipe.mov"), link(still, "linked.png"),
+        fifo("pipe.mts"), link(test::makeFifo(targets + "/2"), "via-link.avi"), media->path() + "/folder",
+        file("tone.wav", Kind::sound)};
+
+    importAll(files);
+
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].first, "Some files couldn't be imported");
+    QStringList lines;
+    for (const char* name :
+        {"pipe.png", "pipe.gif", "via-link.png", "pipe.mov", "pipe.mts", "via-link.avi", "a.png", "b.mov"})
+        lines << QString(name) + ": this isn't a regular file.";
+    EXPECT_EQ(dialogs.alerts[0].second, lines.join("\n\n"));
+    QStringList names;
+    for (const MediaItem& m : model->project().media)
+        names << m.name;
+    EXPECT_EQ(names, (QStringList {"still", "linked", "c", "tone"}));
+    EXPECT_EQ(model->status(), "Imported 4 files.");
+    EXPECT_EQ(converterRuns(), 0);
+    EXPECT_TRUE(model->conversions().isEmpty());
+}
+
+// The conversion queue checks its sources too: a FIFO handed to it fails on its own row and the
+// conversions after it go on. The converter reads its source, so a FIFO handed to it would hold
+// the batch for ever; the last source's copy exists already, so no child process runs at all.
+TEST_F(Import, AConversionOfAFifoFailsAndTheBatchGoesOn)
+{
+    useConverter(QStringLiteral("cat \"$8\" > \"$out\""));
+    const QString pipe = test::makeFifo(media->path() + "/pipe.mts");
+    const QString linked = media->path() + "/linked.mkv";
+    ASSERT_TRUE(QFile::link(test::makeFifo(media->path() + "/target"), linked));
+    ASSERT_TRUE(QFile::copy(media->path() + "/copy-source.mov", converted + "/after (ProRes).mov"));
+    ingest->startConversions(*model, urls({pipe, linked, file("after.mts", Kind::empty)}), false,
+        [this](const QList<MediaItem>& items) { handed.push_back(items); });
+    ASSERT_TRUE(test::runUntil([this] { return ingest->busy() == 0; }));
+
+    ASSERT_EQ(dialogs.alerts.size(), 2u);
+    EXPECT_EQ(dialogs.alerts[0],
+        std::pair(QString("Couldn't convert pipe.mts"), QString("pipe.mts isn't a regular file.")));
+    EXPECT_EQ(dialogs.alerts[1],
+        std::pair(QString("Couldn't convert linked.mkv"), QString("linked.mkv isn't a regular file.")));
+    EXPECT_EQ(converterRuns(), 0);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0][0].name, "after (ProRes)");
+    ASSERT_EQ(model->conversions().size(), 2);
+    EXPECT_EQ(model->conversions()[0].error, "pipe.mts isn't a regular file.");
+    EXPECT_EQ(model->conversions()[1].error, "linked.mkv isn't a regular file.");
+}
+
 TEST_F(Import, PlacingPutsEachNewItemOnTheTimeline)
 {
     importAll({file("still.png", Kind::still), file("tone.wav", Kind::sound)}, true);

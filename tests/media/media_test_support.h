@@ -1,5 +1,5 @@
-// Helpers for the media ingest tests: running the event loop until something happened, and a fake
-// ffmpeg program written as a shell script.
+// Helpers for the media ingest tests: running the event loop until something happened, a fake
+// ffmpeg program written as a shell script, and FIFOs that nothing may open.
 #pragma once
 
 #include <QCoreApplication>
@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tx::test {
 
@@ -41,6 +42,14 @@ inline QString writeFakeFfmpeg(
     f.write(script.toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// Makes a FIFO at path. Opening it for reading waits until a writer comes, and none ever does:
+// code that opens one blocks for ever, so a test that gives one can only end if it is not opened.
+inline QString makeFifo(const QString& path)
+{
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
     return path;
 }
 

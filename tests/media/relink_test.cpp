@@ -2,6 +2,7 @@
 
 #include "editor/dialog_fakes.h"
 #include "media/preview_caches.h"
+#include "media_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,9 @@ protected:
 
 struct RelinkCase {
     const char* name;
-    std::vector<const char*> inNewFolder; // "picked.mov" is the file the user chooses
+    // "picked.mov" is the file the user chooses; a name ending in "/" is made a folder, in "|" a
+    // FIFO, in "@" a link to a FIFO.
+    std::vector<const char*> inNewFolder;
     std::vector<bool> moved; // a, b, c
     const char* status;
 };
@@ -70,10 +73,17 @@ TEST_P(RelinkCases, OneChoiceRepairsEveryItemFoundInItsFolder)
 {
     const auto& c = GetParam();
     for (const char* name : c.inNewFolder) {
-        if (QString(name).endsWith('/'))
-            QDir().mkpath(newDir + "/" + name);
+        const QString path = newDir + "/" + name;
+        if (path.endsWith('/'))
+            QDir().mkpath(path);
+        else if (path.endsWith('|'))
+            test::makeFifo(path.chopped(1));
+        else if (path.endsWith('@'))
+            ASSERT_TRUE(
+                QFile::link(test::makeFifo(root->path() + "/fifo-" + QFileInfo(path.chopped(1)).fileName()),
+                    path.chopped(1)));
         else
-            touch(newDir + "/" + name);
+            touch(path);
     }
     dialogs.openReplies.push_back(QUrl::fromLocalFile(newDir + "/picked.mov"));
     relink(*model, nullptr, id(0));
@@ -117,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RelinkCases,
         RelinkCase {"AllThree", {"picked.mov", "b.mov", "c.mov"}, {true, true, true}, "Relinked 3 files."},
         RelinkCase {"AFolderOfTheSameNameIsNoFile", {"picked.mov", "b.mov", "c.mov/"}, {true, true, false},
             "Relinked 2 files. 1 still offline."},
+        RelinkCase {"AFifoOrALinkToOneIsNoFile", {"picked.mov|", "b.mov@", "c.mov"}, {false, false, true},
+            "Relinked 1 file. 2 still offline."},
         RelinkCase {"PickedFileVanished", {}, {false, false, false}, "Relinked 0 files. 3 still offline."}),
     [](const auto& info) { return std::string(info.param.name); });
 
