@@ -58,9 +58,10 @@ Image hueRotate(const Image& in, const Ctx& c)
     return f("CIHueAdjust", in, {{"inputAngle", c.v("deg", 0) * std::numbers::pi / 180}});
 }
 
+// A power below zero sends black to infinity: it renders as 0, which makes every colour 1.
 Image gamma(const Image& in, const Ctx& c)
 {
-    return f("CIGammaAdjust", in, {{"inputPower", c.v("g", 1)}});
+    return f("CIGammaAdjust", in, {{"inputPower", std::max(c.v("g", 1), 0.0)}});
 }
 
 // Red and blue trims add to the master lift and gain; green follows the master alone.

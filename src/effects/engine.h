@@ -20,7 +20,8 @@ namespace tx {
 
 // One parameter: its key in an effect instance's parameter map, the label beside its control, the
 // control's range and the value a new instance starts from. The range bounds the control only:
-// stored values outside it are kept and rendered as they are.
+// stored values outside it are kept as they are, and render as they are within renderedValue()'s
+// reach.
 struct ParamSpec {
     std::string key;
     std::string label;
@@ -28,6 +29,16 @@ struct ParamSpec {
     double max = 1;
     double def = 0;
 };
+
+// How far beyond either end of its control range a stored value still renders as it is, in widths
+// of the range. Wide enough for any value a person or a preset picks; narrow enough that every
+// engine's maths stays finite, its radii and offsets a few frames long and its loops short.
+inline constexpr double kParamReach = 4;
+
+// The value an engine renders with for a stored value of spec: a value that is not a number, or is
+// infinite, renders as spec's default; a finite one is limited to kParamReach range widths beyond
+// the range. The stored value itself is never changed.
+double renderedValue(const ParamSpec& spec, double stored);
 
 struct RenderSize {
     double width = 0;
@@ -68,6 +79,10 @@ struct RenderContext {
     double cy() const { return size.height * 0.5; }
 };
 
+// c with every parameter of params that it holds replaced by its renderedValue(); keys outside the
+// table stay as they are.
+RenderContext renderedContext(const RenderContext& c, const std::vector<ParamSpec>& params);
+
 struct Engine {
     using Render = std::function<Image(const Image&, const RenderContext&)>;
 
@@ -75,8 +90,13 @@ struct Engine {
     std::string name;
     std::string category;
     std::vector<ParamSpec> params;
-    // Pure: builds a recipe from the picture and the context, keeps no state, never fails.
+    // Pure: builds a recipe from the picture and the context, keeps no state, never fails. The
+    // catalogues hand it out wrapped so that it always sees renderedContext() of what it is given.
     Render render;
 };
+
+// The engine whose render first limits the context to its own table (renderedContext()). Every
+// catalogue list passes through it, so no caller can reach an engine with raw stored values.
+Engine withRenderedParams(Engine e);
 
 } // namespace tx

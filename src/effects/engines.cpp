@@ -10,63 +10,71 @@ const std::vector<Engine>& none()
     static const std::vector<Engine> empty;
     return empty;
 }
+
+// A catalogue as it is handed out: every engine renders with its parameters limited to its table.
+std::vector<Engine> rendering(std::vector<Engine> list)
+{
+    for (Engine& e : list)
+        e = withRenderedParams(std::move(e));
+    return list;
+}
 } // namespace
 
 const std::vector<Engine>& Engines::color()
 {
-    static const std::vector<Engine> list = makeColorEngines();
+    static const std::vector<Engine> list = rendering(makeColorEngines());
     return list;
 }
 
 const std::vector<Engine>& Engines::blur()
 {
-    static const std::vector<Engine> list = makeBlurEngines();
+    static const std::vector<Engine> list = rendering(makeBlurEngines());
     return list;
 }
 
 const std::vector<Engine>& Engines::stylize()
 {
-    static const std::vector<Engine> list = makeStylizeEngines();
+    static const std::vector<Engine> list = rendering(makeStylizeEngines());
     return list;
 }
 
 const std::vector<Engine>& Engines::distort()
 {
-    static const std::vector<Engine> list = makeDistortEngines();
+    static const std::vector<Engine> list = rendering(makeDistortEngines());
     return list;
 }
 
 const std::vector<Engine>& Engines::glitch()
 {
-    static const std::vector<Engine> list = makeGlitchEngines();
+    static const std::vector<Engine> list = rendering(makeGlitchEngines());
     return list;
 }
 
 const std::vector<Engine>& Engines::light()
 {
-    static const std::vector<Engine> list = makeLightEngines();
+    static const std::vector<Engine> list = rendering(makeLightEngines());
     return list;
 }
 
 const std::vector<Engine>& Engines::film()
 {
-    static const std::vector<Engine> list = makeFilmEngines();
+    static const std::vector<Engine> list = rendering(makeFilmEngines());
     return list;
 }
 
 const std::vector<Engine>& Engines::motion()
 {
-    static const std::vector<Engine> list = makeMotionEngines();
+    static const std::vector<Engine> list = rendering(makeMotionEngines());
     return list;
 }
 
 const std::vector<Engine>& Engines::print()
 {
-    static const std::vector<Engine> list = makePrintEngines();
+    static const std::vector<Engine> list = rendering(makePrintEngines());
     return list;
 }
 
-// Built with the look tools.
+// Built with the look tools; their list will pass through rendering() like the others.
 const std::vector<Engine>& Engines::lookA()
 {
     return none();

@@ -6,6 +6,7 @@
 #include "effects/engines.h"
 #include "effects/kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -61,9 +62,11 @@ Image scanlinesOf(const Image& in, double spacing, double strength)
     return k ? k->apply(in.extent(), {in}, {spacing, strength}) : Image();
 }
 
+// Lines closer than a pixel cannot be drawn and a spacing of 0 has none: at least 1 px apart.
 Image scan(const Image& in, const Ctx& c)
 {
-    return orInput(scanlinesOf(in, c.v("sp", 4), c.v("s", 0.35)), in);
+    const double sp = c.v("sp", 4);
+    return orInput(scanlinesOf(in, std::copysign(std::max(std::abs(sp), 1.0), sp), c.v("s", 0.35)), in);
 }
 
 Image blocks(const Image& in, const Ctx& c)

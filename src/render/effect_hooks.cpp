@@ -3,6 +3,9 @@
 #include "effects/engines.h"
 #include "effects/kernels.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace tx {
 
 namespace {
@@ -18,7 +21,17 @@ std::optional<Image> renderEffect(
         p.emplace(it.key().toStdString(), it.value());
     const RenderContext context(c.t, RenderSize {double(c.size.width()), double(c.size.height())},
         std::move(p), c.mediaID, c.sourceTime);
-    Image out = found->render(picture, context);
+    // The engine limits the stored values it renders with (renderedContext()); building a recipe
+    // allocates little, but a render thread must not end with an exception should memory run out:
+    // the effect is skipped for this frame.
+    Image out;
+    try {
+        out = found->render(picture, context);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
     if (out.isNull())
         return std::nullopt;
     return out;

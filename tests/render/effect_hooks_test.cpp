@@ -1,5 +1,6 @@
 #include "render/effect_hooks.h"
 
+#include "effects/engines.h"
 #include "model/project.h"
 #include "platform/image/image_renderer.h"
 
@@ -25,14 +26,14 @@ struct ColorClip {
         clip.duration = 5;
         project.tracks[0].clips = {clip};
     }
-    QRgb drawn(ClipLayer& layers) const
+    QImage picture(ClipLayer& layers) const
     {
         const std::optional<Image> layer = layers.processed(clip, 3, project, kFrame, {});
         EXPECT_TRUE(layer.has_value());
-        return ImageRenderer()
-            .renderToQImage(layer ? *layer : Image(), {0, 0, kFrame.width(), kFrame.height()})
-            .pixel(4, 4);
+        return ImageRenderer().renderToQImage(
+            layer ? *layer : Image(), {0, 0, kFrame.width(), kFrame.height()});
     }
+    QRgb drawn(ClipLayer& layers) const { return picture(layers).pixel(4, 4); }
 };
 
 EffectInstance exposure(double ev, double mix)
@@ -91,4 +92,38 @@ TEST(EffectHooksTest, KeyRunsTheChromaOrLumaKernel)
     // Unkeyed without the hook.
     ClipLayer plain;
     EXPECT_EQ(qAlpha(green.drawn(plain)), 255);
+}
+
+// A damaged or hand-edited document keeps its value as it is; the frame is drawn with the value
+// the engine limits it to. Letterbox bars for an aspect of 10^30 would cover the frame; at the
+// limited aspect a band of the picture shows between them.
+TEST(EffectHooksTest, AStoredValueStaysAsItIsWhileTheRenderUsesTheLimitedOne)
+{
+    ColorClip f(RGBA {0.25, 0.5, 0.75, 1});
+    EffectInstance bars;
+    bars.engine = QStringLiteral("letterbox");
+    bars.params.insert(QStringLiteral("ratio"), Keyframed(1e30));
+    f.clip.effects = {bars};
+    f.project.tracks[0].clips = {f.clip};
+
+    const std::optional<QByteArray> saved = Project::encode(f.project);
+    ASSERT_TRUE(saved.has_value());
+    const std::optional<Project> reopened = Project::decode(*saved);
+    ASSERT_TRUE(reopened.has_value());
+    EXPECT_EQ(reopened->tracks[0].clips[0].effects[0].params.value(QStringLiteral("ratio")).value, 1e30);
+
+    ClipLayer layers(effectHooks());
+    const QImage hostile = f.picture(layers);
+    EXPECT_EQ(qAlpha(hostile.pixel(4, 0)), 255);
+    EXPECT_EQ(qBlue(hostile.pixel(4, 0)), 0); // a bar
+    EXPECT_EQ(qBlue(hostile.pixel(4, 4)), 191); // the picture between the bars
+
+    const Engine* letterbox = Engines::find("letterbox");
+    ASSERT_NE(letterbox, nullptr);
+    ColorClip limited = f;
+    limited.clip.effects[0].params[QStringLiteral("ratio")]
+        = Keyframed(renderedValue(letterbox->params.at(0), 1e30));
+    EXPECT_EQ(limited.picture(layers), hostile);
+    // Drawing changed nothing of the document.
+    EXPECT_EQ(f.clip.effects[0].params.value(QStringLiteral("ratio")).value, 1e30);
 }

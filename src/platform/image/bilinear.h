@@ -6,6 +6,7 @@
 #include "platform/image/image_node.h"
 #include "platform/image/pixel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tx {
@@ -35,6 +36,47 @@ inline void sampleBilinear(const TileView& v, double sx, double sy, float* o)
             if (xs[i] < r.x || xs[i] >= r.maxX() || wx[i] == 0)
                 continue;
             const float* p = v.at(xs[i], ys[j]);
+            const float w = wx[i] * wy[j];
+            for (int c = 0; c < 4; ++c)
+                o[c] += p[c] * w;
+        }
+    }
+}
+
+// The same from a window of a picture that repeats its edge pixels without end (a clamped image),
+// within reach (the pixels the window stands for): taps inside reach but outside the window read
+// the window's nearest pixel, taps outside reach count as transparent.
+inline void sampleBilinearEdges(const TileView& v, const PixelRect& reach, double sx, double sy, float* o)
+{
+    const PixelRect& r = v.rect;
+    o[0] = o[1] = o[2] = o[3] = 0;
+    const double fx = sx - 0.5, fy = sy - 0.5;
+    // Also false for positions that are not numbers; within, any position converts to int safely.
+    if (r.isEmpty()
+        || !(fx >= reach.x - 1.0 && fx < reach.maxX() && fy >= reach.y - 1.0 && fy < reach.maxY()))
+        return;
+    const double flx = std::floor(fx), fly = std::floor(fy);
+    const int ix = int(flx), iy = int(fly);
+    const int xs[2] = {ix, ix + 1}, ys[2] = {iy, iy + 1};
+    const float tx = float(fx - flx), ty = float(fy - fly);
+    if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY() && ix >= reach.x
+        && ix + 1 < reach.maxX() && iy >= reach.y && iy + 1 < reach.maxY()) {
+        const float* p0 = v.at(ix, iy);
+        const float* p1 = p0 + v.stride;
+        const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
+        for (int c = 0; c < 4; ++c)
+            o[c] = p0[c] * w00 + p0[4 + c] * w10 + p1[c] * w01 + p1[4 + c] * w11;
+        return;
+    }
+    const float wx[2] = {1 - tx, tx}, wy[2] = {1 - ty, ty};
+    for (int j = 0; j < 2; ++j) {
+        if (ys[j] < reach.y || ys[j] >= reach.maxY() || wy[j] == 0)
+            continue;
+        const int y = std::clamp(ys[j], r.y, r.maxY() - 1);
+        for (int i = 0; i < 2; ++i) {
+            if (xs[i] < reach.x || xs[i] >= reach.maxX() || wx[i] == 0)
+                continue;
+            const float* p = v.at(std::clamp(xs[i], r.x, r.maxX() - 1), y);
             const float w = wx[i] * wy[j];
             for (int c = 0; c < 4; ++c)
                 o[c] += p[c] * w;

@@ -232,10 +232,13 @@ public:
                 y0 = std::min(y0, c_.y + rho * std::sin(t));
                 y1 = std::max(y1, c_.y + rho * std::sin(t));
             };
-            take(turn_);
-            take(turn_ + wedge_);
+            // The wedge's directions depend on the turn modulo a full turn; reduced, the walk
+            // over the axes below takes at most two steps whatever the stored angle.
+            const double turn = std::remainder(turn_, 2 * M_PI);
+            take(turn);
+            take(turn + wedge_);
             // The axis directions the wedge spans reach further than its ends.
-            for (int k = int(std::ceil(turn_ / (M_PI / 2))); k * (M_PI / 2) <= turn_ + wedge_; ++k)
+            for (int k = int(std::ceil(turn / (M_PI / 2))); k * (M_PI / 2) <= turn + wedge_; ++k)
                 take(k * (M_PI / 2));
             box = {x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
         }

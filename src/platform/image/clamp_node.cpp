@@ -15,14 +15,9 @@ public:
     {
     }
 
-    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
-    {
-        const int x0 = std::clamp(out.x, src_.x, src_.maxX() - 1);
-        const int x1 = std::clamp(out.maxX() - 1, src_.x, src_.maxX() - 1);
-        const int y0 = std::clamp(out.y, src_.y, src_.maxY() - 1);
-        const int y1 = std::clamp(out.maxY() - 1, src_.y, src_.maxY() - 1);
-        return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    }
+    const PixelRect& source() const { return src_; }
+
+    PixelRect inputRoi(std::size_t, const PixelRect& out) const override { return nearestPart(out, src_); }
 
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
@@ -61,6 +56,24 @@ private:
 NodePtr makeClampNode(NodePtr input)
 {
     return std::make_shared<ClampNode>(std::move(input));
+}
+
+std::optional<PixelRect> clampedPixels(const ImageNode& node)
+{
+    if (const auto* clamp = dynamic_cast<const ClampNode*>(&node))
+        return clamp->source();
+    return std::nullopt;
+}
+
+PixelRect nearestPart(const PixelRect& r, const PixelRect& source)
+{
+    if (r.isEmpty() || source.isEmpty())
+        return {};
+    const int x0 = std::clamp(r.x, source.x, source.maxX() - 1);
+    const int x1 = std::clamp(r.maxX() - 1, source.x, source.maxX() - 1);
+    const int y0 = std::clamp(r.y, source.y, source.maxY() - 1);
+    const int y1 = std::clamp(r.maxY() - 1, source.y, source.maxY() - 1);
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 } // namespace tx

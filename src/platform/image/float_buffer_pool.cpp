@@ -1,5 +1,7 @@
 #include "platform/image/float_buffer_pool.h"
 
+#include "platform/image/region_limit.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -38,6 +40,8 @@ FloatBufferPool& FloatBufferPool::shared()
 
 std::shared_ptr<float> FloatBufferPool::acquire(std::size_t floats)
 {
+    if (floats / 4 > std::size_t(kMaxRegionPixels))
+        throw RegionTooLarge();
     const std::size_t size = (floats + kStepFloats - 1) / kStepFloats * kStepFloats;
     float* p = nullptr;
     {

@@ -18,7 +18,8 @@ public:
     static FloatBufferPool& shared();
 
     // At least `floats` floats, 64-byte aligned, uninitialised; back to the pool when the last
-    // handle dies.
+    // handle dies. Throws RegionTooLarge beyond kMaxRegionPixels pixels of RGBA, std::bad_alloc
+    // when memory runs out.
     std::shared_ptr<float> acquire(std::size_t floats);
     std::size_t keptBytes() const;
 

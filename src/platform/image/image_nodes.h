@@ -21,6 +21,12 @@ NodePtr makeGaussianBlurNode(NodePtr input, double sigma);
 std::optional<std::pair<NodePtr, AffineTransform>> transformParts(const ImageNode& node);
 // Whether node was made by makeCropNode (its extent is then its crop rectangle).
 bool isCropNode(const ImageNode& node);
+// The pixels whose edges a node made by makeClampNode repeats without end; nullopt for any other
+// node. Whatever such a node shows over a rectangle comes from nearestPart(rectangle, pixels).
+std::optional<PixelRect> clampedPixels(const ImageNode& node);
+// The part of source nearest to r: r limited to source, one row or column of it when r lies beside
+// it; empty when either is.
+PixelRect nearestPart(const PixelRect& r, const PixelRect& source);
 
 // 8-bit value → float in 0…1, exact inverse of the render's rounding.
 extern const float kByteToFloat[256];

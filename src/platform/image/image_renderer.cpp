@@ -9,6 +9,8 @@
 #include <QImage>
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace tx {
 
@@ -28,6 +30,26 @@ void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node
     });
 }
 
+void clearRows(const PixelRect& rect, std::uint8_t* bgra, int bytesPerRow)
+{
+    for (int j = 0; j < rect.height; ++j)
+        std::memset(bgra + std::ptrdiff_t(j) * bytesPerRow, 0, std::size_t(rect.width) * 4);
+}
+
+// Runs a render, telling whether it was met. A region too large, memory running out or a
+// container asked for more than it can hold all end here, on the thread that asked for the render.
+template <class Fn> bool met(Fn&& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 ImageRenderer::ImageRenderer()
@@ -41,31 +63,36 @@ ImageRenderer::ImageRenderer(WorkPool& pool, FloatBufferPool& buffers)
 {
 }
 
-void ImageRenderer::render(
+bool ImageRenderer::render(
     const Image& image, const PixelRect& rect, std::uint8_t* bgra, int bytesPerRow) const
 {
     if (rect.isEmpty())
-        return;
+        return true;
     if (image.isNull()) {
-        for (int j = 0; j < rect.height; ++j)
-            std::memset(bgra + std::ptrdiff_t(j) * bytesPerRow, 0, std::size_t(rect.width) * 4);
-        return;
+        clearRows(rect, bgra, bytesPerRow);
+        return true;
     }
-    // Over an opaque picture that shows unchanged around a smaller layer (a title or a picture in
-    // picture over a full-frame video), its bytes are copied and only the layer's part computed.
-    if (const auto b = image.node()->backdrop(rect); b && !(b->changed == rect)) {
-        for (int y = rect.y; y < rect.maxY(); ++y)
-            std::memcpy(bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow,
-                b->picture->pixelAt(rect.x, y), std::size_t(rect.width) * 4);
-        const PixelRect& c = b->changed;
-        if (!c.isEmpty())
-            renderTiles(pool_, buffers_, *image.node(), c,
-                bgra + std::ptrdiff_t(rect.maxY() - c.maxY()) * bytesPerRow
-                    + std::ptrdiff_t(c.x - rect.x) * 4,
-                bytesPerRow);
-        return;
-    }
-    renderTiles(pool_, buffers_, *image.node(), rect, bgra, bytesPerRow);
+    const bool ok = met([&] {
+        // Over an opaque picture that shows unchanged around a smaller layer (a title or a picture
+        // in picture over a full-frame video), its bytes are copied and only the layer's part
+        // computed.
+        if (const auto b = image.node()->backdrop(rect); b && !(b->changed == rect)) {
+            for (int y = rect.y; y < rect.maxY(); ++y)
+                std::memcpy(bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow,
+                    b->picture->pixelAt(rect.x, y), std::size_t(rect.width) * 4);
+            const PixelRect& c = b->changed;
+            if (!c.isEmpty())
+                renderTiles(pool_, buffers_, *image.node(), c,
+                    bgra + std::ptrdiff_t(rect.maxY() - c.maxY()) * bytesPerRow
+                        + std::ptrdiff_t(c.x - rect.x) * 4,
+                    bytesPerRow);
+            return;
+        }
+        renderTiles(pool_, buffers_, *image.node(), rect, bgra, bytesPerRow);
+    });
+    if (!ok)
+        clearRows(rect, bgra, bytesPerRow);
+    return ok;
 }
 
 QImage ImageRenderer::renderToQImage(const Image& image, const PixelRect& rect) const
@@ -77,19 +104,33 @@ QImage ImageRenderer::renderToQImage(const Image& image, const PixelRect& rect) 
     return out;
 }
 
+std::optional<std::vector<Pixel>> ImageRenderer::tryRenderPixels(
+    const Image& image, const PixelRect& rect) const
+{
+    std::vector<Pixel> out;
+    const bool ok = met([&] {
+        out.resize(std::size_t(std::max<std::int64_t>(rect.area(), 0)));
+        if (rect.isEmpty() || image.isNull())
+            return;
+        RenderJob job(pool_, buffers_);
+        job.run(*image.node(), rect, [&](const TileView& t) {
+            for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+                Pixel* o
+                    = out.data() + std::ptrdiff_t(rect.maxY() - 1 - y) * rect.width + (t.rect.x - rect.x);
+                std::memcpy(static_cast<void*>(o), t.row(y), std::size_t(t.rect.width) * 16);
+            }
+        });
+    });
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
 std::vector<Pixel> ImageRenderer::renderPixels(const Image& image, const PixelRect& rect) const
 {
-    std::vector<Pixel> out(std::size_t(std::max<std::int64_t>(rect.area(), 0)));
-    if (rect.isEmpty() || image.isNull())
-        return out;
-    RenderJob job(pool_, buffers_);
-    job.run(*image.node(), rect, [&](const TileView& t) {
-        for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
-            Pixel* o = out.data() + std::ptrdiff_t(rect.maxY() - 1 - y) * rect.width + (t.rect.x - rect.x);
-            std::memcpy(static_cast<void*>(o), t.row(y), std::size_t(t.rect.width) * 16);
-        }
-    });
-    return out;
+    if (std::optional<std::vector<Pixel>> px = tryRenderPixels(image, rect))
+        return std::move(*px);
+    return std::vector<Pixel>(std::size_t(std::max<std::int64_t>(rect.area(), 0)));
 }
 
 } // namespace tx

@@ -3,6 +3,7 @@
 #include "platform/image/bilinear.h"
 #include "platform/image/general_kernel.h"
 #include "platform/image/image_node.h"
+#include "platform/image/image_nodes.h"
 #include "platform/image/warp_kernel.h"
 
 namespace tx {
@@ -115,20 +116,26 @@ private:
     bool wide_;
 };
 
+// Over a picture clamped to its extent (the usual input of a distortion) only the part of the
+// picture nearest the region of interest is computed, and reads inside the region but beyond that
+// part take its edge pixels: the same values, held in a region no larger than the picture however
+// far the warp reaches. Reads outside the region stay transparent, as over any other input.
 class WarpKernelNode : public ImageNode {
 public:
     WarpKernelNode(const ImageRect& extent, NodePtr input, WarpKernel::Function fn,
         WarpKernel::RoiFunction roi, std::vector<ImageVector> args)
-        : ImageNode(extent, {std::move(input)})
+        : ImageNode(extent, {input})
         , fn_(std::move(fn))
         , roi_(std::move(roi))
         , args_(std::move(args))
+        , edges_(clampedPixels(*input))
     {
     }
 
     PixelRect inputRoi(std::size_t, const PixelRect& out) const override
     {
-        return roiPixels(roi_, 0, out, inputs()[0]->bounds());
+        const PixelRect r = reach(out);
+        return edges_ ? nearestPart(r, *edges_) : r;
     }
 
     // The input over everything the render's tiles read, computed once: a warp's region of
@@ -137,6 +144,7 @@ public:
     std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
     {
         auto st = std::make_shared<Prepared>();
+        st->reach = reach(needed);
         st->r = inputRoi(0, needed);
         if (st->r.isEmpty())
             return st;
@@ -160,20 +168,28 @@ public:
                     continue;
                 }
                 const ImagePoint s = fn_({x + 0.5, y + 0.5}, a);
-                sampleBilinear(in, s.x, s.y, o);
+                if (edges_)
+                    sampleBilinearEdges(in, st->reach, s.x, s.y, o);
+                else
+                    sampleBilinear(in, s.x, s.y, o);
             }
         }
     }
 
 private:
     struct Prepared {
-        PixelRect r;
+        PixelRect reach; // what the kernel declared it reads
+        PixelRect r; // what was computed
         std::shared_ptr<float> px;
     };
+
+    // The input pixels the kernel declares it reads for out.
+    PixelRect reach(const PixelRect& out) const { return roiPixels(roi_, 0, out, inputs()[0]->bounds()); }
 
     WarpKernel::Function fn_;
     WarpKernel::RoiFunction roi_;
     std::vector<ImageVector> args_;
+    std::optional<PixelRect> edges_; // the clamped input's own pixels
 };
 } // namespace
 

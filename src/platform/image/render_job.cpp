@@ -1,6 +1,7 @@
 #include "platform/image/render_job.h"
 
 #include "platform/image/float_buffer_pool.h"
+#include "platform/image/region_limit.h"
 #include "platform/image/tile_arena.h"
 #include "platform/image/work_pool.h"
 
@@ -28,6 +29,7 @@ public:
 
     TileView scratch(const PixelRect& r) override
     {
+        checkRegionPixels(r.area());
         return {arena_.allocate(std::size_t(std::max<std::int64_t>(r.area(), 1)) * 4), r.width * 4, r};
     }
 
@@ -164,6 +166,9 @@ void RenderJob::run(
     for (int p = 0; p < finalPass; ++p) {
         const ImageNode* n = passes[std::size_t(p)];
         NodeInfo& ni = info_[n];
+        // A preparing node holds state over all it is needed for: more than a render may hold
+        // fails the render before the node starts.
+        checkRegionPixels(ni.needed.area());
         ni.prepared = n->prepare(*this, ni.needed);
         for (const ImageNode* m : passes) {
             NodeInfo& mi = info_[m];

@@ -23,7 +23,9 @@ public:
     ~RenderJob() override;
 
     // Plans and prepares; then hands every tile of rect to sink on the pool. sink gets the root's
-    // pixels over the tile (valid during the call).
+    // pixels over the tile (valid during the call). Throws RegionTooLarge when a step needs more
+    // than kMaxRegionPixels, and std::bad_alloc when memory runs out, on this thread whichever
+    // thread met it.
     void run(const ImageNode& root, const PixelRect& rect, const std::function<void(const TileView&)>& sink);
 
     // RegionEvaluator

@@ -1,5 +1,7 @@
 #include "platform/image/tile_arena.h"
 
+#include "platform/image/region_limit.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -23,6 +25,8 @@ TileArena& TileArena::local()
 
 float* TileArena::allocate(std::size_t floats)
 {
+    if (floats / 4 > std::size_t(kMaxRegionPixels))
+        throw RegionTooLarge();
     floats = (floats + 15) / 16 * 16; // keeps every allocation 64-byte aligned
     while (current_ < blocks_.size()) {
         Block& b = blocks_[current_];

@@ -13,7 +13,8 @@ public:
     // The calling thread's arena.
     static TileArena& local();
 
-    // 64-byte aligned, uninitialised; valid until reset().
+    // 64-byte aligned, uninitialised; valid until reset(). Throws RegionTooLarge beyond
+    // kMaxRegionPixels pixels of RGBA, std::bad_alloc when memory runs out.
     float* allocate(std::size_t floats);
     void reset();
 

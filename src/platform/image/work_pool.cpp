@@ -1,6 +1,7 @@
 #include "platform/image/work_pool.h"
 
 #include <atomic>
+#include <exception>
 #include <sched.h>
 
 namespace tx {
@@ -10,8 +11,10 @@ struct WorkPool::Job {
     int count = 0;
     std::atomic<int> next {0};
     std::atomic<int> done {0};
+    std::atomic<bool> failed {false};
     std::mutex mutex;
     std::condition_variable finished;
+    std::exception_ptr error; // the first item's exception, under mutex
 };
 
 WorkPool::WorkPool(int threads)
@@ -56,7 +59,18 @@ void WorkPool::runSome(Job& job)
         const int i = job.next.fetch_add(1, std::memory_order_relaxed);
         if (i >= job.count)
             return;
-        (*job.fn)(i);
+        // After a failure the remaining items are only counted: the caller gets the first
+        // exception once every item is accounted for, and no worker thread ever ends with one.
+        if (!job.failed.load(std::memory_order_relaxed)) {
+            try {
+                (*job.fn)(i);
+            } catch (...) {
+                std::lock_guard lock(job.mutex);
+                if (!job.error)
+                    job.error = std::current_exception();
+                job.failed.store(true, std::memory_order_relaxed);
+            }
+        }
         if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.count) {
             std::lock_guard lock(job.mutex);
             job.finished.notify_all();
@@ -107,13 +121,18 @@ void WorkPool::parallelFor(int count, const std::function<void(int)>& fn)
         job->finished.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == count; });
     }
     // Remove the job if no worker did (all items ran here).
-    std::lock_guard lock(mutex_);
-    for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
-        if (*it == job) {
-            jobs_.erase(it);
-            break;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+            if (*it == job) {
+                jobs_.erase(it);
+                break;
+            }
         }
     }
+    std::lock_guard lock(job->mutex);
+    if (job->error)
+        std::rethrow_exception(job->error);
 }
 
 } // namespace tx

@@ -29,7 +29,8 @@ public:
     int threadCount() const { return int(workers_.size()); }
 
     // Runs fn(0) … fn(count − 1), spread over the pool and the calling thread; returns when all
-    // have finished. fn must not throw.
+    // have finished. When an item throws, the items not yet started are skipped and the first
+    // exception is thrown here, on the calling thread, once the others have finished.
     void parallelFor(int count, const std::function<void(int)>& fn);
 
 private:
