@@ -191,15 +191,15 @@ QList<AudioFXPreset> makePresets(AudioFXKind kind)
     return {};
 }
 
-// Per kind: first default for every key, built once.
-const std::array<QHash<QString, double>, 12>& defaultTables()
+// Per kind: the first specification of every key, built once.
+const std::array<QHash<QString, AudioFXKindSpec>, 12>& specTables()
 {
-    static const std::array<QHash<QString, double>, 12> tables = [] {
-        std::array<QHash<QString, double>, 12> t;
+    static const std::array<QHash<QString, AudioFXKindSpec>, 12> tables = [] {
+        std::array<QHash<QString, AudioFXKindSpec>, 12> t;
         for (std::size_t k = 0; k < t.size(); ++k)
             for (const AudioFXKindSpec& s : fixedSpecs(AudioFXKind(k)))
                 if (!t[k].contains(s.key))
-                    t[k].insert(s.key, s.def);
+                    t[k].insert(s.key, s);
         return t;
     }();
     return tables;
@@ -253,13 +253,18 @@ const QList<EQBand>& eqBands()
     return bands;
 }
 
+const AudioFXKindSpec* paramSpec(AudioFXKind kind, const QString& key)
+{
+    const auto& table = specTables()[std::size_t(kind)];
+    const auto it = table.constFind(key);
+    return it == table.constEnd() ? nullptr : &*it;
+}
+
 std::optional<double> defaultValue(AudioFXKind kind, const QString& key)
 {
-    const auto& table = defaultTables()[std::size_t(kind)];
-    const auto it = table.constFind(key);
-    if (it == table.constEnd())
-        return std::nullopt;
-    return *it;
+    if (const AudioFXKindSpec* s = paramSpec(kind, key))
+        return s->def;
+    return std::nullopt;
 }
 
 } // namespace tx

@@ -46,8 +46,10 @@ QList<AudioFXKindSpec> effectDefs(AudioFXKind kind);
 const QList<AudioFXPreset>& presets(AudioFXKind kind);
 const QList<EQBand>& eqBands();
 
-// The default of the kind's first parameter with that key, without allocating (render
-// thread); none when the kind has no such key.
+// The kind's first parameter with that key, without allocating (render thread); null when the
+// kind has no such key. The tables live as long as the program.
+const AudioFXKindSpec* paramSpec(AudioFXKind kind, const QString& key);
+// The default of paramSpec(kind, key); none when the kind has no such key.
 std::optional<double> defaultValue(AudioFXKind kind, const QString& key);
 
 } // namespace tx

@@ -3,6 +3,8 @@
 #include "audio/fx_effect_def.h"
 #include "audio/hvfx.h"
 
+#include <cmath>
+
 namespace tx {
 
 AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset)
@@ -54,6 +56,22 @@ double v(const AudioFX& fx, const QString& key)
             if (p.id == key)
                 return p.def;
     return 0;
+}
+
+double clampedValue(const AudioFX& fx, const QString& key)
+{
+    const auto it = fx.params.constFind(key);
+    const bool stored = it != fx.params.constEnd();
+    if (fx.kind != AudioFXKind::harmonvale) {
+        if (const AudioFXKindSpec* s = paramSpec(fx.kind, key))
+            return clampedParam(stored ? *it : s->def, s->min, s->max, s->def);
+    } else if (const FXSpec* effectDef = harmonvaleSpec(fx)) {
+        for (const FXParam& p : effectDef->params)
+            if (p.id == key)
+                return p.clamped(stored ? *it : p.def);
+    }
+    const double x = v(fx, key);
+    return std::isfinite(x) ? x : 0;
 }
 
 QString displayName(const AudioFX& fx)

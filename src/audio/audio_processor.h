@@ -1,8 +1,9 @@
 // The one shape of every audio effect processor. The tap engine makes a processor when an effect
 // first appears (creation and prepare allocate, off the render thread) and calls process() on the
 // audio render or export thread, one call at a time, with the effect's current value: parameters
-// are read from it at the start of every call. process() does no I/O, takes no lock and never
-// allocates. Buffers are non-interleaved float channels processed in place.
+// are read from it at the start of every call, through clampedValue() so that no stored value
+// can drive the sound out of range. process() does no I/O, takes no lock and never allocates.
+// Buffers are non-interleaved float channels processed in place.
 #pragma once
 
 #include "model/audio_fx.h"

@@ -1,7 +1,6 @@
 #include "audio/audio_tap.h"
 
 #include "audio/audio_health.h"
-#include "model/error_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +8,9 @@
 
 namespace tx {
 
-AudioTap::AudioTap(std::shared_ptr<TapContext> context, Note note)
+AudioTap::AudioTap(std::shared_ptr<TapContext> context)
     : context_(std::move(context))
-    , note_(std::move(note))
 {
-    if (!note_)
-        note_ = [](const QString& level, const QString& message) { ErrorLog::shared().note(level, message); };
 }
 
 void AudioTap::prepare(int maxFrames, const AudioFormat& format)
@@ -48,10 +44,32 @@ void AudioTap::process(int frames, float* const* channels, TapSource& source)
     const double t = context_->clock(start, frames);
     context_->process(std::span(buffers_.data(), std::size_t(count)), frames, t);
 
-    // An export mixes its pinned project to the end: rather than a silent lane for the rest of
-    // the file, its processors are made afresh here (the export thread may allocate).
-    if (context_->pinned() && context_->needsRebuild() && context_->repairPinned())
-        note_(QStringLiteral("audio"), QStringLiteral("An audio effect produced bad numbers; rebuilt it."));
+    // The guard has put silence where the lane's sound was: an export must not deliver that as
+    // the mix. (Rebuilding the effects could not bring the buffer back.)
+    if (context_->pinned() && context_->needsRebuild())
+        silenced_.store(true, std::memory_order_relaxed);
+}
+
+std::optional<MediaError> AudioTap::failure() const
+{
+    if (!silenced_.load(std::memory_order_relaxed))
+        return std::nullopt;
+    QString name;
+    if (const auto& project = context_->pinnedProject()) {
+        const auto track = std::find_if(project->tracks.begin(), project->tracks.end(),
+            [&](const Track& t) { return t.id == context_->trackID(); });
+        if (track != project->tracks.end())
+            name = track->name;
+    }
+    const QString stopped = QStringLiteral(
+        " turned into invalid numbers while mixing, so the export was stopped rather than saved with "
+        "silence in its place. ");
+    const QString message = name.isEmpty()
+        ? QStringLiteral("The sound of an audio track") + stopped
+            + QStringLiteral("Check the audio effects on your tracks and clips, then export again.")
+        : QStringLiteral("The sound of the track \u201C%1\u201D").arg(name) + stopped
+            + QStringLiteral("Check the audio effects on that track and its clips, then export again.");
+    return MediaError::make(MediaError::processingFailed, message);
 }
 
 } // namespace tx

@@ -43,10 +43,10 @@ void ChorusProcessor::reset()
 
 void ChorusProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    const double rate = v(fx, QStringLiteral("rate"));
-    const double D = v(fx, QStringLiteral("depth")) * 0.001 * sr_; // samples
+    const double rate = clampedValue(fx, QStringLiteral("rate"));
+    const double D = clampedValue(fx, QStringLiteral("depth")) * 0.001 * sr_; // samples
     const double base = 0.007 * sr_;
-    const float mix = float(v(fx, QStringLiteral("mix")));
+    const float mix = float(clampedValue(fx, QStringLiteral("mix")));
     const float dry = 1 - 0.5f * mix;
     const std::size_t N = buf_[0].size();
     const int used = std::min(int(buf_.size()), channels);

@@ -24,12 +24,12 @@ void CompressorProcessor::reset()
 
 void CompressorProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    const double T = v(fx, QStringLiteral("threshold"));
-    const double R = v(fx, QStringLiteral("ratio"));
-    const double K = v(fx, QStringLiteral("knee"));
-    const double M = v(fx, QStringLiteral("makeup"));
-    const double attack = smoothingCoef(std::max(v(fx, QStringLiteral("attack")), 0.05), sr_);
-    const double release = smoothingCoef(std::max(v(fx, QStringLiteral("release")), 5.0), sr_);
+    const double T = clampedValue(fx, QStringLiteral("threshold"));
+    const double R = clampedValue(fx, QStringLiteral("ratio"));
+    const double K = clampedValue(fx, QStringLiteral("knee"));
+    const double M = clampedValue(fx, QStringLiteral("makeup"));
+    const double attack = smoothingCoef(std::max(clampedValue(fx, QStringLiteral("attack")), 0.05), sr_);
+    const double release = smoothingCoef(std::max(clampedValue(fx, QStringLiteral("release")), 5.0), sr_);
     const double slope = 1 / std::max(R, 1.0) - 1;
     for (int i = 0; i < frames; ++i) {
         const double L = 20 * std::log10(std::max(double(peakAt(buffers, channels, i)), 1e-9));

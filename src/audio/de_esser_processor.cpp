@@ -30,9 +30,9 @@ void DeEsserProcessor::reset()
 
 void DeEsserProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    hp_.set(Biquad::Kind::highpass, v(fx, QStringLiteral("freq")), 0.7, 0, sr_);
-    const double thr = v(fx, QStringLiteral("threshold"));
-    const double amount = v(fx, QStringLiteral("amount"));
+    hp_.set(Biquad::Kind::highpass, clampedValue(fx, QStringLiteral("freq")), 0.7, 0, sr_);
+    const double thr = clampedValue(fx, QStringLiteral("threshold"));
+    const double amount = clampedValue(fx, QStringLiteral("amount"));
     const int used = std::min(channels, channels_);
     const int piece = int(high_[0].size());
     for (int offset = 0; offset < frames; offset += piece)

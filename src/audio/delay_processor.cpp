@@ -34,11 +34,11 @@ void DelayProcessor::reset()
 void DelayProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
     const std::size_t N = buf_[0].size();
-    const double wanted = v(fx, QStringLiteral("time")) * 0.001 * sr_;
+    const double wanted = clampedValue(fx, QStringLiteral("time")) * 0.001 * sr_;
     const std::size_t d = std::size_t(std::max(1.0, std::min(double(N) - 1, std::floor(wanted))));
-    const float fb = float(v(fx, QStringLiteral("feedback")));
-    const float mix = float(v(fx, QStringLiteral("mix")));
-    tone_.set(Biquad::Kind::lowpass, v(fx, QStringLiteral("tone")), 0.707, 0, sr_);
+    const float fb = float(clampedValue(fx, QStringLiteral("feedback")));
+    const float mix = float(clampedValue(fx, QStringLiteral("mix")));
+    tone_.set(Biquad::Kind::lowpass, clampedValue(fx, QStringLiteral("tone")), 0.707, 0, sr_);
     const int used = std::min(int(buf_.size()), channels);
     for (int t = 0; t < frames; ++t) {
         const std::size_t read = (idx_ + N - d) % N;

@@ -55,9 +55,9 @@ void DenoiseProcessor::process(float* const* buffers, int channels, int frames, 
 {
     if (!setup_ || !setup_->valid())
         return;
-    const float floor = float(std::pow(10.0, -v(fx, QStringLiteral("amount")) / 20));
-    const float k = float(v(fx, QStringLiteral("sensitivity")) * 4.5);
-    const float sm = float(v(fx, QStringLiteral("smooth")));
+    const float floor = float(std::pow(10.0, -clampedValue(fx, QStringLiteral("amount")) / 20));
+    const float k = float(clampedValue(fx, QStringLiteral("sensitivity")) * 4.5);
+    const float sm = float(clampedValue(fx, QStringLiteral("smooth")));
     // The noise estimate may grow by a factor 2 per second.
     const float rise = float(std::pow(2.0, double(hop) / sr_));
     const int used = std::min(int(channels_.size()), channels);

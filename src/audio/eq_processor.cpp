@@ -40,8 +40,8 @@ void EQProcessor::reset()
 
 void EQProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    const double hp = v(fx, QStringLiteral("hp"));
-    const double lp = v(fx, QStringLiteral("lp")) * 1000;
+    const double hp = clampedValue(fx, QStringLiteral("hp"));
+    const double lp = clampedValue(fx, QStringLiteral("lp")) * 1000;
     if (hp > 15) {
         hp1_.set(Biquad::Kind::highpass, hp, 0.54, 0, sr_);
         hp2_.set(Biquad::Kind::highpass, hp, 1.31, 0, sr_);
@@ -56,7 +56,7 @@ void EQProcessor::process(float* const* buffers, int channels, int frames, const
     }
     const auto& table = eqBands();
     for (std::size_t i = 0; i < 8; ++i) {
-        const double g = v(fx, g_[i]);
+        const double g = clampedValue(fx, g_[i]);
         if (std::abs(g) <= 0.01)
             continue;
         const QString& type = table[qsizetype(i)].type;
@@ -64,8 +64,8 @@ void EQProcessor::process(float* const* buffers, int channels, int frames, const
         const Biquad::Kind kind = type == QLatin1String("ls") ? Biquad::Kind::lowShelf
             : type == QLatin1String("hs")                     ? Biquad::Kind::highShelf
                                                               : Biquad::Kind::peak;
-        const double q = peak ? v(fx, q_[i]) : 0.707;
-        bands_[i].set(kind, v(fx, f_[i]), q, g, sr_);
+        const double q = peak ? clampedValue(fx, q_[i]) : 0.707;
+        bands_[i].set(kind, clampedValue(fx, f_[i]), q, g, sr_);
         bands_[i].run(buffers, channels, frames);
     }
 }

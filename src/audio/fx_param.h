@@ -3,10 +3,22 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
 namespace tx {
+
+// A stored parameter value as a processor may use it: a value that is not a number is the
+// default; anything else is held to [min, max], the lower bound applied first, so infinities and
+// huge values land on a bound. Render thread safe.
+inline double clampedParam(double value, double min, double max, double def)
+{
+    if (std::isnan(value))
+        return def;
+    return std::min(max, std::max(value, min));
+}
 
 struct FXParam {
     enum class Kind { continuous, choice, toggle };
@@ -42,6 +54,9 @@ struct FXParam {
     static FXParam choice(const QString& id, const QString& name, const QStringList& strings, int def);
     static FXParam q(const QString& id, const QString& name, float def);
     static FXParam toggle(const QString& id, const QString& name, bool def);
+
+    // The stored value clampedParam() to this parameter's range, as the kernel gets it.
+    float clamped(double stored) const { return float(clampedParam(stored, min, max, def)); }
 
     friend bool operator==(const FXParam&, const FXParam&) = default;
 };

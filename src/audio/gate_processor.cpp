@@ -26,11 +26,11 @@ void GateProcessor::reset()
 
 void GateProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    const float thr = float(std::pow(10.0, v(fx, QStringLiteral("threshold")) / 20));
-    const float floor = float(std::pow(10.0, -v(fx, QStringLiteral("range")) / 20));
-    const int hold = int(v(fx, QStringLiteral("hold")) * 0.001 * sr_);
-    const float open = float(smoothingCoef(std::max(v(fx, QStringLiteral("attack")), 0.05), sr_));
-    const float close = float(smoothingCoef(std::max(v(fx, QStringLiteral("release")), 5.0), sr_));
+    const float thr = float(std::pow(10.0, clampedValue(fx, QStringLiteral("threshold")) / 20));
+    const float floor = float(std::pow(10.0, -clampedValue(fx, QStringLiteral("range")) / 20));
+    const int hold = int(clampedValue(fx, QStringLiteral("hold")) * 0.001 * sr_);
+    const float open = float(smoothingCoef(std::max(clampedValue(fx, QStringLiteral("attack")), 0.05), sr_));
+    const float close = float(smoothingCoef(std::max(clampedValue(fx, QStringLiteral("release")), 5.0), sr_));
     for (int i = 0; i < frames; ++i) {
         env_ = std::max(peakAt(buffers, channels, i), env_ * 0.9995f);
         float target = floor;

@@ -29,10 +29,10 @@ void HumProcessor::reset()
 
 void HumProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    const double base = v(fx, QStringLiteral("freq")) < 55 ? 50 : 60;
+    const double base = clampedValue(fx, QStringLiteral("freq")) < 55 ? 50 : 60;
     // std::round takes halves away from zero.
-    const int n = int(std::clamp(std::round(v(fx, QStringLiteral("harmonics"))), 1.0, 8.0));
-    const double q = v(fx, QStringLiteral("q"));
+    const int n = int(std::clamp(std::round(clampedValue(fx, QStringLiteral("harmonics"))), 1.0, 8.0));
+    const double q = clampedValue(fx, QStringLiteral("q"));
     std::fill(ran_.begin(), ran_.end(), 0.0);
     for (int k = 1; k <= n; ++k) {
         const double fk = k * base;

@@ -44,10 +44,8 @@ void HVProcessor::apply(const AudioFX& fx)
     for (int i = 0; i < int(spec_.params.size()); ++i) {
         const FXParam& p = spec_.params[i];
         const auto it = fx.params.constFind(p.id);
-        float value = it != fx.params.constEnd() ? float(*it) : p.def;
-        value = std::min(p.max, std::max(value, p.min));
+        const float value = it != fx.params.constEnd() ? p.clamped(*it) : p.def;
         float& last = applied_[std::size_t(i)];
-        // A stored NaN always counts as different (NaN != NaN).
         if (value != last) {
             last = value;
             kernel_->setParam(i, value);

@@ -21,8 +21,9 @@ public:
     HVProcessor(const FXSpec& effectDef, double sr);
     ~HVProcessor() override;
 
-    // Clamped values (defaults for missing keys) into the kernel; only changed slots are written
-    // and reported with parametersChanged.
+    // Values held to their ranges by FXParam::clamped (defaults for missing keys and for values
+    // that are not numbers) into the kernel; only changed slots are written and reported with
+    // parametersChanged.
     void apply(const AudioFX& fx);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override { }

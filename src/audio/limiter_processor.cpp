@@ -25,9 +25,9 @@ void LimiterProcessor::reset()
 
 void LimiterProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    const float C = dbToGain(v(fx, QStringLiteral("ceiling")));
-    const float Gi = float(std::pow(10.0, v(fx, QStringLiteral("gain")) / 20));
-    const float rc = float(smoothingCoef(std::max(v(fx, QStringLiteral("release")), 5.0), sr_));
+    const float C = dbToGain(clampedValue(fx, QStringLiteral("ceiling")));
+    const float Gi = float(std::pow(10.0, clampedValue(fx, QStringLiteral("gain")) / 20));
+    const float rc = float(smoothingCoef(std::max(clampedValue(fx, QStringLiteral("release")), 5.0), sr_));
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c)
             buffers[c][i] *= Gi;

@@ -48,11 +48,12 @@ void PitchProcessor::reset()
 
 void PitchProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    const double r
-        = std::pow(2.0, (v(fx, QStringLiteral("semitones")) + v(fx, QStringLiteral("fine")) / 100) / 12);
+    const double r = std::pow(2.0,
+        (clampedValue(fx, QStringLiteral("semitones")) + clampedValue(fx, QStringLiteral("fine")) / 100)
+            / 12);
     if (!(std::abs(r - 1) > 0.0005))
         return; // no shift: the call does nothing, not even the mix
-    const float mix = float(v(fx, QStringLiteral("mix")));
+    const float mix = float(clampedValue(fx, QStringLiteral("mix")));
     const double W = 0.06 * sr_;
     const double step = (1 - r) / W;
     const std::size_t N = buf_[0].size();

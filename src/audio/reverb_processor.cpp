@@ -58,10 +58,10 @@ void ReverbProcessor::reset()
 
 void ReverbProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    const float size = float(v(fx, QStringLiteral("size")));
-    const float damp = float(v(fx, QStringLiteral("damp")));
-    const float mix = float(v(fx, QStringLiteral("mix")));
-    const float width = float(v(fx, QStringLiteral("width")));
+    const float size = float(clampedValue(fx, QStringLiteral("size")));
+    const float damp = float(clampedValue(fx, QStringLiteral("damp")));
+    const float mix = float(clampedValue(fx, QStringLiteral("mix")));
+    const float width = float(clampedValue(fx, QStringLiteral("width")));
     const int used = std::min(int(combs_.size()), channels);
     if (used < 1)
         return;

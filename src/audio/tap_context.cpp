@@ -215,20 +215,6 @@ double TapContext::clock(std::optional<double> sourceStart, int frames)
     return t;
 }
 
-bool TapContext::repairPinned()
-{
-    if (!pinned_ || !needsRebuild())
-        return false;
-    {
-        std::lock_guard build(buildLock_);
-        if (repairs_ >= maxRepairs)
-            return false;
-        ++repairs_;
-    }
-    rebuild(*pinned_);
-    return true;
-}
-
 int TapContext::generation() const
 {
     std::lock_guard build(buildLock_);

@@ -64,10 +64,8 @@ public:
     bool needsRebuild() const { return poisoned_.load(std::memory_order_acquire); }
     const QUuid& trackID() const { return trackID_; }
     bool pinned() const { return pinned_.has_value(); }
-    // Export thread, after a poisoned buffer: rebuilds the pinned project's processors, at most
-    // `maxRepairs` times in the context's life; true when it rebuilt.
-    bool repairPinned();
-    static constexpr int maxRepairs = 20;
+    // The project an export context mixes; none for a playback context.
+    const std::optional<Project>& pinnedProject() const { return pinned_; }
 
     // For inspection (any thread but the render thread).
     int generation() const;
@@ -113,7 +111,6 @@ private:
     int generation_ = 0;
     QHash<QUuid, std::shared_ptr<AudioProcessor>> builtClip_;
     QHash<QUuid, std::shared_ptr<AudioProcessor>> builtTrack_;
-    int repairs_ = 0;
 
     // Render side.
     int lastSeg_ = -1;

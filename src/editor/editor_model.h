@@ -238,6 +238,8 @@ public:
     void removeEmptyTracks();
     // Exchanges the track with the one `by` places away, among tracks of its own kind only.
     void moveTrack(const QUuid& id, int by);
+    // Runs the change on the track in a copy of the project and assigns it; nothing when absent,
+    // or when the change leaves a number that is not finite (the document could not be saved).
     void updateTrack(const QUuid& id, const std::function<void(Track&)>& change);
     double laneHeight(const Track& track) const;
     double fxLaneHeight(const Track& track) const; // not scaled by trackScale
@@ -252,7 +254,8 @@ public:
     };
     std::optional<ClipLocation> locate(const QUuid& id) const;
     std::optional<Clip> clip(const QUuid& id) const;
-    // Runs the change on the clip in a copy of the project and assigns it; nothing when absent.
+    // Runs the change on the clip in a copy of the project and assigns it; nothing when absent,
+    // or when the change leaves a number that is not finite (the document could not be saved).
     void update(const QUuid& id, const std::function<void(Clip&)>& change);
     std::optional<Clip> selectedClip() const;
     void updateSelected(const std::function<void(Clip&)>& change);

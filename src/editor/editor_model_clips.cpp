@@ -4,6 +4,8 @@
 
 #include "editor/edit_time.h"
 #include "editor/snap.h"
+#include "editor/storable.h"
+#include "model/error_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +62,13 @@ void EditorModel::update(const QUuid& id, const std::function<void(Clip&)>& chan
     if (!at)
         return;
     Project next = project_;
-    change(next.tracks[at->track].clips[at->clip]);
+    Clip& changed = next.tracks[at->track].clips[at->clip];
+    change(changed);
+    if (!storable(changed)) {
+        log_->note(QStringLiteral("edit"), QStringLiteral("refused a value that is not a finite number"),
+            changed.name);
+        return;
+    }
     setProject(std::move(next));
 }
 

@@ -1,6 +1,8 @@
 // Tracks of the current project and the heights the timeline draws them in.
 #include "editor/editor_model.h"
+#include "editor/storable.h"
 #include "editor/track_names.h"
+#include "model/error_log.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -145,6 +147,11 @@ void EditorModel::updateTrack(const QUuid& id, const std::function<void(Track&)>
         return;
     Project next = project_;
     change(next.tracks[i]);
+    if (!storable(next.tracks[i], project_.tracks[i])) {
+        log_->note(QStringLiteral("edit"), QStringLiteral("refused a value that is not a finite number"),
+            next.tracks[i].name);
+        return;
+    }
     setProject(std::move(next));
 }
 

@@ -2,7 +2,10 @@
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
 #include "editor/edit_ops_fixture.h"
+#include "model/document_json.h"
 #include "test_catalog.h"
+
+#include <limits>
 
 namespace tx {
 namespace {
@@ -114,6 +117,26 @@ TEST_F(AudioFXOperations, ChangeEditsOneEffectAndUnknownIdsMakeNoStep)
     changeAudioFX(*model, trackID, ids[0], [](AudioFX& f) { f.enabled = false; }); // track has no chain
     EXPECT_EQ(steps(), 0u);
     EXPECT_EQ(project(), before);
+}
+
+TEST_F(AudioFXOperations, AParameterThatIsNotAFiniteNumberIsRefusedOnClipsAndTracks)
+{
+    const auto ids = chainOfKinds({AudioFXKind::delay});
+    Project withTrackChain = project();
+    withTrackChain.tracks[3].audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::limiter)};
+    load(withTrackChain);
+    const QUuid trackFX = withTrackChain.tracks[3].audioFX->at(0).id;
+    const Project before = project();
+    for (double x : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity()}) {
+        changeAudioFX(*model, clipID, ids[0], [x](AudioFX& f) { f.params["time"] = x; });
+        changeAudioFX(*model, trackID, trackFX, [x](AudioFX& f) { f.params["gain"] = x; });
+        EXPECT_EQ(project(), before) << x;
+        EXPECT_EQ(steps(), 0u);
+        EXPECT_NO_THROW(toJson(project()));
+    }
+    changeAudioFX(*model, clipID, ids[0], [](AudioFX& f) { f.params["time"] = 1e30; });
+    EXPECT_EQ(clipChain()[0].params.value("time"), 1e30); // finite: stored, held to its range when heard
 }
 
 struct MoveCase {

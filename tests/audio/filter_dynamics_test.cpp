@@ -170,11 +170,12 @@ TEST(LimiterProcessor, NeverExceedsTheCeilingFromTheFirstSample)
 TEST(GateProcessor, HoldKeepsTheGateOpen)
 {
     for (auto [holdMS, openSamples] : {std::pair {60.0, 2879}, std::pair {0.0, 0}}) {
-        // The impulse crosses a threshold just below 1; the follower falls below it at once.
-        AudioFX fx = makeAudioFX(AudioFXKind::gate, {{"threshold", -0.001}, {"hold", holdMS}, {"range", 40}});
+        // The impulse just crosses the highest threshold (−10 dB ≈ 0.31623); the follower falls
+        // below it at once.
+        AudioFX fx = makeAudioFX(AudioFXKind::gate, {{"threshold", -10}, {"hold", holdMS}, {"range", 40}});
         GateProcessor gate(sr);
         AudioBuffers x(1, 1);
-        x[0][0] = 1;
+        x[0][0] = 0.3163f;
         gate.process(x.buffers(), 1, 1, fx);
         int open = 0;
         for (int i = 0; i < 4000; ++i) {

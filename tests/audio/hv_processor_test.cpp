@@ -5,6 +5,7 @@
 #include "test_catalog.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tx {
 namespace {
@@ -79,6 +80,23 @@ TEST(HVProcessor, ApplyClampsDefaultsAndSkipsUnchanged)
     EXPECT_EQ(k.changes, (std::array<int, 3> {1, 0, 1}));
     p.apply(fx);
     EXPECT_EQ(k.changes, (std::array<int, 3> {1, 0, 1}));
+}
+
+TEST(HVProcessor, ANonNumberReachesTheKernelAsTheDefaultAndInfinitiesAsTheBounds)
+{
+    HVProcessor p(recorder(), 48000);
+    auto& k = static_cast<RecordingKernel&>(*p.kernel());
+    AudioFX fx = makeHarmonvaleFX(recorder());
+    fx.params["gain"] = std::numeric_limits<double>::quiet_NaN();
+    fx.params["mix"] = -std::numeric_limits<double>::infinity();
+    fx.params["mode"] = 1e30;
+    p.apply(fx);
+    EXPECT_EQ(k.p(0), 0);
+    EXPECT_EQ(k.p(1), 0);
+    EXPECT_EQ(k.p(2), 2);
+    EXPECT_EQ(k.changes, (std::array<int, 3> {0, 1, 1})); // the gain stayed at its default
+    p.apply(fx);
+    EXPECT_EQ(k.changes, (std::array<int, 3> {0, 1, 1}));
 }
 
 TEST(HVProcessor, FactoryRegistersTheKernelWhileItLives)

@@ -523,38 +523,66 @@ TEST(AudioTapTest, AFailedReadIsSilenceAndCountsAsStarved)
     tap->unprepare();
 }
 
-TEST(AudioTapTest, AnExportTapRebuildsItsEffectsAfterBadNumbers)
+// A source with one bad sample in its first buffer.
+class OneBadSample : public ConstantSource {
+public:
+    bool getSourceAudio(int n, float* const* channels, double* startTime) override
+    {
+        ConstantSource::getSourceAudio(n, channels, startTime);
+        if (first)
+            channels[0][3] = std::numeric_limits<float>::infinity();
+        first = false;
+        return true;
+    }
+    bool first = true;
+};
+
+TEST(AudioTapTest, AnExportTapWhoseLaneWasSilencedReportsAFailureNamingTheTrack)
+{
+    for (const QString& trackName : {QStringLiteral("Music"), QString()}) {
+        Mix mix;
+        mix.track().name = trackName;
+        mix.clip().audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::eq, {{"g3", 6}})};
+        auto tap = AudioTaps::make(TapContext::make(mix.segments(), mix.track().id, mix.project, true));
+        tap->prepare(frames, AudioFormat {});
+        EXPECT_FALSE(tap->failure());
+        OneBadSample source;
+        source.start = 1.5;
+        Stereo x;
+        float* chans[2] = {x.left.data(), x.right.data()};
+        tap->process(frames, chans, source);
+        EXPECT_EQ(x.left[10], 0.0f);
+        tap->process(frames, chans, source); // a good buffer does not clear the failure
+        const auto failure = tap->failure();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->code, MediaError::processingFailed);
+        EXPECT_EQ(failure->message,
+            trackName.isEmpty()
+                ? QStringLiteral(
+                    "The sound of an audio track turned into invalid numbers while mixing, so the "
+                    "export was stopped rather than saved with silence in its place. Check the "
+                    "audio effects on your tracks and clips, then export again.")
+                : QString::fromUtf8("The sound of the track \u201CMusic\u201D turned into invalid numbers "
+                                    "while mixing, so the export was stopped rather than saved with silence "
+                                    "in its place. Check the audio effects on that track and its clips, then "
+                                    "export again."));
+        tap->unprepare();
+    }
+}
+
+TEST(AudioTapTest, APlaybackTapIsHealedRatherThanFailed)
 {
     Mix mix;
-    mix.clip().audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::eq, {{"g3", 6}})};
-    auto ctx = TapContext::make(mix.segments(), mix.track().id, mix.project, true);
-    QStringList notes;
-    auto tap = std::make_shared<AudioTap>(
-        ctx, [&](const QString& level, const QString& message) { notes << level + ": " + message; });
+    auto tap = AudioTaps::make(
+        TapContext::make(mix.segments(), mix.track().id, mix.project, false, &mix.registry));
     tap->prepare(frames, AudioFormat {});
-
-    // A source with one bad sample in its first buffer.
-    class OneBad : public ConstantSource {
-    public:
-        bool getSourceAudio(int n, float* const* channels, double* startTime) override
-        {
-            ConstantSource::getSourceAudio(n, channels, startTime);
-            if (first)
-                channels[0][3] = std::numeric_limits<float>::infinity();
-            first = false;
-            return true;
-        }
-        bool first = true;
-    } source;
+    OneBadSample source;
     source.start = 1.5;
     Stereo x;
     float* chans[2] = {x.left.data(), x.right.data()};
     tap->process(frames, chans, source);
-    EXPECT_EQ(x.left[10], 0.0f);
-    tap->process(frames, chans, source);
-    EXPECT_FALSE(ctx->needsRebuild());
-    EXPECT_GT(std::abs(x.left.back()), 0.5f);
-    EXPECT_EQ(notes, QStringList {"audio: An audio effect produced bad numbers; rebuilt it."});
+    EXPECT_TRUE(mix.registry.anyPoisoned());
+    EXPECT_FALSE(tap->failure());
     tap->unprepare();
 }
 

@@ -94,13 +94,14 @@ TEST(ReverbProcessor, WidthZeroGivesEqualSidesAndMonoUsesItsOwnRule)
     EXPECT_GT(rms(m[0], 2000, 9600), 1e-4);
 }
 
-TEST(DelayProcessor, DelayIsClampedToTheRing)
+TEST(DelayProcessor, DelayIsHeldToItsRange)
 {
     struct Case {
         double timeMS;
         std::size_t echoAt;
     };
-    for (const Case& c : {Case {0, 1}, Case {100, 4800}, Case {5000, std::size_t(sr * 1.6) - 1}}) {
+    for (const Case& c :
+        {Case {0, 480}, Case {10, 480}, Case {100, 4800}, Case {1500, 72000}, Case {5000, 72000}}) {
         AudioFX fx = makeAudioFX(
             AudioFXKind::delay, {{"time", c.timeMS}, {"feedback", 0}, {"tone", 20000}, {"mix", 1}});
         DelayProcessor dl(sr, 1);

@@ -27,8 +27,14 @@ public:
     void prepare(int maxFrames);
     void seek(double seconds);
     bool primed() const { return decoder_.primed(); }
-    // The first source that could not be read (see AudioLaneDecoder::error). Locks.
-    std::optional<MediaError> error() const { return decoder_.error(); }
+    // The first source that could not be read (see AudioLaneDecoder::error), else the tap's
+    // failure. Locks.
+    std::optional<MediaError> error() const
+    {
+        if (auto e = decoder_.error())
+            return e;
+        return params_.audioTapProcessor ? params_.audioTapProcessor->failure() : std::nullopt;
+    }
     // Writes `frames` frames for composition time `seconds` into channels[0] (left) and [1]
     // (right). Real-time mode: never allocates, locks or waits; false when the source was late
     // (that part is silence).

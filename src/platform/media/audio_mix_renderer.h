@@ -23,8 +23,8 @@ public:
     void prepare(int maxFrames);
     void seek(double seconds);
     bool primed() const;
-    // The first lane source that could not be read (a missing or damaged file). Locks: not for
-    // the real-time thread.
+    // The first lane source that could not be read (a missing or damaged file), or lane whose tap
+    // failed (AudioLaneRenderer::error). Locks: not for the real-time thread.
     std::optional<MediaError> error() const;
     // The sum of all lanes for `frames` frames at `seconds`; false when a lane was late.
     bool render(float* left, float* right, int frames, double seconds);

@@ -21,6 +21,7 @@ struct MediaError {
         writeFailed = 6, // the output cannot be written
         invalidArgument = 7,
         tooLarge = 8, // a picture over kMaxPixels
+        processingFailed = 9, // an audio lane's processing made sound that cannot be used
     };
     // Pictures and video frames larger than this are refused rather than decoded: one frame of
     // 100 megapixels already takes 400 MB as BGRA.

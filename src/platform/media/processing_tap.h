@@ -4,6 +4,10 @@
 // TapSource and works in place. Nothing in process() may allocate, lock or wait.
 #pragma once
 
+#include "platform/media/media_error.h"
+
+#include <optional>
+
 namespace tx {
 
 // Audio lanes are always 48 kHz stereo 32-bit float, one buffer per channel.
@@ -32,6 +36,10 @@ public:
     // Render thread: fill `channels` with `frames` processed frames, normally by pulling the source
     // into them and processing in place.
     virtual void process(int frames, float* const* channels, TapSource& source) = 0;
+    // Why the lane's sound could not be made, once a buffer had to be silenced (an offline render
+    // fails on it rather than pass the silence off as the mix); none while all is well. Not on the
+    // real-time thread.
+    virtual std::optional<MediaError> failure() const { return std::nullopt; }
 };
 
 } // namespace tx

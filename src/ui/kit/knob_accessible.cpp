@@ -3,6 +3,7 @@
 #include "ui/kit/knob.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tx {
 
@@ -68,7 +69,12 @@ QVariant KnobAccessible::currentValue() const
 
 void KnobAccessible::setCurrentValue(const QVariant& value)
 {
-    knob()->adjust(std::clamp(value.toDouble(), knob()->lo(), std::max(knob()->lo(), knob()->hi())));
+    bool ok = false;
+    const double x = value.toDouble(&ok);
+    // std::clamp passes NaN through, and a NaN would reach the project.
+    if (!ok || std::isnan(x))
+        return;
+    knob()->adjust(std::clamp(x, knob()->lo(), std::max(knob()->lo(), knob()->hi())));
 }
 
 QVariant KnobAccessible::maximumValue() const

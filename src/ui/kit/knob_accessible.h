@@ -1,5 +1,6 @@
 // The knob as one accessibility element: its caption as the name, its value as "%.2f" text and
-// as a number, and increase/decrease actions that step by a twentieth of the range, clamped.
+// as a number, and increase/decrease actions that step by a twentieth of the range, clamped. A
+// value set from outside is clamped to the range; one that is not a number is ignored.
 #pragma once
 
 #include <QAccessibleWidget>

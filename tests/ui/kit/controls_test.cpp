@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <limits>
 
 using namespace tx;
 using namespace tx::test;
@@ -112,6 +113,24 @@ TEST(Knob, IsOneAdjustableAccessibilityElement)
     f->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
     f->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     EXPECT_DOUBLE_EQ(flat.value(), 2);
+}
+
+TEST(Knob, AccessibleValueIgnoresWhatIsNotANumberAndClampsInfinities)
+{
+    Knob knob("Gain", 0.4, 0, 1, Look::studio());
+    QList<double> emitted;
+    QObject::connect(&knob, &Knob::valueChanged, [&](double v) { emitted << v; });
+    QAccessibleValueInterface* a = QAccessible::queryAccessibleInterface(&knob)->valueInterface();
+    ASSERT_TRUE(a);
+    a->setCurrentValue(std::numeric_limits<double>::quiet_NaN());
+    a->setCurrentValue(QStringLiteral("loud"));
+    EXPECT_DOUBLE_EQ(knob.value(), 0.4);
+    EXPECT_TRUE(emitted.isEmpty());
+    a->setCurrentValue(std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(knob.value(), 1.0);
+    a->setCurrentValue(-std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(knob.value(), 0.0);
+    EXPECT_EQ(emitted, (QList<double> {1.0, 0.0}));
 }
 
 TEST(Key, AccessibleNameIsTheTitleElseTheIconElseButton)
