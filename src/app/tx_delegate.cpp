@@ -16,6 +16,12 @@ TXDelegate::TXDelegate(Setup setup, QObject* parent)
 {
 }
 
+TXDelegate::~TXDelegate()
+{
+    if (watchdogScheduler_)
+        watchdogScheduler_->cancel(watchdog_);
+}
+
 EditorModel* TXDelegate::model() const
 {
     return setup_.model ? setup_.model : EditorModel::shared();
@@ -46,7 +52,10 @@ QString TXDelegate::healthLine(
 bool TXDelegate::launch()
 {
     Scheduler& scheduler = setup_.scheduler ? *setup_.scheduler : Scheduler::main();
-    scheduler.every(watchdogInterval, [this] { watchdogTick(); });
+    if (watchdogScheduler_)
+        watchdogScheduler_->cancel(watchdog_);
+    watchdogScheduler_ = &scheduler;
+    watchdog_ = scheduler.every(watchdogInterval, [this] { watchdogTick(); });
     if (setup_.anotherCopyRuns && setup_.anotherCopyRuns()) {
         duplicate_ = true;
         if (setup_.quit)

@@ -6,6 +6,8 @@
 // Main thread only.
 #pragma once
 
+#include "platform/sys/scheduler.h"
+
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -16,7 +18,6 @@ namespace tx {
 
 class EditorModel;
 class ErrorLog;
-class Scheduler;
 
 class TXDelegate : public QObject {
     Q_OBJECT
@@ -53,6 +54,8 @@ public:
     };
 
     explicit TXDelegate(Setup setup, QObject* parent = nullptr);
+    // Stops the watchdog: its scheduler outlives the delegate.
+    ~TXDelegate() override;
 
     static Route route(const QList<QUrl>& urls);
     // The watchdog line logged while playing.
@@ -73,6 +76,8 @@ private:
     ErrorLog& log() const;
 
     Setup setup_;
+    Scheduler* watchdogScheduler_ = nullptr;
+    Scheduler::Handle watchdog_ = 0;
     bool duplicate_ = false;
     int fxRebuilds_ = 0;
 };

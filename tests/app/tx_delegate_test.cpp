@@ -123,6 +123,22 @@ TEST_F(TXDelegateTest, WatchdogReadsEveryTickAndLogsOnlyWhilePlaying)
     EXPECT_FALSE(logText().contains(QStringLiteral("taps "))) << "stopped: nothing logged";
 }
 
+TEST_F(TXDelegateTest, TheWatchdogStopsWithTheDelegate)
+{
+    const std::size_t before = scheduler.pendingTimers();
+    {
+        TXDelegate delegate(setup);
+        delegate.launch();
+        delegate.launch();
+        EXPECT_EQ(scheduler.pendingTimers(), before + 1) << "a second launch runs one watchdog, not two";
+    }
+    // A timer left behind would call into the destroyed delegate.
+    ASSERT_EQ(scheduler.pendingTimers(), before);
+    clock.advance(4.0);
+    scheduler.runPending();
+    EXPECT_EQ(readings, 0);
+}
+
 TEST_F(TXDelegateTest, PoisonedTapsAreRebuiltTwentyTimesPerRun)
 {
     poisoned = true;

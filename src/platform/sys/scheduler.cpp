@@ -24,8 +24,12 @@ public:
         auto it = timers_.find(handle);
         if (it == timers_.end())
             return;
-        if (it.value())
+        // Stopped now: a deleted-later timer still fires until the loop gets to delete it, and the
+        // task's owner may be gone by then.
+        if (it.value()) {
+            it.value()->stop();
             it.value()->deleteLater();
+        }
         timers_.erase(it);
     }
 

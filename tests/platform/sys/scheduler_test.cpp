@@ -1,6 +1,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -52,4 +53,20 @@ TEST(ManualScheduler, TaskScheduledFromATaskRunsInTheSameAdvanceWhenDue)
     EXPECT_EQ(at[0], -1);
     EXPECT_DOUBLE_EQ(at[1], 0.1);
     EXPECT_DOUBLE_EQ(at[2], 0.2);
+}
+
+TEST(MainScheduler, ACancelledTimerNeverRunsAgain)
+{
+    Scheduler& s = Scheduler::main();
+    int ticks = 0;
+    const auto h = s.every(0, [&] { ++ticks; });
+    // A zero interval is due on every pass of the event loop.
+    for (int pass = 0; pass < 1000 && ticks == 0; ++pass)
+        QCoreApplication::processEvents();
+    ASSERT_GT(ticks, 0);
+    s.cancel(h);
+    const int cancelledAt = ticks;
+    for (int pass = 0; pass < 20; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ticks, cancelledAt);
 }

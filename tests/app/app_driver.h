@@ -1,0 +1,294 @@
+// Driving the composed program as its user does, offscreen: files dropped on the timeline's lanes,
+// presses and drags of the mouse on them, keys through the key monitor and items of the window's
+// menu bar. The App lives in a support folder of its own, with the panels and alerts answered by
+// fakes and an export queue of the test's own that neither sounds nor opens a file manager.
+// Waiting always runs the event loop until a condition holds, within a generous bound; the decoded
+// pictures of movies come from the ffmpeg program, run with an argument list.
+#pragma once
+
+#include "app.h"
+#include "editor/dialog_fakes.h"
+#include "editor/editor_model.h"
+#include "render/export_queue.h"
+#include "support/test_support.h"
+#include "ui/timeline/timeline_panel.h"
+#include "ui/timeline/timeline_rows.h"
+#include "ui/timeline/track_lanes_view.h"
+#include "ui/window/compact_layout.h"
+#include "ui/window/main_view.h"
+#include "ui/window/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace tx::test {
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds.
+template <typename Condition> bool waitUntil(Condition done, int timeoutMs)
+{
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+class AppDriver : public testing::Test {
+protected:
+    // Imports, exports and the first thumbnails take seconds; these bounds only end a broken run.
+    static constexpr int importWait = 60000;
+    static constexpr int exportWait = 240000;
+
+    void SetUp() override
+    {
+        dir = makeTempDir();
+        qputenv("TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
+        ExportQueue::Options exports;
+        exports.playSound = [](const QString&) {};
+        exports.reveal = [this](const QUrl& url) { revealed.append(url); };
+        // The fastest encoder setting: the pictures are checked, not the compression.
+        exports.settings.encoderSpeed = QStringLiteral("ultrafast");
+        queue = std::make_unique<ExportQueue>(exports);
+        App::Options options;
+        options.dialogs = &dialogs;
+        options.openFiles = [this](const FileDialogs::OpenPanel&) { return chosenFiles; };
+        options.exports = queue.get();
+        app = std::make_unique<App>(options);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        queue.reset();
+        qunsetenv("TX_SUPPORT_DIR");
+    }
+
+    // Shows the window as the program does, optionally with files handed over on the command line,
+    // and makes it the active window so keys reach the key monitor.
+    void start(const QList<QUrl>& files = {})
+    {
+        app->start(files);
+        QApplication::setActiveWindow(&app->window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    }
+
+    EditorModel& model() const { return app->model(); }
+    TrackLanesView* lanes() const { return app->view().compact()->timeline()->lanes(); }
+    QString out(const QString& name) const { return QDir(dir->path()).filePath(name); }
+
+    // The bottom video track, where imported pictures go.
+    int videoTrack() const
+    {
+        const QList<Track>& tracks = model().project().tracks;
+        for (int i = int(tracks.size()) - 1; i >= 0; --i)
+            if (tracks[i].kind == TrackKind::video)
+                return i;
+        return -1;
+    }
+
+    // The clips of a track in time order.
+    QList<Clip> clips(int trackIndex) const
+    {
+        QList<Clip> list = model().project().tracks.value(trackIndex).clips;
+        std::sort(list.begin(), list.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        return list;
+    }
+    std::optional<MediaItem> media(const Clip& clip) const
+    {
+        return model().project().mediaItem(clip.mediaID);
+    }
+
+    // The lane row of a track in the lanes view's coordinates.
+    TimelineRow row(int trackIndex) const
+    {
+        for (const TimelineRow& r : TimelineRows::compute(model()))
+            if (r.kind == TimelineRow::Kind::track && r.trackIndex == trackIndex)
+                return r;
+        ADD_FAILURE() << "no lane row for track " << trackIndex;
+        return {};
+    }
+    // The lanes view's x of timeline second t.
+    double xAt(double t) const { return t * model().pps() - lanes()->scroll(); }
+    // A point on a track's lane at timeline second t, `down` of the lane's height from its top.
+    QPointF pointAt(int trackIndex, double t, double down = 0.5) const
+    {
+        const TimelineRow r = row(trackIndex);
+        return {xAt(t), r.y + r.height * down};
+    }
+
+    // Drags files from outside over the lanes view and drops them at `at`.
+    void dropFiles(QPointF at, const QList<QUrl>& files)
+    {
+        QMimeData mime;
+        mime.setUrls(files);
+        QWidget* view = lanes();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        ASSERT_TRUE(enter.isAccepted()) << "the lanes refused the drag";
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        ASSERT_TRUE(move.isAccepted()) << "the lanes refused the drag here";
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drop);
+        ASSERT_TRUE(drop.isAccepted()) << "the lanes refused the drop";
+    }
+
+    // The mouse on a widget. Each press comes a second after the previous one, so no two presses
+    // read as a double click unless `again` says so.
+    void mouse(QWidget* w, QEvent::Type type, QPointF at, bool again = false)
+    {
+        if (type == QEvent::MouseButtonPress)
+            stamp_ += again ? 50 : 1000;
+        else
+            stamp_ += 20;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+        e.setTimestamp(stamp_);
+        QApplication::sendEvent(w, &e);
+    }
+    void click(QWidget* w, QPointF at)
+    {
+        mouse(w, QEvent::MouseButtonPress, at);
+        mouse(w, QEvent::MouseButtonRelease, at);
+    }
+    // A press, a move in eight steps and a release.
+    void drag(QWidget* w, QPointF from, QPointF to)
+    {
+        mouse(w, QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= 8; ++i)
+            mouse(w, QEvent::MouseMove, from + (to - from) * (i / 8.0));
+        mouse(w, QEvent::MouseButtonRelease, to);
+    }
+
+    // A key as the user types it: to the widget with the keyboard focus, else to the window.
+    void key(Qt::Key k)
+    {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : static_cast<QWidget*>(&app->window()), k);
+    }
+
+    // The item at the end of a path of titles in the window's menu bar ("File", "Export Movie",
+    // "H.264 (MP4)"); null when there is none.
+    QAction* menuItem(const QStringList& path) const
+    {
+        QList<QAction*> level = app->window().menuBar()->actions();
+        QAction* found = nullptr;
+        for (const QString& title : path) {
+            found = nullptr;
+            for (QAction* a : level)
+                if (a->text() == title)
+                    found = a;
+            if (!found)
+                return nullptr;
+            level = found->menu() ? found->menu()->actions() : QList<QAction*> {};
+        }
+        return found;
+    }
+    void choose(const QStringList& path)
+    {
+        QAction* item = menuItem(path);
+        ASSERT_TRUE(item) << "no menu item " << path.join(QStringLiteral(" > ")).toStdString();
+        ASSERT_TRUE(item->isEnabled()) << path.join(QStringLiteral(" > ")).toStdString();
+        item->trigger();
+    }
+
+    // Exports as H.264 through the File menu, the save panel answering with `path`, and waits for
+    // the queue's job to end, calling `watch` (when given) on every pass of the event loop until
+    // then. Whether the job is done (a failure is reported with its message).
+    bool exportMovie(const QString& path, const std::function<void()>& watch = {})
+    {
+        const qsizetype before = queue->jobs().size();
+        dialogs.saveReplies.push_back(QUrl::fromLocalFile(path));
+        choose({QStringLiteral("File"), QStringLiteral("Export Movie"), QStringLiteral("H.264 (MP4)")});
+        if (queue->jobs().size() != before + 1) {
+            ADD_FAILURE() << "the menu item added no export job";
+            return false;
+        }
+        const QUuid id = queue->jobs().last().id;
+        const bool ended = waitUntil(
+            [&] {
+                if (watch)
+                    watch();
+                return !job(id).isActive();
+            },
+            exportWait);
+        EXPECT_TRUE(ended) << "the export did not end";
+        const ExportJob j = job(id);
+        const bool done = j.state.kind() == ExportJob::State::Kind::done;
+        EXPECT_TRUE(done) << "the export of " << j.name.toStdString() << " ended "
+                          << (j.state.kind() == ExportJob::State::Kind::failed ? "failed: " : "undone ")
+                          << j.state.message().toStdString();
+        return done;
+    }
+    ExportJob job(const QUuid& id) const
+    {
+        for (const ExportJob& j : queue->jobs())
+            if (j.id == id)
+                return j;
+        return queue->jobs().last();
+    }
+
+    // Frame n of a movie as the ffmpeg program decodes it, scaled to `size` by pixel area; null when
+    // it cannot be read.
+    static QImage frame(const QString& path, int n, QSize size)
+    {
+        QByteArray rgb;
+        const int code = runProgram(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-vf"),
+                QStringLiteral("select=eq(n\\,%1),scale=%2:%3:flags=area")
+                    .arg(n)
+                    .arg(size.width())
+                    .arg(size.height()),
+                QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                QStringLiteral("-")},
+            &rgb);
+        if (code != 0 || rgb.size() < qsizetype(size.width()) * size.height() * 3)
+            return {};
+        return QImage(reinterpret_cast<const uchar*>(rgb.constData()), size.width(), size.height(),
+            size.width() * 3, QImage::Format_RGB888)
+            .copy();
+    }
+
+    // A duration ffprobe reads: the container's ("format") or the first video stream's ("v:0");
+    // negative when it cannot be read.
+    static double probedDuration(const QString& path, const QString& what)
+    {
+        QByteArray text;
+        QStringList args {QStringLiteral("-v"), QStringLiteral("error")};
+        if (what == QStringLiteral("format"))
+            args << QStringLiteral("-show_entries") << QStringLiteral("format=duration");
+        else
+            args << QStringLiteral("-select_streams") << what << QStringLiteral("-show_entries")
+                 << QStringLiteral("stream=duration");
+        args << QStringLiteral("-of") << QStringLiteral("csv=p=0") << path;
+        if (runProgram(QStringLiteral("ffprobe"), args, &text) != 0)
+            return -1;
+        bool ok = false;
+        const double seconds = QString::fromLatin1(text.trimmed()).toDouble(&ok);
+        return ok ? seconds : -1;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    FakeDialogs dialogs;
+    QList<QUrl> chosenFiles; // what the media open panel answers
+    QList<QUrl> revealed; // what the queue asked the file manager to show
+    std::unique_ptr<ExportQueue> queue;
+    std::unique_ptr<App> app;
+
+private:
+    unsigned long long stamp_ = 1000000;
+};
+
+} // namespace tx::test
