@@ -227,26 +227,31 @@ Image irisMask(double cx, double cy, double r, double soft, RenderSize s)
 Image iris(const Image& from, const Image& to, double p, RenderSize s, const Params& q)
 {
     const double cx = v(q, "x", 0.5) * s.width, cy = v(q, "y", 0.5) * s.height, soft = v(q, "soft", 20);
-    const double diagonal = std::hypot(s.width, s.height);
+    // The fully open circle: 0.6 of the diagonal, but never short of the farthest corner plus the
+    // rim, or on a small frame (or with a wide rim or an off-centre iris) the corners would still
+    // show the outgoing picture at the end and jump when the transition is over.
+    const double farthest = std::hypot(std::max(cx, s.width - cx), std::max(cy, s.height - cy));
+    const double open = std::max(0.6 * std::hypot(s.width, s.height), farthest + std::max(soft, 0.0));
     const bool closing = on(q, "out");
-    const double r = diagonal * (closing ? 1 - S(p) : S(p)) * 0.6;
+    const double r = open * (closing ? 1 - S(p) : S(p));
     const Image g = irisMask(cx, cy, r, soft, s);
     if (g.isNull())
         return Dissolve(from, to, clamp01(p));
     return closing ? masked(to, from, g) : masked(from, to, g);
 }
 
+// "inv" above 0 turns the grey levels over before the mask is built from them, so the darkest
+// parts come first; inverting the finished mask instead would run the fade backwards.
 Image luma(const Image& from, const Image& to, double p, RenderSize, const Params& q)
 {
-    const Image g = f("CIColorControls", to, {{"inputSaturation", 0.0}});
+    Image g = f("CIColorControls", to, {{"inputSaturation", 0.0}});
+    if (on(q, "inv"))
+        g = f("CIColorInvert", g);
     const double k = 2.8 * S(p) - 1.4;
-    Image m = f("CIColorMatrix", g,
+    const Image m = f("CIColorMatrix", g,
         {{"inputRVector", ImageVector(2, 0, 0, 0)}, {"inputGVector", ImageVector(0, 2, 0, 0)},
             {"inputBVector", ImageVector(0, 0, 2, 0)}, {"inputBiasVector", ImageVector(k, k, k, 0)}});
-    m = f("CIColorClamp", m);
-    if (on(q, "inv"))
-        m = f("CIColorInvert", m);
-    return masked(from, to, m);
+    return masked(from, to, f("CIColorClamp", m));
 }
 
 Image bars(const Image& from, const Image& to, double p, RenderSize, const Params& q)
@@ -307,8 +312,13 @@ Image accordion(const Image& from, const Image& to, double p, RenderSize, const 
 Image pixelate(const Image& from, const Image& to, double p, RenderSize s, const Params&)
 {
     const Image d = Dissolve(from, to, clamp01(S(p)));
-    return f("CIPixellate", d,
-        {{"inputScale", 2 + 80 * B(p)}, {"inputCenter", ImageVector(s.width / 2, s.height / 2)}})
+    // Cells under 2.5 px (only within 0.2 % of either end) are left out: they would not read as
+    // pixels, only shift the picture by one, so the first and last frames would not be the clips.
+    const double cell = 2 + 80 * B(p);
+    if (cell < 2.5)
+        return d;
+    return f(
+        "CIPixellate", d, {{"inputScale", cell}, {"inputCenter", ImageVector(s.width / 2, s.height / 2)}})
         .clampedToExtent()
         .cropped(frame(s));
 }

@@ -8,7 +8,6 @@ using namespace tx;
 using namespace tx::test;
 
 namespace {
-// Large enough for the iris to reach the corners (its radius grows to 0.6 of the diagonal).
 constexpr RenderSize kSize {320, 180};
 const PixelRect kFrame {0, 0, 320, 180};
 
@@ -72,21 +71,19 @@ TEST(Transitions, CatalogueOrderNamesAndLookup)
 
 class TransitionEnds : public testing::TestWithParam<std::string> { };
 
-// Every engine starts on the outgoing picture and lands on the incoming one. Two leave their ends
-// as designed: luma already shows the brightest parts of the incoming picture at p 0 (its mask is
-// 2L − 1.4), and the pixel dissolve keeps 2-pixel cells at both ends.
+// Every engine starts on the outgoing picture and lands on the incoming one. Luma leaves its start
+// as designed: it already shows the brightest parts of the incoming picture at p 0 (its mask is
+// 2L − 1.4).
 TEST_P(TransitionEnds, StartOnTheOutgoingAndLandOnTheIncomingPicture)
 {
     const std::string id = GetParam();
-    if (id != "luma" && id != "pixelate") {
+    if (id != "luma") {
         EXPECT_LT(maxDifference(run(id, 0), outgoing(), kFrame), 1e-4) << id;
     }
-    if (id != "pixelate") {
-        EXPECT_LT(maxDifference(run(id, 1), incoming(), kFrame), 1e-4) << id;
-    }
+    EXPECT_LT(maxDifference(run(id, 1), incoming(), kFrame), 1e-4) << id;
     // A transparent outgoing picture brings the clip in over transparency.
     const Image clear = Image::empty();
-    EXPECT_LT(pixelAt(run(id, 0.0001, {}, clear), 5, 5).a, id == "luma" || id == "pixelate" ? 1.01f : 0.01f);
+    EXPECT_LT(pixelAt(run(id, 0.0001, {}, clear), 5, 5).a, id == "luma" ? 1.01f : 0.01f);
     EXPECT_NEAR(pixelAt(run(id, 1, {}, clear), 160, 90).a, 1, 1e-3);
 }
 
@@ -191,6 +188,23 @@ TEST(Transitions, IrisOpensFromItsCentre)
     EXPECT_LT(maxDifference(run("iris", 1, {{"out", 1}}), incoming(), kFrame), 1e-6);
 }
 
+TEST(Transitions, IrisOpensPastTheFarthestCornerWhateverItsRimAndCentre)
+{
+    // On this frame 0.6 of the diagonal (220 px) is short of the corners plus a wide rim or of the
+    // far corner of an iris centred on another one.
+    for (const TransitionParams& q : {TransitionParams {{"soft", 160}}, TransitionParams {{"x", 0}, {"y", 0}},
+             TransitionParams {{"x", 1}, {"y", 0.2}, {"soft", 60}}}) {
+        EXPECT_LT(maxDifference(run("iris", 1, q), incoming(), kFrame), 1e-6);
+        TransitionParams closing = q;
+        closing["out"] = 1;
+        EXPECT_LT(maxDifference(run("iris", 0, closing), outgoing(), kFrame), 1e-6);
+    }
+    // The wide rim still grows from the centre: the centre comes in first, the corners last.
+    const Image soft = run("iris", 0.4, {{"soft", 160}});
+    EXPECT_LT(maxDifference(soft, incoming(), {160, 90, 1, 1}), 0.01);
+    EXPECT_EQ(at(soft, 2, 2), at(outgoing(), 2, 2));
+}
+
 TEST(Transitions, LumaShowsBrightPartsFirstUnlessInverted)
 {
     // Incoming: dark on the left, bright on the right.
@@ -206,9 +220,27 @@ TEST(Transitions, LumaShowsBrightPartsFirstUnlessInverted)
     EXPECT_EQ(at(inverted, 1, 50), at(ramp, 1, 50));
     EXPECT_EQ(at(inverted, 318, 50), at(from, 318, 50));
     EXPECT_EQ(maxDifference(run("luma", 0.4, {{"inv", 0}}, from, ramp), plain, kFrame), 0);
+    // Both orders run from the outgoing picture to the incoming one; at p 0 dark first shows only
+    // the darkest parts (L < 0.3) in part.
+    for (const double inv : {0.0, 1.0}) {
+        EXPECT_EQ(maxDifference(run("luma", 1, {{"inv", inv}}, from, ramp), ramp, kFrame), 0) << inv;
+        EXPECT_EQ(at(run("luma", 0, {{"inv", inv}}, from, ramp), 160, 50), at(from, 160, 50)) << inv;
+    }
+    EXPECT_LT(at(run("luma", 0, {{"inv", 1}}, from, ramp), 1, 50).r, 0.5f);
+    EXPECT_EQ(at(run("luma", 0, {{"inv", 1}}, from, ramp), 120, 50), at(from, 120, 50));
     // At p 0 the mask is 2L − 1.4: above 0 only where L > 0.7.
     EXPECT_GT(at(run("luma", 0, {}, from, ramp), 318, 50).g, 0.5f);
     EXPECT_EQ(at(run("luma", 0, {}, from, ramp), 200, 50), at(from, 200, 50));
+}
+
+TEST(Transitions, PixelDissolveBuildsItsCellsRightAfterTheStart)
+{
+    // Cells of 2 + 80 B(p) px: 4.5 px at p 0.01; within 0.2 % of the ends none, the plain dissolve.
+    const auto dissolve
+        = [](double p) { return tf("CIDissolveTransition", outgoing(), incoming(), p * p * (3 - 2 * p)); };
+    EXPECT_GT(maxDifference(run("pixelate", 0.01), dissolve(0.01), kFrame), 1e-3);
+    EXPECT_EQ(maxDifference(run("pixelate", 0.001), dissolve(0.001), kFrame), 0);
+    EXPECT_EQ(maxDifference(run("pixelate", 0.999), dissolve(0.999), kFrame), 0);
 }
 
 TEST(Transitions, LightLeakColours)
