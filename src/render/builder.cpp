@@ -112,23 +112,22 @@ void Builder::insert(
     if (pieces.empty())
         return;
     const std::int32_t scale = pieces.size() == 1 && !pieces.front().scaled() ? kScale : kFineScale;
+    // Each piece ends on the tick its timeline end rounds to, never on the sum of rounded lengths:
+    // so a clip ends where its neighbour starts, and the last one where the timeline ends, whatever
+    // its times (5.0125 s is no whole tick at 600).
+    double end = start;
     MediaTime cursor = at(start, scale);
     for (const Piece& p : pieces) {
-        const MediaTime a = at(p.srcStart, scale), b = at(p.src, scale), dur = at(p.dur, scale);
-        if (b.value <= 0) {
-            cursor = cursor + dur;
-            continue;
-        }
-        if (!target.insertTimeRange(TimeRange {a, b}, source, cursor)) {
-            cursor = cursor + dur;
-            continue;
-        }
-        if (p.scaled()) {
+        end += p.dur;
+        const MediaTime next = at(end, scale);
+        const MediaTime dur = next - cursor;
+        // Unscaled, the source plays for exactly the placed length (at most half a tick more or
+        // less than asked).
+        const MediaTime a = at(p.srcStart, scale), b = p.scaled() ? at(p.src, scale) : dur;
+        if (b.value > 0 && dur.value > 0 && target.insertTimeRange(TimeRange {a, b}, source, cursor)
+            && p.scaled())
             target.scaleTimeRange(TimeRange {cursor, b}, dur);
-            cursor = cursor + dur;
-        } else {
-            cursor = cursor + b;
-        }
+        cursor = next;
     }
 }
 
@@ -225,16 +224,15 @@ std::optional<BuiltComposition> Builder::build(
     if (!black)
         return std::nullopt;
     const auto blackTracks = black->asset->tracks(MediaType::video);
-    if (!blackTracks.empty()) {
-        if (CompositionTrack* base = composition.addMutableTrack(MediaType::video)) {
-            const TimeRange first {MediaTime::zero(), MediaTime(kScale, kScale)};
-            MediaError e;
-            if (!base->insertTimeRange(first, blackTracks.front(), MediaTime::zero(), &e))
-                return fail(e.message);
-            base->scaleTimeRange(first, total);
-            out.baseTrackID = base->trackID();
-            out.videoTrackIDs.push_back(base->trackID());
-        }
+    CompositionTrack* base = blackTracks.empty() ? nullptr : composition.addMutableTrack(MediaType::video);
+    if (base) {
+        const TimeRange first {MediaTime::zero(), MediaTime(kScale, kScale)};
+        MediaError e;
+        if (!base->insertTimeRange(first, blackTracks.front(), MediaTime::zero(), &e))
+            return fail(e.message);
+        base->scaleTimeRange(first, total);
+        out.baseTrackID = base->trackID();
+        out.videoTrackIDs.push_back(base->trackID());
     }
 
     for (const Track& track : project.tracks) {
@@ -309,14 +307,28 @@ std::optional<BuiltComposition> Builder::build(
         audio.finish(project, exporting, options.tapRegistry, out.audioMix);
     }
 
+    // A clip's tail played under the next clip's transition may reach past the timeline's end: the
+    // base and the instruction then cover it too, so every frame of the composition has its
+    // instruction and black where no picture is.
+    const MediaTime covered = std::max(total, composition.duration());
+    if (base && covered > total)
+        base->scaleTimeRange(TimeRange {MediaTime::zero(), total}, covered);
+
     out.videoComposition.frameDuration = MediaTime(1, std::int32_t(rate));
     out.videoComposition.renderSize = size;
     out.videoComposition.instructions.push_back(
-        std::make_shared<TXInstruction>(TimeRange {MediaTime::zero(), total}, out.videoTrackIDs, out.routes,
+        std::make_shared<TXInstruction>(TimeRange {MediaTime::zero(), covered}, out.videoTrackIDs, out.routes,
             exporting ? std::make_shared<const Project>(project) : nullptr));
-    out.videoComposition.customVideoCompositorFactory = options.compositorFactory
-        ? options.compositorFactory
-        : std::function<std::shared_ptr<VideoCompositor>()>([] { return std::make_shared<TXCompositor>(); });
+    auto& factory = out.videoComposition.customVideoCompositorFactory;
+    factory = options.compositorFactory;
+    if (!factory) {
+        // Only playback is metered: an export's frames say nothing about how playback keeps up.
+        factory = [exporting]() -> std::shared_ptr<VideoCompositor> {
+            if (exporting)
+                return std::make_shared<TXCompositor>(TXCompositor::Options {});
+            return std::make_shared<TXCompositor>();
+        };
+    }
     return out;
 }
 

@@ -1,9 +1,10 @@
 // Turns a project into a playable composition: the black base track stretched over the timeline,
 // up to two video lanes and two audio lanes per project track carrying the media clips (a clip
-// goes to the lane of its start-sorted position modulo 2, so neighbours may overlap), one
-// instruction over the whole timeline served by TXCompositor, and the render routes telling the
-// compositor which lane holds which clip. Everything else about a clip's look and sound is read
-// live from the project by the renderer, so most edits need no build (see timingSignature).
+// goes to the lane of its start-sorted position modulo 2, so neighbours may overlap; each clip
+// starts and ends on the composition tick its timeline times round to), one instruction over the
+// whole composition served by TXCompositor, and the render routes telling the compositor which
+// lane holds which clip. Everything else about a clip's look and sound is read live from the
+// project by the renderer, so most edits need no build (see timingSignature).
 //
 // build() runs on a background thread and touches no shared state but the two caches (assets and
 // black movies, one lock) and the tap registry, where the taps of a preview build register. It
@@ -62,7 +63,7 @@ public:
     struct Options {
         QString cachesFolder; // where black movies live; empty: AppFolders::caches()
         // Makes the compositor of the video composition; empty: a TXCompositor on the shared
-        // live project.
+        // live project, metered by the shared render meter for preview builds only.
         std::function<std::shared_ptr<VideoCompositor>()> compositorFactory;
         const std::atomic<bool>* cancelled = nullptr; // checked between tracks
         // Where the taps of a preview build register; null: the shared registry.
@@ -81,8 +82,9 @@ public:
     static std::mutex& cacheLock();
 
     static std::vector<Piece> pieces(const Clip& clip, double extra);
-    // Places pieces of `source` on `target` from timeline second `start`; a piece that cannot be
-    // inserted is left out and later pieces keep their places.
+    // Places pieces of `source` on `target` from timeline second `start`, each ending on the tick
+    // its timeline end rounds to; a piece that cannot be inserted is left out and later pieces
+    // keep their places.
     static void insert(
         const std::vector<Piece>& pieces, const AssetTrack& source, CompositionTrack& target, double start);
     // Timeline seconds the clip at `i` (start-sorted) plays on beyond its end so that the next

@@ -1,6 +1,7 @@
 #include "render/export_queue.h"
 
 #include "editor/editor_model.h"
+#include "model/error_log.h"
 #include "model/serial_queue.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
@@ -17,6 +18,7 @@ ExportQueue::ExportQueue()
 ExportQueue::ExportQueue(Options options)
     : scheduler_(options.scheduler ? *options.scheduler : Scheduler::main())
     , clock_(options.clock ? *options.clock : Clock::system())
+    , log_(options.log ? *options.log : ErrorLog::shared())
     , options_(std::move(options))
 {
     if (!options_.runner) {
@@ -145,7 +147,13 @@ void ExportQueue::finished(const ExportJob& job, const std::optional<MediaError>
                                                : ExportJob::State::failed(error->message);
         if (!requested) {
             (options_.playSound ? options_.playSound : ExportSounds::play)(ExportSounds::basso);
-            setStatus(QStringLiteral("Export of ") + job.name + QStringLiteral(" failed: ") + error->message);
+            const QString sentence
+                = QStringLiteral("Export of ") + job.name + QStringLiteral(" failed: ") + error->message;
+            setStatus(sentence);
+            log_.note(QStringLiteral("export"), sentence,
+                QStringLiteral("%1 to %2 (%3 %4)")
+                    .arg(Exporter::rawValue(job.format), job.url.toDisplayString(QUrl::PreferLocalFile),
+                        error->domain, QString::number(error->code)));
         }
     }
     Exporter::clearCancel();

@@ -1,7 +1,8 @@
 // The one background export queue: jobs run one after another through the exporter while the user
 // keeps editing. Publishes every change of its jobs (jobsChanged) to the exports badge and list,
-// plays "Glass" or "Basso" and writes the editor's status sentence when a job ends, and shows the
-// result in the file manager when the last waiting job is done.
+// plays "Glass" or "Basso" and writes the editor's status sentence when a job ends, notes why an
+// export failed in the log, and shows the result in the file manager when the last waiting job is
+// done.
 //
 // Everything here belongs to the main thread. A job's export runs on the queue's worker thread;
 // its progress and its end come back through the scheduler.
@@ -19,6 +20,7 @@
 namespace tx {
 
 class Clock;
+class ErrorLog;
 class Scheduler;
 class SerialQueue;
 
@@ -39,6 +41,7 @@ public:
         std::function<void(const QUrl& url)> reveal; // null: revealInFileManager
         // The editor's status line; null: the shared editor model's, when it exists.
         std::function<void(const QString& text)> setStatus;
+        ErrorLog* log = nullptr; // where failed exports are noted; null: ErrorLog::shared()
     };
 
     ExportQueue();
@@ -76,6 +79,7 @@ private:
 
     Scheduler& scheduler_;
     const Clock& clock_;
+    ErrorLog& log_;
     Options options_;
     QList<ExportJob> jobs_;
     bool running_ = false;

@@ -266,6 +266,8 @@ std::optional<MediaError> exportProject(const Project& project, const QString& d
     session->setEncoderSpeed(settings.encoderSpeed);
     session->setEncoderQuality(settings.encoderQuality);
     session->setMaximumSourceSize(maximumSourceSize(project, built->videoComposition.renderSize));
+    // The movie lasts the timeline, also where the composition runs on under a tail.
+    session->setTimeRange(TimeRange {MediaTime::zero(), MediaTime::fromSeconds(built->duration, 600)});
 
     const Written written = writeSession(session, destination, fileType(format), report);
     report(1.0);

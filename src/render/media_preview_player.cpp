@@ -3,21 +3,30 @@
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
 #include "render/media_preview_item.h"
+#include "render/render_meter.h"
 
 namespace tx {
 
-MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<Player> player)
+MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<Player> player, RenderMeter* meter)
     : player_(std::move(player))
+    , meter_(meter ? *meter : RenderMeter::shared())
 {
+}
+
+MediaPreviewPlayer::~MediaPreviewPlayer()
+{
+    meter_.setPlaying(false);
 }
 
 void MediaPreviewPlayer::play()
 {
+    meter_.setPlaying(true);
     player_->play();
 }
 
 void MediaPreviewPlayer::pause()
 {
+    meter_.setPlaying(false);
     player_->pause();
 }
 

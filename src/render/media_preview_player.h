@@ -1,4 +1,5 @@
-// The editor model's preview player on the media layer's Player. Main thread only, like both.
+// The editor model's preview player on the media layer's Player. Main thread only, like both. It
+// tells the render meter when playback runs, so that only playback is judged.
 #pragma once
 
 #include "editor/preview_player.h"
@@ -8,10 +9,13 @@
 namespace tx {
 
 class Player;
+class RenderMeter;
 
 class MediaPreviewPlayer : public PreviewPlayer {
 public:
-    explicit MediaPreviewPlayer(std::shared_ptr<Player> player);
+    // meter: null for RenderMeter::shared().
+    explicit MediaPreviewPlayer(std::shared_ptr<Player> player, RenderMeter* meter = nullptr);
+    ~MediaPreviewPlayer() override;
 
     // The player itself, for the viewers' frame sinks.
     Player& player() const { return *player_; }
@@ -34,6 +38,7 @@ public:
 
 private:
     std::shared_ptr<Player> player_;
+    RenderMeter& meter_;
 };
 
 } // namespace tx

@@ -47,6 +47,8 @@ QString RenderMeter::warningText(double rate)
 
 void RenderMeter::note(double seconds)
 {
+    if (!playing())
+        return;
     const double now = clock_.now();
     double rate = 0;
     double average = 0;
@@ -93,6 +95,12 @@ void RenderMeter::reset()
     std::lock_guard guard(lock_);
     times_.clear();
     stamps_.clear();
+}
+
+void RenderMeter::setPlaying(bool playing)
+{
+    if (playing_.exchange(playing, std::memory_order_relaxed) != playing)
+        reset();
 }
 
 } // namespace tx

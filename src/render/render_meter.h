@@ -1,14 +1,18 @@
-// Watches how fast the compositor finishes frames. Over the last frames (at most 30, restarted by
-// any gap of more than half a second) a rate below 20 frames a second warns the user at most every
-// 20 s (status line, the editor's hot mark, one "slow" log line); a rate above 26 clears the mark.
-// It never changes how frames are drawn.
+// Watches how fast the preview's compositors finish frames while playback runs. Over the last
+// frames (at most 30, restarted by any gap of more than half a second and whenever playback starts
+// or stops) a rate below 20 frames a second warns the user at most every 20 s (status line, the
+// editor's hot mark, one "slow" log line); a rate above 26 clears the mark. Frames drawn while
+// nothing plays (seeks, scrubbing, redraws) are not judged, and export compositors are not
+// metered at all. It never changes how frames are drawn.
 //
-// note() is called by every compositor of the process from its render threads, several at once;
-// the lock guards only the lists and the last warning, never a log write or a dispatch. Changes
-// to the editor happen on the main thread, through the scheduler.
+// note() is called by the preview compositors from their render threads, several at once; the
+// lock guards only the lists and the last warning, never a log write or a dispatch. The preview
+// player says when playback runs (setPlaying). Changes to the editor happen on the main thread,
+// through the scheduler.
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -41,9 +45,12 @@ public:
     // The process's meter: system clock, main scheduler, the shared log and EditorModel::shared().
     static RenderMeter& shared();
 
-    // One finished frame that took `seconds` to render. Any thread.
+    // One finished frame that took `seconds` to render; ignored while nothing plays. Any thread.
     void note(double seconds);
     void reset();
+    // Whether playback runs (false at first); a change starts a new measurement. Any thread.
+    void setPlaying(bool playing);
+    bool playing() const { return playing_.load(std::memory_order_relaxed); }
 
     static QString warningText(double rate);
 
@@ -53,6 +60,7 @@ private:
     ErrorLog& log_;
     std::function<int()> lanes_;
     Hooks hooks_;
+    std::atomic<bool> playing_ {false};
 
     std::mutex lock_;
     std::deque<double> times_; // guarded by lock_

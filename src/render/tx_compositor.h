@@ -59,6 +59,7 @@ public:
     void cancelAllPendingVideoCompositionRequests() override;
 
     int laneCount() const { return int(threads_.size()); }
+    RenderMeter* meter() const { return meter_; }
 
     // Frames drawn at once by one compositor: max(2, min(physical cores / 3, 4)), the cores read
     // once from the system's CPU topology.

@@ -8,6 +8,8 @@
 #include "platform/sys/scheduler.h"
 #include "render/black_clip.h"
 #include "render/preview_builder.h"
+#include "render/render_meter.h"
+#include "render/tx_compositor.h"
 #include "render/tx_instruction.h"
 #include "support/test_support.h"
 
@@ -177,6 +179,35 @@ TEST_F(BuilderTest, ExportBuildsPinTheirProjectAndCapTheFrameSizeAndRate)
     ASSERT_NE(instruction->pinnedProject, nullptr);
     EXPECT_EQ(*instruction->pinnedProject, small);
     EXPECT_EQ(instruction->routes.size(), 1);
+}
+
+// A clip's tail under the next clip's transition can run past the timeline's end: the black base
+// and the instruction reach as far, so every frame of the composition is drawn.
+TEST_F(BuilderTest, ATailPastTheTimelineEndIsCoveredByTheBaseAndTheInstruction)
+{
+    Clip b = clip(2, 0.5, 2);
+    b.transitionIn
+        = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 1.0, {}};
+    const BuiltComposition built = build(project({clip(0, 2), b}));
+    EXPECT_DOUBLE_EQ(built.duration, 2.5);
+    EXPECT_EQ(built.composition->duration(), MediaTime(3, 1)) << "the first clip plays on for 1 s";
+    EXPECT_EQ(built.composition->track(built.baseTrackID)->timeRange().end(), MediaTime(3, 1));
+    ASSERT_EQ(built.videoComposition.instructions.size(), 1u);
+    EXPECT_EQ(
+        built.videoComposition.instructions[0]->timeRange, (TimeRange {MediaTime::zero(), MediaTime(3, 1)}));
+}
+
+// Only playback is metered: the compositor an export build makes by default has no meter.
+TEST_F(BuilderTest, TheDefaultCompositorIsMeteredForPreviewBuildsOnly)
+{
+    for (const bool exporting : {false, true}) {
+        const BuiltComposition built = build(project({clip(0, 1)}), exporting);
+        ASSERT_TRUE(built.videoComposition.customVideoCompositorFactory);
+        const auto compositor
+            = std::dynamic_pointer_cast<TXCompositor>(built.videoComposition.customVideoCompositorFactory());
+        ASSERT_TRUE(compositor);
+        EXPECT_EQ(compositor->meter(), exporting ? nullptr : &RenderMeter::shared()) << exporting;
+    }
 }
 
 TEST_F(BuilderTest, TheBlackMovieIsReusedAndWrittenAgainAfterDeletionOrTruncation)

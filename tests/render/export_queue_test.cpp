@@ -3,9 +3,12 @@
 // when it likes, and the manual scheduler brings their results to the "main thread".
 #include "render/export_queue.h"
 
+#include "model/error_log.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
+#include "support/test_support.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -33,6 +36,7 @@ protected:
         o.playSound = [this](const QString& name) { sounds << name; };
         o.reveal = [this](const QUrl& url) { revealed << url; };
         o.setStatus = [this](const QString& text) { status = text; };
+        o.log = &log;
         queue = std::make_unique<ExportQueue>(std::move(o));
     }
     void TearDown() override { Exporter::clearCancel(); }
@@ -56,8 +60,16 @@ protected:
         return out;
     }
 
+    QString logText()
+    {
+        log.flush();
+        return log.text();
+    }
+
     ManualClock clock;
     ManualScheduler scheduler {clock};
+    std::unique_ptr<QTemporaryDir> logs = test::makeTempDir();
+    ErrorLog log {clock, [this] { return logs->path(); }};
     std::unique_ptr<ExportQueue> queue;
     std::vector<Started> started;
     QStringList sounds;
@@ -192,3 +204,26 @@ TEST_F(ExportQueueTest, ResultsAfterTheQueueIsGoneAreDropped)
 }
 
 } // namespace
+
+// A failed export notes its reason in the log; a done or cancelled one notes nothing.
+TEST_F(ExportQueueTest, AFailedExportNotesItsReasonInTheLog)
+{
+    queue->add(job("done.mp4"));
+    end(0);
+    queue->add(job("cancelled.mp4"));
+    queue->cancel(queue->jobs()[1].id);
+    end(1, Exporter::cancelledError());
+    EXPECT_FALSE(logText().contains(QStringLiteral("EXPORT"))) << logText().toStdString();
+
+    queue->add(job("gap.mp4"));
+    end(2,
+        MediaError::make(
+            MediaError::invalidArgument, QStringLiteral("No video composition instruction covers 30 s.")));
+    const QString text = logText();
+    EXPECT_TRUE(text.contains(QStringLiteral("EXPORT"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Export of gap.mp4 failed: No video composition instruction covers 30 s.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("/tmp/gap.mp4"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("done.mp4"))) << text.toStdString();
+}

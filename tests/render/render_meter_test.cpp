@@ -1,8 +1,11 @@
 #include "render/render_meter.h"
 
 #include "model/error_log.h"
+#include "platform/media/audio_output_silent.h"
+#include "platform/media/player.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
+#include "render/media_preview_player.h"
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@ protected:
                       ++cools;
                   }})
     {
+        meter.setPlaying(true);
     }
 
     // n frames, one every `every` seconds of the injected clock, each taking `took` seconds.
@@ -121,4 +125,47 @@ TEST_F(Meter, AGapOfMoreThanHalfASecondStartsANewMeasurement)
     meter.reset();
     frames(14, 1.0 / 15);
     EXPECT_EQ(statuses.size(), 1u);
+}
+
+// An export draws fast or slow while nothing plays: those frames, and any drawn while paused, are
+// not judged, and each start or stop of playback begins a new measurement.
+TEST_F(Meter, OnlyFramesDrawnWhilePlayingAreJudged)
+{
+    meter.setPlaying(false);
+    frames(60, 1.0 / 15);
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_EQ(cools, 0);
+    EXPECT_FALSE(logText().contains(QStringLiteral("SLOW")));
+
+    meter.setPlaying(true);
+    frames(14, 1.0 / 15);
+    EXPECT_TRUE(statuses.empty()) << "frames from before playback started do not count";
+    meter.setPlaying(false);
+    meter.setPlaying(true);
+    frames(14, 1.0 / 15);
+    EXPECT_TRUE(statuses.empty()) << "a restarted playback measures afresh";
+    frames(1, 1.0 / 15);
+    EXPECT_EQ(statuses.size(), 1u);
+}
+
+// The preview player tells the meter when playback runs.
+TEST_F(Meter, ThePreviewPlayerSaysWhenPlaybackRuns)
+{
+    meter.setPlaying(false);
+    Player::Options o;
+    o.clock = &clock;
+    o.scheduler = &scheduler;
+    o.makeOutput = [this](AudioRingBuffer& ring, const Clock&) {
+        return std::make_unique<SilentAudioOutput>(ring, clock);
+    };
+    {
+        MediaPreviewPlayer preview(std::make_shared<Player>(o), &meter);
+        EXPECT_FALSE(meter.playing());
+        preview.play();
+        EXPECT_TRUE(meter.playing());
+        preview.pause();
+        EXPECT_FALSE(meter.playing());
+        preview.play();
+    }
+    EXPECT_FALSE(meter.playing()) << "a player that is gone plays nothing";
 }

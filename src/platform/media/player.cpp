@@ -39,6 +39,9 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         bool ready = false;
         PixelBufferRef buffer;
         std::uint64_t gen = 0;
+        // The compositor failed this frame. The item fails when the frame is wanted (due in
+        // playback, shown or sought), not when it was merely composed ahead.
+        std::optional<MediaError> error;
     };
     struct PendingSeek {
         double time = 0;
@@ -252,7 +255,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         auto it = frames.find(idx);
         if (it != frames.end() && it->second.gen == drawGen)
             return;
-        frames[idx] = Slot {false, nullptr, drawGen};
+        frames[idx] = Slot {false, nullptr, drawGen, std::nullopt};
         ++inFlight;
         std::weak_ptr<Impl> weak = weak_from_this();
         Scheduler* sched = &scheduler;
@@ -273,13 +276,13 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         if (serial != itemSerial)
             return;
         --inFlight;
-        if (result.error) {
-            fail(*result.error);
-            return;
-        }
         auto it = frames.find(idx);
         if (it == frames.end() || it->second.gen != gen || it->second.ready)
             return update();
+        if (result.error) {
+            it->second.error = result.error;
+            return update();
+        }
         if (result.cancelled || !result.buffer) {
             frames.erase(it);
             return update();
@@ -301,9 +304,9 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         shownGen = it->second.gen;
         shown = PlayerFrame {it->second.buffer, double(idx) * frameDuration()};
         ++counters.framesPresented;
-        // Composed frames behind the shown one will never be shown.
+        // Composed (or failed) frames behind the shown one will never be shown.
         for (auto f = frames.begin(); f != frames.end() && f->first < idx;)
-            f = f->second.ready ? frames.erase(f) : std::next(f);
+            f = f->second.ready || f->second.error ? frames.erase(f) : std::next(f);
         deliverFrame(*shown);
     }
 
@@ -313,6 +316,14 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
     {
         auto it = frames.find(idx);
         return it != frames.end() && it->second.ready && it->second.gen == drawGen;
+    }
+
+    // The compositor's error for the frame, if it failed.
+    const MediaError* failure(std::int64_t idx) const
+    {
+        auto it = frames.find(idx);
+        return it != frames.end() && it->second.error && it->second.gen == drawGen ? &*it->second.error
+                                                                                   : nullptr;
     }
 
     // Requests frames from `need` on while playing, up to the compositor's limit and a few
@@ -359,6 +370,10 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             if (slot.ready && slot.gen == drawGen)
                 consider(idx);
         if (best < 0) {
+            if (const MediaError* e = failure(target)) {
+                fail(*e);
+                return false;
+            }
             // Coalescing: while the compositor is busy the newest seek waits for a free slot, so
             // seeks superseded meanwhile are never composed.
             if (inFlight < maxInFlight())
@@ -406,7 +421,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             const std::int64_t idx = first + std::int64_t(k) * s;
             if (idx > lastIndex())
                 break;
-            if (!isReady(idx))
+            if (!isReady(idx) && !failure(idx))
                 return false;
         }
         return true;
@@ -516,6 +531,10 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             for (const auto& [idx, slot] : frames) {
                 if (idx > need)
                     break;
+                if (slot.error && slot.gen == drawGen && idx > shownIdx) {
+                    fail(*slot.error); // playback reached a frame that cannot be drawn
+                    return;
+                }
                 if (slot.ready && slot.gen == drawGen && idx > shownIdx)
                     best = idx;
             }
@@ -532,7 +551,10 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             if (!shows(idx)) {
                 if (isReady(idx))
                     present(idx);
-                else if (inFlight < maxInFlight())
+                else if (const MediaError* e = failure(idx)) {
+                    fail(*e);
+                    return;
+                } else if (inFlight < maxInFlight())
                     request(idx);
             }
         }

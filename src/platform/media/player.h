@@ -9,7 +9,9 @@
 // caused it. Play starts the clock once the frame at the current time is shown and the next four
 // are composed and the sound is decoded (those two waits bounded by `primeTimeout`), so playback
 // begins with frames in hand. Frames not composed by their time are then dropped rather than
-// holding the clock.
+// holding the clock. A frame the compositor fails stops playback with the item's error once it is
+// wanted (due, shown or sought); failing while composed ahead, it leaves a playback that stops
+// before it playable.
 #pragma once
 
 #include "platform/media/media_error.h"

@@ -33,7 +33,29 @@ struct VideoCompositionRenderer::Impl {
 
     void start(MediaTime t, std::shared_ptr<const VideoCompositionInstruction> ins,
         std::map<std::int32_t, PixelBufferRef> frames, Completion done);
+    std::shared_ptr<const VideoCompositionInstruction> instructionFor(MediaTime t) const;
 };
+
+// The instruction in force at t; else, for a frame time that rounding left between two
+// instructions or just past the last one, the nearest instruction less than a frame away.
+std::shared_ptr<const VideoCompositionInstruction> VideoCompositionRenderer::Impl::instructionFor(
+    MediaTime t) const
+{
+    if (auto ins = vc.instructionAt(t))
+        return ins;
+    std::shared_ptr<const VideoCompositionInstruction> nearest;
+    MediaTime best = vc.frameDuration;
+    for (const auto& i : vc.instructions) {
+        if (!i || i->timeRange.isEmpty())
+            continue;
+        const MediaTime distance = t < i->timeRange.start ? i->timeRange.start - t : t - i->timeRange.end();
+        if (distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
 
 VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
     VideoComposition videoComposition, int decodeAhead, QSize maximumSourceSize)
@@ -111,7 +133,7 @@ void VideoCompositionRenderer::Impl::start(MediaTime t,
 
 void VideoCompositionRenderer::requestFrame(MediaTime t, Completion done)
 {
-    auto ins = d->vc.instructionAt(t);
+    auto ins = d->instructionFor(t);
     if (!ins) {
         done(t,
             Result {AsynchronousVideoCompositionRequest::Outcome::failed, {},
@@ -137,7 +159,7 @@ void VideoCompositionRenderer::requestFrame(MediaTime t, Completion done)
 
 bool VideoCompositionRenderer::requestFrameWithoutWaiting(MediaTime t, Completion done)
 {
-    auto ins = d->vc.instructionAt(t);
+    auto ins = d->instructionFor(t);
     if (!ins) {
         requestFrame(t, std::move(done));
         return true;

@@ -1,8 +1,10 @@
 // Draws frames of a composition through its video composition: for a composition time it finds
-// the instruction, waits for the decoded frames of the instruction's source tracks (each track
-// decodes ahead in the shared decoding pool, see TrackFrameSource), and hands an asynchronous
-// request to the custom compositor. The player, the export session and the image generator pull
-// frames this way; callers keep 2 to 4 requests in flight.
+// the instruction (a frame time that rounding left just outside every instruction, between two or
+// past the last, takes the nearest one less than a frame away), waits for the decoded frames of
+// the instruction's source tracks (each track decodes ahead in the shared decoding pool, see
+// TrackFrameSource), and hands an asynchronous request to the custom compositor. The player, the
+// export session and the image generator pull frames this way; callers keep 2 to 4 requests in
+// flight.
 //
 // Lifetime: a request's completion refers only to a small counter of outstanding requests, never
 // to the renderer or its compositor. The renderer's owner therefore drops the compositor on its

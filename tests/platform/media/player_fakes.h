@@ -47,7 +47,8 @@ public:
     {
         std::unique_lock lock(mutex_);
         requested_.push_back(time);
-        if (failure_) {
+        const bool failsHere = failAt_ && std::abs(time - *failAt_) < 1e-9;
+        if (failure_ && (!failAt_ || failsHere)) {
             Result r;
             r.error = *failure_;
             lock.unlock();
@@ -90,10 +91,12 @@ public:
         return p.time;
     }
 
-    void failWith(MediaError error)
+    // Fails every request from now on, or only those for the frame at `time`.
+    void failWith(MediaError error, std::optional<double> time = std::nullopt)
     {
         std::lock_guard lock(mutex_);
         failure_ = std::move(error);
+        failAt_ = time;
     }
 
     std::vector<double> requested() const
@@ -136,6 +139,7 @@ private:
     std::vector<double> drawn_;
     std::vector<Pending> pending_;
     std::optional<MediaError> failure_;
+    std::optional<double> failAt_;
 };
 
 // A lane giving a constant level on both channels; can be made late or not yet primed.

@@ -50,7 +50,8 @@ struct Built {
     std::shared_ptr<PassThroughCompositor> compositor;
 };
 
-Built buildItem(const QString& path)
+// `instructionEnd`: where the one instruction ends (none: at the composition's end).
+Built buildItem(const QString& path, std::optional<MediaTime> instructionEnd = std::nullopt)
 {
     auto asset = Asset::make(path);
     auto composition = std::make_shared<Composition>();
@@ -69,7 +70,8 @@ Built buildItem(const QString& path)
     vc.frameDuration = {1, 30};
     vc.renderSize = videoTracks.front().naturalSize.toSize();
     vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
-        TimeRange {MediaTime::zero(), composition->duration()}, std::vector<std::int32_t> {v->trackID()}));
+        TimeRange {MediaTime::zero(), instructionEnd.value_or(composition->duration())},
+        std::vector<std::int32_t> {v->trackID()}));
     auto compositor = built.compositor;
     vc.customVideoCompositorFactory = [compositor] { return compositor; };
     built.item = PlayerItem::make(composition, vc, AudioMix {});
@@ -154,6 +156,43 @@ TEST_F(PlayerMediaTest, PlaysPictureAndSoundWithoutADevice)
     EXPECT_EQ(player.timeControlStatus(), Player::TimeControlStatus::paused);
     EXPECT_NEAR(player.currentTime(), built.item->duration(), 1e-9);
     EXPECT_FALSE(player.error());
+}
+
+// Rounding may leave the composition a sliver longer than its instruction, so that its last frame
+// starts where the instruction ends: that frame is drawn with the instruction, and playback runs to
+// the end instead of failing the item there.
+TEST_F(PlayerMediaTest, TheLastFrameJustPastTheInstructionPlays)
+{
+    const double duration = buildItem(test::media::clipAV()).item->duration();
+    const std::int64_t last = std::int64_t(std::ceil(duration * 30 - 1e-6)) - 1;
+    auto built = buildItem(test::media::clipAV(), MediaTime(last, 30));
+    Player player(options());
+    player.replaceCurrentItem(built.item);
+    std::optional<bool> landed;
+    player.seek(duration - 0.5, 0, 0, [&](bool f) { landed = f; });
+    ASSERT_TRUE(pumpUntil([&] { return landed.has_value(); }));
+
+    player.play();
+    ASSERT_TRUE(pumpUntil([&] {
+        return player.timeControlStatus() != Player::TimeControlStatus::waitingToPlay
+            || (scheduler.advance(0.005), false);
+    }));
+    // Frames are presented on the player's ticks, so the one shown may be a frame behind the clock.
+    while (player.timeControlStatus() == Player::TimeControlStatus::playing) {
+        const double due
+            = double(std::min(last, std::int64_t(std::floor(player.currentTime() * 30 + 1e-6)))) / 30;
+        ASSERT_TRUE(pumpUntil([&] {
+            return player.timeControlStatus() != Player::TimeControlStatus::playing
+                || (player.currentFrame() && player.currentFrame()->time >= due - 1.0 / 30 - 1e-9);
+        })) << "no frame near "
+            << due;
+        scheduler.advance(1.0 / 60);
+    }
+    EXPECT_FALSE(player.error()) << player.error()->message.toStdString();
+    EXPECT_DOUBLE_EQ(player.currentTime(), duration);
+    EXPECT_TRUE(pumpUntil([&] {
+        return player.currentFrame() && std::abs(player.currentFrame()->time - double(last) / 30) < 1e-9;
+    })) << "the last frame shows at the end";
 }
 
 // A file cut short still declares its full length; playing past the damage fails the item with an

@@ -521,6 +521,39 @@ TEST_F(PlayerTest, CompositorErrorStopsPlaybackWithTheItemError)
     EXPECT_EQ(player.timeControlStatus(), Status::paused);
 }
 
+// A frame composed ahead that fails stops playback only once it falls due: a playback paused
+// before it stays playable, and one that reaches it stops there with the error, the frame before
+// it on show.
+TEST_F(PlayerTest, AFrameFailedAheadStopsPlaybackOnlyWhenItFallsDue)
+{
+    Player player(options());
+    auto compositor = std::make_shared<FakeCompositor>();
+    player.replaceCurrentItem(makeItem(compositor));
+    compositor->failWith(MediaError {"Tavrix", 7, "Frame 45 can't be drawn."}, 45 * kFrame);
+    player.play();
+    scheduler.advance(1.4);
+    ASSERT_EQ(player.timeControlStatus(), Status::playing);
+    const auto asked = compositor->requested();
+    ASSERT_NE(
+        std::find_if(asked.begin(), asked.end(), [](double t) { return std::abs(t - 45 * kFrame) < 1e-9; }),
+        asked.end())
+        << "frame 45 was composed ahead";
+    player.pause();
+    scheduler.runPending();
+    EXPECT_FALSE(player.error());
+
+    player.play();
+    scheduler.advance(0.04);
+    EXPECT_EQ(player.timeControlStatus(), Status::playing);
+    scheduler.advance(0.2);
+    EXPECT_EQ(player.timeControlStatus(), Status::paused);
+    ASSERT_TRUE(player.error());
+    EXPECT_EQ(player.error()->code, 7);
+    EXPECT_NEAR(player.currentTime(), 45 * kFrame, 0.02);
+    ASSERT_TRUE(player.currentFrame());
+    EXPECT_NEAR(player.currentFrame()->time, 44 * kFrame, 1e-9);
+}
+
 TEST_F(PlayerTest, PlayWithoutAnItemWaitsUntilOneArrives)
 {
     Player player(options());
