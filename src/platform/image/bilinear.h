@@ -11,6 +11,17 @@
 
 namespace tx {
 
+// The four pixels from (ix, iy) to (ix + 1, iy + 1), all inside the window, weighed by the
+// sample's fractions.
+inline void blendInterior(const TileView& v, int ix, int iy, float tx, float ty, float* o)
+{
+    const float* p0 = v.at(ix, iy);
+    const float* p1 = p0 + v.stride;
+    const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
+    for (int c = 0; c < 4; ++c)
+        o[c] = p0[c] * w00 + p0[4 + c] * w10 + p1[c] * w01 + p1[4 + c] * w11;
+}
+
 inline void sampleBilinear(const TileView& v, double sx, double sy, float* o)
 {
     const double fx = sx - 0.5, fy = sy - 0.5;
@@ -20,11 +31,7 @@ inline void sampleBilinear(const TileView& v, double sx, double sy, float* o)
     const PixelRect& r = v.rect;
     o[0] = o[1] = o[2] = o[3] = 0;
     if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY()) {
-        const float* p0 = v.at(ix, iy);
-        const float* p1 = p0 + v.stride;
-        const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
-        for (int c = 0; c < 4; ++c)
-            o[c] = p0[c] * w00 + p0[4 + c] * w10 + p1[c] * w01 + p1[4 + c] * w11;
+        blendInterior(v, ix, iy, tx, ty, o);
         return;
     }
     const int xs[2] = {ix, ix + 1}, ys[2] = {iy, iy + 1};
@@ -61,11 +68,7 @@ inline void sampleBilinearEdges(const TileView& v, const PixelRect& reach, doubl
     const float tx = float(fx - flx), ty = float(fy - fly);
     if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY() && ix >= reach.x
         && ix + 1 < reach.maxX() && iy >= reach.y && iy + 1 < reach.maxY()) {
-        const float* p0 = v.at(ix, iy);
-        const float* p1 = p0 + v.stride;
-        const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
-        for (int c = 0; c < 4; ++c)
-            o[c] = p0[c] * w00 + p0[4 + c] * w10 + p1[c] * w01 + p1[4 + c] * w11;
+        blendInterior(v, ix, iy, tx, ty, o);
         return;
     }
     const float wx[2] = {1 - tx, tx}, wy[2] = {1 - ty, ty};
