@@ -12,15 +12,8 @@ Biquad::Biquad(int channels)
 {
 }
 
-void Biquad::set(Kind kind, double f, double q, double gainDB, double sr)
+std::array<double, 5> Biquad::design(Kind kind, double f, double q, double gainDB, double sr)
 {
-    const Key key {kind, f, q, gainDB, sr};
-    if (hasKey_ && key == key_)
-        return;
-    hasKey_ = true;
-    key_ = key;
-    ++computations_;
-
     const double fc = std::min(f, 0.49 * sr);
     const double w0 = 2 * std::numbers::pi * fc / sr;
     const double c = std::cos(w0), s = std::sin(w0);
@@ -62,11 +55,24 @@ void Biquad::set(Kind kind, double f, double q, double gainDB, double sr)
         a2 = (A + 1) - (A - 1) * c - 2 * sqA * alpha;
         break;
     }
-    b0_ = float(b0 / a0);
-    b1_ = float(b1 / a0);
-    b2_ = float(b2 / a0);
-    a1_ = float(a1 / a0);
-    a2_ = float(a2 / a0);
+    return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+}
+
+void Biquad::set(Kind kind, double f, double q, double gainDB, double sr)
+{
+    const Key key {kind, f, q, gainDB, sr};
+    if (hasKey_ && key == key_)
+        return;
+    hasKey_ = true;
+    key_ = key;
+    ++computations_;
+
+    const std::array<double, 5> c = design(kind, f, q, gainDB, sr);
+    b0_ = float(c[0]);
+    b1_ = float(c[1]);
+    b2_ = float(c[2]);
+    a1_ = float(c[3]);
+    a2_ = float(c[4]);
     const bool gainKind = kind == Kind::peak || kind == Kind::lowShelf || kind == Kind::highShelf;
     isIdentity_ = gainKind && std::abs(gainDB) < 0.01;
 }
@@ -97,6 +103,37 @@ void Biquad::reset()
 {
     std::fill(z1_.begin(), z1_.end(), 0.0f);
     std::fill(z2_.begin(), z2_.end(), 0.0f);
+}
+
+PreciseBiquad::PreciseBiquad(int channels)
+    : z1_(std::size_t(std::max(channels, 0)), 0.0)
+    , z2_(std::size_t(std::max(channels, 0)), 0.0)
+{
+}
+
+void PreciseBiquad::run(float* const* buffers, int channels, int frames)
+{
+    const int n = std::min(this->channels(), channels);
+    const auto [b0, b1, b2, a1, a2] = c_;
+    for (int c = 0; c < n; ++c) {
+        double s1 = z1_[std::size_t(c)], s2 = z2_[std::size_t(c)];
+        float* x = buffers[c];
+        for (int i = 0; i < frames; ++i) {
+            const double in = x[i];
+            const double y = b0 * in + s1;
+            s1 = b1 * in - a1 * y + s2;
+            s2 = b2 * in - a2 * y;
+            x[i] = float(y);
+        }
+        z1_[std::size_t(c)] = s1;
+        z2_[std::size_t(c)] = s2;
+    }
+}
+
+void PreciseBiquad::reset()
+{
+    std::fill(z1_.begin(), z1_.end(), 0.0);
+    std::fill(z2_.begin(), z2_.end(), 0.0);
 }
 
 } // namespace tx

@@ -4,6 +4,7 @@
 // No allocation after construction; one thread at a time.
 #pragma once
 
+#include <array>
 #include <vector>
 
 namespace tx {
@@ -13,6 +14,10 @@ public:
     enum class Kind { lowpass, highpass, bandpass, notch, peak, lowShelf, highShelf };
 
     explicit Biquad(int channels);
+
+    // The cookbook design in double precision: b0, b1, b2, a1, a2, with a0 normalised to 1.
+    // f is held to at most 0.49·sr and q to at least 0.05.
+    static std::array<double, 5> design(Kind kind, double f, double q, double gainDB, double sr);
 
     // f in Hz (at most 0.49·sr), q at least 0.05; gainDB matters only to the three gain kinds.
     void set(Kind kind, double f, double q, double gainDB, double sr);
@@ -52,6 +57,37 @@ private:
     Key key_ {};
     bool isIdentity_ = false;
     int computations_ = 0;
+};
+
+// A biquad whose coefficients and state are double: for poles and zeros so close to z = 1 that
+// float coefficients misplace them, as in narrow notches at mains frequencies (a q 30 notch at
+// 50 Hz and 96 kHz reaches only −25 dB in float) and the weighting filters of a loudness meter.
+// One set of coefficients, transposed direct form II state per channel. No allocation after
+// construction; one thread at a time.
+class PreciseBiquad {
+public:
+    explicit PreciseBiquad(int channels);
+
+    // b0, b1, b2, a1, a2 with a0 = 1. The state is kept.
+    void setCoefficients(const std::array<double, 5>& c) { c_ = c; }
+    const std::array<double, 5>& coefficients() const { return c_; }
+    double tick(double x, int channel)
+    {
+        double& s1 = z1_[std::size_t(channel)];
+        double& s2 = z2_[std::size_t(channel)];
+        const double y = c_[0] * x + s1;
+        s1 = c_[1] * x - c_[3] * y + s2;
+        s2 = c_[2] * x - c_[4] * y;
+        return y;
+    }
+    // In place over min(state channels, channels) buffers.
+    void run(float* const* buffers, int channels, int frames);
+    void reset();
+    int channels() const { return int(z1_.size()); }
+
+private:
+    std::array<double, 5> c_ {1, 0, 0, 0, 0};
+    std::vector<double> z1_, z2_;
 };
 
 } // namespace tx

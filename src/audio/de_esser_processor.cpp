@@ -5,65 +5,74 @@
 
 namespace tx {
 
+namespace {
+// The two sections of a fourth-order Butterworth filter; the crossover runs each twice.
+constexpr double butterworthQ[4]
+    = {0.5411961001461970, 1.3065629648763766, 0.5411961001461970, 1.3065629648763766};
+} // namespace
+
 DeEsserProcessor::DeEsserProcessor(double sr, int channels)
     : sr_(sr)
     , channels_(std::max(channels, 1))
     , hp_(channels)
+    , low_(4, Biquad(channels))
+    , high_(4, Biquad(channels))
+    , lowBand_(std::size_t(channels_), 0)
+    , highBand_(std::size_t(channels_), 0)
 {
     defaultValue(AudioFXKind::deesser, QStringLiteral("freq"));
     prepare(sr, minPreparedFrames);
 }
 
-void DeEsserProcessor::prepare(double sampleRate, int maxFrames)
+void DeEsserProcessor::prepare(double sampleRate, int)
 {
     sr_ = sampleRate;
-    high_.assign(
-        std::size_t(channels_), std::vector<float>(std::size_t(std::max(maxFrames, minPreparedFrames)), 0));
     reset();
 }
 
 void DeEsserProcessor::reset()
 {
     hp_.reset();
+    for (Biquad& b : low_)
+        b.reset();
+    for (Biquad& b : high_)
+        b.reset();
     env_ = -120;
 }
 
 void DeEsserProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
 {
-    hp_.set(Biquad::Kind::highpass, clampedValue(fx, QStringLiteral("freq")), 0.7, 0, sr_);
+    const double freq = clampedValue(fx, QStringLiteral("freq"));
+    hp_.set(Biquad::Kind::highpass, freq, 0.7, 0, sr_);
+    for (std::size_t s = 0; s < 4; ++s) {
+        low_[s].set(Biquad::Kind::lowpass, freq / 2, butterworthQ[s], 0, sr_);
+        high_[s].set(Biquad::Kind::highpass, freq / 2, butterworthQ[s], 0, sr_);
+    }
     const double thr = clampedValue(fx, QStringLiteral("threshold"));
     const double amount = clampedValue(fx, QStringLiteral("amount"));
     const int used = std::min(channels, channels_);
-    const int piece = int(high_[0].size());
-    for (int offset = 0; offset < frames; offset += piece)
-        processPiece(buffers, used, offset, std::min(piece, frames - offset), thr, amount);
-}
-
-void DeEsserProcessor::processPiece(
-    float* const* buffers, int channels, int offset, int frames, double thr, double amount)
-{
-    for (int c = 0; c < channels; ++c) {
-        const float* x = buffers[c] + offset;
-        float* h = high_[std::size_t(c)].data();
-        for (int i = 0; i < frames; ++i)
-            h[i] = hp_.tick(x[i], c);
-    }
     const double attack = smoothingCoef(1, sr_);
     const double release = smoothingCoef(60, sr_);
     for (int i = 0; i < frames; ++i) {
         float hMax = 0;
-        for (int c = 0; c < channels; ++c)
-            hMax = std::max(hMax, std::abs(high_[std::size_t(c)][std::size_t(i)]));
+        for (int c = 0; c < used; ++c) {
+            const float x = buffers[c][i];
+            hMax = std::max(hMax, std::abs(hp_.tick(x, c)));
+            float lo = x, hi = x;
+            for (std::size_t s = 0; s < 4; ++s) {
+                lo = low_[s].tick(lo, c);
+                hi = high_[s].tick(hi, c);
+            }
+            lowBand_[std::size_t(c)] = lo;
+            highBand_[std::size_t(c)] = hi;
+        }
         const double L = 20 * std::log10(std::max(double(hMax), 1e-9));
         const double k = L > env_ ? attack : release;
         env_ = (1 - k) * L + k * env_;
         const double w = env_ > thr ? std::min((env_ - thr) * 0.75, amount) : 0.0;
         const float g = float(dbToLinear(-w));
-        for (int c = 0; c < channels; ++c) {
-            float& x = buffers[c][offset + i];
-            const float h = high_[std::size_t(c)][std::size_t(i)];
-            x = (x - h) + h * g;
-        }
+        for (int c = 0; c < used; ++c)
+            buffers[c][i] = lowBand_[std::size_t(c)] + g * highBand_[std::size_t(c)];
     }
 }
 

@@ -1,10 +1,11 @@
-// Spectral noise reduction on a streaming short-time Fourier transform: 1024-point frames, hop
-// 256, Hann analysis and synthesis windows, a per-bin gain from a noise floor learnt in the first
-// 12 hops and tracked afterwards. The output is the input delayed by 1024 samples.
+// Spectral noise reduction on a streaming short-time Fourier transform (one STFT per channel):
+// 1024-point frames, hop 256, Hann analysis and synthesis windows whose overlap-add is unity
+// gain, a per-bin gain from a noise floor learnt in the first 12 hops and tracked afterwards.
+// The output is the input delayed by 1024 samples; what the gains keep comes out at its level.
 #pragma once
 
 #include "audio/audio_processor.h"
-#include "platform/dsp/real_fft.h"
+#include "platform/dsp/stft.h"
 
 #include <memory>
 #include <vector>
@@ -13,9 +14,8 @@ namespace tx {
 
 class DenoiseProcessor : public AudioProcessor {
 public:
-    static constexpr int log2n = 10;
-    static constexpr int n = 1 << log2n; // transform size
-    static constexpr int hop = 256;
+    static constexpr int n = 1024; // transform size
+    static constexpr int hop = n / 4;
 
     DenoiseProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
@@ -24,18 +24,17 @@ public:
 
 private:
     struct Channel {
-        std::vector<float> inBuf, outAcc, outQ;
+        std::unique_ptr<STFT> stft;
         std::vector<float> noise, power, slow, gainPrev;
+        int hops = 0; // frames seen since the last reset
     };
-    void runHop(Channel& ch, float floor, float k, float sm, float rise);
+    // The per-bin gains of one frame of one channel, in place on its packed spectrum.
+    void runFrame(Channel& ch, float* re, float* im);
 
     double sr_;
-    std::unique_ptr<RealFFT> setup_; // null or invalid: the processor passes sound through
-    std::vector<float> window_;
     std::vector<Channel> channels_;
-    std::vector<float> re_, im_, frame_;
-    int fill_ = 0;
-    int started_ = 0;
+    // The settings of the current process() call, read by runFrame.
+    float floor_ = 0, k_ = 0, smooth_ = 0, rise_ = 1;
 };
 
 } // namespace tx

@@ -9,7 +9,7 @@ namespace tx {
 
 HumProcessor::HumProcessor(double sr, int channels)
     : sr_(sr)
-    , notches_(8, Biquad(channels))
+    , notches_(8, PreciseBiquad(channels))
     , ran_(8, 0.0)
 {
     defaultValue(AudioFXKind::hum, QStringLiteral("freq"));
@@ -23,7 +23,7 @@ void HumProcessor::prepare(double sampleRate, int)
 
 void HumProcessor::reset()
 {
-    for (Biquad& b : notches_)
+    for (PreciseBiquad& b : notches_)
         b.reset();
 }
 
@@ -33,13 +33,17 @@ void HumProcessor::process(float* const* buffers, int channels, int frames, cons
     // std::round takes halves away from zero.
     const int n = int(std::clamp(std::round(clampedValue(fx, QStringLiteral("harmonics"))), 1.0, 8.0));
     const double q = clampedValue(fx, QStringLiteral("q"));
+    const bool redesign
+        = base != designedBase_ || q != designedQ_ || sr_ != designedRate_ || n != designedCount_;
+    designedBase_ = base, designedQ_ = q, designedRate_ = sr_, designedCount_ = n;
     std::fill(ran_.begin(), ran_.end(), 0.0);
     for (int k = 1; k <= n; ++k) {
         const double fk = k * base;
         if (fk >= 0.45 * sr_)
             break;
-        Biquad& notch = notches_[std::size_t(k - 1)];
-        notch.set(Biquad::Kind::notch, fk, q, 0, sr_);
+        PreciseBiquad& notch = notches_[std::size_t(k - 1)];
+        if (redesign)
+            notch.setCoefficients(Biquad::design(Biquad::Kind::notch, fk, q, 0, sr_));
         notch.run(buffers, channels, frames);
         ran_[std::size_t(k - 1)] = fk;
     }

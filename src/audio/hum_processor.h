@@ -1,4 +1,6 @@
-// Mains hum removal: notches at the 50 or 60 Hz fundamental and its overtones.
+// Mains hum removal: notches at the 50 or 60 Hz fundamental and its overtones. The notches run in
+// double precision: at a few thousandths of the sample rate, float coefficients misplace a narrow
+// notch's zero by a good part of its width and leave the hum only 15 to 25 dB down.
 #pragma once
 
 #include "audio/audio_processor.h"
@@ -20,8 +22,11 @@ public:
 
 private:
     double sr_;
-    std::vector<Biquad> notches_;
+    std::vector<PreciseBiquad> notches_;
     std::vector<double> ran_;
+    // What the notches were designed for; they are redesigned only when it changes.
+    double designedBase_ = 0, designedQ_ = 0, designedRate_ = 0;
+    int designedCount_ = 0;
 };
 
 } // namespace tx

@@ -1,5 +1,9 @@
-// Delay-line pitch shifter: two read taps sweep a 60 ms window half a cycle apart and are
-// crossfaded with sine-squared gains, so each tap jumps where its gain is 0. The tempo is kept.
+// Delay-line pitch shifter with aligned splices: one read tap moves through a delay line at the
+// pitch ratio; when it nears an end of its range it hands over, in a 10 ms crossfade, to a tap
+// about 30 ms away whose distance is chosen by a correlation search so that the two read the same
+// phase of the waveform. A periodic sound then keeps its phase through every splice and comes out
+// exactly at the shifted pitch, at a steady level. The tempo is kept; the delay is 15 to 60 ms.
+// The rings and the search's scratch are sized in prepare(); process() neither allocates nor locks.
 #pragma once
 
 #include "audio/audio_processor.h"
@@ -16,11 +20,23 @@ public:
     void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
 
 private:
+    // The distance (samples, at least jump − span/2) from a tap at delay `from` to the tap that
+    // matches it best, searching toward older sound (direction −1) or newer sound (+1).
+    double alignedJump(double from, int direction);
+
     double sr_;
     int channels_;
-    std::vector<std::vector<float>> buf_; // 200 ms ring per channel
-    std::size_t idx_ = 0;
-    double phase_ = 0;
+    // Lengths in samples: crossfade, correlation window, nominal jump, search span.
+    int fadeLength_ = 1, window_ = 1, jump_ = 2, span_ = 2;
+    std::vector<std::vector<float>> buf_; // ring per channel
+    std::vector<float> mono_; // ring of the channel sum, for the search
+    std::vector<float> scratch_; // the searched stretch, unwrapped
+    std::vector<double> energy_; // running sums of its squares
+    std::vector<double> score_; // normalised correlation per candidate jump
+    std::size_t idx_ = 0; // where the newest sample is
+    double delay_ = 0; // the playing tap, samples behind the newest
+    double fadingDelay_ = 0; // the tap being faded out
+    int fadePos_ = 0; // samples into the crossfade; fadeLength_ when none runs
 };
 
 } // namespace tx

@@ -1,6 +1,7 @@
 // Test signals held as non-interleaved channels, with the pointer list processors take.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -29,6 +30,18 @@ struct AudioBuffers {
     std::vector<std::vector<float>> data;
     std::vector<float*> ptrs;
 };
+
+// Runs a processor over all of x in buffers of `block` frames, the way the render thread calls it.
+template <class Processor, class Effect>
+void processInBlocks(Processor& p, AudioBuffers& x, const Effect& fx, int block = 512)
+{
+    std::vector<float*> at(x.ptrs.size());
+    for (int done = 0; done < x.frames(); done += block) {
+        for (std::size_t c = 0; c < at.size(); ++c)
+            at[c] = x.ptrs[c] + done;
+        p.process(at.data(), x.channels(), std::min(block, x.frames() - done), fx);
+    }
+}
 
 // RMS of samples [from, to).
 inline double rms(const std::vector<float>& x, std::size_t from, std::size_t to)

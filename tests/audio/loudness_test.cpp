@@ -48,11 +48,11 @@ protected:
 
 TEST_F(LoudnessMeasure, SteadyToneReadsItsLevel)
 {
-    // Both channels of a 997 Hz tone at −20 dBFS peak hold −20 dB of power; the two weighting
-    // filters add 0.435 dB at 997 Hz and the offset takes 0.691 dB.
+    // Both channels of a 997 Hz tone at −20 dBFS peak hold −20 dB of power; the weighting adds
+    // 0.691 dB at 997 Hz, which the offset takes back.
     const auto r = Loudness::measure(file(level(3, -20)), 0, 3);
     ASSERT_TRUE(r);
-    EXPECT_NEAR(r->lufs, -20.256, 0.02);
+    EXPECT_NEAR(r->lufs, -20, 0.02);
     EXPECT_NEAR(r->peakDB, -20, 0.05);
 }
 

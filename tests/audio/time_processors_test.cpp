@@ -30,10 +30,9 @@ TEST(DenoiseProcessor, AtZeroAmountAnImpulseComesOutDelayedBy1024)
         dn.process(ptrs, 2, n, fx);
         done += n;
     }
-    // Window overlap sum of the squared Hann window (1.5) times the round trip (2·1024) / 8192.
-    const float gain = 1.5f * 2048 / 8192;
+    // The analysis and synthesis round trip is unity gain.
     for (std::size_t i = 0; i < 4096; ++i) {
-        const float want = i == 1024 ? gain : 0.0f;
+        const float want = i == 1024 ? 1.0f : 0.0f;
         ASSERT_NEAR(x[0][i], want, 1e-5) << i;
         ASSERT_NEAR(x[1][i], -0.5f * want, 1e-5) << i;
     }
@@ -61,7 +60,7 @@ TEST(DenoiseProcessor, ReducesSteadyNoiseMoreThanATone)
     EXPECT_LT(noiseOut, noiseIn * 0.25);
     const double toneIn = rms(original[0], 120000, 140000);
     const double toneOut = rms(x[0], 120000 + 1024, 140000 + 1024);
-    EXPECT_NEAR(toneOut / toneIn, 0.375, 0.05); // the window-overlap scale only
+    EXPECT_NEAR(toneOut / toneIn, 1, 0.05);
 }
 
 TEST(ReverbProcessor, LineLengthsFollowTheRate)

@@ -6,7 +6,7 @@
 
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/stft.h"
+#include "platform/dsp/stft.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 // constructor and prepare(); process() and the per-frame step allocate nothing and take no lock.
 #pragma once
 
-#include "audio/kernels/stft.h"
+#include "platform/dsp/stft.h"
 
 #include <memory>
 

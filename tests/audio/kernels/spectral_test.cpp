@@ -2,7 +2,7 @@
 #include "audio/kernels/grain_shifter.h"
 #include "audio/kernels/noise.h"
 #include "audio/kernels/pitch_tracker.h"
-#include "audio/kernels/stft.h"
+#include "platform/dsp/stft.h"
 #include "signal_harness.h"
 
 #include <gtest/gtest.h>

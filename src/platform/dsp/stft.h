@@ -29,6 +29,8 @@ public:
     int bins() const { return bins_; }
     int channels() const { return channels_; }
     int latency() const { return size_; }
+    // False when the transform could not be planned (memory exhausted): frames then come out wrong.
+    bool valid() const { return fft_.valid(); }
     float freq(int bin, double sr) const { return float(bin * sr / size_); }
 
     // One sample per channel in, one out; with one channel `right` is left untouched.

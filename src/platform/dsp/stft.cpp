@@ -1,4 +1,4 @@
-#include "audio/kernels/stft.h"
+#include "platform/dsp/stft.h"
 
 #include <algorithm>
 #include <bit>
