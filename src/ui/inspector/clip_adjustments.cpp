@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/inspector/clip_section.h"
 #include "ui/inspector/inspector_section.h"
+#include "ui/inspector/transform_section.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -144,7 +145,7 @@ QWidget* ClipAdjustments::make(Section section)
     case Section::color:
         return hosted(hosts_.colorSection);
     case Section::transform:
-        return nullptr;
+        return new TransformSection(model_, clip_, look_);
     case Section::overlay:
         return nullptr;
     case Section::speed:
