@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "ui/inspector/clip_section.h"
+#include "ui/inspector/composite_section.h"
 #include "ui/inspector/inspector_section.h"
 #include "ui/inspector/transform_section.h"
 
@@ -151,7 +152,7 @@ QWidget* ClipAdjustments::make(Section section)
     case Section::speed:
         return hosted(hosts_.speedSection);
     case Section::composite:
-        return nullptr;
+        return new CompositeSection(model_, clip_, look_, hosts_.chooseColor);
     case Section::transition:
         return hosted(hosts_.transitionSection);
     case Section::effects:

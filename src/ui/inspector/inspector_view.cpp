@@ -3,13 +3,10 @@
 #include "editor/editor_model.h"
 #include "ui/inspector/clip_adjustments.h"
 #include "ui/inspector/row_parts.h"
-#include "ui/kit/icon_painter.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -19,21 +16,6 @@ namespace tx {
 namespace {
 
 constexpr double floatIconSize = 12; // points
-
-// A symbol of our icon set as a button icon; none while the set lacks it.
-QIcon symbol(const QString& name, const QColor& color, double side)
-{
-    if (!IconPainter::has(name))
-        return {};
-    const qreal dpr = 2;
-    QPixmap pixmap(int(side * dpr), int(side * dpr));
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    IconPainter::paint(p, QRectF(0, 0, side, side), name, color);
-    return QIcon(pixmap);
-}
 
 void discard(QWidget* w)
 {
@@ -67,7 +49,7 @@ InspectorView::InspectorView(
     auto* button = static_cast<QPushButton*>(float_);
     button->setFlat(true);
     button->setFont(TFonts::body(10, QFont::ExtraBold));
-    button->setIcon(symbol(QStringLiteral("macwindow.on.rectangle"), look.soft, floatIconSize));
+    button->setIcon(RowParts::symbol(QStringLiteral("macwindow.on.rectangle"), look.soft, floatIconSize));
     button->setToolTip(floatTooltip);
     button->setCursor(Qt::PointingHandCursor);
     RowParts::setInk(button, look.soft);
@@ -111,8 +93,9 @@ void InspectorView::follow()
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll_->viewport()->setAutoFillBackground(false);
         adjustments_ = new ClipAdjustments(model_, *selected, look_, hosts_);
-        adjustments_->setAutoFillBackground(false);
         scroll_->setWidget(adjustments_);
+        // The panel's face shows through the scroll area (setWidget() makes the content opaque).
+        adjustments_->setAutoFillBackground(false);
         body_->addWidget(scroll_, 1);
         scroll_->show();
         shown_ = selected->id;

@@ -1,9 +1,12 @@
 #include "ui/inspector/row_parts.h"
 
+#include "ui/kit/icon_painter.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 
 namespace tx::RowParts {
 
@@ -48,6 +51,20 @@ void setText(QLabel* label, const QString& text)
 {
     if (label->text() != text)
         label->setText(text);
+}
+
+QIcon symbol(const QString& name, const QColor& color, double side)
+{
+    if (!IconPainter::has(name))
+        return {};
+    const qreal dpr = 2; // sharp on high-density screens, scaled down on others
+    QPixmap pixmap(int(side * dpr), int(side * dpr));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    IconPainter::paint(p, QRectF(0, 0, side, side), name, color);
+    return QIcon(pixmap);
 }
 
 } // namespace tx::RowParts

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 
 class QLabel;
@@ -29,6 +30,8 @@ void setInk(QWidget* widget, const QColor& color);
 QString printf(const QString& format, double value);
 // The label's text, set only when it differs (an unchanged label costs nothing).
 void setText(QLabel* label, const QString& text);
+// A symbol of our icon set as a button icon `side` points square; none while the set lacks it.
+QIcon symbol(const QString& name, const QColor& color, double side);
 
 } // namespace RowParts
 
