@@ -4,6 +4,7 @@
 #include "ui/inspector/clip_section.h"
 #include "ui/inspector/composite_section.h"
 #include "ui/inspector/inspector_section.h"
+#include "ui/inspector/overlay_section.h"
 #include "ui/inspector/transform_section.h"
 
 #include <QHBoxLayout>
@@ -148,7 +149,7 @@ QWidget* ClipAdjustments::make(Section section)
     case Section::transform:
         return new TransformSection(model_, clip_, look_);
     case Section::overlay:
-        return nullptr;
+        return new OverlaySection(model_, clip_, look_);
     case Section::speed:
         return hosted(hosts_.speedSection);
     case Section::composite:
