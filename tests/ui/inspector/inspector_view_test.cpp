@@ -2,11 +2,14 @@
 
 #include "inspector_fixture.h"
 #include "ui/inspector/clip_adjustments.h"
+#include "ui/kit/disclosure.h"
+#include "ui/kit/group2.h"
 #include "ui/kit/kit_test_support.h"
 #include "ui/kit/label2.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -99,6 +102,26 @@ TEST_F(InspectorViewTest, DeletingTheSelectedClipFallsBackToTheProject)
     model->setSelection(Selection::clip(QUuid::createUuid()));
     EXPECT_TRUE(showsProject());
     EXPECT_FALSE(view->floatButton()->isVisible());
+}
+
+TEST_F(InspectorViewTest, SectionsFoldInTheirGroupAndStayFoldedThroughEdits)
+{
+    model->setSelection(Selection::clip(a));
+    auto* group = qobject_cast<Group2*>(view->adjustments()->section(ClipAdjustments::Section::transform));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->isVisible());
+    Disclosure* header = group->header();
+    tx::test::click(header, QPointF(2, header->height() / 2.0));
+    EXPECT_FALSE(group->isOpen());
+    // The fold runs in its 0.15 s animation; its end state, without waiting for it.
+    ASSERT_NE(group->animation(), nullptr);
+    EXPECT_EQ(group->animation()->duration(), 150);
+    group->animation()->setCurrentTime(150);
+    EXPECT_TRUE(group->content()->isHidden());
+
+    model->update(a, [](Clip& c) { c.transform.opacity = Keyframed(0.5); });
+    EXPECT_EQ(view->adjustments()->section(ClipAdjustments::Section::transform), group);
+    EXPECT_FALSE(group->isOpen()) << "a publish neither rebuilds nor reopens the section";
 }
 
 } // namespace
