@@ -2,6 +2,7 @@
 
 #include "tx_delegate.h"
 #include "wire_effects.h"
+#include "wire_inspector.h"
 #include "wire_media.h"
 #include "wire_pending.h"
 #include "wire_preview.h"
@@ -62,6 +63,7 @@ App::App(Options options)
         return Loudness::measure(path, start, duration);
     };
     installPending(pending_, services, timeline_, sheets_, audio);
+    inspector_ = installInspector(pending_);
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();
     EditorModel::setShared(model_.get());
@@ -83,6 +85,7 @@ App::App(Options options)
     setup.topBar.summary = windowSummary(*model_);
     setup.timeline = timeline_;
     setup.sheets = sheets_;
+    setup.inspector = inspector_;
     view_ = new MainView(*model_, setup);
     // The help window comes with the settings; until then its requests say so.
     const QString help = QStringLiteral("The help");
@@ -169,6 +172,17 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("TimelineSheets", s, reframeSheet);
     TX_HOOK("TimelineSheets", s, undockKey);
     TX_HOOK("TimelineSheets", s, mixerDock);
+    const InspectorHosts& i = inspector_;
+    TX_HOOK("InspectorHosts", i, openClipPanel);
+    TX_HOOK("InspectorHosts", i, undockKey);
+    TX_HOOK("InspectorHosts", i, projectSection);
+    TX_HOOK("InspectorHosts", i, titleSection);
+    TX_HOOK("InspectorHosts", i, colorSection);
+    TX_HOOK("InspectorHosts", i, speedSection);
+    TX_HOOK("InspectorHosts", i, transitionSection);
+    TX_HOOK("InspectorHosts", i, effectsSection);
+    TX_HOOK("InspectorHosts", i, audioSection);
+    TX_HOOK("InspectorHosts", i, chooseColor);
     const WindowServices& w = desktop_;
     TX_HOOK("WindowServices", w, openUrl);
     TX_HOOK("WindowServices", w, setClipboard);

@@ -8,6 +8,7 @@
 
 #include "editor/file_dialogs.h"
 #include "pending.h"
+#include "ui/inspector/inspector_hosts.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 #include "ui/window/window_services.h"
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<SessionStoreSink> session_;
     TimelineDropServices timeline_;
     TimelineSheets sheets_;
+    InspectorHosts inspector_;
     WindowServices desktop_;
     std::unique_ptr<EditorModel> model_;
     std::unique_ptr<ExportsFeed> exports_;

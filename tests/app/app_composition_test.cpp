@@ -81,6 +81,7 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
         {"editor/editor_services.h", "EditorHooks", "EditorHooks"},
         {"ui/timeline/timeline_drop_services.h", "TimelineDropServices", "TimelineDropServices"},
         {"ui/timeline/timeline_sheets.h", "TimelineSheets", "TimelineSheets"},
+        {"ui/inspector/inspector_hosts.h", "InspectorHosts", "InspectorHosts"},
         {"ui/window/window_services.h", "WindowServices", "WindowServices"},
         {"ui/window/top_bar.h", "Setup", "TopBar::Setup"},
         {"audio/audio_edit_hooks.h", "AudioEditHooks", "AudioEditHooks"},

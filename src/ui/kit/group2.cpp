@@ -1,6 +1,7 @@
 #include "ui/kit/group2.h"
 
 #include "ui/kit/disclosure.h"
+#include "ui/kit/label2.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -44,6 +45,20 @@ void Group2::setLook(const Look& look)
 {
     look_ = look;
     update();
+}
+
+QString Group2::title() const
+{
+    return header_->label()->text();
+}
+
+void Group2::setTitle(const QString& title)
+{
+    if (title == this->title())
+        return;
+    header_->label()->setText(title);
+    header_->setAccessibleName(title);
+    header_->updateGeometry();
 }
 
 bool Group2::isOpen() const

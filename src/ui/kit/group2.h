@@ -25,6 +25,9 @@ public:
         QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
+    QString title() const;
+    // A new caption for the header (a section whose subject changed kind); the open flag stays.
+    void setTitle(const QString& title);
     bool isOpen() const;
     void setOpen(bool open);
     Disclosure* header() const { return header_; }

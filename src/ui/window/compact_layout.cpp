@@ -15,7 +15,7 @@ namespace tx {
 
 CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
     std::shared_ptr<Player> player, Notifications* hub, TimelineDropServices timeline,
-    const TimelineSheets& sheets, QWidget* parent)
+    const TimelineSheets& sheets, const InspectorHosts& inspector, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , workspace_(workspace)
@@ -23,7 +23,7 @@ CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& wo
 {
     browser_ = new ModulePlaceholder(Module::browser, look, this);
     viewer_ = new ViewerPanel(model, look, std::move(player), hub, this);
-    inspector_ = new ModulePlaceholder(Module::inspector, look, this);
+    inspector_ = new InspectorView(model, look, inspector, this);
     timeline_ = new TimelinePanel(model, look, std::move(timeline), this);
     timeline_->setHosted(sheets);
     viewerPlaceholder_ = new UndockedPlaceholder(Module::viewer, look, workspace, this);

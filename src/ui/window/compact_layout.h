@@ -6,6 +6,8 @@
 // Main thread only.
 #pragma once
 
+#include "ui/inspector/inspector_hosts.h"
+#include "ui/inspector/inspector_view.h"
 #include "ui/kit/themed.h"
 #include "ui/theme/look.h"
 #include "ui/timeline/timeline_drop_services.h"
@@ -33,7 +35,7 @@ class CompactLayout : public QWidget, public Themed {
 public:
     CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
         std::shared_ptr<Player> player, Notifications* hub, TimelineDropServices timeline = {},
-        const TimelineSheets& sheets = {}, QWidget* parent = nullptr);
+        const TimelineSheets& sheets = {}, const InspectorHosts& inspector = {}, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
 
@@ -44,7 +46,7 @@ public:
 
     ModulePlaceholder* browser() const { return browser_; }
     ViewerPanel* viewer() const { return viewer_; }
-    ModulePlaceholder* inspector() const { return inspector_; }
+    InspectorView* inspector() const { return inspector_; }
     TimelinePanel* timeline() const { return timeline_; }
     UndockedPlaceholder* viewerPlaceholder() const { return viewerPlaceholder_; }
     UndockedPlaceholder* timelinePlaceholder() const { return timelinePlaceholder_; }
@@ -69,7 +71,7 @@ private:
     Defaults& defaults_;
     ModulePlaceholder* browser_ = nullptr;
     ViewerPanel* viewer_ = nullptr;
-    ModulePlaceholder* inspector_ = nullptr;
+    InspectorView* inspector_ = nullptr;
     TimelinePanel* timeline_ = nullptr;
     UndockedPlaceholder* viewerPlaceholder_ = nullptr;
     UndockedPlaceholder* timelinePlaceholder_ = nullptr;

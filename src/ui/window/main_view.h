@@ -5,6 +5,7 @@
 // the help once at first launch ("welcomed"). Main thread only.
 #pragma once
 
+#include "ui/inspector/inspector_hosts.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 #include "ui/window/top_bar.h"
@@ -38,6 +39,7 @@ public:
         TopBar::Setup topBar; // its help action is set here
         TimelineDropServices timeline; // the timeline's clip actions and catalogue look-ups
         TimelineSheets sheets; // the timeline toolbar's hosted menus, sheets and docked mixer
+        InspectorHosts inspector; // the inspector's float panel, undock key and hosted sections
     };
 
     MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);

@@ -1,0 +1,66 @@
+#include "wire_inspector.h"
+
+#include "pending.h"
+
+#include "ui/kit/group2.h"
+#include "ui/kit/key.h"
+#include "ui/theme/look.h"
+#include "ui/theme/tfonts.h"
+
+#include <QLabel>
+
+namespace tx {
+namespace {
+
+const QString panels = QStringLiteral("Adjustment panels");
+const QString modules = QStringLiteral("Module windows");
+const QString sections = QStringLiteral("More inspector sections");
+const QString speed = QStringLiteral("Speed changes");
+const QString audio = QStringLiteral("Clip audio controls");
+
+// A section's place while its feature is not built: the titled group with one line saying so.
+QWidget* pendingGroup(const QString& title, const QString& feature, const Look& look)
+{
+    auto* note = new QLabel(Pending::statusText(feature));
+    note->setFont(TFonts::body(10.5));
+    note->setWordWrap(true);
+    QPalette palette = note->palette();
+    palette.setColor(QPalette::WindowText, look.muted);
+    note->setPalette(palette);
+    return new Group2(title, look, note);
+}
+
+} // namespace
+
+InspectorHosts installInspector(Pending& pending)
+{
+    InspectorHosts hosts;
+    hosts.openClipPanel
+        = [t = pending.action(QStringLiteral("InspectorHosts.openClipPanel"), panels)](const QUuid&) { t(); };
+    hosts.undockKey = [t = pending.action(QStringLiteral("InspectorHosts.undockKey"), modules)](
+                          const Look& look, QWidget* parent) -> QWidget* {
+        auto* key = new Key(QStringLiteral("UNDOCK"), look, std::nullopt, false, false, parent);
+        key->setToolTip(Pending::statusText(modules));
+        QObject::connect(key, &Key::clicked, key, t);
+        return key;
+    };
+    pending.note(QStringLiteral("InspectorHosts.projectSection"), sections);
+    hosts.projectSection = [](EditorModel&, const Look& look) {
+        return pendingGroup(QStringLiteral("Project"), sections, look);
+    };
+    const auto section = [&pending](const char* hook, const QString& title, const QString& feature) {
+        pending.note(QStringLiteral("InspectorHosts.") + QLatin1String(hook), feature);
+        return [title, feature](EditorModel&, const Clip&, const Look& look) {
+            return pendingGroup(title, feature, look);
+        };
+    };
+    hosts.titleSection = section("titleSection", QStringLiteral("Title"), sections);
+    hosts.colorSection = section("colorSection", QStringLiteral("Color"), sections);
+    hosts.transitionSection = section("transitionSection", QStringLiteral("Transition in"), sections);
+    hosts.effectsSection = section("effectsSection", QStringLiteral("Effects"), sections);
+    hosts.speedSection = section("speedSection", QStringLiteral("Speed"), speed);
+    hosts.audioSection = section("audioSection", QStringLiteral("Audio"), audio);
+    return hosts.withDefaults();
+}
+
+} // namespace tx

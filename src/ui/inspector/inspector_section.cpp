@@ -1,0 +1,12 @@
+#include "ui/inspector/inspector_section.h"
+
+#include "editor/editor_model.h"
+
+namespace tx {
+
+double clipLocalTime(const EditorModel& model, const Clip& clip)
+{
+    return std::max(0.0, model.playhead() - clip.start);
+}
+
+} // namespace tx

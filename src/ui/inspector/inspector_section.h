@@ -1,0 +1,23 @@
+// A section of the clip adjustments built in this library. It keeps its widgets for as long as it
+// is shown and takes every newly published state of its clip through refresh(), which sets the
+// shown values in place and writes nothing, so a control under the mouse survives the project
+// being replaced during a drag. Main thread only.
+#pragma once
+
+namespace tx {
+
+class EditorModel;
+struct Clip;
+
+class InspectorSection {
+public:
+    virtual ~InspectorSection() = default;
+    // Shows the clip as the project now holds it, at the model's playhead.
+    virtual void refresh(const Clip& clip) = 0;
+};
+
+// Clip-local seconds at which keyframed values are shown and keyed: the playhead minus the clip's
+// start (its in point not added), never below 0.
+double clipLocalTime(const EditorModel& model, const Clip& clip);
+
+} // namespace tx

@@ -1,0 +1,70 @@
+#include "ui/inspector/row_parts.h"
+
+#include "ui/kit/icon_painter.h"
+#include "ui/theme/look.h"
+#include "ui/theme/tfonts.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+namespace tx::RowParts {
+
+QLabel* caption(const QString& text, const Look& look)
+{
+    auto* label = new QLabel(text);
+    label->setFont(TFonts::body(11));
+    label->setFixedWidth(captionWidth);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    setInk(label, look.soft);
+    return label;
+}
+
+QLabel* readout(int width, const Look& look)
+{
+    auto* label = new QLabel;
+    label->setFont(TFonts::lcd(10));
+    label->setFixedWidth(width);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    setInk(label, look.lcd);
+    return label;
+}
+
+void setInk(QWidget* widget, const QColor& color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::ButtonText, color);
+    pal.setColor(QPalette::Text, color);
+    widget->setPalette(pal);
+}
+
+QString printf(const QString& format, double value)
+{
+    // asprintf reads its format as UTF-8 ("%.0f°") and formats numbers in the C locale.
+    return QString::asprintf(format.toUtf8().constData(), value);
+}
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QIcon symbol(const QString& name, const QColor& color, double side)
+{
+    if (!IconPainter::has(name))
+        return {};
+    const qreal dpr = 2; // sharp on high-density screens, scaled down on others
+    QPixmap pixmap(int(side * dpr), int(side * dpr));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    IconPainter::paint(p, QRectF(0, 0, side, side), name, color);
+    return QIcon(pixmap);
+}
+
+} // namespace tx::RowParts

@@ -1,0 +1,176 @@
+#include "ui/inspector/transform_section.h"
+
+#include "editor/editor_model.h"
+#include "ui/inspector/keyed_slider.h"
+#include "ui/inspector/row_parts.h"
+#include "ui/theme/tfonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+namespace tx {
+
+namespace {
+
+struct Row {
+    const char* label;
+    Keyframed ClipTransform::*member;
+    const char* format;
+};
+
+const std::array<Row, 5> rows {{
+    {"Position X", &ClipTransform::x, "%.0f"},
+    {"Position Y", &ClipTransform::y, "%.0f"},
+    {"Scale", &ClipTransform::scale, "%.2f"},
+    {"Rotation", &ClipTransform::rotation, "%.0f°"},
+    {"Opacity", &ClipTransform::opacity, "%.2f"},
+}};
+
+struct Range {
+    double lo;
+    double hi;
+};
+
+// The positions run from minus to plus the frame's width or height in pixels.
+Range rangeOf(std::size_t row, const ProjectSettings& s)
+{
+    switch (row) {
+    case 0:
+        return {-double(s.width), double(s.width)};
+    case 1:
+        return {-double(s.height), double(s.height)};
+    case 2:
+        return {0.05, 4};
+    case 3:
+        return {-360, 360};
+    default:
+        return {0, 1};
+    }
+}
+
+QPushButton* borderless(const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setFlat(true);
+    b->setFont(TFonts::body(10.5));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+TransformSection::TransformSection(EditorModel& model, const Clip& clip, const Look& look, QWidget* parent)
+    : Group2(
+        QStringLiteral("Transform"), look, new QWidget, true, borderless(QStringLiteral("Reset")), parent)
+    , model_(model)
+    , clip_(clip)
+    , quick_(new QLabel(QStringLiteral("Quick")))
+    , reset_(static_cast<QAbstractButton*>(trailing()))
+{
+    auto* column = new QVBoxLayout(content());
+    column->setContentsMargins(0, 0, 0, 0);
+    const double local = clipLocalTime(model_, clip_);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const Range range = rangeOf(i, model_.project().settings);
+        auto* slider = new KeyedSlider(
+            QString::fromUtf8(row.label), clip_.transform.*row.member, range.lo, range.hi, local, look,
+            [this, member = row.member](
+                const Keyframed& k) { model_.update(clip_.id, [&](Clip& c) { c.transform.*member = k; }); },
+            QString::fromUtf8(row.format));
+        sliders_.append(slider);
+        column->addWidget(slider);
+    }
+    auto* quick = new QHBoxLayout;
+    quick->setContentsMargins(0, 0, 0, 0);
+    quick->setSpacing(6);
+    quick_->setFont(TFonts::body(10));
+    quick->addWidget(quick_);
+    fadeIn_ = borderless(QStringLiteral("Fade in"));
+    fadeOut_ = borderless(QStringLiteral("Fade out"));
+    pip_ = borderless(QStringLiteral("Picture-in-picture"));
+    for (QAbstractButton* b : {fadeIn_, fadeOut_, pip_})
+        quick->addWidget(b);
+    quick->addStretch(1);
+    column->addLayout(quick);
+
+    connect(fadeIn_, &QAbstractButton::clicked, this,
+        [this] { model_.update(clip_.id, [](Clip& c) { c.transform.opacity = fadeIn(c.duration); }); });
+    connect(fadeOut_, &QAbstractButton::clicked, this, [this] {
+        model_.update(
+            clip_.id, [](Clip& c) { c.transform.opacity = fadeOut(c.transform.opacity, c.duration); });
+    });
+    connect(pip_, &QAbstractButton::clicked, this, [this] {
+        const ProjectSettings& s = model_.project().settings;
+        model_.update(clip_.id,
+            [w = double(s.width), h = double(s.height)](Clip& c) { pictureInPicture(c.transform, w, h); });
+    });
+    connect(reset_, &QAbstractButton::clicked, this,
+        [this] { model_.update(clip_.id, [](Clip& c) { c.transform = ClipTransform(); }); });
+    setLook(look);
+    refresh(clip);
+}
+
+void TransformSection::setLook(const Look& look)
+{
+    Group2::setLook(look);
+    RowParts::setInk(quick_, look.muted);
+    for (QAbstractButton* b : {reset_, fadeIn_, fadeOut_, pip_})
+        RowParts::setInk(b, look.text);
+}
+
+KeyedSlider* TransformSection::slider(const QString& label) const
+{
+    for (KeyedSlider* s : sliders_)
+        if (s->label() == label)
+            return s;
+    return nullptr;
+}
+
+void TransformSection::refresh(const Clip& clip)
+{
+    clip_ = clip;
+    const double local = clipLocalTime(model_, clip_);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        KeyedSlider* slider = sliders_[qsizetype(i)];
+        const Range range = rangeOf(i, model_.project().settings);
+        slider->setRange(range.lo, range.hi);
+        slider->setValue(clip_.transform.*rows[i].member, local);
+    }
+}
+
+double TransformSection::fadeLength(double duration)
+{
+    return std::min(duration / 3, 1.0);
+}
+
+Keyframed TransformSection::fadeIn(double duration)
+{
+    Keyframed k(1.0);
+    k.setKey(0, 0);
+    k.setKey(fadeLength(duration), 1);
+    return k;
+}
+
+Keyframed TransformSection::fadeOut(Keyframed opacity, double duration)
+{
+    const double length = fadeLength(duration);
+    if (opacity.keys.isEmpty())
+        opacity.setKey(0, 1);
+    opacity.setKey(std::max(0.0, duration - length), 1);
+    opacity.setKey(duration, 0);
+    return opacity;
+}
+
+void TransformSection::pictureInPicture(ClipTransform& transform, double width, double height)
+{
+    transform.scale = Keyframed(0.35);
+    transform.x = Keyframed(0.3 * width);
+    transform.y = Keyframed(0.28 * height);
+}
+
+} // namespace tx

@@ -1,0 +1,119 @@
+// The inspector in the composed program: a clip selected with a click on the timeline shows its
+// adjustments in the compact layout's inspector, a drag of the opacity slider there darkens the
+// viewer's picture as one undo step, and the Edit menu's Undo brings the picture back.
+#include "app_driver.h"
+
+#include "platform/media/player.h"
+#include "ui/inspector/clip_adjustments.h"
+#include "ui/inspector/inspector_view.h"
+#include "ui/inspector/keyed_slider.h"
+#include "ui/inspector/slider_track.h"
+#include "ui/inspector/transform_section.h"
+
+#include <QAbstractButton>
+#include <cmath>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+constexpr QRgb orange = qRgb(0xE0, 0x80, 0x20);
+
+// The mean red, green and blue of the player's current picture, 0..255; none without one.
+std::optional<std::array<double, 3>> meanOfShown(const Player& player)
+{
+    const std::optional<PlayerFrame> frame = player.currentFrame();
+    if (!frame || !frame->buffer)
+        return std::nullopt;
+    const QImage image = frame->buffer->toImage().convertToFormat(QImage::Format_RGB32);
+    std::array<double, 3> sum {};
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb c = image.pixel(x, y);
+            sum[0] += qRed(c);
+            sum[1] += qGreen(c);
+            sum[2] += qBlue(c);
+        }
+    const double n = std::ceil(image.height() / 4.0) * std::ceil(image.width() / 4.0);
+    for (double& v : sum)
+        v /= n;
+    return sum;
+}
+
+// Whether a mean colour lies within `tolerance` per channel of the colour scaled by `share`.
+bool near(const std::optional<std::array<double, 3>>& mean, QRgb colour, double share, double tolerance)
+{
+    if (!mean)
+        return false;
+    return std::abs((*mean)[0] - qRed(colour) * share) < tolerance
+        && std::abs((*mean)[1] - qGreen(colour) * share) < tolerance
+        && std::abs((*mean)[2] - qBlue(colour) * share) < tolerance;
+}
+
+class AppInspector : public AppDriver { };
+
+TEST_F(AppInspector, TheOpacityDraggedInTheInspectorDarkensThePictureAndOneUndoRestoresIt)
+{
+    const QString movie = out(QStringLiteral("orange.mp4"));
+    ASSERT_TRUE(makeMedia(movie,
+        {"-f", "lavfi", "-i", "color=c=0xE08020:size=320x180:rate=30:duration=2", "-c:v", "libx264",
+            "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const int track = videoTrack();
+    ASSERT_GE(track, 0);
+    ASSERT_NO_FATAL_FAILURE(dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(movie)}));
+    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+        << "the movie never reached the timeline; status: " << model().status().toStdString();
+    const Clip clip = clips(track)[0];
+
+    // Nothing selected: the inspector shows the project's place and no clip controls.
+    model().setSelection(Selection::none());
+    InspectorView* inspector = app->view().compact()->inspector();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(inspector->isVisible());
+    EXPECT_EQ(inspector->adjustments(), nullptr);
+    EXPECT_FALSE(inspector->floatButton()->isVisible());
+
+    click(lanes(), pointAt(track, clip.start + clip.duration / 2));
+    ASSERT_EQ(model().selection().clipID(), clip.id) << "the click did not select the clip";
+    ClipAdjustments* adjustments = inspector->adjustments();
+    ASSERT_NE(adjustments, nullptr);
+    EXPECT_EQ(adjustments->clip().id, clip.id);
+    EXPECT_TRUE(inspector->floatButton()->isVisible());
+    auto* transform
+        = qobject_cast<TransformSection*>(adjustments->section(ClipAdjustments::Section::transform));
+    ASSERT_NE(transform, nullptr);
+    KeyedSlider* opacity = transform->slider(QStringLiteral("Opacity"));
+    ASSERT_NE(opacity, nullptr);
+    SliderTrack* bar = opacity->slider();
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->width() > 3 * SliderTrack::knobSize; }, 5000))
+        << "the opacity slider was never laid out";
+
+    const std::shared_ptr<Player>& player = app->player();
+    ASSERT_TRUE(waitUntil([&] { return near(meanOfShown(*player), orange, 1.0, 24); }, 20000))
+        << "the viewer never showed the orange picture";
+
+    const std::size_t stepsBefore = model().undoStack().size();
+    const double y = bar->height() / 2.0;
+    drag(bar, QPointF(bar->xFor(1.0), y), QPointF(bar->xFor(0.2), y));
+    EXPECT_NEAR(model().clip(clip.id)->transform.opacity.value, 0.2, 1e-6);
+    EXPECT_TRUE(model().clip(clip.id)->transform.opacity.keys.isEmpty());
+    EXPECT_EQ(model().undoStack().size(), stepsBefore + 1) << "the drag is one undo step";
+    EXPECT_EQ(model().undoLabel(), QStringLiteral("Adjust ") + clip.name);
+    EXPECT_EQ(transform->slider(QStringLiteral("Opacity")), opacity) << "the slider lived through its drag";
+    EXPECT_EQ(opacity->readoutText(), "0.20");
+    // Over the project's black background a fifth of the picture is left.
+    EXPECT_TRUE(waitUntil([&] { return near(meanOfShown(*player), orange, 0.2, 12); }, 20000))
+        << "the viewer's picture did not darken";
+
+    choose({QStringLiteral("Edit"), QStringLiteral("Undo")});
+    EXPECT_EQ(model().clip(clip.id)->transform.opacity, Keyframed(1.0));
+    EXPECT_EQ(model().undoStack().size(), stepsBefore);
+    EXPECT_DOUBLE_EQ(bar->value(), 1.0);
+    EXPECT_EQ(opacity->readoutText(), "1.00");
+    EXPECT_TRUE(waitUntil([&] { return near(meanOfShown(*player), orange, 1.0, 24); }, 20000))
+        << "the undo did not bring the picture back";
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// An editor model on fakes with a manual clock, for the inspector's widget tests: projects loaded
+// without an undo step, hosts that record what they are asked for, and typing into fields as the
+// user does.
+#pragma once
+
+#include "editor/edit_ops_fixture.h"
+#include "ui/inspector/inspector_hosts.h"
+#include "ui/theme/look.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tx::test {
+
+class InspectorFixture : public EditOps {
+protected:
+    // Hosts whose sections are labels named after the section ("speed", "audio", ...).
+    InspectorHosts fakeHosts()
+    {
+        InspectorHosts h;
+        auto section = [](const char* name) {
+            return [name](EditorModel&, const Clip&, const Look&) -> QWidget* {
+                auto* label = new QLabel(QString::fromLatin1(name));
+                label->setObjectName(QString::fromLatin1(name));
+                return label;
+            };
+        };
+        h.titleSection = section("title");
+        h.colorSection = section("color");
+        h.speedSection = section("speed");
+        h.transitionSection = section("transition");
+        h.effectsSection = section("effects");
+        h.audioSection = section("audio");
+        h.projectSection = [](EditorModel&, const Look&) -> QWidget* {
+            auto* label = new QLabel(QStringLiteral("project"));
+            label->setObjectName(QStringLiteral("project"));
+            return label;
+        };
+        h.undockKey = [](const Look&, QWidget* parent) -> QWidget* {
+            auto* key = new QLabel(QStringLiteral("UNDOCK"), parent);
+            key->setObjectName(QStringLiteral("undock"));
+            return key;
+        };
+        h.openClipPanel = [this](const QUuid& id) { opened.append(id); };
+        h.chooseColor = [this](const QColor& initial, QWidget*) -> std::optional<QColor> {
+            askedColors.append(initial);
+            return pickedColor;
+        };
+        return h;
+    }
+
+    // Replaces the field's text by typing, then presses Return.
+    static void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // Moves the playhead without a player round trip.
+    void playheadAt(double t)
+    {
+        model->setPlayhead(t);
+        scheduler.runPending();
+    }
+
+    QList<QUuid> opened; // clip panels asked for
+    QList<QColor> askedColors; // initial colours the colour panel was opened with
+    std::optional<QColor> pickedColor; // what the colour panel answers
+};
+
+} // namespace tx::test
