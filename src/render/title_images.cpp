@@ -3,6 +3,7 @@
 #include "model/title_settings.h"
 #include "platform/image/image_renderer.h"
 #include "platform/image/pixel_rect.h"
+#include "render/rgba_color.h"
 #include "render/title_fonts.h"
 
 #include <QGuiApplication>
@@ -29,12 +30,6 @@ QString number(double v)
 QString colour(const RGBA& c)
 {
     return number(c.r) + u',' + number(c.g) + u',' + number(c.b) + u',' + number(c.a);
-}
-
-QColor qColour(const RGBA& c)
-{
-    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
-        float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(c.a, 0.0, 1.0)));
 }
 
 Qt::Alignment alignment(std::int64_t align)
@@ -188,7 +183,7 @@ TitleImages::Entry TitleImages::draw(const TitleSettings& title, QSize size)
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         if (title.background) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(qColour(*title.background));
+            painter.setBrush(lbColor(*title.background));
             painter.drawRoundedRect(l.box, 10, 10);
         }
         const bool outlined = title.outline > 0;
@@ -215,10 +210,10 @@ TitleImages::Entry TitleImages::draw(const TitleSettings& title, QSize size)
             painter.drawImage(QPointF(0, 6 * title.shadow), shadow);
         }
         if (outlined) {
-            painter.fillPath(glyphs, qColour(title.color));
+            painter.fillPath(glyphs, lbColor(title.color));
             painter.strokePath(glyphs, stroke);
         } else {
-            painter.setPen(qColour(title.color));
+            painter.setPen(lbColor(title.color));
             lines.layout->draw(&painter, l.text.topLeft());
         }
     }

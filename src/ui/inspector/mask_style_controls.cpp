@@ -1,6 +1,7 @@
 #include "ui/inspector/mask_style_controls.h"
 
 #include "editor/editor_model.h"
+#include "render/rgba_color.h"
 #include "ui/inspector/row_parts.h"
 #include "ui/inspector/value_row.h"
 #include "ui/theme/tfonts.h"
@@ -57,7 +58,7 @@ MaskStyleControls::MaskStyleControls(
     column->addWidget(removeEdge_, 0, Qt::AlignLeft);
 
     connect(well_, &ColorWell::picked, this, [this](const QColor& picked) {
-        model_.update(clip_.id, [c = rgba(picked)](Clip& clip) { clip.mask.borderColor = c; });
+        model_.update(clip_.id, [c = rgbaFromLbColor(picked)](Clip& clip) { clip.mask.borderColor = c; });
     });
     connect(removeEdge_, &QAbstractButton::clicked, this,
         [this] { model_.update(clip_.id, [](Clip& c) { c.mask.edge.reset(); }); });
@@ -90,19 +91,9 @@ std::optional<double> MaskStyleControls::stored(double pixels)
     return pixels;
 }
 
-RGBA MaskStyleControls::rgba(const QColor& color)
-{
-    if (!color.isValid())
-        return RGBA {1, 1, 1, 1};
-    const QColor c = color.toRgb();
-    return RGBA {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
-}
-
 QColor MaskStyleControls::color(const std::optional<RGBA>& rgba)
 {
-    if (!rgba)
-        return QColor::fromRgbF(1, 1, 1, 1);
-    return QColor::fromRgbF(float(rgba->r), float(rgba->g), float(rgba->b), float(rgba->a));
+    return lbColor(rgba.value_or(RGBA {1, 1, 1, 1}));
 }
 
 } // namespace tx

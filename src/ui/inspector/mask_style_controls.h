@@ -36,8 +36,6 @@ public:
 
     // What a slider stores: absent below half a pixel.
     static std::optional<double> stored(double pixels);
-    // sRGB components with alpha; opaque white for a colour that cannot be converted.
-    static RGBA rgba(const QColor& color);
     // The colour shown for a stored one; opaque white when absent.
     static QColor color(const std::optional<RGBA>& rgba);
 

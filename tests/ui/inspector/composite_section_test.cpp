@@ -249,12 +249,8 @@ TEST_F(CompositeSectionTest, MaskStyleRowsStoreAbsentBelowHalfAPixel)
     EXPECT_FALSE(shown(style)) << "an ellipse shows no style rows";
 }
 
-TEST(MaskStyleColors, ConversionsKeepSrgbAndDefaultToWhite)
+TEST(MaskStyleColors, AnAbsentBorderColourShowsWhiteAndThinBordersAreAbsent)
 {
-    EXPECT_EQ(MaskStyleControls::rgba(QColor()), (RGBA {1, 1, 1, 1}));
-    const RGBA red = MaskStyleControls::rgba(QColor::fromHsvF(0, 1, 1));
-    EXPECT_NEAR(red.r, 1, 1e-6);
-    EXPECT_NEAR(red.g, 0, 1e-6);
     EXPECT_EQ(MaskStyleControls::color(std::nullopt), QColor::fromRgbF(1, 1, 1, 1));
     EXPECT_EQ(MaskStyleControls::stored(0.49), std::nullopt);
     EXPECT_EQ(MaskStyleControls::stored(0.5), 0.5);
