@@ -174,14 +174,13 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("TimelineSheets", s, mixerDock);
     const InspectorHosts& i = inspector_;
     TX_HOOK("InspectorHosts", i, openClipPanel);
+    TX_HOOK("InspectorHosts", i, openEffectPanel);
     TX_HOOK("InspectorHosts", i, undockKey);
-    TX_HOOK("InspectorHosts", i, projectSection);
-    TX_HOOK("InspectorHosts", i, titleSection);
-    TX_HOOK("InspectorHosts", i, colorSection);
     TX_HOOK("InspectorHosts", i, speedSection);
-    TX_HOOK("InspectorHosts", i, transitionSection);
-    TX_HOOK("InspectorHosts", i, effectsSection);
     TX_HOOK("InspectorHosts", i, audioSection);
+    TX_HOOK("InspectorHosts", i, builtInPreset);
+    TX_HOOK("InspectorHosts", i, userPresetInstance);
+    TX_HOOK("InspectorHosts", i, saveUserPreset);
     TX_HOOK("InspectorHosts", i, chooseColor);
     const WindowServices& w = desktop_;
     TX_HOOK("WindowServices", w, openUrl);

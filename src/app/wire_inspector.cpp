@@ -14,7 +14,6 @@ namespace {
 
 const QString panels = QStringLiteral("Adjustment panels");
 const QString modules = QStringLiteral("Module windows");
-const QString sections = QStringLiteral("More inspector sections");
 const QString speed = QStringLiteral("Speed changes");
 const QString audio = QStringLiteral("Clip audio controls");
 
@@ -44,20 +43,12 @@ InspectorHosts installInspector(Pending& pending)
         QObject::connect(key, &Key::clicked, key, t);
         return key;
     };
-    pending.note(QStringLiteral("InspectorHosts.projectSection"), sections);
-    hosts.projectSection = [](EditorModel&, const Look& look) {
-        return pendingGroup(QStringLiteral("Project"), sections, look);
-    };
     const auto section = [&pending](const char* hook, const QString& title, const QString& feature) {
         pending.note(QStringLiteral("InspectorHosts.") + QLatin1String(hook), feature);
         return [title, feature](EditorModel&, const Clip&, const Look& look) {
             return pendingGroup(title, feature, look);
         };
     };
-    hosts.titleSection = section("titleSection", QStringLiteral("Title"), sections);
-    hosts.colorSection = section("colorSection", QStringLiteral("Color"), sections);
-    hosts.transitionSection = section("transitionSection", QStringLiteral("Transition in"), sections);
-    hosts.effectsSection = section("effectsSection", QStringLiteral("Effects"), sections);
     hosts.speedSection = section("speedSection", QStringLiteral("Speed"), speed);
     hosts.audioSection = section("audioSection", QStringLiteral("Audio"), audio);
     return hosts.withDefaults();

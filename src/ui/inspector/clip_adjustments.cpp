@@ -2,10 +2,14 @@
 
 #include "editor/editor_model.h"
 #include "ui/inspector/clip_section.h"
+#include "ui/inspector/color_section.h"
 #include "ui/inspector/composite_section.h"
+#include "ui/inspector/effects_section.h"
 #include "ui/inspector/inspector_section.h"
 #include "ui/inspector/overlay_section.h"
+#include "ui/inspector/title_section.h"
 #include "ui/inspector/transform_section.h"
+#include "ui/inspector/transition_section.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -143,9 +147,9 @@ QWidget* ClipAdjustments::make(Section section)
     case Section::clip:
         return new ClipSection(model_, clip_, look_);
     case Section::title:
-        return hosted(hosts_.titleSection);
+        return new TitleSection(model_, clip_, look_, hosts_.chooseColor);
     case Section::color:
-        return hosted(hosts_.colorSection);
+        return new ColorSection(model_, clip_, look_, hosts_.chooseColor);
     case Section::transform:
         return new TransformSection(model_, clip_, look_);
     case Section::overlay:
@@ -155,9 +159,9 @@ QWidget* ClipAdjustments::make(Section section)
     case Section::composite:
         return new CompositeSection(model_, clip_, look_, hosts_.chooseColor);
     case Section::transition:
-        return hosted(hosts_.transitionSection);
+        return new TransitionSection(model_, clip_, look_);
     case Section::effects:
-        return hosted(hosts_.effectsSection);
+        return new EffectsSection(model_, clip_, look_, hosts_);
     case Section::audio:
         return hosted(hosts_.audioSection);
     }

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "ui/inspector/clip_adjustments.h"
+#include "ui/inspector/project_section.h"
 #include "ui/inspector/row_parts.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/tfonts.h"
@@ -109,11 +110,9 @@ void InspectorView::follow()
     shown_.reset();
     while (QLayoutItem* item = body_->takeAt(0))
         delete item;
-    project_ = hosts_.projectSection ? hosts_.projectSection(model_, look_) : nullptr;
-    if (project_) {
-        body_->addWidget(project_);
-        project_->show();
-    }
+    project_ = new ProjectSection(model_, look_);
+    body_->addWidget(project_);
+    project_->show();
     body_->addStretch(1);
     showsProject_ = true;
 }

@@ -22,6 +22,7 @@ namespace tx {
 
 class ClipAdjustments;
 class Label2;
+class ProjectSection;
 
 class InspectorView : public Panel {
     Q_OBJECT
@@ -37,10 +38,10 @@ public:
     QAbstractButton* floatButton() const { return float_; }
     QWidget* undockKey() const { return undock_; }
     // The body: the scroll area and the adjustments while a clip is selected, else the project
-    // section (null when its host made none).
+    // section.
     QScrollArea* scroll() const { return scroll_; }
     ClipAdjustments* adjustments() const { return adjustments_; }
-    QWidget* projectSection() const { return project_; }
+    ProjectSection* projectSection() const { return project_; }
 
 private:
     void follow();
@@ -54,7 +55,7 @@ private:
     QVBoxLayout* body_;
     QScrollArea* scroll_ = nullptr;
     ClipAdjustments* adjustments_ = nullptr;
-    QWidget* project_ = nullptr;
+    ProjectSection* project_ = nullptr;
     bool showsProject_ = false;
     std::optional<QUuid> shown_; // the clip whose adjustments are shown
 };

@@ -7,14 +7,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace tx::RowParts {
 
-QLabel* caption(const QString& text, const Look& look)
+QLabel* caption(const QString& text, const Look& look, int width)
 {
     auto* label = new QLabel(text);
     label->setFont(TFonts::body(11));
-    label->setFixedWidth(captionWidth);
+    label->setFixedWidth(width);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
     setInk(label, look.soft);
@@ -51,6 +52,15 @@ void setText(QLabel* label, const QString& text)
 {
     if (label->text() != text)
         label->setText(text);
+}
+
+QPushButton* borderless(const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setFlat(true);
+    b->setFont(TFonts::body(10.5));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
 
 QIcon symbol(const QString& name, const QColor& color, double side)

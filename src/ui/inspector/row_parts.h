@@ -9,6 +9,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace tx {
@@ -21,7 +22,7 @@ constexpr int captionWidth = 84; // points
 constexpr int readoutWidth = 44; // points
 constexpr int spacing = 6; // points between the columns
 
-QLabel* caption(const QString& text, const Look& look);
+QLabel* caption(const QString& text, const Look& look, int width = captionWidth);
 QLabel* readout(int width, const Look& look);
 // The text and button colour of a widget.
 void setInk(QWidget* widget, const QColor& color);
@@ -30,6 +31,8 @@ void setInk(QWidget* widget, const QColor& color);
 QString printf(const QString& format, double value);
 // The label's text, set only when it differs (an unchanged label costs nothing).
 void setText(QLabel* label, const QString& text);
+// A borderless text button (body 10.5), as a group's trailing action.
+QPushButton* borderless(const QString& text);
 // A symbol of our icon set as a button icon `side` points square; none while the set lacks it.
 QIcon symbol(const QString& name, const QColor& color, double side);
 

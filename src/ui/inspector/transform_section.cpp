@@ -52,20 +52,11 @@ Range rangeOf(std::size_t row, const ProjectSettings& s)
     }
 }
 
-QPushButton* borderless(const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setFlat(true);
-    b->setFont(TFonts::body(10.5));
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 } // namespace
 
 TransformSection::TransformSection(EditorModel& model, const Clip& clip, const Look& look, QWidget* parent)
-    : Group2(
-        QStringLiteral("Transform"), look, new QWidget, true, borderless(QStringLiteral("Reset")), parent)
+    : Group2(QStringLiteral("Transform"), look, new QWidget, true,
+        RowParts::borderless(QStringLiteral("Reset")), parent)
     , model_(model)
     , clip_(clip)
     , quick_(new QLabel(QStringLiteral("Quick")))
@@ -90,9 +81,9 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
     quick->setSpacing(6);
     quick_->setFont(TFonts::body(10));
     quick->addWidget(quick_);
-    fadeIn_ = borderless(QStringLiteral("Fade in"));
-    fadeOut_ = borderless(QStringLiteral("Fade out"));
-    pip_ = borderless(QStringLiteral("Picture-in-picture"));
+    fadeIn_ = RowParts::borderless(QStringLiteral("Fade in"));
+    fadeOut_ = RowParts::borderless(QStringLiteral("Fade out"));
+    pip_ = RowParts::borderless(QStringLiteral("Picture-in-picture"));
     for (QAbstractButton* b : {fadeIn_, fadeOut_, pip_})
         quick->addWidget(b);
     quick->addStretch(1);

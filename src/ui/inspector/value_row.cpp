@@ -8,12 +8,12 @@
 namespace tx {
 
 ValueRow::ValueRow(const QString& label, double value, double lo, double hi, const Look& look, Setter set,
-    const QString& format, int readoutWidth, QWidget* parent)
+    const QString& format, int readoutWidth, int captionWidth, QWidget* parent)
     : QWidget(parent)
     , label_(label)
     , format_(format)
     , set_(std::move(set))
-    , caption_(RowParts::caption(label, look))
+    , caption_(RowParts::caption(label, look, captionWidth))
     , slider_(new SliderTrack(value, lo, hi, look))
     , readout_(RowParts::readout(readoutWidth, look))
 {

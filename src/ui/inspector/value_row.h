@@ -23,7 +23,7 @@ public:
 
     ValueRow(const QString& label, double value, double lo, double hi, const Look& look, Setter set,
         const QString& format = QStringLiteral("%.2f"), int readoutWidth = RowParts::readoutWidth,
-        QWidget* parent = nullptr);
+        int captionWidth = RowParts::captionWidth, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
     void setValue(double value);

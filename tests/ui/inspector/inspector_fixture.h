@@ -26,23 +26,33 @@ protected:
                 return label;
             };
         };
-        h.titleSection = section("title");
-        h.colorSection = section("color");
         h.speedSection = section("speed");
-        h.transitionSection = section("transition");
-        h.effectsSection = section("effects");
         h.audioSection = section("audio");
-        h.projectSection = [](EditorModel&, const Look&) -> QWidget* {
-            auto* label = new QLabel(QStringLiteral("project"));
-            label->setObjectName(QStringLiteral("project"));
-            return label;
-        };
         h.undockKey = [](const Look&, QWidget* parent) -> QWidget* {
             auto* key = new QLabel(QStringLiteral("UNDOCK"), parent);
             key->setObjectName(QStringLiteral("undock"));
             return key;
         };
         h.openClipPanel = [this](const QUuid& id) { opened.append(id); };
+        h.openEffectPanel = [this](const QUuid& clip, const QUuid& effect) {
+            openedEffects.append({clip, effect});
+        };
+        h.builtInPreset = [this](const QString& id) -> std::optional<EffectPresetRef> {
+            for (const EffectPresetRef& p : builtIn)
+                if (p.id == id)
+                    return p;
+            return std::nullopt;
+        };
+        h.userPresetInstance = [this](const QString& id) -> std::optional<EffectInstance> {
+            for (const auto& [presetID, effect] : userPresets)
+                if (presetID == id)
+                    return effect;
+            return std::nullopt;
+        };
+        h.saveUserPreset = [this](const QString& name, const EffectInstance& effect, double local) {
+            saved.append({name, effect, local});
+            return true;
+        };
         h.chooseColor = [this](const QColor& initial, QWidget*) -> std::optional<QColor> {
             askedColors.append(initial);
             return pickedColor;
@@ -67,7 +77,17 @@ protected:
         scheduler.runPending();
     }
 
+    struct Saved {
+        QString name;
+        EffectInstance effect;
+        double local;
+    };
+
     QList<QUuid> opened; // clip panels asked for
+    QList<QPair<QUuid, QUuid>> openedEffects; // effect panels asked for (clip, effect)
+    QList<EffectPresetRef> builtIn; // the built-in preset catalogue
+    QList<QPair<QString, EffectInstance>> userPresets; // the user presets (id, effect)
+    QList<Saved> saved; // user presets kept
     QList<QColor> askedColors; // initial colours the colour panel was opened with
     std::optional<QColor> pickedColor; // what the colour panel answers
 };

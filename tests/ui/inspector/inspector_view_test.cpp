@@ -1,4 +1,5 @@
 #include "ui/inspector/inspector_view.h"
+#include "ui/inspector/project_section.h"
 
 #include "inspector_fixture.h"
 #include "ui/inspector/clip_adjustments.h"
@@ -33,7 +34,7 @@ protected:
 
     bool showsProject() const
     {
-        return view->projectSection() && view->projectSection()->objectName() == "project"
+        return view->projectSection() && view->projectSection()->title() == "Project"
             && view->projectSection()->isVisible() && !view->adjustments();
     }
     void pressFloat()

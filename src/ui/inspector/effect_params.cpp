@@ -1,0 +1,46 @@
+#include "ui/inspector/effect_params.h"
+
+#include "editor/editor_model.h"
+#include "effects/engines.h"
+
+namespace tx::EffectParams {
+
+QString engineName(const EffectInstance& effect)
+{
+    if (const Engine* engine = Engines::find(effect.engine.toStdString()))
+        return QString::fromStdString(engine->name);
+    return effect.engine;
+}
+
+Keyframed value(const EffectInstance& effect, const ParamSpec& spec)
+{
+    return effect.params.value(QString::fromStdString(spec.key), Keyframed(spec.def));
+}
+
+QString format(const ParamSpec& spec)
+{
+    return spec.max - spec.min > 50 ? QStringLiteral("%.0f") : QStringLiteral("%.2f");
+}
+
+int indexOf(const Clip& clip, const QUuid& effectID)
+{
+    for (qsizetype i = 0; i < clip.effects.size(); ++i)
+        if (clip.effects[i].id == effectID)
+            return int(i);
+    return -1;
+}
+
+void update(EditorModel& model, const QUuid& clipID, const QUuid& effectID,
+    const std::function<void(EffectInstance&)>& change)
+{
+    const std::optional<Clip> now = model.clip(clipID);
+    if (!now || indexOf(*now, effectID) < 0)
+        return;
+    model.update(clipID, [&](Clip& c) {
+        const int i = indexOf(c, effectID);
+        if (i >= 0)
+            change(c.effects[i]);
+    });
+}
+
+} // namespace tx::EffectParams
