@@ -1,0 +1,179 @@
+#include "ui/inspector/transition_panel_body.h"
+
+#include "editor/editor_model.h"
+#include "ui/inspector/row_parts.h"
+#include "ui/inspector/slider_track.h"
+#include "ui/theme/look.h"
+#include "ui/theme/tfonts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tx {
+
+TransitionPanelBody::TransitionPanelBody(
+    EditorModel& model, const Clip& clip, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , clip_(clip)
+    , style_(new QPushButton)
+    , menu_(new QMenu(this))
+    , caption_(new QLabel(QStringLiteral("Length")))
+    , slider_(new SliderTrack(lowerEnd, lowerEnd, upperEnd(clip.duration), look))
+    , readout_(new QLabel)
+    , everyCut_(new QPushButton(QStringLiteral("Use on Every Cut")))
+    , remove_(new QPushButton(QStringLiteral("Remove")))
+    , explanation_(new QLabel)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    style_->setFont(TFonts::body(12.5, QFont::Bold));
+    style_->setMenu(menu_);
+    column->addWidget(style_, 0, Qt::AlignLeft);
+    // One submenu per category, in the catalogue's order of first appearance.
+    const QList<TransitionPresetRef> catalogue = model_.hooks().transitionPresets
+        ? model_.hooks().transitionPresets()
+        : QList<TransitionPresetRef>();
+    QList<QString> categories;
+    for (const TransitionPresetRef& p : catalogue)
+        if (!categories.contains(p.category))
+            categories.append(p.category);
+    for (const QString& category : categories) {
+        QMenu* sub = menu_->addMenu(category);
+        for (const TransitionPresetRef& p : catalogue)
+            if (p.category == category)
+                sub->addAction(p.name, this, [this, p] {
+                    model_.update(clip_.id, [this, &p](Clip& c) {
+                        const double length = c.transitionIn ? c.transitionIn->duration
+                            : clip_.transitionIn             ? clip_.transitionIn->duration
+                                                             : 1.0;
+                        c.transitionIn = TransitionInstance {p.id, p.engine, length, p.params};
+                    });
+                });
+    }
+
+    auto* lengthRow = new QHBoxLayout;
+    lengthRow->setContentsMargins(0, 0, 0, 0);
+    caption_->setFont(TFonts::body(12));
+    caption_->setFixedWidth(60);
+    lengthRow->addWidget(caption_);
+    slider_->setAccessibleName(QStringLiteral("Length"));
+    lengthRow->addWidget(slider_, 1);
+    readout_->setFont(TFonts::lcd(11));
+    readout_->setFixedWidth(50);
+    readout_->setAlignment(Qt::AlignCenter);
+    lengthRow->addWidget(readout_);
+    column->addLayout(lengthRow);
+
+    auto* keyRow = new QHBoxLayout;
+    keyRow->setContentsMargins(0, 0, 0, 0);
+    keyRow->setSpacing(6);
+    for (double seconds : lengths) {
+        auto* b = new QPushButton(lengthLabel(seconds));
+        b->setFont(TFonts::body(11));
+        keys_.append(b);
+        keyRow->addWidget(b);
+        connect(b, &QAbstractButton::clicked, this,
+            [this, seconds] { setLength(std::min(seconds, clip_.duration)); });
+    }
+    keyRow->addStretch(1);
+    column->addLayout(keyRow);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    column->addWidget(divider);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addWidget(everyCut_);
+    actions->addStretch(1);
+    actions->addWidget(remove_);
+    column->addLayout(actions);
+    explanation_->setFont(TFonts::body(10.5));
+    explanation_->setWordWrap(true);
+    explanation_->setTextFormat(Qt::PlainText);
+    column->addWidget(explanation_);
+    column->addStretch(1);
+
+    connect(slider_, &SliderTrack::moved, this, &TransitionPanelBody::setLength);
+    connect(everyCut_, &QAbstractButton::clicked, this, [this] {
+        if (!clip_.transitionIn)
+            return;
+        if (const std::optional<TransitionPresetRef> p = preset(clip_.transitionIn->presetID))
+            model_.applyTransitionToAllCuts(*p, std::nullopt);
+    });
+    connect(remove_, &QAbstractButton::clicked, this, [this] { model_.removeTransition(clip_.id); });
+    setLook(look);
+    refresh(clip);
+}
+
+void TransitionPanelBody::setLook(const Look& look)
+{
+    RowParts::setInk(style_, look.text);
+    RowParts::setInk(caption_, look.text);
+    RowParts::setInk(readout_, look.lcd);
+    RowParts::setInk(explanation_, look.muted);
+    slider_->setLook(look);
+}
+
+void TransitionPanelBody::refresh(const Clip& clip)
+{
+    clip_ = clip;
+    RowParts::setText(explanation_, explanation(clip.name));
+    if (!clip.transitionIn)
+        return;
+    const TransitionInstance& t = *clip.transitionIn;
+    const std::optional<TransitionPresetRef> p = preset(t.presetID);
+    const QString label = QStringLiteral("Style: ") + (p ? p->name : t.engine);
+    if (style_->text() != label)
+        style_->setText(label);
+    slider_->setRange(lowerEnd, upperEnd(clip.duration));
+    slider_->setValue(t.duration);
+    RowParts::setText(readout_, RowParts::printf(QStringLiteral("%.1f s"), t.duration));
+    everyCut_->setVisible(p.has_value());
+}
+
+double TransitionPanelBody::upperEnd(double clipDuration)
+{
+    return std::min(std::max(clipDuration, 0.2), 6.0);
+}
+
+QString TransitionPanelBody::lengthLabel(double seconds)
+{
+    if (seconds < 1)
+        return RowParts::printf(QStringLiteral("%.2gs"), seconds);
+    return QStringLiteral("%1s").arg(int(seconds));
+}
+
+QString TransitionPanelBody::explanation(const QString& clipName)
+{
+    return QStringLiteral("It plays over the start of ") + clipName
+        + QStringLiteral(". You can also drag its right edge in the FX lane.");
+}
+
+std::optional<TransitionPresetRef> TransitionPanelBody::preset(const QString& id) const
+{
+    if (!model_.hooks().transitionPresets)
+        return std::nullopt;
+    for (const TransitionPresetRef& p : model_.hooks().transitionPresets())
+        if (p.id == id)
+            return p;
+    return std::nullopt;
+}
+
+void TransitionPanelBody::setLength(double seconds)
+{
+    model_.update(clip_.id, [seconds](Clip& c) {
+        if (c.transitionIn)
+            c.transitionIn->duration = seconds;
+    });
+}
+
+} // namespace tx
