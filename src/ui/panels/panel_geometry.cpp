@@ -1,0 +1,61 @@
+#include "ui/panels/panel_geometry.h"
+
+#include <QRegularExpression>
+
+namespace tx::PanelGeometry {
+
+namespace {
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
+QString rectText(const QRectF& r)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()));
+}
+
+QRectF rectFromText(const QString& text)
+{
+    static const QRegularExpression numberPattern(
+        QStringLiteral("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    double v[4] = {0, 0, 0, 0};
+    int n = 0;
+    for (auto it = numberPattern.globalMatch(text); it.hasNext() && n < 4; ++n)
+        v[n] = it.next().captured(0).toDouble();
+    return QRectF(v[0], v[1], v[2], v[3]);
+}
+
+QRectF cascaded(const QRectF& remembered, int n)
+{
+    return remembered.translated(cascadeStep * n, -cascadeStep * n);
+}
+
+QRectF besidePointer(QPointF pointer, QSizeF size, int n)
+{
+    const double left = pointer.x() + 20 + cascadeStep * n;
+    const double top = pointer.y() + 40 - cascadeStep * n;
+    return QRectF(left, top - size.height(), size.width(), size.height());
+}
+
+QRectF centred(QSizeF size, const QRectF& screen)
+{
+    return QRectF(screen.center().x() - size.width() / 2, screen.center().y() - size.height() / 2,
+        size.width(), size.height());
+}
+
+QRectF flipped(const QRectF& r, double mainHeight)
+{
+    return QRectF(r.x(), mainHeight - (r.y() + r.height()), r.width(), r.height());
+}
+
+QPointF flipped(QPointF p, double mainHeight)
+{
+    return QPointF(p.x(), mainHeight - p.y());
+}
+
+} // namespace tx::PanelGeometry
