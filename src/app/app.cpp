@@ -4,6 +4,7 @@
 #include "wire_effects.h"
 #include "wire_inspector.h"
 #include "wire_media.h"
+#include "wire_panels.h"
 #include "wire_pending.h"
 #include "wire_preview.h"
 #include "wire_timeline.h"
@@ -20,6 +21,7 @@
 #include "platform/sys/clock.h"
 #include "render/export_queue.h"
 #include "ui/kit/exports_queue_feed.h"
+#include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/key_monitor.h"
@@ -64,9 +66,11 @@ App::App(Options options)
     };
     installPending(pending_, services, timeline_, sheets_, audio);
     inspector_ = installInspector(pending_);
+    installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();
     EditorModel::setShared(model_.get());
+    panels_ = makePanelManager(*model_, inspector_, pending_);
 
     EditorModel* model = model_.get();
     auto openFiles = options.openFiles;
@@ -113,7 +117,8 @@ App::App(Options options)
 App::~App()
 {
     qApp->removeEventFilter(keys_.get());
-    // The window and its views go before the model they observe.
+    // The window, its views and the panels go before the model they observe.
+    panels_.reset();
     window_.reset();
     EditorModel::setShared(nullptr);
 }
@@ -197,6 +202,8 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("AudioEditHooks", a, panelAutoOpen);
     TX_HOOK("AudioEditHooks", a, openAudioFXPanel);
     TX_HOOK("AudioEditHooks", a, measure);
+    const PanelManager::Setup& p = panels_->setup();
+    TX_HOOK("PanelManager::Setup", p, audioFXBody);
 #undef TX_HOOK
     add("MainView.helpRequested", helpConnected_);
     // Set by installCatalogues with the engine catalogue alone.

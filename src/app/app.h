@@ -28,6 +28,7 @@ class KeyMonitor;
 class MainView;
 class MainWindow;
 class MediaServices;
+class PanelManager;
 class Player;
 class QtFileDialogs;
 class SessionStoreSink;
@@ -64,6 +65,7 @@ public:
     TXDelegate& delegate() const { return *delegate_; }
     const std::shared_ptr<Player>& player() const { return player_; }
     const Pending& pending() const { return pending_; }
+    PanelManager& panels() const { return *panels_; }
 
     // Every hook the root connects, each with whether it holds something (a pending entry counts
     // as connected; pending() tells which are pending).
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<EditorModel> model_;
     std::unique_ptr<ExportsFeed> exports_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<PanelManager> panels_;
     MainView* view_ = nullptr;
     bool helpConnected_ = false;
     std::unique_ptr<KeyMonitor> keys_;

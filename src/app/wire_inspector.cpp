@@ -1,6 +1,7 @@
 #include "wire_inspector.h"
 
 #include "pending.h"
+#include "wire_effects.h"
 
 #include "ui/kit/group2.h"
 #include "ui/kit/key.h"
@@ -12,7 +13,7 @@
 namespace tx {
 namespace {
 
-const QString panels = QStringLiteral("Adjustment panels");
+const QString presets = QStringLiteral("Effect presets");
 const QString modules = QStringLiteral("Module windows");
 const QString speed = QStringLiteral("Speed changes");
 const QString audio = QStringLiteral("Clip audio controls");
@@ -34,8 +35,6 @@ QWidget* pendingGroup(const QString& title, const QString& feature, const Look& 
 InspectorHosts installInspector(Pending& pending)
 {
     InspectorHosts hosts;
-    hosts.openClipPanel
-        = [t = pending.action(QStringLiteral("InspectorHosts.openClipPanel"), panels)](const QUuid&) { t(); };
     hosts.undockKey = [t = pending.action(QStringLiteral("InspectorHosts.undockKey"), modules)](
                           const Look& look, QWidget* parent) -> QWidget* {
         auto* key = new Key(QStringLiteral("UNDOCK"), look, std::nullopt, false, false, parent);
@@ -48,6 +47,17 @@ InspectorHosts installInspector(Pending& pending)
         return [title, feature](EditorModel&, const Clip&, const Look& look) {
             return pendingGroup(title, feature, look);
         };
+    };
+    // The built-in catalogue holds the engines alone until the preset library is in: an effect
+    // dropped from it names its engine and resets to the engine's defaults.
+    pending.note(QStringLiteral("InspectorHosts.builtInPreset"), presets);
+    hosts.builtInPreset = engineEffect;
+    pending.note(QStringLiteral("InspectorHosts.userPresetInstance"), presets);
+    hosts.userPresetInstance = [](const QString&) { return std::optional<EffectInstance>(); };
+    hosts.saveUserPreset = [t = pending.action(QStringLiteral("InspectorHosts.saveUserPreset"), presets)](
+                               const QString&, const EffectInstance&, double) {
+        t();
+        return false;
     };
     hosts.speedSection = section("speedSection", QStringLiteral("Speed"), speed);
     hosts.audioSection = section("audioSection", QStringLiteral("Audio"), audio);

@@ -17,7 +17,6 @@ namespace {
 
 const QString speed = QStringLiteral("Speed changes");
 const QString recorder = QStringLiteral("The action recorder");
-const QString panels = QStringLiteral("Adjustment panels");
 const QString audioPanels = QStringLiteral("Audio effect panels");
 const QString captions = QStringLiteral("Captions and voice tools");
 const QString autoEdit = QStringLiteral("Auto Edit");
@@ -54,12 +53,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
         pending.note(hook, feature);
         return [&pending, feature] { pending.tell(feature); };
     };
-    hooks.openEffectPanel = [t = tell(QStringLiteral("EditorHooks.openEffectPanel"), panels)](
-                                const QUuid&, const QUuid&) { t(); };
-    hooks.openTransitionPanel
-        = [t = tell(QStringLiteral("EditorHooks.openTransitionPanel"), panels)](const QUuid&) { t(); };
-    timeline.openClipPanel
-        = [t = tell(QStringLiteral("TimelineDropServices.openClipPanel"), panels)](const QUuid&) { t(); };
     timeline.setSpeed = [t = tell(QStringLiteral("TimelineDropServices.setSpeed"), speed)](
                             EditorModel&, const QUuid&, double) { t(); };
     timeline.setRamp = [t = tell(QStringLiteral("TimelineDropServices.setRamp"), speed)](

@@ -1,5 +1,9 @@
 #include "app_fixture.h"
 
+#include "audio/audio_edit_hooks.h"
+#include "editor/editor_model.h"
+#include "ui/panels/panel_manager.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -99,9 +103,30 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
 
 TEST_F(AppComposition, APendingActionSaysSoInTheStatusLine)
 {
-    ASSERT_TRUE(app->pending().isPending(QStringLiteral("TimelineDropServices.setSpeed")));
-    app->model().hooks().openTransitionPanel(QUuid::createUuid());
-    EXPECT_EQ(app->model().status(), Pending::statusText(QStringLiteral("Adjustment panels")));
+    ASSERT_TRUE(app->pending().isPending(QStringLiteral("AudioEditHooks.openAudioFXPanel")));
+    audioEditHooks().openAudioFXPanel(QUuid::createUuid(), QUuid::createUuid());
+    EXPECT_EQ(app->model().status(), Pending::statusText(QStringLiteral("Audio effect panels")));
+}
+
+TEST_F(AppComposition, ThePanelOpenersReachThePanelManager)
+{
+    for (const char* hook : {"EditorHooks.openEffectPanel", "EditorHooks.openTransitionPanel",
+             "TimelineDropServices.openClipPanel", "InspectorHosts.openClipPanel",
+             "InspectorHosts.openEffectPanel"})
+        EXPECT_FALSE(app->pending().isPending(QString::fromLatin1(hook))) << hook;
+    Project p = app->model().project();
+    Clip clip;
+    clip.name = QStringLiteral("Shot");
+    clip.duration = 3;
+    clip.transitionIn
+        = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 1, {}};
+    p.tracks[0].clips = {clip};
+    app->model().setProject(p);
+    app->model().hooks().openTransitionPanel(clip.id);
+    EXPECT_EQ(app->panels().openCount(), 1);
+    EXPECT_EQ(
+        app->panels().title(PanelKind::transition(clip.id)), QStringLiteral("Transition · Cross Dissolve"));
+    app->panels().closeAll();
 }
 
 } // namespace

@@ -69,6 +69,7 @@ public:
     int openCount() const { return int(panels_.size()); }
     // The open panel of a kind; null when none.
     QWidget* panel(const PanelKind& kind) const;
+    const Setup& setup() const { return setup_; }
     // "Adjust · …", "Effect · …", "Transition · …" or "Audio · … · …".
     QString title(const PanelKind& kind) const;
     // The content size of a new panel of that kind, in points.
