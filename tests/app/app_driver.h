@@ -9,6 +9,7 @@
 #include "app.h"
 #include "editor/dialog_fakes.h"
 #include "editor/editor_model.h"
+#include "platform/media/player.h"
 #include "render/export_queue.h"
 #include "support/test_support.h"
 #include "ui/timeline/timeline_panel.h"
@@ -29,6 +30,8 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -40,6 +43,46 @@ namespace tx::test {
 template <typename Condition> bool waitUntil(Condition done, int timeoutMs)
 {
     return QTest::qWaitFor(done, timeoutMs);
+}
+
+// The player's current picture in 32-bit RGB; null without one.
+inline QImage shownImage(const Player& player)
+{
+    const std::optional<PlayerFrame> frame = player.currentFrame();
+    if (!frame || !frame->buffer)
+        return {};
+    return frame->buffer->toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean red, green and blue of the player's current picture, 0..255; none without one.
+inline std::optional<std::array<double, 3>> meanOfShown(const Player& player)
+{
+    const QImage image = shownImage(player);
+    if (image.isNull())
+        return std::nullopt;
+    std::array<double, 3> sum {};
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb c = image.pixel(x, y);
+            sum[0] += qRed(c);
+            sum[1] += qGreen(c);
+            sum[2] += qBlue(c);
+        }
+    const double n = std::ceil(image.height() / 4.0) * std::ceil(image.width() / 4.0);
+    for (double& v : sum)
+        v /= n;
+    return sum;
+}
+
+// Whether a mean colour lies within `tolerance` per channel of the colour scaled by `share`.
+inline bool near(
+    const std::optional<std::array<double, 3>>& mean, QRgb colour, double share, double tolerance)
+{
+    if (!mean)
+        return false;
+    return std::abs((*mean)[0] - qRed(colour) * share) < tolerance
+        && std::abs((*mean)[1] - qGreen(colour) * share) < tolerance
+        && std::abs((*mean)[2] - qBlue(colour) * share) < tolerance;
 }
 
 class AppDriver : public testing::Test {

@@ -20,37 +20,6 @@ namespace {
 
 constexpr QRgb orange = qRgb(0xE0, 0x80, 0x20);
 
-// The mean red, green and blue of the player's current picture, 0..255; none without one.
-std::optional<std::array<double, 3>> meanOfShown(const Player& player)
-{
-    const std::optional<PlayerFrame> frame = player.currentFrame();
-    if (!frame || !frame->buffer)
-        return std::nullopt;
-    const QImage image = frame->buffer->toImage().convertToFormat(QImage::Format_RGB32);
-    std::array<double, 3> sum {};
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4) {
-            const QRgb c = image.pixel(x, y);
-            sum[0] += qRed(c);
-            sum[1] += qGreen(c);
-            sum[2] += qBlue(c);
-        }
-    const double n = std::ceil(image.height() / 4.0) * std::ceil(image.width() / 4.0);
-    for (double& v : sum)
-        v /= n;
-    return sum;
-}
-
-// Whether a mean colour lies within `tolerance` per channel of the colour scaled by `share`.
-bool near(const std::optional<std::array<double, 3>>& mean, QRgb colour, double share, double tolerance)
-{
-    if (!mean)
-        return false;
-    return std::abs((*mean)[0] - qRed(colour) * share) < tolerance
-        && std::abs((*mean)[1] - qGreen(colour) * share) < tolerance
-        && std::abs((*mean)[2] - qBlue(colour) * share) < tolerance;
-}
-
 class AppInspector : public AppDriver { };
 
 TEST_F(AppInspector, TheOpacityDraggedInTheInspectorDarkensThePictureAndOneUndoRestoresIt)
