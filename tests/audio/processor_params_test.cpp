@@ -24,7 +24,8 @@ struct Hostile {
     const char* name;
     double value;
 };
-constexpr Hostile hostileValues[] {{"NaN", nan}, {"+inf", inf}, {"-inf", -inf}, {"1e30", 1e30}, {"-1e30", -1e30}};
+constexpr Hostile hostileValues[] {
+    {"NaN", nan}, {"+inf", inf}, {"-inf", -inf}, {"1e30", 1e30}, {"-1e30", -1e30}};
 
 TEST(ProcessorParameters, EveryKindKeepsA440HzToneFiniteAndAudibleWhateverOneValueHolds)
 {
