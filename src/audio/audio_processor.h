@@ -21,6 +21,8 @@ public:
     // Clears the running state (filter memories, envelopes, delay lines) without allocating.
     virtual void reset() = 0;
     virtual void process(float* const* buffers, int channels, int frames, const AudioFX& fx) = 0;
+    // How many frames late the output is at the current settings (an export takes it off).
+    virtual int latencySamples() const { return 0; }
 };
 
 // Leaves the sound untouched: catalogue effects missing from this version.

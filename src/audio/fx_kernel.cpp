@@ -23,9 +23,19 @@ void FXKernel::raiseMeter(Meter m, float v)
         slot.store(v, std::memory_order_relaxed);
 }
 
-void FXKernel::prepare(double sampleRate, int)
+void FXKernel::prepare(double sampleRate, int maxFrames)
 {
     setSampleRate(sampleRate);
+    allocate(sampleRate, maxFrames);
+    reset();
+}
+
+void FXKernel::allocate(double, int)
+{
+}
+
+void FXKernel::reset()
+{
 }
 
 void FXKernel::parametersChanged(int)

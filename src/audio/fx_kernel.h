@@ -41,15 +41,29 @@ public:
     // Returns the meter and sets it to 0 (main thread).
     float takeMeter(Meter m) { return meters_[m].exchange(0, std::memory_order_relaxed); }
 
-    // Subclasses allocate their state here and call the base, which stores the rate.
-    virtual void prepare(double sampleRate, int maxFrames);
+    // Stores the rate, sizes the kernel for it (allocate) and clears the running state (reset):
+    // a prepared kernel sounds the same as a fresh one, whatever it played before.
+    void prepare(double sampleRate, int maxFrames);
+    // Clears the running state (delay lines, filter memories, envelopes, oscillator phases, glides,
+    // noise seeds) back to where a freshly prepared kernel starts. Parameters, what is designed
+    // from them and state the user keeps (a learned profile) stay. Never allocates: it may run on
+    // the render thread between blocks.
+    virtual void reset();
     // Parameter i got a new value (building thread).
     virtual void parametersChanged(int i);
     // One stereo block in place, at most maxFrames frames (render thread).
     virtual void process(float* left, float* right, int frames);
+    // How many frames late the kernel's output is at the current settings: the delay at which a
+    // click comes out (for the pitch kernels, the onset of a sung note). Constant while the
+    // parameters are, so that an export can take it off.
     virtual int latencySamples() const { return 0; }
     virtual std::optional<QList<float>> saveState() const { return std::nullopt; }
     virtual void loadState(const QList<float>& state);
+
+protected:
+    // Subclasses allocate their buffers and derive what depends on the rate here; sampleRate()
+    // already returns the new rate. reset() follows, so nothing here needs to clear state.
+    virtual void allocate(double sampleRate, int maxFrames);
 
 private:
     int paramCount_;

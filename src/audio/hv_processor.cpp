@@ -39,6 +39,16 @@ void HVProcessor::prepare(double sampleRate, int)
     kernel_->prepare(sampleRate, block);
 }
 
+void HVProcessor::reset()
+{
+    kernel_->reset();
+}
+
+int HVProcessor::latencySamples() const
+{
+    return kernel_->latencySamples();
+}
+
 void HVProcessor::apply(const AudioFX& fx)
 {
     for (int i = 0; i < int(spec_.params.size()); ++i) {

@@ -26,9 +26,11 @@ public:
     // parametersChanged.
     void apply(const AudioFX& fx);
     void prepare(double sampleRate, int maxFrames) override;
-    void reset() override { }
+    void reset() override;
     // Does not read fx: parameters reach the kernel only through apply().
     void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    // The kernel's, at the values last applied.
+    int latencySamples() const override;
 
     const std::shared_ptr<FXKernel>& kernel() const { return kernel_; }
     const FXSpec& effectDef() const { return spec_; }

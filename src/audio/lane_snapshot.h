@@ -54,6 +54,10 @@ struct LaneSnapshot {
     float trackVolume = 1;
     float master = 1;
     bool audible = true;
+    // Frames by which the effects make the sound late. clipLatency is the longest clip chain in an
+    // export, which pads every shorter one to it; 0 in playback, whose clip chains stay unaligned.
+    int clipLatency = 0;
+    int trackLatency = 0;
 };
 
 } // namespace tx

@@ -35,6 +35,82 @@ void multiply(float* x, const float* g, int n)
         x[i] *= g[i];
 }
 
+// A plain delay of `frames` frames that an export puts after a clip's effects, so that the clip
+// comes out as late as the lane's longest clip chain. Allocates only when made.
+class PadProcessor : public AudioProcessor {
+public:
+    PadProcessor(int frames, int channels)
+        : frames_(frames)
+        , lines_(std::size_t(std::max(channels, 1)), std::vector<float>(std::size_t(frames), 0.0f))
+    {
+    }
+    void prepare(double, int) override { reset(); }
+    void reset() override
+    {
+        for (auto& l : lines_)
+            std::fill(l.begin(), l.end(), 0.0f);
+        pos_ = 0;
+    }
+    void process(float* const* buffers, int channels, int frames, const AudioFX&) override
+    {
+        const int count = std::min(channels, int(lines_.size()));
+        int pos = pos_;
+        for (int c = 0; c < count; ++c) {
+            float* line = lines_[std::size_t(c)].data();
+            float* x = buffers[c];
+            pos = pos_;
+            for (int i = 0; i < frames; ++i) {
+                std::swap(x[i], line[pos]);
+                if (++pos == frames_)
+                    pos = 0;
+            }
+        }
+        pos_ = pos;
+    }
+    int latencySamples() const override { return frames_; }
+
+private:
+    int frames_;
+    std::vector<std::vector<float>> lines_;
+    int pos_ = 0;
+};
+
+// The segment holding tMid, trying the cursor and its successor before a binary search; the cursor
+// follows a hit. Render thread.
+const LaneSnapshot::Seg* segmentAt(const std::vector<LaneSnapshot::Seg>& segs, double tMid, int& cursor)
+{
+    const int count = int(segs.size());
+    const auto holds = [&](int i) {
+        return i >= 0 && i < count && tMid >= segs[std::size_t(i)].start && tMid < segs[std::size_t(i)].end;
+    };
+    if (holds(cursor))
+        return &segs[std::size_t(cursor)];
+    if (holds(cursor + 1))
+        return &segs[std::size_t(++cursor)];
+    int lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const auto& m = segs[std::size_t(mid)];
+        if (tMid < m.start)
+            hi = mid - 1;
+        else if (tMid >= m.end)
+            lo = mid + 1;
+        else {
+            cursor = mid;
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+int chainLatency(const std::vector<LaneSnapshot::Effect>& chain)
+{
+    int sum = 0;
+    for (const auto& [processor, fx] : chain)
+        sum += processor->latencySamples();
+    return sum;
+}
+
 } // namespace
 
 std::shared_ptr<TapContext> TapContext::make(std::vector<AudioSegment> segments, const QUuid& trackID,
@@ -94,7 +170,7 @@ void TapContext::rebuild(const Project& project)
             [](const AudioSegment& a, const AudioSegment& b) { return a.start < b.start; });
 
         std::vector<LaneSnapshot::Seg> segs;
-        std::vector<LaneSnapshot::Effect> fx;
+        std::vector<std::vector<LaneSnapshot::Effect>> chains; // per segment
         segs.reserve(sorted.size());
         for (const auto& segment : sorted) {
             const auto clip = std::find_if(track->clips.begin(), track->clips.end(),
@@ -102,11 +178,11 @@ void TapContext::rebuild(const Project& project)
             if (clip == track->clips.end())
                 continue;
             LaneSnapshot::Seg seg;
-            seg.fxFirst = int(fx.size());
+            std::vector<LaneSnapshot::Effect>& chain = chains.emplace_back();
             if (clip->audioFX)
                 for (const auto& effect : *clip->audioFX)
                     if (effect.enabled)
-                        fx.emplace_back(processorFor(effect, builtClip_), effect);
+                        chain.emplace_back(processorFor(effect, builtClip_), effect);
             seg.start = segment.start;
             seg.end = segment.end;
             seg.clipStart = clip->start;
@@ -121,8 +197,24 @@ void TapContext::rebuild(const Project& project)
                 [](const Keyframed::Key& a, const Keyframed::Key& b) { return a.t < b.t; });
             seg.volValue = clip->volume.value;
             seg.muted = clip->muted;
-            seg.fxCount = int(fx.size()) - seg.fxFirst;
             segs.push_back(std::move(seg));
+        }
+
+        // An export pads every clip chain to the lane's longest one with a plain delay, so that all
+        // clips come out equally late and one read-ahead takes the lot off. Playback keeps its
+        // chains as they are.
+        int clipLatency = 0;
+        for (const auto& chain : chains)
+            clipLatency = std::max(clipLatency, chainLatency(chain));
+        std::vector<LaneSnapshot::Effect> fx;
+        for (std::size_t i = 0; i < segs.size(); ++i) {
+            LaneSnapshot::Seg& seg = segs[i];
+            seg.fxFirst = int(fx.size());
+            const int pad = clipLatency - chainLatency(chains[i]);
+            std::move(chains[i].begin(), chains[i].end(), std::back_inserter(fx));
+            if (pinned_ && pad > 0)
+                fx.emplace_back(std::make_shared<PadProcessor>(pad, channels_), AudioFX {});
+            seg.fxCount = int(fx.size()) - seg.fxFirst;
         }
 
         std::vector<LaneSnapshot::Effect> trackFX;
@@ -137,8 +229,11 @@ void TapContext::rebuild(const Project& project)
         const bool audible = !track->muted && (!anySolo || track->solo);
 
         const int g = generation_ + 1;
-        snapshot = std::make_shared<const LaneSnapshot>(g, std::move(segs), std::move(fx), std::move(trackFX),
+        auto made = std::make_shared<LaneSnapshot>(g, std::move(segs), std::move(fx), std::move(trackFX),
             track->pan, float(track->volume), float(project.masterVolume.value_or(1)), audible);
+        made->clipLatency = pinned_ ? clipLatency : 0;
+        made->trackLatency = chainLatency(made->trackFX);
+        snapshot = std::move(made);
         generation_ = g;
     }
 
@@ -182,6 +277,10 @@ void TapContext::prepare(const AudioFormat& format, int maxFrames)
         isFloat_ = format.isFloat;
         scratchCap_ = std::max(AudioProcessor::minPreparedFrames, maxFrames);
         scratch_.assign(std::size_t(channels_), std::vector<float>(std::size_t(scratchCap_), 0.0f));
+        aux_.assign(std::size_t(channels_), std::vector<float>(std::size_t(scratchCap_), 0.0f));
+        auxChans_.clear();
+        for (auto& a : aux_)
+            auxChans_.push_back(a.data());
         ramp_.assign(std::size_t(scratchCap_), 1.0f);
         chans_.clear();
         for (auto& s : scratch_)
@@ -191,6 +290,7 @@ void TapContext::prepare(const AudioFormat& format, int maxFrames)
         builtTrack_.clear();
     }
     lastSeg_ = -1;
+    lastGainSeg_ = -1;
     lastGain_ = -1;
     nextT_ = -1;
     rebuild(pinned_ ? *pinned_ : LiveProject::shared().project());
@@ -234,6 +334,12 @@ std::size_t TapContext::keptSnapshots() const
 std::shared_ptr<const LaneSnapshot> TapContext::latest() const
 {
     return gate_.withLock([&] { return keep_.empty() ? nullptr : keep_.back(); });
+}
+
+int TapContext::latency() const
+{
+    const auto s = latest();
+    return s ? s->clipLatency + s->trackLatency : 0;
 }
 
 // Render thread from here on: no allocation, no lock beyond the gate's try, no I/O.
@@ -309,47 +415,61 @@ void TapContext::process(std::span<TapBuffer> buffers, int frames, double t)
             return;
     }
 
-    // The segment sounding at the middle of the buffer rules the whole buffer.
-    const LaneSnapshot::Seg* seg = nullptr;
-    if (!s.segs.empty()) {
-        const double tMid = t + 0.5 * double(frames) / sr_;
-        const int count = int(s.segs.size());
-        const auto holds = [&](int i) {
-            return i >= 0 && i < count && tMid >= s.segs[std::size_t(i)].start
-                && tMid < s.segs[std::size_t(i)].end;
-        };
-        if (holds(lastSeg_)) {
-            seg = &s.segs[std::size_t(lastSeg_)];
-        } else if (holds(lastSeg_ + 1)) {
-            seg = &s.segs[std::size_t(++lastSeg_)];
-        } else {
-            int lo = 0, hi = count - 1;
-            while (lo <= hi) {
-                const int mid = (lo + hi) / 2;
-                const auto& m = s.segs[std::size_t(mid)];
-                if (tMid < m.start)
-                    hi = mid - 1;
-                else if (tMid >= m.end)
-                    lo = mid + 1;
-                else {
-                    lastSeg_ = mid;
-                    seg = &m;
-                    break;
-                }
-            }
-        }
-    }
-
-    if (seg) {
-        // Effects run even on a muted clip, so their state stays continuous.
-        for (int i = seg->fxFirst; i < seg->fxFirst + seg->fxCount; ++i) {
+    // Effects run even on a muted clip, so their state stays continuous.
+    const auto runChain = [&](const LaneSnapshot::Seg& g, float* const* x) {
+        for (int i = g.fxFirst; i < g.fxFirst + g.fxCount; ++i) {
             const auto& [processor, fx] = s.fx[std::size_t(i)];
-            processor->process(chans, channels, frames, fx);
+            processor->process(x, channels, frames, fx);
         }
-        processClipGain(*seg, frames, t);
-        if (seg->panned && channels >= 2) {
-            scale(chans[0], frames, seg->panL);
-            scale(chans[1], frames, seg->panR);
+    };
+    // Frames of this buffer before composition time `at`, its first frame being at `from`.
+    const auto framesBefore = [&](double at, double from) {
+        return int(std::clamp(std::ceil((at - from) * sr_), 0.0, double(frames)));
+    };
+
+    const double half = 0.5 * double(frames) / sr_;
+    const LaneSnapshot::Seg* gainSeg = nullptr;
+    double tGain = t;
+    if (s.clipLatency == 0) {
+        // The segment sounding at the middle of the buffer rules the whole buffer.
+        gainSeg = segmentAt(s.segs, t + half, lastSeg_);
+        if (gainSeg)
+            runChain(*gainSeg, chans);
+    } else {
+        // An export pads every clip chain to the longest, so the sound leaving the chains is
+        // clipLatency older than the source going in. A chain takes its clip's source from its first
+        // frame and keeps running on silence until its clip's sound has left it: at a change of
+        // clip the outgoing chain rings out beside the incoming one and hands over at its clip's
+        // end. The clip gains follow the sound, the middle of the buffer ruling it.
+        tGain = t - double(s.clipLatency) / sr_;
+        const LaneSnapshot::Seg* in = segmentAt(s.segs, t + double(frames - 1) / sr_, lastSeg_);
+        const LaneSnapshot::Seg* out = segmentAt(s.segs, tGain, lastGainSeg_);
+        gainSeg = segmentAt(s.segs, tGain + half, lastGainSeg_);
+        const bool handOver = out && out != in && int(aux_.size()) == channels;
+        if (handOver) {
+            const int own = framesBefore(out->end, t);
+            for (int c = 0; c < channels; ++c) {
+                float* a = auxChans_[std::size_t(c)];
+                std::copy_n(chans[c], own, a);
+                std::fill(a + own, a + frames, 0.0f);
+            }
+            runChain(*out, auxChans_.data());
+        }
+        if (in) {
+            if (in != out)
+                for (int c = 0; c < channels; ++c)
+                    std::fill_n(chans[c], framesBefore(in->start, t), 0.0f);
+            runChain(*in, chans);
+        }
+        if (handOver)
+            for (int c = 0; c < channels; ++c)
+                std::copy_n(auxChans_[std::size_t(c)], framesBefore(out->end, tGain), chans[c]);
+    }
+    if (gainSeg) {
+        processClipGain(*gainSeg, frames, tGain);
+        if (gainSeg->panned && channels >= 2) {
+            scale(chans[0], frames, gainSeg->panL);
+            scale(chans[1], frames, gainSeg->panR);
         }
     }
 

@@ -58,8 +58,14 @@ public:
     // Start of a buffer in composition seconds: the source's start when it is finite, else where
     // the previous buffer ended.
     double clock(std::optional<double> sourceStart, int frames);
-    // Render thread: mixes one buffer in place. t is the buffer's start, composition seconds.
+    // Render thread: mixes one buffer in place. t is the start of the source in it, composition
+    // seconds.
     void process(std::span<TapBuffer> buffers, int frames, double t);
+    // Frames by which the newest snapshot's effects make the lane late: in an export its longest
+    // clip chain and the track's chain. An export tap reads its source that far ahead. Not on the
+    // render thread.
+    int latency() const;
+    double sampleRate() const { return sr_; }
 
     bool needsRebuild() const { return poisoned_.load(std::memory_order_acquire); }
     const QUuid& trackID() const { return trackID_; }
@@ -96,6 +102,8 @@ private:
     int scratchCap_ = 0;
     std::vector<float> ramp_;
     std::vector<float*> chans_;
+    std::vector<std::vector<float>> aux_; // where an export's outgoing clip chain rings out
+    std::vector<float*> auxChans_;
     std::atomic<bool> running_ {false}; // between prepare and unprepare
 
     // Hand-over. pending_, keep_ and acked_ are guarded by gate_; current_ belongs to the render
@@ -113,7 +121,8 @@ private:
     QHash<QUuid, std::shared_ptr<AudioProcessor>> builtTrack_;
 
     // Render side.
-    int lastSeg_ = -1;
+    int lastSeg_ = -1; // the segment whose effects ran last
+    int lastGainSeg_ = -1; // the segment whose gains ran last
     float lastGain_ = -1;
     double nextT_ = -1;
     std::atomic<bool> poisoned_ {false};

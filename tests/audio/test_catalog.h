@@ -5,8 +5,10 @@
 #include "audio/fx_kernel.h"
 #include "audio/hvfx.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace tx::test {
 
@@ -14,11 +16,7 @@ namespace tx::test {
 class RecordingKernel : public FXKernel {
 public:
     using FXKernel::FXKernel;
-    void prepare(double sampleRate, int maxFrames) override
-    {
-        FXKernel::prepare(sampleRate, maxFrames);
-        preparedMax = maxFrames;
-    }
+    void allocate(double, int maxFrames) override { preparedMax = maxFrames; }
     void parametersChanged(int i) override { changes[std::size_t(i)] += 1; }
     void process(float* left, float* right, int frames) override
     {
@@ -38,6 +36,37 @@ public:
     int blockCount = 0;
     bool sawEqualSides = false;
     std::array<int, 3> changes {};
+};
+
+// A plain delay of "frames" frames, which it reports as its latency.
+class DelayKernel : public FXKernel {
+public:
+    using FXKernel::FXKernel;
+    void allocate(double, int) override { line_.assign(maxFrames, 0.0f); }
+    void reset() override
+    {
+        std::fill(line_.begin(), line_.end(), 0.0f);
+        pos_ = 0;
+    }
+    void process(float* left, float* right, int frames) override
+    {
+        const int n = latencySamples();
+        if (n <= 0 || std::size_t(n) > line_.size() / 2)
+            return;
+        for (int i = 0; i < frames; ++i) {
+            const std::size_t w = pos_ % std::size_t(n);
+            std::swap(left[i], line_[2 * w]);
+            std::swap(right[i], line_[2 * w + 1]);
+            ++pos_;
+        }
+    }
+    int latencySamples() const override { return int(p(0)); }
+
+    static constexpr std::size_t maxFrames = 2 * 5000;
+
+private:
+    std::vector<float> line_;
+    std::size_t pos_ = 0;
 };
 
 inline QList<FXParam> recordingParams()
@@ -74,7 +103,14 @@ inline void installTestCatalog()
         odd.code = QStringLiteral("TODD");
         odd.category = QStringLiteral("Unlisted");
 
-        HVFX::installCatalog({rec, vocal, dup, odd},
+        FXSpec delay;
+        delay.code = QStringLiteral("TDLY");
+        delay.name = QStringLiteral("Delay");
+        delay.category = QStringLiteral("Unlisted");
+        delay.params = {FXParam::num(QStringLiteral("frames"), QStringLiteral("Frames"), 0, 5000, 0)};
+        delay.make = [](int count) { return std::make_unique<DelayKernel>(count); };
+
+        HVFX::installCatalog({rec, vocal, dup, odd, delay},
             {QStringLiteral("Vocal"), QStringLiteral("Dynamics"), QStringLiteral("EQ"),
                 HVFX::cantrelleCategory});
     });

@@ -44,10 +44,14 @@ FXSpec AutoWahKernel::effectDef()
     return s;
 }
 
-void AutoWahKernel::prepare(double sampleRate, int maxFrames)
+void AutoWahKernel::reset()
 {
-    FXKernel::prepare(sampleRate, maxFrames);
-    counter_ = 0; // filters, envelope and LFO carry on
+    fL_.reset();
+    fR_.reset();
+    env_.v = 0;
+    lfo_.reset();
+    counter_ = 0;
+    freq_ = 0;
 }
 
 void AutoWahKernel::process(float* left, float* right, int frames)

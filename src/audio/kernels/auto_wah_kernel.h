@@ -23,7 +23,7 @@ public:
         : FXKernel(paramCount)
     {
     }
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The filter frequency last designed, Hz (0 before the first block).

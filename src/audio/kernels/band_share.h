@@ -26,6 +26,14 @@ struct BandShare {
         float full; // full level
     };
 
+    // Clears the filter and both followers and starts the baseline again at `startBaseline`.
+    void reset(float startBaseline)
+    {
+        filter.reset();
+        bandEnv.v = 0;
+        fullEnv.v = 0;
+        baseline = startBaseline;
+    }
     // One mono sample; cb is the baseline coefficient (Env::coef of its time constant).
     Reading run(float m, float cb)
     {

@@ -19,6 +19,16 @@ void Binaural::prepare(double sr)
     lastAz_ = 999;
 }
 
+void Binaural::reset()
+{
+    dl_.clear();
+    shadowL.reset();
+    shadowR.reset();
+    pinna.reset();
+    rear.reset();
+    lastAz_ = lastEl_ = 999;
+}
+
 void Binaural::set(float az, float el)
 {
     if (std::fabs(az - lastAz_) < 0.25f && std::fabs(el - lastEl_) < 0.25f)

@@ -18,6 +18,8 @@ public:
     Binaural();
 
     void prepare(double sr);
+    // Silences the delay and the filters; the next set() designs them again.
+    void reset();
     void set(float azimuth, float elevation);
     Ears run(float x);
 

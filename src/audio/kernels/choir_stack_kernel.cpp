@@ -61,18 +61,27 @@ ChoirStackKernel::ChoirStackKernel(int paramCount)
     }
 }
 
-void ChoirStackKernel::prepare(double sampleRate, int maxFrames)
+void ChoirStackKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     tracker_.prepare(sampleRate);
     // 80 ms covers the longest read, 60 ms + 2 samples.
     for (DelayLine& dl : delays_)
         dl = DelayLine(int(0.08 * sampleRate));
+}
+
+void ChoirStackKernel::reset()
+{
+    tracker_.reset();
+    for (DelayLine& dl : delays_)
+        dl.clear();
     for (GrainShifter& s : shifters_) {
         s.reset();
-        s.setPeriod(0, float(sampleRate));
+        s.setPeriod(0, float(sampleRate()));
     }
-    lastTone_ = -1;
+    for (LFO& l : drift_)
+        l.reset();
+    toneL_.reset();
+    toneR_.reset();
 }
 
 void ChoirStackKernel::process(float* left, float* right, int frames)

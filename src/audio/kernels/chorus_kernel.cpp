@@ -30,10 +30,15 @@ FXSpec ChorusKernel::effectDef()
     return s;
 }
 
-void ChorusKernel::prepare(double sampleRate, int maxFrames)
+void ChorusKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     line_ = DelayLine(int(sampleRate * 0.05));
+}
+
+void ChorusKernel::reset()
+{
+    line_.clear();
+    ph_ = 0;
 }
 
 void ChorusKernel::process(float* left, float* right, int frames)

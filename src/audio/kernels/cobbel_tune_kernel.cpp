@@ -33,13 +33,24 @@ FXSpec CobbelTuneKernel::effectDef()
     return s;
 }
 
-void CobbelTuneKernel::prepare(double sampleRate, int maxFrames)
+void CobbelTuneKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     tracker_.prepare(sampleRate);
+    shL_.holdDelay(float(sampleRate));
+    shR_.holdDelay(float(sampleRate));
+    dryL_ = DelayLine(int(shL_.latency()) + 8);
+    dryR_ = DelayLine(int(shL_.latency()) + 8);
+}
+
+void CobbelTuneKernel::reset()
+{
+    tracker_.reset();
     shL_.reset();
     shR_.reset();
+    dryL_.clear();
+    dryR_.clear();
     ratio_ = targetRatio_ = 1;
+    alpha_ = 0;
     glide_.reset();
 }
 
@@ -69,6 +80,9 @@ void CobbelTuneKernel::process(float* left, float* right, int frames)
     if (frames <= 0)
         return;
     const float w = p(mix) / 100;
+    // Whole samples, so that interpolation does not smooth the dry path; a read of d is d − 1
+    // samples late.
+    const int D = latencySamples() + 1;
     for (int i = 0; i < frames; ++i) {
         if (tracker_.feed((left[i] + right[i]) * 0.5f))
             estimate();
@@ -76,8 +90,11 @@ void CobbelTuneKernel::process(float* left, float* right, int frames)
         const float r = float(ratio_);
         const float yl = shL_.run(left[i], r);
         const float yr = shR_.run(right[i], r);
-        left[i] += (yl - left[i]) * w;
-        right[i] += (yr - right[i]) * w;
+        dryL_.write(left[i]);
+        dryR_.write(right[i]);
+        const float xl = dryL_.at(D), xr = dryR_.at(D);
+        left[i] = xl + (yl - xl) * w;
+        right[i] = xr + (yr - xr) * w;
     }
 }
 

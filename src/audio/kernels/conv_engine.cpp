@@ -60,6 +60,14 @@ ConvEngine::ConvEngine(int blockSize, int partitions)
 
 ConvEngine::~ConvEngine() = default;
 
+void ConvEngine::reset()
+{
+    for (std::vector<float>* v : {&xRe, &xIm, &accRe, &accIm, &inBuf, &fifo, &out[0], &out[1]})
+        std::fill(v->begin(), v->end(), 0.0f);
+    fdlPos = 0;
+    pos = 0;
+}
+
 std::unique_ptr<ConvEngine> ConvEngine::make(
     const std::vector<float>& irL, const std::vector<float>& irR, int blockSize)
 {

@@ -23,6 +23,8 @@ public:
     ConvEngine(const ConvEngine&) = delete;
     ConvEngine& operator=(const ConvEngine&) = delete;
 
+    // Silences the input history and the output being played; the impulse stays. No allocation.
+    void reset();
     int blockSize() const { return B; }
     int partitions() const { return P; }
 

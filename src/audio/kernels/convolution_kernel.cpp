@@ -64,16 +64,30 @@ ConvolutionKernel::ConvolutionKernel(int paramCount, const Clock& clock, Schedul
 // dropped, and the worker is joined before the engines are freed here, off the render thread.
 ConvolutionKernel::~ConvolutionKernel() = default;
 
-void ConvolutionKernel::prepare(double sampleRate, int maxFrames)
+void ConvolutionKernel::allocate(double sampleRate, int)
 {
     queue_.sync([&] {
-        FXKernel::prepare(sampleRate, maxFrames);
         ++generation_; // a debounced build still waiting is superseded by this one
         build();
     });
     pre_ = DelayLine(int(sampleRate * 0.3));
     lastLo_ = lastHi_ = -1;
+}
+
+void ConvolutionKernel::reset()
+{
+    // Until the next block, parameter changes build at once again, as after prepare.
     started_.store(false, std::memory_order_relaxed);
+    if (engine_)
+        engine_->reset();
+    pre_.clear();
+    for (BQ* f : {&hpL_, &hpR_, &lpL_, &lpR_})
+        f->reset();
+}
+
+void ConvolutionKernel::setSampleRate(double sr)
+{
+    queue_.sync([&] { FXKernel::setSampleRate(sr); });
 }
 
 void ConvolutionKernel::parametersChanged(int i)

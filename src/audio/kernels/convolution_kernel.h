@@ -43,7 +43,9 @@ public:
     // Joins the builder queue (a debounced build still waiting is dropped), then frees the engines.
     ~ConvolutionKernel() override;
 
-    void prepare(double sampleRate, int maxFrames) override;
+    // On the builder queue, so that a build running there reads one rate throughout.
+    void setSampleRate(double sr) override;
+    void reset() override;
     void parametersChanged(int i) override;
     void process(float* left, float* right, int frames) override;
 
@@ -70,6 +72,9 @@ public:
     // Called on the main thread after envelope() and irSeconds() change.
     void setOnEnvelope(std::function<void()> fn) { shown_->onEnvelope = std::move(fn); }
 
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
+
 private:
     struct Shown {
         std::vector<float> envelope;
@@ -93,7 +98,7 @@ private:
     std::unique_ptr<ConvEngine> pending_;
     std::array<std::unique_ptr<ConvEngine>, retiredCapacity> retired_;
     std::size_t retiredCount_ = 0;
-    // False from prepare until the first block: changes until then build synchronously.
+    // False from prepare or reset until the first block: changes until then build synchronously.
     std::atomic<bool> started_ {false};
 
     // Builder queue only.

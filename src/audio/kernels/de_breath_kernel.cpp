@@ -28,14 +28,20 @@ FXSpec DeBreathKernel::effectDef()
     return s;
 }
 
-void DeBreathKernel::prepare(double sampleRate, int maxFrames)
+void DeBreathKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     hp_.set(BQ::Kind::highpass, 3000, 0.7, 0, sampleRate);
     bp_.set(BQ::Kind::bandpass, 700, 0.6, 0, sampleRate);
     env_.set(2, 40, sampleRate);
     hfEnv_.set(2, 40, sampleRate);
     voEnv_.set(2, 40, sampleRate);
+}
+
+void DeBreathKernel::reset()
+{
+    hp_.reset();
+    bp_.reset();
+    env_.v = hfEnv_.v = voEnv_.v = 0;
     peak_ = 0;
     gain_.v = 1;
 }

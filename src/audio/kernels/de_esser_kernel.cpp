@@ -26,12 +26,20 @@ FXSpec DeEsserKernel::effectDef()
     return s;
 }
 
-void DeEsserKernel::prepare(double sampleRate, int maxFrames)
+void DeEsserKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     env_.set(1, 60, sampleRate);
     sm_.set(1, 30, sampleRate);
     lastF_ = -1;
+}
+
+void DeEsserKernel::reset()
+{
+    bp_.reset();
+    hpL_.reset();
+    hpR_.reset();
+    env_.v = 0;
+    sm_.v = 0;
 }
 
 void DeEsserKernel::process(float* left, float* right, int frames)

@@ -35,6 +35,9 @@ public:
         return a + (b - a) * frac;
     }
 
+    // Delay in whole samples, 1 … capacity, unchecked: read(delay) without the interpolation.
+    float at(int delay) const { return buf_[std::size_t((w_ - delay) & mask_)]; }
+
 private:
     std::unique_ptr<float[]> buf_;
     int size_ = 16;

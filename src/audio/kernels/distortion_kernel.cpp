@@ -61,12 +61,17 @@ float DistortionKernel::shape(int m, float x)
     }
 }
 
-void DistortionKernel::prepare(double sampleRate, int maxFrames)
+void DistortionKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     dcL_.set(BQ::Kind::highpass, 12, 0.7, 0, sampleRate);
     dcR_ = dcL_;
     lastTone_ = -1;
+}
+
+void DistortionKernel::reset()
+{
+    for (BQ* f : {&lpL_, &lpR_, &dcL_, &dcR_})
+        f->reset();
 }
 
 void DistortionKernel::process(float* left, float* right, int frames)

@@ -34,13 +34,21 @@ FXSpec DJKillKernel::effectDef()
     return s;
 }
 
-void DJKillKernel::prepare(double sampleRate, int maxFrames)
+void DJKillKernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     // A new rate needs new designs: the crossovers and the filter are tuned for the rate.
     lastLo_ = lastHi_ = -1;
     lastF_ = -999;
     lastRes_ = -1;
+}
+
+void DJKillKernel::reset()
+{
+    sL_.reset();
+    sR_.reset();
+    fL_.reset();
+    fR_.reset();
+    gs_ = {1, 1, 1};
 }
 
 void DJKillKernel::process(float* left, float* right, int frames)

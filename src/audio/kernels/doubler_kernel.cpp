@@ -32,10 +32,16 @@ FXSpec DoublerKernel::effectDef()
     return s;
 }
 
-void DoublerKernel::prepare(double sampleRate, int maxFrames)
+void DoublerKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     line_ = DelayLine(int(sampleRate * 0.12));
+}
+
+void DoublerKernel::reset()
+{
+    line_.clear();
+    phA_ = 0;
+    phB_ = startPhaseB;
 }
 
 void DoublerKernel::process(float* left, float* right, int frames)

@@ -18,13 +18,17 @@ public:
         , line_(8)
     {
     }
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine line_; // mono input, 120 ms once prepared
+    static constexpr double startPhaseB = 0.37; // the voices start out of step
     double phA_ = 0; // voice phases in cycles, [0, 1)
-    double phB_ = 0.37;
+    double phB_ = startPhaseB;
 };
 
 } // namespace tx

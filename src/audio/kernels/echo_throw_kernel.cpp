@@ -41,9 +41,8 @@ const QStringList& EchoThrowKernel::types()
     return n;
 }
 
-void EchoThrowKernel::prepare(double sampleRate, int maxFrames)
+void EchoThrowKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     holdLen_ = int(0.3 * sampleRate);
     hist_ = DelayLine(holdLen_ + 8);
     dl_ = DelayLine(int(8.2 * sampleRate)); // a "1/1" bar at 30 beats per minute
@@ -55,6 +54,22 @@ void EchoThrowKernel::prepare(double sampleRate, int maxFrames)
     hp_.set(BQ::Kind::highpass, 250, 0.7, 0, sampleRate);
     env_.set(5, 60, sampleRate);
     lastTone_ = -1;
+}
+
+void EchoThrowKernel::reset()
+{
+    hist_.clear();
+    dl_.clear();
+    dr_.clear();
+    verb_.reset();
+    for (BQ* f : {&lpL_, &lpR_, &hp_})
+        f->reset();
+    env_.v = 0;
+    peak_ = 0;
+    voicedFor_ = voicedAtRise_ = throwLeft_ = 0;
+    sendG_ = 0;
+    throwsFired_ = 0;
+    echoDelay_ = 8;
 }
 
 void EchoThrowKernel::process(float* left, float* right, int frames)

@@ -18,6 +18,16 @@ void FDN8::prepare(double sr, float maxScale)
     outs_.fill(0);
 }
 
+void FDN8::reset()
+{
+    for (DelayLine& l : lines_)
+        l.clear();
+    for (BQ& d : damp_)
+        d.reset();
+    outs_.fill(0);
+    lfo_.reset();
+}
+
 void FDN8::setSize(float scale)
 {
     for (std::size_t i = 0; i < 8; ++i) {

@@ -22,6 +22,8 @@ public:
 
     // maxScale: the largest factor the owner will pass to setSize().
     void prepare(double sr, float maxScale = 2);
+    // Silences the lines and the damping filters and restarts the modulation.
+    void reset();
     void setSize(float scale);
     void setDamping(double hz);
     // Loop gain that makes the mean loop decay by 60 dB in rt60 seconds (at least 0.05 s).

@@ -34,6 +34,11 @@ FXSpec FETCompKernel::effectDef()
     return s;
 }
 
+void FETCompKernel::reset()
+{
+    gr_ = 0;
+}
+
 void FETCompKernel::process(float* left, float* right, int frames)
 {
     const double sr = sampleRate();

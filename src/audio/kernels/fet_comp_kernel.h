@@ -16,6 +16,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
 private:

@@ -29,11 +29,17 @@ FXSpec FlangerKernel::effectDef()
     return s;
 }
 
-void FlangerKernel::prepare(double sampleRate, int maxFrames)
+void FlangerKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     dl_ = DelayLine(int(sampleRate * 0.025));
     dr_ = DelayLine(int(sampleRate * 0.025));
+}
+
+void FlangerKernel::reset()
+{
+    dl_.clear();
+    dr_.clear();
+    lfo_.reset();
 }
 
 void FlangerKernel::process(float* left, float* right, int frames)

@@ -38,9 +38,8 @@ FormantKernel::FormantKernel(int paramCount)
 {
 }
 
-void FormantKernel::prepare(double sampleRate, int maxFrames)
+void FormantKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     stft_ = std::make_unique<STFT>(sampleRate > 60000 ? 2048 : 1024, 2);
     const int bins = stft_->bins();
     logm_ = fxAlloc(bins);
@@ -48,6 +47,11 @@ void FormantKernel::prepare(double sampleRate, int maxFrames)
     prefix_ = fxAlloc(bins + 1);
     // The transform is owned by this kernel, so the handler never outlives it.
     stft_->onFrame = [this](int, float* re, float* im) { spectralStep(re, im); };
+}
+
+void FormantKernel::reset()
+{
+    stft_->reset();
 }
 
 void FormantKernel::spectralStep(float* re, float* im)

@@ -18,11 +18,14 @@ public:
     static FXSpec effectDef();
 
     explicit FormantKernel(int paramCount);
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
 
     int transformSize() const { return stft_->size(); }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // One channel's packed spectrum (re[0] DC, im[0] Nyquist), render thread.

@@ -21,6 +21,8 @@ public:
 
     // 2048-point frames above 60 kHz, else 1024. The same size again only clears the history.
     void prepare(double sampleRate);
+    // Forgets the frames heard so far.
+    void reset() { stft_->reset(); }
     // One stereo sample in place.
     void process(float& left, float& right) { stft_->process(left, right); }
 

@@ -3,27 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace tx::FXScales {
 
 namespace {
 
-const std::array<std::vector<int>, 9>& notes()
-{
-    static const std::array<std::vector<int>, 9> n {{
-        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-        {0, 2, 4, 5, 7, 9, 11},
-        {0, 2, 3, 5, 7, 8, 10},
-        {0, 3, 5, 7, 10},
-        {0, 2, 4, 7, 9},
-        {0, 3, 5, 6, 7, 10},
-        {0, 2, 3, 5, 7, 8, 11},
-        {0, 2, 3, 5, 7, 9, 10},
-        {0, 2, 4, 5, 7, 9, 10},
-    }};
-    return n;
-}
+// Pitch classes above the key, padded to twelve; a constant table, so that the render thread never
+// builds it (a lazily built table would allocate on the first voiced block).
+struct Notes {
+    std::array<int, 12> pcs;
+    std::size_t count;
+};
+
+constexpr std::array<Notes, 9> notes {{
+    {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12},
+    {{0, 2, 4, 5, 7, 9, 11}, 7},
+    {{0, 2, 3, 5, 7, 8, 10}, 7},
+    {{0, 3, 5, 7, 10}, 5},
+    {{0, 2, 4, 7, 9}, 5},
+    {{0, 3, 5, 6, 7, 10}, 6},
+    {{0, 2, 3, 5, 7, 8, 11}, 7},
+    {{0, 2, 3, 5, 7, 9, 10}, 7},
+    {{0, 2, 4, 5, 7, 9, 10}, 7},
+}};
 
 int pitchClass(int n)
 {
@@ -49,7 +51,8 @@ std::span<const int> scale(float index)
 {
     const float r = std::round(index); // halves away from zero
     const int j = std::isnan(r) ? 0 : int(std::clamp(r, 0.0f, 8.0f));
-    return notes()[std::size_t(j)];
+    const Notes& n = notes[std::size_t(j)];
+    return std::span<const int>(n.pcs.data(), n.count);
 }
 
 double snap(double midi, int key, std::span<const int> scale)

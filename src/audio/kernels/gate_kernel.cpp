@@ -30,10 +30,16 @@ FXSpec GateKernel::effectDef()
     return s;
 }
 
-void GateKernel::prepare(double sampleRate, int maxFrames)
+void GateKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     det_.set(0.2, 20, sampleRate);
+}
+
+void GateKernel::reset()
+{
+    det_.v = 0;
+    g_ = 0;
+    hold_ = 0;
 }
 
 void GateKernel::process(float* left, float* right, int frames)

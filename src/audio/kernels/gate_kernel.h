@@ -14,11 +14,13 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
-    // Sets the detector's time constants; the envelope, gain and hold carry over.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     float gain() const { return g_; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Env det_;

@@ -66,10 +66,16 @@ float GlueCompKernel::ratio(float choice)
     return ratios[step(choice, ratios)];
 }
 
-void GlueCompKernel::prepare(double sampleRate, int maxFrames)
+void GlueCompKernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
-    lastSC_ = -1; // reductions carry over; the sidechain filter is redesigned at the next block
+    lastSC_ = -1; // the sidechain filter is designed for the rate at the next block
+}
+
+void GlueCompKernel::reset()
+{
+    scL_.reset();
+    scR_.reset();
+    grDB_ = slowGR_ = 0;
 }
 
 void GlueCompKernel::process(float* left, float* right, int frames)

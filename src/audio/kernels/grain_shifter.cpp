@@ -8,6 +8,16 @@
 
 namespace tx {
 
+namespace {
+
+// The longest grain window at rate sr: 45 ms, within the line.
+float longestWindow(float sr, float maxWindow)
+{
+    return std::min(0.045f * sr, maxWindow - 8);
+}
+
+} // namespace
+
 GrainShifter::GrainShifter(int maxWindow)
     : dl_(maxWindow + 8)
     , maxWindow_(float(maxWindow))
@@ -18,11 +28,18 @@ void GrainShifter::reset()
 {
     dl_.clear();
     tap_ = 0;
+    win_ = targetWindow_ = startWindow;
+}
+
+void GrainShifter::holdDelay(float sr)
+{
+    // The starting window may be longer than the rate's ceiling at low rates.
+    span_ = std::max(longestWindow(sr, maxWindow_), startWindow);
 }
 
 void GrainShifter::setPeriod(float period, float sr)
 {
-    const float ceiling = std::min(0.045f * sr, maxWindow_ - 8);
+    const float ceiling = longestWindow(sr, maxWindow_);
     if (period > 0) {
         float n = std::max(3.0f, std::ceil(0.012f * sr / period));
         // The second tap reads half a window behind the first: with an odd count of periods the
@@ -60,7 +77,8 @@ float GrainShifter::run(float x, float ratio)
     const float pi = std::numbers::pi_v<float>;
     const float s1 = std::sin(pi * t / win_);
     const float s2 = std::sin(pi * t2 / win_);
-    return dl_.read(t + 2) * s1 * s1 + dl_.read(t2 + 2) * s2 * s2;
+    const float back = span_ > 0 ? 0.5f * (span_ - win_) : 0.0f;
+    return dl_.read(t + 2 + back) * s1 * s1 + dl_.read(t2 + 2 + back) * s2 * s2;
 }
 
 } // namespace tx

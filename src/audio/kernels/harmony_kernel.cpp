@@ -62,15 +62,25 @@ double HarmonyKernel::ratio(float choice, double midi, int key, std::span<const 
     return std::exp2((n - midi) / 12);
 }
 
-void HarmonyKernel::prepare(double sampleRate, int maxFrames)
+void HarmonyKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     tracker_.prepare(sampleRate);
-    sh1_.reset();
-    sh2_.reset();
     d1_ = DelayLine(int(sampleRate * 0.05));
     d2_ = DelayLine(int(sampleRate * 0.05));
-    lfo2_.phase = 0.37; // the two detune oscillators run out of step
+}
+
+void HarmonyKernel::reset()
+{
+    tracker_.reset();
+    sh1_.reset();
+    sh2_.reset();
+    d1_.clear();
+    d2_.clear();
+    r1_ = r2_ = t1_ = t2_ = 1;
+    lfo1_.reset();
+    lfo2_.reset(0.37); // the two detune oscillators run out of step
+    voiced_ = false;
+    gate_ = 0;
 }
 
 void HarmonyKernel::process(float* left, float* right, int frames)

@@ -36,14 +36,27 @@ FXSpec HumRemoverKernel::effectDef()
     return s;
 }
 
-void HumRemoverKernel::prepare(double sampleRate, int maxFrames)
+void HumRemoverKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     rumL_.set(BQ::Kind::highpass, 32, 0.7071, 0, sampleRate);
     rumL2_.copyCoefficients(rumL_);
     rumR_.copyCoefficients(rumL_);
     rumR2_.copyCoefficients(rumL_);
     lastKey_ = -1;
+}
+
+void HumRemoverKernel::reset()
+{
+    for (auto* bank : {&notchL_, &notchR_})
+        for (Notch& n : *bank)
+            n.z1 = n.z2 = 0;
+    for (BQ* f : {&rumL_, &rumL2_, &rumR_, &rumR2_})
+        f->reset();
+    g50_ = {};
+    g60_ = {};
+    gCount_ = 0;
+    e50_ = e60_ = 0;
+    detected_.store(60, std::memory_order_relaxed);
 }
 
 void HumRemoverKernel::process(float* left, float* right, int frames)

@@ -26,10 +26,14 @@ FXSpec ImagerKernel::effectDef()
     return s;
 }
 
-void ImagerKernel::prepare(double sampleRate, int maxFrames)
+void ImagerKernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     lastF_ = -1;
+}
+
+void ImagerKernel::reset()
+{
+    hp_.reset();
 }
 
 void ImagerKernel::process(float* left, float* right, int frames)

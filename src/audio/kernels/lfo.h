@@ -18,9 +18,18 @@ struct LFO {
         return Shape(raw);
     }
 
+    static constexpr std::uint32_t firstSeed = 0x9E3779B9u;
     double phase = 0; // [0, 1)
     float held = 0; // sample-and-hold value, renewed at every wrap whatever the shape
-    std::uint32_t seed = 0x9E3779B9u;
+    std::uint32_t seed = firstSeed;
+
+    // Back to how a new oscillator starts, at `startPhase`.
+    void reset(double startPhase = 0)
+    {
+        phase = startPhase;
+        held = 0;
+        seed = firstSeed;
+    }
 
     // Value at the current phase (offset in cycles, for this reading only), then one sample on.
     float next(double rate, double sr, Shape shape, double offset = 0)

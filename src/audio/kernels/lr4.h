@@ -21,6 +21,13 @@ struct LR4 {
         hp2.copyCoefficients(hp1);
     }
     Bands split(float x) { return {lp2.run(lp1.run(x)), hp2.run(hp1.run(x))}; }
+    void reset()
+    {
+        lp1.reset();
+        lp2.reset();
+        hp1.reset();
+        hp2.reset();
+    }
 };
 
 } // namespace tx

@@ -37,13 +37,18 @@ MaximizerKernel::MaximizerKernel(int paramCount)
     std::fill_n(ring_.get(), look_, 1.0f);
 }
 
-void MaximizerKernel::prepare(double sampleRate, int maxFrames)
+void MaximizerKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     look_ = std::max(8, int(sampleRate * 0.0015));
     dl_ = DelayLine(look_ + 8);
     dr_ = DelayLine(look_ + 8);
     ring_ = fxAlloc(look_);
+}
+
+void MaximizerKernel::reset()
+{
+    dl_.clear();
+    dr_.clear();
     std::fill_n(ring_.get(), look_, 1.0f);
     pos_ = 0;
     g_ = 1;

@@ -17,12 +17,16 @@ public:
     static FXSpec effectDef();
 
     explicit MaximizerKernel(int paramCount);
-    // Allocates the delay lines and the window for the rate and restarts them at full gain.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Look-ahead window in samples: max(8, ⌊sr · 0.0015⌋).
     int lookAhead() const { return look_; }
+    // The sound leaves the look-ahead line one frame short of the window.
+    int latencySamples() const override { return look_ - 1; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine dl_, dr_;

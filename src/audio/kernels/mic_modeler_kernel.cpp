@@ -88,11 +88,16 @@ std::array<BQ, MicModelerKernel::filterCount> MicModelerKernel::curve(int m, flo
     return out;
 }
 
-void MicModelerKernel::prepare(double sampleRate, int maxFrames)
+void MicModelerKernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
-    // Filters designed at an earlier rate would sit at the wrong frequencies.
-    lastMic_ = lastProx_ = -1;
+    lastMic_ = lastProx_ = -1; // the filters are designed for the rate at the next block
+}
+
+void MicModelerKernel::reset()
+{
+    for (auto* bank : {&eqL_, &eqR_})
+        for (BQ& f : *bank)
+            f.reset();
 }
 
 void MicModelerKernel::process(float* left, float* right, int frames)

@@ -28,17 +28,25 @@ FXSpec MouthClickKernel::effectDef()
     return s;
 }
 
-void MouthClickKernel::prepare(double sampleRate, int maxFrames)
+void MouthClickKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     look_ = float(0.002 * sampleRate);
     dL_ = DelayLine(int(look_) + 8);
     dR_ = DelayLine(int(look_) + 8);
     fast_.set(0.05, 1, sampleRate);
     slow_.set(10, 60, sampleRate);
-    g_ = 1;
     lastF_ = -1;
+}
+
+void MouthClickKernel::reset()
+{
+    dL_.clear();
+    dR_.clear();
+    for (BQ* f : {&det1_, &det2_, &hpL_, &hpR_})
+        f->reset();
+    fast_.v = slow_.v = 0;
     hold_ = 0;
+    g_ = 1;
 }
 
 int MouthClickKernel::latencySamples() const

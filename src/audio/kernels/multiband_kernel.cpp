@@ -37,10 +37,16 @@ FXSpec MultibandKernel::effectDef()
     return s;
 }
 
-void MultibandKernel::prepare(double sampleRate, int maxFrames)
+void MultibandKernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
-    lastLo_ = lastHi_ = -1; // the splitters are rebuilt for the new rate at the next block
+    lastLo_ = lastHi_ = -1; // the splitters are designed for the rate at the next block
+}
+
+void MultibandKernel::reset()
+{
+    sL_.reset();
+    sR_.reset();
+    gr_.fill(0);
 }
 
 void MultibandKernel::process(float* left, float* right, int frames)

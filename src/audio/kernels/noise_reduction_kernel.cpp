@@ -36,10 +36,10 @@ NoiseReductionKernel::NoiseReductionKernel(int paramCount)
     : FXKernel(paramCount)
     , stft_(std::make_unique<STFT>(1024, 2))
 {
-    allocate(stft_->bins());
+    allocateBins(stft_->bins());
 }
 
-void NoiseReductionKernel::allocate(int bins)
+void NoiseReductionKernel::allocateBins(int bins)
 {
     noise_ = fxAlloc(bins);
     acc_ = fxAlloc(bins);
@@ -49,24 +49,30 @@ void NoiseReductionKernel::allocate(int bins)
     gains_[1] = fxAlloc(bins);
 }
 
-void NoiseReductionKernel::prepare(double sampleRate, int maxFrames)
+void NoiseReductionKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     const int n = sampleRate > 60000 ? 2048 : 1024;
-    if (stft_->size() == n) {
-        stft_->reset();
-    } else {
+    if (stft_->size() != n) {
         stft_ = std::make_unique<STFT>(n, 2);
-        allocate(stft_->bins());
+        allocateBins(stft_->bins());
         learned_ = false; // a profile for another bin count is dropped
     }
+    // The kernel owns the frame engine, so the step never outlives it.
+    stft_->onFrame = [this](int channel, float* re, float* im) { spectralStep(channel, re, im); };
+}
+
+void NoiseReductionKernel::reset()
+{
+    // The learned profile is the user's and stays; learning starts over if it is still on.
+    stft_->reset();
     const int bins = stft_->bins();
     std::fill_n(gains_[0].get(), bins, 1.0f);
     std::fill_n(gains_[1].get(), bins, 1.0f);
     std::fill_n(floorT_.get(), bins, 0.001f);
+    std::fill_n(acc_.get(), bins, 0.0f);
+    learning_ = false;
+    learnFrames_ = 0;
     adaptiveReady_ = 0;
-    // The kernel owns the frame engine, so the step never outlives it.
-    stft_->onFrame = [this](int channel, float* re, float* im) { spectralStep(channel, re, im); };
 }
 
 void NoiseReductionKernel::process(float* left, float* right, int frames)

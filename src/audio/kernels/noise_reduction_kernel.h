@@ -17,7 +17,7 @@ public:
     static FXSpec effectDef();
 
     explicit NoiseReductionKernel(int paramCount);
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
     // [bins, noise…] while a profile is learned.
@@ -30,8 +30,11 @@ public:
     float noise(int bin) const { return noise_[std::size_t(bin)]; }
     float gain(int channel, int bin) const { return gains_[std::size_t(channel)][std::size_t(bin)]; }
 
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
+
 private:
-    void allocate(int bins);
+    void allocateBins(int bins);
     void spectralStep(int channel, float* re, float* im);
 
     std::unique_ptr<STFT> stft_;

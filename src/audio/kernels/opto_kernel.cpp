@@ -28,11 +28,16 @@ FXSpec OptoKernel::effectDef()
     return s;
 }
 
-void OptoKernel::prepare(double sampleRate, int maxFrames)
+void OptoKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     det_.set(8, 60, sampleRate);
     att_ = Env::coef(10, sampleRate);
+}
+
+void OptoKernel::reset()
+{
+    det_.v = 0;
+    gr_ = 0;
 }
 
 void OptoKernel::process(float* left, float* right, int frames)

@@ -14,12 +14,14 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
-    // Sets the time constants; the detector and the reduction carry over.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Current reduction in dB; render-thread state, read between blocks.
     float reduction() const { return gr_; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Env det_;

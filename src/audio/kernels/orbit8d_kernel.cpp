@@ -35,14 +35,22 @@ FXSpec Orbit8DKernel::effectDef()
     return s;
 }
 
-void Orbit8DKernel::prepare(double sampleRate, int maxFrames)
+void Orbit8DKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     head_.prepare(sampleRate);
     room_.prepare(sampleRate, 2);
     room_.setSize(0.8f);
     room_.setDamping(5000);
     room_.feedback = room_.feedbackFor(0.9);
+}
+
+void Orbit8DKernel::reset()
+{
+    head_.reset();
+    room_.reset();
+    phase_ = 0;
+    counter_ = 0;
+    shownAzimuth_.store(0, std::memory_order_relaxed);
 }
 
 void Orbit8DKernel::process(float* left, float* right, int frames)

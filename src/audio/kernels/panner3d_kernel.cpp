@@ -29,15 +29,22 @@ FXSpec Panner3DKernel::effectDef()
     return s;
 }
 
-void Panner3DKernel::prepare(double sampleRate, int maxFrames)
+void Panner3DKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     head_.prepare(sampleRate);
     room_.prepare(sampleRate, 2);
     room_.setSize(0.55f);
     room_.setDamping(6000);
     room_.feedback = room_.feedbackFor(0.45);
     lastDist_ = -1;
+}
+
+void Panner3DKernel::reset()
+{
+    head_.reset();
+    room_.reset();
+    air_.reset();
+    gain_ = 1;
 }
 
 void Panner3DKernel::process(float* left, float* right, int frames)

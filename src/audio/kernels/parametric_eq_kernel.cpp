@@ -92,10 +92,16 @@ ParametricEQKernel::ParametricEQKernel(int paramCount)
     last_.fill(notDesigned);
 }
 
-void ParametricEQKernel::prepare(double sampleRate, int maxFrames)
+void ParametricEQKernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
-    last_.fill(notDesigned);
+    last_.fill(notDesigned); // the sections are designed for the rate at the next block
+}
+
+void ParametricEQKernel::reset()
+{
+    for (auto* bank : {&fl_, &fr_})
+        for (BQ& f : *bank)
+            f.reset();
 }
 
 void ParametricEQKernel::refreshIfNeeded()

@@ -38,6 +38,17 @@ FXSpec PhaserKernel::effectDef()
     return s;
 }
 
+void PhaserKernel::reset()
+{
+    for (auto* chain : {&apL_, &apR_})
+        for (AP1& a : *chain)
+            a.s = 0;
+    lfo_.reset();
+    fbL_ = fbR_ = 0;
+    counter_ = 0;
+    aL_ = aR_ = 0;
+}
+
 void PhaserKernel::process(float* left, float* right, int frames)
 {
     const double sr = sampleRate();

@@ -23,6 +23,7 @@ public:
         : FXKernel(paramCount)
     {
     }
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The all-pass coefficients in use, refreshed every 8 frames.

@@ -43,14 +43,22 @@ PingPongKernel::PingPongKernel(int paramCount)
 {
 }
 
-void PingPongKernel::prepare(double sampleRate, int maxFrames)
+void PingPongKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     dl_ = DelayLine(int(8.2 * sampleRate)); // a whole note at 30 beats per minute
     dr_ = DelayLine(int(8.2 * sampleRate));
     duckEnv_.set(5, 250, sampleRate);
     lastLo_ = lastHi_ = -1;
+}
+
+void PingPongKernel::reset()
+{
+    dl_.clear();
+    dr_.clear();
+    for (BQ* f : {&hpL_, &hpR_, &lpL_, &lpR_})
+        f->reset();
     cur_ = -1;
+    duckEnv_.v = 0;
 }
 
 void PingPongKernel::process(float* left, float* right, int frames)

@@ -36,13 +36,28 @@ int PitchCorrectorKernel::targetNote(double n, int keyIndex, int scaleIndex)
     return int(FXScales::snap(n, keyIndex, FXScales::scale(float(std::clamp(scaleIndex, 0, 4)))));
 }
 
-void PitchCorrectorKernel::prepare(double sampleRate, int maxFrames)
+void PitchCorrectorKernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     dl_ = DelayLine(4200);
     dr_ = DelayLine(4200);
+    dryL_ = DelayLine(int(window_) / 2 + 8);
+    dryR_ = DelayLine(int(window_) / 2 + 8);
+}
+
+void PitchCorrectorKernel::reset()
+{
+    ana_.fill(0);
+    anaPos_ = 0;
+    decimCount_ = 0;
+    decimAcc_ = 0;
+    sinceDetect_ = 0;
     ratio_ = targetRatio_ = 1;
+    dl_.clear();
+    dr_.clear();
+    dryL_.clear();
+    dryR_.clear();
     tap_ = 0;
+    diff_.fill(0);
 }
 
 void PitchCorrectorKernel::detect(double retune, double amount)
@@ -100,6 +115,7 @@ void PitchCorrectorKernel::process(float* left, float* right, int frames)
     const double amount = p(amt) / 100.0;
     const float w = p(mix) / 100;
     const float half = window_ / 2;
+    const int D = latencySamples() + 1; // a read of d is d − 1 samples late
     for (int i = 0; i < frames; ++i) {
         decimAcc_ += (left[i] + right[i]) * 0.5f;
         if (++decimCount_ == decim) {
@@ -128,8 +144,11 @@ void PitchCorrectorKernel::process(float* left, float* right, int frames)
         const float g2 = 1 - std::fabs(t2 / half - 1);
         const float yl = g1 * dl_.read(tap_ + 2) + g2 * dl_.read(t2 + 2);
         const float yr = g1 * dr_.read(tap_ + 2) + g2 * dr_.read(t2 + 2);
-        left[i] += (yl - left[i]) * w;
-        right[i] += (yr - right[i]) * w;
+        dryL_.write(left[i]);
+        dryR_.write(right[i]);
+        const float xl = dryL_.at(D), xr = dryR_.at(D);
+        left[i] = xl + (yl - xl) * w;
+        right[i] = xr + (yr - xr) * w;
     }
 }
 

@@ -24,13 +24,21 @@ public:
         : FXKernel(paramCount)
         , dl_(8)
         , dr_(8)
+        , dryL_(8)
+        , dryR_(8)
     {
     }
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
+    // Half a grain and one sample: the centre of the taps' sweep, which the dry path is delayed
+    // by too.
+    int latencySamples() const override { return int(window_) / 2 + 1; }
 
     // The pitch ratio the shifter currently applies.
     double ratio() const { return ratio_; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     void detect(double retune, double amount);
@@ -44,6 +52,7 @@ private:
     double ratio_ = 1;
     double targetRatio_ = 1;
     DelayLine dl_, dr_;
+    DelayLine dryL_, dryR_; // the dry path, as late as the taps
     float tap_ = 0; // first read tap in samples, [0, 2048)
     float window_ = 2048; // grain length in samples
     std::array<float, 512> diff_ {}; // normalised difference function by lag

@@ -52,13 +52,27 @@ double PitchProKernel::targetNote(double m, int hold, int keyIndex, float scaleI
     return c + 12 * std::round((m - c) / 12);
 }
 
-void PitchProKernel::prepare(double sampleRate, int maxFrames)
+void PitchProKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     tracker_.prepare(sampleRate);
+    shL_.holdDelay(float(sampleRate));
+    shR_.holdDelay(float(sampleRate));
+    dryL_ = DelayLine(int(shL_.latency()) + 8);
+    dryR_ = DelayLine(int(shL_.latency()) + 8);
+}
+
+void PitchProKernel::reset()
+{
+    tracker_.reset();
     shL_.reset();
     shR_.reset();
+    dryL_.clear();
+    dryR_.clear();
     ratio_ = targetRatio_ = 1;
+    alpha_ = 0;
+    glide_.reset();
+    vib_.reset();
+    shownMidi_ = shownTarget_ = 0;
 }
 
 // One new estimate from the tracker: the target ratio and the glide toward it.
@@ -90,6 +104,9 @@ void PitchProKernel::process(float* left, float* right, int frames)
     const double d = p(vdep) / 1200.0; // octaves
     const double vr = p(vrate);
     const float w = p(mix) / 100;
+    // Whole samples, so that interpolation does not smooth the dry path; a read of d is d − 1
+    // samples late.
+    const int D = latencySamples() + 1;
     for (int i = 0; i < frames; ++i) {
         if (tracker_.feed((left[i] + right[i]) * 0.5f))
             retune(sr);
@@ -100,8 +117,11 @@ void PitchProKernel::process(float* left, float* right, int frames)
         const float r = float(ratio_ * v);
         const float l = shL_.run(left[i], r);
         const float rr = shR_.run(right[i], r);
-        left[i] += (l - left[i]) * w;
-        right[i] += (rr - right[i]) * w;
+        dryL_.write(left[i]);
+        dryR_.write(right[i]);
+        const float xl = dryL_.at(D), xr = dryR_.at(D);
+        left[i] = xl + (l - xl) * w;
+        right[i] = xr + (rr - xr) * w;
     }
 }
 

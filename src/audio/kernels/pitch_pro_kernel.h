@@ -5,12 +5,14 @@
 
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
+#include "audio/kernels/delay_line.h"
 #include "audio/kernels/grain_shifter.h"
 #include "audio/kernels/lfo.h"
 #include "audio/kernels/pitch_tracker.h"
 #include "audio/kernels/retune_glide.h"
 
 #include <QStringList>
+#include <cmath>
 
 namespace tx {
 
@@ -26,10 +28,15 @@ public:
 
     explicit PitchProKernel(int paramCount)
         : FXKernel(paramCount)
+        , dryL_(8)
+        , dryR_(8)
     {
     }
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
+    // The shifters' held delay (half the longest grain and one sample), which the dry path is
+    // delayed by too.
+    int latencySamples() const override { return int(std::lround(shL_.latency())); }
 
     double ratio() const { return ratio_; }
     double targetRatio() const { return targetRatio_; }
@@ -40,11 +47,15 @@ public:
     float shownTarget() const { return shownTarget_; }
     double vibratoPhase() const { return vib_.phase; }
 
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
+
 private:
     void retune(double sr);
 
     PitchTracker tracker_;
     GrainShifter shL_, shR_;
+    DelayLine dryL_, dryR_; // the dry path, as late as the shifters
     double ratio_ = 1;
     double targetRatio_ = 1;
     double alpha_ = 0;

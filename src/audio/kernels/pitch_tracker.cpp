@@ -18,8 +18,22 @@ void PitchTracker::prepare(double sampleRate)
     sampleRate_ = sampleRate;
     lp_.set(BQ::Kind::lowpass, 1400, 0.7, 0, sampleRate);
     interval_ = std::max(32, int(sampleRate * 0.01) / 4);
+    reset();
+}
+
+void PitchTracker::reset()
+{
+    std::fill_n(ana_.get(), ring, 0.0f);
+    std::fill_n(diff_.get(), maxLags, 0.0f);
+    anaPos_ = 0;
+    decimCount_ = 0;
+    decimAcc_ = 0;
+    since_ = 0;
+    lp_.reset();
     frequency_ = 0;
     confidence_ = 0;
+    level_ = 0;
+    frame_ = 0;
 }
 
 double PitchTracker::midi() const

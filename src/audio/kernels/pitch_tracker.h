@@ -13,7 +13,10 @@ class PitchTracker {
 public:
     PitchTracker();
 
+    // Tunes the tracker to the rate and resets it.
     void prepare(double sampleRate);
+    // Forgets the signal and the pitch heard so far.
+    void reset();
     // True when an analysis ran on this sample.
     bool feed(float x);
 

@@ -33,13 +33,19 @@ float PopFilterKernel::reductionDB(float excessDB, float maxDB)
     return std::min(1.5f * excessDB + 3, maxDB);
 }
 
-void PopFilterKernel::prepare(double sampleRate, int maxFrames)
+void PopFilterKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     lfEnv_.set(0.5, 30, sampleRate);
     restEnv_.set(0.5, 30, sampleRate);
-    g_ = 1;
     lastF_ = -1;
+}
+
+void PopFilterKernel::reset()
+{
+    for (BQ* f : {&lp1L_, &lp2L_, &lp1R_, &lp2R_, &det1_, &det2_})
+        f->reset();
+    lfEnv_.v = restEnv_.v = 0;
+    g_ = 1;
 }
 
 void PopFilterKernel::process(float* left, float* right, int frames)

@@ -38,15 +38,22 @@ float ProximityKernel::staticDB(float a, float d)
     return a < 0 ? -6 * a : -8 * a * (1 - d);
 }
 
-void ProximityKernel::prepare(double sampleRate, int maxFrames)
+void ProximityKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     share_.bandEnv.set(10, 120, sampleRate);
     share_.fullEnv.set(10, 120, sampleRate);
-    share_.baseline = 0.5f;
+    lastF_ = -1;
+}
+
+void ProximityKernel::reset()
+{
+    // The shelves follow the dynamic gain, so they start over as pass-throughs too.
+    shL_ = BQ {};
+    shR_ = BQ {};
+    share_.reset(0.5f);
     dynDB_ = 0;
     lastGain_ = 999;
-    lastF_ = -1;
+    counter_ = 0;
 }
 
 void ProximityKernel::process(float* left, float* right, int frames)

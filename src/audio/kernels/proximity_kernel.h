@@ -17,9 +17,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
-    // Resets the followers, the baseline and the dynamic gain and has the detector and the
-    // shelves designed again; the 32-frame check keeps its phase.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Static part of the shelf gain in dB for Amount a in [−1, 1] and Dynamic d in [0, 1].
@@ -30,6 +28,9 @@ public:
     float shelfGainDB() const { return lastGain_; }
     float dynamicDB() const { return dynDB_; }
     float baseline() const { return share_.baseline; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ shL_, shR_; // pass-through until the first 32-frame check

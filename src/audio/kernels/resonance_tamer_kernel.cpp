@@ -36,10 +36,10 @@ ResonanceTamerKernel::ResonanceTamerKernel(int paramCount)
     : FXKernel(paramCount)
     , stft_(std::make_unique<STFT>(1024, 2))
 {
-    allocate(stft_->bins());
+    allocateBins(stft_->bins());
 }
 
-void ResonanceTamerKernel::allocate(int bins)
+void ResonanceTamerKernel::allocateBins(int bins)
 {
     logm_ = fxAlloc(bins);
     prefix_ = fxAlloc(bins + 1);
@@ -47,20 +47,23 @@ void ResonanceTamerKernel::allocate(int bins)
     gains_[1] = fxAlloc(bins);
 }
 
-void ResonanceTamerKernel::prepare(double sampleRate, int maxFrames)
+void ResonanceTamerKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     const int n = sampleRate > 60000 ? 2048 : 1024;
-    if (stft_->size() == n) {
-        stft_->reset();
-    } else {
+    if (stft_->size() != n) {
         stft_ = std::make_unique<STFT>(n, 2);
-        allocate(stft_->bins());
+        allocateBins(stft_->bins());
     }
-    for (auto& g : gains_)
-        std::fill_n(g.get(), stft_->bins(), 1.0f);
     // The kernel owns the frame engine, so the routine never outlives it.
     stft_->onFrame = [this](int channel, float* re, float* im) { channelFrame(channel, re, im); };
+}
+
+void ResonanceTamerKernel::reset()
+{
+    stft_->reset();
+    for (auto& g : gains_)
+        std::fill_n(g.get(), stft_->bins(), 1.0f);
+    frameGR_ = 0;
 }
 
 void ResonanceTamerKernel::process(float* left, float* right, int frames)

@@ -19,8 +19,7 @@ public:
     static FXSpec effectDef();
 
     explicit ResonanceTamerKernel(int paramCount);
-    // The frame length follows the rate (2048 above 60 kHz, else 1024); every gain restarts at 1.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
 
@@ -28,8 +27,11 @@ public:
     // Smoothed linear gain of a bin for channel 0 or 1; render-thread state, read between blocks.
     float gain(int channel, int bin) const { return gains_[std::size_t(channel)][std::size_t(bin)]; }
 
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
+
 private:
-    void allocate(int bins);
+    void allocateBins(int bins);
     void channelFrame(int channel, float* re, float* im);
 
     std::unique_ptr<STFT> stft_;

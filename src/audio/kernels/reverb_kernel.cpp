@@ -47,9 +47,8 @@ FXSpec ReverbKernel::effectDef()
     return s;
 }
 
-void ReverbKernel::prepare(double sampleRate, int maxFrames)
+void ReverbKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     const double f = sampleRate / 44100 * scaleMax;
     combsL_.clear();
     combsR_.clear();
@@ -65,6 +64,17 @@ void ReverbKernel::prepare(double sampleRate, int maxFrames)
     }
     pre_ = DelayLine(int(sampleRate * 0.25));
     lastType_ = -1;
+}
+
+void ReverbKernel::reset()
+{
+    for (auto* bank : {&combsL_, &combsR_})
+        for (Comb& c : *bank)
+            c.clear();
+    for (auto* bank : {&apsL_, &apsR_})
+        for (Allpass& a : *bank)
+            a.clear();
+    pre_.clear();
 }
 
 void ReverbKernel::applyType(int t)

@@ -7,6 +7,7 @@
 #include "audio/fx_kernel.h"
 #include "audio/kernels/delay_line.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
         , pre_(8)
     {
     }
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
     // Sets the loop lengths for type index t (clamped to the three types); buffers keep their
     // content and positions.
@@ -33,6 +34,9 @@ public:
     int combLength(int channel, int i) const;
     int combCapacity(int channel, int i) const;
 
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
+
 private:
     // A loop of `len` samples inside `cap` allocated ones, read and written at `idx`.
     struct Loop {
@@ -41,6 +45,11 @@ private:
         int len = 0;
         int idx = 0;
         explicit Loop(int n);
+        void clear()
+        {
+            std::fill_n(buf.get(), cap, 0.0f);
+            idx = 0;
+        }
         float& next()
         {
             if (idx >= len)
@@ -52,6 +61,11 @@ private:
     struct Comb : Loop {
         float store = 0;
         using Loop::Loop;
+        void clear()
+        {
+            Loop::clear();
+            store = 0;
+        }
         float run(float x, float g, float d)
         {
             float& slot = next();

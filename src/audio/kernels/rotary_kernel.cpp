@@ -38,12 +38,28 @@ FXSpec RotaryKernel::effectDef()
     return s;
 }
 
-void RotaryKernel::prepare(double sampleRate, int maxFrames)
+void RotaryKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     x_.set(800, sampleRate);
     hornD_ = DelayLine(int(sampleRate * 0.01));
     hornD2_ = DelayLine(int(sampleRate * 0.01));
+    for (DelayLine* d : {&drumD_, &dryL_, &dryR_})
+        *d = DelayLine(int(sampleRate * hornCentre) + 8);
+}
+
+int RotaryKernel::latencySamples() const
+{
+    return int(std::lround(sampleRate() * hornCentre - 1)); // a read of d is d − 1 samples late
+}
+
+void RotaryKernel::reset()
+{
+    x_.reset();
+    for (DelayLine* d : {&hornD_, &hornD2_, &drumD_, &dryL_, &dryR_})
+        d->clear();
+    hornRate_ = 0.8;
+    drumRate_ = 0.7;
+    hornPh_ = drumPh_ = 0;
 }
 
 void RotaryKernel::process(float* left, float* right, int frames)
@@ -63,6 +79,9 @@ void RotaryKernel::process(float* left, float* right, int frames)
     const float w = p(width) / 100;
     const float m = p(mix) / 100;
     const float srf = float(sr);
+    const float centre = float(hornCentre) * srf; // as a read: a read of d is d − 1 samples late
+    // The drum and the dry path by whole samples, so that interpolation does not smooth them.
+    const int aligned = latencySamples() + 1;
     constexpr double twoPi = 2 * std::numbers::pi;
     for (int i = 0; i < frames; ++i) {
         hornRate_ = targetH + (hornRate_ - targetH) * cH;
@@ -76,15 +95,20 @@ void RotaryKernel::process(float* left, float* right, int frames)
         const float sD = float(std::sin(twoPi * drumPh_));
         hornD_.write(band.high);
         hornD2_.write(band.high);
+        drumD_.write(band.low);
+        dryL_.write(left[i]);
+        dryR_.write(right[i]);
         // 1.5 ms ± 0.6 ms; at width 0 the right microphone sees the horn a quarter turn later.
-        const float dL = (0.0015f + 0.0006f * sH) * srf;
-        const float dR = (0.0015f - w * 0.0006f * sH + (1 - w) * 0.0006f * cHorn) * srf;
+        const float dL = centre + 0.0006f * sH * srf;
+        const float dR = centre + (-w * 0.0006f * sH + (1 - w) * 0.0006f * cHorn) * srf;
         const float hl = hornD_.read(dL);
         const float hr = hornD2_.read(dR);
-        const float wetL = hl * (1 - 0.175f * (1 + sH)) * gH + band.low * (1 - 0.11f * (1 + sD)) * gD;
-        const float wetR = hr * (1 - 0.175f * (1 - w * sH)) * gH + band.low * (1 - 0.11f * (1 - w * sD)) * gD;
-        left[i] += m * (wetL - left[i]);
-        right[i] += m * (wetR - right[i]);
+        const float low = drumD_.at(aligned);
+        const float wetL = hl * (1 - 0.175f * (1 + sH)) * gH + low * (1 - 0.11f * (1 + sD)) * gD;
+        const float wetR = hr * (1 - 0.175f * (1 - w * sH)) * gH + low * (1 - 0.11f * (1 - w * sD)) * gD;
+        const float xl = dryL_.at(aligned), xr = dryR_.at(aligned);
+        left[i] = xl + m * (wetL - xl);
+        right[i] = xr + m * (wetR - xr);
     }
 }
 

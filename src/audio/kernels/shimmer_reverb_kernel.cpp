@@ -44,19 +44,25 @@ ShimmerReverbKernel::ShimmerReverbKernel(int paramCount)
 {
 }
 
-void ShimmerReverbKernel::prepare(double sampleRate, int maxFrames)
+void ShimmerReverbKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     fdn_.prepare(sampleRate, 2.2f);
     pre_ = DelayLine(int(0.26 * sampleRate));
-    for (GrainShifter* s : {&sh1_, &sh2_}) {
-        s->setPeriod(0, float(sampleRate));
-        s->reset();
-    }
-    feedbackHP_ = BQ {};
     feedbackHP_.set(BQ::Kind::highpass, 150, 0.7, 0, sampleRate);
-    shim_ = 0;
     lastSize_ = lastTone_ = lastDecay_ = -1;
+}
+
+void ShimmerReverbKernel::reset()
+{
+    fdn_.reset();
+    for (GrainShifter* s : {&sh1_, &sh2_}) {
+        s->reset();
+        s->setPeriod(0, float(sampleRate()));
+    }
+    pre_.clear();
+    feedbackHP_.reset();
+    shim_ = 0;
+    runs1_ = runs2_ = 0;
 }
 
 void ShimmerReverbKernel::process(float* left, float* right, int frames)

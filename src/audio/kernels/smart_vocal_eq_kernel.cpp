@@ -59,16 +59,27 @@ FXSpec SmartVocalEQKernel::effectDef()
     return s;
 }
 
-void SmartVocalEQKernel::prepare(double sampleRate, int maxFrames)
+void SmartVocalEQKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
-    for (int i = 0; i < bandCount; ++i) {
+    for (int i = 0; i < bandCount; ++i)
         det_[std::size_t(i)].set(BQ::Kind::bandpass, freqs[std::size_t(i)], 1, 0, sampleRate);
-        eqL_[std::size_t(i)].set(BQ::Kind::peak, freqs[std::size_t(i)], 0.9, 0, sampleRate);
-        eqR_[std::size_t(i)] = eqL_[std::size_t(i)];
+}
+
+void SmartVocalEQKernel::reset()
+{
+    // The steering gains are running state: the peaks start flat again.
+    for (int i = 0; i < bandCount; ++i) {
+        const std::size_t b = std::size_t(i);
+        det_[b].reset();
+        eqL_[b] = BQ {};
+        eqL_[b].set(BQ::Kind::peak, freqs[b], 0.9, 0, sampleRate());
+        eqR_[b] = eqL_[b];
     }
     power_.fill(0);
     g6_.fill(0);
+    lv_.fill(0);
+    counter_ = 0;
+    active_ = 0;
 }
 
 void SmartVocalEQKernel::process(float* left, float* right, int frames)

@@ -22,12 +22,14 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
-    // Designs the filters and returns every gain to 0 dB; the voice detector carries over.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The current band gains, dB, in the order of freqs; render-thread state, read between blocks.
     std::array<float, bandCount> shownGains() const { return g6_; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     void update();

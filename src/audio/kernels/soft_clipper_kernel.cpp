@@ -59,11 +59,19 @@ void SoftClipperKernel::Oversampler::design(double sr)
     dn2.copyCoefficients(up2);
 }
 
-void SoftClipperKernel::prepare(double sampleRate, int maxFrames)
+void SoftClipperKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     osL_.design(sampleRate);
     osR_.design(sampleRate);
+}
+
+void SoftClipperKernel::reset()
+{
+    for (Oversampler* os : {&osL_, &osR_})
+        for (BQ* f : {&os->up, &os->up2, &os->dn, &os->dn2})
+            f->reset();
+    dryL_.clear();
+    dryR_.clear();
 }
 
 void SoftClipperKernel::process(float* left, float* right, int frames)
@@ -79,8 +87,12 @@ void SoftClipperKernel::process(float* left, float* right, int frames)
         const float xr = right[i] * D;
         const float zl = osL_.run(xl, c, sigma);
         const float zr = osR_.run(xr, c, sigma);
-        left[i] = (zl * w + left[i] * (1 - w)) * o;
-        right[i] = (zr * w + right[i] * (1 - w)) * o;
+        dryL_.write(left[i]);
+        dryR_.write(right[i]);
+        const float dl = dryL_.at(filterDelay + 1); // a read of d is d − 1 samples late
+        const float dr = dryR_.at(filterDelay + 1);
+        left[i] = (zl * w + dl * (1 - w)) * o;
+        right[i] = (zr * w + dr * (1 - w)) * o;
         const float peak = std::max(std::fabs(xl), std::fabs(xr));
         if (peak > c)
             r0 = std::max(r0, hvGainToDB(peak / c));

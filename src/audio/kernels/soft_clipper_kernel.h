@@ -1,11 +1,12 @@
 // "Soft Clipper": drive into a twice-oversampled clipper whose soft knee starts below the ceiling,
-// blended with the dry signal and scaled by the output gain. The GR meter shows how far the driven
-// input peaked above the ceiling.
+// blended with the dry signal, delayed by the oversampling filters' delay, and scaled by the output
+// gain. The GR meter shows how far the driven input peaked above the ceiling.
 #pragma once
 
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
+#include "audio/kernels/delay_line.h"
 
 namespace tx {
 
@@ -17,11 +18,19 @@ public:
     // x clipped to the linear ceiling c; softness 0 … 1 moves the knee from c down to 0.3 c.
     static float shape(float x, float ceiling, float softness);
 
-    using FXKernel::FXKernel;
-    void prepare(double sampleRate, int maxFrames) override;
+    explicit SoftClipperKernel(int paramCount)
+        : FXKernel(paramCount)
+        , dryL_(8)
+        , dryR_(8)
+    {
+    }
+    void reset() override;
     void process(float* left, float* right, int frames) override;
     // The oversampling filters' delay, measured on an impulse: the same at every rate.
-    int latencySamples() const override { return 2; }
+    int latencySamples() const override { return filterDelay; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // Two biquad sections make a fourth-order low-pass just below the stream's Nyquist frequency,
@@ -31,7 +40,10 @@ private:
         void design(double sr);
         float run(float x, float ceiling, float softness);
     };
+    static constexpr int filterDelay = 2;
+
     Oversampler osL_, osR_;
+    DelayLine dryL_, dryR_; // the dry path, as late as the clipper's
 };
 
 } // namespace tx

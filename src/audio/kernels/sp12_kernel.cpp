@@ -28,10 +28,17 @@ FXSpec SP12Kernel::effectDef()
     return s;
 }
 
-void SP12Kernel::prepare(double sampleRate, int maxFrames)
+void SP12Kernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     lastF_ = -1;
+}
+
+void SP12Kernel::reset()
+{
+    ph_ = 0;
+    hl_ = hr_ = 0;
+    for (BQ* f : {&f1L_, &f2L_, &f1R_, &f2R_})
+        f->reset();
 }
 
 void SP12Kernel::process(float* left, float* right, int frames)

@@ -23,6 +23,12 @@ struct Split3 {
         b.set(h, sr);
         comp.set(h, sr);
     }
+    void reset()
+    {
+        a.reset();
+        b.reset();
+        comp.reset();
+    }
     Bands split(float x)
     {
         const LR4::Bands outer = a.split(x);

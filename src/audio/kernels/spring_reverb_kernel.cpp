@@ -33,15 +33,26 @@ SpringReverbKernel::SpringReverbKernel(int paramCount)
 {
 }
 
-void SpringReverbKernel::prepare(double sampleRate, int maxFrames)
+void SpringReverbKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     dL_ = DelayLine(int(0.08 * sampleRate)); // 80 ms
     dR_ = DelayLine(int(0.08 * sampleRate));
     hpL_.set(BQ::Kind::highpass, 180, 0.7, 0, sampleRate);
     hpR_.copyCoefficients(hpL_);
     lastTone_ = -1;
+}
+
+void SpringReverbKernel::reset()
+{
+    dL_.clear();
+    dR_.clear();
+    for (auto* chain : {&apL_, &apR_})
+        for (AP1& a : *chain)
+            a.s = 0;
+    for (BQ* f : {&lpL_, &lpR_, &hpL_, &hpR_})
+        f->reset();
     fbL_ = fbR_ = 0;
+    lfo_.reset();
 }
 
 void SpringReverbKernel::process(float* left, float* right, int frames)

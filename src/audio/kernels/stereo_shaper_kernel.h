@@ -9,8 +9,8 @@ namespace tx {
 
 class StereoShaperKernel : public FXKernel {
 public:
-    // `sentinel` is a value no controlling parameter can take: the first block after construction
-    // or prepare designs the filters.
+    // `sentinel` is a value no controlling parameter can take: the first block after prepare
+    // designs the filters.
     StereoShaperKernel(int paramCount, float sentinel)
         : FXKernel(paramCount)
         , last_(sentinel)
@@ -18,13 +18,16 @@ public:
     {
     }
 
-    void prepare(double sampleRate, int maxFrames) override
+    void reset() override
     {
-        FXKernel::prepare(sampleRate, maxFrames);
-        last_ = sentinel_;
+        for (BQ* f : {&aL_, &aR_, &bL_, &bR_})
+            f->reset();
     }
 
 protected:
+    // The filters are designed for the new rate at the next block.
+    void allocate(double, int) override { last_ = sentinel_; }
+
     // True, with the value taken, when v differs from the value the filters were designed for.
     bool changed(float v)
     {

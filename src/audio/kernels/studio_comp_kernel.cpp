@@ -50,6 +50,11 @@ float StudioCompKernel::autoMakeup(float thr, float ratio)
     return std::max(0.0f, thr * (1 - 1 / std::max(1.0f, ratio)) * -0.5f);
 }
 
+void StudioCompKernel::reset()
+{
+    gr_ = 0;
+}
+
 void StudioCompKernel::process(float* left, float* right, int frames)
 {
     const double sr = sampleRate();

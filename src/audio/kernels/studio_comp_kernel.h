@@ -20,6 +20,7 @@ public:
     static float autoMakeup(float thr, float ratio);
 
     using FXKernel::FXKernel;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The smoothed gain reduction in dB.

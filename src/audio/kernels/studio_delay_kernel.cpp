@@ -48,13 +48,20 @@ FXSpec StudioDelayKernel::effectDef()
     return s;
 }
 
-void StudioDelayKernel::prepare(double sampleRate, int maxFrames)
+void StudioDelayKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     dl_ = DelayLine(int(sampleRate * 8.2));
     dr_ = DelayLine(int(sampleRate * 8.2));
     lastLo_ = -1;
     lastHi_ = -1;
+}
+
+void StudioDelayKernel::reset()
+{
+    dl_.clear();
+    dr_.clear();
+    for (BQ* f : {&hpL_, &hpR_, &lpL_, &lpR_})
+        f->reset();
     cur_ = -1;
 }
 

@@ -28,11 +28,17 @@ FXSpec SubHarmonixKernel::effectDef()
     return s;
 }
 
-void SubHarmonixKernel::prepare(double sampleRate, int maxFrames)
+void SubHarmonixKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     env_.set(4, 90, sampleRate);
     lastF_ = -1;
+}
+
+void SubHarmonixKernel::reset()
+{
+    for (BQ* f : {&lp1_, &lp2_, &hHP_, &hLP_})
+        f->reset();
+    env_.v = 0;
 }
 
 void SubHarmonixKernel::process(float* left, float* right, int frames)

@@ -26,6 +26,7 @@ struct SVF {
         a2 = g * a1;
         a3 = g * a2;
     }
+    void reset() { ic1 = ic2 = 0; }
     // Takes o's tuning, keeping this filter's state.
     void copyCoefficients(const SVF& o)
     {

@@ -53,14 +53,27 @@ double TalkboxKernel::bandCentre(int i)
     return 120 * std::pow(8000.0 / 120, i / 15.0);
 }
 
-void TalkboxKernel::prepare(double sampleRate, int maxFrames)
+void TalkboxKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     tracker_.prepare(sampleRate);
     sib_.set(BQ::Kind::highpass, 6000, 0.7, 0, sampleRate);
     att_ = Env::coef(3, sampleRate);
     rel_ = Env::coef(35, sampleRate);
     lastQ_ = -1; // the filter bank is rebuilt at the next block
+}
+
+void TalkboxKernel::reset()
+{
+    for (auto* bank : {&modF_, &carF_})
+        for (BQ& f : *bank)
+            f.reset();
+    envs_.fill(0);
+    phases_.fill(0);
+    freqs_ = {110, 110, 110};
+    tracker_.reset();
+    noise_ = Noise {};
+    sib_.reset();
+    voiceNote_ = 48;
 }
 
 void TalkboxKernel::buildBands(float sharpness, float shift)

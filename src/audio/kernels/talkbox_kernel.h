@@ -32,7 +32,7 @@ public:
         : FXKernel(paramCount)
     {
     }
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Frequency in Hz of oscillator j (0 … 2).
@@ -40,6 +40,9 @@ public:
     // Centre in Hz of analysis band i and of its carrier band.
     static double bandCentre(int i);
     double carrierCentre(int i) const { return carCentre_[std::size_t(i)]; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     void buildBands(float sharpness, float shift);

@@ -32,13 +32,21 @@ FXSpec TapeEchoKernel::effectDef()
     return s;
 }
 
-void TapeEchoKernel::prepare(double sampleRate, int maxFrames)
+void TapeEchoKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     dl_ = DelayLine(int(sampleRate * 1.7));
     dr_ = DelayLine(int(sampleRate * 1.7));
-    cur_ = -1;
     lastTone_ = -1;
+}
+
+void TapeEchoKernel::reset()
+{
+    dl_.clear();
+    dr_.clear();
+    lpL_.reset();
+    lpR_.reset();
+    cur_ = -1;
+    ph1_ = ph2_ = 0;
 }
 
 void TapeEchoKernel::process(float* left, float* right, int frames)

@@ -38,13 +38,21 @@ FXSpec TapeStopKernel::effectDef()
     return s;
 }
 
-void TapeStopKernel::prepare(double sampleRate, int maxFrames)
+void TapeStopKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     bl_ = DelayLine(int(sampleRate * 9));
     br_ = DelayLine(int(sampleRate * 9));
+}
+
+void TapeStopKernel::reset()
+{
+    bl_.clear();
+    br_.clear();
     engaged_ = false;
+    t_ = 0;
+    d_ = 1;
     fade_ = 0;
+    stutterCount_ = 0;
 }
 
 void TapeStopKernel::process(float* left, float* right, int frames)

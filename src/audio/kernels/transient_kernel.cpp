@@ -27,14 +27,18 @@ FXSpec TransientKernel::effectDef()
     return s;
 }
 
-void TransientKernel::prepare(double sampleRate, int maxFrames)
+void TransientKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     fastA_.set(0.5, 60, sampleRate);
     slowA_.set(25, 60, sampleRate);
     fastR_.set(1, 30, sampleRate);
     slowR_.set(1, 400, sampleRate);
     smooth_.set(0.5, 0.5, sampleRate);
+}
+
+void TransientKernel::reset()
+{
+    fastA_.v = slowA_.v = fastR_.v = slowR_.v = smooth_.v = 0;
 }
 
 void TransientKernel::process(float* left, float* right, int frames)

@@ -14,9 +14,11 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
-    // Sets the envelopes' time constants; their values carry over.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Env fastA_, slowA_, fastR_, slowR_, smooth_;

@@ -45,11 +45,18 @@ FXSpec TremoloKernel::effectDef()
     return s;
 }
 
-void TremoloKernel::prepare(double sampleRate, int maxFrames)
+void TremoloKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     xL_.set(800, sampleRate);
     xR_ = xL_;
+}
+
+void TremoloKernel::reset()
+{
+    lfo_.reset();
+    xL_.reset();
+    xR_.reset();
+    smooth_ = 0;
 }
 
 void TremoloKernel::process(float* left, float* right, int frames)

@@ -25,9 +25,9 @@ FXSpec TubeKernel::effectDef()
     return s;
 }
 
-void TubeKernel::prepare(double sampleRate, int maxFrames)
+void TubeKernel::allocate(double sampleRate, int maxFrames)
 {
-    StereoShaperKernel::prepare(sampleRate, maxFrames);
+    StereoShaperKernel::allocate(sampleRate, maxFrames);
     aL_.set(BQ::Kind::highpass, 12, 0.7, 0, sampleRate);
     aR_ = aL_;
 }

@@ -20,9 +20,11 @@ public:
         : StereoShaperKernel(paramCount, -999)
     {
     }
-    // Designs the DC blockers; the tone filters follow at the next block.
-    void prepare(double sampleRate, int maxFrames) override;
     void process(float* left, float* right, int frames) override;
+
+protected:
+    // Designs the DC blockers; the tone filters follow at the next block.
+    void allocate(double sampleRate, int maxFrames) override;
 };
 
 } // namespace tx

@@ -35,10 +35,15 @@ FXSpec VintageEQKernel::effectDef()
     return s;
 }
 
-void VintageEQKernel::prepare(double sampleRate, int maxFrames)
+void VintageEQKernel::allocate(double, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
-    cache_.fill(-999);
+    cache_.fill(-999); // the filters are designed for the rate at the next block
+}
+
+void VintageEQKernel::reset()
+{
+    for (BQ* f : {&lbL_, &lbR_, &laL_, &laR_, &hbL_, &hbR_, &haL_, &haR_})
+        f->reset();
 }
 
 void VintageEQKernel::process(float* left, float* right, int frames)

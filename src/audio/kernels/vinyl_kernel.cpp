@@ -37,15 +37,33 @@ FXSpec VinylKernel::effectDef()
     return s;
 }
 
-void VinylKernel::prepare(double sampleRate, int maxFrames)
+void VinylKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
-    dL_ = DelayLine(int(0.02 * sampleRate));
-    dR_ = DelayLine(int(0.02 * sampleRate));
+    for (DelayLine* d : {&dL_, &dR_, &dryL_, &dryR_})
+        *d = DelayLine(int(0.02 * sampleRate));
     crackleF_.set(BQ::Kind::highpass, 1500, 0.7, 0, sampleRate);
     hissF_.set(BQ::Kind::highpass, 4000, 0.5, 0, sampleRate);
     rumbleF_.set(BQ::Kind::lowpass, 40, 0.7, 0, sampleRate);
     lastMode_ = -1;
+}
+
+float VinylKernel::wobbleDepth() const
+{
+    // Cassettes wobble twice as deep and faster than records.
+    const bool cassette = int(std::round(p(mode))) == 1;
+    return p(wow) / 100 * float(sampleRate()) * (cassette ? 0.0012f : 0.0006f);
+}
+
+void VinylKernel::reset()
+{
+    for (DelayLine* d : {&dL_, &dR_, &dryL_, &dryR_})
+        d->clear();
+    for (BQ* f : {&lpL_, &lpR_, &hpL_, &hpR_, &crackleF_, &hissF_, &rumbleF_})
+        f->reset();
+    noise_ = Noise {};
+    wow_.reset();
+    flutter_.reset();
+    pop_ = 0;
 }
 
 void VinylKernel::process(float* left, float* right, int frames)
@@ -55,7 +73,6 @@ void VinylKernel::process(float* left, float* right, int frames)
     const bool vinyl = md != 1 && md != 2;
     const float c = p(crk) / 100;
     const float h = p(hiss) / 100;
-    const float a = p(wow) / 100;
     const float r = p(wear) / 100;
     const float keep = 1 - p(mono) / 100;
     const float m = p(mix) / 100;
@@ -71,8 +88,10 @@ void VinylKernel::process(float* left, float* right, int frames)
         lpR_ = lpL_;
         hpR_ = hpL_;
     }
-    // Cassettes wobble twice as deep and faster than records.
-    const float ds = a * float(sr) * (md == 1 ? 0.0012f : 0.0006f); // samples
+    const float ds = wobbleDepth();
+    // Whole samples, so that the dry path is not smoothed by interpolation; a read of d is d − 1
+    // samples late.
+    const int dryRead = latencySamples() + 1;
     const double wowHz = md == 1 ? 1.1 : 0.55;
     const double flutterHz = md == 1 ? 9.0 : 6.0;
     const float g = 1 + r * (md == 2 ? 6.0f : 2.5f);
@@ -85,6 +104,8 @@ void VinylKernel::process(float* left, float* right, int frames)
         const float D = (w1 + 0.3f * w2 + 1) * ds + 2;
         dL_.write(left[i]);
         dR_.write(right[i]);
+        dryL_.write(left[i]);
+        dryR_.write(right[i]);
         float xl = dL_.read(D), xr = dR_.read(D);
         const float mid = (xl + xr) / 2;
         xl = mid + (xl - mid) * keep;
@@ -99,8 +120,9 @@ void VinylKernel::process(float* left, float* right, int frames)
         const float hs = hissF_.run(noise_.next());
         const float rb = vinyl ? rumbleF_.run(noise_.next()) : 0.0f;
         const float S = cr * c * 0.5f + hs * h * hissLevel + rb * h * 0.08f;
-        left[i] += m * (tl * n + S - left[i]);
-        right[i] += m * (tr * n + 0.9f * S - right[i]); // the noise is slightly weaker on the right
+        const float dl = dryL_.at(dryRead), dr = dryR_.at(dryRead);
+        left[i] = dl + m * (tl * n + S - dl);
+        right[i] = dr + m * (tr * n + 0.9f * S - dr); // the noise is slightly weaker on the right
     }
 }
 

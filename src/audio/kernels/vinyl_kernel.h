@@ -1,5 +1,6 @@
 // "Vinyl & Cassette": worn media: wow and flutter on a short modulated delay, narrowing, a tone
-// band-pass with soft saturation, and crackle, hiss and rumble from one noise source.
+// band-pass with soft saturation, and crackle, hiss and rumble from one noise source. The dry path
+// is delayed by the wobble's centre, so the whole effect is late by that one latency.
 #pragma once
 
 #include "audio/fx_effect_def.h"
@@ -10,6 +11,7 @@
 #include "audio/kernels/noise.h"
 
 #include <QStringList>
+#include <cmath>
 
 namespace tx {
 
@@ -23,13 +25,24 @@ public:
         : FXKernel(paramCount)
         , dL_(8)
         , dR_(8)
+        , dryL_(8)
+        , dryR_(8)
     {
     }
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
+    // The centre of the wow and flutter delay, which the wobble swings around.
+    int latencySamples() const override { return int(std::lround(wobbleDepth() + 1)); }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
+    // Swing of the wow and flutter delay in samples at the current settings.
+    float wobbleDepth() const;
+
     DelayLine dL_, dR_; // wow and flutter, 20 ms once prepared
+    DelayLine dryL_, dryR_; // the dry path, 20 ms once prepared
     BQ lpL_, lpR_, hpL_, hpR_; // tone band
     BQ crackleF_, hissF_, rumbleF_; // noise shapers
     Noise noise_;

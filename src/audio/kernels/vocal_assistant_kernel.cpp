@@ -53,9 +53,8 @@ VocalAssistantKernel::VocalAssistantKernel(int paramCount)
 {
 }
 
-void VocalAssistantKernel::prepare(double sampleRate, int maxFrames)
+void VocalAssistantKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     hpL_.set(BQ::Kind::highpass, 85, 0.7071, 0, sampleRate);
     hpR_ = hpL_;
     sibL_.set(BQ::Kind::highpass, 6000, 0.7, 0, sampleRate);
@@ -68,8 +67,18 @@ void VocalAssistantKernel::prepare(double sampleRate, int maxFrames)
     limL_ = DelayLine(int(look_) + 8);
     limR_ = DelayLine(int(look_) + 8);
     lastStyle_ = -1;
+}
+
+void VocalAssistantKernel::reset()
+{
+    for (BQ* f : {&hpL_, &hpR_, &e1L_, &e1R_, &e2L_, &e2R_, &e3L_, &e3R_, &sibL_, &sibR_, &sibD_})
+        f->reset();
+    rms_ = 0;
     rideDB_ = 0;
+    compEnv_.v = sEnv_.v = fEnv_.v = 0;
     dsG_ = 1;
+    limL_.clear();
+    limR_.clear();
     limG_ = 1;
 }
 

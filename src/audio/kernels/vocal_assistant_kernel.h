@@ -26,9 +26,7 @@ public:
     static FXSpec effectDef();
 
     explicit VocalAssistantKernel(int paramCount);
-    // Sizes the look-ahead lines and resets the rider, de-esser and limiter gains; the level
-    // followers carry over.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
     // The measured delay of the look-ahead line: a read at `look` samples returns the sample written
     // look − 1 steps earlier (47 samples at 48 kHz).
@@ -37,6 +35,9 @@ public:
     float rideDB() const { return rideDB_; }
     float deEssGain() const { return dsG_; }
     float limiterGain() const { return limG_; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ hpL_, hpR_; // rumble

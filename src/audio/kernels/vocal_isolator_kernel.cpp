@@ -38,18 +38,21 @@ VocalIsolatorKernel::VocalIsolatorKernel(int paramCount)
 {
 }
 
-void VocalIsolatorKernel::prepare(double sampleRate, int maxFrames)
+void VocalIsolatorKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     const int n = sampleRate > 60000 ? 4096 : 2048;
-    if (stft_->size() == n) {
-        stft_->reset();
-    } else {
+    if (stft_->size() != n) {
         stft_ = std::make_unique<STFT>(n, 2);
         masks_ = fxAlloc(stft_->bins());
     }
     // The kernel owns the frame engine, so the routine never outlives it.
     stft_->onStereoFrame = [this] { stereoFrame(); };
+}
+
+void VocalIsolatorKernel::reset()
+{
+    stft_->reset();
+    std::fill_n(masks_.get(), stft_->bins(), 0.0f);
 }
 
 void VocalIsolatorKernel::process(float* left, float* right, int frames)

@@ -17,15 +17,16 @@ public:
     static FXSpec effectDef();
 
     explicit VocalIsolatorKernel(int paramCount);
-    // The frame length follows the rate (4096 above 60 kHz, else 2048); the masks survive a
-    // prepare at the same length.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
 
     int bins() const { return stft_->bins(); }
     // Smoothed centre share of a bin, 0 … 1; render-thread state, read between blocks.
     float mask(int bin) const { return masks_[std::size_t(bin)]; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     void stereoFrame();

@@ -29,9 +29,8 @@ FXSpec VocalRiderKernel::effectDef()
     return s;
 }
 
-void VocalRiderKernel::prepare(double sampleRate, int maxFrames)
+void VocalRiderKernel::reset()
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     ms_ = 0;
     gainDB_ = 0;
 }

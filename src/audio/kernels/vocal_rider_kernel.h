@@ -13,7 +13,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The rider's gain in dB; render-thread state, read between blocks.

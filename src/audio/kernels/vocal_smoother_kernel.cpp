@@ -35,18 +35,24 @@ float VocalSmootherKernel::harshCutDB(float ratio, float baseline, float a)
     return std::min(hvGainToDB(ratio / (1.3f * baseline)) * (3 * a + 1), 12 * a);
 }
 
-void VocalSmootherKernel::prepare(double sampleRate, int maxFrames)
+void VocalSmootherKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     share_.bandEnv.set(2, 60, sampleRate);
     share_.fullEnv.set(2, 60, sampleRate);
     fastHF_.set(0.2, 5, sampleRate);
     slowHF_.set(30, 150, sampleRate);
     hfL_.set(BQ::Kind::highpass, 6000, 0.7, 0, sampleRate);
     hfR_ = hfD_ = hfL_;
-    share_.baseline = 0.3f;
-    g1_ = g2_ = 1;
     lastF_ = -1;
+}
+
+void VocalSmootherKernel::reset()
+{
+    for (BQ* f : {&bpL_, &bpR_, &hfL_, &hfR_, &hfD_})
+        f->reset();
+    share_.reset(0.3f);
+    fastHF_.v = slowHF_.v = 0;
+    g1_ = g2_ = 1;
 }
 
 void VocalSmootherKernel::process(float* left, float* right, int frames)

@@ -16,9 +16,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
-    // Resets the followers' time constants, the baseline and both gains; the band filters are
-    // designed at the next block.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Harsh-band cut in dB for a band share `ratio` against the long-term `baseline`, at Amount
@@ -29,6 +27,9 @@ public:
     float baseline() const { return share_.baseline; }
     float harshGain() const { return g1_; }
     float crackGain() const { return g2_; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ bpL_, bpR_; // harsh band per channel

@@ -42,13 +42,20 @@ const QStringList& VocalSpaceKernel::spaces()
     return n;
 }
 
-void VocalSpaceKernel::prepare(double sampleRate, int maxFrames)
+void VocalSpaceKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     head_.prepare(sampleRate);
     er_ = DelayLine(int(0.16 * sampleRate)); // the longest tap: 53.9 ms × 2.4 = 129 ms
     tail_.prepare(sampleRate, 2.6f);
     lastSpace_ = lastDist_ = -1;
+}
+
+void VocalSpaceKernel::reset()
+{
+    head_.reset();
+    er_.clear();
+    tail_.reset();
+    air_.reset();
 }
 
 void VocalSpaceKernel::process(float* left, float* right, int frames)

@@ -48,18 +48,24 @@ float VocalStripKernel::makeupDB(float thresholdDB, float ratio)
     return slope * thresholdDB * -0.35f;
 }
 
-void VocalStripKernel::prepare(double sampleRate, int maxFrames)
+void VocalStripKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     env_.set(5, 120, sampleRate);
     sEnv_.set(1, 50, sampleRate);
     fEnv_.set(1, 50, sampleRate);
     dsG_.set(1, 60, sampleRate);
-    dsG_.v = 1;
     sibL_.set(BQ::Kind::highpass, 5500, 0.7, 0, sampleRate);
     sibR_ = sibL_;
     sibDet_.set(BQ::Kind::highpass, 5500, 0.7, 0, sampleRate);
     last_.fill(-999);
+}
+
+void VocalStripKernel::reset()
+{
+    for (BQ* f : {&hpL_, &hpR_, &hp2L_, &hp2R_, &sibL_, &sibR_, &sibDet_, &presL_, &presR_, &airL_, &airR_})
+        f->reset();
+    env_.v = sEnv_.v = fEnv_.v = 0;
+    dsG_.v = 1;
 }
 
 void VocalStripKernel::process(float* left, float* right, int frames)

@@ -18,9 +18,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
-    // Sets the time constants and the de-ess gain to 1, and has every filter designed at the next
-    // block; filter states carry over.
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Compressor reduction in dB at a detector level `overDB` above the threshold, for a slope
@@ -34,6 +32,9 @@ public:
     const BQ& presence() const { return presL_; }
     const BQ& airShelf() const { return airL_; }
     float deEssGain() const { return dsG_.v; }
+
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ hpL_, hpR_, hp2L_, hp2R_; // two cascaded high-pass sections per channel

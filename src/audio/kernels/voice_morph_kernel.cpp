@@ -31,25 +31,29 @@ FXSpec VoiceMorphKernel::effectDef()
     return s;
 }
 
-float VoiceMorphKernel::wetDelay() const
+void VoiceMorphKernel::allocate(double sampleRate, int)
 {
-    // At ratio 1 the shifter's live tap sits half a grain back and reads one sample late; at other
-    // ratios that is the centre of its sweep.
-    return float(warper_.latency()) + 0.5f * shL_.window() + 1;
-}
-
-void VoiceMorphKernel::prepare(double sampleRate, int maxFrames)
-{
-    FXKernel::prepare(sampleRate, maxFrames);
     tracker_.prepare(sampleRate);
-    shL_.reset();
-    shR_.reset();
+    shL_.holdDelay(float(sampleRate));
+    shR_.holdDelay(float(sampleRate));
     warper_.prepare(sampleRate);
     breathF_.set(BQ::Kind::bandpass, 5000, 0.5, 0, sampleRate);
     env_.set(5, 60, sampleRate);
-    dryL_ = DelayLine(warper_.latency() + maxGrain / 2 + 8);
-    dryR_ = DelayLine(warper_.latency() + maxGrain / 2 + 8);
-    latency_.store(int(std::lround(wetDelay())), std::memory_order_relaxed);
+    dryL_ = DelayLine(int(wetDelay()) + 8);
+    dryR_ = DelayLine(int(wetDelay()) + 8);
+}
+
+void VoiceMorphKernel::reset()
+{
+    tracker_.reset();
+    shL_.reset();
+    shR_.reset();
+    warper_.reset();
+    breathF_.reset();
+    noise_ = Noise {};
+    env_.v = 0;
+    dryL_.clear();
+    dryR_.clear();
 }
 
 void VoiceMorphKernel::process(float* left, float* right, int frames)
@@ -63,6 +67,9 @@ void VoiceMorphKernel::process(float* left, float* right, int frames)
     const float b = p(breath) / 100;
     const float w = p(mix) / 100;
     const float g = hvDbToGain(p(out));
+    // Whole samples, so that interpolation does not smooth the dry path; a read of d is d − 1
+    // samples late.
+    const int D = latencySamples() + 1;
     for (int i = 0; i < frames; ++i) {
         const float mono = (left[i] + right[i]) * 0.5f;
         if (tracker_.feed(mono) && tracker_.frequency() > 60) {
@@ -81,13 +88,11 @@ void VoiceMorphKernel::process(float* left, float* right, int frames)
         warper_.process(a, c);
         dryL_.write(left[i]);
         dryR_.write(right[i]);
-        const float D = wetDelay();
-        const float dl = dryL_.read(D + 1);
-        const float dr = dryR_.read(D + 1);
+        const float dl = dryL_.at(D);
+        const float dr = dryR_.at(D);
         left[i] = (dl + (a - dl) * w) * g;
         right[i] = (dr + (c - dr) * w) * g;
     }
-    latency_.store(int(std::lround(wetDelay())), std::memory_order_relaxed);
 }
 
 } // namespace tx

@@ -1,7 +1,8 @@
 // "Voice Morph": a fixed pitch shift (grain shifters following the tracked period) and a separate
-// formant shift (FormantWarper), with breath noise that follows the voice's level. The dry path is
-// delayed by the wet path's measured delay (transform size plus the shifter's half grain), so a
-// Mix below 100 % blends aligned signals instead of comb-filtering.
+// formant shift (FormantWarper), with breath noise that follows the voice's level. The shifters
+// hold their delay, so the wet path is late by a constant (transform size plus the shifters'
+// held delay); the dry path is delayed by the same, so a Mix below 100 % blends aligned signals
+// instead of comb-filtering.
 #pragma once
 
 #include "audio/fx_effect_def.h"
@@ -14,7 +15,7 @@
 #include "audio/kernels/noise.h"
 #include "audio/kernels/pitch_tracker.h"
 
-#include <atomic>
+#include <cmath>
 
 namespace tx {
 
@@ -29,17 +30,18 @@ public:
         , dryR_(8)
     {
     }
-    void prepare(double sampleRate, int maxFrames) override;
+    void reset() override;
     void process(float* left, float* right, int frames) override;
-    // The wet path's delay in samples, rounded, as of the last block: the transform size plus
-    // the shifters' half grain and the one sample of their read; readable from any thread.
-    int latencySamples() const override { return latency_.load(std::memory_order_relaxed); }
+    // The wet path's delay in samples, rounded: the transform size plus the shifters' held delay.
+    int latencySamples() const override { return int(std::lround(wetDelay())); }
 
     const FormantWarper& warper() const { return warper_; }
 
+protected:
+    void allocate(double sampleRate, int maxFrames) override;
+
 private:
-    // Wet-path delay in samples at the shifters' current grain.
-    float wetDelay() const;
+    float wetDelay() const { return float(warper_.latency()) + shL_.latency(); }
 
     static constexpr int maxGrain = 4096;
     PitchTracker tracker_;
@@ -49,7 +51,6 @@ private:
     Noise noise_;
     Env env_;
     DelayLine dryL_, dryR_;
-    std::atomic<int> latency_ {0};
 };
 
 } // namespace tx

@@ -46,10 +46,17 @@ float ZMorphKernel::shape(int index, float low, float band, float high)
     }
 }
 
-void ZMorphKernel::prepare(double sampleRate, int maxFrames)
+void ZMorphKernel::allocate(double sampleRate, int)
 {
-    FXKernel::prepare(sampleRate, maxFrames);
     env_.set(5, 150, sampleRate);
+}
+
+void ZMorphKernel::reset()
+{
+    svfL_.reset();
+    svfR_.reset();
+    env_.v = 0;
+    lfo_ = 0;
     counter_ = 0;
 }
 

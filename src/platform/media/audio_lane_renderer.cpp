@@ -1,5 +1,6 @@
 #include "platform/media/audio_lane_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -49,6 +50,17 @@ bool AudioLaneRenderer::getSourceAudio(int frames, float* const* channels, doubl
     pulled_ = true;
     sourceOK_ = decoder_.read(channels, frames, position_);
     return sourceOK_;
+}
+
+bool AudioLaneRenderer::getSourceAudioAhead(
+    int frames, float* const* channels, std::int64_t ahead, double* startTime)
+{
+    if (startTime)
+        *startTime = double(position_) / AudioLaneDecoder::kSampleRate;
+    pulled_ = true;
+    const bool ok = decoder_.read(channels, frames, position_ + std::max<std::int64_t>(0, ahead));
+    sourceOK_ = sourceOK_ && ok;
+    return ok;
 }
 
 bool AudioLaneRenderer::render(float* const* channels, int frames, double seconds)

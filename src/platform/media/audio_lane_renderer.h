@@ -44,6 +44,8 @@ public:
 
 private:
     bool getSourceAudio(int frames, float* const* channels, double* startTime) override;
+    bool getSourceAudioAhead(
+        int frames, float* const* channels, std::int64_t ahead, double* startTime) override;
     void applyVolume(float* const* channels, int frames, double seconds);
 
     std::int32_t trackID_;

@@ -6,6 +6,7 @@
 
 #include "platform/media/media_error.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace tx {
@@ -25,6 +26,11 @@ public:
     // the buffer being processed and gives its start in composition seconds. Never waits on the
     // real-time path: when the decoder is late it writes silence and returns false.
     virtual bool getSourceAudio(int frames, float* const* channels, double* startTime) = 0;
+    // The same, `ahead` frames (≥ 0) past the buffer's start, for a tap that takes the latency of
+    // its processing off by reading its source that far ahead; pulls at successive offsets
+    // continue the source. startTime is still the buffer's start. A source that cannot read ahead
+    // leaves `channels` as they are and returns false.
+    virtual bool getSourceAudioAhead(int, float* const*, std::int64_t, double*) { return false; }
 };
 
 class ProcessingTap {

@@ -185,7 +185,7 @@ TEST(SoftClipper, HardClipMasterOnAFullScaleSineReportsDrivePlusCeiling)
     EXPECT_GT(peak, hvDbToGain(-0.1f) * 0.9f);
 }
 
-TEST(SoftClipper, QuietSignalsPassAndMixZeroIsTheInputTimesOutput)
+TEST(SoftClipper, QuietSignalsPassAndMixZeroIsTheDelayedInputTimesOutput)
 {
     const double sr = 48000;
     auto k = test::makeKernel(SoftClipperKernel::effectDef(), sr, {{"drive", 0}});
@@ -198,9 +198,11 @@ TEST(SoftClipper, QuietSignalsPassAndMixZeroIsTheInputTimesOutput)
     std::vector<float> a = test::sine(440, sr, 4800, 0.9), b = test::sine(660, sr, 4800, 0.5);
     const std::vector<float> a0 = a, b0 = b;
     test::processStereo(*dry, a, b);
+    // The dry path is as late as the clipper's, so a partial Mix blends aligned signals.
+    const std::size_t L = std::size_t(dry->latencySamples());
     for (std::size_t i = 0; i < a.size(); ++i) {
-        ASSERT_FLOAT_EQ(a[i], a0[i] * hvDbToGain(-6)) << i;
-        ASSERT_FLOAT_EQ(b[i], b0[i] * hvDbToGain(-6)) << i;
+        ASSERT_FLOAT_EQ(a[i], i < L ? 0.0f : a0[i - L] * hvDbToGain(-6)) << i;
+        ASSERT_FLOAT_EQ(b[i], i < L ? 0.0f : b0[i - L] * hvDbToGain(-6)) << i;
     }
     EXPECT_GT(dry->meter(FXKernel::gainReduction), 20); // the meter still runs
 }

@@ -153,14 +153,19 @@ TEST(Vinyl, MonoFullMakesBothSidesEqual)
         ASSERT_NEAR(l[i], r[i], 1e-6f) << i;
 }
 
-TEST(Vinyl, MixZeroReturnsTheInput)
+TEST(Vinyl, MixZeroReturnsTheInputLateByTheLatency)
 {
+    // The dry path is delayed by the wobble's centre, in whole samples.
     auto k = test::makeKernel(VinylKernel::effectDef(), 48000, {{"mix", 0}});
     const std::vector<float> inL = test::whiteNoise(9600), inR = test::whiteNoise(9600, 4);
     std::vector<float> l = inL, r = inR;
     test::processStereo(*k, l, r);
-    EXPECT_EQ(l, inL);
-    EXPECT_EQ(r, inR);
+    const std::size_t L = std::size_t(k->latencySamples());
+    ASSERT_EQ(L, 10u); // 30 % of 0.6 ms at 48 kHz, and one sample
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        ASSERT_EQ(l[i], i < L ? 0.0f : inL[i - L]) << i;
+        ASSERT_EQ(r[i], i < L ? 0.0f : inR[i - L]) << i;
+    }
 }
 
 // Runs a tape-stop kernel over x in 480-frame blocks, with Engage switched on at frame `onAt`

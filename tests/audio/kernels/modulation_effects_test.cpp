@@ -268,15 +268,20 @@ TEST(Rotary, HornDrumBalanceMutesOneBand)
     EXPECT_GT(level(50, 8000), 0.05);
 }
 
-TEST(ModulationMix, MixZeroReturnsTheInput)
+TEST(ModulationMix, MixZeroReturnsTheInputLateByTheLatency)
 {
+    // The rotary cabinet's dry path is as late as its horn's centre (1.5 ms); the wah has none.
     for (const FXSpec& def : {RotaryKernel::effectDef(), AutoWahKernel::effectDef()}) {
         auto k = test::makeKernel(def, 48000, {{"mix", 0}});
         const std::vector<float> inL = test::whiteNoise(9600), inR = test::whiteNoise(9600, 5);
         std::vector<float> l = inL, r = inR;
         test::processStereo(*k, l, r);
-        EXPECT_EQ(l, inL) << def.code.toStdString();
-        EXPECT_EQ(r, inR) << def.code.toStdString();
+        const std::size_t L = std::size_t(k->latencySamples());
+        EXPECT_EQ(L, def.code == QStringLiteral("rots") ? 71u : 0u);
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            ASSERT_EQ(l[i], i < L ? 0.0f : inL[i - L]) << def.code.toStdString() << " " << i;
+            ASSERT_EQ(r[i], i < L ? 0.0f : inR[i - L]) << def.code.toStdString() << " " << i;
+        }
     }
 }
 

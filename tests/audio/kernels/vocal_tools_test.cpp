@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace tx {
@@ -40,45 +39,6 @@ double worstDifference(const std::vector<float>& out, const std::vector<float>& 
         worst = std::max(worst, double(std::fabs(out[i] - in[i - std::size_t(delay)])));
     return worst;
 }
-
-// ---- Reported latency is the delay measured on an impulse ----
-
-struct LatencyCase {
-    const char* code;
-    double sr;
-    QMap<QString, float> values; // settings that leave an impulse's peak in place
-    int latency;
-};
-
-class MeasuredLatency : public ::testing::TestWithParam<LatencyCase> { };
-
-TEST_P(MeasuredLatency, ImpulsePeakArrivesAfterTheReportedDelay)
-{
-    const LatencyCase& c = GetParam();
-    const FXSpec* def = KalmoraFX::effectDef(fourCC(QString::fromLatin1(c.code)));
-    ASSERT_TRUE(def && def->make);
-    auto k = test::makeKernel(*def, c.sr, c.values);
-    EXPECT_EQ(k->latencySamples(), c.latency);
-    const int at = 300;
-    std::vector<float> l(std::size_t(c.latency * 3 + 4096), 0.0f), r = l;
-    l[at] = r[at] = 0.5f;
-    test::processStereo(*k, l, r);
-    for (const std::vector<float>* x : {&l, &r}) {
-        const auto peak = std::max_element(
-            x->begin(), x->end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
-        EXPECT_EQ(int(peak - x->begin()) - at, k->latencySamples());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(VocalTools, MeasuredLatency,
-    ::testing::Values(LatencyCase {"viso", 44100, {}, 2048}, LatencyCase {"viso", 48000, {}, 2048},
-        LatencyCase {"viso", 96000, {}, 4096}, LatencyCase {"rsnt", 48000, {}, 1024},
-        LatencyCase {"rsnt", 96000, {}, 2048}, LatencyCase {"vasi", 44100, {{"int", 0}, {"dess", 0}}, 43},
-        LatencyCase {"vasi", 48000, {{"int", 0}, {"dess", 0}}, 47},
-        LatencyCase {"vasi", 96000, {{"int", 0}, {"dess", 0}}, 95}),
-    [](const auto& info) {
-        return std::string(info.param.code) + "_sr" + std::to_string(int(info.param.sr));
-    });
 
 // ---- Vocal Isolator ----
 

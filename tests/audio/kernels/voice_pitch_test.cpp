@@ -296,9 +296,9 @@ TEST(VoiceMorph, NeutralSettingsAreADelayOfTheReportedLatency)
     const std::vector<float> in = test::vowel(n);
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
-    // The vowel's period (400 samples) sets a grain of four periods, so the wet path is late by
-    // the 1024-sample frame, half the grain and one sample.
-    EXPECT_EQ(k->latencySamples(), 1024 + 800 + 1);
+    // The shifters hold their delay at half the longest grain (45 ms) and one sample, whatever
+    // grain the vowel's period sets, so the wet path is late by that and the 1024-sample frame.
+    EXPECT_EQ(k->latencySamples(), 1024 + 1080 + 1);
     const int L = k->latencySamples();
     double err = 0, ref = 0;
     for (int i = n / 2; i < n; ++i) {
