@@ -21,6 +21,8 @@ public:
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    // The transform's delay, which exports compensate.
+    int latencySamples() const override { return n; }
 
 private:
     struct Channel {

@@ -36,6 +36,8 @@ TEST(DenoiseProcessor, AtZeroAmountAnImpulseComesOutDelayedBy1024)
         ASSERT_NEAR(x[0][i], want, 1e-5) << i;
         ASSERT_NEAR(x[1][i], -0.5f * want, 1e-5) << i;
     }
+    // The delay it reports, which exports compensate, is the one measured here.
+    EXPECT_EQ(dn.latencySamples(), 1024);
 }
 
 TEST(DenoiseProcessor, ReducesSteadyNoiseMoreThanATone)
