@@ -44,8 +44,8 @@ std::optional<EffectPresetRef> engineEffect(const QString& id)
     EffectInstance layer;
     layer.presetID = id;
     layer.engine = id;
-    for (const ParamSpec& spec : engine->params)
-        layer.params.insert(QString::fromStdString(spec.key), Keyframed(spec.def));
+    for (const ParamSpec& param : engine->params)
+        layer.params.insert(QString::fromStdString(param.key), Keyframed(param.def));
     return EffectPresetRef {id, QString::fromStdString(engine->name), {layer}};
 }
 

@@ -191,7 +191,7 @@ QList<AudioFXPreset> makePresets(AudioFXKind kind)
     return {};
 }
 
-// Per kind: the first specification of every key, built once.
+// Per kind: the first descriptor of every key, built once.
 const std::array<QHash<QString, AudioFXKindSpec>, 12>& specTables()
 {
     static const std::array<QHash<QString, AudioFXKindSpec>, 12> tables = [] {

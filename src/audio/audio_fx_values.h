@@ -31,7 +31,7 @@ double v(const AudioFX& fx, const QString& key);
 // What a processor reads: v() through clampedParam() with the parameter's range and default,
 // the way HVProcessor::apply hands a catalogue kernel its values, so a project holding a value
 // that is not a number, an infinity or a huge number still makes finite sound. A key without a
-// specification gives v() when finite, else 0.
+// descriptor gives v() when finite, else 0.
 double clampedValue(const AudioFX& fx, const QString& key);
 
 QString displayName(const AudioFX& fx);

@@ -5,21 +5,21 @@
 
 namespace tx {
 
-double renderedValue(const ParamSpec& spec, double stored)
+double renderedValue(const ParamSpec& param, double stored)
 {
     if (!std::isfinite(stored))
-        return spec.def;
+        return param.def;
     // A table row without a width still gets a reach of kParamReach units.
-    const double width = spec.max > spec.min ? spec.max - spec.min : 1.0;
-    return std::clamp(stored, spec.min - kParamReach * width, spec.max + kParamReach * width);
+    const double width = param.max > param.min ? param.max - param.min : 1.0;
+    return std::clamp(stored, param.min - kParamReach * width, param.max + kParamReach * width);
 }
 
 namespace {
 bool rendersAsStored(const RenderContext& c, const std::vector<ParamSpec>& params)
 {
-    for (const ParamSpec& spec : params)
-        if (const auto it = c.p.find(spec.key);
-            it != c.p.end() && renderedValue(spec, it->second) != it->second)
+    for (const ParamSpec& param : params)
+        if (const auto it = c.p.find(param.key);
+            it != c.p.end() && renderedValue(param, it->second) != it->second)
             return false;
     return true;
 }
@@ -28,9 +28,9 @@ bool rendersAsStored(const RenderContext& c, const std::vector<ParamSpec>& param
 RenderContext renderedContext(const RenderContext& c, const std::vector<ParamSpec>& params)
 {
     RenderContext out = c;
-    for (const ParamSpec& spec : params)
-        if (const auto it = out.p.find(spec.key); it != out.p.end())
-            it->second = renderedValue(spec, it->second);
+    for (const ParamSpec& param : params)
+        if (const auto it = out.p.find(param.key); it != out.p.end())
+            it->second = renderedValue(param, it->second);
     return out;
 }
 

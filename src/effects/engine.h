@@ -35,10 +35,10 @@ struct ParamSpec {
 // engine's maths stays finite, its radii and offsets a few frames long and its loops short.
 inline constexpr double kParamReach = 4;
 
-// The value an engine renders with for a stored value of spec: a value that is not a number, or is
-// infinite, renders as spec's default; a finite one is limited to kParamReach range widths beyond
+// The value an engine renders with for a stored value of a parameter: a value that is not a number, or is
+// infinite, renders as the parameter's default; a finite one is limited to kParamReach range widths beyond
 // the range. The stored value itself is never changed.
-double renderedValue(const ParamSpec& spec, double stored);
+double renderedValue(const ParamSpec& param, double stored);
 
 struct RenderSize {
     double width = 0;
