@@ -30,11 +30,11 @@ constexpr Hostile hostileValues[] {
 TEST(ProcessorParameters, EveryKindKeepsA440HzToneFiniteAndAudibleWhateverOneValueHolds)
 {
     for (AudioFXKind kind : allAudioFXKinds())
-        for (const AudioFXKindSpec& spec : effectDefs(kind))
+        for (const AudioFXKindSpec& param : effectDefs(kind))
             for (const Hostile& h : hostileValues) {
-                SCOPED_TRACE(rawValue(kind).toStdString() + " " + spec.key.toStdString() + " = " + h.name);
+                SCOPED_TRACE(rawValue(kind).toStdString() + " " + param.key.toStdString() + " = " + h.name);
                 AudioFX fx = makeAudioFX(kind);
-                fx.params[spec.key] = h.value;
+                fx.params[param.key] = h.value;
                 auto processor = AudioProcessors::make(fx, sr, 2);
                 AudioBuffers x(2, int(sr / 2));
                 x.sine(440, 0.5, sr);
@@ -79,7 +79,7 @@ TEST(ProcessorParameters, ClampedValueHoldsToTheRangeAndReplacesNonNumbersWithTh
         {comp, "ratio", -inf, 1},
         {comp, "ratio", 1e30, 20},
         {comp, "ratio", 0, 1},
-        {comp, "nothing", 7, 7}, // no specification: as stored …
+        {comp, "nothing", 7, 7}, // no descriptor: as stored …
         {comp, "nothing", nan, 0}, // … when finite
         {comp, "nothing", -inf, 0},
         {rec, "gain", nan, 0},

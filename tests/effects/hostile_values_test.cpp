@@ -63,8 +63,8 @@ class RenderedValue : public testing::TestWithParam<ValueCase> { };
 // A control of 0 … 10 starting at 3 reaches from −40 to 50.
 TEST_P(RenderedValue, KeepsFiniteValuesWithinReachAndTakesTheDefaultForTheRest)
 {
-    const ParamSpec spec {"x", "X", 0, 10, 3};
-    const double v = renderedValue(spec, GetParam().stored);
+    const ParamSpec param {"x", "X", 0, 10, 3};
+    const double v = renderedValue(param, GetParam().stored);
     EXPECT_EQ(v, GetParam().rendered);
 }
 

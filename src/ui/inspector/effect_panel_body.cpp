@@ -115,15 +115,15 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
     });
     column->addWidget(mix_);
     if (const Engine* engine = Engines::find(effect_.engine.toStdString()))
-        for (const ParamSpec& spec : engine->params) {
+        for (const ParamSpec& param : engine->params) {
             auto* slider = new KeyedSlider(
-                QString::fromStdString(spec.label), EffectParams::value(effect_, spec), spec.min, spec.max,
-                local, look,
-                [this, key = QString::fromStdString(spec.key)](const Keyframed& k) {
+                QString::fromStdString(param.label), EffectParams::value(effect_, param), param.min,
+                param.max, local, look,
+                [this, key = QString::fromStdString(param.key)](const Keyframed& k) {
                     EffectParams::update(
                         model_, clip_.id, effectID_, [&](EffectInstance& e) { e.params.insert(key, k); });
                 },
-                EffectParams::format(spec));
+                EffectParams::format(param));
             params_.append(slider);
             column->addWidget(slider);
         }
@@ -219,8 +219,8 @@ void EffectPanelBody::reset(
         if (fresh) {
             e.params = fresh->params;
         } else {
-            for (const ParamSpec& spec : engine->params)
-                e.params.insert(QString::fromStdString(spec.key), Keyframed(spec.def));
+            for (const ParamSpec& param : engine->params)
+                e.params.insert(QString::fromStdString(param.key), Keyframed(param.def));
         }
         e.mix = Keyframed(1.0);
     });

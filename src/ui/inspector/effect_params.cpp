@@ -12,14 +12,14 @@ QString engineName(const EffectInstance& effect)
     return effect.engine;
 }
 
-Keyframed value(const EffectInstance& effect, const ParamSpec& spec)
+Keyframed value(const EffectInstance& effect, const ParamSpec& param)
 {
-    return effect.params.value(QString::fromStdString(spec.key), Keyframed(spec.def));
+    return effect.params.value(QString::fromStdString(param.key), Keyframed(param.def));
 }
 
-QString format(const ParamSpec& spec)
+QString format(const ParamSpec& param)
 {
-    return spec.max - spec.min > 50 ? QStringLiteral("%.0f") : QStringLiteral("%.2f");
+    return param.max - param.min > 50 ? QStringLiteral("%.0f") : QStringLiteral("%.2f");
 }
 
 int indexOf(const Clip& clip, const QUuid& effectID)

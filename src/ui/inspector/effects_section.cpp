@@ -66,13 +66,13 @@ EffectRow::EffectRow(EditorModel& model, const QUuid& clipID, const EffectInstan
         [this](const Keyframed& k) { change([&k](EffectInstance& e) { e.mix = k; }); });
     column->addWidget(mix_);
     if (const Engine* engine = Engines::find(effect.engine.toStdString()))
-        for (const ParamSpec& spec : engine->params) {
+        for (const ParamSpec& param : engine->params) {
             auto* slider = new KeyedSlider(
-                QString::fromStdString(spec.label), EffectParams::value(effect, spec), spec.min, spec.max,
+                QString::fromStdString(param.label), EffectParams::value(effect, param), param.min, param.max,
                 local, look,
-                [this, key = QString::fromStdString(spec.key)](
+                [this, key = QString::fromStdString(param.key)](
                     const Keyframed& k) { change([&](EffectInstance& e) { e.params.insert(key, k); }); },
-                EffectParams::format(spec));
+                EffectParams::format(param));
             params_.append(slider);
             column->addWidget(slider);
         }

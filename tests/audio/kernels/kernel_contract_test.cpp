@@ -43,7 +43,7 @@ std::vector<Kernel> catalogue()
     return out;
 }
 
-const FXSpec& spec(const QString& code)
+const FXSpec& catalogueSpec(const QString& code)
 {
     return *KalmoraFX::effectDef(fourCC(code));
 }
@@ -136,7 +136,7 @@ std::vector<LatencyCase> latencyCases()
 // The probe's onset in frames after the probe, and the latency the kernel reported.
 std::pair<int, int> measure(const LatencyCase& c)
 {
-    const FXSpec& def = spec(c.code);
+    const FXSpec& def = catalogueSpec(c.code);
     const int reported = test::makeKernel(def, c.sr, c.values)->latencySamples();
     const int n = int(c.sr / 4) + 2 * reported;
     const Probe probe = pitchKernels().contains(c.code) ? Probe::voicedBurst : Probe::click;
@@ -257,7 +257,7 @@ class KernelReset : public ::testing::TestWithParam<Kernel> { };
 TEST_P(KernelReset, ResetAndPrepareSoundLikeAFreshProcessor)
 {
     constexpr double sr = 48000;
-    const FXSpec& def = spec(GetParam().code);
+    const FXSpec& def = catalogueSpec(GetParam().code);
     const std::vector<float> beforeL = busySignal(int(sr / 4), 11), beforeR = busySignal(int(sr / 4), 12);
     const std::vector<float> afterL = busySignal(int(sr / 8), 21), afterR = busySignal(int(sr / 8), 22);
     for (const auto& [name, fx] : settings(def)) {
@@ -301,7 +301,7 @@ TEST_P(KernelFirstBlock, TouchesNoHeap)
     if (!test::AllocationHook::available())
         GTEST_SKIP() << "no allocation hook in sanitizer builds";
     constexpr double sr = 48000;
-    const FXSpec& def = spec(GetParam().code);
+    const FXSpec& def = catalogueSpec(GetParam().code);
     for (const auto& [name, fx] : settings(def)) {
         HVProcessor p(def, sr);
         p.apply(fx);
