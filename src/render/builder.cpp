@@ -9,6 +9,7 @@
 #include "platform/media/composition_track.h"
 #include "render/black_clip.h"
 #include "render/builder_audio.h"
+#include "render/frame_renderer.h"
 #include "render/tx_compositor.h"
 #include "render/tx_instruction.h"
 
@@ -323,9 +324,15 @@ std::optional<BuiltComposition> Builder::build(
     factory = options.compositorFactory;
     if (!factory) {
         // Only playback is metered: an export's frames say nothing about how playback keeps up.
+        // An export draws with caches of its own, gone when it ends, so that its frames neither
+        // push the preview's out nor stay held after it.
         factory = [exporting]() -> std::shared_ptr<VideoCompositor> {
-            if (exporting)
-                return std::make_shared<TXCompositor>(TXCompositor::Options {});
+            if (exporting) {
+                std::shared_ptr<const FrameRenderer> renderer = FrameRenderer::current();
+                if (auto own = renderer->withOwnCaches())
+                    renderer = std::move(own);
+                return std::make_shared<TXCompositor>(TXCompositor::Options {nullptr, std::move(renderer)});
+            }
             return std::make_shared<TXCompositor>();
         };
     }

@@ -18,6 +18,12 @@ ImageRect frameOf(QSize size)
     return {0, 0, double(size.width()), double(size.height())};
 }
 
+// Seconds of composition time around a clip's drawn stretch within which its last frame is kept.
+// The frames in flight at once lie a few frames apart, so a second covers them at any frame rate,
+// while playback or an export that has moved on lets go of the clips behind it: a timeline of
+// thousands of short clips would otherwise hold a decoded frame of every one.
+constexpr double kLastFrameReach = 1.0;
+
 } // namespace
 
 ClipLayer::ClipLayer(EffectHooks hooks)
@@ -129,6 +135,15 @@ void ClipLayer::forgetClipsOutside(const Project& project)
         it = present.contains(it.key()) ? std::next(it) : lastFrame_.erase(it);
 }
 
+void ClipLayer::forgetClipsAwayFrom(double t)
+{
+    // Called with lastLock_ held.
+    for (auto it = lastFrame_.begin(); it != lastFrame_.end();) {
+        const bool near = t >= it->from - kLastFrameReach && t <= it->until + kLastFrameReach;
+        it = near ? std::next(it) : lastFrame_.erase(it);
+    }
+}
+
 std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Project& project, QSize size,
     const FrameRenderer::Source& source, bool& opaque)
 {
@@ -158,17 +173,21 @@ std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Pr
         return fit(*still, size);
     }
     const std::optional<FrameRenderer::SourceFrame> frameNow = source ? source(clip.id) : std::nullopt;
+    const double t = clip.start + local;
     const std::lock_guard guard(lastLock_);
     forgetClipsOutside(project);
+    forgetClipsAwayFrom(t);
     if (frameNow && !frameNow->image.isNull()) {
         const Image fitted = fit(frameNow->image, size, frameNow->pixelAspect);
         opaque = frameNow->opaque && fitted.sameRecipe(frameNow->image)
             && fitted.extent() == ImageRect {0, 0, double(size.width()), double(size.height())};
-        lastFrame_.insert(clip.id, fitted);
+        lastFrame_.insert(clip.id, LastFrame {fitted, clip.start, std::max(clip.end(), t)});
         return fitted;
     }
-    if (const auto it = lastFrame_.constFind(clip.id); it != lastFrame_.cend())
-        return *it;
+    if (const auto it = lastFrame_.find(clip.id); it != lastFrame_.end()) {
+        it->until = std::max(it->until, t);
+        return it->image;
+    }
     return std::nullopt;
 }
 

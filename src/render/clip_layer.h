@@ -3,8 +3,9 @@
 // keyed, run through its effects, mirrored, transformed, masked, faded, and cropped to the frame.
 // Everything animatable is read at the clip-local time, so a clip's look travels with it.
 //
-// Owns the per-clip caches (last video frame per clip, decoded stills, title pictures), each under
-// its own lock, never held while calling out. Render threads, several frames at once.
+// Owns the per-clip caches (last video frame of each clip near the time drawn, decoded stills, title
+// pictures), each under its own lock, never held while calling out. Render threads, several frames
+// at once.
 // Space: render frame pixels (0, 0, W, H), origin bottom left, y up.
 #pragma once
 
@@ -64,6 +65,7 @@ public:
     // The clip's opacity at local time with its fades, not clamped.
     static double opacity(const Clip& clip, double local);
 
+    // Clips whose last video frame is kept.
     std::size_t lastFrameCount() const;
     StillCache& stills() { return stills_; }
     TitleImages& titles() { return titles_; }
@@ -74,12 +76,23 @@ private:
     Image effects(const Clip& clip, Image picture, double local, const Project& project, QSize size) const;
     // Keeps last frames only of clips in the project being drawn; runs once per new project value.
     void forgetClipsOutside(const Project& project);
+    // Drops the last frames of clips drawn nowhere near composition time t.
+    void forgetClipsAwayFrom(double t);
+
+    // A clip's last fitted 8-bit frame and the stretch of composition time it was drawn over: the
+    // clip's own range, widened to the latest time it was drawn at (an outgoing clip is drawn past
+    // its end under the next clip's transition).
+    struct LastFrame {
+        Image image;
+        double from = 0;
+        double until = 0;
+    };
 
     EffectHooks hooks_;
     StillCache stills_;
     TitleImages titles_;
     mutable std::mutex lastLock_;
-    QHash<QUuid, Image> lastFrame_; // fitted 8-bit frames
+    QHash<QUuid, LastFrame> lastFrame_;
     const Project* lastProject_ = nullptr;
 };
 

@@ -3,15 +3,15 @@
 #include "model/project.h"
 #include "platform/media/movie_writer.h"
 #include "render/orvalle_delivery.h"
+#include "render/partial_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 
@@ -22,14 +22,6 @@ namespace {
 std::atomic<bool> cancelRequest {false};
 std::mutex currentLock;
 std::shared_ptr<ExportSession> currentSession; // guarded by currentLock
-
-// A hidden sibling of the destination, so the final rename stays on one file system.
-QString temporaryPath(const QString& destination)
-{
-    const QFileInfo info(destination);
-    return info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".")
-        + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part"));
-}
 
 // Reads the session's progress every 0.25 s until stopped.
 class Poller {
@@ -178,7 +170,16 @@ Written writeSession(const std::shared_ptr<ExportSession>& session, const QStrin
                         .arg(target.fileName())),
             false};
 
-    const QString temporary = temporaryPath(destination);
+    // The movie is written to a hidden sibling, so the final rename stays on one file system.
+    // Those left by exports that were killed go first; those of running exports stay.
+    PartialFile::removeStale(target.absolutePath());
+    QString why;
+    const std::unique_ptr<PartialFile> partial = PartialFile::claim(destination, &why);
+    if (!partial)
+        return {MediaError::make(MediaError::writeFailed,
+                    QStringLiteral("The file %1 can't be written (%2).").arg(target.absoluteFilePath(), why)),
+            false};
+    const QString temporary = partial->path();
     session->setOutputPath(temporary);
     session->setOutputFileType(type);
     // A cancel that came before `current` was set finds the session here.
@@ -194,14 +195,15 @@ Written writeSession(const std::shared_ptr<ExportSession>& session, const QStrin
 
     Written out;
     out.error = session->error();
-    if (out.error || session->status() != ExportSession::Status::completed) {
-        QFile::remove(temporary);
+    // The user knows the file by its own name, never by the hidden one (the partial file is
+    // deleted when `partial` goes).
+    if (out.error)
+        out.error->message.replace(temporary, target.absoluteFilePath());
+    if (out.error || session->status() != ExportSession::Status::completed)
         return out;
-    }
     // rename(2) replaces a file or a symlink itself atomically.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData())
         != 0) {
-        QFile::remove(temporary);
         out.error = MediaError::make(
             MediaError::writeFailed, QStringLiteral("Couldn't save \u201C%1\u201D.").arg(target.fileName()));
         return out;
@@ -232,7 +234,9 @@ QSize maximumSourceSize(const Project& project, QSize frame)
     return frame;
 }
 
-std::optional<MediaError> exportProject(const Project& project, const QString& destination, Format format,
+namespace {
+
+std::optional<MediaError> exportWithoutTrim(const Project& project, const QString& destination, Format format,
     const Progress& progress, const Settings& settings)
 {
     const Progress report = progress ? progress : Progress([](double) {});
@@ -276,6 +280,19 @@ std::optional<MediaError> exportProject(const Project& project, const QString& d
     if (!written.completed)
         return error(unfinished, QStringLiteral("Export didn't finish."));
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<MediaError> exportProject(const Project& project, const QString& destination, Format format,
+    const Progress& progress, const Settings& settings)
+{
+    std::optional<MediaError> outcome = exportWithoutTrim(project, destination, format, progress, settings);
+    // Everything the export made (decoders, frames, encoder, the build) is freed by now, but the
+    // allocator keeps freed memory in the arenas of the threads that used it: an export's frames
+    // then stay counted against the program until it quits. Give it back.
+    malloc_trim(0);
+    return outcome;
 }
 
 } // namespace tx::Exporter

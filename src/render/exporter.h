@@ -85,10 +85,12 @@ struct Written {
     std::optional<MediaError> error; // the session's error, or a failure to place the file
     bool completed = false; // written and renamed over the destination
 };
-// Runs a configured session into a temporary file beside `destination` and renames it over the
-// destination on success (removing the temporary file otherwise). Refuses a destination that is a
-// folder. Sets and clears `current` around the write; a cancel already requested stops the session
-// before it writes. `poll`, when given, receives the session's progress every 0.25 s.
+// Runs a configured session into a temporary file beside `destination` (a PartialFile) and renames
+// it over the destination on success (removing the temporary file otherwise). Partial files that no
+// running export holds (left by exports that were killed) are removed from that folder first. An
+// error names the destination, never the temporary file. Refuses a destination that is a folder. Sets and
+// clears `current` around the write; a cancel already requested stops the session before it writes. `poll`,
+// when given, receives the session's progress every 0.25 s.
 Written writeSession(const std::shared_ptr<ExportSession>& session, const QString& destination,
     ExportSession::FileType type, const Progress& poll);
 

@@ -9,9 +9,15 @@
 namespace tx {
 
 LayerStackRenderer::LayerStackRenderer(ClipLayer::EffectHooks effects, TransitionHook transitions)
-    : layers_(std::make_unique<ClipLayer>(std::move(effects)))
+    : effects_(std::move(effects))
+    , layers_(std::make_unique<ClipLayer>(effects_))
     , transitions_(std::move(transitions))
 {
+}
+
+std::shared_ptr<const FrameRenderer> LayerStackRenderer::withOwnCaches() const
+{
+    return std::make_shared<LayerStackRenderer>(effects_, transitions_);
 }
 
 Image LayerStackRenderer::composite(const Image& layer, const Image& below, BlendMode mode)

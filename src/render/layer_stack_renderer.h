@@ -27,6 +27,8 @@ public:
     explicit LayerStackRenderer(ClipLayer::EffectHooks effects = {}, TransitionHook transitions = {});
 
     Image render(const Project& project, double t, QSize size, const Source& source) const override;
+    // The same hooks with a clip layer of its own.
+    std::shared_ptr<const FrameRenderer> withOwnCaches() const override;
 
     // The layer over `below` in the mode. The blend filters weight the layer by its alpha
     // themselves, so their output is used as it is.
@@ -35,6 +37,7 @@ public:
     ClipLayer& clipLayer() const { return *layers_; }
 
 private:
+    ClipLayer::EffectHooks effects_;
     std::unique_ptr<ClipLayer> layers_; // its caches change under their own locks
     TransitionHook transitions_;
 };

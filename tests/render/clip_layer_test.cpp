@@ -152,6 +152,40 @@ TEST(ClipLayerTest, AVideoClipKeepsItsLastFrameOnlyWhileItIsInTheProject)
     EXPECT_FALSE(layers.processed(f.clip, 3, noMedia, kFrame, f.source()).has_value());
 }
 
+TEST(ClipLayerTest, KeepsTheLastFramesOnlyOfClipsNearTheTimeDrawn)
+{
+    // 400 clips of 0.24 s played through once, as an export of a long timeline of short clips
+    // draws them: the clips left behind let go of their frames.
+    VideoFixture f;
+    QList<Clip> clips;
+    for (int i = 0; i < 400; ++i) {
+        Clip c = f.clip;
+        c.id = QUuid::createUuid();
+        c.start = 0.24 * i;
+        c.duration = 0.24;
+        clips.append(c);
+    }
+    f.project.tracks[0].clips = clips;
+    ClipLayer layers;
+    std::size_t most = 0;
+    for (int n = 0; n < 2880; ++n) { // 96 s at 30 frames a second
+        const double t = n / 30.0;
+        const Clip& c = clips[std::min<qsizetype>(qsizetype(t / 0.24), clips.size() - 1)];
+        ASSERT_TRUE(layers.processed(c, t, f.project, kFrame, f.source()).has_value());
+        most = std::max(most, layers.lastFrameCount());
+    }
+    // A second either side of the time drawn holds about nine such clips.
+    EXPECT_LE(most, 10u);
+
+    // A late frame still falls back to the clip's own last frame, also past its end (drawn under
+    // the next clip's transition), while the clips far behind are gone.
+    const Clip& now = clips[399];
+    f.frame.reset();
+    EXPECT_EQ(
+        draw(layers.processed(now, now.end() + 0.5, f.project, kFrame, f.source())).pixel(5, 5), 0xFFFF0000u);
+    EXPECT_FALSE(layers.processed(clips[10], now.end(), f.project, kFrame, f.source()).has_value());
+}
+
 TEST(ClipLayerTest, ColourAndTitleClipsWithoutSettingsDrawTheirDefaults)
 {
     Project p;

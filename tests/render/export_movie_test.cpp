@@ -1,8 +1,10 @@
 // Movie exports end to end on the real builder, compositor and export session: a red clip and a
-// blue clip joined by a 1 s "Cross Dissolve" at 320×240 @30, the temporary-file rule, a folder or
-// a link at the destination, cancelling during the build, and the live project left alone.
+// blue clip joined by a 1 s "Cross Dissolve" at 320×240 @30, the temporary-file rule (and the
+// partial files exports that were killed left behind), a folder or a link at the destination, a
+// folder that can't be written, cancelling during the build, and the live project left alone.
 #include "export_test_fixture.h"
 #include "model/project.h"
+#include "other_process_lock.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 #include "render/effect_hooks.h"
@@ -215,6 +217,71 @@ TEST_F(ExportMovie, ALinkAtTheDestinationIsReplacedNotFollowed)
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("not a movie"));
+}
+
+TEST_F(ExportMovie, AnExportDrawsWithCachesOfItsOwn)
+{
+    // The builds' own compositor on the process's renderer, as the program exports.
+    const std::shared_ptr<const FrameRenderer> previous = FrameRenderer::current();
+    const auto shared = std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook());
+    FrameRenderer::setCurrent(shared);
+    settings.build.compositorFactory = nullptr;
+    const QString path = out->filePath("own-caches.mp4");
+    const std::optional<MediaError> error = run(redBlue(), path);
+    FrameRenderer::setCurrent(previous);
+    ASSERT_FALSE(error) << error->message.toStdString();
+    expectNear(centre(path, 75), {128, 0, 128}, "frame 75 (drawn as the shared renderer draws)");
+    EXPECT_EQ(shared->clipLayer().lastFrameCount(), 0u);
+}
+
+TEST_F(ExportMovie, TheNextExportRemovesStalePartialFilesAndKeepsHeldOnes)
+{
+    const auto make = [&](const char* name) {
+        QFile f(out->filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left over");
+    };
+    make(".earlier.mp4.0badc0de.part"); // killed before partial files had locks
+    make(".killed.mp4.12345678.part"); // killed: its lock file is free
+    make(".killed.mp4.12345678.lock");
+    make(".running.mp4.abcdef01.part"); // an export running in another process
+    const test::OtherProcessLock running(out->filePath(".running.mp4.abcdef01.lock"));
+    ASSERT_TRUE(running.locked());
+    make("notes.txt");
+    make(".hidden-settings");
+    make("movie.mp4.0badc0de.part");
+
+    ASSERT_FALSE(run(redBlue(), out->filePath("next.mp4")));
+    EXPECT_EQ(QDir(out->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
+        ".hidden-settings .running.mp4.abcdef01.lock .running.mp4.abcdef01.part movie.mp4.0badc0de.part "
+        "next.mp4 notes.txt");
+}
+
+TEST_F(ExportMovie, AFolderThatCantBeWrittenIsReportedByTheDestinationsName)
+{
+    {
+        QFile f(out->filePath("file"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* what;
+        QString destination;
+    } cases[] = {
+        {"a missing folder", out->filePath("missing/movie.mp4")},
+        {"a file where the folder should be", out->filePath("file/movie.mp4")},
+        // sysfs refuses new files to everyone, root included.
+        {"a folder nobody may write in", QStringLiteral("/sys/movie.mp4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<MediaError> error = run(redBlue(), c.destination);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, MediaError::writeFailed);
+        EXPECT_TRUE(error->message.contains(c.destination)) << error->message.toStdString();
+        EXPECT_FALSE(error->message.contains(QStringLiteral(".part"))) << error->message.toStdString();
+        EXPECT_FALSE(error->message.contains(QStringLiteral(".movie.mp4"))) << error->message.toStdString();
+    }
+    EXPECT_EQ(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList {"file"});
 }
 
 TEST_F(ExportMovie, QueueRunsARealJobOnItsWorkerAndRevealsIt)

@@ -318,6 +318,7 @@ struct AudioLaneDecoder::Impl final : DecodingPool::Client {
             }
         }
         if (!sameSource) {
+            chain.reset(); // the source passed closes before the next one opens
             MediaError err;
             auto reader = AudioStreamReader::open(seg.asset->path(), seg.sourceTrackID, kRate, 2, &err);
             if (!reader) {

@@ -3,11 +3,16 @@
 #include "platform/media/ffmpeg_support.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace tx {
+
+namespace {
+std::atomic<int> live {0};
+}
 
 struct AudioStreamReader::Impl {
     ff::FormatContextPtr fmt;
@@ -150,9 +155,18 @@ struct AudioStreamReader::Impl {
 AudioStreamReader::AudioStreamReader()
     : d(std::make_unique<Impl>())
 {
+    live.fetch_add(1, std::memory_order_relaxed);
 }
 
-AudioStreamReader::~AudioStreamReader() = default;
+AudioStreamReader::~AudioStreamReader()
+{
+    live.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int AudioStreamReader::liveCount()
+{
+    return live.load(std::memory_order_relaxed);
+}
 
 std::unique_ptr<AudioStreamReader> AudioStreamReader::open(
     const QString& path, std::int32_t trackID, double sampleRate, int channels, MediaError* error)

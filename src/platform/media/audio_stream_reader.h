@@ -36,6 +36,9 @@ public:
     // clean end. Cleared by seek().
     std::optional<MediaError> error() const;
 
+    // Readers open in this process, any thread (a measure of what decoding keeps open).
+    static int liveCount();
+
 private:
     AudioStreamReader();
     struct Impl;

@@ -369,7 +369,9 @@ std::optional<MediaError> ExportSession::Impl::run()
     };
 
     if (hasVideo) {
-        auto r = std::make_shared<VideoCompositionRenderer>(composition, vc, 8, maximumSourceSize);
+        // The movie is read once from start to end: each clip's decoder closes once it is passed.
+        auto r = std::make_shared<VideoCompositionRenderer>(
+            composition, vc, 8, maximumSourceSize, TrackFrameSource::Access::sequential);
         {
             std::lock_guard lock(mutex);
             renderer = r;

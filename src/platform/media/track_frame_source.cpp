@@ -13,8 +13,9 @@
 namespace tx {
 
 namespace {
+// Decoders kept open for random access: the sources on both sides of a cut, and one more.
 constexpr int kDecodersKept = 3;
-}
+} // namespace
 
 struct TrackFrameSource::Impl final : DecodingPool::Client {
     CompositionTrack track;
@@ -22,6 +23,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     double fd; // seconds
     int ahead;
     QSize maximumSize;
+    int decodersKept;
     DecodingPool& pool = DecodingPool::shared();
 
     struct Entry {
@@ -48,12 +50,13 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     };
     std::list<Open> decoders;
 
-    Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize)
+    Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access)
         : track(tr)
         , frameDuration(frameDur.isValid() && frameDur.value > 0 ? frameDur : MediaTime(1, 30))
         , fd(frameDuration.seconds())
         , ahead(std::max(1, a))
         , maximumSize(maxSize)
+        , decodersKept(access == Access::sequential ? 1 : kDecodersKept)
     {
     }
 
@@ -76,6 +79,9 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         auto it = std::find_if(decoders.begin(), decoders.end(),
             [&](const Open& o) { return o.asset == m->asset && o.trackID == m->sourceTrackID; });
         if (it == decoders.end()) {
+            // The least recently read source is closed before this one opens.
+            while (int(decoders.size()) >= decodersKept)
+                decoders.pop_back();
             Open o {m->asset, m->sourceTrackID, nullptr, std::nullopt};
             MediaError err;
             o.decoder = VideoStreamDecoder::open(m->asset->path(), m->sourceTrackID, &err);
@@ -84,8 +90,6 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             else
                 o.decoder->setMaximumSize(maximumSize);
             decoders.push_front(std::move(o));
-            if (int(decoders.size()) > kDecodersKept)
-                decoders.pop_back();
             it = decoders.begin();
         } else if (it != decoders.begin()) {
             decoders.splice(decoders.begin(), decoders, it);
@@ -152,8 +156,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
 };
 
 TrackFrameSource::TrackFrameSource(
-    const CompositionTrack& track, MediaTime frameDuration, int ahead, QSize maximumFrameSize)
-    : d(std::make_unique<Impl>(track, frameDuration, ahead, maximumFrameSize))
+    const CompositionTrack& track, MediaTime frameDuration, int ahead, QSize maximumFrameSize, Access access)
+    : d(std::make_unique<Impl>(track, frameDuration, ahead, maximumFrameSize, access))
 {
     d->pool.add(d.get());
 }

@@ -2,6 +2,12 @@
 // (player, export, image generator) asks for the frame at a composition time; frames along the
 // composition's frame grid from the last position are decoded before they are asked for. Asking
 // for a time behind or far ahead repositions the read-ahead there.
+//
+// Decoders stay open for the sources of the track's recent segments, so that moving back and forth
+// across a cut (playback, scrubbing) reopens nothing. A consumer that reads the track once from
+// start to end (an export) asks for sequential access instead: a source's decoder, with its
+// converted frames, is closed as soon as the read-ahead moves on to another source, so the memory
+// held stays that of one source however many clips the track has.
 #pragma once
 
 #include "platform/media/composition_track.h"
@@ -16,10 +22,12 @@ namespace tx {
 
 class TrackFrameSource {
 public:
+    enum class Access { random, sequential };
+
     // The track's segments are copied; `ahead` frames are decoded in advance. Frames larger than
     // `maximumFrameSize` (when not empty) are decoded straight to the size that fits it.
-    TrackFrameSource(
-        const CompositionTrack& track, MediaTime frameDuration, int ahead = 6, QSize maximumFrameSize = {});
+    TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead = 6,
+        QSize maximumFrameSize = {}, Access access = Access::random);
     ~TrackFrameSource();
     TrackFrameSource(const TrackFrameSource&) = delete;
     TrackFrameSource& operator=(const TrackFrameSource&) = delete;

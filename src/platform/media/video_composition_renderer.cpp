@@ -58,7 +58,8 @@ std::shared_ptr<const VideoCompositionInstruction> VideoCompositionRenderer::Imp
 }
 
 VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
-    VideoComposition videoComposition, int decodeAhead, QSize maximumSourceSize)
+    VideoComposition videoComposition, int decodeAhead, QSize maximumSourceSize,
+    TrackFrameSource::Access access)
     : d(std::make_unique<Impl>())
 {
     d->composition = std::move(composition);
@@ -81,7 +82,7 @@ VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composi
             const CompositionTrack* tr = d->composition ? d->composition->track(id) : nullptr;
             if (tr && tr->mediaType() == MediaType::video)
                 d->sources[id] = std::make_unique<TrackFrameSource>(
-                    *tr, d->vc.frameDuration, decodeAhead, maximumSourceSize);
+                    *tr, d->vc.frameDuration, decodeAhead, maximumSourceSize, access);
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/composition.h"
+#include "platform/media/track_frame_source.h"
 #include "platform/media/video_composition.h"
 
 #include <memory>
@@ -28,9 +29,11 @@ public:
     using Completion = AsynchronousVideoCompositionRequest::Completion;
 
     // Source frames larger than `maximumSourceSize` (when not empty) are decoded straight to the
-    // size that fits it, for pictures drawn small.
+    // size that fits it, for pictures drawn small. `access` is how the tracks are read (sequential:
+    // once from start to end, each source's decoder closed once passed).
     VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
-        VideoComposition videoComposition, int decodeAhead = 6, QSize maximumSourceSize = {});
+        VideoComposition videoComposition, int decodeAhead = 6, QSize maximumSourceSize = {},
+        TrackFrameSource::Access access = TrackFrameSource::Access::random);
     // Cancels what the compositor still holds and waits, without a time limit, until every
     // request has finished and its `done` has returned; then destroys the compositor here.
     ~VideoCompositionRenderer();

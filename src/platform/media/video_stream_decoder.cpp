@@ -3,6 +3,7 @@
 #include "platform/media/ffmpeg_support.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <cmath>
 
 namespace tx {
@@ -12,6 +13,8 @@ namespace {
 constexpr double kSeekAheadSeconds = 2.0;
 // Half a tick of tolerance so that a frame time computed in another timescale still hits.
 constexpr double kEpsilon = 1e-4;
+
+std::atomic<int> live {0};
 } // namespace
 
 struct VideoStreamDecoder::Impl {
@@ -122,9 +125,18 @@ struct VideoStreamDecoder::Impl {
 VideoStreamDecoder::VideoStreamDecoder()
     : d(std::make_unique<Impl>())
 {
+    live.fetch_add(1, std::memory_order_relaxed);
 }
 
-VideoStreamDecoder::~VideoStreamDecoder() = default;
+VideoStreamDecoder::~VideoStreamDecoder()
+{
+    live.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int VideoStreamDecoder::liveCount()
+{
+    return live.load(std::memory_order_relaxed);
+}
 
 std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
     const QString& path, std::int32_t trackID, MediaError* error, int threads)

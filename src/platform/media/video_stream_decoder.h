@@ -37,6 +37,9 @@ public:
     int width() const;
     int height() const;
 
+    // Decoders open in this process, any thread (a measure of what read-ahead keeps open).
+    static int liveCount();
+
 private:
     VideoStreamDecoder();
     struct Impl;

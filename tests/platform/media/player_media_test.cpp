@@ -132,30 +132,42 @@ TEST_F(PlayerMediaTest, ExactSeekShowsTheFileFrameAtThatTime)
 
 TEST_F(PlayerMediaTest, PlaysPictureAndSoundWithoutADevice)
 {
+    // The clock moves only here, in steps of the player's tick interval. 1/128 s is exact in
+    // binary, so every clock time is a tick time and each step runs exactly one tick at its end:
+    // what the player should show after a step depends on the clock alone, and the wait after it
+    // is only for the decoding (real work) of the frame due then.
+    constexpr double kStep = 1.0 / 128;
+    Player::Options o = options();
+    o.tickInterval = kStep;
     auto built = buildItem(test::media::clipAV());
-    Player player(options());
+    Player player(o);
     player.replaceCurrentItem(built.item);
     ASSERT_EQ(built.item->audioLanes().size(), 1u);
+    const double duration = built.item->duration();
+    const std::int64_t last = std::int64_t(std::ceil(duration * 30 - 1e-6)) - 1;
     int frames = 0;
     player.addFrameSink([&](const PlayerFrame&) { ++frames; });
     player.play();
     ASSERT_TRUE(pumpUntil([&] {
         return player.timeControlStatus() == Player::TimeControlStatus::playing
-            || (scheduler.advance(0.005), false);
+            || (scheduler.advance(kStep), false);
     }));
-    // Let the clock run a second, giving the decoders real time between the ticks.
-    for (int i = 0; i < 30; ++i) {
-        const int before = frames;
-        scheduler.advance(1.0 / 30);
-        pumpUntil([&] {
-            return frames > before || player.timeControlStatus() != Player::TimeControlStatus::playing;
-        });
+    while (player.timeControlStatus() == Player::TimeControlStatus::playing) {
+        scheduler.advance(kStep);
+        const double due
+            = double(std::min(last, std::int64_t(std::floor(player.currentTime() * 30 + 1e-6)))) / 30;
+        ASSERT_TRUE(pumpUntil([&] {
+            return player.timeControlStatus() != Player::TimeControlStatus::playing
+                || (player.currentFrame() && player.currentFrame()->time >= due - 1e-9);
+        })) << "no frame at "
+            << due << " s";
     }
-    EXPECT_GT(frames, 20);
-    scheduler.advance(1.5);
     EXPECT_EQ(player.timeControlStatus(), Player::TimeControlStatus::paused);
-    EXPECT_NEAR(player.currentTime(), built.item->duration(), 1e-9);
+    EXPECT_NEAR(player.currentTime(), duration, 1e-9);
     EXPECT_FALSE(player.error());
+    // Each frame was due for a few ticks and shown at one of them: none was skipped.
+    EXPECT_EQ(frames, last + 1);
+    EXPECT_EQ(player.stats().framesDropped, 0u);
 }
 
 // Rounding may leave the composition a sliver longer than its instruction, so that its last frame

@@ -1,0 +1,234 @@
+// Memory of a movie export against the number of clips on its timeline: 120 s of 640×360 @30 with
+// sound, cut into 48 clips or into 500 clips of 0.24 s, all on one track, H.264 (x264 ultrafast)
+// through the same Exporter the export queue runs. Two layouts of the sources: every clip cut from
+// one long recording ("one"), and every clip from a file of its own ("own", 500 files).
+//
+// Each run starts with two small exports, so that what the first export of a process sets up once
+// (libraries paged in, decoding threads, encoder tables) is not counted. Counters, in MB of
+// /proc/self/status: start_MB (VmRSS before the export), peak_MB (VmHWM, reset just before the
+// export through /proc/self/clear_refs), end_MB (VmRSS once the export has returned), and
+// peak_over_start_MB and end_over_start_MB. The summary compares the 500-clip peaks with the
+// 48-clip ones (target: within 50 MB) and each end with its start (target: within 50 MB).
+//
+//   tx_export_memory_bench [benchmark flags]
+//
+// For figures free of what an earlier export in the same process left, run one workload per
+// process: --benchmark_filter='BM_ExportMemory/own/clips:500/'. The peaks of the own-file layout
+// vary by some tens of MB from run to run (every clip opens a decoder with threads of its own, and
+// the allocator's per-thread arenas keep what those threads freed until the export ends): compare
+// medians of a few runs.
+#include "bench_support.h"
+#include "model/project.h"
+#include "platform/media/decoding_pool.h"
+#include "render/effect_hooks.h"
+#include "render/exporter.h"
+#include "render/frame_renderer.h"
+#include "render/layer_stack_renderer.h"
+#include "render/transition_hook.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace tx;
+
+constexpr double kLength = 120; // timeline seconds
+constexpr double kOwnFileLength = 1; // seconds of each clip's own file
+constexpr int kMostClips = 500;
+
+// A field of /proc/self/status in MB (its values are in kB); 0 when missing.
+double statusMB(const std::string& key)
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    return 0;
+}
+
+// Starts VmHWM again from the present RSS.
+bool resetPeak()
+{
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+    f.flush();
+    return bool(f);
+}
+
+QString mediaFile(const QString& name)
+{
+    return bench::mediaDir().filePath(name);
+}
+
+QString ownFile(int i)
+{
+    return mediaFile(QStringLiteral("clip%1.mp4").arg(i));
+}
+
+QStringList lavfi(double seconds)
+{
+    return {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=640x360:rate=30:duration=%1").arg(seconds),
+        "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+        "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "30", "-c:a",
+        "aac", "-shortest"};
+}
+
+// The long recording and, for the own-file layout, one file per clip (copies of one short file).
+bool makeSources()
+{
+    static const bool made = [] {
+        if (!bench::runFfmpeg(lavfi(kLength) + QStringList {mediaFile("long.mp4")}, 600000)
+            || !bench::runFfmpeg(lavfi(kOwnFileLength) + QStringList {ownFile(0)}, 600000))
+            return false;
+        for (int i = 1; i < kMostClips; ++i)
+            if (!QFile::copy(ownFile(0), ownFile(i)))
+                return false;
+        return true;
+    }();
+    return made;
+}
+
+MediaItem item(const QString& path, double duration)
+{
+    MediaItem m;
+    m.url = QUrl::fromLocalFile(path);
+    m.name = path.section(u'/', -1);
+    m.duration = duration;
+    m.hasVideo = true;
+    m.hasAudio = true;
+    m.size = {640, 360};
+    return m;
+}
+
+// `clips` clips filling the first `length` seconds of the timeline back to back.
+Project project(int clips, bool ownFiles, double length)
+{
+    Project p;
+    p.name = QStringLiteral("memory");
+    p.settings.width = 640;
+    p.settings.height = 360;
+    p.settings.fps = 30;
+    const double each = length / clips;
+    const MediaItem recording = item(mediaFile("long.mp4"), kLength);
+    if (!ownFiles)
+        p.media = {recording};
+    QList<Clip> list;
+    for (int i = 0; i < clips; ++i) {
+        Clip c;
+        if (ownFiles) {
+            const MediaItem own = item(ownFile(i), kOwnFileLength);
+            p.media.append(own);
+            c.mediaID = own.id;
+        } else {
+            c.mediaID = recording.id;
+            c.inPoint = each * i;
+        }
+        c.start = each * i;
+        c.duration = each;
+        list.append(c);
+    }
+    p.tracks[2].clips = list;
+    return p;
+}
+
+Exporter::Settings settings()
+{
+    Exporter::Settings s;
+    s.build.cachesFolder = mediaFile("caches");
+    s.encoderSpeed = QStringLiteral("ultrafast");
+    return s;
+}
+
+struct Measured {
+    double start = 0, peak = 0, end = 0;
+};
+
+std::map<std::pair<bool, int>, Measured>& measured() // (own files, clips)
+{
+    static std::map<std::pair<bool, int>, Measured> m;
+    return m;
+}
+
+void BM_ExportMemory(benchmark::State& state)
+{
+    const int clips = int(state.range(0));
+    const bool ownFiles = state.range(1) != 0;
+    if (!makeSources()) {
+        state.SkipWithError("the ffmpeg program could not make the sources");
+        return;
+    }
+    const QString out = mediaFile("out.mp4");
+    for (int i = 0; i < 2; ++i)
+        Exporter::exportProject(project(4, ownFiles, 1), out, Exporter::Format::h264, {}, settings());
+
+    const Project p = project(clips, ownFiles, kLength);
+    for (auto _ : state) {
+        Measured m;
+        m.start = statusMB("VmRSS");
+        if (!resetPeak()) {
+            state.SkipWithError("the peak RSS can't be reset here (/proc/self/clear_refs)");
+            return;
+        }
+        const auto error = Exporter::exportProject(p, out, Exporter::Format::h264, {}, settings());
+        m.peak = statusMB("VmHWM");
+        m.end = statusMB("VmRSS");
+        if (error) {
+            state.SkipWithError(error->message.toStdString().c_str());
+            return;
+        }
+        state.counters["start_MB"] = m.start;
+        state.counters["peak_MB"] = m.peak;
+        state.counters["end_MB"] = m.end;
+        state.counters["peak_over_start_MB"] = m.peak - m.start;
+        state.counters["end_over_start_MB"] = m.end - m.start;
+        measured()[{ownFiles, clips}] = m;
+    }
+}
+
+void registerWorkloads()
+{
+    for (const int own : {0, 1})
+        for (const int clips : {48, kMostClips})
+            benchmark::RegisterBenchmark(own ? "BM_ExportMemory/own" : "BM_ExportMemory/one", BM_ExportMemory)
+                ->Args({clips, own})
+                ->ArgNames({"clips", "own"})
+                ->Iterations(1)
+                ->UseRealTime()
+                ->Unit(benchmark::kSecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()));
+    registerWorkloads();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (measured().empty())
+        return 0;
+    std::printf(
+        "\n%d cores\nsources  clips  start MB  peak MB  end MB  end-start MB\n", DecodingPool::usableCores());
+    for (const auto& [key, m] : measured())
+        std::printf("%-7s  %5d  %8.1f  %7.1f  %6.1f  %12.1f\n", key.first ? "own" : "one", key.second,
+            m.start, m.peak, m.end, m.end - m.start);
+    for (const bool own : {false, true}) {
+        const auto few = measured().find({own, 48});
+        const auto many = measured().find({own, kMostClips});
+        if (few != measured().end() && many != measured().end())
+            std::printf("%s: peak of %d clips - peak of 48 clips = %.1f MB\n", own ? "own" : "one",
+                kMostClips, many->second.peak - few->second.peak);
+    }
+    return 0;
+}
