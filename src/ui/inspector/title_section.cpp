@@ -84,8 +84,6 @@ TitleSection::TitleSection(
     text_->setFixedHeight(60);
     text_->setAccessibleName(QStringLiteral("Text"));
     text_->setFrameShape(QFrame::NoFrame);
-    text_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: rgba(0, 0, 0, 77); border-radius: 5px; }"));
     column->addWidget(text_);
 
     auto* fontRow = new QHBoxLayout;
@@ -175,6 +173,11 @@ void TitleSection::setLook(const Look& look)
     RowParts::setInk(colorLabel_, look.text);
     RowParts::setInk(box_, look.text);
     RowParts::setInk(text_, look.text);
+    // The style sheet draws the well; the text's colour must come with it, or the style's dark
+    // default ink lands on the dark well.
+    text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(0, 0, 0, 77); border-radius: 5px; "
+                                        "color: %1; }")
+                             .arg(look.text.name()));
     for (ValueRow* s : std::as_const(sliders_))
         s->setLook(look);
     color_->setLook(look);

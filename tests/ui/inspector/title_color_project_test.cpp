@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -51,6 +52,27 @@ TEST_F(TitleSectionTest, DefaultsShowAsDesigned)
     EXPECT_EQ(s->slider("Size")->slider()->lo(), 16);
     EXPECT_EQ(s->slider("Size")->slider()->hi(), 400);
     EXPECT_EQ(s->slider("Outline")->slider()->hi(), 12);
+}
+
+// The text box is a dark well: its words must be drawn in the look's text colour, not the style's
+// dark default ink.
+TEST_F(TitleSectionTest, TheTextIsDrawnInTheLooksInk)
+{
+    showTitle();
+    QPlainTextEdit* edit = title()->textEdit();
+    edit->setPlainText(QStringLiteral("HHHHHHHH"));
+    edit->resize(240, 60);
+    const QImage picture = edit->grab().toImage();
+    const QColor ink = Look::studio().text;
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) < 40 && std::abs(c.green() - ink.green()) < 40
+                && std::abs(c.blue() - ink.blue()) < 40)
+                ++inked;
+        }
+    EXPECT_GT(inked, 20);
 }
 
 TEST_F(TitleSectionTest, TheFontMenuShowsEachNameInTheFamilyTheRendererDrawsIt)
