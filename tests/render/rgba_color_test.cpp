@@ -20,7 +20,7 @@ TEST(RgbaColor, AStoredColourRoundTripsThroughTheInterfaceColour)
 {
     const RGBA box {0.03, 0.04, 0.07, 0.8};
     const QColor c = lbColor(box);
-    EXPECT_EQ(c.spec(), QColor::Rgb);
+    EXPECT_EQ(c, c.toRgb()); // an RGB colour, not converted on the way
     expectNear(rgbaFromLbColor(c), box);
 }
 
