@@ -174,13 +174,22 @@ protected:
     {
         QMimeData mime;
         mime.setUrls(files);
+        dropOnLanes(at, mime, true);
+    }
+
+    // Drags `mime` over the lanes view and drops it at `at`; the drop must be taken, and so must
+    // the move when `moveTaken`.
+    void dropOnLanes(QPointF at, QMimeData& mime, bool moveTaken)
+    {
         QWidget* view = lanes();
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &enter);
         ASSERT_TRUE(enter.isAccepted()) << "the lanes refused the drag";
         QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &move);
-        ASSERT_TRUE(move.isAccepted()) << "the lanes refused the drag here";
+        if (moveTaken) {
+            ASSERT_TRUE(move.isAccepted()) << "the lanes refused the drag here";
+        }
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &drop);
         ASSERT_TRUE(drop.isAccepted()) << "the lanes refused the drop";

@@ -47,15 +47,7 @@ protected:
     {
         QMimeData mime;
         mime.setText(text);
-        QWidget* view = lanes();
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &enter);
-        ASSERT_TRUE(enter.isAccepted()) << "the lanes refused the drag";
-        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &drop);
-        ASSERT_TRUE(drop.isAccepted()) << "the lanes refused the drop";
+        dropOnLanes(at, mime, false);
     }
 
     // The effect lane's row of a track.
