@@ -14,7 +14,8 @@ double ParamDescriptor::clamped(double stored) const
 
 const ParamDescriptor* findParam(const std::vector<ParamDescriptor>& table, std::string_view key)
 {
-    const auto it = std::find_if(table.begin(), table.end(), [&](const ParamDescriptor& p) { return p.key == key; });
+    const auto it
+        = std::find_if(table.begin(), table.end(), [&](const ParamDescriptor& p) { return p.key == key; });
     return it == table.end() ? nullptr : &*it;
 }
 
