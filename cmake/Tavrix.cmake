@@ -35,6 +35,19 @@ function(tx_tests target folder)
     target_link_libraries(${target} PRIVATE tx_test_main_core)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # Test code is parsed much more than it is run: the test framework and the common Qt and
+  # standard headers are precompiled once per executable, and the tests themselves are built with
+  # light optimisation and line tables only (the code under test keeps the build's own flags).
+  set(pch <gtest/gtest.h> <gmock/gmock.h> <QByteArray> <QDir> <QFile> <QList> <QObject> <QString>
+    <QStringList> <QTemporaryDir> <algorithm> <cmath> <functional> <map> <memory> <optional> <string>
+    <vector>)
+  if(ARG_WIDGETS)
+    list(APPEND pch <QWidget> <QApplication>)
+  elseif(ARG_GUI)
+    list(APPEND pch <QImage>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${pch})
+  target_compile_options(${target} PRIVATE -O1 -g1)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
