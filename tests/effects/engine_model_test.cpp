@@ -7,13 +7,13 @@
 using namespace tx;
 using namespace tx::test;
 
-TEST(RenderContext, ReadsPresentKeysWhateverTheirRangeAndFallsBackOtherwise)
+TEST(RenderContext, ReadsPresentKeysWhateverTheirRangeAndZeroOtherwise)
 {
     RenderContext empty;
-    EXPECT_EQ(empty.v("x", 7), 7);
+    EXPECT_EQ(empty.v("x"), 0);
     const RenderContext c {0, {1920, 1080}, {{"x", 250.0}}};
-    EXPECT_EQ(c.v("x", 7), 250);
-    EXPECT_EQ(c.v("y", -1), -1);
+    EXPECT_EQ(c.v("x"), 250);
+    EXPECT_EQ(c.v("y"), 0);
     EXPECT_EQ(c.extent(), (ImageRect {0, 0, 1920, 1080}));
     EXPECT_EQ(c.cx(), 960);
     EXPECT_EQ(c.cy(), 540);
