@@ -38,14 +38,13 @@ Image lensBlur(const Image& in, const Ctx& c)
 Image bokeh(const Image& in, const Ctx& c)
 {
     return clampedBlur("CIBokehBlur", in,
-        {{"inputRadius", c.v("r")}, {"inputRingAmount", c.v("ring")},
-            {"inputSoftness", c.v("soft")}});
+        {{"inputRadius", c.v("r")}, {"inputRingAmount", c.v("ring")}, {"inputSoftness", c.v("soft")}});
 }
 
 Image motion(const Image& in, const Ctx& c)
 {
-    return clampedBlur("CIMotionBlur", in,
-        {{"inputRadius", c.v("r")}, {"inputAngle", c.v("a") * std::numbers::pi / 180}});
+    return clampedBlur(
+        "CIMotionBlur", in, {{"inputRadius", c.v("r")}, {"inputAngle", c.v("a") * std::numbers::pi / 180}});
 }
 
 // The centre is a fraction of the render frame, not of the picture.
@@ -86,8 +85,8 @@ Image frostedGlass(const Image& in, const Ctx& c)
         return blurred.cropped(in.extent());
     const Image noise = random.transformed(AffineTransform::translation(1301, 927)).cropped(c.extent());
     const Image soft = f("CIGaussianBlur", noise, {{"inputRadius", 1.2}});
-    return f("CIDisplacementDistortion", blurred,
-        {{"inputDisplacementImage", soft}, {"inputScale", c.v("grain")}})
+    return f(
+        "CIDisplacementDistortion", blurred, {{"inputDisplacementImage", soft}, {"inputScale", c.v("grain")}})
         .cropped(in.extent());
 }
 
@@ -106,8 +105,8 @@ std::vector<Engine> makeBlurEngines()
         engine("bokeh", "Bokeh",
             {P("r", "Radius", 1, 40, 14), P("ring", "Ring", 0, 1, 0.4), P("soft", "Softness", 0, 10, 1)},
             bokeh),
-        engine("motionblur", "Motion Blur", {P("r", "Length", 0, 100, 25), P("a", "Angle", 0, 360, 0)},
-            motion),
+        engine(
+            "motionblur", "Motion Blur", {P("r", "Length", 0, 100, 25), P("a", "Angle", 0, 360, 0)}, motion),
         engine("zoomblur", "Zoom Blur",
             {P("amt", "Amount", 0, 60, 18), P("x", "Center X", 0, 1, 0.5), P("y", "Center Y", 0, 1, 0.5)},
             zoom),

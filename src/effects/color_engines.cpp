@@ -47,8 +47,7 @@ Image vibrance(const Image& in, const Ctx& c)
 Image temperature(const Image& in, const Ctx& c)
 {
     return f("CITemperatureAndTint", in,
-        {{"inputNeutral", ImageVector(6500, 0)},
-            {"inputTargetNeutral", ImageVector(c.v("k"), c.v("tint"))}});
+        {{"inputNeutral", ImageVector(6500, 0)}, {"inputTargetNeutral", ImageVector(c.v("k"), c.v("tint"))}});
 }
 
 Image hueRotate(const Image& in, const Ctx& c)
@@ -74,8 +73,7 @@ Image liftGammaGain(const Image& in, const Ctx& c)
 Image splitTone(const Image& in, const Ctx& c)
 {
     return overInput(K::splitTone(), in,
-        {vec(hsv(c.v("sh"), 0.8, 0.9)), vec(hsv(c.v("hi"), 0.8, 0.9)), c.v("amt"),
-            c.v("bal")});
+        {vec(hsv(c.v("sh"), 0.8, 0.9)), vec(hsv(c.v("hi"), 0.8, 0.9)), c.v("amt"), c.v("bal")});
 }
 
 Image fadedFilm(const Image& in, const Ctx& c)
@@ -113,8 +111,8 @@ Image mono(const Image& in, const Ctx& c)
 
 Image tint(const Image& in, const Ctx& c)
 {
-    const Image effect = f(
-        "CIColorMonochrome", in, {{"inputColor", opaque(hsv(c.v("h"), 1, 1))}, {"inputIntensity", 1.0}});
+    const Image effect
+        = f("CIColorMonochrome", in, {{"inputColor", opaque(hsv(c.v("h"), 1, 1))}, {"inputIntensity", 1.0}});
     return dissolve(in, effect, c.v("amt"));
 }
 
@@ -189,8 +187,8 @@ std::vector<Engine> makeColorEngines()
                 P("b", "Blue filter", -1, 2, 0.11), P("c", "Contrast", 0.5, 2, 1.1)},
             mono),
         engine("tint", "Color Tint", {P("h", "Hue", 0, 360, 30), P("amt", "Amount", 0, 1, 0.5)}, tint),
-        engine("selective", "Selective Color",
-            {P("hue", "Keep hue", 0, 360, 0), P("w", "Width", 5, 90, 25)}, selective),
+        engine("selective", "Selective Color", {P("hue", "Keep hue", 0, 360, 0), P("w", "Width", 5, 90, 25)},
+            selective),
         engine("invert", "Invert", {P("mix", "Mix", 0, 1, 1)}, invert),
         engine("thermal", "Thermal Vision", {P("mix", "Mix", 0, 1, 1)}, thermal),
         engine(

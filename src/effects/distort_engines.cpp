@@ -67,8 +67,7 @@ Image splash(const Image& in, const Ctx& c)
 
 Image hole(const Image& in, const Ctx& c)
 {
-    return clampAndCrop(
-        "CIHoleDistortion", in, {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}});
+    return clampAndCrop("CIHoleDistortion", in, {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}});
 }
 
 Image lens(const Image& in, const Ctx& c)
@@ -123,16 +122,15 @@ Image heatHaze(const Image& in, const Ctx& c)
 Image torus(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CITorusLensDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)},
-            {"inputWidth", c.size.width * c.v("w") / 2}, {"inputRefraction", c.v("refr")}});
+        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputWidth", c.size.width * c.v("w") / 2},
+            {"inputRefraction", c.v("refr")}});
 }
 
 // Scaled about the frame centre along x only; narrowed, the bands beside it stay transparent.
 Image stretch(const Image& in, const Ctx& c)
 {
-    const AffineTransform t = AffineTransform::translation(-c.cx(), -c.cy())
-                                  .scaledBy(c.v("x"), 1)
-                                  .translatedBy(c.cx(), c.cy());
+    const AffineTransform t
+        = AffineTransform::translation(-c.cx(), -c.cy()).scaledBy(c.v("x"), 1).translatedBy(c.cx(), c.cy());
     return in.transformed(t).cropped(in.extent());
 }
 
@@ -145,22 +143,19 @@ Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> par
 std::vector<Engine> makeDistortEngines()
 {
     return {
-        engine("bulge", "Bulge / Fisheye",
-            {P("s", "Strength", -1, 1, 0.5), P("r", "Radius", 0.1, 1.2, 0.6)}, bulge),
+        engine("bulge", "Bulge / Fisheye", {P("s", "Strength", -1, 1, 0.5), P("r", "Radius", 0.1, 1.2, 0.6)},
+            bulge),
         engine("pinch", "Pinch", {P("s", "Strength", 0, 2, 0.6), P("r", "Radius", 0.1, 1.2, 0.6)}, pinch),
         engine("twirl", "Twirl",
-            {P("a", "Angle", -12, 12, 3), P("r", "Radius", 0.1, 1.2, 0.6),
-                P("anim", "Spin speed", -6, 6, 0)},
+            {P("a", "Angle", -12, 12, 3), P("r", "Radius", 0.1, 1.2, 0.6), P("anim", "Spin speed", -6, 6, 0)},
             twirl),
-        engine(
-            "vortex", "Vortex", {P("a", "Angle", -400, 400, 90), P("r", "Radius", 0.1, 1.2, 0.6)}, vortex),
+        engine("vortex", "Vortex", {P("a", "Angle", -400, 400, 90), P("r", "Radius", 0.1, 1.2, 0.6)}, vortex),
         engine("splash", "Circle Splash", {P("r", "Radius", 0.05, 1, 0.3)}, splash),
         engine("hole", "Black Hole", {P("r", "Radius", 0.02, 0.5, 0.12)}, hole),
-        engine("lens", "Glass Lens",
-            {P("r", "Radius", 0.05, 0.8, 0.25), P("refr", "Refraction", 0, 3, 1.7)}, lens),
+        engine("lens", "Glass Lens", {P("r", "Radius", 0.05, 0.8, 0.25), P("refr", "Refraction", 0, 3, 1.7)},
+            lens),
         engine("droste", "Infinite Tunnel",
-            {P("zoom", "Zoom", 0.5, 4, 1), P("rot", "Rotation", 0, 360, 0),
-                P("anim", "Speed", -1, 1, 0.2)},
+            {P("zoom", "Zoom", 0.5, 4, 1), P("rot", "Rotation", 0, 360, 0), P("anim", "Speed", -1, 1, 0.2)},
             droste),
         engine("wave", "Wave Warp",
             {P("amp", "Amount", 0, 60, 12), P("freq", "Frequency", 0.002, 0.08, 0.02),

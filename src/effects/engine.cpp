@@ -31,7 +31,8 @@ namespace {
 bool rendersAsStored(const RenderContext& c, const std::vector<ParamDescriptor>& params)
 {
     for (const ParamDescriptor& param : params)
-        if (const auto it = c.p.find(param.key); it == c.p.end() || renderedValue(param, it->second) != it->second)
+        if (const auto it = c.p.find(param.key);
+            it == c.p.end() || renderedValue(param, it->second) != it->second)
             return false;
     return true;
 }

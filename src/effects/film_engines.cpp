@@ -74,8 +74,8 @@ std::vector<Engine> makeFilmEngines()
         engine("scratch", "Scratches & Dust", {P("amt", "Amount", 0, 1, 0.5)}, scratch),
         engine("letterbox", "Letterbox", {P("ratio", "Aspect", 1.78, 2.76, 2.39)}, letterbox),
         engine("gate", "Gate Weave", {P("amt", "Amount", 0, 6, 1.5)}, gate),
-        engine("halation", "Halation", {P("i", "Intensity", 0, 2, 0.6), P("r", "Spread", 4, 60, 18)},
-            halation),
+        engine(
+            "halation", "Halation", {P("i", "Intensity", 0, 2, 0.6), P("r", "Spread", 4, 60, 18)}, halation),
     };
 }
 

@@ -167,8 +167,8 @@ std::vector<Engine> makeGlitchEngines()
         engine("blocks", "Digital Glitch",
             {P("amt", "Amount", 0, 1, 0.35), P("bs", "Block height", 4, 80, 22)}, blocks),
         engine("vhs", "VHS Tape", {P("amt", "Wear", 0, 1, 0.5)}, vhs),
-        engine("noise", "Static Noise",
-            {P("amt", "Amount", 0, 1, 0.25), P("color", "Color noise", 0, 1, 0)}, staticNoise),
+        engine("noise", "Static Noise", {P("amt", "Amount", 0, 1, 0.25), P("color", "Color noise", 0, 1, 0)},
+            staticNoise),
         engine("signal", "Bad Signal", {P("amt", "Amount", 0, 1, 0.5)}, badSignal),
         engine("datamelt", "Data Melt", {P("amt", "Amount", 0, 60, 20)}, dataMelt),
     };

@@ -42,8 +42,7 @@ Image leak(const Image& in, const Ctx& c)
     const double u = c.v("speed") * c.t, w = c.size.width, h = c.size.height;
     const ImageVector centre(w * (0.15 + 0.7 * (0.5 + 0.5 * std::sin(1.3 * u))),
         h * (0.3 + 0.5 * (0.5 + 0.5 * std::cos(0.9 * u))));
-    return screenRadial(
-        in, c, centre, 0, c.v("size") * w, scaled(hsv(c.v("h"), 0.85, 1), c.v("i")))
+    return screenRadial(in, c, centre, 0, c.v("size") * w, scaled(hsv(c.v("h"), 0.85, 1), c.v("i")))
         .cropped(in.extent());
 }
 
@@ -98,8 +97,7 @@ Image highlights(const Image& in, double th)
 Image godRays(const Image& in, const Ctx& c)
 {
     const Image rays = f("CIZoomBlur", highlights(in, c.v("th")).clampedToExtent(),
-        {{"inputCenter", ImageVector(c.size.width / 2, 0.65 * c.size.height)},
-            {"inputAmount", c.v("amt")}})
+        {{"inputCenter", ImageVector(c.size.width / 2, 0.65 * c.size.height)}, {"inputAmount", c.v("amt")}})
                            .cropped(in.extent());
     const double k = 2.5 * c.v("i");
     const Image lit = f("CIColorMatrix", rays,
@@ -134,12 +132,12 @@ std::vector<Engine> makeLightEngines()
                 P("size", "Size", 0.2, 1.5, 0.7)},
             leak),
         engine("flare", "Lens Flare",
-            {P("x", "Position X", 0, 1, 0.75), P("y", "Position Y", 0, 1, 0.75),
-                P("i", "Intensity", 0, 2, 1), P("h", "Hue", 0, 360, 40)},
+            {P("x", "Position X", 0, 1, 0.75), P("y", "Position Y", 0, 1, 0.75), P("i", "Intensity", 0, 2, 1),
+                P("h", "Hue", 0, 360, 40)},
             flare),
         engine("sunbeams", "Sun Rays",
-            {P("x", "Position X", 0, 1, 0.5), P("y", "Position Y", 0, 1, 0.85),
-                P("str", "Rays", 0, 2, 0.6), P("h", "Hue", 0, 360, 45)},
+            {P("x", "Position X", 0, 1, 0.5), P("y", "Position Y", 0, 1, 0.85), P("str", "Rays", 0, 2, 0.6),
+                P("h", "Hue", 0, 360, 45)},
             sunbeams),
         engine("spot", "Spotlight",
             {P("x", "Position X", 0, 1, 0.5), P("y", "Position Y", 0, 1, 0.5),

@@ -91,8 +91,7 @@ std::vector<Engine> makeMotionEngines()
 {
     return {
         engine("shake", "Camera Shake",
-            {P("amt", "Amount", 0, 60, 12), P("speed", "Speed", 1, 30, 12),
-                P("rot", "Rotation", 0, 4, 0.6)},
+            {P("amt", "Amount", 0, 60, 12), P("speed", "Speed", 1, 30, 12), P("rot", "Rotation", 0, 4, 0.6)},
             shake),
         engine("pulse", "Zoom Pulse",
             {P("amt", "Amount", 0, 0.4, 0.08), P("bpm", "Beats per minute", 40, 200, 120)}, pulse),

@@ -31,14 +31,12 @@ Image dots(const Image& in, const Ctx& c)
 
 Image lines(const Image& in, const Ctx& c)
 {
-    return screen(
-        "CILineScreen", in, c, {{"inputWidth", c.v("w")}, {"inputAngle", radians(c.v("a"))}});
+    return screen("CILineScreen", in, c, {{"inputWidth", c.v("w")}, {"inputAngle", radians(c.v("a"))}});
 }
 
 Image cmyk(const Image& in, const Ctx& c)
 {
-    return screen(
-        "CICMYKHalftone", in, c, {{"inputWidth", c.v("w")}, {"inputGCR", 1.0}, {"inputUCR", 0.5}});
+    return screen("CICMYKHalftone", in, c, {{"inputWidth", c.v("w")}, {"inputGCR", 1.0}, {"inputUCR", 0.5}});
 }
 
 Image hatch(const Image& in, const Ctx& c)
@@ -61,8 +59,7 @@ std::vector<Engine> makePrintEngines()
 {
     return {
         engine("dots", "Halftone Dots", {P("w", "Dot size", 2, 40, 8), P("a", "Angle", 0, 90, 25)}, dots),
-        engine(
-            "lines", "Line Screen", {P("w", "Line width", 2, 40, 6), P("a", "Angle", 0, 180, 45)}, lines),
+        engine("lines", "Line Screen", {P("w", "Line width", 2, 40, 6), P("a", "Angle", 0, 180, 45)}, lines),
         engine("cmyk", "CMYK Halftone", {P("w", "Dot size", 2, 40, 7)}, cmyk),
         engine("hatch", "Hatched", {P("w", "Line width", 2, 30, 6)}, hatch),
         engine("circles", "Circular Screen", {P("w", "Ring width", 2, 40, 6)}, circles),

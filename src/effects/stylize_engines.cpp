@@ -28,15 +28,13 @@ Image sharpen(const Image& in, const Ctx& c)
 
 Image bloom(const Image& in, const Ctx& c)
 {
-    return f(
-        "CIBloom", in.clampedToExtent(), {{"inputRadius", c.v("r")}, {"inputIntensity", c.v("i")}})
+    return f("CIBloom", in.clampedToExtent(), {{"inputRadius", c.v("r")}, {"inputIntensity", c.v("i")}})
         .cropped(in.extent());
 }
 
 Image gloom(const Image& in, const Ctx& c)
 {
-    return f(
-        "CIGloom", in.clampedToExtent(), {{"inputRadius", c.v("r")}, {"inputIntensity", c.v("i")}})
+    return f("CIGloom", in.clampedToExtent(), {{"inputRadius", c.v("r")}, {"inputIntensity", c.v("i")}})
         .cropped(in.extent());
 }
 
@@ -47,8 +45,7 @@ Image glow(const Image& in, const Ctx& c)
     Image light = f("CIColorMatrix", in, {{"inputBiasVector", ImageVector(-th, -th, -th, 0)}});
     light = f("CIColorClamp", light,
         {{"inputMinComponents", ImageVector(0, 0, 0, 1)}, {"inputMaxComponents", ImageVector(1, 1, 1, 1)}});
-    light
-        = f("CIGaussianBlur", light.clampedToExtent(), {{"inputRadius", c.v("r")}}).cropped(in.extent());
+    light = f("CIGaussianBlur", light.clampedToExtent(), {{"inputRadius", c.v("r")}}).cropped(in.extent());
     if (sat > 0)
         light = f("CIColorMonochrome", light,
             {{"inputColor", opaque(hsv(c.v("h"), 1, 1))}, {"inputIntensity", sat}});
@@ -220,13 +217,11 @@ std::vector<Engine> makeStylizeEngines()
         engine("threshold", "Threshold", {P("th", "Level", 0, 1, 0.5)}, threshold),
         engine("emboss", "Emboss", {P("s", "Depth", 0.5, 4, 1.5)}, emboss),
         engine("kaleido", "Kaleidoscope",
-            {P("n", "Segments", 3, 16, 6), P("a", "Angle", 0, 360, 0),
-                P("spin", "Spin speed", -60, 60, 0)},
+            {P("n", "Segments", 3, 16, 6), P("a", "Angle", 0, 360, 0), P("spin", "Spin speed", -60, 60, 0)},
             kaleidoscope),
         engine("mirror", "Mirror", {P("mode", "Mode", 0, 2, 0)}, mirror),
         engine("tile", "Video Wall", {P("n", "Tiles", 2, 6, 3)}, videoWall),
-        engine(
-            "vignette", "Vignette", {P("i", "Darkness", 0, 2.5, 1), P("r", "Size", 0.2, 2, 1)}, vignette),
+        engine("vignette", "Vignette", {P("i", "Darkness", 0, 2.5, 1), P("r", "Size", 0.2, 2, 1)}, vignette),
     };
 }
 

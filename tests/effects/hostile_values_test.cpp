@@ -88,7 +88,8 @@ TEST(RenderedValue, ARangeWithoutWidthReachesUnitsBeyondIt)
 
 TEST(RenderedContext, LimitsTheTableKeysItHoldsAndLeavesTheRest)
 {
-    const std::vector<ParamDescriptor> table {sliderParam("r", "Radius", 0, 1, 0.5), sliderParam("s", "Strength", 0, 2, 1)};
+    const std::vector<ParamDescriptor> table {
+        sliderParam("r", "Radius", 0, 1, 0.5), sliderParam("s", "Strength", 0, 2, 1)};
     const RenderContext stored {1.5, {64, 36}, {{"r", 1e30}, {"other", kInf}}};
     const RenderContext c = renderedContext(stored, table);
     EXPECT_EQ(c.p.at("r"), 5);
