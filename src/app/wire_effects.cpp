@@ -44,7 +44,7 @@ std::optional<EffectPresetRef> engineEffect(const QString& id)
     EffectInstance layer;
     layer.presetID = id;
     layer.engine = id;
-    for (const ParamSpec& param : engine->params)
+    for (const ParamDescriptor& param : engine->params)
         layer.params.insert(QString::fromStdString(param.key), Keyframed(param.def));
     return EffectPresetRef {id, QString::fromStdString(engine->name), {layer}};
 }

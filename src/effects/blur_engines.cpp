@@ -8,7 +8,7 @@
 namespace tx {
 
 namespace {
-using P = ParamSpec;
+constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 
 // The named blur on the clamped input, cropped back to the input's extent.
@@ -19,7 +19,7 @@ Image clampedBlur(const char* filter, const Image& in, const FilterParams& param
 
 Image gauss(const Image& in, const Ctx& c)
 {
-    const double r = c.v("r", 10);
+    const double r = c.v("r");
     if (r == 0)
         return in;
     return clampedBlur("CIGaussianBlur", in, {{"inputRadius", r}});
@@ -27,33 +27,32 @@ Image gauss(const Image& in, const Ctx& c)
 
 Image boxBlur(const Image& in, const Ctx& c)
 {
-    return clampedBlur("CIBoxBlur", in, {{"inputRadius", c.v("r", 12)}});
+    return clampedBlur("CIBoxBlur", in, {{"inputRadius", c.v("r")}});
 }
 
 Image lensBlur(const Image& in, const Ctx& c)
 {
-    return clampedBlur("CIDiscBlur", in, {{"inputRadius", c.v("r", 10)}});
+    return clampedBlur("CIDiscBlur", in, {{"inputRadius", c.v("r")}});
 }
 
 Image bokeh(const Image& in, const Ctx& c)
 {
     return clampedBlur("CIBokehBlur", in,
-        {{"inputRadius", c.v("r", 14)}, {"inputRingAmount", c.v("ring", 0.4)},
-            {"inputSoftness", c.v("soft", 1)}});
+        {{"inputRadius", c.v("r")}, {"inputRingAmount", c.v("ring")}, {"inputSoftness", c.v("soft")}});
 }
 
 Image motion(const Image& in, const Ctx& c)
 {
-    return clampedBlur("CIMotionBlur", in,
-        {{"inputRadius", c.v("r", 25)}, {"inputAngle", c.v("a", 0) * std::numbers::pi / 180}});
+    return clampedBlur(
+        "CIMotionBlur", in, {{"inputRadius", c.v("r")}, {"inputAngle", c.v("a") * std::numbers::pi / 180}});
 }
 
 // The centre is a fraction of the render frame, not of the picture.
 Image zoom(const Image& in, const Ctx& c)
 {
     return clampedBlur("CIZoomBlur", in,
-        {{"inputCenter", ImageVector(c.v("x", 0.5) * c.size.width, c.v("y", 0.5) * c.size.height)},
-            {"inputAmount", c.v("amt", 18)}});
+        {{"inputCenter", ImageVector(c.v("x") * c.size.width, c.v("y") * c.size.height)},
+            {"inputAmount", c.v("amt")}});
 }
 
 // A sharp band of 2 × band centred on the focus line (y from the bottom of the frame); the blur
@@ -61,7 +60,7 @@ Image zoom(const Image& in, const Ctx& c)
 Image tiltShift(const Image& in, const Ctx& c)
 {
     const double h = c.size.height;
-    const double y0 = c.v("pos", 0.5) * h, b = c.v("band", 0.22) * h;
+    const double y0 = c.v("pos") * h, b = c.v("band") * h;
     const ImageRect frame = c.extent();
     const auto ramp = [&](double from, double to) {
         const Image g = f("CILinearGradient", Image(),
@@ -73,25 +72,25 @@ Image tiltShift(const Image& in, const Ctx& c)
     if (upper.isNull() || lower.isNull())
         return in;
     const Image mask = f("CIAdditionCompositing", upper, {{"inputBackgroundImage", lower}});
-    return clampedBlur("CIMaskedVariableBlur", in, {{"inputMask", mask}, {"inputRadius", c.v("r", 14)}});
+    return clampedBlur("CIMaskedVariableBlur", in, {{"inputMask", mask}, {"inputRadius", c.v("r")}});
 }
 
 // Blurred, then displaced by a fixed noise pattern (the same on every frame, so the frost does not
 // shimmer).
 Image frostedGlass(const Image& in, const Ctx& c)
 {
-    const Image blurred = f("CIGaussianBlur", in.clampedToExtent(), {{"inputRadius", c.v("r", 8)}});
+    const Image blurred = f("CIGaussianBlur", in.clampedToExtent(), {{"inputRadius", c.v("r")}});
     const Image random = f("CIRandomGenerator", Image());
     if (random.isNull())
         return blurred.cropped(in.extent());
     const Image noise = random.transformed(AffineTransform::translation(1301, 927)).cropped(c.extent());
     const Image soft = f("CIGaussianBlur", noise, {{"inputRadius", 1.2}});
-    return f("CIDisplacementDistortion", blurred,
-        {{"inputDisplacementImage", soft}, {"inputScale", c.v("grain", 10)}})
+    return f(
+        "CIDisplacementDistortion", blurred, {{"inputDisplacementImage", soft}, {"inputScale", c.v("grain")}})
         .cropped(in.extent());
 }
 
-Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
 {
     return {id, name, "Blur", std::move(params), std::move(render)};
 }
@@ -100,22 +99,22 @@ Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, E
 std::vector<Engine> makeBlurEngines()
 {
     return {
-        engine("gauss", "Gaussian Blur", {P {"r", "Radius", 0, 80, 10}}, gauss),
-        engine("box", "Box Blur", {P {"r", "Radius", 1, 80, 12}}, boxBlur),
-        engine("disc", "Lens Blur", {P {"r", "Radius", 1, 60, 10}}, lensBlur),
+        engine("gauss", "Gaussian Blur", {P("r", "Radius", 0, 80, 10)}, gauss),
+        engine("box", "Box Blur", {P("r", "Radius", 1, 80, 12)}, boxBlur),
+        engine("disc", "Lens Blur", {P("r", "Radius", 1, 60, 10)}, lensBlur),
         engine("bokeh", "Bokeh",
-            {P {"r", "Radius", 1, 40, 14}, P {"ring", "Ring", 0, 1, 0.4}, P {"soft", "Softness", 0, 10, 1}},
+            {P("r", "Radius", 1, 40, 14), P("ring", "Ring", 0, 1, 0.4), P("soft", "Softness", 0, 10, 1)},
             bokeh),
-        engine("motionblur", "Motion Blur", {P {"r", "Length", 0, 100, 25}, P {"a", "Angle", 0, 360, 0}},
-            motion),
+        engine(
+            "motionblur", "Motion Blur", {P("r", "Length", 0, 100, 25), P("a", "Angle", 0, 360, 0)}, motion),
         engine("zoomblur", "Zoom Blur",
-            {P {"amt", "Amount", 0, 60, 18}, P {"x", "Center X", 0, 1, 0.5}, P {"y", "Center Y", 0, 1, 0.5}},
+            {P("amt", "Amount", 0, 60, 18), P("x", "Center X", 0, 1, 0.5), P("y", "Center Y", 0, 1, 0.5)},
             zoom),
         engine("tiltshift", "Tilt-Shift",
-            {P {"r", "Blur", 0, 40, 14}, P {"pos", "Focus line", 0, 1, 0.5},
-                P {"band", "Focus band", 0.05, 0.6, 0.22}},
+            {P("r", "Blur", 0, 40, 14), P("pos", "Focus line", 0, 1, 0.5),
+                P("band", "Focus band", 0.05, 0.6, 0.22)},
             tiltShift),
-        engine("glassblur", "Frosted Glass", {P {"r", "Blur", 0, 30, 8}, P {"grain", "Frost", 0, 30, 10}},
+        engine("glassblur", "Frosted Glass", {P("r", "Blur", 0, 30, 8), P("grain", "Frost", 0, 30, 10)},
             frostedGlass),
     };
 }

@@ -12,7 +12,7 @@
 namespace tx {
 
 namespace {
-using P = ParamSpec;
+constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 
 constexpr double kDegrees = std::numbers::pi / 180;
@@ -22,9 +22,9 @@ ImageVector centre(const Ctx& c)
     return {c.cx(), c.cy()};
 }
 // The radius parameter is a fraction of the render width, halved.
-double radius(const Ctx& c, double fallback)
+double radius(const Ctx& c)
 {
-    return c.size.width * c.v("r", fallback) / 2;
+    return c.size.width * c.v("r") / 2;
 }
 
 // The named distortion over the clamped input, cropped back to the input's extent.
@@ -36,39 +36,38 @@ Image clampAndCrop(const char* filter, const Image& in, const FilterParams& para
 Image bulge(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CIBumpDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c, 0.6)}, {"inputScale", c.v("s", 0.5)}});
+        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputScale", c.v("s")}});
 }
 
 Image pinch(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CIPinchDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c, 0.6)}, {"inputScale", c.v("s", 0.6)}});
+        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputScale", c.v("s")}});
 }
 
 // The angle in radians, passed as it is; the spin speed turns it by that much each second.
 Image twirl(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CITwirlDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c, 0.6)},
-            {"inputAngle", c.v("a", 3) + c.v("anim", 0) * c.t}});
+        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)},
+            {"inputAngle", c.v("a") + c.v("anim") * c.t}});
 }
 
 Image vortex(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CIVortexDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c, 0.6)}, {"inputAngle", c.v("a", 90)}});
+        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputAngle", c.v("a")}});
 }
 
 Image splash(const Image& in, const Ctx& c)
 {
     return clampAndCrop(
-        "CICircleSplashDistortion", in, {{"inputCenter", centre(c)}, {"inputRadius", radius(c, 0.3)}});
+        "CICircleSplashDistortion", in, {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}});
 }
 
 Image hole(const Image& in, const Ctx& c)
 {
-    return clampAndCrop(
-        "CIHoleDistortion", in, {{"inputCenter", centre(c)}, {"inputRadius", radius(c, 0.12)}});
+    return clampAndCrop("CIHoleDistortion", in, {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}});
 }
 
 Image lens(const Image& in, const Ctx& c)
@@ -76,8 +75,8 @@ Image lens(const Image& in, const Ctx& c)
     const double w = c.size.width;
     return clampAndCrop("CIGlassLozenge", in,
         {{"inputPoint0", ImageVector(c.cx() - 0.1 * w, c.cy())},
-            {"inputPoint1", ImageVector(c.cx() + 0.1 * w, c.cy())}, {"inputRadius", radius(c, 0.25)},
-            {"inputRefraction", c.v("refr", 1.7)}});
+            {"inputPoint1", ImageVector(c.cx() + 0.1 * w, c.cy())}, {"inputRadius", radius(c)},
+            {"inputRefraction", c.v("refr")}});
 }
 
 // The zoom runs from `zoom` to twice `zoom` and jumps back every 1 / speed seconds; std::trunc keeps
@@ -85,12 +84,12 @@ Image lens(const Image& in, const Ctx& c)
 Image droste(const Image& in, const Ctx& c)
 {
     const double w = c.size.width, h = c.size.height;
-    const double a = c.v("anim", 0.2) * c.t;
+    const double a = c.v("anim") * c.t;
     return clampAndCrop("CIDroste", in,
         {{"inputInsetPoint0", ImageVector(0.25 * w, 0.25 * h)},
             {"inputInsetPoint1", ImageVector(0.75 * w, 0.75 * h)}, {"inputStrands", 1},
-            {"inputPeriodicity", 1}, {"inputRotation", c.v("rot", 0) * kDegrees},
-            {"inputZoom", c.v("zoom", 1) * (1 + (a - std::trunc(a)))}});
+            {"inputPeriodicity", 1}, {"inputRotation", c.v("rot") * kDegrees},
+            {"inputZoom", c.v("zoom") * (1 + (a - std::trunc(a)))}});
 }
 
 Image wave(const Image& in, const Ctx& c)
@@ -98,18 +97,18 @@ Image wave(const Image& in, const Ctx& c)
     const WarpKernel* k = K::wave();
     if (!k)
         return in;
-    const double amp = c.v("amp", 12);
+    const double amp = c.v("amp");
     const double reach = std::abs(amp) + 2;
     const Image out = k->apply(in.extent(),
         [reach](int, const ImageRect& r) { return r.insetBy(-reach, -reach); }, in.clampedToExtent(),
-        {ImageVector(amp), ImageVector(c.v("freq", 0.02)), ImageVector(c.v("speed", 3) * c.t)});
+        {ImageVector(amp), ImageVector(c.v("freq")), ImageVector(c.v("speed") * c.t)});
     return out.isNull() ? in : out;
 }
 
 // Displaced by soft noise that changes 8 × speed times a second and stands still at speed 0.
 Image heatHaze(const Image& in, const Ctx& c)
 {
-    const double speed = c.v("speed", 1), s = c.v("s", 10);
+    const double speed = c.v("speed"), s = c.v("s");
     const double q = std::floor(8 * speed * c.t) / 8;
     const Image noise = noiseFrame(q, c.size.width, c.size.height);
     if (noise.isNull())
@@ -123,20 +122,19 @@ Image heatHaze(const Image& in, const Ctx& c)
 Image torus(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CITorusLensDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c, 0.3)},
-            {"inputWidth", c.size.width * c.v("w", 0.1) / 2}, {"inputRefraction", c.v("refr", 1.7)}});
+        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputWidth", c.size.width * c.v("w") / 2},
+            {"inputRefraction", c.v("refr")}});
 }
 
 // Scaled about the frame centre along x only; narrowed, the bands beside it stay transparent.
 Image stretch(const Image& in, const Ctx& c)
 {
-    const AffineTransform t = AffineTransform::translation(-c.cx(), -c.cy())
-                                  .scaledBy(c.v("x", 1.33), 1)
-                                  .translatedBy(c.cx(), c.cy());
+    const AffineTransform t
+        = AffineTransform::translation(-c.cx(), -c.cy()).scaledBy(c.v("x"), 1).translatedBy(c.cx(), c.cy());
     return in.transformed(t).cropped(in.extent());
 }
 
-Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
 {
     return {id, name, "Distort", std::move(params), std::move(render)};
 }
@@ -145,34 +143,31 @@ Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, E
 std::vector<Engine> makeDistortEngines()
 {
     return {
-        engine("bulge", "Bulge / Fisheye",
-            {P {"s", "Strength", -1, 1, 0.5}, P {"r", "Radius", 0.1, 1.2, 0.6}}, bulge),
-        engine("pinch", "Pinch", {P {"s", "Strength", 0, 2, 0.6}, P {"r", "Radius", 0.1, 1.2, 0.6}}, pinch),
+        engine("bulge", "Bulge / Fisheye", {P("s", "Strength", -1, 1, 0.5), P("r", "Radius", 0.1, 1.2, 0.6)},
+            bulge),
+        engine("pinch", "Pinch", {P("s", "Strength", 0, 2, 0.6), P("r", "Radius", 0.1, 1.2, 0.6)}, pinch),
         engine("twirl", "Twirl",
-            {P {"a", "Angle", -12, 12, 3}, P {"r", "Radius", 0.1, 1.2, 0.6},
-                P {"anim", "Spin speed", -6, 6, 0}},
+            {P("a", "Angle", -12, 12, 3), P("r", "Radius", 0.1, 1.2, 0.6), P("anim", "Spin speed", -6, 6, 0)},
             twirl),
-        engine(
-            "vortex", "Vortex", {P {"a", "Angle", -400, 400, 90}, P {"r", "Radius", 0.1, 1.2, 0.6}}, vortex),
-        engine("splash", "Circle Splash", {P {"r", "Radius", 0.05, 1, 0.3}}, splash),
-        engine("hole", "Black Hole", {P {"r", "Radius", 0.02, 0.5, 0.12}}, hole),
-        engine("lens", "Glass Lens",
-            {P {"r", "Radius", 0.05, 0.8, 0.25}, P {"refr", "Refraction", 0, 3, 1.7}}, lens),
+        engine("vortex", "Vortex", {P("a", "Angle", -400, 400, 90), P("r", "Radius", 0.1, 1.2, 0.6)}, vortex),
+        engine("splash", "Circle Splash", {P("r", "Radius", 0.05, 1, 0.3)}, splash),
+        engine("hole", "Black Hole", {P("r", "Radius", 0.02, 0.5, 0.12)}, hole),
+        engine("lens", "Glass Lens", {P("r", "Radius", 0.05, 0.8, 0.25), P("refr", "Refraction", 0, 3, 1.7)},
+            lens),
         engine("droste", "Infinite Tunnel",
-            {P {"zoom", "Zoom", 0.5, 4, 1}, P {"rot", "Rotation", 0, 360, 0},
-                P {"anim", "Speed", -1, 1, 0.2}},
+            {P("zoom", "Zoom", 0.5, 4, 1), P("rot", "Rotation", 0, 360, 0), P("anim", "Speed", -1, 1, 0.2)},
             droste),
         engine("wave", "Wave Warp",
-            {P {"amp", "Amount", 0, 60, 12}, P {"freq", "Frequency", 0.002, 0.08, 0.02},
-                P {"speed", "Speed", 0, 12, 3}},
+            {P("amp", "Amount", 0, 60, 12), P("freq", "Frequency", 0.002, 0.08, 0.02),
+                P("speed", "Speed", 0, 12, 3)},
             wave),
         engine(
-            "ripple", "Heat Haze", {P {"s", "Strength", 0, 40, 10}, P {"speed", "Speed", 0, 4, 1}}, heatHaze),
+            "ripple", "Heat Haze", {P("s", "Strength", 0, 40, 10), P("speed", "Speed", 0, 4, 1)}, heatHaze),
         engine("torus", "Torus Lens",
-            {P {"r", "Radius", 0.05, 0.8, 0.3}, P {"w", "Width", 0.01, 0.4, 0.1},
-                P {"refr", "Refraction", 0, 3, 1.7}},
+            {P("r", "Radius", 0.05, 0.8, 0.3), P("w", "Width", 0.01, 0.4, 0.1),
+                P("refr", "Refraction", 0, 3, 1.7)},
             torus),
-        engine("stretch", "Stretch Crop", {P {"x", "Stretch", 0.5, 2.5, 1.33}}, stretch),
+        engine("stretch", "Stretch Crop", {P("x", "Stretch", 0.5, 2.5, 1.33)}, stretch),
     };
 }
 

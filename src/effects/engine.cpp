@@ -2,10 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tx {
 
-double renderedValue(const ParamSpec& param, double stored)
+ParamDescriptor sliderParam(std::string key, std::string label, double min, double max, double def)
+{
+    ParamDescriptor p;
+    p.key = std::move(key);
+    p.label = std::move(label);
+    p.min = min;
+    p.max = max;
+    p.def = def;
+    return p;
+}
+
+double renderedValue(const ParamDescriptor& param, double stored)
 {
     if (!std::isfinite(stored))
         return param.def;
@@ -15,22 +27,36 @@ double renderedValue(const ParamSpec& param, double stored)
 }
 
 namespace {
-bool rendersAsStored(const RenderContext& c, const std::vector<ParamSpec>& params)
+// Every parameter of the table is present and renders as stored.
+bool rendersAsStored(const RenderContext& c, const std::vector<ParamDescriptor>& params)
 {
-    for (const ParamSpec& param : params)
+    for (const ParamDescriptor& param : params)
         if (const auto it = c.p.find(param.key);
-            it != c.p.end() && renderedValue(param, it->second) != it->second)
+            it == c.p.end() || renderedValue(param, it->second) != it->second)
             return false;
     return true;
 }
-} // namespace
 
-RenderContext renderedContext(const RenderContext& c, const std::vector<ParamSpec>& params)
+void limit(ParamValues& p, const std::vector<ParamDescriptor>& params)
+{
+    for (const ParamDescriptor& param : params)
+        if (const auto it = p.find(param.key); it != p.end())
+            it->second = renderedValue(param, it->second);
+}
+
+RenderContext filledContext(const RenderContext& c, const std::vector<ParamDescriptor>& params)
 {
     RenderContext out = c;
-    for (const ParamSpec& param : params)
-        if (const auto it = out.p.find(param.key); it != out.p.end())
-            it->second = renderedValue(param, it->second);
+    out.p = withDefaults(std::move(out.p), params);
+    limit(out.p, params);
+    return out;
+}
+} // namespace
+
+RenderContext renderedContext(const RenderContext& c, const std::vector<ParamDescriptor>& params)
+{
+    RenderContext out = c;
+    limit(out.p, params);
     return out;
 }
 
@@ -39,8 +65,9 @@ Engine withRenderedParams(Engine e)
     if (!e.render)
         return e;
     e.render = [params = e.params, render = std::move(e.render)](const Image& in, const RenderContext& c) {
-        // The usual frame holds nothing to limit: it renders without a copy of its context.
-        return rendersAsStored(c, params) ? render(in, c) : render(in, renderedContext(c, params));
+        // The usual frame holds every parameter and nothing to limit: it renders without a copy of
+        // its context.
+        return rendersAsStored(c, params) ? render(in, c) : render(in, filledContext(c, params));
     };
     return e;
 }

@@ -9,7 +9,7 @@
 namespace tx {
 
 namespace {
-using P = ParamSpec;
+constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 
 Image colorKernel(const ColorKernel* k, const Image& in, std::vector<ImageVector> args)
@@ -26,25 +26,25 @@ Image grain(const Image& in, const Ctx& c)
     if (n.isNull())
         return in;
     n = f("CIColorControls", n, {{"inputSaturation", 0}, {"inputContrast", 1.0}});
-    n = f("CIGaussianBlur", n, {{"inputRadius", std::max(0.0, c.v("size", 1.4) - 0.5)}});
-    n = f("CIColorMatrix", n, {{"inputAVector", ImageVector(0, 0, 0, c.v("amt", 0.3))}});
+    n = f("CIGaussianBlur", n, {{"inputRadius", std::max(0.0, c.v("size") - 0.5)}});
+    n = f("CIColorMatrix", n, {{"inputAVector", ImageVector(0, 0, 0, c.v("amt"))}});
     const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
     return f("CISourceOverCompositing", o, {{"inputBackgroundImage", in}}).cropped(in.extent());
 }
 
 Image scratch(const Image& in, const Ctx& c)
 {
-    return colorKernel(K::scratches(), in, {c.t, c.v("amt", 0.5), c.size.width});
+    return colorKernel(K::scratches(), in, {c.t, c.v("amt"), c.size.width});
 }
 
 Image letterbox(const Image& in, const Ctx& c)
 {
-    return colorKernel(K::letterbox(), in, {c.size.height, letterboxBar(c.size, c.v("ratio", 2.39))});
+    return colorKernel(K::letterbox(), in, {c.size.height, letterboxBar(c.size, c.v("ratio"))});
 }
 
 Image gate(const Image& in, const Ctx& c)
 {
-    const double a = c.v("amt", 1.5), t = c.t;
+    const double a = c.v("amt"), t = c.t;
     const double dx = 0.6 * a * std::sin(7.3 * t) + 0.3 * a * std::sin(23.1 * t),
                  dy = 0.8 * a * std::sin(5.1 * t + 1);
     return in.clampedToExtent().transformed(AffineTransform::translation(dx, dy)).cropped(in.extent());
@@ -52,10 +52,10 @@ Image gate(const Image& in, const Ctx& c)
 
 Image halation(const Image& in, const Ctx& c)
 {
-    return halationOf(in, c.v("i", 0.6), c.v("r", 18));
+    return halationOf(in, c.v("i"), c.v("r"));
 }
 
-Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
 {
     return {id, name, "Film", std::move(params), std::move(render)};
 }
@@ -69,13 +69,13 @@ double letterboxBar(RenderSize size, double ratio)
 std::vector<Engine> makeFilmEngines()
 {
     return {
-        engine("grain", "Film Grain", {P {"amt", "Amount", 0, 1, 0.3}, P {"size", "Grain size", 0.5, 4, 1.4}},
+        engine("grain", "Film Grain", {P("amt", "Amount", 0, 1, 0.3), P("size", "Grain size", 0.5, 4, 1.4)},
             grain),
-        engine("scratch", "Scratches & Dust", {P {"amt", "Amount", 0, 1, 0.5}}, scratch),
-        engine("letterbox", "Letterbox", {P {"ratio", "Aspect", 1.78, 2.76, 2.39}}, letterbox),
-        engine("gate", "Gate Weave", {P {"amt", "Amount", 0, 6, 1.5}}, gate),
-        engine("halation", "Halation", {P {"i", "Intensity", 0, 2, 0.6}, P {"r", "Spread", 4, 60, 18}},
-            halation),
+        engine("scratch", "Scratches & Dust", {P("amt", "Amount", 0, 1, 0.5)}, scratch),
+        engine("letterbox", "Letterbox", {P("ratio", "Aspect", 1.78, 2.76, 2.39)}, letterbox),
+        engine("gate", "Gate Weave", {P("amt", "Amount", 0, 6, 1.5)}, gate),
+        engine(
+            "halation", "Halation", {P("i", "Intensity", 0, 2, 0.6), P("r", "Spread", 4, 60, 18)}, halation),
     };
 }
 

@@ -13,7 +13,7 @@
 namespace tx {
 
 namespace {
-using P = ParamSpec;
+constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 
 // The requested rectangle grown by (dx, dy).
@@ -49,11 +49,11 @@ Image rgbSplitOf(const Image& in, double d, double angle, double reach)
 
 Image rgbSplit(const Image& in, const Ctx& c)
 {
-    const double amt = c.v("amt", 8), jitter = c.v("jitter", 0);
+    const double amt = c.v("amt"), jitter = c.v("jitter");
     double d = amt;
     if (jitter > 0)
         d = amt * ((1 - jitter) + 0.4 + 1.4 * jitter * std::abs(std::sin(37.1 * c.t) * std::cos(11.3 * c.t)));
-    return orInput(rgbSplitOf(in, d, c.v("a", 0) * std::numbers::pi / 180, std::abs(d) + 2), in);
+    return orInput(rgbSplitOf(in, d, c.v("a") * std::numbers::pi / 180, std::abs(d) + 2), in);
 }
 
 Image scanlinesOf(const Image& in, double spacing, double strength)
@@ -65,13 +65,13 @@ Image scanlinesOf(const Image& in, double spacing, double strength)
 // Lines closer than a pixel cannot be drawn and a spacing of 0 has none: at least 1 px apart.
 Image scan(const Image& in, const Ctx& c)
 {
-    const double sp = c.v("sp", 4);
-    return orInput(scanlinesOf(in, std::copysign(std::max(std::abs(sp), 1.0), sp), c.v("s", 0.35)), in);
+    const double sp = c.v("sp");
+    return orInput(scanlinesOf(in, std::copysign(std::max(std::abs(sp), 1.0), sp), c.v("s")), in);
 }
 
 Image blocks(const Image& in, const Ctx& c)
 {
-    return orInput(blocksOf(in, c.t, c.v("amt", 0.35), c.v("bs", 22)), in);
+    return orInput(blocksOf(in, c.t, c.v("amt"), c.v("bs")), in);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ Image vhsBleed(const Image& in, double wear)
 namespace {
 Image vhs(const Image& in, const Ctx& c)
 {
-    const double wear = c.v("amt", 0.5);
+    const double wear = c.v("amt");
     const Image a = vhsBleed(in, wear);
     const Image b = f("CIColorControls", a,
         {{"inputSaturation", 1.15}, {"inputContrast", 0.92}, {"inputBrightness", 0.02}});
@@ -111,10 +111,10 @@ Image staticNoise(const Image& in, const Ctx& c)
     Image n = noiseFrame(c.t, c.size.width, c.size.height);
     if (n.isNull())
         return in;
-    if (c.v("color", 0) < 0.5)
+    if (c.v("color") < 0.5)
         n = f("CIColorControls", n, {{"inputSaturation", 0}});
     const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
-    return f("CIDissolveTransition", in, {{"inputTargetImage", o}, {"inputTime", c.v("amt", 0.25)}})
+    return f("CIDissolveTransition", in, {{"inputTargetImage", o}, {"inputTime", c.v("amt")}})
         .cropped(in.extent());
 }
 
@@ -127,7 +127,7 @@ double rollOffset(double t, double amt, double height)
 
 Image badSignal(const Image& in, const Ctx& c)
 {
-    const double amt = c.v("amt", 0.5);
+    const double amt = c.v("amt");
     Image a = in.clampedToExtent()
                   .transformed(AffineTransform::translation(0, rollOffset(c.t, amt, c.size.height)))
                   .cropped(in.extent());
@@ -142,11 +142,11 @@ Image dataMelt(const Image& in, const Ctx& c)
         return in;
     const Image p = f("CIGaussianBlur", f("CIPixellate", n, {{"inputScale", 40}}), {{"inputRadius", 2}});
     return f("CIDisplacementDistortion", in.clampedToExtent(),
-        {{"inputDisplacementImage", p}, {"inputScale", c.v("amt", 20)}})
+        {{"inputDisplacementImage", p}, {"inputScale", c.v("amt")}})
         .cropped(in.extent());
 }
 
-Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
 {
     return {id, name, "Glitch", std::move(params), std::move(render)};
 }
@@ -161,16 +161,16 @@ std::vector<Engine> makeGlitchEngines()
 {
     return {
         engine("rgbsplit", "RGB Split",
-            {P {"amt", "Distance", 0, 40, 8}, P {"a", "Angle", 0, 360, 0}, P {"jitter", "Jitter", 0, 1, 0}},
+            {P("amt", "Distance", 0, 40, 8), P("a", "Angle", 0, 360, 0), P("jitter", "Jitter", 0, 1, 0)},
             rgbSplit),
-        engine("scan", "Scanlines", {P {"sp", "Spacing", 2, 12, 4}, P {"s", "Strength", 0, 1, 0.35}}, scan),
+        engine("scan", "Scanlines", {P("sp", "Spacing", 2, 12, 4), P("s", "Strength", 0, 1, 0.35)}, scan),
         engine("blocks", "Digital Glitch",
-            {P {"amt", "Amount", 0, 1, 0.35}, P {"bs", "Block height", 4, 80, 22}}, blocks),
-        engine("vhs", "VHS Tape", {P {"amt", "Wear", 0, 1, 0.5}}, vhs),
-        engine("noise", "Static Noise",
-            {P {"amt", "Amount", 0, 1, 0.25}, P {"color", "Color noise", 0, 1, 0}}, staticNoise),
-        engine("signal", "Bad Signal", {P {"amt", "Amount", 0, 1, 0.5}}, badSignal),
-        engine("datamelt", "Data Melt", {P {"amt", "Amount", 0, 60, 20}}, dataMelt),
+            {P("amt", "Amount", 0, 1, 0.35), P("bs", "Block height", 4, 80, 22)}, blocks),
+        engine("vhs", "VHS Tape", {P("amt", "Wear", 0, 1, 0.5)}, vhs),
+        engine("noise", "Static Noise", {P("amt", "Amount", 0, 1, 0.25), P("color", "Color noise", 0, 1, 0)},
+            staticNoise),
+        engine("signal", "Bad Signal", {P("amt", "Amount", 0, 1, 0.5)}, badSignal),
+        engine("datamelt", "Data Melt", {P("amt", "Amount", 0, 60, 20)}, dataMelt),
     };
 }
 

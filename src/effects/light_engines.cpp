@@ -8,7 +8,7 @@
 namespace tx {
 
 namespace {
-using P = ParamSpec;
+constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 
 Image screen(const Image& layer, const Image& over)
@@ -39,19 +39,18 @@ ImageColor scaled(const Rgb& k, double s)
 
 Image leak(const Image& in, const Ctx& c)
 {
-    const double u = c.v("speed", 0.4) * c.t, w = c.size.width, h = c.size.height;
+    const double u = c.v("speed") * c.t, w = c.size.width, h = c.size.height;
     const ImageVector centre(w * (0.15 + 0.7 * (0.5 + 0.5 * std::sin(1.3 * u))),
         h * (0.3 + 0.5 * (0.5 + 0.5 * std::cos(0.9 * u))));
-    return screenRadial(
-        in, c, centre, 0, c.v("size", 0.7) * w, scaled(hsv(c.v("h", 25), 0.85, 1), c.v("i", 0.7)))
+    return screenRadial(in, c, centre, 0, c.v("size") * w, scaled(hsv(c.v("h"), 0.85, 1), c.v("i")))
         .cropped(in.extent());
 }
 
 Image flare(const Image& in, const Ctx& c)
 {
-    const double w = c.size.width, h = c.size.height, i = c.v("i", 1);
-    const double px = c.v("x", 0.75) * w, py = c.v("y", 0.75) * h;
-    const Rgb tint = hsv(c.v("h", 40), 0.5, 1);
+    const double w = c.size.width, h = c.size.height, i = c.v("i");
+    const double px = c.v("x") * w, py = c.v("y") * h;
+    const Rgb tint = hsv(c.v("h"), 0.5, 1);
     Image out = screenRadial(in, c, {px, py}, 0, 0.18 * w, {i, i, 0.95 * i, 1});
     out = screenRadial(out, c, {px, py}, 0.2 * w, 0.26 * w, scaled(tint, 0.35 * i));
     const Image streak = f("CIGaussianBlur", Image::color(scaled(tint, i)).cropped({0, py - 2, w, 4}),
@@ -68,9 +67,9 @@ Image sunbeams(const Image& in, const Ctx& c)
 {
     const double w = c.size.width;
     const Image rays = f("CISunbeamsGenerator", Image(),
-        {{"inputCenter", ImageVector(c.v("x", 0.5) * w, c.v("y", 0.85) * c.size.height)},
-            {"inputColor", opaque(hsv(c.v("h", 45), 0.6, 1))}, {"inputSunRadius", 0.04 * w},
-            {"inputMaxStriationRadius", 2.6}, {"inputStriationStrength", c.v("str", 0.6)},
+        {{"inputCenter", ImageVector(c.v("x") * w, c.v("y") * c.size.height)},
+            {"inputColor", opaque(hsv(c.v("h"), 0.6, 1))}, {"inputSunRadius", 0.04 * w},
+            {"inputMaxStriationRadius", 2.6}, {"inputStriationStrength", c.v("str")},
             {"inputStriationContrast", 1.4}, {"inputTime", 0.1 * c.t}});
     if (rays.isNull())
         return in;
@@ -80,11 +79,11 @@ Image sunbeams(const Image& in, const Ctx& c)
 // The filter's whole output, uncropped.
 Image spot(const Image& in, const Ctx& c)
 {
-    const double x = c.v("x", 0.5) * c.size.width, y = c.v("y", 0.5) * c.size.height;
+    const double x = c.v("x") * c.size.width, y = c.v("y") * c.size.height;
     return f("CISpotLight", in,
         {{"inputLightPosition", ImageVector(x, y, c.size.width / 2)},
-            {"inputLightPointsAt", ImageVector(x, y, 0)}, {"inputBrightness", c.v("b", 3)},
-            {"inputConcentration", 0.4 * c.v("w", 0.5)}, {"inputColor", ImageColor {1, 0.97, 0.9, 1}}});
+            {"inputLightPointsAt", ImageVector(x, y, 0)}, {"inputBrightness", c.v("b")},
+            {"inputConcentration", 0.4 * c.v("w")}, {"inputColor", ImageColor {1, 0.97, 0.9, 1}}});
 }
 
 // What is brighter than th, fully opaque.
@@ -97,18 +96,17 @@ Image highlights(const Image& in, double th)
 
 Image godRays(const Image& in, const Ctx& c)
 {
-    const Image rays = f("CIZoomBlur", highlights(in, c.v("th", 0.7)).clampedToExtent(),
-        {{"inputCenter", ImageVector(c.size.width / 2, 0.65 * c.size.height)},
-            {"inputAmount", c.v("amt", 35)}})
+    const Image rays = f("CIZoomBlur", highlights(in, c.v("th")).clampedToExtent(),
+        {{"inputCenter", ImageVector(c.size.width / 2, 0.65 * c.size.height)}, {"inputAmount", c.v("amt")}})
                            .cropped(in.extent());
-    const double k = 2.5 * c.v("i", 0.8);
+    const double k = 2.5 * c.v("i");
     const Image lit = f("CIColorMatrix", rays,
         {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, k, 0, 0)},
             {"inputBVector", ImageVector(0, 0, k, 0)}});
     return screen(lit, in);
 }
 
-Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
 {
     return {id, name, "Light", std::move(params), std::move(render)};
 }
@@ -130,24 +128,24 @@ std::vector<Engine> makeLightEngines()
 {
     return {
         engine("leak", "Light Leak",
-            {P {"h", "Hue", 0, 360, 25}, P {"i", "Intensity", 0, 1.5, 0.7}, P {"speed", "Drift", 0, 2, 0.4},
-                P {"size", "Size", 0.2, 1.5, 0.7}},
+            {P("h", "Hue", 0, 360, 25), P("i", "Intensity", 0, 1.5, 0.7), P("speed", "Drift", 0, 2, 0.4),
+                P("size", "Size", 0.2, 1.5, 0.7)},
             leak),
         engine("flare", "Lens Flare",
-            {P {"x", "Position X", 0, 1, 0.75}, P {"y", "Position Y", 0, 1, 0.75},
-                P {"i", "Intensity", 0, 2, 1}, P {"h", "Hue", 0, 360, 40}},
+            {P("x", "Position X", 0, 1, 0.75), P("y", "Position Y", 0, 1, 0.75), P("i", "Intensity", 0, 2, 1),
+                P("h", "Hue", 0, 360, 40)},
             flare),
         engine("sunbeams", "Sun Rays",
-            {P {"x", "Position X", 0, 1, 0.5}, P {"y", "Position Y", 0, 1, 0.85},
-                P {"str", "Rays", 0, 2, 0.6}, P {"h", "Hue", 0, 360, 45}},
+            {P("x", "Position X", 0, 1, 0.5), P("y", "Position Y", 0, 1, 0.85), P("str", "Rays", 0, 2, 0.6),
+                P("h", "Hue", 0, 360, 45)},
             sunbeams),
         engine("spot", "Spotlight",
-            {P {"x", "Position X", 0, 1, 0.5}, P {"y", "Position Y", 0, 1, 0.5},
-                P {"b", "Brightness", 0.5, 6, 3}, P {"w", "Width", 0.1, 1, 0.5}},
+            {P("x", "Position X", 0, 1, 0.5), P("y", "Position Y", 0, 1, 0.5),
+                P("b", "Brightness", 0.5, 6, 3), P("w", "Width", 0.1, 1, 0.5)},
             spot),
         engine("godrays", "God Rays",
-            {P {"th", "Threshold", 0.3, 1, 0.7}, P {"amt", "Length", 5, 80, 35},
-                P {"i", "Intensity", 0, 2, 0.8}},
+            {P("th", "Threshold", 0.3, 1, 0.7), P("amt", "Length", 5, 80, 35),
+                P("i", "Intensity", 0, 2, 0.8)},
             godRays),
     };
 }

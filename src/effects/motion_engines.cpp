@@ -11,7 +11,7 @@
 namespace tx {
 
 namespace {
-using P = ParamSpec;
+constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 constexpr double kPi = std::numbers::pi;
 
@@ -41,8 +41,8 @@ Image moved(const Image& in, const AffineTransform& t)
 
 Image shake(const Image& in, const Ctx& c)
 {
-    const double amt = c.v("amt", 12), u = c.v("speed", 12) * c.t;
-    const double angle = c.v("rot", 0.6) * std::sin(0.7 * u) * kPi / 180;
+    const double amt = c.v("amt"), u = c.v("speed") * c.t;
+    const double angle = c.v("rot") * std::sin(0.7 * u) * kPi / 180;
     const double dx = 0.6 * amt * (std::sin(1.1 * u) + 0.5 * std::sin(2.7 * u + 1.3));
     const double dy = 0.6 * amt * (std::cos(0.9 * u) + 0.5 * std::sin(3.1 * u + 0.4));
     const double zoom = 1 + 2.4 * amt / c.size.width;
@@ -51,37 +51,37 @@ Image shake(const Image& in, const Ctx& c)
 
 Image pulse(const Image& in, const Ctx& c)
 {
-    const double phase = frac(c.t * c.v("bpm", 120) / 60);
-    return moved(in, aboutCentre(c, 0, 1 + c.v("amt", 0.08) * std::exp(-6 * phase)));
+    const double phase = frac(c.t * c.v("bpm") / 60);
+    return moved(in, aboutCentre(c, 0, 1 + c.v("amt") * std::exp(-6 * phase)));
 }
 
 Image strobe(const Image& in, const Ctx& c)
 {
-    if (frac(c.v("rate", 6) * c.t) < 0.5)
+    if (frac(c.v("rate") * c.t) < 0.5)
         return in;
-    return f("CIExposureAdjust", in, {{"inputEV", -4 * c.v("amt", 0.8)}});
+    return f("CIExposureAdjust", in, {{"inputEV", -4 * c.v("amt")}});
 }
 
 Image flicker(const Image& in, const Ctx& c)
 {
     const double t = c.t;
     return f("CIExposureAdjust", in,
-        {{"inputEV", 1.2 * c.v("amt", 0.3) * std::sin(47.3 * t) * std::sin(13.7 * t) * std::sin(91.1 * t)}});
+        {{"inputEV", 1.2 * c.v("amt") * std::sin(47.3 * t) * std::sin(13.7 * t) * std::sin(91.1 * t)}});
 }
 
 // Not clamped: the corners the turned picture leaves are transparent.
 Image spin(const Image& in, const Ctx& c)
 {
-    const AffineTransform t = aboutCentre(c, c.v("deg", 45) * c.t * kPi / 180, 1);
+    const AffineTransform t = aboutCentre(c, c.v("deg") * c.t * kPi / 180, 1);
     return t.isIdentity() ? in : in.transformed(t).cropped(in.extent());
 }
 
 Image kenBurns(const Image& in, const Ctx& c)
 {
-    return moved(in, aboutCentre(c, 0, std::max(0.2, 1 + c.v("amt", 0.02) * c.t)));
+    return moved(in, aboutCentre(c, 0, std::max(0.2, 1 + c.v("amt") * c.t)));
 }
 
-Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
 {
     return {id, name, "Motion", std::move(params), std::move(render)};
 }
@@ -91,16 +91,15 @@ std::vector<Engine> makeMotionEngines()
 {
     return {
         engine("shake", "Camera Shake",
-            {P {"amt", "Amount", 0, 60, 12}, P {"speed", "Speed", 1, 30, 12},
-                P {"rot", "Rotation", 0, 4, 0.6}},
+            {P("amt", "Amount", 0, 60, 12), P("speed", "Speed", 1, 30, 12), P("rot", "Rotation", 0, 4, 0.6)},
             shake),
         engine("pulse", "Zoom Pulse",
-            {P {"amt", "Amount", 0, 0.4, 0.08}, P {"bpm", "Beats per minute", 40, 200, 120}}, pulse),
+            {P("amt", "Amount", 0, 0.4, 0.08), P("bpm", "Beats per minute", 40, 200, 120)}, pulse),
         engine("strobe", "Strobe",
-            {P {"rate", "Flashes per second", 1, 20, 6}, P {"amt", "Strength", 0, 1, 0.8}}, strobe),
-        engine("flicker", "Flicker", {P {"amt", "Amount", 0, 1, 0.3}}, flicker),
-        engine("spin", "Spin", {P {"deg", "Degrees per second", -360, 360, 45}}, spin),
-        engine("kenburns", "Slow Push-In", {P {"amt", "Zoom per second", -0.1, 0.1, 0.02}}, kenBurns),
+            {P("rate", "Flashes per second", 1, 20, 6), P("amt", "Strength", 0, 1, 0.8)}, strobe),
+        engine("flicker", "Flicker", {P("amt", "Amount", 0, 1, 0.3)}, flicker),
+        engine("spin", "Spin", {P("deg", "Degrees per second", -360, 360, 45)}, spin),
+        engine("kenburns", "Slow Push-In", {P("amt", "Zoom per second", -0.1, 0.1, 0.02)}, kenBurns),
     };
 }
 

@@ -8,7 +8,7 @@
 namespace tx {
 
 namespace {
-using P = ParamSpec;
+constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 constexpr double kSharpness = 0.7;
 
@@ -26,32 +26,30 @@ double radians(double degrees)
 
 Image dots(const Image& in, const Ctx& c)
 {
-    return screen("CIDotScreen", in, c, {{"inputWidth", c.v("w", 8)}, {"inputAngle", radians(c.v("a", 25))}});
+    return screen("CIDotScreen", in, c, {{"inputWidth", c.v("w")}, {"inputAngle", radians(c.v("a"))}});
 }
 
 Image lines(const Image& in, const Ctx& c)
 {
-    return screen(
-        "CILineScreen", in, c, {{"inputWidth", c.v("w", 6)}, {"inputAngle", radians(c.v("a", 45))}});
+    return screen("CILineScreen", in, c, {{"inputWidth", c.v("w")}, {"inputAngle", radians(c.v("a"))}});
 }
 
 Image cmyk(const Image& in, const Ctx& c)
 {
-    return screen(
-        "CICMYKHalftone", in, c, {{"inputWidth", c.v("w", 7)}, {"inputGCR", 1.0}, {"inputUCR", 0.5}});
+    return screen("CICMYKHalftone", in, c, {{"inputWidth", c.v("w")}, {"inputGCR", 1.0}, {"inputUCR", 0.5}});
 }
 
 Image hatch(const Image& in, const Ctx& c)
 {
-    return screen("CIHatchedScreen", in, c, {{"inputWidth", c.v("w", 6)}, {"inputAngle", 0.6}});
+    return screen("CIHatchedScreen", in, c, {{"inputWidth", c.v("w")}, {"inputAngle", 0.6}});
 }
 
 Image circles(const Image& in, const Ctx& c)
 {
-    return screen("CICircularScreen", in, c, {{"inputWidth", c.v("w", 6)}});
+    return screen("CICircularScreen", in, c, {{"inputWidth", c.v("w")}});
 }
 
-Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
 {
     return {id, name, "Print", std::move(params), std::move(render)};
 }
@@ -60,12 +58,11 @@ Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, E
 std::vector<Engine> makePrintEngines()
 {
     return {
-        engine("dots", "Halftone Dots", {P {"w", "Dot size", 2, 40, 8}, P {"a", "Angle", 0, 90, 25}}, dots),
-        engine(
-            "lines", "Line Screen", {P {"w", "Line width", 2, 40, 6}, P {"a", "Angle", 0, 180, 45}}, lines),
-        engine("cmyk", "CMYK Halftone", {P {"w", "Dot size", 2, 40, 7}}, cmyk),
-        engine("hatch", "Hatched", {P {"w", "Line width", 2, 30, 6}}, hatch),
-        engine("circles", "Circular Screen", {P {"w", "Ring width", 2, 40, 6}}, circles),
+        engine("dots", "Halftone Dots", {P("w", "Dot size", 2, 40, 8), P("a", "Angle", 0, 90, 25)}, dots),
+        engine("lines", "Line Screen", {P("w", "Line width", 2, 40, 6), P("a", "Angle", 0, 180, 45)}, lines),
+        engine("cmyk", "CMYK Halftone", {P("w", "Dot size", 2, 40, 7)}, cmyk),
+        engine("hatch", "Hatched", {P("w", "Line width", 2, 30, 6)}, hatch),
+        engine("circles", "Circular Screen", {P("w", "Ring width", 2, 40, 6)}, circles),
     };
 }
 

@@ -12,7 +12,7 @@
 namespace tx {
 
 namespace {
-using P = ParamSpec;
+constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 constexpr double kDegrees = std::numbers::pi / 180;
 
@@ -23,35 +23,32 @@ ImageVector frameCentre(const Ctx& c)
 
 Image sharpen(const Image& in, const Ctx& c)
 {
-    return f("CIUnsharpMask", in, {{"inputRadius", c.v("r", 2)}, {"inputIntensity", c.v("s", 0.6)}});
+    return f("CIUnsharpMask", in, {{"inputRadius", c.v("r")}, {"inputIntensity", c.v("s")}});
 }
 
 Image bloom(const Image& in, const Ctx& c)
 {
-    return f(
-        "CIBloom", in.clampedToExtent(), {{"inputRadius", c.v("r", 14)}, {"inputIntensity", c.v("i", 0.7)}})
+    return f("CIBloom", in.clampedToExtent(), {{"inputRadius", c.v("r")}, {"inputIntensity", c.v("i")}})
         .cropped(in.extent());
 }
 
 Image gloom(const Image& in, const Ctx& c)
 {
-    return f(
-        "CIGloom", in.clampedToExtent(), {{"inputRadius", c.v("r", 14)}, {"inputIntensity", c.v("i", 0.7)}})
+    return f("CIGloom", in.clampedToExtent(), {{"inputRadius", c.v("r")}, {"inputIntensity", c.v("i")}})
         .cropped(in.extent());
 }
 
 // Highlights above the threshold, blurred, optionally tinted, scaled by the intensity and added.
 Image glow(const Image& in, const Ctx& c)
 {
-    const double th = c.v("th", 0.7), i = c.v("i", 1.2), sat = c.v("sat", 0);
+    const double th = c.v("th"), i = c.v("i"), sat = c.v("sat");
     Image light = f("CIColorMatrix", in, {{"inputBiasVector", ImageVector(-th, -th, -th, 0)}});
     light = f("CIColorClamp", light,
         {{"inputMinComponents", ImageVector(0, 0, 0, 1)}, {"inputMaxComponents", ImageVector(1, 1, 1, 1)}});
-    light
-        = f("CIGaussianBlur", light.clampedToExtent(), {{"inputRadius", c.v("r", 22)}}).cropped(in.extent());
+    light = f("CIGaussianBlur", light.clampedToExtent(), {{"inputRadius", c.v("r")}}).cropped(in.extent());
     if (sat > 0)
         light = f("CIColorMonochrome", light,
-            {{"inputColor", opaque(hsv(c.v("h", 40), 1, 1))}, {"inputIntensity", sat}});
+            {{"inputColor", opaque(hsv(c.v("h"), 1, 1))}, {"inputIntensity", sat}});
     light = f("CIColorMatrix", light,
         {{"inputRVector", ImageVector(i, 0, 0, 0)}, {"inputGVector", ImageVector(0, i, 0, 0)},
             {"inputBVector", ImageVector(0, 0, i, 0)}});
@@ -61,8 +58,8 @@ Image glow(const Image& in, const Ctx& c)
 // Glowing edges on black, or over the picture darkened by 1.5 stops × mix when "mix" is above 0.
 Image neonEdges(const Image& in, const Ctx& c)
 {
-    const Image e = f("CIEdges", in, {{"inputIntensity", c.v("i", 6)}});
-    const double mix = c.v("mix", 0);
+    const Image e = f("CIEdges", in, {{"inputIntensity", c.v("i")}});
+    const double mix = c.v("mix");
     if (!(mix > 0))
         return e;
     const Image dimmed = f("CIExposureAdjust", in, {{"inputEV", -1.5 * mix}});
@@ -72,14 +69,14 @@ Image neonEdges(const Image& in, const Ctx& c)
 // Dark lines on white paper.
 Image inkSketch(const Image& in, const Ctx& c)
 {
-    const Image e = f("CIEdgeWork", in, {{"inputRadius", c.v("r", 3)}});
+    const Image e = f("CIEdgeWork", in, {{"inputRadius", c.v("r")}});
     const Image inverted = f("CIColorInvert", e);
     return inverted.compositedOver(Image::color(ImageColor::white()).cropped(in.extent()));
 }
 
 Image comic(const Image& in, const Ctx& c)
 {
-    return dissolve(in, f("CIComicEffect", in), c.v("mix", 1));
+    return dissolve(in, f("CIComicEffect", in), c.v("mix"));
 }
 
 // A cell filter at the frame centre, its output extended by its edge pixels and cropped.
@@ -92,27 +89,27 @@ Image cellFilter(const char* name, const char* key, double value, const Image& i
 
 Image crystal(const Image& in, const Ctx& c)
 {
-    return cellFilter("CICrystallize", "inputRadius", c.v("r", 20), in, c);
+    return cellFilter("CICrystallize", "inputRadius", c.v("r"), in, c);
 }
 
 Image pixelate(const Image& in, const Ctx& c)
 {
-    return cellFilter("CIPixellate", "inputScale", c.v("s", 18), in, c);
+    return cellFilter("CIPixellate", "inputScale", c.v("s"), in, c);
 }
 
 Image hexPixelate(const Image& in, const Ctx& c)
 {
-    return cellFilter("CIHexagonalPixellate", "inputScale", c.v("s", 22), in, c);
+    return cellFilter("CIHexagonalPixellate", "inputScale", c.v("s"), in, c);
 }
 
 Image pointillism(const Image& in, const Ctx& c)
 {
-    return cellFilter("CIPointillize", "inputRadius", c.v("r", 10), in, c);
+    return cellFilter("CIPointillize", "inputRadius", c.v("r"), in, c);
 }
 
 Image posterize(const Image& in, const Ctx& c)
 {
-    return f("CIColorPosterize", in, {{"inputLevels", c.v("lv", 5)}});
+    return f("CIColorPosterize", in, {{"inputLevels", c.v("lv")}});
 }
 
 Image threshold(const Image& in, const Ctx& c)
@@ -120,7 +117,7 @@ Image threshold(const Image& in, const Ctx& c)
     const ColorKernel* k = K::posterizeHard();
     if (!k)
         return in;
-    const Image out = k->apply(in.extent(), {in}, {c.v("th", 0.5)});
+    const Image out = k->apply(in.extent(), {in}, {c.v("th")});
     return out.isNull() ? in : out;
 }
 
@@ -135,16 +132,16 @@ std::vector<double> embossWeights(double s)
 Image emboss(const Image& in, const Ctx& c)
 {
     const Image relief = f("CIConvolution3X3", in.clampedToExtent(),
-        {{"inputWeights", embossWeights(c.v("s", 1.5))}, {"inputBias", 0.0}});
+        {{"inputWeights", embossWeights(c.v("s"))}, {"inputBias", 0.0}});
     const Image lifted = f("CIColorMatrix", relief, {{"inputBiasVector", ImageVector(0.5, 0.5, 0.5, 0)}});
     return f("CIColorControls", lifted, {{"inputSaturation", 0.0}}).cropped(in.extent());
 }
 
 Image kaleidoscope(const Image& in, const Ctx& c)
 {
-    const double angle = (c.v("a", 0) + c.v("spin", 0) * c.t) * kDegrees;
+    const double angle = (c.v("a") + c.v("spin") * c.t) * kDegrees;
     return f("CIKaleidoscope", in,
-        {{"inputCount", c.v("n", 6)}, {"inputCenter", frameCentre(c)}, {"inputAngle", angle}})
+        {{"inputCount", c.v("n")}, {"inputCenter", frameCentre(c)}, {"inputAngle", angle}})
         .clampedToExtent()
         .cropped(in.extent());
 }
@@ -161,7 +158,7 @@ Image warp(const WarpKernel* k, const Image& in, WarpKernel::RoiFunction roi, st
 // The mirror axis is the middle of the render frame, not of the picture.
 Image mirror(const Image& in, const Ctx& c)
 {
-    const int m = mirrorMode(c.v("mode", 0));
+    const int m = mirrorMode(c.v("mode"));
     const ImageRect e = in.extent();
     auto roi = [e](int, const ImageRect& r) { return r.united(e); };
     if (m == 2)
@@ -175,17 +172,17 @@ Image videoWall(const Image& in, const Ctx& c)
 {
     const ImageRect e = in.extent();
     return warp(K::tile(), in, [e](int, const ImageRect&) { return e; },
-        {c.size.width, c.size.height, std::round(c.v("n", 3))});
+        {c.size.width, c.size.height, std::round(c.v("n"))});
 }
 
 Image vignette(const Image& in, const Ctx& c)
 {
     return f("CIVignetteEffect", in,
-        {{"inputCenter", frameCentre(c)}, {"inputIntensity", c.v("i", 1)},
-            {"inputRadius", c.size.width * c.v("r", 1) * 0.45}, {"inputFalloff", 0.6}});
+        {{"inputCenter", frameCentre(c)}, {"inputIntensity", c.v("i")},
+            {"inputRadius", c.size.width * c.v("r") * 0.45}, {"inputFalloff", 0.6}});
 }
 
-Engine engine(const char* id, const char* name, std::vector<ParamSpec> params, Engine::Render render)
+Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
 {
     return {id, name, "Stylize", std::move(params), std::move(render)};
 }
@@ -201,32 +198,30 @@ int mirrorMode(double mode)
 std::vector<Engine> makeStylizeEngines()
 {
     return {
-        engine("sharpen", "Sharpen", {P {"s", "Amount", 0, 3, 0.6}, P {"r", "Radius", 0.5, 8, 2}}, sharpen),
-        engine("bloom", "Bloom", {P {"r", "Radius", 1, 60, 14}, P {"i", "Intensity", 0, 2, 0.7}}, bloom),
-        engine("gloom", "Gloom", {P {"r", "Radius", 1, 60, 14}, P {"i", "Intensity", 0, 2, 0.7}}, gloom),
+        engine("sharpen", "Sharpen", {P("s", "Amount", 0, 3, 0.6), P("r", "Radius", 0.5, 8, 2)}, sharpen),
+        engine("bloom", "Bloom", {P("r", "Radius", 1, 60, 14), P("i", "Intensity", 0, 2, 0.7)}, bloom),
+        engine("gloom", "Gloom", {P("r", "Radius", 1, 60, 14), P("i", "Intensity", 0, 2, 0.7)}, gloom),
         engine("glow", "Glow",
-            {P {"th", "Threshold", 0, 1, 0.7}, P {"r", "Radius", 2, 80, 22}, P {"i", "Intensity", 0, 3, 1.2},
-                P {"h", "Glow hue", 0, 360, 40}, P {"sat", "Glow color", 0, 1, 0}},
+            {P("th", "Threshold", 0, 1, 0.7), P("r", "Radius", 2, 80, 22), P("i", "Intensity", 0, 3, 1.2),
+                P("h", "Glow hue", 0, 360, 40), P("sat", "Glow color", 0, 1, 0)},
             glow),
-        engine("edges", "Neon Edges", {P {"i", "Intensity", 0.5, 20, 6}, P {"mix", "Over image", 0, 1, 0}},
+        engine("edges", "Neon Edges", {P("i", "Intensity", 0.5, 20, 6), P("mix", "Over image", 0, 1, 0)},
             neonEdges),
-        engine("edgework", "Ink Sketch", {P {"r", "Line width", 0.5, 8, 3}}, inkSketch),
-        engine("comic", "Comic Book", {P {"mix", "Mix", 0, 1, 1}}, comic),
-        engine("crystal", "Crystallize", {P {"r", "Size", 2, 100, 20}}, crystal),
-        engine("pixel", "Pixelate", {P {"s", "Block size", 2, 120, 18}}, pixelate),
-        engine("hexpixel", "Hex Pixelate", {P {"s", "Cell size", 4, 120, 22}}, hexPixelate),
-        engine("pointil", "Pointillism", {P {"r", "Dot size", 2, 40, 10}}, pointillism),
-        engine("poster", "Posterize", {P {"lv", "Levels", 2, 16, 5}}, posterize),
-        engine("threshold", "Threshold", {P {"th", "Level", 0, 1, 0.5}}, threshold),
-        engine("emboss", "Emboss", {P {"s", "Depth", 0.5, 4, 1.5}}, emboss),
+        engine("edgework", "Ink Sketch", {P("r", "Line width", 0.5, 8, 3)}, inkSketch),
+        engine("comic", "Comic Book", {P("mix", "Mix", 0, 1, 1)}, comic),
+        engine("crystal", "Crystallize", {P("r", "Size", 2, 100, 20)}, crystal),
+        engine("pixel", "Pixelate", {P("s", "Block size", 2, 120, 18)}, pixelate),
+        engine("hexpixel", "Hex Pixelate", {P("s", "Cell size", 4, 120, 22)}, hexPixelate),
+        engine("pointil", "Pointillism", {P("r", "Dot size", 2, 40, 10)}, pointillism),
+        engine("poster", "Posterize", {P("lv", "Levels", 2, 16, 5)}, posterize),
+        engine("threshold", "Threshold", {P("th", "Level", 0, 1, 0.5)}, threshold),
+        engine("emboss", "Emboss", {P("s", "Depth", 0.5, 4, 1.5)}, emboss),
         engine("kaleido", "Kaleidoscope",
-            {P {"n", "Segments", 3, 16, 6}, P {"a", "Angle", 0, 360, 0},
-                P {"spin", "Spin speed", -60, 60, 0}},
+            {P("n", "Segments", 3, 16, 6), P("a", "Angle", 0, 360, 0), P("spin", "Spin speed", -60, 60, 0)},
             kaleidoscope),
-        engine("mirror", "Mirror", {P {"mode", "Mode", 0, 2, 0}}, mirror),
-        engine("tile", "Video Wall", {P {"n", "Tiles", 2, 6, 3}}, videoWall),
-        engine(
-            "vignette", "Vignette", {P {"i", "Darkness", 0, 2.5, 1}, P {"r", "Size", 0.2, 2, 1}}, vignette),
+        engine("mirror", "Mirror", {P("mode", "Mode", 0, 2, 0)}, mirror),
+        engine("tile", "Video Wall", {P("n", "Tiles", 2, 6, 3)}, videoWall),
+        engine("vignette", "Vignette", {P("i", "Darkness", 0, 2.5, 1), P("r", "Size", 0.2, 2, 1)}, vignette),
     };
 }
 

@@ -23,7 +23,7 @@ TEST_P(ColorIdentity, LeavesThePictureAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColorIdentity,
-    testing::Values(IdentityCase {"vibranceWithoutAmount", "vibrance", {}},
+    testing::Values(IdentityCase {"vibranceAmountZero", "vibrance", {{"a", 0.0}}},
         IdentityCase {"temperatureAtNeutral", "temp", {{"k", 6500.0}, {"tint", 0.0}}},
         IdentityCase {"liftGammaGainDefaults", "lgg", {}},
         IdentityCase {"splitToneAmountZero", "splittone", {{"amt", 0.0}}},
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorIdentity,
         IdentityCase {"photoMixZero", "photofx", {{"mix", 0.0}}}),
     [](const testing::TestParamInfo<IdentityCase>& i) { return i.param.name; });
 
-TEST(ColorEngines, VibranceDefaultIsNotItsFallback)
+TEST(ColorEngines, VibranceAtItsDefaultChangesThePicture)
 {
     const Image in = rampPicture();
     EXPECT_GT(maxDifference(renderEngine("vibrance", in, {{"a", 0.4}}), in, kAll), 0.01);

@@ -1,19 +1,15 @@
-#include "effects/effect_filters.h"
-#include "effects/engines.h"
-#include "platform/image/image_test_support.h"
-
-#include <gtest/gtest.h>
+#include "effect_test_support.h"
 
 using namespace tx;
 using namespace tx::test;
 
-TEST(RenderContext, ReadsPresentKeysWhateverTheirRangeAndFallsBackOtherwise)
+TEST(RenderContext, ReadsPresentKeysWhateverTheirRangeAndZeroOtherwise)
 {
     RenderContext empty;
-    EXPECT_EQ(empty.v("x", 7), 7);
+    EXPECT_EQ(empty.v("x"), 0);
     const RenderContext c {0, {1920, 1080}, {{"x", 250.0}}};
-    EXPECT_EQ(c.v("x", 7), 250);
-    EXPECT_EQ(c.v("y", -1), -1);
+    EXPECT_EQ(c.v("x"), 250);
+    EXPECT_EQ(c.v("y"), 0);
     EXPECT_EQ(c.extent(), (ImageRect {0, 0, 1920, 1080}));
     EXPECT_EQ(c.cx(), 960);
     EXPECT_EQ(c.cy(), 540);
@@ -72,3 +68,49 @@ TEST(Engines, IndexHasUniqueIdentifiersInCatalogueOrder)
     EXPECT_EQ(Engines::find("nothing"), nullptr);
     EXPECT_EQ(Engines::fullFrameIDs(), (std::set<std::string, std::less<>> {"blurfill"}));
 }
+
+// The wrapper hands the engine every parameter of its table: absent ones at their defaults, stored
+// ones limited to their reach, keys outside the table as they are.
+TEST(RenderedParams, FillsAbsentParametersWithTheirDefaultsAndLimitsTheRest)
+{
+    RenderContext::Params seen;
+    const Engine e = withRenderedParams({"probe", "Probe", "Test",
+        {sliderParam("r", "Radius", 0, 1, 0.5), sliderParam("s", "Strength", 0, 2, 1)},
+        [&seen](const Image& in, const RenderContext& c) {
+            seen = c.p;
+            return in;
+        }});
+    const Image in = Image::color(ImageColor::white()).cropped({0, 0, 4, 4});
+    e.render(in, RenderContext(0, {4, 4}, {}));
+    EXPECT_EQ(seen, (RenderContext::Params {{"r", 0.5}, {"s", 1}}));
+    e.render(in, RenderContext(0, {4, 4}, {{"s", 1e30}, {"other", 7}}));
+    EXPECT_EQ(seen, (RenderContext::Params {{"other", 7}, {"r", 0.5}, {"s", 2 + kParamReach * 2}}));
+    e.render(in, RenderContext(0, {4, 4}, {{"r", 0.25}, {"s", 1.5}}));
+    EXPECT_EQ(seen, (RenderContext::Params {{"r", 0.25}, {"s", 1.5}}));
+}
+
+class EngineDefaults : public testing::TestWithParam<std::string> { };
+
+// An instance whose map lacks its parameters (an older or hand-written project) looks exactly as a
+// new instance does: the defaults of the table, which the inspector shows, are what renders.
+TEST_P(EngineDefaults, AnEmptyParameterMapRendersAsTheTableDefaults)
+{
+    const Engine* e = Engines::find(GetParam());
+    ASSERT_NE(e, nullptr);
+    const Image in = rampPicture();
+    RenderContext::Params defaults;
+    for (const ParamDescriptor& p : e->params)
+        defaults.emplace(p.key, p.def);
+    // A time part-way into the clip, so the animated engines are away from their first frame.
+    const Image empty = e->render(in, RenderContext(0.7, {64, 36}, {}));
+    const Image stated = e->render(in, RenderContext(0.7, {64, 36}, defaults));
+    EXPECT_EQ(maxDifference(empty, stated, {0, 0, 64, 36}), 0) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EngineDefaults, testing::ValuesIn([] {
+    std::vector<std::string> ids;
+    for (const Engine& e : Engines::all())
+        ids.push_back(e.id);
+    return ids;
+}()),
+    [](const testing::TestParamInfo<std::string>& i) { return i.param; });

@@ -42,11 +42,11 @@ std::vector<std::string> engineIDs()
     return ids;
 }
 
-double lowestRendered(const ParamSpec& s)
+double lowestRendered(const ParamDescriptor& s)
 {
     return s.min - kParamReach * (s.max - s.min);
 }
-double highestRendered(const ParamSpec& s)
+double highestRendered(const ParamDescriptor& s)
 {
     return s.max + kParamReach * (s.max - s.min);
 }
@@ -63,7 +63,7 @@ class RenderedValue : public testing::TestWithParam<ValueCase> { };
 // A control of 0 … 10 starting at 3 reaches from −40 to 50.
 TEST_P(RenderedValue, KeepsFiniteValuesWithinReachAndTakesTheDefaultForTheRest)
 {
-    const ParamSpec param {"x", "X", 0, 10, 3};
+    const ParamDescriptor param = sliderParam("x", "X", 0, 10, 3);
     const double v = renderedValue(param, GetParam().stored);
     EXPECT_EQ(v, GetParam().rendered);
 }
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderedValue,
 
 TEST(RenderedValue, ARangeWithoutWidthReachesUnitsBeyondIt)
 {
-    const ParamSpec fixed {"x", "X", 2, 2, 2};
+    const ParamDescriptor fixed = sliderParam("x", "X", 2, 2, 2);
     EXPECT_EQ(renderedValue(fixed, 1e30), 2 + kParamReach);
     EXPECT_EQ(renderedValue(fixed, -1e30), 2 - kParamReach);
     EXPECT_EQ(renderedValue(fixed, 3), 3);
@@ -88,12 +88,13 @@ TEST(RenderedValue, ARangeWithoutWidthReachesUnitsBeyondIt)
 
 TEST(RenderedContext, LimitsTheTableKeysItHoldsAndLeavesTheRest)
 {
-    const std::vector<ParamSpec> table {{"r", "Radius", 0, 1, 0.5}, {"s", "Strength", 0, 2, 1}};
+    const std::vector<ParamDescriptor> table {
+        sliderParam("r", "Radius", 0, 1, 0.5), sliderParam("s", "Strength", 0, 2, 1)};
     const RenderContext stored {1.5, {64, 36}, {{"r", 1e30}, {"other", kInf}}};
     const RenderContext c = renderedContext(stored, table);
     EXPECT_EQ(c.p.at("r"), 5);
-    // An absent key stays absent (the engine's own reading applies); a key outside the table is
-    // not the table's to limit.
+    // An absent key stays absent (withRenderedParams() fills it before a render); a key outside the
+    // table is not the table's to limit.
     EXPECT_FALSE(c.p.contains("s"));
     EXPECT_EQ(c.p.at("other"), kInf);
     EXPECT_EQ(c.t, 1.5);
@@ -107,7 +108,7 @@ TEST(RenderedContext, LimitsTheTableKeysItHoldsAndLeavesTheRest)
 TEST(HostileValues, RenderedValuesStayWithinReachOfEveryControl)
 {
     for (const Engine& e : Engines::all())
-        for (const ParamSpec& s : e.params)
+        for (const ParamDescriptor& s : e.params)
             for (const double v : kHostile) {
                 const double r = renderedValue(s, v);
                 EXPECT_TRUE(std::isfinite(r)) << e.id << "." << s.key << " = " << v;
@@ -116,7 +117,7 @@ TEST(HostileValues, RenderedValuesStayWithinReachOfEveryControl)
             }
     const Engine* blocks = Engines::find("blocks");
     ASSERT_NE(blocks, nullptr);
-    const ParamSpec& amt = blocks->params.at(0);
+    const ParamDescriptor& amt = blocks->params.at(0);
     ASSERT_EQ(amt.key, "amt");
     for (const double v : kHostile)
         EXPECT_LE(blockReach(renderedValue(amt, v)), 700) << v;
@@ -137,7 +138,7 @@ TEST_P(HostileValues, EveryParameterRendersAFiniteFrameWithItsRenderedValue)
         EXPECT_NO_THROW(out = e->render(in, c));
         return renderer.tryRenderPixels(out, kFrame);
     };
-    for (const ParamSpec& s : e->params) {
+    for (const ParamDescriptor& s : e->params) {
         const auto check = [&](double v, bool compare) {
             const std::optional<std::vector<Pixel>> px = render({0.5, {64, 36}, {{s.key, v}}});
             ASSERT_TRUE(px.has_value()) << s.key << " = " << v;

@@ -10,7 +10,7 @@ TEST_P(EveryEngine, GivesFiniteOutputOverTheInputsExtentAtItsDefaults)
     const Engine* e = Engines::find(GetParam());
     ASSERT_NE(e, nullptr);
     RenderContext::Params defaults;
-    for (const ParamSpec& s : e->params)
+    for (const ParamDescriptor& s : e->params)
         defaults[s.key] = s.def;
     // A picture placed off the frame's origin, inside a 96 × 54 frame.
     const Image in = rampPicture(64, 36).transformed(AffineTransform::translation(12, 8));

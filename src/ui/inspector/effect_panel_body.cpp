@@ -115,7 +115,7 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
     });
     column->addWidget(mix_);
     if (const Engine* engine = Engines::find(effect_.engine.toStdString()))
-        for (const ParamSpec& param : engine->params) {
+        for (const ParamDescriptor& param : engine->params) {
             auto* slider = new KeyedSlider(
                 QString::fromStdString(param.label), EffectParams::value(effect_, param), param.min,
                 param.max, local, look,
@@ -219,7 +219,7 @@ void EffectPanelBody::reset(
         if (fresh) {
             e.params = fresh->params;
         } else {
-            for (const ParamSpec& param : engine->params)
+            for (const ParamDescriptor& param : engine->params)
                 e.params.insert(QString::fromStdString(param.key), Keyframed(param.def));
         }
         e.mix = Keyframed(1.0);

@@ -12,12 +12,12 @@ QString engineName(const EffectInstance& effect)
     return effect.engine;
 }
 
-Keyframed value(const EffectInstance& effect, const ParamSpec& param)
+Keyframed value(const EffectInstance& effect, const ParamDescriptor& param)
 {
     return effect.params.value(QString::fromStdString(param.key), Keyframed(param.def));
 }
 
-QString format(const ParamSpec& param)
+QString format(const ParamDescriptor& param)
 {
     return param.max - param.min > 50 ? QStringLiteral("%.0f") : QStringLiteral("%.2f");
 }

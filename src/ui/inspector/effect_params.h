@@ -14,16 +14,16 @@ namespace tx {
 
 class EditorModel;
 struct Engine;
-struct ParamSpec;
+struct ParamDescriptor;
 
 namespace EffectParams {
 
 // The engine's name, or the effect's engine identifier when the catalogue lacks the engine.
 QString engineName(const EffectInstance& effect);
 // The stored value of a parameter, or its default without keys when the key is absent.
-Keyframed value(const EffectInstance& effect, const ParamSpec& param);
+Keyframed value(const EffectInstance& effect, const ParamDescriptor& param);
 // "%.0f" for a range wider than 50, else "%.2f".
-QString format(const ParamSpec& param);
+QString format(const ParamDescriptor& param);
 // The effect's position in the clip's stack; -1 when the clip has no such effect.
 int indexOf(const Clip& clip, const QUuid& effectID);
 // One update of the clip that changes the effect with that identifier, wherever it now stands;

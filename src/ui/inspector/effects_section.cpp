@@ -66,7 +66,7 @@ EffectRow::EffectRow(EditorModel& model, const QUuid& clipID, const EffectInstan
         [this](const Keyframed& k) { change([&k](EffectInstance& e) { e.mix = k; }); });
     column->addWidget(mix_);
     if (const Engine* engine = Engines::find(effect.engine.toStdString()))
-        for (const ParamSpec& param : engine->params) {
+        for (const ParamDescriptor& param : engine->params) {
             auto* slider = new KeyedSlider(
                 QString::fromStdString(param.label), EffectParams::value(effect, param), param.min, param.max,
                 local, look,
