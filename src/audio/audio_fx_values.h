@@ -30,9 +30,9 @@ const FXSpec* harmonvaleSpec(const AudioFX& fx);
 // The stored value, else the kind's (or the catalogue entry's) default, else 0.
 double v(const AudioFX& fx, const QString& key);
 // What a processor takes: v() through ParamDescriptor::clamped() with the parameter's range and
-// default, the way HVProcessor::setParameters hands a catalogue kernel its values, so a project holding a
-// value that is not a number, an infinity or a huge number still makes finite sound. A key without a
-// descriptor gives v() when finite, else 0.
+// default, the way HVProcessor::setParameters hands a catalogue kernel its values, so a project
+// holding a value that is not a number, an infinity or a huge number still makes finite sound. A
+// key without a descriptor gives v() when finite, else 0.
 double clampedValue(const AudioFX& fx, const QString& key);
 
 QString displayName(const AudioFX& fx);

@@ -1,7 +1,7 @@
 // Runs one catalogue effect: owns its kernel, pushes the effect's parameter values into it
-// (setParameters, on the building thread) and feeds it the sound in stereo blocks of at most `block`
-// frames (process, on the render thread). Mono sound is run through a scratch second channel
-// and the two outputs are averaged.
+// (setParameters, on the building thread) and feeds it the sound in stereo blocks of at most
+// `block` frames (process, on the render thread). Mono sound is run through a scratch second
+// channel and the two outputs are averaged.
 #pragma once
 
 #include "audio/audio_processor.h"

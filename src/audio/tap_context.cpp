@@ -146,8 +146,8 @@ std::shared_ptr<AudioProcessor> TapContext::processorFor(
         if (scratchCap_ > AudioProcessor::minPreparedFrames)
             p->prepare(sr_, scratchCap_);
     }
-    // The render thread may be running this processor: it takes the values between two of its
-    // atomic reads, a buffer before the snapshot carrying them is adopted at the latest.
+    // The render thread may be running this processor in the snapshot it mixes: the new values
+    // reach it from its next buffer on, possibly a buffer before this build's snapshot is adopted.
     p->setParameters(fx);
     return p;
 }
