@@ -133,6 +133,8 @@ TEST(RealtimeAllocationTap, TenSecondsOfALaneMixAllocateAndFreeNothing)
             project.tracks[0].muted = block % 120 == 80;
             registry.publish(project);
         }
+        if (block % 100 == 50)
+            source.at += 24000; // a seek: the effects are reset on the render thread
         test::AllocationHook::start();
         tap->process(512, x.buffers(), source);
         total += test::AllocationHook::stop();
