@@ -54,7 +54,7 @@ void runChain(benchmark::State& state, const std::vector<AudioFX>& chain)
     for (auto _ : state) {
         x.fill(block++ % blocks);
         for (std::size_t i = 0; i < chain.size(); ++i)
-            processors[i]->process(x.ptrs, 2, frames, chain[i]);
+            processors[i]->process(x.ptrs, 2, frames);
         benchmark::DoNotOptimize(x.l.data());
         benchmark::ClobberMemory();
     }

@@ -1,7 +1,7 @@
 #include "audio/audio_fx_kind_info.h"
 
-#include <QHash>
 #include <array>
+#include <string>
 
 namespace tx {
 
@@ -36,39 +36,39 @@ const KindText& text(AudioFXKind kind)
     return kindTexts[std::size_t(kind)];
 }
 
-AudioFXKindSpec paramDef(
-    const char* key, const QString& label, double min, double max, double def, const char* unit = "")
+ParamDescriptor paramDef(
+    std::string key, std::string label, double min, double max, double def, std::string unit = {})
 {
-    AudioFXKindSpec s;
-    s.key = QString::fromUtf8(key);
-    s.label = label;
+    ParamDescriptor s;
+    s.key = std::move(key);
+    s.label = std::move(label);
     s.min = min;
     s.max = max;
     s.def = def;
-    s.unit = QString::fromUtf8(unit);
+    s.unit = std::move(unit);
     return s;
 }
 
-QList<AudioFXKindSpec> eqSpecs()
+std::vector<ParamDescriptor> eqSpecs()
 {
-    QList<AudioFXKindSpec> out {
-        paramDef("hp", QStringLiteral("Low cut (Hz)"), 0, 400, 0, "Hz"),
-        paramDef("lp", QStringLiteral("High cut (kHz)"), 2, 20, 20, "kHz"),
+    std::vector<ParamDescriptor> out {
+        paramDef("hp", "Low cut (Hz)", 0, 400, 0, "Hz"),
+        paramDef("lp", "High cut (kHz)", 2, 20, 20, "kHz"),
     };
     const auto& bands = eqBands();
     for (qsizetype i = 0; i < bands.size(); ++i) {
         const EQBand& b = bands[i];
-        const QByteArray n = QByteArray::number(i);
-        out.append(
-            paramDef(("f" + n).constData(), b.label + QStringLiteral(" freq"), 20, 20000, b.frequency, "Hz"));
-        out.append(paramDef(("g" + n).constData(), b.label + QStringLiteral(" gain"), -18, 18, 0, "dB"));
+        const std::string n = std::to_string(i);
+        const std::string label = b.label.toStdString();
+        out.push_back(paramDef("f" + n, label + " freq", 20, 20000, b.frequency, "Hz"));
+        out.push_back(paramDef("g" + n, label + " gain", -18, 18, 0, "dB"));
         if (b.type == QStringLiteral("pk"))
-            out.append(paramDef(("q" + n).constData(), b.label + QStringLiteral(" width (Q)"), 0.3, 8, 1));
+            out.push_back(paramDef("q" + n, label + " width (Q)", 0.3, 8, 1));
     }
     return out;
 }
 
-QList<AudioFXKindSpec> fixedSpecs(AudioFXKind kind)
+std::vector<ParamDescriptor> fixedSpecs(AudioFXKind kind)
 {
     using K = AudioFXKind;
     switch (kind) {
@@ -102,7 +102,7 @@ QList<AudioFXKindSpec> fixedSpecs(AudioFXKind kind)
     case K::delay:
         return {paramDef("time", "Time", 10, 1500, 350, "ms"),
             paramDef("feedback", "Feedback", 0, 0.95, 0.35),
-            paramDef("tone", QStringLiteral("Tone (darker ←→ brighter)"), 1000, 20000, 8000, "Hz"),
+            paramDef("tone", "Tone (darker ←→ brighter)", 1000, 20000, 8000, "Hz"),
             paramDef("mix", "Mix", 0, 1, 0.25)};
     case K::chorus:
         return {paramDef("rate", "Rate", 0.05, 5, 0.8, "Hz"), paramDef("depth", "Depth", 0.5, 12, 4, "ms"),
@@ -191,20 +191,6 @@ QList<AudioFXPreset> makePresets(AudioFXKind kind)
     return {};
 }
 
-// Per kind: the first descriptor of every key, built once.
-const std::array<QHash<QString, AudioFXKindSpec>, 12>& specTables()
-{
-    static const std::array<QHash<QString, AudioFXKindSpec>, 12> tables = [] {
-        std::array<QHash<QString, AudioFXKindSpec>, 12> t;
-        for (std::size_t k = 0; k < t.size(); ++k)
-            for (const AudioFXKindSpec& s : fixedSpecs(AudioFXKind(k)))
-                if (!t[k].contains(s.key))
-                    t[k].insert(s.key, s);
-        return t;
-    }();
-    return tables;
-}
-
 } // namespace
 
 QString name(AudioFXKind kind)
@@ -222,9 +208,15 @@ QString blurb(AudioFXKind kind)
     return QString::fromUtf8(text(kind).blurb);
 }
 
-QList<AudioFXKindSpec> effectDefs(AudioFXKind kind)
+const std::vector<ParamDescriptor>& effectDefs(AudioFXKind kind)
 {
-    return fixedSpecs(kind);
+    static const std::array<std::vector<ParamDescriptor>, 12> all = [] {
+        std::array<std::vector<ParamDescriptor>, 12> a;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            a[k] = fixedSpecs(AudioFXKind(k));
+        return a;
+    }();
+    return all[std::size_t(kind)];
 }
 
 const QList<AudioFXPreset>& presets(AudioFXKind kind)
@@ -251,20 +243,6 @@ const QList<EQBand>& eqBands()
         {QStringLiteral("High shelf"), 12000, QStringLiteral("hs")},
     };
     return bands;
-}
-
-const AudioFXKindSpec* paramSpec(AudioFXKind kind, const QString& key)
-{
-    const auto& table = specTables()[std::size_t(kind)];
-    const auto it = table.constFind(key);
-    return it == table.constEnd() ? nullptr : &*it;
-}
-
-std::optional<double> defaultValue(AudioFXKind kind, const QString& key)
-{
-    if (const AudioFXKindSpec* s = paramSpec(kind, key))
-        return s->def;
-    return std::nullopt;
 }
 
 } // namespace tx

@@ -14,8 +14,10 @@ AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset)
     fx.kind = kind;
     fx.enabled = true;
     fx.harmonvale.reset();
-    for (const AudioFXKindSpec& s : effectDefs(kind))
-        fx.params.insert(s.key, preset.value(s.key, s.def));
+    for (const ParamDescriptor& s : effectDefs(kind)) {
+        const QString key = QString::fromStdString(s.key);
+        fx.params.insert(key, preset.value(key, s.def));
+    }
     return fx;
 }
 
@@ -49,8 +51,10 @@ double v(const AudioFX& fx, const QString& key)
     const auto it = fx.params.constFind(key);
     if (it != fx.params.constEnd())
         return *it;
-    if (fx.kind != AudioFXKind::harmonvale)
-        return defaultValue(fx.kind, key).value_or(0);
+    if (fx.kind != AudioFXKind::harmonvale) {
+        const ParamDescriptor* s = findParam(effectDefs(fx.kind), key.toStdString());
+        return s ? s->def : 0;
+    }
     if (const FXSpec* effectDef = harmonvaleSpec(fx))
         for (const FXParam& p : effectDef->params)
             if (p.id == key)
@@ -63,8 +67,8 @@ double clampedValue(const AudioFX& fx, const QString& key)
     const auto it = fx.params.constFind(key);
     const bool stored = it != fx.params.constEnd();
     if (fx.kind != AudioFXKind::harmonvale) {
-        if (const AudioFXKindSpec* s = paramSpec(fx.kind, key))
-            return clampedParam(stored ? *it : s->def, s->min, s->max, s->def);
+        if (const ParamDescriptor* s = findParam(effectDefs(fx.kind), key.toStdString()))
+            return s->clamped(stored ? *it : s->def);
     } else if (const FXSpec* effectDef = harmonvaleSpec(fx)) {
         for (const FXParam& p : effectDef->params)
             if (p.id == key)
@@ -125,30 +129,33 @@ QString displayBlurb(const AudioFX& fx)
         + QStringLiteral(").");
 }
 
-QList<AudioFXKindSpec> effectDefs(const AudioFX& fx)
+std::vector<ParamDescriptor> effectDefs(const AudioFX& fx)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return effectDefs(fx.kind);
-    QList<AudioFXKindSpec> out;
+    std::vector<ParamDescriptor> out;
     const FXSpec* effectDef = harmonvaleSpec(fx);
     if (!effectDef)
         return out;
     for (const FXParam& p : effectDef->params) {
-        AudioFXKindSpec s;
-        s.key = p.id;
-        s.label = p.name;
+        ParamDescriptor s;
+        s.key = p.id.toStdString();
+        s.label = p.name.toStdString();
         s.min = p.min;
         s.max = p.max;
         s.def = p.def;
-        if (p.unit == FXParam::percent && p.kind == FXParam::Kind::continuous)
-            s.unit = QStringLiteral("%");
-        else
-            s.unit = p.unitName.value_or(QString());
-        if (p.kind == FXParam::Kind::choice)
-            s.choices = p.strings.value_or(QStringList());
-        s.toggle = p.kind == FXParam::Kind::toggle;
+        const bool percent = p.unit == FXParam::percent && p.kind == FXParam::Kind::continuous;
+        s.unit = (percent ? QStringLiteral("%") : p.unitName.value_or(QString())).toStdString();
+        s.unitTag = p.unit;
+        if (p.kind == FXParam::Kind::choice) {
+            s.control = ParamDescriptor::Control::choice;
+            for (const QString& c : p.strings.value_or(QStringList()))
+                s.choices.push_back(c.toStdString());
+        }
+        if (p.kind == FXParam::Kind::toggle)
+            s.control = ParamDescriptor::Control::toggle;
         s.log = p.log && p.min > 0;
-        out.append(s);
+        out.push_back(std::move(s));
     }
     return out;
 }

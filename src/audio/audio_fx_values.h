@@ -1,7 +1,7 @@
 // Making audio effects and reading them the same way for built-in and catalogue kinds: parameter
 // values with their defaults, and what the inspector, the effect panels and the mixer show.
-// Pure functions of the value and the immutable tables; v() and clampedValue() do not allocate
-// (render thread).
+// Pure functions of the value and the immutable tables, for the editing side (processors read
+// their parameters in setParameters, on the building thread).
 #pragma once
 
 #include "audio/audio_fx_kind_info.h"
@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace tx {
 
@@ -28,16 +29,16 @@ const FXSpec* harmonvaleSpec(const AudioFX& fx);
 
 // The stored value, else the kind's (or the catalogue entry's) default, else 0.
 double v(const AudioFX& fx, const QString& key);
-// What a processor reads: v() through clampedParam() with the parameter's range and default,
-// the way HVProcessor::apply hands a catalogue kernel its values, so a project holding a value
-// that is not a number, an infinity or a huge number still makes finite sound. A key without a
-// descriptor gives v() when finite, else 0.
+// What a processor takes: v() through ParamDescriptor::clamped() with the parameter's range and
+// default, the way HVProcessor::setParameters hands a catalogue kernel its values, so a project
+// holding a value that is not a number, an infinity or a huge number still makes finite sound. A
+// key without a descriptor gives v() when finite, else 0.
 double clampedValue(const AudioFX& fx, const QString& key);
 
 QString displayName(const AudioFX& fx);
 QString displayIcon(const AudioFX& fx);
 QString displayBlurb(const AudioFX& fx);
-QList<AudioFXKindSpec> effectDefs(const AudioFX& fx);
+std::vector<ParamDescriptor> effectDefs(const AudioFX& fx);
 QList<AudioFXPreset> presetList(const AudioFX& fx);
 QMap<QString, double> defaults(const AudioFX& fx);
 

@@ -19,13 +19,16 @@ namespace tx {
 
 std::unique_ptr<AudioProcessor> AudioProcessors::make(const AudioFX& fx, double sr, int channels)
 {
-    if (fx.kind != AudioFXKind::harmonvale)
-        return make(fx.kind, sr, channels);
+    if (fx.kind != AudioFXKind::harmonvale) {
+        auto processor = make(fx.kind, sr, channels);
+        processor->setParameters(fx);
+        return processor;
+    }
     const FXSpec* effectDef = harmonvaleSpec(fx);
     if (!effectDef)
         return std::make_unique<PassThroughProcessor>();
     auto processor = std::make_unique<HVProcessor>(*effectDef, sr);
-    processor->apply(fx);
+    processor->setParameters(fx);
     HVFX::registerKernel(fx.id, processor->kernel());
     return processor;
 }

@@ -11,9 +11,9 @@ namespace tx {
 class AudioProcessors {
 public:
     // Built-in kinds by kind; a catalogue effect through HVProcessor, or a pass-through when its
-    // code is unknown.
+    // code is unknown. The processor has the effect's parameters.
     static std::unique_ptr<AudioProcessor> make(const AudioFX& fx, double sr, int channels);
-    // `harmonvale` gives a pass-through.
+    // At the kind's defaults; `harmonvale` gives a pass-through.
     static std::unique_ptr<AudioProcessor> make(AudioFXKind kind, double sr, int channels);
 };
 

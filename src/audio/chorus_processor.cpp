@@ -21,7 +21,7 @@ ChorusProcessor::ChorusProcessor(double sr, int channels)
     : sr_(sr)
     , channels_(std::max(channels, 1))
 {
-    defaultValue(AudioFXKind::chorus, QStringLiteral("rate"));
+    setParameters(makeAudioFX(AudioFXKind::chorus));
     prepare(sr, minPreparedFrames);
 }
 
@@ -41,12 +41,19 @@ void ChorusProcessor::reset()
     phase_ = 0;
 }
 
-void ChorusProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void ChorusProcessor::setParameters(const AudioFX& fx)
 {
-    const double rate = clampedValue(fx, QStringLiteral("rate"));
-    const double D = clampedValue(fx, QStringLiteral("depth")) * 0.001 * sr_; // samples
+    rate_.set(clampedValue(fx, QStringLiteral("rate")));
+    depth_.set(clampedValue(fx, QStringLiteral("depth")));
+    mix_.set(clampedValue(fx, QStringLiteral("mix")));
+}
+
+void ChorusProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const double rate = rate_.get();
+    const double D = depth_.get() * 0.001 * sr_; // samples
     const double base = 0.007 * sr_;
-    const float mix = float(clampedValue(fx, QStringLiteral("mix")));
+    const float mix = float(mix_.get());
     const float dry = 1 - 0.5f * mix;
     const std::size_t N = buf_[0].size();
     const int used = std::min(int(buf_.size()), channels);

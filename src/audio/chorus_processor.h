@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/processor_math.h"
 
 #include <vector>
 
@@ -13,7 +14,8 @@ public:
     ChorusProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
 private:
     double sr_;
@@ -21,6 +23,7 @@ private:
     std::vector<std::vector<float>> buf_; // 50 ms ring per channel
     std::size_t idx_ = 0;
     double phase_ = 0; // modulator phase, cycles
+    AtomicParam rate_, depth_, mix_;
 };
 
 } // namespace tx

@@ -8,7 +8,7 @@ namespace tx {
 CompressorProcessor::CompressorProcessor(double sr)
     : sr_(sr)
 {
-    defaultValue(AudioFXKind::compressor, QStringLiteral("ratio"));
+    setParameters(makeAudioFX(AudioFXKind::compressor));
 }
 
 void CompressorProcessor::prepare(double sampleRate, int)
@@ -22,14 +22,24 @@ void CompressorProcessor::reset()
     env_ = -120;
 }
 
-void CompressorProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void CompressorProcessor::setParameters(const AudioFX& fx)
 {
-    const double T = clampedValue(fx, QStringLiteral("threshold"));
-    const double R = clampedValue(fx, QStringLiteral("ratio"));
-    const double K = clampedValue(fx, QStringLiteral("knee"));
-    const double M = clampedValue(fx, QStringLiteral("makeup"));
-    const double attack = smoothingCoef(std::max(clampedValue(fx, QStringLiteral("attack")), 0.05), sr_);
-    const double release = smoothingCoef(std::max(clampedValue(fx, QStringLiteral("release")), 5.0), sr_);
+    threshold_.set(clampedValue(fx, QStringLiteral("threshold")));
+    ratio_.set(clampedValue(fx, QStringLiteral("ratio")));
+    knee_.set(clampedValue(fx, QStringLiteral("knee")));
+    makeup_.set(clampedValue(fx, QStringLiteral("makeup")));
+    attack_.set(clampedValue(fx, QStringLiteral("attack")));
+    release_.set(clampedValue(fx, QStringLiteral("release")));
+}
+
+void CompressorProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const double T = threshold_.get();
+    const double R = ratio_.get();
+    const double K = knee_.get();
+    const double M = makeup_.get();
+    const double attack = smoothingCoef(std::max(attack_.get(), 0.05), sr_);
+    const double release = smoothingCoef(std::max(release_.get(), 5.0), sr_);
     const double slope = 1 / std::max(R, 1.0) - 1;
     for (int i = 0; i < frames; ++i) {
         const double L = 20 * std::log10(std::max(double(peakAt(buffers, channels, i)), 1e-9));

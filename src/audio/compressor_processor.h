@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/processor_math.h"
 
 namespace tx {
 
@@ -10,11 +11,13 @@ public:
     explicit CompressorProcessor(double sr);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
 private:
     double sr_;
     double env_ = -120; // detector level, dB
+    AtomicParam threshold_, ratio_, knee_, makeup_, attack_, release_;
 };
 
 } // namespace tx

@@ -20,7 +20,7 @@ DeEsserProcessor::DeEsserProcessor(double sr, int channels)
     , lowBand_(std::size_t(channels_), 0)
     , highBand_(std::size_t(channels_), 0)
 {
-    defaultValue(AudioFXKind::deesser, QStringLiteral("freq"));
+    setParameters(makeAudioFX(AudioFXKind::deesser));
     prepare(sr, minPreparedFrames);
 }
 
@@ -40,16 +40,23 @@ void DeEsserProcessor::reset()
     env_ = -120;
 }
 
-void DeEsserProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void DeEsserProcessor::setParameters(const AudioFX& fx)
 {
-    const double freq = clampedValue(fx, QStringLiteral("freq"));
+    freq_.set(clampedValue(fx, QStringLiteral("freq")));
+    threshold_.set(clampedValue(fx, QStringLiteral("threshold")));
+    amount_.set(clampedValue(fx, QStringLiteral("amount")));
+}
+
+void DeEsserProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const double freq = freq_.get();
     hp_.set(Biquad::Kind::highpass, freq, 0.7, 0, sr_);
     for (std::size_t s = 0; s < 4; ++s) {
         low_[s].set(Biquad::Kind::lowpass, freq / 2, butterworthQ[s], 0, sr_);
         high_[s].set(Biquad::Kind::highpass, freq / 2, butterworthQ[s], 0, sr_);
     }
-    const double thr = clampedValue(fx, QStringLiteral("threshold"));
-    const double amount = clampedValue(fx, QStringLiteral("amount"));
+    const double thr = threshold_.get();
+    const double amount = amount_.get();
     const int used = std::min(channels, channels_);
     const double attack = smoothingCoef(1, sr_);
     const double release = smoothingCoef(60, sr_);

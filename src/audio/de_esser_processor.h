@@ -8,6 +8,7 @@
 
 #include "audio/audio_processor.h"
 #include "audio/biquad.h"
+#include "audio/processor_math.h"
 
 #include <vector>
 
@@ -18,7 +19,8 @@ public:
     DeEsserProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
 private:
     double sr_;
@@ -27,6 +29,7 @@ private:
     std::vector<Biquad> low_, high_; // the crossover: two fourth-order Butterworth filters each
     double env_ = -120; // dB
     std::vector<float> lowBand_, highBand_; // one sample per channel
+    AtomicParam freq_, threshold_, amount_;
 };
 
 } // namespace tx

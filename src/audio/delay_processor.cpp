@@ -11,7 +11,7 @@ DelayProcessor::DelayProcessor(double sr, int channels)
     , channels_(std::max(channels, 1))
     , tone_(channels)
 {
-    defaultValue(AudioFXKind::delay, QStringLiteral("time"));
+    setParameters(makeAudioFX(AudioFXKind::delay));
     prepare(sr, minPreparedFrames);
 }
 
@@ -31,14 +31,22 @@ void DelayProcessor::reset()
     tone_.reset();
 }
 
-void DelayProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void DelayProcessor::setParameters(const AudioFX& fx)
+{
+    time_.set(clampedValue(fx, QStringLiteral("time")));
+    feedback_.set(clampedValue(fx, QStringLiteral("feedback")));
+    toneFreq_.set(clampedValue(fx, QStringLiteral("tone")));
+    mix_.set(clampedValue(fx, QStringLiteral("mix")));
+}
+
+void DelayProcessor::process(float* const* buffers, int channels, int frames)
 {
     const std::size_t N = buf_[0].size();
-    const double wanted = clampedValue(fx, QStringLiteral("time")) * 0.001 * sr_;
+    const double wanted = time_.get() * 0.001 * sr_;
     const std::size_t d = std::size_t(std::max(1.0, std::min(double(N) - 1, std::floor(wanted))));
-    const float fb = float(clampedValue(fx, QStringLiteral("feedback")));
-    const float mix = float(clampedValue(fx, QStringLiteral("mix")));
-    tone_.set(Biquad::Kind::lowpass, clampedValue(fx, QStringLiteral("tone")), 0.707, 0, sr_);
+    const float fb = float(feedback_.get());
+    const float mix = float(mix_.get());
+    tone_.set(Biquad::Kind::lowpass, toneFreq_.get(), 0.707, 0, sr_);
     const int used = std::min(int(buf_.size()), channels);
     for (int t = 0; t < frames; ++t) {
         const std::size_t read = (idx_ + N - d) % N;

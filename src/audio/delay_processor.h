@@ -4,6 +4,7 @@
 
 #include "audio/audio_processor.h"
 #include "audio/biquad.h"
+#include "audio/processor_math.h"
 
 #include <vector>
 
@@ -14,7 +15,8 @@ public:
     DelayProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
 private:
     double sr_;
@@ -22,6 +24,7 @@ private:
     std::vector<std::vector<float>> buf_; // one ring per channel
     std::size_t idx_ = 0; // write position, shared by the channels
     Biquad tone_;
+    AtomicParam time_, feedback_, toneFreq_, mix_;
 };
 
 } // namespace tx

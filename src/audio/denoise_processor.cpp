@@ -20,7 +20,7 @@ DenoiseProcessor::DenoiseProcessor(double sr, int channels)
         ch.slow.resize(n / 2);
         ch.gainPrev.resize(n / 2);
     }
-    defaultValue(AudioFXKind::denoise, QStringLiteral("amount"));
+    setParameters(makeAudioFX(AudioFXKind::denoise));
     prepare(sr, minPreparedFrames);
 }
 
@@ -42,11 +42,18 @@ void DenoiseProcessor::reset()
     }
 }
 
-void DenoiseProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void DenoiseProcessor::setParameters(const AudioFX& fx)
 {
-    floor_ = float(std::pow(10.0, -clampedValue(fx, QStringLiteral("amount")) / 20));
-    k_ = float(clampedValue(fx, QStringLiteral("sensitivity")) * 4.5);
-    smooth_ = float(clampedValue(fx, QStringLiteral("smooth")));
+    amount_.set(clampedValue(fx, QStringLiteral("amount")));
+    sensitivity_.set(clampedValue(fx, QStringLiteral("sensitivity")));
+    smoothness_.set(clampedValue(fx, QStringLiteral("smooth")));
+}
+
+void DenoiseProcessor::process(float* const* buffers, int channels, int frames)
+{
+    floor_ = float(std::pow(10.0, -amount_.get() / 20));
+    k_ = float(sensitivity_.get() * 4.5);
+    smooth_ = float(smoothness_.get());
     // The noise estimate may grow by a factor 2 per second.
     rise_ = float(std::pow(2.0, double(hop) / sr_));
     const int used = std::min(int(channels_.size()), channels);

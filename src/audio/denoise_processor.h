@@ -5,6 +5,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/processor_math.h"
 #include "platform/dsp/stft.h"
 
 #include <memory>
@@ -20,7 +21,8 @@ public:
     DenoiseProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
     // The transform's delay, which exports compensate.
     int latencySamples() const override { return n; }
 
@@ -37,6 +39,7 @@ private:
     std::vector<Channel> channels_;
     // The settings of the current process() call, read by runFrame.
     float floor_ = 0, k_ = 0, smooth_ = 0, rise_ = 1;
+    AtomicParam amount_, sensitivity_, smoothness_;
 };
 
 } // namespace tx

@@ -15,13 +15,15 @@ EQProcessor::EQProcessor(double sr, int channels)
     , lp2_(channels)
     , bands_(8, Biquad(channels))
 {
-    for (int i = 0; i < 8; ++i) {
-        f_[std::size_t(i)] = QStringLiteral("f%1").arg(i);
-        g_[std::size_t(i)] = QStringLiteral("g%1").arg(i);
-        q_[std::size_t(i)] = QStringLiteral("q%1").arg(i);
+    const auto& table = eqBands();
+    for (std::size_t i = 0; i < 8; ++i) {
+        const QString& type = table[qsizetype(i)].type;
+        peak_[i] = type == QLatin1String("pk");
+        kinds_[i] = type == QLatin1String("ls") ? Biquad::Kind::lowShelf
+            : type == QLatin1String("hs")       ? Biquad::Kind::highShelf
+                                                : Biquad::Kind::peak;
     }
-    eqBands();
-    defaultValue(AudioFXKind::eq, g_[0]); // builds the shared tables off the render thread
+    setParameters(makeAudioFX(AudioFXKind::eq));
 }
 
 void EQProcessor::prepare(double sampleRate, int)
@@ -38,10 +40,22 @@ void EQProcessor::reset()
         b.reset();
 }
 
-void EQProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void EQProcessor::setParameters(const AudioFX& fx)
 {
-    const double hp = clampedValue(fx, QStringLiteral("hp"));
-    const double lp = clampedValue(fx, QStringLiteral("lp")) * 1000;
+    hp_.set(clampedValue(fx, QStringLiteral("hp")));
+    lp_.set(clampedValue(fx, QStringLiteral("lp")));
+    for (std::size_t i = 0; i < 8; ++i) {
+        const QString n = QString::number(i);
+        f_[i].set(clampedValue(fx, QStringLiteral("f") + n));
+        g_[i].set(clampedValue(fx, QStringLiteral("g") + n));
+        q_[i].set(peak_[i] ? clampedValue(fx, QStringLiteral("q") + n) : 0.707);
+    }
+}
+
+void EQProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const double hp = hp_.get();
+    const double lp = lp_.get() * 1000;
     if (hp > 15) {
         hp1_.set(Biquad::Kind::highpass, hp, 0.54, 0, sr_);
         hp2_.set(Biquad::Kind::highpass, hp, 1.31, 0, sr_);
@@ -54,18 +68,11 @@ void EQProcessor::process(float* const* buffers, int channels, int frames, const
         lp1_.run(buffers, channels, frames);
         lp2_.run(buffers, channels, frames);
     }
-    const auto& table = eqBands();
     for (std::size_t i = 0; i < 8; ++i) {
-        const double g = clampedValue(fx, g_[i]);
+        const double g = g_[i].get();
         if (std::abs(g) <= 0.01)
             continue;
-        const QString& type = table[qsizetype(i)].type;
-        const bool peak = type == QLatin1String("pk");
-        const Biquad::Kind kind = type == QLatin1String("ls") ? Biquad::Kind::lowShelf
-            : type == QLatin1String("hs")                     ? Biquad::Kind::highShelf
-                                                              : Biquad::Kind::peak;
-        const double q = peak ? clampedValue(fx, q_[i]) : 0.707;
-        bands_[i].set(kind, clampedValue(fx, f_[i]), q, g, sr_);
+        bands_[i].set(kinds_[i], f_[i].get(), q_[i].get(), g, sr_);
         bands_[i].run(buffers, channels, frames);
     }
 }

@@ -4,8 +4,8 @@
 
 #include "audio/audio_processor.h"
 #include "audio/biquad.h"
+#include "audio/processor_math.h"
 
-#include <QString>
 #include <array>
 #include <vector>
 
@@ -16,7 +16,8 @@ public:
     EQProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
     const Biquad& band(int i) const { return bands_[std::size_t(i)]; }
 
@@ -24,8 +25,11 @@ private:
     double sr_;
     Biquad hp1_, hp2_, lp1_, lp2_;
     std::vector<Biquad> bands_;
-    // Parameter keys per band, made once so that process() never builds a string.
-    std::array<QString, 8> f_, g_, q_;
+    // Per band: its filter kind (from eqBands()) and whether it is a peak with its own width.
+    std::array<Biquad::Kind, 8> kinds_ {};
+    std::array<bool, 8> peak_ {};
+    AtomicParam hp_, lp_;
+    std::array<AtomicParam, 8> f_, g_, q_;
 };
 
 } // namespace tx

@@ -8,7 +8,7 @@ namespace tx {
 GateProcessor::GateProcessor(double sr)
     : sr_(sr)
 {
-    defaultValue(AudioFXKind::gate, QStringLiteral("hold"));
+    setParameters(makeAudioFX(AudioFXKind::gate));
 }
 
 void GateProcessor::prepare(double sampleRate, int)
@@ -24,13 +24,22 @@ void GateProcessor::reset()
     holdLeft_ = 0;
 }
 
-void GateProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void GateProcessor::setParameters(const AudioFX& fx)
 {
-    const float thr = float(std::pow(10.0, clampedValue(fx, QStringLiteral("threshold")) / 20));
-    const float floor = float(std::pow(10.0, -clampedValue(fx, QStringLiteral("range")) / 20));
-    const int hold = int(clampedValue(fx, QStringLiteral("hold")) * 0.001 * sr_);
-    const float open = float(smoothingCoef(std::max(clampedValue(fx, QStringLiteral("attack")), 0.05), sr_));
-    const float close = float(smoothingCoef(std::max(clampedValue(fx, QStringLiteral("release")), 5.0), sr_));
+    threshold_.set(clampedValue(fx, QStringLiteral("threshold")));
+    range_.set(clampedValue(fx, QStringLiteral("range")));
+    attack_.set(clampedValue(fx, QStringLiteral("attack")));
+    hold_.set(clampedValue(fx, QStringLiteral("hold")));
+    release_.set(clampedValue(fx, QStringLiteral("release")));
+}
+
+void GateProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const float thr = float(std::pow(10.0, threshold_.get() / 20));
+    const float floor = float(std::pow(10.0, -range_.get() / 20));
+    const int hold = int(hold_.get() * 0.001 * sr_);
+    const float open = float(smoothingCoef(std::max(attack_.get(), 0.05), sr_));
+    const float close = float(smoothingCoef(std::max(release_.get(), 5.0), sr_));
     for (int i = 0; i < frames; ++i) {
         env_ = std::max(peakAt(buffers, channels, i), env_ * 0.9995f);
         float target = floor;

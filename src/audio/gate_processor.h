@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/processor_math.h"
 
 namespace tx {
 
@@ -10,7 +11,8 @@ public:
     explicit GateProcessor(double sr);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
     float gain() const { return g_; }
 
@@ -19,6 +21,7 @@ private:
     float env_ = 0; // peak follower, linear
     float g_ = 1; // current gain
     int holdLeft_ = 0; // samples
+    AtomicParam threshold_, range_, attack_, hold_, release_;
 };
 
 } // namespace tx

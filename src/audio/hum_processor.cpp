@@ -12,7 +12,7 @@ HumProcessor::HumProcessor(double sr, int channels)
     , notches_(8, PreciseBiquad(channels))
     , ran_(8, 0.0)
 {
-    defaultValue(AudioFXKind::hum, QStringLiteral("freq"));
+    setParameters(makeAudioFX(AudioFXKind::hum));
 }
 
 void HumProcessor::prepare(double sampleRate, int)
@@ -27,12 +27,19 @@ void HumProcessor::reset()
         b.reset();
 }
 
-void HumProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void HumProcessor::setParameters(const AudioFX& fx)
 {
-    const double base = clampedValue(fx, QStringLiteral("freq")) < 55 ? 50 : 60;
+    freq_.set(clampedValue(fx, QStringLiteral("freq")));
+    harmonics_.set(clampedValue(fx, QStringLiteral("harmonics")));
+    q_.set(clampedValue(fx, QStringLiteral("q")));
+}
+
+void HumProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const double base = freq_.get() < 55 ? 50 : 60;
     // std::round takes halves away from zero.
-    const int n = int(std::clamp(std::round(clampedValue(fx, QStringLiteral("harmonics"))), 1.0, 8.0));
-    const double q = clampedValue(fx, QStringLiteral("q"));
+    const int n = int(std::clamp(std::round(harmonics_.get()), 1.0, 8.0));
+    const double q = q_.get();
     const bool redesign
         = base != designedBase_ || q != designedQ_ || sr_ != designedRate_ || n != designedCount_;
     designedBase_ = base, designedQ_ = q, designedRate_ = sr_, designedCount_ = n;

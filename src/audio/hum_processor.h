@@ -5,6 +5,7 @@
 
 #include "audio/audio_processor.h"
 #include "audio/biquad.h"
+#include "audio/processor_math.h"
 
 #include <vector>
 
@@ -15,7 +16,8 @@ public:
     HumProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
     // Notch frequencies (Hz) the last call ran, in order; 0 past the last one.
     double notchFrequency(int i) const { return ran_[std::size_t(i)]; }
@@ -27,6 +29,7 @@ private:
     // What the notches were designed for; they are redesigned only when it changes.
     double designedBase_ = 0, designedQ_ = 0, designedRate_ = 0;
     int designedCount_ = 0;
+    AtomicParam freq_, harmonics_, q_;
 };
 
 } // namespace tx

@@ -49,7 +49,7 @@ int HVProcessor::latencySamples() const
     return kernel_->latencySamples();
 }
 
-void HVProcessor::apply(const AudioFX& fx)
+void HVProcessor::setParameters(const AudioFX& fx)
 {
     for (int i = 0; i < int(spec_.params.size()); ++i) {
         const FXParam& p = spec_.params[i];
@@ -64,7 +64,7 @@ void HVProcessor::apply(const AudioFX& fx)
     }
 }
 
-void HVProcessor::process(float* const* buffers, int channels, int frames, const AudioFX&)
+void HVProcessor::process(float* const* buffers, int channels, int frames)
 {
     if (channels < 1 || frames < 1)
         return;

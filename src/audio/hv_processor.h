@@ -1,7 +1,7 @@
 // Runs one catalogue effect: owns its kernel, pushes the effect's parameter values into it
-// (apply, on the building thread) and feeds it the sound in stereo blocks of at most `block`
-// frames (process, on the render thread). Mono sound is run through a scratch second channel
-// and the two outputs are averaged.
+// (setParameters, on the building thread) and feeds it the sound in stereo blocks of at most
+// `block` frames (process, on the render thread). Mono sound is run through a scratch second
+// channel and the two outputs are averaged.
 #pragma once
 
 #include "audio/audio_processor.h"
@@ -24,11 +24,10 @@ public:
     // Values held to their ranges by FXParam::clamped (defaults for missing keys and for values
     // that are not numbers) into the kernel; only changed slots are written and reported with
     // parametersChanged.
-    void apply(const AudioFX& fx);
+    void setParameters(const AudioFX& fx) override;
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    // Does not read fx: parameters reach the kernel only through apply().
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
     // The kernel's, at the values last applied.
     int latencySamples() const override;
 

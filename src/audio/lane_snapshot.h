@@ -2,7 +2,7 @@
 // pans and effects, the track's effects, pan, volume and audibility and the project's master
 // volume. Built on the editing side by TapContext::rebuild and read, never changed, by the audio
 // render (or export) thread. Processors are shared with the context's processor maps and with
-// other snapshots; the render thread only calls their process().
+// other snapshots; the render thread only calls their process() and, after a jump, reset().
 #pragma once
 
 #include "audio/audio_processor.h"

@@ -9,7 +9,7 @@ namespace tx {
 LimiterProcessor::LimiterProcessor(double sr)
     : sr_(sr)
 {
-    defaultValue(AudioFXKind::limiter, QStringLiteral("ceiling"));
+    setParameters(makeAudioFX(AudioFXKind::limiter));
 }
 
 void LimiterProcessor::prepare(double sampleRate, int)
@@ -23,11 +23,18 @@ void LimiterProcessor::reset()
     gain_ = 1;
 }
 
-void LimiterProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void LimiterProcessor::setParameters(const AudioFX& fx)
 {
-    const float C = dbToGain(clampedValue(fx, QStringLiteral("ceiling")));
-    const float Gi = float(std::pow(10.0, clampedValue(fx, QStringLiteral("gain")) / 20));
-    const float rc = float(smoothingCoef(std::max(clampedValue(fx, QStringLiteral("release")), 5.0), sr_));
+    ceiling_.set(clampedValue(fx, QStringLiteral("ceiling")));
+    inputGain_.set(clampedValue(fx, QStringLiteral("gain")));
+    release_.set(clampedValue(fx, QStringLiteral("release")));
+}
+
+void LimiterProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const float C = dbToGain(ceiling_.get());
+    const float Gi = float(std::pow(10.0, inputGain_.get() / 20));
+    const float rc = float(smoothingCoef(std::max(release_.get(), 5.0), sr_));
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c)
             buffers[c][i] *= Gi;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/processor_math.h"
 
 namespace tx {
 
@@ -11,11 +12,13 @@ public:
     explicit LimiterProcessor(double sr);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
 private:
     double sr_;
     float gain_ = 1;
+    AtomicParam ceiling_, inputGain_, release_;
 };
 
 } // namespace tx

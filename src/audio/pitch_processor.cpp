@@ -26,7 +26,7 @@ PitchProcessor::PitchProcessor(double sr, int channels)
     : sr_(sr)
     , channels_(std::max(channels, 1))
 {
-    defaultValue(AudioFXKind::pitch, QStringLiteral("semitones"));
+    setParameters(makeAudioFX(AudioFXKind::pitch));
     prepare(sr, minPreparedFrames);
 }
 
@@ -103,14 +103,19 @@ double PitchProcessor::alignedJump(double from, int direction)
     return lo + best + offset;
 }
 
-void PitchProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void PitchProcessor::setParameters(const AudioFX& fx)
 {
-    const double r = std::pow(2.0,
-        (clampedValue(fx, QStringLiteral("semitones")) + clampedValue(fx, QStringLiteral("fine")) / 100)
-            / 12);
+    semitones_.set(clampedValue(fx, QStringLiteral("semitones")));
+    fine_.set(clampedValue(fx, QStringLiteral("fine")));
+    mix_.set(clampedValue(fx, QStringLiteral("mix")));
+}
+
+void PitchProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const double r = std::pow(2.0, (semitones_.get() + fine_.get() / 100) / 12);
     if (!(std::abs(r - 1) > 0.0005))
         return; // no shift: the call does nothing, not even the mix
-    const float mix = float(clampedValue(fx, QStringLiteral("mix")));
+    const float mix = float(mix_.get());
     const std::size_t N = mono_.size();
     const int used = std::min(int(buf_.size()), channels);
     // The playing tap's range: it must stay behind the newest sample through a whole crossfade

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/processor_math.h"
 
 #include <vector>
 
@@ -17,7 +18,8 @@ public:
     PitchProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
 private:
     // The distance (samples, at least jump − span/2) from a tap at delay `from` to the tap that
@@ -37,6 +39,7 @@ private:
     double delay_ = 0; // the playing tap, samples behind the newest
     double fadingDelay_ = 0; // the tap being faded out
     int fadePos_ = 0; // samples into the crossfade; fadeLength_ when none runs
+    AtomicParam semitones_, fine_, mix_;
 };
 
 } // namespace tx

@@ -2,9 +2,21 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace tx {
+
+// One parameter as process() reads it: stored whole by setParameters on the building thread while
+// the render thread may be reading, so a reader sees the old or the new value, never a torn one.
+class AtomicParam {
+public:
+    double get() const { return value_.load(std::memory_order_relaxed); }
+    void set(double v) { value_.store(v, std::memory_order_relaxed); }
+
+private:
+    std::atomic<double> value_ {0};
+};
 
 // One-pole smoothing factor for a time constant of ms milliseconds at sr Hz; a value y follows
 // a target x as y = (1 − coef)·x + coef·y.

@@ -22,7 +22,7 @@ std::size_t lineLength(int tuning, int channel, double sr)
 ReverbProcessor::ReverbProcessor(double sr, int channels)
     : channels_(std::max(channels, 1))
 {
-    defaultValue(AudioFXKind::reverb, QStringLiteral("size"));
+    setParameters(makeAudioFX(AudioFXKind::reverb));
     prepare(sr, minPreparedFrames);
 }
 
@@ -56,12 +56,20 @@ void ReverbProcessor::reset()
     std::fill(wets_.begin(), wets_.end(), 0.0f);
 }
 
-void ReverbProcessor::process(float* const* buffers, int channels, int frames, const AudioFX& fx)
+void ReverbProcessor::setParameters(const AudioFX& fx)
 {
-    const float size = float(clampedValue(fx, QStringLiteral("size")));
-    const float damp = float(clampedValue(fx, QStringLiteral("damp")));
-    const float mix = float(clampedValue(fx, QStringLiteral("mix")));
-    const float width = float(clampedValue(fx, QStringLiteral("width")));
+    size_.set(clampedValue(fx, QStringLiteral("size")));
+    damp_.set(clampedValue(fx, QStringLiteral("damp")));
+    mix_.set(clampedValue(fx, QStringLiteral("mix")));
+    width_.set(clampedValue(fx, QStringLiteral("width")));
+}
+
+void ReverbProcessor::process(float* const* buffers, int channels, int frames)
+{
+    const float size = float(size_.get());
+    const float damp = float(damp_.get());
+    const float mix = float(mix_.get());
+    const float width = float(width_.get());
     const int used = std::min(int(combs_.size()), channels);
     if (used < 1)
         return;

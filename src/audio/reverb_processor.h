@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/processor_math.h"
 
 #include <vector>
 
@@ -13,7 +14,8 @@ public:
     ReverbProcessor(double sr, int channels);
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void process(float* const* buffers, int channels, int frames, const AudioFX& fx) override;
+    void setParameters(const AudioFX& fx) override;
+    void process(float* const* buffers, int channels, int frames) override;
 
     // Line lengths in samples for channel c (0-based) at the current rate.
     int combLength(int c, int j) const { return int(combs_[std::size_t(c)][std::size_t(j)].buf.size()); }
@@ -34,6 +36,7 @@ private:
     std::vector<std::vector<Comb>> combs_;
     std::vector<std::vector<AllPass>> alls_;
     std::vector<float> wets_;
+    AtomicParam size_, damp_, mix_, width_;
 };
 
 } // namespace tx

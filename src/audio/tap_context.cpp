@@ -4,7 +4,6 @@
 #include "audio/audio_processors.h"
 #include "audio/audio_tap_registry.h"
 #include "audio/decibels.h"
-#include "audio/hv_processor.h"
 #include "audio/meter_store.h"
 #include "editor/live_project.h"
 
@@ -51,7 +50,8 @@ public:
             std::fill(l.begin(), l.end(), 0.0f);
         pos_ = 0;
     }
-    void process(float* const* buffers, int channels, int frames, const AudioFX&) override
+    void setParameters(const AudioFX&) override { }
+    void process(float* const* buffers, int channels, int frames) override
     {
         const int count = std::min(channels, int(lines_.size()));
         int pos = pos_;
@@ -146,8 +146,9 @@ std::shared_ptr<AudioProcessor> TapContext::processorFor(
         if (scratchCap_ > AudioProcessor::minPreparedFrames)
             p->prepare(sr_, scratchCap_);
     }
-    if (auto* hv = dynamic_cast<HVProcessor*>(p.get()))
-        hv->apply(fx);
+    // The render thread may be running this processor in the snapshot it mixes: the new values
+    // reach it from its next buffer on, possibly a buffer before this build's snapshot is adopted.
+    p->setParameters(fx);
     return p;
 }
 
@@ -293,6 +294,7 @@ void TapContext::prepare(const AudioFormat& format, int maxFrames)
     lastGainSeg_ = -1;
     lastGain_ = -1;
     nextT_ = -1;
+    resetDue_ = false;
     rebuild(pinned_ ? *pinned_ : LiveProject::shared().project());
     gate_.withLock([&] {
         if (pending_)
@@ -310,7 +312,10 @@ void TapContext::unprepare()
 
 double TapContext::clock(std::optional<double> sourceStart, int frames)
 {
-    const double t = sourceStart && std::isfinite(*sourceStart) ? *sourceStart : std::max(nextT_, 0.0);
+    const bool given = sourceStart && std::isfinite(*sourceStart);
+    const double t = given ? *sourceStart : std::max(nextT_, 0.0);
+    if (given && nextT_ >= 0 && std::abs(t - nextT_) > 0.5 / sr_)
+        resetDue_ = true;
     nextT_ = t + double(frames) / sr_;
     return t;
 }
@@ -390,6 +395,15 @@ void TapContext::process(std::span<TapBuffer> buffers, int frames, double t)
     }
     // `keep` (or the never-freed empty snapshot) holds s for as long as it can be current.
     const LaneSnapshot& s = *current_;
+    // After a jump every effect of the mix starts clean, as after prepare: no tail of the sound
+    // before the jump rings on after it.
+    if (resetDue_) {
+        resetDue_ = false;
+        for (const auto& effect : s.fx)
+            effect.first->reset();
+        for (const auto& effect : s.trackFX)
+            effect.first->reset();
+    }
     const int channels = channels_;
     float* const* chans = chans_.data();
 
@@ -418,8 +432,7 @@ void TapContext::process(std::span<TapBuffer> buffers, int frames, double t)
     // Effects run even on a muted clip, so their state stays continuous.
     const auto runChain = [&](const LaneSnapshot::Seg& g, float* const* x) {
         for (int i = g.fxFirst; i < g.fxFirst + g.fxCount; ++i) {
-            const auto& [processor, fx] = s.fx[std::size_t(i)];
-            processor->process(x, channels, frames, fx);
+            s.fx[std::size_t(i)].first->process(x, channels, frames);
         }
     };
     // Frames of this buffer before composition time `at`, its first frame being at `from`.
@@ -473,8 +486,8 @@ void TapContext::process(std::span<TapBuffer> buffers, int frames, double t)
         }
     }
 
-    for (const auto& [processor, fx] : s.trackFX)
-        processor->process(chans, channels, frames, fx);
+    for (const auto& effect : s.trackFX)
+        effect.first->process(chans, channels, frames);
     if (s.trackPanned && channels >= 2) {
         scale(chans[0], frames, s.trackPanL);
         scale(chans[1], frames, s.trackPanR);

@@ -56,7 +56,9 @@ public:
     void prepare(const AudioFormat& format, int maxFrames);
     void unprepare();
     // Start of a buffer in composition seconds: the source's start when it is finite, else where
-    // the previous buffer ended.
+    // the previous buffer ended. A source start more than half a frame away from where the
+    // previous buffer ended (a seek, a loop, a gap) is a jump: the next process() resets every
+    // effect before it mixes.
     double clock(std::optional<double> sourceStart, int frames);
     // Render thread: mixes one buffer in place. t is the start of the source in it, composition
     // seconds.
@@ -125,6 +127,7 @@ private:
     int lastGainSeg_ = -1; // the segment whose gains ran last
     float lastGain_ = -1;
     double nextT_ = -1;
+    bool resetDue_ = false; // clock() saw a jump
     std::atomic<bool> poisoned_ {false};
 };
 

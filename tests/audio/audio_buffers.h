@@ -31,15 +31,17 @@ struct AudioBuffers {
     std::vector<float*> ptrs;
 };
 
-// Runs a processor over all of x in buffers of `block` frames, the way the render thread calls it.
+// Gives a processor the effect's parameters and runs it over all of x in buffers of `block` frames,
+// the way the render thread calls it.
 template <class Processor, class Effect>
 void processInBlocks(Processor& p, AudioBuffers& x, const Effect& fx, int block = 512)
 {
+    p.setParameters(fx);
     std::vector<float*> at(x.ptrs.size());
     for (int done = 0; done < x.frames(); done += block) {
         for (std::size_t c = 0; c < at.size(); ++c)
             at[c] = x.ptrs[c] + done;
-        p.process(at.data(), x.channels(), std::min(block, x.frames() - done), fx);
+        p.process(at.data(), x.channels(), std::min(block, x.frames() - done));
     }
 }
 

@@ -21,7 +21,7 @@ TEST(AudioFXModel, NewEqualiserHasTwentyFourParametersFromTheBandTable)
         EXPECT_EQ(fx.params.contains(QStringLiteral("q%1").arg(i)), i >= 1 && i <= 6) << i;
     }
     const auto s = effectDefs(AudioFXKind::eq);
-    ASSERT_EQ(s.size(), 24);
+    ASSERT_EQ(s.size(), 24u);
     EXPECT_EQ(s[0].label, "Low cut (Hz)");
     EXPECT_EQ(s[2].key, "f0");
     EXPECT_EQ(s[2].label, "Low shelf freq");
@@ -65,8 +65,7 @@ TEST(AudioFXModel, KindTablesAndPresets)
     const AudioFX tel = makeAudioFX(AudioFXKind::eq, presets(AudioFXKind::eq)[7].second);
     EXPECT_EQ(tel.params.value("lp"), 3.4);
     EXPECT_EQ(tel.params.value("q3"), 0.8);
-    EXPECT_EQ(
-        effectDefs(AudioFXKind::delay)[2].label, QString::fromUtf8("Tone (darker \u2190\u2192 brighter)"));
+    EXPECT_EQ(effectDefs(AudioFXKind::delay)[2].label, std::string("Tone (darker \u2190\u2192 brighter)"));
 }
 
 TEST(AudioFXModel, LoudnessTargetsUseTheUnicodeMinus)
@@ -111,7 +110,7 @@ TEST(AudioFXModel, MissingCatalogueEffectShowsItselfAndKeepsItsValues)
     EXPECT_EQ(displayName(fx), "Missing effect (ZZZZ)");
     EXPECT_EQ(v(fx, "x"), 2);
     EXPECT_EQ(v(fx, "y"), 0);
-    EXPECT_TRUE(effectDefs(fx).isEmpty());
+    EXPECT_TRUE(effectDefs(fx).empty());
     EXPECT_TRUE(presetList(fx).isEmpty());
     EXPECT_TRUE(defaults(fx).isEmpty());
 }
@@ -140,11 +139,11 @@ TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
     EXPECT_EQ(displayBlurb(fx), "Notes what it gets. From Harmonvale Pro 3.5 (Dynamics).");
 
     const auto s = effectDefs(fx);
-    ASSERT_EQ(s.size(), 3);
+    ASSERT_EQ(s.size(), 3u);
     EXPECT_EQ(s[0].unit, "dB");
     EXPECT_FALSE(s[0].log); // a log control needs a positive minimum
     EXPECT_EQ(s[1].unit, "%");
-    EXPECT_EQ(s[2].choices, (QStringList {"A", "B", "C"}));
+    EXPECT_EQ(s[2].choices, (std::vector<std::string> {"A", "B", "C"}));
     EXPECT_EQ(s[2].max, 2);
 
     const auto list = presetList(fx);

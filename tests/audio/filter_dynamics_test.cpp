@@ -84,16 +84,19 @@ TEST(EQProcessor, DefaultsAreBitIdenticalAndTinyBandsAreSkipped)
     AudioBuffers x(2, 4096);
     x.sine(440, 0.7, sr);
     const auto original = x.data;
-    eq.process(x.buffers(), 2, x.frames(), fx);
+    eq.setParameters(fx);
+    eq.process(x.buffers(), 2, x.frames());
     EXPECT_EQ(x.data, original);
 
     fx.params["g3"] = 0.005;
-    eq.process(x.buffers(), 2, x.frames(), fx);
+    eq.setParameters(fx);
+    eq.process(x.buffers(), 2, x.frames());
     EXPECT_EQ(x.data, original);
     EXPECT_EQ(eq.band(3).computations(), 0);
 
     fx.params["g3"] = 0.02;
-    eq.process(x.buffers(), 2, x.frames(), fx);
+    eq.setParameters(fx);
+    eq.process(x.buffers(), 2, x.frames());
     EXPECT_EQ(eq.band(3).computations(), 1);
     EXPECT_FALSE(eq.band(3).isIdentity());
     EXPECT_NE(x.data, original);
@@ -106,7 +109,8 @@ TEST(EQProcessor, CutsAreSteep)
     for (auto [hz, expectBelowDB] : {std::pair {50.0, -30.0}, std::pair {12000.0, -30.0}}) {
         AudioBuffers x(1, 24000);
         x.sine(hz, 0.5, sr);
-        eq.process(x.buffers(), 1, x.frames(), fx);
+        eq.setParameters(fx);
+        eq.process(x.buffers(), 1, x.frames());
         EXPECT_LT(20 * std::log10(rms(x[0], 12000, 24000) / (0.5 / std::sqrt(2))), expectBelowDB) << hz;
     }
 }
@@ -118,7 +122,8 @@ TEST(CompressorProcessor, RatioOneAppliesOnlyMakeUp)
     AudioBuffers x(2, 2048);
     x.sine(300, 0.9, sr);
     const auto original = x.data;
-    comp.process(x.buffers(), 2, x.frames(), fx);
+    comp.setParameters(fx);
+    comp.process(x.buffers(), 2, x.frames());
     for (std::size_t i = 0; i < 2048; i += 97)
         EXPECT_NEAR(x[1][i], original[1][i] * dbToGain(6), 1e-5);
 }
@@ -142,7 +147,8 @@ TEST_P(CompressorCurve, SettledGainFollowsTheStaticCurve)
     const float a = dbToGain(c.levelDB);
     for (int i = 0; i < x.frames(); ++i)
         x[0][std::size_t(i)] = x[1][std::size_t(i)] = (i / 50) % 2 ? a : -a;
-    comp.process(x.buffers(), 2, x.frames(), fx);
+    comp.setParameters(fx);
+    comp.process(x.buffers(), 2, x.frames());
     EXPECT_NEAR(gainToDB(std::abs(x[1][47999])) - c.levelDB, c.changeDB, 0.01);
 }
 
@@ -160,7 +166,8 @@ TEST(LimiterProcessor, NeverExceedsTheCeilingFromTheFirstSample)
     AudioBuffers x(2, 4800);
     x.sine(1000, 0.8, sr);
     x[0][0] = 1.0f; // burst on the very first sample
-    lim.process(x.buffers(), 2, x.frames(), fx);
+    lim.setParameters(fx);
+    lim.process(x.buffers(), 2, x.frames());
     const float C = dbToGain(-3);
     for (int c = 0; c < 2; ++c)
         for (float s : x[c])
@@ -176,11 +183,13 @@ TEST(GateProcessor, HoldKeepsTheGateOpen)
         GateProcessor gate(sr);
         AudioBuffers x(1, 1);
         x[0][0] = 0.3163f;
-        gate.process(x.buffers(), 1, 1, fx);
+        gate.setParameters(fx);
+        gate.process(x.buffers(), 1, 1);
         int open = 0;
         for (int i = 0; i < 4000; ++i) {
             x[0][0] = 1e-3f;
-            gate.process(x.buffers(), 1, 1, fx);
+            gate.setParameters(fx);
+            gate.process(x.buffers(), 1, 1);
             if (gate.gain() < 1.0f)
                 break;
             ++open;
@@ -204,7 +213,8 @@ TEST(HumProcessor, SnapsTheBaseAndRoundsTheOvertones)
         AudioFX fx = makeAudioFX(AudioFXKind::hum, {{"freq", c.freq}, {"harmonics", c.harmonics}});
         HumProcessor hum(c.sampleRate, 1);
         AudioBuffers x(1, 64);
-        hum.process(x.buffers(), 1, 64, fx);
+        hum.setParameters(fx);
+        hum.process(x.buffers(), 1, 64);
         std::vector<double> ran;
         for (int i = 0; i < 8 && hum.notchFrequency(i) > 0; ++i)
             ran.push_back(hum.notchFrequency(i));
@@ -218,7 +228,8 @@ TEST(HumProcessor, RemovesTheHum)
     HumProcessor hum(sr, 1);
     AudioBuffers x(1, 96000);
     x.sine(150, 0.5, sr);
-    hum.process(x.buffers(), 1, x.frames(), fx);
+    hum.setParameters(fx);
+    hum.process(x.buffers(), 1, x.frames());
     EXPECT_LT(rms(x[0], 72000, 96000), 0.5 / std::sqrt(2) * 0.01);
 }
 
@@ -229,7 +240,8 @@ TEST(DeEsserProcessor, BelowThresholdLeavesTheSignal)
     AudioBuffers x(2, 20000);
     x.sine(9000, 0.1, sr);
     const auto original = x.data;
-    de.process(x.buffers(), 2, x.frames(), fx);
+    de.setParameters(fx);
+    de.process(x.buffers(), 2, x.frames());
     // The crossover's bands sum to an all-pass of the input: the level stays, the phase turns.
     for (int c = 0; c < 2; ++c)
         EXPECT_NEAR(rms(x[c], 4000, 20000) / rms(original[std::size_t(c)], 4000, 20000), 1, 1e-3);
@@ -242,10 +254,12 @@ TEST(DeEsserProcessor, TurnsDownLoudHighsOnly)
     AudioBuffers hi(1, 24000), lo(1, 24000);
     hi.sine(9000, 0.5, sr);
     lo.sine(200, 0.5, sr);
-    de.process(hi.buffers(), 1, hi.frames(), fx);
+    de.setParameters(fx);
+    de.process(hi.buffers(), 1, hi.frames());
     EXPECT_LT(rms(hi[0], 12000, 24000), 0.5 / std::sqrt(2) * 0.75);
     DeEsserProcessor de2(sr, 1);
-    de2.process(lo.buffers(), 1, lo.frames(), fx);
+    de2.setParameters(fx);
+    de2.process(lo.buffers(), 1, lo.frames());
     EXPECT_NEAR(rms(lo[0], 12000, 24000), 0.5 / std::sqrt(2), 0.01);
 }
 

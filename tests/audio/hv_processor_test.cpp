@@ -36,7 +36,7 @@ TEST(HVProcessor, LongBuffersArriveInBlocks)
     AudioBuffers x(2, 10000);
     x[0][5000] = 0.8f;
     x[1][9999] = -0.3f;
-    p.process(x.buffers(), 2, 10000, AudioFX {});
+    p.process(x.buffers(), 2, 10000);
     ASSERT_EQ(k.blockCount, 3);
     EXPECT_EQ(k.blocks[0], 4096);
     EXPECT_EQ(k.blocks[1], 4096);
@@ -47,8 +47,8 @@ TEST(HVProcessor, LongBuffersArriveInBlocks)
     EXPECT_EQ(k.takeMeter(FXKernel::inputPeak), 0.8f);
     EXPECT_EQ(k.meter(FXKernel::inputPeak), 0);
 
-    p.process(x.buffers(), 2, 0, AudioFX {});
-    p.process(x.buffers(), 0, 100, AudioFX {});
+    p.process(x.buffers(), 2, 0);
+    p.process(x.buffers(), 0, 100);
     EXPECT_EQ(k.blockCount, 3);
 }
 
@@ -59,13 +59,13 @@ TEST(HVProcessor, MonoIsTheAverageOfBothOutputs)
     AudioBuffers x(1, 300);
     x.sine(1000, 0.6, 48000);
     const auto original = x.data;
-    p.process(x.buffers(), 1, 300, AudioFX {});
+    p.process(x.buffers(), 1, 300);
     EXPECT_TRUE(k.sawEqualSides);
     for (std::size_t i = 0; i < 300; ++i)
         ASSERT_FLOAT_EQ(x[0][i], (original[0][i] + 0.5f * original[0][i]) * 0.5f);
 }
 
-TEST(HVProcessor, ApplyClampsDefaultsAndSkipsUnchanged)
+TEST(HVProcessor, SetParametersClampsDefaultsAndSkipsUnchanged)
 {
     HVProcessor p(recorder(), 48000);
     auto& k = static_cast<RecordingKernel&>(*p.kernel());
@@ -73,12 +73,12 @@ TEST(HVProcessor, ApplyClampsDefaultsAndSkipsUnchanged)
     fx.params["gain"] = 99;
     fx.params.remove("mix");
     fx.params["mode"] = 2;
-    p.apply(fx);
+    p.setParameters(fx);
     EXPECT_EQ(k.p(0), 24);
     EXPECT_EQ(k.p(1), 50);
     EXPECT_EQ(k.p(2), 2);
     EXPECT_EQ(k.changes, (std::array<int, 3> {1, 0, 1}));
-    p.apply(fx);
+    p.setParameters(fx);
     EXPECT_EQ(k.changes, (std::array<int, 3> {1, 0, 1}));
 }
 
@@ -90,12 +90,12 @@ TEST(HVProcessor, ANonNumberReachesTheKernelAsTheDefaultAndInfinitiesAsTheBounds
     fx.params["gain"] = std::numeric_limits<double>::quiet_NaN();
     fx.params["mix"] = -std::numeric_limits<double>::infinity();
     fx.params["mode"] = 1e30;
-    p.apply(fx);
+    p.setParameters(fx);
     EXPECT_EQ(k.p(0), 0);
     EXPECT_EQ(k.p(1), 0);
     EXPECT_EQ(k.p(2), 2);
     EXPECT_EQ(k.changes, (std::array<int, 3> {0, 1, 1})); // the gain stayed at its default
-    p.apply(fx);
+    p.setParameters(fx);
     EXPECT_EQ(k.changes, (std::array<int, 3> {0, 1, 1}));
 }
 

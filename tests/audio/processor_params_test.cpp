@@ -30,17 +30,17 @@ constexpr Hostile hostileValues[] {
 TEST(ProcessorParameters, EveryKindKeepsA440HzToneFiniteAndAudibleWhateverOneValueHolds)
 {
     for (AudioFXKind kind : allAudioFXKinds())
-        for (const AudioFXKindSpec& param : effectDefs(kind))
+        for (const ParamDescriptor& param : effectDefs(kind))
             for (const Hostile& h : hostileValues) {
-                SCOPED_TRACE(rawValue(kind).toStdString() + " " + param.key.toStdString() + " = " + h.name);
+                SCOPED_TRACE(rawValue(kind).toStdString() + " " + param.key + " = " + h.name);
                 AudioFX fx = makeAudioFX(kind);
-                fx.params[param.key] = h.value;
+                fx.params[QString::fromStdString(param.key)] = h.value;
                 auto processor = AudioProcessors::make(fx, sr, 2);
                 AudioBuffers x(2, int(sr / 2));
                 x.sine(440, 0.5, sr);
                 for (int o = 0; o < x.frames(); o += 512) {
                     float* ptrs[2] = {x[0].data() + o, x[1].data() + o};
-                    processor->process(ptrs, 2, std::min(512, x.frames() - o), fx);
+                    processor->process(ptrs, 2, std::min(512, x.frames() - o));
                 }
                 float peak = 0;
                 bool finite = true;

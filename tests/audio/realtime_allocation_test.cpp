@@ -60,7 +60,7 @@ TEST_P(RealtimeAllocation, TenSecondsInSmallBuffersAllocateNothing)
             for (int i = 0; i < 512; ++i)
                 x[c][std::size_t(i)] = float(0.5 * std::sin(0.05 * (block * 512 + i) + c));
         test::AllocationHook::start();
-        processor->process(x.buffers(), 2, 512, fx);
+        processor->process(x.buffers(), 2, 512);
         total += test::AllocationHook::stop();
         total += test::AllocationHook::frees();
     }
@@ -133,6 +133,8 @@ TEST(RealtimeAllocationTap, TenSecondsOfALaneMixAllocateAndFreeNothing)
             project.tracks[0].muted = block % 120 == 80;
             registry.publish(project);
         }
+        if (block % 100 == 50)
+            source.at += 24000; // a seek: the effects are reset on the render thread
         test::AllocationHook::start();
         tap->process(512, x.buffers(), source);
         total += test::AllocationHook::stop();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,51 @@ TEST(TapContextClock, TakesTheSourceStartOrRunsOnFromThePreviousBuffer)
     EXPECT_DOUBLE_EQ(ctx->clock(std::nullopt, frames), bufferSeconds);
     EXPECT_EQ(ctx->clock(5.0, frames), 5.0);
     EXPECT_DOUBLE_EQ(ctx->clock(std::numeric_limits<double>::infinity(), frames), 5 + bufferSeconds);
+}
+
+// An echo 100 ms after an impulse, on the clip's or the track's chain: it sounds when the source
+// runs on, and not at all after a jump (a seek or a loop), since the context resets every effect
+// at a jump.
+TEST(TapContextJump, AJumpInTheSourceResetsEveryEffectSoNoTailCrossesIt)
+{
+    struct Case {
+        const char* name;
+        std::optional<double> next; // the source start of the buffer after the impulse
+        bool echoes;
+    };
+    const Case cases[] {
+        {"runs on", 1 + bufferSeconds, true},
+        {"no start given", std::nullopt, true},
+        {"within half a frame", 1 + bufferSeconds + 0.4 / sr, true},
+        {"seek forward", 2.0, false},
+        {"seek back to the same place", 1.0, false},
+    };
+    for (const bool onTrack : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onTrack ? " (track)" : " (clip)"));
+            Mix mix;
+            const AudioFX echo = makeAudioFX(
+                AudioFXKind::delay, {{"time", 100}, {"feedback", 0}, {"tone", 20000}, {"mix", 1}});
+            (onTrack ? mix.track().audioFX : mix.clip().audioFX) = QList<AudioFX> {echo};
+            auto ctx = mix.prepared();
+
+            Stereo impulse(0, 0);
+            impulse.left[0] = impulse.right[0] = 1;
+            impulse.run(*ctx, ctx->clock(1.0, frames));
+            float tail = 0;
+            double t = ctx->clock(c.next, frames);
+            for (int b = 0; b < 16; ++b) { // 170 ms
+                Stereo silence(0, 0);
+                silence.run(*ctx, t);
+                for (float x : silence.left)
+                    tail = std::max(tail, std::abs(x));
+                t = ctx->clock(t + bufferSeconds, frames);
+            }
+            if (c.echoes)
+                EXPECT_GT(tail, 0.5f);
+            else
+                EXPECT_EQ(tail, 0.0f);
+        }
 }
 
 TEST(AudioTapRegistryTest, PublishReachesOnlyLiveContexts)

@@ -72,6 +72,8 @@ TEST(TapLifetime, BuildThreadPublishesWhileTheRenderThreadMixes)
         p.tracks[0].volume = 0.5 + 0.001 * (i % 500);
         p.tracks[0].clips[0].pan = (i % 7) / 7.0 - 0.5;
         p.masterVolume = (i % 2) ? 1.0 : 0.8;
+        // The processor takes new values while the render thread runs it.
+        (*p.tracks[0].clips[0].audioFX)[0].params["g3"] = (i % 13) - 6;
         registry.publish(p);
     }
     done.store(true, std::memory_order_release);

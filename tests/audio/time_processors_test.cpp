@@ -27,7 +27,8 @@ TEST(DenoiseProcessor, AtZeroAmountAnImpulseComesOutDelayedBy1024)
     int done = 0;
     for (int n : {100, 412, 1000, 2584}) {
         float* ptrs[2] = {x[0].data() + done, x[1].data() + done};
-        dn.process(ptrs, 2, n, fx);
+        dn.setParameters(fx);
+        dn.process(ptrs, 2, n);
         done += n;
     }
     // The analysis and synthesis round trip is unity gain.
@@ -55,7 +56,8 @@ TEST(DenoiseProcessor, ReducesSteadyNoiseMoreThanATone)
     const auto original = x.data;
     for (int o = 0; o < x.frames(); o += 512) {
         float* p = x[0].data() + o;
-        dn.process(&p, 1, std::min(512, x.frames() - o), fx);
+        dn.setParameters(fx);
+        dn.process(&p, 1, std::min(512, x.frames() - o));
     }
     const double noiseIn = rms(original[0], 48000, 96000);
     const double noiseOut = rms(x[0], 48000 + 1024, 96000 + 1024);
@@ -82,7 +84,8 @@ TEST(ReverbProcessor, WidthZeroGivesEqualSidesAndMonoUsesItsOwnRule)
     ReverbProcessor rv(sr, 2);
     AudioBuffers x(2, 9600);
     x[0][0] = 1; // the dry part differs between the sides only at sample 0
-    rv.process(x.buffers(), 2, x.frames(), fx);
+    rv.setParameters(fx);
+    rv.process(x.buffers(), 2, x.frames());
     for (std::size_t i = 1; i < 9600; ++i)
         ASSERT_EQ(x[0][i], x[1][i]) << i;
     EXPECT_GT(rms(x[0], 2000, 9600), 1e-4);
@@ -90,7 +93,8 @@ TEST(ReverbProcessor, WidthZeroGivesEqualSidesAndMonoUsesItsOwnRule)
     ReverbProcessor mono(sr, 1);
     AudioBuffers m(1, 9600);
     m[0][0] = 1;
-    mono.process(m.buffers(), 1, m.frames(), fx);
+    mono.setParameters(fx);
+    mono.process(m.buffers(), 1, m.frames());
     EXPECT_EQ(m[0][0], 0.5f); // dry 1 − 0.5·mix, no wet yet
     EXPECT_GT(rms(m[0], 2000, 9600), 1e-4);
 }
@@ -108,7 +112,8 @@ TEST(DelayProcessor, DelayIsHeldToItsRange)
         DelayProcessor dl(sr, 1);
         AudioBuffers x(1, int(sr * 1.7));
         x[0][0] = 1;
-        dl.process(x.buffers(), 1, x.frames(), fx);
+        dl.setParameters(fx);
+        dl.process(x.buffers(), 1, x.frames());
         EXPECT_EQ(x[0][0], 1.0f); // the dry signal is kept at full level
         std::size_t loudest = 1;
         for (std::size_t i = 1; i < x[0].size(); ++i)
@@ -126,7 +131,8 @@ TEST(DelayProcessor, EchoesRepeatAndFade)
     DelayProcessor dl(sr, 2);
     AudioBuffers x(2, 2000);
     x[1][0] = 1;
-    dl.process(x.buffers(), 2, x.frames(), fx);
+    dl.setParameters(fx);
+    dl.process(x.buffers(), 2, x.frames());
     const double first = rms(x[1], 470, 500), second = rms(x[1], 950, 980);
     EXPECT_GT(first, 0.05);
     EXPECT_NEAR(second / first, 0.5, 0.1);
@@ -139,7 +145,8 @@ TEST(ChorusProcessor, ReadsInsideItsRing)
     ChorusProcessor ch(sr, 2);
     AudioBuffers x(2, 48000);
     x.sine(200, 0.5, sr);
-    ch.process(x.buffers(), 2, x.frames(), fx);
+    ch.setParameters(fx);
+    ch.process(x.buffers(), 2, x.frames());
     // Wet at most 19 ms back on a continuous tone: the output stays a bounded, non-silent signal.
     for (int c = 0; c < 2; ++c) {
         EXPECT_GT(rms(x[c], 24000, 48000), 0.2);
@@ -156,10 +163,12 @@ TEST(PitchProcessor, UnityRatioLeavesTheSignalEvenAtHalfMix)
     AudioBuffers x(2, 4096);
     x.sine(330, 0.5, sr);
     const auto original = x.data;
-    ps.process(x.buffers(), 2, x.frames(), fx);
+    ps.setParameters(fx);
+    ps.process(x.buffers(), 2, x.frames());
     EXPECT_EQ(x.data, original);
     fx.params["fine"] = 1; // ratio ≈ 1.00058
-    ps.process(x.buffers(), 2, x.frames(), fx);
+    ps.setParameters(fx);
+    ps.process(x.buffers(), 2, x.frames());
     EXPECT_NE(x.data, original);
 }
 
@@ -169,7 +178,8 @@ TEST(PitchProcessor, OctaveUpDoublesTheFrequency)
     PitchProcessor ps(sr, 1);
     AudioBuffers x(1, 48000);
     x.sine(200, 0.5, sr);
-    ps.process(x.buffers(), 1, x.frames(), fx);
+    ps.setParameters(fx);
+    ps.process(x.buffers(), 1, x.frames());
     auto power = [&](double hz) {
         double re = 0, im = 0;
         for (std::size_t i = 24000; i < 48000; ++i) {

@@ -242,12 +242,12 @@ struct Stereo {
     bool operator==(const Stereo&) const = default;
 };
 
-Stereo play(HVProcessor& p, const AudioFX& fx, std::vector<float> l, std::vector<float> r)
+Stereo play(HVProcessor& p, const AudioFX&, std::vector<float> l, std::vector<float> r)
 {
     for (std::size_t at = 0; at < l.size(); at += 512) {
         const int n = int(std::min<std::size_t>(512, l.size() - at));
         float* b[2] = {l.data() + at, r.data() + at};
-        p.process(b, 2, n, fx);
+        p.process(b, 2, n);
     }
     return {std::move(l), std::move(r)};
 }
@@ -262,11 +262,11 @@ TEST_P(KernelReset, ResetAndPrepareSoundLikeAFreshProcessor)
     const std::vector<float> afterL = busySignal(int(sr / 8), 21), afterR = busySignal(int(sr / 8), 22);
     for (const auto& [name, fx] : settings(def)) {
         HVProcessor fresh(def, sr);
-        fresh.apply(fx);
+        fresh.setParameters(fx);
         const Stereo expected = play(fresh, fx, afterL, afterR);
 
         HVProcessor reset(def, sr);
-        reset.apply(fx);
+        reset.setParameters(fx);
         play(reset, fx, beforeL, beforeR);
         test::AllocationHook::start();
         reset.reset();
@@ -278,7 +278,7 @@ TEST_P(KernelReset, ResetAndPrepareSoundLikeAFreshProcessor)
         }
 
         HVProcessor prepared(def, sr);
-        prepared.apply(fx);
+        prepared.setParameters(fx);
         play(prepared, fx, beforeL, beforeR);
         prepared.prepare(sr, AudioProcessor::minPreparedFrames);
         EXPECT_TRUE(play(prepared, fx, afterL, afterR) == expected) << name.toStdString() << ": prepare";
@@ -304,11 +304,11 @@ TEST_P(KernelFirstBlock, TouchesNoHeap)
     const FXSpec& def = catalogueSpec(GetParam().code);
     for (const auto& [name, fx] : settings(def)) {
         HVProcessor p(def, sr);
-        p.apply(fx);
+        p.setParameters(fx);
         std::vector<float> l = test::vowel(HVProcessor::block, 0.5f), r = l;
         float* b[2] = {l.data(), r.data()};
         test::AllocationHook::start();
-        p.process(b, 2, HVProcessor::block, fx);
+        p.process(b, 2, HVProcessor::block);
         const long allocations = test::AllocationHook::stop();
         EXPECT_EQ(allocations, 0) << name.toStdString();
         EXPECT_EQ(test::AllocationHook::frees(), 0) << name.toStdString();

@@ -60,7 +60,7 @@ RunResult run(const SweepCase& c, double sr, int channels, double seconds)
     const AudioFX fx
         = c.preset.isEmpty() ? makeHarmonvaleFX(*effectDef) : makeHarmonvaleFX(*effectDef, c.values);
     HVProcessor processor(*effectDef, sr);
-    processor.apply(fx);
+    processor.setParameters(fx);
 
     const int total = int(sr * seconds);
     RunResult r;
@@ -78,7 +78,7 @@ RunResult run(const SweepCase& c, double sr, int channels, double seconds)
         const int n = std::min(size(blocks), total - at);
         float* bufs[2] = {r.left.data() + at, r.right.data() + at};
         test::AllocationHook::start();
-        processor.process(bufs, channels, n, fx);
+        processor.process(bufs, channels, n);
         r.allocations += test::AllocationHook::stop();
         at += n;
     }
