@@ -6,6 +6,7 @@
 #include "audio/decibels.h"
 #include "audio/meter_store.h"
 #include "editor/live_project.h"
+#include "model/fade_gain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -372,10 +373,9 @@ void TapContext::processClipGain(const LaneSnapshot::Seg& seg, int frames, doubl
     for (int i = 0; i < frames; ++i) {
         const double li = double(i) * dt + t - seg.clipStart;
         float v = (g0 + float(i) * slope) * seg.gain;
-        if (seg.fadeIn > 0 && li < seg.fadeIn)
-            v *= float(std::max(0.0, li / seg.fadeIn));
-        if (seg.fadeOut > 0 && li > seg.clipDur - seg.fadeOut)
-            v *= float(std::max(0.0, (seg.clipDur - li) / seg.fadeOut));
+        const FadeGain fade = FadeGain::at(seg.fadeIn, seg.fadeOut, seg.clipDur, li);
+        v *= float(fade.in);
+        v *= float(fade.out);
         y[i] = v;
     }
     for (int c = 0; c < channels_; ++c)

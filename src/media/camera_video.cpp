@@ -3,13 +3,13 @@
 #include "media/camera_raw.h"
 #include "media/ffmpeg_runner.h"
 #include "model/app_folders.h"
+#include "platform/sys/processors.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -183,7 +183,7 @@ void CameraVideo::convert(const QString& source, std::function<void(double)> pro
     QFile::remove(temporary);
 
     running().insert(finalPath, {});
-    const int threads = setup.threads > 0 ? setup.threads : QThread::idealThreadCount();
+    const int threads = setup.threads > 0 ? setup.threads : usableProcessors();
     auto finished = [sourcePath, temporary, finalPath, progress, done](const FfmpegRunner::Result& r) {
         Outcome outcome;
         if (!r.started) {

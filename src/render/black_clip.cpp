@@ -4,12 +4,11 @@
 #include "platform/media/asset_writer.h"
 #include "platform/media/pixel_buffer.h"
 #include "render/builder.h"
+#include "render/partial_file.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -112,19 +111,13 @@ std::optional<BlackClip::Movie> BlackClip::movie(QSize frame, const QString& fol
     std::shared_ptr<Asset> asset = QFileInfo(path).isFile() ? openChecked(path) : nullptr;
     if (!asset) {
         // Written under a name of its own, so two builds never write one file, then moved over
-        // the real name in one step.
-        const QString part = QDir(folder).filePath(QStringLiteral(".black-") + k + QLatin1Char('-')
-            + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".mov"));
-        if (!write(part, movieSize(frame), error)) {
-            QFile::remove(part);
+        // the real name in one step; the partial file goes with `part` when that fails.
+        QString why;
+        const std::unique_ptr<PartialFile> part = PartialFile::claim(path, &why);
+        if (part && !write(part->path(), movieSize(frame), error))
             return std::nullopt;
-        }
-        std::error_code ec;
-        std::filesystem::rename(part.toStdString(), path.toStdString(), ec);
-        if (ec) {
-            QFile::remove(part);
-            *error = QStringLiteral("The black base movie cannot be saved in %1: %2")
-                         .arg(folder, QString::fromStdString(ec.message()));
+        if (!part || !part->commit(path, &why)) {
+            *error = QStringLiteral("The black base movie cannot be saved in %1: %2").arg(folder, why);
             return std::nullopt;
         }
         asset = openChecked(path);

@@ -1,5 +1,6 @@
 #include "render/clip_layer.h"
 
+#include "model/fade_gain.h"
 #include "model/project.h"
 #include "platform/image/filter.h"
 #include "render/mask_extras.h"
@@ -111,10 +112,10 @@ double ClipLayer::effectSourceTime(const Clip& clip, const Project& project, dou
 double ClipLayer::opacity(const Clip& clip, double local)
 {
     double o = clip.transform.opacity.at(local);
-    if (clip.fadeIn && *clip.fadeIn > 0 && *clip.fadeIn > local)
-        o *= std::max(local / *clip.fadeIn, 0.0);
-    if (clip.fadeOut && *clip.fadeOut > 0 && local > clip.duration - *clip.fadeOut)
-        o *= std::max((clip.duration - local) / *clip.fadeOut, 0.0);
+    const FadeGain fade
+        = FadeGain::at(clip.fadeIn.value_or(0), clip.fadeOut.value_or(0), clip.duration, local);
+    o *= fade.in;
+    o *= fade.out;
     return o;
 }
 

@@ -5,12 +5,10 @@
 #include "render/orvalle_delivery.h"
 #include "render/partial_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <malloc.h>
 #include <mutex>
 #include <thread>
@@ -201,9 +199,7 @@ Written writeSession(const std::shared_ptr<ExportSession>& session, const QStrin
         out.error->message.replace(temporary, target.absoluteFilePath());
     if (out.error || session->status() != ExportSession::Status::completed)
         return out;
-    // rename(2) replaces a file or a symlink itself atomically.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData())
-        != 0) {
+    if (!partial->commit(destination)) {
         out.error = MediaError::make(
             MediaError::writeFailed, QStringLiteral("Couldn't save \u201C%1\u201D.").arg(target.fileName()));
         return out;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -98,6 +99,15 @@ PartialFile::~PartialFile()
     if (names(lockPath_, lockFd_))
         ::unlink(local(lockPath_).constData());
     ::close(lockFd_);
+}
+
+bool PartialFile::commit(const QString& destination, QString* why)
+{
+    if (std::rename(local(path_).constData(), local(destination).constData()) == 0)
+        return true;
+    if (why)
+        *why = qt_error_string(errno);
+    return false;
 }
 
 bool PartialFile::isPartialName(const QString& fileName)

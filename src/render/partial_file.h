@@ -27,6 +27,9 @@ public:
     PartialFile& operator=(const PartialFile&) = delete;
 
     QString path() const { return path_; }
+    // Moves the finished partial file over `destination` in one step (rename(2) replaces a file or
+    // a symlink itself atomically); false, with *why set to the system's words, when it cannot.
+    bool commit(const QString& destination, QString* why = nullptr);
 
     // Whether a file name is one of a partial file or of its lock.
     static bool isPartialName(const QString& fileName);

@@ -3,6 +3,7 @@
 #include "model/project.h"
 #include "platform/image/bgra_node.h"
 #include "platform/media/asynchronous_video_composition_request.h"
+#include "platform/media/player_composition_video_source.h"
 #include "platform/media/render_context.h"
 #include "platform/sys/clock.h"
 #include "render/frame_renderer.h"
@@ -87,16 +88,10 @@ int TXCompositor::physicalCores(const QString& cpuFolder)
     return int(cores.size());
 }
 
-int TXCompositor::lanesFor(int physicalCores, int logicalCores)
-{
-    const int n = physicalCores > 0 ? physicalCores : (logicalCores < 4 ? 0 : logicalCores / 2);
-    const int x = std::min(n / 3, 4);
-    return x >= 3 ? x : 2;
-}
-
 int TXCompositor::lanes()
 {
-    static const int n = lanesFor(physicalCores(), int(std::thread::hardware_concurrency()));
+    static const int n
+        = PlayerCompositionVideoSource::lanesFor(physicalCores(), int(std::thread::hardware_concurrency()));
     return n;
 }
 

@@ -64,8 +64,6 @@ public:
     // Frames drawn at once by one compositor: max(2, min(physical cores / 3, 4)), the cores read
     // once from the system's CPU topology.
     static int lanes();
-    // physical 0 (unknown): half the logical processors, or 0 below 4 of them.
-    static int lanesFor(int physicalCores, int logicalCores);
     // Distinct (package, core) pairs under a folder laid out like /sys/devices/system/cpu; 0 when
     // it cannot be read.
     static int physicalCores(const QString& cpuFolder = QStringLiteral("/sys/devices/system/cpu"));

@@ -1,6 +1,6 @@
 #include "tx_delegate.h"
 
-#include "editor/edit_ops_fixture.h"
+#include "support/editor_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "audio/hvfx.h"
 #include "editor/dialog_fakes.h"
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 #include "ui/timeline/clip_menu.h"
 #include "wire_media.h"
 #include "wire_timeline.h"

@@ -1,8 +1,8 @@
 #include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
-#include "editor/edit_ops_fixture.h"
 #include "model/document_json.h"
+#include "support/editor_fixture.h"
 #include "test_catalog.h"
 
 #include <limits>

@@ -2,7 +2,7 @@
 #include "audio/loudness.h"
 #include "audio/loudness_normalizer.h"
 #include "audio/wav_header.h"
-#include "editor/edit_ops_fixture.h"
+#include "support/editor_fixture.h"
 #include "support/test_support.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "editor/export_queue_sink.h"
 #include "editor/file_dialogs.h"
-#include "editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include <deque>
 
@@ -96,9 +96,7 @@ protected:
     {
         wire();
         make();
-        model->setSuppressUndo(true);
-        model->setProject(p);
-        model->setSuppressUndo(false);
+        putProject(p);
     }
 
     // The media of a project with the fields a save writes and an open keeps removed.

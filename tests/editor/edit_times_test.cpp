@@ -1,6 +1,6 @@
 // Times that edits store stay finite, non-negative and within the timeline's range whatever the
 // caller passes, and random sequences of edits keep the document's invariants.
-#include "edit_ops_fixture.h"
+#include "support/editor_fixture.h"
 
 #include "editor/edit_time.h"
 

@@ -1,4 +1,4 @@
-#include "editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "editor/history_rows.h"
 
@@ -12,9 +12,7 @@ protected:
     void SetUp() override
     {
         make();
-        model->setSuppressUndo(true);
-        model->setProject(sample());
-        model->setSuppressUndo(false);
+        putProject(sample());
     }
 
     void adjust(int clip, double opacity)

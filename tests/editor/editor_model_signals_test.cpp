@@ -1,6 +1,6 @@
 // Each published value of the editor model notifies its own signal, so a view repaints only for
 // what it shows: above all, playback moves the playhead clock and nothing else.
-#include "editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include <functional>
 #include <map>
@@ -27,13 +27,7 @@ class ModelSignals : public EditorFixture, public ::testing::WithParamInterface<
 protected:
     void SetUp() override
     {
-        makeReady();
-        model->setSuppressUndo(true);
-        model->setProject(sample()); // duration 8 s
-        model->setSuppressUndo(false);
-        scheduler.advance(0.2);
-        while (!player->inFlight.empty())
-            landSeek();
+        makeReadyWith(sample()); // duration 8 s
     }
 
     void watch()

@@ -1,4 +1,4 @@
-#include "editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "editor/session_store_sink.h"
 

@@ -1,4 +1,4 @@
-#include "editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include <limits>
 
@@ -11,13 +11,7 @@ class Playback : public EditorFixture {
 protected:
     void SetUp() override
     {
-        makeReady();
-        model->setSuppressUndo(true);
-        model->setProject(sample()); // duration 8 s
-        model->setSuppressUndo(false);
-        scheduler.advance(0.2);
-        while (!player->inFlight.empty())
-            landSeek();
+        makeReadyWith(sample()); // duration 8 s
     }
 
     int scrubLines() { return int(logText().count(QStringLiteral("SCRUB "))); }
@@ -195,9 +189,7 @@ TEST_F(Playback, LoopWrapsToTheStartWithoutStopping)
 
 TEST_F(Playback, WithDurationZeroTheFirstTickEndsPlayback)
 {
-    model->setSuppressUndo(true);
-    model->setProject(Project {});
-    model->setSuppressUndo(false);
+    putProject(Project {});
     model->togglePlay();
     scheduler.advance(1.0 / 30);
     EXPECT_FALSE(model->playing());

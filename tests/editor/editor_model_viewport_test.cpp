@@ -1,4 +1,4 @@
-#include "editor_fakes.h"
+#include "support/editor_fixture.h"
 
 using namespace tx;
 using namespace tx::test;
@@ -8,12 +8,6 @@ namespace {
 class Viewport : public EditorFixture {
 protected:
     void SetUp() override { makeReady(); }
-    void load(const Project& p)
-    {
-        model->setSuppressUndo(true);
-        model->setProject(p);
-        model->setSuppressUndo(false);
-    }
 };
 
 } // namespace
@@ -27,7 +21,7 @@ TEST_F(Viewport, FitShowsTheProjectOrTenSecondsWithinTheZoomLimits)
 
     Project p;
     p.tracks[2].clips = {makeClip("long", 0, 2000)};
-    load(p);
+    putProject(p);
     model->fitProject();
     EXPECT_DOUBLE_EQ(model->pps(), 2);
 }
@@ -52,7 +46,7 @@ TEST_F(Viewport, FollowTurnsAPageNearTheRightEdgeOrWhenThePlayheadIsLeftOfTheVie
 {
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 60)};
-    load(p);
+    putProject(p);
     model->setPps(80);
     model->setScrollX(0);
     model->setPlayhead(9.0); // x = 720: inside
@@ -72,7 +66,7 @@ TEST_F(Viewport, EditPointJumpsSkipPointsWithinAMillisecond)
     Project p;
     p.tracks[2].clips = {makeClip("A", 1, 4), makeClip("B", 5, 3)};
     p.tracks[3].clips = {makeClip("S", 2, 3)};
-    load(p);
+    putProject(p);
     EXPECT_EQ(model->editTimes(), (std::vector<double> {0, 1, 2, 5, 8}));
 
     model->seek(1.0005, true);
@@ -95,7 +89,7 @@ TEST_F(Viewport, SecondStepsPauseAndClamp)
 {
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 5)};
-    load(p);
+    putProject(p);
     model->togglePlay();
     model->stepSeconds(1);
     EXPECT_FALSE(model->playing());

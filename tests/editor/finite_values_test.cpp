@@ -1,8 +1,8 @@
 // A changed clip or track holding a number that is not finite is refused where the model accepts
 // it: the edit keeps the old value, the document codec can still write the project, and the
 // crash-recovery session goes on receiving every later state.
-#include "edit_ops_fixture.h"
 #include "model/document_json.h"
+#include "support/editor_fixture.h"
 
 #include <functional>
 #include <limits>

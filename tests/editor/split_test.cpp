@@ -1,4 +1,4 @@
-#include "edit_ops_fixture.h"
+#include "support/editor_fixture.h"
 
 using namespace tx;
 using namespace tx::test;

@@ -1,4 +1,4 @@
-#include "editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "editor/timecode_box_model.h"
 
@@ -11,13 +11,7 @@ class TimecodeBox : public EditorFixture {
 protected:
     void SetUp() override
     {
-        makeReady();
-        model->setSuppressUndo(true);
-        model->setProject(sample()); // 8 s at 30 fps
-        model->setSuppressUndo(false);
-        scheduler.advance(0.2);
-        while (!player->inFlight.empty())
-            landSeek();
+        makeReadyWith(sample()); // 8 s at 30 fps
     }
 };
 

@@ -1,5 +1,5 @@
 #include "dialog_fakes.h"
-#include "edit_ops_fixture.h"
+#include "support/editor_fixture.h"
 
 #include "editor/track_names.h"
 

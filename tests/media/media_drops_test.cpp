@@ -1,6 +1,6 @@
 #include "media/media_drops.h"
 
-#include "editor/edit_ops_fixture.h"
+#include "support/editor_fixture.h"
 
 #include <QMimeData>
 #include <gtest/gtest.h>

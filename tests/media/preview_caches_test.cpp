@@ -1,7 +1,8 @@
 #include "media/preview_caches.h"
 
-#include "editor/editor_fakes.h"
 #include "media/waveform_pro.h"
+#include "support/editor_fixture.h"
+#include "support/stepping_clock.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -11,20 +12,7 @@
 namespace tx {
 namespace {
 
-// Advances by a fixed step on every read; the waveform worker is its only reader.
-class SteppingClock : public Clock {
-public:
-    explicit SteppingClock(double step)
-        : step_(step)
-    {
-    }
-    double now() const override { return t_ += step_; }
-    WallTime wallNow() const override { return {}; }
-
-private:
-    double step_;
-    mutable double t_ = 0;
-};
+using test::SteppingClock;
 
 struct TimesCase {
     const char* name;

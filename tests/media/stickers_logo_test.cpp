@@ -1,7 +1,7 @@
 #include "media/logo_overlay.h"
 #include "media/stickers.h"
 
-#include "editor/edit_ops_fixture.h"
+#include "support/editor_fixture.h"
 #include "support/test_support.h"
 
 #include <QFile>

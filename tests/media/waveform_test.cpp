@@ -1,7 +1,7 @@
 #include "media/wave_builder.h"
 #include "media/waveform_pro.h"
 
-#include "platform/sys/clock.h"
+#include "support/stepping_clock.h"
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
@@ -11,20 +11,7 @@
 namespace tx {
 namespace {
 
-// Advances by a fixed step every time it is read, so a read sees time pass without sleeping.
-class SteppingClock : public Clock {
-public:
-    explicit SteppingClock(double step)
-        : step_(step)
-    {
-    }
-    double now() const override { return t_ += step_; }
-    WallTime wallNow() const override { return {}; }
-
-private:
-    double step_;
-    mutable double t_ = 0;
-};
+using test::SteppingClock;
 
 WaveData crunch(const std::vector<float>& samples, std::size_t chunk)
 {

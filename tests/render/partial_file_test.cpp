@@ -54,6 +54,40 @@ TEST(PartialFileTest, AClaimedNameIsHiddenLockedAndGoneWithItsClaim)
     EXPECT_TRUE(entries(dir->path()).isEmpty());
 }
 
+TEST(PartialFileTest, ACommitReplacesTheDestinationAndLeavesNothingElse)
+{
+    const auto dir = test::makeTempDir();
+    const QString destination = dir->filePath("movie.mp4");
+    touch(destination); // an older export of the same name
+    {
+        const std::unique_ptr<PartialFile> partial = PartialFile::claim(destination);
+        ASSERT_TRUE(partial);
+        QFile f(partial->path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new movie");
+        f.close();
+        ASSERT_TRUE(partial->commit(destination));
+    }
+    EXPECT_EQ(entries(dir->path()), QStringList {"movie.mp4"});
+    QFile written(destination);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "new movie");
+}
+
+TEST(PartialFileTest, ACommitThatCannotRenameSaysWhyAndCleansUp)
+{
+    const auto dir = test::makeTempDir();
+    QString why;
+    {
+        const std::unique_ptr<PartialFile> partial = PartialFile::claim(dir->filePath("movie.mp4"));
+        ASSERT_TRUE(partial);
+        touch(partial->path());
+        EXPECT_FALSE(partial->commit(dir->filePath("gone/movie.mp4"), &why));
+    }
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(entries(dir->path()).isEmpty());
+}
+
 TEST(PartialFileTest, NothingCanBeClaimedInAMissingFolder)
 {
     const auto dir = test::makeTempDir();

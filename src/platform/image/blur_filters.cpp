@@ -14,16 +14,6 @@
 namespace tx {
 
 namespace {
-// Sigmas and radii come from documents unchecked: bounded so that a damaged value cannot exhaust
-// memory.
-constexpr double kMaxRadius = 500;
-
-double radius(const FilterParams& p, double fallback)
-{
-    const double r = p.number("inputRadius", fallback);
-    return std::isfinite(r) ? std::clamp(r, 0.0, kMaxRadius) : 0.0;
-}
-
 ImageRect grown(const Image& in, double dx, double dy)
 {
     return in.extent().insetBy(-dx, -dy);
@@ -138,7 +128,7 @@ Image boxBlur(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = radius(p, 10);
+    const double r = p.radius(10);
     return box(in, r, r);
 }
 
@@ -233,7 +223,7 @@ Image discBlur(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    return discs(in, {radius(p, 8)}, {1});
+    return discs(in, {p.radius(8)}, {1});
 }
 
 // Lens-shaped highlights: a disc whose outer rim (the ring size, a fraction of the radius) weighs
@@ -243,7 +233,7 @@ Image bokehBlur(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = radius(p, 20);
+    const double r = p.radius(20);
     const double ring = std::clamp(p.number("inputRingAmount", 0), 0.0, 1.0);
     const double size = std::clamp(p.number("inputRingSize", 0.1), 0.0, 1.0);
     const double soft = std::clamp(p.number("inputSoftness", 1), 0.0, 10.0);
@@ -261,7 +251,7 @@ Image motionBlur(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = radius(p, 20);
+    const double r = p.radius(20);
     const double a = p.number("inputAngle", 0);
     if (r <= 0 || !std::isfinite(a))
         return in;
@@ -401,7 +391,7 @@ Image maskedVariableBlur(const FilterParams& p)
     const Image mask = p.image("inputMask");
     if (in.isNull())
         return {};
-    const double r = radius(p, 5);
+    const double r = p.radius(5);
     if (mask.isNull() || r <= 0)
         return in;
     constexpr int levels = 3;
@@ -436,8 +426,8 @@ Image displacementDistortion(const FilterParams& p)
     const double scale = p.number("inputScale", 50);
     if (disp.isNull() || scale == 0 || !std::isfinite(scale))
         return in;
-    const int reach = int(std::ceil(std::min(std::abs(scale) / 2, kMaxRadius))) + 1;
-    const float k = float(std::clamp(scale, -2 * kMaxRadius, 2 * kMaxRadius));
+    const int reach = int(std::ceil(std::min(std::abs(scale) / 2, FilterParams::kMaxRadius))) + 1;
+    const float k = float(std::clamp(scale, -2 * FilterParams::kMaxRadius, 2 * FilterParams::kMaxRadius));
     return applyNeighbourhood(grown(in, reach, reach), {{in, reach, reach}, {disp, 0, 0}},
         [k](std::span<const TileView> v, const TileView& out) {
             const TileView& src = v[0];

@@ -20,8 +20,7 @@ constexpr double kMaxCell = 500;
 
 double cellSize(const FilterParams& p, const char* key, double fallback, double least)
 {
-    const double v = p.number(key, fallback);
-    return std::isfinite(v) ? std::clamp(v, least, kMaxCell) : fallback;
+    return bounded(p.number(key, fallback), least, kMaxCell, fallback);
 }
 
 // A repeatable number in [0, 1) for a cell and a channel.

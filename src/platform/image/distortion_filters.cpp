@@ -16,11 +16,6 @@ namespace {
 // Values from documents are unchecked: radii bounded to keep regions of interest finite.
 constexpr double kMaxRadius = 1e5;
 
-double bounded(double v, double lo, double hi, double fallback)
-{
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
-
 struct Circle {
     double cx, cy, r;
 };

@@ -7,6 +7,8 @@
 #include "platform/image/image_color.h"
 #include "platform/image/image_vector.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -19,6 +21,13 @@ namespace tx {
 
 // Longer lists of numbers (a 3 × 3 convolution's nine weights) travel as a vector of doubles.
 using FilterValue = std::variant<double, ImageVector, ImageColor, Image, std::vector<double>>;
+
+// Numbers come from documents unchecked: v held to [least, most], and `otherwise` when it is not
+// finite (NaN, an infinity).
+inline double bounded(double v, double least, double most, double otherwise)
+{
+    return std::isfinite(v) ? std::clamp(v, least, most) : otherwise;
+}
 
 class FilterParams {
 public:
@@ -39,6 +48,14 @@ public:
     ImageColor color(std::string_view key, const ImageColor& fallback) const;
     // A null image when absent.
     Image image(std::string_view key) const;
+
+    // Blur and neighbourhood radii, bounded so that a damaged value cannot exhaust memory.
+    static constexpr double kMaxRadius = 500;
+    // "inputRadius" held to [0, kMaxRadius]; 0 when it is not finite.
+    double radius(double fallback) const
+    {
+        return bounded(number("inputRadius", fallback), 0, kMaxRadius, 0);
+    }
 
 private:
     std::map<std::string, FilterValue, std::less<>> values_;

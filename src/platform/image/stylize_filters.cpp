@@ -13,14 +13,6 @@
 namespace tx {
 
 namespace {
-constexpr double kMaxRadius = 500;
-
-double radius(const FilterParams& p, double fallback)
-{
-    const double r = p.number("inputRadius", fallback);
-    return std::isfinite(r) ? std::clamp(r, 0.0, kMaxRadius) : 0.0;
-}
-
 // Premultiplied per-pixel combination of two pictures over the first one's extent.
 template <class F> Image combine(const Image& a, const Image& b, F fn)
 {
@@ -34,7 +26,7 @@ Image unsharpMask(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = radius(p, 2.5);
+    const double r = p.radius(2.5);
     const float k = float(p.number("inputIntensity", 0.5));
     if (r <= 0 || k == 0)
         return in;
@@ -51,7 +43,7 @@ Image bloom(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = radius(p, 10);
+    const double r = p.radius(10);
     const float k = float(p.number("inputIntensity", 0.5));
     if (r <= 0 || k == 0)
         return in;
@@ -71,7 +63,7 @@ Image gloom(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = radius(p, 10);
+    const double r = p.radius(10);
     const float k = float(p.number("inputIntensity", 0.5));
     if (r <= 0 || k == 0)
         return in;
@@ -123,7 +115,7 @@ Image edgeWork(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = std::max(radius(p, 3), 0.5);
+    const double r = std::max(p.radius(3), 0.5);
     const Image clamped = in.clampedToExtent();
     const Image fine = clamped.applyingGaussianBlur(r * 0.5), wide = clamped.applyingGaussianBlur(r);
     return combinePremultiplied(fine, wide, in.extent(), [](const float* a, const float* b, float* o) {

@@ -1,8 +1,9 @@
 #include "platform/image/work_pool.h"
 
+#include "platform/sys/processors.h"
+
 #include <atomic>
 #include <exception>
-#include <sched.h>
 
 namespace tx {
 
@@ -32,19 +33,6 @@ WorkPool::~WorkPool()
     wake_.notify_all();
     for (auto& t : workers_)
         t.join();
-}
-
-int WorkPool::usableProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0)
-            return n;
-    }
-    const unsigned hc = std::thread::hardware_concurrency();
-    return hc > 0 ? int(hc) : 1;
 }
 
 WorkPool& WorkPool::shared()

@@ -23,8 +23,6 @@ public:
 
     // The process-wide pool, sized to the processors this process may run on, less one for the caller.
     static WorkPool& shared();
-    // The processors this process may run on (honours the CPU affinity mask, e.g. taskset).
-    static int usableProcessors();
 
     int threadCount() const { return int(workers_.size()); }
 

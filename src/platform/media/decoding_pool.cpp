@@ -1,7 +1,8 @@
 #include "platform/media/decoding_pool.h"
 
+#include "platform/sys/processors.h"
+
 #include <algorithm>
-#include <sched.h>
 
 namespace tx {
 
@@ -25,23 +26,14 @@ DecodingPool::~DecodingPool()
 DecodingPool& DecodingPool::shared()
 {
     // Never destroyed: clients may still be removed while other statics are torn down at exit.
-    static DecodingPool* pool = new DecodingPool(std::max(2, usableCores()));
+    static DecodingPool* pool = new DecodingPool(std::max(2, usableProcessors()));
     return *pool;
-}
-
-int DecodingPool::usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 int DecodingPool::threadsPerDecoder(std::int64_t framePixels)
 {
-    static const int n = std::clamp(usableCores() / 2, 1, 4);
-    static const int large = std::max(n, std::min(2, usableCores()));
+    static const int n = std::clamp(usableProcessors() / 2, 1, 4);
+    static const int large = std::max(n, std::min(2, usableProcessors()));
     constexpr std::int64_t kHD = 1920 * 1088;
     return framePixels > kHD ? large : n;
 }

@@ -37,10 +37,8 @@ public:
     DecodingPool(const DecodingPool&) = delete;
     DecodingPool& operator=(const DecodingPool&) = delete;
 
-    // The process's pool: usableCores() workers, at least 2.
+    // The process's pool: usableProcessors() workers, at least 2.
     static DecodingPool& shared();
-    // Cores this process may run on (its CPU affinity), at least 1.
-    static int usableCores();
     // FFmpeg threads of each decoder: one on two cores, where the pool's workers already use
     // both, half the cores up to 4 on larger machines, so that one heavy stream (4K HEVC) still
     // plays in real time. Pictures larger than HD take at least two wherever two cores are

@@ -99,10 +99,16 @@ PlayerCompositionVideoSource::~PlayerCompositionVideoSource()
     d->renderer.cancelAllPending();
 }
 
+int PlayerCompositionVideoSource::lanesFor(int physicalCores, int logicalCores)
+{
+    const int n = physicalCores > 0 ? physicalCores : (logicalCores < 4 ? 0 : logicalCores / 2);
+    const int x = std::min(n / 3, 4);
+    return x >= 3 ? x : 2;
+}
+
 int PlayerCompositionVideoSource::defaultLanes()
 {
-    const int physical = int(std::thread::hardware_concurrency()) / 2;
-    return std::clamp(physical / 3, 2, 4);
+    return lanesFor(0, int(std::thread::hardware_concurrency()));
 }
 
 double PlayerCompositionVideoSource::frameDuration() const

@@ -20,8 +20,10 @@ public:
         const VideoComposition& videoComposition, int lanes = 0);
     ~PlayerCompositionVideoSource() override;
 
-    // 2 up to 8 physical cores, 3 for 9 to 11, 4 from 12 (physical cores taken as half the
-    // logical processors).
+    // Frames in flight for a machine: 2 up to 8 physical cores, 3 for 9 to 11, 4 from 12. Physical
+    // 0 (unknown) takes half the logical processors, or none below 4 of them.
+    static int lanesFor(int physicalCores, int logicalCores);
+    // lanesFor() with the physical cores unknown.
     static int defaultLanes();
 
     double frameDuration() const override;

@@ -3,7 +3,7 @@
 // user does.
 #pragma once
 
-#include "editor/edit_ops_fixture.h"
+#include "support/editor_fixture.h"
 #include "ui/inspector/inspector_hosts.h"
 #include "ui/theme/look.h"
 

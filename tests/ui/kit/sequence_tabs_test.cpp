@@ -1,5 +1,5 @@
-#include "editor/editor_fakes.h"
 #include "kit_test_support.h"
+#include "support/editor_fixture.h"
 
 #include "ui/kit/icon_button.h"
 #include "ui/kit/sequence_tab.h"

@@ -1,5 +1,5 @@
-#include "editor/editor_fakes.h"
 #include "kit_test_support.h"
+#include "support/editor_fixture.h"
 
 #include "editor/timecode_box_model.h"
 #include "ui/kit/disclosure.h"
@@ -112,13 +112,7 @@ class KitViews : public EditorFixture {
 protected:
     void SetUp() override
     {
-        makeReady();
-        model->setSuppressUndo(true);
-        model->setProject(sample()); // 8 s at 30 fps
-        model->setSuppressUndo(false);
-        scheduler.advance(0.2);
-        while (!player->inFlight.empty())
-            landSeek();
+        makeReadyWith(sample()); // 8 s at 30 fps
     }
 
     void edit(const QString& name)

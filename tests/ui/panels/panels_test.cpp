@@ -3,8 +3,8 @@
 #include "ui/panels/panel_manager.h"
 
 #include "audio/audio_fx_operations.h"
-#include "editor/edit_ops_fixture.h"
 #include "platform/sys/defaults.h"
+#include "support/editor_fixture.h"
 #include "ui/inspector/clip_adjustments.h"
 #include "ui/inspector/effect_panel_body.h"
 #include "ui/inspector/transition_panel_body.h"

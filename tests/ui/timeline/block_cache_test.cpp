@@ -1,6 +1,6 @@
 // Clip blocks copied from their kept pictures look like blocks drawn afresh, whatever their
 // sub-pixel position, and a picture is made again exactly when something its block shows changes.
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "ui/theme/look.h"
 #include "ui/timeline/clip_block.h"

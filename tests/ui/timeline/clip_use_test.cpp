@@ -1,6 +1,6 @@
 // A timeline panel on a model with three clips, driven by mouse events the way a user would:
 // select, move, trim and split, then undo everything.
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_rows.h"

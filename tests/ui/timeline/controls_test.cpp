@@ -1,4 +1,4 @@
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "ui/timeline/toolbar_model.h"
 #include "ui/timeline/track_controls.h"

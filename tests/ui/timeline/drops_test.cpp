@@ -1,4 +1,4 @@
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "ui/kit/payload.h"
 #include "ui/timeline/lane_drop.h"

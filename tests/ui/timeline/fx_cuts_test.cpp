@@ -1,4 +1,4 @@
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "menu_titles.h"
 #include "ui/timeline/cut_marks.h"

@@ -1,4 +1,4 @@
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "ui/timeline/ruler_scale.h"
 #include "ui/timeline/scroll_zoom_decision.h"

@@ -1,6 +1,6 @@
 // The parts of other subsystems the timeline panel hosts: the AUTO and TOOLS items with the sheets
 // they ask for, the undock key and the docked mixer.
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_toolbar.h"

@@ -1,4 +1,4 @@
-#include "editor/editor_fakes.h"
+#include "support/editor_fixture.h"
 
 #include "../kit/kit_test_support.h"
 #include "ui/kit/payload.h"

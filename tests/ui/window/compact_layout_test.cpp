@@ -1,7 +1,7 @@
 #include "ui/window/compact_layout.h"
 
-#include "editor/edit_ops_fixture.h"
 #include "platform/sys/defaults.h"
+#include "support/editor_fixture.h"
 #include "ui/theme/look.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/window/compact_sizes.h"

@@ -1,7 +1,7 @@
 #include "ui/window/key_monitor.h"
 
-#include "editor/edit_ops_fixture.h"
 #include "platform/sys/defaults.h"
+#include "support/editor_fixture.h"
 #include "ui/theme/settings_hub.h"
 
 #include <QAction>

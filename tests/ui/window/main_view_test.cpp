@@ -1,7 +1,7 @@
 #include "ui/window/main_view.h"
 
-#include "editor/edit_ops_fixture.h"
 #include "platform/sys/defaults.h"
+#include "support/editor_fixture.h"
 #include "ui/kit/key.h"
 #include "ui/kit/timecode_box.h"
 #include "ui/theme/settings_hub.h"

@@ -1,8 +1,8 @@
 #include "ui/window/menu_bar_model.h"
 
-#include "editor/edit_ops_fixture.h"
 #include "editor/export_format.h"
 #include "editor/title_template.h"
+#include "support/editor_fixture.h"
 #include "ui/window/brand.h"
 #include "ui/window/notifications.h"
 #include "ui/window/window_services.h"

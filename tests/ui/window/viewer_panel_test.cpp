@@ -1,7 +1,7 @@
 #include "ui/window/viewer_panel.h"
 
-#include "editor/edit_ops_fixture.h"
 #include "platform/media/pixel_buffer.h"
+#include "support/editor_fixture.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/timecode_box.h"

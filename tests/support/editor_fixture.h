@@ -1,4 +1,6 @@
-// Fakes of the editor model's seams and a fixture that wires them with a manual clock.
+// The editor model of the tests: fakes of its seams (player, builder, session), EditorFixture that
+// wires them with a ManualClock and a ManualScheduler, and EditOps, a ready model with helpers for
+// the edit operation tests.
 #pragma once
 
 #include "editor/composition_builder.h"
@@ -223,6 +225,24 @@ protected:
             landSeek();
     }
 
+    // A ready model showing `p`: put in place without an undo step, its build and seeks landed.
+    void makeReadyWith(const Project& p)
+    {
+        makeReady();
+        putProject(p);
+        scheduler.advance(0.2);
+        while (!player->inFlight.empty())
+            landSeek();
+    }
+
+    // Replaces the project without recording an undo step.
+    void putProject(const Project& p)
+    {
+        model->setSuppressUndo(true);
+        model->setProject(p);
+        model->setSuppressUndo(false);
+    }
+
     void landSeek()
     {
         player->land();
@@ -254,6 +274,60 @@ protected:
     FakePlayer* player = nullptr;
     std::shared_ptr<FakeBuilder> builder;
     std::unique_ptr<EditorModel> model;
+};
+
+// A ready editor model on fakes with helpers to load a project without an undo step and to build
+// clips, media and linked pairs for the timeline edit operation tests.
+class EditOps : public EditorFixture {
+protected:
+    void SetUp() override { make(); }
+
+    // Replaces the project without recording an undo step, and forgets the history before it.
+    void load(const Project& p)
+    {
+        putProject(p);
+        model->clearHistory();
+    }
+
+    const Project& project() const { return model->project(); }
+    const QList<Clip>& clips(int track) const { return model->project().tracks[track].clips; }
+    std::size_t steps() const { return model->undoStack().size(); }
+
+    // Checks that the last call added exactly one undo step and that undo brings back `before`.
+    void expectOneUndoStepBackTo(const Project& before)
+    {
+        ASSERT_EQ(steps(), 1u);
+        model->undo();
+        EXPECT_EQ(project(), before);
+    }
+
+    static MediaItem media(double duration, bool audio = true, bool image = false)
+    {
+        MediaItem m;
+        m.name = QStringLiteral("m");
+        m.url = QUrl::fromLocalFile(QStringLiteral("/tmp/m.mov"));
+        m.duration = duration;
+        m.hasVideo = true;
+        m.hasAudio = audio;
+        m.isImage = image;
+        return m;
+    }
+
+    // Default tracks: 0 "Video 3", 1 "Video 2", 2 "Video 1", 3 "Audio 1", 4 "Audio 2".
+    static Project linkedPair(double start, double duration, bool soundLocked = false)
+    {
+        Project p;
+        const QUuid link = QUuid::createUuid();
+        Clip picture = makeClip(QStringLiteral("P"), start, duration);
+        picture.linkID = link;
+        picture.muted = true;
+        Clip sound = makeClip(QStringLiteral("P (sound)"), start, duration);
+        sound.linkID = link;
+        p.tracks[2].clips = {picture};
+        p.tracks[3].clips = {sound};
+        p.tracks[3].locked = soundLocked;
+        return p;
+    }
 };
 
 } // namespace tx::test
