@@ -63,9 +63,7 @@ template <class Draw> void measure(benchmark::State& state, Draw draw, const std
 void renderEngine(benchmark::State& state, const Engine* engine)
 {
     static const Image input = frame();
-    RenderContext::Params defaults;
-    for (const ParamSpec& p : engine->params)
-        defaults[p.key] = p.def;
+    const RenderContext::Params defaults = withDefaults({}, engine->params);
     const Image background = Image::color({0, 0, 0, 1}).cropped(kFrame);
     const ImageRenderer renderer;
     std::vector<std::uint8_t> out(std::size_t(kW) * kH * 4);

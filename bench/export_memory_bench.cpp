@@ -20,6 +20,7 @@
 #include "bench_support.h"
 #include "model/project.h"
 #include "platform/media/decoding_pool.h"
+#include "platform/sys/processors.h"
 #include "render/effect_hooks.h"
 #include "render/exporter.h"
 #include "render/frame_renderer.h"
@@ -218,8 +219,7 @@ int main(int argc, char** argv)
 
     if (measured().empty())
         return 0;
-    std::printf(
-        "\n%d cores\nsources  clips  start MB  peak MB  end MB  end-start MB\n", DecodingPool::usableCores());
+    std::printf("\n%d cores\nsources  clips  start MB  peak MB  end MB  end-start MB\n", usableProcessors());
     for (const auto& [key, m] : measured())
         std::printf("%-7s  %5d  %8.1f  %7.1f  %6.1f  %12.1f\n", key.first ? "own" : "one", key.second,
             m.start, m.peak, m.end, m.end - m.start);
