@@ -97,7 +97,7 @@ protected:
         wire();
         make();
         model->setSuppressUndo(true);
-        model->setProject(p);
+        model->setProject(p, {});
         model->setSuppressUndo(false);
     }
 

@@ -14,7 +14,7 @@ protected:
     void load(const Project& p)
     {
         model->setSuppressUndo(true);
-        model->setProject(p);
+        model->setProject(p, {});
         model->setSuppressUndo(false);
         model->clearHistory();
     }

@@ -29,7 +29,7 @@ protected:
     {
         makeReady();
         model->setSuppressUndo(true);
-        model->setProject(sample()); // duration 8 s
+        model->setProject(sample(), {}); // duration 8 s
         model->setSuppressUndo(false);
         scheduler.advance(0.2);
         while (!player->inFlight.empty())

@@ -11,7 +11,7 @@ protected:
     void load(const Project& p)
     {
         model->setSuppressUndo(true);
-        model->setProject(p);
+        model->setProject(p, {});
         model->setSuppressUndo(false);
     }
 };

@@ -13,7 +13,7 @@ protected:
     {
         makeReady();
         model->setSuppressUndo(true);
-        model->setProject(sample()); // 8 s at 30 fps
+        model->setProject(sample(), {}); // 8 s at 30 fps
         model->setSuppressUndo(false);
         scheduler.advance(0.2);
         while (!player->inFlight.empty())

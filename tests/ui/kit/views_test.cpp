@@ -114,7 +114,7 @@ protected:
     {
         makeReady();
         model->setSuppressUndo(true);
-        model->setProject(sample()); // 8 s at 30 fps
+        model->setProject(sample(), {}); // 8 s at 30 fps
         model->setSuppressUndo(false);
         scheduler.advance(0.2);
         while (!player->inFlight.empty())
@@ -123,7 +123,7 @@ protected:
 
     void edit(const QString& name)
     {
-        model->updateProject([&](Project& p) { p.tracks[2].clips[0].name = name; });
+        model->updateProject(QStringLiteral("Adjust A"), [&](Project& p) { p.tracks[2].clips[0].name = name; });
     }
 };
 
