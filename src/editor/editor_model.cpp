@@ -7,6 +7,7 @@
 #include "platform/sys/scheduler.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <cmath>
 
 namespace tx {
@@ -143,6 +144,7 @@ EditResult EditorModel::commit(Project project, const QString& label)
 {
     Project old = std::exchange(project_, std::move(project));
     const bool changed = !(old == project_);
+    snapModel_.rebuild(project_);
     emit documentChanged();
     projectChanged(old, label, changed);
     return changed ? EditResult::done() : EditResult::unchanged();

@@ -24,13 +24,12 @@
 #include "editor/scrub_stats.h"
 #include "editor/seek_mode.h"
 #include "editor/selection.h"
-#include "editor/title_template.h"
+#include "editor/snap.h"
 #include "editor/transition_preset_ref.h"
 #include "editor/transport.h"
 #include "model/project.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -47,6 +46,7 @@ class Clock;
 class ErrorLog;
 class LiveProject;
 class Scheduler;
+class TitleTemplate;
 
 class EditorModel : public QObject {
     Q_OBJECT
@@ -71,7 +71,6 @@ public:
     static constexpr double scrubSettle = Transport::scrubSettle;
     static constexpr double minPps = 2;
     static constexpr double maxPps = 600;
-    static constexpr double snapRadius = 8; // points: edits snap to edges this near
 
     // Creates the model and runs the start-up: restores the last session, marks missing media
     // offline, starts thumbnails and waveforms, publishes to the renderer and builds the preview.
@@ -266,8 +265,10 @@ public:
     std::optional<Clip> selectedClip() const;
     void updateSelected(const std::function<void(Clip&)>& change);
     // Timeline seconds in and out. Snaps t (or, with a length, either end of the span from t) to
-    // 0, the playhead or a clip edge within snapRadius points at the current zoom.
+    // 0, the playhead or a clip edge within SnapModel::editRadius points at the current zoom.
     double snap(double t, std::optional<QUuid> ignoring = std::nullopt, double length = 0) const;
+    // The snap targets of the current document, shared with the dragged playhead.
+    const SnapModel& snapModel() const { return snapModel_; }
     // The refusal of an edit that a track lock stops (moves, trims, blade cuts, deletes). Moves
     // and trims never put it on the status line: the timeline starts no drag there.
     static inline const QString lockedRefusal = QStringLiteral("Track is locked.");
@@ -345,8 +346,8 @@ public:
     // The length in seconds of the transition leading into the clip; nothing when it has none.
     EditResult setTransitionLength(const QUuid& clipID, double seconds);
     // Removes, switches or moves (by swapping with the effect `move` places away) one effect.
-    EditResult setEffect(const QUuid& clipID, const QUuid& effectID, std::optional<bool> enabled = std::nullopt,
-        bool remove = false, int move = 0);
+    EditResult setEffect(const QUuid& clipID, const QUuid& effectID,
+        std::optional<bool> enabled = std::nullopt, bool remove = false, int move = 0);
     // Removes every effect of the clip.
     EditResult clearEffects(const QUuid& clipID);
     void copyEffectsToTrack(const QUuid& clipID);
@@ -439,6 +440,7 @@ private:
     int mediaVersion_ = 0;
 
     // Unpublished state.
+    SnapModel snapModel_; // rebuilt on every assignment of project_
     double timelineWidth_ = 800;
     std::optional<MediaItem> dragMedia_;
     QString signature_;

@@ -90,18 +90,11 @@ void EditorModel::updateSelected(const std::function<void(Clip&)>& change)
 
 double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const
 {
-    std::vector<double> targets {0, playhead()};
-    for (const Track& track : project_.tracks)
-        for (const Clip& c : track.clips) {
-            if (ignoring && c.id == *ignoring)
-                continue;
-            targets.push_back(c.start);
-            targets.push_back(c.end());
-        }
-    return snapTime(t, targets, snapRadius / pps_, length);
+    return snapModel_.snapEdit(t, playhead(), SnapModel::editRadius / pps_, ignoring, length);
 }
 
-EditResult EditorModel::move(const QUuid& id, double toStart, std::optional<int> trackIndex, EditSource source)
+EditResult EditorModel::move(
+    const QUuid& id, double toStart, std::optional<int> trackIndex, EditSource source)
 {
     const auto at = locate(id);
     if (!at)

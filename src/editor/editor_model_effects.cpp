@@ -227,7 +227,8 @@ EditResult EditorModel::setEffect(
         c->effects[i].enabled = *enabled;
     else if (move != 0 && i + move >= 0 && i + move < c->effects.size())
         c->effects.swapItemsAt(i, i + move);
-    return commit(std::move(next), remove ? QStringLiteral("Remove effect") : QStringLiteral("Adjust effect"));
+    return commit(
+        std::move(next), remove ? QStringLiteral("Remove effect") : QStringLiteral("Adjust effect"));
 }
 
 EditResult EditorModel::clearEffects(const QUuid& clipID)

@@ -1,5 +1,6 @@
 // Title and solid-colour clips added at the playhead.
 #include "editor/editor_model.h"
+#include "editor/title_template.h"
 
 #include <algorithm>
 

@@ -18,8 +18,10 @@ protected:
             placeFlags.push_back(place);
             if (importDelay < 0)
                 return;
-            scheduler.after(importDelay,
-                [&m, this] { m.updateProject(QStringLiteral("Import media"), [this](Project& p) { p.media.append(imported); }); });
+            scheduler.after(importDelay, [&m, this] {
+                m.updateProject(
+                    QStringLiteral("Import media"), [this](Project& p) { p.media.append(imported); });
+            });
         };
         hooks.cameraImportExtensions = [] { return QStringList {"mts", "mxf"}; };
         imported.name = "Beach";

@@ -19,12 +19,13 @@ protected:
 
     void adjust(int clip, double opacity)
     {
-        model->update(model->project().tracks[2].clips[clip].id,
-            [&](Clip& c) { c.transform.opacity.value = opacity; });
+        model->update(
+            model->project().tracks[2].clips[clip].id, [&](Clip& c) { c.transform.opacity.value = opacity; });
     }
     void move(double start)
     {
-        model->updateProject(QStringLiteral("Move clip"), [&](Project& p) { p.tracks[2].clips[1].start = start; });
+        model->updateProject(
+            QStringLiteral("Move clip"), [&](Project& p) { p.tracks[2].clips[1].start = start; });
     }
 };
 
@@ -102,21 +103,20 @@ TEST_F(Labels, EachOperationNamesItsStep)
                 model->setPlayhead(2.5);
                 model->splitAtPlayhead();
             }},
-        {"Add clip", [this] { model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red")); }},
+        {"Add clip",
+            [this] {
+                model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
+            }},
         {"Add effect", [this] { model->copyEffectsToTrack(a().id); }},
-        {"Remove effect",
-            [this] { model->setEffect(a().id, a().effects[0].id, std::nullopt, true); }},
+        {"Remove effect", [this] { model->setEffect(a().id, a().effects[0].id, std::nullopt, true); }},
         {"Remove effect", [this] { model->clearEffects(a().id); }},
         {"Adjust effect", [this] { model->setEffect(a().id, a().effects[0].id, false); }},
-        {"Add transition",
-            [this, &dissolve] { model->applyTransition(dissolve, clips(3)[0].id); }},
+        {"Add transition", [this, &dissolve] { model->applyTransition(dissolve, clips(3)[0].id); }},
         {"Adjust transition", [this, &dissolve] { model->applyTransition(dissolve, b().id); }},
         {"Adjust transition", [this] { model->setTransitionLength(b().id, 0.5); }},
         {"Remove transition", [this] { model->removeTransition(b().id); }},
-        {"Change track",
-            [this] { model->setTrackFlag(track(3), EditorModel::TrackFlag::muted, true); }},
-        {"Change track",
-            [this] { model->setTrackFlag(track(2), EditorModel::TrackFlag::fxHidden, true); }},
+        {"Change track", [this] { model->setTrackFlag(track(3), EditorModel::TrackFlag::muted, true); }},
+        {"Change track", [this] { model->setTrackFlag(track(2), EditorModel::TrackFlag::fxHidden, true); }},
         {"Adjust", [this] { model->updateTrack(track(3), [](Track& t) { t.volume = 0.5; }); }},
         {"Trim clip", [this] { model->trim(b().id, std::nullopt, 7); }},
         {"Trim clip", [this] { model->trim(b().id, 6, std::nullopt); }},

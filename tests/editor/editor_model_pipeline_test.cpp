@@ -26,7 +26,8 @@ protected:
 
     void setOpacity(double v)
     {
-        model->update(model->project().tracks[2].clips[0].id, [&](Clip& c) { c.transform.opacity.value = v; });
+        model->update(
+            model->project().tracks[2].clips[0].id, [&](Clip& c) { c.transform.opacity.value = v; });
     }
 
     std::size_t builds0 = 0, notes0 = 0, seeks0 = 0;
@@ -69,7 +70,8 @@ TEST_F(Pipeline, NonTimingChangeWhilePausedRedrawsWithoutABuild)
 TEST_F(Pipeline, TenTimingChangesWithin100msBuildOnceFromTheLastProject)
 {
     for (int i = 1; i <= 10; ++i) {
-        model->updateProject(QStringLiteral("Move clip"), [&](Project& p) { p.tracks[2].clips[1].start = 5 + i * 0.1; });
+        model->updateProject(
+            QStringLiteral("Move clip"), [&](Project& p) { p.tracks[2].clips[1].start = 5 + i * 0.1; });
         scheduler.advance(0.01);
     }
     EXPECT_EQ(builder->builds.size(), builds0);
@@ -175,7 +177,8 @@ TEST_F(Pipeline, ACancelledBuildThatFailsSetsNoStatus)
     model->setStatus(QString());
     model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2); // first build running
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4.5; });
+    model->updateProject(
+        QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4.5; });
     builder->release(); // the superseded one fails
     scheduler.runPending();
     EXPECT_EQ(model->status(), QString());
@@ -299,7 +302,7 @@ TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
     EXPECT_EQ(builder->builds.size(), builds + 2);
 
     // Relinked to another file: the timing signature stays, the preview is built anew.
-    model->updateProject(QStringLiteral("Adjust"), 
+    model->updateProject(QStringLiteral("Adjust"),
         [](Project& p) { p.media[0].url = QUrl::fromLocalFile(QStringLiteral("/other/a.mov")); });
     scheduler.advance(1.0);
     EXPECT_EQ(model->signature(), signature);

@@ -1,5 +1,7 @@
 #include "dialog_fakes.h"
 
+#include "editor/title_template.h"
+
 #include <cmath>
 
 using namespace tx;

@@ -92,9 +92,8 @@ EffectRow::EffectRow(EditorModel& model, const QUuid& clipID, const EffectInstan
             return;
         model_.update(
             clipID_,
-            [id = effectID_](Clip& c) {
-                c.effects.removeIf([&id](const EffectInstance& e) { return e.id == id; });
-            },
+            [id = effectID_](
+                Clip& c) { c.effects.removeIf([&id](const EffectInstance& e) { return e.id == id; }); },
             QStringLiteral("Remove effect"));
     });
     setLook(look);
@@ -160,7 +159,8 @@ void EffectRow::move(int by)
     const int j = i + by;
     if (i < 0 || j < 0 || j >= int(now->effects.size()))
         return;
-    model_.update(clipID_, [i, j](Clip& c) { c.effects.swapItemsAt(i, j); }, QStringLiteral("Adjust effect"));
+    model_.update(
+        clipID_, [i, j](Clip& c) { c.effects.swapItemsAt(i, j); }, QStringLiteral("Adjust effect"));
 }
 
 EffectsSection::EffectsSection(
@@ -180,8 +180,7 @@ EffectsSection::EffectsSection(
     hint_->setFont(TFonts::body(11));
     hint_->setWordWrap(true);
     column_->addWidget(hint_);
-    connect(clear_, &QAbstractButton::clicked, this,
-        [this] { model_.clearEffects(clip_.id); });
+    connect(clear_, &QAbstractButton::clicked, this, [this] { model_.clearEffects(clip_.id); });
     setLook(look);
     refresh(clip);
 }

@@ -43,8 +43,7 @@ TransitionSection::TransitionSection(EditorModel& model, const Clip& clip, const
         RowParts::setText(readout_, RowParts::printf(QStringLiteral("%.1fs"), seconds));
         model_.setTransitionLength(clip_.id, seconds);
     });
-    connect(remove_, &QAbstractButton::clicked, this,
-        [this] { model_.removeTransition(clip_.id); });
+    connect(remove_, &QAbstractButton::clicked, this, [this] { model_.removeTransition(clip_.id); });
     setLook(look);
     refresh(clip);
 }

@@ -123,7 +123,8 @@ protected:
 
     void edit(const QString& name)
     {
-        model->updateProject(QStringLiteral("Adjust A"), [&](Project& p) { p.tracks[2].clips[0].name = name; });
+        model->updateProject(
+            QStringLiteral("Adjust A"), [&](Project& p) { p.tracks[2].clips[0].name = name; });
     }
 };
 

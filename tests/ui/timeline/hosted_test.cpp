@@ -8,6 +8,7 @@
 #include "ui/timeline/track_lanes_view.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 
 using namespace tx;
