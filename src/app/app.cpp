@@ -139,7 +139,6 @@ QList<App::HookState> App::hooks() const
     const EditorHooks& h = model_->hooks();
     TX_HOOK("EditorHooks", h, generateThumbs);
     TX_HOOK("EditorHooks", h, generateWave);
-    TX_HOOK("EditorHooks", h, speedChangeName);
     TX_HOOK("EditorHooks", h, noteDetachAllAudio);
     TX_HOOK("EditorHooks", h, transitionPresets);
     TX_HOOK("EditorHooks", h, dialogs);

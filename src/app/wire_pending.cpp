@@ -36,9 +36,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
     TimelineSheets& sheets, AudioEditHooks& audio)
 {
     EditorHooks& hooks = services.hooks;
-    // Without speed changes no edit is a speed change: the model names its steps itself.
-    pending.note(QStringLiteral("EditorHooks.speedChangeName"), speed);
-    hooks.speedChangeName = [](const Project&, const Project&) { return std::optional<QString>(); };
     // The recorder's notes have no one to keep them yet.
     pending.note(QStringLiteral("EditorHooks.noteDetachAllAudio"), recorder);
     hooks.noteDetachAllAudio = [] {};

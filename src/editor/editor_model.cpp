@@ -7,6 +7,7 @@
 #include "platform/sys/scheduler.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <cmath>
 
 namespace tx {
@@ -89,7 +90,7 @@ void EditorModel::startUp()
     const std::optional<SessionSink::Restored> restored = session_ ? session_->load() : std::nullopt;
     if (restored) {
         suppressUndo_ = true;
-        setProject(restored->project);
+        setProject(restored->project, {});
         suppressUndo_ = false;
 
         if (restored->fileURL && isLocalFile(*restored->fileURL)) {
@@ -134,17 +135,25 @@ void EditorModel::startUp()
 
 // ---- Change pipeline -----------------------------------------------------------------------------
 
-void EditorModel::setProject(Project project)
+void EditorModel::setProject(Project project, const QString& label)
 {
-    Project old = std::exchange(project_, std::move(project));
-    emit documentChanged();
-    projectChanged(old);
+    commit(std::move(project), label);
 }
 
-void EditorModel::projectChanged(const Project& old)
+EditResult EditorModel::commit(Project project, const QString& label)
 {
-    if (!suppressUndo_ && !(old == project_))
-        recordChange(old);
+    Project old = std::exchange(project_, std::move(project));
+    const bool changed = !(old == project_);
+    snapModel_.rebuild(project_);
+    emit documentChanged();
+    projectChanged(old, label, changed);
+    return changed ? EditResult::done() : EditResult::unchanged();
+}
+
+void EditorModel::projectChanged(const Project& old, const QString& label, bool changed)
+{
+    if (!suppressUndo_ && changed)
+        recordChange(old, label);
 
     live_->set(project_);
 

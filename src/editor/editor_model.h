@@ -9,13 +9,14 @@
 // playback and scrubbing redraw only the views that show it.
 //
 // Where the code lives: state, start-up and the change pipeline in editor_model.cpp; undo and
-// history in editor_model_history.cpp with the change labels in change_description.cpp; the
+// history in editor_model_history.cpp (each edit names its own undo label when it commits); the
 // transport state machine in its own class, Transport (transport.cpp), whose operations the model
 // forwards; viewport and edit navigation in editor_model_viewport.cpp. Edit
 // operations (markers, placing, tracks, moving and trimming, splitting, effects, documents) go in
 // files of their own, editor_model_<concern>.cpp, declared in their own section below.
 #pragma once
 
+#include "editor/edit_result.h"
 #include "editor/editor_services.h"
 #include "editor/editor_types.h"
 #include "editor/effect_preset_ref.h"
@@ -23,13 +24,12 @@
 #include "editor/scrub_stats.h"
 #include "editor/seek_mode.h"
 #include "editor/selection.h"
-#include "editor/title_template.h"
+#include "editor/snap.h"
 #include "editor/transition_preset_ref.h"
 #include "editor/transport.h"
 #include "model/project.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -46,6 +46,7 @@ class Clock;
 class ErrorLog;
 class LiveProject;
 class Scheduler;
+class TitleTemplate;
 
 class EditorModel : public QObject {
     Q_OBJECT
@@ -70,7 +71,6 @@ public:
     static constexpr double scrubSettle = Transport::scrubSettle;
     static constexpr double minPps = 2;
     static constexpr double maxPps = 600;
-    static constexpr double snapRadius = 8; // points: edits snap to edges this near
 
     // Creates the model and runs the start-up: restores the last session, marks missing media
     // offline, starts thumbnails and waveforms, publishes to the renderer and builds the preview.
@@ -84,14 +84,15 @@ public:
 
     // ---- Document and change pipeline ---------------------------------------------------------
     const Project& project() const { return project_; }
-    // The only way to change the document. Runs the change pipeline once, also for an equal value.
-    void setProject(Project project);
+    // The only way to change the document. Runs the change pipeline once, also for an equal value;
+    // a changed value leaves an undo step named label (unless undo is suppressed).
+    void setProject(Project project, const QString& label);
     // An in-place change of the project; the pipeline runs once, when edit returns.
-    template <class Edit> void updateProject(Edit&& edit)
+    template <class Edit> void updateProject(const QString& label, Edit&& edit)
     {
         Project next = project_;
         edit(next);
-        setProject(std::move(next));
+        setProject(std::move(next), label);
     }
     // Records the timing signature and replaces any pending preview build; debounced unless forced.
     void scheduleRebuild(bool force);
@@ -118,9 +119,6 @@ public:
     // Empties both stacks (new document, open).
     void clearHistory();
     int historyVersion() const { return historyVersion_; }
-    // The label naming the change from before to after.
-    static QString describe(const Project& before, const Project& after,
-        const std::function<std::optional<QString>(const Project&, const Project&)>& speedChangeName = {});
 
     // ---- Transport -----------------------------------------------------------------------------
     // Forwards to the transport; see transport.h.
@@ -238,9 +236,14 @@ public:
     void removeEmptyTracks();
     // Exchanges the track with the one `by` places away, among tracks of its own kind only.
     void moveTrack(const QUuid& id, int by);
-    // Runs the change on the track in a copy of the project and assigns it; nothing when absent,
-    // or when the change leaves a number that is not finite (the document could not be saved).
-    void updateTrack(const QUuid& id, const std::function<void(Track&)>& change);
+    // Runs the change on the track in a copy of the project and assigns it under label; nothing
+    // when absent, or when the change leaves a number that is not finite (the document could not
+    // be saved). Levels, pan and sound effects of a track are adjustments.
+    EditResult updateTrack(const QUuid& id, const std::function<void(Track&)>& change,
+        const QString& label = QStringLiteral("Adjust"));
+    // The switches of a track header; "Change track".
+    enum class TrackFlag { hidden, muted, solo, locked, fxHidden };
+    EditResult setTrackFlag(const QUuid& id, TrackFlag flag, bool on);
     double laneHeight(const Track& track) const;
     double fxLaneHeight(const Track& track) const; // not scaled by trackScale
     double videoTrackHeight() const;
@@ -256,24 +259,39 @@ public:
     std::optional<Clip> clip(const QUuid& id) const;
     // Runs the change on the clip in a copy of the project and assigns it; nothing when absent,
     // or when the change leaves a number that is not finite (the document could not be saved).
-    void update(const QUuid& id, const std::function<void(Clip&)>& change);
+    // Without a label the step is "Adjust <clip name>".
+    EditResult update(const QUuid& id, const std::function<void(Clip&)>& change,
+        const std::optional<QString>& label = std::nullopt);
     std::optional<Clip> selectedClip() const;
     void updateSelected(const std::function<void(Clip&)>& change);
     // Timeline seconds in and out. Snaps t (or, with a length, either end of the span from t) to
-    // 0, the playhead or a clip edge within snapRadius points at the current zoom.
+    // 0, the playhead or a clip edge within SnapModel::editRadius points at the current zoom.
     double snap(double t, std::optional<QUuid> ignoring = std::nullopt, double length = 0) const;
-    // Linked clips on unlocked tracks follow by the same offset.
-    void move(const QUuid& id, double toStart, std::optional<int> trackIndex = std::nullopt);
-    // New edge times in timeline seconds; a linked clip of equal timing follows.
-    void trim(const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo);
+    // The snap targets of the current document, shared with the dragged playhead.
+    const SnapModel& snapModel() const { return snapModel_; }
+    // The refusal of an edit that a track lock stops (moves, trims, blade cuts, deletes). Moves
+    // and trims never put it on the status line: the timeline starts no drag there.
+    static inline const QString lockedRefusal = QStringLiteral("Track is locked.");
+    // Who asks for a move or trim: a timeline drag keeps the clips of a locked track as they are,
+    // while a value typed in the inspector is not stopped by the lock of the clip's own track.
+    enum class EditSource { typed, dragged };
+    // Linked clips on unlocked tracks follow by the same offset. Refused with lockedRefusal when
+    // the destination is locked, or a dragged clip's own track is.
+    EditResult move(const QUuid& id, double toStart, std::optional<int> trackIndex = std::nullopt,
+        EditSource source = EditSource::typed);
+    // New edge times in timeline seconds; a linked clip of equal timing follows. A dragged edge
+    // on a locked track is refused with lockedRefusal.
+    EditResult trim(const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo,
+        EditSource source = EditSource::typed);
 
     // Splitting, blading, deleting, duplicating, overlaps; editor_model_split.cpp.
     void splitAtPlayhead();
     // Cuts every clip of the unlocked tracks (of `only`, when given) that has t more than 0.02 s
     // inside both edges. Changes only the given value; returns the number of clips cut.
     static int cut(Project& project, double t, const std::optional<QSet<QUuid>>& only = std::nullopt);
-    void blade(const QUuid& id, double t);
-    void deleteSelected(bool ripple = false);
+    // Refused with lockedRefusal (not put on the status line) on a locked track.
+    EditResult blade(const QUuid& id, double t);
+    EditResult deleteSelected(bool ripple = false);
     void duplicateSelected();
     // Cuts back or removes whatever lies under the clip `keep` on that track (a valid index).
     static void resolveOverlaps(Project& project, int trackIndex, const QUuid& keep);
@@ -324,10 +342,14 @@ public:
     void applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs);
     void applyTransitionToAllCuts(
         const TransitionPresetRef& preset, std::optional<int> trackIndex = std::nullopt);
-    void removeTransition(const QUuid& clipID);
+    EditResult removeTransition(const QUuid& clipID);
+    // The length in seconds of the transition leading into the clip; nothing when it has none.
+    EditResult setTransitionLength(const QUuid& clipID, double seconds);
     // Removes, switches or moves (by swapping with the effect `move` places away) one effect.
-    void setEffect(const QUuid& clipID, const QUuid& effectID, std::optional<bool> enabled = std::nullopt,
-        bool remove = false, int move = 0);
+    EditResult setEffect(const QUuid& clipID, const QUuid& effectID,
+        std::optional<bool> enabled = std::nullopt, bool remove = false, int move = 0);
+    // Removes every effect of the clip.
+    EditResult clearEffects(const QUuid& clipID);
     void copyEffectsToTrack(const QUuid& clipID);
 
     // Document commands; editor_model_documents.cpp. The project file is "<name>.tavrix".
@@ -368,8 +390,10 @@ private:
     struct RebuildJob;
 
     void startUp();
-    void projectChanged(const Project& old);
-    void recordChange(const Project& old);
+    // The assignment behind setProject: changed when the new value differs from the old.
+    EditResult commit(Project project, const QString& label);
+    void projectChanged(const Project& old, const QString& label, bool changed);
+    void recordChange(const Project& old, const QString& label);
     void runBuild(const std::shared_ptr<RebuildJob>& job);
     // Which file each media item on the timeline names and whether it is offline: the timing
     // signature leaves this out, yet a relinked file or one back online must be built anew.
@@ -416,6 +440,7 @@ private:
     int mediaVersion_ = 0;
 
     // Unpublished state.
+    SnapModel snapModel_; // rebuilt on every assignment of project_
     double timelineWidth_ = 800;
     std::optional<MediaItem> dragMedia_;
     QString signature_;

@@ -92,7 +92,8 @@ void finish(EditorModel& model, const BackgroundJob& job)
     clips.removeIf([&](const Clip& c) { return c.start < bg.end() && bg.start < c.end(); });
     clips.append(bg);
 
-    model.setProject(std::move(p));
+    const bool addedTrack = p.tracks.size() > model.project().tracks.size();
+    model.setProject(std::move(p), addedTrack ? QStringLiteral("Add track") : QStringLiteral("Add clip"));
     model.setStatus(QStringLiteral(
         "Green removed and new background placed. Fine-tune with Tolerance, Softness and Spill removal."));
 }

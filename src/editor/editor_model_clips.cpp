@@ -56,20 +56,22 @@ std::optional<Clip> EditorModel::clip(const QUuid& id) const
     return project_.tracks[at->track].clips[at->clip];
 }
 
-void EditorModel::update(const QUuid& id, const std::function<void(Clip&)>& change)
+EditResult EditorModel::update(
+    const QUuid& id, const std::function<void(Clip&)>& change, const std::optional<QString>& label)
 {
     const auto at = locate(id);
     if (!at)
-        return;
+        return EditResult::unchanged();
     Project next = project_;
     Clip& changed = next.tracks[at->track].clips[at->clip];
     change(changed);
     if (!storable(changed)) {
         log_->note(QStringLiteral("edit"), QStringLiteral("refused a value that is not a finite number"),
             changed.name);
-        return;
+        return EditResult::unchanged();
     }
-    setProject(std::move(next));
+    const QString name = label.value_or(QStringLiteral("Adjust ") + changed.name);
+    return commit(std::move(next), name);
 }
 
 std::optional<Clip> EditorModel::selectedClip() const
@@ -88,28 +90,23 @@ void EditorModel::updateSelected(const std::function<void(Clip&)>& change)
 
 double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const
 {
-    std::vector<double> targets {0, playhead()};
-    for (const Track& track : project_.tracks)
-        for (const Clip& c : track.clips) {
-            if (ignoring && c.id == *ignoring)
-                continue;
-            targets.push_back(c.start);
-            targets.push_back(c.end());
-        }
-    return snapTime(t, targets, snapRadius / pps_, length);
+    return snapModel_.snapEdit(t, playhead(), SnapModel::editRadius / pps_, ignoring, length);
 }
 
-void EditorModel::move(const QUuid& id, double toStart, std::optional<int> trackIndex)
+EditResult EditorModel::move(
+    const QUuid& id, double toStart, std::optional<int> trackIndex, EditSource source)
 {
     const auto at = locate(id);
     if (!at)
-        return;
+        return EditResult::unchanged();
     const int dest = trackIndex.value_or(at->track);
     if (dest < 0 || dest >= project_.tracks.size())
-        return;
+        return EditResult::unchanged();
     const Track& destTrack = project_.tracks[dest];
-    if (destTrack.locked || destTrack.kind != project_.tracks[at->track].kind)
-        return;
+    if (destTrack.locked || (source == EditSource::dragged && project_.tracks[at->track].locked))
+        return EditResult::refused(lockedRefusal);
+    if (destTrack.kind != project_.tracks[at->track].kind)
+        return EditResult::unchanged();
 
     Clip moving = project_.tracks[at->track].clips[at->clip];
     const double wanted = clampEditTime(toStart);
@@ -135,14 +132,17 @@ void EditorModel::move(const QUuid& id, double toStart, std::optional<int> track
             resolveOverlaps(next, t, QUuid(c.id));
         }
     }
-    setProject(std::move(next));
+    return commit(std::move(next), QStringLiteral("Move clip"));
 }
 
-void EditorModel::trim(const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo)
+EditResult EditorModel::trim(
+    const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo, EditSource source)
 {
     const auto at = locate(id);
     if (!at)
-        return;
+        return EditResult::unchanged();
+    if (source == EditSource::dragged && project_.tracks[at->track].locked)
+        return EditResult::refused(lockedRefusal);
     const Clip untrimmed = project_.tracks[at->track].clips[at->clip];
     const double limit = sourceLimit(project_, untrimmed);
     Clip trimmed = untrimmed;
@@ -153,7 +153,7 @@ void EditorModel::trim(const QUuid& id, std::optional<double> leftTo, std::optio
         const double t = clampEditTime(snapping_ ? snap(wanted, id, 0) : wanted);
         Clip piece = trimmed.slice(t - trimmed.start, trimmed.duration);
         if (!(piece.inPoint >= -0.000001) || !(piece.duration >= 0.1))
-            return;
+            return EditResult::unchanged();
         piece.inPoint = std::max(piece.inPoint, 0.0);
         trimmed = piece;
     }
@@ -189,7 +189,7 @@ void EditorModel::trim(const QUuid& id, std::optional<double> leftTo, std::optio
             resolveOverlaps(next, t, QUuid(c.id));
         }
     }
-    setProject(std::move(next));
+    return commit(std::move(next), QStringLiteral("Trim clip"));
 }
 
 } // namespace tx

@@ -118,7 +118,7 @@ void EditorModel::newProject()
     clearHistory();
     setOffline({});
     suppressUndo_ = true;
-    setProject(Project {});
+    setProject(Project {}, {});
     suppressUndo_ = false;
     setFileURL(std::nullopt);
     setDirty(false);
@@ -167,7 +167,7 @@ bool EditorModel::save(bool as)
     Project named = project_;
     named.name = copy.name;
     suppressUndo_ = true;
-    setProject(std::move(named));
+    setProject(std::move(named), {});
     suppressUndo_ = false;
     setFileURL(destination);
     setDirty(false);
@@ -217,7 +217,7 @@ void EditorModel::open(const QUrl& url)
     clearHistory();
     setOffline(missing);
     suppressUndo_ = true;
-    setProject(*decoded);
+    setProject(*decoded, {});
     suppressUndo_ = false;
     setFileURL(url);
     setDirty(false);

@@ -41,6 +41,12 @@ Clip* findClip(Project& project, const QUuid& id, Track** track = nullptr)
     return nullptr;
 }
 
+// Putting a transition where there was none adds one; over one it replaces its settings.
+QString transitionLabel(bool replacing)
+{
+    return replacing ? QStringLiteral("Adjust transition") : QStringLiteral("Add transition");
+}
+
 QString plural(qsizetype n)
 {
     return n == 1 ? QString() : QStringLiteral("s");
@@ -58,7 +64,7 @@ void EditorModel::apply(const EffectPresetRef& preset, std::optional<QUuid> clip
         return;
     }
     const QList<EffectInstance> added = preset.instances();
-    updateProject([&](Project& p) {
+    updateProject(QStringLiteral("Add effect"), [&](Project& p) {
         if (Clip* c = findClip(p, selected->id))
             c->effects.append(added);
     });
@@ -84,7 +90,7 @@ void EditorModel::applyTransition(const TransitionPresetRef& preset, std::option
         setStatus(QStringLiteral("Select the clip the transition should lead into."));
         return;
     }
-    updateProject([&](Project& p) {
+    updateProject(transitionLabel(selected->transitionIn.has_value()), [&](Project& p) {
         if (Clip* c = findClip(p, selected->id))
             putTransition(*c, preset);
     });
@@ -148,11 +154,13 @@ void EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const
 {
     Project next = project_;
     int n = 0;
+    bool replacing = true;
     for (Track& track : next.tracks) {
         if (track.locked)
             continue;
         for (Clip& c : track.clips)
             if (cutIDs.contains(c.id)) {
+                replacing = replacing && c.transitionIn.has_value();
                 putTransition(c, preset);
                 ++n;
             }
@@ -161,7 +169,7 @@ void EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const
         setStatus(QStringLiteral("Those cuts are on locked tracks."));
         return;
     }
-    setProject(std::move(next));
+    setProject(std::move(next), transitionLabel(replacing));
     setStatus(QStringLiteral("Added ") + preset.name + QStringLiteral(" to ") + QString::number(n)
         + QStringLiteral(" cut") + plural(n) + u'.');
 }
@@ -181,27 +189,37 @@ void EditorModel::applyTransitionToAllCuts(const TransitionPresetRef& preset, st
         hooks_.recordAction(RecordedEdit {RecordedEdit::TransitionOnAllCuts {preset.id, 1.0}});
 }
 
-void EditorModel::removeTransition(const QUuid& clipID)
+EditResult EditorModel::removeTransition(const QUuid& clipID)
 {
-    updateProject([&](Project& p) {
-        for (Track& t : p.tracks)
-            for (Clip& c : t.clips)
-                if (c.id == clipID)
-                    c.transitionIn.reset();
-    });
+    Project next = project_;
+    for (Track& t : next.tracks)
+        for (Clip& c : t.clips)
+            if (c.id == clipID)
+                c.transitionIn.reset();
+    return commit(std::move(next), QStringLiteral("Remove transition"));
 }
 
-void EditorModel::setEffect(
+EditResult EditorModel::setTransitionLength(const QUuid& clipID, double seconds)
+{
+    Project next = project_;
+    Clip* c = findClip(next, clipID);
+    if (!c || !c->transitionIn)
+        return EditResult::unchanged();
+    c->transitionIn->duration = seconds;
+    return commit(std::move(next), QStringLiteral("Adjust transition"));
+}
+
+EditResult EditorModel::setEffect(
     const QUuid& clipID, const QUuid& effectID, std::optional<bool> enabled, bool remove, int move)
 {
     Project next = project_;
     Clip* c = findClip(next, clipID);
     if (!c)
-        return;
+        return EditResult::unchanged();
     const auto it = std::find_if(
         c->effects.begin(), c->effects.end(), [&](const EffectInstance& e) { return e.id == effectID; });
     if (it == c->effects.end())
-        return;
+        return EditResult::unchanged();
     const qsizetype i = it - c->effects.begin();
     if (remove)
         c->effects.removeAt(i);
@@ -209,7 +227,18 @@ void EditorModel::setEffect(
         c->effects[i].enabled = *enabled;
     else if (move != 0 && i + move >= 0 && i + move < c->effects.size())
         c->effects.swapItemsAt(i, i + move);
-    setProject(std::move(next));
+    return commit(
+        std::move(next), remove ? QStringLiteral("Remove effect") : QStringLiteral("Adjust effect"));
+}
+
+EditResult EditorModel::clearEffects(const QUuid& clipID)
+{
+    Project next = project_;
+    Clip* c = findClip(next, clipID);
+    if (!c)
+        return EditResult::unchanged();
+    c->effects.clear();
+    return commit(std::move(next), QStringLiteral("Remove effect"));
 }
 
 void EditorModel::copyEffectsToTrack(const QUuid& clipID)
@@ -220,15 +249,22 @@ void EditorModel::copyEffectsToTrack(const QUuid& clipID)
     if (!source)
         return;
     const QList<EffectInstance> effects = source->effects;
+    qsizetype before = 0;
+    qsizetype after = 0;
     for (Clip& c : track->clips) {
         if (c.id == clipID)
             continue;
+        before += c.effects.size();
+        after += effects.size();
         c.effects = effects;
         for (EffectInstance& e : c.effects)
             e.id = QUuid::createUuid();
     }
     const QString trackName = track->name;
-    setProject(std::move(next));
+    setProject(std::move(next),
+        after > before       ? QStringLiteral("Add effect")
+            : after < before ? QStringLiteral("Remove effect")
+                             : QStringLiteral("Adjust effect"));
     setStatus(QStringLiteral("Copied ") + QString::number(effects.size()) + QStringLiteral(" effect")
         + plural(effects.size()) + QStringLiteral(" to every clip on ") + trackName + u'.');
 }

@@ -19,9 +19,8 @@ std::optional<QString> EditorModel::redoLabel() const
     return redoStack_.back().label;
 }
 
-void EditorModel::recordChange(const Project& old)
+void EditorModel::recordChange(const Project& old, const QString& label)
 {
-    const QString label = describe(old, project_, hooks_.speedChangeName);
     const double t = now();
     // Quick successive adjustments of one thing (a slider drag) make one step, which keeps the
     // project from before the first of them.
@@ -53,7 +52,7 @@ void EditorModel::undo()
     // assignment so that the session noted by the pipeline carries it too.
     publish(dirty_, true, &EditorModel::fileStateChanged);
     suppressUndo_ = true;
-    setProject(std::move(step.project));
+    setProject(std::move(step.project), step.label);
     suppressUndo_ = false;
     setStatus(QStringLiteral("Undid: ") + step.label + u'.');
     publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);
@@ -72,7 +71,7 @@ void EditorModel::redo()
     undoStack_.push_back(Step {project_, step.label});
     publish(dirty_, true, &EditorModel::fileStateChanged);
     suppressUndo_ = true;
-    setProject(std::move(step.project));
+    setProject(std::move(step.project), step.label);
     suppressUndo_ = false;
     setStatus(QStringLiteral("Redid: ") + step.label + u'.');
     publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);

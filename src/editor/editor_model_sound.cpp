@@ -15,6 +15,13 @@ bool overlaps(const Clip& a, const Clip& b)
     return a.start < b.end() - 0.001 && a.end() > b.start + 0.001;
 }
 
+// A separation that needed a new audio track adds a track; one onto existing tracks splits the
+// footage's sound off as a new piece of the same media, which counts as a cut.
+QString separationLabel(const Project& before, const Project& after)
+{
+    return after.tracks.size() > before.tracks.size() ? QStringLiteral("Add track") : QStringLiteral("Cut");
+}
+
 } // namespace
 
 std::optional<Clip> EditorModel::partner(const QUuid& id) const
@@ -126,7 +133,8 @@ void EditorModel::detachAudio(const QUuid& id)
         setStatus(refusal);
         return;
     }
-    setProject(std::move(next));
+    const QString label = separationLabel(project_, next);
+    setProject(std::move(next), label);
     setStatus(QStringLiteral(
         "The sound is now on %1, linked to the picture. Right-click \u203A Unlink to move them separately.")
                   .arg(*track));
@@ -157,8 +165,10 @@ int EditorModel::separateAllVideoSound()
     for (const QUuid& id : clipsWithSoundInPicture(next))
         if (separateSound(next, id))
             ++count;
-    if (count > 0)
-        setProject(std::move(next));
+    if (count > 0) {
+        const QString label = separationLabel(project_, next);
+        setProject(std::move(next), label);
+    }
     return count;
 }
 
@@ -198,7 +208,7 @@ void EditorModel::unlink(const QUuid& id)
         for (Clip& c : track.clips)
             if (c.linkID == link)
                 c.linkID.reset();
-    setProject(std::move(next));
+    setProject(std::move(next), QStringLiteral("Adjust ") + self->name);
     // The picture clip stays muted: the sound now comes only from the sound clip.
     setStatus(QStringLiteral("Unlinked: picture and sound now move separately."));
 }

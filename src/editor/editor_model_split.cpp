@@ -75,35 +75,43 @@ void EditorModel::splitAtPlayhead()
             "Nothing to cut here. Move the playhead over a clip (not right on its edge), then press Split."));
         return;
     }
-    setProject(std::move(next));
+    setProject(std::move(next), QStringLiteral("Cut"));
     setStatus(QStringLiteral("Cut %1 clip%2 at %3.")
                   .arg(n)
                   .arg(n == 1 ? QString() : QStringLiteral("s"))
                   .arg(Timecode::string(t, int(project_.settings.fps))));
 }
 
-void EditorModel::blade(const QUuid& id, double t)
+EditResult EditorModel::blade(const QUuid& id, double t)
 {
+    const auto at = locate(id);
+    if (!at)
+        return EditResult::unchanged();
+    if (project_.tracks[at->track].locked)
+        return EditResult::refused(lockedRefusal);
     if (snapping_)
         t = snap(t);
     QSet<QUuid> only {id};
     if (const std::optional<Clip> other = partner(id))
         only.insert(other->id);
     Project next = project_;
-    if (cut(next, t, only) > 0) {
-        setProject(std::move(next));
-        setStatus(QStringLiteral("Cut at %1.").arg(Timecode::string(t, int(project_.settings.fps))));
-    }
+    if (cut(next, t, only) < 1)
+        return EditResult::unchanged();
+    const EditResult result = commit(std::move(next), QStringLiteral("Cut"));
+    setStatus(QStringLiteral("Cut at %1.").arg(Timecode::string(t, int(project_.settings.fps))));
+    return result;
 }
 
-void EditorModel::deleteSelected(bool ripple)
+EditResult EditorModel::deleteSelected(bool ripple)
 {
     const std::optional<QUuid> id = selection_.clipID();
     if (!id)
-        return;
+        return EditResult::unchanged();
     const auto at = locate(*id);
-    if (!at || project_.tracks[at->track].locked)
-        return;
+    if (!at)
+        return EditResult::unchanged();
+    if (project_.tracks[at->track].locked)
+        return EditResult::refused(lockedRefusal);
 
     Project next = project_;
     const Clip removed = next.tracks[at->track].clips.takeAt(at->clip);
@@ -134,8 +142,9 @@ void EditorModel::deleteSelected(bool ripple)
             if (follows(c))
                 c.start = std::max(c.start - shift, 0.0); // rounding may fall just below 0
     }
-    setProject(std::move(next));
+    const EditResult result = commit(std::move(next), QStringLiteral("Delete clip"));
     setSelection(Selection::none());
+    return result;
 }
 
 void EditorModel::duplicateSelected()
@@ -157,7 +166,9 @@ void EditorModel::duplicateSelected()
     Project next = project_;
     next.tracks[at->track].clips.append(copy);
     resolveOverlaps(next, at->track, copy.id);
-    setProject(std::move(next));
+    // A copy of footage counts as a cut of that footage; a copy of a title or solid is a new clip.
+    setProject(std::move(next),
+        copy.kind == Clip::ClipKind::media ? QStringLiteral("Cut") : QStringLiteral("Add clip"));
     setSelection(Selection::clip(copy.id));
 }
 

@@ -1,5 +1,6 @@
 // Title and solid-colour clips added at the playhead.
 #include "editor/editor_model.h"
+#include "editor/title_template.h"
 
 #include <algorithm>
 
@@ -62,7 +63,7 @@ void EditorModel::addTitle(const TitleTemplate& title)
     Project next = project_;
     next.tracks[target].clips.append(clip);
     resolveOverlaps(next, target, clip.id);
-    setProject(std::move(next));
+    setProject(std::move(next), QStringLiteral("Add clip"));
     setSelection(Selection::clip(clip.id));
 }
 
@@ -89,7 +90,7 @@ void EditorModel::addSolid(const RGBA& color, const QString& name)
     Project next = project_;
     next.tracks[target].clips.append(clip);
     resolveOverlaps(next, target, clip.id);
-    setProject(std::move(next));
+    setProject(std::move(next), QStringLiteral("Add clip"));
     setSelection(Selection::clip(clip.id));
 }
 

@@ -49,7 +49,7 @@ QUuid EditorModel::addTrack(TrackKind kind, std::optional<QUuid> near, bool abov
     const QUuid id = track.id;
     const QString name = track.name;
     next.tracks.insert(index, std::move(track));
-    setProject(std::move(next));
+    setProject(std::move(next), QStringLiteral("Add track"));
     setStatus(QStringLiteral("Added %1.").arg(name));
     return id;
 }
@@ -87,7 +87,7 @@ void EditorModel::deleteTrack(const QUuid& id)
         return;
     Project next = project_;
     next.tracks.removeAt(now);
-    setProject(std::move(next));
+    setProject(std::move(next), QStringLiteral("Delete track"));
     setSelection(Selection::none());
 }
 
@@ -119,7 +119,7 @@ void EditorModel::removeEmptyTracks()
     }
     Project next = project_;
     next.tracks = std::move(kept);
-    setProject(std::move(next));
+    setProject(std::move(next), QStringLiteral("Delete track"));
     setStatus(QStringLiteral("Removed %1 empty track%2. Undo brings them back.")
                   .arg(r)
                   .arg(r == 1 ? QString() : QStringLiteral("s")));
@@ -137,22 +137,53 @@ void EditorModel::moveTrack(const QUuid& id, int by)
         return;
     Project next = project_;
     next.tracks.swapItemsAt(i, j);
-    setProject(std::move(next));
+    setProject(std::move(next), QStringLiteral("Move track"));
 }
 
-void EditorModel::updateTrack(const QUuid& id, const std::function<void(Track&)>& change)
+EditResult EditorModel::updateTrack(
+    const QUuid& id, const std::function<void(Track&)>& change, const QString& label)
 {
     const int i = indexOfTrack(project_.tracks, id);
     if (i < 0)
-        return;
+        return EditResult::unchanged();
     Project next = project_;
     change(next.tracks[i]);
     if (!storable(next.tracks[i], project_.tracks[i])) {
         log_->note(QStringLiteral("edit"), QStringLiteral("refused a value that is not a finite number"),
             next.tracks[i].name);
-        return;
+        return EditResult::unchanged();
     }
-    setProject(std::move(next));
+    return commit(std::move(next), label);
+}
+
+EditResult EditorModel::setTrackFlag(const QUuid& id, TrackFlag flag, bool on)
+{
+    return updateTrack(
+        id,
+        [flag, on](Track& t) {
+            switch (flag) {
+            case TrackFlag::hidden:
+                t.hidden = on;
+                break;
+            case TrackFlag::muted:
+                t.muted = on;
+                break;
+            case TrackFlag::solo:
+                t.solo = on;
+                break;
+            case TrackFlag::locked:
+                t.locked = on;
+                break;
+            case TrackFlag::fxHidden:
+                // A shown lane is stored as an absent flag, never as false.
+                if (on)
+                    t.fxHidden = true;
+                else
+                    t.fxHidden.reset();
+                break;
+            }
+        },
+        QStringLiteral("Change track"));
 }
 
 double EditorModel::videoTrackHeight() const

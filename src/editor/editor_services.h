@@ -1,6 +1,6 @@
 // Everything the editor model reaches outside itself, handed over once at creation. The
 // composition root wires the real services; tests wire fakes, a ManualClock and a
-// ManualScheduler. Hooks belong to higher subsystems (media, audio, speed) and default to doing
+// ManualScheduler. Hooks belong to higher subsystems (media, audio) and default to doing
 // nothing.
 #pragma once
 
@@ -32,8 +32,6 @@ struct EditorHooks {
     // Start making the thumbnails / the waveform of a media item; return at once.
     std::function<void(EditorModel&, const MediaItem&)> generateThumbs;
     std::function<void(EditorModel&, const MediaItem&)> generateWave;
-    // The label of a speed change between two projects ("Reverse", "Adjust speed", ...), if any.
-    std::function<std::optional<QString>(const Project& before, const Project& after)> speedChangeName;
     // Notes the recorded editing step "detachAllAudio" for the action recorder.
     std::function<void()> noteDetachAllAudio;
     // The transition preset catalogue in its order. Unset: an empty catalogue.

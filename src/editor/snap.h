@@ -2,14 +2,70 @@
 // their radius in points into seconds at the current zoom (points / pps).
 #pragma once
 
+#include <QUuid>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace tx {
+
+struct Project;
 
 // Snaps t, or with a positive length either end of the span [t, t + length], to the nearest
 // target closer than radius, and returns where the span then starts; t itself when no target is
 // that near. Comparisons are strict: of equally near targets the earlier in the list wins, and a
 // target as near to the span's start as to its end takes the start.
 double snapTime(double t, std::span<const double> targets, double radius, double length = 0);
+
+// snapTime one target at a time, in the order offered, so that callers need not gather a list.
+class SnapSearch {
+public:
+    SnapSearch(double t, double radius, double length = 0)
+        : t_(t)
+        , length_(length)
+        , best_(radius)
+        , result_(t)
+    {
+    }
+    void offer(double target);
+    double result() const { return result_; }
+
+private:
+    double t_;
+    double length_;
+    double best_;
+    double result_;
+};
+
+// The one snapping model of the timeline: the edges of the document, gathered once per document
+// change, for both clip edits and the dragged playhead. The playhead itself moves without a
+// document change, so it is offered at the time of asking.
+class SnapModel {
+public:
+    // Radii in points at the current zoom. They differ on purpose: a clip or edge is dragged to
+    // meet an edge and reaches one point further, while the scrubbed playhead should pass close to
+    // an edge without sticking to it.
+    static constexpr double editRadius = 8;
+    static constexpr double scrubRadius = 7;
+
+    // Every clip's start and end, track by track from the top (locked and hidden tracks included),
+    // and the markers.
+    void rebuild(const Project& project);
+
+    // Targets of an edit, in this order: 0, the playhead, then the clip edges except those of the
+    // clip `ignoring` (the one being moved). radius in seconds.
+    double snapEdit(double t, double playhead, double radius,
+        const std::optional<QUuid>& ignoring = std::nullopt, double length = 0) const;
+    // Targets of the dragged playhead, in this order: the clip edges, then the markers.
+    double snapScrub(double t, double radius) const;
+
+private:
+    struct Edge {
+        double t;
+        QUuid clip;
+    };
+    std::vector<Edge> edges_;
+    std::vector<double> markers_;
+};
 
 } // namespace tx

@@ -315,18 +315,8 @@ void Transport::scrub(double seconds)
 {
     const double t = std::max(seconds, 0.0);
     double best = t;
-    if (model_.snapping() && model_.pps() > 0) {
-        std::vector<double> targets;
-        for (const Track& track : model_.project().tracks)
-            for (const Clip& clip : track.clips) {
-                targets.push_back(clip.start);
-                targets.push_back(clip.end());
-            }
-        if (model_.project().markers)
-            for (const Marker& marker : *model_.project().markers)
-                targets.push_back(marker.t);
-        best = snapTime(t, targets, scrubSnapRadius / model_.pps());
-    }
+    if (model_.snapping() && model_.pps() > 0)
+        best = model_.snapModel().snapScrub(t, SnapModel::scrubRadius / model_.pps());
     if (playing_)
         togglePlay(); // playback does not resume after the scrub
     dragPlayhead(best);

@@ -31,7 +31,6 @@ public:
     static constexpr double tickInterval = 1.0 / 30; // seconds between playhead updates in playback
     static constexpr double observerInterval = 0.25; // seconds of player time
     static constexpr double scrubSettle = 0.12; // seconds a drag must rest for an exact picture
-    static constexpr double scrubSnapRadius = 7; // points: the dragged playhead snaps this near
 
     // A null player stands in for one that never has an item, so seeks only move the playhead.
     Transport(EditorModel& model, std::unique_ptr<PreviewPlayer> player, Clock& clock, Scheduler& scheduler,

@@ -75,7 +75,7 @@ void addLogoToTimeline(EditorModel& model, const MediaItem& item, LogoCorner cor
     track.clips = {clip};
     next.tracks.insert(0, track);
 
-    model.setProject(std::move(next));
+    model.setProject(std::move(next), QStringLiteral("Add track"));
     model.setSelection(Selection::clip(clip.id));
     model.setStatus(QStringLiteral("Logo added across the whole video, %1, on its own track. Adjust size and "
                                    "opacity in Transform.")

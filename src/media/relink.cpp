@@ -51,7 +51,7 @@ void relink(EditorModel& model, PreviewCaches* caches, const QUuid& id)
             caches->drop(item.id);
     }
     model.setOffline(offline);
-    model.setProject(std::move(next));
+    model.setProject(std::move(next), QStringLiteral("Adjust"));
     model.scheduleRebuild(true);
 
     const EditorHooks& hooks = model.hooks();

@@ -32,7 +32,7 @@ protected:
         Project p = sample();
         p.media = {movie};
         p.tracks[2].clips[0].mediaID = movie.id;
-        model->setProject(p);
+        model->setProject(p, {});
         model->setOffline({movie.id});
     }
 

@@ -18,8 +18,10 @@ protected:
             placeFlags.push_back(place);
             if (importDelay < 0)
                 return;
-            scheduler.after(importDelay,
-                [&m, this] { m.updateProject([this](Project& p) { p.media.append(imported); }); });
+            scheduler.after(importDelay, [&m, this] {
+                m.updateProject(
+                    QStringLiteral("Import media"), [this](Project& p) { p.media.append(imported); });
+            });
         };
         hooks.cameraImportExtensions = [] { return QStringList {"mts", "mxf"}; };
         imported.name = "Beach";
@@ -200,7 +202,7 @@ TEST_F(Background, GivesUpAfterFortyWaits)
     EXPECT_FALSE(model->canUndo());
 
     // An item that arrives after the last look is not placed.
-    model->updateProject([this](Project& p) { p.media.append(imported); });
+    model->updateProject(QStringLiteral("Import media"), [this](Project& p) { p.media.append(imported); });
     scheduler.advance(10);
     EXPECT_EQ(tracks()[2].clips.size(), 1);
     EXPECT_FALSE(keyed().key.enabled);
@@ -231,7 +233,7 @@ TEST_F(Background, KeyedClipDeletedMeanwhileMeansNoChange)
     dialogs.openReplies = {QUrl::fromLocalFile("/nonexistent/beach.mov")};
     model->replaceBackground();
     scheduler.advance(0.5);
-    model->updateProject([](Project& p) { p.tracks[2].clips.clear(); });
+    model->updateProject(QStringLiteral("Delete clip"), [](Project& p) { p.tracks[2].clips.clear(); });
     const auto steps = model->undoStack().size();
     scheduler.advance(5);
     EXPECT_EQ(model->undoStack().size(), steps + 1); // only the import's

@@ -73,7 +73,8 @@ protected:
     // A state worth protecting: one undo step and a selection.
     void makeAnEdit()
     {
-        model->updateProject([](Project& p) { p.tracks[2].clips.append(makeClip("New", 20, 1)); });
+        model->updateProject(
+            QStringLiteral("Add clip"), [](Project& p) { p.tracks[2].clips.append(makeClip("New", 20, 1)); });
         model->setSelection(Selection::clip(model->project().tracks[2].clips.last().id));
     }
 
@@ -226,7 +227,8 @@ TEST_F(Documents, FailedSaveKeepsTheFileAndTheModel)
     const QByteArray onDisk = readFile(editFile("Keep.tavrix").toLocalFile());
 
     // A number that JSON cannot hold makes the encoding fail.
-    model->updateProject([](Project& p) { p.tracks[2].clips[0].start = std::nan(""); });
+    model->updateProject(
+        QStringLiteral("Move clip"), [](Project& p) { p.tracks[2].clips[0].start = std::nan(""); });
     EXPECT_FALSE(model->save(false));
     EXPECT_TRUE(model->status().startsWith("Couldn't save: "));
     EXPECT_EQ(readFile(editFile("Keep.tavrix").toLocalFile()), onDisk);
@@ -235,7 +237,7 @@ TEST_F(Documents, FailedSaveKeepsTheFileAndTheModel)
 
     // A destination that is a folder cannot be written.
     QDir().mkpath(root + "/Shoot/Edit/Folder.tavrix");
-    model->updateProject([](Project& p) { p.tracks[2].clips[0].start = 1; });
+    model->updateProject(QStringLiteral("Move clip"), [](Project& p) { p.tracks[2].clips[0].start = 1; });
     dialogs.saveReplies = {editFile("Folder.tavrix")};
     EXPECT_FALSE(model->save(true));
     EXPECT_TRUE(model->status().startsWith("Couldn't save: "));

@@ -17,17 +17,14 @@ protected:
 
     void adjust(int clip, double opacity)
     {
-        model->updateProject([&](Project& p) { p.tracks[2].clips[clip].transform.opacity.value = opacity; });
+        model->update(
+            model->project().tracks[2].clips[clip].id, [&](Clip& c) { c.transform.opacity.value = opacity; });
     }
     void move(double start)
     {
-        model->updateProject([&](Project& p) { p.tracks[2].clips[1].start = start; });
+        model->updateProject(
+            QStringLiteral("Move clip"), [&](Project& p) { p.tracks[2].clips[1].start = start; });
     }
-};
-
-struct LabelCase {
-    const char* label;
-    std::function<void(Project&)> edit;
 };
 
 Project labelBase()
@@ -40,108 +37,129 @@ Project labelBase()
     p.media = {item};
     p.tracks[2].clips = {makeClip("A", 0, 5, media), makeClip("B", 5, 3, media)};
     p.tracks[3].clips = {makeClip("S", 0, 8, media)};
+    p.tracks[2].clips[1].transitionIn = TransitionInstance {};
+    p.tracks[2].clips[0].effects = {EffectInstance {}};
     return p;
 }
 
+class Labels : public EditOps {
+protected:
+    const Clip& a() const { return clips(2)[0]; }
+    const Clip& b() const { return clips(2)[1]; }
+    QUuid track(int i) const { return project().tracks[i].id; }
+    std::optional<QUuid> parked() const { return model->sequenceNames().value(1).first; }
+};
+
+struct LabelCase {
+    const char* label;
+    std::function<void()> edit;
+};
+
 } // namespace
 
-TEST(ChangeLabels, EachRuleNamesItsChange)
+TEST_F(Labels, EachOperationNamesItsStep)
 {
+    TransitionPresetRef dissolve;
+    dissolve.id = QStringLiteral("dissolve");
+    dissolve.name = QStringLiteral("Dissolve");
     const LabelCase cases[] = {
         {"Switch sequence",
-            [](Project& p) {
-                p.activeSequenceID = QUuid::createUuid();
-                p.tracks.clear();
+            [this] {
+                model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false);
+                model->switchSequence(*parked());
             }},
-        {"New sequence", [](Project& p) { p.otherSequences = QList<SequenceStore> {SequenceStore {}}; }},
-        {"Rename sequence", [](Project& p) { p.activeSequenceName = QStringLiteral("Cut 2"); }},
-        {"Add track", [](Project& p) { p.tracks.append(Track {}); }},
-        {"Delete track", [](Project& p) { p.tracks.removeLast(); }},
-        {"Move track", [](Project& p) { p.tracks.swapItemsAt(0, 1); }},
-        {"Import media",
-            [](Project& p) {
-                p.media.append(MediaItem {});
-                p.tracks[0].clips.append(makeClip("N", 0, 1));
+        {"New sequence", [this] { model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false); }},
+        {"Rename sequence", [this] { model->renameSequence(std::nullopt, QStringLiteral("Cut 2")); }},
+        {"Delete sequence",
+            [this] {
+                model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false);
+                model->deleteSequence(*parked());
             }},
-        {"Remove media", [](Project& p) { p.media.clear(); }},
-        {"Add marker", [](Project& p) { p.markers = QList<Marker> {Marker {}}; }},
-        {"Delete clip", [](Project& p) { p.tracks[2].clips.removeLast(); }},
+        {"Add track", [this] { model->addTrack(TrackKind::audio); }},
+        {"Delete track", [this] { model->deleteTrack(model->addTrack(TrackKind::audio)); }},
+        {"Delete track", [this] { model->removeEmptyTracks(); }},
+        {"Move track", [this] { model->moveTrack(track(0), 1); }},
+        {"Add marker", [this] { model->addMarker(2); }},
+        {"Remove marker",
+            [this] {
+                model->addMarker(2);
+                model->removeMarker(model->markers()[0].id);
+            }},
+        {"Move marker",
+            [this] {
+                model->addMarker(2);
+                model->renameMarker(model->markers()[0].id, QStringLiteral("Drop"));
+            }},
+        {"Delete clip",
+            [this] {
+                model->setSelection(Selection::clip(b().id));
+                model->deleteSelected();
+            }},
+        {"Cut", [this] { model->blade(a().id, 2.5); }},
         {"Cut",
-            [](Project& p) {
-                Clip second = p.tracks[2].clips[0];
-                second.id = QUuid::createUuid();
-                second.start = 2.5;
-                p.tracks[2].clips[0].duration = 2.5;
-                p.tracks[2].clips.insert(1, second);
+            [this] {
+                model->setPlayhead(2.5);
+                model->splitAtPlayhead();
             }},
         {"Add clip",
-            [](Project& p) {
-                Clip title = makeClip("T", 8, 2);
-                title.kind = Clip::ClipKind::title;
-                p.tracks[1].clips.append(title);
+            [this] {
+                model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
             }},
-        {"Add effect", [](Project& p) { p.tracks[2].clips[0].effects.append(EffectInstance {}); }},
-        {"Add transition", [](Project& p) { p.tracks[3].clips[0].transitionIn = TransitionInstance {}; }},
-        {"Remove transition", [](Project& p) { p.tracks[2].clips[1].transitionIn = std::nullopt; }},
-        {"Change track", [](Project& p) { p.tracks[3].muted = true; }},
-        {"Change track", [](Project& p) { p.tracks[3].name = QStringLiteral("Dialogue"); }},
-        {"Adjust", [](Project& p) { p.tracks[3].volume = 0.5; }},
-        {"Adjust", [](Project& p) { p.tracks[3].pan = -0.5; }},
-        {"Adjust", [](Project& p) { p.name = QStringLiteral("Renamed"); }},
-        {"Trim clip", [](Project& p) { p.tracks[2].clips[1].duration = 2; }},
-        {"Trim clip", [](Project& p) { p.tracks[2].clips[1].inPoint = 1; }},
-        {"Trim clip",
-            [](Project& p) {
-                p.tracks[2].clips[0].start = 1;
-                p.tracks[2].clips[1].duration = 2;
-            }},
-        {"Move clip", [](Project& p) { p.tracks[2].clips[1].start = 6; }},
-        {"Move clip", [](Project& p) { p.tracks[2].clips[1].id = QUuid::createUuid(); }},
-        // Another track at the same time: no timing difference, no clip changed in itself.
-        {"Adjust", [](Project& p) { std::swap(p.tracks[2].clips, p.tracks[1].clips); }},
-        {"Project settings", [](Project& p) { p.settings.fps = 25; }},
-        {"Move marker", [](Project& p) { p.markers = QList<Marker> {}; }},
-        {"Adjust effect", [](Project& p) { p.tracks[2].clips[0].effects[0].enabled = false; }},
-        {"Adjust transition",
-            [](Project& p) {
-                p.tracks[2].clips[0].transitionIn = TransitionInstance {};
-                p.tracks[2].clips[1].transitionIn = std::nullopt;
-            }},
-        {"Adjust B", [](Project& p) { p.tracks[2].clips[1].muted = true; }},
+        {"Add effect", [this] { model->copyEffectsToTrack(a().id); }},
+        {"Remove effect", [this] { model->setEffect(a().id, a().effects[0].id, std::nullopt, true); }},
+        {"Remove effect", [this] { model->clearEffects(a().id); }},
+        {"Adjust effect", [this] { model->setEffect(a().id, a().effects[0].id, false); }},
+        {"Add transition", [this, &dissolve] { model->applyTransition(dissolve, clips(3)[0].id); }},
+        {"Adjust transition", [this, &dissolve] { model->applyTransition(dissolve, b().id); }},
+        {"Adjust transition", [this] { model->setTransitionLength(b().id, 0.5); }},
+        {"Remove transition", [this] { model->removeTransition(b().id); }},
+        {"Change track", [this] { model->setTrackFlag(track(3), EditorModel::TrackFlag::muted, true); }},
+        {"Change track", [this] { model->setTrackFlag(track(2), EditorModel::TrackFlag::fxHidden, true); }},
+        {"Adjust", [this] { model->updateTrack(track(3), [](Track& t) { t.volume = 0.5; }); }},
+        {"Trim clip", [this] { model->trim(b().id, std::nullopt, 7); }},
+        {"Trim clip", [this] { model->trim(b().id, 6, std::nullopt); }},
+        {"Move clip", [this] { model->move(b().id, 6); }},
+        {"Move clip", [this] { model->move(b().id, 5, 1); }},
+        {"Adjust B", [this] { model->update(b().id, [](Clip& c) { c.muted = true; }); }},
     };
-    Project base = labelBase();
-    base.tracks[2].clips[1].transitionIn = TransitionInstance {};
-    base.tracks[2].clips[0].effects = {EffectInstance {}};
     for (const auto& c : cases) {
-        Project after = base;
-        c.edit(after);
-        EXPECT_EQ(EditorModel::describe(base, after).toStdString(), c.label);
+        load(labelBase());
+        c.edit();
+        EXPECT_EQ(model->undoLabel().value_or(QStringLiteral("(none)")).toStdString(), c.label);
     }
+}
 
-    // The parked sequences: fewer of them, or one renamed.
-    Project parked = base;
-    parked.otherSequences = QList<SequenceStore> {SequenceStore {QUuid::createUuid(), "Alt", {}, {}, {}}};
-    Project dropped = parked;
-    dropped.otherSequences->clear();
-    EXPECT_EQ(EditorModel::describe(parked, dropped), QStringLiteral("Delete sequence"));
-    Project renamedSequence = parked;
-    (*renamedSequence.otherSequences)[0].name = QStringLiteral("Alt 2");
-    EXPECT_EQ(EditorModel::describe(parked, renamedSequence), QStringLiteral("Rename sequence"));
+TEST_F(Labels, ARefusedMoveOnALockedTrackSaysWhyAndChangesNothing)
+{
+    Project p = labelBase();
+    p.tracks[2].locked = true;
+    load(p);
+    model->addMarker(1); // one step already on the stack
+    const Project before = project();
+    const std::size_t depth = steps();
+    const int version = model->historyVersion();
 
-    // Without clips any change that reaches the per-clip rules is "Adjust".
-    Project empty;
-    Project renamed = empty;
-    renamed.masterVolume = 0.5;
-    EXPECT_EQ(EditorModel::describe(empty, renamed), QStringLiteral("Adjust"));
-
-    // A speed change takes the name the speed tools give it, before the track and clip rules.
-    Project faster = base;
-    faster.tracks[2].clips[0].speed = 2;
-    faster.tracks.append(Track {});
-    const auto speedName = [](const Project&, const Project&) {
-        return std::optional<QString>(QStringLiteral("Adjust speed"));
+    // A dragged clip of a locked track stays, on its track or to another; any move onto a
+    // locked track is refused. None of them writes the status line.
+    const QString status = model->status();
+    const EditResult refusals[] = {
+        model->move(b().id, 6, std::nullopt, EditorModel::EditSource::dragged),
+        model->move(b().id, 6, 1, EditorModel::EditSource::dragged),
+        model->move(a().id, 1, 2),
+        model->trim(b().id, std::nullopt, 7, EditorModel::EditSource::dragged),
+        model->trim(b().id, 6, std::nullopt, EditorModel::EditSource::dragged),
     };
-    EXPECT_EQ(EditorModel::describe(base, faster, speedName), QStringLiteral("Adjust speed"));
+    for (const EditResult& r : refusals) {
+        EXPECT_FALSE(r.changed);
+        EXPECT_EQ(r.status, QStringLiteral("Track is locked."));
+    }
+    EXPECT_EQ(model->status(), status);
+
+    EXPECT_EQ(project(), before);
+    EXPECT_EQ(steps(), depth);
+    EXPECT_EQ(model->undoLabel(), QStringLiteral("Add marker"));
+    EXPECT_EQ(model->historyVersion(), version);
+    EXPECT_FALSE(model->canRedo());
 }
 
 TEST_F(History, QuickAdjustmentsOfOneThingMergeIntoOneStep)
@@ -260,7 +278,7 @@ TEST_F(History, RowsListEveryStepAndAClickJumpsThere)
 
     move(6);
     adjust(0, 0.5);
-    model->updateProject([](Project& p) { p.tracks[2].clips.removeLast(); });
+    model->updateProject(QStringLiteral("Delete clip"), [](Project& p) { p.tracks[2].clips.removeLast(); });
     model->undo();
     rows = historyRows(*model);
     ASSERT_EQ(rows.size(), 4u);

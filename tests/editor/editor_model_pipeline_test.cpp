@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         makeReady();
-        model->setProject(sample());
+        model->setProject(sample(), {});
         scheduler.advance(1.0);
         while (!player->inFlight.empty())
             landSeek();
@@ -26,7 +26,8 @@ protected:
 
     void setOpacity(double v)
     {
-        model->updateProject([&](Project& p) { p.tracks[2].clips[0].transform.opacity.value = v; });
+        model->update(
+            model->project().tracks[2].clips[0].id, [&](Clip& c) { c.transform.opacity.value = v; });
     }
 
     std::size_t builds0 = 0, notes0 = 0, seeks0 = 0;
@@ -41,7 +42,7 @@ TEST_F(Pipeline, EqualAssignmentLeavesNoStepYetRedrawsPublishesAndNotes)
     const int steps = int(model->undoStack().size());
     int changed = 0;
     QObject::connect(model.get(), &EditorModel::documentChanged, [&] { ++changed; });
-    model->setProject(model->project());
+    model->setProject(model->project(), {});
     scheduler.advance(1.0);
 
     EXPECT_EQ(int(model->undoStack().size()), steps);
@@ -69,7 +70,8 @@ TEST_F(Pipeline, NonTimingChangeWhilePausedRedrawsWithoutABuild)
 TEST_F(Pipeline, TenTimingChangesWithin100msBuildOnceFromTheLastProject)
 {
     for (int i = 1; i <= 10; ++i) {
-        model->updateProject([&](Project& p) { p.tracks[2].clips[1].start = 5 + i * 0.1; });
+        model->updateProject(
+            QStringLiteral("Move clip"), [&](Project& p) { p.tracks[2].clips[1].start = 5 + i * 0.1; });
         scheduler.advance(0.01);
     }
     EXPECT_EQ(builder->builds.size(), builds0);
@@ -84,7 +86,7 @@ TEST_F(Pipeline, TenTimingChangesWithin100msBuildOnceFromTheLastProject)
 
 TEST_F(Pipeline, ForcedRebuildBuildsAtOnceAndCancelsThePendingOne)
 {
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     model->scheduleRebuild(true);
     scheduler.runPending();
     EXPECT_EQ(builder->builds.size(), builds0 + 1);
@@ -112,7 +114,7 @@ TEST_F(Pipeline, RebuildKeepsThePlayheadAndThePlayState)
     model->seek(3.0, true);
     landSeek();
     const int plays = player->plays;
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2);
     EXPECT_TRUE(model->rebuilding());
     ASSERT_FALSE(player->inFlight.empty());
@@ -126,7 +128,7 @@ TEST_F(Pipeline, RebuildKeepsThePlayheadAndThePlayState)
     // Playing: playback resumes at the time the build found, re-anchored.
     model->togglePlay();
     player->time = 3.0;
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 5; });
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 5; });
     scheduler.advance(0.12);
     const double t = model->playhead();
     ASSERT_TRUE(model->rebuilding());
@@ -141,7 +143,7 @@ TEST_F(Pipeline, RebuildKeepsThePlayheadAndThePlayState)
 TEST_F(Pipeline, ALandingFromTheSwappedOutItemIsIgnored)
 {
     builder->hold = true;
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2);
     model->seek(1.0, true); // in flight on the old item
     model->seek(2.0, true); // pending
@@ -158,7 +160,7 @@ TEST_F(Pipeline, ALandingFromTheSwappedOutItemIsIgnored)
 TEST_F(Pipeline, AFailedBuildShowsWhyAndIsNotRetriedByANonTimingChange)
 {
     builder->failWith = QStringLiteral("The file is damaged.");
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2);
     EXPECT_EQ(model->status(), QStringLiteral("Couldn't build the preview: The file is damaged."));
     const std::size_t builds = builder->builds.size();
@@ -173,9 +175,10 @@ TEST_F(Pipeline, ACancelledBuildThatFailsSetsNoStatus)
     builder->hold = true;
     builder->failWith = QStringLiteral("boom");
     model->setStatus(QString());
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2); // first build running
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 4.5; });
+    model->updateProject(
+        QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4.5; });
     builder->release(); // the superseded one fails
     scheduler.runPending();
     EXPECT_EQ(model->status(), QString());
@@ -187,7 +190,7 @@ TEST_F(Pipeline, ACancelledBuildThatFailsSetsNoStatus)
 
 TEST_F(Pipeline, AFinishedBuildRepublishesTheCurrentProjectNotItsSnapshot)
 {
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.05);
     setOpacity(0.25); // no timing change: no new build, the running one keeps its older snapshot
     scheduler.advance(0.2);
@@ -201,7 +204,7 @@ TEST_F(Pipeline, SuppressedAssignmentRecordsNothingButStillPublishesAndNotes)
     const int version = model->historyVersion();
     const std::size_t notes = session.notes.size();
     model->setSuppressUndo(true);
-    model->updateProject([](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     model->setSuppressUndo(false);
     EXPECT_EQ(model->historyVersion(), version);
     EXPECT_FALSE(model->dirty());
@@ -280,7 +283,7 @@ TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
 {
     MediaItem item;
     item.url = QUrl::fromLocalFile(QStringLiteral("/media/a.mov"));
-    model->updateProject([&](Project& p) {
+    model->updateProject(QStringLiteral("Import media"), [&](Project& p) {
         p.media = {item};
         p.tracks[2].clips[0].mediaID = item.id;
     });
@@ -299,7 +302,7 @@ TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
     EXPECT_EQ(builder->builds.size(), builds + 2);
 
     // Relinked to another file: the timing signature stays, the preview is built anew.
-    model->updateProject(
+    model->updateProject(QStringLiteral("Adjust"),
         [](Project& p) { p.media[0].url = QUrl::fromLocalFile(QStringLiteral("/other/a.mov")); });
     scheduler.advance(1.0);
     EXPECT_EQ(model->signature(), signature);
@@ -308,7 +311,7 @@ TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
 
     // An item no clip shows changes nothing that is built.
     MediaItem unused;
-    model->updateProject([&](Project& p) { p.media.append(unused); });
+    model->updateProject(QStringLiteral("Import media"), [&](Project& p) { p.media.append(unused); });
     model->setOffline({unused.id});
     scheduler.advance(1.0);
     EXPECT_EQ(builder->builds.size(), builds + 3);

@@ -86,7 +86,7 @@ TEST_F(Playback, ScrubSnapsToEdgesAndMarkersWithinSevenPixels)
     }
 
     // On a tie the first candidate visited (a clip edge before a marker) wins.
-    model->updateProject([](Project& p) {
+    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) {
         p.tracks[2].clips[1].duration = 2; // ends at 7
         p.markers = QList<Marker> {Marker {QUuid::createUuid(), 7.1, "M"}};
     });
@@ -287,7 +287,7 @@ TEST_F(Playback, FrameStepsPauseAndMoveByWholeFrames)
     EXPECT_FALSE(model->playing());
 
     // A damaged frame rate of 0 steps by whole seconds instead of dividing by zero.
-    model->updateProject([](Project& p) { p.settings.fps = 0; });
+    model->updateProject(QStringLiteral("Project settings"), [](Project& p) { p.settings.fps = 0; });
     model->seek(1.0, true);
     model->step(2);
     EXPECT_DOUBLE_EQ(model->playhead(), 3.0);

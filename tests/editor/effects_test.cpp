@@ -180,7 +180,7 @@ TEST_F(Effects, CutsFollowStartOrderWithinHalfAFrame)
         Clip b = makeClip("B", 2 + c.gap, 2);
         b.transitionIn = TransitionInstance {};
         p.tracks[2].clips = {b, a}; // stored out of order
-        model->setProject(p);
+        model->setProject(p, {});
         const QList<Cut> cuts = model->cuts(2);
         ASSERT_EQ(cuts.size(), c.cut ? 1 : 0);
         if (c.cut) {
@@ -309,7 +309,7 @@ TEST_F(Effects, SetEffectRemovesSwitchesOrSwaps)
         Project p = cutsProject();
         p.tracks[2].clips[0].effects = {effect("a"), effect("b"), effect("c")};
         p.tracks[2].locked = true; // effect edits do not look at locks
-        model->setProject(p);
+        model->setProject(p, {});
         const Clip& before = p.tracks[2].clips[0];
         model->setEffect(before.id, before.effects[c.index].id, c.enabled, c.remove, c.move);
         QStringList order;
@@ -362,7 +362,7 @@ TEST_F(Effects, CopyEffectsToTrackGivesEveryOtherClipNewCopies)
     // A source without effects clears the others.
     Project bare = model->project();
     bare.tracks[2].clips[3].effects.clear();
-    model->setProject(bare);
+    model->setProject(bare, {});
     model->copyEffectsToTrack(at(2, 3).id);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(at(2, i).effects.isEmpty());

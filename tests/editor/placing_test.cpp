@@ -1,5 +1,7 @@
 #include "dialog_fakes.h"
 
+#include "editor/title_template.h"
+
 #include <cmath>
 
 using namespace tx;
@@ -49,7 +51,7 @@ TEST_F(Placing, DropStartIsZeroOnAnEmptyTimelineAndNeverNegative)
 
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 5)};
-    model->setProject(p);
+    model->setProject(p, {});
     model->setSnapping(false);
     EXPECT_EQ(model->dropStart(m, -2), 0);
     EXPECT_EQ(model->dropStart(m, std::nan("")), 0);
@@ -290,7 +292,7 @@ TEST_F(Placing, TitlesAndSolidsNeverCutClipsOnALockedTrack)
 
     Project allLocked = p;
     allLocked.tracks[1].locked = true;
-    model->setProject(allLocked);
+    model->setProject(allLocked, {});
     const auto before = steps();
     model->addTitle(fiveSecondTitle());
     EXPECT_EQ(

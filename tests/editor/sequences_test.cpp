@@ -60,7 +60,7 @@ TEST_F(SequenceTabs, SwitchingAwayAndBackRestoresTracksMarkersAndFrameSize)
 
     Project changedRate = project();
     changedRate.settings.fps = 30;
-    model->setProject(changedRate);
+    model->setProject(changedRate, {});
     model->switchSequence(mainID);
     EXPECT_EQ(project().tracks, p.tracks);
     EXPECT_EQ(project().markers, p.markers);

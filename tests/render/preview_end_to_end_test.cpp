@@ -101,7 +101,7 @@ protected:
 
 TEST_F(PreviewEndToEnd, EditsBuildSeeksLandOnTheSourceFrameAndUndoRebuilds)
 {
-    model->setProject(twoClips());
+    model->setProject(twoClips(), {});
     model->seek(1.0, SeekMode::exact);
     model->splitAtPlayhead();
     ASSERT_EQ(model->project().tracks[2].clips.size(), 3);

@@ -239,7 +239,7 @@ protected:
     void putProject(const Project& p)
     {
         model->setSuppressUndo(true);
-        model->setProject(p);
+        model->setProject(p, {});
         model->setSuppressUndo(false);
     }
 

@@ -36,11 +36,14 @@ void update(EditorModel& model, const QUuid& clipID, const QUuid& effectID,
     const std::optional<Clip> now = model.clip(clipID);
     if (!now || indexOf(*now, effectID) < 0)
         return;
-    model.update(clipID, [&](Clip& c) {
-        const int i = indexOf(c, effectID);
-        if (i >= 0)
-            change(c.effects[i]);
-    });
+    model.update(
+        clipID,
+        [&](Clip& c) {
+            const int i = indexOf(c, effectID);
+            if (i >= 0)
+                change(c.effects[i]);
+        },
+        QStringLiteral("Adjust effect"));
 }
 
 } // namespace tx::EffectParams

@@ -90,9 +90,11 @@ EffectRow::EffectRow(EditorModel& model, const QUuid& clipID, const EffectInstan
         const std::optional<Clip> now = model_.clip(clipID_);
         if (!now || EffectParams::indexOf(*now, effectID_) < 0)
             return;
-        model_.update(clipID_, [id = effectID_](Clip& c) {
-            c.effects.removeIf([&id](const EffectInstance& e) { return e.id == id; });
-        });
+        model_.update(
+            clipID_,
+            [id = effectID_](
+                Clip& c) { c.effects.removeIf([&id](const EffectInstance& e) { return e.id == id; }); },
+            QStringLiteral("Remove effect"));
     });
     setLook(look);
     refresh(effect, local);
@@ -157,7 +159,8 @@ void EffectRow::move(int by)
     const int j = i + by;
     if (i < 0 || j < 0 || j >= int(now->effects.size()))
         return;
-    model_.update(clipID_, [i, j](Clip& c) { c.effects.swapItemsAt(i, j); });
+    model_.update(
+        clipID_, [i, j](Clip& c) { c.effects.swapItemsAt(i, j); }, QStringLiteral("Adjust effect"));
 }
 
 EffectsSection::EffectsSection(
@@ -177,8 +180,7 @@ EffectsSection::EffectsSection(
     hint_->setFont(TFonts::body(11));
     hint_->setWordWrap(true);
     column_->addWidget(hint_);
-    connect(clear_, &QAbstractButton::clicked, this,
-        [this] { model_.update(clip_.id, [](Clip& c) { c.effects.clear(); }); });
+    connect(clear_, &QAbstractButton::clicked, this, [this] { model_.clearEffects(clip_.id); });
     setLook(look);
     refresh(clip);
 }

@@ -58,7 +58,7 @@ ProjectSection::ProjectSection(EditorModel& model, const Look& look, QWidget* pa
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         Project p = model_.project();
         p.name = text;
-        model_.setProject(std::move(p));
+        model_.setProject(std::move(p), QStringLiteral("Adjust"));
     });
     connect(size_, &QComboBox::activated, this, [this](int index) {
         const std::optional<std::pair<int, int>> wh = parseSize(size_->itemData(index).toString());
@@ -67,12 +67,12 @@ ProjectSection::ProjectSection(EditorModel& model, const Look& look, QWidget* pa
         Project p = model_.project();
         p.settings.width = wh->first;
         p.settings.height = wh->second;
-        model_.setProject(std::move(p));
+        model_.setProject(std::move(p), QStringLiteral("Project settings"));
     });
     connect(rate_, &QComboBox::activated, this, [this](int index) {
         Project p = model_.project();
         p.settings.fps = rate_->itemData(index).toInt();
-        model_.setProject(std::move(p));
+        model_.setProject(std::move(p), QStringLiteral("Project settings"));
     });
     connect(&model_, &EditorModel::documentChanged, this, &ProjectSection::refresh);
     setLook(look);

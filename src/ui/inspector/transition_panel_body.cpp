@@ -49,12 +49,17 @@ TransitionPanelBody::TransitionPanelBody(
         for (const TransitionPresetRef& p : catalogue)
             if (p.category == category)
                 sub->addAction(p.name, this, [this, p] {
-                    model_.update(clip_.id, [this, &p](Clip& c) {
-                        const double length = c.transitionIn ? c.transitionIn->duration
-                            : clip_.transitionIn             ? clip_.transitionIn->duration
-                                                             : 1.0;
-                        c.transitionIn = TransitionInstance {p.id, p.engine, length, p.params};
-                    });
+                    const std::optional<Clip> now = model_.clip(clip_.id);
+                    const bool replacing = now && now->transitionIn;
+                    model_.update(
+                        clip_.id,
+                        [this, &p](Clip& c) {
+                            const double length = c.transitionIn ? c.transitionIn->duration
+                                : clip_.transitionIn             ? clip_.transitionIn->duration
+                                                                 : 1.0;
+                            c.transitionIn = TransitionInstance {p.id, p.engine, length, p.params};
+                        },
+                        replacing ? QStringLiteral("Adjust transition") : QStringLiteral("Add transition"));
                 });
     }
 
@@ -170,10 +175,7 @@ std::optional<TransitionPresetRef> TransitionPanelBody::preset(const QString& id
 
 void TransitionPanelBody::setLength(double seconds)
 {
-    model_.update(clip_.id, [seconds](Clip& c) {
-        if (c.transitionIn)
-            c.transitionIn->duration = seconds;
-    });
+    model_.setTransitionLength(clip_.id, seconds);
 }
 
 } // namespace tx

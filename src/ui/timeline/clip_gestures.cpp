@@ -13,10 +13,9 @@ void ClipGestures::click(EditorModel& model, const TimelineDropServices& service
 {
     const Clip& clip = target.clip;
     const double pps = model.pps();
-    if (model.bladeMode() && !target.track.locked) {
-        model.blade(clip.id, clip.start + x / pps);
+    // A blade click on a locked track selects instead.
+    if (model.bladeMode() && !model.blade(clip.id, clip.start + x / pps).refusedEdit())
         return;
-    }
     if (alt && !target.track.locked) {
         const double t = x / pps; // volume keys are in clip time
         model.update(clip.id, [t](Clip& c) {
@@ -55,20 +54,21 @@ int ClipGestures::moveTarget(const Project& project, const Target& target, doubl
 
 void ClipGestures::moveEnded(EditorModel& model, const Target& target, double dx, double dy)
 {
-    if (!movable(model, target))
+    // The model refuses a clip on a locked track; such a drag never started, so there is nothing
+    // to report.
+    if (model.bladeMode())
         return;
-    model.move(target.clip.id, target.clip.start + dx / model.pps(), moveTarget(model.project(), target, dy));
+    model.move(target.clip.id, target.clip.start + dx / model.pps(), moveTarget(model.project(), target, dy),
+        EditorModel::EditSource::dragged);
 }
 
 void ClipGestures::trimEnded(EditorModel& model, const Target& target, Edge edge, double dx)
 {
-    if (!trimmable(target))
-        return;
     const double d = dx / model.pps();
     if (edge == Edge::left)
-        model.trim(target.clip.id, target.clip.start + d, std::nullopt);
+        model.trim(target.clip.id, target.clip.start + d, std::nullopt, EditorModel::EditSource::dragged);
     else
-        model.trim(target.clip.id, std::nullopt, target.clip.end() + d);
+        model.trim(target.clip.id, std::nullopt, target.clip.end() + d, EditorModel::EditSource::dragged);
 }
 
 bool ClipGestures::drop(EditorModel& model, const TimelineDropServices& services, const Target& target,

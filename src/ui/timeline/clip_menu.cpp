@@ -44,8 +44,7 @@ QList<MenuItem> ClipMenu::build(EditorModel& model, const TimelineDropServices& 
         QStringLiteral("Remove Transition"), [&model, id] { model.removeTransition(id); },
         clip.transitionIn.has_value());
     items << MenuItem::entry(QStringLiteral("Remove All Effects"),
-        onSelected(model, id, [&model] { model.updateSelected([](Clip& c) { c.effects.clear(); }); }),
-        !clip.effects.isEmpty());
+        onSelected(model, id, [&model, id] { model.clearEffects(id); }), !clip.effects.isEmpty());
     items << MenuItem::entry(
         QStringLiteral("Copy Effects to Every Clip on This Track"),
         [&model, id] { model.copyEffectsToTrack(id); }, !clip.effects.isEmpty());

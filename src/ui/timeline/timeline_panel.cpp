@@ -15,6 +15,7 @@
 #include "ui/timeline/track_lanes_view.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>

@@ -7,12 +7,21 @@ namespace tx {
 
 namespace {
 
-// An action that toggles one Boolean field of the track with the given id.
-std::function<void()> toggle(EditorModel& model, const QUuid& id, bool Track::*field)
+// An action that toggles one switch of the track with the given id, as the track is when clicked.
+std::function<void()> toggle(
+    EditorModel& model, const QUuid& id, EditorModel::TrackFlag flag, bool Track::*field)
 {
     EditorModel* m = &model;
-    return [m, id, field] { m->updateTrack(id, [field](Track& t) { t.*field = !(t.*field); }); };
+    return [m, id, flag, field] {
+        for (const Track& t : m->project().tracks)
+            if (t.id == id) {
+                m->setTrackFlag(id, flag, !(t.*field));
+                return;
+            }
+    };
 }
+
+const QString changeTrack = QStringLiteral("Change track");
 
 } // namespace
 
@@ -23,15 +32,18 @@ QList<HeaderButton> TrackControls::headerButtons(EditorModel& model, const Track
     QList<HeaderButton> buttons;
     if (track.kind == TrackKind::video) {
         buttons.append({track.hidden ? QStringLiteral("eye.slash") : QStringLiteral("eye"), !track.hidden,
-            QStringLiteral("Show / hide this track"), toggle(model, id, &Track::hidden)});
+            QStringLiteral("Show / hide this track"),
+            toggle(model, id, EditorModel::TrackFlag::hidden, &Track::hidden)});
     } else {
-        buttons.append({track.muted ? QStringLiteral("speaker.slash") : QStringLiteral("speaker.wave.2"),
-            !track.muted, QStringLiteral("Mute"), toggle(model, id, &Track::muted)});
+        buttons.append(
+            {track.muted ? QStringLiteral("speaker.slash") : QStringLiteral("speaker.wave.2"), !track.muted,
+                QStringLiteral("Mute"), toggle(model, id, EditorModel::TrackFlag::muted, &Track::muted)});
         buttons.append({QStringLiteral("s.circle"), track.solo, QStringLiteral("Solo: hear only this track"),
-            toggle(model, id, &Track::solo)});
+            toggle(model, id, EditorModel::TrackFlag::solo, &Track::solo)});
     }
     buttons.append({track.locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open"), track.locked,
-        QStringLiteral("Lock: protect this track from changes"), toggle(model, id, &Track::locked)});
+        QStringLiteral("Lock: protect this track from changes"),
+        toggle(model, id, EditorModel::TrackFlag::locked, &Track::locked)});
     buttons.append({QStringLiteral("chevron.up"), false, QStringLiteral("Move track up"),
         [m, id] { m->moveTrack(id, -1); }});
     buttons.append({QStringLiteral("chevron.down"), false, QStringLiteral("Move track down"),
@@ -50,12 +62,13 @@ std::function<void()> TrackControls::hideFxLane(EditorModel& model, const Track&
 {
     EditorModel* m = &model;
     const QUuid id = track.id;
-    return [m, id] { m->updateTrack(id, [](Track& t) { t.fxHidden = true; }); };
+    return [m, id] { m->setTrackFlag(id, EditorModel::TrackFlag::fxHidden, true); };
 }
 
 void TrackControls::rename(EditorModel& model, const Track& track, const QString& name)
 {
-    model.updateTrack(track.id, [name](Track& t) { t.name = name; });
+    model.updateTrack(
+        track.id, [name](Track& t) { t.name = name; }, changeTrack);
 }
 
 QList<MenuItem> TrackControls::menu(EditorModel& model, const Track& track)
@@ -84,26 +97,22 @@ QList<MenuItem> TrackControls::menu(EditorModel& model, const Track& track)
     items.append(MenuItem::entry(QStringLiteral("Move Track Down"), [m, id] { m->moveTrack(id, 1); }));
 
     QList<MenuItem> colours;
-    colours.append(MenuItem::entry(
-        QStringLiteral("Standard"), [m, id] { m->updateTrack(id, [](Track& t) { t.colorIndex.reset(); }); }));
+    colours.append(MenuItem::entry(QStringLiteral("Standard"), [m, id] {
+        m->updateTrack(
+            id, [](Track& t) { t.colorIndex.reset(); }, changeTrack);
+    }));
     const QList<QString>& names = TrackPalette::names();
     for (int i = 0; i < names.size(); ++i)
-        colours.append(MenuItem::entry(
-            names[i], [m, id, i] { m->updateTrack(id, [i](Track& t) { t.colorIndex = i; }); }));
+        colours.append(MenuItem::entry(names[i], [m, id, i] {
+            m->updateTrack(
+                id, [i](Track& t) { t.colorIndex = i; }, changeTrack);
+        }));
     items.append(MenuItem::sub(QStringLiteral("Track Color"), colours));
 
     if (video) {
         const bool hidden = track.fxHidden.value_or(false);
-        items.append(MenuItem::entry(
-            hidden ? QStringLiteral("Show FX Lane") : QStringLiteral("Hide FX Lane"), [m, id, hidden] {
-                m->updateTrack(id, [hidden](Track& t) {
-                    // A shown lane is stored as an absent flag, never as false.
-                    if (hidden)
-                        t.fxHidden.reset();
-                    else
-                        t.fxHidden = true;
-                });
-            }));
+        items.append(MenuItem::entry(hidden ? QStringLiteral("Show FX Lane") : QStringLiteral("Hide FX Lane"),
+            [m, id, hidden] { m->setTrackFlag(id, EditorModel::TrackFlag::fxHidden, !hidden); }));
     }
     items.append(MenuItem::divider());
     items.append(MenuItem::entry(

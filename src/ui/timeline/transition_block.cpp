@@ -27,16 +27,7 @@ double TransitionBlock::draggedLength(const Clip& clip, const TransitionInstance
 
 void TransitionBlock::edgeEnded(EditorModel& model, const Clip& clip, const TransitionInstance& tr, double dx)
 {
-    const double length = draggedLength(clip, tr, dx, model.pps());
-    const std::optional<EditorModel::ClipLocation> at = model.locate(clip.id);
-    if (!at)
-        return;
-    Project p = model.project();
-    std::optional<TransitionInstance>& current = p.tracks[at->track].clips[at->clip].transitionIn;
-    if (!current)
-        return;
-    current->duration = length;
-    model.setProject(p);
+    model.setTransitionLength(clip.id, draggedLength(clip, tr, dx, model.pps()));
 }
 
 void TransitionBlock::click(EditorModel& model, const Clip& clip, int clickCount)

@@ -98,11 +98,11 @@ TEST_F(OverlaySectionTest, TheMirrorStoresTrueOrNothing)
 
 TEST_F(OverlaySectionTest, AStillOrMissingMediaShowsOnlyTheMirror)
 {
-    model->updateProject([](Project& p) { p.media[0].animated = false; });
+    model->updateProject(QStringLiteral("Adjust"), [](Project& p) { p.media[0].animated = false; });
     EXPECT_EQ(section()->title(), "Picture");
     EXPECT_FALSE(shown(section()->animatedRows()));
     EXPECT_TRUE(shown(section()->mirror()));
-    model->updateProject([](Project& p) { p.media.clear(); });
+    model->updateProject(QStringLiteral("Remove media"), [](Project& p) { p.media.clear(); });
     EXPECT_EQ(section()->title(), "Picture");
     EXPECT_FALSE(shown(section()->animatedRows()));
     model->undo();

@@ -102,7 +102,7 @@ TEST_F(TransformSectionTest, FiveSlidersWithTheirRangesAndFormats)
     }
 
     // The position ranges follow the frame size.
-    model->updateProject([](Project& p) {
+    model->updateProject(QStringLiteral("Project settings"), [](Project& p) {
         p.settings.width = 3840;
         p.settings.height = 2160;
     });

@@ -117,7 +117,7 @@ protected:
 
     void edit(const QString& name)
     {
-        model->updateProject([&](Project& p) { p.tracks[2].clips[0].name = name; });
+        model->update(model->project().tracks[2].clips[0].id, [&](Clip& c) { c.name = name; });
     }
 };
 

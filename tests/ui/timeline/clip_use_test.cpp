@@ -24,7 +24,7 @@ protected:
         makeReady();
         Project p = sample(); // "A" 0..5 and "B" 5..8 on track 2
         p.tracks[2].clips.append(makeClip("C", 10, 2));
-        model->setProject(p);
+        model->setProject(p, {});
         model->setSnapping(false);
         model->setPps(80);
         model->setPlayhead(20); // the playhead line stays clear of the clips
@@ -214,7 +214,7 @@ TEST_F(ClipUseTest, TilesComeFromTheCacheAndFillInWhenMediaVersionMoves)
     Project p = model->project();
     p.media = {movie};
     p.tracks[2].clips[0].mediaID = movie.id;
-    model->setProject(p);
+    model->setProject(p, {});
     QApplication::processEvents();
     const QPoint at(200, int(laneY(2)) + 18);
     auto pixel = [&] {

@@ -38,7 +38,7 @@ protected:
         p.media = {movie, still, sound};
         p.tracks[2].clips[0].mediaID = movie.id;
         p.tracks[3].clips = {makeClip("S", 2, 4, sound.id)};
-        model->setProject(p);
+        model->setProject(p, {});
         model->setSnapping(false);
         model->setPps(80);
         services.openClipPanel = [this](const QUuid& id) { opened.append(id); };

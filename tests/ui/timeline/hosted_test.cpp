@@ -8,6 +8,7 @@
 #include "ui/timeline/track_lanes_view.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 
 using namespace tx;
@@ -144,7 +145,7 @@ TEST_F(HostedTest, LanesKeepTheirWidthWhenTheTrackAreaStartsScrolling)
     Project p = model->project();
     for (int i = 0; i < 8; ++i)
         p.tracks.append(Track {});
-    model->setProject(p);
+    model->setProject(p, {});
     panel = std::make_unique<TimelinePanel>(*model, Look::studio());
     panel->resize(1200, 500);
     panel->show();
