@@ -188,267 +188,184 @@ void fromJson(const JsonValue& j, AudioFXKind& out)
     readEnum(j, out, &audioFXKindFromRaw);
 }
 
-// ---- keyframed values and clip settings ----
+// ---- field lists ----
 
-Json toJson(const Keyframed::Key& v)
+namespace jsonfields {
+
+JsonReader::JsonReader(const JsonValue& j)
+    : obj_(j)
 {
-    Json o = Json::object();
-    put(o, "t", v.t);
-    put(o, "v", v.v);
-    put(o, "smooth", v.smooth);
-    return o;
+    if (!j.is_object())
+        throw JsonError(QStringLiteral("expected an object"));
 }
 
-void fromJson(const JsonValue& j, Keyframed::Key& out)
+const JsonValue& JsonReader::required(const char* key) const
 {
-    object(j);
-    req(j, "t", out.t);
-    req(j, "v", out.v);
-    req(j, "smooth", out.smooth);
+    const auto it = obj_.find(key);
+    QString problem;
+    if (it == obj_.end())
+        problem = QStringLiteral("required value is missing");
+    else if (it->is_null())
+        problem = QStringLiteral("required value is null");
+    else
+        return *it;
+    JsonError e(problem);
+    e.prependKey(QString::fromLatin1(key));
+    throw e;
 }
 
-Json toJson(const Keyframed& v)
+const JsonValue* JsonReader::present(const char* key) const
 {
-    Json o = Json::object();
-    put(o, "value", v.value);
-    put(o, "keys", v.keys);
-    return o;
+    const auto it = obj_.find(key);
+    return it == obj_.end() || it->is_null() ? nullptr : &*it;
 }
 
-void fromJson(const JsonValue& j, Keyframed& out)
+void JsonReader::read(const char* key, const JsonValue& j, void* out, ReadFn fn)
 {
-    object(j);
-    req(j, "value", out.value);
-    req(j, "keys", out.keys);
+    try {
+        fn(j, out);
+    } catch (JsonError& e) {
+        e.prependKey(QString::fromLatin1(key));
+        throw;
+    }
 }
 
-Json toJson(const RGBA& v)
+void JsonWriter::write(const char* key, const void* value, WriteFn fn)
 {
-    Json o = Json::object();
-    put(o, "r", v.r);
-    put(o, "g", v.g);
-    put(o, "b", v.b);
-    put(o, "a", v.a);
-    return o;
+    try {
+        obj_[key] = fn(value);
+    } catch (JsonError& e) {
+        e.prependKey(QString::fromLatin1(key));
+        throw;
+    }
 }
 
-void fromJson(const JsonValue& j, RGBA& out)
+template <class V> void fields(V& v, Keyframed::Key& k)
 {
-    object(j);
-    req(j, "r", out.r);
-    req(j, "g", out.g);
-    req(j, "b", out.b);
-    req(j, "a", out.a);
+    v.req("t", k.t);
+    v.req("v", k.v);
+    v.req("smooth", k.smooth);
 }
 
-Json toJson(const EffectInstance& v)
+template <class V> void fields(V& v, Keyframed& k)
 {
-    Json o = Json::object();
-    put(o, "id", v.id);
-    put(o, "presetID", v.presetID);
-    put(o, "engine", v.engine);
-    put(o, "params", v.params);
-    put(o, "enabled", v.enabled);
-    put(o, "mix", v.mix);
-    return o;
+    v.req("value", k.value);
+    v.req("keys", k.keys);
 }
 
-void fromJson(const JsonValue& j, EffectInstance& out)
+template <class V> void fields(V& v, RGBA& c)
 {
-    object(j);
-    req(j, "id", out.id);
-    req(j, "presetID", out.presetID);
-    req(j, "engine", out.engine);
-    req(j, "params", out.params);
-    req(j, "enabled", out.enabled);
-    req(j, "mix", out.mix);
+    v.req("r", c.r);
+    v.req("g", c.g);
+    v.req("b", c.b);
+    v.req("a", c.a);
 }
 
-Json toJson(const TransitionInstance& v)
+template <class V> void fields(V& v, EffectInstance& e)
 {
-    Json o = Json::object();
-    put(o, "presetID", v.presetID);
-    put(o, "engine", v.engine);
-    put(o, "duration", v.duration);
-    put(o, "params", v.params);
-    return o;
+    v.req("id", e.id);
+    v.req("presetID", e.presetID);
+    v.req("engine", e.engine);
+    v.req("params", e.params);
+    v.req("enabled", e.enabled);
+    v.req("mix", e.mix);
 }
 
-void fromJson(const JsonValue& j, TransitionInstance& out)
+template <class V> void fields(V& v, TransitionInstance& t)
 {
-    object(j);
-    req(j, "presetID", out.presetID);
-    req(j, "engine", out.engine);
-    req(j, "duration", out.duration);
-    req(j, "params", out.params);
+    v.req("presetID", t.presetID);
+    v.req("engine", t.engine);
+    v.req("duration", t.duration);
+    v.req("params", t.params);
 }
 
-Json toJson(const ClipTransform& v)
+template <class V> void fields(V& v, ClipTransform& t)
 {
-    Json o = Json::object();
-    put(o, "x", v.x);
-    put(o, "y", v.y);
-    put(o, "scale", v.scale);
-    put(o, "rotation", v.rotation);
-    put(o, "opacity", v.opacity);
-    return o;
+    v.req("x", t.x);
+    v.req("y", t.y);
+    v.req("scale", t.scale);
+    v.req("rotation", t.rotation);
+    v.req("opacity", t.opacity);
 }
 
-void fromJson(const JsonValue& j, ClipTransform& out)
+template <class V> void fields(V& v, KeySettings& k)
 {
-    object(j);
-    req(j, "x", out.x);
-    req(j, "y", out.y);
-    req(j, "scale", out.scale);
-    req(j, "rotation", out.rotation);
-    req(j, "opacity", out.opacity);
+    v.req("enabled", k.enabled);
+    v.req("mode", k.mode);
+    v.req("hue", k.hue);
+    v.req("tolerance", k.tolerance);
+    v.req("softness", k.softness);
+    v.req("spill", k.spill);
+    v.req("lumaLow", k.lumaLow);
+    v.req("lumaHigh", k.lumaHigh);
 }
 
-Json toJson(const KeySettings& v)
+template <class V> void fields(V& v, MaskSettings& m)
 {
-    Json o = Json::object();
-    put(o, "enabled", v.enabled);
-    put(o, "mode", v.mode);
-    put(o, "hue", v.hue);
-    put(o, "tolerance", v.tolerance);
-    put(o, "softness", v.softness);
-    put(o, "spill", v.spill);
-    put(o, "lumaLow", v.lumaLow);
-    put(o, "lumaHigh", v.lumaHigh);
-    return o;
+    v.req("enabled", m.enabled);
+    v.req("shape", m.shape);
+    v.req("cx", m.cx);
+    v.req("cy", m.cy);
+    v.req("w", m.w);
+    v.req("h", m.h);
+    v.req("feather", m.feather);
+    v.req("invert", m.invert);
+    v.opt("corner", m.corner);
+    v.opt("border", m.border);
+    v.opt("borderColor", m.borderColor);
+    v.opt("edge", m.edge);
 }
 
-void fromJson(const JsonValue& j, KeySettings& out)
+template <class V> void fields(V& v, TitleSettings& t)
 {
-    object(j);
-    req(j, "enabled", out.enabled);
-    req(j, "mode", out.mode);
-    req(j, "hue", out.hue);
-    req(j, "tolerance", out.tolerance);
-    req(j, "softness", out.softness);
-    req(j, "spill", out.spill);
-    req(j, "lumaLow", out.lumaLow);
-    req(j, "lumaHigh", out.lumaHigh);
+    v.req("text", t.text);
+    v.req("font", t.font);
+    v.req("size", t.size);
+    v.req("weight", t.weight);
+    v.req("color", t.color);
+    v.req("outline", t.outline);
+    v.req("shadow", t.shadow);
+    v.req("align", t.align);
+    v.opt("background", t.background);
 }
 
-Json toJson(const MaskSettings& v)
+template <class V> void fields(V& v, AudioFX& fx)
 {
-    Json o = Json::object();
-    put(o, "enabled", v.enabled);
-    put(o, "shape", v.shape);
-    put(o, "cx", v.cx);
-    put(o, "cy", v.cy);
-    put(o, "w", v.w);
-    put(o, "h", v.h);
-    put(o, "feather", v.feather);
-    put(o, "invert", v.invert);
-    putOpt(o, "corner", v.corner);
-    putOpt(o, "border", v.border);
-    putOpt(o, "borderColor", v.borderColor);
-    putOpt(o, "edge", v.edge);
-    return o;
+    v.req("id", fx.id);
+    v.req("kind", fx.kind);
+    v.req("enabled", fx.enabled);
+    v.req("params", fx.params);
+    v.opt("harmonvale", fx.harmonvale);
 }
 
-void fromJson(const JsonValue& j, MaskSettings& out)
+template <class V> void fields(V& v, SpeedPoint& p)
 {
-    object(j);
-    req(j, "enabled", out.enabled);
-    req(j, "shape", out.shape);
-    req(j, "cx", out.cx);
-    req(j, "cy", out.cy);
-    req(j, "w", out.w);
-    req(j, "h", out.h);
-    req(j, "feather", out.feather);
-    req(j, "invert", out.invert);
-    opt(j, "corner", out.corner);
-    opt(j, "border", out.border);
-    opt(j, "borderColor", out.borderColor);
-    opt(j, "edge", out.edge);
+    v.req("x", p.x);
+    v.req("s", p.s);
 }
 
-Json toJson(const TitleSettings& v)
+template <class V> void fields(V& v, MediaRef& r)
 {
-    Json o = Json::object();
-    put(o, "text", v.text);
-    put(o, "font", v.font);
-    put(o, "size", v.size);
-    put(o, "weight", v.weight);
-    put(o, "color", v.color);
-    put(o, "outline", v.outline);
-    put(o, "shadow", v.shadow);
-    put(o, "align", v.align);
-    putOpt(o, "background", v.background);
-    return o;
+    v.opt("mediaID", r.mediaID);
+    v.req("inPoint", r.inPoint);
+    v.req("speed", r.speed);
+    v.opt("speedCurve", r.speedCurve);
 }
 
-void fromJson(const JsonValue& j, TitleSettings& out)
-{
-    object(j);
-    req(j, "text", out.text);
-    req(j, "font", out.font);
-    req(j, "size", out.size);
-    req(j, "weight", out.weight);
-    req(j, "color", out.color);
-    req(j, "outline", out.outline);
-    req(j, "shadow", out.shadow);
-    req(j, "align", out.align);
-    opt(j, "background", out.background);
-}
+} // namespace jsonfields
 
-Json toJson(const AudioFX& v)
-{
-    Json o = Json::object();
-    put(o, "id", v.id);
-    put(o, "kind", v.kind);
-    put(o, "enabled", v.enabled);
-    put(o, "params", v.params);
-    putOpt(o, "harmonvale", v.harmonvale);
-    return o;
-}
-
-void fromJson(const JsonValue& j, AudioFX& out)
-{
-    object(j);
-    req(j, "id", out.id);
-    req(j, "kind", out.kind);
-    req(j, "enabled", out.enabled);
-    req(j, "params", out.params);
-    opt(j, "harmonvale", out.harmonvale);
-}
-
-Json toJson(const SpeedPoint& v)
-{
-    Json o = Json::object();
-    put(o, "x", v.x);
-    put(o, "s", v.s);
-    return o;
-}
-
-void fromJson(const JsonValue& j, SpeedPoint& out)
-{
-    object(j);
-    req(j, "x", out.x);
-    req(j, "s", out.s);
-}
-
-Json toJson(const MediaRef& v)
-{
-    Json o = Json::object();
-    putOpt(o, "mediaID", v.mediaID);
-    put(o, "inPoint", v.inPoint);
-    put(o, "speed", v.speed);
-    putOpt(o, "speedCurve", v.speedCurve);
-    return o;
-}
-
-void fromJson(const JsonValue& j, MediaRef& out)
-{
-    object(j);
-    opt(j, "mediaID", out.mediaID);
-    req(j, "inPoint", out.inPoint);
-    req(j, "speed", out.speed);
-    opt(j, "speedCurve", out.speedCurve);
-}
+TX_JSON_FIELDS(Keyframed::Key)
+TX_JSON_FIELDS(Keyframed)
+TX_JSON_FIELDS(RGBA)
+TX_JSON_FIELDS(EffectInstance)
+TX_JSON_FIELDS(TransitionInstance)
+TX_JSON_FIELDS(ClipTransform)
+TX_JSON_FIELDS(KeySettings)
+TX_JSON_FIELDS(MaskSettings)
+TX_JSON_FIELDS(TitleSettings)
+TX_JSON_FIELDS(AudioFX)
+TX_JSON_FIELDS(SpeedPoint)
+TX_JSON_FIELDS(MediaRef)
 
 // ---- text ----
 
