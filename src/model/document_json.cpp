@@ -79,24 +79,30 @@ void fromJson(const JsonValue& j, double& out)
 {
     if (!j.is_number())
         throw JsonError(QStringLiteral("expected a number"));
-    out = j.get<double>();
+    // get_ptr rather than get<>: same values, far less template code to compile.
+    if (const auto* d = j.get_ptr<const double*>())
+        out = *d;
+    else if (const auto* i = j.get_ptr<const std::int64_t*>())
+        out = double(*i);
+    else
+        out = double(*j.get_ptr<const std::uint64_t*>());
 }
 
 void fromJson(const JsonValue& j, std::int64_t& out)
 {
     if (j.is_number_unsigned()) {
-        const auto u = j.get<std::uint64_t>();
+        const auto u = *j.get_ptr<const std::uint64_t*>();
         if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             throw JsonError(QStringLiteral("whole number out of range"));
         out = std::int64_t(u);
         return;
     }
     if (j.is_number_integer()) {
-        out = j.get<std::int64_t>();
+        out = *j.get_ptr<const std::int64_t*>();
         return;
     }
     if (j.is_number_float()) {
-        const double d = j.get<double>();
+        const double d = *j.get_ptr<const double*>();
         if (!std::isfinite(d) || d != std::trunc(d))
             throw JsonError(QStringLiteral("expected a whole number"));
         // 2^63 is exactly representable; every double below it and at or above -2^63 fits.
@@ -112,14 +118,14 @@ void fromJson(const JsonValue& j, bool& out)
 {
     if (!j.is_boolean())
         throw JsonError(QStringLiteral("expected true or false"));
-    out = j.get<bool>();
+    out = *j.get_ptr<const bool*>();
 }
 
 void fromJson(const JsonValue& j, QString& out)
 {
     if (!j.is_string())
         throw JsonError(QStringLiteral("expected a string"));
-    out = QString::fromStdString(j.get_ref<const std::string&>());
+    out = QString::fromStdString(*j.get_ptr<const std::string*>());
 }
 
 void fromJson(const JsonValue& j, QUuid& out)
@@ -187,6 +193,73 @@ void fromJson(const JsonValue& j, AudioFXKind& out)
 {
     readEnum(j, out, &audioFXKindFromRaw);
 }
+
+// ---- lists and maps ----
+
+namespace jsoncontainers {
+
+Json writeArray(const void* items, qsizetype count, WriteItem write)
+{
+    Json out = Json::array();
+    for (qsizetype i = 0; i < count; ++i) {
+        try {
+            out.push_back(write(items, i));
+        } catch (JsonError& e) {
+            e.prependIndex(i);
+            throw;
+        }
+    }
+    return out;
+}
+
+qsizetype arraySize(const JsonValue& j)
+{
+    if (!j.is_array())
+        throw JsonError(QStringLiteral("expected an array"));
+    return qsizetype(j.size());
+}
+
+void readArray(const JsonValue& j, void* items, ReadItem read)
+{
+    const auto& elements = *j.get_ptr<const JsonValue::array_t*>();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        try {
+            read(elements[i], items, qsizetype(i));
+        } catch (JsonError& e) {
+            e.prependIndex(qsizetype(i));
+            throw;
+        }
+    }
+}
+
+void writeMember(Json& obj, const QString& key, const void* value, WriteValue write)
+{
+    try {
+        obj[key.toStdString()] = write(value);
+    } catch (JsonError& e) {
+        e.prependKey(key);
+        throw;
+    }
+}
+
+void readMembers(const JsonValue& j, void* map, ReadMember read)
+{
+    if (!j.is_object())
+        throw JsonError(QStringLiteral("expected an object"));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        try {
+            if (it.value().is_null())
+                throw JsonError(QStringLiteral("null is not allowed here"));
+            read(it.value(), key, map);
+        } catch (JsonError& e) {
+            e.prependKey(key);
+            throw;
+        }
+    }
+}
+
+} // namespace jsoncontainers
 
 // ---- field lists ----
 

@@ -106,12 +106,18 @@ Project sparseProject()
 
 TEST(DocumentJsonText, WrittenTextIsUnchanged)
 {
-    const std::pair<Project, const char*> cases[] = {
-        {richProject(), richProjectText},
-        {sparseProject(), sparseProjectText},
+    struct Case {
+        Project project;
+        JsonStyle style;
+        const char* text;
     };
-    for (const auto& [project, text] : cases) {
-        EXPECT_EQ(encodeJson(project, JsonStyle::compact).toStdString(), std::string(text));
+    const Case cases[] = {
+        {richProject(), JsonStyle::compact, richProjectText},
+        {richProject(), JsonStyle::sortedPretty, richProjectPrettyText},
+        {sparseProject(), JsonStyle::compact, sparseProjectText},
+    };
+    for (const auto& [project, style, text] : cases) {
+        EXPECT_EQ(encodeJson(project, style).toStdString(), std::string(text));
         // The stored text reads back to the same document.
         QString error;
         const auto back = Project::decode(QByteArray(text), &error);
