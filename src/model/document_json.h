@@ -129,7 +129,7 @@ using ReadMember = void (*)(const JsonValue& j, const QString& key, void* map);
 
 Json writeArray(const void* items, qsizetype count, WriteItem write);
 qsizetype arraySize(const JsonValue& j); // fails unless j is an array
-void readArray(const JsonValue& j, void* items, ReadItem read);
+void readArray(const JsonValue& j, void* items, ReadItem read); // j has passed arraySize
 void writeMember(Json& obj, const QString& key, const void* value, WriteValue write);
 void readMembers(const JsonValue& j, void* map, ReadMember read); // null members fail
 } // namespace jsoncontainers
@@ -154,7 +154,7 @@ template <class T> void fromJson(const JsonValue& j, QList<T>& out)
 {
     QList<T> items(jsoncontainers::arraySize(j));
     jsoncontainers::readArray(j, items.data(),
-        [](const JsonValue& e, void* items, qsizetype i) { fromJson(e, static_cast<T*>(items)[i]); });
+        [](const JsonValue& e, void* data, qsizetype i) { fromJson(e, static_cast<T*>(data)[i]); });
     out = std::move(items);
 }
 
