@@ -219,14 +219,14 @@ qsizetype arraySize(const JsonValue& j)
     return qsizetype(j.size());
 }
 
-void readArray(const JsonValue& j, void* items, ReadItem read)
+void readArray(const JsonValue& j, void* list, ReadItem read)
 {
-    const auto& elements = *j.get_ptr<const JsonValue::array_t*>();
-    for (std::size_t i = 0; i < elements.size(); ++i) {
+    const qsizetype size = arraySize(j);
+    for (qsizetype i = 0; i < size; ++i) {
         try {
-            read(elements[i], items, qsizetype(i));
+            read(j[std::size_t(i)], list);
         } catch (JsonError& e) {
-            e.prependIndex(qsizetype(i));
+            e.prependIndex(i);
             throw;
         }
     }

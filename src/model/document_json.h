@@ -123,13 +123,13 @@ void fromJson(const JsonValue& j, Project& out);
 // small function that codes one element.
 namespace jsoncontainers {
 using WriteItem = Json (*)(const void* items, qsizetype i);
-using ReadItem = void (*)(const JsonValue& j, void* items, qsizetype i);
+using ReadItem = void (*)(const JsonValue& j, void* list); // reads one element and appends it
 using WriteValue = Json (*)(const void* value);
 using ReadMember = void (*)(const JsonValue& j, const QString& key, void* map);
 
 Json writeArray(const void* items, qsizetype count, WriteItem write);
 qsizetype arraySize(const JsonValue& j); // fails unless j is an array
-void readArray(const JsonValue& j, void* items, ReadItem read); // j has passed arraySize
+void readArray(const JsonValue& j, void* list, ReadItem read); // fails unless j is an array
 void writeMember(Json& obj, const QString& key, const void* value, WriteValue write);
 void readMembers(const JsonValue& j, void* map, ReadMember read); // null members fail
 } // namespace jsoncontainers
@@ -152,9 +152,13 @@ template <class T> Json toJson(const QMap<QString, T>& map)
 
 template <class T> void fromJson(const JsonValue& j, QList<T>& out)
 {
-    QList<T> items(jsoncontainers::arraySize(j));
-    jsoncontainers::readArray(j, items.data(),
-        [](const JsonValue& e, void* data, qsizetype i) { fromJson(e, static_cast<T*>(data)[i]); });
+    QList<T> items;
+    items.reserve(jsoncontainers::arraySize(j));
+    jsoncontainers::readArray(j, &items, [](const JsonValue& e, void* list) {
+        T item;
+        fromJson(e, item);
+        static_cast<QList<T>*>(list)->append(std::move(item));
+    });
     out = std::move(items);
 }
 
