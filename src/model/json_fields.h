@@ -39,9 +39,7 @@ public:
             member.reset();
             return;
         }
-        T value;
-        read(key, *j, &value, &readAs<T, Coder>);
-        member = std::move(value);
+        read(key, *j, &member.emplace(), &readAs<T, Coder>);
     }
 
 private:
