@@ -79,24 +79,30 @@ void fromJson(const JsonValue& j, double& out)
 {
     if (!j.is_number())
         throw JsonError(QStringLiteral("expected a number"));
-    out = j.get<double>();
+    // get_ptr rather than get<>: same values, far less template code to compile.
+    if (const auto* d = j.get_ptr<const double*>())
+        out = *d;
+    else if (const auto* i = j.get_ptr<const std::int64_t*>())
+        out = double(*i);
+    else
+        out = double(*j.get_ptr<const std::uint64_t*>());
 }
 
 void fromJson(const JsonValue& j, std::int64_t& out)
 {
     if (j.is_number_unsigned()) {
-        const auto u = j.get<std::uint64_t>();
+        const auto u = *j.get_ptr<const std::uint64_t*>();
         if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             throw JsonError(QStringLiteral("whole number out of range"));
         out = std::int64_t(u);
         return;
     }
     if (j.is_number_integer()) {
-        out = j.get<std::int64_t>();
+        out = *j.get_ptr<const std::int64_t*>();
         return;
     }
     if (j.is_number_float()) {
-        const double d = j.get<double>();
+        const double d = *j.get_ptr<const double*>();
         if (!std::isfinite(d) || d != std::trunc(d))
             throw JsonError(QStringLiteral("expected a whole number"));
         // 2^63 is exactly representable; every double below it and at or above -2^63 fits.
@@ -112,14 +118,14 @@ void fromJson(const JsonValue& j, bool& out)
 {
     if (!j.is_boolean())
         throw JsonError(QStringLiteral("expected true or false"));
-    out = j.get<bool>();
+    out = *j.get_ptr<const bool*>();
 }
 
 void fromJson(const JsonValue& j, QString& out)
 {
     if (!j.is_string())
         throw JsonError(QStringLiteral("expected a string"));
-    out = QString::fromStdString(j.get_ref<const std::string&>());
+    out = QString::fromStdString(*j.get_ptr<const std::string*>());
 }
 
 void fromJson(const JsonValue& j, QUuid& out)
@@ -188,292 +194,250 @@ void fromJson(const JsonValue& j, AudioFXKind& out)
     readEnum(j, out, &audioFXKindFromRaw);
 }
 
-// ---- keyframed values and clip settings ----
+// ---- lists and maps ----
 
-Json toJson(const Keyframed::Key& v)
+namespace jsoncontainers {
+
+Json writeArray(const void* items, qsizetype count, WriteItem write)
 {
-    Json o = Json::object();
-    put(o, "t", v.t);
-    put(o, "v", v.v);
-    put(o, "smooth", v.smooth);
-    return o;
-}
-
-void fromJson(const JsonValue& j, Keyframed::Key& out)
-{
-    object(j);
-    req(j, "t", out.t);
-    req(j, "v", out.v);
-    req(j, "smooth", out.smooth);
-}
-
-Json toJson(const Keyframed& v)
-{
-    Json o = Json::object();
-    put(o, "value", v.value);
-    put(o, "keys", v.keys);
-    return o;
-}
-
-void fromJson(const JsonValue& j, Keyframed& out)
-{
-    object(j);
-    req(j, "value", out.value);
-    req(j, "keys", out.keys);
-}
-
-Json toJson(const RGBA& v)
-{
-    Json o = Json::object();
-    put(o, "r", v.r);
-    put(o, "g", v.g);
-    put(o, "b", v.b);
-    put(o, "a", v.a);
-    return o;
-}
-
-void fromJson(const JsonValue& j, RGBA& out)
-{
-    object(j);
-    req(j, "r", out.r);
-    req(j, "g", out.g);
-    req(j, "b", out.b);
-    req(j, "a", out.a);
-}
-
-Json toJson(const EffectInstance& v)
-{
-    Json o = Json::object();
-    put(o, "id", v.id);
-    put(o, "presetID", v.presetID);
-    put(o, "engine", v.engine);
-    put(o, "params", v.params);
-    put(o, "enabled", v.enabled);
-    put(o, "mix", v.mix);
-    return o;
-}
-
-void fromJson(const JsonValue& j, EffectInstance& out)
-{
-    object(j);
-    req(j, "id", out.id);
-    req(j, "presetID", out.presetID);
-    req(j, "engine", out.engine);
-    req(j, "params", out.params);
-    req(j, "enabled", out.enabled);
-    req(j, "mix", out.mix);
-}
-
-Json toJson(const TransitionInstance& v)
-{
-    Json o = Json::object();
-    put(o, "presetID", v.presetID);
-    put(o, "engine", v.engine);
-    put(o, "duration", v.duration);
-    put(o, "params", v.params);
-    return o;
-}
-
-void fromJson(const JsonValue& j, TransitionInstance& out)
-{
-    object(j);
-    req(j, "presetID", out.presetID);
-    req(j, "engine", out.engine);
-    req(j, "duration", out.duration);
-    req(j, "params", out.params);
-}
-
-Json toJson(const ClipTransform& v)
-{
-    Json o = Json::object();
-    put(o, "x", v.x);
-    put(o, "y", v.y);
-    put(o, "scale", v.scale);
-    put(o, "rotation", v.rotation);
-    put(o, "opacity", v.opacity);
-    return o;
-}
-
-void fromJson(const JsonValue& j, ClipTransform& out)
-{
-    object(j);
-    req(j, "x", out.x);
-    req(j, "y", out.y);
-    req(j, "scale", out.scale);
-    req(j, "rotation", out.rotation);
-    req(j, "opacity", out.opacity);
-}
-
-Json toJson(const KeySettings& v)
-{
-    Json o = Json::object();
-    put(o, "enabled", v.enabled);
-    put(o, "mode", v.mode);
-    put(o, "hue", v.hue);
-    put(o, "tolerance", v.tolerance);
-    put(o, "softness", v.softness);
-    put(o, "spill", v.spill);
-    put(o, "lumaLow", v.lumaLow);
-    put(o, "lumaHigh", v.lumaHigh);
-    return o;
-}
-
-void fromJson(const JsonValue& j, KeySettings& out)
-{
-    object(j);
-    req(j, "enabled", out.enabled);
-    req(j, "mode", out.mode);
-    req(j, "hue", out.hue);
-    req(j, "tolerance", out.tolerance);
-    req(j, "softness", out.softness);
-    req(j, "spill", out.spill);
-    req(j, "lumaLow", out.lumaLow);
-    req(j, "lumaHigh", out.lumaHigh);
-}
-
-Json toJson(const MaskSettings& v)
-{
-    Json o = Json::object();
-    put(o, "enabled", v.enabled);
-    put(o, "shape", v.shape);
-    put(o, "cx", v.cx);
-    put(o, "cy", v.cy);
-    put(o, "w", v.w);
-    put(o, "h", v.h);
-    put(o, "feather", v.feather);
-    put(o, "invert", v.invert);
-    putOpt(o, "corner", v.corner);
-    putOpt(o, "border", v.border);
-    putOpt(o, "borderColor", v.borderColor);
-    putOpt(o, "edge", v.edge);
-    return o;
-}
-
-void fromJson(const JsonValue& j, MaskSettings& out)
-{
-    object(j);
-    req(j, "enabled", out.enabled);
-    req(j, "shape", out.shape);
-    req(j, "cx", out.cx);
-    req(j, "cy", out.cy);
-    req(j, "w", out.w);
-    req(j, "h", out.h);
-    req(j, "feather", out.feather);
-    req(j, "invert", out.invert);
-    opt(j, "corner", out.corner);
-    opt(j, "border", out.border);
-    opt(j, "borderColor", out.borderColor);
-    opt(j, "edge", out.edge);
-}
-
-Json toJson(const TitleSettings& v)
-{
-    Json o = Json::object();
-    put(o, "text", v.text);
-    put(o, "font", v.font);
-    put(o, "size", v.size);
-    put(o, "weight", v.weight);
-    put(o, "color", v.color);
-    put(o, "outline", v.outline);
-    put(o, "shadow", v.shadow);
-    put(o, "align", v.align);
-    putOpt(o, "background", v.background);
-    return o;
-}
-
-void fromJson(const JsonValue& j, TitleSettings& out)
-{
-    object(j);
-    req(j, "text", out.text);
-    req(j, "font", out.font);
-    req(j, "size", out.size);
-    req(j, "weight", out.weight);
-    req(j, "color", out.color);
-    req(j, "outline", out.outline);
-    req(j, "shadow", out.shadow);
-    req(j, "align", out.align);
-    opt(j, "background", out.background);
-}
-
-Json toJson(const AudioFX& v)
-{
-    Json o = Json::object();
-    put(o, "id", v.id);
-    put(o, "kind", v.kind);
-    put(o, "enabled", v.enabled);
-    put(o, "params", v.params);
-    putOpt(o, "harmonvale", v.harmonvale);
-    return o;
-}
-
-void fromJson(const JsonValue& j, AudioFX& out)
-{
-    object(j);
-    req(j, "id", out.id);
-    req(j, "kind", out.kind);
-    req(j, "enabled", out.enabled);
-    req(j, "params", out.params);
-    opt(j, "harmonvale", out.harmonvale);
-}
-
-Json toJson(const SpeedPoint& v)
-{
-    Json o = Json::object();
-    put(o, "x", v.x);
-    put(o, "s", v.s);
-    return o;
-}
-
-void fromJson(const JsonValue& j, SpeedPoint& out)
-{
-    object(j);
-    req(j, "x", out.x);
-    req(j, "s", out.s);
-}
-
-Json toJson(const MediaRef& v)
-{
-    Json o = Json::object();
-    putOpt(o, "mediaID", v.mediaID);
-    put(o, "inPoint", v.inPoint);
-    put(o, "speed", v.speed);
-    putOpt(o, "speedCurve", v.speedCurve);
-    return o;
-}
-
-void fromJson(const JsonValue& j, MediaRef& out)
-{
-    object(j);
-    opt(j, "mediaID", out.mediaID);
-    req(j, "inPoint", out.inPoint);
-    req(j, "speed", out.speed);
-    opt(j, "speedCurve", out.speedCurve);
-}
-
-// ---- text ----
-
-QByteArray dumpJson(const Json& j, JsonStyle style)
-{
-    std::string text;
-    if (style == JsonStyle::sortedPretty) {
-        // JsonValue keeps object members in a std::map, so the conversion sorts them.
-        const JsonValue sorted(j);
-        text = sorted.dump(2);
-    } else {
-        text = j.dump();
+    Json out = Json::array();
+    for (qsizetype i = 0; i < count; ++i) {
+        try {
+            out.push_back(write(items, i));
+        } catch (JsonError& e) {
+            e.prependIndex(i);
+            throw;
+        }
     }
-    return QByteArray::fromStdString(text);
+    return out;
 }
 
-JsonValue parseJson(const QByteArray& data)
+qsizetype arraySize(const JsonValue& j)
+{
+    if (!j.is_array())
+        throw JsonError(QStringLiteral("expected an array"));
+    return qsizetype(j.size());
+}
+
+void readArray(const JsonValue& j, void* list, ReadItem read)
+{
+    const qsizetype size = arraySize(j);
+    for (qsizetype i = 0; i < size; ++i) {
+        try {
+            read(j[std::size_t(i)], list);
+        } catch (JsonError& e) {
+            e.prependIndex(i);
+            throw;
+        }
+    }
+}
+
+void writeMember(Json& obj, const QString& key, const void* value, WriteValue write)
 {
     try {
-        return JsonValue::parse(data.constBegin(), data.constEnd());
-    } catch (const nlohmann::json::exception& e) {
-        // Syntax errors, and numbers too large for a double ("1e400"), which the parser reports
-        // as out of range rather than as a parse error.
-        throw JsonError(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(e.what())));
+        obj[key.toStdString()] = write(value);
+    } catch (JsonError& e) {
+        e.prependKey(key);
+        throw;
     }
 }
+
+void readMembers(const JsonValue& j, void* map, ReadMember read)
+{
+    if (!j.is_object())
+        throw JsonError(QStringLiteral("expected an object"));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        try {
+            if (it.value().is_null())
+                throw JsonError(QStringLiteral("null is not allowed here"));
+            read(it.value(), key, map);
+        } catch (JsonError& e) {
+            e.prependKey(key);
+            throw;
+        }
+    }
+}
+
+} // namespace jsoncontainers
+
+// ---- field lists ----
+
+namespace jsonfields {
+
+JsonReader::JsonReader(const JsonValue& j)
+    : obj_(j)
+{
+    if (!j.is_object())
+        throw JsonError(QStringLiteral("expected an object"));
+}
+
+const JsonValue& JsonReader::required(const char* key) const
+{
+    const auto it = obj_.find(key);
+    QString problem;
+    if (it == obj_.end())
+        problem = QStringLiteral("required value is missing");
+    else if (it->is_null())
+        problem = QStringLiteral("required value is null");
+    else
+        return *it;
+    JsonError e(problem);
+    e.prependKey(QString::fromLatin1(key));
+    throw e;
+}
+
+const JsonValue* JsonReader::present(const char* key) const
+{
+    const auto it = obj_.find(key);
+    return it == obj_.end() || it->is_null() ? nullptr : &*it;
+}
+
+void JsonReader::read(const char* key, const JsonValue& j, void* out, ReadFn fn)
+{
+    try {
+        fn(j, out);
+    } catch (JsonError& e) {
+        e.prependKey(QString::fromLatin1(key));
+        throw;
+    }
+}
+
+void JsonWriter::write(const char* key, const void* value, WriteFn fn)
+{
+    try {
+        obj_[key] = fn(value);
+    } catch (JsonError& e) {
+        e.prependKey(QString::fromLatin1(key));
+        throw;
+    }
+}
+
+template <class V> void fields(V& v, Keyframed::Key& k)
+{
+    v.req("t", k.t);
+    v.req("v", k.v);
+    v.req("smooth", k.smooth);
+}
+
+template <class V> void fields(V& v, Keyframed& k)
+{
+    v.req("value", k.value);
+    v.req("keys", k.keys);
+}
+
+template <class V> void fields(V& v, RGBA& c)
+{
+    v.req("r", c.r);
+    v.req("g", c.g);
+    v.req("b", c.b);
+    v.req("a", c.a);
+}
+
+template <class V> void fields(V& v, EffectInstance& e)
+{
+    v.req("id", e.id);
+    v.req("presetID", e.presetID);
+    v.req("engine", e.engine);
+    v.req("params", e.params);
+    v.req("enabled", e.enabled);
+    v.req("mix", e.mix);
+}
+
+template <class V> void fields(V& v, TransitionInstance& t)
+{
+    v.req("presetID", t.presetID);
+    v.req("engine", t.engine);
+    v.req("duration", t.duration);
+    v.req("params", t.params);
+}
+
+template <class V> void fields(V& v, ClipTransform& t)
+{
+    v.req("x", t.x);
+    v.req("y", t.y);
+    v.req("scale", t.scale);
+    v.req("rotation", t.rotation);
+    v.req("opacity", t.opacity);
+}
+
+template <class V> void fields(V& v, KeySettings& k)
+{
+    v.req("enabled", k.enabled);
+    v.req("mode", k.mode);
+    v.req("hue", k.hue);
+    v.req("tolerance", k.tolerance);
+    v.req("softness", k.softness);
+    v.req("spill", k.spill);
+    v.req("lumaLow", k.lumaLow);
+    v.req("lumaHigh", k.lumaHigh);
+}
+
+template <class V> void fields(V& v, MaskSettings& m)
+{
+    v.req("enabled", m.enabled);
+    v.req("shape", m.shape);
+    v.req("cx", m.cx);
+    v.req("cy", m.cy);
+    v.req("w", m.w);
+    v.req("h", m.h);
+    v.req("feather", m.feather);
+    v.req("invert", m.invert);
+    v.opt("corner", m.corner);
+    v.opt("border", m.border);
+    v.opt("borderColor", m.borderColor);
+    v.opt("edge", m.edge);
+}
+
+template <class V> void fields(V& v, TitleSettings& t)
+{
+    v.req("text", t.text);
+    v.req("font", t.font);
+    v.req("size", t.size);
+    v.req("weight", t.weight);
+    v.req("color", t.color);
+    v.req("outline", t.outline);
+    v.req("shadow", t.shadow);
+    v.req("align", t.align);
+    v.opt("background", t.background);
+}
+
+template <class V> void fields(V& v, AudioFX& fx)
+{
+    v.req("id", fx.id);
+    v.req("kind", fx.kind);
+    v.req("enabled", fx.enabled);
+    v.req("params", fx.params);
+    v.opt("harmonvale", fx.harmonvale);
+}
+
+template <class V> void fields(V& v, SpeedPoint& p)
+{
+    v.req("x", p.x);
+    v.req("s", p.s);
+}
+
+template <class V> void fields(V& v, MediaRef& r)
+{
+    v.opt("mediaID", r.mediaID);
+    v.req("inPoint", r.inPoint);
+    v.req("speed", r.speed);
+    v.opt("speedCurve", r.speedCurve);
+}
+
+} // namespace jsonfields
+
+TX_JSON_FIELDS(Keyframed::Key)
+TX_JSON_FIELDS(Keyframed)
+TX_JSON_FIELDS(RGBA)
+TX_JSON_FIELDS(EffectInstance)
+TX_JSON_FIELDS(TransitionInstance)
+TX_JSON_FIELDS(ClipTransform)
+TX_JSON_FIELDS(KeySettings)
+TX_JSON_FIELDS(MaskSettings)
+TX_JSON_FIELDS(TitleSettings)
+TX_JSON_FIELDS(AudioFX)
+TX_JSON_FIELDS(SpeedPoint)
+TX_JSON_FIELDS(MediaRef)
 
 } // namespace tx

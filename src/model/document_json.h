@@ -119,71 +119,58 @@ void fromJson(const JsonValue& j, ProjectSettings& out);
 void fromJson(const JsonValue& j, SequenceStore& out);
 void fromJson(const JsonValue& j, Project& out);
 
+// The out-of-line part of the list and map coding below, so that each element type adds only a
+// small function that codes one element.
+namespace jsoncontainers {
+using WriteItem = Json (*)(const void* items, qsizetype i);
+using ReadItem = void (*)(const JsonValue& j, void* list); // reads one element and appends it
+using WriteValue = Json (*)(const void* value);
+using ReadMember = void (*)(const JsonValue& j, const QString& key, void* map);
+
+Json writeArray(const void* items, qsizetype count, WriteItem write);
+qsizetype arraySize(const JsonValue& j); // fails unless j is an array
+void readArray(const JsonValue& j, void* list, ReadItem read); // fails unless j is an array
+void writeMember(Json& obj, const QString& key, const void* value, WriteValue write);
+void readMembers(const JsonValue& j, void* map, ReadMember read); // null members fail
+} // namespace jsoncontainers
+
 // Lists and maps of any coded type.
 template <class T> Json toJson(const QList<T>& list)
 {
-    Json out = Json::array();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        try {
-            out.push_back(toJson(list[i]));
-        } catch (JsonError& e) {
-            e.prependIndex(i);
-            throw;
-        }
-    }
-    return out;
+    return jsoncontainers::writeArray(list.constData(), list.size(),
+        [](const void* items, qsizetype i) { return toJson(static_cast<const T*>(items)[i]); });
 }
 
 template <class T> Json toJson(const QMap<QString, T>& map)
 {
     Json out = Json::object();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        try {
-            out[it.key().toStdString()] = toJson(it.value());
-        } catch (JsonError& e) {
-            e.prependKey(it.key());
-            throw;
-        }
-    }
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        jsoncontainers::writeMember(
+            out, it.key(), &it.value(), [](const void* v) { return toJson(*static_cast<const T*>(v)); });
     return out;
 }
 
 template <class T> void fromJson(const JsonValue& j, QList<T>& out)
 {
-    if (!j.is_array())
-        throw JsonError(QStringLiteral("expected an array"));
-    out.clear();
-    out.reserve(qsizetype(j.size()));
-    for (std::size_t i = 0; i < j.size(); ++i) {
+    QList<T> items;
+    items.reserve(jsoncontainers::arraySize(j));
+    jsoncontainers::readArray(j, &items, [](const JsonValue& e, void* list) {
         T item;
-        try {
-            fromJson(j[i], item);
-        } catch (JsonError& e) {
-            e.prependIndex(qsizetype(i));
-            throw;
-        }
-        out.append(std::move(item));
-    }
+        fromJson(e, item);
+        static_cast<QList<T>*>(list)->append(std::move(item));
+    });
+    out = std::move(items);
 }
 
 template <class T> void fromJson(const JsonValue& j, QMap<QString, T>& out)
 {
-    if (!j.is_object())
-        throw JsonError(QStringLiteral("expected an object"));
-    out.clear();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const QString key = QString::fromStdString(it.key());
+    QMap<QString, T> items;
+    jsoncontainers::readMembers(j, &items, [](const JsonValue& v, const QString& key, void* map) {
         T item;
-        try {
-            if (it.value().is_null())
-                throw JsonError(QStringLiteral("null is not allowed here"));
-            fromJson(it.value(), item);
-        } catch (JsonError& e) {
-            e.prependKey(key);
-            throw;
-        }
-        out.insert(key, std::move(item));
-    }
+        fromJson(v, item);
+        static_cast<QMap<QString, T>*>(map)->insert(key, std::move(item));
+    });
+    out = std::move(items);
 }
 
 // Text form of a JSON value; numbers in the C locale, shortest form that reads back exactly.

@@ -93,12 +93,14 @@ TEST(DocumentJson, OptionalNullReadsAsAbsentAndUnknownKeysAreIgnored)
     j["tracks"][2]["clips"][0]["gainDB"] = nullptr;
     j["tracks"][2]["clips"][0]["futureField"] = {{"a", 1}};
     j["masterVolume"] = nullptr;
+    j["media"][0]["bookmark"] = nullptr;
     j["settings"]["hdr"] = true;
     QString error;
     const auto p = decodeText(j, &error);
     ASSERT_TRUE(p) << error.toStdString();
     EXPECT_FALSE(p->tracks[2].clips[0].gainDB.has_value());
     EXPECT_FALSE(p->masterVolume.has_value());
+    EXPECT_FALSE(p->media[0].bookmark.has_value());
     EXPECT_TRUE(p->tracks[2].clips[0].pan.has_value());
 }
 
@@ -199,6 +201,9 @@ TEST(DocumentJson, StrictReadingFailsTheWholeDocumentNamingThePath)
         {"/media/0/url", Bad::set, "relative/clip.mov",
             "media[0].url: \"relative/clip.mov\" is not a valid URL"},
         {"/media/0/url", Bad::erase, nullptr, "media[0].url: required value is missing"},
+        {"/media/0/url", Bad::set, nullptr, "media[0].url: required value is null"},
+        {"/media/0/url", Bad::set, 7, "media[0].url: expected a string"},
+        {"/media/0/bookmark", Bad::set, false, "media[0].bookmark: expected a string"},
         {"/media/0/bookmark", Bad::set, "@@not base64@@", "media[0].bookmark: expected Base64 text"},
         {"/markers/0/name", Bad::erase, nullptr, "markers[0].name: required value is missing"},
         {"/otherSequences/0/tracks", Bad::erase, nullptr,
