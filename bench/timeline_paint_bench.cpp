@@ -64,7 +64,7 @@ struct Fixture {
             }
             services.thumbs = [this](const MediaItem&) { return thumbs; };
         }
-        model->setProject(p);
+        model->setProject(p, {});
         model->setPps(40);
         if (dressed)
             model->setSelection(Selection::clip(p.tracks[0].clips[3].id));
