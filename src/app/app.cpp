@@ -2,6 +2,7 @@
 
 #include "tx_delegate.h"
 #include "wire_effects.h"
+#include "wire_exports.h"
 #include "wire_inspector.h"
 #include "wire_media.h"
 #include "wire_panels.h"
@@ -52,6 +53,8 @@ App::App(Options options)
     EditorServices services;
     player_ = installPreview(services, &media_);
     ExportQueue& queue = options.exports ? *options.exports : ExportQueue::shared();
+    installExportDesktop(queue);
+    exportQueue_ = &queue;
     services.hooks.exportQueue = &queue;
     session_ = std::make_unique<SessionStoreSink>(Autosave::shared());
     services.session = session_.get();
@@ -204,6 +207,9 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("AudioEditHooks", a, measure);
     const PanelManager::Setup& p = panels_->setup();
     TX_HOOK("PanelManager::Setup", p, audioFXBody);
+    const ExportDesktopHooks& e = exportQueue_->desktop();
+    TX_HOOK("ExportDesktopHooks", e, playSound);
+    TX_HOOK("ExportDesktopHooks", e, reveal);
 #undef TX_HOOK
     add("MainView.helpRequested", helpConnected_);
     // Set by installCatalogues with the engine catalogue alone.
