@@ -21,7 +21,7 @@
 #include "platform/media/player.h"
 #include "platform/sys/clock.h"
 #include "render/export_queue.h"
-#include "ui/kit/exports_queue_feed.h"
+#include "ui/window/exports_queue_feed.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"

@@ -2,7 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "platform/sys/defaults.h"
-#include "ui/kit/sequence_tabs.h"
+#include "ui/timeline/sequence_tabs.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/timeline/ruler.h"
 #include "ui/timeline/ruler_corner.h"

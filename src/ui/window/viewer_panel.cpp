@@ -3,7 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
-#include "ui/kit/timecode_box.h"
+#include "ui/window/timecode_box.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/notifications.h"
 #include "ui/window/player_surface.h"

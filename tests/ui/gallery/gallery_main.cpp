@@ -3,8 +3,8 @@
 //   tx_ui_gallery <output.png>
 #include "platform/sys/scheduler.h"
 #include "ui/kit/clip_waveform.h"
-#include "ui/kit/exports_badge.h"
-#include "ui/kit/exports_feed.h"
+#include "ui/window/exports_badge.h"
+#include "ui/window/exports_feed.h"
 #include "ui/kit/group2.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/icon_painter.h"

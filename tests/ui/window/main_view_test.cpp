@@ -3,7 +3,7 @@
 #include "editor/edit_ops_fixture.h"
 #include "platform/sys/defaults.h"
 #include "ui/kit/key.h"
-#include "ui/kit/timecode_box.h"
+#include "ui/window/timecode_box.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/track_lanes_view.h"

@@ -4,7 +4,7 @@
 #include "platform/media/pixel_buffer.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
-#include "ui/kit/timecode_box.h"
+#include "ui/window/timecode_box.h"
 #include "ui/theme/look.h"
 #include "ui/window/player_surface.h"
 #include "ui/window/viewer_hint.h"

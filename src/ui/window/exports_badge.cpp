@@ -1,7 +1,7 @@
-#include "ui/kit/exports_badge.h"
+#include "ui/window/exports_badge.h"
 
-#include "ui/kit/exports_feed.h"
-#include "ui/kit/exports_list.h"
+#include "ui/window/exports_feed.h"
+#include "ui/window/exports_list.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/theme/tfonts.h"
 
