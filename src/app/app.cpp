@@ -86,7 +86,6 @@ App::App(Options options)
 
     exports_ = std::make_unique<ExportsQueueFeed<ExportQueue>>(queue);
     MainView::Setup setup;
-    setup.player = player_;
     setup.topBar.services = desktop_;
     setup.topBar.exports = exports_.get();
     setup.topBar.summary = windowSummary(*model_);
