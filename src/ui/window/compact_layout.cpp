@@ -14,8 +14,8 @@
 namespace tx {
 
 CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
-    Notifications* hub, TimelineDropServices timeline,
-    const TimelineSheets& sheets, const InspectorHosts& inspector, QWidget* parent)
+    Notifications* hub, TimelineDropServices timeline, const TimelineSheets& sheets,
+    const InspectorHosts& inspector, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , workspace_(workspace)

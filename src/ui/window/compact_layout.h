@@ -33,8 +33,8 @@ class CompactLayout : public QWidget, public Themed {
     Q_OBJECT
 public:
     CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
-        Notifications* hub, TimelineDropServices timeline = {},
-        const TimelineSheets& sheets = {}, const InspectorHosts& inspector = {}, QWidget* parent = nullptr);
+        Notifications* hub, TimelineDropServices timeline = {}, const TimelineSheets& sheets = {},
+        const InspectorHosts& inspector = {}, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
 

@@ -2,8 +2,8 @@
 
 #include "editor/editor_model.h"
 #include "editor/history_rows.h"
-#include "ui/window/history_row_button.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/history_row_button.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,10 +3,10 @@
 #include "editor/editor_model.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
-#include "ui/window/timecode_box.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/notifications.h"
 #include "ui/window/player_surface.h"
+#include "ui/window/timecode_box.h"
 #include "ui/window/viewer_hint.h"
 
 #include <QDragEnterEvent>

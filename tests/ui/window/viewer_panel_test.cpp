@@ -5,15 +5,15 @@
 #include "render/media_preview_player.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
-#include "ui/window/timecode_box.h"
 #include "ui/theme/look.h"
 #include "ui/window/player_surface.h"
+#include "ui/window/timecode_box.h"
 #include "ui/window/viewer_hint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace tx::test {
 namespace {
