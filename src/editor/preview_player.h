@@ -52,12 +52,8 @@ public:
     // The pictures for the viewers: a new sink receives the frame on show (if any), then every
     // frame presented, on the main thread. A player that shows no pictures returns 0 (never a
     // valid token) and keeps no sink.
-    virtual ObserverToken addFrameSink(FrameSink sink)
-    {
-        (void)sink;
-        return 0;
-    }
-    virtual void removeFrameSink(ObserverToken token) { (void)token; }
+    virtual ObserverToken addFrameSink(FrameSink /*sink*/) { return 0; }
+    virtual void removeFrameSink(ObserverToken /*token*/) { }
 };
 
 } // namespace tx
