@@ -2,6 +2,7 @@
 
 #include "tx_delegate.h"
 #include "wire_effects.h"
+#include "wire_exports.h"
 #include "wire_inspector.h"
 #include "wire_media.h"
 #include "wire_panels.h"
@@ -20,10 +21,10 @@
 #include "platform/media/player.h"
 #include "platform/sys/clock.h"
 #include "render/export_queue.h"
-#include "ui/kit/exports_queue_feed.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/exports_queue_feed.h"
 #include "ui/window/key_monitor.h"
 #include "ui/window/main_view.h"
 #include "ui/window/main_window.h"
@@ -52,6 +53,8 @@ App::App(Options options)
     EditorServices services;
     player_ = installPreview(services, &media_);
     ExportQueue& queue = options.exports ? *options.exports : ExportQueue::shared();
+    installExportDesktop(queue);
+    exportQueue_ = &queue;
     services.hooks.exportQueue = &queue;
     session_ = std::make_unique<SessionStoreSink>(Autosave::shared());
     services.session = session_.get();
@@ -83,7 +86,6 @@ App::App(Options options)
 
     exports_ = std::make_unique<ExportsQueueFeed<ExportQueue>>(queue);
     MainView::Setup setup;
-    setup.player = player_;
     setup.topBar.services = desktop_;
     setup.topBar.exports = exports_.get();
     setup.topBar.summary = windowSummary(*model_);
@@ -203,6 +205,9 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("AudioEditHooks", a, measure);
     const PanelManager::Setup& p = panels_->setup();
     TX_HOOK("PanelManager::Setup", p, audioFXBody);
+    const ExportDesktopHooks& e = exportQueue_->desktop();
+    TX_HOOK("ExportDesktopHooks", e, playSound);
+    TX_HOOK("ExportDesktopHooks", e, reveal);
 #undef TX_HOOK
     add("MainView.helpRequested", helpConnected_);
     // Set by installCatalogues with the engine catalogue alone.

@@ -83,6 +83,7 @@ private:
     InspectorHosts inspector_;
     WindowServices desktop_;
     std::unique_ptr<EditorModel> model_;
+    ExportQueue* exportQueue_ = nullptr;
     std::unique_ptr<ExportsFeed> exports_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PanelManager> panels_;

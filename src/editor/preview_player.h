@@ -2,6 +2,7 @@
 // tests use a fake. All calls are made on the main thread.
 #pragma once
 
+#include "editor/preview_frame.h"
 #include "editor/preview_item.h"
 
 #include <QString>
@@ -18,6 +19,7 @@ public:
     // finished is false when the seek was interrupted (by a later seek or an item swap).
     using SeekCompletion = std::function<void(bool finished)>;
     using TimeObserver = std::function<void(double seconds)>;
+    using FrameSink = std::function<void(const PreviewFrame& frame)>;
     using ObserverToken = std::uint64_t;
 
     virtual ~PreviewPlayer() = default;
@@ -46,6 +48,12 @@ public:
     // The observer is called on the main thread every interval seconds of player time.
     virtual ObserverToken addPeriodicTimeObserver(double interval, TimeObserver observer) = 0;
     virtual void removeTimeObserver(ObserverToken token) = 0;
+
+    // The pictures for the viewers: a new sink receives the frame on show (if any), then every
+    // frame presented, on the main thread. A player that shows no pictures returns 0 (never a
+    // valid token) and keeps no sink.
+    virtual ObserverToken addFrameSink(FrameSink /*sink*/) { return 0; }
+    virtual void removeFrameSink(ObserverToken /*token*/) { }
 };
 
 } // namespace tx

@@ -5,8 +5,6 @@
 #include "model/serial_queue.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
-#include "render/export_reveal.h"
-#include "render/export_sounds.h"
 
 namespace tx {
 
@@ -134,7 +132,7 @@ void ExportQueue::finished(const ExportJob& job, const std::optional<MediaError>
             j->progress = 1.0;
             j->finished = now();
         }
-        (options_.playSound ? options_.playSound : ExportSounds::play)(ExportSounds::glass);
+        playSound(doneSound);
         const double taken = job.started ? double(job.started->msecsTo(now())) / 1000.0 : 0.0;
         setStatus(QStringLiteral("Exported %1 in %2.").arg(job.name, clock(taken)));
         if (pending() == 0)
@@ -146,7 +144,7 @@ void ExportQueue::finished(const ExportJob& job, const std::optional<MediaError>
             j->state = requested || cancelCode ? ExportJob::State::cancelled()
                                                : ExportJob::State::failed(error->message);
         if (!requested) {
-            (options_.playSound ? options_.playSound : ExportSounds::play)(ExportSounds::basso);
+            playSound(failedSound);
             const QString sentence
                 = QStringLiteral("Export of ") + job.name + QStringLiteral(" failed: ") + error->message;
             setStatus(sentence);
@@ -185,7 +183,14 @@ void ExportQueue::clearFinished()
 
 void ExportQueue::reveal(const QUrl& url)
 {
-    (options_.reveal ? options_.reveal : revealInFileManager)(url);
+    if (const auto& show = options_.reveal ? options_.reveal : desktop_.reveal)
+        show(url);
+}
+
+void ExportQueue::playSound(const QString& sound)
+{
+    if (const auto& play = options_.playSound ? options_.playSound : desktop_.playSound)
+        play(sound);
 }
 
 } // namespace tx

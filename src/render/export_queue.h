@@ -2,7 +2,8 @@
 // keeps editing. Publishes every change of its jobs (jobsChanged) to the exports badge and list,
 // plays "Glass" or "Basso" and writes the editor's status sentence when a job ends, notes why an
 // export failed in the log, and shows the result in the file manager when the last waiting job is
-// done.
+// done. The sound and the file manager are the desktop's: the composition root connects them
+// (ExportDesktopHooks); unconnected, nothing is played or shown.
 //
 // Everything here belongs to the main thread. A job's export runs on the queue's worker thread;
 // its progress and its end come back through the scheduler.
@@ -12,6 +13,8 @@
 #include "render/exporter.h"
 
 #include <QObject>
+#include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -23,6 +26,14 @@ class Clock;
 class ErrorLog;
 class Scheduler;
 class SerialQueue;
+
+// What a finished job does on the desktop; src/app connects both (null: nothing happens).
+struct ExportDesktopHooks {
+    // Plays a named sound once: ExportQueue::doneSound or ExportQueue::failedSound.
+    std::function<void(const QString& sound)> playSound;
+    // Shows a finished export in the file manager.
+    std::function<void(const QUrl& url)> reveal;
+};
 
 class ExportQueue : public QObject, public ExportQueueSink {
     Q_OBJECT
@@ -37,12 +48,16 @@ public:
         const Clock* clock = nullptr; // for the start and finish dates; null: the system clock
         Runner runner; // null: Exporter::exportProject on the queue's worker thread
         Exporter::Settings settings; // of the default runner
-        std::function<void(const QString& sound)> playSound; // null: ExportSounds::play
-        std::function<void(const QUrl& url)> reveal; // null: revealInFileManager
+        std::function<void(const QString& sound)> playSound; // null: desktop().playSound
+        std::function<void(const QUrl& url)> reveal; // null: desktop().reveal
         // The editor's status line; null: the shared editor model's, when it exists.
         std::function<void(const QString& text)> setStatus;
         ErrorLog* log = nullptr; // where failed exports are noted; null: ErrorLog::shared()
     };
+
+    // The sounds of a job's end.
+    static inline const QString doneSound = QStringLiteral("Glass");
+    static inline const QString failedSound = QStringLiteral("Basso");
 
     ExportQueue();
     explicit ExportQueue(Options options);
@@ -60,6 +75,9 @@ public:
     void clearFinished();
     // Shows a finished export in the file manager.
     void reveal(const QUrl& url);
+    // The desktop actions the options leave null; the composition root connects them.
+    ExportDesktopHooks& desktop() { return desktop_; }
+    const ExportDesktopHooks& desktop() const { return desktop_; }
 
     std::optional<ExportJob> active() const { return activeExport(jobs_); }
     int pending() const { return pendingExports(jobs_); }
@@ -76,11 +94,13 @@ private:
     ExportJob* find(const QUuid& id);
     QDateTime now() const;
     void setStatus(const QString& text);
+    void playSound(const QString& sound);
 
     Scheduler& scheduler_;
     const Clock& clock_;
     ErrorLog& log_;
     Options options_;
+    ExportDesktopHooks desktop_;
     QList<ExportJob> jobs_;
     bool running_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // callbacks check it

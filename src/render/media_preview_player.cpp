@@ -96,4 +96,30 @@ void MediaPreviewPlayer::removeTimeObserver(ObserverToken token)
     player_->removeTimeObserver(token);
 }
 
+PreviewPlayer::ObserverToken MediaPreviewPlayer::addFrameSink(FrameSink sink)
+{
+    if (!sink)
+        return 0;
+    return player_->addFrameSink([sink = std::move(sink)](const PlayerFrame& f) { sink(frame(f)); });
+}
+
+void MediaPreviewPlayer::removeFrameSink(ObserverToken token)
+{
+    player_->removeFrameSink(token);
+}
+
+PreviewFrame MediaPreviewPlayer::frame(const PlayerFrame& frame)
+{
+    PreviewFrame out;
+    out.time = frame.time;
+    if (const PixelBufferRef& buffer = frame.buffer) {
+        out.owner = buffer;
+        out.bits = buffer->data();
+        out.width = buffer->width();
+        out.height = buffer->height();
+        out.bytesPerRow = buffer->bytesPerRow();
+    }
+    return out;
+}
+
 } // namespace tx

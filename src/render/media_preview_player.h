@@ -9,6 +9,7 @@
 namespace tx {
 
 class Player;
+struct PlayerFrame;
 class RenderMeter;
 
 class MediaPreviewPlayer : public PreviewPlayer {
@@ -17,7 +18,7 @@ public:
     explicit MediaPreviewPlayer(std::shared_ptr<Player> player, RenderMeter* meter = nullptr);
     ~MediaPreviewPlayer() override;
 
-    // The player itself, for the viewers' frame sinks.
+    // The player itself.
     Player& player() const { return *player_; }
 
     void play() override;
@@ -35,6 +36,11 @@ public:
     void setPausesAtEnd() override { }
     ObserverToken addPeriodicTimeObserver(double interval, TimeObserver observer) override;
     void removeTimeObserver(ObserverToken token) override;
+    ObserverToken addFrameSink(FrameSink sink) override;
+    void removeFrameSink(ObserverToken token) override;
+
+    // The player's frame as the viewers take it; it shares the player's pixels.
+    static PreviewFrame frame(const PlayerFrame& frame);
 
 private:
     std::shared_ptr<Player> player_;

@@ -89,6 +89,7 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
         {"ui/window/window_services.h", "WindowServices", "WindowServices"},
         {"ui/window/top_bar.h", "Setup", "TopBar::Setup"},
         {"audio/audio_edit_hooks.h", "AudioEditHooks", "AudioEditHooks"},
+        {"render/export_queue.h", "ExportDesktopHooks", "ExportDesktopHooks"},
     };
     for (const auto& s : structs) {
         const QStringList members

@@ -7,10 +7,10 @@
 
 #include "editor/export_job.h"
 #include "platform/media/player.h"
-#include "ui/kit/export_job_row.h"
-#include "ui/kit/exports_badge.h"
-#include "ui/kit/exports_list.h"
 #include "ui/timeline/timeline_toolbar.h"
+#include "ui/window/export_job_row.h"
+#include "ui/window/exports_badge.h"
+#include "ui/window/exports_list.h"
 #include "ui/window/top_bar.h"
 
 #include <QFileInfo>

@@ -227,3 +227,32 @@ TEST_F(ExportQueueTest, AFailedExportNotesItsReasonInTheLog)
     EXPECT_TRUE(text.contains(QStringLiteral("/tmp/gap.mp4"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("done.mp4"))) << text.toStdString();
 }
+
+// Without sound and file-manager options the queue uses the desktop hooks the composition root
+// connects; with none connected, a job still ends and nothing is played or shown.
+TEST_F(ExportQueueTest, TheDesktopHooksPlayAndRevealWhenTheOptionsLeaveThemOut)
+{
+    ExportQueue::Options o;
+    o.scheduler = &scheduler;
+    o.clock = &clock;
+    o.runner = [this](const ExportJob& job, Exporter::Progress progress, ExportQueue::Done done) {
+        started.push_back({job, std::move(progress), std::move(done)});
+    };
+    o.setStatus = [this](const QString& text) { status = text; };
+    o.log = &log;
+    queue = std::make_unique<ExportQueue>(std::move(o));
+
+    queue->add(job("silent.mp4"));
+    end(0);
+    EXPECT_EQ(queue->jobs()[0].state.kind(), Kind::done);
+    EXPECT_EQ(status, QStringLiteral("Exported silent.mp4 in 0:00."));
+
+    queue->desktop().playSound = [this](const QString& name) { sounds << name; };
+    queue->desktop().reveal = [this](const QUrl& url) { revealed << url; };
+    queue->add(job("failed.mp4"));
+    end(1, Exporter::error(Exporter::unfinished, QStringLiteral("Export didn't finish.")));
+    queue->add(job("shown.mp4"));
+    end(2);
+    EXPECT_EQ(sounds, (QStringList {ExportQueue::failedSound, ExportQueue::doneSound}));
+    EXPECT_EQ(revealed, (QList<QUrl> {QUrl::fromLocalFile("/tmp/shown.mp4")}));
+}

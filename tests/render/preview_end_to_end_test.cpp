@@ -150,3 +150,33 @@ TEST_F(PreviewEndToEnd, EditsBuildSeeksLandOnTheSourceFrameAndUndoRebuilds)
     ASSERT_TRUE(pumpUntil([&] { return player->currentItem() != item; }));
     ASSERT_TRUE(pumpUntil([&] { return live.routes()->size() == 2; }));
 }
+
+// The viewers take their pictures through the model's preview player: a sink there receives each
+// frame the media player shows, sharing its pixels, until it is removed.
+TEST_F(PreviewEndToEnd, TheModelsPreviewPlayerHandsOnTheFramesShown)
+{
+    std::vector<PreviewFrame> received;
+    const PreviewPlayer::ObserverToken token
+        = model->player().addFrameSink([&](const PreviewFrame& frame) { received.push_back(frame); });
+    ASSERT_NE(token, 0u);
+    model->setProject(twoClips(), {});
+    scheduler.advance(EditorModel::rebuildDebounce + 0.01);
+    ASSERT_TRUE(pumpUntil([&] { return player->currentItem() != nullptr; }));
+    model->seek(1.5, SeekMode::exact);
+    ASSERT_TRUE(pumpUntil([&] {
+        return frameShownAt(1.5) && !received.empty() && received.back().time == player->currentFrame()->time;
+    }));
+    const PixelBufferRef shown = player->currentFrame()->buffer;
+    const PreviewFrame& last = received.back();
+    EXPECT_EQ(last.owner.get(), static_cast<const void*>(shown.get()));
+    EXPECT_EQ(last.bits, shown->data());
+    EXPECT_EQ(last.width, kWidth);
+    EXPECT_EQ(last.height, kHeight);
+    EXPECT_EQ(last.bytesPerRow, shown->bytesPerRow());
+
+    model->player().removeFrameSink(token);
+    const std::size_t before = received.size();
+    model->seek(3.5, SeekMode::exact);
+    ASSERT_TRUE(pumpUntil([&] { return frameShownAt(3.5); }));
+    EXPECT_EQ(received.size(), before);
+}

@@ -2,11 +2,11 @@
 
 #include "editor/editor_model.h"
 #include "platform/sys/defaults.h"
-#include "ui/kit/sequence_tabs.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/timeline/ruler.h"
 #include "ui/timeline/ruler_corner.h"
 #include "ui/timeline/scroll_zoom_monitor.h"
+#include "ui/timeline/sequence_tabs.h"
 #include "ui/timeline/timeline_bar.h"
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_rows.h"

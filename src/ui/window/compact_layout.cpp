@@ -14,15 +14,15 @@
 namespace tx {
 
 CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
-    std::shared_ptr<Player> player, Notifications* hub, TimelineDropServices timeline,
-    const TimelineSheets& sheets, const InspectorHosts& inspector, QWidget* parent)
+    Notifications* hub, TimelineDropServices timeline, const TimelineSheets& sheets,
+    const InspectorHosts& inspector, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , workspace_(workspace)
     , defaults_(defaults)
 {
     browser_ = new ModulePlaceholder(Module::browser, look, this);
-    viewer_ = new ViewerPanel(model, look, std::move(player), hub, this);
+    viewer_ = new ViewerPanel(model, look, hub, this);
     inspector_ = new InspectorView(model, look, inspector, this);
     timeline_ = new TimelinePanel(model, look, std::move(timeline), this);
     timeline_->setHosted(sheets);

@@ -23,7 +23,6 @@ class Defaults;
 class EditorModel;
 class ModulePlaceholder;
 class Notifications;
-class Player;
 class SplitHandle;
 class TimelinePanel;
 class UndockedPlaceholder;
@@ -34,8 +33,8 @@ class CompactLayout : public QWidget, public Themed {
     Q_OBJECT
 public:
     CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
-        std::shared_ptr<Player> player, Notifications* hub, TimelineDropServices timeline = {},
-        const TimelineSheets& sheets = {}, const InspectorHosts& inspector = {}, QWidget* parent = nullptr);
+        Notifications* hub, TimelineDropServices timeline = {}, const TimelineSheets& sheets = {},
+        const InspectorHosts& inspector = {}, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
 

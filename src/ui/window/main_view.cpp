@@ -74,8 +74,8 @@ void MainView::build()
     topBar_ = new TopBar(model_, look, bar, this);
     // Studio mode (every module in its own window) comes with the module windows; until then the
     // compact layout is the content in every mode.
-    compact_ = new CompactLayout(model_, look, workspace_, settings_.defaults(), setup_.player, &hub_,
-        setup_.timeline, setup_.sheets, setup_.inspector, this);
+    compact_ = new CompactLayout(model_, look, workspace_, settings_.defaults(), &hub_, setup_.timeline,
+        setup_.sheets, setup_.inspector, this);
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->addWidget(topBar_);
     column->addWidget(compact_, 1);

@@ -22,7 +22,6 @@ class CreditsOverlay;
 class Defaults;
 class EditorModel;
 class Notifications;
-class Player;
 class SettingsHub;
 class Workspace;
 
@@ -32,7 +31,6 @@ public:
     static inline const QString welcomedKey = QStringLiteral("welcomed");
 
     struct Setup {
-        std::shared_ptr<Player> player;
         Notifications* hub = nullptr; // null: the shared hub
         Workspace* workspace = nullptr; // null: the shared workspace
         SettingsHub* settings = nullptr; // null: the shared settings

@@ -1,17 +1,15 @@
 #include "ui/window/player_surface.h"
 
-#include "platform/media/player.h"
-
 #include <QPainter>
 #include <QPointer>
 
 namespace tx {
 
-PlayerSurface::PlayerSurface(std::shared_ptr<Player> player, QWidget* parent)
+PlayerSurface::PlayerSurface(PreviewPlayer* player, QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setPlayer(std::move(player));
+    setPlayer(player);
 }
 
 PlayerSurface::~PlayerSurface()
@@ -20,24 +18,24 @@ PlayerSurface::~PlayerSurface()
         player_->removeFrameSink(sink_);
 }
 
-void PlayerSurface::setPlayer(std::shared_ptr<Player> player)
+void PlayerSurface::setPlayer(PreviewPlayer* player)
 {
     if (player == player_)
         return;
     if (player_ && sink_)
         player_->removeFrameSink(sink_);
     sink_ = 0;
-    player_ = std::move(player);
+    player_ = player;
     if (player_) {
         QPointer<PlayerSurface> self(this);
-        sink_ = player_->addFrameSink([self](const PlayerFrame& frame) {
+        sink_ = player_->addFrameSink([self](const PreviewFrame& frame) {
             if (self)
                 self->setFrame(frame);
         });
     }
 }
 
-void PlayerSurface::setFrame(const PlayerFrame& frame)
+void PlayerSurface::setFrame(const PreviewFrame& frame)
 {
     frame_ = frame;
     update();
@@ -74,10 +72,11 @@ void PlayerSurface::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QRectF bounds = rect();
     p.fillRect(bounds, Qt::black);
-    if (frame_ && frame_->buffer) {
-        const PixelBuffer& buffer = *frame_->buffer;
-        const QImage picture = buffer.wrap(); // valid while frame_ holds the buffer
-        const QRectF target = aspectFit(bounds, double(buffer.width()) / std::max(1, buffer.height()));
+    if (frame_ && !frame_->isNull()) {
+        // Shares the frame's pixels, which frame_ keeps alive and unchanged while this paints.
+        const QImage picture(frame_->bits, frame_->width, frame_->height, frame_->bytesPerRow,
+            QImage::Format_ARGB32_Premultiplied);
+        const QRectF target = aspectFit(bounds, double(frame_->width) / frame_->height);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, picture);
     }

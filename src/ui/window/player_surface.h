@@ -1,32 +1,30 @@
-// The viewer's picture: paints the player's frames, the whole picture fitted into the surface and
+// The viewer's picture: paints the preview's frames, the whole picture fitted into the surface and
 // letterboxed in black, and, when asked, the dashed title-safe frame at 90 % of the surface. The
-// viewer keeps the surface at the project's aspect ratio. Frames arrive through the player's frame
-// sink on the main thread; the surface keeps the last one until the next. Main thread only.
+// viewer keeps the surface at the project's aspect ratio. Frames arrive through the editor's
+// preview player (its frame sink) on the main thread; the surface keeps the last one until the
+// next. Main thread only.
 #pragma once
 
-#include "platform/media/player_frame.h"
+#include "editor/preview_player.h"
 
 #include <QWidget>
-#include <cstdint>
-#include <memory>
 #include <optional>
 
 namespace tx {
 
-class Player;
-
 class PlayerSurface : public QWidget {
     Q_OBJECT
 public:
-    // player null: a surface that shows only what setFrame() hands it.
-    explicit PlayerSurface(std::shared_ptr<Player> player, QWidget* parent = nullptr);
+    // player null: a surface that shows only what setFrame() hands it. The player must outlive
+    // the surface (the editor model's, which outlives its views).
+    explicit PlayerSurface(PreviewPlayer* player, QWidget* parent = nullptr);
     ~PlayerSurface() override;
 
     // Sets the player only when it is another object, so an update never interrupts playback.
-    void setPlayer(std::shared_ptr<Player> player);
-    const std::shared_ptr<Player>& player() const { return player_; }
-    void setFrame(const PlayerFrame& frame);
-    const std::optional<PlayerFrame>& frame() const { return frame_; }
+    void setPlayer(PreviewPlayer* player);
+    PreviewPlayer* player() const { return player_; }
+    void setFrame(const PreviewFrame& frame);
+    const std::optional<PreviewFrame>& frame() const { return frame_; }
     void setSafeFrame(bool on);
     bool safeFrame() const { return safe_; }
 
@@ -39,9 +37,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::shared_ptr<Player> player_;
-    std::uint64_t sink_ = 0;
-    std::optional<PlayerFrame> frame_;
+    PreviewPlayer* player_ = nullptr;
+    PreviewPlayer::ObserverToken sink_ = 0;
+    std::optional<PreviewFrame> frame_;
     bool safe_ = false;
 };
 

@@ -3,12 +3,12 @@
 #include "editor/editor_model.h"
 #include "editor/export_format.h"
 #include "platform/sys/scheduler.h"
-#include "ui/kit/exports_badge.h"
-#include "ui/kit/history_list.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/brand_credit.h"
+#include "ui/window/exports_badge.h"
+#include "ui/window/history_list.h"
 #include "ui/window/notifications.h"
 
 #include <QEvent>

@@ -3,10 +3,10 @@
 #include "editor/editor_model.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
-#include "ui/kit/timecode_box.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/notifications.h"
 #include "ui/window/player_surface.h"
+#include "ui/window/timecode_box.h"
 #include "ui/window/viewer_hint.h"
 
 #include <QDragEnterEvent>
@@ -40,8 +40,7 @@ protected:
 
 } // namespace
 
-ViewerPanel::ViewerPanel(
-    EditorModel& model, const Look& look, std::shared_ptr<Player> player, Notifications* hub, QWidget* parent)
+ViewerPanel::ViewerPanel(EditorModel& model, const Look& look, Notifications* hub, QWidget* parent)
     : Panel(look, 10, true, parent)
     , model_(model)
 {
@@ -53,7 +52,7 @@ ViewerPanel::ViewerPanel(
     picture_->installEventFilter(this);
     picture_->setMinimumSize(160, 90);
     picture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    surface_ = new PlayerSurface(std::move(player), picture_);
+    surface_ = new PlayerSurface(&model_.player(), picture_);
     hint_ = new ViewerHint(look, picture_);
     column->addWidget(picture_, 1);
 

@@ -1,7 +1,7 @@
-// The viewer module: the picture (the player's frames at the project's aspect ratio, letterboxed,
-// with the optional title-safe frame and the empty-timeline hint), the transport row and the
-// model's status line. Media files dropped on the picture are imported onto the timeline.
-// Reads the model's document, transport and status signals. Main thread only.
+// The viewer module: the picture (the frames of the model's preview player at the project's aspect
+// ratio, letterboxed, with the optional title-safe frame and the empty-timeline hint), the
+// transport row and the model's status line. Media files dropped on the picture are imported onto
+// the timeline. Reads the model's document, transport and status signals. Main thread only.
 //
 // A panel too narrow for the whole transport row (the compact layout at the window's minimum
 // width) hides its least needed pieces until the rest fits at full size: first the format label,
@@ -22,7 +22,6 @@ class EditorModel;
 class Key;
 class Label2;
 class Notifications;
-class Player;
 class PlayerSurface;
 class TimecodeBox;
 class ViewerHint;
@@ -30,8 +29,7 @@ class ViewerHint;
 class ViewerPanel : public Panel {
     Q_OBJECT
 public:
-    ViewerPanel(EditorModel& model, const Look& look, std::shared_ptr<Player> player, Notifications* hub,
-        QWidget* parent = nullptr);
+    ViewerPanel(EditorModel& model, const Look& look, Notifications* hub, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
 

@@ -3,8 +3,6 @@
 //   tx_ui_gallery <output.png>
 #include "platform/sys/scheduler.h"
 #include "ui/kit/clip_waveform.h"
-#include "ui/kit/exports_badge.h"
-#include "ui/kit/exports_feed.h"
 #include "ui/kit/group2.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/icon_painter.h"
@@ -16,6 +14,8 @@
 #include "ui/kit/sequence_tab.h"
 #include "ui/kit/track_palette.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/exports_badge.h"
+#include "ui/window/exports_feed.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

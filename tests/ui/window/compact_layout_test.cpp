@@ -70,8 +70,7 @@ protected:
     void SetUp() override
     {
         make();
-        layout
-            = std::make_unique<CompactLayout>(*model, Look::studio(), workspace, defaults, nullptr, nullptr);
+        layout = std::make_unique<CompactLayout>(*model, Look::studio(), workspace, defaults, nullptr);
         layout->resize(1400, 700);
         layout->show(); // a hidden widget gets its resize event only when shown
     }

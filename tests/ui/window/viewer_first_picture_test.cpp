@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override
     {
-        viewer = std::make_unique<ViewerPanel>(*model, Look::studio(), player, nullptr);
+        viewer = std::make_unique<ViewerPanel>(*model, Look::studio(), nullptr);
         viewer->resize(640, 400);
         viewer->show();
     }
@@ -54,7 +54,7 @@ protected:
     bool showsFrameAt(double t) const
     {
         const auto& f = viewer->surface()->frame();
-        return f && f->buffer && std::abs(f->time - std::floor(t * 30 + 1e-6) / 30) < 1e-6;
+        return f && !f->isNull() && std::abs(f->time - std::floor(t * 30 + 1e-6) / 30) < 1e-6;
     }
 
     Project oneClip(double duration)

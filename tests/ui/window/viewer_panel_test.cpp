@@ -1,17 +1,20 @@
 #include "ui/window/viewer_panel.h"
 
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/player_frame.h"
+#include "render/media_preview_player.h"
 #include "support/editor_fixture.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
-#include "ui/kit/timecode_box.h"
 #include "ui/theme/look.h"
 #include "ui/window/player_surface.h"
+#include "ui/window/timecode_box.h"
 #include "ui/window/viewer_hint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace tx::test {
 namespace {
@@ -21,7 +24,7 @@ protected:
     void SetUp() override
     {
         makeReady();
-        viewer = std::make_unique<ViewerPanel>(*model, Look::studio(), nullptr, nullptr);
+        viewer = std::make_unique<ViewerPanel>(*model, Look::studio(), nullptr);
         viewer->resize(900, 600);
         viewer->show();
     }
@@ -91,7 +94,7 @@ TEST_F(ViewerPanelTest, NarrowPanelHidesTheLeastNeededTransportPiecesFirst)
 {
     // Inside another widget, as in the compact layout: a window would not shrink below its layout.
     QWidget holder;
-    auto* viewer = new ViewerPanel(*model, Look::studio(), nullptr, nullptr, &holder);
+    auto* viewer = new ViewerPanel(*model, Look::studio(), nullptr, &holder);
     holder.resize(1000, 400);
     holder.show();
     auto key = [viewer](const QString& name) {
@@ -169,7 +172,7 @@ TEST(PlayerSurface, PaintsThePictureAndTheSafeFrame)
             row[4 * x + 3] = 255;
         }
     }
-    surface.setFrame(PlayerFrame {buffer, 0.0});
+    surface.setFrame(MediaPreviewPlayer::frame(PlayerFrame {buffer, 0.0}));
     surface.setSafeFrame(true);
     QImage image(200, 100, QImage::Format_ARGB32);
     surface.render(&image);
@@ -187,6 +190,49 @@ TEST(PlayerSurface, PaintsThePictureAndTheSafeFrame)
     surface.setSafeFrame(false);
     surface.render(&image);
     EXPECT_EQ(image.pixelColor(12, 5), QColor(Qt::black));
+}
+
+// A preview player that shows pictures: it keeps the sinks the surfaces add.
+class FramesPlayer : public FakePlayer {
+public:
+    ObserverToken addFrameSink(FrameSink sink) override
+    {
+        sinks[++last] = std::move(sink);
+        return last;
+    }
+    void removeFrameSink(ObserverToken token) override { sinks.erase(token); }
+    void show(const PreviewFrame& frame)
+    {
+        for (auto& entry : sinks)
+            entry.second(frame);
+    }
+    std::map<ObserverToken, FrameSink> sinks;
+    ObserverToken last = 0;
+};
+
+// The surface takes its frames through the editor's preview player: one sink while it shows that
+// player (setting the same player again keeps it), none once it is gone.
+TEST(PlayerSurface, TakesTheFramesOfThePreviewPlayerAndLetsGoOfItsSink)
+{
+    FramesPlayer player;
+    auto buffer = std::make_shared<PixelBuffer>(16, 9);
+    {
+        PlayerSurface surface(&player);
+        EXPECT_EQ(player.sinks.size(), 1u);
+        surface.setPlayer(&player);
+        EXPECT_EQ(player.sinks.size(), 1u);
+        EXPECT_EQ(player.last, 1u);
+        player.show(MediaPreviewPlayer::frame(PlayerFrame {buffer, 2.5}));
+        ASSERT_TRUE(surface.frame());
+        EXPECT_EQ(surface.frame()->time, 2.5);
+        EXPECT_EQ(surface.frame()->bits, buffer->data());
+        EXPECT_EQ(surface.frame()->width, 16);
+        surface.setPlayer(nullptr);
+        EXPECT_TRUE(player.sinks.empty());
+        surface.setPlayer(&player);
+        EXPECT_EQ(player.sinks.size(), 1u);
+    }
+    EXPECT_TRUE(player.sinks.empty());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "ui/kit/export_job_row.h"
+#include "ui/window/export_job_row.h"
 
-#include "ui/kit/exports_feed.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/exports_feed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/kit/timecode_box.h"
+#include "ui/window/timecode_box.h"
 
 #include "editor/editor_model.h"
 #include "editor/timecode_box_model.h"

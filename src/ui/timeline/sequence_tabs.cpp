@@ -1,4 +1,4 @@
-#include "ui/kit/sequence_tabs.h"
+#include "ui/timeline/sequence_tabs.h"
 
 #include "editor/editor_model.h"
 #include "ui/kit/icon_button.h"

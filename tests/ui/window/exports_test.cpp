@@ -1,11 +1,11 @@
-#include "kit_test_support.h"
+#include "ui/kit/kit_test_support.h"
 
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
-#include "ui/kit/export_job_row.h"
-#include "ui/kit/exports_badge.h"
-#include "ui/kit/exports_feed.h"
-#include "ui/kit/exports_list.h"
+#include "ui/window/export_job_row.h"
+#include "ui/window/exports_badge.h"
+#include "ui/window/exports_feed.h"
+#include "ui/window/exports_list.h"
 
 #include <QLabel>
 #include <QPushButton>

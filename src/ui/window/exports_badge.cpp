@@ -1,9 +1,9 @@
-#include "ui/kit/exports_badge.h"
+#include "ui/window/exports_badge.h"
 
-#include "ui/kit/exports_feed.h"
-#include "ui/kit/exports_list.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/exports_feed.h"
+#include "ui/window/exports_list.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

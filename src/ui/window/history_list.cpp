@@ -1,9 +1,9 @@
-#include "ui/kit/history_list.h"
+#include "ui/window/history_list.h"
 
 #include "editor/editor_model.h"
 #include "editor/history_rows.h"
-#include "ui/kit/history_row_button.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/history_row_button.h"
 
 #include <QLabel>
 #include <QPainter>

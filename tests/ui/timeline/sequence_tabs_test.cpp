@@ -1,9 +1,9 @@
-#include "kit_test_support.h"
 #include "support/editor_fixture.h"
+#include "ui/kit/kit_test_support.h"
 
 #include "ui/kit/icon_button.h"
 #include "ui/kit/sequence_tab.h"
-#include "ui/kit/sequence_tabs.h"
+#include "ui/timeline/sequence_tabs.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "render/export_sounds.h"
+#include "export_sounds.h"
 
 #include <QAudioDevice>
 #include <QFile>

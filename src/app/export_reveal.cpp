@@ -1,4 +1,4 @@
-#include "render/export_reveal.h"
+#include "export_reveal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

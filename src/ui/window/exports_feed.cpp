@@ -1,4 +1,4 @@
-#include "ui/kit/exports_feed.h"
+#include "ui/window/exports_feed.h"
 
 namespace tx {
 

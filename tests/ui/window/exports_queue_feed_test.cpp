@@ -1,5 +1,5 @@
 // The feed forwards a queue's jobs and commands and passes its change signal on to the views.
-#include "ui/kit/exports_queue_feed.h"
+#include "ui/window/exports_queue_feed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ui/kit/exports_list.h"
+#include "ui/window/exports_list.h"
 
-#include "ui/kit/export_job_row.h"
-#include "ui/kit/exports_feed.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/export_job_row.h"
+#include "ui/window/exports_feed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,9 +9,6 @@ namespace tx {
 
 class ExportSounds {
 public:
-    static inline const QString glass = QStringLiteral("Glass");
-    static inline const QString basso = QStringLiteral("Basso");
-
     // Plays the named sound once; an unknown name or a missing device plays nothing.
     static void play(const QString& name);
     // The resource path of a sound.

@@ -1,10 +1,10 @@
 // Shows a background export queue to the exports badge and list: forwards the queue's jobs, time
-// estimates, cancels, clearing and reveal, and re-emits its jobsChanged(). A template so the kit
-// needs no link to the render library that holds the queue; the composition root instantiates it
-// with ExportQueue. Main thread only.
+// estimates, cancels, clearing and reveal, and re-emits its jobsChanged(). A template so the views
+// need not know the render library's queue (tests use their own); the composition root
+// instantiates it with ExportQueue. Main thread only.
 #pragma once
 
-#include "ui/kit/exports_feed.h"
+#include "ui/window/exports_feed.h"
 
 namespace tx {
 

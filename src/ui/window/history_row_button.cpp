@@ -1,4 +1,4 @@
-#include "ui/kit/history_row_button.h"
+#include "ui/window/history_row_button.h"
 
 #include "ui/kit/icon_painter.h"
 #include "ui/theme/tfonts.h"
