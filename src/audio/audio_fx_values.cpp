@@ -7,6 +7,18 @@
 
 namespace tx {
 
+namespace {
+// The entry's parameter with that key. Keys are ASCII, so they compare as Latin-1 without a copy:
+// no allocation on the render thread.
+const ParamDescriptor* catalogueParam(const FXSpec& effectDef, const QString& key)
+{
+    for (const ParamDescriptor& p : effectDef.params)
+        if (key == QLatin1String(p.key.data(), qsizetype(p.key.size())))
+            return &p;
+    return nullptr;
+}
+} // namespace
+
 AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset)
 {
     AudioFX fx;
@@ -19,17 +31,17 @@ AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset)
     return fx;
 }
 
-QMap<QString, double> harmonvaleParams(const FXSpec& effectDef, const std::optional<QList<float>>& values)
+QMap<QString, double> harmonvaleParams(const FXSpec& effectDef, const ParamValues& values)
 {
     QMap<QString, double> out;
-    for (qsizetype i = 0; i < effectDef.params.size(); ++i) {
-        const FXParam& p = effectDef.params[i];
-        out.insert(p.id, values && i < values->size() ? double((*values)[i]) : double(p.def));
+    for (const ParamDescriptor& p : effectDef.params) {
+        const auto it = values.find(p.key);
+        out.insert(QString::fromStdString(p.key), it != values.end() ? it->second : p.def);
     }
     return out;
 }
 
-AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const std::optional<QList<float>>& preset)
+AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const ParamValues& preset)
 {
     AudioFX fx = makeAudioFX(AudioFXKind::harmonvale);
     fx.harmonvale = effectDef.code;
@@ -52,9 +64,8 @@ double v(const AudioFX& fx, const QString& key)
     if (fx.kind != AudioFXKind::harmonvale)
         return defaultValue(fx.kind, key).value_or(0);
     if (const FXSpec* effectDef = harmonvaleSpec(fx))
-        for (const FXParam& p : effectDef->params)
-            if (p.id == key)
-                return p.def;
+        if (const ParamDescriptor* p = catalogueParam(*effectDef, key))
+            return p->def;
     return 0;
 }
 
@@ -66,9 +77,8 @@ double clampedValue(const AudioFX& fx, const QString& key)
         if (const AudioFXKindSpec* s = paramSpec(fx.kind, key))
             return clampedParam(stored ? *it : s->def, s->min, s->max, s->def);
     } else if (const FXSpec* effectDef = harmonvaleSpec(fx)) {
-        for (const FXParam& p : effectDef->params)
-            if (p.id == key)
-                return p.clamped(stored ? *it : p.def);
+        if (const ParamDescriptor* p = catalogueParam(*effectDef, key))
+            return FXParams::kernelValue(*p, stored ? *it : p->def);
     }
     const double x = v(fx, key);
     return std::isfinite(x) ? x : 0;
@@ -133,20 +143,24 @@ QList<AudioFXKindSpec> effectDefs(const AudioFX& fx)
     const FXSpec* effectDef = harmonvaleSpec(fx);
     if (!effectDef)
         return out;
-    for (const FXParam& p : effectDef->params) {
+    for (const ParamDescriptor& p : effectDef->params) {
         AudioFXKindSpec s;
-        s.key = p.id;
-        s.label = p.name;
+        s.key = QString::fromStdString(p.key);
+        s.label = QString::fromStdString(p.label);
         s.min = p.min;
         s.max = p.max;
         s.def = p.def;
-        if (p.unit == FXParam::percent && p.kind == FXParam::Kind::continuous)
+        if (p.unitTag == ParamDescriptor::percent && p.control == ParamDescriptor::Control::continuous)
             s.unit = QStringLiteral("%");
         else
-            s.unit = p.unitName.value_or(QString());
-        if (p.kind == FXParam::Kind::choice)
-            s.choices = p.strings.value_or(QStringList());
-        s.toggle = p.kind == FXParam::Kind::toggle;
+            s.unit = QString::fromStdString(p.unit);
+        if (p.control == ParamDescriptor::Control::choice) {
+            QStringList choices;
+            for (const std::string& c : p.choices)
+                choices.append(QString::fromStdString(c));
+            s.choices = choices;
+        }
+        s.toggle = p.control == ParamDescriptor::Control::toggle;
         s.log = p.log && p.min > 0;
         out.append(s);
     }
@@ -161,15 +175,15 @@ QList<AudioFXPreset> presetList(const AudioFX& fx)
     const FXSpec* effectDef = harmonvaleSpec(fx);
     if (!effectDef)
         return out;
-    for (const auto& [presetName, values] : effectDef->presets)
-        out.append({presetName, harmonvaleParams(*effectDef, values)});
+    for (const FXPreset& preset : effectDef->presets)
+        out.append({preset.name, harmonvaleParams(*effectDef, preset.values)});
     return out;
 }
 
 QMap<QString, double> defaults(const AudioFX& fx)
 {
     if (const FXSpec* effectDef = harmonvaleSpec(fx))
-        return harmonvaleParams(*effectDef, std::nullopt);
+        return harmonvaleParams(*effectDef);
     return makeAudioFX(fx.kind).params;
 }
 

@@ -222,8 +222,9 @@ struct Rig {
     void set(const QMap<QString, float>& values)
     {
         for (int i = 0; i < int(convDef().params.size()); ++i)
-            if (values.contains(convDef().params[i].id)) {
-                kernel->setParam(i, values[convDef().params[i].id]);
+            if (const QString key = QString::fromStdString(convDef().params[std::size_t(i)].key);
+                values.contains(key)) {
+                kernel->setParam(i, values[key]);
                 kernel->parametersChanged(i);
             }
     }
