@@ -564,5 +564,39 @@ TEST(ConvolutionKernelLifetime, BuildsAndEnvelopePostsNeverOutliveTheKernel)
     EXPECT_EQ(busy.envelopes, 0);
 }
 
+TEST(ConvolutionKernelLifetime, KernelsOnOneClockShareTheQueueAndOutliveEachOther)
+{
+    ManualClock clock {100.0};
+    ManualScheduler main {clock};
+    int envelopes[2] = {0, 0};
+    const auto make = [&](int& count) {
+        auto k = std::make_unique<ConvolutionKernel>(int(convDef().params.size()), clock, main);
+        k->setOnEnvelope([&count] { ++count; });
+        for (int i = 0; i < int(convDef().params.size()); ++i)
+            k->setParam(i, float(convDef().params[std::size_t(i)].def));
+        k->prepare(sr, 4096);
+        std::vector<float> l(512), r(512);
+        k->process(l.data(), r.data(), 512);
+        return k;
+    };
+    std::unique_ptr<ConvolutionKernel> gone = make(envelopes[0]);
+    std::unique_ptr<ConvolutionKernel> kept = make(envelopes[1]);
+    main.runPending();
+    ASSERT_EQ(envelopes[0], 1); // prepare's
+    ASSERT_EQ(envelopes[1], 1);
+    const double full = kept->irSeconds();
+    for (ConvolutionKernel* k : {gone.get(), kept.get()}) {
+        k->setParam(ConvolutionKernel::decay, 60);
+        k->parametersChanged(ConvolutionKernel::decay); // a debounced build waiting on the queue
+    }
+    gone.reset(); // its waiting build stays on the shared queue and must find it gone
+    clock.advance(1);
+    kept->waitForBuilder();
+    main.runPending();
+    EXPECT_EQ(envelopes[0], 1);
+    EXPECT_EQ(envelopes[1], 2);
+    EXPECT_LT(kept->irSeconds(), full);
+}
+
 } // namespace
 } // namespace tx
