@@ -83,17 +83,16 @@ void addAudioFX(EditorModel& model, AudioFXKind kind, const QMap<QString, double
     maybeOpenPanel(owner, fx.id);
 }
 
-void addHarmonvaleFX(EditorModel& model, const FXSpec& effectDef,
-    const std::optional<std::pair<QString, QList<float>>>& preset, const QUuid& owner)
+void addHarmonvaleFX(
+    EditorModel& model, const FXSpec& effectDef, const std::optional<FXPreset>& preset, const QUuid& owner)
 {
-    const AudioFX fx = makeHarmonvaleFX(
-        effectDef, preset ? std::optional<QList<float>>(preset->second) : std::optional<QList<float>>());
+    const AudioFX fx = makeHarmonvaleFX(effectDef, preset ? preset->values : ParamValues {});
     if (model.clip(owner) && audioEditHooks().noteAudioFXOnAll)
         audioEditHooks().noteAudioFXOnAll(QStringLiteral("harmonvale:") + effectDef.code, fx.params);
     append(model, owner, fx);
     QString status = QStringLiteral("Added ") + effectDef.name;
     if (preset)
-        status += QStringLiteral(" (") + preset->first + QStringLiteral(")");
+        status += QStringLiteral(" (") + preset->name + QStringLiteral(")");
     model.setStatus(status + QStringLiteral(" to ") + ownerName(model, owner) + QStringLiteral("."));
     maybeOpenPanel(owner, fx.id);
 }

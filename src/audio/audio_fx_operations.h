@@ -22,9 +22,9 @@ class EditorModel;
 // Appends a new built-in effect with the preset's values, notes it and may open its panel.
 void addAudioFX(
     EditorModel& model, AudioFXKind kind, const QMap<QString, double>& preset, const QUuid& owner);
-// Appends a new catalogue effect; the preset is a name and values in parameter order.
-void addHarmonvaleFX(EditorModel& model, const FXSpec& effectDef,
-    const std::optional<std::pair<QString, QList<float>>>& preset, const QUuid& owner);
+// Appends a new catalogue effect at the preset's values (its defaults without one).
+void addHarmonvaleFX(
+    EditorModel& model, const FXSpec& effectDef, const std::optional<FXPreset>& preset, const QUuid& owner);
 // Edits the first effect with the id; an unknown effect or owner makes no undo step.
 void changeAudioFX(
     EditorModel& model, const QUuid& owner, const QUuid& fx, const std::function<void(AudioFX&)>& edit);

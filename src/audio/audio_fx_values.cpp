@@ -7,6 +7,18 @@
 
 namespace tx {
 
+namespace {
+// The entry's parameter with that key. Keys are ASCII, so they compare as Latin-1 without a copy:
+// no allocation on the render thread.
+const ParamDescriptor* catalogueParam(const FXSpec& effectDef, const QString& key)
+{
+    for (const ParamDescriptor& p : effectDef.params)
+        if (key == QLatin1String(p.key.data(), qsizetype(p.key.size())))
+            return &p;
+    return nullptr;
+}
+} // namespace
+
 AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset)
 {
     AudioFX fx;
@@ -21,17 +33,17 @@ AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset)
     return fx;
 }
 
-QMap<QString, double> harmonvaleParams(const FXSpec& effectDef, const std::optional<QList<float>>& values)
+QMap<QString, double> harmonvaleParams(const FXSpec& effectDef, const ParamValues& values)
 {
     QMap<QString, double> out;
-    for (qsizetype i = 0; i < effectDef.params.size(); ++i) {
-        const FXParam& p = effectDef.params[i];
-        out.insert(p.id, values && i < values->size() ? double((*values)[i]) : double(p.def));
+    for (const ParamDescriptor& p : effectDef.params) {
+        const auto it = values.find(p.key);
+        out.insert(QString::fromStdString(p.key), it != values.end() ? it->second : p.def);
     }
     return out;
 }
 
-AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const std::optional<QList<float>>& preset)
+AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const ParamValues& preset)
 {
     AudioFX fx = makeAudioFX(AudioFXKind::harmonvale);
     fx.harmonvale = effectDef.code;
@@ -56,9 +68,8 @@ double v(const AudioFX& fx, const QString& key)
         return s ? s->def : 0;
     }
     if (const FXSpec* effectDef = harmonvaleSpec(fx))
-        for (const FXParam& p : effectDef->params)
-            if (p.id == key)
-                return p.def;
+        if (const ParamDescriptor* p = catalogueParam(*effectDef, key))
+            return p->def;
     return 0;
 }
 
@@ -70,9 +81,8 @@ double clampedValue(const AudioFX& fx, const QString& key)
         if (const ParamDescriptor* s = findParam(effectDefs(fx.kind), key.toStdString()))
             return s->clamped(stored ? *it : s->def);
     } else if (const FXSpec* effectDef = harmonvaleSpec(fx)) {
-        for (const FXParam& p : effectDef->params)
-            if (p.id == key)
-                return p.clamped(stored ? *it : p.def);
+        if (const ParamDescriptor* p = catalogueParam(*effectDef, key))
+            return FXParams::kernelValue(*p, stored ? *it : p->def);
     }
     const double x = v(fx, key);
     return std::isfinite(x) ? x : 0;
@@ -137,24 +147,11 @@ std::vector<ParamDescriptor> effectDefs(const AudioFX& fx)
     const FXSpec* effectDef = harmonvaleSpec(fx);
     if (!effectDef)
         return out;
-    for (const FXParam& p : effectDef->params) {
-        ParamDescriptor s;
-        s.key = p.id.toStdString();
-        s.label = p.name.toStdString();
-        s.min = p.min;
-        s.max = p.max;
-        s.def = p.def;
-        const bool percent = p.unit == FXParam::percent && p.kind == FXParam::Kind::continuous;
-        s.unit = (percent ? QStringLiteral("%") : p.unitName.value_or(QString())).toStdString();
-        s.unitTag = p.unit;
-        if (p.kind == FXParam::Kind::choice) {
-            s.control = ParamDescriptor::Control::choice;
-            for (const QString& c : p.strings.value_or(QStringList()))
-                s.choices.push_back(c.toStdString());
-        }
-        if (p.kind == FXParam::Kind::toggle)
-            s.control = ParamDescriptor::Control::toggle;
-        s.log = p.log && p.min > 0;
+    for (ParamDescriptor s : effectDef->params) {
+        // A percentage shows its sign; the other units as the catalogue names them.
+        if (s.unitTag == ParamDescriptor::percent && s.control == ParamDescriptor::Control::continuous)
+            s.unit.assign(1, '%');
+        s.log = s.log && s.min > 0;
         out.push_back(std::move(s));
     }
     return out;
@@ -168,15 +165,15 @@ QList<AudioFXPreset> presetList(const AudioFX& fx)
     const FXSpec* effectDef = harmonvaleSpec(fx);
     if (!effectDef)
         return out;
-    for (const auto& [presetName, values] : effectDef->presets)
-        out.append({presetName, harmonvaleParams(*effectDef, values)});
+    for (const FXPreset& preset : effectDef->presets)
+        out.append({preset.name, harmonvaleParams(*effectDef, preset.values)});
     return out;
 }
 
 QMap<QString, double> defaults(const AudioFX& fx)
 {
     if (const FXSpec* effectDef = harmonvaleSpec(fx))
-        return harmonvaleParams(*effectDef, std::nullopt);
+        return harmonvaleParams(*effectDef);
     return makeAudioFX(fx.kind).params;
 }
 

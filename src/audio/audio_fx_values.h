@@ -6,6 +6,7 @@
 
 #include "audio/audio_fx_kind_info.h"
 #include "model/audio_fx.h"
+#include "model/param_descriptor.h"
 
 #include <QList>
 #include <QMap>
@@ -21,9 +22,10 @@ struct FXSpec;
 // parameter key at the preset's value or its default. Preset keys the kind lacks are dropped.
 AudioFX makeAudioFX(AudioFXKind kind, const QMap<QString, double>& preset = {});
 // A new catalogue effect with the effectDef's code and harmonvaleParams(effectDef, preset).
-AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const std::optional<QList<float>>& preset = std::nullopt);
-// For every parameter of the effectDef: values[i] when given, else its default.
-QMap<QString, double> harmonvaleParams(const FXSpec& effectDef, const std::optional<QList<float>>& values);
+AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const ParamValues& preset = {});
+// For every parameter of the effectDef: the value under its key when given, else its default.
+// Keys that name no parameter are dropped.
+QMap<QString, double> harmonvaleParams(const FXSpec& effectDef, const ParamValues& values = {});
 // The catalogue entry of a `harmonvale` effect; none for other kinds and unknown codes.
 const FXSpec* harmonvaleSpec(const AudioFX& fx);
 

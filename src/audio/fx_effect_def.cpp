@@ -11,4 +11,12 @@ std::uint32_t fourCC(const QString& s)
     return v;
 }
 
+FXPreset fxPreset(const char* name, std::initializer_list<FXPresetValue> values)
+{
+    FXPreset p {QString::fromUtf8(name), {}};
+    for (const FXPresetValue& v : values)
+        p.values.insert_or_assign(v.key, double(v.value));
+    return p;
+}
+
 } // namespace tx

@@ -46,7 +46,7 @@ void FXKernel::process(float*, float*, int)
 {
 }
 
-void FXKernel::loadState(const QList<float>&)
+void FXKernel::loadState(const std::vector<float>&)
 {
 }
 

@@ -7,11 +7,11 @@
 // thread. Both are relaxed atomics: a reader sees an old or a new value, never a torn one.
 #pragma once
 
-#include <QList>
 #include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tx {
 
@@ -57,8 +57,8 @@ public:
     // click comes out (for the pitch kernels, the onset of a sung note). Constant while the
     // parameters are, so that an export can take it off.
     virtual int latencySamples() const { return 0; }
-    virtual std::optional<QList<float>> saveState() const { return std::nullopt; }
-    virtual void loadState(const QList<float>& state);
+    virtual std::optional<std::vector<float>> saveState() const { return std::nullopt; }
+    virtual void loadState(const std::vector<float>& state);
 
 protected:
     // Subclasses allocate their buffers and derive what depends on the rate here; sampleRate()

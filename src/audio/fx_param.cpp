@@ -1,73 +1,78 @@
 #include "audio/fx_param.h"
 
-namespace tx {
+#include <utility>
+
+namespace tx::FXParams {
 
 namespace {
-FXParam make(const QString& id, const QString& name, float min, float max, float def, std::uint32_t unit,
-    std::optional<QString> unitName, bool log)
+ParamDescriptor make(std::string key, std::string label, float min, float max, float def,
+    std::uint32_t unitTag, std::string unit, bool log)
 {
-    FXParam p;
-    p.id = id;
-    p.name = name;
+    ParamDescriptor p;
+    p.key = std::move(key);
+    p.label = std::move(label);
     p.min = min;
     p.max = max;
     p.def = def;
-    p.unit = unit;
-    p.unitName = std::move(unitName);
+    p.unitTag = unitTag;
+    p.unit = std::move(unit);
     p.log = log;
     return p;
 }
 } // namespace
 
-FXParam FXParam::db(const QString& id, const QString& name, float min, float max, float def)
+ParamDescriptor db(std::string key, std::string label, float min, float max, float def)
 {
-    return make(id, name, min, max, def, decibels, QStringLiteral("dB"), false);
+    return make(std::move(key), std::move(label), min, max, def, ParamDescriptor::decibels, "dB", false);
 }
 
-FXParam FXParam::hz(const QString& id, const QString& name, float min, float max, float def)
+ParamDescriptor hz(std::string key, std::string label, float min, float max, float def)
 {
-    return make(id, name, min, max, def, hertz, QStringLiteral("Hz"), true);
+    return make(std::move(key), std::move(label), min, max, def, ParamDescriptor::hertz, "Hz", true);
 }
 
-FXParam FXParam::ms(const QString& id, const QString& name, float min, float max, float def, bool log)
+ParamDescriptor ms(std::string key, std::string label, float min, float max, float def, bool log)
 {
-    return make(id, name, min, max, def, milliseconds, QStringLiteral("ms"), log);
+    return make(std::move(key), std::move(label), min, max, def, ParamDescriptor::milliseconds, "ms", log);
 }
 
-FXParam FXParam::pct(const QString& id, const QString& name, float min, float max, float def)
+ParamDescriptor pct(std::string key, std::string label, float min, float max, float def)
 {
-    return make(id, name, min, max, def, percent, QStringLiteral("%"), false);
+    return make(std::move(key), std::move(label), min, max, def, ParamDescriptor::percent, "%", false);
 }
 
-FXParam FXParam::pct(const QString& id, const QString& name, float def)
+ParamDescriptor pct(std::string key, std::string label, float def)
 {
-    return pct(id, name, 0, 100, def);
+    return pct(std::move(key), std::move(label), 0, 100, def);
 }
 
-FXParam FXParam::num(
-    const QString& id, const QString& name, float min, float max, float def, std::optional<QString> unitName)
+ParamDescriptor num(std::string key, std::string label, float min, float max, float def, std::string unit)
 {
-    return make(id, name, min, max, def, generic, std::move(unitName), false);
+    return make(
+        std::move(key), std::move(label), min, max, def, ParamDescriptor::generic, std::move(unit), false);
 }
 
-FXParam FXParam::choice(const QString& id, const QString& name, const QStringList& strings, int def)
+ParamDescriptor choice(std::string key, std::string label, const QStringList& choices, int def)
 {
-    FXParam p = make(id, name, 0, float(strings.size() - 1), float(def), indexed, std::nullopt, false);
-    p.kind = Kind::choice;
-    p.strings = strings;
+    ParamDescriptor p = make(std::move(key), std::move(label), 0, float(choices.size() - 1), float(def),
+        ParamDescriptor::indexed, {}, false);
+    p.control = ParamDescriptor::Control::choice;
+    for (const QString& c : choices)
+        p.choices.push_back(c.toStdString());
     return p;
 }
 
-FXParam FXParam::q(const QString& id, const QString& name, float def)
+ParamDescriptor q(std::string key, std::string label, float def)
 {
-    return make(id, name, 0.2f, 10, def, generic, std::nullopt, true);
+    return make(std::move(key), std::move(label), 0.2f, 10, def, ParamDescriptor::generic, {}, true);
 }
 
-FXParam FXParam::toggle(const QString& id, const QString& name, bool def)
+ParamDescriptor toggle(std::string key, std::string label, bool def)
 {
-    FXParam p = make(id, name, 0, 1, def ? 1 : 0, boolean, std::nullopt, false);
-    p.kind = Kind::toggle;
+    ParamDescriptor p
+        = make(std::move(key), std::move(label), 0, 1, def ? 1 : 0, ParamDescriptor::boolean, {}, false);
+    p.control = ParamDescriptor::Control::toggle;
     return p;
 }
 
-} // namespace tx
+} // namespace tx::FXParams

@@ -1,12 +1,13 @@
-// One parameter of a catalogue effect: its key in AudioFX::params, label, range, unit and control.
+// The parameter descriptors of the catalogue effects: one factory per kind of control, each making
+// a ParamDescriptor with the unit, unit tag, scale and control that kind always has.
 #pragma once
 
-#include <QString>
+#include "model/param_descriptor.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <optional>
+#include <string>
 
 namespace tx {
 
@@ -20,45 +21,28 @@ inline double clampedParam(double value, double min, double max, double def)
     return std::min(max, std::max(value, min));
 }
 
-struct FXParam {
-    enum class Kind { continuous, choice, toggle };
-    // Unit tags of the catalogue's parameter descriptions.
-    enum Unit : std::uint32_t {
-        generic = 0,
-        indexed = 1,
-        boolean = 2,
-        percent = 3,
-        hertz = 8,
-        decibels = 13,
-        milliseconds = 24,
-    };
+// Ranges and defaults are taken as floats, the precision of a kernel's parameter slots, so that a
+// bound or default reaches the kernel exactly as written.
+namespace FXParams {
 
-    QString id; // key of the value in AudioFX::params
-    QString name;
-    float min = 0;
-    float max = 1;
-    float def = 0;
-    std::uint32_t unit = generic;
-    std::optional<QString> unitName;
-    Kind kind = Kind::continuous;
-    std::optional<QStringList> strings; // names of the choices 0 … count−1
-    bool log = false;
+ParamDescriptor db(std::string key, std::string label, float min, float max, float def);
+ParamDescriptor hz(std::string key, std::string label, float min, float max, float def);
+ParamDescriptor ms(std::string key, std::string label, float min, float max, float def, bool log);
+ParamDescriptor pct(std::string key, std::string label, float min, float max, float def);
+ParamDescriptor pct(std::string key, std::string label, float def);
+ParamDescriptor num(
+    std::string key, std::string label, float min, float max, float def, std::string unit = {});
+// Values 0 … choices.size() − 1.
+ParamDescriptor choice(std::string key, std::string label, const QStringList& choices, int def);
+ParamDescriptor q(std::string key, std::string label, float def);
+ParamDescriptor toggle(std::string key, std::string label, bool def);
 
-    static FXParam db(const QString& id, const QString& name, float min, float max, float def);
-    static FXParam hz(const QString& id, const QString& name, float min, float max, float def);
-    static FXParam ms(const QString& id, const QString& name, float min, float max, float def, bool log);
-    static FXParam pct(const QString& id, const QString& name, float min, float max, float def);
-    static FXParam pct(const QString& id, const QString& name, float def);
-    static FXParam num(const QString& id, const QString& name, float min, float max, float def,
-        std::optional<QString> unitName = std::nullopt);
-    static FXParam choice(const QString& id, const QString& name, const QStringList& strings, int def);
-    static FXParam q(const QString& id, const QString& name, float def);
-    static FXParam toggle(const QString& id, const QString& name, bool def);
+// The stored value as a kernel slot gets it: held to the parameter's range, then narrowed to float.
+inline float kernelValue(const ParamDescriptor& p, double stored)
+{
+    return float(p.clamped(stored));
+}
 
-    // The stored value clampedParam() to this parameter's range, as the kernel gets it.
-    float clamped(double stored) const { return float(clampedParam(stored, min, max, def)); }
-
-    friend bool operator==(const FXParam&, const FXParam&) = default;
-};
+} // namespace FXParams
 
 } // namespace tx

@@ -25,7 +25,7 @@ HVProcessor::HVProcessor(const FXSpec& effectDef, double sr)
     std::unique_ptr<FXKernel> made = spec_.make ? spec_.make(count) : nullptr;
     kernel_ = made ? std::shared_ptr<FXKernel>(std::move(made)) : std::make_shared<FXKernel>(count);
     for (int i = 0; i < count; ++i) {
-        const float def = spec_.params[i].def;
+        const auto def = float(spec_.params[std::size_t(i)].def);
         kernel_->setParam(i, def);
         applied_.push_back(def);
     }
@@ -52,9 +52,9 @@ int HVProcessor::latencySamples() const
 void HVProcessor::setParameters(const AudioFX& fx)
 {
     for (int i = 0; i < int(spec_.params.size()); ++i) {
-        const FXParam& p = spec_.params[i];
-        const auto it = fx.params.constFind(p.id);
-        const float value = it != fx.params.constEnd() ? p.clamped(*it) : p.def;
+        const ParamDescriptor& p = spec_.params[std::size_t(i)];
+        const auto it = fx.params.constFind(QString::fromStdString(p.key));
+        const float value = it != fx.params.constEnd() ? FXParams::kernelValue(p, *it) : float(p.def);
         float& last = applied_[std::size_t(i)];
         if (value != last) {
             last = value;

@@ -21,7 +21,7 @@ public:
     HVProcessor(const FXSpec& effectDef, double sr);
     ~HVProcessor() override;
 
-    // Values held to their ranges by FXParam::clamped (defaults for missing keys and for values
+    // Values held to their ranges by FXParams::kernelValue (defaults for missing keys and for values
     // that are not numbers) into the kernel; only changed slots are written and reported with
     // parametersChanged.
     void setParameters(const AudioFX& fx) override;

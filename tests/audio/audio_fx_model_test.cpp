@@ -122,12 +122,12 @@ TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
     ASSERT_TRUE(effectDef);
     EXPECT_EQ(effectDef->name, "Recorder"); // the first entry wins over a later duplicate code
 
-    const auto params = harmonvaleParams(*effectDef, QList<float> {0.5f});
+    const auto params = harmonvaleParams(*effectDef, {{"gain", 0.5}});
     EXPECT_EQ(params.value("gain"), 0.5);
     EXPECT_EQ(params.value("mix"), 50);
     EXPECT_EQ(params.value("mode"), 1);
 
-    AudioFX fx = makeHarmonvaleFX(*effectDef, QList<float> {-6, 10, 2, 99});
+    AudioFX fx = makeHarmonvaleFX(*effectDef, {{"gain", -6}, {"mix", 10}, {"mode", 2}, {"none", 99}});
     EXPECT_EQ(fx.kind, AudioFXKind::harmonvale);
     EXPECT_EQ(fx.harmonvale, "TREC");
     EXPECT_EQ(fx.params.size(), 3);
@@ -175,14 +175,14 @@ TEST(FXCatalogue, LookupsAndFactories)
     EXPECT_EQ(fourCC(""), 0u);
     EXPECT_EQ(fourCC("ABCDE"), 0x41424344u);
 
-    const FXParam q = FXParam::q("q", "Q", 1);
+    const ParamDescriptor q = FXParams::q("q", "Q", 1);
     EXPECT_EQ(q.min, 0.2f);
     EXPECT_TRUE(q.log);
-    const FXParam t = FXParam::toggle("on", "On", true);
+    const ParamDescriptor t = FXParams::toggle("on", "On", true);
     EXPECT_EQ(t.def, 1);
-    EXPECT_EQ(t.kind, FXParam::Kind::toggle);
-    EXPECT_EQ(t.unit, FXParam::boolean);
-    EXPECT_EQ(FXParam::hz("f", "F", 20, 200, 50).unitName, "Hz");
+    EXPECT_EQ(t.control, ParamDescriptor::Control::toggle);
+    EXPECT_EQ(t.unitTag, ParamDescriptor::boolean);
+    EXPECT_EQ(FXParams::hz("f", "F", 20, 200, 50).unit, "Hz");
 }
 
 } // namespace

@@ -90,8 +90,7 @@ TEST_F(AudioFXOperations, CatalogueEffectsNameTheirPreset)
 {
     test::installTestCatalog();
     const FXSpec& effectDef = *HVFX::effectDef(QStringLiteral("TREC"));
-    addHarmonvaleFX(
-        *model, effectDef, std::make_pair(QStringLiteral("Full"), QList<float> {-3, 20, 2}), clipID);
+    addHarmonvaleFX(*model, effectDef, fxPreset("Full", {{"gain", -3}, {"mix", 20}, {"mode", 2}}), clipID);
     EXPECT_EQ(model->status(), "Added Recorder (Full) to Voice.");
     addHarmonvaleFX(*model, effectDef, std::nullopt, clipID);
     EXPECT_EQ(model->status(), "Added Recorder to Voice.");

@@ -101,7 +101,7 @@ TEST(HVProcessor, ANonNumberReachesTheKernelAsTheDefaultAndInfinitiesAsTheBounds
 
 TEST(HVProcessor, FactoryRegistersTheKernelWhileItLives)
 {
-    AudioFX fx = makeHarmonvaleFX(recorder(), QList<float> {3});
+    AudioFX fx = makeHarmonvaleFX(recorder(), {{"gain", 3}});
     auto made = AudioProcessors::make(fx, 48000, 2);
     auto* hv = dynamic_cast<HVProcessor*>(made.get());
     ASSERT_TRUE(hv);

@@ -69,12 +69,10 @@ private:
     std::size_t pos_ = 0;
 };
 
-inline QList<FXParam> recordingParams()
+inline std::vector<ParamDescriptor> recordingParams()
 {
-    return {FXParam::db(QStringLiteral("gain"), QStringLiteral("Gain"), -24, 24, 0),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 50),
-        FXParam::choice(QStringLiteral("mode"), QStringLiteral("Mode"),
-            {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1)};
+    return {FXParams::db("gain", "Gain", -24, 24, 0), FXParams::pct("mix", "Mix", 50),
+        FXParams::choice("mode", "Mode", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1)};
 }
 
 inline void installTestCatalog()
@@ -87,7 +85,8 @@ inline void installTestCatalog()
         rec.category = QStringLiteral("Dynamics");
         rec.summary = QStringLiteral("Notes what it gets");
         rec.params = recordingParams();
-        rec.presets = {{QStringLiteral("Short"), {6}}, {QStringLiteral("Full"), {-3, 20, 2}}};
+        rec.presets
+            = {fxPreset("Short", {{"gain", 6}}), fxPreset("Full", {{"gain", -3}, {"mix", 20}, {"mode", 2}})};
         rec.make = [](int count) { return std::make_unique<RecordingKernel>(count); };
 
         FXSpec vocal = rec;
@@ -107,7 +106,7 @@ inline void installTestCatalog()
         delay.code = QStringLiteral("TDLY");
         delay.name = QStringLiteral("Delay");
         delay.category = QStringLiteral("Unlisted");
-        delay.params = {FXParam::num(QStringLiteral("frames"), QStringLiteral("Frames"), 0, 5000, 0)};
+        delay.params = {FXParams::num("frames", "Frames", 0, 5000, 0)};
         delay.make = [](int count) { return std::make_unique<DelayKernel>(count); };
 
         HVFX::installCatalog({rec, vocal, dup, odd, delay},

@@ -1,6 +1,6 @@
 #include "audio/kernels/auto_wah_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,21 +24,29 @@ FXSpec AutoWahKernel::effectDef()
     FXSpec s = fxRow("awah", "Auto-Wah", "Modulation");
     s.summary = QStringLiteral("Envelope or LFO wah — funky guitars, bass and synths");
     s.params = {
-        FXParam::choice(QStringLiteral("mode"), QStringLiteral("Mode"), modes(), 0),
-        FXParam::pct(QStringLiteral("sens"), QStringLiteral("Sensitivity"), 60),
-        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low"), 100, 1500, 300),
-        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High"), 800, 6000, 2500),
-        FXParam::pct(QStringLiteral("res"), QStringLiteral("Resonance"), 60),
-        FXParam::hz(QStringLiteral("rate"), QStringLiteral("LFO Rate"), 0.1f, 10, 1),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 20, 1000, 150, true),
-        FXParam::choice(QStringLiteral("type"), QStringLiteral("Filter"), types(), 0),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::choice("mode", "Mode", modes(), 0),
+        FXParams::pct("sens", "Sensitivity", 60),
+        FXParams::hz("lo", "Low", 100, 1500, 300),
+        FXParams::hz("hi", "High", 800, 6000, 2500),
+        FXParams::pct("res", "Resonance", 60),
+        FXParams::hz("rate", "LFO Rate", 0.1f, 10, 1),
+        FXParams::ms("rel", "Release", 20, 1000, 150, true),
+        FXParams::choice("type", "Filter", types(), 0),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Funk Guitar"), {0, 65, 350, 2500, 65, 1, 120, 0, 100}},
-        {QStringLiteral("Bass Quack"), {0, 70, 200, 1500, 70, 1, 100, 1, 100}},
-        {QStringLiteral("Slow LFO Wah"), {1, 50, 300, 2500, 60, 0.5f, 150, 0, 100}},
-        {QStringLiteral("Synth Talk"), {0, 80, 400, 3500, 80, 1, 80, 0, 100}},
+        fxPreset("Funk Guitar",
+            {{"mode", 0}, {"sens", 65}, {"lo", 350}, {"hi", 2500}, {"res", 65}, {"rate", 1}, {"rel", 120},
+                {"type", 0}, {"mix", 100}}),
+        fxPreset("Bass Quack",
+            {{"mode", 0}, {"sens", 70}, {"lo", 200}, {"hi", 1500}, {"res", 70}, {"rate", 1}, {"rel", 100},
+                {"type", 1}, {"mix", 100}}),
+        fxPreset("Slow LFO Wah",
+            {{"mode", 1}, {"sens", 50}, {"lo", 300}, {"hi", 2500}, {"res", 60}, {"rate", 0.5f}, {"rel", 150},
+                {"type", 0}, {"mix", 100}}),
+        fxPreset("Synth Talk",
+            {{"mode", 0}, {"sens", 80}, {"lo", 400}, {"hi", 3500}, {"res", 80}, {"rate", 1}, {"rel", 80},
+                {"type", 0}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<AutoWahKernel>(count); };
     return s;

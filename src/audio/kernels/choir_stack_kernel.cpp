@@ -1,7 +1,7 @@
 #include "audio/kernels/choir_stack_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,21 +15,31 @@ FXSpec ChoirStackKernel::effectDef()
     s.summary
         = QStringLiteral("Turn one vocal into a wide stack or a full choir — up to 8 voices plus octaves");
     s.params = {
-        FXParam::choice(QStringLiteral("voices"), QStringLiteral("Voices"), voiceNames(), 1),
-        FXParam::num(QStringLiteral("det"), QStringLiteral("Detune"), 0, 50, 12, QStringLiteral("cents")),
-        FXParam::pct(QStringLiteral("spread"), QStringLiteral("Spread"), 80),
-        FXParam::ms(QStringLiteral("time"), QStringLiteral("Timing"), 0, 60, 20, false),
-        FXParam::choice(QStringLiteral("oct"), QStringLiteral("Octave Layer"), octaveNames(), 0),
-        FXParam::db(QStringLiteral("octg"), QStringLiteral("Octave Level"), -24, 6, -8),
-        FXParam::hz(QStringLiteral("tone"), QStringLiteral("Tone"), 2000, 20000, 12000),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 50),
+        FXParams::choice("voices", "Voices", voiceNames(), 1),
+        FXParams::num("det", "Detune", 0, 50, 12, "cents"),
+        FXParams::pct("spread", "Spread", 80),
+        FXParams::ms("time", "Timing", 0, 60, 20, false),
+        FXParams::choice("oct", "Octave Layer", octaveNames(), 0),
+        FXParams::db("octg", "Octave Level", -24, 6, -8),
+        FXParams::hz("tone", "Tone", 2000, 20000, 12000),
+        FXParams::pct("mix", "Mix", 50),
     };
     s.presets = {
-        {QStringLiteral("Double Stack"), {0, 10, 70, 15, 0, -8, 14000, 45}},
-        {QStringLiteral("Wide Hook"), {1, 14, 90, 22, 0, -8, 12000, 55}},
-        {QStringLiteral("Full Choir"), {3, 22, 100, 40, 3, -10, 9000, 70}},
-        {QStringLiteral("Octave Gang"), {2, 12, 85, 25, 3, -4, 11000, 60}},
-        {QStringLiteral("Ad-Lib Spread"), {1, 18, 100, 30, 2, -12, 10000, 40}},
+        fxPreset("Double Stack",
+            {{"voices", 0}, {"det", 10}, {"spread", 70}, {"time", 15}, {"oct", 0}, {"octg", -8},
+                {"tone", 14000}, {"mix", 45}}),
+        fxPreset("Wide Hook",
+            {{"voices", 1}, {"det", 14}, {"spread", 90}, {"time", 22}, {"oct", 0}, {"octg", -8},
+                {"tone", 12000}, {"mix", 55}}),
+        fxPreset("Full Choir",
+            {{"voices", 3}, {"det", 22}, {"spread", 100}, {"time", 40}, {"oct", 3}, {"octg", -10},
+                {"tone", 9000}, {"mix", 70}}),
+        fxPreset("Octave Gang",
+            {{"voices", 2}, {"det", 12}, {"spread", 85}, {"time", 25}, {"oct", 3}, {"octg", -4},
+                {"tone", 11000}, {"mix", 60}}),
+        fxPreset("Ad-Lib Spread",
+            {{"voices", 1}, {"det", 18}, {"spread", 100}, {"time", 30}, {"oct", 2}, {"octg", -12},
+                {"tone", 10000}, {"mix", 40}}),
     };
     s.make = [](int count) { return std::make_unique<ChoirStackKernel>(count); };
     return s;

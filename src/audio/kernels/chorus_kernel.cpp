@@ -1,7 +1,7 @@
 #include "audio/kernels/chorus_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,17 +14,20 @@ FXSpec ChorusKernel::effectDef()
     FXSpec s = fxRow("chrs", "Phatt Chorus", "Space & Width");
     s.summary = QStringLiteral("Lush multi-voice chorus and ensemble");
     s.params = {
-        FXParam::num(QStringLiteral("rate"), QStringLiteral("Rate"), 0.05f, 5, 0.6f, QStringLiteral("Hz")),
-        FXParam::pct(QStringLiteral("depth"), QStringLiteral("Depth"), 50),
-        FXParam::choice(QStringLiteral("voices"), QStringLiteral("Voices"),
-            {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, 1),
-        FXParam::pct(QStringLiteral("width"), QStringLiteral("Width"), 100),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 50),
+        FXParams::num("rate", "Rate", 0.05f, 5, 0.6f, "Hz"),
+        FXParams::pct("depth", "Depth", 50),
+        FXParams::choice(
+            "voices", "Voices", {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, 1),
+        FXParams::pct("width", "Width", 100),
+        FXParams::pct("mix", "Mix", 50),
     };
     s.presets = {
-        {QStringLiteral("Classic Chorus"), {0.8f, 45, 0, 100, 45}},
-        {QStringLiteral("String Ensemble"), {0.35f, 70, 2, 100, 60}},
-        {QStringLiteral("Subtle Shimmer"), {1.2f, 25, 1, 80, 30}},
+        fxPreset(
+            "Classic Chorus", {{"rate", 0.8f}, {"depth", 45}, {"voices", 0}, {"width", 100}, {"mix", 45}}),
+        fxPreset(
+            "String Ensemble", {{"rate", 0.35f}, {"depth", 70}, {"voices", 2}, {"width", 100}, {"mix", 60}}),
+        fxPreset(
+            "Subtle Shimmer", {{"rate", 1.2f}, {"depth", 25}, {"voices", 1}, {"width", 80}, {"mix", 30}}),
     };
     s.make = [](int count) { return std::make_unique<ChorusKernel>(count); };
     return s;

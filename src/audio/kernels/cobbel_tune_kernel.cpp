@@ -1,7 +1,7 @@
 #include "audio/kernels/cobbel_tune_kernel.h"
 
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/fx_scales.h"
-#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,20 +14,26 @@ FXSpec CobbelTuneKernel::effectDef()
     s.summary
         = QStringLiteral("Real-time pitch correction — from natural polish to the hard-tuned robot sound");
     s.params = {
-        FXParam::choice(QStringLiteral("key"), QStringLiteral("Key"), KalmoraFX::keys(), 0),
-        FXParam::choice(QStringLiteral("scale"), QStringLiteral("Scale"), FXScales::names(), 2),
-        FXParam::ms(QStringLiteral("speed"), QStringLiteral("Retune Speed"), 0, 400, 20, false),
-        FXParam::pct(QStringLiteral("human"), QStringLiteral("Humanize"), 30),
-        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Amount"), 100),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::choice("key", "Key", KalmoraFX::keys(), 0),
+        FXParams::choice("scale", "Scale", FXScales::names(), 2),
+        FXParams::ms("speed", "Retune Speed", 0, 400, 20, false),
+        FXParams::pct("human", "Humanize", 30),
+        FXParams::pct("amt", "Amount", 100),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Hard Tune (Robot)"), {0, 2, 0, 0, 100, 100}},
-        {QStringLiteral("Trap Lead"), {0, 2, 5, 10, 100, 100}},
-        {QStringLiteral("Natural Pop"), {0, 1, 40, 50, 100, 100}},
-        {QStringLiteral("R&B Smooth"), {0, 2, 25, 40, 90, 100}},
-        {QStringLiteral("Subtle Polish"), {0, 1, 80, 70, 60, 100}},
-        {QStringLiteral("Chromatic Safety Net"), {0, 0, 60, 60, 70, 100}},
+        fxPreset("Hard Tune (Robot)",
+            {{"key", 0}, {"scale", 2}, {"speed", 0}, {"human", 0}, {"amt", 100}, {"mix", 100}}),
+        fxPreset(
+            "Trap Lead", {{"key", 0}, {"scale", 2}, {"speed", 5}, {"human", 10}, {"amt", 100}, {"mix", 100}}),
+        fxPreset("Natural Pop",
+            {{"key", 0}, {"scale", 1}, {"speed", 40}, {"human", 50}, {"amt", 100}, {"mix", 100}}),
+        fxPreset("R&B Smooth",
+            {{"key", 0}, {"scale", 2}, {"speed", 25}, {"human", 40}, {"amt", 90}, {"mix", 100}}),
+        fxPreset("Subtle Polish",
+            {{"key", 0}, {"scale", 1}, {"speed", 80}, {"human", 70}, {"amt", 60}, {"mix", 100}}),
+        fxPreset("Chromatic Safety Net",
+            {{"key", 0}, {"scale", 0}, {"speed", 60}, {"human", 60}, {"amt", 70}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<CobbelTuneKernel>(count); };
     return s;

@@ -1,14 +1,16 @@
 #include "audio/kernels/convolution_kernel.h"
 
 #include "audio/audio_io.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/ir_gen.h"
-#include "audio/kernels/kalmora_fx.h"
 #include "model/brastock_error.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace tx {
@@ -18,6 +20,24 @@ constexpr double debounceSeconds = 0.12;
 constexpr int blockSize = 512;
 constexpr double maxFileSeconds = 6;
 constexpr int envelopePoints = 120;
+
+// The impulse queue of the kernels on `clock`, made when the first of them needs it and joined
+// when the last lets it go. Debounced builds are timed jobs read on the queue's clock, so kernels
+// on another clock (a test's) get a queue of their own.
+std::shared_ptr<SerialQueue> impulseQueue(const Clock& clock)
+{
+    static std::mutex lock;
+    static std::map<const Clock*, std::weak_ptr<SerialQueue>> queues;
+    std::lock_guard guard(lock);
+    std::erase_if(queues, [](const auto& e) { return e.second.expired(); });
+    std::weak_ptr<SerialQueue>& slot = queues[&clock];
+    std::shared_ptr<SerialQueue> queue = slot.lock();
+    if (!queue) {
+        queue = std::make_shared<SerialQueue>("tx.impulse", &clock);
+        slot = queue;
+    }
+    return queue;
+}
 } // namespace
 
 FXSpec ConvolutionKernel::effectDef()
@@ -25,21 +45,32 @@ FXSpec ConvolutionKernel::effectDef()
     FXSpec s = fxRow("conv", "Convolution Reverb", "Space & Width");
     s.summary = QStringLiteral("Real rooms, plates and halls by convolution — or load your own impulse");
     s.params = {
-        FXParam::choice(QStringLiteral("room"), QStringLiteral("Space"), IRGen::rooms(), 0),
-        FXParam::pct(QStringLiteral("decay"), QStringLiteral("Decay"), 25, 150, 100),
-        FXParam::ms(QStringLiteral("pre"), QStringLiteral("Pre-Delay"), 0, 250, 10, false),
-        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low Cut"), 20, 1000, 80),
-        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High Cut"), 1000, 20000, 12000),
-        FXParam::pct(QStringLiteral("width"), QStringLiteral("Width"), 100),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 25),
+        FXParams::choice("room", "Space", IRGen::rooms(), 0),
+        FXParams::pct("decay", "Decay", 25, 150, 100),
+        FXParams::ms("pre", "Pre-Delay", 0, 250, 10, false),
+        FXParams::hz("lo", "Low Cut", 20, 1000, 80),
+        FXParams::hz("hi", "High Cut", 1000, 20000, 12000),
+        FXParams::pct("width", "Width", 100),
+        FXParams::pct("mix", "Mix", 25),
     };
     s.presets = {
-        {QStringLiteral("Vocal Room"), {0, 100, 15, 150, 11000, 100, 20}},
-        {QStringLiteral("Tight Booth"), {1, 100, 0, 120, 10000, 70, 15}},
-        {QStringLiteral("Bright Plate"), {2, 90, 20, 200, 16000, 100, 22}},
-        {QStringLiteral("Concert Hall"), {3, 100, 30, 100, 9000, 100, 28}},
-        {QStringLiteral("Cathedral"), {4, 110, 40, 120, 7000, 100, 30}},
-        {QStringLiteral("Spring Tank"), {6, 100, 0, 250, 6000, 60, 30}},
+        fxPreset("Vocal Room",
+            {{"room", 0}, {"decay", 100}, {"pre", 15}, {"lo", 150}, {"hi", 11000}, {"width", 100},
+                {"mix", 20}}),
+        fxPreset("Tight Booth",
+            {{"room", 1}, {"decay", 100}, {"pre", 0}, {"lo", 120}, {"hi", 10000}, {"width", 70},
+                {"mix", 15}}),
+        fxPreset("Bright Plate",
+            {{"room", 2}, {"decay", 90}, {"pre", 20}, {"lo", 200}, {"hi", 16000}, {"width", 100},
+                {"mix", 22}}),
+        fxPreset("Concert Hall",
+            {{"room", 3}, {"decay", 100}, {"pre", 30}, {"lo", 100}, {"hi", 9000}, {"width", 100},
+                {"mix", 28}}),
+        fxPreset("Cathedral",
+            {{"room", 4}, {"decay", 110}, {"pre", 40}, {"lo", 120}, {"hi", 7000}, {"width", 100},
+                {"mix", 30}}),
+        fxPreset("Spring Tank",
+            {{"room", 6}, {"decay", 100}, {"pre", 0}, {"lo", 250}, {"hi", 6000}, {"width", 60}, {"mix", 30}}),
     };
     s.make = [](int count) { return std::make_unique<ConvolutionKernel>(count); };
     return s;
@@ -56,17 +87,19 @@ ConvolutionKernel::ConvolutionKernel(int paramCount, const Clock& clock, Schedul
     , mainThread_(mainThread)
     , shown_(std::make_shared<Shown>())
     , pre_(8)
-    , queue_("tx.impulse", &clock)
+    , queue_(impulseQueue(clock))
 {
 }
 
-// queue_ is destroyed first (declared last): queued jobs run, a waiting debounced build is
-// dropped, and the worker is joined before the engines are freed here, off the render thread.
-ConvolutionKernel::~ConvolutionKernel() = default;
+// Behind every job this kernel queued; the engines are freed afterwards, off the render thread.
+ConvolutionKernel::~ConvolutionKernel()
+{
+    queue_->sync([this] { *alive_ = false; });
+}
 
 void ConvolutionKernel::allocate(double sampleRate, int)
 {
-    queue_.sync([&] {
+    queue_->sync([&] {
         ++generation_; // a debounced build still waiting is superseded by this one
         build();
     });
@@ -87,7 +120,7 @@ void ConvolutionKernel::reset()
 
 void ConvolutionKernel::setSampleRate(double sr)
 {
-    queue_.sync([&] { FXKernel::setSampleRate(sr); });
+    queue_->sync([&] { FXKernel::setSampleRate(sr); });
 }
 
 void ConvolutionKernel::parametersChanged(int i)
@@ -97,7 +130,7 @@ void ConvolutionKernel::parametersChanged(int i)
     // Until the first block plays, the engine for the current values is built now, so playback
     // and exports never start with the impulse of earlier values.
     if (!started_.load(std::memory_order_relaxed)) {
-        queue_.sync([this] {
+        queue_->sync([this] {
             ++generation_;
             build();
         });
@@ -116,10 +149,10 @@ void ConvolutionKernel::scheduleBuild()
     // The debounce time is taken here, on the caller's clock reading, so that it does not depend
     // on when the worker gets to the job.
     const double due = clock_.now() + debounceSeconds;
-    queue_.async([this, due] {
+    queue_->async([this, due] {
         const unsigned long g = ++generation_;
-        queue_.asyncAt(due, [this, g] {
-            if (generation_ == g)
+        queue_->asyncAt(due, [this, alive = alive_, g] {
+            if (*alive && generation_ == g)
                 build();
         });
     });
@@ -127,13 +160,13 @@ void ConvolutionKernel::scheduleBuild()
 
 void ConvolutionKernel::waitForBuilder()
 {
-    queue_.sync([] {});
+    queue_->sync([] {});
 }
 
 QString ConvolutionKernel::customPath()
 {
     QString path;
-    queue_.sync([&] { path = customPath_; });
+    queue_->sync([&] { path = customPath_; });
     return path;
 }
 
@@ -204,7 +237,7 @@ void ConvolutionKernel::install(const std::vector<float>& left, const std::vecto
 void ConvolutionKernel::loadCustomIR(const QString& path)
 {
     double sr = 0;
-    queue_.sync([&] { sr = sampleRate(); });
+    queue_->sync([&] { sr = sampleRate(); });
     const std::shared_ptr<AudioIO::Decoded> decoded = AudioIO::decode(path, sr);
     const auto n
         = std::size_t(std::min<std::int64_t>(decoded->frameCount(), std::int64_t(sr * maxFileSeconds)));
@@ -216,7 +249,7 @@ void ConvolutionKernel::loadCustomIR(const QString& path)
     if (decoded->channelCount() >= 2)
         right.assign(decoded->channels()[1], decoded->channels()[1] + n);
     IRGen::normalize(left, right);
-    queue_.sync([&] {
+    queue_->sync([&] {
         customL_ = std::move(left);
         customR_ = std::move(right);
         customPath_ = path;
@@ -226,7 +259,7 @@ void ConvolutionKernel::loadCustomIR(const QString& path)
 void ConvolutionKernel::loadCustomIRInBackground(
     const QString& path, std::function<void(std::optional<QString>)> done)
 {
-    queue_.async([this, path, done = std::move(done)] {
+    queue_->async([this, path, done = std::move(done)] {
         std::optional<QString> error;
         try {
             loadCustomIR(path);

@@ -1,8 +1,9 @@
 // "Convolution Reverb": the signal's mid convolved with the stereo impulse of one of seven
 // synthetic spaces or of a loaded impulse file, then low and high cut, width and mix.
 //
-// Impulses are built off the render thread on a serial queue of the kernel's own: synchronously
-// in `prepare` and for every Space or Decay change that arrives before the first block after
+// Impulses are built off the render thread on the impulse queue, one serial queue that every
+// convolution kernel on the same clock shares (one worker thread however many reverbs play):
+// synchronously in `prepare` and for every Space or Decay change that arrives before the first block after
 // `prepare`, otherwise debounced (one build 0.12 s after the last change). A built engine waits in
 // `pending` until the render thread takes it over through a lock it only ever tries; the engine it
 // replaces is parked in `retired` and freed by the next build, never on the render thread.
@@ -40,7 +41,8 @@ public:
     // Debounce times read `clock`; envelope updates are posted to `mainThread`. Both must outlive
     // the kernel.
     ConvolutionKernel(int paramCount, const Clock& clock, Scheduler& mainThread);
-    // Joins the builder queue (a debounced build still waiting is dropped), then frees the engines.
+    // Waits for the jobs it already queued on the builder queue; a debounced build still waiting
+    // is dropped. Then frees the engines.
     ~ConvolutionKernel() override;
 
     // On the builder queue, so that a build running there reads one rate throughout.
@@ -101,7 +103,9 @@ private:
     // False from prepare or reset until the first block: changes until then build synchronously.
     std::atomic<bool> started_ {false};
 
-    // Builder queue only.
+    // Builder queue only. alive_ is false once the kernel is going: a debounced build that falls
+    // due afterwards finds it so and does nothing (it holds the flag, not the kernel).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     unsigned long generation_ = 0;
     std::optional<std::vector<float>> customL_, customR_;
     QString customPath_;
@@ -113,8 +117,8 @@ private:
     BQ hpL_, hpR_, lpL_, lpR_;
     float lastLo_ = -1, lastHi_ = -1;
 
-    // Last, so it is joined before anything its jobs touch is destroyed.
-    SerialQueue queue_;
+    // Shared with the other convolution kernels on the clock.
+    std::shared_ptr<SerialQueue> queue_;
 };
 
 } // namespace tx

@@ -1,7 +1,7 @@
 #include "audio/kernels/de_breath_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/smooth_toward.h"
 
 #include <cmath>
@@ -13,16 +13,16 @@ FXSpec DeBreathKernel::effectDef()
     FXSpec s = fxRow("dbrt", "De-Breath", "Vocal Clean-Up");
     s.summary = QStringLiteral("Turns breaths down between phrases automatically — no editing");
     s.params = {
-        FXParam::pct(QStringLiteral("sens"), QStringLiteral("Sensitivity"), 50),
-        FXParam::db(QStringLiteral("red"), QStringLiteral("Reduction"), 0, 30, 12),
-        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 1, 50, 5, true),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 20, 500, 120, true),
+        FXParams::pct("sens", "Sensitivity", 50),
+        FXParams::db("red", "Reduction", 0, 30, 12),
+        FXParams::ms("atk", "Attack", 1, 50, 5, true),
+        FXParams::ms("rel", "Release", 20, 500, 120, true),
     };
     s.presets = {
-        {QStringLiteral("Natural"), {45, 8, 8, 150}},
-        {QStringLiteral("Clean Pop"), {55, 14, 5, 120}},
-        {QStringLiteral("Breath Remover"), {70, 30, 3, 80}},
-        {QStringLiteral("Podcast"), {50, 18, 5, 120}},
+        fxPreset("Natural", {{"sens", 45}, {"red", 8}, {"atk", 8}, {"rel", 150}}),
+        fxPreset("Clean Pop", {{"sens", 55}, {"red", 14}, {"atk", 5}, {"rel", 120}}),
+        fxPreset("Breath Remover", {{"sens", 70}, {"red", 30}, {"atk", 3}, {"rel", 80}}),
+        fxPreset("Podcast", {{"sens", 50}, {"red", 18}, {"atk", 5}, {"rel", 120}}),
     };
     s.make = [](int count) { return std::make_unique<DeBreathKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/de_esser_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -12,15 +12,15 @@ FXSpec DeEsserKernel::effectDef()
     FXSpec s = fxRow("dess", "De-Esser", "Vocal");
     s.summary = QStringLiteral("Tames harsh S and T sounds in vocals");
     s.params = {
-        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 3000, 12000, 6500),
-        FXParam::db(QStringLiteral("thr"), QStringLiteral("Threshold"), -60, 0, -30),
-        FXParam::db(QStringLiteral("range"), QStringLiteral("Range"), 0, 24, 10),
-        FXParam::toggle(QStringLiteral("listen"), QStringLiteral("Listen"), false),
+        FXParams::hz("freq", "Frequency", 3000, 12000, 6500),
+        FXParams::db("thr", "Threshold", -60, 0, -30),
+        FXParams::db("range", "Range", 0, 24, 10),
+        FXParams::toggle("listen", "Listen", false),
     };
     s.presets = {
-        {QStringLiteral("Male Vocal"), {5500, -30, 8, 0}},
-        {QStringLiteral("Female Vocal"), {7500, -32, 10, 0}},
-        {QStringLiteral("Heavy"), {6500, -40, 18, 0}},
+        fxPreset("Male Vocal", {{"freq", 5500}, {"thr", -30}, {"range", 8}, {"listen", 0}}),
+        fxPreset("Female Vocal", {{"freq", 7500}, {"thr", -32}, {"range", 10}, {"listen", 0}}),
+        fxPreset("Heavy", {{"freq", 6500}, {"thr", -40}, {"range", 18}, {"listen", 0}}),
     };
     s.make = [](int count) { return std::make_unique<DeEsserKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/distortion_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,19 +20,19 @@ FXSpec DistortionKernel::effectDef()
     FXSpec s = fxRow("dist", "Multi-Mode Distortion", "Color & Air");
     s.summary = QStringLiteral("Six distortion shapes from warm overdrive to wavefolding and bit crush");
     s.params = {
-        FXParam::choice(QStringLiteral("mode"), QStringLiteral("Mode"), modes(), 0),
-        FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 48, 18),
-        FXParam::hz(QStringLiteral("tone"), QStringLiteral("Tone"), 500, 18000, 7000),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -36, 12, -8),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParams::choice("mode", "Mode", modes(), 0),
+        FXParams::db("drive", "Drive", 0, 48, 18),
+        FXParams::hz("tone", "Tone", 500, 18000, 7000),
+        FXParams::db("out", "Output", -36, 12, -8),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
     };
     s.presets = {
-        {QStringLiteral("Warm Overdrive"), {0, 12, 8000, -6, 100}},
-        {QStringLiteral("Hard Clip Bass"), {1, 20, 5000, -10, 70}},
-        {QStringLiteral("Wavefolder"), {2, 24, 9000, -6, 100}},
-        {QStringLiteral("Tube Asym"), {3, 16, 7000, -6, 100}},
-        {QStringLiteral("Sine Shaper"), {4, 18, 10000, -4, 80}},
-        {QStringLiteral("Bit Crush"), {5, 10, 12000, -4, 100}},
+        fxPreset("Warm Overdrive", {{"mode", 0}, {"drive", 12}, {"tone", 8000}, {"out", -6}, {"mix", 100}}),
+        fxPreset("Hard Clip Bass", {{"mode", 1}, {"drive", 20}, {"tone", 5000}, {"out", -10}, {"mix", 70}}),
+        fxPreset("Wavefolder", {{"mode", 2}, {"drive", 24}, {"tone", 9000}, {"out", -6}, {"mix", 100}}),
+        fxPreset("Tube Asym", {{"mode", 3}, {"drive", 16}, {"tone", 7000}, {"out", -6}, {"mix", 100}}),
+        fxPreset("Sine Shaper", {{"mode", 4}, {"drive", 18}, {"tone", 10000}, {"out", -4}, {"mix", 80}}),
+        fxPreset("Bit Crush", {{"mode", 5}, {"drive", 10}, {"tone", 12000}, {"out", -4}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<DistortionKernel>(count); };
     return s;

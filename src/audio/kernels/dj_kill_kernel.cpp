@@ -1,7 +1,7 @@
 #include "audio/kernels/dj_kill_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -12,23 +12,33 @@ FXSpec DJKillKernel::effectDef()
     FXSpec s = fxRow("djkl", "DJ Kill EQ", "Creative & DJ");
     s.summary = QStringLiteral("Three-band DJ isolator with kill switches and a one-knob filter sweep");
     s.params = {
-        FXParam::db(QStringLiteral("low"), QStringLiteral("Low"), -40, 6, 0),
-        FXParam::db(QStringLiteral("mid"), QStringLiteral("Mid"), -40, 6, 0),
-        FXParam::db(QStringLiteral("high"), QStringLiteral("High"), -40, 6, 0),
-        FXParam::toggle(QStringLiteral("kl"), QStringLiteral("Kill Low"), false),
-        FXParam::toggle(QStringLiteral("km"), QStringLiteral("Kill Mid"), false),
-        FXParam::toggle(QStringLiteral("kh"), QStringLiteral("Kill High"), false),
-        FXParam::hz(QStringLiteral("lox"), QStringLiteral("Low / Mid"), 100, 600, 250),
-        FXParam::hz(QStringLiteral("hix"), QStringLiteral("Mid / High"), 1500, 6000, 2500),
-        FXParam::pct(QStringLiteral("filt"), QStringLiteral("Filter (LP ← → HP)"), -100, 100, 0),
-        FXParam::pct(QStringLiteral("res"), QStringLiteral("Resonance"), 30),
+        FXParams::db("low", "Low", -40, 6, 0),
+        FXParams::db("mid", "Mid", -40, 6, 0),
+        FXParams::db("high", "High", -40, 6, 0),
+        FXParams::toggle("kl", "Kill Low", false),
+        FXParams::toggle("km", "Kill Mid", false),
+        FXParams::toggle("kh", "Kill High", false),
+        FXParams::hz("lox", "Low / Mid", 100, 600, 250),
+        FXParams::hz("hix", "Mid / High", 1500, 6000, 2500),
+        FXParams::pct("filt", "Filter (LP ← → HP)", -100, 100, 0),
+        FXParams::pct("res", "Resonance", 30),
     };
     s.presets = {
-        {QStringLiteral("Flat"), {0, 0, 0, 0, 0, 0, 250, 2500, 0, 30}},
-        {QStringLiteral("Bass Drop Prep"), {0, 0, 0, 1, 0, 0, 250, 2500, 0, 30}},
-        {QStringLiteral("Acapella-ish"), {-40, 3, 0, 1, 0, 0, 300, 3000, 0, 30}},
-        {QStringLiteral("Low-Pass Build"), {0, 0, 0, 0, 0, 0, 250, 2500, -60, 50}},
-        {QStringLiteral("High-Pass Build"), {0, 0, 0, 0, 0, 0, 250, 2500, 55, 50}},
+        fxPreset("Flat",
+            {{"low", 0}, {"mid", 0}, {"high", 0}, {"kl", 0}, {"km", 0}, {"kh", 0}, {"lox", 250},
+                {"hix", 2500}, {"filt", 0}, {"res", 30}}),
+        fxPreset("Bass Drop Prep",
+            {{"low", 0}, {"mid", 0}, {"high", 0}, {"kl", 1}, {"km", 0}, {"kh", 0}, {"lox", 250},
+                {"hix", 2500}, {"filt", 0}, {"res", 30}}),
+        fxPreset("Acapella-ish",
+            {{"low", -40}, {"mid", 3}, {"high", 0}, {"kl", 1}, {"km", 0}, {"kh", 0}, {"lox", 300},
+                {"hix", 3000}, {"filt", 0}, {"res", 30}}),
+        fxPreset("Low-Pass Build",
+            {{"low", 0}, {"mid", 0}, {"high", 0}, {"kl", 0}, {"km", 0}, {"kh", 0}, {"lox", 250},
+                {"hix", 2500}, {"filt", -60}, {"res", 50}}),
+        fxPreset("High-Pass Build",
+            {{"low", 0}, {"mid", 0}, {"high", 0}, {"kl", 0}, {"km", 0}, {"kh", 0}, {"lox", 250},
+                {"hix", 2500}, {"filt", 55}, {"res", 50}}),
     };
     s.make = [](int count) { return std::make_unique<DJKillKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/doubler_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 #include <numbers>
@@ -18,15 +18,15 @@ FXSpec DoublerKernel::effectDef()
     FXSpec s = fxRow("dblr", "Vocal Doubler", "Vocal");
     s.summary = QStringLiteral("Turns one take into a thick double-tracked sound");
     s.params = {
-        FXParam::num(QStringLiteral("det"), QStringLiteral("Detune"), 0, 30, 12, QStringLiteral("ct")),
-        FXParam::ms(QStringLiteral("delay"), QStringLiteral("Delay"), 5, 50, 18, false),
-        FXParam::pct(QStringLiteral("width"), QStringLiteral("Width"), 80),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 50),
+        FXParams::num("det", "Detune", 0, 30, 12, "ct"),
+        FXParams::ms("delay", "Delay", 5, 50, 18, false),
+        FXParams::pct("width", "Width", 80),
+        FXParams::pct("mix", "Mix", 50),
     };
     s.presets = {
-        {QStringLiteral("Natural Double"), {8, 16, 70, 45}},
-        {QStringLiteral("Wide Chorus Vox"), {18, 22, 100, 55}},
-        {QStringLiteral("Subtle Thicken"), {5, 12, 50, 30}},
+        fxPreset("Natural Double", {{"det", 8}, {"delay", 16}, {"width", 70}, {"mix", 45}}),
+        fxPreset("Wide Chorus Vox", {{"det", 18}, {"delay", 22}, {"width", 100}, {"mix", 55}}),
+        fxPreset("Subtle Thicken", {{"det", 5}, {"delay", 12}, {"width", 50}, {"mix", 30}}),
     };
     s.make = [](int count) { return std::make_unique<DoublerKernel>(count); };
     return s;

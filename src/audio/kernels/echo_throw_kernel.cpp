@@ -1,7 +1,7 @@
 #include "audio/kernels/echo_throw_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/studio_delay_kernel.h"
 
 #include <algorithm>
@@ -14,21 +14,31 @@ FXSpec EchoThrowKernel::effectDef()
     FXSpec s = fxRow("ethr", "Echo Throw", "Cantrelle", true);
     s.summary = QStringLiteral("Automatically throws an echo or reverb on the last word of every phrase");
     s.params = {
-        FXParam::choice(QStringLiteral("sync"), QStringLiteral("Sync"), StudioDelayKernel::divisions(), 3),
-        FXParam::ms(QStringLiteral("time"), QStringLiteral("Free Time"), 50, 2000, 500, true),
-        FXParam::pct(QStringLiteral("fb"), QStringLiteral("Feedback"), 0, 90, 40),
-        FXParam::choice(QStringLiteral("type"), QStringLiteral("Throw"), types(), 0),
-        FXParam::pct(QStringLiteral("sens"), QStringLiteral("Sensitivity"), 50),
-        FXParam::hz(QStringLiteral("tone"), QStringLiteral("Tone"), 1000, 16000, 6000),
-        FXParam::pct(QStringLiteral("lvl"), QStringLiteral("Throw Level"), 70),
-        FXParam::pct(QStringLiteral("always"), QStringLiteral("Constant Send"), 0),
+        FXParams::choice("sync", "Sync", StudioDelayKernel::divisions(), 3),
+        FXParams::ms("time", "Free Time", 50, 2000, 500, true),
+        FXParams::pct("fb", "Feedback", 0, 90, 40),
+        FXParams::choice("type", "Throw", types(), 0),
+        FXParams::pct("sens", "Sensitivity", 50),
+        FXParams::hz("tone", "Tone", 1000, 16000, 6000),
+        FXParams::pct("lvl", "Throw Level", 70),
+        FXParams::pct("always", "Constant Send", 0),
     };
     s.presets = {
-        {QStringLiteral("Quarter Throw"), {3, 500, 40, 0, 50, 6000, 70, 0}},
-        {QStringLiteral("Dotted 1/8 Throw"), {7, 375, 45, 0, 50, 5000, 70, 0}},
-        {QStringLiteral("Big Reverb Tail"), {3, 500, 20, 1, 50, 8000, 80, 0}},
-        {QStringLiteral("Echo + Verb"), {3, 500, 35, 2, 55, 6000, 70, 5}},
-        {QStringLiteral("Hip-Hop Ad-Lib"), {6, 250, 30, 0, 60, 4500, 60, 0}},
+        fxPreset("Quarter Throw",
+            {{"sync", 3}, {"time", 500}, {"fb", 40}, {"type", 0}, {"sens", 50}, {"tone", 6000}, {"lvl", 70},
+                {"always", 0}}),
+        fxPreset("Dotted 1/8 Throw",
+            {{"sync", 7}, {"time", 375}, {"fb", 45}, {"type", 0}, {"sens", 50}, {"tone", 5000}, {"lvl", 70},
+                {"always", 0}}),
+        fxPreset("Big Reverb Tail",
+            {{"sync", 3}, {"time", 500}, {"fb", 20}, {"type", 1}, {"sens", 50}, {"tone", 8000}, {"lvl", 80},
+                {"always", 0}}),
+        fxPreset("Echo + Verb",
+            {{"sync", 3}, {"time", 500}, {"fb", 35}, {"type", 2}, {"sens", 55}, {"tone", 6000}, {"lvl", 70},
+                {"always", 5}}),
+        fxPreset("Hip-Hop Ad-Lib",
+            {{"sync", 6}, {"time", 250}, {"fb", 30}, {"type", 0}, {"sens", 60}, {"tone", 4500}, {"lvl", 60},
+                {"always", 0}}),
     };
     s.make = [](int count) { return std::make_unique<EchoThrowKernel>(count); };
     return s;

@@ -1,6 +1,6 @@
 #include "audio/kernels/exciter_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -11,16 +11,16 @@ FXSpec ExciterKernel::effectDef()
     FXSpec s = fxRow("exct", "Air Exciter", "Color & Air");
     s.summary = QStringLiteral("Generates fresh high harmonics for presence and sparkle");
     s.params = {
-        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 1000, 10000, 3000),
-        FXParam::pct(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 100, 50),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 30),
-        FXParam::pct(QStringLiteral("even"), QStringLiteral("Even/Odd"), 0, 100, 50),
+        FXParams::hz("freq", "Frequency", 1000, 10000, 3000),
+        FXParams::pct("drive", "Drive", 0, 100, 50),
+        FXParams::pct("mix", "Mix", 0, 100, 30),
+        FXParams::pct("even", "Even/Odd", 0, 100, 50),
     };
     s.presets = {
-        {QStringLiteral("Vocal Presence"), {3500, 45, 35, 60}},
-        {QStringLiteral("Air & Sheen"), {8000, 40, 30, 50}},
-        {QStringLiteral("Guitar Bite"), {2200, 70, 40, 30}},
-        {QStringLiteral("Master Polish"), {5000, 30, 18, 55}},
+        fxPreset("Vocal Presence", {{"freq", 3500}, {"drive", 45}, {"mix", 35}, {"even", 60}}),
+        fxPreset("Air & Sheen", {{"freq", 8000}, {"drive", 40}, {"mix", 30}, {"even", 50}}),
+        fxPreset("Guitar Bite", {{"freq", 2200}, {"drive", 70}, {"mix", 40}, {"even", 30}}),
+        fxPreset("Master Polish", {{"freq", 5000}, {"drive", 30}, {"mix", 18}, {"even", 55}}),
     };
     s.make = [](int count) { return std::make_unique<ExciterKernel>(count); };
     return s;

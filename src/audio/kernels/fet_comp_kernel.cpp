@@ -2,7 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,21 +14,25 @@ FXSpec FETCompKernel::effectDef()
     FXSpec s = fxRow("fetc", "Vintage FET Compressor", "Dynamics");
     s.summary = QStringLiteral("Fast, aggressive '76-style compression with character");
     s.params = {
-        FXParam::db(QStringLiteral("in"), QStringLiteral("Input"), 0, 40, 12),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -30, 10, -6),
-        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 0.02f, 0.8f, 0.2f, true),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 50, 1100, 300, true),
-        FXParam::choice(QStringLiteral("ratio"), QStringLiteral("Ratio"),
+        FXParams::db("in", "Input", 0, 40, 12),
+        FXParams::db("out", "Output", -30, 10, -6),
+        FXParams::ms("atk", "Attack", 0.02f, 0.8f, 0.2f, true),
+        FXParams::ms("rel", "Release", 50, 1100, 300, true),
+        FXParams::choice("ratio", "Ratio",
             {QStringLiteral("4:1"), QStringLiteral("8:1"), QStringLiteral("12:1"), QStringLiteral("20:1"),
                 QStringLiteral("ALL")},
             0),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
     };
     s.presets = {
-        {QStringLiteral("Vocal Upfront"), {18, -8, 0.3f, 250, 0, 100}},
-        {QStringLiteral("Drum Smash"), {30, -14, 0.05f, 120, 4, 50}},
-        {QStringLiteral("Bass Control"), {14, -6, 0.5f, 400, 1, 100}},
-        {QStringLiteral("NY Parallel"), {28, -10, 0.1f, 200, 3, 35}},
+        fxPreset("Vocal Upfront",
+            {{"in", 18}, {"out", -8}, {"atk", 0.3f}, {"rel", 250}, {"ratio", 0}, {"mix", 100}}),
+        fxPreset("Drum Smash",
+            {{"in", 30}, {"out", -14}, {"atk", 0.05f}, {"rel", 120}, {"ratio", 4}, {"mix", 50}}),
+        fxPreset("Bass Control",
+            {{"in", 14}, {"out", -6}, {"atk", 0.5f}, {"rel", 400}, {"ratio", 1}, {"mix", 100}}),
+        fxPreset("NY Parallel",
+            {{"in", 28}, {"out", -10}, {"atk", 0.1f}, {"rel", 200}, {"ratio", 3}, {"mix", 35}}),
     };
     s.make = [](int count) { return std::make_unique<FETCompKernel>(count); };
     return s;

@@ -1,6 +1,6 @@
 #include "audio/kernels/flanger_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 #include <numbers>
@@ -12,18 +12,22 @@ FXSpec FlangerKernel::effectDef()
     FXSpec s = fxRow("flng", "Flanger", "Modulation");
     s.summary = QStringLiteral("Jet-plane sweep from subtle swirl to metallic whoosh");
     s.params = {
-        FXParam::hz(QStringLiteral("rate"), QStringLiteral("Rate"), 0.02f, 10, 0.3f),
-        FXParam::pct(QStringLiteral("depth"), QStringLiteral("Depth"), 70),
-        FXParam::ms(QStringLiteral("dly"), QStringLiteral("Delay"), 0.2f, 10, 2, true),
-        FXParam::pct(QStringLiteral("fb"), QStringLiteral("Feedback"), -95, 95, 50),
-        FXParam::num(QStringLiteral("st"), QStringLiteral("Stereo"), 0, 180, 90, QStringLiteral("°")),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 50),
+        FXParams::hz("rate", "Rate", 0.02f, 10, 0.3f),
+        FXParams::pct("depth", "Depth", 70),
+        FXParams::ms("dly", "Delay", 0.2f, 10, 2, true),
+        FXParams::pct("fb", "Feedback", -95, 95, 50),
+        FXParams::num("st", "Stereo", 0, 180, 90, "°"),
+        FXParams::pct("mix", "Mix", 50),
     };
     s.presets = {
-        {QStringLiteral("Jet Sweep"), {0.15f, 90, 2.5f, 70, 90, 50}},
-        {QStringLiteral("Subtle Swirl"), {0.3f, 40, 1.5f, 20, 120, 35}},
-        {QStringLiteral("Metallic"), {0.5f, 60, 0.8f, 85, 60, 50}},
-        {QStringLiteral("Through-Zero Feel"), {0.1f, 100, 4, -60, 180, 50}},
+        fxPreset("Jet Sweep",
+            {{"rate", 0.15f}, {"depth", 90}, {"dly", 2.5f}, {"fb", 70}, {"st", 90}, {"mix", 50}}),
+        fxPreset("Subtle Swirl",
+            {{"rate", 0.3f}, {"depth", 40}, {"dly", 1.5f}, {"fb", 20}, {"st", 120}, {"mix", 35}}),
+        fxPreset(
+            "Metallic", {{"rate", 0.5f}, {"depth", 60}, {"dly", 0.8f}, {"fb", 85}, {"st", 60}, {"mix", 50}}),
+        fxPreset("Through-Zero Feel",
+            {{"rate", 0.1f}, {"depth", 100}, {"dly", 4}, {"fb", -60}, {"st", 180}, {"mix", 50}}),
     };
     s.make = [](int count) { return std::make_unique<FlangerKernel>(count); };
     return s;

@@ -2,7 +2,7 @@
 
 #include "audio/kernels/formant_warper.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,16 +14,16 @@ FXSpec FormantKernel::effectDef()
     FXSpec s = fxRow("fmnt", "Formant Shifter", "Vocal");
     s.summary = QStringLiteral("Change the size and character of a voice without changing its pitch");
     s.params = {
-        FXParam::num(QStringLiteral("shift"), QStringLiteral("Formant"), -12, 12, 0, QStringLiteral("st")),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::num("shift", "Formant", -12, 12, 0, "st"),
+        FXParams::pct("mix", "Mix", 100),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Deeper Voice"), {-3, 100, 0}},
-        {QStringLiteral("Brighter / Younger"), {3, 100, 0}},
-        {QStringLiteral("Monster"), {-8, 100, 2}},
-        {QStringLiteral("Tiny Voice"), {7, 100, -2}},
-        {QStringLiteral("Subtle Thicken"), {-1.5f, 100, 0}},
+        fxPreset("Deeper Voice", {{"shift", -3}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Brighter / Younger", {{"shift", 3}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Monster", {{"shift", -8}, {"mix", 100}, {"out", 2}}),
+        fxPreset("Tiny Voice", {{"shift", 7}, {"mix", 100}, {"out", -2}}),
+        fxPreset("Subtle Thicken", {{"shift", -1.5f}, {"mix", 100}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<FormantKernel>(count); };
     return s;

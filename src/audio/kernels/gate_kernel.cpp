@@ -15,16 +15,16 @@ FXSpec GateKernel::effectDef()
     s.category = QStringLiteral("Dynamics");
     s.summary = QStringLiteral("Cuts noise and bleed between notes and phrases");
     s.params = {
-        FXParam::db(QStringLiteral("thr"), QStringLiteral("Threshold"), -80, 0, -45),
-        FXParam::db(QStringLiteral("range"), QStringLiteral("Range"), 0, 80, 60),
-        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 0.1f, 50, 1, true),
-        FXParam::ms(QStringLiteral("hold"), QStringLiteral("Hold"), 1, 500, 40, true),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 5, 2000, 150, true),
+        FXParams::db("thr", "Threshold", -80, 0, -45),
+        FXParams::db("range", "Range", 0, 80, 60),
+        FXParams::ms("atk", "Attack", 0.1f, 50, 1, true),
+        FXParams::ms("hold", "Hold", 1, 500, 40, true),
+        FXParams::ms("rel", "Release", 5, 2000, 150, true),
     };
     s.presets = {
-        {QStringLiteral("Vocal Cleanup"), {-50, 30, 2, 60, 200}},
-        {QStringLiteral("Tight Drums"), {-35, 70, 0.3f, 20, 80}},
-        {QStringLiteral("Guitar Hiss"), {-55, 40, 1, 80, 300}},
+        fxPreset("Vocal Cleanup", {{"thr", -50}, {"range", 30}, {"atk", 2}, {"hold", 60}, {"rel", 200}}),
+        fxPreset("Tight Drums", {{"thr", -35}, {"range", 70}, {"atk", 0.3f}, {"hold", 20}, {"rel", 80}}),
+        fxPreset("Guitar Hiss", {{"thr", -55}, {"range", 40}, {"atk", 1}, {"hold", 80}, {"rel", 300}}),
     };
     s.make = [](int count) { return std::make_unique<GateKernel>(count); };
     return s;

@@ -2,7 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/studio_comp_kernel.h"
 
 #include <algorithm>
@@ -43,19 +43,23 @@ FXSpec GlueCompKernel::effectDef()
     FXSpec s = fxRow("glue", "Glue Compressor", "Dynamics");
     s.summary = QStringLiteral("Classic console bus compressor — glues drums, buses and full mixes together");
     s.params = {
-        FXParam::db(QStringLiteral("thr"), QStringLiteral("Threshold"), -40, 0, -12),
-        FXParam::choice(QStringLiteral("ratio"), QStringLiteral("Ratio"), ratioNames(), 2),
-        FXParam::choice(QStringLiteral("atk"), QStringLiteral("Attack"), attackNames(), 3),
-        FXParam::choice(QStringLiteral("rel"), QStringLiteral("Release"), releaseNames(), 4),
-        FXParam::db(QStringLiteral("makeup"), QStringLiteral("Makeup"), 0, 18, 2),
-        FXParam::hz(QStringLiteral("sc"), QStringLiteral("Sidechain HPF"), 20, 500, 20),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParams::db("thr", "Threshold", -40, 0, -12),
+        FXParams::choice("ratio", "Ratio", ratioNames(), 2),
+        FXParams::choice("atk", "Attack", attackNames(), 3),
+        FXParams::choice("rel", "Release", releaseNames(), 4),
+        FXParams::db("makeup", "Makeup", 0, 18, 2),
+        FXParams::hz("sc", "Sidechain HPF", 20, 500, 20),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
     };
     s.presets = {
-        {QStringLiteral("Mix Bus Glue"), {-10, 1, 4, 4, 2, 100, 100}},
-        {QStringLiteral("Drum Bus Smack"), {-18, 2, 3, 1, 4, 60, 100}},
-        {QStringLiteral("Parallel Drums"), {-28, 3, 2, 0, 6, 20, 40}},
-        {QStringLiteral("Gentle Master"), {-6, 0, 4, 4, 1, 120, 100}},
+        fxPreset("Mix Bus Glue",
+            {{"thr", -10}, {"ratio", 1}, {"atk", 4}, {"rel", 4}, {"makeup", 2}, {"sc", 100}, {"mix", 100}}),
+        fxPreset("Drum Bus Smack",
+            {{"thr", -18}, {"ratio", 2}, {"atk", 3}, {"rel", 1}, {"makeup", 4}, {"sc", 60}, {"mix", 100}}),
+        fxPreset("Parallel Drums",
+            {{"thr", -28}, {"ratio", 3}, {"atk", 2}, {"rel", 0}, {"makeup", 6}, {"sc", 20}, {"mix", 40}}),
+        fxPreset("Gentle Master",
+            {{"thr", -6}, {"ratio", 0}, {"atk", 4}, {"rel", 4}, {"makeup", 1}, {"sc", 120}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<GlueCompKernel>(count); };
     return s;

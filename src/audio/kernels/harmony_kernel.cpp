@@ -1,8 +1,8 @@
 #include "audio/kernels/harmony_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/fx_scales.h"
-#include "audio/kernels/kalmora_fx.h"
 
 #include <cmath>
 #include <numbers>
@@ -14,22 +14,32 @@ FXSpec HarmonyKernel::effectDef()
     FXSpec s = fxRow("harm", "Harmony Engine", "Vocal");
     s.summary = QStringLiteral("Two in-key harmony voices from a single vocal — thirds, fifths, octaves");
     s.params = {
-        FXParam::choice(QStringLiteral("key"), QStringLiteral("Key"), KalmoraFX::keys(), 0),
-        FXParam::choice(QStringLiteral("scale"), QStringLiteral("Scale"), FXScales::names(), 1),
-        FXParam::choice(QStringLiteral("v1"), QStringLiteral("Voice 1"), intervals(), 1),
-        FXParam::choice(QStringLiteral("v2"), QStringLiteral("Voice 2"), intervals(), 3),
-        FXParam::db(QStringLiteral("v1g"), QStringLiteral("Voice 1 Level"), -24, 6, -4),
-        FXParam::db(QStringLiteral("v2g"), QStringLiteral("Voice 2 Level"), -24, 6, -6),
-        FXParam::pct(QStringLiteral("spread"), QStringLiteral("Spread"), 70),
-        FXParam::pct(QStringLiteral("human"), QStringLiteral("Humanize"), 40),
-        FXParam::db(QStringLiteral("dry"), QStringLiteral("Lead Level"), -60, 6, 0),
+        FXParams::choice("key", "Key", KalmoraFX::keys(), 0),
+        FXParams::choice("scale", "Scale", FXScales::names(), 1),
+        FXParams::choice("v1", "Voice 1", intervals(), 1),
+        FXParams::choice("v2", "Voice 2", intervals(), 3),
+        FXParams::db("v1g", "Voice 1 Level", -24, 6, -4),
+        FXParams::db("v2g", "Voice 2 Level", -24, 6, -6),
+        FXParams::pct("spread", "Spread", 70),
+        FXParams::pct("human", "Humanize", 40),
+        FXParams::db("dry", "Lead Level", -60, 6, 0),
     };
     s.presets = {
-        {QStringLiteral("Thirds & Fifths"), {0, 1, 1, 3, -4, -6, 70, 40, 0}},
-        {QStringLiteral("Octave Stack"), {0, 1, 5, 10, -6, -8, 40, 30, 0}},
-        {QStringLiteral("Gospel Lift"), {0, 1, 1, 4, -3, -5, 90, 50, 0}},
-        {QStringLiteral("Dark Minor Thirds"), {9, 2, 6, 1, -4, -7, 80, 40, 0}},
-        {QStringLiteral("Harmonies Only"), {0, 1, 1, 3, 0, -2, 80, 40, -60}},
+        fxPreset("Thirds & Fifths",
+            {{"key", 0}, {"scale", 1}, {"v1", 1}, {"v2", 3}, {"v1g", -4}, {"v2g", -6}, {"spread", 70},
+                {"human", 40}, {"dry", 0}}),
+        fxPreset("Octave Stack",
+            {{"key", 0}, {"scale", 1}, {"v1", 5}, {"v2", 10}, {"v1g", -6}, {"v2g", -8}, {"spread", 40},
+                {"human", 30}, {"dry", 0}}),
+        fxPreset("Gospel Lift",
+            {{"key", 0}, {"scale", 1}, {"v1", 1}, {"v2", 4}, {"v1g", -3}, {"v2g", -5}, {"spread", 90},
+                {"human", 50}, {"dry", 0}}),
+        fxPreset("Dark Minor Thirds",
+            {{"key", 9}, {"scale", 2}, {"v1", 6}, {"v2", 1}, {"v1g", -4}, {"v2g", -7}, {"spread", 80},
+                {"human", 40}, {"dry", 0}}),
+        fxPreset("Harmonies Only",
+            {{"key", 0}, {"scale", 1}, {"v1", 1}, {"v2", 3}, {"v1g", 0}, {"v2g", -2}, {"spread", 80},
+                {"human", 40}, {"dry", -60}}),
     };
     s.make = [](int count) { return std::make_unique<HarmonyKernel>(count); };
     return s;

@@ -20,17 +20,17 @@ FXSpec HumRemoverKernel::effectDef()
     s.category = QStringLiteral("Repair");
     s.summary = QStringLiteral("Removes 50/60 Hz mains hum, its buzz harmonics and rumble");
     s.params = {
-        FXParam::choice(QStringLiteral("freq"), QStringLiteral("Mains"), freqs(), 0),
-        FXParam::num(QStringLiteral("harm"), QStringLiteral("Harmonics"), 1, 8, 5),
-        FXParam::num(QStringLiteral("q"), QStringLiteral("Narrowness"), 5, 60, 25),
-        FXParam::pct(QStringLiteral("depth"), QStringLiteral("Depth"), 100),
-        FXParam::toggle(QStringLiteral("rumble"), QStringLiteral("Rumble Filter"), true),
+        FXParams::choice("freq", "Mains", freqs(), 0),
+        FXParams::num("harm", "Harmonics", 1, 8, 5),
+        FXParams::num("q", "Narrowness", 5, 60, 25),
+        FXParams::pct("depth", "Depth", 100),
+        FXParams::toggle("rumble", "Rumble Filter", true),
     };
     s.presets = {
-        {QStringLiteral("Auto Detect"), {0, 5, 25, 100, 1}},
-        {QStringLiteral("USA 60 Hz"), {2, 6, 25, 100, 1}},
-        {QStringLiteral("Europe 50 Hz"), {1, 6, 25, 100, 1}},
-        {QStringLiteral("Heavy Buzz"), {0, 8, 15, 100, 1}},
+        fxPreset("Auto Detect", {{"freq", 0}, {"harm", 5}, {"q", 25}, {"depth", 100}, {"rumble", 1}}),
+        fxPreset("USA 60 Hz", {{"freq", 2}, {"harm", 6}, {"q", 25}, {"depth", 100}, {"rumble", 1}}),
+        fxPreset("Europe 50 Hz", {{"freq", 1}, {"harm", 6}, {"q", 25}, {"depth", 100}, {"rumble", 1}}),
+        fxPreset("Heavy Buzz", {{"freq", 0}, {"harm", 8}, {"q", 15}, {"depth", 100}, {"rumble", 1}}),
     };
     s.make = [](int count) { return std::make_unique<HumRemoverKernel>(count); };
     return s;

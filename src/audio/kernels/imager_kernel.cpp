@@ -1,7 +1,7 @@
 #include "audio/kernels/imager_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 
@@ -12,15 +12,15 @@ FXSpec ImagerKernel::effectDef()
     FXSpec s = fxRow("imgr", "Stereo Imager", "Space & Width");
     s.summary = QStringLiteral("Widen or narrow the stereo image, with mono-safe low end");
     s.params = {
-        FXParam::pct(QStringLiteral("width"), QStringLiteral("Width"), 0, 200, 100),
-        FXParam::hz(QStringLiteral("mono"), QStringLiteral("Mono Bass"), 20, 300, 120),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::pct("width", "Width", 0, 200, 100),
+        FXParams::hz("mono", "Mono Bass", 20, 300, 120),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Wide Master"), {130, 120, 0}},
-        {QStringLiteral("Super Wide"), {175, 150, -1}},
-        {QStringLiteral("Mono Check"), {0, 20, 0}},
-        {QStringLiteral("Tight Low End"), {100, 200, 0}},
+        fxPreset("Wide Master", {{"width", 130}, {"mono", 120}, {"out", 0}}),
+        fxPreset("Super Wide", {{"width", 175}, {"mono", 150}, {"out", -1}}),
+        fxPreset("Mono Check", {{"width", 0}, {"mono", 20}, {"out", 0}}),
+        fxPreset("Tight Low End", {{"width", 100}, {"mono", 200}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<ImagerKernel>(count); };
     return s;

@@ -2,7 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +14,15 @@ FXSpec MaximizerKernel::effectDef()
     FXSpec s = fxRow("mxmz", "Brickwall Maximizer", "Low End & Loudness");
     s.summary = QStringLiteral("Look-ahead loudness maximizer with a hard output ceiling");
     s.params = {
-        FXParam::db(QStringLiteral("thr"), QStringLiteral("Threshold"), -24, 0, -6),
-        FXParam::db(QStringLiteral("ceil"), QStringLiteral("Ceiling"), -3, 0, -0.3f),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 10, 1000, 120, true),
+        FXParams::db("thr", "Threshold", -24, 0, -6),
+        FXParams::db("ceil", "Ceiling", -3, 0, -0.3f),
+        FXParams::ms("rel", "Release", 10, 1000, 120, true),
     };
     s.presets = {
-        {QStringLiteral("Gentle"), {-3, -0.5f, 200}},
-        {QStringLiteral("Streaming Loud"), {-6, -1, 120}},
-        {QStringLiteral("Club Slam"), {-10, -0.2f, 60}},
-        {QStringLiteral("Transparent"), {-2, -0.3f, 400}},
+        fxPreset("Gentle", {{"thr", -3}, {"ceil", -0.5f}, {"rel", 200}}),
+        fxPreset("Streaming Loud", {{"thr", -6}, {"ceil", -1}, {"rel", 120}}),
+        fxPreset("Club Slam", {{"thr", -10}, {"ceil", -0.2f}, {"rel", 60}}),
+        fxPreset("Transparent", {{"thr", -2}, {"ceil", -0.3f}, {"rel", 400}}),
     };
     s.make = [](int count) { return std::make_unique<MaximizerKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/mic_modeler_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,19 +58,19 @@ FXSpec MicModelerKernel::effectDef()
     FXSpec s = fxRow("micm", "Mic Modeler", "Cantrelle", true);
     s.summary = QStringLiteral("Give any recording the sound of six classic studio microphone styles");
     s.params = {
-        FXParam::choice(QStringLiteral("mic"), QStringLiteral("Microphone"), mics(), 0),
-        FXParam::pct(QStringLiteral("prox"), QStringLiteral("Proximity"), 30),
-        FXParam::pct(QStringLiteral("drive"), QStringLiteral("Preamp Drive"), 20),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Amount"), 100),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::choice("mic", "Microphone", mics(), 0),
+        FXParams::pct("prox", "Proximity", 30),
+        FXParams::pct("drive", "Preamp Drive", 20),
+        FXParams::pct("mix", "Amount", 100),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Tube Condenser Vocal"), {0, 30, 25, 100, 0}},
-        {QStringLiteral("Modern Bright"), {1, 20, 10, 100, 0}},
-        {QStringLiteral("Broadcast Voice"), {2, 50, 15, 100, 0}},
-        {QStringLiteral("Vintage Ribbon"), {3, 40, 30, 100, 0}},
-        {QStringLiteral("Live Stage"), {4, 60, 20, 100, 0}},
-        {QStringLiteral("Airy Small Condenser"), {5, 10, 5, 100, 0}},
+        fxPreset("Tube Condenser Vocal", {{"mic", 0}, {"prox", 30}, {"drive", 25}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Modern Bright", {{"mic", 1}, {"prox", 20}, {"drive", 10}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Broadcast Voice", {{"mic", 2}, {"prox", 50}, {"drive", 15}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Vintage Ribbon", {{"mic", 3}, {"prox", 40}, {"drive", 30}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Live Stage", {{"mic", 4}, {"prox", 60}, {"drive", 20}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Airy Small Condenser", {{"mic", 5}, {"prox", 10}, {"drive", 5}, {"mix", 100}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<MicModelerKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/mouth_click_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/smooth_toward.h"
 
 #include <cmath>
@@ -13,16 +13,16 @@ FXSpec MouthClickKernel::effectDef()
     FXSpec s = fxRow("mclk", "Mouth Click Remover", "Vocal Clean-Up");
     s.summary = QStringLiteral("Removes lip smacks, tongue clicks and saliva ticks");
     s.params = {
-        FXParam::pct(QStringLiteral("sens"), QStringLiteral("Sensitivity"), 50),
-        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 2000, 8000, 3500),
-        FXParam::db(QStringLiteral("red"), QStringLiteral("Reduction"), 0, 40, 24),
-        FXParam::ms(QStringLiteral("len"), QStringLiteral("Click Length"), 1, 10, 3, false),
+        FXParams::pct("sens", "Sensitivity", 50),
+        FXParams::hz("freq", "Frequency", 2000, 8000, 3500),
+        FXParams::db("red", "Reduction", 0, 40, 24),
+        FXParams::ms("len", "Click Length", 1, 10, 3, false),
     };
     s.presets = {
-        {QStringLiteral("Standard"), {50, 3500, 24, 3}},
-        {QStringLiteral("Heavy Clicks"), {75, 3000, 30, 5}},
-        {QStringLiteral("Gentle"), {35, 4000, 15, 2}},
-        {QStringLiteral("Voice-Over"), {60, 3500, 28, 3}},
+        fxPreset("Standard", {{"sens", 50}, {"freq", 3500}, {"red", 24}, {"len", 3}}),
+        fxPreset("Heavy Clicks", {{"sens", 75}, {"freq", 3000}, {"red", 30}, {"len", 5}}),
+        fxPreset("Gentle", {{"sens", 35}, {"freq", 4000}, {"red", 15}, {"len", 2}}),
+        fxPreset("Voice-Over", {{"sens", 60}, {"freq", 3500}, {"red", 28}, {"len", 3}}),
     };
     s.make = [](int count) { return std::make_unique<MouthClickKernel>(count); };
     return s;

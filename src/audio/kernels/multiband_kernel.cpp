@@ -2,7 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,24 +14,32 @@ FXSpec MultibandKernel::effectDef()
     FXSpec s = fxRow("mbcp", "Multiband Compressor", "Dynamics");
     s.summary = QStringLiteral("Three-band compressor — control lows, mids and highs separately");
     s.params = {
-        FXParam::hz(QStringLiteral("lox"), QStringLiteral("Low / Mid"), 60, 500, 150),
-        FXParam::hz(QStringLiteral("hix"), QStringLiteral("Mid / High"), 1000, 10000, 3000),
-        FXParam::db(QStringLiteral("thrL"), QStringLiteral("Low Threshold"), -50, 0, -18),
-        FXParam::db(QStringLiteral("thrM"), QStringLiteral("Mid Threshold"), -50, 0, -18),
-        FXParam::db(QStringLiteral("thrH"), QStringLiteral("High Threshold"), -50, 0, -18),
-        FXParam::num(QStringLiteral("ratio"), QStringLiteral("Ratio"), 1, 10, 3, QStringLiteral(":1")),
-        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 0.5f, 100, 10, true),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 20, 1000, 150, true),
-        FXParam::db(QStringLiteral("gL"), QStringLiteral("Low Gain"), -12, 12, 0),
-        FXParam::db(QStringLiteral("gM"), QStringLiteral("Mid Gain"), -12, 12, 0),
-        FXParam::db(QStringLiteral("gH"), QStringLiteral("High Gain"), -12, 12, 0),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::hz("lox", "Low / Mid", 60, 500, 150),
+        FXParams::hz("hix", "Mid / High", 1000, 10000, 3000),
+        FXParams::db("thrL", "Low Threshold", -50, 0, -18),
+        FXParams::db("thrM", "Mid Threshold", -50, 0, -18),
+        FXParams::db("thrH", "High Threshold", -50, 0, -18),
+        FXParams::num("ratio", "Ratio", 1, 10, 3, ":1"),
+        FXParams::ms("atk", "Attack", 0.5f, 100, 10, true),
+        FXParams::ms("rel", "Release", 20, 1000, 150, true),
+        FXParams::db("gL", "Low Gain", -12, 12, 0),
+        FXParams::db("gM", "Mid Gain", -12, 12, 0),
+        FXParams::db("gH", "High Gain", -12, 12, 0),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Master Polish"), {120, 4000, -16, -14, -16, 2, 20, 200, 1, 0, 1, 0}},
-        {QStringLiteral("Tame the Low End"), {150, 3000, -24, 0, 0, 4, 15, 150, 0, 0, 0, 0}},
-        {QStringLiteral("De-Harsh Highs"), {150, 4000, 0, 0, -26, 3, 5, 100, 0, 0, 0, 0}},
-        {QStringLiteral("Vocal Even-Out"), {200, 3500, -20, -18, -22, 3, 8, 120, 0, 1, 1, 0}},
+        fxPreset("Master Polish",
+            {{"lox", 120}, {"hix", 4000}, {"thrL", -16}, {"thrM", -14}, {"thrH", -16}, {"ratio", 2},
+                {"atk", 20}, {"rel", 200}, {"gL", 1}, {"gM", 0}, {"gH", 1}, {"out", 0}}),
+        fxPreset("Tame the Low End",
+            {{"lox", 150}, {"hix", 3000}, {"thrL", -24}, {"thrM", 0}, {"thrH", 0}, {"ratio", 4}, {"atk", 15},
+                {"rel", 150}, {"gL", 0}, {"gM", 0}, {"gH", 0}, {"out", 0}}),
+        fxPreset("De-Harsh Highs",
+            {{"lox", 150}, {"hix", 4000}, {"thrL", 0}, {"thrM", 0}, {"thrH", -26}, {"ratio", 3}, {"atk", 5},
+                {"rel", 100}, {"gL", 0}, {"gM", 0}, {"gH", 0}, {"out", 0}}),
+        fxPreset("Vocal Even-Out",
+            {{"lox", 200}, {"hix", 3500}, {"thrL", -20}, {"thrM", -18}, {"thrH", -22}, {"ratio", 3},
+                {"atk", 8}, {"rel", 120}, {"gL", 0}, {"gM", 1}, {"gH", 1}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<MultibandKernel>(count); };
     return s;

@@ -15,18 +15,22 @@ FXSpec NoiseReductionKernel::effectDef()
     s.category = QStringLiteral("Repair");
     s.summary = QStringLiteral("Learns the background noise (hiss, fans, room) and removes it");
     s.params = {
-        FXParam::toggle(QStringLiteral("learn"), QStringLiteral("Learn Noise"), false),
-        FXParam::db(QStringLiteral("red"), QStringLiteral("Reduction"), 0, 40, 12),
-        FXParam::db(QStringLiteral("sens"), QStringLiteral("Threshold"), -10, 20, 4),
-        FXParam::pct(QStringLiteral("smooth"), QStringLiteral("Smoothing"), 50),
-        FXParam::toggle(QStringLiteral("auto"), QStringLiteral("Auto-Adapt"), true),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::toggle("learn", "Learn Noise", false),
+        FXParams::db("red", "Reduction", 0, 40, 12),
+        FXParams::db("sens", "Threshold", -10, 20, 4),
+        FXParams::pct("smooth", "Smoothing", 50),
+        FXParams::toggle("auto", "Auto-Adapt", true),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Light Hiss"), {0, 8, 2, 50, 1, 0}},
-        {QStringLiteral("Room Noise"), {0, 14, 4, 60, 1, 0}},
-        {QStringLiteral("Heavy Fan / AC"), {0, 22, 6, 70, 1, 0}},
-        {QStringLiteral("Voice-Over Clean"), {0, 16, 5, 60, 1, 0}},
+        fxPreset(
+            "Light Hiss", {{"learn", 0}, {"red", 8}, {"sens", 2}, {"smooth", 50}, {"auto", 1}, {"out", 0}}),
+        fxPreset(
+            "Room Noise", {{"learn", 0}, {"red", 14}, {"sens", 4}, {"smooth", 60}, {"auto", 1}, {"out", 0}}),
+        fxPreset("Heavy Fan / AC",
+            {{"learn", 0}, {"red", 22}, {"sens", 6}, {"smooth", 70}, {"auto", 1}, {"out", 0}}),
+        fxPreset("Voice-Over Clean",
+            {{"learn", 0}, {"red", 16}, {"sens", 5}, {"smooth", 60}, {"auto", 1}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<NoiseReductionKernel>(count); };
     return s;
@@ -146,26 +150,26 @@ void NoiseReductionKernel::spectralStep(int channel, float* re, float* im)
     im[0] *= G[bins - 1];
 }
 
-std::optional<QList<float>> NoiseReductionKernel::saveState() const
+std::optional<std::vector<float>> NoiseReductionKernel::saveState() const
 {
     if (!learned_)
         return std::nullopt;
     const int bins = stft_->bins();
-    QList<float> state;
-    state.reserve(bins + 1);
-    state.append(float(bins));
+    std::vector<float> state;
+    state.reserve(std::size_t(bins) + 1);
+    state.push_back(float(bins));
     for (int k = 0; k < bins; ++k)
-        state.append(noise_[std::size_t(k)]);
+        state.push_back(noise_[std::size_t(k)]);
     return state;
 }
 
-void NoiseReductionKernel::loadState(const QList<float>& state)
+void NoiseReductionKernel::loadState(const std::vector<float>& state)
 {
     const int bins = stft_->bins();
-    if (state.isEmpty() || state[0] != float(bins) || state.size() != bins + 1)
+    if (state.empty() || state[0] != float(bins) || state.size() != std::size_t(bins) + 1)
         return;
     for (int k = 0; k < bins; ++k)
-        noise_[std::size_t(k)] = state[k + 1];
+        noise_[std::size_t(k)] = state[std::size_t(k) + 1];
     learned_ = true;
 }
 

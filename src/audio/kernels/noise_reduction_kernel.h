@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace tx {
 
@@ -21,9 +22,9 @@ public:
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
     // [bins, noise…] while a profile is learned.
-    std::optional<QList<float>> saveState() const override;
+    std::optional<std::vector<float>> saveState() const override;
     // Ignored unless it was saved at the current bin count.
-    void loadState(const QList<float>& state) override;
+    void loadState(const std::vector<float>& state) override;
 
     bool learned() const { return learned_; }
     int bins() const { return stft_->bins(); }

@@ -1,7 +1,7 @@
 #include "audio/kernels/opto_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,16 +13,16 @@ FXSpec OptoKernel::effectDef()
     FXSpec s = fxRow("opto", "Opto Leveler", "Dynamics");
     s.summary = QStringLiteral("Smooth, program-dependent optical leveling");
     s.params = {
-        FXParam::pct(QStringLiteral("pr"), QStringLiteral("Peak Reduction"), 0, 100, 40),
-        FXParam::db(QStringLiteral("gain"), QStringLiteral("Gain"), 0, 40, 6),
-        FXParam::toggle(QStringLiteral("lim"), QStringLiteral("Limit"), false),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParams::pct("pr", "Peak Reduction", 0, 100, 40),
+        FXParams::db("gain", "Gain", 0, 40, 6),
+        FXParams::toggle("lim", "Limit", false),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
     };
     s.presets = {
-        {QStringLiteral("Silky Vocal"), {45, 8, 0, 100}},
-        {QStringLiteral("Bass Leveler"), {55, 9, 0, 100}},
-        {QStringLiteral("Bus Glue"), {25, 3, 0, 100}},
-        {QStringLiteral("Limit Mode"), {60, 10, 1, 100}},
+        fxPreset("Silky Vocal", {{"pr", 45}, {"gain", 8}, {"lim", 0}, {"mix", 100}}),
+        fxPreset("Bass Leveler", {{"pr", 55}, {"gain", 9}, {"lim", 0}, {"mix", 100}}),
+        fxPreset("Bus Glue", {{"pr", 25}, {"gain", 3}, {"lim", 0}, {"mix", 100}}),
+        fxPreset("Limit Mode", {{"pr", 60}, {"gain", 10}, {"lim", 1}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<OptoKernel>(count); };
     return s;

@@ -1,6 +1,6 @@
 #include "audio/kernels/orbit8d_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/orbit_sync.h"
 
 #include <cmath>
@@ -16,20 +16,26 @@ FXSpec Orbit8DKernel::effectDef()
     s.category = QStringLiteral("3D & Immersive");
     s.summary = QStringLiteral("The 8D audio effect — the sound circles around your head");
     s.params = {
-        FXParam::choice(QStringLiteral("sync"), QStringLiteral("Orbit Length"), OrbitSync::names(), 2),
-        FXParam::hz(QStringLiteral("rate"), QStringLiteral("Free Rate"), 0.02f, 2, 0.12f),
-        FXParam::choice(QStringLiteral("dir"), QStringLiteral("Direction"),
-            {QStringLiteral("Clockwise"), QStringLiteral("Counter-Clockwise")}, 0),
-        FXParam::pct(QStringLiteral("wob"), QStringLiteral("Height Wobble"), 30),
-        FXParam::pct(QStringLiteral("dist"), QStringLiteral("Distance"), 25),
-        FXParam::pct(QStringLiteral("room"), QStringLiteral("Room"), 30),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::choice("sync", "Orbit Length", OrbitSync::names(), 2),
+        FXParams::hz("rate", "Free Rate", 0.02f, 2, 0.12f),
+        FXParams::choice(
+            "dir", "Direction", {QStringLiteral("Clockwise"), QStringLiteral("Counter-Clockwise")}, 0),
+        FXParams::pct("wob", "Height Wobble", 30),
+        FXParams::pct("dist", "Distance", 25),
+        FXParams::pct("room", "Room", 30),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Classic 8D"), {2, 0.12f, 0, 30, 25, 30, 100}},
-        {QStringLiteral("Slow Drift"), {4, 0.05f, 0, 20, 30, 40, 100}},
-        {QStringLiteral("Fast Spin"), {1, 0.5f, 1, 40, 20, 20, 100}},
-        {QStringLiteral("Subtle Motion"), {3, 0.1f, 0, 10, 10, 15, 50}},
+        fxPreset("Classic 8D",
+            {{"sync", 2}, {"rate", 0.12f}, {"dir", 0}, {"wob", 30}, {"dist", 25}, {"room", 30},
+                {"mix", 100}}),
+        fxPreset("Slow Drift",
+            {{"sync", 4}, {"rate", 0.05f}, {"dir", 0}, {"wob", 20}, {"dist", 30}, {"room", 40},
+                {"mix", 100}}),
+        fxPreset("Fast Spin",
+            {{"sync", 1}, {"rate", 0.5f}, {"dir", 1}, {"wob", 40}, {"dist", 20}, {"room", 20}, {"mix", 100}}),
+        fxPreset("Subtle Motion",
+            {{"sync", 3}, {"rate", 0.1f}, {"dir", 0}, {"wob", 10}, {"dist", 10}, {"room", 15}, {"mix", 50}}),
     };
     s.make = [](int count) { return std::make_unique<Orbit8DKernel>(count); };
     return s;

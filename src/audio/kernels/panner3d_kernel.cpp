@@ -12,18 +12,18 @@ FXSpec Panner3DKernel::effectDef()
     s.category = QStringLiteral("3D & Immersive");
     s.summary = QStringLiteral("Place any sound around, above or behind the listener (best on headphones)");
     s.params = {
-        FXParam::num(QStringLiteral("az"), QStringLiteral("Direction"), -180, 180, 0, QStringLiteral("°")),
-        FXParam::num(QStringLiteral("el"), QStringLiteral("Height"), -45, 90, 0, QStringLiteral("°")),
-        FXParam::pct(QStringLiteral("dist"), QStringLiteral("Distance"), 20),
-        FXParam::pct(QStringLiteral("room"), QStringLiteral("Room"), 20),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::num("az", "Direction", -180, 180, 0, "°"),
+        FXParams::num("el", "Height", -45, 90, 0, "°"),
+        FXParams::pct("dist", "Distance", 20),
+        FXParams::pct("room", "Room", 20),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Front Center"), {0, 0, 10, 15, 0}},
-        {QStringLiteral("Hard Right"), {90, 0, 20, 20, 0}},
-        {QStringLiteral("Behind You"), {180, 0, 30, 25, 0}},
-        {QStringLiteral("Overhead"), {0, 70, 25, 20, 0}},
-        {QStringLiteral("Far Left Corner"), {-120, 10, 70, 40, 0}},
+        fxPreset("Front Center", {{"az", 0}, {"el", 0}, {"dist", 10}, {"room", 15}, {"out", 0}}),
+        fxPreset("Hard Right", {{"az", 90}, {"el", 0}, {"dist", 20}, {"room", 20}, {"out", 0}}),
+        fxPreset("Behind You", {{"az", 180}, {"el", 0}, {"dist", 30}, {"room", 25}, {"out", 0}}),
+        fxPreset("Overhead", {{"az", 0}, {"el", 70}, {"dist", 25}, {"room", 20}, {"out", 0}}),
+        fxPreset("Far Left Corner", {{"az", -120}, {"el", 10}, {"dist", 70}, {"room", 40}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<Panner3DKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/parametric_eq_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 
@@ -18,14 +18,10 @@ FXSpec ParametricEQKernel::effectDef()
     FXSpec s = fxRow("peq8", "Parametric EQ 8", "EQ");
     s.summary = QStringLiteral("Eight-band surgical EQ — drag the points on the curve");
     const auto freq = [](const char* id, const char* name, float min, float max, float def) {
-        return FXParam::hz(QString::fromLatin1(id), QString::fromLatin1(name), min, max, def);
+        return FXParams::hz(id, name, min, max, def);
     };
-    const auto gain = [](const char* id, const char* name) {
-        return FXParam::db(QString::fromLatin1(id), QString::fromLatin1(name), -18, 18, 0);
-    };
-    const auto q = [](const char* id, const char* name) {
-        return FXParam::q(QString::fromLatin1(id), QString::fromLatin1(name), 1);
-    };
+    const auto gain = [](const char* id, const char* name) { return FXParams::db(id, name, -18, 18, 0); };
+    const auto q = [](const char* id, const char* name) { return FXParams::q(id, name, 1); };
     s.params = {
         freq("hpf", "Low Cut", 10, 1000, 10),
         freq("lsf", "Low Freq", 30, 500, 100),
@@ -48,17 +44,27 @@ FXSpec ParametricEQKernel::effectDef()
         gain("out", "Output"),
     };
     s.presets = {
-        {QStringLiteral("Vocal Clarity"),
-            {80, 120, -1, 300, -2.5f, 1.2f, 900, 0, 1, 3000, 2.5f, 0.9f, 8000, 1.5f, 0.8f, 12000, 3, 22000,
-                0}},
-        {QStringLiteral("Kick Punch"),
-            {30, 60, 3, 350, -4, 1.4f, 800, 0, 1, 3500, 3, 1.2f, 6000, 0, 1, 10000, 0, 22000, 0}},
-        {QStringLiteral("Mud Remover"),
-            {40, 100, 0, 250, -4, 1, 500, -2, 1.2f, 2500, 0, 1, 6000, 0, 1, 10000, 0, 22000, 0}},
-        {QStringLiteral("Air & Sparkle"),
-            {10, 100, 0, 250, 0, 1, 800, 0, 1, 2500, 0, 1, 7000, 1.5f, 0.7f, 12000, 4, 22000, 0}},
-        {QStringLiteral("Telephone"),
-            {400, 100, 0, 250, 0, 1, 1500, 6, 0.8f, 2500, 0, 1, 6000, 0, 1, 10000, 0, 3500, 0}},
+        fxPreset("Vocal Clarity",
+            {{"hpf", 80}, {"lsf", 120}, {"lsg", -1}, {"p1f", 300}, {"p1g", -2.5f}, {"p1q", 1.2f},
+                {"p2f", 900}, {"p2g", 0}, {"p2q", 1}, {"p3f", 3000}, {"p3g", 2.5f}, {"p3q", 0.9f},
+                {"p4f", 8000}, {"p4g", 1.5f}, {"p4q", 0.8f}, {"hsf", 12000}, {"hsg", 3}, {"lpf", 22000},
+                {"out", 0}}),
+        fxPreset("Kick Punch",
+            {{"hpf", 30}, {"lsf", 60}, {"lsg", 3}, {"p1f", 350}, {"p1g", -4}, {"p1q", 1.4f}, {"p2f", 800},
+                {"p2g", 0}, {"p2q", 1}, {"p3f", 3500}, {"p3g", 3}, {"p3q", 1.2f}, {"p4f", 6000}, {"p4g", 0},
+                {"p4q", 1}, {"hsf", 10000}, {"hsg", 0}, {"lpf", 22000}, {"out", 0}}),
+        fxPreset("Mud Remover",
+            {{"hpf", 40}, {"lsf", 100}, {"lsg", 0}, {"p1f", 250}, {"p1g", -4}, {"p1q", 1}, {"p2f", 500},
+                {"p2g", -2}, {"p2q", 1.2f}, {"p3f", 2500}, {"p3g", 0}, {"p3q", 1}, {"p4f", 6000}, {"p4g", 0},
+                {"p4q", 1}, {"hsf", 10000}, {"hsg", 0}, {"lpf", 22000}, {"out", 0}}),
+        fxPreset("Air & Sparkle",
+            {{"hpf", 10}, {"lsf", 100}, {"lsg", 0}, {"p1f", 250}, {"p1g", 0}, {"p1q", 1}, {"p2f", 800},
+                {"p2g", 0}, {"p2q", 1}, {"p3f", 2500}, {"p3g", 0}, {"p3q", 1}, {"p4f", 7000}, {"p4g", 1.5f},
+                {"p4q", 0.7f}, {"hsf", 12000}, {"hsg", 4}, {"lpf", 22000}, {"out", 0}}),
+        fxPreset("Telephone",
+            {{"hpf", 400}, {"lsf", 100}, {"lsg", 0}, {"p1f", 250}, {"p1g", 0}, {"p1q", 1}, {"p2f", 1500},
+                {"p2g", 6}, {"p2q", 0.8f}, {"p3f", 2500}, {"p3g", 0}, {"p3q", 1}, {"p4f", 6000}, {"p4g", 0},
+                {"p4q", 1}, {"hsf", 10000}, {"hsg", 0}, {"lpf", 3500}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<ParametricEQKernel>(count); };
     return s;

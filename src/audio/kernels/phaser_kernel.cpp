@@ -1,6 +1,6 @@
 #include "audio/kernels/phaser_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,19 +20,27 @@ FXSpec PhaserKernel::effectDef()
     FXSpec s = fxRow("phsr", "Phaser", "Modulation");
     s.summary = QStringLiteral("Classic swooshing phase shifter — 4 to 12 stages");
     s.params = {
-        FXParam::hz(QStringLiteral("rate"), QStringLiteral("Rate"), 0.02f, 10, 0.4f),
-        FXParam::pct(QStringLiteral("depth"), QStringLiteral("Depth"), 70),
-        FXParam::choice(QStringLiteral("stages"), QStringLiteral("Stages"), stageNames(), 1),
-        FXParam::hz(QStringLiteral("center"), QStringLiteral("Center"), 200, 4000, 900),
-        FXParam::pct(QStringLiteral("fb"), QStringLiteral("Feedback"), 40),
-        FXParam::num(QStringLiteral("st"), QStringLiteral("Stereo"), 0, 180, 90, QStringLiteral("°")),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 50),
+        FXParams::hz("rate", "Rate", 0.02f, 10, 0.4f),
+        FXParams::pct("depth", "Depth", 70),
+        FXParams::choice("stages", "Stages", stageNames(), 1),
+        FXParams::hz("center", "Center", 200, 4000, 900),
+        FXParams::pct("fb", "Feedback", 40),
+        FXParams::num("st", "Stereo", 0, 180, 90, "°"),
+        FXParams::pct("mix", "Mix", 50),
     };
     s.presets = {
-        {QStringLiteral("Classic 70s"), {0.4f, 70, 0, 900, 40, 90, 50}},
-        {QStringLiteral("Deep 12-Stage"), {0.2f, 80, 3, 700, 60, 120, 60}},
-        {QStringLiteral("Fast Wobble"), {3, 50, 1, 1200, 30, 45, 45}},
-        {QStringLiteral("Keys Swirl"), {0.6f, 60, 2, 1000, 50, 90, 50}},
+        fxPreset("Classic 70s",
+            {{"rate", 0.4f}, {"depth", 70}, {"stages", 0}, {"center", 900}, {"fb", 40}, {"st", 90},
+                {"mix", 50}}),
+        fxPreset("Deep 12-Stage",
+            {{"rate", 0.2f}, {"depth", 80}, {"stages", 3}, {"center", 700}, {"fb", 60}, {"st", 120},
+                {"mix", 60}}),
+        fxPreset("Fast Wobble",
+            {{"rate", 3}, {"depth", 50}, {"stages", 1}, {"center", 1200}, {"fb", 30}, {"st", 45},
+                {"mix", 45}}),
+        fxPreset("Keys Swirl",
+            {{"rate", 0.6f}, {"depth", 60}, {"stages", 2}, {"center", 1000}, {"fb", 50}, {"st", 90},
+                {"mix", 50}}),
     };
     s.make = [](int count) { return std::make_unique<PhaserKernel>(count); };
     return s;

@@ -1,6 +1,6 @@
 #include "audio/kernels/ping_pong_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/studio_delay_kernel.h"
 
 #include <algorithm>
@@ -17,20 +17,28 @@ FXSpec PingPongKernel::effectDef()
     s.summary
         = QStringLiteral("Echoes bounce left and right in time with the song, and duck under the vocal");
     s.params = {
-        FXParam::choice(QStringLiteral("sync"), QStringLiteral("Sync"), StudioDelayKernel::divisions(), 6),
-        FXParam::ms(QStringLiteral("time"), QStringLiteral("Free Time"), 1, 2000, 375, true),
-        FXParam::pct(QStringLiteral("fb"), QStringLiteral("Feedback"), 0, 95, 40),
-        FXParam::pct(QStringLiteral("spread"), QStringLiteral("Swing"), 0),
-        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low Cut"), 20, 2000, 200),
-        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High Cut"), 1000, 20000, 7000),
-        FXParam::pct(QStringLiteral("duck"), QStringLiteral("Ducking"), 40),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 30),
+        FXParams::choice("sync", "Sync", StudioDelayKernel::divisions(), 6),
+        FXParams::ms("time", "Free Time", 1, 2000, 375, true),
+        FXParams::pct("fb", "Feedback", 0, 95, 40),
+        FXParams::pct("spread", "Swing", 0),
+        FXParams::hz("lo", "Low Cut", 20, 2000, 200),
+        FXParams::hz("hi", "High Cut", 1000, 20000, 7000),
+        FXParams::pct("duck", "Ducking", 40),
+        FXParams::pct("mix", "Mix", 30),
     };
     s.presets = {
-        {QStringLiteral("1/8 Bounce"), {6, 375, 40, 0, 200, 7000, 40, 30}},
-        {QStringLiteral("Dotted Bounce"), {7, 375, 45, 0, 250, 6000, 50, 30}},
-        {QStringLiteral("Vocal Throw"), {3, 375, 35, 0, 300, 5000, 70, 35}},
-        {QStringLiteral("Wide Swing"), {6, 375, 50, 60, 150, 8000, 30, 30}},
+        fxPreset("1/8 Bounce",
+            {{"sync", 6}, {"time", 375}, {"fb", 40}, {"spread", 0}, {"lo", 200}, {"hi", 7000}, {"duck", 40},
+                {"mix", 30}}),
+        fxPreset("Dotted Bounce",
+            {{"sync", 7}, {"time", 375}, {"fb", 45}, {"spread", 0}, {"lo", 250}, {"hi", 6000}, {"duck", 50},
+                {"mix", 30}}),
+        fxPreset("Vocal Throw",
+            {{"sync", 3}, {"time", 375}, {"fb", 35}, {"spread", 0}, {"lo", 300}, {"hi", 5000}, {"duck", 70},
+                {"mix", 35}}),
+        fxPreset("Wide Swing",
+            {{"sync", 6}, {"time", 375}, {"fb", 50}, {"spread", 60}, {"lo", 150}, {"hi", 8000}, {"duck", 30},
+                {"mix", 30}}),
     };
     s.make = [](int count) { return std::make_unique<PingPongKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/pitch_corrector_kernel.h"
 
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/fx_scales.h"
-#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +13,19 @@ FXSpec PitchCorrectorKernel::effectDef()
     FXSpec s = fxRow("ptch", "Pitch Corrector", "Vocal");
     s.summary = QStringLiteral("Automatic vocal tuning — natural to hard-tune effect");
     s.params = {
-        FXParam::choice(QStringLiteral("key"), QStringLiteral("Key"), KalmoraFX::keys(), 0),
-        FXParam::choice(QStringLiteral("scale"), QStringLiteral("Scale"),
+        FXParams::choice("key", "Key", KalmoraFX::keys(), 0),
+        FXParams::choice("scale", "Scale",
             {QStringLiteral("Chromatic"), QStringLiteral("Major"), QStringLiteral("Minor"),
                 QStringLiteral("Minor Pent."), QStringLiteral("Major Pent.")},
             0),
-        FXParam::ms(QStringLiteral("speed"), QStringLiteral("Retune Speed"), 0, 400, 50, false),
-        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Amount"), 100),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::ms("speed", "Retune Speed", 0, 400, 50, false),
+        FXParams::pct("amt", "Amount", 100),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Natural"), {0, 0, 120, 80, 100}},
-        {QStringLiteral("Hard Tune"), {0, 0, 0, 100, 100}},
-        {QStringLiteral("Gentle Polish"), {0, 0, 250, 60, 100}},
+        fxPreset("Natural", {{"key", 0}, {"scale", 0}, {"speed", 120}, {"amt", 80}, {"mix", 100}}),
+        fxPreset("Hard Tune", {{"key", 0}, {"scale", 0}, {"speed", 0}, {"amt", 100}, {"mix", 100}}),
+        fxPreset("Gentle Polish", {{"key", 0}, {"scale", 0}, {"speed", 250}, {"amt", 60}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<PitchCorrectorKernel>(count); };
     return s;

@@ -1,8 +1,7 @@
 #include "audio/kernels/pitch_pro_kernel.h"
 
-#include "audio/kernels/fx_catalog_cantrelle.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/fx_scales.h"
-#include "audio/kernels/kalmora_fx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,24 +14,33 @@ FXSpec PitchProKernel::effectDef()
     s.summary = QStringLiteral(
         "Cantrelle tuning: note hold, transpose and a vibrato designer on top of Cobbel Tune");
     s.params = {
-        FXParam::choice(QStringLiteral("key"), QStringLiteral("Key"), FXCatalogCantrelle::keys(), 0),
-        FXParam::choice(QStringLiteral("scale"), QStringLiteral("Scale"), FXScales::names(), 2),
-        FXParam::ms(QStringLiteral("speed"), QStringLiteral("Retune Speed"), 0, 400, 20, false),
-        FXParam::pct(QStringLiteral("human"), QStringLiteral("Humanize"), 30),
-        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Amount"), 100),
-        FXParam::choice(QStringLiteral("hold"), QStringLiteral("Note Hold"), holdNames(), 0),
-        FXParam::num(QStringLiteral("trans"), QStringLiteral("Transpose"), -12, 12, 0, QStringLiteral("st")),
-        FXParam::num(
-            QStringLiteral("vdep"), QStringLiteral("Vibrato Depth"), 0, 100, 0, QStringLiteral("cents")),
-        FXParam::hz(QStringLiteral("vrate"), QStringLiteral("Vibrato Rate"), 3, 8, 5.5f),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::choice("key", "Key", KalmoraFX::keys(), 0),
+        FXParams::choice("scale", "Scale", FXScales::names(), 2),
+        FXParams::ms("speed", "Retune Speed", 0, 400, 20, false),
+        FXParams::pct("human", "Humanize", 30),
+        FXParams::pct("amt", "Amount", 100),
+        FXParams::choice("hold", "Note Hold", holdNames(), 0),
+        FXParams::num("trans", "Transpose", -12, 12, 0, "st"),
+        FXParams::num("vdep", "Vibrato Depth", 0, 100, 0, "cents"),
+        FXParams::hz("vrate", "Vibrato Rate", 3, 8, 5.5f),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Hard Tune"), {0, 2, 0, 0, 100, 0, 0, 0, 5.5f, 100}},
-        {QStringLiteral("Pop Lead + Vibrato"), {0, 1, 30, 50, 100, 0, 0, 25, 5.5f, 100}},
-        {QStringLiteral("Monotone Robot"), {0, 0, 0, 0, 100, 1, 0, 0, 5.5f, 100}},
-        {QStringLiteral("Octave Down"), {0, 0, 60, 60, 80, 0, -12, 0, 5.5f, 100}},
-        {QStringLiteral("Fix + Fifth Up"), {0, 1, 40, 50, 100, 0, 7, 0, 5.5f, 100}},
+        fxPreset("Hard Tune",
+            {{"key", 0}, {"scale", 2}, {"speed", 0}, {"human", 0}, {"amt", 100}, {"hold", 0}, {"trans", 0},
+                {"vdep", 0}, {"vrate", 5.5f}, {"mix", 100}}),
+        fxPreset("Pop Lead + Vibrato",
+            {{"key", 0}, {"scale", 1}, {"speed", 30}, {"human", 50}, {"amt", 100}, {"hold", 0}, {"trans", 0},
+                {"vdep", 25}, {"vrate", 5.5f}, {"mix", 100}}),
+        fxPreset("Monotone Robot",
+            {{"key", 0}, {"scale", 0}, {"speed", 0}, {"human", 0}, {"amt", 100}, {"hold", 1}, {"trans", 0},
+                {"vdep", 0}, {"vrate", 5.5f}, {"mix", 100}}),
+        fxPreset("Octave Down",
+            {{"key", 0}, {"scale", 0}, {"speed", 60}, {"human", 60}, {"amt", 80}, {"hold", 0}, {"trans", -12},
+                {"vdep", 0}, {"vrate", 5.5f}, {"mix", 100}}),
+        fxPreset("Fix + Fifth Up",
+            {{"key", 0}, {"scale", 1}, {"speed", 40}, {"human", 50}, {"amt", 100}, {"hold", 0}, {"trans", 7},
+                {"vdep", 0}, {"vrate", 5.5f}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<PitchProKernel>(count); };
     return s;
@@ -40,7 +48,7 @@ FXSpec PitchProKernel::effectDef()
 
 const QStringList& PitchProKernel::holdNames()
 {
-    static const QStringList names = QStringList {QStringLiteral("Off")} + FXCatalogCantrelle::keys();
+    static const QStringList names = QStringList {QStringLiteral("Off")} + KalmoraFX::keys();
     return names;
 }
 

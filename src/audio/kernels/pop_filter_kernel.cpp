@@ -1,7 +1,7 @@
 #include "audio/kernels/pop_filter_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/smooth_toward.h"
 
 #include <cmath>
@@ -13,16 +13,16 @@ FXSpec PopFilterKernel::effectDef()
     FXSpec s = fxRow("popf", "Pop Filter", "Vocal Clean-Up");
     s.summary = QStringLiteral("Electronic pop filter — catches P and B blasts and low thumps");
     s.params = {
-        FXParam::pct(QStringLiteral("sens"), QStringLiteral("Sensitivity"), 50),
-        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 60, 300, 150),
-        FXParam::db(QStringLiteral("red"), QStringLiteral("Max Reduction"), 0, 30, 18),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 10, 300, 80, true),
+        FXParams::pct("sens", "Sensitivity", 50),
+        FXParams::hz("freq", "Frequency", 60, 300, 150),
+        FXParams::db("red", "Max Reduction", 0, 30, 18),
+        FXParams::ms("rel", "Release", 10, 300, 80, true),
     };
     s.presets = {
-        {QStringLiteral("Standard"), {50, 150, 18, 80}},
-        {QStringLiteral("Close Mic Rapper"), {70, 180, 24, 60}},
-        {QStringLiteral("Gentle"), {35, 120, 12, 100}},
-        {QStringLiteral("Podcast Plosives"), {60, 160, 20, 80}},
+        fxPreset("Standard", {{"sens", 50}, {"freq", 150}, {"red", 18}, {"rel", 80}}),
+        fxPreset("Close Mic Rapper", {{"sens", 70}, {"freq", 180}, {"red", 24}, {"rel", 60}}),
+        fxPreset("Gentle", {{"sens", 35}, {"freq", 120}, {"red", 12}, {"rel", 100}}),
+        fxPreset("Podcast Plosives", {{"sens", 60}, {"freq", 160}, {"red", 20}, {"rel", 80}}),
     };
     s.make = [](int count) { return std::make_unique<PopFilterKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/proximity_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -16,16 +16,16 @@ FXSpec ProximityKernel::effectDef()
     FXSpec s = fxRow("prox", "Proximity Fixer", "Vocal Clean-Up");
     s.summary = QStringLiteral("Fixes boomy close-mic bass — or adds warm intimacy to a distant mic");
     s.params = {
-        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Amount (Warmer ← → Cleaner)"), -100, 100, 40),
-        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 80, 400, 180),
-        FXParam::pct(QStringLiteral("dyn"), QStringLiteral("Dynamic"), 50),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::pct("amt", "Amount (Warmer ← → Cleaner)", -100, 100, 40),
+        FXParams::hz("freq", "Frequency", 80, 400, 180),
+        FXParams::pct("dyn", "Dynamic", 50),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Too Close"), {60, 200, 60, 0}},
-        {QStringLiteral("Gentle Clean-Up"), {30, 160, 50, 0}},
-        {QStringLiteral("Add Warmth"), {-50, 150, 0, 0}},
-        {QStringLiteral("Broadcast Intimate"), {-30, 180, 20, 0}},
+        fxPreset("Too Close", {{"amt", 60}, {"freq", 200}, {"dyn", 60}, {"out", 0}}),
+        fxPreset("Gentle Clean-Up", {{"amt", 30}, {"freq", 160}, {"dyn", 50}, {"out", 0}}),
+        fxPreset("Add Warmth", {{"amt", -50}, {"freq", 150}, {"dyn", 0}, {"out", 0}}),
+        fxPreset("Broadcast Intimate", {{"amt", -30}, {"freq", 180}, {"dyn", 20}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<ProximityKernel>(count); };
     return s;

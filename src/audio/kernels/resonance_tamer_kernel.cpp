@@ -1,7 +1,7 @@
 #include "audio/kernels/resonance_tamer_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +13,28 @@ FXSpec ResonanceTamerKernel::effectDef()
     FXSpec s = fxRow("rsnt", "Vocal Resonance Tamer", "Cantrelle", true);
     s.summary = QStringLiteral("Finds and smooths ringing, harsh resonances automatically — note by note");
     s.params = {
-        FXParam::pct(QStringLiteral("depth"), QStringLiteral("Depth"), 50),
-        FXParam::db(QStringLiteral("sharp"), QStringLiteral("Sharpness"), 2, 12, 5),
-        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low"), 100, 4000, 300),
-        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High"), 2000, 20000, 12000),
-        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 1, 100, 5, true),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 10, 500, 80, true),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
-        FXParam::toggle(QStringLiteral("delta"), QStringLiteral("Listen to Removed"), false),
+        FXParams::pct("depth", "Depth", 50),
+        FXParams::db("sharp", "Sharpness", 2, 12, 5),
+        FXParams::hz("lo", "Low", 100, 4000, 300),
+        FXParams::hz("hi", "High", 2000, 20000, 12000),
+        FXParams::ms("atk", "Attack", 1, 100, 5, true),
+        FXParams::ms("rel", "Release", 10, 500, 80, true),
+        FXParams::pct("mix", "Mix", 100),
+        FXParams::toggle("delta", "Listen to Removed", false),
     };
     s.presets = {
-        {QStringLiteral("Smooth Vocal"), {50, 5, 300, 12000, 5, 80, 100, 0}},
-        {QStringLiteral("Harsh Top Fix"), {70, 4, 2000, 14000, 3, 60, 100, 0}},
-        {QStringLiteral("Boxy Mids"), {55, 5, 250, 1500, 10, 120, 100, 0}},
-        {QStringLiteral("Gentle Polish"), {30, 7, 300, 16000, 8, 100, 100, 0}},
+        fxPreset("Smooth Vocal",
+            {{"depth", 50}, {"sharp", 5}, {"lo", 300}, {"hi", 12000}, {"atk", 5}, {"rel", 80}, {"mix", 100},
+                {"delta", 0}}),
+        fxPreset("Harsh Top Fix",
+            {{"depth", 70}, {"sharp", 4}, {"lo", 2000}, {"hi", 14000}, {"atk", 3}, {"rel", 60}, {"mix", 100},
+                {"delta", 0}}),
+        fxPreset("Boxy Mids",
+            {{"depth", 55}, {"sharp", 5}, {"lo", 250}, {"hi", 1500}, {"atk", 10}, {"rel", 120}, {"mix", 100},
+                {"delta", 0}}),
+        fxPreset("Gentle Polish",
+            {{"depth", 30}, {"sharp", 7}, {"lo", 300}, {"hi", 16000}, {"atk", 8}, {"rel", 100}, {"mix", 100},
+                {"delta", 0}}),
     };
     s.make = [](int count) { return std::make_unique<ResonanceTamerKernel>(count); };
     return s;

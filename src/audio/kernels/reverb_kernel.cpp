@@ -1,6 +1,6 @@
 #include "audio/kernels/reverb_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <array>
@@ -29,19 +29,23 @@ FXSpec ReverbKernel::effectDef()
     FXSpec s = fxRow("rvrb", "Plate / Hall Reverb", "Space & Width");
     s.summary = QStringLiteral("Lush plate, hall and room reverbs");
     s.params = {
-        FXParam::pct(QStringLiteral("size"), QStringLiteral("Size / Decay"), 60),
-        FXParam::pct(QStringLiteral("damp"), QStringLiteral("Damping"), 40),
-        FXParam::ms(QStringLiteral("pre"), QStringLiteral("Pre-Delay"), 0, 200, 20, false),
-        FXParam::pct(QStringLiteral("width"), QStringLiteral("Width"), 100),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 25),
-        FXParam::choice(QStringLiteral("type"), QStringLiteral("Type"),
-            {QStringLiteral("Plate"), QStringLiteral("Hall"), QStringLiteral("Room")}, 0),
+        FXParams::pct("size", "Size / Decay", 60),
+        FXParams::pct("damp", "Damping", 40),
+        FXParams::ms("pre", "Pre-Delay", 0, 200, 20, false),
+        FXParams::pct("width", "Width", 100),
+        FXParams::pct("mix", "Mix", 25),
+        FXParams::choice(
+            "type", "Type", {QStringLiteral("Plate"), QStringLiteral("Hall"), QStringLiteral("Room")}, 0),
     };
     s.presets = {
-        {QStringLiteral("Vocal Plate"), {55, 35, 30, 100, 22, 0}},
-        {QStringLiteral("Big Hall"), {85, 45, 40, 100, 30, 1}},
-        {QStringLiteral("Drum Room"), {35, 50, 5, 80, 20, 2}},
-        {QStringLiteral("Ambient Wash"), {97, 30, 60, 100, 45, 1}},
+        fxPreset("Vocal Plate",
+            {{"size", 55}, {"damp", 35}, {"pre", 30}, {"width", 100}, {"mix", 22}, {"type", 0}}),
+        fxPreset(
+            "Big Hall", {{"size", 85}, {"damp", 45}, {"pre", 40}, {"width", 100}, {"mix", 30}, {"type", 1}}),
+        fxPreset(
+            "Drum Room", {{"size", 35}, {"damp", 50}, {"pre", 5}, {"width", 80}, {"mix", 20}, {"type", 2}}),
+        fxPreset("Ambient Wash",
+            {{"size", 97}, {"damp", 30}, {"pre", 60}, {"width", 100}, {"mix", 45}, {"type", 1}}),
     };
     s.make = [](int count) { return std::make_unique<ReverbKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/rotary_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,18 +21,22 @@ FXSpec RotaryKernel::effectDef()
     FXSpec s = fxRow("rots", "Rotary Speaker", "Modulation");
     s.summary = QStringLiteral("Spinning horn and drum cabinet — organs, keys and guitars");
     s.params = {
-        FXParam::choice(QStringLiteral("speed"), QStringLiteral("Speed"), speeds(), 0),
-        FXParam::ms(QStringLiteral("accel"), QStringLiteral("Ramp Time"), 200, 5000, 1500, true),
-        FXParam::pct(QStringLiteral("bal"), QStringLiteral("Horn / Drum"), 50),
-        FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 18, 4),
-        FXParam::pct(QStringLiteral("width"), QStringLiteral("Mic Width"), 80),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::choice("speed", "Speed", speeds(), 0),
+        FXParams::ms("accel", "Ramp Time", 200, 5000, 1500, true),
+        FXParams::pct("bal", "Horn / Drum", 50),
+        FXParams::db("drive", "Drive", 0, 18, 4),
+        FXParams::pct("width", "Mic Width", 80),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Chorale (Slow)"), {0, 1500, 50, 4, 80, 100}},
-        {QStringLiteral("Tremolo (Fast)"), {1, 1500, 55, 6, 80, 100}},
-        {QStringLiteral("Gritty Organ"), {1, 1000, 50, 14, 90, 100}},
-        {QStringLiteral("Brake Stop"), {2, 2500, 50, 4, 80, 100}},
+        fxPreset("Chorale (Slow)",
+            {{"speed", 0}, {"accel", 1500}, {"bal", 50}, {"drive", 4}, {"width", 80}, {"mix", 100}}),
+        fxPreset("Tremolo (Fast)",
+            {{"speed", 1}, {"accel", 1500}, {"bal", 55}, {"drive", 6}, {"width", 80}, {"mix", 100}}),
+        fxPreset("Gritty Organ",
+            {{"speed", 1}, {"accel", 1000}, {"bal", 50}, {"drive", 14}, {"width", 90}, {"mix", 100}}),
+        fxPreset("Brake Stop",
+            {{"speed", 2}, {"accel", 2500}, {"bal", 50}, {"drive", 4}, {"width", 80}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<RotaryKernel>(count); };
     return s;

@@ -20,19 +20,27 @@ FXSpec ShimmerReverbKernel::effectDef()
     s.category = QStringLiteral("Space & Width");
     s.summary = QStringLiteral("Huge, glowing reverb that rises in pitch — ambient, intros and hooks");
     s.params = {
-        FXParam::pct(QStringLiteral("size"), QStringLiteral("Size"), 70),
-        FXParam::pct(QStringLiteral("decay"), QStringLiteral("Decay"), 60),
-        FXParam::pct(QStringLiteral("shim"), QStringLiteral("Shimmer"), 50),
-        FXParam::choice(QStringLiteral("int"), QStringLiteral("Interval"), intervals(), 0),
-        FXParam::hz(QStringLiteral("tone"), QStringLiteral("Tone"), 1000, 16000, 7000),
-        FXParam::ms(QStringLiteral("pre"), QStringLiteral("Pre-Delay"), 0, 250, 30, false),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 35),
+        FXParams::pct("size", "Size", 70),
+        FXParams::pct("decay", "Decay", 60),
+        FXParams::pct("shim", "Shimmer", 50),
+        FXParams::choice("int", "Interval", intervals(), 0),
+        FXParams::hz("tone", "Tone", 1000, 16000, 7000),
+        FXParams::ms("pre", "Pre-Delay", 0, 250, 30, false),
+        FXParams::pct("mix", "Mix", 35),
     };
     s.presets = {
-        {QStringLiteral("Angelic"), {80, 70, 55, 0, 8000, 40, 35}},
-        {QStringLiteral("Heaven Pad"), {100, 90, 70, 2, 9000, 60, 50}},
-        {QStringLiteral("Fifth Glow"), {60, 50, 45, 1, 6000, 20, 30}},
-        {QStringLiteral("Dark Descend"), {70, 60, 40, 3, 4000, 30, 30}},
+        fxPreset("Angelic",
+            {{"size", 80}, {"decay", 70}, {"shim", 55}, {"int", 0}, {"tone", 8000}, {"pre", 40},
+                {"mix", 35}}),
+        fxPreset("Heaven Pad",
+            {{"size", 100}, {"decay", 90}, {"shim", 70}, {"int", 2}, {"tone", 9000}, {"pre", 60},
+                {"mix", 50}}),
+        fxPreset("Fifth Glow",
+            {{"size", 60}, {"decay", 50}, {"shim", 45}, {"int", 1}, {"tone", 6000}, {"pre", 20},
+                {"mix", 30}}),
+        fxPreset("Dark Descend",
+            {{"size", 70}, {"decay", 60}, {"shim", 40}, {"int", 3}, {"tone", 4000}, {"pre", 30},
+                {"mix", 30}}),
     };
     s.make = [](int count) { return std::make_unique<ShimmerReverbKernel>(count); };
     return s;

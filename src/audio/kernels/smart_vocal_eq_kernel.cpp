@@ -2,7 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,19 +41,19 @@ FXSpec SmartVocalEQKernel::effectDef()
     FXSpec s = fxRow("sveq", "Smart Vocal EQ", "Cantrelle", true);
     s.summary = QStringLiteral("Listens to the voice and steers six bands toward a pro vocal tone");
     s.params = {
-        FXParam::choice(QStringLiteral("prof"), QStringLiteral("Target"), profiles(), 0),
-        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Amount"), 60),
-        FXParam::choice(QStringLiteral("speed"), QStringLiteral("Speed"), speeds(), 1),
-        FXParam::db(QStringLiteral("tilt"), QStringLiteral("Tilt (Dark ← → Bright)"), -6, 6, 0),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::choice("prof", "Target", profiles(), 0),
+        FXParams::pct("amt", "Amount", 60),
+        FXParams::choice("speed", "Speed", speeds(), 1),
+        FXParams::db("tilt", "Tilt (Dark ← → Bright)", -6, 6, 0),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Rap Vocal"), {0, 60, 1, 0, 0}},
-        {QStringLiteral("Pop Singer"), {1, 60, 1, 0.5f, 0}},
-        {QStringLiteral("R&B Silk"), {2, 55, 0, -0.5f, 0}},
-        {QStringLiteral("Acoustic Singer"), {3, 50, 0, 0, 0}},
-        {QStringLiteral("Podcast"), {4, 70, 1, 0, 0}},
-        {QStringLiteral("Backing Choir"), {5, 50, 0, -1, 0}},
+        fxPreset("Rap Vocal", {{"prof", 0}, {"amt", 60}, {"speed", 1}, {"tilt", 0}, {"out", 0}}),
+        fxPreset("Pop Singer", {{"prof", 1}, {"amt", 60}, {"speed", 1}, {"tilt", 0.5f}, {"out", 0}}),
+        fxPreset("R&B Silk", {{"prof", 2}, {"amt", 55}, {"speed", 0}, {"tilt", -0.5f}, {"out", 0}}),
+        fxPreset("Acoustic Singer", {{"prof", 3}, {"amt", 50}, {"speed", 0}, {"tilt", 0}, {"out", 0}}),
+        fxPreset("Podcast", {{"prof", 4}, {"amt", 70}, {"speed", 1}, {"tilt", 0}, {"out", 0}}),
+        fxPreset("Backing Choir", {{"prof", 5}, {"amt", 50}, {"speed", 0}, {"tilt", -1}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<SmartVocalEQKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/soft_clipper_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +13,17 @@ FXSpec SoftClipperKernel::effectDef()
     FXSpec s = fxRow("sclp", "Soft Clipper", "Dynamics");
     s.summary = QStringLiteral("Oversampled clipper — louder drums and masters without pumping");
     s.params = {
-        FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 24, 3),
-        FXParam::db(QStringLiteral("ceil"), QStringLiteral("Ceiling"), -12, 0, -0.3f),
-        FXParam::pct(QStringLiteral("soft"), QStringLiteral("Softness"), 0, 100, 50),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::db("drive", "Drive", 0, 24, 3),
+        FXParams::db("ceil", "Ceiling", -12, 0, -0.3f),
+        FXParams::pct("soft", "Softness", 0, 100, 50),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Transparent Loud"), {3, -0.3f, 60, 100, 0}},
-        {QStringLiteral("Drum Crush"), {9, -1, 30, 100, -2}},
-        {QStringLiteral("808 Punch"), {6, -0.5f, 40, 100, -1}},
-        {QStringLiteral("Hard Clip Master"), {4, -0.1f, 0, 100, 0}},
+        fxPreset("Transparent Loud", {{"drive", 3}, {"ceil", -0.3f}, {"soft", 60}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Drum Crush", {{"drive", 9}, {"ceil", -1}, {"soft", 30}, {"mix", 100}, {"out", -2}}),
+        fxPreset("808 Punch", {{"drive", 6}, {"ceil", -0.5f}, {"soft", 40}, {"mix", 100}, {"out", -1}}),
+        fxPreset("Hard Clip Master", {{"drive", 4}, {"ceil", -0.1f}, {"soft", 0}, {"mix", 100}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<SoftClipperKernel>(count); };
     return s;

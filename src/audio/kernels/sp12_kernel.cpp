@@ -1,7 +1,7 @@
 #include "audio/kernels/sp12_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -12,17 +12,18 @@ FXSpec SP12Kernel::effectDef()
     FXSpec s = fxRow("sp12", "12-Bit Grit", "Filter & Lo-Fi");
     s.summary = QStringLiteral("12-bit / 26 kHz classic sampler crunch");
     s.params = {
-        FXParam::num(QStringLiteral("bits"), QStringLiteral("Bits"), 4, 16, 12, QStringLiteral("bit")),
-        FXParam::hz(QStringLiteral("rate"), QStringLiteral("Sample Rate"), 4000, 48000, 26040),
-        FXParam::hz(QStringLiteral("filt"), QStringLiteral("Filter"), 1000, 20000, 12000),
-        FXParam::pct(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 100, 20),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParams::num("bits", "Bits", 4, 16, 12, "bit"),
+        FXParams::hz("rate", "Sample Rate", 4000, 48000, 26040),
+        FXParams::hz("filt", "Filter", 1000, 20000, 12000),
+        FXParams::pct("drive", "Drive", 0, 100, 20),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
     };
     s.presets = {
-        {QStringLiteral("Classic 12-Bit"), {12, 26040, 12000, 20, 100}},
-        {QStringLiteral("Dusty Drums"), {12, 22050, 8000, 40, 100}},
-        {QStringLiteral("8-Bit Arcade"), {8, 11025, 6000, 10, 100}},
-        {QStringLiteral("Subtle Grit"), {14, 32000, 15000, 15, 50}},
+        fxPreset(
+            "Classic 12-Bit", {{"bits", 12}, {"rate", 26040}, {"filt", 12000}, {"drive", 20}, {"mix", 100}}),
+        fxPreset("Dusty Drums", {{"bits", 12}, {"rate", 22050}, {"filt", 8000}, {"drive", 40}, {"mix", 100}}),
+        fxPreset("8-Bit Arcade", {{"bits", 8}, {"rate", 11025}, {"filt", 6000}, {"drive", 10}, {"mix", 100}}),
+        fxPreset("Subtle Grit", {{"bits", 14}, {"rate", 32000}, {"filt", 15000}, {"drive", 15}, {"mix", 50}}),
     };
     s.make = [](int count) { return std::make_unique<SP12Kernel>(count); };
     return s;

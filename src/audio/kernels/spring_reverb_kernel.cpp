@@ -10,17 +10,17 @@ FXSpec SpringReverbKernel::effectDef()
     s.category = QStringLiteral("Space & Width");
     s.summary = QStringLiteral("Boingy vintage spring tank — guitar amps, dub and lo-fi vocals");
     s.params = {
-        FXParam::pct(QStringLiteral("decay"), QStringLiteral("Decay"), 55),
-        FXParam::pct(QStringLiteral("tens"), QStringLiteral("Tension"), 50),
-        FXParam::hz(QStringLiteral("tone"), QStringLiteral("Tone"), 1500, 8000, 4000),
-        FXParam::pct(QStringLiteral("drip"), QStringLiteral("Drip"), 50),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 30),
+        FXParams::pct("decay", "Decay", 55),
+        FXParams::pct("tens", "Tension", 50),
+        FXParams::hz("tone", "Tone", 1500, 8000, 4000),
+        FXParams::pct("drip", "Drip", 50),
+        FXParams::pct("mix", "Mix", 30),
     };
     s.presets = {
-        {QStringLiteral("Amp Spring"), {55, 50, 4000, 50, 30}},
-        {QStringLiteral("Dub Splash"), {80, 30, 3000, 80, 45}},
-        {QStringLiteral("Tight Short"), {30, 70, 5000, 30, 25}},
-        {QStringLiteral("Surf Drip"), {70, 40, 4500, 90, 40}},
+        fxPreset("Amp Spring", {{"decay", 55}, {"tens", 50}, {"tone", 4000}, {"drip", 50}, {"mix", 30}}),
+        fxPreset("Dub Splash", {{"decay", 80}, {"tens", 30}, {"tone", 3000}, {"drip", 80}, {"mix", 45}}),
+        fxPreset("Tight Short", {{"decay", 30}, {"tens", 70}, {"tone", 5000}, {"drip", 30}, {"mix", 25}}),
+        fxPreset("Surf Drip", {{"decay", 70}, {"tens", 40}, {"tone", 4500}, {"drip", 90}, {"mix", 40}}),
     };
     s.make = [](int count) { return std::make_unique<SpringReverbKernel>(count); };
     return s;

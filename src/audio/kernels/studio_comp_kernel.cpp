@@ -2,7 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,21 +14,31 @@ FXSpec StudioCompKernel::effectDef()
     FXSpec s = fxRow("scmp", "Studio Compressor", "Dynamics");
     s.summary = QStringLiteral("Clean, precise VCA compression with soft knee and auto makeup");
     s.params = {
-        FXParam::db(QStringLiteral("thr"), QStringLiteral("Threshold"), -60, 0, -18),
-        FXParam::num(QStringLiteral("ratio"), QStringLiteral("Ratio"), 1, 20, 4, QStringLiteral(":1")),
-        FXParam::ms(QStringLiteral("atk"), QStringLiteral("Attack"), 0.1f, 100, 10, true),
-        FXParam::ms(QStringLiteral("rel"), QStringLiteral("Release"), 10, 2000, 150, true),
-        FXParam::db(QStringLiteral("knee"), QStringLiteral("Knee"), 0, 24, 6),
-        FXParam::db(QStringLiteral("makeup"), QStringLiteral("Makeup"), 0, 24, 0),
-        FXParam::toggle(QStringLiteral("auto"), QStringLiteral("Auto Gain"), true),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParams::db("thr", "Threshold", -60, 0, -18),
+        FXParams::num("ratio", "Ratio", 1, 20, 4, ":1"),
+        FXParams::ms("atk", "Attack", 0.1f, 100, 10, true),
+        FXParams::ms("rel", "Release", 10, 2000, 150, true),
+        FXParams::db("knee", "Knee", 0, 24, 6),
+        FXParams::db("makeup", "Makeup", 0, 24, 0),
+        FXParams::toggle("auto", "Auto Gain", true),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
     };
     s.presets = {
-        {QStringLiteral("Vocal Leveler"), {-22, 3, 8, 120, 8, 0, 1, 100}},
-        {QStringLiteral("Drum Bus Glue"), {-16, 4, 30, 100, 6, 0, 1, 100}},
-        {QStringLiteral("Bass Squash"), {-24, 8, 3, 80, 4, 0, 1, 100}},
-        {QStringLiteral("Parallel Crush"), {-35, 20, 0.5f, 60, 0, 0, 1, 35}},
-        {QStringLiteral("Mix Bus 2:1"), {-12, 2, 30, 300, 12, 0, 1, 100}},
+        fxPreset("Vocal Leveler",
+            {{"thr", -22}, {"ratio", 3}, {"atk", 8}, {"rel", 120}, {"knee", 8}, {"makeup", 0}, {"auto", 1},
+                {"mix", 100}}),
+        fxPreset("Drum Bus Glue",
+            {{"thr", -16}, {"ratio", 4}, {"atk", 30}, {"rel", 100}, {"knee", 6}, {"makeup", 0}, {"auto", 1},
+                {"mix", 100}}),
+        fxPreset("Bass Squash",
+            {{"thr", -24}, {"ratio", 8}, {"atk", 3}, {"rel", 80}, {"knee", 4}, {"makeup", 0}, {"auto", 1},
+                {"mix", 100}}),
+        fxPreset("Parallel Crush",
+            {{"thr", -35}, {"ratio", 20}, {"atk", 0.5f}, {"rel", 60}, {"knee", 0}, {"makeup", 0}, {"auto", 1},
+                {"mix", 35}}),
+        fxPreset("Mix Bus 2:1",
+            {{"thr", -12}, {"ratio", 2}, {"atk", 30}, {"rel", 300}, {"knee", 12}, {"makeup", 0}, {"auto", 1},
+                {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<StudioCompKernel>(count); };
     return s;

@@ -1,6 +1,6 @@
 #include "audio/kernels/studio_delay_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,21 +28,31 @@ FXSpec StudioDelayKernel::effectDef()
     FXSpec s = fxRow("sdly", "Studio Delay", "Space & Width");
     s.summary = QStringLiteral("Clean digital delay that locks to the song tempo");
     s.params = {
-        FXParam::choice(QStringLiteral("sync"), QStringLiteral("Sync"), divisions(), 6),
-        FXParam::ms(QStringLiteral("time"), QStringLiteral("Free Time"), 1, 2000, 375, true),
-        FXParam::pct(QStringLiteral("fb"), QStringLiteral("Feedback"), 0, 95, 35),
-        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Low Cut"), 20, 2000, 120),
-        FXParam::hz(QStringLiteral("hi"), QStringLiteral("High Cut"), 1000, 20000, 8000),
-        FXParam::toggle(QStringLiteral("ping"), QStringLiteral("Ping-Pong"), false),
-        FXParam::pct(QStringLiteral("width"), QStringLiteral("Width"), 0, 100, 100),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 30),
+        FXParams::choice("sync", "Sync", divisions(), 6),
+        FXParams::ms("time", "Free Time", 1, 2000, 375, true),
+        FXParams::pct("fb", "Feedback", 0, 95, 35),
+        FXParams::hz("lo", "Low Cut", 20, 2000, 120),
+        FXParams::hz("hi", "High Cut", 1000, 20000, 8000),
+        FXParams::toggle("ping", "Ping-Pong", false),
+        FXParams::pct("width", "Width", 0, 100, 100),
+        FXParams::pct("mix", "Mix", 0, 100, 30),
     };
     s.presets = {
-        {QStringLiteral("1/8 Ping-Pong"), {6, 375, 40, 150, 7000, 1, 100, 28}},
-        {QStringLiteral("Dotted 1/8"), {7, 375, 45, 200, 6000, 0, 100, 30}},
-        {QStringLiteral("Quarter Echo"), {3, 375, 30, 120, 8000, 0, 80, 25}},
-        {QStringLiteral("Slapback"), {0, 95, 5, 100, 9000, 0, 50, 30}},
-        {QStringLiteral("Wash"), {2, 375, 80, 300, 4000, 1, 100, 35}},
+        fxPreset("1/8 Ping-Pong",
+            {{"sync", 6}, {"time", 375}, {"fb", 40}, {"lo", 150}, {"hi", 7000}, {"ping", 1}, {"width", 100},
+                {"mix", 28}}),
+        fxPreset("Dotted 1/8",
+            {{"sync", 7}, {"time", 375}, {"fb", 45}, {"lo", 200}, {"hi", 6000}, {"ping", 0}, {"width", 100},
+                {"mix", 30}}),
+        fxPreset("Quarter Echo",
+            {{"sync", 3}, {"time", 375}, {"fb", 30}, {"lo", 120}, {"hi", 8000}, {"ping", 0}, {"width", 80},
+                {"mix", 25}}),
+        fxPreset("Slapback",
+            {{"sync", 0}, {"time", 95}, {"fb", 5}, {"lo", 100}, {"hi", 9000}, {"ping", 0}, {"width", 50},
+                {"mix", 30}}),
+        fxPreset("Wash",
+            {{"sync", 2}, {"time", 375}, {"fb", 80}, {"lo", 300}, {"hi", 4000}, {"ping", 1}, {"width", 100},
+                {"mix", 35}}),
     };
     s.make = [](int count) { return std::make_unique<StudioDelayKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/sub_harmonix_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,16 +13,16 @@ FXSpec SubHarmonixKernel::effectDef()
     FXSpec s = fxRow("sbhx", "Sub Harmonics", "Low End & Loudness");
     s.summary = QStringLiteral("Psychoacoustic bass — harmonics make the low end audible on any speaker");
     s.params = {
-        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Frequency"), 40, 200, 90),
-        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Harmonics"), 0, 100, 50),
-        FXParam::pct(QStringLiteral("orig"), QStringLiteral("Original Bass"), 0, 100, 100),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::hz("freq", "Frequency", 40, 200, 90),
+        FXParams::pct("amt", "Harmonics", 0, 100, 50),
+        FXParams::pct("orig", "Original Bass", 0, 100, 100),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Phone Speaker Fix"), {100, 75, 100, 0}},
-        {QStringLiteral("808 Growl"), {60, 85, 90, -1}},
-        {QStringLiteral("Subtle Weight"), {90, 30, 100, 0}},
-        {QStringLiteral("Replace Sub"), {80, 90, 30, 1}},
+        fxPreset("Phone Speaker Fix", {{"freq", 100}, {"amt", 75}, {"orig", 100}, {"out", 0}}),
+        fxPreset("808 Growl", {{"freq", 60}, {"amt", 85}, {"orig", 90}, {"out", -1}}),
+        fxPreset("Subtle Weight", {{"freq", 90}, {"amt", 30}, {"orig", 100}, {"out", 0}}),
+        fxPreset("Replace Sub", {{"freq", 80}, {"amt", 90}, {"orig", 30}, {"out", 1}}),
     };
     s.make = [](int count) { return std::make_unique<SubHarmonixKernel>(count); };
     return s;

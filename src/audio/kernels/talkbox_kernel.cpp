@@ -2,7 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,21 +14,31 @@ FXSpec TalkboxKernel::effectDef()
     FXSpec s = fxRow("tbox", "Talkbox / Vocoder", "Vocal");
     s.summary = QStringLiteral("Robot voices and talkbox leads — the voice shapes a built-in synth");
     s.params = {
-        FXParam::choice(QStringLiteral("car"), QStringLiteral("Carrier"), carriers(), 0),
-        FXParam::choice(QStringLiteral("key"), QStringLiteral("Key"), KalmoraFX::keys(), 0),
-        FXParam::choice(QStringLiteral("chord"), QStringLiteral("Chord"), chords(), 0),
-        FXParam::num(QStringLiteral("oct"), QStringLiteral("Octave"), 1, 5, 3),
-        FXParam::pct(QStringLiteral("sharp"), QStringLiteral("Sharpness"), 50),
-        FXParam::num(QStringLiteral("fmt"), QStringLiteral("Formant"), -6, 6, 0, QStringLiteral("st")),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::choice("car", "Carrier", carriers(), 0),
+        FXParams::choice("key", "Key", KalmoraFX::keys(), 0),
+        FXParams::choice("chord", "Chord", chords(), 0),
+        FXParams::num("oct", "Octave", 1, 5, 3),
+        FXParams::pct("sharp", "Sharpness", 50),
+        FXParams::num("fmt", "Formant", -6, 6, 0, "st"),
+        FXParams::pct("mix", "Mix", 100),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Robot Voice"), {0, 0, 0, 3, 50, 0, 100, 0}},
-        {QStringLiteral("Funk Talkbox"), {1, 0, 0, 2, 70, 0, 100, 0}},
-        {QStringLiteral("Choir Vocoder"), {2, 0, 0, 3, 40, 0, 100, 0}},
-        {QStringLiteral("Dark Minor Vocoder"), {2, 9, 1, 2, 50, -2, 100, 0}},
-        {QStringLiteral("Whisper Ghost"), {3, 0, 0, 3, 60, 2, 80, 0}},
+        fxPreset("Robot Voice",
+            {{"car", 0}, {"key", 0}, {"chord", 0}, {"oct", 3}, {"sharp", 50}, {"fmt", 0}, {"mix", 100},
+                {"out", 0}}),
+        fxPreset("Funk Talkbox",
+            {{"car", 1}, {"key", 0}, {"chord", 0}, {"oct", 2}, {"sharp", 70}, {"fmt", 0}, {"mix", 100},
+                {"out", 0}}),
+        fxPreset("Choir Vocoder",
+            {{"car", 2}, {"key", 0}, {"chord", 0}, {"oct", 3}, {"sharp", 40}, {"fmt", 0}, {"mix", 100},
+                {"out", 0}}),
+        fxPreset("Dark Minor Vocoder",
+            {{"car", 2}, {"key", 9}, {"chord", 1}, {"oct", 2}, {"sharp", 50}, {"fmt", -2}, {"mix", 100},
+                {"out", 0}}),
+        fxPreset("Whisper Ghost",
+            {{"car", 3}, {"key", 0}, {"chord", 0}, {"oct", 3}, {"sharp", 60}, {"fmt", 2}, {"mix", 80},
+                {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<TalkboxKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/tape_echo_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,19 +14,27 @@ FXSpec TapeEchoKernel::effectDef()
     FXSpec s = fxRow("echo", "Tape Echo", "Space & Width");
     s.summary = QStringLiteral("Warm analog-style echo with wow, flutter and saturation");
     s.params = {
-        FXParam::ms(QStringLiteral("time"), QStringLiteral("Time"), 20, 1500, 375, true),
-        FXParam::pct(QStringLiteral("fb"), QStringLiteral("Feedback"), 0, 95, 40),
-        FXParam::hz(QStringLiteral("tone"), QStringLiteral("Tone"), 800, 12000, 4500),
-        FXParam::pct(QStringLiteral("wow"), QStringLiteral("Wow/Flutter"), 20),
-        FXParam::pct(QStringLiteral("drive"), QStringLiteral("Drive"), 30),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 30),
-        FXParam::toggle(QStringLiteral("ping"), QStringLiteral("Ping-Pong"), false),
+        FXParams::ms("time", "Time", 20, 1500, 375, true),
+        FXParams::pct("fb", "Feedback", 0, 95, 40),
+        FXParams::hz("tone", "Tone", 800, 12000, 4500),
+        FXParams::pct("wow", "Wow/Flutter", 20),
+        FXParams::pct("drive", "Drive", 30),
+        FXParams::pct("mix", "Mix", 30),
+        FXParams::toggle("ping", "Ping-Pong", false),
     };
     s.presets = {
-        {QStringLiteral("Slapback"), {110, 10, 6000, 10, 20, 30, 0}},
-        {QStringLiteral("Dub Delay"), {450, 70, 2500, 35, 50, 35, 0}},
-        {QStringLiteral("Ping-Pong 1/8"), {250, 45, 5000, 15, 25, 30, 1}},
-        {QStringLiteral("Space Echo"), {600, 82, 3500, 50, 60, 35, 0}},
+        fxPreset("Slapback",
+            {{"time", 110}, {"fb", 10}, {"tone", 6000}, {"wow", 10}, {"drive", 20}, {"mix", 30},
+                {"ping", 0}}),
+        fxPreset("Dub Delay",
+            {{"time", 450}, {"fb", 70}, {"tone", 2500}, {"wow", 35}, {"drive", 50}, {"mix", 35},
+                {"ping", 0}}),
+        fxPreset("Ping-Pong 1/8",
+            {{"time", 250}, {"fb", 45}, {"tone", 5000}, {"wow", 15}, {"drive", 25}, {"mix", 30},
+                {"ping", 1}}),
+        fxPreset("Space Echo",
+            {{"time", 600}, {"fb", 82}, {"tone", 3500}, {"wow", 50}, {"drive", 60}, {"mix", 35},
+                {"ping", 0}}),
     };
     s.make = [](int count) { return std::make_unique<TapeEchoKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/tape_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -12,16 +12,16 @@ FXSpec TapeKernel::effectDef()
     FXSpec s = fxRow("tape", "Tape Saturator", "Color & Air");
     s.summary = QStringLiteral("Analog tape warmth, head bump and soft compression");
     s.params = {
-        FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 24, 6),
-        FXParam::pct(QStringLiteral("warm"), QStringLiteral("Warmth"), 0, 100, 50),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
+        FXParams::db("drive", "Drive", 0, 24, 6),
+        FXParams::pct("warm", "Warmth", 0, 100, 50),
+        FXParams::db("out", "Output", -12, 12, 0),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
     };
     s.presets = {
-        {QStringLiteral("Light Glue"), {3, 30, 0, 100}},
-        {QStringLiteral("Warm 15 IPS"), {8, 55, 0, 100}},
-        {QStringLiteral("Hot Cassette"), {16, 80, -2, 100}},
-        {QStringLiteral("Parallel Smash"), {20, 60, -3, 40}},
+        fxPreset("Light Glue", {{"drive", 3}, {"warm", 30}, {"out", 0}, {"mix", 100}}),
+        fxPreset("Warm 15 IPS", {{"drive", 8}, {"warm", 55}, {"out", 0}, {"mix", 100}}),
+        fxPreset("Hot Cassette", {{"drive", 16}, {"warm", 80}, {"out", -2}, {"mix", 100}}),
+        fxPreset("Parallel Smash", {{"drive", 20}, {"warm", 60}, {"out", -3}, {"mix", 40}}),
     };
     s.make = [](int count) { return std::make_unique<TapeKernel>(count); };
     return s;

@@ -1,6 +1,6 @@
 #include "audio/kernels/tape_stop_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/studio_delay_kernel.h"
 
 #include <algorithm>
@@ -20,19 +20,23 @@ FXSpec TapeStopKernel::effectDef()
     FXSpec s = fxRow("tstp", "Tape Stop & Stutter", "Creative & DJ");
     s.summary = QStringLiteral("Tape-stop drops, spin-ups and beat-repeat stutters — automate Engage");
     s.params = {
-        FXParam::choice(QStringLiteral("mode"), QStringLiteral("Effect"), modes(), 0),
-        FXParam::toggle(QStringLiteral("on"), QStringLiteral("Engage"), false),
-        FXParam::choice(QStringLiteral("len"), QStringLiteral("Length"), StudioDelayKernel::divisions(), 3),
-        FXParam::ms(QStringLiteral("free"), QStringLiteral("Free Length"), 30, 4000, 500, true),
-        FXParam::pct(QStringLiteral("curve"), QStringLiteral("Curve"), 40),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::choice("mode", "Effect", modes(), 0),
+        FXParams::toggle("on", "Engage", false),
+        FXParams::choice("len", "Length", StudioDelayKernel::divisions(), 3),
+        FXParams::ms("free", "Free Length", 30, 4000, 500, true),
+        FXParams::pct("curve", "Curve", 40),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Tape Stop 1 Beat"), {0, 0, 3, 500, 40, 100}},
-        {QStringLiteral("Slow Power-Down"), {0, 0, 1, 2000, 60, 100}},
-        {QStringLiteral("Spin Up"), {1, 0, 3, 500, 40, 100}},
-        {QStringLiteral("Stutter 1/16"), {2, 0, 9, 125, 40, 100}},
-        {QStringLiteral("Stutter 1/8"), {2, 0, 6, 250, 40, 100}},
+        fxPreset("Tape Stop 1 Beat",
+            {{"mode", 0}, {"on", 0}, {"len", 3}, {"free", 500}, {"curve", 40}, {"mix", 100}}),
+        fxPreset("Slow Power-Down",
+            {{"mode", 0}, {"on", 0}, {"len", 1}, {"free", 2000}, {"curve", 60}, {"mix", 100}}),
+        fxPreset("Spin Up", {{"mode", 1}, {"on", 0}, {"len", 3}, {"free", 500}, {"curve", 40}, {"mix", 100}}),
+        fxPreset(
+            "Stutter 1/16", {{"mode", 2}, {"on", 0}, {"len", 9}, {"free", 125}, {"curve", 40}, {"mix", 100}}),
+        fxPreset(
+            "Stutter 1/8", {{"mode", 2}, {"on", 0}, {"len", 6}, {"free", 250}, {"curve", 40}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<TapeStopKernel>(count); };
     return s;

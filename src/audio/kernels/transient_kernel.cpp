@@ -1,7 +1,7 @@
 #include "audio/kernels/transient_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +13,15 @@ FXSpec TransientKernel::effectDef()
     FXSpec s = fxRow("trns", "Punch Transient Shaper", "Dynamics");
     s.summary = QStringLiteral("Add snap to drums or soften attacks — no threshold needed");
     s.params = {
-        FXParam::pct(QStringLiteral("atk"), QStringLiteral("Attack"), -100, 100, 0),
-        FXParam::pct(QStringLiteral("sus"), QStringLiteral("Sustain"), -100, 100, 0),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::pct("atk", "Attack", -100, 100, 0),
+        FXParams::pct("sus", "Sustain", -100, 100, 0),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Snappy Drums"), {60, -20, -1}},
-        {QStringLiteral("Tighten Room"), {10, -60, 0}},
-        {QStringLiteral("Soften Attack"), {-50, 10, 0}},
-        {QStringLiteral("Big Sustain"), {0, 60, -2}},
+        fxPreset("Snappy Drums", {{"atk", 60}, {"sus", -20}, {"out", -1}}),
+        fxPreset("Tighten Room", {{"atk", 10}, {"sus", -60}, {"out", 0}}),
+        fxPreset("Soften Attack", {{"atk", -50}, {"sus", 10}, {"out", 0}}),
+        fxPreset("Big Sustain", {{"atk", 0}, {"sus", 60}, {"out", -2}}),
     };
     s.make = [](int count) { return std::make_unique<TransientKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/tremolo_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/studio_delay_kernel.h"
 
 #include <algorithm>
@@ -28,18 +28,22 @@ FXSpec TremoloKernel::effectDef()
     FXSpec s = fxRow("trem", "Tremolo & Auto-Pan", "Modulation");
     s.summary = QStringLiteral("Rhythmic volume pulses or left-right movement, locked to tempo");
     s.params = {
-        FXParam::choice(QStringLiteral("mode"), QStringLiteral("Mode"), modes(), 0),
-        FXParam::choice(QStringLiteral("sync"), QStringLiteral("Sync"), StudioDelayKernel::divisions(), 6),
-        FXParam::hz(QStringLiteral("rate"), QStringLiteral("Free Rate"), 0.1f, 20, 4),
-        FXParam::pct(QStringLiteral("depth"), QStringLiteral("Depth"), 60),
-        FXParam::choice(QStringLiteral("shape"), QStringLiteral("Shape"), shapes(), 0),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::choice("mode", "Mode", modes(), 0),
+        FXParams::choice("sync", "Sync", StudioDelayKernel::divisions(), 6),
+        FXParams::hz("rate", "Free Rate", 0.1f, 20, 4),
+        FXParams::pct("depth", "Depth", 60),
+        FXParams::choice("shape", "Shape", shapes(), 0),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Surf Trem 1/8"), {0, 6, 4, 60, 0, 0}},
-        {QStringLiteral("Auto-Pan 1/4"), {1, 3, 2, 80, 0, 0}},
-        {QStringLiteral("Chop 1/16"), {0, 9, 8, 100, 2, 1}},
-        {QStringLiteral("Harmonic Vibe"), {2, 6, 4, 70, 0, 0}},
+        fxPreset("Surf Trem 1/8",
+            {{"mode", 0}, {"sync", 6}, {"rate", 4}, {"depth", 60}, {"shape", 0}, {"out", 0}}),
+        fxPreset(
+            "Auto-Pan 1/4", {{"mode", 1}, {"sync", 3}, {"rate", 2}, {"depth", 80}, {"shape", 0}, {"out", 0}}),
+        fxPreset(
+            "Chop 1/16", {{"mode", 0}, {"sync", 9}, {"rate", 8}, {"depth", 100}, {"shape", 2}, {"out", 1}}),
+        fxPreset("Harmonic Vibe",
+            {{"mode", 2}, {"sync", 6}, {"rate", 4}, {"depth", 70}, {"shape", 0}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<TremoloKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/tube_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 namespace tx {
 
@@ -10,16 +10,16 @@ FXSpec TubeKernel::effectDef()
     FXSpec s = fxRow("tube", "Tube Drive", "Color & Air");
     s.summary = QStringLiteral("Valve saturation from subtle warmth to full grit");
     s.params = {
-        FXParam::db(QStringLiteral("drive"), QStringLiteral("Drive"), 0, 40, 12),
-        FXParam::pct(QStringLiteral("tone"), QStringLiteral("Tone"), -100, 100, 0),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 0, 100, 100),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -24, 12, -6),
+        FXParams::db("drive", "Drive", 0, 40, 12),
+        FXParams::pct("tone", "Tone", -100, 100, 0),
+        FXParams::pct("mix", "Mix", 0, 100, 100),
+        FXParams::db("out", "Output", -24, 12, -6),
     };
     s.presets = {
-        {QStringLiteral("Warm Preamp"), {6, -10, 100, -2}},
-        {QStringLiteral("Crunchy Bass"), {20, 10, 70, -8}},
-        {QStringLiteral("Fuzz Box"), {36, 30, 100, -14}},
-        {QStringLiteral("Vocal Grit"), {14, 20, 35, -4}},
+        fxPreset("Warm Preamp", {{"drive", 6}, {"tone", -10}, {"mix", 100}, {"out", -2}}),
+        fxPreset("Crunchy Bass", {{"drive", 20}, {"tone", 10}, {"mix", 70}, {"out", -8}}),
+        fxPreset("Fuzz Box", {{"drive", 36}, {"tone", 30}, {"mix", 100}, {"out", -14}}),
+        fxPreset("Vocal Grit", {{"drive", 14}, {"tone", 20}, {"mix", 35}, {"out", -4}}),
     };
     s.make = [](int count) { return std::make_unique<TubeKernel>(count); };
     return s;

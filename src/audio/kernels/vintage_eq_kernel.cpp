@@ -1,7 +1,7 @@
 #include "audio/kernels/vintage_eq_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,23 +13,26 @@ FXSpec VintageEQKernel::effectDef()
     FXSpec s = fxRow("veq1", "Vintage Tube EQ", "EQ");
     s.summary = QStringLiteral("Passive program EQ — the classic boost-and-cut low end trick");
     s.params = {
-        FXParam::choice(QStringLiteral("lf"), QStringLiteral("Low Freq"),
+        FXParams::choice("lf", "Low Freq",
             {QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("100")}, 2),
-        FXParam::num(QStringLiteral("lb"), QStringLiteral("Low Boost"), 0, 10, 0, std::nullopt),
-        FXParam::num(QStringLiteral("la"), QStringLiteral("Low Atten"), 0, 10, 0, std::nullopt),
-        FXParam::choice(QStringLiteral("hf"), QStringLiteral("High Freq"),
+        FXParams::num("lb", "Low Boost", 0, 10, 0),
+        FXParams::num("la", "Low Atten", 0, 10, 0),
+        FXParams::choice("hf", "High Freq",
             {QStringLiteral("3k"), QStringLiteral("4k"), QStringLiteral("5k"), QStringLiteral("8k"),
                 QStringLiteral("10k"), QStringLiteral("12k"), QStringLiteral("16k")},
             4),
-        FXParam::num(QStringLiteral("hb"), QStringLiteral("High Boost"), 0, 10, 0, std::nullopt),
-        FXParam::num(QStringLiteral("ha"), QStringLiteral("Air Atten"), 0, 10, 0, std::nullopt),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::num("hb", "High Boost", 0, 10, 0),
+        FXParams::num("ha", "Air Atten", 0, 10, 0),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Kick Trick"), {2, 5, 3, 4, 0, 0, -1}},
-        {QStringLiteral("Vocal Air"), {3, 0, 2, 5, 4, 0, 0}},
-        {QStringLiteral("Master Sweetener"), {1, 2, 1, 4, 2, 0, -0.5f}},
-        {QStringLiteral("Warm & Dark"), {2, 3, 0, 3, 0, 3, 0}},
+        fxPreset(
+            "Kick Trick", {{"lf", 2}, {"lb", 5}, {"la", 3}, {"hf", 4}, {"hb", 0}, {"ha", 0}, {"out", -1}}),
+        fxPreset("Vocal Air", {{"lf", 3}, {"lb", 0}, {"la", 2}, {"hf", 5}, {"hb", 4}, {"ha", 0}, {"out", 0}}),
+        fxPreset("Master Sweetener",
+            {{"lf", 1}, {"lb", 2}, {"la", 1}, {"hf", 4}, {"hb", 2}, {"ha", 0}, {"out", -0.5f}}),
+        fxPreset(
+            "Warm & Dark", {{"lf", 2}, {"lb", 3}, {"la", 0}, {"hf", 3}, {"hb", 0}, {"ha", 3}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<VintageEQKernel>(count); };
     return s;

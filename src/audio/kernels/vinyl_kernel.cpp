@@ -1,6 +1,6 @@
 #include "audio/kernels/vinyl_kernel.h"
 
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -18,20 +18,25 @@ FXSpec VinylKernel::effectDef()
     FXSpec s = fxRow("vinl", "Vinyl & Cassette", "Filter & Lo-Fi");
     s.summary = QStringLiteral("Record crackle, tape hiss, wow and flutter and worn-out tone");
     s.params = {
-        FXParam::choice(QStringLiteral("mode"), QStringLiteral("Source"), modes(), 0),
-        FXParam::pct(QStringLiteral("crk"), QStringLiteral("Crackle"), 40),
-        FXParam::pct(QStringLiteral("hiss"), QStringLiteral("Noise"), 25),
-        FXParam::pct(QStringLiteral("wow"), QStringLiteral("Wow & Flutter"), 30),
-        FXParam::pct(QStringLiteral("wear"), QStringLiteral("Wear"), 30),
-        FXParam::pct(QStringLiteral("mono"), QStringLiteral("Mono"), 20),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::choice("mode", "Source", modes(), 0),
+        FXParams::pct("crk", "Crackle", 40),
+        FXParams::pct("hiss", "Noise", 25),
+        FXParams::pct("wow", "Wow & Flutter", 30),
+        FXParams::pct("wear", "Wear", 30),
+        FXParams::pct("mono", "Mono", 20),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Dusty Record"), {0, 50, 25, 25, 35, 20, 100}},
-        {QStringLiteral("Lo-Fi Beat Tape"), {1, 10, 35, 45, 40, 10, 100}},
-        {QStringLiteral("Old Radio"), {2, 15, 30, 10, 50, 100, 100}},
-        {QStringLiteral("Subtle Warmth"), {0, 15, 10, 10, 15, 0, 60}},
-        {QStringLiteral("Worn Cassette"), {1, 5, 50, 70, 70, 20, 100}},
+        fxPreset("Dusty Record",
+            {{"mode", 0}, {"crk", 50}, {"hiss", 25}, {"wow", 25}, {"wear", 35}, {"mono", 20}, {"mix", 100}}),
+        fxPreset("Lo-Fi Beat Tape",
+            {{"mode", 1}, {"crk", 10}, {"hiss", 35}, {"wow", 45}, {"wear", 40}, {"mono", 10}, {"mix", 100}}),
+        fxPreset("Old Radio",
+            {{"mode", 2}, {"crk", 15}, {"hiss", 30}, {"wow", 10}, {"wear", 50}, {"mono", 100}, {"mix", 100}}),
+        fxPreset("Subtle Warmth",
+            {{"mode", 0}, {"crk", 15}, {"hiss", 10}, {"wow", 10}, {"wear", 15}, {"mono", 0}, {"mix", 60}}),
+        fxPreset("Worn Cassette",
+            {{"mode", 1}, {"crk", 5}, {"hiss", 50}, {"wow", 70}, {"wear", 70}, {"mono", 20}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<VinylKernel>(count); };
     return s;

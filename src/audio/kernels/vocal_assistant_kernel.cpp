@@ -1,7 +1,7 @@
 #include "audio/kernels/vocal_assistant_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,18 +29,18 @@ FXSpec VocalAssistantKernel::effectDef()
     s.summary
         = QStringLiteral("One-knob finished vocal: auto level, tone, compression, de-essing and limiter");
     s.params = {
-        FXParam::pct(QStringLiteral("int"), QStringLiteral("Intensity"), 50),
-        FXParam::choice(QStringLiteral("style"), QStringLiteral("Style"), styles(), 0),
-        FXParam::db(QStringLiteral("target"), QStringLiteral("Target Level"), -24, -10, -16),
-        FXParam::pct(QStringLiteral("dess"), QStringLiteral("De-Ess"), 40),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::pct("int", "Intensity", 50),
+        FXParams::choice("style", "Style", styles(), 0),
+        FXParams::db("target", "Target Level", -24, -10, -16),
+        FXParams::pct("dess", "De-Ess", 40),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Clean Pop"), {50, 0, -16, 40, 0}},
-        {QStringLiteral("Warm R&B"), {55, 1, -17, 35, 0}},
-        {QStringLiteral("Bright Radio"), {65, 2, -14, 50, 0}},
-        {QStringLiteral("Aggressive Rap"), {75, 3, -14, 45, 0}},
-        {QStringLiteral("Intimate Ballad"), {40, 4, -18, 30, 0}},
+        fxPreset("Clean Pop", {{"int", 50}, {"style", 0}, {"target", -16}, {"dess", 40}, {"out", 0}}),
+        fxPreset("Warm R&B", {{"int", 55}, {"style", 1}, {"target", -17}, {"dess", 35}, {"out", 0}}),
+        fxPreset("Bright Radio", {{"int", 65}, {"style", 2}, {"target", -14}, {"dess", 50}, {"out", 0}}),
+        fxPreset("Aggressive Rap", {{"int", 75}, {"style", 3}, {"target", -14}, {"dess", 45}, {"out", 0}}),
+        fxPreset("Intimate Ballad", {{"int", 40}, {"style", 4}, {"target", -18}, {"dess", 30}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<VocalAssistantKernel>(count); };
     return s;

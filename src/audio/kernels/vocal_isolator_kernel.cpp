@@ -1,7 +1,7 @@
 #include "audio/kernels/vocal_isolator_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -13,19 +13,24 @@ FXSpec VocalIsolatorKernel::effectDef()
     s.summary
         = QStringLiteral("Pull the lead vocal out of a stereo song (acapella) — or remove it (karaoke)");
     s.params = {
-        FXParam::pct(QStringLiteral("str"), QStringLiteral("Strength"), 60),
-        FXParam::hz(QStringLiteral("lo"), QStringLiteral("Vocal Low"), 80, 1000, 150),
-        FXParam::hz(QStringLiteral("hi"), QStringLiteral("Vocal High"), 2000, 18000, 9000),
-        FXParam::db(QStringLiteral("voc"), QStringLiteral("Vocal Level"), -60, 12, 0),
-        FXParam::db(QStringLiteral("mus"), QStringLiteral("Music Level"), -60, 12, 0),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::pct("str", "Strength", 60),
+        FXParams::hz("lo", "Vocal Low", 80, 1000, 150),
+        FXParams::hz("hi", "Vocal High", 2000, 18000, 9000),
+        FXParams::db("voc", "Vocal Level", -60, 12, 0),
+        FXParams::db("mus", "Music Level", -60, 12, 0),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Acapella (Vocal Only)"), {70, 150, 9000, 0, -60, 2}},
-        {QStringLiteral("Karaoke (Remove Vocal)"), {60, 120, 10000, -60, 0, 0}},
-        {QStringLiteral("Vocal Up 4 dB"), {50, 150, 9000, 4, 0, -2}},
-        {QStringLiteral("Vocal Down 6 dB"), {50, 150, 9000, -6, 0, 0}},
-        {QStringLiteral("Instrumental Wide"), {60, 100, 12000, -60, 2, 0}},
+        fxPreset("Acapella (Vocal Only)",
+            {{"str", 70}, {"lo", 150}, {"hi", 9000}, {"voc", 0}, {"mus", -60}, {"out", 2}}),
+        fxPreset("Karaoke (Remove Vocal)",
+            {{"str", 60}, {"lo", 120}, {"hi", 10000}, {"voc", -60}, {"mus", 0}, {"out", 0}}),
+        fxPreset(
+            "Vocal Up 4 dB", {{"str", 50}, {"lo", 150}, {"hi", 9000}, {"voc", 4}, {"mus", 0}, {"out", -2}}),
+        fxPreset(
+            "Vocal Down 6 dB", {{"str", 50}, {"lo", 150}, {"hi", 9000}, {"voc", -6}, {"mus", 0}, {"out", 0}}),
+        fxPreset("Instrumental Wide",
+            {{"str", 60}, {"lo", 100}, {"hi", 12000}, {"voc", -60}, {"mus", 2}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<VocalIsolatorKernel>(count); };
     return s;

@@ -2,7 +2,7 @@
 
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -13,17 +13,19 @@ FXSpec VocalRiderKernel::effectDef()
     FXSpec s = fxRow("vrid", "Vocal Rider", "Vocal");
     s.summary = QStringLiteral("Rides the vocal fader for you — every word sits at the same level");
     s.params = {
-        FXParam::db(QStringLiteral("target"), QStringLiteral("Target Level"), -36, -6, -18),
-        FXParam::db(QStringLiteral("range"), QStringLiteral("Range"), 0, 12, 6),
-        FXParam::ms(QStringLiteral("resp"), QStringLiteral("Response"), 20, 2000, 200, true),
-        FXParam::db(QStringLiteral("floor"), QStringLiteral("Ignore Below"), -80, -30, -50),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::db("target", "Target Level", -36, -6, -18),
+        FXParams::db("range", "Range", 0, 12, 6),
+        FXParams::ms("resp", "Response", 20, 2000, 200, true),
+        FXParams::db("floor", "Ignore Below", -80, -30, -50),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Gentle Ride"), {-18, 4, 400, -50, 0}},
-        {QStringLiteral("Tight Rap Vocal"), {-16, 8, 120, -45, 0}},
-        {QStringLiteral("Podcast Leveler"), {-20, 10, 300, -55, 0}},
-        {QStringLiteral("Ballad"), {-20, 5, 600, -55, 0}},
+        fxPreset("Gentle Ride", {{"target", -18}, {"range", 4}, {"resp", 400}, {"floor", -50}, {"out", 0}}),
+        fxPreset(
+            "Tight Rap Vocal", {{"target", -16}, {"range", 8}, {"resp", 120}, {"floor", -45}, {"out", 0}}),
+        fxPreset(
+            "Podcast Leveler", {{"target", -20}, {"range", 10}, {"resp", 300}, {"floor", -55}, {"out", 0}}),
+        fxPreset("Ballad", {{"target", -20}, {"range", 5}, {"resp", 600}, {"floor", -55}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<VocalRiderKernel>(count); };
     return s;

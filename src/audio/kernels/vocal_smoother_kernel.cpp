@@ -1,7 +1,7 @@
 #include "audio/kernels/vocal_smoother_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 #include "audio/kernels/smooth_toward.h"
 
 #include <cmath>
@@ -13,18 +13,19 @@ FXSpec VocalSmootherKernel::effectDef()
     FXSpec s = fxRow("vsmo", "Vocal Smoother", "Vocal Clean-Up");
     s.summary = QStringLiteral("Tames harsh, piercing tones and smooths rough cracks in the voice");
     s.params = {
-        FXParam::hz(QStringLiteral("freq"), QStringLiteral("Harsh Zone"), 1500, 8000, 3200),
-        FXParam::pct(QStringLiteral("amt"), QStringLiteral("Amount"), 50),
-        FXParam::q(QStringLiteral("q"), QStringLiteral("Width"), 1.2f),
-        FXParam::pct(QStringLiteral("smooth"), QStringLiteral("Crack Smoothing"), 30),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::hz("freq", "Harsh Zone", 1500, 8000, 3200),
+        FXParams::pct("amt", "Amount", 50),
+        FXParams::q("q", "Width", 1.2f),
+        FXParams::pct("smooth", "Crack Smoothing", 30),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Soft Edges"), {3200, 40, 1.2f, 20, 0}},
-        {QStringLiteral("Harsh Female Vocal"), {3800, 65, 1.0f, 30, 0}},
-        {QStringLiteral("Nasal Fix"), {1800, 50, 1.5f, 0, 0}},
-        {QStringLiteral("Gritty Rap Tamer"), {3000, 55, 0.9f, 60, 0}},
-        {QStringLiteral("Silky Smooth"), {3400, 70, 0.8f, 50, 0}},
+        fxPreset("Soft Edges", {{"freq", 3200}, {"amt", 40}, {"q", 1.2f}, {"smooth", 20}, {"out", 0}}),
+        fxPreset(
+            "Harsh Female Vocal", {{"freq", 3800}, {"amt", 65}, {"q", 1.0f}, {"smooth", 30}, {"out", 0}}),
+        fxPreset("Nasal Fix", {{"freq", 1800}, {"amt", 50}, {"q", 1.5f}, {"smooth", 0}, {"out", 0}}),
+        fxPreset("Gritty Rap Tamer", {{"freq", 3000}, {"amt", 55}, {"q", 0.9f}, {"smooth", 60}, {"out", 0}}),
+        fxPreset("Silky Smooth", {{"freq", 3400}, {"amt", 70}, {"q", 0.8f}, {"smooth", 50}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<VocalSmootherKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/vocal_space_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,22 +13,29 @@ FXSpec VocalSpaceKernel::effectDef()
     FXSpec s = fxRow("vspc", "Vocal Space Designer", "Cantrelle", true);
     s.summary = QStringLiteral("Put the vocal in a real-sounding room — booth, club, hall, car, stage");
     s.params = {
-        FXParam::choice(QStringLiteral("space"), QStringLiteral("Space"), spaces(), 1),
-        FXParam::num(QStringLiteral("az"), QStringLiteral("Position"), -90, 90, 0, QStringLiteral("°")),
-        FXParam::pct(QStringLiteral("dist"), QStringLiteral("Distance"), 25),
-        FXParam::pct(QStringLiteral("er"), QStringLiteral("Reflections"), 40),
-        FXParam::pct(QStringLiteral("tail"), QStringLiteral("Reverb Tail"), 35),
-        FXParam::pct(QStringLiteral("width"), QStringLiteral("Width"), 80),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::choice("space", "Space", spaces(), 1),
+        FXParams::num("az", "Position", -90, 90, 0, "°"),
+        FXParams::pct("dist", "Distance", 25),
+        FXParams::pct("er", "Reflections", 40),
+        FXParams::pct("tail", "Reverb Tail", 35),
+        FXParams::pct("width", "Width", 80),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Dry Booth"), {0, 0, 5, 30, 15, 50, 0}},
-        {QStringLiteral("Live Room"), {1, 0, 25, 45, 35, 80, 0}},
-        {QStringLiteral("In the Club"), {2, 0, 40, 50, 45, 90, 0}},
-        {QStringLiteral("Concert Hall"), {3, 0, 45, 40, 55, 100, 0}},
-        {QStringLiteral("Cathedral Choir"), {4, 0, 55, 35, 70, 100, 0}},
-        {QStringLiteral("Car Speakers"), {5, 0, 20, 70, 20, 60, 0}},
-        {QStringLiteral("Festival Stage"), {6, 0, 50, 30, 30, 100, 0}},
+        fxPreset("Dry Booth",
+            {{"space", 0}, {"az", 0}, {"dist", 5}, {"er", 30}, {"tail", 15}, {"width", 50}, {"out", 0}}),
+        fxPreset("Live Room",
+            {{"space", 1}, {"az", 0}, {"dist", 25}, {"er", 45}, {"tail", 35}, {"width", 80}, {"out", 0}}),
+        fxPreset("In the Club",
+            {{"space", 2}, {"az", 0}, {"dist", 40}, {"er", 50}, {"tail", 45}, {"width", 90}, {"out", 0}}),
+        fxPreset("Concert Hall",
+            {{"space", 3}, {"az", 0}, {"dist", 45}, {"er", 40}, {"tail", 55}, {"width", 100}, {"out", 0}}),
+        fxPreset("Cathedral Choir",
+            {{"space", 4}, {"az", 0}, {"dist", 55}, {"er", 35}, {"tail", 70}, {"width", 100}, {"out", 0}}),
+        fxPreset("Car Speakers",
+            {{"space", 5}, {"az", 0}, {"dist", 20}, {"er", 70}, {"tail", 20}, {"width", 60}, {"out", 0}}),
+        fxPreset("Festival Stage",
+            {{"space", 6}, {"az", 0}, {"dist", 50}, {"er", 30}, {"tail", 30}, {"width", 100}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<VocalSpaceKernel>(count); };
     return s;

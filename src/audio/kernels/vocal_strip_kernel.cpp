@@ -1,7 +1,7 @@
 #include "audio/kernels/vocal_strip_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -13,21 +13,31 @@ FXSpec VocalStripKernel::effectDef()
     s.summary
         = QStringLiteral("Complete vocal channel: low cut, compressor, de-esser, presence, air and warmth");
     s.params = {
-        FXParam::hz(QStringLiteral("hpf"), QStringLiteral("Low Cut"), 20, 400, 80),
-        FXParam::db(QStringLiteral("thr"), QStringLiteral("Comp Threshold"), -40, 0, -18),
-        FXParam::num(QStringLiteral("ratio"), QStringLiteral("Ratio"), 1, 10, 3, QStringLiteral(":1")),
-        FXParam::pct(QStringLiteral("dess"), QStringLiteral("De-Ess"), 40),
-        FXParam::db(QStringLiteral("pres"), QStringLiteral("Presence"), -6, 9, 2),
-        FXParam::db(QStringLiteral("air"), QStringLiteral("Air"), -6, 9, 2),
-        FXParam::pct(QStringLiteral("warm"), QStringLiteral("Warmth"), 20),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::hz("hpf", "Low Cut", 20, 400, 80),
+        FXParams::db("thr", "Comp Threshold", -40, 0, -18),
+        FXParams::num("ratio", "Ratio", 1, 10, 3, ":1"),
+        FXParams::pct("dess", "De-Ess", 40),
+        FXParams::db("pres", "Presence", -6, 9, 2),
+        FXParams::db("air", "Air", -6, 9, 2),
+        FXParams::pct("warm", "Warmth", 20),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Radio Ready"), {90, -20, 4, 50, 3, 3, 25, 0}},
-        {QStringLiteral("Rap Upfront"), {100, -22, 5, 45, 4, 2, 30, 0}},
-        {QStringLiteral("Soft Singer"), {70, -16, 2.5f, 35, 1.5f, 2.5f, 15, 0}},
-        {QStringLiteral("Podcast Voice"), {90, -22, 3.5f, 40, 2, 0, 10, 0}},
-        {QStringLiteral("Warm & Thick"), {60, -18, 3, 30, 0, 1, 60, 0}},
+        fxPreset("Radio Ready",
+            {{"hpf", 90}, {"thr", -20}, {"ratio", 4}, {"dess", 50}, {"pres", 3}, {"air", 3}, {"warm", 25},
+                {"out", 0}}),
+        fxPreset("Rap Upfront",
+            {{"hpf", 100}, {"thr", -22}, {"ratio", 5}, {"dess", 45}, {"pres", 4}, {"air", 2}, {"warm", 30},
+                {"out", 0}}),
+        fxPreset("Soft Singer",
+            {{"hpf", 70}, {"thr", -16}, {"ratio", 2.5f}, {"dess", 35}, {"pres", 1.5f}, {"air", 2.5f},
+                {"warm", 15}, {"out", 0}}),
+        fxPreset("Podcast Voice",
+            {{"hpf", 90}, {"thr", -22}, {"ratio", 3.5f}, {"dess", 40}, {"pres", 2}, {"air", 0}, {"warm", 10},
+                {"out", 0}}),
+        fxPreset("Warm & Thick",
+            {{"hpf", 60}, {"thr", -18}, {"ratio", 3}, {"dess", 30}, {"pres", 0}, {"air", 1}, {"warm", 60},
+                {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<VocalStripKernel>(count); };
     return s;

@@ -1,7 +1,7 @@
 #include "audio/kernels/voice_morph_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <cmath>
 
@@ -12,20 +12,26 @@ FXSpec VoiceMorphKernel::effectDef()
     FXSpec s = fxRow("vmor", "Voice Morph", "Cantrelle", true);
     s.summary = QStringLiteral("Change pitch and character separately — deeper, younger, monster, chipmunk");
     s.params = {
-        FXParam::num(QStringLiteral("pitch"), QStringLiteral("Pitch"), -12, 12, 0, QStringLiteral("st")),
-        FXParam::num(QStringLiteral("fmt"), QStringLiteral("Character"), -12, 12, 0, QStringLiteral("st")),
-        FXParam::num(QStringLiteral("fine"), QStringLiteral("Fine"), -100, 100, 0, QStringLiteral("cents")),
-        FXParam::pct(QStringLiteral("breath"), QStringLiteral("Breathiness"), 0),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
-        FXParam::db(QStringLiteral("out"), QStringLiteral("Output"), -12, 12, 0),
+        FXParams::num("pitch", "Pitch", -12, 12, 0, "st"),
+        FXParams::num("fmt", "Character", -12, 12, 0, "st"),
+        FXParams::num("fine", "Fine", -100, 100, 0, "cents"),
+        FXParams::pct("breath", "Breathiness", 0),
+        FXParams::pct("mix", "Mix", 100),
+        FXParams::db("out", "Output", -12, 12, 0),
     };
     s.presets = {
-        {QStringLiteral("Deep Voice"), {-4, -3, 0, 0, 100, 0}},
-        {QStringLiteral("Higher Voice"), {4, 3, 0, 0, 100, 0}},
-        {QStringLiteral("Monster"), {-10, -6, 0, 10, 100, 2}},
-        {QStringLiteral("Chipmunk"), {10, 8, 0, 0, 100, -2}},
-        {QStringLiteral("Same Pitch, Bigger Body"), {0, -3, 0, 0, 100, 0}},
-        {QStringLiteral("Whisper Character"), {0, 1, 0, 60, 100, 0}},
+        fxPreset(
+            "Deep Voice", {{"pitch", -4}, {"fmt", -3}, {"fine", 0}, {"breath", 0}, {"mix", 100}, {"out", 0}}),
+        fxPreset(
+            "Higher Voice", {{"pitch", 4}, {"fmt", 3}, {"fine", 0}, {"breath", 0}, {"mix", 100}, {"out", 0}}),
+        fxPreset(
+            "Monster", {{"pitch", -10}, {"fmt", -6}, {"fine", 0}, {"breath", 10}, {"mix", 100}, {"out", 2}}),
+        fxPreset(
+            "Chipmunk", {{"pitch", 10}, {"fmt", 8}, {"fine", 0}, {"breath", 0}, {"mix", 100}, {"out", -2}}),
+        fxPreset("Same Pitch, Bigger Body",
+            {{"pitch", 0}, {"fmt", -3}, {"fine", 0}, {"breath", 0}, {"mix", 100}, {"out", 0}}),
+        fxPreset("Whisper Character",
+            {{"pitch", 0}, {"fmt", 1}, {"fine", 0}, {"breath", 60}, {"mix", 100}, {"out", 0}}),
     };
     s.make = [](int count) { return std::make_unique<VoiceMorphKernel>(count); };
     return s;

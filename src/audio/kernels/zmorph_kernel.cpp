@@ -1,7 +1,7 @@
 #include "audio/kernels/zmorph_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
-#include "audio/kernels/kalmora_fx.h"
+#include "audio/kernels/fx_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,19 +14,25 @@ FXSpec ZMorphKernel::effectDef()
     FXSpec s = fxRow("zmrf", "Z-Morph Filter", "Filter & Lo-Fi");
     s.summary = QStringLiteral("Morphs smoothly between filter shapes — LP, BP, HP, notch");
     s.params = {
-        FXParam::pct(QStringLiteral("morph"), QStringLiteral("Morph"), 0),
-        FXParam::hz(QStringLiteral("cut"), QStringLiteral("Cutoff"), 40, 16000, 1200),
-        FXParam::pct(QStringLiteral("res"), QStringLiteral("Resonance"), 30),
-        FXParam::num(QStringLiteral("rate"), QStringLiteral("LFO Rate"), 0, 10, 0.5f, QStringLiteral("Hz")),
-        FXParam::pct(QStringLiteral("depth"), QStringLiteral("LFO Depth"), 0),
-        FXParam::pct(QStringLiteral("env"), QStringLiteral("Envelope"), -100, 100, 0),
-        FXParam::pct(QStringLiteral("mix"), QStringLiteral("Mix"), 100),
+        FXParams::pct("morph", "Morph", 0),
+        FXParams::hz("cut", "Cutoff", 40, 16000, 1200),
+        FXParams::pct("res", "Resonance", 30),
+        FXParams::num("rate", "LFO Rate", 0, 10, 0.5f, "Hz"),
+        FXParams::pct("depth", "LFO Depth", 0),
+        FXParams::pct("env", "Envelope", -100, 100, 0),
+        FXParams::pct("mix", "Mix", 100),
     };
     s.presets = {
-        {QStringLiteral("Slow Sweep"), {0, 800, 55, 0.15f, 60, 0, 100}},
-        {QStringLiteral("Auto-Wah"), {33, 900, 70, 0, 0, 80, 100}},
-        {QStringLiteral("Vowel Morph"), {40, 1100, 75, 0.4f, 40, 0, 100}},
-        {QStringLiteral("Telephone"), {33, 1800, 40, 0, 0, 0, 100}},
+        fxPreset("Slow Sweep",
+            {{"morph", 0}, {"cut", 800}, {"res", 55}, {"rate", 0.15f}, {"depth", 60}, {"env", 0},
+                {"mix", 100}}),
+        fxPreset("Auto-Wah",
+            {{"morph", 33}, {"cut", 900}, {"res", 70}, {"rate", 0}, {"depth", 0}, {"env", 80}, {"mix", 100}}),
+        fxPreset("Vowel Morph",
+            {{"morph", 40}, {"cut", 1100}, {"res", 75}, {"rate", 0.4f}, {"depth", 40}, {"env", 0},
+                {"mix", 100}}),
+        fxPreset("Telephone",
+            {{"morph", 33}, {"cut", 1800}, {"res", 40}, {"rate", 0}, {"depth", 0}, {"env", 0}, {"mix", 100}}),
     };
     s.make = [](int count) { return std::make_unique<ZMorphKernel>(count); };
     return s;

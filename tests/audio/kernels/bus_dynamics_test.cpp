@@ -168,11 +168,8 @@ TEST(SoftClipper, ShapeHoldsTheCeilingWithAKneeSetBySoftness)
 TEST(SoftClipper, HardClipMasterOnAFullScaleSineReportsDrivePlusCeiling)
 {
     const FXSpec def = SoftClipperKernel::effectDef();
-    const QList<float> preset = def.presets[3].second;
-    ASSERT_EQ(def.presets[3].first, "Hard Clip Master");
-    QMap<QString, float> v;
-    for (int i = 0; i < int(def.params.size()); ++i)
-        v[def.params[i].id] = preset[i];
+    ASSERT_EQ(def.presets[3].name, "Hard Clip Master");
+    const QMap<QString, float> v = test::presetValues(def, def.presets[3].name);
     auto k = test::makeKernel(def, 48000, v);
     std::vector<float> l = test::sine(1000, 48000, 4800), r = l;
     test::processStereo(*k, l, r);

@@ -1,11 +1,12 @@
 #include "audio/hvfx.h"
-#include "audio/kernels/fx_catalog35.h"
-#include "audio/kernels/fx_catalog_cantrelle.h"
 #include "audio/kernels/kalmora_fx.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace tx {
 namespace {
@@ -24,17 +25,9 @@ TEST(Catalogue, IndexOrderAndGroups)
     ASSERT_EQ(all.size(), qsizetype(std::size(indexCodes)));
     for (qsizetype i = 0; i < all.size(); ++i)
         EXPECT_EQ(all[i].code, QLatin1String(indexCodes[i])) << "row " << i + 1;
-    const auto codes = [](const QList<FXSpec>& list) {
-        QStringList out;
-        for (const FXSpec& s : list)
-            out.append(s.code);
-        return out;
-    };
-    EXPECT_EQ(codes(KalmoraFX::core()), codes(all.mid(0, 24)));
-    EXPECT_EQ(codes(FXCatalog35::effectDefs()), codes(all.mid(24, 29)));
-    EXPECT_EQ(codes(FXCatalogCantrelle::effectDefs()), codes(all.mid(53)));
-    EXPECT_EQ(FXCatalog35::vocal().first().code, QStringLiteral("cbtn"));
-    EXPECT_EQ(FXCatalog35::repair().last().code, QStringLiteral("hum1"));
+    // The vocal tools close the index.
+    for (qsizetype i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i].cantrelle, i >= 53) << "row " << i + 1;
     EXPECT_EQ(KalmoraFX::cantrelleCount(), 10);
 }
 
@@ -50,15 +43,63 @@ TEST(Catalogue, RowsAreUniqueAndCategorised)
         EXPECT_TRUE(cats.contains(s.category)) << s.name.toStdString();
         EXPECT_EQ(s.cantrelle, s.category == KalmoraFX::cantrelleCategory) << s.name.toStdString();
         EXPECT_EQ(s.code.toUtf8().size(), 4);
-        EXPECT_EQ(bool(s.make), !s.params.isEmpty()) << s.code.toStdString();
+        EXPECT_EQ(bool(s.make), !s.params.empty()) << s.code.toStdString();
     }
     EXPECT_EQ(codes.size(), KalmoraFX::all().size());
     EXPECT_EQ(names.size(), KalmoraFX::all().size());
     EXPECT_EQ(KalmoraFX::keys().size(), 12);
     EXPECT_EQ(KalmoraFX::keys()[1], QStringLiteral("C#"));
-    EXPECT_EQ(FXCatalogCantrelle::cat(), QStringLiteral("Cantrelle"));
+    EXPECT_EQ(KalmoraFX::cantrelleCategory, QStringLiteral("Cantrelle"));
     EXPECT_EQ(KalmoraFX::tempo().value(), 120);
     EXPECT_EQ(KalmoraFX::manufacturer(), 0x4B616C7Au);
+}
+
+// A preset names its values by key: every key is a parameter of its entry, every value lies in the
+// parameter's range, and a choice or switch gets one of its values. The one value outside its range
+// is stored as the preset has always given it; the kernel plays it at the bound.
+TEST(Catalogue, PresetsNameParametersOfTheirEntryWithinRange)
+{
+    struct OutOfRange {
+        const char* code;
+        const char* preset;
+        const char* key;
+        double value;
+    };
+    const OutOfRange outOfRange[] = {{"rsnt", "Boxy Mids", "hi", 1500}};
+    for (const OutOfRange& o : outOfRange) {
+        const FXSpec* s = KalmoraFX::effectDef(fourCC(QLatin1String(o.code)));
+        ASSERT_NE(s, nullptr);
+        const auto preset = std::find_if(s->presets.begin(), s->presets.end(),
+            [&](const FXPreset& p) { return p.name == QLatin1String(o.preset); });
+        ASSERT_NE(preset, s->presets.end()) << o.code << " " << o.preset;
+        EXPECT_EQ(preset->values.at(o.key), o.value);
+    }
+    const auto exempt = [&](const FXSpec& s, const FXPreset& preset, const std::string& key) {
+        return std::any_of(std::begin(outOfRange), std::end(outOfRange), [&](const OutOfRange& o) {
+            return s.code == QLatin1String(o.code) && preset.name == QLatin1String(o.preset) && key == o.key;
+        });
+    };
+    for (const FXSpec& s : KalmoraFX::all()) {
+        QSet<QString> names;
+        for (const FXPreset& preset : s.presets) {
+            const std::string where = s.code.toStdString() + " \"" + preset.name.toStdString() + "\"";
+            EXPECT_FALSE(preset.name.isEmpty()) << where;
+            EXPECT_FALSE(names.contains(preset.name)) << where << " twice";
+            names.insert(preset.name);
+            EXPECT_FALSE(preset.values.empty()) << where;
+            for (const auto& [key, value] : preset.values) {
+                const ParamDescriptor* p = findParam(s.params, key);
+                ASSERT_NE(p, nullptr) << where << " names " << key;
+                if (!exempt(s, preset, key)) {
+                    EXPECT_GE(value, p->min) << where << " " << key;
+                    EXPECT_LE(value, p->max) << where << " " << key;
+                }
+                if (p->control != ParamDescriptor::Control::continuous) {
+                    EXPECT_EQ(value, std::round(value)) << where << " " << key;
+                }
+            }
+        }
+    }
 }
 
 TEST(Catalogue, Lookups)

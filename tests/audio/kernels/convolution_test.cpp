@@ -222,8 +222,9 @@ struct Rig {
     void set(const QMap<QString, float>& values)
     {
         for (int i = 0; i < int(convDef().params.size()); ++i)
-            if (values.contains(convDef().params[i].id)) {
-                kernel->setParam(i, values[convDef().params[i].id]);
+            if (const QString key = QString::fromStdString(convDef().params[std::size_t(i)].key);
+                values.contains(key)) {
+                kernel->setParam(i, values[key]);
                 kernel->parametersChanged(i);
             }
     }
@@ -561,6 +562,40 @@ TEST(ConvolutionKernelLifetime, BuildsAndEnvelopePostsNeverOutliveTheKernel)
     busy.kernel.reset();
     busy.main.runPending();
     EXPECT_EQ(busy.envelopes, 0);
+}
+
+TEST(ConvolutionKernelLifetime, KernelsOnOneClockShareTheQueueAndOutliveEachOther)
+{
+    ManualClock clock {100.0};
+    ManualScheduler main {clock};
+    int envelopes[2] = {0, 0};
+    const auto make = [&](int& count) {
+        auto k = std::make_unique<ConvolutionKernel>(int(convDef().params.size()), clock, main);
+        k->setOnEnvelope([&count] { ++count; });
+        for (int i = 0; i < int(convDef().params.size()); ++i)
+            k->setParam(i, float(convDef().params[std::size_t(i)].def));
+        k->prepare(sr, 4096);
+        std::vector<float> l(512), r(512);
+        k->process(l.data(), r.data(), 512);
+        return k;
+    };
+    std::unique_ptr<ConvolutionKernel> gone = make(envelopes[0]);
+    std::unique_ptr<ConvolutionKernel> kept = make(envelopes[1]);
+    main.runPending();
+    ASSERT_EQ(envelopes[0], 1); // prepare's
+    ASSERT_EQ(envelopes[1], 1);
+    const double full = kept->irSeconds();
+    for (ConvolutionKernel* k : {gone.get(), kept.get()}) {
+        k->setParam(ConvolutionKernel::decay, 60);
+        k->parametersChanged(ConvolutionKernel::decay); // a debounced build waiting on the queue
+    }
+    gone.reset(); // its waiting build stays on the shared queue and must find it gone
+    clock.advance(1);
+    kept->waitForBuilder();
+    main.runPending();
+    EXPECT_EQ(envelopes[0], 1);
+    EXPECT_EQ(envelopes[1], 2);
+    EXPECT_LT(kept->irSeconds(), full);
 }
 
 } // namespace

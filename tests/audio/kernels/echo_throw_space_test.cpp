@@ -85,9 +85,10 @@ TEST(EchoThrow, QuarterThrowLandsOneEchoTimeAfterTheWord)
     const double sr = 48000;
     const FXSpec def = EchoThrowKernel::effectDef();
     auto k = test::makeKernel(def, sr);
-    const QList<float>& quarter = def.presets[0].second;
-    for (int i = 0; i < quarter.size(); ++i)
-        k->setParam(i, quarter[i]);
+    const ParamValues& quarter = def.presets[0].values;
+    for (int i = 0; i < int(def.params.size()); ++i)
+        if (const auto it = quarter.find(def.params[std::size_t(i)].key); it != quarter.end())
+            k->setParam(i, float(it->second));
     const std::vector<float> in = phrase(0.6, 2, sr);
     std::vector<float> l = in, r = in;
     int fired = -1;

@@ -22,16 +22,6 @@ double kernelGainDB(FXKernel& k, double f, double sr, double amplitude = 0.01)
     return test::toDB(test::toneAmplitude(l, f, sr, n, n) / amplitude);
 }
 
-QMap<QString, float> presetValues(const FXSpec& def, const QString& name)
-{
-    QMap<QString, float> out;
-    for (const auto& [presetName, values] : def.presets)
-        if (presetName == name)
-            for (int i = 0; i < int(def.params.size()); ++i)
-                out[def.params[i].id] = values[i];
-    return out;
-}
-
 TEST(SP12, HeldValuesLieOnTheBitDepthsSteps)
 {
     for (auto [bits, steps] : {std::pair {12.0f, 4096.0}, {16.0f, 65536.0}, {4.0f, 16.0}}) {
@@ -85,8 +75,8 @@ struct VeqCase {
 TEST(VintageEQ, LowBoostAndCutResponse)
 {
     const VeqCase cases[] = {
-        {"Kick Trick", presetValues(VintageEQKernel::effectDef(), QStringLiteral("Kick Trick")), 60, 6.5,
-            -5.1, -1},
+        {"Kick Trick", test::presetValues(VintageEQKernel::effectDef(), QStringLiteral("Kick Trick")), 60,
+            6.5, -5.1, -1},
         // 2.5 lies between two choices and rounds up to 100 Hz.
         {"Low Freq 2.5", {{"lf", 2.5f}, {"lb", 10}}, 100, 13, 0, 0},
     };
@@ -133,7 +123,7 @@ TEST_P(ParametricEQActivation, NeutralSettingsLeaveASectionOff)
     const ActivationCase c = GetParam();
     const FXSpec def = ParametricEQKernel::effectDef();
     const auto s = ParametricEQKernel::design(
-        [&](int i) { return i == c.param ? c.value : def.params[i].def; }, 48000);
+        [&](int i) { return i == c.param ? c.value : float(def.params[std::size_t(i)].def); }, 48000);
     for (int j = 0; j < ParametricEQKernel::bands; ++j)
         EXPECT_EQ(s[std::size_t(j)].active, j == c.section && c.active) << j;
 }
@@ -153,8 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, ParametricEQActivation,
 TEST(ParametricEQ, TelephoneResponseMatchesItsSections)
 {
     const FXSpec def = ParametricEQKernel::effectDef();
-    const QMap<QString, float> values = presetValues(def, QStringLiteral("Telephone"));
-    const auto sections = ParametricEQKernel::design([&](int i) { return values[def.params[i].id]; }, 48000);
+    const QMap<QString, float> values = test::presetValues(def, QStringLiteral("Telephone"));
+    const auto sections = ParametricEQKernel::design(
+        [&](int i) { return values[QString::fromStdString(def.params[std::size_t(i)].key)]; }, 48000);
     for (int j = 0; j < ParametricEQKernel::bands; ++j)
         EXPECT_EQ(sections[std::size_t(j)].active, j == 0 || j == 3 || j == 7) << j;
     for (double f : {100.0, 400.0, 1000.0, 1500.0, 3500.0, 8000.0}) {

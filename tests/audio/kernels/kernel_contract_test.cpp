@@ -221,8 +221,8 @@ struct Setting {
 std::vector<Setting> settings(const FXSpec& def)
 {
     std::vector<Setting> out {{QStringLiteral("defaults"), makeHarmonvaleFX(def)}};
-    for (const auto& [name, values] : def.presets)
-        out.push_back({name, makeHarmonvaleFX(def, values)});
+    for (const FXPreset& preset : def.presets)
+        out.push_back({preset.name, makeHarmonvaleFX(def, preset.values)});
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "audio/fx_kernel.h"
 
 #include <QMap>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,13 +20,28 @@ inline std::unique_ptr<FXKernel> makeKernel(
         k->setParam(i, effectDef.params[i].def);
     k->prepare(sr, 4096);
     for (int i = 0; i < int(effectDef.params.size()); ++i) {
-        const FXParam& p = effectDef.params[i];
-        if (values.contains(p.id)) {
-            k->setParam(i, std::min(p.max, std::max(values[p.id], p.min)));
+        const ParamDescriptor& p = effectDef.params[std::size_t(i)];
+        const QString key = QString::fromStdString(p.key);
+        if (values.contains(key)) {
+            k->setParam(i, float(std::min(p.max, std::max(double(values[key]), p.min))));
             k->parametersChanged(i);
         }
     }
     return k;
+}
+
+// Every parameter of the entry at the named preset's value, or at its default where the preset
+// leaves it out; empty when the entry has no such preset.
+inline QMap<QString, float> presetValues(const FXSpec& effectDef, const QString& name)
+{
+    QMap<QString, float> out;
+    const auto preset = std::find_if(effectDef.presets.begin(), effectDef.presets.end(),
+        [&](const FXPreset& p) { return p.name == name; });
+    if (preset == effectDef.presets.end())
+        return out;
+    for (const auto& [key, value] : withDefaults(preset->values, effectDef.params))
+        out.insert(QString::fromStdString(key), float(value));
+    return out;
 }
 
 // In place, in blocks of at most `block` frames.

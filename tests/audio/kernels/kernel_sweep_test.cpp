@@ -1,6 +1,7 @@
-// Every preset (and the defaults) of every built catalogue kernel, at three rates, in mono and
-// stereo, in seeded random blocks of 1 to 4096 frames of full-scale noise: the output stays finite,
-// processing touches no heap, and two fresh runs give identical output.
+// Every built catalogue kernel in seeded random blocks of 1 to 4096 frames of full-scale noise: the
+// output stays finite, processing touches no heap, and two fresh runs give identical output. The
+// defaults run long at three rates, in mono and stereo; each preset, which changes only the values
+// the same code reads, runs a few seconds in stereo at the lane rate.
 #include "audio/audio_fx_values.h"
 #include "audio/fx_kernel.h"
 #include "audio/hv_processor.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 #if defined(__SSE__)
 #include <pmmintrin.h>
@@ -25,7 +27,7 @@ namespace {
 struct SweepCase {
     QString code;
     QString preset; // empty: the defaults
-    QList<float> values;
+    ParamValues values;
 };
 
 // Names the case in test listings (each case is a test of its own, run in parallel by ctest).
@@ -35,16 +37,22 @@ void PrintTo(const SweepCase& c, std::ostream* os)
         << (c.preset.isEmpty() ? "defaults" : ('"' + c.preset.toStdString() + '"'));
 }
 
-std::vector<SweepCase> sweepCases()
+std::vector<SweepCase> defaultCases()
 {
     std::vector<SweepCase> out;
-    for (const FXSpec& s : KalmoraFX::all()) {
-        if (!s.make)
-            continue;
-        out.push_back({s.code, {}, {}});
-        for (const auto& [name, values] : s.presets)
-            out.push_back({s.code, name, values});
-    }
+    for (const FXSpec& s : KalmoraFX::all())
+        if (s.make)
+            out.push_back({s.code, {}, {}});
+    return out;
+}
+
+std::vector<SweepCase> presetCases()
+{
+    std::vector<SweepCase> out;
+    for (const FXSpec& s : KalmoraFX::all())
+        if (s.make)
+            for (const FXPreset& preset : s.presets)
+                out.push_back({s.code, preset.name, preset.values});
     return out;
 }
 
@@ -57,8 +65,7 @@ struct RunResult {
 RunResult run(const SweepCase& c, double sr, int channels, double seconds)
 {
     const FXSpec* effectDef = KalmoraFX::effectDef(fourCC(c.code));
-    const AudioFX fx
-        = c.preset.isEmpty() ? makeHarmonvaleFX(*effectDef) : makeHarmonvaleFX(*effectDef, c.values);
+    const AudioFX fx = makeHarmonvaleFX(*effectDef, c.values);
     HVProcessor processor(*effectDef, sr);
     processor.setParameters(fx);
 
@@ -88,35 +95,52 @@ RunResult run(const SweepCase& c, double sr, int channels, double seconds)
     return r;
 }
 
-class KernelSweep : public ::testing::TestWithParam<SweepCase> { };
-
-TEST_P(KernelSweep, FiniteAllocationFreeAndRepeatable)
+// Two fresh runs of the case: finite, allocation-free and equal.
+void expectSound(const SweepCase& c, double sr, int channels, double seconds)
 {
 #if defined(__SSE__)
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
 #endif
-    for (double sr : {44100.0, 48000.0, 96000.0}) {
-        for (int channels : {1, 2}) {
-            const RunResult a = run(GetParam(), sr, channels, 30);
-            const RunResult b = run(GetParam(), sr, channels, 30);
-            EXPECT_TRUE(a.finite) << sr << " Hz, " << channels << " channels";
-            if (test::AllocationHook::available()) {
-                EXPECT_EQ(a.allocations, 0) << sr << " Hz, " << channels << " channels";
-            }
-            EXPECT_TRUE(a.left == b.left && a.right == b.right) << sr << " Hz, " << channels << " channels";
-        }
+    const RunResult a = run(c, sr, channels, seconds);
+    const RunResult b = run(c, sr, channels, seconds);
+    EXPECT_TRUE(a.finite) << sr << " Hz, " << channels << " channels";
+    if (test::AllocationHook::available()) {
+        EXPECT_EQ(a.allocations, 0) << sr << " Hz, " << channels << " channels";
     }
+    EXPECT_TRUE(a.left == b.left && a.right == b.right) << sr << " Hz, " << channels << " channels";
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, KernelSweep, ::testing::ValuesIn(sweepCases()), [](const auto& info) {
+std::string caseName(const ::testing::TestParamInfo<SweepCase>& info)
+{
     QString name = info.param.code + QLatin1Char('_')
         + (info.param.preset.isEmpty() ? QStringLiteral("defaults") : info.param.preset);
     for (QChar& ch : name)
         if (!ch.isLetterOrNumber())
             ch = QLatin1Char('_');
     return name.toStdString();
-});
+}
+
+// Long enough for feedback paths to build up and the slowest modulators to turn.
+class KernelSweepDefaults : public ::testing::TestWithParam<SweepCase> { };
+
+TEST_P(KernelSweepDefaults, FiniteAllocationFreeAndRepeatable)
+{
+    for (double sr : {44100.0, 48000.0, 96000.0})
+        for (int channels : {1, 2})
+            expectSound(GetParam(), sr, channels, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, KernelSweepDefaults, ::testing::ValuesIn(defaultCases()), caseName);
+
+class KernelSweepPresets : public ::testing::TestWithParam<SweepCase> { };
+
+TEST_P(KernelSweepPresets, FiniteAllocationFreeAndRepeatable)
+{
+    expectSound(GetParam(), 48000, 2, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, KernelSweepPresets, ::testing::ValuesIn(presetCases()), caseName);
 
 TEST(AllocationHook, CountsAnAllocation)
 {

@@ -55,8 +55,8 @@ TEST(NoiseReduction, ShortPassesLearnNothingLongerOnesTheMeanMagnitude)
     EXPECT_NEAR(nr->noise(0), 2 * 0.25 * 512, 0.05); // Hann sum is N/2
     const auto state = nr->saveState();
     ASSERT_TRUE(state.has_value());
-    EXPECT_EQ(state->size(), 513);
-    EXPECT_EQ(state->first(), 512);
+    EXPECT_EQ(state->size(), 513u);
+    EXPECT_EQ(state->front(), 512);
 }
 
 TEST(NoiseReduction, FrameSizeFollowsTheRateAndStateNeedsTheSameBins)
@@ -72,13 +72,13 @@ TEST(NoiseReduction, FrameSizeFollowsTheRateAndStateNeedsTheSameBins)
     }
     auto k = test::makeKernel(NoiseReductionKernel::effectDef(), 48000);
     auto* nr = static_cast<NoiseReductionKernel*>(k.get());
-    QList<float> wrong(1025, 0.5f);
+    std::vector<float> wrong(1025, 0.5f);
     wrong[0] = 1024;
     k->loadState(wrong);
     EXPECT_FALSE(nr->learned());
     k->loadState({});
     EXPECT_FALSE(nr->learned());
-    QList<float> right(513, 0.5f);
+    std::vector<float> right(513, 0.5f);
     right[0] = 512;
     k->loadState(right);
     EXPECT_TRUE(nr->learned());

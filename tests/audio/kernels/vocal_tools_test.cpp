@@ -63,10 +63,7 @@ TEST(VocalIsolator, AcapellaKeepsTheCentreAndDropsOneSidedSound)
 {
     const double sr = 48000;
     const FXSpec def = VocalIsolatorKernel::effectDef();
-    const QList<float>& acapella = def.presets[0].second;
-    QMap<QString, float> values;
-    for (int i = 0; i < int(def.params.size()); ++i)
-        values[def.params[i].id] = acapella[i];
+    const QMap<QString, float> values = test::presetValues(def, def.presets[0].name);
     auto k = test::makeKernel(def, sr, values);
     const int frames = 3 * int(sr);
     std::vector<float> l = test::sine(1000, sr, frames, 0.3), r = l;

@@ -1,8 +1,8 @@
 // Formant warper, "Pitch Pro" and "Voice Morph", measured on generated voices: sines for the
 // tuning, a synthetic vowel (120 Hz pulses through 700 and 1200 Hz resonators) for the formants.
 #include "audio/kernels/formant_warper.h"
-#include "audio/kernels/fx_catalog_cantrelle.h"
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/kalmora_fx.h"
 #include "audio/kernels/pitch_pro_kernel.h"
 #include "audio/kernels/voice_morph_kernel.h"
 #include "kernel_harness.h"
@@ -57,7 +57,7 @@ double harmonicPurity(const std::vector<float>& x, int from)
 
 TEST(CantrelleCatalogue, TenFlaggedRowsInOrder)
 {
-    const QList<FXSpec>& rows = FXCatalogCantrelle::effectDefs();
+    const QList<FXSpec> rows = KalmoraFX::all().mid(53);
     const char* const codes[]
         = {"cptp", "viso", "chst", "rsnt", "sveq", "vasi", "micm", "vmor", "ethr", "vspc"};
     ASSERT_EQ(rows.size(), qsizetype(std::size(codes)));
@@ -65,9 +65,9 @@ TEST(CantrelleCatalogue, TenFlaggedRowsInOrder)
         EXPECT_EQ(rows[i].code, QLatin1String(codes[i]));
         EXPECT_TRUE(rows[i].cantrelle) << codes[i];
         EXPECT_EQ(rows[i].category, QStringLiteral("Cantrelle")) << codes[i];
-        EXPECT_EQ(rows[i].category, FXCatalogCantrelle::cat());
+        EXPECT_EQ(rows[i].category, KalmoraFX::cantrelleCategory);
     }
-    EXPECT_EQ(FXCatalogCantrelle::keys().size(), 12);
+    EXPECT_EQ(KalmoraFX::keys().size(), 12);
     EXPECT_EQ(PitchProKernel::holdNames().size(), 13);
     EXPECT_EQ(PitchProKernel::holdNames()[1], QStringLiteral("C"));
     for (const FXSpec& s : {rows[0], rows[7]})
@@ -336,11 +336,12 @@ TEST(VoiceMorph, BiggerBodyKeepsThePitchAndLowersTheFormants)
 {
     const FXSpec def = VoiceMorphKernel::effectDef();
     const auto preset = std::find_if(def.presets.begin(), def.presets.end(),
-        [](const auto& p) { return p.first == QStringLiteral("Same Pitch, Bigger Body"); });
+        [](const FXPreset& p) { return p.name == QStringLiteral("Same Pitch, Bigger Body"); });
     ASSERT_NE(preset, def.presets.end());
+    const QMap<QString, float> values = test::presetValues(def, preset->name);
     std::unique_ptr<FXKernel> k = def.make(int(def.params.size()));
     for (int i = 0; i < int(def.params.size()); ++i)
-        k->setParam(i, preset->second[i]);
+        k->setParam(i, values[QString::fromStdString(def.params[std::size_t(i)].key)]);
     k->prepare(sr48, 4096);
     std::vector<float> l(512), r(512);
     k->process(l.data(), r.data(), 512);
