@@ -32,18 +32,20 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// values: the preset's values in parameter order, or null for the defaults.
-std::unique_ptr<FXKernel> preparedKernel(const FXSpec* effectDef, const QList<float>* values)
+// values: a preset's values by parameter key, or null for the defaults.
+std::unique_ptr<FXKernel> preparedKernel(const FXSpec* effectDef, const ParamValues* values)
 {
     std::unique_ptr<FXKernel> k = effectDef->make(int(effectDef->params.size()));
     for (int i = 0; i < int(effectDef->params.size()); ++i)
         k->setParam(i, effectDef->params[i].def);
     k->prepare(sr, 4096);
     if (values)
-        for (int i = 0; i < int(effectDef->params.size()) && i < int(values->size()); ++i) {
-            const FXParam& p = effectDef->params[i];
-            k->setParam(i, std::min(p.max, std::max((*values)[i], p.min)));
-            k->parametersChanged(i);
+        for (int i = 0; i < int(effectDef->params.size()); ++i) {
+            const ParamDescriptor& p = effectDef->params[std::size_t(i)];
+            if (const auto it = values->find(p.key); it != values->end()) {
+                k->setParam(i, FXParams::kernelValue(p, it->second));
+                k->parametersChanged(i);
+            }
         }
     return k;
 }
@@ -74,7 +76,7 @@ template <class Fill, class Run> void timeBlocks(benchmark::State& state, Fill&&
     state.counters["worst_rt%"] = worst / blockSeconds * 100;
 }
 
-void kernelCost(benchmark::State& state, const FXSpec* effectDef, const QList<float>* values)
+void kernelCost(benchmark::State& state, const FXSpec* effectDef, const ParamValues* values)
 {
     std::unique_ptr<FXKernel> k = preparedKernel(effectDef, values);
     Noise nl, nr;
@@ -150,7 +152,8 @@ const bool registered = [] {
             ->MinTime(1.0);
     // The convolution reverb's longest synthetic impulse: the Cathedral at Decay 150 %, 4 s at
     // 48 kHz (375 partitions), fully wet.
-    static const QList<float> longestImpulse {4, 150, 0, 80, 12000, 100, 100};
+    static const ParamValues longestImpulse {
+        {"room", 4}, {"decay", 150}, {"pre", 0}, {"lo", 80}, {"hi", 12000}, {"width", 100}, {"mix", 100}};
     if (const FXSpec* conv = KalmoraFX::effectDef(fourCC(QStringLiteral("conv"))); conv && conv->make)
         benchmark::RegisterBenchmark("kernel/conv/4 s impulse", kernelCost, conv, &longestImpulse)
             ->MinTime(1.0);
