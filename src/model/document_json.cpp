@@ -430,7 +430,21 @@ template <class V> void fields(V& v, MediaRef& r)
 TX_JSON_FIELDS(Keyframed::Key)
 TX_JSON_FIELDS(Keyframed)
 TX_JSON_FIELDS(RGBA)
-TX_JSON_FIELDS(EffectInstance)
+
+Json toJson(const EffectInstance& v)
+{
+    return jsonfields::writeFields(v);
+}
+
+void fromJson(const JsonValue& j, EffectInstance& out)
+{
+    jsonfields::readFields(j, out);
+    // Vibrance stored before its amount had a key rendered at amount 0; new instances start at
+    // the control's default instead, so an old instance is given its amount explicitly to keep
+    // its look.
+    if (out.engine == QLatin1String("vibrance") && !out.params.contains(QStringLiteral("a")))
+        out.params.insert(QStringLiteral("a"), Keyframed {0.0});
+}
 TX_JSON_FIELDS(TransitionInstance)
 TX_JSON_FIELDS(ClipTransform)
 TX_JSON_FIELDS(KeySettings)

@@ -118,6 +118,26 @@ TEST(DocumentJson, IdentifiersAreWrittenUpperCaseAndReadInEitherCase)
     EXPECT_EQ(back, m);
 }
 
+TEST(DocumentJson, AVibranceStoredWithoutItsAmountKeepsTheLookItWasSavedWith)
+{
+    EffectInstance old;
+    old.engine = QStringLiteral("vibrance");
+    EffectInstance back;
+    fromJson(toJson(old), back);
+    ASSERT_TRUE(back.params.contains(QStringLiteral("a")));
+    EXPECT_EQ(back.params[QStringLiteral("a")], Keyframed {0.0});
+
+    // A stored amount, and other engines, are read as they are.
+    EffectInstance set = old;
+    set.params.insert(QStringLiteral("a"), Keyframed {0.7});
+    fromJson(toJson(set), back);
+    EXPECT_EQ(back, set);
+    EffectInstance other;
+    other.engine = QStringLiteral("gamma");
+    fromJson(toJson(other), back);
+    EXPECT_EQ(back, other);
+}
+
 TEST(DocumentJson, WholeNumbersAcceptAnIntegralRealAndRejectFractions)
 {
     Json j = projectJson(Project());
