@@ -39,12 +39,7 @@ const KindText& text(AudioFXKind kind)
 ParamDescriptor paramDef(
     std::string key, std::string label, double min, double max, double def, std::string unit = {})
 {
-    ParamDescriptor s;
-    s.key = std::move(key);
-    s.label = std::move(label);
-    s.min = min;
-    s.max = max;
-    s.def = def;
+    ParamDescriptor s = sliderParam(std::move(key), std::move(label), min, max, def);
     s.unit = std::move(unit);
     return s;
 }

@@ -6,17 +6,6 @@
 
 namespace tx {
 
-ParamDescriptor sliderParam(std::string key, std::string label, double min, double max, double def)
-{
-    ParamDescriptor p;
-    p.key = std::move(key);
-    p.label = std::move(label);
-    p.min = min;
-    p.max = max;
-    p.def = def;
-    return p;
-}
-
 double renderedValue(const ParamDescriptor& param, double stored)
 {
     if (!std::isfinite(stored))

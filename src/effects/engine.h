@@ -18,11 +18,6 @@
 
 namespace tx {
 
-// A video engine's parameter: a slider from min to max that a new instance starts at def. The
-// range bounds the control only: stored values outside it are kept as they are, and render as they
-// are within renderedValue()'s reach.
-ParamDescriptor sliderParam(std::string key, std::string label, double min, double max, double def);
-
 // How far beyond either end of its control range a stored value still renders as it is, in widths
 // of the range. Wide enough for any value a person or a preset picks; narrow enough that every
 // engine's maths stays finite, its radii and offsets a few frames long and its loops short.

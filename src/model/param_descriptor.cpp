@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tx {
 
@@ -10,6 +11,17 @@ double ParamDescriptor::clamped(double stored) const
     if (std::isnan(stored))
         return def;
     return std::min(max, std::max(stored, min));
+}
+
+ParamDescriptor sliderParam(std::string key, std::string label, double min, double max, double def)
+{
+    ParamDescriptor p;
+    p.key = std::move(key);
+    p.label = std::move(label);
+    p.min = min;
+    p.max = max;
+    p.def = def;
+    return p;
 }
 
 const ParamDescriptor* findParam(const std::vector<ParamDescriptor>& table, std::string_view key)

@@ -47,6 +47,9 @@ struct ParamDescriptor {
 // Parameter values by key, as a preset or a render context holds them.
 using ParamValues = std::map<std::string, double, std::less<>>;
 
+// A continuous parameter with its range and default; the other fields as a new descriptor has them.
+ParamDescriptor sliderParam(std::string key, std::string label, double min, double max, double def);
+
 // The descriptor with that key in the table, or null.
 const ParamDescriptor* findParam(const std::vector<ParamDescriptor>& table, std::string_view key);
 
