@@ -8,12 +8,7 @@ namespace {
 ParamDescriptor make(std::string key, std::string label, float min, float max, float def,
     std::uint32_t unitTag, std::string unit, bool log)
 {
-    ParamDescriptor p;
-    p.key = std::move(key);
-    p.label = std::move(label);
-    p.min = min;
-    p.max = max;
-    p.def = def;
+    ParamDescriptor p = sliderParam(std::move(key), std::move(label), min, max, def);
     p.unitTag = unitTag;
     p.unit = std::move(unit);
     p.log = log;
