@@ -62,24 +62,41 @@ protected:
         return p;
     }
 
-    // Exports to H.264 and returns the frames kept in YUV, or -1 when the export failed.
-    std::int64_t exportMovie(const Project& p, const QString& path)
+    // Exports and returns the frames kept in YUV, or -1 when the export failed.
+    std::int64_t exportMovie(
+        const Project& p, const QString& path, Exporter::Format format = Exporter::Format::h264)
     {
         std::int64_t kept = -1;
         settings.framesKeptInYuv = &kept;
-        const auto error = Exporter::exportProject(p, path, Exporter::Format::h264, {}, settings);
+        const auto error = Exporter::exportProject(p, path, format, {}, settings);
         EXPECT_FALSE(error) << qPrintable(error ? error->message : QString());
         return error ? -1 : kept;
     }
 
-    // The movie's frames as the ffmpeg program decodes them to 8-bit 4:2:0.
-    static QByteArray planes(const QString& path)
+    // The movie's frames as the ffmpeg program decodes them to 8-bit 4:2:0 (or `format`), after
+    // the filters given.
+    static QByteArray planes(const QString& path, const char* format = "yuv420p", const QStringList& filters = {})
     {
+        QStringList args {"-v", "error", "-i", path};
+        args << filters << QStringList {"-f", "rawvideo", "-pix_fmt", QString::fromUtf8(format), "-"};
         QByteArray raw;
-        EXPECT_EQ(test::runProgram(
-                      "ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, &raw),
-            0);
+        EXPECT_EQ(test::runProgram("ffmpeg", args, &raw), 0);
         return raw;
+    }
+
+    // The largest difference between two sample sequences of equal length, and the mean one.
+    static std::pair<int, double> difference(const QByteArray& a, const QByteArray& b)
+    {
+        EXPECT_EQ(a.size(), b.size());
+        int worst = 0;
+        double sum = 0;
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const int d = std::abs(int(quint8(a[i])) - int(quint8(b[i])));
+            worst = std::max(worst, d);
+            sum += d;
+        }
+        return {worst, n ? sum / double(n) : 0.0};
     }
 
     // A stream property of the movie's video as ffprobe names it ("color_space", …).
@@ -134,16 +151,7 @@ TEST_F(ExportYuv, AnUnchangedClipKeepsItsYuvSamplesAndColourTags)
         const qsizetype frameBytes = qsizetype(c.size.width()) * c.size.height() * 3 / 2;
         ASSERT_EQ(want.size(), frameBytes * kFrames);
         ASSERT_EQ(got.size(), want.size());
-        int worst = 0;
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < want.size(); ++i) {
-            const int d = std::abs(int(quint8(want[i])) - int(quint8(got[i])));
-            if (d > worst) {
-                worst = d;
-                at = i;
-            }
-        }
-        EXPECT_LE(worst, 1) << "at byte " << at % frameBytes << " of frame " << at / frameBytes;
+        EXPECT_LE(difference(want, got).first, 1);
         EXPECT_EQ(probe(out, "color_space"), QLatin1String(c.space));
         EXPECT_EQ(probe(out, "color_primaries"), QLatin1String(c.primaries));
         EXPECT_EQ(probe(out, "color_range"), QLatin1String("tv"));
@@ -173,6 +181,42 @@ TEST_F(ExportYuv, AChangedClipIsComposedInRgb)
         EXPECT_EQ(exportMovie(oneClip(in, {640, 360}, c.edit), out), 0);
         EXPECT_EQ(planes(out).size(), qsizetype(640) * 360 * 3 / 2 * kFrames);
     }
+}
+
+// Encoders of another pixel format (ProRes 4:2:2 and 4:4:4 with alpha) and a full-range source
+// take the decoded samples converted in YUV space: close to the source, opaque, limited range.
+TEST_F(ExportYuv, OtherFormatsAndRangesAreConvertedInYuv)
+{
+    const QString limited = source("bars-sd.mp4", "smptehdbars=size=640x360:rate=30:duration=1");
+    const QString full = source("bars-full.mp4", "smptehdbars=size=640x360:rate=30:duration=1",
+        {"-color_range", "pc", "-pix_fmt", "yuvj420p"});
+    const struct {
+        const char* name;
+        QString in;
+        Exporter::Format format;
+        QStringList sourceFilters; // how the ffmpeg program makes the expected picture
+        const char* compared; // the pixel format both are compared in
+        int tolerance; // ProRes is not lossless
+    } cases[] = {
+        {"prores422", limited, Exporter::Format::prores, {}, "yuv444p", 3},
+        {"prores4444", limited, Exporter::Format::prores4444, {}, "yuv444p", 3},
+        {"full-range", full, Exporter::Format::h264, {"-vf", "scale=in_range=pc:out_range=tv"}, "yuv420p", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + ".mov");
+        EXPECT_EQ(exportMovie(oneClip(c.in, {640, 360}), out, c.format), kFrames);
+        const auto [worst, mean]
+            = difference(planes(c.in, c.compared, c.sourceFilters), planes(out, c.compared));
+        EXPECT_LE(worst, c.tolerance);
+        EXPECT_LT(mean, 0.05);
+        EXPECT_EQ(probe(out, "color_range"), QLatin1String("tv"));
+    }
+    // ProRes 4444 stores alpha: a picture without one is opaque.
+    const QByteArray rgba = planes(this->out->filePath("prores4444.mov"), "rgba");
+    ASSERT_FALSE(rgba.isEmpty());
+    for (qsizetype i = 3; i < rgba.size(); i += 4)
+        ASSERT_EQ(quint8(rgba[i]), 255) << "pixel " << i / 4;
 }
 
 } // namespace
