@@ -38,8 +38,8 @@ protected:
     {
         const QString path = media->filePath(name);
         if (!QFile::exists(path)) {
-            QStringList args {"-f", "lavfi", "-i", lavfi, "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
-                "-pix_fmt", "yuv420p"};
+            QStringList args {"-f", "lavfi", "-i", lavfi, "-c:v", "libx264", "-preset", "ultrafast", "-qp",
+                "0", "-pix_fmt", "yuv420p"};
             args << extra;
             EXPECT_TRUE(test::makeMedia(path, args));
         }
@@ -75,7 +75,8 @@ protected:
 
     // The movie's frames as the ffmpeg program decodes them to 8-bit 4:2:0 (or `format`), after
     // the filters given.
-    static QByteArray planes(const QString& path, const char* format = "yuv420p", const QStringList& filters = {})
+    static QByteArray planes(
+        const QString& path, const char* format = "yuv420p", const QStringList& filters = {})
     {
         QStringList args {"-v", "error", "-i", path};
         args << filters << QStringList {"-f", "rawvideo", "-pix_fmt", QString::fromUtf8(format), "-"};
@@ -103,11 +104,11 @@ protected:
     static QString probe(const QString& path, const char* entry)
     {
         QByteArray out;
-        EXPECT_EQ(test::runProgram("ffprobe",
-                      {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                          QStringLiteral("stream=%1").arg(QLatin1String(entry)), "-of", "default=nw=1:nk=1",
-                          path},
-                      &out),
+        EXPECT_EQ(
+            test::runProgram("ffprobe",
+                {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                    QStringLiteral("stream=%1").arg(QLatin1String(entry)), "-of", "default=nw=1:nk=1", path},
+                &out),
             0);
         return QString::fromUtf8(out).trimmed();
     }

@@ -426,7 +426,8 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
         AVFrame* picture = d->fromPicture(yuv->frame());
         if (!picture) {
             if (error)
-                *error = MediaError::make(MediaError::writeFailed, QStringLiteral("A frame couldn't be converted."));
+                *error = MediaError::make(
+                    MediaError::writeFailed, QStringLiteral("A frame couldn't be converted."));
             return false;
         }
         ++d->fromYuv;
