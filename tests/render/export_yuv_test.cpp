@@ -184,6 +184,23 @@ TEST_F(ExportYuv, AChangedClipIsComposedInRgb)
     }
 }
 
+// Sources that disagree on their matrix leave the movie at its size's standard: the clip in that
+// matrix keeps its samples, the other one is converted through RGB.
+TEST_F(ExportYuv, AClipInAnotherMatrixIsComposedInRgb)
+{
+    const QString bt709 = source("bt709-hd.mp4", "smptehdbars=size=1280x720:rate=30:duration=1",
+        {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    const QString bt601 = source("bt601-hd.mp4", "smptehdbars=size=1280x720:rate=30:duration=1",
+        {"-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"});
+    Project p = oneClip(bt709, {1280, 720});
+    const MediaItem other = mediaItem(bt601, 1, true, false, {1280, 720});
+    p.media.append(other);
+    p.tracks[2].clips.append(clip(other.id, 1, 1));
+    const QString out = this->out->filePath("mixed.mp4");
+    EXPECT_EQ(exportMovie(p, out), kFrames);
+    EXPECT_EQ(probe(out, "color_space"), QLatin1String("bt709"));
+}
+
 // Encoders of another pixel format (ProRes 4:2:2 and 4:4:4 with alpha) and a full-range source
 // take the decoded samples converted in YUV space: close to the source, opaque, limited range.
 TEST_F(ExportYuv, OtherFormatsAndRangesAreConvertedInYuv)
