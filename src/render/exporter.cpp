@@ -266,10 +266,18 @@ std::optional<MediaError> exportWithoutTrim(const Project& project, const QStrin
     session->setEncoderSpeed(settings.encoderSpeed);
     session->setEncoderQuality(settings.encoderQuality);
     session->setMaximumSourceSize(maximumSourceSize(project, built->videoComposition.renderSize));
+    // The black base is never drawn, so its tags say nothing about the movie's colour.
+    std::vector<std::int32_t> drawn;
+    for (const std::int32_t id : built->videoTrackIDs)
+        if (id != built->baseTrackID)
+            drawn.push_back(id);
+    session->setColourSourceTracks(drawn);
     // The movie lasts the timeline, also where the composition runs on under a tail.
     session->setTimeRange(TimeRange {MediaTime::zero(), MediaTime::fromSeconds(built->duration, 600)});
 
     const Written written = writeSession(session, destination, fileType(format), report);
+    if (settings.framesKeptInYuv)
+        *settings.framesKeptInYuv = session->framesKeptInYuv();
     report(1.0);
     if (written.error)
         return written.error;

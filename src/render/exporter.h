@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +48,9 @@ struct Settings {
     Builder::Options build; // caches folder and compositor of the export builds
     QString encoderSpeed = QStringLiteral("medium"); // x264/x265 preset
     int encoderQuality = 18; // x264/x265 constant-rate factor
+    // When set, receives how many frames of a movie were encoded from their decoded YUV samples
+    // (frames showing one clip unchanged) rather than composed in RGB; for tests and benchmarks.
+    std::int64_t* framesKeptInYuv = nullptr;
 };
 
 // The export session's preset and output file type of a movie format (folder formats: the ones

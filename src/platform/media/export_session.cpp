@@ -3,16 +3,19 @@
 #include "platform/media/asset.h"
 #include "platform/media/audio_mix_renderer.h"
 #include "platform/media/default_video_composition.h"
+#include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace tx {
@@ -61,6 +64,46 @@ struct ComposedFrames {
     bool stopFeeding = false;
 };
 
+// The colour tags of the movie from its sources: those the tagged ones agree on, where they agree
+// on a matrix the encoders' conversion writes (BT.709 or BT.601); else the size's standard (-1).
+// Untagged sources have no say: they are read, and written, with the size's standard.
+void chooseColour(const Composition& composition, const std::optional<std::vector<std::int32_t>>& trackIDs,
+    MovieWriter::VideoSettings& v)
+{
+    std::set<std::pair<QString, std::int32_t>> seen;
+    std::set<int> matrices, primaries, transfers;
+    for (const CompositionTrack* track : composition.tracks(MediaType::video)) {
+        if (trackIDs && std::find(trackIDs->begin(), trackIDs->end(), track->trackID()) == trackIDs->end())
+            continue;
+        for (const CompositionTrack::Segment& segment : track->segments()) {
+            if (segment.isEmpty() || !seen.insert({segment.asset->path(), segment.sourceTrackID}).second)
+                continue;
+            const auto in = ff::openStream(
+                segment.asset->path(), segment.sourceTrackID, AVMEDIA_TYPE_VIDEO, "video", nullptr);
+            if (!in)
+                continue; // the decoder reports it
+            const AVCodecParameters* p = in->stream->codecpar;
+            if (p->color_space != AVCOL_SPC_UNSPECIFIED && p->color_space != AVCOL_SPC_RESERVED)
+                matrices.insert(p->color_space);
+            if (p->color_primaries != AVCOL_PRI_UNSPECIFIED && p->color_primaries != AVCOL_PRI_RESERVED)
+                primaries.insert(p->color_primaries);
+            if (p->color_trc != AVCOL_TRC_UNSPECIFIED && p->color_trc != AVCOL_TRC_RESERVED)
+                transfers.insert(p->color_trc);
+        }
+    }
+    // BT.470 BG and SMPTE 170M tag the same matrix.
+    const bool bt601 = !matrices.empty() && std::all_of(matrices.begin(), matrices.end(), [](int m) {
+        return m == AVCOL_SPC_BT470BG || m == AVCOL_SPC_SMPTE170M;
+    });
+    if (matrices != std::set<int> {AVCOL_SPC_BT709} && !bt601)
+        return;
+    v.colourMatrix = matrices.size() == 1 ? *matrices.begin() : AVCOL_SPC_SMPTE170M;
+    if (primaries.size() == 1)
+        v.colourPrimaries = *primaries.begin();
+    if (transfers.size() == 1)
+        v.colourTransfer = *transfers.begin();
+}
+
 } // namespace
 
 struct ExportSession::Impl {
@@ -75,8 +118,10 @@ struct ExportSession::Impl {
     QString encoderSpeed = QStringLiteral("medium");
     int crf = 18;
     QSize maximumSourceSize;
+    std::optional<std::vector<std::int32_t>> colourTracks;
 
     std::atomic<double> progress {0.0};
+    std::atomic<std::int64_t> keptInYuv {0};
     std::atomic<bool> cancelRequested {false};
     mutable std::mutex mutex;
     std::condition_variable finished;
@@ -189,6 +234,15 @@ void ExportSession::setEncoderQuality(int crf)
 void ExportSession::setMaximumSourceSize(QSize size)
 {
     d->maximumSourceSize = size;
+}
+void ExportSession::setColourSourceTracks(std::optional<std::vector<std::int32_t>> trackIDs)
+{
+    d->colourTracks = std::move(trackIDs);
+}
+
+std::int64_t ExportSession::framesKeptInYuv() const
+{
+    return d->keptInYuv.load();
 }
 
 double ExportSession::progress() const
@@ -311,6 +365,7 @@ std::optional<MediaError> ExportSession::Impl::run()
         v.timeScale = vc.frameDuration.timescale;
         v.preset = encoderSpeed;
         v.crf = crf;
+        chooseColour(*composition, colourTracks, v);
         videoSettings = v;
         fd = vc.frameDuration.seconds();
         frameCount = std::max<int64_t>(1, int64_t(std::ceil(length / fd - 1e-6)));
@@ -434,6 +489,7 @@ std::optional<MediaError> ExportSession::Impl::run()
                 break;
             }
             res.buffer.reset();
+            keptInYuv.store(writer->framesFromYuv());
             if (hasAudio && !writeAudioUntil(std::llround((i + 1) * fd * AudioLaneDecoder::kSampleRate))) {
                 failure = cancelRequested.load() ? cancelledError() : err;
                 break;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tx {
 
@@ -59,6 +60,11 @@ public:
     // Source frames larger than this (when not empty) are decoded straight to the size that fits
     // it; for compositions that never draw a source larger than fitted to the frame.
     void setMaximumSourceSize(QSize size);
+    // The composition video tracks whose sources choose the movie's colour tags (none: every video
+    // track). When the tagged sources among them agree on a BT.709 or BT.601 matrix, the movie
+    // carries their matrix, primaries and transfer, and frames shown unchanged are encoded from
+    // their decoded YUV samples; otherwise the movie takes its size's standard, as untagged sources do.
+    void setColourSourceTracks(std::optional<std::vector<std::int32_t>> trackIDs);
 
     // Starts the export on its own thread; `completion` runs there when it ends.
     void exportAsynchronously(std::function<void()> completion);
@@ -69,6 +75,8 @@ public:
     double progress() const; // 0 … 1, any thread
     Status status() const;
     std::optional<MediaError> error() const;
+    // Frames written so far from their decoded YUV samples rather than from a composed BGRA picture.
+    std::int64_t framesKeptInYuv() const;
 
 private:
     ExportSession();

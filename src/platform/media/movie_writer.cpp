@@ -36,6 +36,51 @@ MediaError writeError(const QString& what, int rc)
         MediaError::writeFailed, QStringLiteral("%1 (%2).").arg(what, ff::errorString(rc)));
 }
 
+// A picture's range as the BGRA conversion reads it: JPEG-style formats are full range by
+// definition, anything untagged is limited.
+bool fullRange(const AVFrame* f)
+{
+    const auto fmt = AVPixelFormat(f->format);
+    return f->color_range == AVCOL_RANGE_JPEG || fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P
+        || fmt == AV_PIX_FMT_YUVJ444P || fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;
+}
+
+// The stream's colour tags: the asked ones where they name a matrix our BGRA conversion writes,
+// else the standard of the frame size.
+struct ColourTags {
+    AVColorSpace space;
+    AVColorPrimaries primaries;
+    AVColorTransferCharacteristic transfer;
+    int swsMatrix; // SWS_CS_ITU709 or SWS_CS_ITU601
+};
+
+ColourTags colourTags(const MovieWriter::VideoSettings& v, QSize size)
+{
+    const bool hd = size.height() >= 720;
+    ColourTags t {hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M, hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M,
+        hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M, hd ? SWS_CS_ITU709 : SWS_CS_ITU601};
+    if (v.colourMatrix < 0)
+        return t;
+    const auto space = AVColorSpace(v.colourMatrix);
+    switch (space) {
+    case AVCOL_SPC_BT709:
+        t = {space, AVCOL_PRI_BT709, AVCOL_TRC_BT709, SWS_CS_ITU709};
+        break;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        t = {space, space == AVCOL_SPC_BT470BG ? AVCOL_PRI_BT470BG : AVCOL_PRI_SMPTE170M, AVCOL_TRC_SMPTE170M,
+            SWS_CS_ITU601};
+        break;
+    default:
+        return t;
+    }
+    if (v.colourPrimaries > 0 && v.colourPrimaries != AVCOL_PRI_UNSPECIFIED)
+        t.primaries = AVColorPrimaries(v.colourPrimaries);
+    if (v.colourTransfer > 0 && v.colourTransfer != AVCOL_TRC_UNSPECIFIED)
+        t.transfer = AVColorTransferCharacteristic(v.colourTransfer);
+    return t;
+}
+
 } // namespace
 
 struct MovieWriter::Impl {
@@ -50,6 +95,14 @@ struct MovieWriter::Impl {
     QSize encSize;
     AVPixelFormat encFormat = AV_PIX_FMT_YUV420P;
     YuvMatrix matrix = YuvMatrix::bt709;
+    ColourTags colour {};
+    // Frames encoded from their decoder's YUV picture: the picture itself, or its conversion by
+    // `yuvSws` (made for one source format and range) into `vframe`.
+    ff::FramePtr yuvFrame = ff::makeFrame();
+    SwsContext* yuvSws = nullptr;
+    int yuvSwsFormat = -1;
+    bool yuvSwsFull = false;
+    std::int64_t fromYuv = 0;
     ff::FramePtr vframe = ff::makeFrame();
     ff::FramePtr aframe = ff::makeFrame();
     ff::PacketPtr pkt = ff::makePacket();
@@ -63,6 +116,7 @@ struct MovieWriter::Impl {
     ~Impl()
     {
         sws_freeContext(sws);
+        sws_freeContext(yuvSws);
         if (fmt) {
             if (ioOpen)
                 avio_closep(&fmt->pb);
@@ -90,6 +144,76 @@ struct MovieWriter::Impl {
                 return false;
             }
         }
+    }
+
+    // Whether a decoded picture can be encoded from its own samples: it has the encoded size and
+    // the stream's matrix, as the BGRA conversion would read it (so an untagged picture is treated
+    // alike on both ways).
+    bool keepsYuv(const AVFrame* f) const
+    {
+        return f->width == encSize.width() && f->height == encSize.height()
+            && ff::effectiveColorspace(f->colorspace, f->height) == colour.swsMatrix;
+    }
+
+    // The frame to encode for a decoded picture; null when it cannot be converted.
+    AVFrame* fromPicture(const AVFrame* src)
+    {
+        const bool full = fullRange(src);
+        AVFrame* out = yuvFrame.get();
+        av_frame_unref(out);
+        if (src->format == encFormat && !full) {
+            if (av_frame_ref(out, src) < 0)
+                return nullptr;
+            // Only the samples go on: the decoder's frame type and side data would steer the
+            // encoder (a forced key frame, stray metadata).
+            out->pict_type = AV_PICTURE_TYPE_NONE;
+            out->key_frame = 0;
+            out->interlaced_frame = 0;
+            out->top_field_first = 0;
+            out->repeat_pict = 0;
+            out->sample_aspect_ratio = AVRational {1, 1};
+            while (out->nb_side_data > 0)
+                av_frame_remove_side_data(out, out->side_data[0]->type);
+            av_dict_free(&out->metadata);
+            av_buffer_unref(&out->opaque_ref);
+        } else {
+            if (!yuvSws || yuvSwsFormat != src->format || yuvSwsFull != full) {
+                sws_freeContext(yuvSws);
+                yuvSws = sws_getContext(src->width, src->height, AVPixelFormat(src->format), encSize.width(),
+                    encSize.height(), encFormat, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                if (!yuvSws)
+                    return nullptr;
+                const int* coefs = sws_getCoefficients(colour.swsMatrix);
+                sws_setColorspaceDetails(yuvSws, coefs, full ? 1 : 0, coefs, 0, 0, 1 << 16, 1 << 16);
+                yuvSwsFormat = src->format;
+                yuvSwsFull = full;
+            }
+            if (av_frame_make_writable(vframe.get()) < 0)
+                return nullptr;
+            if (sws_scale(yuvSws, src->data, src->linesize, 0, src->height, vframe->data, vframe->linesize)
+                <= 0)
+                return nullptr;
+            out = vframe.get();
+        }
+        return out;
+    }
+
+    bool sendVideoFrame(AVFrame* frame, std::int64_t pts, MediaError* error)
+    {
+        frame->pts = pts;
+        frame->colorspace = colour.space;
+        frame->color_primaries = colour.primaries;
+        frame->color_trc = colour.transfer;
+        frame->color_range = AVCOL_RANGE_MPEG;
+        const int rc = avcodec_send_frame(venc.get(), frame);
+        if (frame == yuvFrame.get())
+            av_frame_unref(frame); // the decoder's samples go back once the encoder has its own
+        if (rc < 0) {
+            if (error)
+                *error = writeError(QStringLiteral("Video encoding failed"), rc);
+            return false;
+        }
+        return drain(venc.get(), vst, error);
     }
 
     bool sendAudioFrame(int n, MediaError* error)
@@ -202,10 +326,10 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container 
             : MediaTime(1, 30);
         c->framerate = AVRational {fdur.timescale, int(fdur.value)};
         c->sample_aspect_ratio = AVRational {1, 1};
-        const bool hd = size.height() >= 720;
-        c->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-        c->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
-        c->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+        d.colour = colourTags(*video, size);
+        c->colorspace = d.colour.space;
+        c->color_primaries = d.colour.primaries;
+        c->color_trc = d.colour.transfer;
         c->color_range = AVCOL_RANGE_MPEG;
         if (d.fmt->oformat->flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -240,8 +364,9 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container 
         d.vst->avg_frame_rate = c->framerate;
         if (video->codec == VideoCodec::hevc)
             d.vst->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+        const bool hd = d.colour.swsMatrix == SWS_CS_ITU709;
         d.matrix = hd ? YuvMatrix::bt709 : YuvMatrix::bt601;
-        const int* coefs = sws_getCoefficients(hd ? SWS_CS_ITU709 : SWS_CS_ITU601);
+        const int* coefs = sws_getCoefficients(d.colour.swsMatrix);
         d.sws = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(),
             d.encFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!d.sws)
@@ -296,6 +421,18 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
 {
     if (!d->venc)
         return false;
+    if (const std::shared_ptr<const YuvPicture>& yuv = frame.yuvSource();
+        yuv && frame.size() == d->encSize && d->keepsYuv(yuv->frame())) {
+        AVFrame* picture = d->fromPicture(yuv->frame());
+        if (!picture) {
+            if (error)
+                *error = MediaError::make(
+                    MediaError::writeFailed, QStringLiteral("A frame couldn't be converted."));
+            return false;
+        }
+        ++d->fromYuv;
+        return d->sendVideoFrame(picture, pts, error);
+    }
     const PixelBuffer* src = &frame;
     // Pad (repeat the last column and row) up to the encoded size.
     if (frame.size() != d->encSize) {
@@ -343,14 +480,12 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
         const int srcStride[4] = {src->bytesPerRow(), 0, 0, 0};
         sws_scale(d->sws, srcData, srcStride, 0, src->height(), d->vframe->data, d->vframe->linesize);
     }
-    d->vframe->pts = pts;
-    const int rc = avcodec_send_frame(d->venc.get(), d->vframe.get());
-    if (rc < 0) {
-        if (error)
-            *error = writeError(QStringLiteral("Video encoding failed"), rc);
-        return false;
-    }
-    return d->drain(d->venc.get(), d->vst, error);
+    return d->sendVideoFrame(d->vframe.get(), pts, error);
+}
+
+std::int64_t MovieWriter::framesFromYuv() const
+{
+    return d->fromYuv;
 }
 
 bool MovieWriter::writeAudio(const float* const* channels, int frames, MediaError* error)

@@ -2,6 +2,10 @@
 // FFmpeg's encoders: H.264 (libx264), HEVC (libx265, tagged hvc1), ProRes 422 / 4444 (prores_ks),
 // AAC and 16-bit PCM. Used by the export session and the asset writer. One thread at a time.
 //
+// A frame that carries the YUV picture it was decoded from (PixelBuffer::yuvSource) at the encoded
+// size, in the stream's colour matrix, is encoded from that picture: as it is when it is in the
+// encoder's pixel format and range, else converted in YUV space (no trip through 8-bit RGB).
+//
 // Frames whose size a 4:2:0 (or 4:2:2) encoder cannot take are padded to the next even width and
 // height by repeating the last column and row, so no picture is cut and no black edge appears.
 #pragma once
@@ -31,6 +35,13 @@ public:
         // libx264/libx265 speed preset and constant-rate factor.
         QString preset = QStringLiteral("medium");
         int crf = 18;
+        // The stream's colour tags as FFmpeg's AVColorSpace, AVColorPrimaries and
+        // AVColorTransferCharacteristic values, -1 for the frame size's standard (BT.709 from 720
+        // lines up, SMPTE 170M below). A matrix other than BT.709 or BT.601 takes the size's
+        // standard; the range is always limited.
+        int colourMatrix = -1;
+        int colourPrimaries = -1;
+        int colourTransfer = -1;
     };
     struct AudioSettings {
         AudioCodec codec = AudioCodec::aac;
@@ -48,6 +59,8 @@ public:
     QSize encodedSize() const;
     // One frame at pts (in 1/timeScale units, strictly increasing). Any size: scaled to fit.
     bool writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaError* error);
+    // Frames written so far that were encoded from their YUV picture.
+    std::int64_t framesFromYuv() const;
     // Planar float samples, appended after the previous ones.
     bool writeAudio(const float* const* channels, int frames, MediaError* error);
     // Flushes the encoders and finishes the file.

@@ -6,7 +6,44 @@
 #include <new>
 #include <vector>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
 namespace tx {
+
+bool YuvPicture::canHold(const AVFrame* frame)
+{
+    const AVPixFmtDescriptor* desc = frame ? av_pix_fmt_desc_get(AVPixelFormat(frame->format)) : nullptr;
+    if (!desc || desc->nb_components != 3 || frame->width <= 0 || frame->height <= 0)
+        return false;
+    constexpr auto notYuv = AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_HWACCEL
+        | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BAYER;
+    return (desc->flags & notYuv) == 0;
+}
+
+YuvPicture::YuvPicture(const AVFrame* frame)
+    : frame_(av_frame_clone(frame))
+{
+    if (!frame_)
+        throw std::bad_alloc();
+}
+
+YuvPicture::~YuvPicture()
+{
+    av_frame_free(&frame_);
+}
+
+int YuvPicture::width() const
+{
+    return frame_->width;
+}
+
+int YuvPicture::height() const
+{
+    return frame_->height;
+}
 
 PixelBuffer::PixelBuffer(int width, int height)
     : width_(std::max(1, width))
@@ -92,8 +129,10 @@ PixelBufferRef PixelBufferPool::get()
     if (!raw)
         raw = new PixelBuffer(size_.width(), size_.height());
     raw->setOpaque(false);
+    raw->setYuvSource(nullptr);
     std::weak_ptr<Shared> weak = shared_;
     return PixelBufferRef(raw, [weak](PixelBuffer* b) {
+        b->setYuvSource(nullptr); // the decoder's samples go back to it now, not on reuse
         if (auto s = weak.lock()) {
             std::lock_guard lock(s->mutex);
             if (s->alive && int(s->free.size()) < s->keep) {

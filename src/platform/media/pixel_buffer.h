@@ -1,6 +1,10 @@
 // An 8-bit BGRA picture in memory (byte order B, G, R, A; premultiplied alpha; origin top-left),
 // the one pixel format exchanged between decoders, compositors and encoders. Rows are 64-byte
 // aligned. Buffers handed out by a PixelBufferPool go back to it when the last reference dies.
+//
+// A decoder's buffer may also carry the YUV picture it was converted from (YuvPicture), so that a
+// frame shown unchanged is encoded from the decoder's own samples rather than from the 8-bit BGRA
+// copy, which clips saturated colours and resamples the chroma twice.
 #pragma once
 
 #include <QImage>
@@ -8,7 +12,30 @@
 #include <cstdint>
 #include <memory>
 
+struct AVFrame;
+
 namespace tx {
+
+// A decoded picture in a YUV format without alpha, held by reference (the decoder's samples are
+// never copied nor written). Immutable; any thread.
+class YuvPicture {
+public:
+    // Whether a decoded frame is such a picture: planar or semi-planar YUV, no alpha, no hardware
+    // surface, no palette.
+    static bool canHold(const AVFrame* frame);
+    // A new reference to the frame's samples and properties; `frame` must pass canHold.
+    explicit YuvPicture(const AVFrame* frame);
+    ~YuvPicture();
+    YuvPicture(const YuvPicture&) = delete;
+    YuvPicture& operator=(const YuvPicture&) = delete;
+
+    const AVFrame* frame() const { return frame_; }
+    int width() const;
+    int height() const;
+
+private:
+    AVFrame* frame_;
+};
 
 class PixelBuffer {
 public:
@@ -31,6 +58,10 @@ public:
     // alpha), so that consumers need not scan for it; false says nothing. Cleared on reuse.
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
+    // The YUV picture these pixels were converted from at its own size, when the producer kept
+    // it (a decoder); null says nothing. Cleared on reuse.
+    const std::shared_ptr<const YuvPicture>& yuvSource() const { return yuvSource_; }
+    void setYuvSource(std::shared_ptr<const YuvPicture> picture) { yuvSource_ = std::move(picture); }
     // A QImage sharing these pixels (valid while this buffer lives) and a deep copy.
     QImage wrap() const;
     QImage toImage() const;
@@ -43,6 +74,7 @@ private:
     int bytesPerRow_;
     std::uint8_t* data_;
     bool opaque_ = false;
+    std::shared_ptr<const YuvPicture> yuvSource_;
 };
 
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;

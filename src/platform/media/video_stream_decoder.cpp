@@ -203,6 +203,8 @@ PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, do
                     MediaError::decodeFailed, QStringLiteral("A picture couldn't be converted."));
             return {};
         }
+        if (size == QSize(d->cur->width, d->cur->height) && YuvPicture::canHold(d->cur.get()))
+            buf->setYuvSource(std::make_shared<YuvPicture>(d->cur.get()));
         d->converted = std::move(buf);
     }
     return d->converted;

@@ -1,0 +1,240 @@
+// Frames that show one clip unchanged are encoded from the decoder's YUV samples: saturated colour
+// bars exported through the real builder, compositor and export session come out with every Y, U
+// and V sample within one code value of the source (both encoded losslessly, so only the pipeline
+// can differ), with the source's colour tags; a clip drawn with an opacity, an effect or a
+// transform is still composed in RGB.
+#include "export_test_fixture.h"
+#include "model/project.h"
+#include "render/effect_hooks.h"
+#include "render/layer_stack_renderer.h"
+#include "render/transition_hook.h"
+
+#include <QFile>
+#include <functional>
+
+using namespace tx;
+
+namespace {
+
+constexpr int kFrames = 30; // one second at 30 frames a second
+
+class ExportYuv : public test::ExportFixture {
+protected:
+    ExportYuv()
+        : ExportFixture(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()))
+    {
+        settings.encoderQuality = 0; // lossless in 8-bit x264
+    }
+
+    static void SetUpTestSuite() { media = test::makeTempDir().release(); }
+    static void TearDownTestSuite()
+    {
+        delete media;
+        media = nullptr;
+    }
+
+    // A lossless yuv420p movie of a lavfi source, with extra output arguments (colour tags).
+    static QString source(const QString& name, const QString& lavfi, const QStringList& extra = {})
+    {
+        const QString path = media->filePath(name);
+        if (!QFile::exists(path)) {
+            QStringList args {"-f", "lavfi", "-i", lavfi, "-c:v", "libx264", "-preset", "ultrafast", "-qp",
+                "0", "-pix_fmt", "yuv420p"};
+            args << extra;
+            EXPECT_TRUE(test::makeMedia(path, args));
+        }
+        return path;
+    }
+
+    // One clip of the whole movie at the project's size, changed by `edit`.
+    static Project oneClip(const QString& path, QSize size, const std::function<void(Clip&)>& edit = {})
+    {
+        const MediaItem m = mediaItem(path, 1, true, false, {double(size.width()), double(size.height())});
+        Project p;
+        p.settings.width = size.width();
+        p.settings.height = size.height();
+        p.settings.fps = 30;
+        p.media = {m};
+        Clip c = clip(m.id, 0, 1);
+        if (edit)
+            edit(c);
+        p.tracks[2].clips = {c};
+        return p;
+    }
+
+    // Exports and returns the frames kept in YUV, or -1 when the export failed.
+    std::int64_t exportMovie(
+        const Project& p, const QString& path, Exporter::Format format = Exporter::Format::h264)
+    {
+        std::int64_t kept = -1;
+        settings.framesKeptInYuv = &kept;
+        const auto error = Exporter::exportProject(p, path, format, {}, settings);
+        EXPECT_FALSE(error) << qPrintable(error ? error->message : QString());
+        return error ? -1 : kept;
+    }
+
+    // The movie's frames as the ffmpeg program decodes them to 8-bit 4:2:0 (or `format`), after
+    // the filters given.
+    static QByteArray planes(
+        const QString& path, const char* format = "yuv420p", const QStringList& filters = {})
+    {
+        QStringList args {"-v", "error", "-i", path};
+        args << filters << QStringList {"-f", "rawvideo", "-pix_fmt", QString::fromUtf8(format), "-"};
+        QByteArray raw;
+        EXPECT_EQ(test::runProgram("ffmpeg", args, &raw), 0);
+        return raw;
+    }
+
+    // The largest difference between two sample sequences of equal length, and the mean one.
+    static std::pair<int, double> difference(const QByteArray& a, const QByteArray& b)
+    {
+        EXPECT_EQ(a.size(), b.size());
+        int worst = 0;
+        double sum = 0;
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const int d = std::abs(int(quint8(a[i])) - int(quint8(b[i])));
+            worst = std::max(worst, d);
+            sum += d;
+        }
+        return {worst, n ? sum / double(n) : 0.0};
+    }
+
+    // A stream property of the movie's video as ffprobe names it ("color_space", …).
+    static QString probe(const QString& path, const char* entry)
+    {
+        QByteArray out;
+        EXPECT_EQ(
+            test::runProgram("ffprobe",
+                {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                    QStringLiteral("stream=%1").arg(QLatin1String(entry)), "-of", "default=nw=1:nk=1", path},
+                &out),
+            0);
+        return QString::fromUtf8(out).trimmed();
+    }
+
+    static inline QTemporaryDir* media = nullptr;
+};
+
+struct BarsCase {
+    const char* name;
+    const char* lavfi;
+    QSize size;
+    QStringList tags; // the source's colour tags
+    const char* space; // the movie's, as ffprobe names it
+    const char* primaries;
+};
+
+TEST_F(ExportYuv, AnUnchangedClipKeepsItsYuvSamplesAndColourTags)
+{
+    const std::vector<BarsCase> cases {
+        // Untagged SD: read and written as BT.601 on both ways.
+        {"untagged-sd", "smptehdbars=size=640x360:rate=30:duration=1", {640, 360}, {}, "smpte170m",
+            "smpte170m"},
+        {"bt709-hd", "smptehdbars=size=1280x720:rate=30:duration=1", {1280, 720},
+            {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"}, "bt709", "bt709"},
+        // An SD picture tagged BT.470 BG keeps its own tags.
+        {"bt470bg-sd", "pal75bars=size=720x576:rate=30:duration=1", {720, 576},
+            {"-colorspace", "bt470bg", "-color_primaries", "bt470bg", "-color_trc", "smpte170m"}, "bt470bg",
+            "bt470bg"},
+        // A BT.709 picture below 720 lines is not read as BT.601.
+        {"bt709-sd", "rgbtestsrc=size=320x240:rate=30:duration=1", {320, 240},
+            {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"}, "bt709", "bt709"},
+    };
+    for (const BarsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = source(QString::fromUtf8(c.name) + ".mp4", QString::fromUtf8(c.lavfi), c.tags);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + "-out.mp4");
+        EXPECT_EQ(exportMovie(oneClip(in, c.size), out), kFrames);
+
+        const QByteArray want = planes(in);
+        const QByteArray got = planes(out);
+        const qsizetype frameBytes = qsizetype(c.size.width()) * c.size.height() * 3 / 2;
+        ASSERT_EQ(want.size(), frameBytes * kFrames);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_LE(difference(want, got).first, 1);
+        EXPECT_EQ(probe(out, "color_space"), QLatin1String(c.space));
+        EXPECT_EQ(probe(out, "color_primaries"), QLatin1String(c.primaries));
+        EXPECT_EQ(probe(out, "color_range"), QLatin1String("tv"));
+    }
+}
+
+TEST_F(ExportYuv, AChangedClipIsComposedInRgb)
+{
+    const QString in = source("bars-sd.mp4", "smptehdbars=size=640x360:rate=30:duration=1");
+    const struct {
+        const char* name;
+        std::function<void(Clip&)> edit;
+    } cases[] = {
+        {"opacity", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }},
+        {"effect",
+            [](Clip& c) {
+                EffectInstance fx;
+                fx.engine = QStringLiteral("exposure");
+                fx.params.insert(QStringLiteral("ev"), Keyframed(0.5));
+                c.effects = {fx};
+            }},
+        {"scale", [](Clip& c) { c.transform.scale = Keyframed(0.5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + ".mp4");
+        EXPECT_EQ(exportMovie(oneClip(in, {640, 360}, c.edit), out), 0);
+        EXPECT_EQ(planes(out).size(), qsizetype(640) * 360 * 3 / 2 * kFrames);
+    }
+}
+
+// Sources that disagree on their matrix leave the movie at its size's standard: the clip in that
+// matrix keeps its samples, the other one is converted through RGB.
+TEST_F(ExportYuv, AClipInAnotherMatrixIsComposedInRgb)
+{
+    const QString bt709 = source("bt709-hd.mp4", "smptehdbars=size=1280x720:rate=30:duration=1",
+        {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    const QString bt601 = source("bt601-hd.mp4", "smptehdbars=size=1280x720:rate=30:duration=1",
+        {"-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"});
+    Project p = oneClip(bt709, {1280, 720});
+    const MediaItem other = mediaItem(bt601, 1, true, false, {1280, 720});
+    p.media.append(other);
+    p.tracks[2].clips.append(clip(other.id, 1, 1));
+    const QString out = this->out->filePath("mixed.mp4");
+    EXPECT_EQ(exportMovie(p, out), kFrames);
+    EXPECT_EQ(probe(out, "color_space"), QLatin1String("bt709"));
+}
+
+// Encoders of another pixel format (ProRes 4:2:2 and 4:4:4 with alpha) and a full-range source
+// take the decoded samples converted in YUV space: close to the source, opaque, limited range.
+TEST_F(ExportYuv, OtherFormatsAndRangesAreConvertedInYuv)
+{
+    const QString limited = source("bars-sd.mp4", "smptehdbars=size=640x360:rate=30:duration=1");
+    const QString full = source("bars-full.mp4", "smptehdbars=size=640x360:rate=30:duration=1",
+        {"-color_range", "pc", "-pix_fmt", "yuvj420p"});
+    const struct {
+        const char* name;
+        QString in;
+        Exporter::Format format;
+        QStringList sourceFilters; // how the ffmpeg program makes the expected picture
+        const char* compared; // the pixel format both are compared in
+        int tolerance; // ProRes is not lossless
+    } cases[] = {
+        {"prores422", limited, Exporter::Format::prores, {}, "yuv444p", 3},
+        {"prores4444", limited, Exporter::Format::prores4444, {}, "yuv444p", 3},
+        {"full-range", full, Exporter::Format::h264, {"-vf", "scale=in_range=pc:out_range=tv"}, "yuv420p", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + ".mov");
+        EXPECT_EQ(exportMovie(oneClip(c.in, {640, 360}), out, c.format), kFrames);
+        const auto [worst, mean]
+            = difference(planes(c.in, c.compared, c.sourceFilters), planes(out, c.compared));
+        EXPECT_LE(worst, c.tolerance);
+        EXPECT_LT(mean, 0.05);
+        EXPECT_EQ(probe(out, "color_range"), QLatin1String("tv"));
+    }
+    // ProRes 4444 stores alpha: a picture without one is opaque.
+    const QByteArray rgba = planes(this->out->filePath("prores4444.mov"), "rgba");
+    ASSERT_FALSE(rgba.isEmpty());
+    for (qsizetype i = 3; i < rgba.size(); i += 4)
+        ASSERT_EQ(quint8(rgba[i]), 255) << "pixel " << i / 4;
+}
+
+} // namespace
