@@ -90,8 +90,7 @@ int TXCompositor::physicalCores(const QString& cpuFolder)
 
 int TXCompositor::lanes()
 {
-    static const int n
-        = PlayerCompositionVideoSource::lanesFor(physicalCores(), int(std::thread::hardware_concurrency()));
+    static const int n = PlayerCompositionVideoSource::defaultLanes(physicalCores());
     return n;
 }
 

@@ -61,8 +61,8 @@ public:
     int laneCount() const { return int(threads_.size()); }
     RenderMeter* meter() const { return meter_; }
 
-    // Frames drawn at once by one compositor: max(2, min(physical cores / 3, 4)), the cores read
-    // once from the system's CPU topology.
+    // Frames drawn at once by one compositor: max(2, min(physical cores / 3, 4)), of the cores read
+    // once from the system's CPU topology the share the process's affinity mask leaves.
     static int lanes();
     // Distinct (package, core) pairs under a folder laid out like /sys/devices/system/cpu; 0 when
     // it cannot be read.

@@ -303,49 +303,34 @@ int effectiveColorspace(AVColorSpace space, int height)
     }
 }
 
-BgraConverter::~BgraConverter()
-{
-    sws_freeContext(sws_);
-}
-
-bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst)
+bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst, int bands)
 {
     const auto fmt = AVPixelFormat(frame->format);
-    const int space = effectiveColorspace(frame->colorspace, frame->height);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
     const bool isRgb = desc && (desc->flags & AV_PIX_FMT_FLAG_RGB);
     // JPEG-style pixel formats are full range by definition.
     const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || fmt == AV_PIX_FMT_YUVJ420P
         || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P || isRgb;
-    const int range = fullRange ? 1 : 0;
-    if (!sws_ || srcW_ != frame->width || srcH_ != frame->height || srcFmt_ != frame->format
-        || dstW_ != dst.width() || dstH_ != dst.height() || space_ != space || range_ != range) {
-        sws_freeContext(sws_);
-        // Bicubic matches the ffmpeg program's default, so a frame converted here equals the one
-        // it extracts.
-        sws_ = sws_getContext(frame->width, frame->height, fmt, dst.width(), dst.height(), AV_PIX_FMT_BGRA,
-            SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!sws_)
-            return false;
-        const int* coefs = sws_getCoefficients(space);
-        sws_setColorspaceDetails(
-            sws_, coefs, range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-        srcW_ = frame->width;
-        srcH_ = frame->height;
-        srcFmt_ = frame->format;
-        dstW_ = dst.width();
-        dstH_ = dst.height();
-        space_ = space;
-        range_ = range;
-    }
+    SlicedScaler::Setup setup;
+    setup.srcWidth = frame->width;
+    setup.srcHeight = frame->height;
+    setup.srcFormat = frame->format;
+    setup.dstWidth = dst.width();
+    setup.dstHeight = dst.height();
+    setup.dstFormat = AV_PIX_FMT_BGRA;
+    // Bicubic matches the ffmpeg program's default, so a frame converted here equals the one it
+    // extracts.
+    setup.flags = SWS_BICUBIC;
+    setup.srcMatrix = effectiveColorspace(frame->colorspace, frame->height);
+    setup.srcFullRange = fullRange ? 1 : 0;
+    setup.dstMatrix = SWS_CS_DEFAULT;
+    setup.dstFullRange = 1;
     uint8_t* dstData[4] = {dst.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {dst.bytesPerRow(), 0, 0, 0};
-    const int h = sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dstData, dstStride);
-    if (h <= 0)
-        return false;
+    const int dstStride[4] = {dst.bytesPerRow(), 0, 0, 0};
     // Pictures without alpha come out opaque; formats with alpha keep theirs, premultiplied.
-    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
-        for (int y = 0; y < dst.height(); ++y) {
+    const bool hasAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+    auto premultiply = [&](int first, int count) {
+        for (int y = first; y < first + count; ++y) {
             uint8_t* p = dst.row(y);
             for (int x = 0; x < dst.width(); ++x, p += 4) {
                 const unsigned a = p[3];
@@ -356,8 +341,11 @@ bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst)
                 }
             }
         }
-    }
-    dst.setOpaque(desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA));
+    };
+    if (!scaler_.scale(setup, *frame, dstData, dstStride, bands,
+            hasAlpha ? std::function<void(int, int)>(premultiply) : std::function<void(int, int)>()))
+        return false;
+    dst.setOpaque(desc && !hasAlpha);
     return true;
 }
 

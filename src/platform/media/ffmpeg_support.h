@@ -5,6 +5,7 @@
 #include "platform/media/media_error.h"
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/sliced_scaler.h"
 
 #include <QString>
 #include <memory>
@@ -127,16 +128,15 @@ inline double toSeconds(int64_t ts, AVRational tb)
 class BgraConverter {
 public:
     BgraConverter() = default;
-    ~BgraConverter();
     BgraConverter(const BgraConverter&) = delete;
     BgraConverter& operator=(const BgraConverter&) = delete;
 
-    // Writes the frame into dst, scaled to dst's size.
-    bool convert(const AVFrame* frame, PixelBuffer& dst);
+    // Writes the frame into dst, scaled to dst's size, in `bands` horizontal bands as
+    // SlicedScaler::scale() (0: by size over the work pool; 1: on the calling thread).
+    bool convert(const AVFrame* frame, PixelBuffer& dst, int bands = 1);
 
 private:
-    SwsContext* sws_ = nullptr;
-    int srcW_ = 0, srcH_ = 0, srcFmt_ = -1, dstW_ = 0, dstH_ = 0, space_ = -1, range_ = -1;
+    SlicedScaler scaler_;
 };
 
 // The colour matrix a frame is read with.

@@ -474,7 +474,11 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
     if (av_frame_make_writable(d->vframe.get()) < 0)
         return false;
     if (d->encFormat == AV_PIX_FMT_YUV420P) {
-        bgraToYuv420(*src, d->matrix, d->vframe->data, d->vframe->linesize);
+        if (!bgraToYuv420(*src, d->matrix, d->vframe->data, d->vframe->linesize)) {
+            if (error)
+                *error = writeError(QStringLiteral("Video conversion failed"), AVERROR(ENOMEM));
+            return false;
+        }
     } else {
         const uint8_t* srcData[4] = {src->data(), nullptr, nullptr, nullptr};
         const int srcStride[4] = {src->bytesPerRow(), 0, 0, 0};

@@ -3,9 +3,11 @@
 #include "platform/media/composition.h"
 #include "platform/media/video_composition.h"
 #include "platform/media/video_composition_renderer.h"
+#include "platform/sys/processors.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -106,9 +108,14 @@ int PlayerCompositionVideoSource::lanesFor(int physicalCores, int logicalCores)
     return x >= 3 ? x : 2;
 }
 
-int PlayerCompositionVideoSource::defaultLanes()
+int PlayerCompositionVideoSource::defaultLanes(int machinePhysicalCores)
 {
-    return lanesFor(0, int(std::thread::hardware_concurrency()));
+    const int usable = usableProcessors();
+    const int machine = std::max(usable, int(std::thread::hardware_concurrency()));
+    const int physical = machinePhysicalCores > 0
+        ? std::max(1, int(std::int64_t(machinePhysicalCores) * usable / machine))
+        : 0;
+    return lanesFor(physical, usable);
 }
 
 double PlayerCompositionVideoSource::frameDuration() const

@@ -23,8 +23,10 @@ public:
     // Frames in flight for a machine: 2 up to 8 physical cores, 3 for 9 to 11, 4 from 12. Physical
     // 0 (unknown) takes half the logical processors, or none below 4 of them.
     static int lanesFor(int physicalCores, int logicalCores);
-    // lanesFor() with the physical cores unknown.
-    static int defaultLanes();
+    // lanesFor() for the processors this process may use (its affinity mask, usableProcessors()),
+    // not the whole machine: of its `machinePhysicalCores` (0: unknown), the share the mask leaves
+    // of the machine's logical processors.
+    static int defaultLanes(int machinePhysicalCores = 0);
 
     double frameDuration() const override;
     int maxInFlight() const override;

@@ -1,6 +1,7 @@
 #include "platform/media/video_stream_decoder.h"
 
 #include "platform/media/ffmpeg_support.h"
+#include "platform/sys/processors.h"
 
 #include <QFileInfo>
 #include <atomic>
@@ -15,6 +16,16 @@ constexpr double kSeekAheadSeconds = 2.0;
 constexpr double kEpsilon = 1e-4;
 
 std::atomic<int> live {0};
+
+// Pictures from 4K up decode on every processor the process may use: one such stream is the
+// export's bottleneck, and frame threads idle when it keeps up. Smaller ones take the pool's share
+// (0 lets openDecoder pick it).
+int threadsFor(const AVStream* stream)
+{
+    constexpr std::int64_t kUHD = 3840 * 2160;
+    const std::int64_t pixels = std::int64_t(stream->codecpar->width) * stream->codecpar->height;
+    return pixels >= kUHD ? usableProcessors() : 0;
+}
 } // namespace
 
 struct VideoStreamDecoder::Impl {
@@ -150,7 +161,7 @@ std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
     d.streamIndex = in->index;
     d.stream = in->stream;
     d.origin = in->origin;
-    d.codec = ff::openDecoder(d.stream, threads, error);
+    d.codec = ff::openDecoder(d.stream, threads > 0 ? threads : threadsFor(d.stream), error);
     if (!d.codec)
         return {};
     d.fileName = QFileInfo(path).fileName();
@@ -197,7 +208,9 @@ PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, do
         if (!d->pool || d->pool->size() != size)
             d->pool = std::make_unique<PixelBufferPool>(size, 12);
         auto buf = d->pool->get();
-        if (!d->converter.convert(d->cur.get(), *buf)) {
+        // In bands over the work pool: a large picture's conversion (a 4K frame scaled down
+        // with it) would otherwise hold this track's step on one core.
+        if (!d->converter.convert(d->cur.get(), *buf, 0)) {
             if (error)
                 *error = MediaError::make(
                     MediaError::decodeFailed, QStringLiteral("A picture couldn't be converted."));

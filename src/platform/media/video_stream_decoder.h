@@ -15,7 +15,8 @@ namespace tx {
 
 class VideoStreamDecoder {
 public:
-    // trackID as in AssetTrack (stream index + 1). threads 0: DecodingPool::threadsPerDecoder().
+    // trackID as in AssetTrack (stream index + 1). threads 0: every usable processor for pictures
+    // from 4K up, else DecodingPool::threadsPerDecoder().
     static std::unique_ptr<VideoStreamDecoder> open(
         const QString& path, std::int32_t trackID, MediaError* error, int threads = 0);
     ~VideoStreamDecoder();
