@@ -81,6 +81,27 @@ public:
         if (it->second <= 0)
             active_.erase(it);
     }
+    // Sequential readers whose track has segments of `key`.
+    void interested(const Key& key, int delta)
+    {
+        std::lock_guard lock(mutex_);
+        auto it
+            = std::find_if(interest_.begin(), interest_.end(), [&](const auto& a) { return a.first == key; });
+        if (it == interest_.end())
+            it = interest_.insert(interest_.end(), {key, 0});
+        it->second += delta;
+        if (it->second <= 0)
+            interest_.erase(it);
+    }
+    int interestCount(const Key& key)
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [k, n] : interest_)
+            if (k == key)
+                return n;
+        return 0;
+    }
+
     int heldCount(const Key& key)
     {
         std::lock_guard lock(mutex_);
@@ -141,6 +162,7 @@ private:
     int users_ = 0;
     std::optional<Parked> parked_;
     std::vector<std::pair<Key, int>> active_;
+    std::vector<std::pair<Key, int>> interest_;
 };
 
 // The last sequential reader is gone (an export has drawn its last frame): what the export's
@@ -228,6 +250,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     std::atomic<bool> prepPending {false};
     Preparer preparer {this};
     std::optional<std::size_t> planned; // pool step only: the last segment looked ahead to
+    std::vector<DecoderShelf::Key> media; // sequential: the media of the track's segments
 
     Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access)
         : track(tr)
@@ -238,6 +261,19 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         , sequential(access == Access::sequential)
         , decodersKept(sequential ? 1 : kDecodersKept)
     {
+        if (!sequential)
+            return;
+        for (const auto& seg : track.segments())
+            if (!seg.isEmpty() && std::find(media.begin(), media.end(), keyOf(seg)) == media.end())
+                media.push_back(keyOf(seg));
+        for (const auto& key : media)
+            shelf.interested(key, 1);
+    }
+
+    ~Impl() override
+    {
+        for (const auto& key : media)
+            shelf.interested(key, -1);
     }
 
     // Under `mutex`; wakes the pool when room appears.
@@ -288,13 +324,19 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         return o;
     }
 
-    // Leaves a sequential reader's decoder on the shelf for another reader of the same media.
+    // Leaves a sequential reader's decoder on the shelf when another reader's track has the same
+    // media; otherwise closes it.
     void park(Open& o)
     {
         if (!o.decoder)
             return;
         o.mark.reset();
-        shelf.park({o.asset->path(), o.trackID}, std::move(o.decoder), o.position);
+        const DecoderShelf::Key key {o.asset->path(), o.trackID};
+        const int own = std::find(media.begin(), media.end(), key) != media.end() ? 1 : 0;
+        if (shelf.interestCount(key) > own)
+            shelf.park(key, std::move(o.decoder), o.position);
+        else
+            o.decoder.reset();
     }
 
     // Pool step: the decoder prepared for `segment`, waiting while it is being made; none when
@@ -367,6 +409,11 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         const MediaTime first = gridTimeFrom(t, seg.target.start);
         const auto m = track.map(first);
         const double inPoint = m && m->segment == k ? m->sourceSeconds : seg.source.start.seconds();
+        if (inPoint < fd * 0.5) {
+            // A new decoder starts there without a seek or frames to decode before it.
+            planned = k;
+            return;
+        }
 
         // The present decoder decodes through to the segment (the rest of its own segment first).
         if (!decoders.empty() && decoders.front().decoder && sameMedia(decoders.front(), seg)) {

@@ -73,9 +73,10 @@ TEST(ClipStart, NextClipReusesADecoderLeftBeforeItsInPoint)
         auto* laneA = comp.addMutableTrack(MediaType::video);
         auto* laneB = comp.addMutableTrack(MediaType::video);
         // Lane A: source frames [0, 45) at composition frame 0; lane B: 42 frames from the second
-        // in-point at composition frame 150.
+        // in-point at composition frame 450 (beyond the look-ahead from 0, so that lane B asks for
+        // its decoder only when read there).
         ASSERT_TRUE(laneA->insertTimeRange({frames(0), frames(45)}, src, frames(0)));
-        ASSERT_TRUE(laneB->insertTimeRange({frames(c.secondInPoint), frames(42)}, src, frames(150)));
+        ASSERT_TRUE(laneB->insertTimeRange({frames(c.secondInPoint), frames(42)}, src, frames(450)));
 
         // Decoded before counting: the counter is the process's.
         const PixelBufferRef wantFirst = reference->frameAt(c.secondInPoint / 30.0);
@@ -84,15 +85,16 @@ TEST(ClipStart, NextClipReusesADecoderLeftBeforeItsInPoint)
 
         const std::uint64_t before = DecodeStats::videoFrames();
         TrackFrameSource a(*laneA, frames(1), 4, {}, TrackFrameSource::Access::sequential);
+        // A decoder is left over only for another reader of the same media.
+        TrackFrameSource b(*laneB, frames(1), 4, {}, TrackFrameSource::Access::sequential);
         for (int k = 0; k < 45; ++k)
             ASSERT_TRUE(a.frameAt(frames(k))) << k;
         EXPECT_EQ(a.frameAt(frames(48)), nullptr); // past the clip: its decoder is left over
         EXPECT_EQ(TrackFrameSource::parkedDecoders(), 1);
         const std::uint64_t afterFirst = DecodeStats::videoFrames();
 
-        TrackFrameSource b(*laneB, frames(1), 4, {}, TrackFrameSource::Access::sequential);
         for (int k = 0; k < 42; ++k) {
-            auto got = b.frameAt(frames(150 + k));
+            auto got = b.frameAt(frames(450 + k));
             ASSERT_TRUE(got) << k;
             if (k == 0 || k == 41) {
                 EXPECT_TRUE(samePixels(*got, k == 0 ? *wantFirst : *wantLast)) << k;
@@ -131,7 +133,9 @@ TEST(ClipStart, PoolsAreReleasedWhenTheLastSequentialReaderGoes)
             EXPECT_EQ(reader.frameAt(frames(12)), nullptr);
             EXPECT_EQ(TrackFrameSource::parkedDecoders(), 1);
             // What a frame's render keeps for the next one.
-            { auto kept = FloatBufferPool::shared().acquire(std::size_t(1) << 20); }
+            {
+                auto kept = FloatBufferPool::shared().acquire(std::size_t(1) << 20);
+            }
             TileArena::local().allocate(4096);
             TileArena::local().reset();
             EXPECT_GT(FloatBufferPool::shared().keptBytes(), 0u);
