@@ -15,6 +15,7 @@
 #include "effects/engines.h"
 #include "model/project.h"
 #include "platform/image/filter.h"
+#include "platform/media/decode_stats.h"
 #include "render/exporter.h"
 #include "render/frame_renderer.h"
 #include "render/layer_stack_renderer.h"
@@ -261,9 +262,11 @@ void BM_Tavrix(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         const double cpu0 = cpuSeconds(RUSAGE_SELF);
+        const std::uint64_t decoded0 = DecodeStats::videoFrames();
         const auto error = Exporter::exportProject(p, out, Exporter::Format::h264, {}, benchSettings());
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.counters["cpu_s"] = cpuSeconds(RUSAGE_SELF) - cpu0;
+        state.counters["decoded_frames"] = double(DecodeStats::videoFrames() - decoded0);
         state.SetIterationTime(s);
         if (error) {
             state.SkipWithError(error->message.toStdString().c_str());

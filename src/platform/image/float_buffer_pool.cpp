@@ -71,6 +71,18 @@ void FloatBufferPool::give(float* p, std::size_t floats)
     free_.emplace(floats, p);
 }
 
+void FloatBufferPool::trim()
+{
+    std::multimap<std::size_t, float*> drop;
+    {
+        std::lock_guard lock(mutex_);
+        drop.swap(free_);
+        kept_ = 0;
+    }
+    for (auto& [size, p] : drop)
+        std::free(p);
+}
+
 std::size_t FloatBufferPool::keptBytes() const
 {
     std::lock_guard lock(mutex_);

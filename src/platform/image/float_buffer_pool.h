@@ -22,6 +22,8 @@ public:
     // when memory runs out.
     std::shared_ptr<float> acquire(std::size_t floats);
     std::size_t keptBytes() const;
+    // Frees every kept buffer (those handed out come back as usual).
+    void trim();
 
 private:
     void give(float* p, std::size_t floats);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tx {
@@ -18,12 +19,24 @@ public:
     float* allocate(std::size_t floats);
     void reset();
 
+    // Frees the blocks of every thread's arena that is between tiles (an arena in use keeps
+    // its blocks). Any thread.
+    static void trimAll();
+    // Bytes held by all arenas.
+    static std::size_t heldBytes();
+
+    TileArena();
+    ~TileArena();
+    TileArena(const TileArena&) = delete;
+    TileArena& operator=(const TileArena&) = delete;
+
 private:
     struct Block {
         std::unique_ptr<float[], void (*)(float*)> data {nullptr, nullptr};
         std::size_t size = 0;
         std::size_t used = 0;
     };
+    std::mutex mutex_; // uncontended but for trimAll()
     std::vector<Block> blocks_;
     std::size_t current_ = 0;
 };

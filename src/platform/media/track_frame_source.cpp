@@ -4,17 +4,176 @@
 #include "platform/media/decoding_pool.h"
 #include "platform/media/video_stream_decoder.h"
 
+#include "platform/image/float_buffer_pool.h"
+#include "platform/image/tile_arena.h"
+
+#include <QString>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <list>
+#include <malloc.h>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace tx {
 
 namespace {
 // Decoders kept open for random access: the sources on both sides of a cut, and one more.
 constexpr int kDecodersKept = 3;
+// Sequential access: the decoder of the next segment is opened and brought to its in-point this
+// many composition seconds before the segment starts, beside the read-ahead, so that the seek
+// and the decoding from the key frame before the in-point (up to a group of pictures of a camera
+// or encoder file) do not stall it.
+constexpr double kLookAheadSeconds = 10.0;
+// While another reader still decodes the same media, a fresh decoder is opened only this close
+// to the segment: until then that reader may move on and leave its decoder on the shelf.
+constexpr double kFreshOpenSeconds = 4.0;
+// A decoder at most this far before an in-point decodes through to it; VideoStreamDecoder itself
+// seeks beyond 2 s.
+constexpr double kReuseSeconds = 2.0;
+constexpr double kEpsilon = 1e-4;
+
+// Decoders that sequential readers have moved on from, each positioned where it stopped, for
+// another reader of the same media whose next in-point lies at or just after that position (clips
+// cut from one recording in order, alternating between lanes). Holds one decoder, so that what it
+// keeps is bounded; emptied when the last sequential reader goes.
+class DecoderShelf {
+public:
+    struct Key {
+        QString path;
+        std::int32_t trackID = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    static DecoderShelf& shared()
+    {
+        static DecoderShelf* shelf = new DecoderShelf(); // readers may leave during static teardown
+        return *shelf;
+    }
+
+    void join()
+    {
+        std::lock_guard lock(mutex_);
+        ++users_;
+    }
+    // True when this was the last reader.
+    bool leave()
+    {
+        std::optional<Parked> drop;
+        std::lock_guard lock(mutex_);
+        if (--users_ > 0)
+            return false;
+        drop.swap(parked_);
+        return true;
+    }
+
+    // Decoders of `key` held by sequential readers (not parked).
+    void held(const Key& key, int delta)
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
+        if (it == active_.end())
+            it = active_.insert(active_.end(), {key, 0});
+        it->second += delta;
+        if (it->second <= 0)
+            active_.erase(it);
+    }
+    // Sequential readers whose track has segments of `key`.
+    void interested(const Key& key, int delta)
+    {
+        std::lock_guard lock(mutex_);
+        auto it
+            = std::find_if(interest_.begin(), interest_.end(), [&](const auto& a) { return a.first == key; });
+        if (it == interest_.end())
+            it = interest_.insert(interest_.end(), {key, 0});
+        it->second += delta;
+        if (it->second <= 0)
+            interest_.erase(it);
+    }
+    int interestCount(const Key& key)
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [k, n] : interest_)
+            if (k == key)
+                return n;
+        return 0;
+    }
+
+    int heldCount(const Key& key)
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [k, n] : active_)
+            if (k == key)
+                return n;
+        return 0;
+    }
+
+    void park(const Key& key, std::unique_ptr<VideoStreamDecoder> decoder, double position)
+    {
+        std::optional<Parked> drop; // closed outside the lock
+        std::lock_guard lock(mutex_);
+        drop.swap(parked_);
+        if (users_ > 0)
+            parked_ = Parked {key, std::move(decoder), position};
+        else
+            drop = Parked {key, std::move(decoder), position};
+    }
+
+    bool has(const Key& key, double inPoint)
+    {
+        std::lock_guard lock(mutex_);
+        return suits(key, inPoint);
+    }
+
+    std::unique_ptr<VideoStreamDecoder> take(const Key& key, double inPoint, double* position)
+    {
+        std::lock_guard lock(mutex_);
+        if (!suits(key, inPoint))
+            return nullptr;
+        *position = parked_->position;
+        auto d = std::move(parked_->decoder);
+        parked_.reset();
+        return d;
+    }
+
+    int parkedCount()
+    {
+        std::lock_guard lock(mutex_);
+        return parked_ ? 1 : 0;
+    }
+
+private:
+    struct Parked {
+        Key key;
+        std::unique_ptr<VideoStreamDecoder> decoder;
+        double position; // source seconds of the frame it last produced
+    };
+
+    bool suits(const Key& key, double inPoint) const
+    {
+        return parked_ && parked_->key == key && parked_->position <= inPoint + kEpsilon
+            && inPoint - parked_->position <= kReuseSeconds;
+    }
+
+    std::mutex mutex_;
+    int users_ = 0;
+    std::optional<Parked> parked_;
+    std::vector<std::pair<Key, int>> active_;
+    std::vector<std::pair<Key, int>> interest_;
+};
+
+// The last sequential reader is gone (an export has drawn its last frame): what the export's
+// frames left in the render pools and in the allocator's free lists goes back to the system,
+// so that a process that has exported does not keep an export's worth of memory.
+void releaseMemory()
+{
+    FloatBufferPool::shared().trim();
+    TileArena::trimAll();
+    malloc_trim(0);
+}
 } // namespace
 
 struct TrackFrameSource::Impl final : DecodingPool::Client {
@@ -23,8 +182,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     double fd; // seconds
     int ahead;
     QSize maximumSize;
+    bool sequential;
     int decodersKept;
     DecodingPool& pool = DecodingPool::shared();
+    DecoderShelf& shelf = DecoderShelf::shared();
 
     struct Entry {
         MediaTime t;
@@ -41,14 +202,55 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     // Mirrors "not stopped and the read-ahead has room" for the pool, which must not take `mutex`.
     std::atomic<bool> hasRoom {true};
 
+    // Counts a sequential reader's decoder as held on the shelf's books while it lives.
+    struct HeldMark {
+        DecoderShelf::Key key;
+        explicit HeldMark(DecoderShelf::Key k)
+            : key(std::move(k))
+        {
+            DecoderShelf::shared().held(key, 1);
+        }
+        ~HeldMark() { DecoderShelf::shared().held(key, -1); }
+        HeldMark(const HeldMark&) = delete;
+        HeldMark& operator=(const HeldMark&) = delete;
+    };
+
     // Pool step only (never two at once): open decoders, most recently used first.
     struct Open {
         std::shared_ptr<Asset> asset;
         std::int32_t trackID;
         std::unique_ptr<VideoStreamDecoder> decoder;
         std::optional<MediaError> error; // the decoder could not be opened
+        double position = -1e300; // source seconds of the frame it last produced
+        std::unique_ptr<HeldMark> mark; // sequential access
     };
     std::list<Open> decoders;
+    std::optional<std::size_t> currentSegment; // sequential: the segment the front decoder serves
+
+    // Sequential access: the next segment's decoder, made ready by `preparer` on another worker.
+    struct Prep {
+        enum class State { wanted, running, ready };
+        std::size_t segment;
+        double inPoint; // source seconds of the segment's first frame on the grid
+        State state = State::wanted;
+        Open open;
+    };
+    struct Preparer final : DecodingPool::Client {
+        Impl* d;
+        explicit Preparer(Impl* impl)
+            : d(impl)
+        {
+        }
+        bool wantsWork() override { return d->prepPending.load(); }
+        void step() override { d->prepare(); }
+    };
+    std::mutex prepMutex;
+    std::condition_variable prepCv;
+    std::optional<Prep> prep;
+    std::atomic<bool> prepPending {false};
+    Preparer preparer {this};
+    std::optional<std::size_t> planned; // pool step only: the last segment looked ahead to
+    std::vector<DecoderShelf::Key> media; // sequential: the media of the track's segments
 
     Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access)
         : track(tr)
@@ -56,8 +258,22 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         , fd(frameDuration.seconds())
         , ahead(std::max(1, a))
         , maximumSize(maxSize)
-        , decodersKept(access == Access::sequential ? 1 : kDecodersKept)
+        , sequential(access == Access::sequential)
+        , decodersKept(sequential ? 1 : kDecodersKept)
     {
+        if (!sequential)
+            return;
+        for (const auto& seg : track.segments())
+            if (!seg.isEmpty() && std::find(media.begin(), media.end(), keyOf(seg)) == media.end())
+                media.push_back(keyOf(seg));
+        for (const auto& key : media)
+            shelf.interested(key, 1);
+    }
+
+    ~Impl() override
+    {
+        for (const auto& key : media)
+            shelf.interested(key, -1);
     }
 
     // Under `mutex`; wakes the pool when room appears.
@@ -70,37 +286,255 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
 
     bool wantsWork() override { return hasRoom.load(); }
 
-    Entry produce(MediaTime t)
+    static DecoderShelf::Key keyOf(const CompositionTrack::Segment& s)
     {
-        Entry e {t, nullptr, std::nullopt};
-        auto m = track.map(t);
-        if (!m)
-            return e;
+        return {s.asset->path(), s.sourceTrackID};
+    }
+    static bool sameMedia(const Open& o, const CompositionTrack::Segment& s)
+    {
+        return o.asset == s.asset && o.trackID == s.sourceTrackID;
+    }
+    // A decoder at `position` reaches `inPoint` by decoding forward, without a seek.
+    static bool reaches(double position, double inPoint)
+    {
+        return position <= inPoint + kEpsilon && inPoint - position <= kReuseSeconds;
+    }
+
+    // A decoder for `seg` that can reach `inPoint`: one left on the shelf there, or a new one.
+    Open openFor(const CompositionTrack::Segment& seg, double inPoint)
+    {
+        Open o {seg.asset, seg.sourceTrackID, nullptr, std::nullopt, -1e300, nullptr};
+        const DecoderShelf::Key key = keyOf(seg);
+        double position = 0;
+        if (sequential)
+            o.decoder = shelf.take(key, inPoint, &position);
+        if (o.decoder) {
+            o.position = position;
+        } else {
+            MediaError err;
+            o.decoder = VideoStreamDecoder::open(seg.asset->path(), seg.sourceTrackID, &err);
+            if (!o.decoder)
+                o.error = err;
+        }
+        if (o.decoder) {
+            o.decoder->setMaximumSize(maximumSize);
+            if (sequential)
+                o.mark = std::make_unique<HeldMark>(key);
+        }
+        return o;
+    }
+
+    // Leaves a sequential reader's decoder on the shelf when another reader's track has the same
+    // media; otherwise closes it.
+    void park(Open& o)
+    {
+        if (!o.decoder)
+            return;
+        o.mark.reset();
+        const DecoderShelf::Key key {o.asset->path(), o.trackID};
+        const int own = std::find(media.begin(), media.end(), key) != media.end() ? 1 : 0;
+        if (shelf.interestCount(key) > own)
+            shelf.park(key, std::move(o.decoder), o.position);
+        else
+            o.decoder.reset();
+    }
+
+    // Pool step: the decoder prepared for `segment`, waiting while it is being made; none when
+    // nothing was prepared for it.
+    std::optional<Open> takePrepared(std::size_t segment)
+    {
+        std::unique_lock lock(prepMutex);
+        if (!prep || prep->segment != segment)
+            return std::nullopt;
+        if (prep->state == Prep::State::wanted) {
+            // Not started: made here rather than waited for.
+            prep.reset();
+            prepPending = false;
+            return std::nullopt;
+        }
+        prepCv.wait(lock, [&] { return prep->state == Prep::State::ready; });
+        Open o = std::move(prep->open);
+        prep.reset();
+        return o;
+    }
+
+    // Preparer step: opens (or takes from the shelf) the decoder of the wanted segment and decodes
+    // up to its in-point.
+    void prepare()
+    {
+        std::size_t segment = 0;
+        double inPoint = 0;
+        {
+            std::lock_guard lock(prepMutex);
+            prepPending = false;
+            if (!prep || prep->state != Prep::State::wanted)
+                return;
+            prep->state = Prep::State::running;
+            segment = prep->segment;
+            inPoint = prep->inPoint;
+        }
+        Open o = openFor(track.segments()[segment], inPoint);
+        if (o.decoder)
+            o.decoder->frameAt(inPoint, nullptr, &o.position);
+        {
+            std::lock_guard lock(prepMutex);
+            prep->open = std::move(o);
+            prep->state = Prep::State::ready;
+        }
+        prepCv.notify_all();
+    }
+
+    // The first time on the read-ahead's grid (from t) at or after `at`.
+    MediaTime gridTimeFrom(MediaTime t, MediaTime at) const
+    {
+        while (t < at && !near(t, at))
+            t = t + frameDuration;
+        return t;
+    }
+
+    // Pool step, sequential access: asks for the decoder of the next segment after t when it
+    // starts within the look-ahead and the present decoder cannot serve it.
+    void planAhead(MediaTime t)
+    {
+        const auto& segs = track.segments();
+        std::size_t k = 0;
+        while (k < segs.size() && (segs[k].target.start <= t || segs[k].isEmpty()))
+            ++k;
+        if (k == segs.size() || planned == k)
+            return;
+        const auto& seg = segs[k];
+        const double until = (seg.target.start - t).seconds();
+        if (until > kLookAheadSeconds)
+            return;
+        const MediaTime first = gridTimeFrom(t, seg.target.start);
+        const auto m = track.map(first);
+        const double inPoint = m && m->segment == k ? m->sourceSeconds : seg.source.start.seconds();
+        if (inPoint < fd * 0.5) {
+            // A new decoder starts there without a seek or frames to decode before it.
+            planned = k;
+            return;
+        }
+
+        // The present decoder decodes through to the segment (the rest of its own segment first).
+        if (!decoders.empty() && decoders.front().decoder && sameMedia(decoders.front(), seg)) {
+            double end = decoders.front().position;
+            if (currentSegment)
+                end = std::max(end, segs[*currentSegment].source.end().seconds() - fd);
+            if (reaches(end, inPoint)) {
+                planned = k;
+                return;
+            }
+        }
+        const DecoderShelf::Key key = keyOf(seg);
+        if (!shelf.has(key, inPoint) && until > kFreshOpenSeconds) {
+            int own = 0;
+            for (const Open& o : decoders)
+                own += o.mark && o.mark->key == key ? 1 : 0;
+            {
+                std::lock_guard lock(prepMutex);
+                if (prep && prep->open.mark && prep->open.mark->key == key)
+                    ++own;
+            }
+            if (shelf.heldCount(key) > own)
+                return; // another reader of this media may leave its decoder in time
+        }
+        std::optional<Open> stale;
+        {
+            std::lock_guard lock(prepMutex);
+            if (prep && prep->state == Prep::State::running)
+                return; // once it is ready
+            if (prep && prep->state == Prep::State::ready)
+                stale = std::move(prep->open);
+            prep = Prep {k, inPoint, Prep::State::wanted, {}};
+            prepPending = true;
+        }
+        if (stale)
+            park(*stale);
+        planned = k;
+        pool.wake();
+    }
+
+    Open* randomDecoder(const CompositionTrack::SourceMapping& m)
+    {
         auto it = std::find_if(decoders.begin(), decoders.end(),
-            [&](const Open& o) { return o.asset == m->asset && o.trackID == m->sourceTrackID; });
+            [&](const Open& o) { return o.asset == m.asset && o.trackID == m.sourceTrackID; });
         if (it == decoders.end()) {
             // The least recently read source is closed before this one opens.
             while (int(decoders.size()) >= decodersKept)
                 decoders.pop_back();
-            Open o {m->asset, m->sourceTrackID, nullptr, std::nullopt};
-            MediaError err;
-            o.decoder = VideoStreamDecoder::open(m->asset->path(), m->sourceTrackID, &err);
-            if (!o.decoder)
-                o.error = err;
-            else
-                o.decoder->setMaximumSize(maximumSize);
-            decoders.push_front(std::move(o));
-            it = decoders.begin();
-        } else if (it != decoders.begin()) {
-            decoders.splice(decoders.begin(), decoders, it);
-            it = decoders.begin();
+            decoders.push_front(openFor(track.segments()[m.segment], m.sourceSeconds));
+            return &decoders.front();
         }
-        if (!it->decoder) {
-            e.error = it->error;
+        if (it != decoders.begin())
+            decoders.splice(decoders.begin(), decoders, it);
+        return &decoders.front();
+    }
+
+    // Sequential access: one decoder, kept across a cut when it reaches the next in-point by
+    // decoding forward, else left on the shelf for another reader and replaced by the prepared one.
+    Open* sequentialDecoder(const CompositionTrack::SourceMapping& m)
+    {
+        if (currentSegment == m.segment && !decoders.empty())
+            return &decoders.front();
+        leave(m.segment, m.sourceSeconds);
+        currentSegment = m.segment;
+        if (!decoders.empty())
+            return &decoders.front();
+        std::optional<Open> o = takePrepared(m.segment);
+        decoders.push_front(o ? std::move(*o) : openFor(track.segments()[m.segment], m.sourceSeconds));
+        return &decoders.front();
+    }
+
+    // Sequential access, leaving the present segment for `segment` (none: a gap) whose first
+    // frame is at `inPoint`: the decoder stays when it gets there by decoding forward.
+    void leave(std::optional<std::size_t> segment, double inPoint)
+    {
+        if (decoders.empty())
+            return;
+        Open& o = decoders.front();
+        if (!segment) {
+            // In a gap: kept for the next segment when it can serve it.
+            const auto& segs = track.segments();
+            std::size_t k = currentSegment ? *currentSegment + 1 : 0;
+            while (k < segs.size() && segs[k].isEmpty())
+                ++k;
+            if (k < segs.size() && o.decoder && sameMedia(o, segs[k])
+                && reaches(o.position, segs[k].source.start.seconds()))
+                return;
+        } else {
+            const auto& seg = track.segments()[*segment];
+            if (o.decoder && sameMedia(o, seg) && reaches(o.position, inPoint)) {
+                // A decoder prepared for this segment all the same is not needed.
+                std::optional<Open> spare = takePrepared(*segment);
+                if (spare)
+                    park(*spare);
+                return;
+            }
+        }
+        park(o);
+        decoders.pop_front();
+    }
+
+    Entry produce(MediaTime t)
+    {
+        Entry e {t, nullptr, std::nullopt};
+        auto m = track.map(t);
+        if (sequential) {
+            if (!m && currentSegment) {
+                leave(std::nullopt, 0);
+                currentSegment.reset();
+            }
+            planAhead(t);
+        }
+        if (!m)
+            return e;
+        Open* o = sequential ? sequentialDecoder(*m) : randomDecoder(*m);
+        if (!o->decoder) {
+            e.error = o->error;
             return e;
         }
         MediaError err;
-        e.frame = it->decoder->frameAt(m->sourceSeconds, &err);
+        e.frame = o->decoder->frameAt(m->sourceSeconds, &err, &o->position);
         if (!e.frame)
             e.error = err;
         return e;
@@ -159,6 +593,10 @@ TrackFrameSource::TrackFrameSource(
     const CompositionTrack& track, MediaTime frameDuration, int ahead, QSize maximumFrameSize, Access access)
     : d(std::make_unique<Impl>(track, frameDuration, ahead, maximumFrameSize, access))
 {
+    if (d->sequential) {
+        d->shelf.join();
+        d->pool.add(&d->preparer);
+    }
     d->pool.add(d.get());
 }
 
@@ -171,13 +609,26 @@ TrackFrameSource::~TrackFrameSource()
     }
     d->cv.notify_all();
     d->pool.remove(d.get());
+    if (!d->sequential)
+        return;
+    d->pool.remove(&d->preparer);
+    // Decoders are closed before the shelf is told, so that the last reader's leaving finds
+    // every decoder gone.
+    d->decoders.clear();
+    d->prep.reset();
+    if (d->shelf.leave())
+        releaseMemory();
+}
+
+int TrackFrameSource::parkedDecoders()
+{
+    return DecoderShelf::shared().parkedCount();
 }
 
 std::int32_t TrackFrameSource::trackID() const
 {
     return d->track.trackID();
 }
-
 PixelBufferRef TrackFrameSource::frameAt(MediaTime t, MediaError* error)
 {
     std::unique_lock lock(d->mutex);

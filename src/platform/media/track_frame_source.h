@@ -7,7 +7,11 @@
 // across a cut (playback, scrubbing) reopens nothing. A consumer that reads the track once from
 // start to end (an export) asks for sequential access instead: a source's decoder, with its
 // converted frames, is closed as soon as the read-ahead moves on to another source, so the memory
-// held stays that of one source however many clips the track has.
+// held stays that of one source however many clips the track has. A sequential reader also opens
+// the next clip's decoder and decodes up to its in-point on another worker before the clip
+// starts, and leaves a decoder it moves on from to a reader of the same media whose next in-point
+// lies just after it (clips cut in order from one recording), instead of seeking a new one.
+// When the last sequential reader goes, the memory the render pools keep is released.
 #pragma once
 
 #include "platform/media/composition_track.h"
@@ -42,6 +46,10 @@ public:
     std::optional<PixelBufferRef> tryFrameAt(MediaTime t);
     // Moves the read-ahead to start at t (a seek), dropping frames decoded for elsewhere.
     void prefetch(MediaTime t);
+
+    // Decoders that sequential readers have left for another reader of the same media (0 or 1;
+    // none once the last sequential reader is gone). Any thread.
+    static int parkedDecoders();
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "platform/media/video_stream_decoder.h"
 
+#include "platform/media/decode_stats.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/sys/processors.h"
 
@@ -68,6 +69,7 @@ struct VideoStreamDecoder::Impl {
         MediaError err;
         switch (reader->receive(next.get(), &err)) {
         case ff::FrameReader::Status::frame:
+            DecodeStats::countVideoFrame();
             return true;
         case ff::FrameReader::Status::end:
             return false;
