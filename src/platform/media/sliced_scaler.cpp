@@ -104,7 +104,10 @@ bool SlicedScaler::scale(const Setup& setup, const AVFrame& src, std::uint8_t* c
     const auto out = borrow(setup.dstWidth, rows, setup.dstFormat, dst, dstStride);
     if (!out)
         return false;
-    const int bandRows = (rows + bands - 1) / bands;
+    // Every band but the last starts and ends on a row the scaler can stop at (some conversions
+    // emit rows in groups).
+    const int align = std::max(1, int(sws_receive_slice_alignment(contexts_[0])));
+    const int bandRows = ((rows + bands - 1) / bands + align - 1) / align * align;
     bands = (rows + bandRows - 1) / bandRows;
     if (!prepare(setup, bands))
         return false;

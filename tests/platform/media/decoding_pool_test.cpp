@@ -2,6 +2,7 @@
 // waits for a running step, and opening tracks and lanes starts no threads of their own.
 #include "media_fixtures.h"
 
+#include "platform/image/work_pool.h"
 #include "platform/media/asset.h"
 #include "platform/media/audio_lane_decoder.h"
 #include "platform/media/composition.h"
@@ -168,7 +169,9 @@ TEST(DecodingPool, TracksAndLanesStartNoThreadsOfTheirOwn)
         composition.addMutableTrack(MediaType::video)->insertTimeRange(vt.timeRange, vt, MediaTime::zero());
         composition.addMutableTrack(MediaType::audio)->insertTimeRange(at.timeRange, at, MediaTime::zero());
     }
-    DecodingPool::shared(); // its workers exist before counting
+    // The shared pools' workers exist before counting (conversions run in bands on the work pool).
+    DecodingPool::shared();
+    WorkPool::shared();
     const int before = threadCount();
     {
         std::vector<std::unique_ptr<TrackFrameSource>> sources;
