@@ -60,9 +60,11 @@ PixelBufferRef wholeFrame(
     if (!frame || frame->width() != out->width() || frame->height() != out->height())
         return nullptr;
     for (const PixelBufferRef& source : sources)
-        if (frame->owner().get() == source.get() && frame->data() == source->data()
+        if (frame->owner().get() == source.get() && frame->data() == source->pixelAddress()
             && frame->bytesPerRow() == source->bytesPerRow() && source->size() == out->size())
             return source;
+    for (const PixelBufferRef& source : sources)
+        source->ensurePixels();
     for (int y = 0; y < out->height(); ++y)
         std::memcpy(out->row(y), frame->pixelAt(0, out->height() - 1 - y), std::size_t(out->width()) * 4);
     return out;
@@ -230,7 +232,8 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
         if (!frame)
             return std::nullopt;
         sources.push_back(frame);
-        const std::uint8_t* pixels = frame->data();
+        // Read only when the picture is rendered: a frame handed on whole is never converted.
+        const std::uint8_t* pixels = frame->pixelAddress();
         const int w = frame->width(), h = frame->height(), bpr = frame->bytesPerRow();
         const bool full = opaque(*frame);
         Image image = Image::fromBgra(std::shared_ptr<const void>(std::move(frame)), pixels, w, h, bpr, full);
@@ -248,9 +251,12 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
     const Image picture = renderer->render(*project, t, size, source);
     if (PixelBufferRef whole = wholeFrame(picture, sources, out))
         out = std::move(whole);
-    else
+    else {
+        for (const PixelBufferRef& frame : sources)
+            frame->ensurePixels();
         imageRenderer_.render(
             picture, PixelRect {0, 0, size.width(), size.height()}, out->data(), out->bytesPerRow());
+    }
 
     if (meter_)
         meter_->note(clock_.now() - started);

@@ -5,6 +5,7 @@
 // transform is still composed in RGB.
 #include "export_test_fixture.h"
 #include "model/project.h"
+#include "platform/media/decode_stats.h"
 #include "render/effect_hooks.h"
 #include "render/layer_stack_renderer.h"
 #include "render/transition_hook.h"
@@ -181,6 +182,28 @@ TEST_F(ExportYuv, AChangedClipIsComposedInRgb)
         const QString out = this->out->filePath(QString::fromUtf8(c.name) + ".mp4");
         EXPECT_EQ(exportMovie(oneClip(in, {640, 360}, c.edit), out), 0);
         EXPECT_EQ(planes(out).size(), qsizetype(640) * 360 * 3 / 2 * kFrames);
+    }
+}
+
+// A frame encoded from the decoder's YUV picture is never converted to BGRA on the way; a composed
+// one is, once.
+TEST_F(ExportYuv, AnUnchangedClipIsNeverConvertedToBgra)
+{
+    const QString in = source("bars-sd.mp4", "smptehdbars=size=640x360:rate=30:duration=1");
+    const struct {
+        const char* name;
+        std::function<void(Clip&)> edit;
+        std::int64_t kept;
+        std::uint64_t converted;
+    } cases[] = {
+        {"unchanged", {}, kFrames, 0},
+        {"opacity", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }, 0, kFrames},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = DecodeStats::bgraConversions();
+        EXPECT_EQ(exportMovie(oneClip(in, {640, 360}, c.edit), this->out->filePath("counted.mp4")), c.kept);
+        EXPECT_EQ(DecodeStats::bgraConversions() - before, c.converted);
     }
 }
 

@@ -6,6 +6,7 @@ namespace tx {
 
 namespace {
 std::atomic<std::uint64_t> videoFrameCount {0};
+std::atomic<std::uint64_t> bgraConversionCount {0};
 } // namespace
 
 void DecodeStats::countVideoFrame()
@@ -16,6 +17,16 @@ void DecodeStats::countVideoFrame()
 std::uint64_t DecodeStats::videoFrames()
 {
     return videoFrameCount.load(std::memory_order_relaxed);
+}
+
+void DecodeStats::countBgraConversion()
+{
+    bgraConversionCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t DecodeStats::bgraConversions()
+{
+    return bgraConversionCount.load(std::memory_order_relaxed);
 }
 
 } // namespace tx

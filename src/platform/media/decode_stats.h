@@ -12,6 +12,10 @@ public:
     static void countVideoFrame();
     // Video frames decoded in this process so far.
     static std::uint64_t videoFrames();
+    // A decoded picture was converted to BGRA (a frame encoded from its YUV samples never is).
+    static void countBgraConversion();
+    // Pictures converted to BGRA in this process so far.
+    static std::uint64_t bgraConversions();
 };
 
 } // namespace tx

@@ -1,5 +1,6 @@
 #include "platform/media/ffmpeg_support.h"
 
+#include "platform/media/decode_stats.h"
 #include "platform/media/decoding_pool.h"
 
 #include <QFileInfo>
@@ -305,6 +306,17 @@ int effectiveColorspace(AVColorSpace space, int height)
 
 bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst, int bands)
 {
+    if (!convert(frame, dst.data(), dst.bytesPerRow(), dst.width(), dst.height(), bands))
+        return false;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    dst.setOpaque(desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA));
+    return true;
+}
+
+bool BgraConverter::convert(
+    const AVFrame* frame, std::uint8_t* data, int bytesPerRow, int width, int height, int bands)
+{
+    DecodeStats::countBgraConversion();
     const auto fmt = AVPixelFormat(frame->format);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
     const bool isRgb = desc && (desc->flags & AV_PIX_FMT_FLAG_RGB);
@@ -315,8 +327,8 @@ bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst, int bands)
     setup.srcWidth = frame->width;
     setup.srcHeight = frame->height;
     setup.srcFormat = frame->format;
-    setup.dstWidth = dst.width();
-    setup.dstHeight = dst.height();
+    setup.dstWidth = width;
+    setup.dstHeight = height;
     setup.dstFormat = AV_PIX_FMT_BGRA;
     // Bicubic matches the ffmpeg program's default, so a frame converted here equals the one it
     // extracts.
@@ -325,14 +337,14 @@ bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst, int bands)
     setup.srcFullRange = fullRange ? 1 : 0;
     setup.dstMatrix = SWS_CS_DEFAULT;
     setup.dstFullRange = 1;
-    uint8_t* dstData[4] = {dst.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {dst.bytesPerRow(), 0, 0, 0};
+    uint8_t* dstData[4] = {data, nullptr, nullptr, nullptr};
+    const int dstStride[4] = {bytesPerRow, 0, 0, 0};
     // Pictures without alpha come out opaque; formats with alpha keep theirs, premultiplied.
     const bool hasAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
     auto premultiply = [&](int first, int count) {
         for (int y = first; y < first + count; ++y) {
-            uint8_t* p = dst.row(y);
-            for (int x = 0; x < dst.width(); ++x, p += 4) {
+            uint8_t* p = data + std::ptrdiff_t(y) * bytesPerRow;
+            for (int x = 0; x < width; ++x, p += 4) {
                 const unsigned a = p[3];
                 if (a != 255) {
                     p[0] = uint8_t((p[0] * a + 127) / 255);
@@ -342,11 +354,8 @@ bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst, int bands)
             }
         }
     };
-    if (!scaler_.scale(setup, *frame, dstData, dstStride, bands,
-            hasAlpha ? std::function<void(int, int)>(premultiply) : std::function<void(int, int)>()))
-        return false;
-    dst.setOpaque(desc && !hasAlpha);
-    return true;
+    return scaler_.scale(setup, *frame, dstData, dstStride, bands,
+        hasAlpha ? std::function<void(int, int)>(premultiply) : std::function<void(int, int)>());
 }
 
 } // namespace tx::ff

@@ -134,6 +134,10 @@ public:
     // Writes the frame into dst, scaled to dst's size, in `bands` horizontal bands as
     // SlicedScaler::scale() (0: by size over the work pool; 1: on the calling thread).
     bool convert(const AVFrame* frame, PixelBuffer& dst, int bands = 1);
+    // The same into width × height pixels at `data`, `bytesPerRow` apart (a buffer's deferred
+    // pixels, which are not read through the buffer while they are made). Pictures without alpha
+    // come out opaque.
+    bool convert(const AVFrame* frame, std::uint8_t* data, int bytesPerRow, int width, int height, int bands);
 
 private:
     SlicedScaler scaler_;

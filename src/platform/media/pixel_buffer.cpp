@@ -62,6 +62,23 @@ PixelBuffer::~PixelBuffer()
     std::free(data_);
 }
 
+void PixelBuffer::deferPixels(PixelProducer produce)
+{
+    std::lock_guard lock(produceMutex_);
+    producer_ = std::move(produce);
+    pending_.store(bool(producer_), std::memory_order_release);
+}
+
+void PixelBuffer::producePixels() const
+{
+    std::lock_guard lock(produceMutex_);
+    if (!pending_.load(std::memory_order_relaxed))
+        return; // another reader produced them while this one waited
+    producer_(data_, bytesPerRow_, width_, height_);
+    producer_ = nullptr; // lets go of what it held (a decoder's samples)
+    pending_.store(false, std::memory_order_release);
+}
+
 void PixelBuffer::fill(std::uint32_t bgra)
 {
     for (int y = 0; y < height_; ++y) {
@@ -72,6 +89,7 @@ void PixelBuffer::fill(std::uint32_t bgra)
 
 QImage PixelBuffer::wrap() const
 {
+    ensurePixels();
     // Little-endian ARGB32 words are B, G, R, A bytes.
     return QImage(data_, width_, height_, bytesPerRow_, QImage::Format_ARGB32_Premultiplied);
 }
@@ -130,9 +148,12 @@ PixelBufferRef PixelBufferPool::get()
         raw = new PixelBuffer(size_.width(), size_.height());
     raw->setOpaque(false);
     raw->setYuvSource(nullptr);
+    raw->deferPixels(nullptr);
     std::weak_ptr<Shared> weak = shared_;
     return PixelBufferRef(raw, [weak](PixelBuffer* b) {
-        b->setYuvSource(nullptr); // the decoder's samples go back to it now, not on reuse
+        // The decoder's samples go back to it now, not on reuse.
+        b->setYuvSource(nullptr);
+        b->deferPixels(nullptr);
         if (auto s = weak.lock()) {
             std::lock_guard lock(s->mutex);
             if (s->alive && int(s->free.size()) < s->keep) {

@@ -4,13 +4,19 @@
 //
 // A decoder's buffer may also carry the YUV picture it was converted from (YuvPicture), so that a
 // frame shown unchanged is encoded from the decoder's own samples rather than from the 8-bit BGRA
-// copy, which clips saturated colours and resamples the chroma twice.
+// copy, which clips saturated colours and resamples the chroma twice. Such a buffer's pixels may be
+// deferred: they are produced, once, by the first reader of data(), row(), wrap() or
+// ensurePixels() on whatever thread that is, so that a frame encoded from its YUV picture is never
+// converted at all.
 #pragma once
 
 #include <QImage>
 #include <QSize>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 struct AVFrame;
 
@@ -39,6 +45,10 @@ private:
 
 class PixelBuffer {
 public:
+    // Writes a buffer's deferred pixels: `height` rows of `width` BGRA pixels at `data`,
+    // `bytesPerRow` apart.
+    using PixelProducer = std::function<void(std::uint8_t* data, int bytesPerRow, int width, int height)>;
+
     PixelBuffer(int width, int height);
     ~PixelBuffer();
     PixelBuffer(const PixelBuffer&) = delete;
@@ -48,10 +58,33 @@ public:
     int height() const { return height_; }
     QSize size() const { return {width_, height_}; }
     int bytesPerRow() const { return bytesPerRow_; }
-    std::uint8_t* data() { return data_; }
-    const std::uint8_t* data() const { return data_; }
-    std::uint8_t* row(int y) { return data_ + std::ptrdiff_t(y) * bytesPerRow_; }
-    const std::uint8_t* row(int y) const { return data_ + std::ptrdiff_t(y) * bytesPerRow_; }
+    // The pixels, produced first when they were deferred.
+    std::uint8_t* data()
+    {
+        ensurePixels();
+        return data_;
+    }
+    const std::uint8_t* data() const
+    {
+        ensurePixels();
+        return data_;
+    }
+    std::uint8_t* row(int y) { return data() + std::ptrdiff_t(y) * bytesPerRow_; }
+    const std::uint8_t* row(int y) const { return data() + std::ptrdiff_t(y) * bytesPerRow_; }
+    // Where the pixels are or will be, without producing deferred ones: for a reader that holds
+    // on to the address and calls ensurePixels() before it reads (a lazily evaluated picture).
+    const std::uint8_t* pixelAddress() const { return data_; }
+
+    // Defers the pixels to `produce`, run once by the first reader (null: none deferred). Set by
+    // the producer before the buffer is shared, with isOpaque already saying what it will write.
+    void deferPixels(PixelProducer produce);
+    // Produces deferred pixels now, on this thread; concurrent callers wait for the one that
+    // produces them. Cheap once they exist.
+    void ensurePixels() const
+    {
+        if (pending_.load(std::memory_order_acquire))
+            producePixels();
+    }
 
     void fill(std::uint32_t bgra); // 0xAARRGGBB as a little-endian word
     // Set by a producer that wrote an alpha of 255 everywhere (a decoder of a format without
@@ -69,12 +102,17 @@ public:
     static std::shared_ptr<PixelBuffer> fromImage(const QImage& image);
 
 private:
+    void producePixels() const;
+
     int width_;
     int height_;
     int bytesPerRow_;
     std::uint8_t* data_;
     bool opaque_ = false;
     std::shared_ptr<const YuvPicture> yuvSource_;
+    mutable std::atomic<bool> pending_ {false};
+    mutable std::mutex produceMutex_;
+    mutable PixelProducer producer_; // under produceMutex_ while pending_
 };
 
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;

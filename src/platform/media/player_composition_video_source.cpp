@@ -64,9 +64,12 @@ struct PlayerCompositionVideoSource::Impl {
                 t, [done = std::move(job.done)](MediaTime, VideoCompositionRenderer::Result r) {
                     using Outcome = AsynchronousVideoCompositionRequest::Outcome;
                     Result out;
-                    if (r.outcome == Outcome::composed && r.buffer)
+                    if (r.outcome == Outcome::composed && r.buffer) {
+                        // Shown in BGRA: a frame handed on whole is converted here, on the
+                        // compositor's thread, rather than by the one that shows it.
+                        r.buffer->ensurePixels();
                         out.buffer = std::move(r.buffer);
-                    else if (r.outcome == Outcome::failed)
+                    } else if (r.outcome == Outcome::failed)
                         out.error = r.error
                             ? *r.error
                             : MediaError::make(MediaError::decodeFailed, "The frame could not be drawn.");

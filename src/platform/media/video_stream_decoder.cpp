@@ -5,8 +5,11 @@
 #include "platform/sys/processors.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace tx {
 
@@ -27,6 +30,36 @@ int threadsFor(const AVStream* stream)
     const std::int64_t pixels = std::int64_t(stream->codecpar->width) * stream->codecpar->height;
     return pixels >= kUHD ? usableProcessors() : 0;
 }
+
+// BGRA converters for a decoder's pictures, shared with the buffers whose conversion it deferred:
+// those run after the decoder has moved on (or is gone), possibly several at once on the threads
+// that read them. Each conversion takes an idle converter (a new one when none is), so scaler
+// contexts are made once per concurrent reader rather than per frame.
+class Converters {
+public:
+    // Runs convert(BgraConverter&) with a converter no other thread is using.
+    template <class Convert> bool lend(const Convert& convert)
+    {
+        std::unique_ptr<ff::BgraConverter> converter;
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                converter = std::move(idle_.back());
+                idle_.pop_back();
+            }
+        }
+        if (!converter)
+            converter = std::make_unique<ff::BgraConverter>();
+        const bool ok = convert(*converter);
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(converter));
+        return ok;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ff::BgraConverter>> idle_;
+};
 } // namespace
 
 struct VideoStreamDecoder::Impl {
@@ -43,7 +76,7 @@ struct VideoStreamDecoder::Impl {
     double nextStart = 0;
     bool eof = false; // no more frames after `next`
     PixelBufferRef converted; // BGRA of `cur`
-    ff::BgraConverter converter;
+    std::shared_ptr<Converters> converters = std::make_shared<Converters>();
     std::unique_ptr<PixelBufferPool> pool;
     std::optional<ff::FrameReader> reader;
     std::optional<MediaError> failure; // the stream is damaged past `cur`
@@ -210,16 +243,38 @@ PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, do
         if (!d->pool || d->pool->size() != size)
             d->pool = std::make_unique<PixelBufferPool>(size, 12);
         auto buf = d->pool->get();
-        // In bands over the work pool: a large picture's conversion (a 4K frame scaled down
-        // with it) would otherwise hold this track's step on one core.
-        if (!d->converter.convert(d->cur.get(), *buf, 0)) {
+        const AVFrame* frame = d->cur.get();
+        if (size == QSize(frame->width, frame->height) && YuvPicture::canHold(frame)
+            && sws_isSupportedInput(AVPixelFormat(frame->format))) {
+            // A picture at its own size is converted only when something reads its pixels: a
+            // frame encoded from its YUV samples never is.
+            auto picture = std::make_shared<const YuvPicture>(frame);
+            buf->setOpaque(true);
+            buf->deferPixels([picture, converters = d->converters](
+                                 std::uint8_t* data, int bytesPerRow, int width, int height) {
+                // In bands over the work pool, as below.
+                if (!converters->lend([&](ff::BgraConverter& c) {
+                        return c.convert(picture->frame(), data, bytesPerRow, width, height, 0);
+                    })) {
+                    // Only when out of memory (the format was checked): black, not stale pixels.
+                    qWarning("A picture couldn't be converted.");
+                    for (int y = 0; y < height; ++y) {
+                        auto* p = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * bytesPerRow);
+                        std::fill(p, p + width, 0xff000000u);
+                    }
+                }
+            });
+            buf->setYuvSource(std::move(picture));
+        } else if (!d->converters->lend([&](ff::BgraConverter& c) {
+                       // In bands over the work pool: a large picture's conversion (a 4K frame
+                       // scaled down with it) would otherwise hold this track's step on one core.
+                       return c.convert(frame, *buf, 0);
+                   })) {
             if (error)
                 *error = MediaError::make(
                     MediaError::decodeFailed, QStringLiteral("A picture couldn't be converted."));
             return {};
         }
-        if (size == QSize(d->cur->width, d->cur->height) && YuvPicture::canHold(d->cur.get()))
-            buf->setYuvSource(std::make_shared<YuvPicture>(d->cur.get()));
         d->converted = std::move(buf);
     }
     return d->converted;
