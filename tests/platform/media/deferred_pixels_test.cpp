@@ -94,10 +94,8 @@ TEST(DeferredPixels, ARecycledBufferForgetsItsProducer)
     {
         auto b = pool.get();
         first = b.get();
-        b->deferPixels([held = std::move(held), produce = counting(runs)](
-                           std::uint8_t* data, int bytesPerRow, int width, int height) {
-            produce(data, bytesPerRow, width, height);
-        });
+        b->deferPixels([held = std::move(held), produce = counting(runs)](std::uint8_t* data, int bytesPerRow,
+                           int width, int height) { produce(data, bytesPerRow, width, height); });
     }
     EXPECT_TRUE(watch.expired());
     auto again = pool.get();
