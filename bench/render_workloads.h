@@ -5,7 +5,8 @@
 
 namespace tx::bench {
 
-// A colour grade (brightness 0.05, contrast 1.1, saturation 1.2) and a box blur of radius 3.
+// A colour grade (brightness 0.05, contrast 1.1, saturation 1.2) and a box blur of radius 3 (one
+// pass of a 7 × 7 box; the export benchmark gives its peers the same).
 inline QList<EffectInstance> gradeAndBoxBlur()
 {
     EffectInstance grade;

@@ -1,18 +1,35 @@
-// Export throughput through the same Exporter the export queue runs, beside the ffmpeg program
-// doing the same work in the same run. Two modes:
+// Export throughput and fidelity through the same Exporter the export queue runs, beside the
+// ffmpeg program and melt doing the same work in the same run. Two modes:
 //
 //   tx_export_bench PROJECT.tavrix FORMAT OUTPUT [--speed PRESET] [--crf N]
 //       exports a saved project headless (FORMAT is a format's name, "H.264 (MP4)", or its file
-//       extension word: mp4, hevc, prores, prores4444, stems, png) and prints the seconds taken;
-//   tx_export_bench [benchmark flags]
-//       makes its media from lavfi sources and times five workloads, each as "tavrix" and
-//       "ffmpeg", then prints the ffmpeg/tavrix time ratio (1 is parity, the target is ≥ 0.8):
-//       B1 a 20 s 1080p30 H.264 clip exported unchanged; B2 the same with a colour grade and a box
-//       blur of radius 3; B3 a 640×360 picture-in-picture over a full-frame clip; B4 five clips
-//       joined by 1 s cross dissolves; B5 a 4K clip exported at 1080p. All encode H.264 with x264
-//       veryfast, crf 20. Run under `taskset -c 0,1` for the two-core figures.
+//       extension word: mp4, hevc, prores, prores4444, stems, png) and prints the seconds taken,
+//       then "decoded video frames N" (0 when the decoders do not count);
+//   tx_export_bench [--workloads=1,3] [--reps=N] [benchmark flags]
+//       makes its media from lavfi sources and times the workloads (all five unless picked), each
+//       N times (3 unless given) as tavrix, the ffmpeg program and melt in turn, back to back:
+//       B1 a 20 s 1080p30 H.264 clip exported unchanged; B2 the same with a colour grade
+//       (brightness 0.05, contrast 1.1, saturation 1.2) and a box blur of radius 3; B3 a 640×360
+//       picture-in-picture over a full-frame clip; B4 five clips joined by 1 s cross dissolves;
+//       B5 a 4K clip exported at 1080p. All encode H.264 with x264 veryfast, crf 20, yuv420p.
+//
+// Every run is a child process (tavrix runs this program in its first mode), so that its wall
+// time, processor time and peak resident memory are its own (wait4). The closing table gives per
+// workload and program the median wall time, the peer's time over tavrix's (above 1: tavrix is
+// faster), the cores kept busy ((user + system) / wall), the peak memory, the PSNR per plane of
+// tavrix's and melt's outputs against the ffmpeg program's, the frames tavrix decoded ("n/a" while
+// the decoders do not count them), and the load average when the workload began.
+//
+// Like for like: B2's box blur is one pass of radius 3 on every side (the filter's own default
+// would be two passes, luma_power 2); see kBoxBlur. The programs use the cores of the benchmark's
+// own affinity: `taskset -c 2,3 build/bench/tx_export_bench` for the two-core figures,
+// `taskset -c 2-5` for four.
+//
+// melt is a peer here, not something Tavrix uses: install it for measuring with
+// `apt-get install -y melt` (Debian and Ubuntu); without it the melt column is skipped with a note.
 #include "bench_support.h"
 #include "effects/engines.h"
+#include "model/app_folders.h"
 #include "model/project.h"
 #include "platform/image/filter.h"
 #include "platform/media/decode_stats.h"
@@ -21,13 +38,19 @@
 #include "render/layer_stack_renderer.h"
 #include "render_workloads.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStandardPaths>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
-#include <sys/resource.h>
+#include <sched.h>
+#include <vector>
 
 namespace {
 
@@ -61,15 +84,6 @@ void installRenderer()
             "CIDissolveTransition", {{"inputImage", from}, {"inputTargetImage", to}, {"inputTime", p}});
     };
     FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effects, dissolve));
-}
-
-Exporter::Settings benchSettings()
-{
-    Exporter::Settings s;
-    s.build.cachesFolder = bench::mediaDir().filePath("caches");
-    s.encoderSpeed = QStringLiteral("veryfast");
-    s.encoderQuality = 20;
-    return s;
 }
 
 QString mediaFile(const char* name)
@@ -183,19 +197,42 @@ Project workload(int n)
     return p;
 }
 
+// B2's grade and box blur as filter options, the same for the ffmpeg program and melt. The box blur
+// is our engine's: one pass of a 7 × 7 box (radius 3 pixels) where the filter's default would run
+// two (luma_power 2). Our blur works on full-resolution RGB, so the chroma meets a box 7 pixels wide,
+// 3.5 samples of the half-size chroma planes; the filter counts its chroma radius in those samples
+// and in whole ones, and radius 1 (3 samples, 6 pixels) is the nearest.
+const QList<std::pair<QString, QString>> kGrade {
+    {"brightness", "0.05"}, {"contrast", "1.1"}, {"saturation", "1.2"}};
+const QList<std::pair<QString, QString>> kBoxBlur {
+    {"luma_radius", "3"}, {"luma_power", "1"}, {"chroma_radius", "1"}, {"chroma_power", "1"}};
+
+// B4's clips as (first source frame, frames): each clip runs one second past its 4 s slot, into
+// the dissolve with the next; the last has nothing to dissolve into.
+std::pair<int, int> b4Clip(int i)
+{
+    return {60 * i, i < 4 ? 150 : 120};
+}
+
 // The ffmpeg program's arguments for the same work.
 QStringList ffmpegArgs(int n, const QString& out)
 {
     const QStringList enc {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p"};
     QStringList in;
     QString filter;
+    const auto options = [](const QList<std::pair<QString, QString>>& list) {
+        QStringList o;
+        for (const auto& [k, v] : list)
+            o << k + u'=' + v;
+        return o.join(u':');
+    };
     switch (n) {
     case 1:
         in = {"-i", mediaFile("hd.mp4")};
         break;
     case 2:
         in = {"-i", mediaFile("hd.mp4")};
-        filter = QStringLiteral("[0:v]eq=brightness=0.05:contrast=1.1:saturation=1.2,boxblur=3[v]");
+        filter = QStringLiteral("[0:v]eq=%1,boxblur=%2[v]").arg(options(kGrade), options(kBoxBlur));
         break;
     case 3:
         in = {"-i", mediaFile("hd.mp4"), "-i", mediaFile("pip.mp4")};
@@ -204,11 +241,13 @@ QStringList ffmpegArgs(int n, const QString& out)
     case 4: {
         in = {"-i", mediaFile("hd.mp4")};
         QStringList parts;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
+            const auto [first, frames] = b4Clip(i);
             parts << QStringLiteral("[0:v]trim=start=%1:duration=%2,setpts=PTS-STARTPTS[s%3]")
-                         .arg(2 * i)
-                         .arg(i < 4 ? 5 : 4)
+                         .arg(first / 30)
+                         .arg(frames / 30)
                          .arg(i);
+        }
         QString last = QStringLiteral("s0");
         for (int i = 1; i < 5; ++i) {
             const QString next = i == 4 ? QStringLiteral("v") : QStringLiteral("x%1").arg(i);
@@ -227,89 +266,283 @@ QStringList ffmpegArgs(int n, const QString& out)
         filter = QStringLiteral("[0:v]scale=1920:1080[v]");
         break;
     }
-    QStringList args = in;
+    QStringList args = QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + in;
     if (!filter.isEmpty())
         args << "-filter_complex" << filter << "-map"
              << "[v]";
     return args + enc + QStringList {"-an", out};
 }
 
-// Processor seconds (user and system) of this process, or of its finished children.
-double cpuSeconds(int who)
+// melt's arguments for the same work: the 1080p30 profile (B5 scales the 4K source to it), the
+// grade and blur through the same filters as the ffmpeg program, the picture-in-picture as a
+// composite over the lower track, the dissolves as luma mixes without a luma file, and the same
+// encoder settings. One rendering thread without frame dropping (real_time=-1) was melt's fastest
+// here on 2 and on 4 cores; the decoders and x264 run their own threads.
+QStringList meltArgs(int n, const QString& out)
 {
-    rusage u {};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    const QString hd = mediaFile("hd.mp4");
+    const auto attached = [](const QString& filter, const QList<std::pair<QString, QString>>& list) {
+        QStringList a {"-attach", "avfilter." + filter};
+        for (const auto& [k, v] : list)
+            a << "av." + k + u'=' + v;
+        return a;
+    };
+    QStringList producers;
+    switch (n) {
+    case 1:
+        producers = {hd};
+        break;
+    case 2:
+        producers = QStringList {hd} + attached("eq", kGrade) + attached("boxblur", kBoxBlur);
+        break;
+    case 3:
+        producers = {hd, "-track", mediaFile("pip.mp4"), "-transition", "composite", "a_track=0", "b_track=1",
+            "geometry=1240/680:640x360:100"};
+        break;
+    case 4:
+        for (int i = 0; i < 5; ++i) {
+            const auto [first, frames] = b4Clip(i);
+            producers << hd << QStringLiteral("in=%1").arg(first)
+                      << QStringLiteral("out=%1").arg(first + frames - 1);
+            if (i > 0)
+                producers << "-mix"
+                          << "30"
+                          << "-mixer"
+                          << "luma";
+        }
+        break;
+    case 5:
+        producers = {mediaFile("uhd.mp4")};
+        break;
+    }
+    return QStringList {"-quiet", "-profile", "atsc_1080p_30"} + producers
+        + QStringList {"-consumer", "avformat:" + out, "vcodec=libx264", "preset=veryfast", "crf=20",
+            "pix_fmt=yuv420p", "an=1", "real_time=-1"};
 }
 
-std::map<int, std::pair<double, double>>& seconds() // workload: (tavrix, ffmpeg)
+constexpr int kRunTimeoutMs = 20 * 60 * 1000;
+
+// The cores this process may run on (its affinity mask, so a taskset counts).
+int usableCores()
 {
-    static std::map<int, std::pair<double, double>> s;
-    return s;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-void BM_Tavrix(benchmark::State& state)
+QString loadAverage()
+{
+    double load[3] {};
+    const int n = getloadavg(load, 3);
+    return n == 3
+        ? QStringLiteral("%1 %2 %3").arg(load[0], 0, 'f', 2).arg(load[1], 0, 'f', 2).arg(load[2], 0, 'f', 2)
+        : QStringLiteral("unknown");
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// One program's runs of one workload, and their medians.
+struct Runs {
+    std::vector<bench::ChildRun> runs;
+
+    double medianOf(double (*field)(const bench::ChildRun&)) const
+    {
+        std::vector<double> v;
+        for (const auto& r : runs)
+            v.push_back(field(r));
+        return median(v);
+    }
+    double wall() const
+    {
+        return medianOf([](const bench::ChildRun& r) { return r.wallSeconds; });
+    }
+    double cores() const
+    {
+        return medianOf([](const bench::ChildRun& r) { return r.coresBusy(); });
+    }
+    double peakMB() const
+    {
+        return medianOf([](const bench::ChildRun& r) { return r.peakMB; });
+    }
+};
+
+struct Row {
+    Runs tavrix, ffmpeg, melt;
+    std::optional<bench::Psnr> tavrixPsnr, meltPsnr; // against the ffmpeg program's output
+    std::optional<std::uint64_t> decodedFrames; // by tavrix, when the decoders count them
+    QString load; // when the workload started
+    QStringList notes;
+};
+
+std::map<int, Row>& rows()
+{
+    static std::map<int, Row> r;
+    return r;
+}
+
+int& repetitions()
+{
+    static int n = 3;
+    return n;
+}
+
+QString meltProgram()
+{
+    static const QString path = QStandardPaths::findExecutable(QStringLiteral("melt"));
+    return path;
+}
+
+// The last lines a failed child wrote, for the error message.
+std::string tail(const QByteArray& text)
+{
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    return lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(" / ").toStdString();
+}
+
+// Each workload's runs back to back and in turn (tavrix, ffmpeg, melt, then again), so that on a
+// shared machine the three meet the same load; each run is a child process, measured alone.
+void BM_Export(benchmark::State& state)
 {
     const int n = int(state.range(0));
     if (!makeSources()) {
         state.SkipWithError("the ffmpeg program could not make the sources");
         return;
     }
-    const Project p = workload(n);
-    const QString out = bench::mediaDir().filePath(QStringLiteral("tavrix-b%1.mp4").arg(n));
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const double cpu0 = cpuSeconds(RUSAGE_SELF);
-        const std::uint64_t decoded0 = DecodeStats::videoFrames();
-        const auto error = Exporter::exportProject(p, out, Exporter::Format::h264, {}, benchSettings());
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.counters["cpu_s"] = cpuSeconds(RUSAGE_SELF) - cpu0;
-        state.counters["decoded_frames"] = double(DecodeStats::videoFrames() - decoded0);
-        state.SetIterationTime(s);
-        if (error) {
-            state.SkipWithError(error->message.toStdString().c_str());
-            return;
-        }
-        seconds()[n].first = s;
-    }
-    state.counters["fps"] = (n == 5 ? kLength4K : kLength) * 30 / seconds()[n].first;
-}
-
-void BM_Ffmpeg(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    if (!makeSources()) {
-        state.SkipWithError("the ffmpeg program could not make the sources");
+    const QString projectFile = bench::mediaDir().filePath(QStringLiteral("b%1.tavrix").arg(n));
+    const auto encoded = Project::encode(workload(n));
+    QFile file(projectFile);
+    if (!encoded || !file.open(QIODevice::WriteOnly) || file.write(*encoded) != encoded->size()) {
+        state.SkipWithError("can't write the workload's project");
         return;
     }
-    const QString out = bench::mediaDir().filePath(QStringLiteral("ffmpeg-b%1.mp4").arg(n));
+    file.close();
+    const auto outFile = [n](const char* who) {
+        return bench::mediaDir().filePath(QStringLiteral("%1-b%2.mp4").arg(QLatin1String(who)).arg(n));
+    };
+    // The export's black movies and other caches stay in the benchmark's own folder.
+    const QStringList tavrixEnv {QStringLiteral("%1=%2").arg(
+        QLatin1String(AppFolders::overrideVariable), bench::mediaDir().filePath("support"))};
+
+    Row& row = rows()[n];
+    row = Row {};
+    row.load = loadAverage();
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
-        const bool ok = bench::runFfmpeg(ffmpegArgs(n, out), 1200000);
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.counters["cpu_s"] = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
-        state.SetIterationTime(s);
-        if (!ok) {
-            state.SkipWithError("the ffmpeg program failed");
-            return;
+        for (int rep = 0; rep < repetitions(); ++rep) {
+            bench::ChildRun t = bench::runMeasured(QCoreApplication::applicationFilePath(),
+                {projectFile, "mp4", outFile("tavrix"), "--speed", "veryfast", "--crf", "20"}, tavrixEnv,
+                kRunTimeoutMs);
+            if (!t.ok) {
+                state.SkipWithError(("the export failed: " + tail(t.err)).c_str());
+                return;
+            }
+            const QList<QByteArray> lines = t.out.trimmed().split('\n');
+            if (lines.size() > 1 && lines[1].startsWith("decoded video frames ")) {
+                const std::uint64_t frames = lines[1].mid(21).toULongLong();
+                row.decodedFrames = frames > 0 ? std::optional(frames) : std::nullopt;
+            }
+            row.tavrix.runs.push_back(std::move(t));
+
+            bench::ChildRun f
+                = bench::runMeasured("ffmpeg", ffmpegArgs(n, outFile("ffmpeg")), {}, kRunTimeoutMs);
+            if (!f.ok) {
+                state.SkipWithError(("the ffmpeg program failed: " + tail(f.err)).c_str());
+                return;
+            }
+            row.ffmpeg.runs.push_back(std::move(f));
+
+            if (!meltProgram().isEmpty()) {
+                bench::ChildRun m
+                    = bench::runMeasured(meltProgram(), meltArgs(n, outFile("melt")), {}, kRunTimeoutMs);
+                if (!m.ok) {
+                    state.SkipWithError(("melt failed: " + tail(m.err)).c_str());
+                    return;
+                }
+                row.melt.runs.push_back(std::move(m));
+            }
         }
-        seconds()[n].second = s;
+        state.SetIterationTime(row.tavrix.wall());
     }
-    state.counters["fps"] = (n == 5 ? kLength4K : kLength) * 30 / seconds()[n].second;
+
+    // Fidelity, outside the timing: both exports against the ffmpeg program's, which must have the
+    // same number of frames for the figure to mean anything.
+    constexpr int kProbeMs = 10 * 60 * 1000;
+    const auto reference = bench::videoFrameCount(outFile("ffmpeg"), kProbeMs);
+    const auto compare = [&](const char* who, std::optional<bench::Psnr>& psnr) {
+        const auto frames = bench::videoFrameCount(outFile(who), kProbeMs);
+        if (frames != reference)
+            row.notes << QStringLiteral("%1 wrote %2 frames, the ffmpeg program %3")
+                             .arg(QLatin1String(who))
+                             .arg(frames.value_or(-1))
+                             .arg(reference.value_or(-1));
+        psnr = bench::psnrOf(outFile(who), outFile("ffmpeg"), kProbeMs);
+    };
+    compare("tavrix", row.tavrixPsnr);
+    if (!row.melt.runs.empty())
+        compare("melt", row.meltPsnr);
+
+    const double frames = (n == 5 ? kLength4K : kLength) * 30;
+    state.counters["tavrix_s"] = row.tavrix.wall();
+    state.counters["ffmpeg_s"] = row.ffmpeg.wall();
+    state.counters["ffmpeg/tavrix"] = row.ffmpeg.wall() / row.tavrix.wall();
+    if (!row.melt.runs.empty()) {
+        state.counters["melt_s"] = row.melt.wall();
+        state.counters["melt/tavrix"] = row.melt.wall() / row.tavrix.wall();
+    }
+    state.counters["fps"] = frames / row.tavrix.wall();
+    state.counters["cores_busy"] = row.tavrix.cores();
 }
 
-// Each workload's two runs back to back, so that on a shared machine both meet the same load.
-void registerWorkloads()
+void registerWorkloads(const std::vector<int>& which)
 {
-    for (int n = 1; n <= 5; ++n)
-        for (const auto& [name, fn] :
-            {std::pair {"BM_Tavrix", &BM_Tavrix}, std::pair {"BM_Ffmpeg", &BM_Ffmpeg}})
-            benchmark::RegisterBenchmark(name, fn)->Arg(n)->Iterations(1)->UseManualTime()->Unit(
-                benchmark::kSecond);
+    for (const int n : which)
+        benchmark::RegisterBenchmark("BM_Export", BM_Export)
+            ->Arg(n)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+}
+
+void printTable()
+{
+    const auto psnr = [](const std::optional<bench::Psnr>& p) {
+        return p ? QStringLiteral("%1 %2 %3 %4")
+                       .arg(p->average, 6, 'f', 2)
+                       .arg(p->y, 6, 'f', 2)
+                       .arg(p->u, 6, 'f', 2)
+                       .arg(p->v, 6, 'f', 2)
+                 : QStringLiteral("   n/a");
+    };
+    std::printf("\n%d cores usable, median of %d runs; ratio: the peer's time / tavrix's (above 1: tavrix "
+                "is faster);\nPSNR in dB against the ffmpeg program's output (average, Y, U, V)\n\n",
+        usableCores(), repetitions());
+    std::printf("workload  program  wall s  ratio  cores busy  peak MB    PSNR avg  Y      U      V      "
+                "decoded frames\n");
+    for (const auto& [n, row] : rows()) {
+        if (row.tavrix.runs.empty())
+            continue;
+        std::printf("B%d        tavrix  %7.2f         %5.2f     %7.0f    %s  %s\n", n, row.tavrix.wall(),
+            row.tavrix.cores(), row.tavrix.peakMB(), qPrintable(psnr(row.tavrixPsnr)),
+            row.decodedFrames ? qPrintable(QString::number(*row.decodedFrames)) : "n/a");
+        if (!row.ffmpeg.runs.empty())
+            std::printf("          ffmpeg  %7.2f  %5.2f  %5.2f     %7.0f\n", row.ffmpeg.wall(),
+                row.ffmpeg.wall() / row.tavrix.wall(), row.ffmpeg.cores(), row.ffmpeg.peakMB());
+        if (!row.melt.runs.empty())
+            std::printf("          melt    %7.2f  %5.2f  %5.2f     %7.0f    %s\n", row.melt.wall(),
+                row.melt.wall() / row.tavrix.wall(), row.melt.cores(), row.melt.peakMB(),
+                qPrintable(psnr(row.meltPsnr)));
+        else
+            std::printf("          melt    skipped\n");
+        std::printf("          load average at the start: %s\n", qPrintable(row.load));
+        for (const QString& note : row.notes)
+            std::printf("          note: %s\n", qPrintable(note));
+    }
 }
 
 std::optional<Exporter::Format> formatNamed(const QString& text)
@@ -362,7 +595,50 @@ int exportProjectFile(const QStringList& args)
         return 1;
     }
     std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e9);
+    std::printf("decoded video frames %llu\n", static_cast<unsigned long long>(DecodeStats::videoFrames()));
     return 0;
+}
+
+// Takes this program's own flags out of argv: --workloads=1,3 (or "--workloads 1,3") picks the
+// workloads, --reps=N the runs per program and workload. False, with a message, on a bad value.
+bool takeFlags(int& argc, char** argv, std::vector<int>& workloads)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        QString name = arg.section(u'=', 0, 0), value = arg.section(u'=', 1);
+        if (name != QLatin1String("--workloads") && name != QLatin1String("--reps")) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (!arg.contains(u'=') && i + 1 < argc)
+            value = QString::fromLocal8Bit(argv[++i]);
+        bool ok = false;
+        if (name == QLatin1String("--reps")) {
+            repetitions() = value.toInt(&ok);
+            if (!ok || repetitions() < 1) {
+                std::fprintf(stderr, "--reps wants a count of at least 1, not \"%s\"\n", qPrintable(value));
+                return false;
+            }
+            continue;
+        }
+        workloads.clear();
+        for (const QString& w : value.split(u',', Qt::SkipEmptyParts)) {
+            const int n = QString(w).remove(QChar(u'B'), Qt::CaseInsensitive).toInt(&ok);
+            if (!ok || n < 1 || n > 5) {
+                std::fprintf(stderr, "--workloads wants numbers from 1 to 5, not \"%s\"\n", qPrintable(w));
+                return false;
+            }
+            workloads.push_back(n);
+        }
+        if (workloads.empty()) {
+            std::fprintf(stderr, "--workloads wants at least one workload\n");
+            return false;
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return true;
 }
 
 } // namespace
@@ -375,13 +651,16 @@ int main(int argc, char** argv)
     if (argc > 1 && !QString::fromLocal8Bit(argv[1]).startsWith(QStringLiteral("--")))
         return exportProjectFile(app.arguments().mid(1));
 
-    registerWorkloads();
+    std::vector<int> workloads {1, 2, 3, 4, 5};
+    if (!takeFlags(argc, argv, workloads))
+        return 2;
+    if (meltProgram().isEmpty())
+        std::printf("melt is not installed: its column is skipped (apt-get install -y melt adds it)\n");
+    std::printf("%d cores usable; load average %s\n", usableCores(), qPrintable(loadAverage()));
+    registerWorkloads(workloads);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nworkload   tavrix s   ffmpeg s   throughput ratio (ffmpeg time / tavrix time)\n");
-    for (const auto& [n, s] : seconds())
-        if (s.first > 0 && s.second > 0)
-            std::printf("B%d        %8.2f   %8.2f   %.2f\n", n, s.first, s.second, s.second / s.first);
+    printTable();
     return 0;
 }
