@@ -147,8 +147,9 @@ bool SlicedScaler::scale(const Setup& setup, const AVFrame& src, std::uint8_t* c
     // Output whose chroma rows are shared by row pairs (4:2:0) can't use libswscale 6's band
     // calls: they place a later band's luma at the chroma row offset, refuse a last band of one
     // row, and its own slice threads differ from one pass in the rows where bands meet. It is
-    // split into overlapped bands instead, which hold whole chroma rows and keep the scale of the
-    // whole picture only when the height is kept and even; anything else is one pass.
+    // split into overlapped bands instead when the height is kept (each band then scales its rows
+    // as the whole picture does) and even (bands hold whole chroma rows); anything else is one
+    // pass.
     const bool pairedRows = desc && desc->log2_chroma_h > 0;
     int pieceRows = 0;
     if (pairedRows && bands > 1) {
