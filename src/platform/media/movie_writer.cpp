@@ -91,7 +91,6 @@ struct MovieWriter::Impl {
     AVStream* ast = nullptr;
     std::optional<VideoSettings> vs;
     std::optional<AudioSettings> as;
-    SwsContext* sws = nullptr;
     QSize encSize;
     AVPixelFormat encFormat = AV_PIX_FMT_YUV420P;
     YuvMatrix matrix = YuvMatrix::bt709;
@@ -115,7 +114,6 @@ struct MovieWriter::Impl {
 
     ~Impl()
     {
-        sws_freeContext(sws);
         sws_freeContext(yuvSws);
         if (fmt) {
             if (ioOpen)
@@ -366,12 +364,6 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container 
             d.vst->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
         const bool hd = d.colour.swsMatrix == SWS_CS_ITU709;
         d.matrix = hd ? YuvMatrix::bt709 : YuvMatrix::bt601;
-        const int* coefs = sws_getCoefficients(d.colour.swsMatrix);
-        d.sws = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(),
-            d.encFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!d.sws)
-            return fail(MediaError::make(MediaError::encoderMissing, QStringLiteral("No pixel converter.")));
-        sws_setColorspaceDetails(d.sws, coefs, 1, coefs, 0, 0, 1 << 16, 1 << 16);
         d.vframe->format = d.encFormat;
         d.vframe->width = size.width();
         d.vframe->height = size.height();
@@ -473,16 +465,13 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
     }
     if (av_frame_make_writable(d->vframe.get()) < 0)
         return false;
-    if (d->encFormat == AV_PIX_FMT_YUV420P) {
-        if (!bgraToYuv420(*src, d->matrix, d->vframe->data, d->vframe->linesize)) {
-            if (error)
-                *error = writeError(QStringLiteral("Video conversion failed"), AVERROR(ENOMEM));
-            return false;
-        }
-    } else {
-        const uint8_t* srcData[4] = {src->data(), nullptr, nullptr, nullptr};
-        const int srcStride[4] = {src->bytesPerRow(), 0, 0, 0};
-        sws_scale(d->sws, srcData, srcStride, 0, src->height(), d->vframe->data, d->vframe->linesize);
+    const YuvLayout layout = d->encFormat == AV_PIX_FMT_YUV420P ? YuvLayout::yuv420
+        : d->encFormat == AV_PIX_FMT_YUV422P10LE                ? YuvLayout::yuv422p10
+                                                                : YuvLayout::yuva444p10;
+    if (!bgraToYuv(*src, layout, d->matrix, d->vframe->data, d->vframe->linesize)) {
+        if (error)
+            *error = writeError(QStringLiteral("Video conversion failed"), AVERROR(ENOMEM));
+        return false;
     }
     return d->sendVideoFrame(d->vframe.get(), pts, error);
 }

@@ -1,8 +1,11 @@
 // Internal to the media layer: one libswscale conversion run as horizontal bands of its output,
-// each band on a scaler context of its own, spread over the work pool. Each output row is computed
-// from the whole source, so any number of bands gives the same bytes as one. Output with
-// vertically subsampled chroma (4:2:0) is converted in one pass, which libswscale's bands do not
-// reproduce exactly.
+// each band on a scaler context of its own, spread over the work pool. Any number of bands gives
+// the same bytes as one pass. Each band's rows are computed from the whole source, except for
+// output with vertically subsampled chroma (4:2:0), which libswscale's band calls do not reproduce
+// exactly: when such a conversion keeps the height, each band converts its rows with a margin
+// around them as a picture of its own, and keeps only its rows (interior rows don't see the
+// margin's edges). 4:2:0 output that changes the height or has an odd one is converted in one
+// pass.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +55,23 @@ private:
     bool prepare(const Setup& setup, int count);
     void release();
 
+    // A band of the overlapped split: its scaler converts source rows [first, first + rows), the
+    // band's own and the margins around them, as a picture of its own into `scratch`, from which
+    // the band's own rows are copied out.
+    struct Piece {
+        SwsContext* context = nullptr;
+        AVFrame* scratch = nullptr;
+        int first = 0, rows = 0;
+    };
+    bool scaleOverlapped(const AVFrame& src, std::uint8_t* const dst[4], const int dstStride[4], int bandRows,
+        const std::function<void(int, int)>& afterBand);
+    bool preparePieces(int bandRows);
+    void releasePieces();
+
     Setup setup_;
     std::vector<SwsContext*> contexts_; // one per band, all of setup_
+    std::vector<Piece> pieces_; // the overlapped split of setup_ into bands of pieceBandRows_
+    int pieceBandRows_ = 0;
 };
 
 } // namespace tx::ff

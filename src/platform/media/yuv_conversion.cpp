@@ -6,8 +6,8 @@
 
 namespace tx {
 
-bool bgraToYuv420(
-    const PixelBuffer& src, YuvMatrix matrix, std::uint8_t* const planes[3], const int strides[3])
+bool bgraToYuv(const PixelBuffer& src, YuvLayout layout, YuvMatrix matrix, std::uint8_t* const planes[4],
+    const int strides[4], int bands)
 {
     // Each converting thread keeps its scalers for the next picture of the same size (an export's
     // writer converts every frame alike).
@@ -15,10 +15,21 @@ bool bgraToYuv420(
     ff::SlicedScaler::Setup setup;
     setup.srcWidth = setup.dstWidth = src.width();
     setup.srcHeight = setup.dstHeight = src.height();
-    // The alpha byte is not read: premultiplied colour alone is the picture over black.
     setup.srcFormat = AV_PIX_FMT_BGRA;
-    setup.dstFormat = AV_PIX_FMT_YUV420P;
-    setup.flags = SWS_BICUBIC | SWS_FULL_CHR_H_INP;
+    switch (layout) {
+    case YuvLayout::yuv420:
+        setup.dstFormat = AV_PIX_FMT_YUV420P;
+        setup.flags = SWS_BICUBIC | SWS_FULL_CHR_H_INP;
+        break;
+    case YuvLayout::yuv422p10:
+        setup.dstFormat = AV_PIX_FMT_YUV422P10LE;
+        setup.flags = SWS_BICUBIC;
+        break;
+    case YuvLayout::yuva444p10:
+        setup.dstFormat = AV_PIX_FMT_YUVA444P10LE;
+        setup.flags = SWS_BICUBIC;
+        break;
+    }
     setup.srcMatrix = SWS_CS_DEFAULT;
     setup.srcFullRange = 1;
     setup.dstMatrix = matrix == YuvMatrix::bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
@@ -28,9 +39,10 @@ bool bgraToYuv420(
     const auto in = ff::SlicedScaler::borrow(src.width(), src.height(), AV_PIX_FMT_BGRA, srcData, srcStride);
     if (!in)
         return false;
-    std::uint8_t* dst[4] = {planes[0], planes[1], planes[2], nullptr};
-    const int dstStride[4] = {strides[0], strides[1], strides[2], 0};
-    return scaler.scale(setup, *in, dst, dstStride, 1);
+    const bool alpha = layout == YuvLayout::yuva444p10;
+    std::uint8_t* dst[4] = {planes[0], planes[1], planes[2], alpha ? planes[3] : nullptr};
+    const int dstStride[4] = {strides[0], strides[1], strides[2], alpha ? strides[3] : 0};
+    return scaler.scale(setup, *in, dst, dstStride, bands);
 }
 
 } // namespace tx

@@ -1,7 +1,10 @@
-// Decoded pictures converted to BGRA in bands over the work pool, against one pass.
+// Conversions in bands over the work pool, against one pass.
 #include "platform/media/ffmpeg_support.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace tx::ff {
 namespace {
@@ -64,6 +67,66 @@ TEST(SlicedBgraConversion, BandsGiveTheBytesOfOnePass)
             differing += std::memcmp(one.row(y), many.row(y), std::size_t(c.dstWidth) * 4) != 0;
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(one.isOpaque(), many.isOpaque());
+    }
+}
+
+// 4:2:0 output in overlapped bands gives the bytes of one pass from subsampled and deep sources
+// too (their chroma rows offset with the band; a deep source is dithered on an 8-row pattern), and
+// with the width scaled; a changed height stays one pass.
+TEST(SlicedYuvConversion, OverlappedBandsGiveTheBytesOfOnePass)
+{
+    struct Case {
+        int srcWidth, srcHeight, dstWidth, dstHeight;
+        AVPixelFormat srcFormat;
+        int bands;
+    } cases[] = {
+        {1920, 1080, 1920, 1080, AV_PIX_FMT_YUV420P10LE, 0},
+        {1920, 1080, 1920, 1080, AV_PIX_FMT_YUV420P10LE, 1080},
+        {1920, 1080, 1280, 1080, AV_PIX_FMT_YUV420P, 5},
+        {1280, 720, 1920, 720, AV_PIX_FMT_NV12, 9},
+        {720, 480, 720, 480, AV_PIX_FMT_YUV444P, 4},
+        {720, 480, 720, 478, AV_PIX_FMT_YUV420P, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << av_get_pix_fmt_name(c.srcFormat) << " " << c.srcWidth << "x" << c.srcHeight << " to "
+            << c.dstWidth << "x" << c.dstHeight << " in " << c.bands);
+        const FramePtr frame = randomFrame(c.srcWidth, c.srcHeight, c.srcFormat, 7);
+        ASSERT_TRUE(frame);
+        SlicedScaler::Setup setup;
+        setup.srcWidth = c.srcWidth;
+        setup.srcHeight = c.srcHeight;
+        setup.srcFormat = c.srcFormat;
+        setup.dstWidth = c.dstWidth;
+        setup.dstHeight = c.dstHeight;
+        setup.dstFormat = AV_PIX_FMT_YUV420P;
+        setup.flags = SWS_BICUBIC;
+        setup.srcMatrix = setup.dstMatrix = SWS_CS_ITU709;
+        FramePtr one = makeFrame(), many = makeFrame();
+        for (AVFrame* f : {one.get(), many.get()}) {
+            f->width = c.dstWidth;
+            f->height = c.dstHeight;
+            f->format = AV_PIX_FMT_YUV420P;
+            ASSERT_GE(av_frame_get_buffer(f, 0), 0);
+        }
+        SlicedScaler a, b;
+        ASSERT_TRUE(a.scale(setup, *frame, one->data, one->linesize, 1));
+        std::vector<int> written(std::size_t(c.dstHeight), 0);
+        ASSERT_TRUE(b.scale(setup, *frame, many->data, many->linesize, c.bands, [&](int first, int count) {
+            for (int y = first; y < first + count; ++y)
+                ++written[std::size_t(y)];
+        }));
+        EXPECT_EQ(std::count(written.begin(), written.end(), 1), c.dstHeight); // each row once
+        int differing = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int rows = k == 0 ? c.dstHeight : c.dstHeight / 2;
+            const int bytes = k == 0 ? c.dstWidth : c.dstWidth / 2;
+            for (int y = 0; y < rows; ++y)
+                differing += std::memcmp(one->data[k] + y * one->linesize[k],
+                                 many->data[k] + y * many->linesize[k], std::size_t(bytes))
+                    != 0;
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 

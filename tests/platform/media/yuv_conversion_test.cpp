@@ -1,3 +1,4 @@
+#include "platform/media/ffmpeg_support.h"
 #include "platform/media/pixel_buffer.h"
 #include "platform/media/yuv_conversion.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -28,9 +30,9 @@ struct Planes {
     }
     void convert(const PixelBuffer& src, YuvMatrix m)
     {
-        std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
-        const int strides[3] = {width, (width + 1) / 2, (width + 1) / 2};
-        ASSERT_TRUE(bgraToYuv420(src, m, planes, strides));
+        std::uint8_t* planes[4] = {y.data(), u.data(), v.data(), nullptr};
+        const int strides[4] = {width, (width + 1) / 2, (width + 1) / 2, 0};
+        ASSERT_TRUE(bgraToYuv(src, YuvLayout::yuv420, m, planes, strides));
     }
 };
 
@@ -188,4 +190,130 @@ TEST(BgraToYuv420, FiltersChromaAsTheFfmpegProgram)
     EXPECT_LE(lumaOff, 1);
     EXPECT_LE(oursOff, 1);
     EXPECT_GE(meanOff, 10);
+}
+
+namespace {
+
+// The planes of one layout, each row padded past its samples (the padding is not compared).
+struct LayoutPlanes {
+    AVPixelFormat format;
+    int width, height;
+    std::vector<std::vector<std::uint8_t>> data;
+    int strides[4] = {};
+    int rowBytes[4] = {};
+    int rows[4] = {};
+
+    LayoutPlanes(AVPixelFormat f, int w, int h)
+        : format(f)
+        , width(w)
+        , height(h)
+    {
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(f);
+        for (int k = 0; k < av_pix_fmt_count_planes(f); ++k) {
+            rowBytes[k] = av_image_get_linesize(f, w, k);
+            strides[k] = rowBytes[k] + 40;
+            rows[k] = k == 1 || k == 2 ? AV_CEIL_RSHIFT(h, desc->log2_chroma_h) : h;
+            data.emplace_back(std::size_t(strides[k] * rows[k]), std::uint8_t(0xa5));
+        }
+    }
+    std::uint8_t* plane(int k) { return k < int(data.size()) ? data[std::size_t(k)].data() : nullptr; }
+
+    // Rows of any plane that differ from `o`'s, and the largest difference of a sample in them.
+    std::pair<int, int> differences(const LayoutPlanes& o) const
+    {
+        const bool wide = av_pix_fmt_desc_get(format)->comp[0].depth > 8;
+        int differing = 0, most = 0;
+        for (std::size_t k = 0; k < data.size(); ++k)
+            for (int y = 0; y < rows[k]; ++y) {
+                const std::uint8_t* a = data[k].data() + y * strides[k];
+                const std::uint8_t* b = o.data[k].data() + y * strides[k];
+                if (std::memcmp(a, b, std::size_t(rowBytes[k])) == 0)
+                    continue;
+                ++differing;
+                for (int x = 0; x < rowBytes[k]; x += wide ? 2 : 1) {
+                    const int va = wide ? a[x] | a[x + 1] << 8 : a[x];
+                    const int vb = wide ? b[x] | b[x + 1] << 8 : b[x];
+                    most = std::max(most, std::abs(va - vb));
+                }
+            }
+        return {differing, most};
+    }
+};
+
+} // namespace
+
+// Converted in bands over the work pool, every layout the movie writer encodes gives the bytes of
+// the one-pass conversion it made on its own thread before: noise (every filter tap counts) at the
+// export sizes, odd widths and heights where the layout allows them, band counts from the pool's
+// own to one band per chroma-aligned strip, and a scaler reused for a second picture.
+TEST(BgraToYuv, BandsGiveTheBytesOfOnePass)
+{
+    struct Case {
+        YuvLayout layout;
+        int width, height;
+        YuvMatrix matrix = YuvMatrix::bt709;
+    } cases[] = {
+        {YuvLayout::yuv420, 1920, 2},
+        {YuvLayout::yuv420, 1920, 4},
+        {YuvLayout::yuv420, 1920, 90},
+        {YuvLayout::yuv420, 640, 360, YuvMatrix::bt601},
+        {YuvLayout::yuv420, 1920, 1080},
+        {YuvLayout::yuv420, 3840, 2160},
+        {YuvLayout::yuv420, 1922, 1082},
+        {YuvLayout::yuv420, 1921, 1081}, // odd: one pass whatever is asked
+        {YuvLayout::yuv422p10, 1920, 2},
+        {YuvLayout::yuv422p10, 1920, 90},
+        {YuvLayout::yuv422p10, 640, 360, YuvMatrix::bt601},
+        {YuvLayout::yuv422p10, 1920, 1080},
+        {YuvLayout::yuv422p10, 1920, 1081},
+        {YuvLayout::yuv422p10, 3840, 2160},
+        {YuvLayout::yuva444p10, 1921, 2},
+        {YuvLayout::yuva444p10, 1921, 5},
+        {YuvLayout::yuva444p10, 1920, 90},
+        {YuvLayout::yuva444p10, 641, 361, YuvMatrix::bt601},
+        {YuvLayout::yuva444p10, 1921, 1080},
+        {YuvLayout::yuva444p10, 3840, 2160},
+    };
+    for (const Case& c : cases) {
+        const AVPixelFormat format = c.layout == YuvLayout::yuv420 ? AV_PIX_FMT_YUV420P
+            : c.layout == YuvLayout::yuv422p10                     ? AV_PIX_FMT_YUV422P10LE
+                                                                   : AV_PIX_FMT_YUVA444P10LE;
+        PixelBuffer src(c.width, c.height);
+        std::uint32_t seed = std::uint32_t(c.width * 7919 + c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width * 4; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                src.row(y)[x] = std::uint8_t(seed >> 24);
+            }
+        // The one pass, made as the writer made it.
+        LayoutPlanes reference(format, c.width, c.height);
+        {
+            const int* coefs
+                = sws_getCoefficients(c.matrix == YuvMatrix::bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+            const bool yuv420 = c.layout == YuvLayout::yuv420;
+            SwsContext* sws = sws_getContext(c.width, c.height, AV_PIX_FMT_BGRA, c.width, c.height, format,
+                yuv420 ? SWS_BICUBIC | SWS_FULL_CHR_H_INP : SWS_BICUBIC, nullptr, nullptr, nullptr);
+            ASSERT_TRUE(sws);
+            sws_setColorspaceDetails(
+                sws, yuv420 ? sws_getCoefficients(SWS_CS_DEFAULT) : coefs, 1, coefs, 0, 0, 1 << 16, 1 << 16);
+            const std::uint8_t* in[4] = {src.data(), nullptr, nullptr, nullptr};
+            const int inStride[4] = {src.bytesPerRow(), 0, 0, 0};
+            std::uint8_t* out[4]
+                = {reference.plane(0), reference.plane(1), reference.plane(2), reference.plane(3)};
+            EXPECT_EQ(sws_scale(sws, in, inStride, 0, c.height, out, reference.strides), c.height);
+            sws_freeContext(sws);
+        }
+        for (int bands : {0, 1, 2, 3, 7, c.height / 16, c.height}) {
+            SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(format) << " " << c.width << "x"
+                                            << c.height << " in " << bands << " bands");
+            LayoutPlanes ours(format, c.width, c.height);
+            std::uint8_t* out[4] = {ours.plane(0), ours.plane(1), ours.plane(2), ours.plane(3)};
+            ASSERT_TRUE(bgraToYuv(src, c.layout, c.matrix, out, ours.strides, bands));
+            if (bands == 0) { // again, on the scalers of the first
+                ASSERT_TRUE(bgraToYuv(src, c.layout, c.matrix, out, ours.strides, bands));
+            }
+            const auto [rows, most] = ours.differences(reference);
+            EXPECT_EQ(rows, 0) << "largest difference " << most;
+        }
+    }
 }
