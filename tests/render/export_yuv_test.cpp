@@ -160,6 +160,22 @@ TEST_F(ExportYuv, AnUnchangedClipKeepsItsYuvSamplesAndColourTags)
     }
 }
 
+TEST_F(ExportYuv, AClipScaledToTheFrameIsScaledInYuv)
+{
+    // A 1280×720 picture in a 640×360 project: scaled as the ffmpeg program's bicubic scaler does,
+    // from the YUV samples, with no trip through 8-bit RGB.
+    const QString in = source("bars-720.mp4", "smptehdbars=size=1280x720:rate=30:duration=1",
+        {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    const QString out = this->out->filePath("bars-720-in-360.mp4");
+    Project p = oneClip(in, {640, 360});
+    p.media[0].size = {1280, 720};
+    EXPECT_EQ(exportMovie(p, out), kFrames);
+    const QByteArray want = planes(in, "yuv420p", {"-vf", "scale=640:360:flags=bicubic+accurate_rnd"});
+    const QByteArray got = planes(out);
+    ASSERT_EQ(got.size(), qsizetype(640 * 360 * 3 / 2) * kFrames);
+    EXPECT_LE(difference(want, got).first, 1);
+}
+
 TEST_F(ExportYuv, AChangedClipIsComposedInRgb)
 {
     const QString in = source("bars-sd.mp4", "smptehdbars=size=640x360:rate=30:duration=1");

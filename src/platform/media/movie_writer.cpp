@@ -101,6 +101,7 @@ struct MovieWriter::Impl {
     SwsContext* yuvSws = nullptr;
     int yuvSwsFormat = -1;
     bool yuvSwsFull = false;
+    QSize yuvSwsSize;
     std::int64_t fromYuv = 0;
     ff::FramePtr vframe = ff::makeFrame();
     ff::FramePtr aframe = ff::makeFrame();
@@ -144,13 +145,13 @@ struct MovieWriter::Impl {
         }
     }
 
-    // Whether a decoded picture can be encoded from its own samples: it has the encoded size and
-    // the stream's matrix, as the BGRA conversion would read it (so an untagged picture is treated
-    // alike on both ways).
+    // Whether a decoded picture can be encoded from its own samples: it has the stream's matrix,
+    // as the BGRA conversion would read it (so an untagged picture is treated alike on both ways).
+    // A picture of another size is scaled to the encoded size in YUV, as the decoder would have
+    // scaled it for the compositor.
     bool keepsYuv(const AVFrame* f) const
     {
-        return f->width == encSize.width() && f->height == encSize.height()
-            && ff::effectiveColorspace(f->colorspace, f->height) == colour.swsMatrix;
+        return ff::effectiveColorspace(f->colorspace, f->height) == colour.swsMatrix;
     }
 
     // The frame to encode for a decoded picture; null when it cannot be converted.
@@ -159,7 +160,8 @@ struct MovieWriter::Impl {
         const bool full = fullRange(src);
         AVFrame* out = yuvFrame.get();
         av_frame_unref(out);
-        if (src->format == encFormat && !full) {
+        const bool sameSize = src->width == encSize.width() && src->height == encSize.height();
+        if (src->format == encFormat && !full && sameSize) {
             if (av_frame_ref(out, src) < 0)
                 return nullptr;
             // Only the samples go on: the decoder's frame type and side data would steer the
@@ -175,7 +177,8 @@ struct MovieWriter::Impl {
             av_dict_free(&out->metadata);
             av_buffer_unref(&out->opaque_ref);
         } else {
-            if (!yuvSws || yuvSwsFormat != src->format || yuvSwsFull != full) {
+            if (!yuvSws || yuvSwsFormat != src->format || yuvSwsFull != full
+                || yuvSwsSize != QSize(src->width, src->height)) {
                 sws_freeContext(yuvSws);
                 yuvSws = sws_getContext(src->width, src->height, AVPixelFormat(src->format), encSize.width(),
                     encSize.height(), encFormat, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
@@ -185,6 +188,7 @@ struct MovieWriter::Impl {
                 sws_setColorspaceDetails(yuvSws, coefs, full ? 1 : 0, coefs, 0, 0, 1 << 16, 1 << 16);
                 yuvSwsFormat = src->format;
                 yuvSwsFull = full;
+                yuvSwsSize = QSize(src->width, src->height);
             }
             if (av_frame_make_writable(vframe.get()) < 0)
                 return nullptr;

@@ -244,10 +244,9 @@ PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, do
             d->pool = std::make_unique<PixelBufferPool>(size, 12);
         auto buf = d->pool->get();
         const AVFrame* frame = d->cur.get();
-        if (size == QSize(frame->width, frame->height) && YuvPicture::canHold(frame)
-            && sws_isSupportedInput(AVPixelFormat(frame->format))) {
-            // A picture at its own size is converted only when something reads its pixels: a
-            // frame encoded from its YUV samples never is.
+        if (YuvPicture::canHold(frame) && sws_isSupportedInput(AVPixelFormat(frame->format))) {
+            // The picture is converted (and scaled to the size asked for) only when something
+            // reads its pixels: a frame encoded from its YUV samples never is.
             auto picture = std::make_shared<const YuvPicture>(frame);
             buf->setOpaque(true);
             buf->deferPixels([picture, converters = d->converters](

@@ -147,7 +147,7 @@ TEST(DeferredPixels, AFrameReadByTwoThreadsAtOnceIsConvertedOnceAsEagerly)
 
 // A frame scaled down on decoding has no YUV picture of its size to be encoded from: it is
 // converted in frameAt, as before.
-TEST(DeferredPixels, AScaledFrameIsConvertedAtOnce)
+TEST(DeferredPixels, AScaledFrameIsScaledWhenItsPixelsAreRead)
 {
     auto dec = openClip();
     ASSERT_TRUE(dec);
@@ -156,7 +156,10 @@ TEST(DeferredPixels, AScaledFrameIsConvertedAtOnce)
     const PixelBufferRef frame = dec->frameAt(0.5);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(160, 120));
-    EXPECT_FALSE(frame->yuvSource());
-    EXPECT_EQ(DecodeStats::bgraConversions() - before, 1u);
+    // The decoder's own picture goes along, for an encoder that scales it in YUV.
+    ASSERT_TRUE(frame->yuvSource());
+    EXPECT_EQ(DecodeStats::bgraConversions() - before, 0u);
     EXPECT_TRUE(frame->isOpaque());
+    ASSERT_TRUE(frame->data());
+    EXPECT_EQ(DecodeStats::bgraConversions() - before, 1u);
 }
