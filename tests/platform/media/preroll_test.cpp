@@ -48,7 +48,7 @@ struct Source {
     bool constantRate; // else frame times jump by 1.5 s in four places
 };
 
-class Preroll : public ::testing::TestWithParam<Source> {};
+class Preroll : public ::testing::TestWithParam<Source> { };
 
 } // namespace
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(BFrames, Preroll,
     ::testing::Values(Source {"h264_bf2", {"-c:v", "libx264", "-bf", "2"}, true},
         Source {"h264_bf3_flat", {"-c:v", "libx264", "-bf", "3", "-x264-params", "b-pyramid=0"}, true},
         Source {"h264_bf2_jumps",
-            {"-vf", "setpts=PTS+(gte(N\\,21)+gte(N\\,46)+gte(N\\,101)+gte(N\\,132))*1.5/TB",
-                "-fps_mode", "passthrough", "-c:v", "libx264", "-bf", "2"},
+            {"-vf", "setpts=PTS+(gte(N\\,21)+gte(N\\,46)+gte(N\\,101)+gte(N\\,132))*1.5/TB", "-fps_mode",
+                "passthrough", "-c:v", "libx264", "-bf", "2"},
             false}),
     [](const testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
