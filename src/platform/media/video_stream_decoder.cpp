@@ -27,6 +27,23 @@ int threadsFor(const AVStream* stream)
     const std::int64_t pixels = std::int64_t(stream->codecpar->width) * stream->codecpar->height;
     return pixels >= kUHD ? usableProcessors() : 0;
 }
+
+// Codecs whose decoders, told AVDISCARD_NONREF, drop only pictures that no other picture refers
+// to (H.264 pictures with nal_ref_idc 0, B-pictures of the MPEG codecs). Not HEVC, whose sub-layer
+// non-reference pictures may still be referred to by higher temporal sub-layers, nor codecs whose
+// skipped pictures could carry state (probabilities) that later ones read.
+bool dropsOnlyUnreferenced(AVCodecID id)
+{
+    switch (id) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_MPEG4:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 struct VideoStreamDecoder::Impl {
@@ -55,7 +72,7 @@ struct VideoStreamDecoder::Impl {
     // picture refers to it (AVDISCARD_NONREF); near the target every packet is decoded again.
     // Should a dropped picture turn out to be the one shown after all (frame times that jump),
     // the target is decoded again without dropping.
-    bool mayDrop = false; // the codec has pictures that others refer to; no dropping has misled
+    bool mayDrop = false; // the codec drops safely, and no dropping has misled
     int64_t frameTicks = 0; // a frame's duration in stream ticks (0: unknown)
     int64_t dropBefore = AV_NOPTS_VALUE; // packets this far before the target may be dropped
     int64_t droppedUpTo = AV_NOPTS_VALUE; // latest start of a packet sent to be dropped since the seek
@@ -222,11 +239,9 @@ std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
         return {};
     d.fileName = QFileInfo(path).fileName();
     d.reader.emplace(d.fmt.get(), d.codec.get(), d.streamIndex, d.fileName);
-    // Intra-only codecs have no pictures worth keeping past their own display.
-    const AVCodecDescriptor* desc = avcodec_descriptor_get(d.codec->codec_id);
     const AVRational rate
         = d.stream->avg_frame_rate.num > 0 ? d.stream->avg_frame_rate : d.stream->r_frame_rate;
-    if (desc && !(desc->props & AV_CODEC_PROP_INTRA_ONLY) && rate.num > 0 && rate.den > 0) {
+    if (dropsOnlyUnreferenced(d.codec->codec_id) && rate.num > 0 && rate.den > 0) {
         d.frameTicks = av_rescale_q_rnd(
             1, av_inv_q(rate), d.stream->time_base, AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
         d.mayDrop = d.frameTicks > 0;
