@@ -12,10 +12,15 @@
 //
 //   tx_export_memory_bench [benchmark flags]
 //
+// Two more at full HD, with the inputs and settings of tx_export_bench (a 20 s 1080p30 clip, x264
+// veryfast crf 20): "plain" exports it unchanged, "graded" with a colour grade and a box blur. Their
+// warm-up exports are 1 s of the same work; fresh_MB is VmRSS before any export, so end_over_fresh_MB
+// is what a process that has exported keeps.
+//
 // For figures free of what an earlier export in the same process left, run one workload per
-// process: --benchmark_filter='BM_ExportMemory/own/clips:500/'. The peaks of the own-file layout
-// vary by some tens of MB from run to run (every clip opens a decoder with threads of its own, and
-// the allocator's per-thread arenas keep what those threads freed until the export ends): compare
+// process: --benchmark_filter='BM_ExportMemory/own/clips:500/' or 'BM_ExportMemory1080p/graded'. The peaks of
+// the own-file layout vary by some tens of MB from run to run (every clip opens a decoder with threads of its
+// own, and the allocator's per-thread arenas keep what those threads freed until the export ends): compare
 // medians of a few runs.
 #include "bench_support.h"
 #include "model/project.h"
@@ -26,6 +31,7 @@
 #include "render/frame_renderer.h"
 #include "render/layer_stack_renderer.h"
 #include "render/transition_hook.h"
+#include "render_workloads.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -42,6 +48,7 @@ using namespace tx;
 constexpr double kLength = 120; // timeline seconds
 constexpr double kOwnFileLength = 1; // seconds of each clip's own file
 constexpr int kMostClips = 500;
+constexpr double kHdLength = 20; // seconds of the full-HD clip
 
 // A field of /proc/self/status in MB (its values are in kB); 0 when missing.
 double statusMB(const std::string& key)
@@ -157,6 +164,95 @@ std::map<std::pair<bool, int>, Measured>& measured() // (own files, clips)
     return m;
 }
 
+// VmRSS before the first export of the process.
+double freshMB()
+{
+    static const double mb = statusMB("VmRSS");
+    return mb;
+}
+
+bool makeHdSource()
+{
+    static const bool made = bench::runFfmpeg(
+        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(kHdLength),
+            "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+            mediaFile("hd.mp4")},
+        600000);
+    return made;
+}
+
+// The full-HD clip on its own for `length` seconds, unchanged or graded and blurred.
+Project hdProject(bool graded, double length)
+{
+    Project p;
+    p.name = QStringLiteral("memory");
+    p.settings.width = 1920;
+    p.settings.height = 1080;
+    p.settings.fps = 30;
+    MediaItem m = item(mediaFile("hd.mp4"), kHdLength);
+    m.hasAudio = false;
+    m.size = {1920, 1080};
+    p.media = {m};
+    Clip c;
+    c.mediaID = m.id;
+    c.duration = length;
+    if (graded)
+        c.effects = bench::gradeAndBoxBlur();
+    p.tracks[2].clips = {c};
+    return p;
+}
+
+Exporter::Settings hdSettings()
+{
+    Exporter::Settings s;
+    s.build.cachesFolder = mediaFile("caches");
+    s.encoderSpeed = QStringLiteral("veryfast");
+    s.encoderQuality = 20;
+    return s;
+}
+
+std::map<bool, std::pair<Measured, double>>& measuredHd() // graded: (figures, fresh)
+{
+    static std::map<bool, std::pair<Measured, double>> m;
+    return m;
+}
+
+void BM_ExportMemory1080p(benchmark::State& state)
+{
+    const bool graded = state.range(0) != 0;
+    const double fresh = freshMB();
+    if (!makeHdSource()) {
+        state.SkipWithError("the ffmpeg program could not make the source");
+        return;
+    }
+    const QString out = mediaFile("out-hd.mp4");
+    for (int i = 0; i < 2; ++i)
+        Exporter::exportProject(hdProject(graded, 1), out, Exporter::Format::h264, {}, hdSettings());
+
+    const Project p = hdProject(graded, kHdLength);
+    for (auto _ : state) {
+        Measured m;
+        m.start = statusMB("VmRSS");
+        if (!resetPeak()) {
+            state.SkipWithError("the peak RSS can't be reset here (/proc/self/clear_refs)");
+            return;
+        }
+        const auto error = Exporter::exportProject(p, out, Exporter::Format::h264, {}, hdSettings());
+        m.peak = statusMB("VmHWM");
+        m.end = statusMB("VmRSS");
+        if (error) {
+            state.SkipWithError(error->message.toStdString().c_str());
+            return;
+        }
+        state.counters["fresh_MB"] = fresh;
+        state.counters["start_MB"] = m.start;
+        state.counters["peak_MB"] = m.peak;
+        state.counters["end_MB"] = m.end;
+        state.counters["end_over_fresh_MB"] = m.end - fresh;
+        measuredHd()[graded] = {m, fresh};
+    }
+}
+
 void BM_ExportMemory(benchmark::State& state)
 {
     const int clips = int(state.range(0));
@@ -203,6 +299,13 @@ void registerWorkloads()
                 ->Iterations(1)
                 ->UseRealTime()
                 ->Unit(benchmark::kSecond);
+    for (const int graded : {0, 1})
+        benchmark::RegisterBenchmark(
+            graded ? "BM_ExportMemory1080p/graded" : "BM_ExportMemory1080p/plain", BM_ExportMemory1080p)
+            ->Arg(graded)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kSecond);
 }
 
 } // namespace
@@ -211,12 +314,18 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    freshMB();
     FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()));
     registerWorkloads();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    for (const auto& [graded, r] : measuredHd())
+        std::printf(
+            "\n1080p %s: fresh %.1f MB, start %.1f MB, peak %.1f MB, end %.1f MB (end - fresh %.1f MB)\n",
+            graded ? "graded" : "plain", r.second, r.first.start, r.first.peak, r.first.end,
+            r.first.end - r.second);
     if (measured().empty())
         return 0;
     std::printf("\n%d cores\nsources  clips  start MB  peak MB  end MB  end-start MB\n", usableProcessors());

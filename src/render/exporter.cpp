@@ -291,6 +291,12 @@ std::optional<MediaError> exportWithoutTrim(const Project& project, const QStrin
 std::optional<MediaError> exportProject(const Project& project, const QString& destination, Format format,
     const Progress& progress, const Settings& settings)
 {
+    // Frame-sized blocks (4 MiB and up) are mapped and unmapped on their own. Left to itself the
+    // allocator raises that threshold to the largest block freed, after which every frame buffer
+    // freed on a decoding or rendering thread stays in that thread's arena: tens of MB more at the
+    // peak and after the export. Frames are pooled, so the mappings are few.
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, 4 << 20) != 0;
+    (void)mapped;
     std::optional<MediaError> outcome = exportWithoutTrim(project, destination, format, progress, settings);
     // Everything the export made (decoders, frames, encoder, the build) is freed by now, but the
     // allocator keeps freed memory in the arenas of the threads that used it: an export's frames

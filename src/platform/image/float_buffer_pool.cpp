@@ -2,8 +2,10 @@
 
 #include "platform/image/region_limit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace tx {
 
@@ -27,8 +29,8 @@ FloatBufferPool::FloatBufferPool(std::size_t keepBytes)
 
 FloatBufferPool::~FloatBufferPool()
 {
-    for (auto& [size, p] : free_)
-        std::free(p);
+    for (auto& [size, k] : free_)
+        std::free(k.p);
 }
 
 FloatBufferPool& FloatBufferPool::shared()
@@ -42,45 +44,78 @@ std::shared_ptr<float> FloatBufferPool::acquire(std::size_t floats)
 {
     if (floats / 4 > std::size_t(kMaxRegionPixels))
         throw RegionTooLarge();
-    const std::size_t size = (floats + kStepFloats - 1) / kStepFloats * kStepFloats;
-    float* p = nullptr;
+    const std::size_t size = std::max((floats + kStepFloats - 1) / kStepFloats, std::size_t(1)) * kStepFloats;
     {
         std::lock_guard lock(mutex_);
         // Reuse a kept buffer of this size or up to twice as big.
         auto it = free_.lower_bound(size);
         if (it != free_.end() && it->first <= size * 2) {
-            p = it->second;
-            kept_ -= it->first * sizeof(float);
+            float* p = it->second.p;
             const std::size_t got = it->first;
+            kept_ -= got * sizeof(float);
             free_.erase(it);
-            return std::shared_ptr<float>(p, [this, got](float* q) { give(q, got); });
+            return handOut(p, got);
         }
     }
-    p = allocateFloats(size ? size : kStepFloats);
-    return std::shared_ptr<float>(p, [this, size](float* q) { give(q, size ? size : kStepFloats); });
+    float* p = allocateFloats(size);
+    std::lock_guard lock(mutex_);
+    return handOut(p, size);
+}
+
+// With `mutex_` held.
+std::shared_ptr<float> FloatBufferPool::handOut(float* p, std::size_t floats)
+{
+    out_ += floats * sizeof(float);
+    mostOut_ = std::max(mostOut_, out_);
+    try {
+        return std::shared_ptr<float>(p, [this, floats](float* q) { give(q, floats); });
+    } catch (...) {
+        out_ -= floats * sizeof(float);
+        std::free(p);
+        throw;
+    }
 }
 
 void FloatBufferPool::give(float* p, std::size_t floats)
 {
-    std::lock_guard lock(mutex_);
-    if (kept_ + floats * sizeof(float) > keepBytes_) {
-        std::free(p);
-        return;
+    const std::size_t bytes = floats * sizeof(float);
+    std::vector<float*> drop;
+    {
+        std::lock_guard lock(mutex_);
+        out_ -= bytes;
+        const std::size_t cap = std::min(keepBytes_, mostOut_);
+        if (bytes > cap) {
+            drop.push_back(p);
+        } else {
+            // The buffers returned longest ago go first.
+            while (kept_ + bytes > cap) {
+                auto oldest = free_.begin();
+                for (auto it = free_.begin(); it != free_.end(); ++it)
+                    if (it->second.returned < oldest->second.returned)
+                        oldest = it;
+                kept_ -= oldest->first * sizeof(float);
+                drop.push_back(oldest->second.p);
+                free_.erase(oldest);
+            }
+            kept_ += bytes;
+            free_.emplace(floats, Kept {p, returns_++});
+        }
     }
-    kept_ += floats * sizeof(float);
-    free_.emplace(floats, p);
+    for (float* q : drop)
+        std::free(q);
 }
 
 void FloatBufferPool::trim()
 {
-    std::multimap<std::size_t, float*> drop;
+    std::multimap<std::size_t, Kept> drop;
     {
         std::lock_guard lock(mutex_);
         drop.swap(free_);
         kept_ = 0;
+        mostOut_ = out_;
     }
-    for (auto& [size, p] : drop)
-        std::free(p);
+    for (auto& [size, k] : drop)
+        std::free(k.p);
 }
 
 std::size_t FloatBufferPool::keptBytes() const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,7 +12,9 @@ namespace tx {
 
 class FloatBufferPool {
 public:
-    // Buffers kept for reuse are capped at this many bytes in all.
+    // Buffers kept for reuse are capped at this many bytes in all, and at the most that was out
+    // at once since the last trim: renders of one size keep what one round of them uses, and
+    // buffers of sizes no longer asked for make way for the latest ones.
     explicit FloatBufferPool(std::size_t keepBytes);
     ~FloatBufferPool();
 
@@ -26,11 +29,19 @@ public:
     void trim();
 
 private:
+    struct Kept {
+        float* p;
+        std::uint64_t returned; // order of return, oldest first out
+    };
+    std::shared_ptr<float> handOut(float* p, std::size_t floats);
     void give(float* p, std::size_t floats);
 
     mutable std::mutex mutex_;
-    std::multimap<std::size_t, float*> free_;
+    std::multimap<std::size_t, Kept> free_; // by size in floats
     std::size_t kept_ = 0;
+    std::size_t out_ = 0; // bytes handed out now
+    std::size_t mostOut_ = 0; // the most handed out at once since the last trim
+    std::uint64_t returns_ = 0;
     std::size_t keepBytes_;
 };
 

@@ -270,6 +270,8 @@ FrameReader::Status FrameReader::receive(AVFrame* frame, MediaError* error)
                 if (reachedEnd_ == AV_NOPTS_VALUE || end > reachedEnd_)
                     reachedEnd_ = end;
             }
+            if (beforeSend_)
+                beforeSend_(*pkt_);
             rc = avcodec_send_packet(codec_, pkt_.get());
             // A damaged packet is skipped; a long run of them means the stream is unusable.
             if (rc < 0 && rc != AVERROR(EAGAIN) && ++badRun_ > kMaxBadRun) {

@@ -8,6 +8,7 @@
 #include "platform/media/sliced_scaler.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -98,6 +99,9 @@ public:
     // Call after seeking the demuxer (to `target` in stream ticks) and flushing the decoder. A
     // file that then ends before reaching the target is damaged as well.
     void reset(int64_t target = AV_NOPTS_VALUE);
+    // Called with each packet of the stream just before the decoder gets it (a reader may set the
+    // codec's skip_frame for that packet).
+    void setBeforeSend(std::function<void(const AVPacket&)> f) { beforeSend_ = std::move(f); }
 
 private:
     Status fail(const MediaError& e, MediaError* error);
@@ -115,6 +119,7 @@ private:
     // stream ticks.
     int64_t reachedEnd_ = AV_NOPTS_VALUE;
     std::optional<MediaError> damage_; // reported once the frames before it are drained
+    std::function<void(const AVPacket&)> beforeSend_;
 };
 
 // Seconds of a timestamp in a stream's time base.

@@ -60,6 +60,23 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<ff::BgraConverter>> idle_;
 };
+
+// Codecs whose decoders, told AVDISCARD_NONREF, drop only pictures that no other picture refers
+// to (H.264 pictures with nal_ref_idc 0, B-pictures of the MPEG codecs). Not HEVC, whose sub-layer
+// non-reference pictures may still be referred to by higher temporal sub-layers, nor codecs whose
+// skipped pictures could carry state (probabilities) that later ones read.
+bool dropsOnlyUnreferenced(AVCodecID id)
+{
+    switch (id) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_MPEG4:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 struct VideoStreamDecoder::Impl {
@@ -82,6 +99,44 @@ struct VideoStreamDecoder::Impl {
     std::optional<MediaError> failure; // the stream is damaged past `cur`
     QSize maximumSize; // empty: frames keep their own size
     QString fileName;
+
+    // Pre-roll: while advancing to a target, a packet whose picture starts two frames or more
+    // before it cannot be the one shown there, so the decoder is told to drop it when no other
+    // picture refers to it (AVDISCARD_NONREF); near the target every packet is decoded again.
+    // Should a dropped picture turn out to be the one shown after all (frame times that jump),
+    // the target is decoded again without dropping.
+    bool mayDrop = false; // the codec drops safely, and no dropping has misled
+    int64_t frameTicks = 0; // a frame's duration in stream ticks (0: unknown)
+    int64_t dropBefore = AV_NOPTS_VALUE; // packets this far before the target may be dropped
+    int64_t droppedUpTo = AV_NOPTS_VALUE; // latest start of a packet sent to be dropped since the seek
+
+    void beforeSend(const AVPacket& p)
+    {
+        AVDiscard discard = AVDISCARD_DEFAULT;
+        if (dropBefore != AV_NOPTS_VALUE && p.pts != AV_NOPTS_VALUE
+            && p.pts + 2 * std::max(frameTicks, p.duration) <= dropBefore) {
+            discard = AVDISCARD_NONREF;
+            droppedUpTo = droppedUpTo == AV_NOPTS_VALUE ? p.pts : std::max(droppedUpTo, p.pts);
+        }
+        codec->skip_frame = discard;
+    }
+
+    static int64_t ticksOf(const AVFrame* f)
+    {
+        return f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+    }
+
+    // Every picture dropped since the seek starts at or before `cur`, so none of them is shown
+    // at or after it.
+    bool dropsHidden() const
+    {
+        if (droppedUpTo == AV_NOPTS_VALUE)
+            return true;
+        if (!hasCur)
+            return false;
+        const int64_t t = ticksOf(cur.get());
+        return t != AV_NOPTS_VALUE && t >= droppedUpTo;
+    }
 
     double frameSeconds(const AVFrame* f) const
     {
@@ -128,6 +183,7 @@ struct VideoStreamDecoder::Impl {
         av_seek_frame(fmt.get(), streamIndex, ts, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec.get());
         reader->reset(ts);
+        droppedUpTo = AV_NOPTS_VALUE;
         failure.reset();
         hasCur = hasNext = false;
         eof = false;
@@ -135,8 +191,23 @@ struct VideoStreamDecoder::Impl {
         converted.reset();
     }
 
-    // Advances so that `cur` is the frame shown at `seconds`.
+    // Advances so that `cur` is the frame shown at `seconds`, dropping pictures before it that
+    // cannot be shown; a target the dropping missed is decoded again after a seek, without it.
     bool advanceTo(double seconds)
+    {
+        if (mayDrop) {
+            dropBefore = int64_t(std::floor((seconds + origin) / av_q2d(stream->time_base)));
+            const bool ok = decodeTo(seconds);
+            dropBefore = AV_NOPTS_VALUE;
+            if (droppedUpTo == AV_NOPTS_VALUE || (ok && dropsHidden()))
+                return ok;
+            mayDrop = false;
+            seekTo(seconds);
+        }
+        return decodeTo(seconds);
+    }
+
+    bool decodeTo(double seconds)
     {
         if (!hasCur) {
             if (!decodeNext())
@@ -201,6 +272,14 @@ std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
         return {};
     d.fileName = QFileInfo(path).fileName();
     d.reader.emplace(d.fmt.get(), d.codec.get(), d.streamIndex, d.fileName);
+    const AVRational rate
+        = d.stream->avg_frame_rate.num > 0 ? d.stream->avg_frame_rate : d.stream->r_frame_rate;
+    if (dropsOnlyUnreferenced(d.codec->codec_id) && rate.num > 0 && rate.den > 0) {
+        d.frameTicks = av_rescale_q_rnd(
+            1, av_inv_q(rate), d.stream->time_base, AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
+        d.mayDrop = d.frameTicks > 0;
+    }
+    d.reader->setBeforeSend([&d](const AVPacket& p) { d.beforeSend(p); });
     return dec;
 }
 
