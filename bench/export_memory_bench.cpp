@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -158,6 +159,27 @@ struct Measured {
     double start = 0, peak = 0, end = 0;
 };
 
+// One export of p measured: resident memory before, at the peak and after. None (and the
+// benchmark skipped with the reason) when the peak can't be reset or the export fails.
+std::optional<Measured> measureExport(
+    benchmark::State& state, const Project& p, const QString& out, const Exporter::Settings& settings)
+{
+    Measured m;
+    m.start = statusMB("VmRSS");
+    if (!resetPeak()) {
+        state.SkipWithError("the peak RSS can't be reset here (/proc/self/clear_refs)");
+        return std::nullopt;
+    }
+    const auto error = Exporter::exportProject(p, out, Exporter::Format::h264, {}, settings);
+    m.peak = statusMB("VmHWM");
+    m.end = statusMB("VmRSS");
+    if (error) {
+        state.SkipWithError(error->message.toStdString().c_str());
+        return std::nullopt;
+    }
+    return m;
+}
+
 std::map<std::pair<bool, int>, Measured>& measured() // (own files, clips)
 {
     static std::map<std::pair<bool, int>, Measured> m;
@@ -231,19 +253,10 @@ void BM_ExportMemory1080p(benchmark::State& state)
 
     const Project p = hdProject(graded, kHdLength);
     for (auto _ : state) {
-        Measured m;
-        m.start = statusMB("VmRSS");
-        if (!resetPeak()) {
-            state.SkipWithError("the peak RSS can't be reset here (/proc/self/clear_refs)");
+        const std::optional<Measured> measuredExport = measureExport(state, p, out, hdSettings());
+        if (!measuredExport)
             return;
-        }
-        const auto error = Exporter::exportProject(p, out, Exporter::Format::h264, {}, hdSettings());
-        m.peak = statusMB("VmHWM");
-        m.end = statusMB("VmRSS");
-        if (error) {
-            state.SkipWithError(error->message.toStdString().c_str());
-            return;
-        }
+        const Measured& m = *measuredExport;
         state.counters["fresh_MB"] = fresh;
         state.counters["start_MB"] = m.start;
         state.counters["peak_MB"] = m.peak;
@@ -267,19 +280,10 @@ void BM_ExportMemory(benchmark::State& state)
 
     const Project p = project(clips, ownFiles, kLength);
     for (auto _ : state) {
-        Measured m;
-        m.start = statusMB("VmRSS");
-        if (!resetPeak()) {
-            state.SkipWithError("the peak RSS can't be reset here (/proc/self/clear_refs)");
+        const std::optional<Measured> measuredExport = measureExport(state, p, out, settings());
+        if (!measuredExport)
             return;
-        }
-        const auto error = Exporter::exportProject(p, out, Exporter::Format::h264, {}, settings());
-        m.peak = statusMB("VmHWM");
-        m.end = statusMB("VmRSS");
-        if (error) {
-            state.SkipWithError(error->message.toStdString().c_str());
-            return;
-        }
+        const Measured& m = *measuredExport;
         state.counters["start_MB"] = m.start;
         state.counters["peak_MB"] = m.peak;
         state.counters["end_MB"] = m.end;
