@@ -1,9 +1,9 @@
 #include "app.h"
 
 #include "tx_delegate.h"
+#include "wire_adjustments.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
-#include "wire_inspector.h"
 #include "wire_media.h"
 #include "wire_panels.h"
 #include "wire_pending.h"

@@ -1,4 +1,4 @@
-#include "wire_inspector.h"
+#include "wire_adjustments.h"
 
 #include "pending.h"
 #include "wire_effects.h"
