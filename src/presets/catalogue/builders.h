@@ -1,0 +1,61 @@
+// The catalogue builders of the preset library, run in this order by Library::build(): part0 …
+// part6, part6b, part7, then the look tools' presets. Each adds its presets through the builder;
+// the catalogue order is the order of the add calls. Fixed rows are written as recipes
+// ("splittone(sh=190, hi=32, amt=0.4) + curve(amt=0.1)"); rows made from tables are computed by
+// the builders' loops, with the values as the exact double products of their factors.
+#pragma once
+
+#include "presets/library.h"
+
+#include <string_view>
+
+namespace tx::Catalogue {
+
+// The layers of a recipe: engine identifiers joined by " + ", each with its values in
+// parentheses as key=value pairs, or bare for an empty parameter set. Numbers are read in the C
+// locale. A malformed recipe is a programming error and stops the program.
+std::vector<PresetLayer> recipe(std::string_view text);
+// One layer from its engine and values.
+PresetLayer layer(std::string engine, ParamValues params = {});
+
+// A named row of layers (the film stock and movie genre tables).
+struct Look {
+    QString name;
+    std::vector<PresetLayer> layers;
+};
+// The 30 film stocks, read by part4 and part6.
+const std::vector<Look>& stocks1();
+// The 20 movie genres, read by part6 and part6b.
+const std::vector<Look>& genres();
+
+void part0(Library::Builder& b);
+void part1(Library::Builder& b);
+void part2(Library::Builder& b);
+void part3(Library::Builder& b);
+void part4(Library::Builder& b);
+void part5(Library::Builder& b);
+void part6(Library::Builder& b);
+void part6b(Library::Builder& b);
+void part7(Library::Builder& b);
+// The look tools' 15 presets ("Retouch" and "Frame"), through the builder's add operation.
+void registerLookPresets(const Library::Add& add);
+
+// Adds every row of a fixed (name, recipe) table under one category.
+struct Row {
+    const char* name;
+    const char* recipe;
+};
+template <size_t N>
+void addRows(Library::Builder& b, const QString& category, const Row (&rows)[N])
+{
+    for (const Row& r : rows)
+        b.add(category, QString::fromUtf8(r.name), recipe(r.recipe));
+}
+
+// "Posterize " + 5 + " Levels": whole numbers print without decimals.
+inline QString whole(double n)
+{
+    return QString::number(qint64(n));
+}
+
+} // namespace tx::Catalogue
