@@ -1,0 +1,197 @@
+#include "presets/user_presets.h"
+
+#include "model/app_folders.h"
+#include "model/atomic_file.h"
+#include "platform/sys/clock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace tx {
+
+namespace {
+
+// Blanks and tabs, not line breaks.
+QString trimmedName(const QString& name)
+{
+    qsizetype from = 0;
+    qsizetype to = name.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (from < to && blank(name[from]))
+        ++from;
+    while (to > from && blank(name[to - 1]))
+        --to;
+    return name.mid(from, to - from);
+}
+
+} // namespace
+
+UserPresets::UserPresets(QString path, std::function<QUuid()> newUuid, const Clock* clock)
+    : path_(std::move(path))
+    , newUuid_(newUuid ? std::move(newUuid) : [] { return QUuid::createUuid(); })
+    , clock_(clock ? clock : &Clock::system())
+{
+    const std::optional<QByteArray> text = AtomicFile::read(path_);
+    if (!text)
+        return;
+    std::optional<QList<Item>> decoded = decode(*text);
+    if (!decoded) {
+        unreadable_ = true;
+        return;
+    }
+    items_ = std::move(*decoded);
+    persist();
+}
+
+UserPresets& UserPresets::shared()
+{
+    static UserPresets store(defaultPath());
+    return store;
+}
+
+QString UserPresets::defaultPath()
+{
+    const QString folder = AppFolders::support();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(fileName);
+}
+
+std::vector<Preset> UserPresets::presets() const
+{
+    std::vector<Preset> out;
+    out.reserve(size_t(items_.size()));
+    for (const Item& item : items_)
+        out.push_back(Preset {item.id, item.name, category, {PresetLayer {item.engine.toStdString(), item.params}}});
+    return out;
+}
+
+std::optional<EffectInstance> UserPresets::instance(const QString& id) const
+{
+    for (const Item& item : items_) {
+        if (item.id != id)
+            continue;
+        const Preset preset {item.id, item.name, category, {PresetLayer {item.engine.toStdString(), item.params}}};
+        QList<EffectInstance> made = preset.instances();
+        if (made.isEmpty())
+            return std::nullopt;
+        made.first().mix = Keyframed(item.mix);
+        return made.first();
+    }
+    return std::nullopt;
+}
+
+QString UserPresets::newID() const
+{
+    while (true) {
+        const QString id = QStringLiteral("my.")
+            + newUuid_().toString(QUuid::WithoutBraces).left(8).toLower();
+        const bool taken = std::any_of(items_.begin(), items_.end(), [&id](const Item& i) { return i.id == id; });
+        if (!taken)
+            return id;
+    }
+}
+
+void UserPresets::save(const QString& name, const EffectInstance& from, double at)
+{
+    Item item;
+    for (auto it = from.params.begin(); it != from.params.end(); ++it)
+        item.params[it.key().toStdString()] = it.value().at(at);
+    item.id = newID();
+    item.name = trimmedName(name);
+    item.engine = from.engine;
+    item.mix = from.mix.at(at);
+    items_.prepend(std::move(item));
+    persist();
+}
+
+void UserPresets::remove(const QString& id)
+{
+    for (qsizetype i = 0; i < items_.size(); ++i)
+        if (items_[i].id == id) {
+            items_.removeAt(i);
+            break;
+        }
+    persist();
+}
+
+bool UserPresets::persist()
+{
+    const std::optional<QByteArray> text = encode(items_);
+    if (!text)
+        return false;
+    if (unreadable_ && QFile::exists(path_)) {
+        // Keep what the user had before it is replaced; without a place for it, write nothing.
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->wallNow().time_since_epoch());
+        const QString stamp = QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC)
+                                  .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = path_ + QStringLiteral(".unreadable-") + stamp;
+        for (int n = 2; QFile::exists(aside); ++n)
+            aside = path_ + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
+        if (!QFile::rename(path_, aside))
+            return false;
+        setAside_ = aside;
+    }
+    unreadable_ = false;
+    return AtomicFile::write(path_, *text);
+}
+
+std::optional<QByteArray> UserPresets::encode(const QList<Item>& items)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Item& item : items) {
+        if (!std::isfinite(item.mix))
+            return std::nullopt;
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
+        for (const auto& [key, value] : item.params) {
+            if (!std::isfinite(value))
+                return std::nullopt;
+            params[key] = value;
+        }
+        nlohmann::ordered_json o = nlohmann::ordered_json::object();
+        o["id"] = item.id.toStdString();
+        o["name"] = item.name.toStdString();
+        o["engine"] = item.engine.toStdString();
+        o["params"] = std::move(params);
+        o["mix"] = item.mix;
+        list.push_back(std::move(o));
+    }
+    return QByteArray::fromStdString(list.dump());
+}
+
+std::optional<QList<UserPresets::Item>> UserPresets::decode(const QByteArray& text)
+{
+    const nlohmann::json doc = nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    if (!doc.is_array())
+        return std::nullopt;
+    QList<Item> out;
+    for (const nlohmann::json& o : doc) {
+        if (!o.is_object())
+            return std::nullopt;
+        const auto id = o.find("id");
+        const auto name = o.find("name");
+        const auto engine = o.find("engine");
+        const auto params = o.find("params");
+        const auto mix = o.find("mix");
+        if (id == o.end() || !id->is_string() || name == o.end() || !name->is_string() || engine == o.end()
+            || !engine->is_string() || params == o.end() || !params->is_object() || mix == o.end()
+            || !mix->is_number())
+            return std::nullopt;
+        Item item;
+        item.id = QString::fromStdString(id->get<std::string>());
+        item.name = QString::fromStdString(name->get<std::string>());
+        item.engine = QString::fromStdString(engine->get<std::string>());
+        for (const auto& [key, value] : params->items()) {
+            if (!value.is_number())
+                return std::nullopt;
+            item.params[key] = value.get<double>();
+        }
+        item.mix = mix->get<double>();
+        out.append(std::move(item));
+    }
+    return out;
+}
+
+} // namespace tx
