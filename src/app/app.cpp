@@ -7,6 +7,7 @@
 #include "wire_media.h"
 #include "wire_panels.h"
 #include "wire_pending.h"
+#include "wire_presets.h"
 #include "wire_preview.h"
 #include "wire_timeline.h"
 #include "wire_window.h"
@@ -62,13 +63,13 @@ App::App(Options options)
     timeline_ = installTimeline(services, media_);
     installMediaViews(timeline_, media_);
     installCatalogues(services, timeline_);
-    pending_.note(QStringLiteral("TitleTemplate.presetLibrary"), QStringLiteral("Effect presets"));
     AudioEditHooks& audio = audioEditHooks();
     audio.measure = [](const QString& path, double start, double duration) {
         return Loudness::measure(path, start, duration);
     };
     installPending(pending_, services, timeline_, sheets_, audio);
     inspector_ = installInspector(pending_);
+    installPresets(timeline_, inspector_);
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();
@@ -89,6 +90,7 @@ App::App(Options options)
     setup.topBar.services = desktop_;
     setup.topBar.exports = exports_.get();
     setup.topBar.summary = windowSummary(*model_);
+    setup.topBar.effects = [model = model_.get()] { return effectsMenuContent(*model); };
     setup.timeline = timeline_;
     setup.sheets = sheets_;
     setup.inspector = inspector_;
@@ -99,7 +101,8 @@ App::App(Options options)
     helpConnected_ = bool(QObject::connect(
         view_, &MainView::helpRequested, view_, [this, help](const QString&) { pending_.tell(help); }));
     const QList<MenuDef> menus = MenuBarModel::build(
-        *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {});
+        *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {},
+        [model] { return effectsMenuContent(*model); });
     window_ = std::make_unique<MainWindow>(view_, menus);
     qtDialogs_->setParent(window_.get());
 
@@ -210,7 +213,7 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("ExportDesktopHooks", e, reveal);
 #undef TX_HOOK
     add("MainView.helpRequested", helpConnected_);
-    // Set by installCatalogues with the engine catalogue alone.
+    // Set by installPresets with the preset library.
     add("TitleTemplate.presetLibrary", true);
     return out;
 }

@@ -13,7 +13,6 @@
 namespace tx {
 namespace {
 
-const QString presets = QStringLiteral("Effect presets");
 const QString modules = QStringLiteral("Module windows");
 const QString speed = QStringLiteral("Speed changes");
 const QString audio = QStringLiteral("Clip audio controls");
@@ -48,17 +47,7 @@ InspectorHosts installInspector(Pending& pending)
             return pendingGroup(title, feature, look);
         };
     };
-    // The built-in catalogue holds the engines alone until the preset library is in: an effect
-    // dropped from it names its engine and resets to the engine's defaults.
-    pending.note(QStringLiteral("InspectorHosts.builtInPreset"), presets);
-    hosts.builtInPreset = engineEffect;
-    pending.note(QStringLiteral("InspectorHosts.userPresetInstance"), presets);
-    hosts.userPresetInstance = [](const QString&) { return std::optional<EffectInstance>(); };
-    hosts.saveUserPreset = [t = pending.action(QStringLiteral("InspectorHosts.saveUserPreset"), presets)](
-                               const QString&, const EffectInstance&, double) {
-        t();
-        return false;
-    };
+    // The built-in and user presets are set by installPresets.
     hosts.speedSection = section("speedSection", QStringLiteral("Speed"), speed);
     hosts.audioSection = section("audioSection", QStringLiteral("Audio"), audio);
     return hosts.withDefaults();

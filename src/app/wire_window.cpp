@@ -1,5 +1,7 @@
 #include "wire_window.h"
 
+#include "wire_presets.h"
+
 #include "audio/audio_health.h"
 #include "audio/audio_tap_registry.h"
 #include "audio/hvfx.h"
@@ -61,8 +63,7 @@ void openSettings(QWidget* parent)
 QString windowSummary(EditorModel& model)
 {
     const auto& transitions = model.hooks().transitionPresets;
-    // The preset library is not part of this build yet: no built-in effect presets to count.
-    return TopBar::summaryText(QStringLiteral(TAVRIX_VERSION), 0, int(HVFX::all().size()),
+    return TopBar::summaryText(QStringLiteral(TAVRIX_VERSION), builtInPresetCount(), int(HVFX::all().size()),
         transitions ? int(transitions().size()) : 0);
 }
 

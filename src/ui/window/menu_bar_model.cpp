@@ -6,6 +6,7 @@
 #include "model/error_log.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/window/brand.h"
+#include "ui/window/effects_menu.h"
 #include "ui/window/notifications.h"
 #include "ui/window/window_services.h"
 
@@ -69,7 +70,7 @@ QList<MenuEntry> titleEntries(EditorModel* m)
 } // namespace
 
 QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowServices& given,
-    std::function<void()> quit, std::function<QString()> problemReport)
+    std::function<void()> quit, std::function<QString()> problemReport, std::function<QList<MenuItem>()> effects)
 {
     const WindowServices services = given.withDefaults();
     EditorModel* m = &model;
@@ -214,7 +215,10 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
                 }),
         }};
 
-    return {app, file, edit, timeline, help};
+    if (!effects)
+        return {app, file, edit, timeline, help};
+    MenuDef effectsMenu {QStringLiteral("Effects"), {}, std::move(effects)};
+    return {app, file, edit, timeline, effectsMenu, help};
 }
 
 namespace {
@@ -257,6 +261,20 @@ void fill(QMenu* menu, const QList<MenuEntry>& entries)
     }
 }
 
+void dumpItems(QString& out, const QList<MenuItem>& items, int level)
+{
+    const QString indent(level * 2, QLatin1Char(' '));
+    for (const MenuItem& item : items) {
+        if (item.separator) {
+            out += indent + QStringLiteral("---\n");
+            continue;
+        }
+        out += indent + item.title + QStringLiteral("\t\t") + (item.enabled ? QStringLiteral("on") : QStringLiteral("off"))
+            + QLatin1Char('\n');
+        dumpItems(out, item.submenu, level + 1);
+    }
+}
+
 } // namespace
 
 QString dump(const QList<MenuDef>& menus)
@@ -264,15 +282,26 @@ QString dump(const QList<MenuDef>& menus)
     QString out;
     for (const MenuDef& menu : menus) {
         out += QStringLiteral("[") + menu.title + QStringLiteral("]\n");
-        dumpEntries(out, menu.entries, 1);
+        if (menu.live)
+            dumpItems(out, menu.live(), 1);
+        else
+            dumpEntries(out, menu.entries, 1);
     }
     return out;
 }
 
 void install(QMenuBar* bar, const QList<MenuDef>& menus)
 {
-    for (const MenuDef& menu : menus)
-        fill(bar->addMenu(menuText(menu.title)), menu.entries);
+    for (const MenuDef& menu : menus) {
+        QMenu* qmenu = bar->addMenu(menuText(menu.title));
+        if (!menu.live) {
+            fill(qmenu, menu.entries);
+            continue;
+        }
+        // Filled now so the menu is never empty, and again each time it opens.
+        fillMenu(*qmenu, menu.live());
+        QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, live = menu.live] { refillMenu(*qmenu, live()); });
+    }
 }
 
 } // namespace MenuBarModel

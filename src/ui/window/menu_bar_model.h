@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/rgba.h"
+#include "ui/timeline/menu_item.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -39,6 +40,9 @@ struct MenuEntry {
 struct MenuDef {
     QString title;
     QList<MenuEntry> entries;
+    // When set, the menu's content instead, asked for each time the menu opens (the effects menu,
+    // whose favourites and recents change while the program runs).
+    std::function<QList<MenuItem>()> live {};
 };
 
 namespace MenuBarModel {
@@ -53,9 +57,11 @@ inline const QString reportCopied
 inline constexpr RGBA solidColor {0, 0, 0, 1};
 inline const QString solidName = QStringLiteral("Black solid");
 
-// quit: the application's Quit item; problemReport: the report text (ErrorLog::report()).
+// quit: the application's Quit item; problemReport: the report text (ErrorLog::report()); effects:
+// the content of the "Effects" menu after "Timeline" (no such menu when empty).
 QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowServices& services,
-    std::function<void()> quit, std::function<QString()> problemReport);
+    std::function<void()> quit, std::function<QString()> problemReport,
+    std::function<QList<MenuItem>()> effects = {});
 
 // One line per item, indented by level: "title\tshortcut\tenabled"; separators as "---".
 QString dump(const QList<MenuDef>& menus);

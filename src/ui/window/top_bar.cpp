@@ -3,10 +3,12 @@
 #include "editor/editor_model.h"
 #include "editor/export_format.h"
 #include "platform/sys/scheduler.h"
+#include "ui/kit/icon_painter.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/brand_credit.h"
+#include "ui/window/effects_menu.h"
 #include "ui/window/exports_badge.h"
 #include "ui/window/history_list.h"
 #include "ui/window/notifications.h"
@@ -14,6 +16,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -60,6 +63,78 @@ protected:
     }
 
 private:
+    Look look_;
+};
+
+// The "EFFECTS" pull-down: a key-like button (the key gradient, a dark rim) with the sparkles
+// symbol, whose menu is built afresh each time it opens.
+class EffectsPullDown : public QToolButton {
+public:
+    EffectsPullDown(const Look& look, std::function<QList<MenuItem>()> content, QWidget* parent)
+        : QToolButton(parent)
+        , look_(look)
+    {
+        setPopupMode(QToolButton::InstantPopup);
+        setText(QStringLiteral("EFFECTS"));
+        setToolTip(EffectsMenu::pullDownTip);
+        setFont(TFonts::body(10.5, QFont::Black));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto* menu = new QMenu(this);
+        setMenu(menu);
+        connect(menu, &QMenu::aboutToShow, this, [menu, content = std::move(content)] { refillMenu(*menu, content()); });
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics m(font());
+        return QSize(iconSide + 4 + m.horizontalAdvance(text()) + 16, m.height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        QLinearGradient fill(0, 0, 0, height());
+        fill.setColorAt(0, look_.keyTop);
+        fill.setColorAt(1, look_.keyBottom);
+        p.fillPath(path, fill);
+        p.setPen(QPen(QColor(0, 0, 0, int(0.7 * 255)), 1));
+        p.drawPath(path);
+        const QRectF icon(8, (height() - iconSide) / 2.0, iconSide, iconSide);
+        if (IconPainter::has(QStringLiteral("sparkles")))
+            IconPainter::paint(p, icon, QStringLiteral("sparkles"), look_.text);
+        else
+            p.fillPath(sparkle(icon), look_.text);
+        p.setPen(look_.text);
+        p.setFont(font());
+        p.drawText(rect().adjusted(8 + iconSide + 4, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    // A four-pointed star filling r, with a small one at its upper right: the sparkles symbol.
+    static QPainterPath sparkle(const QRectF& r)
+    {
+        const auto star = [](QPointF c, double arm) {
+            const double waist = arm * 0.28;
+            QPainterPath s(c + QPointF(0, -arm));
+            s.lineTo(c + QPointF(waist, -waist));
+            s.lineTo(c + QPointF(arm, 0));
+            s.lineTo(c + QPointF(waist, waist));
+            s.lineTo(c + QPointF(0, arm));
+            s.lineTo(c + QPointF(-waist, waist));
+            s.lineTo(c + QPointF(-arm, 0));
+            s.lineTo(c + QPointF(-waist, -waist));
+            s.closeSubpath();
+            return s;
+        };
+        QPainterPath path = star(r.center() + QPointF(-r.width() * 0.1, r.height() * 0.1), r.width() * 0.4);
+        path.addPath(star(r.topRight() + QPointF(-r.width() * 0.2, r.height() * 0.2), r.width() * 0.2));
+        return path;
+    }
+
+    static constexpr int iconSide = 11;
     Look look_;
 };
 
@@ -145,6 +220,10 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
         menu->addAction(Exporter::rawValue(f), this, [m, f] { m->exportProject(f); });
     export_->setMenu(menu);
     keyRow_->addWidget(export_);
+    if (setup_.effects) {
+        effects_ = new EffectsPullDown(look, setup_.effects, this);
+        keyRow_->addWidget(effects_);
+    }
     keyRow_->addWidget(divider(look, this));
 
     undo_ = addKey(QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"), {}, [m] { m->undo(); });

@@ -1,11 +1,12 @@
 // The strip across the top of the main window: the product name, the maker credit, the exports
-// badge and the catalogue summary on the left; the document, export, undo, history, settings and
-// help keys on the right. When the window is too narrow for the keys with their titles, the same
+// badge and the catalogue summary on the left; the document, export, effects, undo, history,
+// settings and help keys on the right. When the window is too narrow for the keys with their titles, the same
 // keys show their icons only, 6 points apart instead of 10. Follows the model's file state and
 // history. Main thread only.
 #pragma once
 
 #include "ui/kit/panel.h"
+#include "ui/timeline/menu_item.h"
 #include "ui/window/window_services.h"
 
 #include <QList>
@@ -34,6 +35,8 @@ public:
         Scheduler* scheduler = nullptr; // for the badge; null: the main-thread scheduler
         QString summary; // "v… · … effects · … sound effects · … transitions"
         std::function<void()> help; // the help key's action
+        // The EFFECTS pull-down's content, asked for each time it opens; null: no pull-down.
+        std::function<QList<MenuItem>()> effects;
     };
 
     TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* parent = nullptr);
@@ -56,6 +59,7 @@ public:
     Key* historyKey() const { return history_; }
     const QList<Key*>& keys() const { return keys_; }
     QToolButton* exportMenu() const { return export_; }
+    QToolButton* effectsMenu() const { return effects_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +81,7 @@ private:
     Key* redo_ = nullptr;
     Key* history_ = nullptr;
     QToolButton* export_ = nullptr;
+    QToolButton* effects_ = nullptr;
     QFrame* historyPopup_ = nullptr;
     bool compact_ = false;
 };
