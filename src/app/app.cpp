@@ -200,6 +200,7 @@ QList<App::HookState> App::hooks() const
     const TopBar::Setup& bar = view_->topBar()->setup();
     TX_HOOK("TopBar::Setup", bar, exports);
     TX_HOOK("TopBar::Setup", bar, help);
+    TX_HOOK("TopBar::Setup", bar, effects);
     const AudioEditHooks& a = audioEditHooks();
     TX_HOOK("AudioEditHooks", a, noteAudioFXOnAll);
     TX_HOOK("AudioEditHooks", a, noteNormalizeAll);

@@ -26,7 +26,8 @@ namespace tx {
 class Library {
 public:
     // The add operation the builders call: category, name, layers.
-    using Add = std::function<void(const QString& category, const QString& name, std::vector<PresetLayer> layers)>;
+    using Add
+        = std::function<void(const QString& category, const QString& name, std::vector<PresetLayer> layers)>;
 
     // Collects presets while the library is built. An identifier already taken gets "-2", "-3" …
     // (each formed from the base identifier) until a free one is found.

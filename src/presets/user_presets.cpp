@@ -64,7 +64,8 @@ std::vector<Preset> UserPresets::presets() const
     std::vector<Preset> out;
     out.reserve(size_t(items_.size()));
     for (const Item& item : items_)
-        out.push_back(Preset {item.id, item.name, category, {PresetLayer {item.engine.toStdString(), item.params}}});
+        out.push_back(
+            Preset {item.id, item.name, category, {PresetLayer {item.engine.toStdString(), item.params}}});
     return out;
 }
 
@@ -73,7 +74,8 @@ std::optional<EffectInstance> UserPresets::instance(const QString& id) const
     for (const Item& item : items_) {
         if (item.id != id)
             continue;
-        const Preset preset {item.id, item.name, category, {PresetLayer {item.engine.toStdString(), item.params}}};
+        const Preset preset {
+            item.id, item.name, category, {PresetLayer {item.engine.toStdString(), item.params}}};
         QList<EffectInstance> made = preset.instances();
         if (made.isEmpty())
             return std::nullopt;
@@ -86,9 +88,10 @@ std::optional<EffectInstance> UserPresets::instance(const QString& id) const
 QString UserPresets::newID() const
 {
     while (true) {
-        const QString id = QStringLiteral("my.")
-            + newUuid_().toString(QUuid::WithoutBraces).left(8).toLower();
-        const bool taken = std::any_of(items_.begin(), items_.end(), [&id](const Item& i) { return i.id == id; });
+        const QString id
+            = QStringLiteral("my.") + newUuid_().toString(QUuid::WithoutBraces).left(8).toLower();
+        const bool taken
+            = std::any_of(items_.begin(), items_.end(), [&id](const Item& i) { return i.id == id; });
         if (!taken)
             return id;
     }
@@ -124,9 +127,10 @@ bool UserPresets::persist()
         return false;
     if (unreadable_ && QFile::exists(path_)) {
         // Keep what the user had before it is replaced; without a place for it, write nothing.
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->wallNow().time_since_epoch());
-        const QString stamp = QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC)
-                                  .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const auto ms
+            = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->wallNow().time_since_epoch());
+        const QString stamp
+            = QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC).toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = path_ + QStringLiteral(".unreadable-") + stamp;
         for (int n = 2; QFile::exists(aside); ++n)
             aside = path_ + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
@@ -163,7 +167,8 @@ std::optional<QByteArray> UserPresets::encode(const QList<Item>& items)
 
 std::optional<QList<UserPresets::Item>> UserPresets::decode(const QByteArray& text)
 {
-    const nlohmann::json doc = nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    const nlohmann::json doc
+        = nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (!doc.is_array())
         return std::nullopt;
     QList<Item> out;

@@ -79,8 +79,8 @@ protected:
     {
         const QString movie = out(QStringLiteral("orange.mp4"));
         EXPECT_TRUE(makeMedia(movie,
-            {"-f", "lavfi", "-i", "color=c=0xE08020:size=320x180:rate=30:duration=2", "-c:v", "libx264", "-preset",
-                "ultrafast", "-pix_fmt", "yuv420p"}));
+            {"-f", "lavfi", "-i", "color=c=0xE08020:size=320x180:rate=30:duration=2", "-c:v", "libx264",
+                "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
         start();
         const int track = videoTrack();
         EXPECT_GE(track, 0);
@@ -108,7 +108,8 @@ TEST_F(AppPresets, TealAndOrangeFromTheEffectsMenuPutsItsLayersOnTheClipAndChang
 
     ASSERT_NE(effectsMenu(), nullptr);
     opened(effectsMenu());
-    choose({QStringLiteral("Effects"), QStringLiteral("Color Looks (50)"), shown(QStringLiteral("Teal & Orange"))});
+    choose({QStringLiteral("Effects"), QStringLiteral("Color Looks (50)"),
+        shown(QStringLiteral("Teal & Orange"))});
 
     const Preset* teal = Library::find(QStringLiteral("color-looks.teal-&-orange"));
     ASSERT_NE(teal, nullptr);
@@ -192,7 +193,9 @@ TEST_F(AppPresets, TheMenuListsItsPartsInOrderAndFollowsFavouritesAndUserPresets
     QStringList expected {"Recently Used", "Favorites", "My Presets", "---"};
     for (const Library::Category& c : Library::byCategory())
         expected << shown(EffectsMenu::categoryTitle(c.name, qsizetype(c.presets.size())));
-    expected << "---" << "Transitions" << "Titles";
+    expected << "---"
+             << "Transitions"
+             << "Titles";
     QList<QAction*> items = opened(menu);
     EXPECT_EQ(titles(items), expected);
     EXPECT_EQ(items[4]->text(), "Color Looks (50)");
@@ -249,8 +252,8 @@ TEST(EffectsMenuTransitions, CategoriesSortByCodePointWithPresetsInCatalogueOrde
         r.name = QString::fromUtf8(name);
         return r;
     };
-    const QList<EffectsMenu::TransitionCategory> got = EffectsMenu::transitionCategories(
-        {ref("b", "1"), ref("Zed", "2"), ref("apple", "3"), ref("Alpha", "4"), ref("b", "5"), ref("Ärger", "6")});
+    const QList<EffectsMenu::TransitionCategory> got = EffectsMenu::transitionCategories({ref("b", "1"),
+        ref("Zed", "2"), ref("apple", "3"), ref("Alpha", "4"), ref("b", "5"), ref("Ärger", "6")});
     QStringList names;
     for (const auto& c : got)
         names << c.name;

@@ -67,9 +67,9 @@ TEST(PresetLibrary, BuildersAddTheirCountsFromTheirFirstToTheirLastName)
 TEST(PresetLibrary, CategoriesComeInOrderOfFirstAppearanceWithTheirCounts)
 {
     const QList<QPair<QString, size_t>> expected {{"Color Looks", 50}, {"Film Stocks", 72}, {"Duotone", 56},
-        {"Black & White", 19}, {"Blur", 62}, {"Stylize", 61}, {"Glow", 57}, {"Kaleidoscope", 27}, {"Vignette", 15},
-        {"Distort", 69}, {"Glitch", 46}, {"Light", 62}, {"Film", 32}, {"Motion", 54}, {"Print", 39},
-        {"Grade Grid", 35}, {"Tints", 35}, {"Split Tone", 36}, {"Exposure", 20}, {"Looks", 20},
+        {"Black & White", 19}, {"Blur", 62}, {"Stylize", 61}, {"Glow", 57}, {"Kaleidoscope", 27},
+        {"Vignette", 15}, {"Distort", 69}, {"Glitch", 46}, {"Light", 62}, {"Film", 32}, {"Motion", 54},
+        {"Print", 39}, {"Grade Grid", 35}, {"Tints", 35}, {"Split Tone", 36}, {"Exposure", 20}, {"Looks", 20},
         {"Social & Music", 50}, {"Color Wheels", 16}, {"Cinema Grades", 18}, {"Selective Color", 14},
         {"Movie Genres", 40}, {"Beauty & Portrait", 8}, {"Decades", 9}, {"Weather", 8}, {"Time of Day", 8},
         {"Horror", 10}, {"Neon", 12}, {"TV Looks", 8}, {"Adjust", 16}, {"Retouch", 10}, {"Frame", 5}};
@@ -77,7 +77,8 @@ TEST(PresetLibrary, CategoriesComeInOrderOfFirstAppearanceWithTheirCounts)
     for (qsizetype i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(Library::categories()[i], expected[i].first);
         EXPECT_EQ(Library::byCategory()[size_t(i)].name, expected[i].first);
-        EXPECT_EQ(Library::byCategory()[size_t(i)].presets.size(), expected[i].second) << expected[i].first.toStdString();
+        EXPECT_EQ(Library::byCategory()[size_t(i)].presets.size(), expected[i].second)
+            << expected[i].first.toStdString();
     }
     // The 51st preset opens the second category; the film stocks end with the cinema cyanotype.
     EXPECT_EQ(Library::presets()[50].name, "Stock 50D");
@@ -193,9 +194,9 @@ TEST(PresetLibrary, AdjustPresetsAreTheColourEnginesButPhotoStyle)
         EXPECT_TRUE(p->layers[0].params.empty());
     }
     EXPECT_EQ(names,
-        (QStringList {"Exposure", "Brightness / Contrast / Saturation", "Vibrance", "Temperature & Tint", "Hue Rotate",
-            "Gamma", "Lift / Gamma / Gain", "Split Tone", "Faded Film", "Contrast Curve", "Duotone", "Black & White",
-            "Color Tint", "Selective Color", "Invert", "Thermal Vision"}));
+        (QStringList {"Exposure", "Brightness / Contrast / Saturation", "Vibrance", "Temperature & Tint",
+            "Hue Rotate", "Gamma", "Lift / Gamma / Gain", "Split Tone", "Faded Film", "Contrast Curve",
+            "Duotone", "Black & White", "Color Tint", "Selective Color", "Invert", "Thermal Vision"}));
 }
 
 TEST(PresetIdentifier, LowerCasesAndTurnsOnlyOrdinaryBlanksIntoHyphens)
@@ -216,7 +217,8 @@ TEST(PresetIdentifier, LowerCasesAndTurnsOnlyOrdinaryBlanksIntoHyphens)
         {"A", "Hue +30°/x'y", "a.hue-+30°/x'y"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(presetIdentifier(QString::fromUtf8(c.category), QString::fromUtf8(c.name)), QString::fromUtf8(c.id))
+        EXPECT_EQ(presetIdentifier(QString::fromUtf8(c.category), QString::fromUtf8(c.name)),
+            QString::fromUtf8(c.id))
             << c.name;
 }
 
@@ -240,8 +242,8 @@ TEST(PresetBuilder, AClashingIdentifierGetsTheNextFreeNumberFromTheBase)
 TEST(PresetInstances, SkipUnknownEnginesFillDefaultsAndDropUndeclaredKeys)
 {
     Preset p {"c.p", "P", "C",
-        {Catalogue::layer("vignette", {{"i", -1}, {"bogus", 3}}), Catalogue::layer("no-such-engine", {{"x", 1}}),
-            Catalogue::layer("thermal")}};
+        {Catalogue::layer("vignette", {{"i", -1}, {"bogus", 3}}),
+            Catalogue::layer("no-such-engine", {{"x", 1}}), Catalogue::layer("thermal")}};
     const QList<EffectInstance> a = p.instances();
     ASSERT_EQ(a.size(), 2);
     EXPECT_EQ(a[0].engine, "vignette");

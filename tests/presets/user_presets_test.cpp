@@ -139,9 +139,8 @@ TEST_F(UserPresetsTest, RemoveDeletesTheFirstMatchAndAlwaysRewrites)
 TEST_F(UserPresetsTest, AnUndecodableFileStartsEmptyAndIsSetAsideBeforeTheNextWrite)
 {
     const QByteArray bad = R"([{"id":"my.a","name":"A","engine":"vignette","params":{}}])";
-    for (const QByteArray& text :
-        {bad, QByteArray("not json"), QByteArray(R"({"id":"x"})"),
-            QByteArray(R"([{"id":"my.a","name":"A","engine":"vignette","params":{"i":"1"},"mix":1}])")}) {
+    for (const QByteArray& text : {bad, QByteArray("not json"), QByteArray(R"({"id":"x"})"),
+             QByteArray(R"([{"id":"my.a","name":"A","engine":"vignette","params":{"i":"1"},"mix":1}])")}) {
         writeFile(text);
         clock.setWall(Clock::WallTime(std::chrono::seconds(1767225600))); // 2026-01-01 00:00:00 UTC
         {

@@ -45,8 +45,7 @@ struct Row {
     const char* name;
     const char* recipe;
 };
-template <size_t N>
-void addRows(Library::Builder& b, const QString& category, const Row (&rows)[N])
+template <size_t N> void addRows(Library::Builder& b, const QString& category, const Row (&rows)[N])
 {
     for (const Row& r : rows)
         b.add(category, QString::fromUtf8(r.name), recipe(r.recipe));

@@ -10,9 +10,12 @@ namespace {
 const Row retouch[] = {
     {"Natural", "rt.skin(amt=0.4, tex=0.6, blem=0.4) + rt.eyes(amt=0.3, pop=0.3) + rt.teeth(amt=0.3)"},
     {"Soft Glow", "rt.skin(amt=0.6, tex=0.4, blem=0.5) + rt.eyes(amt=0.35, pop=0.25) + bloom(r=22, i=0.25)"},
-    {"Studio Portrait", "rt.skin(amt=0.55, tex=0.5, blem=0.6) + rt.eyes(amt=0.5, pop=0.5) + rt.teeth(amt=0.5) + "
-                        "rt.makeup(lip=0.15, blush=0.15) + rt.slim(amt=0.25)"},
-    {"Strong", "rt.skin(amt=0.9, tex=0.3, blem=0.9) + rt.eyes(amt=0.6, pop=0.5) + rt.teeth(amt=0.6) + rt.slim(amt=0.45)"},
+    {"Studio Portrait",
+        "rt.skin(amt=0.55, tex=0.5, blem=0.6) + rt.eyes(amt=0.5, pop=0.5) + rt.teeth(amt=0.5) + "
+        "rt.makeup(lip=0.15, blush=0.15) + rt.slim(amt=0.25)"},
+    {"Strong",
+        "rt.skin(amt=0.9, tex=0.3, blem=0.9) + rt.eyes(amt=0.6, pop=0.5) + rt.teeth(amt=0.6) + "
+        "rt.slim(amt=0.45)"},
     {"Skin Only", "rt.skin(amt=0.5, tex=0.5, blem=0.4)"},
     {"Blemish Fix", "rt.skin(amt=0.15, tex=0.8, blem=1.0)"},
     {"Eyes Only", "rt.eyes(amt=0.6, pop=0.5)"},

@@ -91,7 +91,8 @@ void part0(Library::Builder& b)
         b.add(QStringLiteral("Film Stocks"), QString::fromUtf8(s.name),
             {layer("temp", {{"k", s.kelvin}}), layer("basic", {{"s", s.saturation}, {"c", 1.05}}),
                 layer("fade", {{"black", s.blackLift}, {"white", 0.97}}),
-                layer("splittone", {{"sh", s.shadowHue}, {"hi", 38}, {"amt", 0.18}}), layer("grain", {{"amt", 0.15}})});
+                layer("splittone", {{"sh", s.shadowHue}, {"hi", 38}, {"amt", 0.18}}),
+                layer("grain", {{"amt", 0.15}})});
 }
 
 } // namespace tx::Catalogue

@@ -90,8 +90,8 @@ struct VignetteRow {
     double darkness;
     double size;
 };
-const VignetteRow vignettes[] = {
-    {"Light", 0.6, 1.2}, {"Medium", 1, 1}, {"Heavy", 1.6, 0.8}, {"Tunnel", 2.4, 0.6}, {"White", -1, 1}};
+const VignetteRow vignettes[]
+    = {{"Light", 0.6, 1.2}, {"Medium", 1, 1}, {"Heavy", 1.6, 0.8}, {"Tunnel", 2.4, 0.6}, {"White", -1, 1}};
 
 const Row stylizeFixed[] = {
     {"Ink Sketch", "edgework(r=3)"},
@@ -155,7 +155,8 @@ void part1(Library::Builder& b)
         b.add(stylize, QStringLiteral("Bloom ") + w(s.word),
             {layer("bloom", {{"i", s.factor * 0.5}, {"r", std::min(s.factor + 0.3, 2.0) * 14}})});
     for (const auto& s : strengths)
-        b.add(stylize, QStringLiteral("Dreamy Gloom ") + w(s.word), {layer("gloom", {{"i", s.factor * 0.5}})});
+        b.add(
+            stylize, QStringLiteral("Dreamy Gloom ") + w(s.word), {layer("gloom", {{"i", s.factor * 0.5}})});
 
     // The white rows keep hue 0 and lose their colour (no saturation, no tint).
     const QString glow = QStringLiteral("Glow");
@@ -167,7 +168,8 @@ void part1(Library::Builder& b)
         b.add(glow, word + QStringLiteral(" Glow Soft"),
             {layer("glow", {{"th", 0.5}, {"r", 45}, {"i", 0.8}, {"h", c.value}, {"sat", white ? 0 : 0.7}})});
         b.add(glow, word + QStringLiteral(" Neon Edges"),
-            {layer("edges", {{"i", 8}, {"mix", 0.4}}), layer("tint", {{"h", c.value}, {"amt", white ? 0 : 0.6}}),
+            {layer("edges", {{"i", 8}, {"mix", 0.4}}),
+                layer("tint", {{"h", c.value}, {"amt", white ? 0 : 0.6}}),
                 layer("glow", {{"th", 0.3}, {"r", 18}, {"i", 1.4}})});
     }
 

@@ -23,17 +23,26 @@ const Row glitchFixed[] = {
     {"Retro Monitor", "scan(sp=3, s=0.3) + rgbsplit(amt=2) + bulge(s=0.15, r=1.2) + vignette(i=1)"},
     {"Color Static", "noise(amt=0.35, color=1)"},
     {"Surveillance Cam", "mono(c=1.2) + scan(sp=3, s=0.25) + noise(amt=0.2) + vignette(i=1.3)"},
-    {"Night Vision", "tint(h=115, amt=0.9) + exposure(ev=0.8) + noise(amt=0.25) + scan(sp=3, s=0.15) + vignette(i=1.6)"},
-    {"Hologram", "tint(h=190, amt=0.7) + scan(sp=4, s=0.4) + glow(th=0.4, i=1, h=190, sat=0.8) + flicker(amt=0.2)"},
+    {"Night Vision",
+        "tint(h=115, amt=0.9) + exposure(ev=0.8) + noise(amt=0.25) + scan(sp=3, s=0.15) + vignette(i=1.6)"},
+    {"Hologram",
+        "tint(h=190, amt=0.7) + scan(sp=4, s=0.4) + glow(th=0.4, i=1, h=190, sat=0.8) + flicker(amt=0.2)"},
 };
 
 const Row filmFixed[] = {
-    {"Old Movie", "mono(c=1.2) + tint(h=35, amt=0.25) + grain(amt=0.35) + scratch(amt=0.6) + gate(amt=1.5) + flicker(amt=0.25) + vignette(i=1.5)"},
-    {"Silent Film", "mono(c=1.4) + grain(amt=0.4) + scratch(amt=0.8) + gate(amt=2.4) + flicker(amt=0.4) + vignette(i=1.8)"},
-    {"Super 8", "temp(k=4800) + fade(black=0.08) + grain(amt=0.4, size=2) + gate(amt=2) + vignette(i=1.4) + halation(i=0.4)"},
+    {"Old Movie",
+        "mono(c=1.2) + tint(h=35, amt=0.25) + grain(amt=0.35) + scratch(amt=0.6) + gate(amt=1.5) + "
+        "flicker(amt=0.25) + vignette(i=1.5)"},
+    {"Silent Film",
+        "mono(c=1.4) + grain(amt=0.4) + scratch(amt=0.8) + gate(amt=2.4) + flicker(amt=0.4) + "
+        "vignette(i=1.8)"},
+    {"Super 8",
+        "temp(k=4800) + fade(black=0.08) + grain(amt=0.4, size=2) + gate(amt=2) + vignette(i=1.4) + "
+        "halation(i=0.4)"},
     {"16mm Documentary", "grain(amt=0.3) + basic(s=0.85) + gate(amt=1)"},
     {"Vintage 70s", "temp(k=4500) + fade(black=0.1, white=0.92) + basic(s=0.9) + grain(amt=0.25)"},
-    {"Cinematic", "letterbox(ratio=2.39) + splittone(sh=195, hi=35, amt=0.3) + grain(amt=0.12) + vignette(i=0.6)"},
+    {"Cinematic",
+        "letterbox(ratio=2.39) + splittone(sh=195, hi=35, amt=0.3) + grain(amt=0.12) + vignette(i=0.6)"},
 };
 
 struct Word {
@@ -41,10 +50,11 @@ struct Word {
     double value;
 };
 
-const Word lightColours[] = {{"Warm", 28}, {"Gold", 45}, {"Red", 5}, {"Pink", 330}, {"Blue", 215}, {"Teal", 180}};
+const Word lightColours[]
+    = {{"Warm", 28}, {"Gold", 45}, {"Red", 5}, {"Pink", 330}, {"Blue", 215}, {"Teal", 180}};
 const Word scanlines[] = {{"Fine", 2.5}, {"TV", 4}, {"Arcade", 6}, {"Wide", 9}};
-const Word letterboxes[] = {{"16:9 Clean", 1.78}, {"Widescreen 1.85", 1.85}, {"Cinema 2.0", 2}, {"Scope 2.39", 2.39},
-    {"Ultra 2.76", 2.76}};
+const Word letterboxes[] = {{"16:9 Clean", 1.78}, {"Widescreen 1.85", 1.85}, {"Cinema 2.0", 2},
+    {"Scope 2.39", 2.39}, {"Ultra 2.76", 2.76}};
 
 QString w(const char* text)
 {
@@ -74,7 +84,8 @@ void part2(Library::Builder& b)
         const QString word = w(s.word);
         const double f = s.factor;
         b.add(glitch, QStringLiteral("RGB Split ") + word, {layer("rgbsplit", {{"amt", f * 6}})});
-        b.add(glitch, QStringLiteral("RGB Jitter ") + word, {layer("rgbsplit", {{"amt", f * 8}, {"jitter", 1}})});
+        b.add(glitch, QStringLiteral("RGB Jitter ") + word,
+            {layer("rgbsplit", {{"amt", f * 8}, {"jitter", 1}})});
         b.add(glitch, QStringLiteral("Digital Glitch ") + word, {layer("blocks", {{"amt", f * 0.25}})});
         b.add(glitch, QStringLiteral("VHS ") + word, {layer("vhs", {{"amt", f * 0.3}})});
         b.add(glitch, QStringLiteral("Static ") + word, {layer("noise", {{"amt", f * 0.2}})});

@@ -15,21 +15,24 @@ struct Word {
 const double beatTempos[] = {90, 100, 120, 128, 140, 160};
 const double strobeRates[] = {2, 4, 8, 12};
 const Word spins[] = {{"Slow", 20}, {"Medium", 60}, {"Fast", 180}, {"Reverse", -60}};
-const Word pushes[] = {{"Ken Burns Push In", 0.02}, {"Ken Burns Push In Fast", 0.06}, {"Ken Burns Pull Out", -0.02}};
+const Word pushes[]
+    = {{"Ken Burns Push In", 0.02}, {"Ken Burns Push In Fast", 0.06}, {"Ken Burns Pull Out", -0.02}};
 const Word printSizes[] = {{"Fine", 4}, {"Medium", 8}, {"Bold", 16}};
 const Word gradeTemperatures[]
     = {{"Tungsten", 3200}, {"Warm", 4800}, {"Daylight", 6500}, {"Overcast", 8000}, {"Shade", 9800}};
-const Word gradeSaturations[] = {{"Mono-ish", 0.25}, {"Muted", 0.6}, {"Natural", 1}, {"Rich", 1.3}, {"Vivid", 1.65}};
-const Word tintColours[] = {{"Red", 0}, {"Orange", 25}, {"Amber", 40}, {"Yellow", 55}, {"Lime", 90}, {"Green", 120},
-    {"Mint", 155}, {"Cyan", 185}, {"Sky", 205}, {"Blue", 225}, {"Violet", 270}, {"Magenta", 305}};
+const Word gradeSaturations[]
+    = {{"Mono-ish", 0.25}, {"Muted", 0.6}, {"Natural", 1}, {"Rich", 1.3}, {"Vivid", 1.65}};
+const Word tintColours[]
+    = {{"Red", 0}, {"Orange", 25}, {"Amber", 40}, {"Yellow", 55}, {"Lime", 90}, {"Green", 120}, {"Mint", 155},
+        {"Cyan", 185}, {"Sky", 205}, {"Blue", 225}, {"Violet", 270}, {"Magenta", 305}};
 
 struct Split {
     const char* word;
     double distance;
     double angle;
 };
-const Split splits[] = {
-    {"Left", 6, 0}, {"Wide", 16, 0}, {"Diagonal", 10, 45}, {"Vertical", 10, 90}, {"Shaky", 8, 0}, {"Extreme", 30, 20}};
+const Split splits[] = {{"Left", 6, 0}, {"Wide", 16, 0}, {"Diagonal", 10, 45}, {"Vertical", 10, 90},
+    {"Shaky", 8, 0}, {"Extreme", 30, 20}};
 
 const Row printFixed[] = {
     {"Pop Art", "cmyk(w=10) + basic(s=1.8, c=1.3)"},
@@ -42,15 +45,17 @@ struct CategoryRow {
     const char* recipe;
 };
 const CategoryRow mixed[] = {
-{"Glitch", "Dream Glitch", "gauss(r=4) + rgbsplit(amt=6) + glow(th=0.5, i=0.8)"},
+    {"Glitch", "Dream Glitch", "gauss(r=4) + rgbsplit(amt=6) + glow(th=0.5, i=0.8)"},
     {"Glitch", "Broken Pixels", "pixel(s=10) + rgbsplit(amt=5, jitter=0.6)"},
     {"Glitch", "Club Strobe Split", "rgbsplit(amt=12, jitter=1) + strobe(rate=6)"},
     {"Stylize", "8-Bit Poster", "pixel(s=12) + poster(lv=4)"},
     {"Stylize", "Comic Pop Pixels", "poster(lv=5) + basic(s=1.6, c=1.3) + dots(w=5)"},
     {"Light", "Dreamy Glow Blur", "gauss(r=6) + bloom(r=25, i=0.6) + fade(black=0.06)"},
     {"Light", "Neon Haze", "tint(h=300, amt=0.3) + glow(th=0.5, r=35, i=1.1) + gauss(r=2)"},
-    {"Film", "Faded Postcard", "fade(black=0.14, white=0.9) + tint(h=40, amt=0.25) + grain(amt=0.15) + vignette(i=0.9)"},
-    {"Film", "Grindhouse", "basic(s=0.8, c=1.3) + scratch(amt=0.9) + grain(amt=0.4) + gate(amt=2) + tint(h=25, amt=0.2)"},
+    {"Film", "Faded Postcard",
+        "fade(black=0.14, white=0.9) + tint(h=40, amt=0.25) + grain(amt=0.15) + vignette(i=0.9)"},
+    {"Film", "Grindhouse",
+        "basic(s=0.8, c=1.3) + scratch(amt=0.9) + grain(amt=0.4) + gate(amt=2) + tint(h=25, amt=0.2)"},
     {"Motion", "Concert Shake Pulse", "shake(amt=10) + pulse(bpm=128)"},
 };
 
@@ -74,9 +79,11 @@ void part3(Library::Builder& b)
             {layer("shake", {{"amt", f * 20}, {"speed", 25}, {"rot", f * 1.5}})});
     }
     for (double n : beatTempos)
-        b.add(motion, QStringLiteral("Beat Pulse ") + whole(n) + QStringLiteral(" BPM"), {layer("pulse", {{"bpm", n}})});
+        b.add(motion, QStringLiteral("Beat Pulse ") + whole(n) + QStringLiteral(" BPM"),
+            {layer("pulse", {{"bpm", n}})});
     for (double n : strobeRates)
-        b.add(motion, QStringLiteral("Strobe ") + whole(n) + QStringLiteral("/s"), {layer("strobe", {{"rate", n}})});
+        b.add(motion, QStringLiteral("Strobe ") + whole(n) + QStringLiteral("/s"),
+            {layer("strobe", {{"rate", n}})});
     for (size_t i = 0; i < 3; ++i)
         b.add(motion, QStringLiteral("Flicker ") + w(strengths[i].word),
             {layer("flicker", {{"amt", strengths[i].factor * 0.25}})});
@@ -114,7 +121,8 @@ void part3(Library::Builder& b)
             break;
         if (deg == 0)
             continue;
-        b.add(tints, QStringLiteral("Hue Shift ") + whole(deg) + QChar(0x00B0), {layer("hue", {{"deg", deg}})});
+        b.add(
+            tints, QStringLiteral("Hue Shift ") + whole(deg) + QChar(0x00B0), {layer("hue", {{"deg", deg}})});
     }
 
     for (double n : {5.0, 7.0})

@@ -17,12 +17,13 @@ struct Pair {
 };
 
 const Pair duotonePairs[] = {{"Teal Blush", 180, 330}, {"Jade Gold", 160, 48}, {"Wine Teal", 340, 180},
-    {"Navy Lime", 225, 85}, {"Purple Cyan", 280, 185}, {"Emerald Pink", 145, 330}, {"Sapphire Rose", 235, 350},
-    {"Mauve Mint", 320, 155}, {"Pine Coral", 150, 8}, {"Royal Sky", 260, 200}, {"Ruby Aqua", 350, 170},
-    {"Moss Cream", 95, 45}, {"Orchid Lime", 300, 85}, {"Slate Pink", 210, 325}, {"Arctic Fire", 195, 10},
-    {"Toxic Purple", 95, 285}};
-const Word glowColours[] = {{"Red", 0}, {"Orange", 25}, {"Gold", 45}, {"Yellow", 58}, {"Lime", 90}, {"Green", 125},
-    {"Mint", 155}, {"Cyan", 185}, {"Blue", 220}, {"Purple", 270}, {"Pink", 320}, {"White", 0}};
+    {"Navy Lime", 225, 85}, {"Purple Cyan", 280, 185}, {"Emerald Pink", 145, 330},
+    {"Sapphire Rose", 235, 350}, {"Mauve Mint", 320, 155}, {"Pine Coral", 150, 8}, {"Royal Sky", 260, 200},
+    {"Ruby Aqua", 350, 170}, {"Moss Cream", 95, 45}, {"Orchid Lime", 300, 85}, {"Slate Pink", 210, 325},
+    {"Arctic Fire", 195, 10}, {"Toxic Purple", 95, 285}};
+const Word glowColours[]
+    = {{"Red", 0}, {"Orange", 25}, {"Gold", 45}, {"Yellow", 58}, {"Lime", 90}, {"Green", 125}, {"Mint", 155},
+        {"Cyan", 185}, {"Blue", 220}, {"Purple", 270}, {"Pink", 320}, {"White", 0}};
 const Word lensSizes[] = {{"Small", 0.15}, {"Medium", 0.25}, {"Large", 0.4}};
 
 struct Zoom {
@@ -32,7 +33,8 @@ struct Zoom {
 };
 const Zoom infiniteZooms[]
     = {{"Classic", 1, 0.2}, {"Slow", 1, 0.08}, {"Fast", 1, 0.6}, {"Deep", 2, 0.2}, {"Reverse", 1, -0.3}};
-const Word stretches[] = {{"Squeeze", 0.75}, {"Anamorphic Desqueeze", 1.33}, {"2x Desqueeze", 2}, {"Wide Stretch", 1.6}};
+const Word stretches[]
+    = {{"Squeeze", 0.75}, {"Anamorphic Desqueeze", 1.33}, {"2x Desqueeze", 2}, {"Wide Stretch", 1.6}};
 const Word motionAngles[] = {{"Diagonal Back", 135}, {"Steep", 70}, {"Shallow", 20}};
 
 struct Point {
@@ -40,7 +42,8 @@ struct Point {
     double x;
     double y;
 };
-const Point zoomCentres[] = {{"Left", 0.25, 0.5}, {"Right", 0.75, 0.5}, {"Top", 0.5, 0.75}, {"Bottom", 0.5, 0.25}};
+const Point zoomCentres[]
+    = {{"Left", 0.25, 0.5}, {"Right", 0.75, 0.5}, {"Top", 0.5, 0.75}, {"Bottom", 0.5, 0.25}};
 const Point tiltFocus[] = {{"Focus Top", 0.7, 0.2}, {"Focus Bottom", 0.3, 0.2}, {"Soft Band", 0.5, 0.4}};
 const double edgeIntensities[] = {2, 6, 12};
 
@@ -62,7 +65,8 @@ void part4(Library::Builder& b)
     for (const Pair& p : duotonePairs) {
         const QString name = QStringLiteral("Duotone ") + w(p.word);
         b.add(duotone, name, {layer("duotone", {{"h1", p.dark}, {"h2", p.light}, {"mix", 1}})});
-        b.add(duotone, name + QStringLiteral(" Soft"), {layer("duotone", {{"h1", p.dark}, {"h2", p.light}, {"mix", 0.5}})});
+        b.add(duotone, name + QStringLiteral(" Soft"),
+            {layer("duotone", {{"h1", p.dark}, {"h2", p.light}, {"mix", 0.5}})});
     }
 
     const QString glow = QStringLiteral("Glow");
@@ -91,7 +95,8 @@ void part4(Library::Builder& b)
         const double f = strengths[i].factor;
         b.add(distort, QStringLiteral("Dent ") + word, {layer("bulge", {{"s", f * -0.25}, {"r", 0.6}})});
         b.add(distort, QStringLiteral("Twirl ") + word, {layer("twirl", {{"a", f * 2}})});
-        b.add(distort, QStringLiteral("Twirl Spin ") + word, {layer("twirl", {{"a", f * 1.5}, {"anim", f * 1.5}})});
+        b.add(distort, QStringLiteral("Twirl Spin ") + word,
+            {layer("twirl", {{"a", f * 1.5}, {"anim", f * 1.5}})});
         b.add(distort, QStringLiteral("Vortex ") + word, {layer("vortex", {{"a", f * 80}})});
         b.add(distort, QStringLiteral("Ripple ") + word, {layer("ripple", {{"s", f * 6}})});
     }
@@ -107,7 +112,8 @@ void part4(Library::Builder& b)
             {layer("droste", {{"zoom", z.zoom}, {"anim", z.speed}})});
     for (const Word& s : stretches)
         b.add(distort, w(s.word), {layer("stretch", {{"x", s.value}})});
-    b.add(distort, QStringLiteral("Video Wall ") + whole(6) + QChar(0x00D7) + whole(6), {layer("tile", {{"n", 6}})});
+    b.add(distort, QStringLiteral("Video Wall ") + whole(6) + QChar(0x00D7) + whole(6),
+        {layer("tile", {{"n", 6}})});
 
     const QString blur = QStringLiteral("Blur");
     for (const Word& a : motionAngles) {
@@ -116,7 +122,8 @@ void part4(Library::Builder& b)
         b.add(blur, name + QStringLiteral(" Heavy"), {layer("motionblur", {{"r", 55}, {"a", a.value}})});
     }
     for (const Point& c : zoomCentres)
-        b.add(blur, QStringLiteral("Zoom Blur ") + w(c.word), {layer("zoomblur", {{"amt", 15}, {"x", c.x}, {"y", c.y}})});
+        b.add(blur, QStringLiteral("Zoom Blur ") + w(c.word),
+            {layer("zoomblur", {{"amt", 15}, {"x", c.x}, {"y", c.y}})});
     for (const Point& t : tiltFocus)
         b.add(blur, QStringLiteral("Tilt Shift ") + w(t.word),
             {layer("tiltshift", {{"r", 16}, {"pos", t.x}, {"band", t.y}})});
@@ -124,7 +131,8 @@ void part4(Library::Builder& b)
     const QString stylize = QStringLiteral("Stylize");
     for (double n : edgeIntensities) {
         b.add(stylize, QStringLiteral("Edges ") + whole(n), {layer("edges", {{"i", n}})});
-        b.add(stylize, QStringLiteral("Edges On Image ") + whole(n), {layer("edges", {{"i", n}, {"mix", 0.5}})});
+        b.add(stylize, QStringLiteral("Edges On Image ") + whole(n),
+            {layer("edges", {{"i", n}, {"mix", 0.5}})});
     }
     b.add(stylize, QStringLiteral("Half Invert"), {layer("invert", {{"mix", 0.5}})});
     b.add(stylize, QStringLiteral("Thermal Blend"), {layer("thermal", {{"mix", 0.5}})});

@@ -18,9 +18,11 @@ struct Point {
     double y;
 };
 
-const Point lightPositions[] = {{"Top Left", 0.2, 0.85}, {"Top Right", 0.8, 0.85}, {"Center", 0.5, 0.6}, {"Low", 0.5, 0.3}};
+const Point lightPositions[]
+    = {{"Top Left", 0.2, 0.85}, {"Top Right", 0.8, 0.85}, {"Center", 0.5, 0.6}, {"Low", 0.5, 0.3}};
 const Word spotWidths[] = {{"Narrow", 0.25}, {"Wide", 0.8}};
-const Word tonings[] = {{"Selenium", 280}, {"Gold Tone", 45}, {"Platinum", 30}, {"Blue Tone", 215}, {"Green Tone", 140}};
+const Word tonings[]
+    = {{"Selenium", 280}, {"Gold Tone", 45}, {"Platinum", 30}, {"Blue Tone", 215}, {"Green Tone", 140}};
 const Word splitShadows[]
     = {{"Teal", 185}, {"Blue", 220}, {"Purple", 275}, {"Magenta", 315}, {"Green", 130}, {"Red", 5}};
 const Word splitHighlights[]
@@ -68,7 +70,8 @@ const Row social[] = {
     {"Hudson", "temp(k=8000) + basic(c=1.2) + vignette(i=0.7)"},
     {"Sierra", "fade(black=0.1) + temp(k=5600) + vignette(i=0.6) + basic(c=0.9)"},
     {"Willow", "mono(c=0.95) + fade(black=0.08) + tint(h=300, amt=0.08)"},
-    {"Trap Video", "basic(c=1.35, s=0.8) + splittone(sh=270, hi=30, amt=0.3) + vignette(i=1.3) + sharpen(s=0.6)"},
+    {"Trap Video",
+        "basic(c=1.35, s=0.8) + splittone(sh=270, hi=30, amt=0.3) + vignette(i=1.3) + sharpen(s=0.6)"},
     {"Hip Hop Gold", "temp(k=4600) + basic(c=1.25, s=1.1) + glow(th=0.6, i=0.7, h=45, sat=0.6)"},
     {"R&B Smooth", "splittone(sh=290, hi=25, amt=0.3) + bloom(r=22, i=0.4) + basic(c=0.95)"},
     {"Rock Gritty", "basic(s=0.6, c=1.4) + grain(amt=0.3) + scratch(amt=0.2) + vignette(i=1.2)"},
@@ -104,7 +107,8 @@ void part5(Library::Builder& b)
 
     const QString bw = QStringLiteral("Black & White");
     for (const Word& t : tonings)
-        b.add(bw, w(t.word) + QStringLiteral(" Toned"), {layer("mono"), layer("tint", {{"h", t.value}, {"amt", 0.25}})});
+        b.add(bw, w(t.word) + QStringLiteral(" Toned"),
+            {layer("mono"), layer("tint", {{"h", t.value}, {"amt", 0.25}})});
     b.add(bw, QStringLiteral("Faded B&W"), {layer("mono"), layer("fade", {{"black", 0.15}, {"white", 0.9}})});
 
     for (const Word& sh : splitShadows)

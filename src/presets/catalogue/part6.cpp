@@ -29,8 +29,8 @@ struct Pair {
     double b;
 };
 
-const Word pushes[] = {{"Ken Burns Slow Push", 0.01}, {"Ken Burns Hard Push", 0.09}, {"Ken Burns Slow Pull", -0.01},
-    {"Ken Burns Hard Pull", -0.06}};
+const Word pushes[] = {{"Ken Burns Slow Push", 0.01}, {"Ken Burns Hard Push", 0.09},
+    {"Ken Burns Slow Pull", -0.01}, {"Ken Burns Hard Pull", -0.06}};
 const Shake shakes[] = {{"Handheld", 4, 3, 0.3}, {"Walking", 7, 6, 0.5}, {"Car Ride", 5, 18, 0.2},
     {"Explosion", 40, 28, 3}, {"Bass Drop", 25, 20, 1}};
 const double beatTempos[] = {70, 85, 110, 150, 174};
@@ -49,8 +49,8 @@ const Word leakColours[]
     = {{"Amber", 30}, {"Rose", 340}, {"Violet", 280}, {"Aqua", 185}, {"Sunset", 15}, {"Lime", 90}};
 const Pair twoColourPrints[] = {{"Pink/Blue", 210, 330}, {"Red/Teal", 180, 0}, {"Orange/Purple", 280, 25},
     {"Yellow/Navy", 230, 55}, {"Green/Magenta", 310, 120}, {"Cyan/Red", 5, 185}};
-const Pair grains[] = {{"35mm", 0.22, 1}, {"16mm", 0.3, 1.8}, {"8mm", 0.42, 2.8}, {"Pushed 3 Stops", 0.55, 2.2},
-    {"Fine Silver", 0.15, 0.6}, {"Coarse", 0.5, 3.6}};
+const Pair grains[] = {{"35mm", 0.22, 1}, {"16mm", 0.3, 1.8}, {"8mm", 0.42, 2.8},
+    {"Pushed 3 Stops", 0.55, 2.2}, {"Fine Silver", 0.15, 0.6}, {"Coarse", 0.5, 3.6}};
 const Word strobeColours[]
     = {{"Red", 0}, {"Blue", 220}, {"Green", 120}, {"Purple", 280}, {"Gold", 45}, {"Ice", 195}};
 const double neonSegments[] = {4, 6, 8, 12};
@@ -75,7 +75,9 @@ const Row beauty[] = {
 };
 
 const Row decades[] = {
-    {"1920s", "mono(c=1.3) + tint(h=35, amt=0.35) + grain(amt=0.4) + scratch(amt=0.7) + flicker(amt=0.35) + vignette(i=1.8)"},
+    {"1920s",
+        "mono(c=1.3) + tint(h=35, amt=0.35) + grain(amt=0.4) + scratch(amt=0.7) + flicker(amt=0.35) + "
+        "vignette(i=1.8)"},
     {"1930s", "mono(c=1.25) + grain(amt=0.35) + gate(amt=1.5) + vignette(i=1.4)"},
     {"1940s", "mono(c=1.4) + grain(amt=0.25) + vignette(i=1.2)"},
     {"1950s", "basic(s=1.4, c=1.15) + lgg(gr=0.04, lr=0.03) + grain(amt=0.18)"},
@@ -119,17 +121,20 @@ void part6(Library::Builder& b)
     const QString wheelsCategory = QStringLiteral("Color Wheels");
     for (const Wheel& r : wheels) {
         b.add(wheelsCategory, w(r.name),
-            {layer("lgg", {{"lr", r.liftRed * 0.5}, {"gr", r.gainRed}, {"lb", r.liftBlue * 0.5}, {"gb", r.gainBlue}})});
+            {layer("lgg",
+                {{"lr", r.liftRed * 0.5}, {"gr", r.gainRed}, {"lb", r.liftBlue * 0.5}, {"gb", r.gainBlue}})});
         b.add(wheelsCategory, w(r.name) + QStringLiteral(" Strong"),
-            {layer("lgg", {{"lr", std::min(r.liftRed, 0.2)}, {"gr", r.gainRed * 2}, {"lb", std::min(r.liftBlue, 0.2)},
-                              {"gb", r.gainBlue * 2}})});
+            {layer("lgg",
+                {{"lr", std::min(r.liftRed, 0.2)}, {"gr", r.gainRed * 2}, {"lb", std::min(r.liftBlue, 0.2)},
+                    {"gb", r.gainBlue * 2}})});
     }
 
     for (const Word& t : cinemaTemperatures)
         for (const Word& f : cinemaFades)
             for (const Word& c : cinemaContrasts)
                 b.add(QStringLiteral("Cinema Grades"), w(t.word) + u' ' + w(f.word) + u' ' + w(c.word),
-                    {layer("temp", {{"k", t.value}}), layer("fade", {{"black", f.value}, {"white", f.value / -3.0 + 1.0}}),
+                    {layer("temp", {{"k", t.value}}),
+                        layer("fade", {{"black", f.value}, {"white", f.value / -3.0 + 1.0}}),
                         layer("basic", {{"c", c.value}})});
 
     const QString selective = QStringLiteral("Selective Color");
@@ -177,7 +182,8 @@ void part6(Library::Builder& b)
     }
 
     for (const Pair& g : grains)
-        b.add(QStringLiteral("Film"), w(g.word) + QStringLiteral(" Grain"), {layer("grain", {{"amt", g.a}, {"size", g.b}})});
+        b.add(QStringLiteral("Film"), w(g.word) + QStringLiteral(" Grain"),
+            {layer("grain", {{"amt", g.a}, {"size", g.b}})});
 
     for (const Word& c : strobeColours)
         b.add(motion, w(c.word) + QStringLiteral(" Strobe"),
@@ -190,7 +196,8 @@ void part6(Library::Builder& b)
                 layer("glow", {{"th", 0.5}, {"r", 25}, {"i", 1.2}, {"h", 300}, {"sat", 0.6}})});
     for (double n : psychedelicSegments)
         b.add(kaleidoscope, QStringLiteral("Psychedelic ") + whole(n),
-            {layer("kaleido", {{"n", n}, {"spin", 25}}), layer("hue", {{"deg", 120}}), layer("basic", {{"s", 1.6}})});
+            {layer("kaleido", {{"n", n}, {"spin", 25}}), layer("hue", {{"deg", 120}}),
+                layer("basic", {{"s", 1.6}})});
 
     addRows(b, QStringLiteral("Beauty & Portrait"), beauty);
     addRows(b, QStringLiteral("Decades"), decades);

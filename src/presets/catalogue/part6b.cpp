@@ -12,7 +12,8 @@ struct Word {
 
 const Word neonHighlights[] = {{"Pink", 325}, {"Cyan", 185}, {"Purple", 275}, {"Lime", 95}};
 const Word neonShadows[] = {{"Blue", 225}, {"Orange", 25}, {"Yellow", 58}};
-const Word toyTowns[] = {{"Toy Town", 0.5}, {"Toy Town High", 0.65}, {"Toy Town Low", 0.35}, {"Model Railway", 0.45}};
+const Word toyTowns[]
+    = {{"Toy Town", 0.5}, {"Toy Town High", 0.65}, {"Toy Town Low", 0.35}, {"Model Railway", 0.45}};
 
 const Row weather[] = {
     {"Fog", "fade(black=0.25, white=0.92) + gauss(r=2.5) + basic(s=0.6)"},
@@ -101,14 +102,17 @@ void part6b(Library::Builder& b)
         for (const Word& sh : neonShadows) {
             if (QLatin1String(hi.word) == QLatin1String(sh.word))
                 continue;
-            b.add(QStringLiteral("Neon"), QStringLiteral("Neon ") + w(hi.word) + QStringLiteral(" / ") + w(sh.word),
+            b.add(QStringLiteral("Neon"),
+                QStringLiteral("Neon ") + w(hi.word) + QStringLiteral(" / ") + w(sh.word),
                 {layer("splittone", {{"sh", sh.value}, {"hi", hi.value}, {"amt", 0.55}}),
-                    layer("glow", {{"th", 0.45}, {"r", 32}, {"i", 1.3}}), layer("basic", {{"c", 1.15}, {"s", 1.3}})});
+                    layer("glow", {{"th", 0.45}, {"r", 32}, {"i", 1.3}}),
+                    layer("basic", {{"c", 1.15}, {"s", 1.3}})});
         }
 
     for (const Word& t : toyTowns)
         b.add(QStringLiteral("Blur"), w(t.word),
-            {layer("tiltshift", {{"pos", t.value}, {"band", 0.12}, {"r", 22}}), layer("basic", {{"s", 1.5}, {"c", 1.15}})});
+            {layer("tiltshift", {{"pos", t.value}, {"band", 0.12}, {"r", 22}}),
+                layer("basic", {{"s", 1.5}, {"c", 1.15}})});
 
     addRows(b, QStringLiteral("TV Looks"), tvLooks);
     addRows(b, QStringLiteral("Social & Music"), social);

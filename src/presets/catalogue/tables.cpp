@@ -27,20 +27,24 @@ const Row stockRows[] = {
     {"Technicolor Two-Strip", "duotone(h1=180, h2=15, mix=0.75) + basic(c=1.15)"},
     {"Technicolor Three-Strip", "basic(s=1.5, c=1.2) + lgg(gr=0.05, lr=0.03) + curve(amt=0.12)"},
     {"Eastman 5219", "temp(k=6000) + lgg(lift=0.02, gain=1.05) + grain(amt=0.12) + curve(amt=0.08)"},
-    {"Expired Film", "fade(black=0.15, white=0.85) + splittone(sh=300, hi=60, amt=0.35) + grain(amt=0.3) + leak(h=20, i=0.4)"},
+    {"Expired Film",
+        "fade(black=0.15, white=0.85) + splittone(sh=300, hi=60, amt=0.35) + grain(amt=0.3) + leak(h=20, "
+        "i=0.4)"},
     {"Cross Process", "splittone(sh=170, hi=60, amt=0.5) + basic(s=1.3, c=1.3)"},
     {"Redscale", "tint(h=15, amt=0.75) + basic(c=1.2) + grain(amt=0.2)"},
     {"Polaroid 600", "fade(black=0.1, white=0.92) + temp(k=5300) + tint(h=170, amt=0.08) + vignette(i=0.6)"},
     {"Lomo LC-A", "basic(s=1.5, c=1.35) + vignette(i=1.8, r=0.8) + splittone(sh=220, hi=50, amt=0.2)"},
     {"Holga", "basic(s=1.2, c=1.2) + vignette(i=2.2, r=0.7) + gauss(r=1.5) + leak(h=30, i=0.4)"},
-    {"Disposable Camera", "exposure(ev=0.3) + basic(s=1.15) + grain(amt=0.3) + vignette(i=0.8) + temp(k=5400)"},
+    {"Disposable Camera",
+        "exposure(ev=0.3) + basic(s=1.15) + grain(amt=0.3) + vignette(i=0.8) + temp(k=5400)"},
     {"Daguerreotype", "mono(c=1.1) + tint(h=200, amt=0.15) + vignette(i=1.6) + scratch(amt=0.3)"},
     {"Cyanotype", "mono + tint(h=210, amt=0.8)"},
 };
 
 const Row genreRows[] = {
     {"Action Blockbuster", "splittone(sh=195, hi=32, amt=0.55) + basic(c=1.3, s=1.1) + sharpen(s=0.7)"},
-    {"Sci-Fi Cold", "temp(k=9800) + splittone(sh=200, hi=180, amt=0.3) + glow(th=0.6, i=0.6, h=190, sat=0.6)"},
+    {"Sci-Fi Cold",
+        "temp(k=9800) + splittone(sh=200, hi=180, amt=0.3) + glow(th=0.6, i=0.6, h=190, sat=0.6)"},
     {"Thriller Green", "tint(h=110, amt=0.18) + basic(s=0.6, c=1.25) + vignette(i=1.3)"},
     {"Romance Soft", "bloom(r=30, i=0.5) + temp(k=5300, tint=10) + fade(black=0.06)"},
     {"Comedy Bright", "exposure(ev=0.3) + vibrance(a=0.5) + basic(c=1.05)"},
@@ -61,8 +65,7 @@ const Row genreRows[] = {
     {"Music Biopic", "temp(k=4900) + halation(i=0.5) + fade(black=0.07) + grain(amt=0.18)"},
 };
 
-template <size_t N>
-std::vector<Look> looksOf(const Row (&rows)[N])
+template <size_t N> std::vector<Look> looksOf(const Row (&rows)[N])
 {
     std::vector<Look> out;
     out.reserve(N);

@@ -97,7 +97,8 @@ QList<TransitionCategory> transitionCategories(const QList<TransitionPresetRef>&
 {
     QList<TransitionCategory> out;
     for (const TransitionPresetRef& t : transitions) {
-        auto it = std::find_if(out.begin(), out.end(), [&t](const TransitionCategory& c) { return c.name == t.category; });
+        auto it = std::find_if(
+            out.begin(), out.end(), [&t](const TransitionCategory& c) { return c.name == t.category; });
         if (it == out.end())
             out.append(TransitionCategory {t.category, {t}});
         else
@@ -121,7 +122,8 @@ void apply(const Preset& preset)
         return;
     if (!model->selectedClip()) {
         model->alert(noClipTitle,
-            QStringLiteral("Click a clip on the timeline, then choose ") + preset.name + QStringLiteral(" again."));
+            QStringLiteral("Click a clip on the timeline, then choose ") + preset.name
+                + QStringLiteral(" again."));
         return;
     }
     model->apply(preset.ref());
@@ -155,7 +157,8 @@ QList<MenuItem> content(const Sources& sources)
     const QList<TransitionCategory> categories = transitionCategories(sources.transitions);
     QList<MenuItem> transitions = transitionSubmenus(categories, false);
     transitions.append(MenuItem::divider());
-    transitions.append(MenuItem::sub(QStringLiteral("Put on Every Cut"), transitionSubmenus(categories, true)));
+    transitions.append(
+        MenuItem::sub(QStringLiteral("Put on Every Cut"), transitionSubmenus(categories, true)));
     out.append(MenuItem::sub(QStringLiteral("Transitions"), transitions));
     out.append(MenuItem::sub(QStringLiteral("Titles"), titleEntries()));
     return out;

@@ -70,7 +70,8 @@ QList<MenuEntry> titleEntries(EditorModel* m)
 } // namespace
 
 QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowServices& given,
-    std::function<void()> quit, std::function<QString()> problemReport, std::function<QList<MenuItem>()> effects)
+    std::function<void()> quit, std::function<QString()> problemReport,
+    std::function<QList<MenuItem>()> effects)
 {
     const WindowServices services = given.withDefaults();
     EditorModel* m = &model;
@@ -269,8 +270,8 @@ void dumpItems(QString& out, const QList<MenuItem>& items, int level)
             out += indent + QStringLiteral("---\n");
             continue;
         }
-        out += indent + item.title + QStringLiteral("\t\t") + (item.enabled ? QStringLiteral("on") : QStringLiteral("off"))
-            + QLatin1Char('\n');
+        out += indent + item.title + QStringLiteral("\t\t")
+            + (item.enabled ? QStringLiteral("on") : QStringLiteral("off")) + QLatin1Char('\n');
         dumpItems(out, item.submenu, level + 1);
     }
 }
@@ -300,7 +301,8 @@ void install(QMenuBar* bar, const QList<MenuDef>& menus)
         }
         // Filled now so the menu is never empty, and again each time it opens.
         fillMenu(*qmenu, menu.live());
-        QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, live = menu.live] { refillMenu(*qmenu, live()); });
+        QObject::connect(
+            qmenu, &QMenu::aboutToShow, qmenu, [qmenu, live = menu.live] { refillMenu(*qmenu, live()); });
     }
 }
 

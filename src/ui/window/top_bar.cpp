@@ -16,8 +16,8 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLinearGradient>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,7 +81,8 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* menu = new QMenu(this);
         setMenu(menu);
-        connect(menu, &QMenu::aboutToShow, this, [menu, content = std::move(content)] { refillMenu(*menu, content()); });
+        connect(menu, &QMenu::aboutToShow, this,
+            [menu, content = std::move(content)] { refillMenu(*menu, content()); });
     }
     QSize sizeHint() const override
     {
