@@ -54,7 +54,8 @@ SpeedSection::SpeedSection(EditorModel& model, const Clip& clip, const Look& loo
 {
     auto* column = new QVBoxLayout(content());
     column->setContentsMargins(0, 0, 0, 0);
-    connect(&model_, &EditorModel::playheadChanged, this, &SpeedSection::updateFreeze);
+    // The model tells of a new playhead before it moves its clock: read it once the move is done.
+    connect(&model_, &EditorModel::playheadChanged, this, &SpeedSection::updateFreeze, Qt::QueuedConnection);
     refresh(clip);
     rebuild();
 }
