@@ -31,8 +31,8 @@ QList<MenuItem> pendingMenu(const QString& feature)
 
 } // namespace
 
-void installPending(Pending& pending, EditorServices& services, TimelineDropServices&,
-    TimelineSheets& sheets, AudioEditHooks& audio)
+void installPending(Pending& pending, EditorServices& services, TimelineDropServices&, TimelineSheets& sheets,
+    AudioEditHooks& audio)
 {
     EditorHooks& hooks = services.hooks;
     // The recorder's notes have no one to keep them yet.

@@ -14,9 +14,8 @@ namespace tx {
 void installSpeed(TimelineDropServices& timeline, InspectorHosts& inspector)
 {
     timeline.setSpeed = [](EditorModel& model, const QUuid& id, double speed) { setSpeed(model, id, speed); };
-    timeline.setRamp = [](EditorModel& model, const QUuid& id, const std::optional<QList<SpeedPoint>>& points) {
-        setRamp(model, id, points);
-    };
+    timeline.setRamp = [](EditorModel& model, const QUuid& id,
+                           const std::optional<QList<SpeedPoint>>& points) { setRamp(model, id, points); };
     timeline.reverseClip = [](EditorModel& model, const QUuid& id) { reverseClip(model, id); };
     timeline.freezeFrame = [](EditorModel& model, double length) { freezeFrame(model, length); };
     inspector.speedSection = [](EditorModel& model, const Clip& clip, const Look& look) -> QWidget* {

@@ -46,7 +46,8 @@ TEST_F(AppSpeed, TwiceTheSpeedFromTheSectionHalvesTheBlockAndTheExport)
     const int track = videoTrack();
     ASSERT_NO_FATAL_FAILURE(dropFiles(
         pointAt(track, 0.05), {QUrl::fromLocalFile(sources->filePath(QStringLiteral("walk.mp4")))}));
-    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait)) << model().status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+        << model().status().toStdString();
     const Clip placed = clips(track)[0];
     ASSERT_NEAR(placed.duration, 4, 0.05);
     const double blockBefore = placed.duration * model().pps();
@@ -69,7 +70,8 @@ TEST_F(AppSpeed, TwiceTheSpeedFromTheSectionHalvesTheBlockAndTheExport)
     EXPECT_NEAR(fast.duration, placed.duration / 2, 1e-9);
     EXPECT_NEAR(fast.duration * model().pps(), blockBefore / 2, 1e-6) << "the block did not halve";
     EXPECT_EQ(model().status(),
-        QStringLiteral("Speed 2\u00D7: the clip is now %1 s long.").arg(QString::asprintf("%.1f", fast.duration)));
+        QStringLiteral("Speed 2\u00D7: the clip is now %1 s long.")
+            .arg(QString::asprintf("%.1f", fast.duration)));
     // The linked sound follows.
     for (const Track& t : model().project().tracks)
         for (const Clip& c : t.clips)
@@ -78,7 +80,8 @@ TEST_F(AppSpeed, TwiceTheSpeedFromTheSectionHalvesTheBlockAndTheExport)
                 EXPECT_NEAR(c.duration, fast.duration, 1e-9);
             }
     // The section shows the new speed.
-    ASSERT_TRUE(waitUntil([&] { return section() && section()->readout()->text() == QStringLiteral("2\u00D7"); }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return section() && section()->readout()->text() == QStringLiteral("2\u00D7"); }, 5000));
 
     const QString movie = out(QStringLiteral("fast.mp4"));
     ASSERT_TRUE(exportMovie(movie));

@@ -174,8 +174,8 @@ void setSpeed(EditorModel& model, const QUuid& clipID, double speed)
     }
     assign(model, std::move(next));
     if (const std::optional<Clip> clip = model.clip(clipID))
-        model.setStatus(QStringLiteral("Speed ") + Clip::fmt(clip->speed) + QChar(0x00D7)
-            + lengthText(clip->duration));
+        model.setStatus(
+            QStringLiteral("Speed ") + Clip::fmt(clip->speed) + QChar(0x00D7) + lengthText(clip->duration));
 }
 
 void setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points)
@@ -189,8 +189,8 @@ void setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<
         return;
     }
     if (const std::optional<Clip> clip = model.clip(clipID))
-        model.setStatus(SpeedRamps::name(clip->speedCurve).value_or(QStringLiteral("Ramp"))
-            + lengthText(clip->duration));
+        model.setStatus(
+            SpeedRamps::name(clip->speedCurve).value_or(QStringLiteral("Ramp")) + lengthText(clip->duration));
 }
 
 void setKeepPitch(EditorModel& model, const QUuid& clipID, bool on)

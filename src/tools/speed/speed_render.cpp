@@ -107,8 +107,8 @@ bool reusable(const QString& path, bool picture)
     const QFileInfo info(path);
     if (!info.exists())
         return false;
-    const bool good = info.isFile() && info.size() > 0
-        && (picture ? QImageReader(path).canRead() : opensAsMovie(path));
+    const bool good
+        = info.isFile() && info.size() > 0 && (picture ? QImageReader(path).canRead() : opensAsMovie(path));
     if (!good)
         QFile::remove(path);
     return good;
@@ -120,8 +120,9 @@ void runJob(const QStringList& arguments, double total, SpeedRender::Progress pr
 {
     const std::optional<QString> program = setup.program ? setup.program() : CameraVideo::ffmpeg();
     if (!program) {
-        QTimer::singleShot(0, QCoreApplication::instance(),
-            [done] { done(SpeedRender::RunResult {false, CameraVideo::missingConverter}); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [done] {
+            done(SpeedRender::RunResult {false, CameraVideo::missingConverter});
+        });
         return;
     }
     QStringList paths; // taken out of an error line before it is read
@@ -150,8 +151,9 @@ void runJob(const QStringList& arguments, double total, SpeedRender::Progress pr
     if (job->stopped) {
         job->runner = nullptr;
         delete runner;
-        QTimer::singleShot(0, QCoreApplication::instance(),
-            [done] { done(SpeedRender::RunResult {false, SpeedRender::stoppedText}); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [done] {
+            done(SpeedRender::RunResult {false, SpeedRender::stoppedText});
+        });
         return;
     }
     runner->start();
@@ -185,7 +187,8 @@ struct Reversal : std::enable_shared_from_this<Reversal> {
             const QString part = QDir(work).filePath(QString::asprintf("part%04d.mov", index));
             auto self = shared_from_this();
             const int i = index;
-            runJob(SpeedRender::reversePartArguments(source, start, len, hasAudio, part, threadsOf(setup)), len,
+            runJob(
+                SpeedRender::reversePartArguments(source, start, len, hasAudio, part, threadsOf(setup)), len,
                 [self, i](double p) {
                     if (self->progress)
                         self->progress(std::min((i + p) / self->parts, 0.97));
@@ -213,7 +216,8 @@ struct Reversal : std::enable_shared_from_this<Reversal> {
         }
         const QString joined = QDir(work).filePath(QStringLiteral("joined.mov"));
         auto self = shared_from_this();
-        runJob(SpeedRender::joinArguments(list, joined), length, {},
+        runJob(
+            SpeedRender::joinArguments(list, joined), length, {},
             [self, joined](const SpeedRender::RunResult& r) {
                 if (!r.ok)
                     return self->finish({std::nullopt, r.why});
@@ -257,9 +261,10 @@ QStringList SpeedRender::lead()
 
 QStringList SpeedRender::prores(int threads)
 {
-    return {QStringLiteral("-c:v"), QStringLiteral("prores_ks"), QStringLiteral("-profile:v"), QStringLiteral("2"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("yuv422p10le"), QStringLiteral("-c:a"),
-        QStringLiteral("pcm_s16le"), QStringLiteral("-threads"), QString::number(threads)};
+    return {QStringLiteral("-c:v"), QStringLiteral("prores_ks"), QStringLiteral("-profile:v"),
+        QStringLiteral("2"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv422p10le"),
+        QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-threads"),
+        QString::number(threads)};
 }
 
 QString SpeedRender::atempo(double factor)
@@ -285,8 +290,9 @@ QString SpeedRender::reversedName(const QString& source, double from, double len
 QString SpeedRender::smoothName(
     const QString& source, double from, double length, double speed, int fps, const QString& mode)
 {
-    return baseOf(source) + QStringLiteral(" slowmo ") + safeName(mode) + u' ' + tag(speed) + QStringLiteral("x ")
-        + tag(from) + u'-' + tag(from + length) + u' ' + QString::number(fps) + QStringLiteral("fps.mov");
+    return baseOf(source) + QStringLiteral(" slowmo ") + safeName(mode) + u' ' + tag(speed)
+        + QStringLiteral("x ") + tag(from) + u'-' + tag(from + length) + u' ' + QString::number(fps)
+        + QStringLiteral("fps.mov");
 }
 
 QString SpeedRender::stillName(const QString& name, double at)
@@ -297,9 +303,10 @@ QString SpeedRender::stillName(const QString& name, double at)
 QStringList SpeedRender::reversePartArguments(
     const QString& source, double start, double length, bool hasAudio, const QString& part, int threads)
 {
-    QStringList args {QStringLiteral("-ss"), cformat("%.6f", start), QStringLiteral("-t"), cformat("%.6f", length),
-        QStringLiteral("-i"), source, QStringLiteral("-map"), QStringLiteral("0:v:0?"), QStringLiteral("-map"),
-        QStringLiteral("0:a:0?"), QStringLiteral("-vf"), QStringLiteral("reverse")};
+    QStringList args {QStringLiteral("-ss"), cformat("%.6f", start), QStringLiteral("-t"),
+        cformat("%.6f", length), QStringLiteral("-i"), source, QStringLiteral("-map"),
+        QStringLiteral("0:v:0?"), QStringLiteral("-map"), QStringLiteral("0:a:0?"), QStringLiteral("-vf"),
+        QStringLiteral("reverse")};
     if (hasAudio)
         args << QStringLiteral("-af") << QStringLiteral("areverse");
     return args + prores(threads) + QStringList {part};
@@ -332,10 +339,11 @@ QStringList SpeedRender::smoothArguments(const QString& source, double from, dou
     const QString interpolation = QStringLiteral("minterpolate=fps=") + QString::number(fps)
         + (mode == u"flow" ? QStringLiteral(":mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1")
                            : QStringLiteral(":mi_mode=blend"));
-    QStringList args {QStringLiteral("-ss"), cformat("%.6f", from), QStringLiteral("-t"), cformat("%.6f", length),
-        QStringLiteral("-i"), source, QStringLiteral("-map"), QStringLiteral("0:v:0?"), QStringLiteral("-map"),
-        QStringLiteral("0:a:0?"), QStringLiteral("-vf"),
-        QStringLiteral("setpts=") + cformat("%.6f", stretch(speed)) + QStringLiteral("*PTS,") + interpolation};
+    QStringList args {QStringLiteral("-ss"), cformat("%.6f", from), QStringLiteral("-t"),
+        cformat("%.6f", length), QStringLiteral("-i"), source, QStringLiteral("-map"),
+        QStringLiteral("0:v:0?"), QStringLiteral("-map"), QStringLiteral("0:a:0?"), QStringLiteral("-vf"),
+        QStringLiteral("setpts=") + cformat("%.6f", stretch(speed)) + QStringLiteral("*PTS,")
+            + interpolation};
     // Without this the mapped sound would be copied at its own pace into a file four times longer.
     if (hasAudio)
         args << QStringLiteral("-af") << atempo(speed);
@@ -348,7 +356,8 @@ void SpeedRender::run(const QStringList& arguments, double total, Progress progr
     std::function<void(const RunResult&)> done, const Setup& setup, const QUuid& job)
 {
     auto j = openJob(job);
-    runJob(arguments, total, std::move(progress),
+    runJob(
+        arguments, total, std::move(progress),
         [j, done = std::move(done)](const RunResult& r) {
             closeJob(j);
             if (done)
@@ -391,10 +400,12 @@ void SpeedRender::smooth(const QString& source, double from, double length, doub
     const QString output = QDir(folder).filePath(smoothName(src, from, length, speed, fps, mode));
     if (reusable(output, false))
         return deliver(done, {output, {}});
-    const QString render = QDir(folder).filePath(QStringLiteral(".slowmo-") + newID() + QStringLiteral(".mov"));
+    const QString render
+        = QDir(folder).filePath(QStringLiteral(".slowmo-") + newID() + QStringLiteral(".mov"));
     auto j = openJob(job);
     j->temporary = render;
-    runJob(smoothArguments(src, from, length, speed, fps, mode, hasAudio, render, threadsOf(setup)),
+    runJob(
+        smoothArguments(src, from, length, speed, fps, mode, hasAudio, render, threadsOf(setup)),
         stretch(speed) * length, progress,
         [j, render, output, progress, done](const RunResult& r) {
             Result result {std::nullopt, r.why};
@@ -425,7 +436,8 @@ void SpeedRender::still(const QString& source, double at, const QString& name, D
         ImageGenerator generator(Asset::make(src));
         generator.setAppliesPreferredTrackTransform(true);
         MediaError error;
-        const QImage picture = generator.copyImage(MediaTime(std::llround(at * 60000), 60000), nullptr, &error);
+        const QImage picture
+            = generator.copyImage(MediaTime(std::llround(at * 60000), 60000), nullptr, &error);
         Result result;
         if (picture.isNull()) {
             result.why = QStringLiteral("Couldn't read that frame: ") + error.message;
@@ -437,7 +449,8 @@ void SpeedRender::still(const QString& source, double at, const QString& name, D
                 result.why = QStringLiteral("Couldn't save the frame.");
         }
         if (app)
-            QMetaObject::invokeMethod(app, [done, result] { done(result); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [done, result] { done(result); }, Qt::QueuedConnection);
     });
 }
 

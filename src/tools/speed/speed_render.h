@@ -57,8 +57,8 @@ struct SpeedRender {
     static QString stillName(const QString& name, double at);
 
     // One part of a reversal and the join of the parts (last part first).
-    static QStringList reversePartArguments(const QString& source, double start, double length,
-        bool hasAudio, const QString& part, int threads);
+    static QStringList reversePartArguments(
+        const QString& source, double start, double length, bool hasAudio, const QString& part, int threads);
     static QString joinList(const QStringList& parts);
     static QStringList joinArguments(const QString& list, const QString& joined);
     // The stretch factor a speed renders with (at most 20) and the arguments of the render.
@@ -77,7 +77,8 @@ struct SpeedRender {
         const QString& mode, bool hasAudio, Progress progress, Done done, const Setup& setup = {},
         const QUuid& job = {});
     // The upright picture exactly at `at` seconds of the source, as a PNG.
-    static void still(const QString& source, double at, const QString& name, Done done, const Setup& setup = {});
+    static void still(
+        const QString& source, double at, const QString& name, Done done, const Setup& setup = {});
 
     // A media item for a rendered movie: none unless it opens with a positive duration. Blocks
     // while the file is read.

@@ -20,7 +20,8 @@ QString mediaPath(const MediaItem& item)
 
 void assign(EditorModel& model, Project next)
 {
-    const QString label = Retiming::speedChangeName(model.project(), next).value_or(QStringLiteral("Adjust speed"));
+    const QString label
+        = Retiming::speedChangeName(model.project(), next).value_or(QStringLiteral("Adjust speed"));
     model.setProject(std::move(next), label);
 }
 
@@ -130,8 +131,8 @@ std::optional<QUuid> insertFreeze(
         for (Clip& clip : project.tracks[tr].clips)
             if (clip.start >= t - 0.001)
                 clip.start += length;
-    const bool known = std::any_of(
-        project.media.cbegin(), project.media.cend(), [&still](const MediaItem& m) { return m.id == still.id; });
+    const bool known = std::any_of(project.media.cbegin(), project.media.cend(),
+        [&still](const MediaItem& m) { return m.id == still.id; });
     if (!known)
         project.media.append(still);
 
@@ -150,7 +151,8 @@ std::optional<QUuid> insertFreeze(
     frozen.shiftKeys(-(t - c.start));
     QList<Clip>& clips = project.tracks[ownTrack].clips;
     clips.append(frozen);
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
     return frozen.id;
 }
 
@@ -161,8 +163,8 @@ void swapToRender(Project& project, const QUuid& clipID, const MediaItem& media,
     if (members.isEmpty())
         return;
     const Clip c = project.tracks[members.front().first].clips[members.front().second];
-    const bool known = std::any_of(
-        project.media.cbegin(), project.media.cend(), [&media](const MediaItem& m) { return m.id == media.id; });
+    const bool known = std::any_of(project.media.cbegin(), project.media.cend(),
+        [&media](const MediaItem& m) { return m.id == media.id; });
     if (!known)
         project.media.append(media);
     for (const auto& [t, i] : members) {
@@ -209,7 +211,8 @@ void freezeFrame(EditorModel& model, double length, const SpeedRender::Setup& se
     const double t = model.playhead();
     const double footage = target->inPoint + target->sourceTime(t - target->start);
     model.setStatus(QStringLiteral("Grabbing the frame\u2026"));
-    SpeedRender::still(mediaPath(*item), footage, item->name,
+    SpeedRender::still(
+        mediaPath(*item), footage, item->name,
         [m = QPointer<EditorModel>(&model), source = *item, clipID = target->id, t, length](
             const SpeedRender::Result& result) {
             if (!m)
@@ -247,8 +250,9 @@ void reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Set
         return;
     if (clip->smoothFrom) {
         model.alert(QStringLiteral("Turn off smooth slow motion first"),
-            QStringLiteral("Reverse works on the original footage. Set Smooth slow motion to Off, reverse the "
-                           "clip, then turn it back on."));
+            QStringLiteral(
+                "Reverse works on the original footage. Set Smooth slow motion to Off, reverse the "
+                "clip, then turn it back on."));
         return;
     }
     if (clip->reversedFrom) {
@@ -271,9 +275,10 @@ void reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Set
     const QUuid row = addRow(model, clip->name + QStringLiteral(" (reversing)"));
     model.setStatus(QStringLiteral("Reversing ") + clip->name
         + QStringLiteral(" with the built-in converter\u2026 (saved in Videos \u203A Tavrix Converted)"));
-    SpeedRender::reverse(mediaPath(*item), clip->inPoint, clip->sourceLength(), item->hasAudio,
-        rowProgress(model, row),
-        [m = QPointer<EditorModel>(&model), row, source = *item, c = *clip](const SpeedRender::Result& result) {
+    SpeedRender::reverse(
+        mediaPath(*item), clip->inPoint, clip->sourceLength(), item->hasAudio, rowProgress(model, row),
+        [m = QPointer<EditorModel>(&model), row, source = *item, c = *clip](
+            const SpeedRender::Result& result) {
             if (!m)
                 return;
             if (!endRow(*m, row, result)) {
@@ -293,8 +298,8 @@ void reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Set
         setup, row);
 }
 
-void smoothSlowMotion(
-    EditorModel& model, const QUuid& clipID, const std::optional<QString>& mode, const SpeedRender::Setup& setup)
+void smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::optional<QString>& mode,
+    const SpeedRender::Setup& setup)
 {
     const std::optional<Clip> found = model.clip(clipID);
     if (!found || found->kind != Clip::ClipKind::media)
@@ -316,12 +321,13 @@ void smoothSlowMotion(
         return;
     }
     const QUuid row = addRow(model, clip->name + QStringLiteral(" (smooth slow motion)"));
-    model.setStatus(*mode == u"flow" ? QStringLiteral("Rendering optical-flow slow motion for ") + clip->name
-                                           + QStringLiteral(". This one takes a while\u2026")
-                                     : QStringLiteral("Rendering smooth slow motion for ") + clip->name
-                                           + QStringLiteral("\u2026"));
+    model.setStatus(*mode == u"flow"
+            ? QStringLiteral("Rendering optical-flow slow motion for ") + clip->name
+                + QStringLiteral(". This one takes a while\u2026")
+            : QStringLiteral("Rendering smooth slow motion for ") + clip->name + QStringLiteral("\u2026"));
     const int fps = int(std::clamp<std::int64_t>(model.project().settings.fps, 1, 1000));
-    SpeedRender::smooth(mediaPath(*item), clip->inPoint, clip->sourceLength(), clip->speed, fps, *mode,
+    SpeedRender::smooth(
+        mediaPath(*item), clip->inPoint, clip->sourceLength(), clip->speed, fps, *mode,
         item->hasAudio && !clip->muted, rowProgress(model, row),
         [m = QPointer<EditorModel>(&model), row, source = *item, c = *clip, mode = *mode](
             const SpeedRender::Result& result) {

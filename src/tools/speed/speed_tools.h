@@ -43,7 +43,8 @@ void unsmooth(Clip& clip);
 
 } // namespace SpeedTools
 
-void freezeFrame(EditorModel& model, double length = SpeedTools::freezeLength, const SpeedRender::Setup& setup = {});
+void freezeFrame(
+    EditorModel& model, double length = SpeedTools::freezeLength, const SpeedRender::Setup& setup = {});
 void reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Setup& setup = {});
 void smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::optional<QString>& mode,
     const SpeedRender::Setup& setup = {});

@@ -222,8 +222,8 @@ void SpeedCurveEditor::fillMenu(QMenu& menu, int i)
             rest.removeAt(i);
             setRamp(model_, clip_.id, rest);
         });
-    QAction* speed = menu.addAction(
-        QStringLiteral("Speed here: %1\u00D7").arg(Clip::fmt(pts[i].s * clip_.speed)));
+    QAction* speed
+        = menu.addAction(QStringLiteral("Speed here: %1\u00D7").arg(Clip::fmt(pts[i].s * clip_.speed)));
     speed->setEnabled(false);
 }
 

@@ -139,9 +139,10 @@ void SpeedSection::buildSmooth()
 {
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
-    const QString words = clip_.smooth == u"flow" ? QStringLiteral("optical flow") : QStringLiteral("frame blending");
-    smoothLine_ = line(QStringLiteral("Smooth slow motion is on: ") + Clip::fmt(clip_.smoothFrom->speed) + times
-            + QStringLiteral(" with ") + words + u'.',
+    const QString words
+        = clip_.smooth == u"flow" ? QStringLiteral("optical flow") : QStringLiteral("frame blending");
+    smoothLine_ = line(QStringLiteral("Smooth slow motion is on: ") + Clip::fmt(clip_.smoothFrom->speed)
+            + times + QStringLiteral(" with ") + words + u'.',
         11, look_.soft);
     column->addWidget(smoothLine_);
     smoothOff_ = new QPushButton(QStringLiteral("Turn Off Smooth Slow Motion"));
@@ -211,19 +212,22 @@ void SpeedSection::buildControls(const MediaItem& media)
     column->addWidget(footage_);
 
     // Ramp menu.
-    ramp_ = new QPushButton(QStringLiteral("Speed ramp: ")
-        + SpeedRamps::name(clip_.speedCurve).value_or(QStringLiteral("None")));
+    ramp_ = new QPushButton(
+        QStringLiteral("Speed ramp: ") + SpeedRamps::name(clip_.speedCurve).value_or(QStringLiteral("None")));
     ramp_->setFont(TFonts::body(11));
     auto* menu = new QMenu(ramp_);
     menu->setToolTipsVisible(true);
     for (const SpeedRamps::Preset& preset : SpeedRamps::presets()) {
-        QAction* a = menu->addAction(preset.name, this, [this, id, p = preset.points] { setRamp(model_, id, p); });
+        QAction* a
+            = menu->addAction(preset.name, this, [this, id, p = preset.points] { setRamp(model_, id, p); });
         a->setToolTip(preset.blurb);
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Custom (draw your own)"), this, [this, id] { setRamp(model_, id, customRamp); });
+    menu->addAction(
+        QStringLiteral("Custom (draw your own)"), this, [this, id] { setRamp(model_, id, customRamp); });
     if (clip_.hasRamp())
-        menu->addAction(QStringLiteral("Remove Ramp"), this, [this, id] { setRamp(model_, id, std::nullopt); });
+        menu->addAction(
+            QStringLiteral("Remove Ramp"), this, [this, id] { setRamp(model_, id, std::nullopt); });
     ramp_->setMenu(menu);
     auto* rampRow = row(6);
     rampRow->addStretch(1);
@@ -239,7 +243,8 @@ void SpeedSection::buildControls(const MediaItem& media)
     if (media.hasAudio) {
         pitch_ = new QCheckBox(QStringLiteral("Keep the pitch of voices and music"));
         pitch_->setFont(TFonts::body(11));
-        pitch_->setToolTip(QStringLiteral("Off = the tape-speed sound: higher when faster, lower when slower"));
+        pitch_->setToolTip(
+            QStringLiteral("Off = the tape-speed sound: higher when faster, lower when slower"));
         pitch_->setChecked(clip_.keepPitch.value_or(true));
         connect(pitch_, &QCheckBox::toggled, this, [this, id](bool on) { setKeepPitch(model_, id, on); });
         column->addWidget(pitch_);
@@ -252,8 +257,8 @@ void SpeedSection::buildControls(const MediaItem& media)
             clip_.reversedFrom ? QStringLiteral("Play Forwards") : QStringLiteral("Reverse"));
         connect(reverse_, &QPushButton::clicked, this, [this, id] { reverseClip(model_, id); });
         tools->addWidget(reverse_);
-        freeze_ = new QPushButton(
-            RowParts::symbol(QStringLiteral("pause.rectangle"), look_.text, 12), QStringLiteral("Freeze Frame"));
+        freeze_ = new QPushButton(RowParts::symbol(QStringLiteral("pause.rectangle"), look_.text, 12),
+            QStringLiteral("Freeze Frame"));
         freeze_->setToolTip(QStringLiteral("Freezes the frame under the playhead for 2 seconds"));
         connect(freeze_, &QPushButton::clicked, this, [this, id] {
             model_.setSelection(Selection::clip(id));

@@ -110,7 +110,8 @@ TEST_F(Retime, RampsAreStoredNormalisedAndNamed)
     expected.speedCurve = hero.points;
     const double length = expected.durationFor(10);
     EXPECT_DOUBLE_EQ(clips(2)[0].duration, length);
-    EXPECT_EQ(model->status(), QStringLiteral("Hero: the clip is now %1 s long.").arg(QString::asprintf("%.1f", length)));
+    EXPECT_EQ(model->status(),
+        QStringLiteral("Hero: the clip is now %1 s long.").arg(QString::asprintf("%.1f", length)));
 
     setRamp(*model, id, QList<SpeedPoint> {{0.5, 2}});
     EXPECT_FALSE(clips(2)[0].speedCurve.has_value());

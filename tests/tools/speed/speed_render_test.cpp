@@ -144,20 +144,22 @@ TEST(SpeedRenderText, TagsTempoChainsAndNames)
     EXPECT_EQ(SpeedRender::stretch(0.01), 20);
     EXPECT_EQ(SpeedRender::reversedName(QStringLiteral("/a/b/shot.one.mp4"), 10, 5),
         QStringLiteral("shot.one reversed 10_000-15_000.mov"));
-    EXPECT_EQ(SpeedRender::smoothName(QStringLiteral("/a/shot.mp4"), 1.5, 2, 0.25, 60, QStringLiteral("flow")),
+    EXPECT_EQ(
+        SpeedRender::smoothName(QStringLiteral("/a/shot.mp4"), 1.5, 2, 0.25, 60, QStringLiteral("flow")),
         QStringLiteral("shot slowmo flow 0_250x 1_500-3_500 60fps.mov"));
     // A media name cannot lead out of the converted folder.
     EXPECT_EQ(SpeedRender::stillName(QString::fromLatin1("../../etc/x\0y", 13), 2),
         QStringLiteral(".._.._etc_x_y freeze 2_000.png"));
-    EXPECT_EQ(SpeedRender::joinList({QStringLiteral("/w/part0000.mov"), QStringLiteral("/w/it's/part0001.mov")}),
+    EXPECT_EQ(
+        SpeedRender::joinList({QStringLiteral("/w/part0000.mov"), QStringLiteral("/w/it's/part0001.mov")}),
         QStringLiteral("file '/w/it'\\''s/part0001.mov'\nfile '/w/part0000.mov'"));
 }
 
 TEST(SpeedRenderText, ArgumentsAreTheSameInAGermanLocale)
 {
     auto lists = [] {
-        return SpeedRender::smoothArguments(QStringLiteral("/s.mov"), 1.5, 2, 0.25, 60, QStringLiteral("flow"),
-                   true, QStringLiteral("/o.mov"), 4)
+        return SpeedRender::smoothArguments(QStringLiteral("/s.mov"), 1.5, 2, 0.25, 60,
+                   QStringLiteral("flow"), true, QStringLiteral("/o.mov"), 4)
             + SpeedRender::reversePartArguments(
                 QStringLiteral("/s.mov"), 10.25, 2, true, QStringLiteral("/p.mov"), 4)
             + QStringList {SpeedRender::tag(12.3456), SpeedRender::atempo(0.3)};
@@ -195,17 +197,18 @@ TEST_F(SpeedRenderStub, ReversalRendersPartsJoinsThemLastFirstAndCleansUp)
         ASSERT_EQ(a.size(), 6 + 14 + 10 + 1) << a.join(u' ').toStdString();
         EXPECT_EQ(a.mid(0, 6), lead);
         EXPECT_EQ(a.mid(6, 14),
-            (QStringList {"-ss", parts[i].start, "-t", parts[i].length, "-i", source, "-map", "0:v:0?", "-map",
-                "0:a:0?", "-vf", "reverse", "-af", "areverse"}));
+            (QStringList {"-ss", parts[i].start, "-t", parts[i].length, "-i", source, "-map", "0:v:0?",
+                "-map", "0:a:0?", "-vf", "reverse", "-af", "areverse"}));
         EXPECT_EQ(a.mid(20, 10),
-            (QStringList {"-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s16le",
-                "-threads", "3"}));
+            (QStringList {"-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le", "-c:a",
+                "pcm_s16le", "-threads", "3"}));
         EXPECT_TRUE(a.last().endsWith(QString::asprintf("/part%04d.mov", i))) << a.last().toStdString();
         EXPECT_TRUE(QDir::isAbsolutePath(a.last()));
         partFiles.append(a.last());
     }
     EXPECT_EQ(all[3].mid(6, 5), (QStringList {"-f", "concat", "-safe", "0", "-i"}));
-    EXPECT_EQ(all[3].mid(12), (QStringList {"-c", "copy", QFileInfo(partFiles[0]).dir().filePath("joined.mov")}));
+    EXPECT_EQ(
+        all[3].mid(12), (QStringList {"-c", "copy", QFileInfo(partFiles[0]).dir().filePath("joined.mov")}));
     EXPECT_EQ(all[4].join(u'\n'),
         QStringLiteral("file '%1'\nfile '%2'\nfile '%3'").arg(partFiles[2], partFiles[1], partFiles[0]));
     // (i + p) / n with p = 0.5 of each 2 s part, the short last part capped, then 1 after the move.
@@ -228,8 +231,7 @@ TEST_F(SpeedRenderStub, FailuresReadTheLastErrorLineAndLeaveNoWorkFiles)
     qputenv("STUB_FAIL_ON", "part0001");
     const SpeedRender::Result failed = reverse(0, 5);
     EXPECT_FALSE(failed.done());
-    EXPECT_EQ(failed.why,
-        CameraVideo::explain(QStringLiteral("Invalid data found when processing input")));
+    EXPECT_EQ(failed.why, CameraVideo::explain(QStringLiteral("Invalid data found when processing input")));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 
     qunsetenv("STUB_FAIL_ON");
@@ -261,13 +263,16 @@ TEST_F(SpeedRenderStub, SmoothSlowMotionArgumentsTotalAndTheSoundLeftOut)
             setup);
         ASSERT_TRUE(waitFor(ended));
         ASSERT_TRUE(result.done()) << result.why.toStdString();
-        EXPECT_EQ(QFileInfo(*result.file).fileName(), QStringLiteral("clip slowmo flow 0_250x 1_500-3_500 60fps.mov"));
+        EXPECT_EQ(QFileInfo(*result.file).fileName(),
+            QStringLiteral("clip slowmo flow 0_250x 1_500-3_500 60fps.mov"));
         const QList<QStringList> all = runs();
         ASSERT_EQ(all.size(), 1);
-        QStringList expected {"-ss", "1.500000", "-t", "2.000000", "-i", source, "-map", "0:v:0?", "-map", "0:a:0?",
-            "-vf", "setpts=4.000000*PTS,minterpolate=fps=60:mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1"};
+        QStringList expected {"-ss", "1.500000", "-t", "2.000000", "-i", source, "-map", "0:v:0?", "-map",
+            "0:a:0?", "-vf",
+            "setpts=4.000000*PTS,minterpolate=fps=60:mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1"};
         if (sound)
-            expected << "-af" << "atempo=0.5,atempo=0.500000";
+            expected << "-af"
+                     << "atempo=0.5,atempo=0.500000";
         else
             expected << "-an";
         EXPECT_EQ(all[0].mid(6, expected.size()), expected) << sound;
@@ -300,7 +305,8 @@ TEST_F(SpeedRenderStub, AStoppedRenderFailsAndRemovesItsFiles)
 
     // At quit every render ends at once, without a report, its work folder removed.
     bool reported = false;
-    SpeedRender::reverse(source, 0, 3, false, {}, [&](const SpeedRender::Result&) { reported = true; }, setup);
+    SpeedRender::reverse(
+        source, 0, 3, false, {}, [&](const SpeedRender::Result&) { reported = true; }, setup);
     ASSERT_EQ(SpeedRender::running(), 1);
     EXPECT_EQ(leftovers().size(), 1);
     SpeedRender::stopAll();
@@ -346,7 +352,8 @@ protected:
                 "ultrafast", "-pix_fmt", "yuv420p"}));
         // The rotation as a phone stores it: a display matrix on the stream.
         ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("portrait.mov")),
-            {"-i", sources->filePath(QStringLiteral("landscape.mp4")), "-c", "copy", "-metadata:s:v:0", "rotate=90"}));
+            {"-i", sources->filePath(QStringLiteral("landscape.mp4")), "-c", "copy", "-metadata:s:v:0",
+                "rotate=90"}));
     }
     static void TearDownTestSuite()
     {
@@ -367,8 +374,8 @@ protected:
         const QStringList what = QByteArray(stream) == "format"
             ? QStringList {"-show_entries", "format=duration"}
             : QStringList {"-select_streams", stream, "-show_entries", "stream=duration"};
-        if (runProgram(QStringLiteral("ffprobe"), QStringList {"-v", "error"} + what + QStringList {"-of", "csv=p=0", path},
-                &text)
+        if (runProgram(QStringLiteral("ffprobe"),
+                QStringList {"-v", "error"} + what + QStringList {"-of", "csv=p=0", path}, &text)
             != 0)
             return -1;
         return text.trimmed().toDouble();
@@ -379,7 +386,8 @@ protected:
         const QString png = QDir(frames.path()).filePath(QStringLiteral("program.png"));
         QFile::remove(png);
         if (runProgram(QStringLiteral("ffmpeg"),
-                {"-v", "error", "-y", "-i", path, "-ss", QString::asprintf("%.6f", at), "-frames:v", "1", png})
+                {"-v", "error", "-y", "-i", path, "-ss", QString::asprintf("%.6f", at), "-frames:v", "1",
+                    png})
             != 0)
             return {};
         return QImage(png).convertToFormat(QImage::Format_RGB32);
@@ -390,7 +398,8 @@ protected:
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x) {
                 const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                    + std::abs(qBlue(p) - qBlue(q));
             }
         return sum / (3.0 * a.width() * a.height());
     }
@@ -435,7 +444,8 @@ TEST_F(SpeedRenderReal, AReversedCopyPlaysTheStretchBackwards)
 TEST_F(SpeedRenderReal, SmoothSlowMotionIsFourTimesTheStretch)
 {
     const SpeedRender::Result r = wait([&](SpeedRender::Done done) {
-        SpeedRender::smooth(src("count.mp4"), 0.5, 0.5, 0.25, 30, QStringLiteral("flow"), true, {}, done, setup);
+        SpeedRender::smooth(
+            src("count.mp4"), 0.5, 0.5, 0.25, 30, QStringLiteral("flow"), true, {}, done, setup);
     });
     ASSERT_TRUE(r.done()) << r.why.toStdString();
     // The file lasts 4× the stretch. Its pictures stop at the last source frame's stretched time:

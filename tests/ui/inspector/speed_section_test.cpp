@@ -189,7 +189,8 @@ TEST_F(SpeedSectionTest, ControlsFollowTheMedia)
     smooth.smooth = QStringLiteral("flow");
     show(smooth);
     ASSERT_NE(section->smoothLine(), nullptr);
-    EXPECT_EQ(section->smoothLine()->text(), QStringLiteral("Smooth slow motion is on: 0.25\u00D7 with optical flow."));
+    EXPECT_EQ(section->smoothLine()->text(),
+        QStringLiteral("Smooth slow motion is on: 0.25\u00D7 with optical flow."));
     EXPECT_NE(section->smoothOff(), nullptr);
     EXPECT_EQ(section->slider(), nullptr);
     EXPECT_EQ(section->rampButton(), nullptr);
