@@ -4,6 +4,9 @@
 #include "app_driver.h"
 
 #include "ui/inspector/speed_section.h"
+#include "ui/timeline/clip_menu.h"
+
+#include "model/speed_ramps.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,8 +40,48 @@ protected:
         return nullptr;
     }
 
+    // Drops the movie on the bottom video track and waits for its clip.
+    Clip dropMovie()
+    {
+        const int track = videoTrack();
+        dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(sources->filePath(QStringLiteral("walk.mp4")))});
+        EXPECT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+            << model().status().toStdString();
+        return clips(track).value(0);
+    }
+
     static inline QTemporaryDir* sources = nullptr;
 };
+
+TEST_F(AppSpeed, TheClipMenusSpeedItemsReachTheOperations)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Clip placed = dropMovie();
+    const int track = videoTrack();
+    auto choose = [&](const QString& title) {
+        const QList<MenuItem> items = ClipMenu::build(
+            model(), lanes()->services(), clips(track)[0], model().project().tracks[track], false);
+        for (const MenuItem& item : items)
+            if (item.title == u"Speed")
+                for (const MenuItem& entry : item.submenu)
+                    if (entry.title == title) {
+                        ASSERT_TRUE(entry.enabled) << title.toStdString();
+                        entry.action();
+                        return;
+                    }
+        ADD_FAILURE() << "no speed item " << title.toStdString();
+    };
+    choose(QStringLiteral("0.5\u00D7"));
+    EXPECT_DOUBLE_EQ(clips(track)[0].speed, 0.5);
+    EXPECT_NEAR(clips(track)[0].duration, placed.duration * 2, 1e-9);
+    choose(QStringLiteral("Ramp: Hero"));
+    EXPECT_EQ(clips(track)[0].speedCurve, SpeedRamps::presets()[1].points);
+    EXPECT_TRUE(model().status().startsWith(QStringLiteral("Hero: the clip is now ")))
+        << model().status().toStdString();
+    choose(QStringLiteral("Remove Ramp"));
+    EXPECT_EQ(model().status(), QStringLiteral("Speed ramp removed."));
+    EXPECT_NEAR(clips(track)[0].duration, placed.duration * 2, 1e-9);
+}
 
 TEST_F(AppSpeed, TwiceTheSpeedFromTheSectionHalvesTheBlockAndTheExport)
 {
