@@ -83,6 +83,11 @@ std::optional<double> SpeedSection::typedSpeed(const QString& text)
     return v;
 }
 
+void SpeedSection::setVisible(bool visible)
+{
+    Group2::setVisible(visible && shows_);
+}
+
 double SpeedSection::sliderSpeed(double position)
 {
     return std::round(std::pow(10.0, position) * 100) / 100; // halves away from zero
@@ -91,8 +96,8 @@ double SpeedSection::sliderSpeed(double position)
 void SpeedSection::refresh(const Clip& clip)
 {
     const std::optional<MediaItem> media = model_.project().mediaItem(clip.mediaID);
-    const bool shows = media && !media->isImage && clip.kind == Clip::ClipKind::media;
-    setVisible(shows);
+    shows_ = media && !media->isImage && clip.kind == Clip::ClipKind::media;
+    setVisible(shows_);
     const bool changed = !(clip == clip_) || media != media_;
     clip_ = clip;
     media_ = media;

@@ -36,6 +36,8 @@ public:
 
     void setLook(const Look& look) override;
     void refresh(const Clip& clip) override;
+    // Stays hidden, whoever shows it, while the clip's media is missing or a still.
+    void setVisible(bool visible) override;
 
     // A typed speed: "×" and "x" removed, then the whole rest as a decimal number; none otherwise.
     static std::optional<double> typedSpeed(const QString& text);
@@ -71,6 +73,7 @@ private:
     Clip clip_;
     Look look_;
     std::optional<MediaItem> media_;
+    bool shows_ = true;
     std::optional<double> dragging_;
     QWidget* body_ = nullptr;
     SliderTrack* slider_ = nullptr;

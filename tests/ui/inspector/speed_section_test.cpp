@@ -183,6 +183,8 @@ TEST_F(SpeedSectionTest, ControlsFollowTheMedia)
 
     show(clipAt(1), true, false, true);
     EXPECT_FALSE(section->isVisible()) << "a still shows no speed section";
+    section->show();
+    EXPECT_FALSE(section->isVisible()) << "a still's section was shown by its host";
 
     Clip smooth = clipAt(1);
     smooth.smoothFrom = MediaRef {std::nullopt, 0, 0.25, std::nullopt};
