@@ -9,6 +9,7 @@
 #include "wire_pending.h"
 #include "wire_presets.h"
 #include "wire_preview.h"
+#include "wire_speed.h"
 #include "wire_timeline.h"
 #include "wire_window.h"
 
@@ -22,6 +23,7 @@
 #include "platform/media/player.h"
 #include "platform/sys/clock.h"
 #include "render/export_queue.h"
+#include "tools/speed/speed_render.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
@@ -70,6 +72,7 @@ App::App(Options options)
     installPending(pending_, services, timeline_, sheets_, audio);
     inspector_ = installInspector(pending_);
     installPresets(timeline_, inspector_);
+    installSpeed(timeline_, inspector_);
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();
@@ -125,6 +128,7 @@ App::~App()
     // The window, its views and the panels go before the model they observe.
     panels_.reset();
     window_.reset();
+    SpeedRender::stopAll();
     EditorModel::setShared(nullptr);
 }
 

@@ -14,7 +14,6 @@ namespace tx {
 namespace {
 
 const QString modules = QStringLiteral("Module windows");
-const QString speed = QStringLiteral("Speed changes");
 const QString audio = QStringLiteral("Clip audio controls");
 
 // A section's place while its feature is not built: the titled group with one line saying so.
@@ -48,7 +47,6 @@ InspectorHosts installInspector(Pending& pending)
         };
     };
     // The built-in and user presets are set by installPresets.
-    hosts.speedSection = section("speedSection", QStringLiteral("Speed"), speed);
     hosts.audioSection = section("audioSection", QStringLiteral("Audio"), audio);
     return hosts.withDefaults();
 }

@@ -15,7 +15,6 @@
 namespace tx {
 namespace {
 
-const QString speed = QStringLiteral("Speed changes");
 const QString recorder = QStringLiteral("The action recorder");
 const QString audioPanels = QStringLiteral("Audio effect panels");
 const QString captions = QStringLiteral("Captions and voice tools");
@@ -32,8 +31,8 @@ QList<MenuItem> pendingMenu(const QString& feature)
 
 } // namespace
 
-void installPending(Pending& pending, EditorServices& services, TimelineDropServices& timeline,
-    TimelineSheets& sheets, AudioEditHooks& audio)
+void installPending(Pending& pending, EditorServices& services, TimelineDropServices&, TimelineSheets& sheets,
+    AudioEditHooks& audio)
 {
     EditorHooks& hooks = services.hooks;
     // The recorder's notes have no one to keep them yet.
@@ -50,14 +49,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
         pending.note(hook, feature);
         return [&pending, feature] { pending.tell(feature); };
     };
-    timeline.setSpeed = [t = tell(QStringLiteral("TimelineDropServices.setSpeed"), speed)](
-                            EditorModel&, const QUuid&, double) { t(); };
-    timeline.setRamp = [t = tell(QStringLiteral("TimelineDropServices.setRamp"), speed)](
-                           EditorModel&, const QUuid&, const std::optional<QList<SpeedPoint>>&) { t(); };
-    timeline.reverseClip = [t = tell(QStringLiteral("TimelineDropServices.reverseClip"), speed)](
-                               EditorModel&, const QUuid&) { t(); };
-    timeline.freezeFrame = [t = tell(QStringLiteral("TimelineDropServices.freezeFrame"), speed)](
-                               EditorModel&, double) { t(); };
     // A new audio effect opens no panel while there are none to open.
     pending.note(QStringLiteral("AudioEditHooks.panelAutoOpen"), audioPanels);
     audio.panelAutoOpen = [] { return false; };

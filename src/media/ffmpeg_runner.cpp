@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace tx {
 
@@ -56,7 +58,15 @@ FfmpegRunner::~FfmpegRunner()
 
 void FfmpegRunner::start()
 {
+    if (diesWithParent_)
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_.start(program_, arguments_, QIODevice::ReadOnly);
+}
+
+void FfmpegRunner::stop()
+{
+    if (process_.state() != QProcess::NotRunning)
+        process_.kill();
 }
 
 void FfmpegRunner::readError()
@@ -88,7 +98,7 @@ void FfmpegRunner::takeOutputLines(const QStringList& lines)
         const auto us = parseOutTime(line);
         if (!us)
             continue;
-        if (const auto f = fraction(*us, duration_); f && progress_)
+        if (const auto f = fraction(*us, total_.value_or(duration_)); f && progress_)
             progress_(*f);
     }
 }

@@ -39,6 +39,13 @@ public:
     ~FfmpegRunner() override;
 
     void start();
+    // Measures progress against this many seconds of output instead of the source duration the
+    // log names (a render of a stretch, or one that changes the length).
+    void setTotal(double seconds) { total_ = seconds; }
+    // The child gets SIGKILL when the editor dies, even by a crash (set before start()).
+    void setDiesWithParent(bool on) { diesWithParent_ = on; }
+    // Ends a running child at once; the run then reports as not succeeded.
+    void stop();
     // Deletes the runner (later, from the event loop) once it has reported.
     void setAutoDelete(bool on) { autoDelete_ = on; }
     // The child's process id while it runs, else 0.
@@ -71,6 +78,8 @@ private:
     LineSplitter outSplitter_;
     QStringList errorLines_;
     double duration_ = 0;
+    std::optional<double> total_;
+    bool diesWithParent_ = false;
     bool ended_ = false;
     bool autoDelete_ = false;
 };

@@ -1,0 +1,209 @@
+#include "tools/speed/retiming.h"
+
+#include "editor/editor_model.h"
+#include "model/speed_ramps.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+void halveLongFades(Clip& clip)
+{
+    const double half = clip.duration / 2;
+    if (clip.fadeIn && *clip.fadeIn > half)
+        clip.fadeIn = half;
+    if (clip.fadeOut && *clip.fadeOut > half)
+        clip.fadeOut = half;
+}
+
+// Back to the footage a smooth slow-motion render stands in for.
+void dropSmoothRender(Clip& clip, bool withSpeed)
+{
+    if (!clip.smoothFrom)
+        return;
+    const MediaRef from = *clip.smoothFrom;
+    clip.mediaID = from.mediaID;
+    clip.inPoint = from.inPoint;
+    if (withSpeed)
+        clip.speed = from.speed;
+    clip.speedCurve = from.speedCurve;
+    clip.smoothFrom.reset();
+    clip.smooth.reset();
+}
+
+} // namespace
+
+namespace Retiming {
+
+QList<std::pair<int, int>> group(const Project& project, const QUuid& clipID)
+{
+    const Clip* self = nullptr;
+    QList<std::pair<int, int>> out;
+    for (int t = 0; t < project.tracks.size() && !self; ++t)
+        for (int c = 0; c < project.tracks[t].clips.size(); ++c)
+            if (project.tracks[t].clips[c].id == clipID) {
+                self = &project.tracks[t].clips[c];
+                out.append({t, c});
+                break;
+            }
+    if (!self || !self->linkID)
+        return out;
+    for (int t = 0; t < project.tracks.size(); ++t) {
+        const Track& track = project.tracks[t];
+        if (track.locked)
+            continue;
+        for (int c = 0; c < track.clips.size(); ++c) {
+            const Clip& other = track.clips[c];
+            if (other.id != self->id && other.linkID == self->linkID
+                && std::abs(other.start - self->start) < 0.001
+                && std::abs(other.duration - self->duration) < 0.001)
+                out.append({t, c});
+        }
+    }
+    return out;
+}
+
+bool retime(Project& project, const QUuid& clipID, const std::function<void(Clip&)>& change)
+{
+    const QList<std::pair<int, int>> members = group(project, clipID);
+    if (members.isEmpty())
+        return false;
+    const auto [ownTrack, ownIndex] = members.front();
+    const Clip& original = project.tracks[ownTrack].clips[ownIndex];
+    if (project.tracks[ownTrack].locked || original.kind != Clip::ClipKind::media)
+        return false;
+
+    Clip copy = original;
+    dropSmoothRender(copy, true);
+    const double footage = copy.sourceLength();
+    change(copy);
+    copy.speed = std::isnan(copy.speed) ? minSpeed : std::clamp(copy.speed, minSpeed, maxSpeed);
+    if (copy.speedCurve) {
+        if (copy.speedCurve->size() > 1)
+            copy.speedCurve = SpeedRamps::normalized(*copy.speedCurve);
+        else
+            copy.speedCurve.reset();
+    }
+    const double length = std::max(copy.durationFor(footage), minLength);
+    copy.duration = length;
+    halveLongFades(copy);
+    const double delta = length - original.duration;
+
+    for (const auto& [t, c] : members) {
+        QList<Clip>& clips = project.tracks[t].clips;
+        const double end = clips[c].end();
+        for (int i = 0; i < clips.size(); ++i)
+            if (i != c && clips[i].start >= end - 0.001)
+                clips[i].start += delta;
+        if (t == ownTrack && c == ownIndex) {
+            clips[c] = copy;
+            continue;
+        }
+        Clip& partner = clips[c];
+        dropSmoothRender(partner, false);
+        partner.speed = copy.speed;
+        partner.speedCurve = copy.speedCurve;
+        partner.keepPitch = copy.keepPitch;
+        partner.duration = copy.duration;
+        halveLongFades(partner);
+    }
+    return true;
+}
+
+std::optional<QString> speedChangeName(const Project& before, const Project& after)
+{
+    QHash<QUuid, const Clip*> old;
+    qsizetype beforeCount = 0, afterCount = 0;
+    for (const Track& track : before.tracks)
+        for (const Clip& clip : track.clips) {
+            old.insert(clip.id, &clip);
+            ++beforeCount;
+        }
+    for (const Track& track : after.tracks)
+        afterCount += track.clips.size();
+    bool speedChanged = false;
+    for (const Track& track : after.tracks)
+        for (const Clip& clip : track.clips) {
+            const Clip* was = old.value(clip.id);
+            if (was) {
+                if (was->reversedFrom != clip.reversedFrom)
+                    return QStringLiteral("Reverse");
+                if (was->smoothFrom != clip.smoothFrom)
+                    return QStringLiteral("Smooth slow motion");
+                if (was->speed != clip.speed || was->speedCurve != clip.speedCurve
+                    || was->keepPitch != clip.keepPitch)
+                    speedChanged = true;
+            } else if (clip.name == u"Freeze frame" && afterCount > beforeCount) {
+                return QStringLiteral("Freeze frame");
+            }
+        }
+    if (speedChanged)
+        return QStringLiteral("Adjust speed");
+    return std::nullopt;
+}
+
+} // namespace Retiming
+
+namespace {
+
+void assign(EditorModel& model, Project next)
+{
+    const QString label
+        = Retiming::speedChangeName(model.project(), next).value_or(QStringLiteral("Adjust speed"));
+    model.setProject(std::move(next), label);
+}
+
+QString lengthText(double seconds)
+{
+    return QStringLiteral(": the clip is now ") + QString::asprintf("%.1f", seconds)
+        + QStringLiteral(" s long.");
+}
+
+} // namespace
+
+void setSpeed(EditorModel& model, const QUuid& clipID, double speed)
+{
+    Project next = model.project();
+    if (!Retiming::retime(next, clipID, [speed](Clip& c) { c.speed = speed; })) {
+        model.setStatus(Retiming::speedRefusal);
+        return;
+    }
+    assign(model, std::move(next));
+    if (const std::optional<Clip> clip = model.clip(clipID))
+        model.setStatus(
+            QStringLiteral("Speed ") + Clip::fmt(clip->speed) + QChar(0x00D7) + lengthText(clip->duration));
+}
+
+void setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points)
+{
+    Project next = model.project();
+    if (!Retiming::retime(next, clipID, [&points](Clip& c) { c.speedCurve = points; }))
+        return;
+    assign(model, std::move(next));
+    if (!points) {
+        model.setStatus(Retiming::rampRemoved);
+        return;
+    }
+    if (const std::optional<Clip> clip = model.clip(clipID))
+        model.setStatus(
+            SpeedRamps::name(clip->speedCurve).value_or(QStringLiteral("Ramp")) + lengthText(clip->duration));
+}
+
+void setKeepPitch(EditorModel& model, const QUuid& clipID, bool on)
+{
+    Project next = model.project();
+    for (const auto& [t, c] : Retiming::group(next, clipID)) {
+        Clip& clip = next.tracks[t].clips[c];
+        if (on)
+            clip.keepPitch.reset();
+        else
+            clip.keepPitch = false;
+    }
+    assign(model, std::move(next));
+}
+
+} // namespace tx
