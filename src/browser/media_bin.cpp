@@ -20,7 +20,7 @@ QString durationText(double seconds)
     long long s = 0;
     if (std::isfinite(seconds) && seconds > 0)
         s = seconds >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                 : static_cast<long long>(seconds);
+                                                               : static_cast<long long>(seconds);
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 

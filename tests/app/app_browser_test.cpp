@@ -1,7 +1,7 @@
 // The browser panel in the composed program: it fills the compact layout's browser place, two
 // generated movies dropped on the media bin show as two cards with their thumbnails, and a card
 // dragged onto a timeline lane (the drag's data as the grid makes it, delivered as drag events)
-// becomes a clip of that item where it was dropped. The tabs still to come say so.
+// becomes a clip of that very item. The tabs still to come say so.
 #include "app_driver.h"
 
 #include "browser/media_list_model.h"
@@ -36,12 +36,12 @@ protected:
         delete sources;
         sources = nullptr;
     }
-    static QUrl source(const char* name) { return QUrl::fromLocalFile(sources->filePath(QString::fromLatin1(name))); }
-
-    BrowserPanel* panel() const
+    static QUrl source(const char* name)
     {
-        return qobject_cast<BrowserPanel*>(app->view().compact()->browserView());
+        return QUrl::fromLocalFile(sources->filePath(QString::fromLatin1(name)));
     }
+
+    BrowserPanel* panel() const { return qobject_cast<BrowserPanel*>(app->view().compact()->browserView()); }
     MediaBinView* bin() const { return qobject_cast<MediaBinView*>(panel()->current()); }
 
     static inline QTemporaryDir* sources = nullptr;
@@ -70,8 +70,8 @@ TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALan
 
     MediaListModel* list = grid->list();
     auto thumb = [list](int row) { return list->index(row).data(MediaListModel::thumbRole).value<QImage>(); };
-    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 2 && !thumb(0).isNull() && !thumb(1).isNull(); },
-        importWait));
+    ASSERT_TRUE(waitUntil(
+        [&] { return list->rowCount() == 2 && !thumb(0).isNull() && !thumb(1).isNull(); }, importWait));
     EXPECT_EQ(bin()->header()->text(), QStringLiteral("Media bin · 2"));
     EXPECT_FALSE(bin()->emptyState()->isVisible());
     for (const Track& track : model().project().tracks)
@@ -86,9 +86,17 @@ TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALan
     EXPECT_LT(qGreen(middle), 90);
     EXPECT_EQ(list->index(1).data(MediaListModel::durationRole).toString(), QStringLiteral("0:03"));
 
-    // The red card dragged onto the bottom video lane at 1 s.
+    // A second item of the same file ahead of it: the drag must name its own item, not the file.
     const QUuid red = list->index(1).data(MediaListModel::idRole).toUuid();
-    std::unique_ptr<QMimeData> dragged(grid->dragData(list->index(1)));
+    model().updateProject(QStringLiteral("Twin"), [](Project& p) {
+        MediaItem twin = p.media[1];
+        twin.id = QUuid::createUuid();
+        p.media.prepend(twin);
+    });
+    ASSERT_EQ(list->index(2).data(MediaListModel::idRole).toUuid(), red);
+
+    // The red card dragged onto the bottom video lane at 1 s.
+    std::unique_ptr<QMimeData> dragged(grid->dragData(list->index(2)));
     ASSERT_TRUE(dragged);
     ASSERT_TRUE(model().dragMedia());
     EXPECT_EQ(model().dragMedia()->id, red);
@@ -99,7 +107,7 @@ TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALan
     ASSERT_EQ(placed.size(), 1);
     EXPECT_EQ(placed[0].mediaID, red);
     EXPECT_NEAR(placed[0].start, 0, 1e-9); // the first clip of an empty timeline starts at 0
-    EXPECT_EQ(model().project().media.size(), 2) << "the drag imported its file again";
+    EXPECT_EQ(model().project().media.size(), 3) << "the drag imported its file again";
 }
 
 TEST_F(AppBrowser, TheTabsStillToComeSayThatTheyAreNotInThisVersion)

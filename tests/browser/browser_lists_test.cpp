@@ -49,7 +49,8 @@ TEST(TransitionList, HintFollowsTheNumberOfSelectedCuts)
     EXPECT_EQ(TransitionList::hint(1).text, TransitionList::dragHint);
     const TransitionList::Hint two = TransitionList::hint(2);
     EXPECT_TRUE(two.accent);
-    EXPECT_EQ(two.text, QStringLiteral("2 cuts selected: double-click a transition to put it on all of them."));
+    EXPECT_EQ(
+        two.text, QStringLiteral("2 cuts selected: double-click a transition to put it on all of them."));
 }
 
 TEST(TitleSolids, FiveSolidsWithTheirNamesTipsAndColours)

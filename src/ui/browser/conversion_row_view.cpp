@@ -29,7 +29,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 } // namespace
 
-ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, const Look& look, QWidget* parent)
+ConversionRowView::ConversionRowView(
+    EditorModel& model, const Conversion& c, const Look& look, QWidget* parent)
     : QWidget(parent)
     , id_(c.id)
     , look_(look)
@@ -37,8 +38,9 @@ ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, co
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
-    symbol_ = c.error ? new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Look::c(0xFF5A5A), 16, this)
-                      : new SymbolView(QStringLiteral("arrow.triangle.2.circlepath"), look.accent, 16, this);
+    symbol_ = c.error
+        ? new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Look::c(0xFF5A5A), 16, this)
+        : new SymbolView(QStringLiteral("arrow.triangle.2.circlepath"), look.accent, 16, this);
     row->addWidget(symbol_);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);

@@ -28,8 +28,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setSpacing(10);
         column->addStretch(1);
-        column->addWidget(new SymbolView(QStringLiteral("tray.and.arrow.down"), look.muted, 30, this), 0,
-            Qt::AlignHCenter);
+        column->addWidget(
+            new SymbolView(QStringLiteral("tray.and.arrow.down"), look.muted, 30, this), 0, Qt::AlignHCenter);
         auto* text = new QLabel(MediaBin::emptyText, this);
         text->setFont(TFonts::body(13));
         text->setAlignment(Qt::AlignCenter);
@@ -53,7 +53,8 @@ public:
 
 } // namespace
 
-MediaBinView::MediaBinView(EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent)
+MediaBinView::MediaBinView(
+    EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , look_(look)

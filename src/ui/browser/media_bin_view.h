@@ -24,7 +24,8 @@ class StickersStrip;
 class MediaBinView : public QWidget {
     Q_OBJECT
 public:
-    MediaBinView(EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent = nullptr);
+    MediaBinView(
+        EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent = nullptr);
 
     Label2* header() const { return header_; }
     Key* importKey() const { return import_; }

@@ -40,10 +40,10 @@ void MediaCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const QImage thumb = index.data(MediaListModel::thumbRole).value<QImage>();
     if (!thumb.isNull()) {
         // Scaled to fill, aspect kept, the overflow cut off.
-        const double scale
-            = std::max(picture.width() / thumb.width(), picture.height() / thumb.height());
+        const double scale = std::max(picture.width() / thumb.width(), picture.height() / thumb.height());
         const QSizeF shown(picture.width() / scale, picture.height() / scale);
-        const QRectF source(QPointF((thumb.width() - shown.width()) / 2, (thumb.height() - shown.height()) / 2), shown);
+        const QRectF source(
+            QPointF((thumb.width() - shown.width()) / 2, (thumb.height() - shown.height()) / 2), shown);
         p->drawImage(picture, thumb, source);
     } else {
         const bool video = index.data(MediaListModel::hasVideoRole).toBool();
@@ -67,7 +67,8 @@ void MediaCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         const QFont f = TFonts::body(9, QFont::Black);
         const QFontMetricsF fm(f);
         const QString text = QStringLiteral("OFFLINE");
-        const QRectF r(picture.left() + 4, picture.top() + 4, fm.horizontalAdvance(text) + 10, fm.height() + 4);
+        const QRectF r(
+            picture.left() + 4, picture.top() + 4, fm.horizontalAdvance(text) + 10, fm.height() + 4);
         p->setPen(Qt::NoPen);
         p->setBrush(Look::c(0xC0202E));
         p->drawRoundedRect(r, r.height() / 2, r.height() / 2);

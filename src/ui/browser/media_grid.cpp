@@ -142,8 +142,10 @@ QMenu* MediaGrid::menuFor(const MediaItem& item, QWidget* parent)
         case K::logo: {
             QMenu* corners = menu->addMenu(entry.title);
             for (LogoCorner corner : entry.corners)
-                corners->addAction(LogoCorners::rawValue(corner),
-                    withItem([corner](EditorModel& m, const MediaItem& i) { addLogoToTimeline(m, i, corner, true); }));
+                corners->addAction(
+                    LogoCorners::rawValue(corner), withItem([corner](EditorModel& m, const MediaItem& i) {
+                        addLogoToTimeline(m, i, corner, true);
+                    }));
             break;
         }
         case K::addToStickers:
@@ -160,9 +162,8 @@ QMenu* MediaGrid::menuFor(const MediaItem& item, QWidget* parent)
             break;
         case K::remove:
             menu->addSeparator();
-            menu->addAction(entry.title, withItem([](EditorModel& m, const MediaItem& i) {
-                MediaBin::removeFromBin(m, i.id);
-            }));
+            menu->addAction(entry.title,
+                withItem([](EditorModel& m, const MediaItem& i) { MediaBin::removeFromBin(m, i.id); }));
             break;
         }
     }

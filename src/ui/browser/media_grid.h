@@ -23,7 +23,8 @@ struct MediaItem;
 class MediaGrid : public QListView {
     Q_OBJECT
 public:
-    MediaGrid(EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent = nullptr);
+    MediaGrid(
+        EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent = nullptr);
 
     MediaListModel* list() const { return list_; }
     // The start of a card's drag: notes the dragged item in the model and gives the drag's data.

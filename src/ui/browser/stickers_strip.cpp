@@ -27,12 +27,15 @@ QPushButton* flatButton(const QString& text, const QFont& font, QWidget* parent)
 
 } // namespace
 
-StickersStrip::StickersStrip(EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent)
+StickersStrip::StickersStrip(
+    EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , look_(look)
     , services_(services)
-    , list_([services] { return Stickers::all(services.stickersFolder ? services.stickersFolder() : Stickers::folder()); })
+    , list_([services] {
+        return Stickers::all(services.stickersFolder ? services.stickersFolder() : Stickers::folder());
+    })
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(6, 6, 6, 6);
@@ -62,7 +65,8 @@ void StickersStrip::rebuild()
 {
     delete body_;
     body_ = nullptr;
-    chevron_->setSymbol(list_.open() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look_.soft);
+    chevron_->setSymbol(
+        list_.open() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look_.soft);
     if (!list_.open())
         return;
     body_ = new QWidget(this);

@@ -20,7 +20,8 @@ class SymbolView;
 class StickersStrip : public QWidget {
     Q_OBJECT
 public:
-    StickersStrip(EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent = nullptr);
+    StickersStrip(
+        EditorModel& model, const Look& look, const BrowserServices& services, QWidget* parent = nullptr);
 
     const StickerList& list() const { return list_; }
     QAbstractButton* header() const { return header_; }

@@ -46,7 +46,8 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), 7, 7);
         const QRectF inner = QRectF(rect()).adjusted(10, 10, -10, -10);
-        BrowserIcons::paint(p, QRectF(inner.left(), inner.top(), 22, inner.height()), QStringLiteral("textformat"), look_.text);
+        BrowserIcons::paint(p, QRectF(inner.left(), inner.top(), 22, inner.height()),
+            QStringLiteral("textformat"), look_.text);
         p.setFont(font());
         p.setPen(look_.text);
         p.drawText(inner.adjusted(30, 0, -24, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -95,7 +96,8 @@ TitlesTab::TitlesTab(EditorModel& model, const Look& look, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

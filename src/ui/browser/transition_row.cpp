@@ -17,7 +17,8 @@
 
 namespace tx {
 
-TransitionRow::TransitionRow(EditorModel& model, TransitionPresetRef preset, const Look& look, QWidget* parent)
+TransitionRow::TransitionRow(
+    EditorModel& model, TransitionPresetRef preset, const Look& look, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , preset_(std::move(preset))

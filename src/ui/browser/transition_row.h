@@ -21,7 +21,8 @@ class EditorModel;
 class TransitionRow : public QWidget {
     Q_OBJECT
 public:
-    TransitionRow(EditorModel& model, TransitionPresetRef preset, const Look& look, QWidget* parent = nullptr);
+    TransitionRow(
+        EditorModel& model, TransitionPresetRef preset, const Look& look, QWidget* parent = nullptr);
 
     const TransitionPresetRef& preset() const { return preset_; }
     QAbstractButton* addButton() const { return add_; }

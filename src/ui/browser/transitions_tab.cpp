@@ -67,7 +67,8 @@ TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* pa
     auto* scroll = new QScrollArea(well);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(4, 4, 4, 4);

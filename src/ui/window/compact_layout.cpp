@@ -136,7 +136,8 @@ void CompactLayout::relayout()
     double right = W;
     if (browserView_)
         browser_->setVisible(false);
-    place(browserView_ ? browserView_ : static_cast<QWidget*>(browser_), top && browserDocked, 0, 0, browserW(), topH);
+    place(browserView_ ? browserView_ : static_cast<QWidget*>(browser_), top && browserDocked, 0, 0,
+        browserW(), topH);
     place(browserSplit_, top && browserDocked, browserW(), 0, bar, topH);
     if (top && browserDocked)
         left = browserW() + bar;

@@ -20,7 +20,9 @@ protected:
     void SetUp() override
     {
         hooks.importMedia = [this](EditorModel&, const QList<QUrl>& files, bool place,
-                                std::function<void(const QList<MediaItem>&)>) { imports.append({files, place}); };
+                                std::function<void(const QList<MediaItem>&)>) {
+            imports.append({files, place});
+        };
         hooks.transitionPresets = [this] { return presets; };
         make();
         stickers = makeTempDir();

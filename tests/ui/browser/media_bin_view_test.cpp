@@ -58,7 +58,8 @@ TEST_F(MediaBinViewTest, AnEmptyProjectShowsTheCountTheEmptyStateAndTheClosedStr
     bin.show();
     EXPECT_EQ(bin.header()->text(), QStringLiteral("Media bin · 0"));
     EXPECT_TRUE(bin.emptyState()->isVisible());
-    EXPECT_TRUE(texts(bin.emptyState()).contains(QStringLiteral("Drag video, audio or pictures here, or click Import.")));
+    EXPECT_TRUE(texts(bin.emptyState())
+                    .contains(QStringLiteral("Drag video, audio or pictures here, or click Import.")));
     EXPECT_FALSE(bin.stickers()->list().open());
     EXPECT_FALSE(bin.stickers()->body());
     bin.importKey()->click();
@@ -121,17 +122,20 @@ TEST_F(MediaBinViewTest, StickersStripListsTheFolderWhenOpenedAndPutsAStickerOnT
     QList<QString> symbols;
     for (const SymbolView* s : strip.body()->findChildren<SymbolView*>())
         symbols.append(s->name());
-    EXPECT_EQ(symbols, (QList<QString> {QStringLiteral("photo"), QStringLiteral("photo.stack")})); // Badge, Logo
+    EXPECT_EQ(
+        symbols, (QList<QString> {QStringLiteral("photo"), QStringLiteral("photo.stack")})); // Badge, Logo
 
     QPushButton* use = nullptr;
     for (QPushButton* b : strip.body()->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("Use") && b->parentWidget()->objectName().endsWith(QStringLiteral("Logo.GIF")))
+        if (b->text() == QStringLiteral("Use")
+            && b->parentWidget()->objectName().endsWith(QStringLiteral("Logo.GIF")))
             use = b;
     ASSERT_TRUE(use);
     use->click();
     ASSERT_EQ(imports.size(), 1);
     EXPECT_TRUE(imports[0].placeOnTimeline);
-    EXPECT_EQ(imports[0].files, QList<QUrl> {QUrl::fromLocalFile(QDir(stickers->path()).filePath(QStringLiteral("Logo.GIF")))});
+    EXPECT_EQ(imports[0].files,
+        QList<QUrl> {QUrl::fromLocalFile(QDir(stickers->path()).filePath(QStringLiteral("Logo.GIF")))});
 }
 
 class MediaGridTest : public BrowserViews {
@@ -161,7 +165,8 @@ TEST_F(MediaGridTest, ContextMenusFollowTheKindOfItemAndReachTheModelAndTheDeskt
     EXPECT_FALSE(action(soundMenu.get(), {QStringLiteral("Relink…")}));
 
     std::unique_ptr<QMenu> menu(grid.menuFor(still, nullptr));
-    QAction* bottomRight = action(menu.get(), {QStringLiteral("Add as Logo to the Whole Video"), QStringLiteral("Bottom right")});
+    QAction* bottomRight = action(
+        menu.get(), {QStringLiteral("Add as Logo to the Whole Video"), QStringLiteral("Bottom right")});
     ASSERT_TRUE(bottomRight);
     bottomRight->trigger();
     EXPECT_EQ(model->status(),
@@ -216,7 +221,8 @@ TEST_F(MediaGridTest, FilesDroppedFromOutsideGoIntoTheBinOnly)
 {
     MediaGrid grid(*model, look, services);
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/m/a.mov")), QUrl(QStringLiteral("https://x.example/b.mov"))});
+    mime.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/m/a.mov")), QUrl(QStringLiteral("https://x.example/b.mov"))});
     grid.importDrop(mime);
     scheduler.runPending();
     ASSERT_EQ(imports.size(), 1);

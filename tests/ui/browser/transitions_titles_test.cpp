@@ -23,10 +23,10 @@ protected:
     {
         presets = {{QStringLiteral("t.wipe-left"), QStringLiteral("Wipe Left"), QStringLiteral("Wipes"),
                        QStringLiteral("wipe"), {}},
-            {QStringLiteral("t.cross-dissolve"), QStringLiteral("Cross Dissolve"), QStringLiteral("Dissolves"),
-                QStringLiteral("dissolve"), {}},
-            {QStringLiteral("t.wipe-up"), QStringLiteral("Wipe Up"), QStringLiteral("Wipes"), QStringLiteral("wipe"),
-                {}}};
+            {QStringLiteral("t.cross-dissolve"), QStringLiteral("Cross Dissolve"),
+                QStringLiteral("Dissolves"), QStringLiteral("dissolve"), {}},
+            {QStringLiteral("t.wipe-up"), QStringLiteral("Wipe Up"), QStringLiteral("Wipes"),
+                QStringLiteral("wipe"), {}}};
         BrowserViews::SetUp();
     }
 };
@@ -40,7 +40,8 @@ TEST_F(TransitionsTabTest, ListsTheCatalogueBySectionWithTheCountAndTheDragHint)
     for (const TransitionRow* row : tab.rows())
         ids.append(row->preset().id);
     EXPECT_EQ(ids,
-        (QStringList {QStringLiteral("t.cross-dissolve"), QStringLiteral("t.wipe-left"), QStringLiteral("t.wipe-up")}));
+        (QStringList {
+            QStringLiteral("t.cross-dissolve"), QStringLiteral("t.wipe-left"), QStringLiteral("t.wipe-up")}));
     EXPECT_EQ(tab.hint()->text(), TransitionList::dragHint);
     EXPECT_EQ(tab.hint()->palette().color(QPalette::WindowText), look.soft);
 }
@@ -54,7 +55,8 @@ TEST_F(TransitionsTabTest, HintAndAddFollowTheSelectionAtOnce)
     EXPECT_EQ(tab.hint()->text(), TransitionList::dragHint);
     EXPECT_TRUE(tab.rows()[0]->addButton()->isEnabled());
     model->setSelectedCuts({QUuid::createUuid(), QUuid::createUuid()});
-    EXPECT_EQ(tab.hint()->text(), QStringLiteral("2 cuts selected: double-click a transition to put it on all of them."));
+    EXPECT_EQ(tab.hint()->text(),
+        QStringLiteral("2 cuts selected: double-click a transition to put it on all of them."));
     EXPECT_EQ(tab.hint()->palette().color(QPalette::WindowText), look.accent);
 }
 
@@ -107,8 +109,8 @@ TEST_F(BrowserViews, TitlesTabAddsOneTitlePerClickAndTheSolidsByName)
         tips.append(s->toolTip());
     }
     EXPECT_EQ(names,
-        (QStringList {QStringLiteral("Black"), QStringLiteral("White"), QStringLiteral("Amber"), QStringLiteral("Cyan"),
-            QStringLiteral("Red")}));
+        (QStringList {QStringLiteral("Black"), QStringLiteral("White"), QStringLiteral("Amber"),
+            QStringLiteral("Cyan"), QStringLiteral("Red")}));
     EXPECT_EQ(tips[2], QStringLiteral("Add a amber background"));
 
     auto allClips = [this] {
