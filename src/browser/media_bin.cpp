@@ -38,7 +38,7 @@ QList<MenuEntry> menu(const MediaItem& item, bool offline)
     if (item.isImage || item.hasVideo)
         entries.append({K::logo, QStringLiteral("Add as Logo to the Whole Video"), LogoCorners::allCases});
     entries.append({K::addToStickers, QStringLiteral("Add to Stickers & Overlays"), {}});
-    // The desktop's file manager stands where the design names the system's own.
+    // On Linux the entry names the desktop's file manager.
     entries.append({K::showInFileManager, QStringLiteral("Show in File Manager"), {}});
     entries.append({K::remove, removeLabel, {}, true});
     return entries;

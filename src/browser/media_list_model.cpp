@@ -89,7 +89,7 @@ QMimeData* MediaListModel::mimeData(const QModelIndexList& indexes) const
     if (!it)
         return nullptr;
     auto* mime = new QMimeData;
-    // The design's drag string: "media:" and the identifier, upper-case, 36 characters.
+    // The drag string the timeline reads: "media:" and the identifier, upper-case, 36 characters.
     mime->setText(QStringLiteral("media:") + it->id.toString(QUuid::WithoutBraces).toUpper());
     if (it->url.isLocalFile())
         mime->setUrls({it->url});

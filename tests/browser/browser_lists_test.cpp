@@ -64,7 +64,7 @@ TEST(TitleSolids, FiveSolidsWithTheirNamesTipsAndColours)
             QStringLiteral("Cyan"), QStringLiteral("Red")}));
     EXPECT_EQ(all[3].color, (RGBA {0.25, 0.82, 1, 1}));
     EXPECT_EQ(TitleSolids::clipName(all[3]), QStringLiteral("Cyan solid"));
-    // Kept as designed, article and all.
+    // The wording is kept as it is, article and all.
     EXPECT_EQ(TitleSolids::tooltip(all[2]), QStringLiteral("Add a amber background"));
 }
 
