@@ -2,6 +2,7 @@
 
 #include "tx_delegate.h"
 #include "wire_adjustments.h"
+#include "wire_browser.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
@@ -27,6 +28,7 @@
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/compact_layout.h"
 #include "ui/window/exports_queue_feed.h"
 #include "ui/window/key_monitor.h"
 #include "ui/window/main_view.h"
@@ -97,6 +99,8 @@ App::App(Options options)
     setup.timeline = timeline_;
     setup.sheets = sheets_;
     setup.inspector = inspector_;
+    browser_ = installBrowser(pending_, media_, desktop_);
+    setup.browser = browserView(browser_);
     view_ = new MainView(*model_, setup);
     // The help window comes with the settings; until then its requests say so.
     const QString help = QStringLiteral("The help");
@@ -201,6 +205,18 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("WindowServices", w, showAbout);
     TX_HOOK("WindowServices", w, openSettings);
     TX_HOOK("WindowServices", w, chooseMedia);
+    const BrowserServices& b = browser_;
+    TX_HOOK("BrowserServices", b, thumbs);
+    TX_HOOK("BrowserServices", b, showInFileManager);
+    TX_HOOK("BrowserServices", b, openFolder);
+    TX_HOOK("BrowserServices", b, stickersFolder);
+    TX_HOOK("BrowserServices", b, chooseMedia);
+    TX_HOOK("BrowserServices", b, relink);
+    TX_HOOK("BrowserServices", b, undockKey);
+    TX_HOOK("BrowserServices", b, effectsTab);
+    TX_HOOK("BrowserServices", b, musicTab);
+    // The compact layout's browser place holds the panel, not the placeholder.
+    add("MainView::Setup.browser", view_->compact()->browserView() != nullptr);
     const TopBar::Setup& bar = view_->topBar()->setup();
     TX_HOOK("TopBar::Setup", bar, exports);
     TX_HOOK("TopBar::Setup", bar, help);

@@ -8,6 +8,7 @@
 
 #include "editor/file_dialogs.h"
 #include "pending.h"
+#include "ui/browser/browser_services.h"
 #include "ui/inspector/inspector_hosts.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
@@ -82,6 +83,7 @@ private:
     TimelineSheets sheets_;
     InspectorHosts inspector_;
     WindowServices desktop_;
+    BrowserServices browser_;
     std::unique_ptr<EditorModel> model_;
     ExportQueue* exportQueue_ = nullptr;
     std::unique_ptr<ExportsFeed> exports_;

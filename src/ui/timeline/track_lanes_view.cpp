@@ -1,6 +1,7 @@
 #include "ui/timeline/track_lanes_view.h"
 
 #include "editor/editor_model.h"
+#include "ui/kit/payload.h"
 #include "ui/kit/track_palette.h"
 #include "ui/theme/tfonts.h"
 #include "ui/timeline/clip_block.h"
@@ -41,6 +42,13 @@ QStringList texts(const QMimeData* mime)
 QList<QUrl> files(const QMimeData* mime)
 {
     QList<QUrl> out;
+    // A card of the media bin also offers its file for other programs; here its "media:" string
+    // names the very item, so the file is not imported again.
+    if (mime && mime->hasText()) {
+        const auto parsed = Payload::parse(mime->text());
+        if (parsed && parsed->first == Payload::media)
+            return out;
+    }
     if (mime && mime->hasUrls())
         for (const QUrl& url : mime->urls())
             if (url.isLocalFile())

@@ -43,6 +43,16 @@ void CompactLayout::setLook(const Look&)
     // Holds no colours of its own: applyLook() reaches the panes as children.
 }
 
+void CompactLayout::setBrowser(QWidget* view)
+{
+    delete browserView_;
+    browserView_ = view;
+    if (view)
+        view->setParent(this);
+    browser_->setVisible(false);
+    relayout();
+}
+
 double CompactLayout::browserW() const
 {
     return defaults_.number(CompactSizes::browserKey).value_or(CompactSizes::defaultBrowserW);
@@ -124,7 +134,10 @@ void CompactLayout::relayout()
 
     double left = 0;
     double right = W;
-    place(browser_, top && browserDocked, 0, 0, browserW(), topH);
+    if (browserView_)
+        browser_->setVisible(false);
+    place(browserView_ ? browserView_ : static_cast<QWidget*>(browser_), top && browserDocked, 0, 0,
+        browserW(), topH);
     place(browserSplit_, top && browserDocked, browserW(), 0, bar, topH);
     if (top && browserDocked)
         left = browserW() + bar;

@@ -44,6 +44,10 @@ public:
     bool topRowShown() const;
 
     ModulePlaceholder* browser() const { return browser_; }
+    // Puts the browser module's view in the browser place instead of the placeholder; the layout
+    // owns it from then on.
+    void setBrowser(QWidget* view);
+    QWidget* browserView() const { return browserView_; }
     ViewerPanel* viewer() const { return viewer_; }
     InspectorView* inspector() const { return inspector_; }
     TimelinePanel* timeline() const { return timeline_; }
@@ -69,6 +73,7 @@ private:
     Workspace& workspace_;
     Defaults& defaults_;
     ModulePlaceholder* browser_ = nullptr;
+    QWidget* browserView_ = nullptr;
     ViewerPanel* viewer_ = nullptr;
     InspectorView* inspector_ = nullptr;
     TimelinePanel* timeline_ = nullptr;

@@ -76,6 +76,8 @@ void MainView::build()
     // compact layout is the content in every mode.
     compact_ = new CompactLayout(model_, look, workspace_, settings_.defaults(), &hub_, setup_.timeline,
         setup_.sheets, setup_.inspector, this);
+    if (setup_.browser)
+        compact_->setBrowser(setup_.browser(model_, look));
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->addWidget(topBar_);
     column->addWidget(compact_, 1);

@@ -13,6 +13,7 @@
 
 #include <QSize>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace tx {
@@ -38,6 +39,8 @@ public:
         TimelineDropServices timeline; // the timeline's clip actions and catalogue look-ups
         TimelineSheets sheets; // the timeline toolbar's hosted menus, sheets and docked mixer
         InspectorHosts inspector; // the inspector's float panel, undock key and hosted sections
+        // The browser module's view, made anew with every build of the content.
+        std::function<QWidget*(EditorModel&, const Look&)> browser;
     };
 
     MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);

@@ -106,6 +106,22 @@ TEST_F(CompactLayoutTest, FreshSettingsPlaceTheModules)
             .toString());
 }
 
+TEST_F(CompactLayoutTest, TheBrowserViewTakesThePlaceholdersPlaceAndLeavesWithTheModule)
+{
+    auto* view = new QWidget;
+    layout->setBrowser(view);
+    EXPECT_EQ(view->parentWidget(), layout.get());
+    EXPECT_FALSE(shown(layout->browser()));
+    EXPECT_TRUE(shown(view));
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 330, 336));
+    layout->dragBrowser(40);
+    layout->endDrags();
+    EXPECT_EQ(view->geometry().width(), 370);
+    undock({Module::browser});
+    EXPECT_FALSE(shown(view));
+    EXPECT_FALSE(shown(layout->browser()));
+}
+
 TEST_F(CompactLayoutTest, DragsStoreTheirValuesAndEndFreshly)
 {
     layout->dragBrowser(100);

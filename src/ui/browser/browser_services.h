@@ -1,0 +1,40 @@
+// What the browser panel reaches outside itself, set where the program is composed: the preview
+// caches, the desktop (file manager, folders, the file chooser), the undock key and the tabs that
+// other parts of the program provide. Tests set fakes, so nothing is launched. Main thread only.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace tx {
+
+class EditorModel;
+struct Look;
+struct MediaItem;
+
+struct BrowserServices {
+    // The thumbnails made so far for an item; never starts or waits for work.
+    std::function<QList<QImage>(const MediaItem&)> thumbs;
+    // Shows the file selected in the desktop's file manager.
+    std::function<void(const QUrl& file)> showInFileManager;
+    // Opens a folder in the desktop's file manager.
+    std::function<void(const QString& folder)> openFolder;
+    // The stickers folder (made when missing).
+    std::function<QString()> stickersFolder;
+    // Shows the media open panel and imports the chosen files onto the timeline.
+    std::function<void()> chooseMedia;
+    // Asks for the missing file of an offline item.
+    std::function<void(EditorModel&, const MediaItem&)> relink;
+    // The key that moves the browser into its own window and back.
+    std::function<QWidget*(const Look&, QWidget* parent)> undockKey;
+    // The Effects and Music tabs, made each time their tab is shown.
+    std::function<QWidget*(EditorModel&, const Look&)> effectsTab;
+    std::function<QWidget*(EditorModel&, const Look&)> musicTab;
+};
+
+} // namespace tx

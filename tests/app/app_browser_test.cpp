@@ -1,0 +1,134 @@
+// The browser panel in the composed program: it fills the compact layout's browser place, two
+// generated movies dropped on the media bin show as two cards with their thumbnails, and a card
+// dragged onto a timeline lane (the drag's data as the grid makes it, delivered as drag events)
+// becomes a clip of that very item. The tabs still to come say so.
+#include "app_driver.h"
+
+#include "browser/media_list_model.h"
+#include "ui/browser/browser_panel.h"
+#include "ui/browser/media_bin_view.h"
+#include "ui/browser/media_grid.h"
+#include "ui/inspector/segmented.h"
+#include "ui/kit/label2.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+class AppBrowser : public AppDriver {
+protected:
+    static void SetUpTestSuite()
+    {
+        sources = makeTempDir().release();
+        ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("pattern.mp4")),
+            {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=2", "-c:v", "libx264", "-preset",
+                "ultrafast", "-pix_fmt", "yuv420p"}));
+        ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("red.mp4")),
+            {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x180:rate=30:duration=3", "-c:v", "libx264",
+                "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete sources;
+        sources = nullptr;
+    }
+    static QUrl source(const char* name)
+    {
+        return QUrl::fromLocalFile(sources->filePath(QString::fromLatin1(name)));
+    }
+
+    BrowserPanel* panel() const { return qobject_cast<BrowserPanel*>(app->view().compact()->browserView()); }
+    MediaBinView* bin() const { return qobject_cast<MediaBinView*>(panel()->current()); }
+
+    static inline QTemporaryDir* sources = nullptr;
+};
+
+TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALaneBecomesAClip)
+{
+    start();
+    ASSERT_TRUE(panel());
+    EXPECT_TRUE(panel()->isVisible());
+    ASSERT_TRUE(bin());
+    EXPECT_EQ(bin()->header()->text(), QStringLiteral("Media bin · 0"));
+    EXPECT_TRUE(bin()->emptyState()->isVisible());
+
+    // Two files dropped from outside onto the grid go into the bin only.
+    MediaGrid* grid = bin()->grid();
+    QMimeData files;
+    files.setUrls({source("pattern.mp4"), source("red.mp4")});
+    const QPoint inside = grid->viewport()->rect().center();
+    QDragEnterEvent enter(inside, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(inside, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &drop);
+    ASSERT_TRUE(drop.isAccepted());
+
+    MediaListModel* list = grid->list();
+    auto thumb = [list](int row) { return list->index(row).data(MediaListModel::thumbRole).value<QImage>(); };
+    ASSERT_TRUE(waitUntil(
+        [&] { return list->rowCount() == 2 && !thumb(0).isNull() && !thumb(1).isNull(); }, importWait));
+    EXPECT_EQ(bin()->header()->text(), QStringLiteral("Media bin · 2"));
+    EXPECT_FALSE(bin()->emptyState()->isVisible());
+    for (const Track& track : model().project().tracks)
+        EXPECT_TRUE(track.clips.isEmpty()) << "a drop on the bin placed a clip";
+
+    // The second card paints its red thumbnail, not the black ground.
+    const QRect card = grid->visualRect(list->index(1));
+    ASSERT_FALSE(card.isEmpty());
+    const QImage shown = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb middle = shown.pixel(card.center().x(), card.top() + 30);
+    EXPECT_GT(qRed(middle), 150);
+    EXPECT_LT(qGreen(middle), 90);
+    EXPECT_EQ(list->index(1).data(MediaListModel::durationRole).toString(), QStringLiteral("0:03"));
+
+    // A second item of the same file ahead of it: the drag must name its own item, not the file.
+    const QUuid red = list->index(1).data(MediaListModel::idRole).toUuid();
+    model().updateProject(QStringLiteral("Twin"), [](Project& p) {
+        MediaItem twin = p.media[1];
+        twin.id = QUuid::createUuid();
+        p.media.prepend(twin);
+    });
+    ASSERT_EQ(list->index(2).data(MediaListModel::idRole).toUuid(), red);
+
+    // The red card dragged onto the bottom video lane at 1 s.
+    std::unique_ptr<QMimeData> dragged(grid->dragData(list->index(2)));
+    ASSERT_TRUE(dragged);
+    ASSERT_TRUE(model().dragMedia());
+    EXPECT_EQ(model().dragMedia()->id, red);
+    const int track = videoTrack();
+    dropOnLanes(pointAt(track, 1), *dragged, true);
+    ASSERT_TRUE(waitUntil([&] { return !clips(track).isEmpty(); }, importWait));
+    const QList<Clip> placed = clips(track);
+    ASSERT_EQ(placed.size(), 1);
+    EXPECT_EQ(placed[0].mediaID, red);
+    EXPECT_NEAR(placed[0].start, 0, 1e-9); // the first clip of an empty timeline starts at 0
+    EXPECT_EQ(model().project().media.size(), 3) << "the drag imported its file again";
+}
+
+TEST_F(AppBrowser, TheTabsStillToComeSayThatTheyAreNotInThisVersion)
+{
+    start();
+    ASSERT_TRUE(panel());
+    const struct {
+        int tab;
+        const char* text;
+    } cases[] = {
+        {1, "Effects tab: not in this version yet."},
+        {4, "The music library: not in this version yet."},
+    };
+    for (const auto& c : cases) {
+        panel()->tabs()->button(c.tab)->click();
+        auto* label = qobject_cast<QLabel*>(panel()->current());
+        ASSERT_TRUE(label) << c.tab;
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+    }
+    panel()->tabs()->button(0)->click();
+    EXPECT_TRUE(bin());
+}
+
+} // namespace
