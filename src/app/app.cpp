@@ -5,6 +5,7 @@
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
+#include "wire_music.h"
 #include "wire_panels.h"
 #include "wire_pending.h"
 #include "wire_preview.h"
@@ -13,6 +14,7 @@
 
 #include "audio/audio_edit_hooks.h"
 #include "audio/loudness.h"
+#include "browser/music_library.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "editor/session_store_sink.h"
@@ -101,6 +103,7 @@ App::App(Options options)
     const QList<MenuDef> menus = MenuBarModel::build(
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {});
     window_ = std::make_unique<MainWindow>(view_, menus);
+    music_ = installMusic(view_);
     qtDialogs_->setParent(window_.get());
 
     keys_ = std::make_unique<KeyMonitor>(Clock::system(), SettingsHub::shared(), desktop_);
@@ -122,6 +125,7 @@ App::~App()
     // The window, its views and the panels go before the model they observe.
     panels_.reset();
     window_.reset();
+    music_.reset();
     EditorModel::setShared(nullptr);
 }
 

@@ -140,12 +140,14 @@ std::optional<MusicCache::Stamp> MusicCache::recorded(const QString& name) const
     const auto bytes = AtomicFile::read(folder_ + QLatin1Char('/') + kStampFile);
     if (!bytes)
         return std::nullopt;
-    const auto json = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+    const auto json
+        = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
     const std::string k = name.toStdString();
     if (!json.is_object() || !json.contains(k))
         return std::nullopt;
     const auto& entry = json.at(k);
-    if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number_integer() || !entry[1].is_number_integer())
+    if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number_integer()
+        || !entry[1].is_number_integer())
         return std::nullopt;
     return Stamp {entry[0].get<std::int64_t>(), entry[1].get<std::int64_t>()};
 }
@@ -155,7 +157,8 @@ void MusicCache::record(const QString& name, const Stamp& stamp)
     const QString path = folder_ + QLatin1Char('/') + kStampFile;
     nlohmann::json json = nlohmann::json::object();
     if (const auto bytes = AtomicFile::read(path)) {
-        auto old = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+        auto old
+            = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
         if (old.is_object())
             json = std::move(old);
     }

@@ -73,7 +73,8 @@ std::unique_ptr<DecodedMusicPreview> DecodedMusicPreview::open(
     if (tracks.empty())
         return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->reader = AudioStreamReader::open(path, tracks.front().trackID, AudioOutput::kSampleRate, 2, nullptr);
+    impl->reader
+        = AudioStreamReader::open(path, tracks.front().trackID, AudioOutput::kSampleRate, 2, nullptr);
     if (!impl->reader)
         return nullptr;
     std::vector<float> left(kBlock), right(kBlock);

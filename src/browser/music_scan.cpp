@@ -19,9 +19,10 @@ const QStringList& MusicScan::audioExtensions()
 // that hold their own sounds (samples, previews) rather than the user's songs.
 const QStringList& MusicScan::packageExtensions()
 {
-    static const QStringList list {QStringLiteral("app"), QStringLiteral("bundle"), QStringLiteral("component"),
-        QStringLiteral("framework"), QStringLiteral("kext"), QStringLiteral("lv2"), QStringLiteral("pkg"),
-        QStringLiteral("plugin"), QStringLiteral("vst"), QStringLiteral("vst3"), QStringLiteral("xpc")};
+    static const QStringList list {QStringLiteral("app"), QStringLiteral("bundle"),
+        QStringLiteral("component"), QStringLiteral("framework"), QStringLiteral("kext"),
+        QStringLiteral("lv2"), QStringLiteral("pkg"), QStringLiteral("plugin"), QStringLiteral("vst"),
+        QStringLiteral("vst3"), QStringLiteral("xpc")};
     return list;
 }
 
@@ -53,8 +54,8 @@ MusicScan::Result MusicScan::scan(const QStringList& folders)
                 if (audio.contains(ext) && info.isFile()) {
                     MusicSong song;
                     song.path = info.filePath();
-                    const QString relative = song.path.startsWith(prefix) ? song.path.mid(prefix.size())
-                                                                          : info.fileName();
+                    const QString relative
+                        = song.path.startsWith(prefix) ? song.path.mid(prefix.size()) : info.fileName();
                     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
                     song.folder = slash < 0 ? QString() : relative.left(slash);
                     song.title = info.completeBaseName();
@@ -125,16 +126,15 @@ QList<MusicSong> MusicScan::search(const QList<MusicSong>& songs, const QString&
     const QStringList terms = query.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (terms.isEmpty())
         return songs.mid(0, std::min<qsizetype>(songs.size(), std::max(0, limit)));
-    QString text;
+    // A term holds no space, so it occurs in "title folder" exactly when it occurs in one of the
+    // two; testing them apart saves building that text for every song on every keystroke.
     for (const MusicSong& song : songs) {
         if (out.size() >= limit)
             break;
-        text = song.title;
-        text += QLatin1Char(' ');
-        text += song.folder;
-        text = std::move(text).toLower();
-        const bool all = std::all_of(
-            terms.cbegin(), terms.cend(), [&text](const QString& term) { return text.contains(term); });
+        const bool all = std::all_of(terms.cbegin(), terms.cend(), [&song](const QString& term) {
+            return song.title.contains(term, Qt::CaseInsensitive)
+                || song.folder.contains(term, Qt::CaseInsensitive);
+        });
         if (all)
             out.append(song);
     }

@@ -3,9 +3,9 @@
 // the search on every keystroke. Any thread.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 #include <cstdint>
 
 namespace tx {

@@ -94,8 +94,8 @@ TEST_F(MusicLibraryTest, ScanPublishesOnTheMainThreadAndWritesTheIndex)
     EXPECT_EQ(index["folders"], nlohmann::json::array({music_.toStdString()}));
     EXPECT_EQ(index["songs"][1]["bytes"], 1);
     const double made = index["made"].get<double>();
-    const double expected = std::chrono::duration<double>(rig_.clock.wallNow().time_since_epoch()).count()
-        - 978307200.0;
+    const double expected
+        = std::chrono::duration<double>(rig_.clock.wallNow().time_since_epoch()).count() - 978307200.0;
     EXPECT_NEAR(made, expected, 1e-3);
 
     auto again = make();

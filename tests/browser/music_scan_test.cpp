@@ -1,5 +1,5 @@
-#include "browser/music_scan.h"
 #include "browser/music_cache.h"
+#include "browser/music_scan.h"
 #include "music_test_support.h"
 #include "support/test_support.h"
 
@@ -70,7 +70,8 @@ TEST(MusicScan, SymlinkToParentIsNotFollowed)
         paths.append(s.path);
     paths.sort();
     // The file link counts as a song of its own; the folder link adds nothing.
-    EXPECT_EQ(paths, (QStringList {root + QStringLiteral("/Inner/song.mp3"), root + QStringLiteral("/linked.mp3")}));
+    EXPECT_EQ(paths,
+        (QStringList {root + QStringLiteral("/Inner/song.mp3"), root + QStringLiteral("/linked.mp3")}));
 }
 
 TEST(MusicScan, NaturalOrder)
@@ -103,7 +104,8 @@ TEST(MusicScan, EqualTitlesKeepDiscoveryOrderAndFoldersKeepSettingsOrder)
     writeFile(dir->path() + QStringLiteral("/B/x.mp3"));
     writeFile(dir->path() + QStringLiteral("/A/track 9.mp3"));
     writeFile(dir->path() + QStringLiteral("/A/x.wav"));
-    const auto result = MusicScan::scan({dir->path() + QStringLiteral("/B"), dir->path() + QStringLiteral("/A")});
+    const auto result
+        = MusicScan::scan({dir->path() + QStringLiteral("/B"), dir->path() + QStringLiteral("/A")});
     ASSERT_EQ(result.songs.size(), 4);
     EXPECT_EQ(result.songs[0].title, QStringLiteral("track 9"));
     EXPECT_EQ(result.songs[1].title, QStringLiteral("Track 10"));

@@ -160,7 +160,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
         if (!(event->buttons() & Qt::LeftButton) || !pressAt_
-            || (event->position().toPoint() - *pressAt_).manhattanLength() < QApplication::startDragDistance())
+            || (event->position().toPoint() - *pressAt_).manhattanLength()
+                < QApplication::startDragDistance())
             return;
         pressAt_.reset();
         auto* drag = new QDrag(this);
@@ -197,7 +198,8 @@ private:
     std::optional<QPoint> pressAt_;
 };
 
-MusicTab::MusicTab(MusicLibrary& library, EditorModel& model, const Look& look, Services services, QWidget* parent)
+MusicTab::MusicTab(
+    MusicLibrary& library, EditorModel& model, const Look& look, Services services, QWidget* parent)
     : QWidget(parent)
     , lib_(library)
     , model_(model)
@@ -302,9 +304,8 @@ void MusicTab::setOn(bool on)
 
 void MusicTab::refresh()
 {
-    header_->setText(lib_.scanning()
-            ? QStringLiteral("Music · reading the library…")
-            : QStringLiteral("Music · %1 songs").arg(lib_.songs().size()));
+    header_->setText(lib_.scanning() ? QStringLiteral("Music · reading the library…")
+                                     : QStringLiteral("Music · %1 songs").arg(lib_.songs().size()));
     {
         const QSignalBlocker block(on_);
         on_->setChecked(lib_.settings().on);
@@ -381,11 +382,12 @@ void MusicTab::fillFolderMenu()
             if (services_.openFolder)
                 services_.openFolder(folder);
         });
-        sub->addAction(QStringLiteral("Remove from Library (the folder isn't touched)"), this, [this, folder] {
-            QStringList folders = lib_.settings().folders;
-            folders.removeAll(folder);
-            lib_.setSettings({lib_.settings().on, folders});
-        });
+        sub->addAction(
+            QStringLiteral("Remove from Library (the folder isn't touched)"), this, [this, folder] {
+                QStringList folders = lib_.settings().folders;
+                folders.removeAll(folder);
+                lib_.setSettings({lib_.settings().on, folders});
+            });
     }
 }
 
@@ -404,7 +406,8 @@ void MusicTab::add(const MusicLibrary::Song& song)
         if (!self)
             return;
         if (!path) {
-            model->setStatus(QStringLiteral("Couldn't read ") + title + QStringLiteral(". Is the drive plugged in?"));
+            model->setStatus(
+                QStringLiteral("Couldn't read ") + title + QStringLiteral(". Is the drive plugged in?"));
             return;
         }
         if (model->hooks().importMedia)

@@ -41,8 +41,9 @@ protected:
         if (folders.isEmpty())
             folders = {music_};
         lib_ = std::make_unique<MusicLibrary>(rig_.setup(dir->path() + QStringLiteral("/support"), folders));
-        tab_ = std::make_unique<MusicTab>(*lib_, *model, Look::studio(), MusicTab::Services {
-            [this](const QString& f) { opened_.append(f); }, [this](const QString& f) { revealed_.append(f); }});
+        tab_ = std::make_unique<MusicTab>(*lib_, *model, Look::studio(),
+            MusicTab::Services {[this](const QString& f) { opened_.append(f); },
+                [this](const QString& f) { revealed_.append(f); }});
         tab_->resize(300, 500);
         tab_->show();
     }
@@ -229,8 +230,9 @@ TEST_F(MusicTabTest, FolderMenuAddsReadsAndRemovesFolders)
     QStringList texts;
     for (QAction* a : menu->actions())
         texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(texts, (QStringList {QStringLiteral("Add a Music Folder…"), QStringLiteral("Read the Library Again"),
-                         QStringLiteral("-"), music_, QStringLiteral("/dup"), QStringLiteral("/dup")}));
+    EXPECT_EQ(texts,
+        (QStringList {QStringLiteral("Add a Music Folder…"), QStringLiteral("Read the Library Again"),
+            QStringLiteral("-"), music_, QStringLiteral("/dup"), QStringLiteral("/dup")}));
     QMenu* sub = menu->actions()[3]->menu();
     ASSERT_TRUE(sub);
     sub->actions()[0]->trigger();
