@@ -6,6 +6,7 @@
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
+#include "wire_music.h"
 #include "wire_panels.h"
 #include "wire_pending.h"
 #include "wire_presets.h"
@@ -16,6 +17,7 @@
 
 #include "audio/audio_edit_hooks.h"
 #include "audio/loudness.h"
+#include "browser/music_library.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "editor/session_store_sink.h"
@@ -25,6 +27,7 @@
 #include "platform/sys/clock.h"
 #include "render/export_queue.h"
 #include "tools/speed/speed_render.h"
+#include "ui/browser/music_tab.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
@@ -100,6 +103,10 @@ App::App(Options options)
     setup.sheets = sheets_;
     setup.inspector = inspector_;
     browser_ = installBrowser(pending_, media_, desktop_);
+    music_ = installMusic([this]() -> QWidget* { return view_; });
+    browser_.musicTab = [this](EditorModel& model, const Look& look) -> QWidget* {
+        return makeMusicTab(*music_, model, look, desktop_.openUrl);
+    };
     setup.browser = browserView(browser_);
     view_ = new MainView(*model_, setup);
     // The help window comes with the settings; until then its requests say so.
@@ -111,6 +118,7 @@ App::App(Options options)
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {},
         [model] { return effectsMenuContent(*model); });
     window_ = std::make_unique<MainWindow>(view_, menus);
+    rescanOnShow(*music_, view_);
     qtDialogs_->setParent(window_.get());
 
     keys_ = std::make_unique<KeyMonitor>(Clock::system(), SettingsHub::shared(), desktop_);
@@ -133,6 +141,7 @@ App::~App()
     panels_.reset();
     window_.reset();
     SpeedRender::stopAll();
+    music_.reset();
     EditorModel::setShared(nullptr);
 }
 

@@ -29,6 +29,7 @@ class KeyMonitor;
 class MainView;
 class MainWindow;
 class MediaServices;
+class MusicLibrary;
 class PanelManager;
 class Player;
 class QtFileDialogs;
@@ -67,6 +68,7 @@ public:
     const std::shared_ptr<Player>& player() const { return player_; }
     const Pending& pending() const { return pending_; }
     PanelManager& panels() const { return *panels_; }
+    MusicLibrary& music() const { return *music_; }
 
     // Every hook the root connects, each with whether it holds something (a pending entry counts
     // as connected; pending() tells which are pending).
@@ -93,6 +95,7 @@ private:
     bool helpConnected_ = false;
     std::unique_ptr<KeyMonitor> keys_;
     std::unique_ptr<TXDelegate> delegate_;
+    std::unique_ptr<MusicLibrary> music_;
 };
 
 } // namespace tx

@@ -21,7 +21,6 @@ namespace {
 
 const QString modules = QStringLiteral("Module windows");
 const QString effectsTab = QStringLiteral("Effects tab");
-const QString music = QStringLiteral("The music library");
 
 // A tab's place for a feature not built yet: one line saying so.
 QWidget* pendingTab(const QString& feature, const Look& look)
@@ -64,8 +63,7 @@ BrowserServices installBrowser(
     };
     pending.note(QStringLiteral("BrowserServices.effectsTab"), effectsTab);
     s.effectsTab = [](EditorModel&, const Look& look) { return pendingTab(effectsTab, look); };
-    pending.note(QStringLiteral("BrowserServices.musicTab"), music);
-    s.musicTab = [](EditorModel&, const Look& look) { return pendingTab(music, look); };
+    // The Music tab is set by the App with the music library.
     return s;
 }
 

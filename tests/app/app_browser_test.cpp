@@ -8,10 +8,13 @@
 #include "ui/browser/browser_panel.h"
 #include "ui/browser/media_bin_view.h"
 #include "ui/browser/media_grid.h"
+#include "ui/browser/music_tab.h"
 #include "ui/inspector/segmented.h"
 #include "ui/kit/label2.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 
 using namespace tx;
@@ -23,6 +26,9 @@ class AppBrowser : public AppDriver {
 protected:
     static void SetUpTestSuite()
     {
+        // The user's music folder, before any App reads it; it holds songs only where a test puts them.
+        music = makeTempDir().release();
+        qputenv("XDG_MUSIC_DIR", music->path().toUtf8());
         sources = makeTempDir().release();
         ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("pattern.mp4")),
             {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=2", "-c:v", "libx264", "-preset",
@@ -33,6 +39,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        qunsetenv("XDG_MUSIC_DIR");
+        delete music;
+        music = nullptr;
         delete sources;
         sources = nullptr;
     }
@@ -45,6 +54,7 @@ protected:
     MediaBinView* bin() const { return qobject_cast<MediaBinView*>(panel()->current()); }
 
     static inline QTemporaryDir* sources = nullptr;
+    static inline QTemporaryDir* music = nullptr;
 };
 
 TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALaneBecomesAClip)
@@ -110,25 +120,45 @@ TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALan
     EXPECT_EQ(model().project().media.size(), 3) << "the drag imported its file again";
 }
 
-TEST_F(AppBrowser, TheTabsStillToComeSayThatTheyAreNotInThisVersion)
+TEST_F(AppBrowser, TheEffectsTabSaysThatItIsNotInThisVersion)
 {
     start();
     ASSERT_TRUE(panel());
-    const struct {
-        int tab;
-        const char* text;
-    } cases[] = {
-        {1, "Effects tab: not in this version yet."},
-        {4, "The music library: not in this version yet."},
-    };
-    for (const auto& c : cases) {
-        panel()->tabs()->button(c.tab)->click();
-        auto* label = qobject_cast<QLabel*>(panel()->current());
-        ASSERT_TRUE(label) << c.tab;
-        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
-    }
+    panel()->tabs()->button(1)->click();
+    auto* label = qobject_cast<QLabel*>(panel()->current());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Effects tab: not in this version yet."));
     panel()->tabs()->button(0)->click();
     EXPECT_TRUE(bin());
+}
+
+// The Music tab lists the songs of the user's music folder and adds one to the media bin.
+TEST_F(AppBrowser, ASongOfTheMusicFolderGoesFromTheMusicTabIntoTheMediaBin)
+{
+    ASSERT_TRUE(makeMedia(music->filePath(QStringLiteral("Morning Tune.wav")),
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=1"}));
+    start();
+    ASSERT_TRUE(panel());
+    panel()->tabs()->button(4)->click();
+    auto* tab = qobject_cast<MusicTab*>(panel()->current());
+    ASSERT_TRUE(tab);
+    if (!tab->onSwitch()->isChecked())
+        tab->onSwitch()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->rowCount() == 1; }, importWait))
+        << tab->headerText().toStdString();
+    EXPECT_EQ(tab->headerText(), QStringLiteral("Music · 1 songs"));
+
+    QMenu* menu = tab->rowMenu(0);
+    ASSERT_TRUE(menu);
+    QAction* add = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Add to Media Bin"))
+            add = action;
+    ASSERT_TRUE(add);
+    add->trigger();
+    ASSERT_TRUE(waitUntil([&] { return model().project().media.size() == 1; }, importWait));
+    EXPECT_EQ(QFileInfo(model().project().media[0].url.toLocalFile()).fileName(),
+        QStringLiteral("Morning Tune.wav"));
 }
 
 } // namespace

@@ -1,0 +1,324 @@
+#include "browser/music_library.h"
+
+#include "model/atomic_file.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <nlohmann/json.hpp>
+
+namespace tx {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The stored dates count from 2001-01-01 00:00:00 UTC.
+constexpr double kReferenceOffset = 978307200.0;
+
+double referenceSeconds(MusicLibrary::WallTime t)
+{
+    using namespace std::chrono;
+    return duration<double>(t.time_since_epoch()).count() - kReferenceOffset;
+}
+
+MusicLibrary::WallTime fromReference(double seconds)
+{
+    using namespace std::chrono;
+    return MusicLibrary::WallTime(
+        duration_cast<system_clock::duration>(duration<double>(seconds + kReferenceOffset)));
+}
+
+std::string utf8(const QString& s)
+{
+    return s.toStdString();
+}
+
+QString text(const Json& j)
+{
+    return QString::fromStdString(j.get<std::string>());
+}
+
+// Compact, with a forward slash written as "\/" (the stored form); a slash occurs only inside
+// strings in this text, so every one is escaped.
+QByteArray dump(const Json& j)
+{
+    const std::string s = j.dump();
+    QByteArray out;
+    out.reserve(qsizetype(s.size() + s.size() / 8));
+    for (const char c : s) {
+        if (c == '/')
+            out.append('\\');
+        out.append(c);
+    }
+    return out;
+}
+
+std::optional<Json> readJson(const QString& path)
+{
+    const auto bytes = AtomicFile::read(path);
+    if (!bytes)
+        return std::nullopt;
+    Json j = Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        return std::nullopt;
+    return j;
+}
+
+std::optional<QStringList> stringList(const Json& j)
+{
+    if (!j.is_array())
+        return std::nullopt;
+    QStringList out;
+    for (const Json& item : j) {
+        if (!item.is_string())
+            return std::nullopt;
+        out.append(text(item));
+    }
+    return out;
+}
+
+std::optional<MusicSong> songFrom(const Json& j)
+{
+    if (!j.is_object())
+        return std::nullopt;
+    for (const char* key : {"path", "title", "folder", "library", "ext"})
+        if (!j.contains(key) || !j.at(key).is_string())
+            return std::nullopt;
+    if (!j.contains("bytes") || !j.at("bytes").is_number_integer())
+        return std::nullopt;
+    MusicSong s;
+    s.path = text(j.at("path"));
+    s.title = text(j.at("title"));
+    s.folder = text(j.at("folder"));
+    s.library = text(j.at("library"));
+    s.bytes = j.at("bytes").get<std::int64_t>();
+    s.ext = text(j.at("ext"));
+    return s;
+}
+
+Json toJson(const QStringList& list)
+{
+    Json out = Json::array();
+    for (const QString& s : list)
+        out.push_back(utf8(s));
+    return out;
+}
+
+} // namespace
+
+QStringList MusicLibrary::defaultFolders()
+{
+    const QString music = qEnvironmentVariable("XDG_MUSIC_DIR");
+    if (!music.isEmpty())
+        return {QDir::cleanPath(music)};
+    return {QDir::homePath() + QStringLiteral("/Music")};
+}
+
+MusicLibrary::MusicLibrary(Setup setup, QObject* parent)
+    : QObject(parent)
+    , setup_(std::move(setup))
+    , cache_(std::make_shared<MusicCache>(file(cacheFolder), setup_.cacheLimit))
+{
+    settings_ = Settings {true, setup_.defaultFolders};
+    if (const auto j = readJson(file(settingsFile))) {
+        const auto folders = j->contains("folders") ? stringList(j->at("folders")) : std::nullopt;
+        if (j->contains("on") && j->at("on").is_boolean() && folders)
+            settings_ = Settings {j->at("on").get<bool>(), *folders};
+    }
+    const auto j = readJson(file(indexFile));
+    if (!j || !j->contains("folders") || !j->contains("songs") || !j->contains("made"))
+        return;
+    const auto folders = stringList(j->at("folders"));
+    if (!folders || *folders != settings_.folders || !j->at("songs").is_array() || !j->at("made").is_number())
+        return;
+    QList<Song> songs;
+    for (const Json& item : j->at("songs")) {
+        const auto song = songFrom(item);
+        if (!song)
+            return;
+        songs.append(*song);
+    }
+    songs_ = std::move(songs);
+    lastScan_ = fromReference(j->at("made").get<double>());
+}
+
+MusicLibrary::~MusicLibrary()
+{
+    player_.reset();
+}
+
+MusicLibrary::WallTime MusicLibrary::now() const
+{
+    return (setup_.clock ? *setup_.clock : Clock::system()).wallNow();
+}
+
+QString MusicLibrary::file(const QString& name) const
+{
+    return setup_.folder + QLatin1Char('/') + name;
+}
+
+void MusicLibrary::setSettings(const Settings& settings)
+{
+    if (settings == settings_)
+        return;
+    const bool foldersChanged = settings.folders != settings_.folders;
+    settings_ = settings;
+    saveSettings();
+    emit changed();
+    if (foldersChanged)
+        rescan();
+}
+
+void MusicLibrary::saveSettings()
+{
+    Json j = Json::object();
+    j["on"] = settings_.on;
+    j["folders"] = toJson(settings_.folders);
+    QDir().mkpath(setup_.folder);
+    AtomicFile::write(file(settingsFile), dump(j));
+}
+
+void MusicLibrary::rescan()
+{
+    if (scanning_)
+        return;
+    scanning_ = true;
+    emit changed();
+    const QStringList folders = settings_.folders;
+    Scheduler* scheduler = setup_.scheduler ? setup_.scheduler : &Scheduler::main();
+    std::weak_ptr<int> alive = alive_;
+    auto job = [this, folders, scheduler, alive]() mutable {
+        auto result = std::make_shared<MusicScan::Result>(MusicScan::scan(folders));
+        scheduler->post([this, folders, result, alive] {
+            if (alive.lock())
+                publish(folders, std::move(*result));
+        });
+    };
+    if (setup_.background)
+        setup_.background(std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
+}
+
+void MusicLibrary::publish(const QStringList& folders, MusicScan::Result result)
+{
+    scanning_ = false;
+    missing_ = result.missing;
+    QList<Song> songs = std::move(result.songs);
+    // Songs of a folder that is missing as a whole (a drive not plugged in) stay listed, after the
+    // new ones, so they show as offline instead of vanishing.
+    if (!missing_.isEmpty()) {
+        for (const Song& song : std::as_const(songs_)) {
+            const bool kept = std::any_of(missing_.cbegin(), missing_.cend(),
+                [&song](const QString& folder) { return MusicScan::isUnder(song.path, folder); });
+            if (kept)
+                songs.append(song);
+        }
+    }
+    songs_ = std::move(songs);
+    lastScan_ = now();
+    writeIndex(folders);
+    emit changed();
+}
+
+void MusicLibrary::writeIndex(const QStringList& folders)
+{
+    Json j = Json::object();
+    j["folders"] = toJson(folders);
+    Json songs = Json::array();
+    for (const Song& s : std::as_const(songs_)) {
+        Json o = Json::object();
+        o["path"] = utf8(s.path);
+        o["title"] = utf8(s.title);
+        o["folder"] = utf8(s.folder);
+        o["library"] = utf8(s.library);
+        o["bytes"] = s.bytes;
+        o["ext"] = utf8(s.ext);
+        songs.push_back(std::move(o));
+    }
+    j["songs"] = std::move(songs);
+    j["made"] = referenceSeconds(*lastScan_);
+    QDir().mkpath(setup_.folder);
+    AtomicFile::write(file(indexFile), dump(j));
+}
+
+bool MusicLibrary::isOffline(const Song& song) const
+{
+    return std::any_of(missing_.cbegin(), missing_.cend(),
+        [&song](const QString& folder) { return MusicScan::isUnder(song.path, folder); });
+}
+
+std::optional<QString> MusicLibrary::playablePathNow(const Song& song)
+{
+    if (song.ext != QLatin1String("qvr"))
+        return song.path;
+    return cache_->ready(song);
+}
+
+void MusicLibrary::playablePath(const Song& song, std::function<void(std::optional<QString>)> done)
+{
+    if (song.ext != QLatin1String("qvr")) {
+        done(song.path);
+        return;
+    }
+    Scheduler* scheduler = setup_.scheduler ? setup_.scheduler : &Scheduler::main();
+    std::weak_ptr<int> alive = alive_;
+    auto job = [cache = cache_, song, scheduler, alive, done = std::move(done)]() mutable {
+        if (alive.expired())
+            return;
+        auto path = cache->make(song);
+        scheduler->post([alive, path, done = std::move(done)] {
+            if (alive.lock())
+                done(path);
+        });
+    };
+    if (setup_.background)
+        setup_.background(std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
+}
+
+void MusicLibrary::preview(const Song& song)
+{
+    if (playing_ == song.path) {
+        stopPreview();
+        return;
+    }
+    stopPreview();
+    if (!setup_.preview)
+        return;
+    auto player = setup_.preview(song.path, song.ext == QLatin1String("qvr"));
+    if (!player)
+        return;
+    player_ = std::move(player);
+    playing_ = song.path;
+    emit changed();
+}
+
+void MusicLibrary::stopPreview()
+{
+    const bool was = player_ || playing_;
+    player_.reset();
+    playing_.reset();
+    if (was)
+        emit changed();
+}
+
+void MusicLibrary::addFolder()
+{
+    if (!setup_.chooseFolders)
+        return;
+    const QStringList chosen = setup_.chooseFolders();
+    if (chosen.isEmpty())
+        return;
+    Settings next = settings_;
+    for (const QString& folder : chosen)
+        if (!next.folders.contains(folder))
+            next.folders.append(folder);
+    setSettings(next);
+}
+
+} // namespace tx

@@ -1,0 +1,119 @@
+// The music library: the user's music folders, the songs found in them, the index that keeps that
+// list between runs, the word search, the one preview and the playable copies of "qvr" songs.
+// Observed by the Music tab through changed(). Main thread, except the folder scan and the cache
+// copies, which run through `background` and come back through the scheduler's post().
+#pragma once
+
+#include "browser/music_cache.h"
+#include "browser/music_preview.h"
+#include "browser/music_scan.h"
+
+#include <QObject>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tx {
+
+class Clock;
+class Scheduler;
+
+class MusicLibrary : public QObject {
+    Q_OBJECT
+public:
+    using Song = MusicSong;
+    using WallTime = std::chrono::system_clock::time_point;
+
+    struct Settings {
+        bool on = true;
+        QStringList folders;
+        bool operator==(const Settings&) const = default;
+    };
+
+    struct Setup {
+        QString folder; // where the two files and the cache folder live
+        QStringList defaultFolders; // the folder list of a first run
+        const Clock* clock = nullptr; // wall time of scans; null: the system clock
+        Scheduler* scheduler = nullptr; // hands results back to the main thread; null: the main one
+        // Runs a job off the main thread; null: the global thread pool.
+        std::function<void(std::function<void()>)> background;
+        MusicPreviewFactory preview; // null: previews never start
+        std::function<QStringList()> chooseFolders; // the folder panel; empty list: cancelled
+        std::int64_t cacheLimit = MusicCache::kDefaultLimit;
+    };
+
+    static inline const QString settingsFile = QStringLiteral("Music Library Settings.json");
+    static inline const QString indexFile = QStringLiteral("Music Library Index.json");
+    static inline const QString cacheFolder = QStringLiteral("Music Library Cache");
+    static inline const QString chooseMessage
+        = QStringLiteral("Choose music folders to add to your library (Tavrix only reads them).");
+
+    // $XDG_MUSIC_DIR when set, else ~/Music.
+    static QStringList defaultFolders();
+
+    // Reads the settings and the index; writes nothing and does not scan.
+    explicit MusicLibrary(Setup setup, QObject* parent = nullptr);
+    ~MusicLibrary() override;
+
+    const QList<Song>& songs() const { return songs_; }
+    bool scanning() const { return scanning_; }
+    std::optional<WallTime> lastScan() const { return lastScan_; }
+    const QStringList& missingFolders() const { return missing_; }
+    const Settings& settings() const { return settings_; }
+    const std::optional<QString>& playing() const { return playing_; }
+    bool enabled() const { return settings_.on; }
+    WallTime now() const;
+
+    // Saves when `on` or the folders change; rescans when the folders change.
+    void setSettings(const Settings& settings);
+    void saveSettings();
+    // Starts a scan of the folders unless one runs; returns at once.
+    void rescan();
+    // Whether the song lies in a folder the last scan found missing (whole path components).
+    bool isOffline(const Song& song) const;
+
+    static MusicScan::Result scan(const QStringList& folders) { return MusicScan::scan(folders); }
+    static QList<Song> search(const QList<Song>& songs, const QString& query, int limit = 400)
+    {
+        return MusicScan::search(songs, query, limit);
+    }
+
+    // A file the import and the player can read, now, without copying: the song's own path, or
+    // the current cache copy of a "qvr" song; none when that copy still has to be made.
+    std::optional<QString> playablePathNow(const Song& song);
+    // The same, making the "qvr" copy off the main thread when needed; `done` runs on the main
+    // thread (not at all if the library is gone), with none when the copy could not be made.
+    void playablePath(const Song& song, std::function<void(std::optional<QString>)> done);
+
+    // Starts the song, or stops it when it is the one playing.
+    void preview(const Song& song);
+    void stopPreview();
+    // The folder panel; the chosen folders not in the list yet are added.
+    void addFolder();
+
+    MusicCache& cache() { return *cache_; }
+
+signals:
+    // Any published property changed.
+    void changed();
+
+private:
+    void publish(const QStringList& folders, MusicScan::Result result);
+    void writeIndex(const QStringList& folders);
+    QString file(const QString& name) const;
+
+    Setup setup_;
+    std::shared_ptr<MusicCache> cache_; // shared with copies still running
+    QList<Song> songs_;
+    bool scanning_ = false;
+    std::optional<WallTime> lastScan_;
+    QStringList missing_;
+    Settings settings_;
+    std::optional<QString> playing_;
+    std::unique_ptr<MusicPreview> player_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace tx
