@@ -8,6 +8,7 @@
 #include "wire_panels.h"
 #include "wire_pending.h"
 #include "wire_preview.h"
+#include "wire_studio.h"
 #include "wire_timeline.h"
 #include "wire_window.h"
 
@@ -19,6 +20,7 @@
 #include "media/media_drops.h"
 #include "model/autosave.h"
 #include "platform/media/player.h"
+#include "platform/sys/defaults.h"
 #include "platform/sys/clock.h"
 #include "render/export_queue.h"
 #include "ui/panels/panel_manager.h"
@@ -44,8 +46,10 @@ App::App()
 }
 
 App::App(Options options)
-    : qtDialogs_(std::make_unique<QtFileDialogs>())
+    : workspace_(std::make_unique<Workspace>(Defaults::standard()))
+    , qtDialogs_(std::make_unique<QtFileDialogs>())
 {
+    Workspace::setShared(workspace_.get());
     // Fonts before any view exists, so the first frame already uses them.
     TFonts::registerFonts();
 
@@ -69,6 +73,8 @@ App::App(Options options)
     };
     installPending(pending_, services, timeline_, sheets_, audio);
     inspector_ = installInspector(pending_);
+    studio_ = installStudio(*workspace_, pending_, sheets_, inspector_, [this] { return modelRef_; },
+        [this] { return panels_.get(); }, [this] { return view_; }, [this] { return desktop_; }, options.studio);
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();
@@ -92,14 +98,17 @@ App::App(Options options)
     setup.timeline = timeline_;
     setup.sheets = sheets_;
     setup.inspector = inspector_;
+    setup.workspace = workspace_.get();
+    setup.studioStrip = studio_.studioStrip;
     view_ = new MainView(*model_, setup);
     // The help window comes with the settings; until then its requests say so.
     const QString help = QStringLiteral("The help");
     pending_.note(QStringLiteral("MainView.helpRequested"), help);
     helpConnected_ = bool(QObject::connect(
         view_, &MainView::helpRequested, view_, [this, help](const QString&) { pending_.tell(help); }));
-    const QList<MenuDef> menus = MenuBarModel::build(
+    QList<MenuDef> menus = MenuBarModel::build(
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {});
+    menus.insert(menus.size() - 1, studio_.windowMenu); // the Window menu, before Help
     window_ = std::make_unique<MainWindow>(view_, menus);
     qtDialogs_->setParent(window_.get());
 
@@ -119,8 +128,9 @@ App::App(Options options)
 App::~App()
 {
     qApp->removeEventFilter(keys_.get());
-    // The window, its views and the panels go before the model they observe.
+    // The window, its views, the module windows and the panels go before the model they observe.
     panels_.reset();
+    workspace_.reset();
     window_.reset();
     EditorModel::setShared(nullptr);
 }
@@ -197,6 +207,20 @@ QList<App::HookState> App::hooks() const
     const TopBar::Setup& bar = view_->topBar()->setup();
     TX_HOOK("TopBar::Setup", bar, exports);
     TX_HOOK("TopBar::Setup", bar, help);
+    const Workspace::Services& ws = workspace_->services();
+    TX_HOOK("Workspace::Services", ws, screens);
+    TX_HOOK("Workspace::Services", ws, buttonsDown);
+    TX_HOOK("Workspace::Services", ws, moduleContent);
+    TX_HOOK("Workspace::Services", ws, clientContent);
+    TX_HOOK("Workspace::Services", ws, resetPanelPositions);
+    TX_HOOK("Workspace::Services", ws, askSaveName);
+    const WindowCommands::Hooks& wc = studio_.windowHooks;
+    TX_HOOK("WindowCommands::Hooks", wc, toggleMixer);
+    TX_HOOK("WindowCommands::Hooks", wc, closeAllPanels);
+    TX_HOOK("WindowCommands::Hooks", wc, openSettings);
+    TX_HOOK("WindowCommands::Hooks", wc, workspaceSettings);
+    const MainView::Setup& mv = view_->setup();
+    TX_HOOK("MainView::Setup", mv, studioStrip);
     const AudioEditHooks& a = audioEditHooks();
     TX_HOOK("AudioEditHooks", a, noteAudioFXOnAll);
     TX_HOOK("AudioEditHooks", a, noteNormalizeAll);

@@ -8,6 +8,7 @@
 
 #include "editor/file_dialogs.h"
 #include "pending.h"
+#include "wire_studio.h"
 #include "ui/inspector/inspector_hosts.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
@@ -43,6 +44,8 @@ public:
         std::function<QList<QUrl>(const FileDialogs::OpenPanel&)> openFiles;
         // The export queue; null: the shared one.
         ExportQueue* exports = nullptr;
+        // The studio arrangement's screens, timers, pointer buttons and save prompt.
+        StudioOptions studio;
     };
 
     struct HookState {
@@ -66,6 +69,7 @@ public:
     const std::shared_ptr<Player>& player() const { return player_; }
     const Pending& pending() const { return pending_; }
     PanelManager& panels() const { return *panels_; }
+    Workspace& workspace() const { return *workspace_; }
 
     // Every hook the root connects, each with whether it holds something (a pending entry counts
     // as connected; pending() tells which are pending).
@@ -74,6 +78,8 @@ public:
 private:
     EditorModel* modelRef_ = nullptr; // the pending entries reach the model through this
     Pending pending_ {modelRef_};
+    std::unique_ptr<Workspace> workspace_;
+    StudioWiring studio_;
     std::unique_ptr<QtFileDialogs> qtDialogs_;
     std::shared_ptr<MediaServices> media_;
     std::shared_ptr<Player> player_;

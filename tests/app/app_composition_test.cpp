@@ -88,6 +88,9 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
         {"ui/inspector/inspector_hosts.h", "InspectorHosts", "InspectorHosts"},
         {"ui/window/window_services.h", "WindowServices", "WindowServices"},
         {"ui/window/top_bar.h", "Setup", "TopBar::Setup"},
+        {"ui/window/main_view.h", "Setup", "MainView::Setup"},
+        {"ui/window/workspace.h", "Services", "Workspace::Services"},
+        {"ui/window/window_commands.h", "Hooks", "WindowCommands::Hooks"},
         {"audio/audio_edit_hooks.h", "AudioEditHooks", "AudioEditHooks"},
         {"render/export_queue.h", "ExportDesktopHooks", "ExportDesktopHooks"},
     };

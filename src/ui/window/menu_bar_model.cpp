@@ -235,6 +235,8 @@ void dumpEntries(QString& out, const QList<MenuEntry>& entries, int level)
     }
 }
 
+} // namespace
+
 void fill(QMenu* menu, const QList<MenuEntry>& entries)
 {
     for (const MenuEntry& e : entries) {
@@ -257,8 +259,6 @@ void fill(QMenu* menu, const QList<MenuEntry>& entries)
     }
 }
 
-} // namespace
-
 QString dump(const QList<MenuDef>& menus)
 {
     QString out;
@@ -271,8 +271,15 @@ QString dump(const QList<MenuDef>& menus)
 
 void install(QMenuBar* bar, const QList<MenuDef>& menus)
 {
-    for (const MenuDef& menu : menus)
-        fill(bar->addMenu(menuText(menu.title)), menu.entries);
+    for (const MenuDef& menu : menus) {
+        QMenu* m = bar->addMenu(menuText(menu.title));
+        fill(m, menu.entries);
+        if (menu.rebuild)
+            QObject::connect(m, &QMenu::aboutToShow, m, [m, rebuild = menu.rebuild] {
+                m->clear();
+                fill(m, rebuild());
+            });
+    }
 }
 
 } // namespace MenuBarModel

@@ -39,6 +39,8 @@ struct MenuEntry {
 struct MenuDef {
     QString title;
     QList<MenuEntry> entries;
+    // When set, the menu is made anew from it each time it opens, so its titles are current.
+    std::function<QList<MenuEntry>()> rebuild = {};
 };
 
 namespace MenuBarModel {
@@ -62,6 +64,8 @@ QString dump(const QList<MenuDef>& menus);
 
 // Adds the menus to the bar. Actions are parented to their menus.
 void install(QMenuBar* bar, const QList<MenuDef>& menus);
+// Adds the entries to a menu, submenus included.
+void fill(QMenu* menu, const QList<MenuEntry>& entries);
 
 } // namespace MenuBarModel
 

@@ -1,6 +1,6 @@
 // The strip across the top of the main window: the product name, the maker credit, the exports
-// badge and the catalogue summary on the left; the document, export, undo, history, settings and
-// help keys on the right. When the window is too narrow for the keys with their titles, the same
+// badge and the catalogue summary on the left; the document, export, undo, history, layouts,
+// compact or studio, settings and help keys on the right. When the window is too narrow for the keys with their titles, the same
 // keys show their icons only, 6 points apart instead of 10. Follows the model's file state and
 // history. Main thread only.
 #pragma once
@@ -23,6 +23,7 @@ class Key;
 class Label2;
 class Notifications;
 class Scheduler;
+class Workspace;
 
 class TopBar : public Panel {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
         Scheduler* scheduler = nullptr; // for the badge; null: the main-thread scheduler
         QString summary; // "v… · … effects · … sound effects · … transitions"
         std::function<void()> help; // the help key's action
+        Workspace* workspace = nullptr; // the layouts menu and the mode picker; null: the shared one
     };
 
     TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* parent = nullptr);
@@ -56,6 +58,10 @@ public:
     Key* historyKey() const { return history_; }
     const QList<Key*>& keys() const { return keys_; }
     QToolButton* exportMenu() const { return export_; }
+    QToolButton* layoutsMenu() const { return layouts_; }
+    // The mode picker's two segments, "COMPACT" and "STUDIO".
+    QToolButton* compactSegment() const { return compactSeg_; }
+    QToolButton* studioSegment() const { return studioSeg_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +83,9 @@ private:
     Key* redo_ = nullptr;
     Key* history_ = nullptr;
     QToolButton* export_ = nullptr;
+    QToolButton* layouts_ = nullptr;
+    QToolButton* compactSeg_ = nullptr;
+    QToolButton* studioSeg_ = nullptr;
     QFrame* historyPopup_ = nullptr;
     bool compact_ = false;
 };
