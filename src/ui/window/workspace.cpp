@@ -443,9 +443,10 @@ void Workspace::bringAllForward()
 
 void Workspace::resetLayout()
 {
+    // Docking stores each window's frame, so the frames are forgotten after it.
+    compactMode();
     for (Module m : Modules::allCases())
         defaults_.remove(moduleFramePrefix + Modules::rawValue(m));
-    compactMode();
     setInspectorHidden(false);
     if (mainWindow_)
         if (const std::optional<QRectF> v = mainScreenVisible())
@@ -641,10 +642,12 @@ void Workspace::loadWorkspace(const QString& name)
         if (!isDocked(m) && !target.contains(m))
             dock(m);
     const QString mainKey = QStringLiteral("main");
+    std::optional<QRectF> savedMain;
     if (fields.contains(mainKey) && mainWindow_) {
-        compactFrame_ = PanelGeometry::rectFromText(fields.value(mainKey));
+        savedMain = PanelGeometry::rectFromText(fields.value(mainKey));
+        compactFrame_ = savedMain;
         if (target.size() != Modules::allCases().size())
-            setFrame(mainWindow_, *compactFrame_);
+            setFrame(mainWindow_, *savedMain);
     }
     for (Module m : Modules::allCases()) {
         if (!target.contains(m))
@@ -663,6 +666,9 @@ void Workspace::loadWorkspace(const QString& name)
             undock(m, frame);
         }
     }
+    // Undocking the first module remembers the current frame; the layout's own way back wins.
+    if (savedMain)
+        compactFrame_ = savedMain;
     setInspectorHidden(fields.value(QStringLiteral("inspectorHidden")) == QLatin1String("1"));
     for (const QString& key : sizeKeys())
         if (fields.contains(key))
