@@ -99,6 +99,15 @@ StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& shee
     return wiring;
 }
 
+std::optional<QByteArray> studioPlatform(
+    const QByteArray& qpaPlatform, const QByteArray& waylandDisplay, const QByteArray& sessionType, const QByteArray& display)
+{
+    const bool wayland = !waylandDisplay.isEmpty() || sessionType == "wayland";
+    if (!qpaPlatform.isEmpty() || !wayland || display.isEmpty())
+        return std::nullopt;
+    return QByteArray("xcb");
+}
+
 void openWorkspaceSettings(Workspace& ws, QWidget* parent)
 {
     static QPointer<QDialog> window;

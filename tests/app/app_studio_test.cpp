@@ -4,6 +4,7 @@
 // with its undock key, a layout saved from the top bar's layouts menu comes back from the Window
 // menu, and the client viewer opened twice is one window on the screen chosen last.
 #include "app_driver.h"
+#include "wire_studio.h"
 
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
@@ -170,6 +171,25 @@ TEST_F(AppStudio, TheTimelinesUndockKeyOpensItsWindowAndDroppingItBackDocksIt)
     scheduler.advance(0.5);
     EXPECT_TRUE(ws().isDocked(Module::timeline));
     EXPECT_TRUE(app->view().compact()->timeline()->isVisible());
+}
+
+TEST(StudioPlatform, XWaylandOnlyWhenNothingWasChosen)
+{
+    const struct {
+        const char* platform;
+        const char* waylandDisplay;
+        const char* session;
+        const char* display;
+        std::optional<QByteArray> chosen;
+    } cases[] = {
+        {"", "wayland-0", "wayland", ":0", QByteArray("xcb")},
+        {"", "", "wayland", ":1", QByteArray("xcb")},
+        {"wayland", "wayland-0", "wayland", ":0", std::nullopt}, // the user's choice stands
+        {"", "", "x11", ":0", std::nullopt}, // already X11
+        {"", "wayland-0", "wayland", "", std::nullopt}, // no XWayland: the compositor places
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(studioPlatform(c.platform, c.waylandDisplay, c.session, c.display), c.chosen) << c.platform << "|" << c.session << "|" << c.display;
 }
 
 } // namespace
