@@ -20,8 +20,8 @@
 #include "media/media_drops.h"
 #include "model/autosave.h"
 #include "platform/media/player.h"
-#include "platform/sys/defaults.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/defaults.h"
 #include "render/export_queue.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
@@ -73,8 +73,10 @@ App::App(Options options)
     };
     installPending(pending_, services, timeline_, sheets_, audio);
     inspector_ = installInspector(pending_);
-    studio_ = installStudio(*workspace_, pending_, sheets_, inspector_, [this] { return modelRef_; },
-        [this] { return panels_.get(); }, [this] { return view_; }, [this] { return desktop_; }, options.studio);
+    studio_ = installStudio(
+        *workspace_, pending_, sheets_, inspector_, [this] { return modelRef_; },
+        [this] { return panels_.get(); }, [this] { return view_; }, [this] { return desktop_; },
+        options.studio);
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();

@@ -8,11 +8,11 @@
 
 #include "editor/file_dialogs.h"
 #include "pending.h"
-#include "wire_studio.h"
 #include "ui/inspector/inspector_hosts.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 #include "ui/window/window_services.h"
+#include "wire_studio.h"
 
 #include <QList>
 #include <QString>

@@ -45,8 +45,8 @@ QList<ScreenInfo> desktopScreens()
 } // namespace
 
 StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& sheets, InspectorHosts& inspector,
-    std::function<EditorModel*()> model, std::function<PanelManager*()> panels, std::function<MainView*()> view,
-    std::function<WindowServices()> desktop, const StudioOptions& options)
+    std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
+    std::function<MainView*()> view, std::function<WindowServices()> desktop, const StudioOptions& options)
 {
     Workspace* w = &ws;
     sheets.undockKey = [w](const Look& look, QWidget* parent) -> QWidget* {
@@ -62,16 +62,15 @@ StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& shee
     services.buttonsDown = options.buttonsDown
         ? options.buttonsDown
         : std::function<bool()>([] { return QGuiApplication::mouseButtons() != Qt::NoButton; });
-    services.askSaveName = options.askSaveName ? options.askSaveName : std::function<std::optional<Workspace::SaveAnswer>()>([w] {
-        return SaveLayoutPrompt::ask(w->mainWindow());
-    });
+    services.askSaveName = options.askSaveName ? options.askSaveName
+                                               : std::function<std::optional<Workspace::SaveAnswer>()>(
+                                                   [w] { return SaveLayoutPrompt::ask(w->mainWindow()); });
     services.moduleContent = [model, view](Module module, QWidget* window) -> QWidget* {
         return new ModuleWindowView(module, *model(), view()->setup(), window);
     };
     // A second surface on the same preview player: the frames are decoded once for both.
-    services.clientContent = [model](QWidget* window) -> QWidget* {
-        return new PlayerSurface(&model()->player(), window);
-    };
+    services.clientContent
+        = [model](QWidget* window) -> QWidget* { return new PlayerSurface(&model()->player(), window); };
     services.resetPanelPositions = [panels] {
         if (PanelManager* p = panels())
             p->resetPositions();
@@ -88,7 +87,8 @@ StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& shee
         label->setPalette(palette);
         return label;
     };
-    wiring.windowHooks.toggleMixer = pending.action(QStringLiteral("WindowCommands::Hooks.toggleMixer"), mixer);
+    wiring.windowHooks.toggleMixer
+        = pending.action(QStringLiteral("WindowCommands::Hooks.toggleMixer"), mixer);
     wiring.windowHooks.closeAllPanels = [panels] {
         if (PanelManager* p = panels())
             p->closeAll();
@@ -99,8 +99,8 @@ StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& shee
     return wiring;
 }
 
-std::optional<QByteArray> studioPlatform(
-    const QByteArray& qpaPlatform, const QByteArray& waylandDisplay, const QByteArray& sessionType, const QByteArray& display)
+std::optional<QByteArray> studioPlatform(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
+    const QByteArray& sessionType, const QByteArray& display)
 {
     const bool wayland = !waylandDisplay.isEmpty() || sessionType == "wayland";
     if (!qpaPlatform.isEmpty() || !wayland || display.isEmpty())

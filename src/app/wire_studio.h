@@ -43,14 +43,14 @@ struct StudioOptions {
 
 // The getters reach parts the App makes later (the model, the panels, the view, the desktop).
 StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& sheets, InspectorHosts& inspector,
-    std::function<EditorModel*()> model, std::function<PanelManager*()> panels, std::function<MainView*()> view,
-    std::function<WindowServices()> desktop, const StudioOptions& options);
+    std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
+    std::function<MainView*()> view, std::function<WindowServices()> desktop, const StudioOptions& options);
 
 // The Qt platform the launcher sets before the application starts: "xcb" (XWayland) in a Wayland
 // session with an X display, when no platform was chosen; none otherwise (under pure Wayland the
 // module windows open but the compositor places them).
-std::optional<QByteArray> studioPlatform(
-    const QByteArray& qpaPlatform, const QByteArray& waylandDisplay, const QByteArray& sessionType, const QByteArray& display);
+std::optional<QByteArray> studioPlatform(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
+    const QByteArray& sessionType, const QByteArray& display);
 
 // The Workspaces tab on its own in a small window, until the settings window takes it.
 void openWorkspaceSettings(Workspace& ws, QWidget* parent);

@@ -15,8 +15,8 @@
 #include "ui/window/module_window.h"
 #include "ui/window/player_surface.h"
 #include "ui/window/top_bar.h"
-#include "ui/window/viewer_panel.h"
 #include "ui/window/undock_key.h"
+#include "ui/window/viewer_panel.h"
 #include "ui/window/workspace.h"
 
 #include <QToolButton>
@@ -152,8 +152,10 @@ TEST_F(AppStudio, StudioModeDockingLayoutsAndTheClientViewer)
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->player(), &model().player());
     EXPECT_EQ(model().status(),
-        QStringLiteral("Client viewer is on Side. Press Esc there (or Window › Close Client Viewer) to close it."));
-    chooseInWindowMenu({QStringLiteral("Client Viewer (full screen)"), QStringLiteral("Close Client Viewer")});
+        QStringLiteral(
+            "Client viewer is on Side. Press Esc there (or Window › Close Client Viewer) to close it."));
+    chooseInWindowMenu(
+        {QStringLiteral("Client Viewer (full screen)"), QStringLiteral("Close Client Viewer")});
     EXPECT_FALSE(ws().clientViewerOpen());
 }
 
@@ -182,14 +184,14 @@ TEST(StudioPlatform, XWaylandOnlyWhenNothingWasChosen)
         const char* display;
         std::optional<QByteArray> chosen;
     } cases[] = {
-        {"", "wayland-0", "wayland", ":0", QByteArray("xcb")},
-        {"", "", "wayland", ":1", QByteArray("xcb")},
+        {"", "wayland-0", "wayland", ":0", QByteArray("xcb")}, {"", "", "wayland", ":1", QByteArray("xcb")},
         {"wayland", "wayland-0", "wayland", ":0", std::nullopt}, // the user's choice stands
         {"", "", "x11", ":0", std::nullopt}, // already X11
         {"", "wayland-0", "wayland", "", std::nullopt}, // no XWayland: the compositor places
     };
     for (const auto& c : cases)
-        EXPECT_EQ(studioPlatform(c.platform, c.waylandDisplay, c.session, c.display), c.chosen) << c.platform << "|" << c.session << "|" << c.display;
+        EXPECT_EQ(studioPlatform(c.platform, c.waylandDisplay, c.session, c.display), c.chosen)
+            << c.platform << "|" << c.session << "|" << c.display;
 }
 
 } // namespace

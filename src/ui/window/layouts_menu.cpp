@@ -36,8 +36,9 @@ QList<MenuEntry> entries(Workspace& ws, const std::function<void()>& manage)
     }
     out.append(E::separator());
     out.append(E::item(QStringLiteral("Save Current Layout…"), [w] { w->promptSave(); }));
-    QList<MenuEntry> startup {E::item(check(!ws.startupWorkspace(), QStringLiteral("The way I left it last time")),
-        [w] { w->setStartupWorkspace(std::nullopt); })};
+    QList<MenuEntry> startup {
+        E::item(check(!ws.startupWorkspace(), QStringLiteral("The way I left it last time")),
+            [w] { w->setStartupWorkspace(std::nullopt); })};
     for (const QString& name : ws.workspaceNames())
         startup.append(
             E::item(check(ws.startupWorkspace() == name, name), [w, name] { w->setStartupWorkspace(name); }));
@@ -50,7 +51,8 @@ QList<MenuEntry> entries(Workspace& ws, const std::function<void()>& manage)
 
 } // namespace LayoutsMenuItems
 
-LayoutsMenu::LayoutsMenu(const Look& look, Workspace& workspace, std::function<void()> manage, QWidget* parent)
+LayoutsMenu::LayoutsMenu(
+    const Look& look, Workspace& workspace, std::function<void()> manage, QWidget* parent)
     : QToolButton(parent)
     , look_(look)
 {

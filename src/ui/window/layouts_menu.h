@@ -31,7 +31,8 @@ QList<MenuEntry> entries(Workspace& ws, const std::function<void()>& manage);
 class LayoutsMenu : public QToolButton {
     Q_OBJECT
 public:
-    LayoutsMenu(const Look& look, Workspace& workspace, std::function<void()> manage, QWidget* parent = nullptr);
+    LayoutsMenu(
+        const Look& look, Workspace& workspace, std::function<void()> manage, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,9 +1,9 @@
 // The main window's content: the theme's background, the top bar over the compact layout (in
 // studio mode over the studio control strip instead), and the credits screen over both while the
-// model shows it; showing or hiding the credits lets the workspace make room in studio mode. Owns the interface-wide settings: a change of
-// the look repaints every view; a change of the interface scale or the panel brightness or contrast
-// builds the content anew so fonts and panels pick it up. Answers the help notification and opens
-// the help once at first launch ("welcomed"). Main thread only.
+// model shows it; showing or hiding the credits lets the workspace make room in studio mode. Owns the
+// interface-wide settings: a change of the look repaints every view; a change of the interface scale or the
+// panel brightness or contrast builds the content anew so fonts and panels pick it up. Answers the help
+// notification and opens the help once at first launch ("welcomed"). Main thread only.
 #pragma once
 
 #include "ui/inspector/inspector_hosts.h"

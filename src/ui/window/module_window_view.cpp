@@ -14,7 +14,8 @@
 
 namespace tx {
 
-ModuleWindowView::ModuleWindowView(Module module, EditorModel& model, const MainView::Setup& setup, QWidget* parent)
+ModuleWindowView::ModuleWindowView(
+    Module module, EditorModel& model, const MainView::Setup& setup, QWidget* parent)
     : QWidget(parent)
     , module_(module)
     , model_(model)

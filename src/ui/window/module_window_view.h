@@ -19,7 +19,8 @@ class ModuleWindowView : public QWidget {
     Q_OBJECT
 public:
     // The setup is the main view's: its hub, settings and the modules' hosted parts.
-    ModuleWindowView(Module module, EditorModel& model, const MainView::Setup& setup, QWidget* parent = nullptr);
+    ModuleWindowView(
+        Module module, EditorModel& model, const MainView::Setup& setup, QWidget* parent = nullptr);
 
     static QSize minimumFor(Module module, bool mixerDocked);
     Module module() const { return module_; }

@@ -157,12 +157,14 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
     keyRow_->addWidget(divider(look, this));
 
     Workspace& ws = setup_.workspace ? *setup_.workspace : Workspace::shared();
-    layouts_ = new LayoutsMenu(look, ws, [services] { services.openSettings(); }, this);
+    layouts_ = new LayoutsMenu(
+        look, ws, [services] { services.openSettings(); }, this);
     keyRow_->addWidget(layouts_);
     // The mode picker mirrors the workspace; choosing a segment asks the workspace to switch.
     auto* picker = new QWidget(this);
-    picker->setToolTip(QStringLiteral("Compact: everything in one window. Studio: every module in its own window, "
-                                      "on any screen (⌃⌘S / ⌃⌘C)."));
+    picker->setToolTip(
+        QStringLiteral("Compact: everything in one window. Studio: every module in its own window, "
+                       "on any screen (⌃⌘S / ⌃⌘C)."));
     auto* segments = new QHBoxLayout(picker);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);

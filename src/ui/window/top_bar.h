@@ -1,8 +1,8 @@
 // The strip across the top of the main window: the product name, the maker credit, the exports
 // badge and the catalogue summary on the left; the document, export, undo, history, layouts,
-// compact or studio, settings and help keys on the right. When the window is too narrow for the keys with their titles, the same
-// keys show their icons only, 6 points apart instead of 10. Follows the model's file state and
-// history. Main thread only.
+// compact or studio, settings and help keys on the right. When the window is too narrow for the keys with
+// their titles, the same keys show their icons only, 6 points apart instead of 10. Follows the model's file
+// state and history. Main thread only.
 #pragma once
 
 #include "ui/kit/panel.h"

@@ -26,7 +26,8 @@ QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks)
 
     QList<MenuEntry> docking;
     for (Module m : Modules::allCases())
-        docking.append(E::item((ws.isDocked(m) ? QStringLiteral("Undock ") : QStringLiteral("Dock ")) + Modules::title(m),
+        docking.append(E::item(
+            (ws.isDocked(m) ? QStringLiteral("Undock ") : QStringLiteral("Dock ")) + Modules::title(m),
             [w, m] { w->toggle(m); }));
 
     QList<MenuEntry> client;
@@ -59,8 +60,9 @@ QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks)
             QStringLiteral("Compact Mode (one window)"), [w] { w->compactMode(); },
             keys(Qt::META | Qt::CTRL | Qt::Key_C)),
         E::submenu(QStringLiteral("Undock / Dock"), docking),
-        E::item(ws.inspectorHidden() ? QStringLiteral("Show Adjustments Panel")
-                                     : QStringLiteral("Hide Adjustments Panel (more room for the viewer)"),
+        E::item(
+            ws.inspectorHidden() ? QStringLiteral("Show Adjustments Panel")
+                                 : QStringLiteral("Hide Adjustments Panel (more room for the viewer)"),
             [w] { w->setInspectorHidden(!w->inspectorHidden()); }, keys(Qt::ALT | Qt::CTRL | Qt::Key_I)),
         E::separator(),
         E::submenu(QStringLiteral("Client Viewer (full screen)"), client),

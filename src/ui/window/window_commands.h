@@ -17,7 +17,8 @@ namespace WindowCommands {
 
 inline const QString panelsOff
     = QStringLiteral("Floating panels won't open by themselves. Double-click a clip or effect to open one.");
-inline const QString panelsOn = QStringLiteral("Floating panels will open when you apply effects and transitions.");
+inline const QString panelsOn
+    = QStringLiteral("Floating panels will open when you apply effects and transitions.");
 
 struct Hooks {
     std::function<void()> toggleMixer; // "Audio Mixer"

@@ -45,8 +45,8 @@ QString trimBlanks(const QString& text)
 QString decimalText(double v)
 {
     QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n'))
-        && !text.contains(QLatin1Char('i')))
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
+        && !text.contains(QLatin1Char('n')) && !text.contains(QLatin1Char('i')))
         text += QStringLiteral(".0");
     return text;
 }
@@ -105,6 +105,18 @@ Workspace::~Workspace()
             delete w.data();
         }
     delete clientWindow_.data();
+    // Windows closed but not yet deleted: their views observe the editor model, which may be gone
+    // by the time the event loop would have deleted them.
+    for (const QPointer<QWidget>& w : std::as_const(retired_))
+        delete w.data();
+}
+
+void Workspace::retire(QWidget* window)
+{
+    retired_.removeAll(nullptr);
+    retired_.append(window);
+    // A window may be closed from a key inside it: it goes once that key's click has returned.
+    window->deleteLater();
 }
 
 Workspace& Workspace::shared()
@@ -275,7 +287,8 @@ QRectF Workspace::studioFrame(Module module) const
 void Workspace::saveFrame(Module module)
 {
     if (QWidget* w = window(module))
-        defaults_.setString(moduleFramePrefix + Modules::rawValue(module), PanelGeometry::rectText(frameOf(w)));
+        defaults_.setString(
+            moduleFramePrefix + Modules::rawValue(module), PanelGeometry::rectText(frameOf(w)));
 }
 
 void Workspace::front(QWidget* window) const
@@ -352,7 +365,7 @@ void Workspace::dock(Module module)
     if (w) {
         w->detach();
         w->close();
-        w->deleteLater();
+        retire(w);
     }
     growMainFromBar();
     if (mainWindow_)
@@ -533,7 +546,7 @@ void Workspace::windowWillClose(ModuleWindow* w)
         return;
     saveFrame(*m);
     forget(*m);
-    w->deleteLater();
+    retire(w);
     growMainFromBar();
     emit changed();
 }
@@ -631,11 +644,13 @@ void Workspace::loadWorkspace(const QString& name)
     for (auto it = record.begin(); it != record.end(); ++it) {
         if (!it.value().is_string())
             return;
-        fields.insert(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
+        fields.insert(
+            QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
     }
 
     QSet<Module> target;
-    for (const QString& piece : fields.value(QStringLiteral("undocked")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& piece :
+        fields.value(QStringLiteral("undocked")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (const std::optional<Module> m = Modules::fromRawValue(piece))
             target.insert(*m);
     for (Module m : Modules::allCases())
@@ -734,7 +749,7 @@ void Workspace::closeClientViewer()
         return;
     clientWindow_ = nullptr;
     w->close();
-    w->deleteLater();
+    retire(w);
 }
 
 } // namespace tx

@@ -174,6 +174,8 @@ private:
     void growMainFromBar();
     void front(QWidget* window) const;
     void setWorkspaceNames(QStringList names);
+    // Deleted once control is back in the event loop, or with the workspace.
+    void retire(QWidget* window);
 
     Defaults& defaults_;
     Services services_;
@@ -187,6 +189,7 @@ private:
     std::uint64_t dockCheck_ = 0;
     QHash<Module, std::uint64_t> frameSaves_;
     QPointer<QWidget> clientWindow_;
+    QList<QPointer<QWidget>> retired_;
     std::optional<QRectF> compactFrame_;
     bool terminating_ = false;
     std::optional<QRectF> overlayRestoreFrame_;

@@ -63,7 +63,8 @@ WorkspaceSettings::WorkspaceSettings(Workspace& workspace, QWidget* parent)
     save_ = new QPushButton(QStringLiteral("Save Current Layout"), savedBox);
     // Exactly empty disables it; blanks enable it and the workspace then ignores them.
     save_->setEnabled(false);
-    connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) { save_->setEnabled(!text.isEmpty()); });
+    connect(name_, &QLineEdit::textChanged, this,
+        [this](const QString& text) { save_->setEnabled(!text.isEmpty()); });
     connect(save_, &QPushButton::clicked, this, [this] {
         const QString typed = name_->text();
         name_->clear();
@@ -126,8 +127,9 @@ void WorkspaceSettings::rebuild()
             return b;
         };
         button(QStringLiteral("Load"), [w, name] { w->loadWorkspace(name); });
-        button(QStringLiteral("Update"), [w, name] { w->saveWorkspace(name); })
-            ->setToolTip(QStringLiteral("Save the current layout over this one"));
+        button(QStringLiteral("Update"), [w, name] {
+            w->saveWorkspace(name);
+        })->setToolTip(QStringLiteral("Save the current layout over this one"));
         QPushButton* trash = button(QStringLiteral("trash"), [w, name] { w->deleteWorkspace(name); });
         trash->setText(QString());
         trash->setAccessibleName(QStringLiteral("trash"));

@@ -18,12 +18,13 @@ class Workspace;
 class WorkspaceSettings : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString layoutNote = QStringLiteral(
-        "Studio: every module (viewer, timeline, media and effects browser, adjustments) is its own window you "
-        "can put on any screen, at any size. Compact: everything back in one window.");
-    static inline const QString savedNote
-        = QStringLiteral("A layout remembers Compact or Studio, which windows are open, which screen each is on, "
-                         "their positions and sizes, and the panel sizes inside the main window.");
+    static inline const QString layoutNote
+        = QStringLiteral("Studio: every module (viewer, timeline, media and effects browser, adjustments) is "
+                         "its own window you "
+                         "can put on any screen, at any size. Compact: everything back in one window.");
+    static inline const QString savedNote = QStringLiteral(
+        "A layout remembers Compact or Studio, which windows are open, which screen each is on, "
+        "their positions and sizes, and the panel sizes inside the main window.");
     static inline const QString leftIt = QStringLiteral("Use the layout I left it in");
 
     explicit WorkspaceSettings(Workspace& workspace, QWidget* parent = nullptr);

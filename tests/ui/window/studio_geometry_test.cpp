@@ -46,7 +46,8 @@ TEST(StudioGeometry, TimelineHeightFollowsTheMixerAndTheUpperFloor)
     EXPECT_NEAR(G::studioFrame(Module::timeline, low, std::nullopt, true).height(), 320, 1e-9);
     // Undocking then raises the timeline window to its least height from the same lower edge, so
     // it reaches under the upper windows (kept as designed).
-    const QRectF raised = G::withTimelineLeast(G::studioFrame(Module::timeline, low, std::nullopt, true), true);
+    const QRectF raised
+        = G::withTimelineLeast(G::studioFrame(Module::timeline, low, std::nullopt, true), true);
     expectRect(raised, {0, 0, 1440, 458});
     EXPECT_GT(raised.bottom(), G::studioFrame(Module::viewer, low, std::nullopt, true).y());
 }

@@ -63,7 +63,8 @@ protected:
     }
 
     Defaults defaults;
-    QList<ScreenInfo> screens {{QStringLiteral("Built-in"), QRectF(0, 0, 1920, 1080), QRectF(0, 25, 1920, 1055)}};
+    QList<ScreenInfo> screens {
+        {QStringLiteral("Built-in"), QRectF(0, 0, 1920, 1080), QRectF(0, 25, 1920, 1055)}};
     WindowCommands::Hooks hooks;
     std::unique_ptr<Workspace> ws;
 };
@@ -151,8 +152,9 @@ TEST_F(StudioMenus, OpenPanelsAutomaticallyFlipsTheStoredSetting)
 TEST_F(StudioMenus, LayoutsMenuMarksTheStartupLayout)
 {
     QList<MenuEntry> items = LayoutsMenuItems::entries(*ws, [] {});
-    EXPECT_EQ(titles(items), (QStringList {"No saved layouts yet", "---", "Save Current Layout…",
-                                 "Open With Every Time", "Manage Layouts…", "---", "Reset Layout"}));
+    EXPECT_EQ(titles(items),
+        (QStringList {"No saved layouts yet", "---", "Save Current Layout…", "Open With Every Time",
+            "Manage Layouts…", "---", "Reset Layout"}));
     EXPECT_FALSE(items[0].enabled);
     EXPECT_EQ(titles(items[3].children), QStringList {"✓ The way I left it last time"});
 
@@ -230,7 +232,8 @@ TEST_F(WorkspaceSettingsTab, SavesTypedNamesAndIgnoresBlanks)
         tab->saveButton()->click();
     }
     EXPECT_EQ(ws->workspaceNames(), (QStringList {"Color", "Edit"}));
-    EXPECT_EQ(choices(), (QStringList {"Use the layout I left it in", "Open with \"Color\"", "Open with \"Edit\""}));
+    EXPECT_EQ(choices(),
+        (QStringList {"Use the layout I left it in", "Open with \"Color\"", "Open with \"Edit\""}));
     ASSERT_NE(tab->row(QStringLiteral("Edit")), nullptr);
 }
 

@@ -20,7 +20,8 @@ using test::EditorFixture;
 // One screen 1920 × 1080 with a 25-point panel at the top: its visible frame is 0, 0, 1920 by
 // 1055 in y-up space. A second one, 1280 × 1024, stands to its right.
 const ScreenInfo homeScreen {QStringLiteral("Built-in"), QRectF(0, 0, 1920, 1080), QRectF(0, 25, 1920, 1055)};
-const ScreenInfo sideScreen {QStringLiteral("Side"), QRectF(1920, 0, 1280, 1024), QRectF(1920, 0, 1280, 1024)};
+const ScreenInfo sideScreen {
+    QStringLiteral("Side"), QRectF(1920, 0, 1280, 1024), QRectF(1920, 0, 1280, 1024)};
 
 class StudioTest : public EditorFixture {
 protected:
@@ -130,7 +131,8 @@ TEST_F(StudioTest, TimelineWindowKeepsItsLeastHeight)
 
 TEST_F(StudioTest, AFrameOffEveryScreenGivesWayToTheDefault)
 {
-    defaults.setString(Workspace::moduleFramePrefix + QStringLiteral("browser"), "{{5000, 5000}, {300, 300}}");
+    defaults.setString(
+        Workspace::moduleFramePrefix + QStringLiteral("browser"), "{{5000, 5000}, {300, 300}}");
     ws->undock(Module::browser);
     // The default frame on the home screen's visible frame: x 30, y midY − 250.
     expectNear(frame(Module::browser), {30, 277.5, 380, 560});
@@ -405,7 +407,8 @@ TEST_F(StudioTest, TheClientViewerIsOneWindowOnTheScreenChosenLast)
     EXPECT_EQ(ws->clientWindow()->geometry(), QRect(1920, 0, 1280, 1024));
     EXPECT_TRUE(ws->clientWindow()->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(model->status(),
-        QStringLiteral("Client viewer is on Side. Press Esc there (or Window › Close Client Viewer) to close it."));
+        QStringLiteral(
+            "Client viewer is on Side. Press Esc there (or Window › Close Client Viewer) to close it."));
 }
 
 TEST_F(StudioTest, EscADoubleClickOrTheMenuClosesTheClientViewer)
