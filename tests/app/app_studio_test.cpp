@@ -18,6 +18,7 @@
 #include "ui/window/undock_key.h"
 #include "ui/window/viewer_panel.h"
 #include "ui/window/workspace.h"
+#include "ui/window/workspace_settings.h"
 
 #include <QToolButton>
 
@@ -157,6 +158,16 @@ TEST_F(AppStudio, StudioModeDockingLayoutsAndTheClientViewer)
     chooseInWindowMenu(
         {QStringLiteral("Client Viewer (full screen)"), QStringLiteral("Close Client Viewer")});
     EXPECT_FALSE(ws().clientViewerOpen());
+
+    // The Workspaces tab, on its own until the settings window takes it, lists the layout.
+    chooseInWindowMenu({QStringLiteral("Workspaces"), QStringLiteral("Workspaces Settings…")});
+    auto* tab = app->window().findChild<WorkspaceSettings*>();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_NE(tab->row(QStringLiteral("Two screens")), nullptr);
+    // The mixer is not in yet: its item says so.
+    chooseInWindowMenu({QStringLiteral("Audio Mixer")});
+    EXPECT_EQ(model().status(), Pending::statusText(QStringLiteral("The mixer")));
 }
 
 TEST_F(AppStudio, TheTimelinesUndockKeyOpensItsWindowAndDroppingItBackDocksIt)
