@@ -12,6 +12,7 @@
 #include "wire_presets.h"
 #include "wire_preview.h"
 #include "wire_speed.h"
+#include "wire_studio.h"
 #include "wire_timeline.h"
 #include "wire_window.h"
 
@@ -25,6 +26,7 @@
 #include "model/autosave.h"
 #include "platform/media/player.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/defaults.h"
 #include "render/export_queue.h"
 #include "tools/speed/speed_render.h"
 #include "ui/browser/music_tab.h"
@@ -40,6 +42,7 @@
 #include "ui/window/notifications.h"
 #include "ui/window/qt_file_dialogs.h"
 #include "ui/window/top_bar.h"
+#include "ui/window/undock_key.h"
 #include "ui/window/workspace.h"
 
 #include <QApplication>
@@ -52,8 +55,10 @@ App::App()
 }
 
 App::App(Options options)
-    : qtDialogs_(std::make_unique<QtFileDialogs>())
+    : workspace_(std::make_unique<Workspace>(Defaults::standard()))
+    , qtDialogs_(std::make_unique<QtFileDialogs>())
 {
+    Workspace::setShared(workspace_.get());
     // Fonts before any view exists, so the first frame already uses them.
     TFonts::registerFonts();
 
@@ -78,6 +83,10 @@ App::App(Options options)
     inspector_ = installInspector(pending_);
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
+    studio_ = installStudio(
+        *workspace_, pending_, sheets_, inspector_, [this] { return modelRef_; },
+        [this] { return panels_.get(); }, [this] { return view_; }, [this] { return desktop_; },
+        options.studio);
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();
@@ -103,20 +112,26 @@ App::App(Options options)
     setup.sheets = sheets_;
     setup.inspector = inspector_;
     browser_ = installBrowser(pending_, media_, desktop_);
+    browser_.undockKey = [w = workspace_.get()](const Look& look, QWidget* parent) -> QWidget* {
+        return new UndockKey(Module::browser, look, *w, parent);
+    };
     music_ = installMusic([this]() -> QWidget* { return view_; });
     browser_.musicTab = [this](EditorModel& model, const Look& look) -> QWidget* {
         return makeMusicTab(*music_, model, look, desktop_.openUrl);
     };
     setup.browser = browserView(browser_);
+    setup.workspace = workspace_.get();
+    setup.studioStrip = studio_.studioStrip;
     view_ = new MainView(*model_, setup);
     // The help window comes with the settings; until then its requests say so.
     const QString help = QStringLiteral("The help");
     pending_.note(QStringLiteral("MainView.helpRequested"), help);
     helpConnected_ = bool(QObject::connect(
         view_, &MainView::helpRequested, view_, [this, help](const QString&) { pending_.tell(help); }));
-    const QList<MenuDef> menus = MenuBarModel::build(
+    QList<MenuDef> menus = MenuBarModel::build(
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {},
         [model] { return effectsMenuContent(*model); });
+    menus.insert(menus.size() - 1, studio_.windowMenu); // the Window menu, before Help
     window_ = std::make_unique<MainWindow>(view_, menus);
     rescanOnShow(*music_, view_);
     qtDialogs_->setParent(window_.get());
@@ -137,8 +152,9 @@ App::App(Options options)
 App::~App()
 {
     qApp->removeEventFilter(keys_.get());
-    // The window, its views and the panels go before the model they observe.
+    // The window, its views, the module windows and the panels go before the model they observe.
     panels_.reset();
+    workspace_.reset();
     window_.reset();
     SpeedRender::stopAll();
     music_.reset();
@@ -230,6 +246,20 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("TopBar::Setup", bar, exports);
     TX_HOOK("TopBar::Setup", bar, help);
     TX_HOOK("TopBar::Setup", bar, effects);
+    const Workspace::Services& ws = workspace_->services();
+    TX_HOOK("Workspace::Services", ws, screens);
+    TX_HOOK("Workspace::Services", ws, buttonsDown);
+    TX_HOOK("Workspace::Services", ws, moduleContent);
+    TX_HOOK("Workspace::Services", ws, clientContent);
+    TX_HOOK("Workspace::Services", ws, resetPanelPositions);
+    TX_HOOK("Workspace::Services", ws, askSaveName);
+    const WindowCommands::Hooks& wc = studio_.windowHooks;
+    TX_HOOK("WindowCommands::Hooks", wc, toggleMixer);
+    TX_HOOK("WindowCommands::Hooks", wc, closeAllPanels);
+    TX_HOOK("WindowCommands::Hooks", wc, openSettings);
+    TX_HOOK("WindowCommands::Hooks", wc, workspaceSettings);
+    const MainView::Setup& mv = view_->setup();
+    TX_HOOK("MainView::Setup", mv, studioStrip);
     const AudioEditHooks& a = audioEditHooks();
     TX_HOOK("AudioEditHooks", a, noteAudioFXOnAll);
     TX_HOOK("AudioEditHooks", a, noteNormalizeAll);

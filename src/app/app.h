@@ -13,6 +13,7 @@
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 #include "ui/window/window_services.h"
+#include "wire_studio.h"
 
 #include <QList>
 #include <QString>
@@ -45,6 +46,8 @@ public:
         std::function<QList<QUrl>(const FileDialogs::OpenPanel&)> openFiles;
         // The export queue; null: the shared one.
         ExportQueue* exports = nullptr;
+        // The studio arrangement's screens, timers, pointer buttons and save prompt.
+        StudioOptions studio;
     };
 
     struct HookState {
@@ -69,6 +72,7 @@ public:
     const Pending& pending() const { return pending_; }
     PanelManager& panels() const { return *panels_; }
     MusicLibrary& music() const { return *music_; }
+    Workspace& workspace() const { return *workspace_; }
 
     // Every hook the root connects, each with whether it holds something (a pending entry counts
     // as connected; pending() tells which are pending).
@@ -77,6 +81,8 @@ public:
 private:
     EditorModel* modelRef_ = nullptr; // the pending entries reach the model through this
     Pending pending_ {modelRef_};
+    std::unique_ptr<Workspace> workspace_;
+    StudioWiring studio_;
     std::unique_ptr<QtFileDialogs> qtDialogs_;
     std::shared_ptr<MediaServices> media_;
     std::shared_ptr<Player> player_;

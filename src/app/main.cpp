@@ -2,6 +2,7 @@
 #include "app.h"
 #include "single_instance.h"
 #include "tx_delegate.h"
+#include "wire_studio.h"
 
 #include "model/app_folders.h"
 #include "model/autosave.h"
@@ -14,8 +15,22 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// Studio mode places its module windows itself, which Wayland does not let a client do.
+void preferX11()
+{
+    const std::optional<QByteArray> platform = tx::studioPlatform(qgetenv("QT_QPA_PLATFORM"),
+        qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY"));
+    if (platform)
+        qputenv("QT_QPA_PLATFORM", *platform);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    preferX11();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     QApplication::setApplicationVersion(QStringLiteral(TAVRIX_VERSION));

@@ -4,7 +4,6 @@
 #include "wire_effects.h"
 
 #include "ui/kit/group2.h"
-#include "ui/kit/key.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 
@@ -13,7 +12,6 @@
 namespace tx {
 namespace {
 
-const QString modules = QStringLiteral("Module windows");
 const QString audio = QStringLiteral("Clip audio controls");
 
 // A section's place while its feature is not built: the titled group with one line saying so.
@@ -33,13 +31,6 @@ QWidget* pendingGroup(const QString& title, const QString& feature, const Look& 
 InspectorHosts installInspector(Pending& pending)
 {
     InspectorHosts hosts;
-    hosts.undockKey = [t = pending.action(QStringLiteral("InspectorHosts.undockKey"), modules)](
-                          const Look& look, QWidget* parent) -> QWidget* {
-        auto* key = new Key(QStringLiteral("UNDOCK"), look, std::nullopt, false, false, parent);
-        key->setToolTip(Pending::statusText(modules));
-        QObject::connect(key, &Key::clicked, key, t);
-        return key;
-    };
     const auto section = [&pending](const char* hook, const QString& title, const QString& feature) {
         pending.note(QStringLiteral("InspectorHosts.") + QLatin1String(hook), feature);
         return [title, feature](EditorModel&, const Clip&, const Look& look) {

@@ -9,7 +9,6 @@
 #include "media/stickers.h"
 #include "model/media_item.h"
 #include "ui/browser/browser_panel.h"
-#include "ui/kit/key.h"
 #include "ui/theme/look.h"
 #include "ui/window/window_services.h"
 
@@ -19,7 +18,6 @@ namespace tx {
 
 namespace {
 
-const QString modules = QStringLiteral("Module windows");
 const QString effectsTab = QStringLiteral("Effects tab");
 
 // A tab's place for a feature not built yet: one line saying so.
@@ -54,13 +52,7 @@ BrowserServices installBrowser(
     s.relink = [media](EditorModel& model, const MediaItem& item) {
         relink(model, media ? &media->caches(model) : nullptr, item.id);
     };
-    s.undockKey = [t = pending.action(QStringLiteral("BrowserServices.undockKey"), modules)](
-                      const Look& look, QWidget* parent) -> QWidget* {
-        auto* key = new Key(QStringLiteral("UNDOCK"), look, std::nullopt, false, false, parent);
-        key->setToolTip(Pending::statusText(modules));
-        QObject::connect(key, &Key::clicked, key, t);
-        return key;
-    };
+    // The undock key is set by the App with the workspace.
     pending.note(QStringLiteral("BrowserServices.effectsTab"), effectsTab);
     s.effectsTab = [](EditorModel&, const Look& look) { return pendingTab(effectsTab, look); };
     // The Music tab is set by the App with the music library.

@@ -5,7 +5,6 @@
 #include "audio/audio_edit_hooks.h"
 #include "editor/editor_services.h"
 #include "model/project.h"
-#include "ui/kit/key.h"
 #include "ui/theme/look.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
@@ -20,7 +19,6 @@ const QString audioPanels = QStringLiteral("Audio effect panels");
 const QString captions = QStringLiteral("Captions and voice tools");
 const QString autoEdit = QStringLiteral("Auto Edit");
 const QString lookTools = QStringLiteral("Look tools");
-const QString modules = QStringLiteral("Module windows");
 const QString mixer = QStringLiteral("The mixer");
 
 // A menu's place for a feature not built yet: one disabled entry saying so.
@@ -78,13 +76,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
                               EditorModel&, const TimelineSheets::Close&) -> QWidget* {
         t();
         return nullptr;
-    };
-    sheets.undockKey = [t = tell(QStringLiteral("TimelineSheets.undockKey"), modules)](
-                           const Look& look, QWidget* parent) -> QWidget* {
-        auto* key = new Key(QStringLiteral("UNDOCK"), look, std::nullopt, false, false, parent);
-        key->setToolTip(Pending::statusText(modules));
-        QObject::connect(key, &Key::clicked, key, t);
-        return key;
     };
     pending.note(QStringLiteral("TimelineSheets.mixerDock"), mixer);
     sheets.mixerDock = [](EditorModel&, const Look& look) -> QWidget* {

@@ -90,6 +90,8 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
         {"ui/window/top_bar.h", "Setup", "TopBar::Setup"},
         {"ui/window/main_view.h", "Setup", "MainView::Setup"},
         {"ui/browser/browser_services.h", "BrowserServices", "BrowserServices"},
+        {"ui/window/workspace.h", "Services", "Workspace::Services"},
+        {"ui/window/window_commands.h", "Hooks", "WindowCommands::Hooks"},
         {"audio/audio_edit_hooks.h", "AudioEditHooks", "AudioEditHooks"},
         {"render/export_queue.h", "ExportDesktopHooks", "ExportDesktopHooks"},
     };

@@ -1,5 +1,6 @@
 #include "ui/panels/panel_geometry.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace tx::PanelGeometry {
@@ -8,7 +9,7 @@ namespace {
 
 QString number(double v)
 {
-    return QString::number(v, 'g', 15);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace

@@ -36,9 +36,14 @@ MainView::MainView(EditorModel& model, Setup setup, QWidget* parent)
             applyLook(this, settings_.look());
         update();
     });
-    connect(&workspace_, &Workspace::changed, this,
-        [this] { setMinimumSize(minimumFrame(workspace_.isStudio())); });
-    connect(&model_, &EditorModel::showCreditsChanged, this, &MainView::syncCredits);
+    connect(&workspace_, &Workspace::changed, this, [this] {
+        setMinimumSize(minimumFrame(workspace_.isStudio()));
+        syncMode();
+    });
+    connect(&model_, &EditorModel::showCreditsChanged, this, [this] {
+        syncCredits();
+        workspace_.makeRoom(model_.showCredits());
+    });
     connect(&hub_, &Notifications::posted, this, [this](const QString& name, const QVariant& object) {
         if (name != Notifications::txHelp)
             return;
@@ -66,14 +71,15 @@ void MainView::build()
     const Look look = settings_.look();
     delete topBar_;
     delete compact_;
+    delete strip_;
+    strip_ = nullptr;
     delete credits_;
     credits_ = nullptr;
     TopBar::Setup bar = setup_.topBar;
     bar.hub = &hub_;
+    bar.workspace = &workspace_;
     bar.help = [this] { setShowHelp(true); };
     topBar_ = new TopBar(model_, look, bar, this);
-    // Studio mode (every module in its own window) comes with the module windows; until then the
-    // compact layout is the content in every mode.
     compact_ = new CompactLayout(model_, look, workspace_, settings_.defaults(), &hub_, setup_.timeline,
         setup_.sheets, setup_.inspector, this);
     if (setup_.browser)
@@ -81,7 +87,21 @@ void MainView::build()
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->addWidget(topBar_);
     column->addWidget(compact_, 1);
+    if (setup_.studioStrip) {
+        strip_ = setup_.studioStrip(look, this);
+        if (strip_)
+            column->addWidget(strip_, 1);
+    }
+    syncMode();
     syncCredits();
+}
+
+void MainView::syncMode()
+{
+    const bool studio = workspace_.isStudio();
+    compact_->setVisible(!studio);
+    if (strip_)
+        strip_->setVisible(studio);
 }
 
 void MainView::setShowHelp(bool show)

@@ -1,8 +1,9 @@
-// The main window's content: the theme's background, the top bar over the compact layout, and the
-// credits screen over both while the model shows it. Owns the interface-wide settings: a change of
-// the look repaints every view; a change of the interface scale or the panel brightness or contrast
-// builds the content anew so fonts and panels pick it up. Answers the help notification and opens
-// the help once at first launch ("welcomed"). Main thread only.
+// The main window's content: the theme's background, the top bar over the compact layout (in
+// studio mode over the studio control strip instead), and the credits screen over both while the
+// model shows it; showing or hiding the credits lets the workspace make room in studio mode. Owns the
+// interface-wide settings: a change of the look repaints every view; a change of the interface scale or the
+// panel brightness or contrast builds the content anew so fonts and panels pick it up. Answers the help
+// notification and opens the help once at first launch ("welcomed"). Main thread only.
 #pragma once
 
 #include "ui/inspector/inspector_hosts.h"
@@ -41,6 +42,8 @@ public:
         InspectorHosts inspector; // the inspector's float panel, undock key and hosted sections
         // The browser module's view, made anew with every build of the content.
         std::function<QWidget*(EditorModel&, const Look&)> browser;
+        // The studio control strip shown under the top bar in studio mode; null: none.
+        std::function<QWidget*(const Look&, QWidget* parent)> studioStrip;
     };
 
     MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);
@@ -53,6 +56,8 @@ public:
     TopBar* topBar() const { return topBar_; }
     CompactLayout* compact() const { return compact_; }
     CreditsOverlay* credits() const { return credits_; }
+    QWidget* studioStrip() const { return strip_; }
+    const Setup& setup() const { return setup_; }
     bool showHelp() const { return showHelp_; }
     void setShowHelp(bool show);
     const QString& helpChapter() const { return helpChapter_; }
@@ -70,6 +75,7 @@ protected:
 private:
     void build();
     void syncCredits();
+    void syncMode();
     void placeCredits();
 
     EditorModel& model_;
@@ -80,6 +86,7 @@ private:
     QString builtIdentity_;
     TopBar* topBar_ = nullptr;
     CompactLayout* compact_ = nullptr;
+    QWidget* strip_ = nullptr;
     CreditsOverlay* credits_ = nullptr;
     bool showHelp_ = false;
     QString helpChapter_ = QStringLiteral("start");

@@ -23,8 +23,12 @@ MainWindow::MainWindow(MainView* view, const QList<MenuDef>& menus, QWidget* par
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (Workspace::shared().mainWindow() != this)
-        Workspace::shared().setMainWindow(this);
+    // A newly reported main window brings back the saved arrangement, once per window.
+    Workspace& ws = Workspace::shared();
+    if (ws.mainWindow() != this) {
+        ws.setMainWindow(this);
+        ws.restore();
+    }
     if (!welcomed_) {
         welcomed_ = true;
         view_->welcome();

@@ -44,6 +44,23 @@ namespace MenuBarModel {
 
 namespace {
 
+// The entries of a menu made as timeline menu items (the effects menu, shared with the top bar).
+QList<MenuEntry> entriesOf(const QList<MenuItem>& items)
+{
+    QList<MenuEntry> entries;
+    for (const MenuItem& item : items) {
+        if (item.separator) {
+            entries.append(MenuEntry::separator());
+            continue;
+        }
+        MenuEntry entry = item.submenu.isEmpty() ? MenuEntry::item(item.title, item.action)
+                                                 : MenuEntry::submenu(item.title, entriesOf(item.submenu));
+        entry.enabled = item.enabled;
+        entries.append(std::move(entry));
+    }
+    return entries;
+}
+
 using E = MenuEntry;
 
 QKeySequence keys(QKeyCombination combined)
@@ -218,7 +235,7 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
 
     if (!effects)
         return {app, file, edit, timeline, help};
-    MenuDef effectsMenu {QStringLiteral("Effects"), {}, std::move(effects)};
+    MenuDef effectsMenu {QStringLiteral("Effects"), {}, [effects] { return entriesOf(effects()); }};
     return {app, file, edit, timeline, effectsMenu, help};
 }
 
@@ -240,6 +257,8 @@ void dumpEntries(QString& out, const QList<MenuEntry>& entries, int level)
     }
 }
 
+} // namespace
+
 void fill(QMenu* menu, const QList<MenuEntry>& entries)
 {
     for (const MenuEntry& e : entries) {
@@ -247,9 +266,12 @@ void fill(QMenu* menu, const QList<MenuEntry>& entries)
         case MenuEntry::Kind::separator:
             menu->addSeparator();
             break;
-        case MenuEntry::Kind::submenu:
-            fill(menu->addMenu(menuText(e.title)), e.children);
+        case MenuEntry::Kind::submenu: {
+            QMenu* sub = menu->addMenu(menuText(e.title));
+            sub->menuAction()->setEnabled(e.enabled);
+            fill(sub, e.children);
             break;
+        }
         case MenuEntry::Kind::action: {
             QAction* action = menu->addAction(menuText(e.title));
             action->setShortcut(e.shortcut);
@@ -262,31 +284,12 @@ void fill(QMenu* menu, const QList<MenuEntry>& entries)
     }
 }
 
-void dumpItems(QString& out, const QList<MenuItem>& items, int level)
-{
-    const QString indent(level * 2, QLatin1Char(' '));
-    for (const MenuItem& item : items) {
-        if (item.separator) {
-            out += indent + QStringLiteral("---\n");
-            continue;
-        }
-        out += indent + item.title + QStringLiteral("\t\t")
-            + (item.enabled ? QStringLiteral("on") : QStringLiteral("off")) + QLatin1Char('\n');
-        dumpItems(out, item.submenu, level + 1);
-    }
-}
-
-} // namespace
-
 QString dump(const QList<MenuDef>& menus)
 {
     QString out;
     for (const MenuDef& menu : menus) {
         out += QStringLiteral("[") + menu.title + QStringLiteral("]\n");
-        if (menu.live)
-            dumpItems(out, menu.live(), 1);
-        else
-            dumpEntries(out, menu.entries, 1);
+        dumpEntries(out, menu.rebuild ? menu.rebuild() : menu.entries, 1);
     }
     return out;
 }
@@ -294,15 +297,13 @@ QString dump(const QList<MenuDef>& menus)
 void install(QMenuBar* bar, const QList<MenuDef>& menus)
 {
     for (const MenuDef& menu : menus) {
-        QMenu* qmenu = bar->addMenu(menuText(menu.title));
-        if (!menu.live) {
-            fill(qmenu, menu.entries);
-            continue;
-        }
-        // Filled now so the menu is never empty, and again each time it opens.
-        fillMenu(*qmenu, menu.live());
-        QObject::connect(
-            qmenu, &QMenu::aboutToShow, qmenu, [qmenu, live = menu.live] { refillMenu(*qmenu, live()); });
+        QMenu* m = bar->addMenu(menuText(menu.title));
+        fill(m, menu.rebuild ? menu.rebuild() : menu.entries);
+        if (menu.rebuild)
+            QObject::connect(m, &QMenu::aboutToShow, m, [m, rebuild = menu.rebuild] {
+                m->clear();
+                fill(m, rebuild());
+            });
     }
 }
 

@@ -40,9 +40,9 @@ struct MenuEntry {
 struct MenuDef {
     QString title;
     QList<MenuEntry> entries;
-    // When set, the menu's content instead, asked for each time the menu opens (the effects menu,
-    // whose favourites and recents change while the program runs).
-    std::function<QList<MenuItem>()> live {};
+    // When set, the menu is made anew from it each time it opens (and once when installed), so its
+    // titles, favourites and recents are current; `entries` is then not used.
+    std::function<QList<MenuEntry>()> rebuild = {};
 };
 
 namespace MenuBarModel {
@@ -68,6 +68,8 @@ QString dump(const QList<MenuDef>& menus);
 
 // Adds the menus to the bar. Actions are parented to their menus.
 void install(QMenuBar* bar, const QList<MenuDef>& menus);
+// Adds the entries to a menu, submenus included.
+void fill(QMenu* menu, const QList<MenuEntry>& entries);
 
 } // namespace MenuBarModel
 

@@ -11,7 +11,9 @@
 #include "ui/window/effects_menu.h"
 #include "ui/window/exports_badge.h"
 #include "ui/window/history_list.h"
+#include "ui/window/layouts_menu.h"
 #include "ui/window/notifications.h"
+#include "ui/window/workspace.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -233,6 +235,46 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
         QStringLiteral("Every step you've done. Click one to go back to it (⌘Y)"),
         [this] { setShowHistory(!showHistory()); });
     keyRow_->addWidget(divider(look, this));
+
+    Workspace& ws = setup_.workspace ? *setup_.workspace : Workspace::shared();
+    layouts_ = new LayoutsMenu(
+        look, ws, [services] { services.openSettings(); }, this);
+    keyRow_->addWidget(layouts_);
+    // The mode picker mirrors the workspace; choosing a segment asks the workspace to switch.
+    auto* picker = new QWidget(this);
+    picker->setToolTip(
+        QStringLiteral("Compact: everything in one window. Studio: every module in its own window, "
+                       "on any screen (⌃⌘S / ⌃⌘C)."));
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    auto segment = [&](const QString& title) {
+        auto* b = new QToolButton(picker);
+        b->setText(title);
+        b->setCheckable(true);
+        b->setFont(TFonts::body(9, QFont::Bold));
+        segments->addWidget(b);
+        return b;
+    };
+    compactSeg_ = segment(QStringLiteral("COMPACT"));
+    studioSeg_ = segment(QStringLiteral("STUDIO"));
+    Workspace* w = &ws;
+    auto mirror = [this, w] {
+        compactSeg_->setChecked(!w->isStudio());
+        studioSeg_->setChecked(w->isStudio());
+    };
+    connect(compactSeg_, &QToolButton::clicked, this, [w, mirror] {
+        w->compactMode();
+        mirror();
+    });
+    connect(studioSeg_, &QToolButton::clicked, this, [w, mirror] {
+        w->studioMode();
+        mirror();
+    });
+    connect(w, &Workspace::changed, this, mirror);
+    mirror();
+    keyRow_->addWidget(picker);
+
     addKey({}, QStringLiteral("gearshape.fill"),
         QStringLiteral("Settings: interface finishes, theme maker, workspaces, panels (⌘,)"),
         [services] { services.openSettings(); });

@@ -1,8 +1,8 @@
 // The strip across the top of the main window: the product name, the maker credit, the exports
 // badge and the catalogue summary on the left; the document, export, effects, undo, history,
-// settings and help keys on the right. When the window is too narrow for the keys with their titles, the same
-// keys show their icons only, 6 points apart instead of 10. Follows the model's file state and
-// history. Main thread only.
+// layouts, compact or studio, settings and help keys on the right. When the window is too narrow for
+// the keys with their titles, the same keys show their icons only, 6 points apart instead of 10.
+// Follows the model's file state and history. Main thread only.
 #pragma once
 
 #include "ui/kit/panel.h"
@@ -24,6 +24,7 @@ class Key;
 class Label2;
 class Notifications;
 class Scheduler;
+class Workspace;
 
 class TopBar : public Panel {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
         std::function<void()> help; // the help key's action
         // The EFFECTS pull-down's content, asked for each time it opens; null: no pull-down.
         std::function<QList<MenuItem>()> effects;
+        Workspace* workspace = nullptr; // the layouts menu and the mode picker; null: the shared one
     };
 
     TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* parent = nullptr);
@@ -60,6 +62,10 @@ public:
     const QList<Key*>& keys() const { return keys_; }
     QToolButton* exportMenu() const { return export_; }
     QToolButton* effectsMenu() const { return effects_; }
+    QToolButton* layoutsMenu() const { return layouts_; }
+    // The mode picker's two segments, "COMPACT" and "STUDIO".
+    QToolButton* compactSegment() const { return compactSeg_; }
+    QToolButton* studioSegment() const { return studioSeg_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +88,9 @@ private:
     Key* history_ = nullptr;
     QToolButton* export_ = nullptr;
     QToolButton* effects_ = nullptr;
+    QToolButton* layouts_ = nullptr;
+    QToolButton* compactSeg_ = nullptr;
+    QToolButton* studioSeg_ = nullptr;
     QFrame* historyPopup_ = nullptr;
     bool compact_ = false;
 };

@@ -1,0 +1,128 @@
+#include "wire_studio.h"
+
+#include "pending.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/defaults.h"
+#include "ui/inspector/inspector_hosts.h"
+#include "ui/panels/panel_manager.h"
+#include "ui/theme/look.h"
+#include "ui/timeline/timeline_sheets.h"
+#include "ui/window/main_view.h"
+#include "ui/window/module_window_view.h"
+#include "ui/window/player_surface.h"
+#include "ui/window/save_layout_prompt.h"
+#include "ui/window/undock_key.h"
+#include "ui/window/window_services.h"
+#include "ui/window/workspace_settings.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+
+const QString mixer = QStringLiteral("The mixer");
+
+QList<ScreenInfo> desktopScreens()
+{
+    QList<QScreen*> all = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        all.removeAll(primary);
+        all.prepend(primary);
+    }
+    QList<ScreenInfo> out;
+    for (QScreen* s : all)
+        out.append({s->name(), QRectF(s->geometry()), QRectF(s->availableGeometry())});
+    return out;
+}
+
+} // namespace
+
+StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& sheets, InspectorHosts& inspector,
+    std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
+    std::function<MainView*()> view, std::function<WindowServices()> desktop, const StudioOptions& options)
+{
+    Workspace* w = &ws;
+    sheets.undockKey = [w](const Look& look, QWidget* parent) -> QWidget* {
+        return new UndockKey(Module::timeline, look, *w, parent);
+    };
+    inspector.undockKey = [w](const Look& look, QWidget* parent) -> QWidget* {
+        return new UndockKey(Module::inspector, look, *w, parent);
+    };
+
+    Workspace::Services services;
+    services.screens = options.screens ? options.screens : desktopScreens;
+    services.scheduler = options.scheduler;
+    services.buttonsDown = options.buttonsDown
+        ? options.buttonsDown
+        : std::function<bool()>([] { return QGuiApplication::mouseButtons() != Qt::NoButton; });
+    services.askSaveName = options.askSaveName ? options.askSaveName
+                                               : std::function<std::optional<Workspace::SaveAnswer>()>(
+                                                   [w] { return SaveLayoutPrompt::ask(w->mainWindow()); });
+    services.moduleContent = [model, view](Module module, QWidget* window) -> QWidget* {
+        return new ModuleWindowView(module, *model(), view()->setup(), window);
+    };
+    // A second surface on the same preview player: the frames are decoded once for both.
+    services.clientContent
+        = [model](QWidget* window) -> QWidget* { return new PlayerSurface(&model()->player(), window); };
+    services.resetPanelPositions = [panels] {
+        if (PanelManager* p = panels())
+            p->resetPositions();
+    };
+    ws.setServices(std::move(services));
+
+    StudioWiring wiring;
+    pending.note(QStringLiteral("MainView::Setup.studioStrip"), mixer);
+    wiring.studioStrip = [](const Look& look, QWidget* parent) -> QWidget* {
+        auto* label = new QLabel(Pending::statusText(mixer), parent);
+        label->setAlignment(Qt::AlignCenter);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, look.soft);
+        label->setPalette(palette);
+        return label;
+    };
+    wiring.windowHooks.toggleMixer
+        = pending.action(QStringLiteral("WindowCommands::Hooks.toggleMixer"), mixer);
+    wiring.windowHooks.closeAllPanels = [panels] {
+        if (PanelManager* p = panels())
+            p->closeAll();
+    };
+    wiring.windowHooks.openSettings = [desktop] { desktop().openSettings(); };
+    wiring.windowHooks.workspaceSettings = [w] { openWorkspaceSettings(*w, w->mainWindow()); };
+    wiring.windowMenu = WindowCommands::menu(ws, Defaults::standard(), wiring.windowHooks);
+    return wiring;
+}
+
+std::optional<QByteArray> studioPlatform(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
+    const QByteArray& sessionType, const QByteArray& display)
+{
+    const bool wayland = !waylandDisplay.isEmpty() || sessionType == "wayland";
+    if (!qpaPlatform.isEmpty() || !wayland || display.isEmpty())
+        return std::nullopt;
+    return QByteArray("xcb");
+}
+
+void openWorkspaceSettings(Workspace& ws, QWidget* parent)
+{
+    static QPointer<QDialog> window;
+    if (!window) {
+        window = new QDialog(parent);
+        window->setObjectName(QStringLiteral("workspacesSettingsWindow"));
+        window->setWindowTitle(QStringLiteral("Workspaces"));
+        auto* column = new QVBoxLayout(window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new WorkspaceSettings(ws, window));
+        window->resize(560, 420);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace tx

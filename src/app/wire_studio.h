@@ -1,0 +1,58 @@
+// Connects the studio arrangement: the undock keys of the timeline and the inspector, the
+// workspace's desktop services (screens, pointer buttons, the save prompt, the module windows'
+// content made like the compact layout's, the client viewer's picture on the editor's player,
+// the floating panels' reset), the Window menu and the studio control strip, which waits for the
+// mixer. Main thread.
+#pragma once
+
+#include "ui/window/menu_bar_model.h"
+#include "ui/window/window_commands.h"
+#include "ui/window/workspace.h"
+
+#include <QByteArray>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tx {
+
+class EditorModel;
+class MainView;
+class PanelManager;
+class Pending;
+struct InspectorHosts;
+struct Look;
+struct TimelineSheets;
+struct WindowServices;
+
+struct StudioWiring {
+    // The studio control strip under the top bar in studio mode.
+    std::function<QWidget*(const Look&, QWidget* parent)> studioStrip;
+    WindowCommands::Hooks windowHooks;
+    // The "Window" menu, placed before Help.
+    MenuDef windowMenu;
+};
+
+struct StudioOptions {
+    std::function<QList<ScreenInfo>()> screens; // null: the desktop's
+    Scheduler* scheduler = nullptr; // null: the main-thread scheduler
+    std::function<bool()> buttonsDown; // null: the application's button state
+    std::function<std::optional<Workspace::SaveAnswer>()> askSaveName; // null: the modal alert
+};
+
+// The getters reach parts the App makes later (the model, the panels, the view, the desktop).
+StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& sheets, InspectorHosts& inspector,
+    std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
+    std::function<MainView*()> view, std::function<WindowServices()> desktop, const StudioOptions& options);
+
+// The Qt platform the launcher sets before the application starts: "xcb" (XWayland) in a Wayland
+// session with an X display, when no platform was chosen; none otherwise (under pure Wayland the
+// module windows open but the compositor places them).
+std::optional<QByteArray> studioPlatform(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
+    const QByteArray& sessionType, const QByteArray& display);
+
+// The Workspaces tab on its own in a small window, until the settings window takes it.
+void openWorkspaceSettings(Workspace& ws, QWidget* parent);
+
+} // namespace tx

@@ -1,0 +1,106 @@
+#include "ui/window/studio_geometry.h"
+
+#include <algorithm>
+
+namespace tx::StudioGeometry {
+
+QRectF fallbackCompactFrame()
+{
+    return {80, 80, 1500, 940};
+}
+
+QRectF noScreen()
+{
+    return {0, 0, 1600, 1000};
+}
+
+QRectF defaultFrame(Module module, const QRectF& v)
+{
+    const double midX = v.x() + v.width() / 2;
+    const double midY = v.y() + v.height() / 2;
+    switch (module) {
+    case Module::browser:
+        return {v.x() + 30, midY - 250, 380, 560};
+    case Module::viewer:
+        return {midX - 480, midY - 200, 960, 620};
+    case Module::inspector:
+        return {v.x() + v.width() - 420, midY - 250, 390, 600};
+    case Module::timeline:
+        return {v.x() + 40, v.y() + 30, v.width() - 80, 380};
+    }
+    return {};
+}
+
+QRectF studioFrame(Module module, const QRectF& v, const std::optional<QRectF>& other, bool mixerDocked)
+{
+    if (module == Module::viewer && other)
+        return other->adjusted(secondScreenInset, secondScreenInset, -secondScreenInset, -secondScreenInset);
+    const double minX = v.x();
+    const double minY = v.y();
+    const double W = v.width();
+    const double top = v.y() + v.height() - barHeight - barGap;
+    // The upper row's floor wins over the timeline's least height on a low screen.
+    const double T = std::min(std::max(v.height() * (mixerDocked ? 0.5 : 0.38), mixerDocked ? 520.0 : 320.0),
+        top - minY - upperLeast);
+    const double upper = top - minY - T;
+    switch (module) {
+    case Module::timeline:
+        return {minX, minY, W, T};
+    case Module::browser:
+        return {minX, minY + T, 0.22 * W, upper};
+    case Module::viewer:
+        return {minX + 0.22 * W, minY + T, 0.54 * W, upper};
+    case Module::inspector:
+        return {v.x() + W - 0.24 * W, minY + T, 0.24 * W, upper};
+    }
+    return {};
+}
+
+QRectF studioBar(const QRectF& v)
+{
+    return {v.x(), v.y() + v.height() - barHeight, v.width(), barHeight};
+}
+
+QRectF barInside(const QRectF& frame)
+{
+    return {frame.x(), frame.y() + frame.height() - barHeight, frame.width(), barHeight};
+}
+
+std::optional<QRectF> belowBar(const QRectF& window, const QRectF& bar)
+{
+    if (!window.intersects(bar) || !(window.y() < bar.y() - overlapLeast))
+        return std::nullopt;
+    return QRectF(window.x(), window.y(), window.width(), bar.y() - barGap - window.y());
+}
+
+QRectF resetFrame(const QRectF& v)
+{
+    return {v.x() + 30, v.y() + 30, std::min(v.width() - 60, 1500.0), std::min(v.height() - 60, 940.0)};
+}
+
+QRectF overlayFrame(const QRectF& v)
+{
+    const double w = std::min(1100.0, v.width() - 80);
+    const double h = std::min(720.0, v.height() - 80);
+    return {v.x() + (v.width() - w) / 2, v.y() + (v.height() - h) / 2, w, h};
+}
+
+double timelineLeast(bool mixerDocked)
+{
+    return mixerDocked ? 458 : 298;
+}
+
+QRectF withTimelineLeast(const QRectF& frame, bool mixerDocked)
+{
+    const double least = timelineLeast(mixerDocked);
+    if (frame.height() >= least)
+        return frame;
+    return {frame.x(), frame.y(), frame.width(), least};
+}
+
+QPointF probePoint(const QRectF& frame)
+{
+    return {frame.x() + frame.width() / 2, frame.y() + frame.height() - probeDrop};
+}
+
+} // namespace tx::StudioGeometry

@@ -1,0 +1,95 @@
+#include "ui/window/window_commands.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/defaults.h"
+#include "ui/window/workspace.h"
+
+namespace tx::WindowCommands {
+
+namespace {
+
+using E = MenuEntry;
+
+const QString autoPanelsKey = QStringLiteral("tx.autoPanels");
+
+QKeySequence keys(QKeyCombination combined)
+{
+    return QKeySequence(combined);
+}
+
+} // namespace
+
+QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks)
+{
+    Workspace* w = &ws;
+    Defaults* d = &defaults;
+
+    QList<MenuEntry> docking;
+    for (Module m : Modules::allCases())
+        docking.append(E::item(
+            (ws.isDocked(m) ? QStringLiteral("Undock ") : QStringLiteral("Dock ")) + Modules::title(m),
+            [w, m] { w->toggle(m); }));
+
+    QList<MenuEntry> client;
+    const QList<ScreenInfo> screens = ws.screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        const ScreenInfo screen = screens[i];
+        client.append(E::item(screen.name + (i == 0 ? QStringLiteral(" (main)") : QString()),
+            [w, screen] { w->openClientViewer(screen); }));
+    }
+    client.append(E::separator());
+    client.append(E::item(QStringLiteral("Close Client Viewer"), [w] { w->closeClientViewer(); }));
+
+    QList<MenuEntry> layouts;
+    for (const QString& name : ws.workspaceNames())
+        layouts.append(E::item(name, [w, name] { w->loadWorkspace(name); }));
+    if (layouts.isEmpty()) {
+        E hint = E::item(QStringLiteral("Save one in Settings › Workspaces"), {});
+        hint.enabled = false; // a line of text, not an item
+        layouts.append(hint);
+    }
+    layouts.append(E::separator());
+    layouts.append(E::item(QStringLiteral("Save or Manage Workspaces…"), hooks.openSettings));
+    layouts.append(E::item(QStringLiteral("Workspaces Settings…"), hooks.workspaceSettings));
+
+    return {
+        E::item(
+            QStringLiteral("Studio Mode (every module in its own window)"), [w] { w->studioMode(); },
+            keys(Qt::META | Qt::CTRL | Qt::Key_S)),
+        E::item(
+            QStringLiteral("Compact Mode (one window)"), [w] { w->compactMode(); },
+            keys(Qt::META | Qt::CTRL | Qt::Key_C)),
+        E::submenu(QStringLiteral("Undock / Dock"), docking),
+        E::item(
+            ws.inspectorHidden() ? QStringLiteral("Show Adjustments Panel")
+                                 : QStringLiteral("Hide Adjustments Panel (more room for the viewer)"),
+            [w] { w->setInspectorHidden(!w->inspectorHidden()); }, keys(Qt::ALT | Qt::CTRL | Qt::Key_I)),
+        E::separator(),
+        E::submenu(QStringLiteral("Client Viewer (full screen)"), client),
+        E::submenu(QStringLiteral("Workspaces"), layouts),
+        E::item(QStringLiteral("Reset Layout"), [w] { w->resetLayout(); }),
+        E::separator(),
+        E::item(QStringLiteral("Audio Mixer"), hooks.toggleMixer, keys(Qt::ALT | Qt::CTRL | Qt::Key_M)),
+        E::separator(),
+        E::item(QStringLiteral("Close All Floating Panels"), hooks.closeAllPanels),
+        E::item(QStringLiteral("Open Panels Automatically On / Off"),
+            [d] {
+                const bool was = d->boolValue(autoPanelsKey).value_or(true);
+                d->setBool(autoPanelsKey, !was);
+                if (EditorModel* model = EditorModel::shared())
+                    model->setStatus(was ? panelsOff : panelsOn);
+            }),
+        E::separator(),
+    };
+}
+
+MenuDef menu(Workspace& ws, Defaults& defaults, Hooks hooks)
+{
+    Workspace* w = &ws;
+    Defaults* d = &defaults;
+    MenuDef def {QStringLiteral("Window"), entries(ws, defaults, hooks), {}};
+    def.rebuild = [w, d, hooks] { return entries(*w, *d, hooks); };
+    return def;
+}
+
+} // namespace tx::WindowCommands

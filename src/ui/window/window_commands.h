@@ -1,0 +1,37 @@
+// The Window menu: studio and compact mode, docking each module, hiding the inspector, the client
+// viewer's screens, the saved layouts, resetting the layout, the mixer and the floating panels.
+// Every item is a thin action on the workspace or on a hook; the entries are made anew each time
+// the menu opens, so titles, screens and layout names are current. Main thread only.
+#pragma once
+
+#include "ui/window/menu_bar_model.h"
+
+#include <functional>
+
+namespace tx {
+
+class Defaults;
+class Workspace;
+
+namespace WindowCommands {
+
+inline const QString panelsOff
+    = QStringLiteral("Floating panels won't open by themselves. Double-click a clip or effect to open one.");
+inline const QString panelsOn
+    = QStringLiteral("Floating panels will open when you apply effects and transitions.");
+
+struct Hooks {
+    std::function<void()> toggleMixer; // "Audio Mixer"
+    std::function<void()> closeAllPanels; // "Close All Floating Panels"
+    std::function<void()> openSettings; // "Save or Manage Workspaces…"
+    std::function<void()> workspaceSettings; // "Workspaces Settings…": the Workspaces tab on its own
+};
+
+// The items, in menu order, as they read now.
+QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks);
+// The "Window" menu, rebuilt on every opening.
+MenuDef menu(Workspace& ws, Defaults& defaults, Hooks hooks);
+
+} // namespace WindowCommands
+
+} // namespace tx

@@ -1,0 +1,103 @@
+#include "ui/window/studio_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace tx {
+namespace {
+
+namespace G = StudioGeometry;
+
+void expectRect(const QRectF& got, const QRectF& want)
+{
+    EXPECT_NEAR(got.x(), want.x(), 1e-9);
+    EXPECT_NEAR(got.y(), want.y(), 1e-9);
+    EXPECT_NEAR(got.width(), want.width(), 1e-9);
+    EXPECT_NEAR(got.height(), want.height(), 1e-9);
+}
+
+const QRectF fullHD(0, 0, 1920, 1055);
+
+TEST(StudioGeometry, WorkedExampleWithTheMixerDocked)
+{
+    const struct {
+        Module module;
+        QRectF frame;
+    } cases[] = {
+        {Module::timeline, {0, 0, 1920, 527.5}},
+        {Module::browser, {0, 527.5, 422.4, 347.5}},
+        {Module::viewer, {422.4, 527.5, 1036.8, 347.5}},
+        {Module::inspector, {1459.2, 527.5, 460.8, 347.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Modules::rawValue(c.module).toStdString());
+        expectRect(G::studioFrame(c.module, fullHD, std::nullopt, true), c.frame);
+    }
+    expectRect(G::studioBar(fullHD), {0, 879, 1920, 176});
+}
+
+TEST(StudioGeometry, TimelineHeightFollowsTheMixerAndTheUpperFloor)
+{
+    // Without the docked mixer the share is 0.38 of the height, the upper three fill the rest.
+    const QRectF timeline = G::studioFrame(Module::timeline, fullHD, std::nullopt, false);
+    EXPECT_NEAR(timeline.height(), 400.9, 1e-9);
+    EXPECT_NEAR(G::studioFrame(Module::viewer, fullHD, std::nullopt, false).height(), 474.1, 1e-9);
+    // On an 800-point screen the 300-point floor of the upper row wins over the 520 minimum.
+    const QRectF low(0, 0, 1440, 800);
+    EXPECT_NEAR(G::studioFrame(Module::timeline, low, std::nullopt, true).height(), 320, 1e-9);
+    // Undocking then raises the timeline window to its least height from the same lower edge, so
+    // it reaches under the upper windows (kept as designed).
+    const QRectF raised
+        = G::withTimelineLeast(G::studioFrame(Module::timeline, low, std::nullopt, true), true);
+    expectRect(raised, {0, 0, 1440, 458});
+    EXPECT_GT(raised.bottom(), G::studioFrame(Module::viewer, low, std::nullopt, true).y());
+}
+
+TEST(StudioGeometry, ASecondScreenTakesTheViewerTwentyPointsIn)
+{
+    const QRectF second(1920, 56, 1280, 1024);
+    expectRect(G::studioFrame(Module::viewer, fullHD, second, true), {1940, 76, 1240, 984});
+    // The other three keep the home screen's proportions.
+    expectRect(G::studioFrame(Module::browser, fullHD, second, true), {0, 527.5, 422.4, 347.5});
+}
+
+TEST(StudioGeometry, MainWindowFrames)
+{
+    expectRect(G::resetFrame(fullHD), {30, 30, 1500, 940});
+    expectRect(G::resetFrame(QRectF(0, 0, 1280, 800)), {30, 30, 1220, 740});
+    expectRect(G::overlayFrame(fullHD), {410, 167.5, 1100, 720});
+    expectRect(G::barInside(QRectF(80, 80, 1500, 940)), {80, 844, 1500, 176});
+    expectRect(G::fallbackCompactFrame(), {80, 80, 1500, 940});
+}
+
+TEST(StudioGeometry, DefaultFrames)
+{
+    const QRectF v(0, 0, 1600, 1000);
+    expectRect(G::defaultFrame(Module::browser, v), {30, 250, 380, 560});
+    expectRect(G::defaultFrame(Module::viewer, v), {320, 300, 960, 620});
+    expectRect(G::defaultFrame(Module::inspector, v), {1180, 250, 390, 600});
+    expectRect(G::defaultFrame(Module::timeline, v), {40, 30, 1520, 380});
+}
+
+TEST(StudioGeometry, WindowsUnderTheBar)
+{
+    const QRectF bar = G::studioBar(fullHD);
+    // Reaching far below the bar: shortened to end 4 points under it.
+    expectRect(*G::belowBar(QRectF(100, 300, 500, 700), bar), {100, 300, 500, 575});
+    // Reaching less than 150 points below the bar: left overlapping.
+    EXPECT_EQ(G::belowBar(QRectF(100, 760, 500, 200), bar), std::nullopt);
+    // Not meeting the bar: nothing to do.
+    EXPECT_EQ(G::belowBar(QRectF(100, 100, 500, 300), bar), std::nullopt);
+}
+
+TEST(StudioGeometry, TimelineLeastHeightAndProbe)
+{
+    expectRect(G::withTimelineLeast(QRectF(10, 20, 900, 300), true), {10, 20, 900, 458});
+    expectRect(G::withTimelineLeast(QRectF(10, 20, 900, 300), false), {10, 20, 900, 300});
+    expectRect(G::withTimelineLeast(QRectF(10, 20, 900, 200), false), {10, 20, 900, 298});
+    const QPointF probe = G::probePoint(QRectF(100, 200, 400, 300));
+    EXPECT_DOUBLE_EQ(probe.x(), 300);
+    EXPECT_DOUBLE_EQ(probe.y(), 488);
+}
+
+} // namespace
+} // namespace tx
