@@ -1,12 +1,27 @@
 #include "render/layer_stack_renderer.h"
 
 #include "model/project.h"
+#include "platform/image/dissolve_node.h"
 #include "platform/image/filter.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tx {
+
+namespace {
+
+// Whether a transition's picture is a plain dissolve between two pictures, or one of them whole
+// (a dissolve at its ends): of two opaque full-frame layers, it is one too.
+bool dissolves(const Image& mixed, const Image& from, const Image& to)
+{
+    if (mixed.sameRecipe(from) || mixed.sameRecipe(to))
+        return true;
+    const auto* d = dynamic_cast<const DissolveNode*>(mixed.node().get());
+    return d && d->from() == from.node() && d->to() == to.node();
+}
+
+} // namespace
 
 LayerStackRenderer::LayerStackRenderer(ClipLayer::EffectHooks effects, TransitionHook transitions)
     : effects_(std::move(effects))
@@ -57,13 +72,16 @@ Image LayerStackRenderer::render(const Project& project, double t, QSize size, c
             if (tr && transitions_ && t < c.start + tr->duration) {
                 const double p = std::clamp((t - c.start) / std::max(tr->duration, 0.01), 0.0, 1.0);
                 Image from = clear;
+                bool fromOpaque = false, toOpaque = false;
                 if (i > 0 && std::abs(clips[i - 1]->end() - c.start) < kAdjacency)
-                    from = layers_->processed(*clips[i - 1], t, project, size, source).value_or(clear);
-                const Image to = layers_->processed(c, t, project, size, source).value_or(clear);
+                    from = layers_->processed(*clips[i - 1], t, project, size, source, &fromOpaque)
+                               .value_or(clear);
+                const Image to = layers_->processed(c, t, project, size, source, &toOpaque).value_or(clear);
                 if (const std::optional<Image> mixed
-                    = transitions_(tr->engine, from, to, p, size, tr->params))
+                    = transitions_(tr->engine, from, to, p, size, tr->params)) {
                     layer = mixed->cropped(frame);
-                else
+                    opaque = fromOpaque && toOpaque && dissolves(*layer, from, to);
+                } else
                     layer = layers_->processed(c, t, project, size, source, &opaque);
             } else {
                 layer = layers_->processed(c, t, project, size, source, &opaque);

@@ -2,6 +2,7 @@
 
 #include "model/project.h"
 #include "platform/image/bgra_node.h"
+#include "platform/image/dissolve_node.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/player_composition_video_source.h"
 #include "platform/media/render_context.h"
@@ -68,6 +69,32 @@ PixelBufferRef wholeFrame(
     for (int y = 0; y < out->height(); ++y)
         std::memcpy(out->row(y), frame->pixelAt(0, out->height() - 1 - y), std::size_t(out->width()) * 4);
     return out;
+}
+
+// A dissolve between two whole source frames that carry their decoders' YUV pictures: an encoder
+// can mix those pictures' samples with the dissolve's own weight instead of the 8-bit BGRA ones.
+std::shared_ptr<const YuvComposition> yuvDissolve(
+    const Image& picture, const std::vector<PixelBufferRef>& sources, QSize size)
+{
+    const auto* mix = dynamic_cast<const DissolveNode*>(picture.node().get());
+    if (!mix)
+        return nullptr;
+    const auto yuvOf = [&](const NodePtr& node) -> std::shared_ptr<const YuvPicture> {
+        const auto* frame = dynamic_cast<const BgraNode*>(node.get());
+        if (!frame)
+            return nullptr;
+        for (const PixelBufferRef& source : sources)
+            if (frame->owner().get() == source.get() && frame->data() == source->pixelAddress()
+                && frame->bytesPerRow() == source->bytesPerRow() && source->size() == size)
+                return source->yuvSource();
+        return nullptr;
+    };
+    auto from = yuvOf(mix->from());
+    auto to = from ? yuvOf(mix->to()) : nullptr;
+    if (!to)
+        return nullptr;
+    return std::make_shared<const YuvComposition>(
+        YuvComposition {std::move(from), std::move(to), mix->time()});
 }
 
 } // namespace
@@ -251,7 +278,17 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
     const Image picture = renderer->render(*project, t, size, source);
     if (PixelBufferRef whole = wholeFrame(picture, sources, out))
         out = std::move(whole);
-    else {
+    else if (auto composition = yuvDissolve(picture, sources, size)) {
+        // The BGRA pixels are drawn only when something reads them; an encoder that mixes the
+        // YUV pictures never does. The picture holds the source frames until then.
+        out->setOpaque(true);
+        out->setYuvComposition(std::move(composition));
+        out->deferPixels([picture, sources](std::uint8_t* data, int bytesPerRow, int width, int height) {
+            for (const PixelBufferRef& frame : sources)
+                frame->ensurePixels();
+            ImageRenderer().render(picture, PixelRect {0, 0, width, height}, data, bytesPerRow);
+        });
+    } else {
         for (const PixelBufferRef& frame : sources)
             frame->ensurePixels();
         imageRenderer_.render(

@@ -277,3 +277,80 @@ TEST_F(ExportYuv, OtherFormatsAndRangesAreConvertedInYuv)
 }
 
 } // namespace
+
+// Two one-second clips of 2 s sources, the second dissolving in over its whole length: the
+// outgoing clip is drawn past its end under the dissolve.
+class ExportYuvDissolve : public ExportYuv {
+protected:
+    Project dissolve(const QString& a, const QString& b, const QString& engine,
+        const std::function<void(Clip&)>& editIncoming = {})
+    {
+        const MediaItem ma = mediaItem(a, 2, true, false, {320, 180});
+        const MediaItem mb = mediaItem(b, 2, true, false, {320, 180});
+        Project p;
+        p.settings.width = 320;
+        p.settings.height = 180;
+        p.settings.fps = 30;
+        p.media = {ma, mb};
+        Clip incoming = clip(mb.id, 1, 1);
+        incoming.transitionIn = TransitionInstance {QStringLiteral("t.test"), engine, 1, {}};
+        if (editIncoming)
+            editIncoming(incoming);
+        p.tracks[2].clips = {clip(ma.id, 0, 1), incoming};
+        return p;
+    }
+};
+
+// A cross dissolve between two untouched clips is mixed from their YUV samples with the weight
+// the RGB path uses (the elapsed share of the transition at each frame), sample by sample.
+TEST_F(ExportYuvDissolve, APlainDissolveIsMixedFromTheDecodedPlanes)
+{
+    const QString a = source("dissolve-a.mp4", "smptehdbars=size=320x180:rate=30:duration=2");
+    const QString b = source("dissolve-b.mp4", "rgbtestsrc=size=320x180:rate=30:duration=2");
+    const QString out = this->out->filePath("dissolve.mp4");
+    EXPECT_EQ(exportMovie(dissolve(a, b, QStringLiteral("dissolve")), out), 2 * kFrames);
+
+    constexpr qsizetype kFrameBytes = 320 * 180 * 3 / 2;
+    const QByteArray pa = planes(a), pb = planes(b), got = planes(out);
+    ASSERT_EQ(pa.size(), 2 * kFrames * kFrameBytes);
+    ASSERT_EQ(pb.size(), pa.size());
+    ASSERT_EQ(got.size(), pa.size());
+    QByteArray want = pa.left(kFrames * kFrameBytes);
+    for (int k = 0; k < kFrames; ++k) {
+        const double w = double(k) / kFrames;
+        const char* sa = pa.constData() + (kFrames + k) * kFrameBytes;
+        const char* sb = pb.constData() + k * kFrameBytes;
+        for (qsizetype i = 0; i < kFrameBytes; ++i)
+            want.append(char(std::lround(quint8(sa[i]) * (1 - w) + quint8(sb[i]) * w)));
+    }
+    // Every frame mixes, away from its ends: the midpoint is far from either source.
+    const qsizetype mid = (kFrames + kFrames / 2) * kFrameBytes;
+    EXPECT_GT(difference(pa.mid(mid, kFrameBytes), got.mid(mid, kFrameBytes)).second, 10);
+    EXPECT_GT(
+        difference(pb.mid(kFrames / 2 * kFrameBytes, kFrameBytes), got.mid(mid, kFrameBytes)).second, 10);
+    EXPECT_LE(difference(want, got).first, 1);
+}
+
+// Anything but a plain dissolve of two untouched clips is composed in RGB: another transition,
+// or a dissolve into a clip drawn with an opacity. The frames before the transition keep their
+// samples.
+TEST_F(ExportYuvDissolve, OtherTransitionsAreComposedInRgb)
+{
+    const QString a = source("dissolve-a.mp4", "smptehdbars=size=320x180:rate=30:duration=2");
+    const QString b = source("dissolve-b.mp4", "rgbtestsrc=size=320x180:rate=30:duration=2");
+    const struct {
+        const char* name;
+        const char* engine;
+        std::function<void(Clip&)> edit;
+        std::int64_t kept;
+    } cases[] = {
+        {"wipe", "wipe", {}, kFrames},
+        {"translucent", "dissolve", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }, kFrames},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + ".mp4");
+        EXPECT_EQ(exportMovie(dissolve(a, b, QString::fromUtf8(c.engine), c.edit), out), c.kept);
+        EXPECT_EQ(planes(out).size(), qsizetype(320) * 180 * 3 / 2 * 2 * kFrames);
+    }
+}

@@ -1,6 +1,8 @@
 #include "platform/media/movie_writer.h"
 
+#include "platform/image/work_pool.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/sliced_scaler.h"
 #include "platform/media/yuv_conversion.h"
 
 #include <QFile>
@@ -81,6 +83,52 @@ ColourTags colourTags(const MovieWriter::VideoSettings& v, QSize size)
     return t;
 }
 
+// out = a × (1 − weight) + b × weight per sample, for pictures of out's format and size. The sum is
+// taken in single precision and truncated, as the ffmpeg program's fade transition does, so that a
+// dissolve comes out as its does. An alpha plane is a's: both pictures are opaque.
+void mixPlanes(const AVFrame& a, const AVFrame& b, double weight, AVFrame& out)
+{
+    const auto format = AVPixelFormat(out.format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const bool wide = desc->comp[0].depth > 8;
+    const int planes = av_pix_fmt_count_planes(format);
+    const float progress = float(1 - weight); // a's share
+    const float rest = 1.f - progress;
+    // Bands of an even number of rows, so that no chroma row of a 4:2:0 picture is split.
+    const int rows = out.height;
+    const int bands = ff::SlicedScaler::bandsFor(rows);
+    const int bandRows = ((rows + bands - 1) / bands + 1) & ~1;
+    WorkPool::shared().parallelFor((rows + bandRows - 1) / bandRows, [&](int band) {
+        const int first = band * bandRows;
+        const int end = std::min(rows, first + bandRows);
+        for (int k = 0; k < planes; ++k) {
+            const bool chroma = k == 1 || k == 2;
+            const int shiftX = chroma ? desc->log2_chroma_w : 0;
+            const int shiftY = chroma ? desc->log2_chroma_h : 0;
+            const int width = AV_CEIL_RSHIFT(out.width, shiftX);
+            const int top = first >> shiftY, bottom = AV_CEIL_RSHIFT(end, shiftY);
+            const bool alpha = k == 3;
+            for (int y = top; y < bottom; ++y) {
+                const std::uint8_t* ra = a.data[k] + std::ptrdiff_t(y) * a.linesize[k];
+                const std::uint8_t* rb = b.data[k] + std::ptrdiff_t(y) * b.linesize[k];
+                std::uint8_t* ro = out.data[k] + std::ptrdiff_t(y) * out.linesize[k];
+                if (alpha) {
+                    std::memcpy(ro, ra, std::size_t(width) * (wide ? 2 : 1));
+                } else if (wide) {
+                    const auto* pa = reinterpret_cast<const std::uint16_t*>(ra);
+                    const auto* pb = reinterpret_cast<const std::uint16_t*>(rb);
+                    auto* po = reinterpret_cast<std::uint16_t*>(ro);
+                    for (int x = 0; x < width; ++x)
+                        po[x] = std::uint16_t(float(pa[x]) * progress + float(pb[x]) * rest);
+                } else {
+                    for (int x = 0; x < width; ++x)
+                        ro[x] = std::uint8_t(float(ra[x]) * progress + float(rb[x]) * rest);
+                }
+            }
+        }
+    });
+}
+
 } // namespace
 
 struct MovieWriter::Impl {
@@ -103,6 +151,13 @@ struct MovieWriter::Impl {
     bool yuvSwsFull = false;
     QSize yuvSwsSize;
     std::int64_t fromYuv = 0;
+    // The pictures of a composed frame in the encoder's format and size, where they are not
+    // already: each converted by a scaler of its own into a frame of its own.
+    struct Converted {
+        ff::SlicedScaler scaler;
+        ff::FramePtr frame = ff::makeFrame();
+    };
+    Converted composed[2];
     ff::FramePtr vframe = ff::makeFrame();
     ff::FramePtr aframe = ff::makeFrame();
     ff::PacketPtr pkt = ff::makePacket();
@@ -198,6 +253,47 @@ struct MovieWriter::Impl {
             out = vframe.get();
         }
         return out;
+    }
+
+    // `src` in the encoder's format, range and size: itself when it is so already, else converted
+    // in YUV space as fromPicture converts it. Null when it cannot be converted.
+    const AVFrame* inEncoderFormat(const AVFrame* src, Converted& c)
+    {
+        const bool full = fullRange(src);
+        if (src->format == encFormat && !full && src->width == encSize.width()
+            && src->height == encSize.height())
+            return src;
+        AVFrame* f = c.frame.get();
+        if (f->format != encFormat || f->width != encSize.width() || f->height != encSize.height()) {
+            av_frame_unref(f);
+            f->format = encFormat;
+            f->width = encSize.width();
+            f->height = encSize.height();
+            if (av_frame_get_buffer(f, 0) < 0)
+                return nullptr;
+        }
+        const ff::SlicedScaler::Setup setup {src->width, src->height, src->format, encSize.width(),
+            encSize.height(), encFormat, SWS_BICUBIC | SWS_ACCURATE_RND, colour.swsMatrix, full ? 1 : 0,
+            colour.swsMatrix, 0};
+        return c.scaler.scale(setup, *src, f->data, f->linesize, 0) ? f : nullptr;
+    }
+
+    // Whether a composition's pictures can be encoded from their own samples (see keepsYuv).
+    bool keepsYuv(const YuvComposition& c) const
+    {
+        return c.base && c.target && keepsYuv(c.base->frame()) && keepsYuv(c.target->frame());
+    }
+
+    // The frame to encode for a composition of decoded pictures; null when one cannot be
+    // converted.
+    AVFrame* fromComposition(const YuvComposition& c)
+    {
+        const AVFrame* base = inEncoderFormat(c.base->frame(), composed[0]);
+        const AVFrame* target = base ? inEncoderFormat(c.target->frame(), composed[1]) : nullptr;
+        if (!target || av_frame_make_writable(vframe.get()) < 0)
+            return nullptr;
+        mixPlanes(*base, *target, c.weight, *vframe);
+        return vframe.get();
     }
 
     bool sendVideoFrame(AVFrame* frame, std::int64_t pts, MediaError* error)
@@ -417,6 +513,18 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
 {
     if (!d->venc)
         return false;
+    if (const std::shared_ptr<const YuvComposition>& composition = frame.yuvComposition();
+        composition && frame.size() == d->encSize && d->keepsYuv(*composition)) {
+        AVFrame* picture = d->fromComposition(*composition);
+        if (!picture) {
+            if (error)
+                *error = MediaError::make(
+                    MediaError::writeFailed, QStringLiteral("A frame couldn't be converted."));
+            return false;
+        }
+        ++d->fromYuv;
+        return d->sendVideoFrame(picture, pts, error);
+    }
     if (const std::shared_ptr<const YuvPicture>& yuv = frame.yuvSource();
         yuv && frame.size() == d->encSize && d->keepsYuv(yuv->frame())) {
         AVFrame* picture = d->fromPicture(yuv->frame());
