@@ -3,6 +3,7 @@
 #include "model/project.h"
 #include "platform/image/dissolve_node.h"
 #include "platform/image/filter.h"
+#include "render/picture_in_picture_node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,10 @@ Image LayerStackRenderer::render(const Project& project, double t, QSize size, c
     const Image clear = Image::color(ImageColor::clear()).cropped(frame);
     const RGBA& bg = project.settings.background;
     Image result = Image::color(ImageColor {bg.r, bg.g, bg.b, 1}).cropped(frame); // always opaque
+    // The frame so far as source frames alone, while it is: an opaque full-frame layer, then at
+    // most one source frame placed over it (a picture in picture).
+    std::optional<Image> base;
+    std::optional<ClipLayer::Placement> inset;
 
     for (const Track& track : project.videoLayersBottomUp()) {
         if (track.hidden)
@@ -67,6 +72,7 @@ Image LayerStackRenderer::render(const Project& project, double t, QSize size, c
             if (!c.contains(t))
                 continue;
             bool opaque = false;
+            std::optional<ClipLayer::Placement> placed;
             std::optional<Image> layer;
             const std::optional<TransitionInstance>& tr = c.transitionIn;
             if (tr && transitions_ && t < c.start + tr->duration) {
@@ -84,16 +90,28 @@ Image LayerStackRenderer::render(const Project& project, double t, QSize size, c
                 } else
                     layer = layers_->processed(c, t, project, size, source, &opaque);
             } else {
-                layer = layers_->processed(c, t, project, size, source, &opaque);
+                layer = layers_->processed(c, t, project, size, source, &opaque, &placed);
             }
             if (!layer)
                 continue;
+            const bool normal = c.blend == BlendMode::normal;
+            if (opaque && normal) {
+                base = *layer;
+                inset.reset();
+            } else if (base && !inset && placed && normal) {
+                inset = std::move(placed);
+            } else {
+                base.reset();
+                inset.reset();
+            }
             // An opaque full-frame layer in normal mode hides everything below: nothing to blend.
             result = opaque && c.blend == BlendMode::normal
                 ? *layer
                 : composite(*layer, result, c.blend).cropped(frame);
         }
     }
+    if (base && inset)
+        return Image(std::make_shared<PictureInPictureNode>(result, *base, inset->picture, inset->rect));
     return result;
 }
 

@@ -354,3 +354,86 @@ TEST_F(ExportYuvDissolve, OtherTransitionsAreComposedInRgb)
         EXPECT_EQ(planes(out).size(), qsizetype(320) * 180 * 3 / 2 * 2 * kFrames);
     }
 }
+
+// A picture in picture: an untouched clip over the whole frame, another one above it scaled to a
+// quarter of the frame and placed on even pixels.
+class ExportYuvInset : public ExportYuv {
+protected:
+    static constexpr QRect kRect {140, 70, 160, 90}; // frame pixels, origin top left
+
+    // `inset` (of `insetSize`) drawn into kRect over `base`, then changed by `edit`.
+    Project pictureInPicture(const QString& base, const QString& inset, QSize insetSize,
+        const std::function<void(Clip&)>& edit = {})
+    {
+        Project p = oneClip(base, {320, 180});
+        const MediaItem m
+            = mediaItem(inset, 1, true, false, {double(insetSize.width()), double(insetSize.height())});
+        p.media.append(m);
+        Clip c = clip(m.id, 0, 1);
+        // Fitted to the frame, then halved about its centre and moved (pixels, y up).
+        c.transform.scale = Keyframed(0.5);
+        c.transform.x = Keyframed(kRect.x() - 80);
+        c.transform.y = Keyframed(180 - kRect.bottom() - 1 - 45);
+        if (edit)
+            edit(c);
+        p.tracks[1].clips = {c};
+        return p;
+    }
+};
+
+// The inset's samples (scaled in YUV where its size differs) are copied into the base's planes,
+// as the ffmpeg program's overlay places a 4:2:0 picture on even pixels.
+TEST_F(ExportYuvInset, AnUntouchedInsetIsPlacedInTheBasePlanes)
+{
+    const QString base = source("inset-base.mp4", "smptehdbars=size=320x180:rate=30:duration=1");
+    const struct {
+        const char* name;
+        QString inset;
+        QSize size;
+        const char* scale; // how the ffmpeg program brings the inset to kRect's size
+    } cases[] = {
+        {"same size", source("inset-small.mp4", "rgbtestsrc=size=160x90:rate=30:duration=1"), {160, 90},
+            "null"},
+        {"scaled", source("inset-large.mp4", "rgbtestsrc=size=320x180:rate=30:duration=1"), {320, 180},
+            "scale=160:90:flags=bicubic+accurate_rnd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + "-pip.mp4");
+        EXPECT_EQ(exportMovie(pictureInPicture(base, c.inset, c.size), out), kFrames);
+        QByteArray want;
+        EXPECT_EQ(test::runProgram("ffmpeg",
+                      {"-v", "error", "-i", base, "-i", c.inset, "-filter_complex",
+                          QStringLiteral("[1]%1[s];[0][s]overlay=%2:%3")
+                              .arg(QString::fromUtf8(c.scale))
+                              .arg(kRect.x())
+                              .arg(kRect.y()),
+                          "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"},
+                      &want),
+            0);
+        const QByteArray got = planes(out);
+        ASSERT_EQ(want.size(), qsizetype(320 * 180 * 3 / 2) * kFrames);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_LE(difference(want, got).first, 1);
+    }
+}
+
+// An inset on odd pixels, or one drawn with an opacity, is composed in RGB.
+TEST_F(ExportYuvInset, OtherInsetsAreComposedInRgb)
+{
+    const QString base = source("inset-base.mp4", "smptehdbars=size=320x180:rate=30:duration=1");
+    const QString inset = source("inset-small.mp4", "rgbtestsrc=size=160x90:rate=30:duration=1");
+    const struct {
+        const char* name;
+        std::function<void(Clip&)> edit;
+    } cases[] = {
+        {"odd", [](Clip& c) { c.transform.x = Keyframed(c.transform.x.at(0) + 1); }},
+        {"translucent", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + "-pip.mp4");
+        EXPECT_EQ(exportMovie(pictureInPicture(base, inset, {160, 90}, c.edit), out), 0);
+        EXPECT_EQ(planes(out).size(), qsizetype(320) * 180 * 3 / 2 * kFrames);
+    }
+}

@@ -92,7 +92,7 @@ void mixPlanes(const AVFrame& a, const AVFrame& b, double weight, AVFrame& out)
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     const bool wide = desc->comp[0].depth > 8;
     const int planes = av_pix_fmt_count_planes(format);
-    const float progress = float(1 - weight); // a's share
+    const float progress = 1.f - float(weight); // a's share, rounded as the fade transition rounds it
     const float rest = 1.f - progress;
     // Bands of an even number of rows, so that no chroma row of a 4:2:0 picture is split.
     const int rows = out.height;
@@ -255,44 +255,74 @@ struct MovieWriter::Impl {
         return out;
     }
 
-    // `src` in the encoder's format, range and size: itself when it is so already, else converted
-    // in YUV space as fromPicture converts it. Null when it cannot be converted.
-    const AVFrame* inEncoderFormat(const AVFrame* src, Converted& c)
+    // `src` in the encoder's format and range at `size`: itself when it is so already, else
+    // converted (and scaled) in YUV space as fromPicture converts it. Null when it cannot be.
+    const AVFrame* inEncoderFormat(const AVFrame* src, QSize size, Converted& c)
     {
         const bool full = fullRange(src);
-        if (src->format == encFormat && !full && src->width == encSize.width()
-            && src->height == encSize.height())
+        if (src->format == encFormat && !full && src->width == size.width() && src->height == size.height())
             return src;
         AVFrame* f = c.frame.get();
-        if (f->format != encFormat || f->width != encSize.width() || f->height != encSize.height()) {
+        if (f->format != encFormat || f->width != size.width() || f->height != size.height()) {
             av_frame_unref(f);
             f->format = encFormat;
-            f->width = encSize.width();
-            f->height = encSize.height();
+            f->width = size.width();
+            f->height = size.height();
             if (av_frame_get_buffer(f, 0) < 0)
                 return nullptr;
         }
-        const ff::SlicedScaler::Setup setup {src->width, src->height, src->format, encSize.width(),
-            encSize.height(), encFormat, SWS_BICUBIC | SWS_ACCURATE_RND, colour.swsMatrix, full ? 1 : 0,
+        const ff::SlicedScaler::Setup setup {src->width, src->height, src->format, size.width(),
+            size.height(), encFormat, SWS_BICUBIC | SWS_ACCURATE_RND, colour.swsMatrix, full ? 1 : 0,
             colour.swsMatrix, 0};
         return c.scaler.scale(setup, *src, f->data, f->linesize, 0) ? f : nullptr;
     }
 
-    // Whether a composition's pictures can be encoded from their own samples (see keepsYuv).
+    // Whether a composition's pictures can be encoded from their own samples (see keepsYuv), and
+    // an inset's corners fall on whole chroma samples.
     bool keepsYuv(const YuvComposition& c) const
     {
-        return c.base && c.target && keepsYuv(c.base->frame()) && keepsYuv(c.target->frame());
+        if (!c.base || !keepsYuv(c.base->frame()))
+            return false;
+        if (c.target)
+            return keepsYuv(c.target->frame());
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(encFormat);
+        const int sx = (1 << desc->log2_chroma_w) - 1, sy = (1 << desc->log2_chroma_h) - 1;
+        const QRect& r = c.insetRect;
+        return c.inset && keepsYuv(c.inset->frame()) && !r.isEmpty()
+            && QRect(QPoint(0, 0), encSize).contains(r) && ((r.x() | r.width()) & sx) == 0
+            && ((r.y() | r.height()) & sy) == 0;
     }
 
     // The frame to encode for a composition of decoded pictures; null when one cannot be
     // converted.
     AVFrame* fromComposition(const YuvComposition& c)
     {
-        const AVFrame* base = inEncoderFormat(c.base->frame(), composed[0]);
-        const AVFrame* target = base ? inEncoderFormat(c.target->frame(), composed[1]) : nullptr;
-        if (!target || av_frame_make_writable(vframe.get()) < 0)
+        const AVFrame* base = inEncoderFormat(c.base->frame(), encSize, composed[0]);
+        if (!base || av_frame_make_writable(vframe.get()) < 0)
             return nullptr;
-        mixPlanes(*base, *target, c.weight, *vframe);
+        if (c.target) {
+            const AVFrame* target = inEncoderFormat(c.target->frame(), encSize, composed[1]);
+            if (!target)
+                return nullptr;
+            mixPlanes(*base, *target, c.weight, *vframe);
+            return vframe.get();
+        }
+        const QRect& r = c.insetRect;
+        const AVFrame* inset = inEncoderFormat(c.inset->frame(), r.size(), composed[1]);
+        if (!inset)
+            return nullptr;
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(encFormat);
+        const int bytes = desc->comp[0].depth > 8 ? 2 : 1;
+        for (int k = 0; k < av_pix_fmt_count_planes(encFormat); ++k) {
+            const bool chroma = k == 1 || k == 2;
+            const int sx = chroma ? desc->log2_chroma_w : 0, sy = chroma ? desc->log2_chroma_h : 0;
+            av_image_copy_plane(vframe->data[k], vframe->linesize[k], base->data[k], base->linesize[k],
+                AV_CEIL_RSHIFT(encSize.width(), sx) * bytes, AV_CEIL_RSHIFT(encSize.height(), sy));
+            av_image_copy_plane(vframe->data[k] + std::ptrdiff_t(r.y() >> sy) * vframe->linesize[k]
+                    + std::ptrdiff_t(r.x() >> sx) * bytes,
+                vframe->linesize[k], inset->data[k], inset->linesize[k], (r.width() >> sx) * bytes,
+                r.height() >> sy);
+        }
         return vframe.get();
     }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <atomic>
 #include <cstdint>
@@ -44,12 +45,14 @@ private:
 };
 
 // An output frame that an encoder can make from decoders' YUV pictures alone, in place of the
-// buffer's BGRA pixels: `base` over the whole frame, dissolved toward `target` by `weight` when a
-// target is given. Immutable; any thread.
+// buffer's BGRA pixels: `base` over the whole frame, either dissolved toward `target` by `weight`,
+// or with `inset` scaled into `insetRect` over it. Immutable; any thread.
 struct YuvComposition {
     std::shared_ptr<const YuvPicture> base;
     std::shared_ptr<const YuvPicture> target;
     double weight = 0; // of target, in (0, 1)
+    std::shared_ptr<const YuvPicture> inset;
+    QRect insetRect; // frame pixels, origin top left; even corners, inside the frame
 };
 
 class PixelBuffer {
