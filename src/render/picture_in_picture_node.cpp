@@ -2,7 +2,8 @@
 
 namespace tx {
 
-PictureInPictureNode::PictureInPictureNode(const Image& picture, Image base, Image inset, const ImageRect& rect)
+PictureInPictureNode::PictureInPictureNode(
+    const Image& picture, Image base, Image inset, const ImageRect& rect)
     : ImageNode(picture.extent(), {picture.node()})
     , base_(std::move(base))
     , inset_(std::move(inset))

@@ -418,6 +418,75 @@ TEST_F(ExportYuvInset, AnUntouchedInsetIsPlacedInTheBasePlanes)
     }
 }
 
+// A dissolve the encoder cannot mix (its clips disagree on their matrix, so one is converted
+// through RGB) is drawn in RGB by whoever reads its pixels: the frames still show the dissolve.
+TEST_F(ExportYuvDissolve, ADissolveTheEncoderCannotMixIsDrawnInRgb)
+{
+    const QString bt709 = source("dissolve-709.mp4", "smptehdbars=size=320x180:rate=30:duration=2",
+        {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    const QString plain = source("dissolve-b.mp4", "rgbtestsrc=size=320x180:rate=30:duration=2");
+    const QString out = this->out->filePath("dissolve-matrices.mp4");
+    // The movie takes the tagged clip's matrix: that clip's frames keep their samples (to the
+    // dissolve's first frame, which shows it whole), the untagged one, read as BT.601, can't.
+    EXPECT_EQ(exportMovie(dissolve(bt709, plain, QStringLiteral("dissolve")), out), kFrames + 1);
+
+    // Against the sources as the ffmpeg program reads them to RGB and mixes them there.
+    const auto rgb = [](const QString& path, const char* matrix) {
+        return planes(path, "rgb24", {"-vf", QStringLiteral("scale=in_color_matrix=%1").arg(matrix)});
+    };
+    const QByteArray a = rgb(bt709, "bt709"), b = rgb(plain, "bt601"), got = rgb(out, "bt709");
+    constexpr qsizetype kFrameBytes = 320 * 180 * 3;
+    ASSERT_EQ(got.size(), 2 * kFrames * kFrameBytes);
+    for (const int k : {5, 15, 25}) {
+        SCOPED_TRACE(k);
+        const double w = double(k) / kFrames;
+        QByteArray want(kFrameBytes, 0);
+        for (qsizetype i = 0; i < kFrameBytes; ++i)
+            want[i] = char(std::lround(
+                quint8(a[(kFrames + k) * kFrameBytes + i]) * (1 - w) + quint8(b[k * kFrameBytes + i]) * w));
+        EXPECT_LT(difference(want, got.mid((kFrames + k) * kFrameBytes, kFrameBytes)).second, 3);
+    }
+}
+
+// An inset in the other matrix (an untagged SD clip, read as BT.601, in a BT.709 movie) has its
+// samples mapped to the movie's matrix in YUV: the colours it shows stay its own.
+TEST_F(ExportYuvInset, AnInsetInTheOtherMatrixIsMappedInYuv)
+{
+    const QString base = source("inset-base-709.mp4", "smptehdbars=size=320x180:rate=30:duration=1",
+        {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    const QString inset = source("inset-small.mp4", "rgbtestsrc=size=160x90:rate=30:duration=1");
+    const QString out = this->out->filePath("matrix-pip.mp4");
+    EXPECT_EQ(exportMovie(pictureInPicture(base, inset, {160, 90}), out), kFrames);
+    // The ffmpeg program's reference goes through float RGB, where nothing is clipped.
+    QByteArray want;
+    EXPECT_EQ(
+        test::runProgram("ffmpeg",
+            {"-v", "error", "-i", base, "-i", inset, "-filter_complex",
+                QStringLiteral("[1]scale=in_color_matrix=bt601,format=gbrpf32le,"
+                               "scale=out_color_matrix=bt709:flags=bicubic+accurate_rnd,format=yuv420p[s];"
+                               "[0][s]overlay=%1:%2")
+                    .arg(kRect.x())
+                    .arg(kRect.y()),
+                "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"},
+            &want),
+        0);
+    const QByteArray got = planes(out);
+    ASSERT_EQ(got.size(), want.size());
+    // Over the whole frame (the inset is a quarter of it); the two differ only where the
+    // reference resamples chroma across the bars' hard edges.
+    const double mapped = difference(want, got).second;
+    EXPECT_LT(mapped, 0.3);
+    // The samples as they were, unmapped, are plainly further off.
+    QByteArray unmapped;
+    EXPECT_EQ(test::runProgram("ffmpeg",
+                  {"-v", "error", "-i", base, "-i", inset, "-filter_complex",
+                      QStringLiteral("[0][1]overlay=%1:%2").arg(kRect.x()).arg(kRect.y()), "-f", "rawvideo",
+                      "-pix_fmt", "yuv420p", "-"},
+                  &unmapped),
+        0);
+    EXPECT_GT(difference(want, unmapped).second, 5 * mapped);
+}
+
 // An inset on odd pixels, or one drawn with an opacity, is composed in RGB.
 TEST_F(ExportYuvInset, OtherInsetsAreComposedInRgb)
 {

@@ -129,6 +129,63 @@ void mixPlanes(const AVFrame& a, const AVFrame& b, double weight, AVFrame& out)
     });
 }
 
+// The luma weights (Kr, Kb) of the two matrices the writer encodes in.
+std::pair<double, double> lumaWeights(int swsMatrix)
+{
+    return swsMatrix == SWS_CS_ITU709 ? std::pair {0.2126, 0.0722} : std::pair {0.299, 0.114};
+}
+
+// Changes the samples inside `rect` (limited range, out's format, corners on whole chroma samples)
+// from one matrix's Y'CbCr to another's: the linear map between the two through R'G'B', taken
+// exactly, so no colour is clipped or rounded on the way as it would be through 8-bit RGB. Grey
+// stays grey, so chroma maps from chroma alone; luma takes the chroma sample over it.
+void changeMatrix(AVFrame& out, const QRect& rect, int fromMatrix, int toMatrix)
+{
+    const auto [kr0, kb0] = lumaWeights(fromMatrix);
+    const auto [kr1, kb1] = lumaWeights(toMatrix);
+    // (Pb, Pr) of the first matrix to (ΔY, Pb, Pr) of the second, Y' kept.
+    double m[3][2];
+    for (int c = 0; c < 2; ++c) {
+        const double pb = c == 0 ? 1 : 0, pr = c == 1 ? 1 : 0;
+        const double r = 2 * (1 - kr0) * pr, b = 2 * (1 - kb0) * pb;
+        const double g = (-kr0 * r - kb0 * b) / (1 - kr0 - kb0);
+        const double y = kr1 * r + (1 - kr1 - kb1) * g + kb1 * b;
+        m[0][c] = y;
+        m[1][c] = (b - y) / (2 * (1 - kb1));
+        m[2][c] = (r - y) / (2 * (1 - kr1));
+    }
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(out.format));
+    const int depth = desc->comp[0].depth;
+    const int top = (1 << depth) - 1;
+    const float mid = float(1 << (depth - 1));
+    const float lumaPerChroma = 219.f / 224.f; // limited-range luma steps per chroma step
+    const int sx = desc->log2_chroma_w, sy = desc->log2_chroma_h;
+    const auto sample = [&](int plane, int x, int y) -> float {
+        const std::uint8_t* row = out.data[plane] + std::ptrdiff_t(y) * out.linesize[plane];
+        return depth > 8 ? float(reinterpret_cast<const std::uint16_t*>(row)[x]) : float(row[x]);
+    };
+    const auto store = [&](int plane, int x, int y, float v) {
+        std::uint8_t* row = out.data[plane] + std::ptrdiff_t(y) * out.linesize[plane];
+        const int n = std::clamp(int(std::lround(v)), 0, top);
+        if (depth > 8)
+            reinterpret_cast<std::uint16_t*>(row)[x] = std::uint16_t(n);
+        else
+            row[x] = std::uint8_t(n);
+    };
+    // Luma first, while the chroma over it is still the first matrix's.
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const float cb = sample(1, x >> sx, y >> sy) - mid, cr = sample(2, x >> sx, y >> sy) - mid;
+            store(0, x, y, sample(0, x, y) + lumaPerChroma * float(m[0][0] * cb + m[0][1] * cr));
+        }
+    for (int y = rect.top() >> sy; y <= rect.bottom() >> sy; ++y)
+        for (int x = rect.left() >> sx; x <= rect.right() >> sx; ++x) {
+            const float cb = sample(1, x, y) - mid, cr = sample(2, x, y) - mid;
+            store(1, x, y, mid + float(m[1][0] * cb + m[1][1] * cr));
+            store(2, x, y, mid + float(m[2][0] * cb + m[2][1] * cr));
+        }
+}
+
 } // namespace
 
 struct MovieWriter::Impl {
@@ -277,8 +334,17 @@ struct MovieWriter::Impl {
         return c.scaler.scale(setup, *src, f->data, f->linesize, 0) ? f : nullptr;
     }
 
-    // Whether a composition's pictures can be encoded from their own samples (see keepsYuv), and
-    // an inset's corners fall on whole chroma samples.
+    // The matrix a picture is read in as the BGRA conversion reads it, when it is one the writer
+    // can change to the stream's in YUV (BT.601 or BT.709); else -1.
+    static int ownMatrix(const AVFrame* f)
+    {
+        const int m = ff::effectiveColorspace(f->colorspace, f->height);
+        return m == SWS_CS_ITU709 || m == SWS_CS_ITU601 ? m : -1;
+    }
+
+    // Whether a composition's pictures can be encoded from their own samples (see keepsYuv; an
+    // inset may also be in the other matrix of the two), and an inset's corners fall on whole
+    // chroma samples.
     bool keepsYuv(const YuvComposition& c) const
     {
         if (!c.base || !keepsYuv(c.base->frame()))
@@ -288,7 +354,7 @@ struct MovieWriter::Impl {
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(encFormat);
         const int sx = (1 << desc->log2_chroma_w) - 1, sy = (1 << desc->log2_chroma_h) - 1;
         const QRect& r = c.insetRect;
-        return c.inset && keepsYuv(c.inset->frame()) && !r.isEmpty()
+        return c.inset && ownMatrix(c.inset->frame()) >= 0 && !r.isEmpty()
             && QRect(QPoint(0, 0), encSize).contains(r) && ((r.x() | r.width()) & sx) == 0
             && ((r.y() | r.height()) & sy) == 0;
     }
@@ -323,6 +389,8 @@ struct MovieWriter::Impl {
                 vframe->linesize[k], inset->data[k], inset->linesize[k], (r.width() >> sx) * bytes,
                 r.height() >> sy);
         }
+        if (const int m = ownMatrix(c.inset->frame()); m != colour.swsMatrix)
+            changeMatrix(*vframe, r, m, colour.swsMatrix);
         return vframe.get();
     }
 
