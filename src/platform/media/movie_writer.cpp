@@ -172,18 +172,22 @@ void changeMatrix(AVFrame& out, const QRect& rect, int fromMatrix, int toMatrix)
         else
             row[x] = std::uint8_t(n);
     };
-    // Luma first, while the chroma over it is still the first matrix's.
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const float cb = sample(1, x >> sx, y >> sy) - mid, cr = sample(2, x >> sx, y >> sy) - mid;
-            store(0, x, y, sample(0, x, y) + lumaPerChroma * float(m[0][0] * cb + m[0][1] * cr));
-        }
-    for (int y = rect.top() >> sy; y <= rect.bottom() >> sy; ++y)
+    // One chroma row and the luma rows under it at a time, over the work pool; the luma first,
+    // while the chroma over it is still the first matrix's.
+    const int firstRow = rect.top() >> sy;
+    WorkPool::shared().parallelFor((rect.bottom() >> sy) - firstRow + 1, [&](int i) {
+        const int cy = firstRow + i;
+        for (int y = cy << sy; y < (cy + 1) << sy; ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const float cb = sample(1, x >> sx, cy) - mid, cr = sample(2, x >> sx, cy) - mid;
+                store(0, x, y, sample(0, x, y) + lumaPerChroma * float(m[0][0] * cb + m[0][1] * cr));
+            }
         for (int x = rect.left() >> sx; x <= rect.right() >> sx; ++x) {
-            const float cb = sample(1, x, y) - mid, cr = sample(2, x, y) - mid;
-            store(1, x, y, mid + float(m[1][0] * cb + m[1][1] * cr));
-            store(2, x, y, mid + float(m[2][0] * cb + m[2][1] * cr));
+            const float cb = sample(1, x, cy) - mid, cr = sample(2, x, cy) - mid;
+            store(1, x, cy, mid + float(m[1][0] * cb + m[1][1] * cr));
+            store(2, x, cy, mid + float(m[2][0] * cb + m[2][1] * cr));
         }
+    });
 }
 
 } // namespace
