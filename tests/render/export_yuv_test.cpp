@@ -331,6 +331,33 @@ TEST_F(ExportYuvDissolve, APlainDissolveIsMixedFromTheDecodedPlanes)
     EXPECT_LE(difference(want, got).first, 1);
 }
 
+// The mastering encoder's 10-bit 4:2:2 takes the dissolve mixed from both pictures converted to
+// it; compared in 4:4:4, to which the ffmpeg program brings the sources and the movie alike.
+TEST_F(ExportYuvDissolve, ADissolveForProResIsMixedIn10Bits)
+{
+    const QString a = source("dissolve-a.mp4", "smptehdbars=size=320x180:rate=30:duration=2");
+    const QString b = source("dissolve-b.mp4", "rgbtestsrc=size=320x180:rate=30:duration=2");
+    const QString out = this->out->filePath("dissolve.mov");
+    EXPECT_EQ(
+        exportMovie(dissolve(a, b, QStringLiteral("dissolve")), out, Exporter::Format::prores), 2 * kFrames);
+
+    constexpr qsizetype kFrameBytes = 320 * 180 * 3;
+    const QByteArray pa = planes(a, "yuv444p"), pb = planes(b, "yuv444p"), got = planes(out, "yuv444p");
+    ASSERT_EQ(got.size(), 2 * kFrames * kFrameBytes);
+    for (const int k : {10, 20}) {
+        SCOPED_TRACE(k);
+        const double w = double(k) / kFrames;
+        QByteArray want(kFrameBytes, 0);
+        for (qsizetype i = 0; i < kFrameBytes; ++i)
+            want[i] = char(std::lround(
+                quint8(pa[(kFrames + k) * kFrameBytes + i]) * (1 - w) + quint8(pb[k * kFrameBytes + i]) * w));
+        const auto [worst, mean] = difference(want, got.mid((kFrames + k) * kFrameBytes, kFrameBytes));
+        // ProRes is not lossless, and the mixed pictures are busier than either source.
+        EXPECT_LE(worst, 6);
+        EXPECT_LT(mean, 0.5);
+    }
+}
+
 // Anything but a plain dissolve of two untouched clips is composed in RGB: another transition,
 // or a dissolve into a clip drawn with an opacity. The frames before the transition keep their
 // samples.
