@@ -21,7 +21,8 @@
 // the decoders do not count them), and the load average when the workload began.
 //
 // Like for like: B2's box blur is one pass of radius 3 on every side (the filter's own default
-// would be two passes, luma_power 2); see kBoxBlur. The programs use the cores of the benchmark's
+// would be two passes, luma_power 2); see kBoxBlur. B4's fades run plane by plane in 4:2:0, as
+// the fade filter takes no 4:2:0 stream whole (see ffmpegArgs). The programs use the cores of the benchmark's
 // own affinity: `taskset -c 2,3 build/bench/tx_export_bench` for the two-core figures,
 // `taskset -c 2-5` for four.
 //
@@ -239,25 +240,33 @@ QStringList ffmpegArgs(int n, const QString& out)
         filter = QStringLiteral("[0:v][1:v]overlay=x=1240:y=680[v]");
         break;
     case 4: {
+        // The fade takes no 4:2:0 pictures: given the stream whole, the program would carry every
+        // frame's chroma up to 4:4:4 and back down, which neither tavrix nor melt does. Each plane
+        // is faded on its own instead, with the same weights, and the planes merged again.
         in = {"-i", mediaFile("hd.mp4")};
         QStringList parts;
         for (int i = 0; i < 5; ++i) {
             const auto [first, frames] = b4Clip(i);
-            parts << QStringLiteral("[0:v]trim=start=%1:duration=%2,setpts=PTS-STARTPTS[s%3]")
+            parts << QStringLiteral("[0:v]trim=start=%1:duration=%2,setpts=PTS-STARTPTS,extractplanes=y+u+v"
+                                    "[s%3y][s%3u][s%3v]")
                          .arg(first / 30)
                          .arg(frames / 30)
                          .arg(i);
         }
-        QString last = QStringLiteral("s0");
-        for (int i = 1; i < 5; ++i) {
-            const QString next = i == 4 ? QStringLiteral("v") : QStringLiteral("x%1").arg(i);
-            parts << QStringLiteral("[%1][s%2]xfade=transition=fade:duration=1:offset=%3[%4]")
-                         .arg(last)
-                         .arg(i)
-                         .arg(4 * i)
-                         .arg(next);
-            last = next;
+        for (const QChar plane : {u'y', u'u', u'v'}) {
+            QString last = QStringLiteral("s0") + plane;
+            for (int i = 1; i < 5; ++i) {
+                const QString next = QStringLiteral("x%1").arg(i) + plane;
+                parts << QStringLiteral("[%1][s%2%3]xfade=transition=fade:duration=1:offset=%4[%5]")
+                             .arg(last)
+                             .arg(i)
+                             .arg(plane)
+                             .arg(4 * i)
+                             .arg(next);
+                last = next;
+            }
         }
+        parts << QStringLiteral("[x4y][x4u][x4v]mergeplanes=0x001020:yuv420p[v]");
         filter = parts.join(u';');
         break;
     }

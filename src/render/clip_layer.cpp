@@ -32,6 +32,25 @@ ClipLayer::ClipLayer(EffectHooks hooks)
 {
 }
 
+namespace {
+
+// The rectangle an image of extent e fills when fitted (see ClipLayer::fit), and its scale factor.
+std::pair<ImageRect, double> fitOf(const ImageRect& e, QSize size, double pixelAspect)
+{
+    const double pa = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1;
+    const double W = size.width(), H = size.height();
+    const double k = std::min(W / (e.width * pa), H / e.height);
+    const double w = e.width * pa * k, h = e.height * k;
+    return {{(W - w) / 2, (H - h) / 2, w, h}, k};
+}
+
+ImageRect fitRect(const Image& image, QSize size, double pixelAspect)
+{
+    return fitOf(image.extent(), size, pixelAspect).first;
+}
+
+} // namespace
+
 Image ClipLayer::fit(const Image& image, QSize size, double pixelAspect)
 {
     const ImageRect e = image.extent();
@@ -39,8 +58,8 @@ Image ClipLayer::fit(const Image& image, QSize size, double pixelAspect)
         return image;
     const double pa = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1;
     const double W = size.width(), H = size.height();
-    const double k = std::min(W / (e.width * pa), H / e.height);
-    const double w = e.width * pa * k, h = e.height * k;
+    const auto [rect, k] = fitOf(e, size, pa);
+    const double w = rect.width, h = rect.height;
     const AffineTransform t
         = AffineTransform::translation(-e.x, -e.y).scaledBy(k * pa, k).translatedBy((W - w) / 2, (H - h) / 2);
     if (t.isIdentity())
@@ -146,9 +165,11 @@ void ClipLayer::forgetClipsAwayFrom(double t)
 }
 
 std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Project& project, QSize size,
-    const FrameRenderer::Source& source, bool& opaque)
+    const FrameRenderer::Source& source, bool& opaque, std::optional<Placement>* placed)
 {
     opaque = false;
+    if (placed)
+        placed->reset();
     const ImageRect frame = frameOf(size);
     switch (clip.kind) {
     case Clip::ClipKind::title:
@@ -183,6 +204,8 @@ std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Pr
         opaque = frameNow->opaque && fitted.sameRecipe(frameNow->image)
             && fitted.extent() == ImageRect {0, 0, double(size.width()), double(size.height())};
         lastFrame_.insert(clip.id, LastFrame {fitted, clip.start, std::max(clip.end(), t)});
+        if (placed && frameNow->opaque)
+            *placed = Placement {frameNow->image, fitRect(frameNow->image, size, frameNow->pixelAspect)};
         return fitted;
     }
     if (const auto it = lastFrame_.find(clip.id); it != lastFrame_.end()) {
@@ -226,14 +249,18 @@ Image ClipLayer::effects(
 }
 
 std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Project& project, QSize size,
-    const FrameRenderer::Source& source, bool* opaqueFullFrame)
+    const FrameRenderer::Source& source, bool* opaqueFullFrame, std::optional<Placement>* placement)
 {
     const double local = t - clip.start;
     const double W = size.width(), H = size.height();
     bool opaque = false;
-    std::optional<Image> fetched = picture(clip, local, project, size, source, opaque);
+    std::optional<Placement> placed;
+    std::optional<Image> fetched
+        = picture(clip, local, project, size, source, opaque, placement ? &placed : nullptr);
     if (opaqueFullFrame)
         *opaqueFullFrame = false;
+    if (placement)
+        placement->reset();
     if (!fetched)
         return std::nullopt;
     Image layer = *fetched;
@@ -244,6 +271,8 @@ std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Proj
             layer = *keyed;
 
     layer = effects(clip, layer, local, project, size);
+    if (!layer.sameRecipe(untouched))
+        placed.reset(); // keyed or through an effect
 
     if (clip.flipX.value_or(false))
         layer = layer.transformed(
@@ -252,6 +281,11 @@ std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Proj
     const ClipTransform& tr = clip.transform;
     const double s = tr.scale.at(local), r = tr.rotation.at(local) * std::numbers::pi / 180;
     const double x = tr.x.at(local), y = tr.y.at(local);
+    if (clip.flipX.value_or(false) || r != 0 || !(s > 0) || clip.mask.enabled)
+        placed.reset();
+    else if (placed) // about the frame's centre, as the transform below
+        placed->rect = {(placed->rect.x - W / 2) * s + W / 2 + x, (placed->rect.y - H / 2) * s + H / 2 + y,
+            placed->rect.width * s, placed->rect.height * s};
     if (s != 1 || r != 0 || x != 0 || y != 0)
         layer = layer.transformed(AffineTransform::translation(-W / 2, -H / 2)
                                       .rotatedBy(r)
@@ -268,6 +302,8 @@ std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Proj
     layer = layer.cropped(frameOf(size));
     if (opaqueFullFrame)
         *opaqueFullFrame = opaque && layer.sameRecipe(untouched);
+    if (placement && placed && o >= 0.999)
+        *placement = std::move(placed);
     return layer;
 }
 

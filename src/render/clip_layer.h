@@ -46,14 +46,24 @@ public:
         std::function<std::optional<Image>(const Image& picture, const KeySettings& key)> key;
     };
 
+    // A clip that draws its opaque source frame unchanged but for an upright scale and a move: the
+    // frame's picture as the source gave it and the rectangle it fills (frame pixels, y up), so
+    // that a renderer can place the frame's own samples there instead.
+    struct Placement {
+        Image picture;
+        ImageRect rect;
+    };
+
     explicit ClipLayer(EffectHooks hooks = {});
 
     // The clip's layer at composition time t, cropped to the frame; none when the clip has no
     // picture (missing media, an undecodable still, a video clip without a frame so far).
     // *opaqueFullFrame (when given) tells whether the layer certainly covers the frame with full
-    // alpha, so that in normal mode it replaces what lies below without blending.
+    // alpha, so that in normal mode it replaces what lies below without blending. *placement (when
+    // given) is set when the layer is the clip's source frame placed (see Placement), else reset.
     std::optional<Image> processed(const Clip& clip, double t, const Project& project, QSize size,
-        const FrameRenderer::Source& source, bool* opaqueFullFrame = nullptr);
+        const FrameRenderer::Source& source, bool* opaqueFullFrame = nullptr,
+        std::optional<Placement>* placement = nullptr);
 
     // Aspect fit, centred, transparent bars, after widening by the pixel aspect (anamorphic
     // sources); an image without area is returned as it is.
@@ -71,8 +81,9 @@ public:
     TitleImages& titles() { return titles_; }
 
 private:
+    // *fitted: the fresh opaque source frame and the rectangle its fit fills, when that is the picture.
     std::optional<Image> picture(const Clip& clip, double local, const Project& project, QSize size,
-        const FrameRenderer::Source& source, bool& opaque);
+        const FrameRenderer::Source& source, bool& opaque, std::optional<Placement>* fitted = nullptr);
     Image effects(const Clip& clip, Image picture, double local, const Project& project, QSize size) const;
     // Keeps last frames only of clips in the project being drawn; runs once per new project value.
     void forgetClipsOutside(const Project& project);

@@ -1,12 +1,28 @@
 #include "render/layer_stack_renderer.h"
 
 #include "model/project.h"
+#include "platform/image/dissolve_node.h"
 #include "platform/image/filter.h"
+#include "render/picture_in_picture_node.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tx {
+
+namespace {
+
+// Whether a transition's picture is a plain dissolve between two pictures, or one of them whole
+// (a dissolve at its ends): of two opaque full-frame layers, it is one too.
+bool dissolves(const Image& mixed, const Image& from, const Image& to)
+{
+    if (mixed.sameRecipe(from) || mixed.sameRecipe(to))
+        return true;
+    const auto* d = dynamic_cast<const DissolveNode*>(mixed.node().get());
+    return d && d->from() == from.node() && d->to() == to.node();
+}
+
+} // namespace
 
 LayerStackRenderer::LayerStackRenderer(ClipLayer::EffectHooks effects, TransitionHook transitions)
     : effects_(std::move(effects))
@@ -36,6 +52,10 @@ Image LayerStackRenderer::render(const Project& project, double t, QSize size, c
     const Image clear = Image::color(ImageColor::clear()).cropped(frame);
     const RGBA& bg = project.settings.background;
     Image result = Image::color(ImageColor {bg.r, bg.g, bg.b, 1}).cropped(frame); // always opaque
+    // The frame so far as source frames alone, while it is: an opaque full-frame layer, then at
+    // most one source frame placed over it (a picture in picture).
+    std::optional<Image> base;
+    std::optional<ClipLayer::Placement> inset;
 
     for (const Track& track : project.videoLayersBottomUp()) {
         if (track.hidden)
@@ -52,30 +72,46 @@ Image LayerStackRenderer::render(const Project& project, double t, QSize size, c
             if (!c.contains(t))
                 continue;
             bool opaque = false;
+            std::optional<ClipLayer::Placement> placed;
             std::optional<Image> layer;
             const std::optional<TransitionInstance>& tr = c.transitionIn;
             if (tr && transitions_ && t < c.start + tr->duration) {
                 const double p = std::clamp((t - c.start) / std::max(tr->duration, 0.01), 0.0, 1.0);
                 Image from = clear;
+                bool fromOpaque = false, toOpaque = false;
                 if (i > 0 && std::abs(clips[i - 1]->end() - c.start) < kAdjacency)
-                    from = layers_->processed(*clips[i - 1], t, project, size, source).value_or(clear);
-                const Image to = layers_->processed(c, t, project, size, source).value_or(clear);
+                    from = layers_->processed(*clips[i - 1], t, project, size, source, &fromOpaque)
+                               .value_or(clear);
+                const Image to = layers_->processed(c, t, project, size, source, &toOpaque).value_or(clear);
                 if (const std::optional<Image> mixed
-                    = transitions_(tr->engine, from, to, p, size, tr->params))
+                    = transitions_(tr->engine, from, to, p, size, tr->params)) {
                     layer = mixed->cropped(frame);
-                else
+                    opaque = fromOpaque && toOpaque && dissolves(*layer, from, to);
+                } else
                     layer = layers_->processed(c, t, project, size, source, &opaque);
             } else {
-                layer = layers_->processed(c, t, project, size, source, &opaque);
+                layer = layers_->processed(c, t, project, size, source, &opaque, &placed);
             }
             if (!layer)
                 continue;
+            const bool normal = c.blend == BlendMode::normal;
+            if (opaque && normal) {
+                base = *layer;
+                inset.reset();
+            } else if (base && !inset && placed && normal) {
+                inset = std::move(placed);
+            } else {
+                base.reset();
+                inset.reset();
+            }
             // An opaque full-frame layer in normal mode hides everything below: nothing to blend.
             result = opaque && c.blend == BlendMode::normal
                 ? *layer
                 : composite(*layer, result, c.blend).cropped(frame);
         }
     }
+    if (base && inset)
+        return Image(std::make_shared<PictureInPictureNode>(result, *base, inset->picture, inset->rect));
     return result;
 }
 

@@ -1,8 +1,11 @@
 // The frame renderer: the project's background, then every visible video track from the bottom
 // up, each clip on screen drawn as a layer (ClipLayer), clips that start with a transition drawn
 // through their transition engine, each layer combined with what lies below by its blend mode.
-// Returns a recipe cropped to the frame; the compositor renders it. Render threads, several
-// frames at once: it reads its arguments, the hooks (immutable) and the clip layer's caches.
+// Returns a recipe cropped to the frame; the compositor renders it. A frame that is one opaque
+// source frame with another only scaled and moved over it comes marked as a picture in picture
+// (PictureInPictureNode), so that the compositor can have it made from the frames' YUV samples.
+// Render threads, several frames at once: it reads its arguments, the hooks (immutable) and the
+// clip layer's caches.
 #pragma once
 
 #include "model/blend_mode.h"

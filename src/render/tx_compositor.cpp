@@ -2,11 +2,13 @@
 
 #include "model/project.h"
 #include "platform/image/bgra_node.h"
+#include "platform/image/dissolve_node.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/player_composition_video_source.h"
 #include "platform/media/render_context.h"
 #include "platform/sys/clock.h"
 #include "render/frame_renderer.h"
+#include "render/picture_in_picture_node.h"
 #include "render/render_meter.h"
 #include "render/tx_instruction.h"
 
@@ -68,6 +70,60 @@ PixelBufferRef wholeFrame(
     for (int y = 0; y < out->height(); ++y)
         std::memcpy(out->row(y), frame->pixelAt(0, out->height() - 1 - y), std::size_t(out->width()) * 4);
     return out;
+}
+
+// The YUV picture of the source frame that `node` draws whole, when it carries one; of the
+// output's size unless any size is allowed (no `size`).
+std::shared_ptr<const YuvPicture> yuvOf(
+    const NodePtr& node, const std::vector<PixelBufferRef>& sources, std::optional<QSize> size)
+{
+    const auto* frame = dynamic_cast<const BgraNode*>(node.get());
+    if (!frame)
+        return nullptr;
+    for (const PixelBufferRef& source : sources)
+        if (frame->owner().get() == source.get() && frame->data() == source->pixelAddress()
+            && frame->bytesPerRow() == source->bytesPerRow() && (!size || source->size() == *size))
+            return source->yuvSource();
+    return nullptr;
+}
+
+// A frame an encoder can make from the source frames' YUV pictures instead of the 8-bit BGRA
+// ones: a dissolve between two whole source frames, mixed with the dissolve's own weight, or a
+// source frame placed over another on even pixel edges inside the frame (so that 4:2:0 chroma
+// samples stay whole), scaled in YUV.
+std::shared_ptr<const YuvComposition> yuvComposition(
+    const Image& picture, const std::vector<PixelBufferRef>& sources, QSize size)
+{
+    if (const auto* mix = dynamic_cast<const DissolveNode*>(picture.node().get())) {
+        auto from = yuvOf(mix->from(), sources, size);
+        auto to = from ? yuvOf(mix->to(), sources, size) : nullptr;
+        if (!to)
+            return nullptr;
+        return std::make_shared<const YuvComposition>(
+            YuvComposition {std::move(from), std::move(to), mix->time(), nullptr, {}});
+    }
+    const auto* pip = dynamic_cast<const PictureInPictureNode*>(picture.node().get());
+    if (!pip)
+        return nullptr;
+    // Frame rows run downwards here; the rectangle is given y up.
+    const ImageRect& r = pip->rect();
+    const double edges[4] = {r.x, size.height() - r.maxY(), r.width, r.height};
+    int even[4];
+    for (int i = 0; i < 4; ++i) {
+        const double n = std::round(edges[i] / 2) * 2;
+        if (!(std::abs(edges[i] - n) < 1e-6) || std::abs(n) > double(1 << 20))
+            return nullptr;
+        even[i] = int(n);
+    }
+    const QRect rect(even[0], even[1], even[2], even[3]);
+    if (rect.isEmpty() || !QRect(QPoint(0, 0), size).contains(rect))
+        return nullptr;
+    auto base = yuvOf(pip->base().node(), sources, size);
+    auto inset = base ? yuvOf(pip->inset().node(), sources, std::nullopt) : nullptr;
+    if (!inset)
+        return nullptr;
+    return std::make_shared<const YuvComposition>(
+        YuvComposition {std::move(base), nullptr, 0, std::move(inset), rect});
 }
 
 } // namespace
@@ -251,7 +307,17 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
     const Image picture = renderer->render(*project, t, size, source);
     if (PixelBufferRef whole = wholeFrame(picture, sources, out))
         out = std::move(whole);
-    else {
+    else if (auto composition = yuvComposition(picture, sources, size)) {
+        // The BGRA pixels are drawn only when something reads them; an encoder that mixes the
+        // YUV pictures never does. The picture holds the source frames until then.
+        out->setOpaque(true);
+        out->setYuvComposition(std::move(composition));
+        out->deferPixels([picture, sources](std::uint8_t* data, int bytesPerRow, int width, int height) {
+            for (const PixelBufferRef& frame : sources)
+                frame->ensurePixels();
+            ImageRenderer().render(picture, PixelRect {0, 0, width, height}, data, bytesPerRow);
+        });
+    } else {
         for (const PixelBufferRef& frame : sources)
             frame->ensurePixels();
         imageRenderer_.render(

@@ -4,7 +4,9 @@
 // comes from the request's instruction when the build pinned one (exports), else from the live
 // project without waiting for its lock; the frame renderer builds the picture from it and the
 // request's source frames, which is rendered into a BGRA buffer of the render context's pool and
-// handed back; the time taken goes to the render meter.
+// handed back; the time taken goes to the render meter. A frame that an encoder can make from the
+// source frames' YUV pictures (one whole frame, a plain dissolve of two, a picture in picture) is
+// handed back carrying them, its BGRA pixels drawn only when something reads them.
 //
 // Render threads never wait for the live project's lock and never free a project value.
 #pragma once

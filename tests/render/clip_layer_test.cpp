@@ -367,3 +367,61 @@ TEST(ClipLayerTest, AnAnamorphicSourceIsWidenedByItsPixelAspectBeforeTheFit)
     EXPECT_EQ(wide.pixel(0, 9), 0xFFFF0000u);
     EXPECT_EQ(wide.pixel(31, 0), 0xFFFF0000u);
 }
+
+// A clip that only scales and moves its opaque source frame says where the frame lands, so that
+// its samples can be placed there; anything that changes the pixels otherwise says nothing.
+TEST(ClipLayerTest, APlacedSourceFrameReportsItsRectangle)
+{
+    const struct {
+        const char* name;
+        std::function<void(Clip&)> edit;
+        std::optional<ImageRect> rect; // frame pixels, y up
+        bool opaqueSource = true;
+    } cases[] = {
+        {"untouched", {}, ImageRect {0, 0, 32, 18}},
+        // Halved about the frame's centre (16, 9), then moved 6 right and 2 down.
+        {"scaled and moved",
+            [](Clip& c) {
+                c.transform.scale = Keyframed(0.5);
+                c.transform.x = Keyframed(6);
+                c.transform.y = Keyframed(-2);
+            },
+            ImageRect {14, 2.5, 16, 9}},
+        {"rotated", [](Clip& c) { c.transform.rotation = Keyframed(90); }, std::nullopt},
+        {"mirrored", [](Clip& c) { c.flipX = true; }, std::nullopt},
+        {"masked", [](Clip& c) { c.mask.enabled = true; }, std::nullopt},
+        {"faded", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }, std::nullopt},
+        {"through an effect",
+            [](Clip& c) {
+                EffectInstance fx;
+                fx.engine = QStringLiteral("any");
+                c.effects = {fx};
+            },
+            std::nullopt},
+        {"translucent source", {}, std::nullopt, false},
+    };
+    ClipLayer::EffectHooks hooks;
+    hooks.render
+        = [](const QString&, const Image& in, const ClipLayer::EffectContext&) -> std::optional<Image> {
+        return in.applyingFilter("CIColorInvert");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFixture f;
+        if (c.edit)
+            c.edit(f.clip);
+        ClipLayer layers(hooks);
+        const bool opaqueSource = c.opaqueSource;
+        const Image frame = *f.frame;
+        const FrameRenderer::Source source = [&](const QUuid&) -> std::optional<FrameRenderer::SourceFrame> {
+            return FrameRenderer::SourceFrame {frame, {32, 18}, opaqueSource};
+        };
+        std::optional<ClipLayer::Placement> placed = ClipLayer::Placement {};
+        ASSERT_TRUE(layers.processed(f.clip, 3, f.project, kFrame, source, nullptr, &placed).has_value());
+        ASSERT_EQ(placed.has_value(), c.rect.has_value());
+        if (!placed)
+            continue;
+        EXPECT_TRUE(placed->picture.sameRecipe(frame));
+        EXPECT_EQ(placed->rect, *c.rect);
+    }
+}

@@ -277,3 +277,259 @@ TEST_F(ExportYuv, OtherFormatsAndRangesAreConvertedInYuv)
 }
 
 } // namespace
+
+// Two one-second clips of 2 s sources, the second dissolving in over its whole length: the
+// outgoing clip is drawn past its end under the dissolve.
+class ExportYuvDissolve : public ExportYuv {
+protected:
+    Project dissolve(const QString& a, const QString& b, const QString& engine,
+        const std::function<void(Clip&)>& editIncoming = {})
+    {
+        const MediaItem ma = mediaItem(a, 2, true, false, {320, 180});
+        const MediaItem mb = mediaItem(b, 2, true, false, {320, 180});
+        Project p;
+        p.settings.width = 320;
+        p.settings.height = 180;
+        p.settings.fps = 30;
+        p.media = {ma, mb};
+        Clip incoming = clip(mb.id, 1, 1);
+        incoming.transitionIn = TransitionInstance {QStringLiteral("t.test"), engine, 1, {}};
+        if (editIncoming)
+            editIncoming(incoming);
+        p.tracks[2].clips = {clip(ma.id, 0, 1), incoming};
+        return p;
+    }
+};
+
+// A cross dissolve between two untouched clips is mixed from their YUV samples with the weight
+// the RGB path uses (the elapsed share of the transition at each frame), sample by sample.
+TEST_F(ExportYuvDissolve, APlainDissolveIsMixedFromTheDecodedPlanes)
+{
+    const QString a = source("dissolve-a.mp4", "smptehdbars=size=320x180:rate=30:duration=2");
+    const QString b = source("dissolve-b.mp4", "rgbtestsrc=size=320x180:rate=30:duration=2");
+    const QString out = this->out->filePath("dissolve.mp4");
+    EXPECT_EQ(exportMovie(dissolve(a, b, QStringLiteral("dissolve")), out), 2 * kFrames);
+
+    constexpr qsizetype kFrameBytes = 320 * 180 * 3 / 2;
+    const QByteArray pa = planes(a), pb = planes(b), got = planes(out);
+    ASSERT_EQ(pa.size(), 2 * kFrames * kFrameBytes);
+    ASSERT_EQ(pb.size(), pa.size());
+    ASSERT_EQ(got.size(), pa.size());
+    QByteArray want = pa.left(kFrames * kFrameBytes);
+    for (int k = 0; k < kFrames; ++k) {
+        const double w = double(k) / kFrames;
+        const char* sa = pa.constData() + (kFrames + k) * kFrameBytes;
+        const char* sb = pb.constData() + k * kFrameBytes;
+        for (qsizetype i = 0; i < kFrameBytes; ++i)
+            want.append(char(std::lround(quint8(sa[i]) * (1 - w) + quint8(sb[i]) * w)));
+    }
+    // Every frame mixes, away from its ends: the midpoint is far from either source.
+    const qsizetype mid = (kFrames + kFrames / 2) * kFrameBytes;
+    EXPECT_GT(difference(pa.mid(mid, kFrameBytes), got.mid(mid, kFrameBytes)).second, 10);
+    EXPECT_GT(
+        difference(pb.mid(kFrames / 2 * kFrameBytes, kFrameBytes), got.mid(mid, kFrameBytes)).second, 10);
+    EXPECT_LE(difference(want, got).first, 1);
+}
+
+// The mastering encoder's 10-bit 4:2:2 takes the dissolve mixed from both pictures converted to
+// it; compared in 4:4:4, to which the ffmpeg program brings the sources and the movie alike.
+TEST_F(ExportYuvDissolve, ADissolveForProResIsMixedIn10Bits)
+{
+    const QString a = source("dissolve-a.mp4", "smptehdbars=size=320x180:rate=30:duration=2");
+    const QString b = source("dissolve-b.mp4", "rgbtestsrc=size=320x180:rate=30:duration=2");
+    const QString out = this->out->filePath("dissolve.mov");
+    EXPECT_EQ(
+        exportMovie(dissolve(a, b, QStringLiteral("dissolve")), out, Exporter::Format::prores), 2 * kFrames);
+
+    constexpr qsizetype kFrameBytes = 320 * 180 * 3;
+    const QByteArray pa = planes(a, "yuv444p"), pb = planes(b, "yuv444p"), got = planes(out, "yuv444p");
+    ASSERT_EQ(got.size(), 2 * kFrames * kFrameBytes);
+    for (const int k : {10, 20}) {
+        SCOPED_TRACE(k);
+        const double w = double(k) / kFrames;
+        QByteArray want(kFrameBytes, 0);
+        for (qsizetype i = 0; i < kFrameBytes; ++i)
+            want[i] = char(std::lround(
+                quint8(pa[(kFrames + k) * kFrameBytes + i]) * (1 - w) + quint8(pb[k * kFrameBytes + i]) * w));
+        const auto [worst, mean] = difference(want, got.mid((kFrames + k) * kFrameBytes, kFrameBytes));
+        // ProRes is not lossless, and the mixed pictures are busier than either source.
+        EXPECT_LE(worst, 6);
+        EXPECT_LT(mean, 0.5);
+    }
+}
+
+// Anything but a plain dissolve of two untouched clips is composed in RGB: another transition,
+// or a dissolve into a clip drawn with an opacity. The frames before the transition keep their
+// samples.
+TEST_F(ExportYuvDissolve, OtherTransitionsAreComposedInRgb)
+{
+    const QString a = source("dissolve-a.mp4", "smptehdbars=size=320x180:rate=30:duration=2");
+    const QString b = source("dissolve-b.mp4", "rgbtestsrc=size=320x180:rate=30:duration=2");
+    const struct {
+        const char* name;
+        const char* engine;
+        std::function<void(Clip&)> edit;
+        std::int64_t kept;
+    } cases[] = {
+        {"wipe", "wipe", {}, kFrames},
+        {"translucent", "dissolve", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }, kFrames},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + ".mp4");
+        EXPECT_EQ(exportMovie(dissolve(a, b, QString::fromUtf8(c.engine), c.edit), out), c.kept);
+        EXPECT_EQ(planes(out).size(), qsizetype(320) * 180 * 3 / 2 * 2 * kFrames);
+    }
+}
+
+// A picture in picture: an untouched clip over the whole frame, another one above it scaled to a
+// quarter of the frame and placed on even pixels.
+class ExportYuvInset : public ExportYuv {
+protected:
+    static constexpr QRect kRect {140, 70, 160, 90}; // frame pixels, origin top left
+
+    // `inset` (of `insetSize`) drawn into kRect over `base`, then changed by `edit`.
+    Project pictureInPicture(const QString& base, const QString& inset, QSize insetSize,
+        const std::function<void(Clip&)>& edit = {})
+    {
+        Project p = oneClip(base, {320, 180});
+        const MediaItem m
+            = mediaItem(inset, 1, true, false, {double(insetSize.width()), double(insetSize.height())});
+        p.media.append(m);
+        Clip c = clip(m.id, 0, 1);
+        // Fitted to the frame, then halved about its centre and moved (pixels, y up).
+        c.transform.scale = Keyframed(0.5);
+        c.transform.x = Keyframed(kRect.x() - 80);
+        c.transform.y = Keyframed(180 - kRect.bottom() - 1 - 45);
+        if (edit)
+            edit(c);
+        p.tracks[1].clips = {c};
+        return p;
+    }
+};
+
+// The inset's samples (scaled in YUV where its size differs) are copied into the base's planes,
+// as the ffmpeg program's overlay places a 4:2:0 picture on even pixels.
+TEST_F(ExportYuvInset, AnUntouchedInsetIsPlacedInTheBasePlanes)
+{
+    const QString base = source("inset-base.mp4", "smptehdbars=size=320x180:rate=30:duration=1");
+    const struct {
+        const char* name;
+        QString inset;
+        QSize size;
+        const char* scale; // how the ffmpeg program brings the inset to kRect's size
+    } cases[] = {
+        {"same size", source("inset-small.mp4", "rgbtestsrc=size=160x90:rate=30:duration=1"), {160, 90},
+            "null"},
+        {"scaled", source("inset-large.mp4", "rgbtestsrc=size=320x180:rate=30:duration=1"), {320, 180},
+            "scale=160:90:flags=bicubic+accurate_rnd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + "-pip.mp4");
+        EXPECT_EQ(exportMovie(pictureInPicture(base, c.inset, c.size), out), kFrames);
+        QByteArray want;
+        EXPECT_EQ(test::runProgram("ffmpeg",
+                      {"-v", "error", "-i", base, "-i", c.inset, "-filter_complex",
+                          QStringLiteral("[1]%1[s];[0][s]overlay=%2:%3")
+                              .arg(QString::fromUtf8(c.scale))
+                              .arg(kRect.x())
+                              .arg(kRect.y()),
+                          "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"},
+                      &want),
+            0);
+        const QByteArray got = planes(out);
+        ASSERT_EQ(want.size(), qsizetype(320 * 180 * 3 / 2) * kFrames);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_LE(difference(want, got).first, 1);
+    }
+}
+
+// A dissolve the encoder cannot mix (its clips disagree on their matrix, so one is converted
+// through RGB) is drawn in RGB by whoever reads its pixels: the frames still show the dissolve.
+TEST_F(ExportYuvDissolve, ADissolveTheEncoderCannotMixIsDrawnInRgb)
+{
+    const QString bt709 = source("dissolve-709.mp4", "smptehdbars=size=320x180:rate=30:duration=2",
+        {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    const QString plain = source("dissolve-b.mp4", "rgbtestsrc=size=320x180:rate=30:duration=2");
+    const QString out = this->out->filePath("dissolve-matrices.mp4");
+    // The movie takes the tagged clip's matrix: that clip's frames keep their samples (to the
+    // dissolve's first frame, which shows it whole), the untagged one, read as BT.601, can't.
+    EXPECT_EQ(exportMovie(dissolve(bt709, plain, QStringLiteral("dissolve")), out), kFrames + 1);
+
+    // Against the sources as the ffmpeg program reads them to RGB and mixes them there.
+    const auto rgb = [](const QString& path, const char* matrix) {
+        return planes(path, "rgb24", {"-vf", QStringLiteral("scale=in_color_matrix=%1").arg(matrix)});
+    };
+    const QByteArray a = rgb(bt709, "bt709"), b = rgb(plain, "bt601"), got = rgb(out, "bt709");
+    constexpr qsizetype kFrameBytes = 320 * 180 * 3;
+    ASSERT_EQ(got.size(), 2 * kFrames * kFrameBytes);
+    for (const int k : {5, 15, 25}) {
+        SCOPED_TRACE(k);
+        const double w = double(k) / kFrames;
+        QByteArray want(kFrameBytes, 0);
+        for (qsizetype i = 0; i < kFrameBytes; ++i)
+            want[i] = char(std::lround(
+                quint8(a[(kFrames + k) * kFrameBytes + i]) * (1 - w) + quint8(b[k * kFrameBytes + i]) * w));
+        EXPECT_LT(difference(want, got.mid((kFrames + k) * kFrameBytes, kFrameBytes)).second, 3);
+    }
+}
+
+// An inset in the other matrix (an untagged SD clip, read as BT.601, in a BT.709 movie) has its
+// samples mapped to the movie's matrix in YUV: the colours it shows stay its own.
+TEST_F(ExportYuvInset, AnInsetInTheOtherMatrixIsMappedInYuv)
+{
+    const QString base = source("inset-base-709.mp4", "smptehdbars=size=320x180:rate=30:duration=1",
+        {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    const QString inset = source("inset-small.mp4", "rgbtestsrc=size=160x90:rate=30:duration=1");
+    const QString out = this->out->filePath("matrix-pip.mp4");
+    EXPECT_EQ(exportMovie(pictureInPicture(base, inset, {160, 90}), out), kFrames);
+    // The ffmpeg program's reference goes through float RGB, where nothing is clipped.
+    QByteArray want;
+    EXPECT_EQ(
+        test::runProgram("ffmpeg",
+            {"-v", "error", "-i", base, "-i", inset, "-filter_complex",
+                QStringLiteral("[1]scale=in_color_matrix=bt601,format=gbrpf32le,"
+                               "scale=out_color_matrix=bt709:flags=bicubic+accurate_rnd,format=yuv420p[s];"
+                               "[0][s]overlay=%1:%2")
+                    .arg(kRect.x())
+                    .arg(kRect.y()),
+                "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"},
+            &want),
+        0);
+    const QByteArray got = planes(out);
+    ASSERT_EQ(got.size(), want.size());
+    // Over the whole frame (the inset is a quarter of it); the two differ only where the
+    // reference resamples chroma across the bars' hard edges.
+    const double mapped = difference(want, got).second;
+    EXPECT_LT(mapped, 0.3);
+    // The samples as they were, unmapped, are plainly further off.
+    QByteArray unmapped;
+    EXPECT_EQ(test::runProgram("ffmpeg",
+                  {"-v", "error", "-i", base, "-i", inset, "-filter_complex",
+                      QStringLiteral("[0][1]overlay=%1:%2").arg(kRect.x()).arg(kRect.y()), "-f", "rawvideo",
+                      "-pix_fmt", "yuv420p", "-"},
+                  &unmapped),
+        0);
+    EXPECT_GT(difference(want, unmapped).second, 5 * mapped);
+}
+
+// An inset on odd pixels, or one drawn with an opacity, is composed in RGB.
+TEST_F(ExportYuvInset, OtherInsetsAreComposedInRgb)
+{
+    const QString base = source("inset-base.mp4", "smptehdbars=size=320x180:rate=30:duration=1");
+    const QString inset = source("inset-small.mp4", "rgbtestsrc=size=160x90:rate=30:duration=1");
+    const struct {
+        const char* name;
+        std::function<void(Clip&)> edit;
+    } cases[] = {
+        {"odd", [](Clip& c) { c.transform.x = Keyframed(c.transform.x.at(0) + 1); }},
+        {"translucent", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = this->out->filePath(QString::fromUtf8(c.name) + "-pip.mp4");
+        EXPECT_EQ(exportMovie(pictureInPicture(base, inset, {160, 90}, c.edit), out), 0);
+        EXPECT_EQ(planes(out).size(), qsizetype(320) * 180 * 3 / 2 * kFrames);
+    }
+}

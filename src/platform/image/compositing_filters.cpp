@@ -1,5 +1,6 @@
 // Compositing filters on premultiplied pixels: "inputImage" is the layer on top,
 // "inputBackgroundImage" the picture beneath it.
+#include "platform/image/dissolve_node.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/pointwise.h"
 
@@ -82,14 +83,21 @@ Image dissolveTransition(const FilterParams& p)
         return s.cropped(s.extent().united(t.extent()));
     if (time == 1)
         return t.cropped(s.extent().united(t.extent()));
-    const float w = float(time), v = float(1 - time);
-    return combinePremultiplied(
-        s, t, s.extent().united(t.extent()), [w, v](const float* a, const float* b, float* o) {
-            for (int c = 0; c < 4; ++c)
-                o[c] = a[c] * v + b[c] * w;
-        });
+    return Image(std::make_shared<DissolveNode>(s.extent().united(t.extent()), s.node(), t.node(), time));
 }
 } // namespace
+
+DissolveNode::DissolveNode(const ImageRect& extent, NodePtr from, NodePtr to, double time)
+    : PointNode(extent, {std::move(from), std::move(to)},
+        [w = float(time), v = float(1 - time)](const float* const* rows, float* o, int n, int, int) {
+            const float* a = rows[0];
+            const float* b = rows[1];
+            for (int i = 0; i < n * 4; ++i)
+                o[i] = a[i] * v + b[i] * w;
+        })
+    , time_(time)
+{
+}
 
 void addCompositingFilters(std::vector<FilterEntry>& t)
 {

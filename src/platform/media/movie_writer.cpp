@@ -1,6 +1,8 @@
 #include "platform/media/movie_writer.h"
 
+#include "platform/image/work_pool.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/sliced_scaler.h"
 #include "platform/media/yuv_conversion.h"
 
 #include <QFile>
@@ -81,6 +83,113 @@ ColourTags colourTags(const MovieWriter::VideoSettings& v, QSize size)
     return t;
 }
 
+// out = a × (1 − weight) + b × weight per sample, for pictures of out's format and size. The sum is
+// taken in single precision and truncated, as the ffmpeg program's fade transition does, so that a
+// dissolve comes out as its does. An alpha plane is a's: both pictures are opaque.
+void mixPlanes(const AVFrame& a, const AVFrame& b, double weight, AVFrame& out)
+{
+    const auto format = AVPixelFormat(out.format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const bool wide = desc->comp[0].depth > 8;
+    const int planes = av_pix_fmt_count_planes(format);
+    const float progress = 1.f - float(weight); // a's share, rounded as the fade transition rounds it
+    const float rest = 1.f - progress;
+    // Bands of an even number of rows, so that no chroma row of a 4:2:0 picture is split.
+    const int rows = out.height;
+    const int bands = ff::SlicedScaler::bandsFor(rows);
+    const int bandRows = ((rows + bands - 1) / bands + 1) & ~1;
+    WorkPool::shared().parallelFor((rows + bandRows - 1) / bandRows, [&](int band) {
+        const int first = band * bandRows;
+        const int end = std::min(rows, first + bandRows);
+        for (int k = 0; k < planes; ++k) {
+            const bool chroma = k == 1 || k == 2;
+            const int shiftX = chroma ? desc->log2_chroma_w : 0;
+            const int shiftY = chroma ? desc->log2_chroma_h : 0;
+            const int width = AV_CEIL_RSHIFT(out.width, shiftX);
+            const int top = first >> shiftY, bottom = AV_CEIL_RSHIFT(end, shiftY);
+            const bool alpha = k == 3;
+            for (int y = top; y < bottom; ++y) {
+                const std::uint8_t* ra = a.data[k] + std::ptrdiff_t(y) * a.linesize[k];
+                const std::uint8_t* rb = b.data[k] + std::ptrdiff_t(y) * b.linesize[k];
+                std::uint8_t* ro = out.data[k] + std::ptrdiff_t(y) * out.linesize[k];
+                if (alpha) {
+                    std::memcpy(ro, ra, std::size_t(width) * (wide ? 2 : 1));
+                } else if (wide) {
+                    const auto* pa = reinterpret_cast<const std::uint16_t*>(ra);
+                    const auto* pb = reinterpret_cast<const std::uint16_t*>(rb);
+                    auto* po = reinterpret_cast<std::uint16_t*>(ro);
+                    for (int x = 0; x < width; ++x)
+                        po[x] = std::uint16_t(float(pa[x]) * progress + float(pb[x]) * rest);
+                } else {
+                    for (int x = 0; x < width; ++x)
+                        ro[x] = std::uint8_t(float(ra[x]) * progress + float(rb[x]) * rest);
+                }
+            }
+        }
+    });
+}
+
+// The luma weights (Kr, Kb) of the two matrices the writer encodes in.
+std::pair<double, double> lumaWeights(int swsMatrix)
+{
+    return swsMatrix == SWS_CS_ITU709 ? std::pair {0.2126, 0.0722} : std::pair {0.299, 0.114};
+}
+
+// Changes the samples inside `rect` (limited range, out's format, corners on whole chroma samples)
+// from one matrix's Y'CbCr to another's: the linear map between the two through R'G'B', taken
+// exactly, so no colour is clipped or rounded on the way as it would be through 8-bit RGB. Grey
+// stays grey, so chroma maps from chroma alone; luma takes the chroma sample over it.
+void changeMatrix(AVFrame& out, const QRect& rect, int fromMatrix, int toMatrix)
+{
+    const auto [kr0, kb0] = lumaWeights(fromMatrix);
+    const auto [kr1, kb1] = lumaWeights(toMatrix);
+    // (Pb, Pr) of the first matrix to (ΔY, Pb, Pr) of the second, Y' kept.
+    double m[3][2];
+    for (int c = 0; c < 2; ++c) {
+        const double pb = c == 0 ? 1 : 0, pr = c == 1 ? 1 : 0;
+        const double r = 2 * (1 - kr0) * pr, b = 2 * (1 - kb0) * pb;
+        const double g = (-kr0 * r - kb0 * b) / (1 - kr0 - kb0);
+        const double y = kr1 * r + (1 - kr1 - kb1) * g + kb1 * b;
+        m[0][c] = y;
+        m[1][c] = (b - y) / (2 * (1 - kb1));
+        m[2][c] = (r - y) / (2 * (1 - kr1));
+    }
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(out.format));
+    const int depth = desc->comp[0].depth;
+    const int top = (1 << depth) - 1;
+    const float mid = float(1 << (depth - 1));
+    const float lumaPerChroma = 219.f / 224.f; // limited-range luma steps per chroma step
+    const int sx = desc->log2_chroma_w, sy = desc->log2_chroma_h;
+    const auto sample = [&](int plane, int x, int y) -> float {
+        const std::uint8_t* row = out.data[plane] + std::ptrdiff_t(y) * out.linesize[plane];
+        return depth > 8 ? float(reinterpret_cast<const std::uint16_t*>(row)[x]) : float(row[x]);
+    };
+    const auto store = [&](int plane, int x, int y, float v) {
+        std::uint8_t* row = out.data[plane] + std::ptrdiff_t(y) * out.linesize[plane];
+        const int n = std::clamp(int(std::lround(v)), 0, top);
+        if (depth > 8)
+            reinterpret_cast<std::uint16_t*>(row)[x] = std::uint16_t(n);
+        else
+            row[x] = std::uint8_t(n);
+    };
+    // One chroma row and the luma rows under it at a time, over the work pool; the luma first,
+    // while the chroma over it is still the first matrix's.
+    const int firstRow = rect.top() >> sy;
+    WorkPool::shared().parallelFor((rect.bottom() >> sy) - firstRow + 1, [&](int i) {
+        const int cy = firstRow + i;
+        for (int y = cy << sy; y < (cy + 1) << sy; ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const float cb = sample(1, x >> sx, cy) - mid, cr = sample(2, x >> sx, cy) - mid;
+                store(0, x, y, sample(0, x, y) + lumaPerChroma * float(m[0][0] * cb + m[0][1] * cr));
+            }
+        for (int x = rect.left() >> sx; x <= rect.right() >> sx; ++x) {
+            const float cb = sample(1, x, cy) - mid, cr = sample(2, x, cy) - mid;
+            store(1, x, cy, mid + float(m[1][0] * cb + m[1][1] * cr));
+            store(2, x, cy, mid + float(m[2][0] * cb + m[2][1] * cr));
+        }
+    });
+}
+
 } // namespace
 
 struct MovieWriter::Impl {
@@ -103,6 +212,13 @@ struct MovieWriter::Impl {
     bool yuvSwsFull = false;
     QSize yuvSwsSize;
     std::int64_t fromYuv = 0;
+    // The pictures of a composed frame in the encoder's format and size, where they are not
+    // already: each converted by a scaler of its own into a frame of its own.
+    struct Converted {
+        ff::SlicedScaler scaler;
+        ff::FramePtr frame = ff::makeFrame();
+    };
+    Converted composed[2];
     ff::FramePtr vframe = ff::makeFrame();
     ff::FramePtr aframe = ff::makeFrame();
     ff::PacketPtr pkt = ff::makePacket();
@@ -198,6 +314,88 @@ struct MovieWriter::Impl {
             out = vframe.get();
         }
         return out;
+    }
+
+    // `src` in the encoder's format and range at `size`: itself when it is so already, else
+    // converted (and scaled) in YUV space as fromPicture converts it. Null when it cannot be.
+    const AVFrame* inEncoderFormat(const AVFrame* src, QSize size, Converted& c)
+    {
+        const bool full = fullRange(src);
+        if (src->format == encFormat && !full && src->width == size.width() && src->height == size.height())
+            return src;
+        AVFrame* f = c.frame.get();
+        if (f->format != encFormat || f->width != size.width() || f->height != size.height()) {
+            av_frame_unref(f);
+            f->format = encFormat;
+            f->width = size.width();
+            f->height = size.height();
+            if (av_frame_get_buffer(f, 0) < 0)
+                return nullptr;
+        }
+        const ff::SlicedScaler::Setup setup {src->width, src->height, src->format, size.width(),
+            size.height(), encFormat, SWS_BICUBIC | SWS_ACCURATE_RND, colour.swsMatrix, full ? 1 : 0,
+            colour.swsMatrix, 0};
+        return c.scaler.scale(setup, *src, f->data, f->linesize, 0) ? f : nullptr;
+    }
+
+    // The matrix a picture is read in as the BGRA conversion reads it, when it is one the writer
+    // can change to the stream's in YUV (BT.601 or BT.709); else -1.
+    static int ownMatrix(const AVFrame* f)
+    {
+        const int m = ff::effectiveColorspace(f->colorspace, f->height);
+        return m == SWS_CS_ITU709 || m == SWS_CS_ITU601 ? m : -1;
+    }
+
+    // Whether a composition's pictures can be encoded from their own samples (see keepsYuv; an
+    // inset may also be in the other matrix of the two), and an inset's corners fall on whole
+    // chroma samples.
+    bool keepsYuv(const YuvComposition& c) const
+    {
+        if (!c.base || !keepsYuv(c.base->frame()))
+            return false;
+        if (c.target)
+            return keepsYuv(c.target->frame());
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(encFormat);
+        const int sx = (1 << desc->log2_chroma_w) - 1, sy = (1 << desc->log2_chroma_h) - 1;
+        const QRect& r = c.insetRect;
+        return c.inset && ownMatrix(c.inset->frame()) >= 0 && !r.isEmpty()
+            && QRect(QPoint(0, 0), encSize).contains(r) && ((r.x() | r.width()) & sx) == 0
+            && ((r.y() | r.height()) & sy) == 0;
+    }
+
+    // The frame to encode for a composition of decoded pictures; null when one cannot be
+    // converted.
+    AVFrame* fromComposition(const YuvComposition& c)
+    {
+        const AVFrame* base = inEncoderFormat(c.base->frame(), encSize, composed[0]);
+        if (!base || av_frame_make_writable(vframe.get()) < 0)
+            return nullptr;
+        if (c.target) {
+            const AVFrame* target = inEncoderFormat(c.target->frame(), encSize, composed[1]);
+            if (!target)
+                return nullptr;
+            mixPlanes(*base, *target, c.weight, *vframe);
+            return vframe.get();
+        }
+        const QRect& r = c.insetRect;
+        const AVFrame* inset = inEncoderFormat(c.inset->frame(), r.size(), composed[1]);
+        if (!inset)
+            return nullptr;
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(encFormat);
+        const int bytes = desc->comp[0].depth > 8 ? 2 : 1;
+        for (int k = 0; k < av_pix_fmt_count_planes(encFormat); ++k) {
+            const bool chroma = k == 1 || k == 2;
+            const int sx = chroma ? desc->log2_chroma_w : 0, sy = chroma ? desc->log2_chroma_h : 0;
+            av_image_copy_plane(vframe->data[k], vframe->linesize[k], base->data[k], base->linesize[k],
+                AV_CEIL_RSHIFT(encSize.width(), sx) * bytes, AV_CEIL_RSHIFT(encSize.height(), sy));
+            av_image_copy_plane(vframe->data[k] + std::ptrdiff_t(r.y() >> sy) * vframe->linesize[k]
+                    + std::ptrdiff_t(r.x() >> sx) * bytes,
+                vframe->linesize[k], inset->data[k], inset->linesize[k], (r.width() >> sx) * bytes,
+                r.height() >> sy);
+        }
+        if (const int m = ownMatrix(c.inset->frame()); m != colour.swsMatrix)
+            changeMatrix(*vframe, r, m, colour.swsMatrix);
+        return vframe.get();
     }
 
     bool sendVideoFrame(AVFrame* frame, std::int64_t pts, MediaError* error)
@@ -417,6 +615,18 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
 {
     if (!d->venc)
         return false;
+    if (const std::shared_ptr<const YuvComposition>& composition = frame.yuvComposition();
+        composition && frame.size() == d->encSize && d->keepsYuv(*composition)) {
+        AVFrame* picture = d->fromComposition(*composition);
+        if (!picture) {
+            if (error)
+                *error = MediaError::make(
+                    MediaError::writeFailed, QStringLiteral("A frame couldn't be converted."));
+            return false;
+        }
+        ++d->fromYuv;
+        return d->sendVideoFrame(picture, pts, error);
+    }
     if (const std::shared_ptr<const YuvPicture>& yuv = frame.yuvSource();
         yuv && frame.size() == d->encSize && d->keepsYuv(yuv->frame())) {
         AVFrame* picture = d->fromPicture(yuv->frame());

@@ -4,7 +4,9 @@
 //
 // A frame that carries the YUV picture it was decoded from (PixelBuffer::yuvSource) at the encoded
 // size, in the stream's colour matrix, is encoded from that picture: as it is when it is in the
-// encoder's pixel format and range, else converted in YUV space (no trip through 8-bit RGB).
+// encoder's pixel format and range, else converted in YUV space (no trip through 8-bit RGB). A frame
+// that carries a composition of decoded pictures (PixelBuffer::yuvComposition) is likewise made
+// from their samples, each first converted so.
 //
 // Frames whose size a 4:2:0 (or 4:2:2) encoder cannot take are padded to the next even width and
 // height by repeating the last column and row, so no picture is cut and no black edge appears.

@@ -148,11 +148,13 @@ PixelBufferRef PixelBufferPool::get()
         raw = new PixelBuffer(size_.width(), size_.height());
     raw->setOpaque(false);
     raw->setYuvSource(nullptr);
+    raw->setYuvComposition(nullptr);
     raw->deferPixels(nullptr);
     std::weak_ptr<Shared> weak = shared_;
     return PixelBufferRef(raw, [weak](PixelBuffer* b) {
         // The decoder's samples go back to it now, not on reuse.
         b->setYuvSource(nullptr);
+        b->setYuvComposition(nullptr);
         b->deferPixels(nullptr);
         if (auto s = weak.lock()) {
             std::lock_guard lock(s->mutex);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <atomic>
 #include <cstdint>
@@ -41,6 +42,17 @@ public:
 
 private:
     AVFrame* frame_;
+};
+
+// An output frame that an encoder can make from decoders' YUV pictures alone, in place of the
+// buffer's BGRA pixels: `base` over the whole frame, either dissolved toward `target` by `weight`,
+// or with `inset` scaled into `insetRect` over it. Immutable; any thread.
+struct YuvComposition {
+    std::shared_ptr<const YuvPicture> base;
+    std::shared_ptr<const YuvPicture> target;
+    double weight = 0; // of target, in (0, 1)
+    std::shared_ptr<const YuvPicture> inset;
+    QRect insetRect; // frame pixels, origin top left; even corners, inside the frame
 };
 
 class PixelBuffer {
@@ -95,6 +107,10 @@ public:
     // it (a decoder); null says nothing. Cleared on reuse.
     const std::shared_ptr<const YuvPicture>& yuvSource() const { return yuvSource_; }
     void setYuvSource(std::shared_ptr<const YuvPicture> picture) { yuvSource_ = std::move(picture); }
+    // How these pixels can be made from decoders' YUV pictures, when the compositor knows it;
+    // null says nothing. Cleared on reuse.
+    const std::shared_ptr<const YuvComposition>& yuvComposition() const { return yuvComposition_; }
+    void setYuvComposition(std::shared_ptr<const YuvComposition> c) { yuvComposition_ = std::move(c); }
     // A QImage sharing these pixels (valid while this buffer lives) and a deep copy.
     QImage wrap() const;
     QImage toImage() const;
@@ -110,6 +126,7 @@ private:
     std::uint8_t* data_;
     bool opaque_ = false;
     std::shared_ptr<const YuvPicture> yuvSource_;
+    std::shared_ptr<const YuvComposition> yuvComposition_;
     mutable std::atomic<bool> pending_ {false};
     mutable std::mutex produceMutex_;
     mutable PixelProducer producer_; // under produceMutex_ while pending_
