@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tx {
@@ -14,6 +15,16 @@ struct AutoRecipe {
         double lower = 2;
         double upper = 4;
     };
+
+    AutoRecipe() = default;
+    // The card texts; every editing value at its default.
+    AutoRecipe(QString id, QString name, QString icon, QString blurb)
+        : id(std::move(id))
+        , name(std::move(name))
+        , icon(std::move(icon))
+        , blurb(std::move(blurb))
+    {
+    }
 
     QString id; // stable key of the sheet, the recorder and replay
     QString name;
