@@ -2,6 +2,7 @@
 
 #include "tx_delegate.h"
 #include "wire_adjustments.h"
+#include "wire_auto.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
@@ -22,6 +23,7 @@
 #include "platform/media/player.h"
 #include "platform/sys/clock.h"
 #include "render/export_queue.h"
+#include "tools/auto/auto_edit_run.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
@@ -68,6 +70,8 @@ App::App(Options options)
         return Loudness::measure(path, start, duration);
     };
     installPending(pending_, services, timeline_, sheets_, audio);
+    autoRun_ = std::make_unique<AutoEditRun>();
+    installAuto(sheets_, *autoRun_);
     inspector_ = installInspector(pending_);
     installPresets(timeline_, inspector_);
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });

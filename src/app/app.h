@@ -21,6 +21,7 @@
 
 namespace tx {
 
+class AutoEditRun;
 class EditorModel;
 class ExportQueue;
 class ExportsFeed;
@@ -91,6 +92,8 @@ private:
     bool helpConnected_ = false;
     std::unique_ptr<KeyMonitor> keys_;
     std::unique_ptr<TXDelegate> delegate_;
+    // Last, so that a run in progress is cancelled and its worker joined before the model goes.
+    std::unique_ptr<AutoEditRun> autoRun_;
 };
 
 } // namespace tx

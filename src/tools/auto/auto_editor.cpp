@@ -200,8 +200,8 @@ QList<Track> AutoEditor::make(const AutoRecipe& recipe, const QList<MediaItem>& 
             push.presetID = QStringLiteral("auto.push");
             push.engine = QStringLiteral("kenburns");
             for (const ParamDescriptor& p : kenBurns->params)
-                push.params.insert(QString::fromStdString(p.key),
-                    Keyframed(p.key == "amt" ? rng.real(0.015, 0.03) : p.def));
+                push.params.insert(
+                    QString::fromStdString(p.key), Keyframed(p.key == "amt" ? rng.real(0.015, 0.03) : p.def));
             clip.effects.append(push);
         }
         shots.append(clip);

@@ -40,7 +40,10 @@ double lagProduct(const std::vector<float>& o, int lag)
     return double(dot) / double(n);
 }
 
-long nearest(double x) { return std::lround(x); } // halves away from zero
+long nearest(double x)
+{
+    return std::lround(x);
+} // halves away from zero
 
 } // namespace
 
@@ -120,9 +123,8 @@ std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
         if (v > 0)
             positive.push_back(v);
     std::sort(positive.begin(), positive.end());
-    const float threshold = positive.empty()
-        ? 0.0f
-        : positive[std::min(positive.size() * 3 / 4, positive.size() - 1)];
+    const float threshold
+        = positive.empty() ? 0.0f : positive[std::min(positive.size() * 3 / 4, positive.size() - 1)];
 
     const long window = std::max(2L, long(std::floor(period / 8)));
     std::vector<double> positions;

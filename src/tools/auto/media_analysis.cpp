@@ -41,7 +41,8 @@ std::vector<double> MediaAnalysis::sceneChanges(
         const PixelBufferRef frame = decoder->frameAt(t);
         if (!frame)
             continue;
-        const auto histogram = colorHistogram(frame->data(), frame->width(), frame->height(), frame->bytesPerRow());
+        const auto histogram
+            = colorHistogram(frame->data(), frame->width(), frame->height(), frame->bytesPerRow());
         if (havePrevious)
             differences.push_back({t, histogramDistance(previous, histogram)});
         previous = histogram;

@@ -21,8 +21,8 @@ public:
     // seek per sample; each is scaled to fit inside 64 × 36.
     static std::vector<double> sceneChanges(
         const QString& path, double start, double duration, double sensitivity = 0.5);
-    static std::vector<std::pair<double, double>> silences(const QString& path, double start,
-        double duration, double thresholdDB = -40, double minLength = 0.6);
+    static std::vector<std::pair<double, double>> silences(
+        const QString& path, double start, double duration, double thresholdDB = -40, double minLength = 0.6);
 };
 
 } // namespace tx

@@ -8,8 +8,8 @@ namespace {
 constexpr std::size_t block = 800; // 50 ms
 }
 
-std::vector<std::pair<double, double>> silencesOfSamples(const std::vector<float>& samples,
-    double start, double duration, double thresholdDB, double minLength)
+std::vector<std::pair<double, double>> silencesOfSamples(
+    const std::vector<float>& samples, double start, double duration, double thresholdDB, double minLength)
 {
     std::vector<std::pair<double, double>> out;
     if (samples.size() < block)

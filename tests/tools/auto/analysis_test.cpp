@@ -1,8 +1,8 @@
 // The pure analyses, fed with samples and histograms made here: every constant without media.
 #include "tools/auto/beat_analysis.h"
 #include "tools/auto/scene_analysis.h"
-#include "tools/auto/silence_analysis.h"
 #include "tools/auto/signals.h"
+#include "tools/auto/silence_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +89,8 @@ TEST(SilenceAnalysis, PausesAtLeastTheMinimumLengthAreReported)
     };
     for (const Case& c : {Case {0.65, {{1.0, 1.65}}}, Case {0.55, {}}}) {
         SCOPED_TRACE(c.pause);
-        const auto samples = join({tone(1, silenceRate), std::vector<float>(std::size_t(c.pause * silenceRate)),
-            tone(1, silenceRate)});
+        const auto samples = join({tone(1, silenceRate),
+            std::vector<float>(std::size_t(c.pause * silenceRate)), tone(1, silenceRate)});
         const auto found = silencesOfSamples(samples, 0, 2 + c.pause);
         ASSERT_EQ(found.size(), c.expected.size());
         for (std::size_t i = 0; i < found.size(); ++i) {
@@ -119,7 +119,8 @@ TEST(SilenceAnalysis, FewerThanOneBlockGivesNothing)
 TEST(SilenceAnalysis, TheThresholdIsInDecibels)
 {
     // A level of 0.009 is below −40 dB (0.01) but above −45 dB.
-    const auto quiet = join({tone(1, silenceRate), tone(1, silenceRate, 0.009f * float(M_SQRT2)), tone(1, silenceRate)});
+    const auto quiet
+        = join({tone(1, silenceRate), tone(1, silenceRate, 0.009f * float(M_SQRT2)), tone(1, silenceRate)});
     EXPECT_EQ(silencesOfSamples(quiet, 0, 3, -40).size(), 1u);
     EXPECT_TRUE(silencesOfSamples(quiet, 0, 3, -45).empty());
 }

@@ -47,8 +47,8 @@ TEST(AutoRecipes, TheCatalogueHoldsTwelveStylesInOrder)
     for (const AutoRecipe& r : pro)
         ids << r.id;
     EXPECT_EQ(ids,
-        (QStringList {"musicvideo", "beatsync", "montage", "trailer", "vlog", "slideshow", "sports", "wedding",
-            "social30", "hype", "chill", "travel"}));
+        (QStringList {"musicvideo", "beatsync", "montage", "trailer", "vlog", "slideshow", "sports",
+            "wedding", "social30", "hype", "chill", "travel"}));
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 12);
     const auto vlog = *AutoRecipes::find("vlog");
     EXPECT_TRUE(vlog.keepVoices);
@@ -103,8 +103,8 @@ TEST(AutoEditor, NoVideoMakesNothing)
 
 TEST(AutoEditor, WithoutASongTheEditIsAMinuteCutOnTheRecipesSeconds)
 {
-    const auto tracks = AutoEditor::make(plainRecipe(), {video("a", 20), video("b", 20)}, std::nullopt,
-        std::nullopt, {}, 3, 30);
+    const auto tracks = AutoEditor::make(
+        plainRecipe(), {video("a", 20), video("b", 20)}, std::nullopt, std::nullopt, {}, 3, 30);
     QStringList names;
     for (const Track& t : tracks)
         names << t.name;
@@ -241,7 +241,11 @@ TEST(AutoEditor, TheSameSeedMakesTheSameEdit)
         QStringList out;
         for (const Track& t : AutoEditor::make(recipe, items, std::nullopt, std::nullopt, scenes, seed, 30))
             for (const Clip& c : t.clips) {
-                QString row = QStringLiteral("%1 %2 %3 %4").arg(c.mediaID ? c.mediaID->toString() : "-").arg(c.start).arg(c.inPoint).arg(c.duration);
+                QString row = QStringLiteral("%1 %2 %3 %4")
+                                  .arg(c.mediaID ? c.mediaID->toString() : "-")
+                                  .arg(c.start)
+                                  .arg(c.inPoint)
+                                  .arg(c.duration);
                 if (c.transitionIn)
                     row += " " + c.transitionIn->presetID + QString::number(c.transitionIn->duration);
                 for (const EffectInstance& e : c.effects)

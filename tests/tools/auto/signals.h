@@ -13,8 +13,8 @@ inline constexpr double clickOffset = 0.25;
 
 // Clicks of 20 ms (a decaying 80 Hz and 1.5 kHz burst) at every beat from clickOffset, `seconds` long.
 // `low(k)` scales the 80 Hz part of click k.
-inline std::vector<float> clickTrack(double bpm, double seconds, double rate,
-    const std::function<double(int)>& low = [](int) { return 1.0; })
+inline std::vector<float> clickTrack(
+    double bpm, double seconds, double rate, const std::function<double(int)>& low = [](int) { return 1.0; })
 {
     std::vector<float> out(std::size_t(seconds * rate), 0.0f);
     const double period = 60 / bpm;
@@ -25,8 +25,8 @@ inline std::vector<float> clickTrack(double bpm, double seconds, double rate,
         for (int n = 0; n < length && first + std::size_t(n) < out.size(); ++n) {
             const double t = n / rate;
             const double decay = std::exp(-n / (0.004 * rate));
-            out[first + std::size_t(n)]
-                = float(decay * (g * 0.6 * std::sin(2 * M_PI * 80 * t) + 0.35 * std::sin(2 * M_PI * 1500 * t)));
+            out[first + std::size_t(n)] = float(
+                decay * (g * 0.6 * std::sin(2 * M_PI * 80 * t) + 0.35 * std::sin(2 * M_PI * 1500 * t)));
         }
     }
     return out;
