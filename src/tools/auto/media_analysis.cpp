@@ -25,8 +25,9 @@ std::vector<double> MediaAnalysis::sceneChanges(
     if (tracks.empty())
         return {};
     MediaError error;
-    // Small frames decode fastest on one thread each; the analyses themselves run side by side.
-    auto decoder = VideoStreamDecoder::open(path, tracks[0].trackID, &error, 1);
+    // Every frame is decoded (only every quarter second is looked at), so decoding is the cost: two
+    // threads, the analyses themselves running one at a time.
+    auto decoder = VideoStreamDecoder::open(path, tracks[0].trackID, &error, 2);
     if (!decoder)
         return {};
     decoder->setMaximumSize(QSize(64, 36));
