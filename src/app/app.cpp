@@ -2,6 +2,7 @@
 
 #include "tx_delegate.h"
 #include "wire_adjustments.h"
+#include "wire_auto.h"
 #include "wire_browser.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
@@ -28,6 +29,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "render/export_queue.h"
+#include "tools/auto/auto_edit_run.h"
 #include "tools/speed/speed_render.h"
 #include "ui/browser/music_tab.h"
 #include "ui/panels/panel_manager.h"
@@ -80,6 +82,8 @@ App::App(Options options)
         return Loudness::measure(path, start, duration);
     };
     installPending(pending_, services, timeline_, sheets_, audio);
+    autoRun_ = std::make_unique<AutoEditRun>();
+    installAuto(sheets_, *autoRun_);
     inspector_ = installInspector(pending_);
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);

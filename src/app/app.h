@@ -23,6 +23,7 @@
 
 namespace tx {
 
+class AutoEditRun;
 class EditorModel;
 class ExportQueue;
 class ExportsFeed;
@@ -102,6 +103,8 @@ private:
     std::unique_ptr<KeyMonitor> keys_;
     std::unique_ptr<TXDelegate> delegate_;
     std::unique_ptr<MusicLibrary> music_;
+    // Last, so that a run in progress is cancelled and its worker joined before the model goes.
+    std::unique_ptr<AutoEditRun> autoRun_;
 };
 
 } // namespace tx

@@ -17,7 +17,6 @@ namespace {
 const QString recorder = QStringLiteral("The action recorder");
 const QString audioPanels = QStringLiteral("Audio effect panels");
 const QString captions = QStringLiteral("Captions and voice tools");
-const QString autoEdit = QStringLiteral("Auto Edit");
 const QString lookTools = QStringLiteral("Look tools");
 const QString mixer = QStringLiteral("The mixer");
 
@@ -58,17 +57,10 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
         = [](EditorModel&, const std::function<void(CaptionsVoiceSheet)>&) { return pendingMenu(captions); };
     pending.note(QStringLiteral("TimelineSheets.lookToolItems"), lookTools);
     sheets.lookToolItems = [](EditorModel&, const TimelineSheets::Show&) { return pendingMenu(lookTools); };
-    pending.note(QStringLiteral("TimelineSheets.autoItems"), autoEdit);
-    sheets.autoItems = [](EditorModel&, const TimelineSheets::Show&) { return pendingMenu(autoEdit); };
     // The menus above never ask for a sheet; were one asked for, it says so instead of opening.
     sheets.captionsVoiceSheet
         = [t = tell(QStringLiteral("TimelineSheets.captionsVoiceSheet"), captions)](
               EditorModel&, CaptionsVoiceSheet, const TimelineSheets::Close&) -> QWidget* {
-        t();
-        return nullptr;
-    };
-    sheets.autoEditSheet = [t = tell(QStringLiteral("TimelineSheets.autoEditSheet"), autoEdit)](
-                               EditorModel&, const TimelineSheets::Close&) -> QWidget* {
         t();
         return nullptr;
     };

@@ -1,0 +1,76 @@
+#include "wire_auto.h"
+
+#include "editor/editor_model.h"
+#include "tools/auto/auto_edit_run.h"
+#include "tools/auto/auto_tools.h"
+#include "tools/auto/batch_operations.h"
+#include "ui/auto/auto_edit_sheet.h"
+#include "ui/theme/settings_hub.h"
+#include "ui/timeline/timeline_sheets.h"
+
+#include <QPointer>
+
+namespace tx {
+
+void installAuto(TimelineSheets& sheets, AutoEditRun& run)
+{
+    sheets.autoItems = [](EditorModel& model, const TimelineSheets::Show& showAutoEdit) {
+        QPointer<EditorModel> m(&model);
+        // The clip choice is taken when an item is chosen: the selected clip, else the whole timeline.
+        auto choice = [m]() -> std::optional<QUuid> {
+            const auto clip = m->selectedClip();
+            return clip ? std::optional<QUuid>(clip->id) : std::nullopt;
+        };
+        auto beats = [m](int every, bool downbeats, bool cut) {
+            return [=] {
+                if (m)
+                    beatSync(*m, every, downbeats, cut);
+            };
+        };
+        auto silence = [m, choice](double db, double length) {
+            return [=] {
+                if (m)
+                    silenceCut(*m, choice(), db, length, 0.12);
+            };
+        };
+        QList<MenuItem> items;
+        items << MenuItem::entry(QStringLiteral("Auto Edit\u2026"), showAutoEdit);
+        items << MenuItem::divider();
+        items << MenuItem::sub(QStringLiteral("Beat Sync (cut the video to the song)"),
+            {MenuItem::entry(QStringLiteral("On every beat"), beats(1, false, true)),
+                MenuItem::entry(QStringLiteral("Every 2 beats"), beats(2, false, true)),
+                MenuItem::entry(QStringLiteral("Every 4 beats"), beats(4, false, true)),
+                MenuItem::entry(QStringLiteral("On the strong beats (bar starts)"), beats(1, true, true)),
+                MenuItem::divider(),
+                MenuItem::entry(QStringLiteral("Only add beat markers (no cuts)"), beats(1, false, false))});
+        items << MenuItem::entry(QStringLiteral("Scene Detect (split at every camera change)"), [m, choice] {
+            if (m)
+                sceneDetect(*m, choice(), 0.5);
+        });
+        items << MenuItem::sub(QStringLiteral("Silence Cut (remove pauses in talking)"),
+            {MenuItem::entry(QStringLiteral("Gentle (only long pauses)"), silence(-45, 1.0)),
+                MenuItem::entry(QStringLiteral("Normal"), silence(-40, 0.6)),
+                MenuItem::entry(QStringLiteral("Tight (every pause)"), silence(-35, 0.35))});
+        items << MenuItem::entry(
+            QStringLiteral("Auto Enhance (fix exposure, contrast, colour)"), [m, choice] {
+                if (m)
+                    autoEnhance(*m, choice(), 1.0);
+            });
+        items << MenuItem::entry(QStringLiteral("Fade In and Out at the Ends"), [m] {
+            if (m)
+                fadeEnds(*m, 1.0);
+        });
+        return items;
+    };
+    sheets.autoEditSheet = [&run](EditorModel& model, const TimelineSheets::Close& close) -> QWidget* {
+        QPointer<EditorModel> guard(&model);
+        auto make = [&run, guard](const AutoRecipe& recipe, const std::optional<QUuid>& musicID, int count,
+                        std::optional<double> length) {
+            if (guard)
+                run.run(*guard, recipe, musicID, count, length);
+        };
+        return new AutoEditSheet(model, SettingsHub::shared().look(), make, close);
+    };
+}
+
+} // namespace tx

@@ -1,0 +1,390 @@
+#include "tools/auto/auto_tools.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/scheduler.h"
+#include "tools/auto/auto_enhance.h"
+#include "tools/auto/media_analysis.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace tx {
+
+namespace {
+
+QString plural(int n, const QString& noun)
+{
+    return QStringLiteral("%1 %2%3").arg(n).arg(noun).arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+// Runs `work` on the analysis worker and hands its result to `apply` on the main thread, unless
+// the model is gone by then.
+template <typename Work, typename Apply> void inBackground(EditorModel& model, Work work, Apply apply)
+{
+    Scheduler* scheduler = &model.scheduler();
+    QPointer<EditorModel> guard(&model);
+    autoAnalysisPool().start([scheduler, guard, work = std::move(work), apply = std::move(apply)]() mutable {
+        auto result = work();
+        scheduler->post([guard, apply = std::move(apply), result = std::move(result)]() mutable {
+            if (guard)
+                apply(*guard, result);
+        });
+    });
+}
+
+double timelineTime(const Clip& c, double fileSeconds)
+{
+    return c.start + c.localTime(fileSeconds - c.inPoint);
+}
+
+struct Pair {
+    Clip clip;
+    QString path;
+};
+
+} // namespace
+
+QThreadPool& autoAnalysisPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+std::optional<Clip> musicClip(const EditorModel& model)
+{
+    const Project& p = model.project();
+    if (const auto selected = model.selectedClip())
+        if (const auto at = model.locate(selected->id); at && p.tracks[at->track].kind == TrackKind::audio)
+            return selected;
+    std::optional<Clip> best;
+    for (const Track& t : p.tracks)
+        if (t.kind == TrackKind::audio)
+            for (const Clip& c : t.clips)
+                if (!best || c.duration > best->duration)
+                    best = c;
+    return best;
+}
+
+QSet<QUuid> idsAt(const Project& project, double t, const QSet<QUuid>& among)
+{
+    QSet<QUuid> out;
+    for (const Track& track : project.tracks)
+        for (const Clip& c : track.clips)
+            if (among.contains(c.id) && c.contains(t))
+                out.insert(c.id);
+    return out;
+}
+
+void beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut)
+{
+    const std::optional<Clip> m = musicClip(model);
+    const auto item = m ? model.project().mediaItem(m->mediaID) : std::nullopt;
+    if (!m || !item) {
+        model.alert(QStringLiteral("Put a song on an audio track first"),
+            QStringLiteral(
+                "Beat Sync follows the song on your audio track. Import a song, drag it to an audio "
+                "track, then try again."));
+        return;
+    }
+    model.setStatus(QStringLiteral("Listening for the beat of ") + m->name + QStringLiteral("\u2026"));
+    const QString path = item->url.toLocalFile();
+    inBackground(
+        model, [path] { return MediaAnalysis::beats(path); },
+        [song = *m, every, downbeatsOnly, cut](EditorModel& model, const std::optional<Beats>& result) {
+            if (!result) {
+                model.setStatus(
+                    QStringLiteral("Couldn't find a steady beat in ") + song.name + QStringLiteral("."));
+                return;
+            }
+            const std::vector<double>& source = downbeatsOnly ? result->downbeats : result->beats;
+            const std::size_t k = std::size_t(std::max(1, every));
+            QList<double> times;
+            for (std::size_t i = 0; i < source.size(); i += k) {
+                const double t = timelineTime(song, source[i]);
+                if (t > song.start + 0.05 && t < song.end() - 0.05)
+                    times.append(t);
+            }
+            std::sort(times.begin(), times.end());
+            Project p = model.project();
+            QList<Marker> markers = p.markers.value_or(QList<Marker>());
+            for (double t : times) {
+                const bool near = std::any_of(markers.begin(), markers.end(),
+                    [t](const Marker& mk) { return std::abs(mk.t - t) < 0.02; });
+                if (!near)
+                    markers.append(Marker {QUuid::createUuid(), t, QStringLiteral("Beat")});
+            }
+            std::stable_sort(
+                markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.t < b.t; });
+            p.markers = markers;
+            int n = 0;
+            if (cut)
+                for (double t : times) {
+                    QSet<QUuid> video;
+                    for (const Track& tr : p.tracks)
+                        if (tr.kind == TrackKind::video)
+                            for (const Clip& c : tr.clips)
+                                video.insert(c.id);
+                    const QSet<QUuid> under = idsAt(p, t, video);
+                    if (!under.isEmpty())
+                        n += EditorModel::cut(p, t, under);
+                }
+            model.setProject(p, QStringLiteral("Beat Sync"));
+            model.setStatus(QString::asprintf("%.0f BPM. %d beat markers", result->bpm, int(times.size()))
+                + (cut ? QStringLiteral(", %1 cuts in the video").arg(n) : QString()) + QStringLiteral("."));
+        });
+}
+
+void sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity)
+{
+    const Project& p = model.project();
+    QList<Clip> chosen;
+    if (const auto c = clipID ? model.clip(*clipID) : std::nullopt) {
+        chosen.append(*c);
+    } else {
+        for (const Track& t : p.tracks)
+            if (t.kind == TrackKind::video && !t.locked)
+                for (const Clip& c : t.clips)
+                    if (const auto m = p.mediaItem(c.mediaID);
+                        c.kind == Clip::ClipKind::media && m && !m->isImage)
+                        chosen.append(c);
+    }
+    if (chosen.isEmpty()) {
+        model.setStatus(QStringLiteral("No video clips to look at."));
+        return;
+    }
+    model.setStatus(QStringLiteral("Looking for scene changes in ") + plural(int(chosen.size()), "clip")
+        + QStringLiteral("\u2026"));
+    QList<Pair> pairs;
+    for (const Clip& c : chosen)
+        if (const auto m = p.mediaItem(c.mediaID))
+            pairs.append({c, m->url.toLocalFile()});
+    using Found = QList<std::pair<Clip, QList<double>>>;
+    inBackground(
+        model,
+        [pairs, sensitivity] {
+            Found found;
+            for (const Pair& pair : pairs) {
+                QList<double> times;
+                for (double c : MediaAnalysis::sceneChanges(
+                         pair.path, pair.clip.inPoint, pair.clip.sourceLength(), sensitivity))
+                    times.append(timelineTime(pair.clip, c));
+                found.append({pair.clip, times});
+            }
+            return found;
+        },
+        [](EditorModel& model, const Found& found) {
+            Project p = model.project();
+            int n = 0;
+            for (const auto& [copy, times] : found) {
+                QList<int> group;
+                for (int i = 0; i < p.tracks.size(); ++i)
+                    for (const Clip& c : p.tracks[i].clips)
+                        if (c.id == copy.id || (copy.linkID && c.linkID == copy.linkID)) {
+                            group.append(i);
+                            break;
+                        }
+                for (double t : times) {
+                    QSet<QUuid> cutHere;
+                    for (int i : group)
+                        for (const Clip& c : p.tracks[i].clips)
+                            if (c.mediaID == copy.mediaID && c.contains(t) && c.start >= copy.start - 0.001
+                                && c.end() <= copy.end() + 0.001)
+                                cutHere.insert(c.id);
+                    if (!cutHere.isEmpty())
+                        n += EditorModel::cut(p, t, cutHere);
+                }
+            }
+            model.setProject(p, QStringLiteral("Scene Detect"));
+            model.setStatus(n > 0
+                    ? QStringLiteral("Split at ") + plural(n, "scene change") + QStringLiteral(".")
+                    : QStringLiteral("No scene changes found."));
+        });
+}
+
+double removeSilences(
+    Project& project, const QUuid& clipID, const std::vector<std::pair<double, double>>& silences, double pad)
+{
+    const Clip* found = nullptr;
+    for (const Track& t : project.tracks) {
+        for (const Clip& c : t.clips)
+            if (c.id == clipID) {
+                found = &c;
+                break;
+            }
+        if (found)
+            break;
+    }
+    if (!found)
+        return 0;
+    const Clip c = *found;
+    QList<std::pair<double, double>> keep;
+    double cursor = c.inPoint;
+    for (const auto& [s, e] : silences) {
+        if (s + pad > cursor + 0.05)
+            keep.append({cursor, s + pad});
+        cursor = std::max(cursor, e - pad);
+    }
+    if (c.sourceEnd() > cursor + 0.05)
+        keep.append({cursor, c.sourceEnd()});
+    double kept = 0;
+    for (const auto& [a, b] : keep)
+        kept += c.localTime(b - c.inPoint) - c.localTime(a - c.inPoint);
+    const double removed = c.duration - kept;
+    if (removed <= 0.05)
+        return 0;
+
+    QList<int> group;
+    for (int i = 0; i < project.tracks.size(); ++i)
+        for (const Clip& other : project.tracks[i].clips)
+            if (c.linkID ? other.linkID == c.linkID : other.id == c.id) {
+                group.append(i);
+                break;
+            }
+    QList<QUuid> links;
+    for (qsizetype k = 0; k < keep.size(); ++k)
+        links.append(QUuid::createUuid());
+
+    for (int i : group) {
+        Track& track = project.tracks[i];
+        const auto g = std::find_if(track.clips.begin(), track.clips.end(),
+            [&](const Clip& x) { return x.id == c.id || (c.linkID && x.linkID == c.linkID); });
+        if (g == track.clips.end())
+            continue;
+        const Clip source = *g;
+        QList<Clip> pieces;
+        double x = source.start;
+        for (qsizetype k = 0; k < keep.size(); ++k) {
+            const auto& [a, b] = keep[k];
+            Clip piece
+                = source.slice(source.localTime(a - source.inPoint), source.localTime(b - source.inPoint));
+            piece.id = QUuid::createUuid();
+            piece.start = x;
+            if (k > 0)
+                piece.transitionIn.reset();
+            if (source.linkID)
+                piece.linkID = links[k];
+            x += piece.duration;
+            pieces.append(piece);
+        }
+        const double oldEnd = source.end();
+        track.clips.removeIf([&](const Clip& y) { return y.id == source.id; });
+        for (Clip& y : track.clips)
+            if (y.start >= oldEnd - 0.001)
+                y.start -= removed;
+        track.clips.append(pieces);
+        std::stable_sort(track.clips.begin(), track.clips.end(),
+            [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    }
+    return removed;
+}
+
+void silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double thresholdDB, double minLength,
+    double keepPadding)
+{
+    const Project& p = model.project();
+    QList<QUuid> ids;
+    if (clipID) {
+        ids.append(*clipID);
+    } else {
+        for (const Track& t : p.tracks)
+            for (const Clip& c : t.clips)
+                if (const auto m = p.mediaItem(c.mediaID);
+                    c.kind == Clip::ClipKind::media && !c.muted && m && m->hasAudio)
+                    ids.append(c.id);
+    }
+    if (ids.isEmpty()) {
+        model.setStatus(QStringLiteral("Select a clip with talking in it."));
+        return;
+    }
+    model.setStatus(QStringLiteral("Finding the pauses\u2026"));
+    QList<Pair> pairs;
+    for (const QUuid& id : ids)
+        if (const auto c = model.clip(id))
+            if (const auto m = p.mediaItem(c->mediaID))
+                pairs.append({*c, m->url.toLocalFile()});
+    using Found = QList<std::pair<QUuid, std::vector<std::pair<double, double>>>>;
+    inBackground(
+        model,
+        [pairs, thresholdDB, minLength] {
+            Found found;
+            for (const Pair& pair : pairs)
+                found.append({pair.clip.id,
+                    MediaAnalysis::silences(
+                        pair.path, pair.clip.inPoint, pair.clip.sourceLength(), thresholdDB, minLength)});
+            return found;
+        },
+        [keepPadding](EditorModel& model, const Found& found) {
+            Project p = model.project();
+            double total = 0;
+            for (const auto& [id, silences] : found)
+                if (!silences.empty())
+                    total += removeSilences(p, id, silences, keepPadding);
+            model.setProject(p, QStringLiteral("Silence Cut"));
+            model.setStatus(total < 0.05
+                    ? QStringLiteral("No pauses long enough to remove.")
+                    : QString::asprintf("Removed %.1f seconds of pauses and closed the gaps.", total));
+        });
+}
+
+void autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double strength)
+{
+    const Project& p = model.project();
+    QList<Clip> chosen;
+    if (const auto c = clipID ? model.clip(*clipID) : std::nullopt) {
+        chosen.append(*c);
+    } else {
+        for (const Track& t : p.tracks)
+            if (t.kind == TrackKind::video)
+                for (const Clip& c : t.clips)
+                    if (c.kind == Clip::ClipKind::media)
+                        chosen.append(c);
+    }
+    if (chosen.isEmpty()) {
+        model.setStatus(QStringLiteral("No video clips to enhance."));
+        return;
+    }
+    struct Job {
+        QUuid id;
+        QString path;
+        bool isImage;
+        double at;
+    };
+    QList<Job> jobs;
+    for (const Clip& c : chosen)
+        if (const auto m = p.mediaItem(c.mediaID))
+            jobs.append({c.id, m->url.toLocalFile(), m->isImage, c.inPoint + 0.5 * c.sourceLength()});
+    model.setStatus(
+        QStringLiteral("Analyzing ") + plural(int(jobs.size()), "clip") + QStringLiteral("\u2026"));
+    using Found = QList<std::pair<QUuid, QList<EffectInstance>>>;
+    inBackground(
+        model,
+        [jobs, strength] {
+            Found found;
+            for (const Job& job : jobs)
+                if (const auto stats = AutoEnhance::measure(job.path, job.isImage, job.at))
+                    found.append({job.id, AutoEnhance::effects(*stats, strength)});
+            return found;
+        },
+        [](EditorModel& model, const Found& found) {
+            Project p = model.project();
+            for (const auto& [id, effects] : found)
+                for (Track& t : p.tracks) {
+                    const auto c = std::find_if(
+                        t.clips.begin(), t.clips.end(), [&](const Clip& x) { return x.id == id; });
+                    if (c == t.clips.end())
+                        continue;
+                    c->effects.removeIf(
+                        [](const EffectInstance& e) { return e.presetID == AutoEnhance::presetID; });
+                    c->effects = effects + c->effects;
+                }
+            model.setProject(p, QStringLiteral("Auto Enhance"));
+            model.setStatus(QStringLiteral("Auto Enhance fixed ") + plural(int(found.size()), "clip")
+                + QStringLiteral(". The fixes are ordinary effects you can tune or switch off."));
+        });
+}
+
+} // namespace tx

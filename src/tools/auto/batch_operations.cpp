@@ -1,0 +1,89 @@
+#include "tools/auto/batch_operations.h"
+
+#include "editor/editor_model.h"
+#include "editor/title_template.h"
+#include "presets/library.h"
+
+#include <algorithm>
+
+namespace tx {
+
+namespace {
+
+QString clipCount(int n)
+{
+    return QStringLiteral("%1 clip%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+void applyEffectToAll(EditorModel& model, const QString& presetID)
+{
+    const Preset* preset = Library::find(presetID);
+    if (!preset)
+        return;
+    Project p = model.project();
+    int count = 0;
+    for (Track& t : p.tracks) {
+        if (t.kind != TrackKind::video || t.locked)
+            continue;
+        for (Clip& c : t.clips)
+            if (c.kind == Clip::ClipKind::media) {
+                c.effects.append(preset->instances());
+                ++count;
+            }
+    }
+    model.setProject(p, QStringLiteral("Effect on All Clips"));
+    model.setStatus(QStringLiteral("Added ") + preset->name + QStringLiteral(" to ") + clipCount(count)
+        + QStringLiteral("."));
+}
+
+void setAllTransitionLengths(EditorModel& model, double seconds)
+{
+    Project p = model.project();
+    for (Track& t : p.tracks)
+        for (Clip& c : t.clips)
+            if (c.transitionIn)
+                c.transitionIn->duration = std::min(c.duration / 2, seconds);
+    model.setProject(p, QStringLiteral("Transition Lengths"));
+}
+
+void addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd)
+{
+    const QList<TitleTemplate> templates = TitleTemplate::all();
+    if (templates.isEmpty())
+        return;
+    auto it = std::find_if(
+        templates.begin(), templates.end(), [&](const TitleTemplate& t) { return t.name() == templateName; });
+    const TitleTemplate& chosen = it == templates.end() ? templates.first() : *it;
+    const double at = atEnd ? std::max(model.project().duration() - chosen.duration(), 0.0) : 0.0;
+    const double playhead = model.playhead();
+    const Project before = model.project();
+    model.seek(at, true);
+    model.addTitle(chosen);
+    model.seek(playhead, true);
+    const std::optional<Clip> selected = model.selectedClip();
+    // Only a title that was added takes the text: with no video track nothing was placed.
+    if (model.project() != before && selected && selected->kind == Clip::ClipKind::title)
+        model.updateSelected([&text](Clip& c) {
+            if (c.title)
+                c.title->text = text;
+        });
+}
+
+void fadeEnds(EditorModel& model, double seconds)
+{
+    Project p = model.project();
+    const double end = p.duration();
+    for (Track& t : p.tracks)
+        for (Clip& c : t.clips) {
+            if (c.start < 0.01)
+                c.fadeIn = std::min(c.duration / 2, seconds);
+            if (std::abs(c.end() - end) <= 0.01)
+                c.fadeOut = std::min(c.duration / 2, seconds);
+        }
+    model.setProject(p, QStringLiteral("Fade In and Out"));
+    model.setStatus(QString::asprintf("Faded in from black and out to black (%.1f s).", seconds));
+}
+
+} // namespace tx

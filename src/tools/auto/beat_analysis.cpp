@@ -1,0 +1,191 @@
+#include "tools/auto/beat_analysis.h"
+
+#include "audio/biquad.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+constexpr int frameLength = 512;
+constexpr int hop = 128;
+constexpr int lagCount = 150; // lags 0 ... 149; only 56 ... 149 are filled
+constexpr double framesPerMinute = 10335.9375; // 60 · 22,050 / 128
+
+// log10 of the energy of every 512-sample frame, one frame per hop.
+std::vector<float> frameEnergies(const float* x, int frames)
+{
+    std::vector<float> e(static_cast<std::size_t>(frames));
+    for (int m = 0; m < frames; ++m) {
+        const float* p = x + std::ptrdiff_t(m) * hop;
+        float s = 0;
+        for (int i = 0; i < frameLength; ++i)
+            s += p[i] * p[i];
+        e[std::size_t(m)] = std::log10(s + 0.000001f);
+    }
+    return e;
+}
+
+// The mean of o[i]·o[i+lag] over the n − lag products, in single precision like the rest of the
+// curve, divided in double.
+double lagProduct(const std::vector<float>& o, int lag)
+{
+    const int n = int(o.size()) - lag;
+    float dot = 0;
+    for (int i = 0; i < n; ++i)
+        dot += o[std::size_t(i)] * o[std::size_t(i + lag)];
+    return double(dot) / double(n);
+}
+
+long nearest(double x)
+{
+    return std::lround(x);
+} // halves away from zero
+
+} // namespace
+
+std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
+{
+    const long n = long(samples.size());
+    if (n < 88201)
+        return std::nullopt;
+    const int frames = int((n - frameLength) / hop);
+
+    std::vector<float> low(samples);
+    Biquad filter(1);
+    filter.set(Biquad::Kind::lowpass, 150, 0.7, 0, beatRate);
+    for (float& v : low)
+        v = filter.tick(v, 0);
+
+    const std::vector<float> e = frameEnergies(samples.data(), frames);
+    const std::vector<float> b = frameEnergies(low.data(), frames);
+    std::vector<float> onset(std::size_t(frames), 0.0f);
+    for (int m = 1; m < frames; ++m) {
+        const auto i = std::size_t(m);
+        onset[i] = std::max(0.0f, e[i] - e[i - 1]) + 1.5f * std::max(0.0f, b[i] - b[i - 1]);
+    }
+    float sum = 0;
+    for (float v : onset)
+        sum += v;
+    const float mean = sum / float(frames);
+    for (float& v : onset)
+        v = std::max(0.0f, v - mean);
+
+    std::vector<double> a(lagCount, 0.0);
+    for (int lag = 56; lag < lagCount && lag < frames; ++lag)
+        a[std::size_t(lag)] = lagProduct(onset, lag);
+
+    int best = -1;
+    double bestScore = -1;
+    for (int lag = 57; lag <= 148; ++lag) {
+        const double h = 2 * lag < frames ? 0.5 * lagProduct(onset, 2 * lag) : 0.0;
+        const double bpm = framesPerMinute / lag;
+        const double octave = std::log2(bpm / 120);
+        const double weight = 0.6 + 0.4 * std::exp(-2 * octave * octave);
+        const double score = weight * (a[std::size_t(lag)] + h);
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    if (best < 0)
+        return std::nullopt;
+
+    const double before = a[std::size_t(best - 1)];
+    const double at = a[std::size_t(best)];
+    const double after = a[std::size_t(best + 1)];
+    const double d = before - 2 * at + after;
+    double period = best;
+    if (d < 0)
+        period = best + std::clamp(0.5 * (before - after) / d, -0.5, 0.5);
+
+    int phase = 0;
+    double phaseSum = -1;
+    for (int p = 0; p < best; ++p) {
+        double s = 0;
+        for (int k = 0;; ++k) {
+            const long pos = nearest(p + k * period);
+            if (pos >= frames)
+                break;
+            s += onset[std::size_t(pos)];
+        }
+        if (s > phaseSum) {
+            phaseSum = s;
+            phase = p;
+        }
+    }
+
+    std::vector<float> positive;
+    for (float v : onset)
+        if (v > 0)
+            positive.push_back(v);
+    std::sort(positive.begin(), positive.end());
+    const float threshold
+        = positive.empty() ? 0.0f : positive[std::min(positive.size() * 3 / 4, positive.size() - 1)];
+
+    const long window = std::max(2L, long(std::floor(period / 8)));
+    std::vector<double> positions;
+    for (double x = phase;;) {
+        const long c = nearest(x);
+        if (c >= frames)
+            break;
+        const long from = std::max(0L, c - window);
+        const long to = std::min(c + window, long(frames) - 1);
+        long top = from;
+        for (long f = from + 1; f <= to; ++f)
+            if (onset[std::size_t(f)] > onset[std::size_t(top)])
+                top = f;
+        double beat = x;
+        if (from <= to && onset[std::size_t(top)] >= threshold) {
+            beat = double(top);
+            x = 0.25 * x + 0.75 * double(top);
+        }
+        positions.push_back(beat);
+        x += period;
+    }
+
+    if (positions.size() >= 9) {
+        const double count = double(positions.size());
+        const double meanIndex = (count - 1) / 2;
+        double meanPos = 0;
+        for (double p : positions)
+            meanPos += p;
+        meanPos /= count;
+        double cov = 0;
+        double var = 0;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            cov += (double(i) - meanIndex) * (positions[i] - meanPos);
+            var += (double(i) - meanIndex) * (double(i) - meanIndex);
+        }
+        const double slope = cov / var;
+        if (std::abs(slope - period) / period < 0.03)
+            period = slope;
+    }
+
+    Beats result;
+    result.bpm = framesPerMinute / period;
+    for (double p : positions)
+        result.beats.push_back((p * hop + 448) / beatRate);
+
+    std::array<double, 4> bar {};
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const long k = std::min(nearest(positions[i]), long(frames) - 1);
+        const auto ku = std::size_t(k);
+        bar[i % 4] += k == 0 ? std::max(0.0f, b[0]) : std::max(0.0f, b[ku] - b[ku - 1]);
+    }
+    std::size_t barPhase = 0;
+    double barBest = -1;
+    for (std::size_t q = 0; q < 4; ++q)
+        if (bar[q] > barBest) {
+            barBest = bar[q];
+            barPhase = q;
+        }
+    for (std::size_t i = barPhase; i < result.beats.size(); i += 4)
+        result.downbeats.push_back(result.beats[i]);
+    return result;
+}
+
+} // namespace tx

@@ -1,0 +1,226 @@
+#include "ui/auto/auto_edit_sheet.h"
+
+#include "editor/editor_model.h"
+#include "tools/auto/auto_recipe.h"
+#include "ui/theme/tfonts.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+
+constexpr int columns = 3; // 760 points less padding hold three cards of at least 220
+
+QLabel* secondary(const QString& text, double size, const Look& look)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setFont(TFonts::body(size));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, look.soft);
+    label->setPalette(p);
+    return label;
+}
+
+} // namespace
+
+QList<MediaItem> AutoEditSheet::songs(const EditorModel& model)
+{
+    QList<MediaItem> out;
+    for (const MediaItem& m : model.project().media)
+        if (m.hasAudio && !m.hasVideo)
+            out.append(m);
+    return out;
+}
+
+AutoEditSheet::AutoEditSheet(
+    EditorModel& model, const Look& look, Make make, std::function<void()> close, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , look_(look)
+    , makeAction_(std::move(make))
+    , close_(std::move(close))
+    , recipe_(AutoRecipes::pro().first().id)
+{
+    setWindowTitle(QStringLiteral("Auto Edit"));
+    resize(760, 640);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Auto Edit"));
+    title->setFont(TFonts::display(20, QFont::Bold));
+    titles->addWidget(title);
+    titles->addWidget(
+        secondary(QStringLiteral("Pick a style. Tavrix cuts your clips to the song, adds transitions, a "
+                                 "look and titles, and sets the sound. Each version is a new tab you "
+                                 "can keep, change or delete."),
+            12, look_));
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    auto* grid = new QWidget;
+    auto* gridLayout = new QGridLayout(grid);
+    gridLayout->setSpacing(10);
+    const QList<AutoRecipe>& recipes = AutoRecipes::pro();
+    for (qsizetype i = 0; i < recipes.size(); ++i) {
+        const AutoRecipe& r = recipes[i];
+        auto* card = new QToolButton;
+        card->setObjectName(r.id);
+        card->setCheckable(true);
+        card->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        card->setText(r.name + QStringLiteral("\n") + r.blurb);
+        card->setToolTip(r.blurb);
+        card->setMinimumSize(220, 92);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        card->setFont(TFonts::body(13, QFont::Black));
+        connect(card, &QToolButton::clicked, this, [this, id = r.id] { chooseRecipe(id); });
+        gridLayout->addWidget(card, int(i / columns), int(i % columns));
+        cards_.append(card);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(grid);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(330);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    column->addWidget(scroll);
+
+    auto* form = new QFormLayout;
+    song_ = new QComboBox;
+    const QList<MediaItem> bin = songs(model_);
+    song_->addItem(bin.isEmpty() ? QStringLiteral("No song in the Media bin (cuts on a steady rhythm)")
+                                 : QStringLiteral("No song (cuts on a steady rhythm)"));
+    for (const MediaItem& m : bin)
+        song_->addItem(m.name, m.id);
+    // On opening the first song of the bin is the choice.
+    song_->setCurrentIndex(bin.isEmpty() ? 0 : 1);
+    form->addRow(QStringLiteral("Song"), song_);
+    length_ = new QComboBox;
+    const QList<std::pair<QString, double>> lengths {{QStringLiteral("Whole song (or about 1 minute)"), 0},
+        {QStringLiteral("15 seconds"), 15}, {QStringLiteral("30 seconds"), 30},
+        {QStringLiteral("60 seconds"), 60}, {QStringLiteral("90 seconds"), 90},
+        {QStringLiteral("3 minutes"), 180}};
+    for (const auto& [text, seconds] : lengths)
+        length_->addItem(text, seconds);
+    form->addRow(QStringLiteral("Length"), length_);
+    count_ = new QSpinBox;
+    count_->setRange(1, 20);
+    count_->setValue(5);
+    countLabel_ = new QLabel;
+    form->addRow(countLabel_, count_);
+    column->addLayout(form);
+    column->addStretch(1);
+
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(
+        secondary(QStringLiteral("Your original clips aren't changed. Every edit is ordinary clips, cuts "
+                                 "and effects you can adjust."),
+            11, look_),
+        1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    make_ = new QPushButton;
+    make_->setDefault(true);
+    footer->addWidget(cancel_);
+    footer->addWidget(make_);
+    column->addLayout(footer);
+
+    connect(cancel_, &QPushButton::clicked, this, &AutoEditSheet::runCancel);
+    connect(make_, &QPushButton::clicked, this, &AutoEditSheet::runMake);
+    connect(count_, &QSpinBox::valueChanged, this, &AutoEditSheet::refreshMakeTitle);
+    refreshMakeTitle();
+    refreshCards();
+}
+
+void AutoEditSheet::chooseRecipe(const QString& id)
+{
+    recipe_ = id;
+    refreshCards();
+}
+
+std::optional<QUuid> AutoEditSheet::music() const
+{
+    const QVariant v = song_->currentData();
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toUuid();
+}
+
+int AutoEditSheet::count() const
+{
+    return count_->value();
+}
+
+double AutoEditSheet::lengthChoice() const
+{
+    return length_->currentData().toDouble();
+}
+
+void AutoEditSheet::runMake()
+{
+    if (const auto recipe = AutoRecipes::find(recipe_); recipe && makeAction_) {
+        const double length = lengthChoice();
+        makeAction_(*recipe, music(), count(), length == 0 ? std::nullopt : std::optional<double>(length));
+    }
+    if (close_)
+        close_();
+}
+
+void AutoEditSheet::runCancel()
+{
+    if (close_)
+        close_();
+}
+
+void AutoEditSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        runCancel();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        runMake();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AutoEditSheet::refreshCards()
+{
+    for (QAbstractButton* card : cards_) {
+        const bool chosen = card->objectName() == recipe_;
+        card->setChecked(chosen);
+        const QColor fill = chosen ? QColor(look_.accent.red(), look_.accent.green(), look_.accent.blue(), 56)
+                                   : QColor(0, 0, 0, 51);
+        const QString border = chosen ? QStringLiteral("2px solid %1").arg(look_.accent.name())
+                                      : QStringLiteral("1px solid rgba(128,128,128,77)");
+        card->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1,%2,%3,%4); border: %5; "
+                                           "border-radius: 8px; padding: 10px; text-align: left; }")
+                                .arg(fill.red())
+                                .arg(fill.green())
+                                .arg(fill.blue())
+                                .arg(fill.alpha())
+                                .arg(border));
+    }
+}
+
+void AutoEditSheet::refreshMakeTitle()
+{
+    const int n = count();
+    countLabel_->setText(QStringLiteral("Versions to make: %1").arg(n));
+    make_->setText(QStringLiteral("Make %1 Edit%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
+}
+
+} // namespace tx

@@ -1,0 +1,119 @@
+// Auto Edit in the composed program, offscreen: clips and a song imported into the bin, the sheet
+// opened from the timeline's AUTO menu, a music video made, and the cuts read back from the saved
+// project.
+#include "app_driver.h"
+
+#include "tools/auto/signals.h"
+#include "tools/auto/wav_file.h"
+#include "ui/auto/auto_edit_sheet.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace tx::test {
+namespace {
+
+class AppAuto : public AppDriver {
+protected:
+    // The toolbar's AUTO button that is on screen.
+    QToolButton* autoButton() const
+    {
+        for (QToolButton* b : app->window().findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("AUTO") && b->isVisibleTo(&app->window()))
+                return b;
+        return nullptr;
+    }
+
+    AutoEditSheet* sheet() const
+    {
+        for (AutoEditSheet* s : app->window().findChildren<AutoEditSheet*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+};
+
+TEST_F(AppAuto, AMusicVideoCutsOnTheBeatsOfTheSongInANewTab)
+{
+    const auto sources = makeTempDir();
+    QList<QUrl> files;
+    const char* colours[] = {"0xC03020", "0x2040C0", "0x20A040", "0xC0C020", "0x8020A0"};
+    for (int i = 0; i < 5; ++i) {
+        const QString path = sources->filePath(QStringLiteral("clip%1.mp4").arg(i));
+        ASSERT_TRUE(makeMedia(path,
+            {"-f", "lavfi", "-i", QStringLiteral("color=c=%1:size=160x90:rate=30:duration=6").arg(colours[i]),
+                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+        files.append(QUrl::fromLocalFile(path));
+    }
+    const QString song = sources->filePath(QStringLiteral("song"));
+    ASSERT_TRUE(writeMonoWav(song, clickTrack(120, 12, 22050), 22050));
+    files.append(QUrl::fromLocalFile(song));
+
+    start();
+    chosenFiles = files;
+    choose({QStringLiteral("File"), QStringLiteral("Import Media…")});
+    ASSERT_TRUE(waitUntil([&] { return model().project().media.size() == 6; }, importWait));
+    const QList<Track> before = model().project().tracks;
+
+    QToolButton* button = autoButton();
+    ASSERT_TRUE(button);
+    emit button->menu()->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* a : button->menu()->actions())
+        if (a->text() == QStringLiteral("Auto Edit…"))
+            item = a;
+    ASSERT_TRUE(item);
+    item->trigger();
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }, 5000));
+    AutoEditSheet* s = sheet();
+    EXPECT_EQ(s->recipe(), QStringLiteral("musicvideo"));
+    EXPECT_EQ(s->songPicker()->currentText(), QStringLiteral("song"));
+    s->countStepper()->setValue(1);
+    EXPECT_EQ(s->makeButton()->text(), QStringLiteral("Make 1 Edit"));
+    QTest::mouseClick(s->makeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return sheet() == nullptr; }, 5000));
+
+    ASSERT_TRUE(waitUntil(
+        [&] { return model().project().activeSequenceName == QStringLiteral("Auto · Music Video 1"); },
+        importWait))
+        << model().status().toStdString();
+    EXPECT_TRUE(
+        model().status().startsWith(QStringLiteral("Made 1 edit with Music Video (song at 120 BPM).")))
+        << model().status().toStdString();
+    QStringList tabs;
+    for (const auto& tab : model().sequenceNames())
+        tabs << tab.second;
+    EXPECT_EQ(tabs.size(), 2);
+    EXPECT_TRUE(tabs.contains(QStringLiteral("Auto · Music Video 1")));
+
+    const QString saved = out(QStringLiteral("auto.tavrix"));
+    dialogs.saveReplies.push_back(QUrl::fromLocalFile(saved));
+    choose({QStringLiteral("File"), QStringLiteral("Save As…")});
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto project = Project::decode(file.readAll());
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->activeSequenceName, QStringLiteral("Auto · Music Video 1"));
+    const Track* video = nullptr;
+    for (const Track& t : project->tracks)
+        if (t.name == QStringLiteral("Video 1"))
+            video = &t;
+    ASSERT_TRUE(video);
+    ASSERT_GE(video->clips.size(), 3);
+    const double frame = 1.0 / 30;
+    for (const Clip& c : video->clips) {
+        if (c.start == 0)
+            continue;
+        const double beat = clickOffset + std::round((c.start - clickOffset) / 0.5) * 0.5;
+        EXPECT_NEAR(c.start, beat, frame) << "cut at " << c.start;
+    }
+    // The edit the user had is parked, untouched.
+    ASSERT_TRUE(project->otherSequences);
+    EXPECT_EQ(project->otherSequences->size(), 1);
+    EXPECT_EQ(project->otherSequences->first().tracks, before);
+}
+
+} // namespace
+} // namespace tx::test

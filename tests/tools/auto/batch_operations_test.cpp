@@ -1,0 +1,104 @@
+#include "tools/auto/batch_operations.h"
+
+#include "editor/title_template.h"
+#include "presets/library.h"
+#include "support/editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tx {
+namespace {
+
+using test::makeClip;
+
+class BatchOperations : public test::EditOps { };
+
+TEST_F(BatchOperations, AnEffectGoesOnPictureClipsOfUnlockedVideoTracksOnly)
+{
+    const Preset& preset = Library::presets().front();
+    Project p;
+    Clip title = makeClip("T", 0, 2);
+    title.kind = Clip::ClipKind::title;
+    p.tracks[2].clips = {makeClip("A", 0, 5), title};
+    p.tracks[1].locked = true;
+    p.tracks[1].clips = {makeClip("L", 0, 5)};
+    p.tracks[3].clips = {makeClip("S", 0, 5)};
+    load(p);
+    applyEffectToAll(*model, preset.id);
+    EXPECT_EQ(model->status(), QStringLiteral("Added ") + preset.name + QStringLiteral(" to 1 clip."));
+    const qsizetype layers = preset.instances().size();
+    EXPECT_EQ(clips(2)[0].effects.size(), layers);
+    EXPECT_TRUE(clips(2)[1].effects.isEmpty());
+    EXPECT_TRUE(clips(1)[0].effects.isEmpty());
+    EXPECT_TRUE(clips(3)[0].effects.isEmpty());
+    EXPECT_EQ(steps(), 1u);
+    applyEffectToAll(*model, preset.id);
+    EXPECT_EQ(clips(2)[0].effects.size(), 2 * layers);
+
+    const Project before = project();
+    model->setStatus(QStringLiteral("unchanged"));
+    applyEffectToAll(*model, QStringLiteral("no.such.preset"));
+    EXPECT_EQ(project(), before);
+    EXPECT_EQ(model->status(), QStringLiteral("unchanged"));
+}
+
+TEST_F(BatchOperations, TransitionLengthsAreHeldToHalfTheirClip)
+{
+    Project p;
+    Clip shortClip = makeClip("A", 0, 3);
+    shortClip.transitionIn = TransitionInstance {QStringLiteral("t"), QStringLiteral("dissolve"), 0.5, {}};
+    Clip longClip = makeClip("B", 3, 8);
+    longClip.transitionIn = TransitionInstance {QStringLiteral("t"), QStringLiteral("dissolve"), 0.5, {}};
+    p.tracks[2].clips = {shortClip, longClip, makeClip("C", 11, 2)};
+    load(p);
+    setAllTransitionLengths(*model, 2);
+    EXPECT_DOUBLE_EQ(clips(2)[0].transitionIn->duration, 1.5);
+    EXPECT_DOUBLE_EQ(clips(2)[1].transitionIn->duration, 2);
+    EXPECT_FALSE(clips(2)[2].transitionIn);
+}
+
+TEST_F(BatchOperations, FadesGoOnTheClipsAtEitherEnd)
+{
+    Project p;
+    p.tracks[2].clips = {makeClip("open", 0, 1.5), makeClip("mid", 1.5, 5), makeClip("close", 6.5, 3.495)};
+    p.tracks[3].clips = {makeClip("near", 0.5, 9.48), makeClip("whole", 0, 0)};
+    p.tracks[4].clips = {makeClip("spans", 0.005, 9.99)};
+    load(p);
+    fadeEnds(*model, 1);
+    EXPECT_EQ(clips(2)[0].fadeIn, 0.75);
+    EXPECT_FALSE(clips(2)[1].fadeIn);
+    EXPECT_FALSE(clips(2)[1].fadeOut);
+    EXPECT_EQ(clips(2)[2].fadeOut, 1.0); // ends 0.005 s before the end
+    EXPECT_FALSE(clips(3)[0].fadeOut); // ends 0.015 s before it
+    EXPECT_EQ(clips(4)[0].fadeIn, 1.0);
+    EXPECT_EQ(clips(4)[0].fadeOut, 1.0);
+    EXPECT_EQ(model->status(), QStringLiteral("Faded in from black and out to black (1.0 s)."));
+}
+
+TEST_F(BatchOperations, ATitleAtTheEndOfAShortTimelineStartsAtZero)
+{
+    Project p;
+    p.tracks[2].clips = {makeClip("A", 0, 1)};
+    load(p);
+    model->seek(0.4, true);
+    addTitleAt(*model, QStringLiteral("no such template"), QStringLiteral("THE END"), true);
+    bool found = false;
+    for (const Track& t : project().tracks)
+        for (const Clip& c : t.clips)
+            if (c.kind == Clip::ClipKind::title) {
+                found = true;
+                EXPECT_EQ(c.start, 0);
+                EXPECT_EQ(c.title->text, QStringLiteral("THE END"));
+            }
+    EXPECT_TRUE(found);
+    EXPECT_NEAR(model->playhead(), 0.4, 1e-9);
+
+    Project audioOnly;
+    audioOnly.tracks = {audioOnly.tracks[3]};
+    load(audioOnly);
+    addTitleAt(*model, QStringLiteral("Big Title"), QStringLiteral("X"), false);
+    EXPECT_EQ(project(), audioOnly);
+}
+
+} // namespace
+} // namespace tx
