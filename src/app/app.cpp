@@ -2,6 +2,7 @@
 
 #include "tx_delegate.h"
 #include "wire_adjustments.h"
+#include "wire_captions.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
@@ -68,6 +69,7 @@ App::App(Options options)
         return Loudness::measure(path, start, duration);
     };
     installPending(pending_, services, timeline_, sheets_, audio);
+    captions_ = installCaptions(pending_, sheets_);
     inspector_ = installInspector(pending_);
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
@@ -98,8 +100,9 @@ App::App(Options options)
     pending_.note(QStringLiteral("MainView.helpRequested"), help);
     helpConnected_ = bool(QObject::connect(
         view_, &MainView::helpRequested, view_, [this, help](const QString&) { pending_.tell(help); }));
-    const QList<MenuDef> menus = MenuBarModel::build(
+    QList<MenuDef> menus = MenuBarModel::build(
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {});
+    addSubtitleMenuItems(menus, *model_);
     window_ = std::make_unique<MainWindow>(view_, menus);
     qtDialogs_->setParent(window_.get());
 

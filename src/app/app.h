@@ -28,6 +28,7 @@ class KeyMonitor;
 class MainView;
 class MainWindow;
 class MediaServices;
+struct CaptionTools;
 class PanelManager;
 class Player;
 class QtFileDialogs;
@@ -83,6 +84,7 @@ private:
     InspectorHosts inspector_;
     WindowServices desktop_;
     std::unique_ptr<EditorModel> model_;
+    std::shared_ptr<CaptionTools> captions_; // the caption job goes before the model it reports to
     ExportQueue* exportQueue_ = nullptr;
     std::unique_ptr<ExportsFeed> exports_;
     std::unique_ptr<MainWindow> window_;

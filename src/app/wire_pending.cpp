@@ -18,7 +18,6 @@ namespace {
 const QString speed = QStringLiteral("Speed changes");
 const QString recorder = QStringLiteral("The action recorder");
 const QString audioPanels = QStringLiteral("Audio effect panels");
-const QString captions = QStringLiteral("Captions and voice tools");
 const QString autoEdit = QStringLiteral("Auto Edit");
 const QString lookTools = QStringLiteral("Look tools");
 const QString modules = QStringLiteral("Module windows");
@@ -64,20 +63,11 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
     audio.openAudioFXPanel = [t = tell(QStringLiteral("AudioEditHooks.openAudioFXPanel"), audioPanels)](
                                  const QUuid&, const QUuid&) { t(); };
 
-    pending.note(QStringLiteral("TimelineSheets.captionsVoiceItems"), captions);
-    sheets.captionsVoiceItems
-        = [](EditorModel&, const std::function<void(CaptionsVoiceSheet)>&) { return pendingMenu(captions); };
     pending.note(QStringLiteral("TimelineSheets.lookToolItems"), lookTools);
     sheets.lookToolItems = [](EditorModel&, const TimelineSheets::Show&) { return pendingMenu(lookTools); };
     pending.note(QStringLiteral("TimelineSheets.autoItems"), autoEdit);
     sheets.autoItems = [](EditorModel&, const TimelineSheets::Show&) { return pendingMenu(autoEdit); };
     // The menus above never ask for a sheet; were one asked for, it says so instead of opening.
-    sheets.captionsVoiceSheet
-        = [t = tell(QStringLiteral("TimelineSheets.captionsVoiceSheet"), captions)](
-              EditorModel&, CaptionsVoiceSheet, const TimelineSheets::Close&) -> QWidget* {
-        t();
-        return nullptr;
-    };
     sheets.autoEditSheet = [t = tell(QStringLiteral("TimelineSheets.autoEditSheet"), autoEdit)](
                                EditorModel&, const TimelineSheets::Close&) -> QWidget* {
         t();

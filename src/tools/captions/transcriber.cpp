@@ -135,7 +135,7 @@ std::optional<QString> offlineProblem(const SpeechRecognizer& recognizer, const 
                          "so it stopped.\n\nTo add ")
         + name + QStringLiteral(": install a speech model for ") + name
         + QStringLiteral(" in the \"Speech Models\" folder of Tavrix's support folder. Then try again.\n\n"
-                         "Or pick a language marked \"on this Mac\".");
+                         "Or pick a language marked \"on this computer\".");
 }
 
 double rmsDB(const float* samples, std::size_t count)
