@@ -1,5 +1,5 @@
 #include "editor/dialog_fakes.h"
-#include "fake_recognizer.h"
+#include "tools/captions/fake_recognizer.h"
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_jobs.h"

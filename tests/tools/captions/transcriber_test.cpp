@@ -1,4 +1,4 @@
-#include "fake_recognizer.h"
+#include "tools/captions/fake_recognizer.h"
 #include "support/test_support.h"
 #include "tools/captions/transcriber.h"
 
