@@ -32,9 +32,10 @@ QString speechClip()
         if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0)
             return QString();
         const QString clip = QDir(bench::mediaDir().path()).filePath(QStringLiteral("speech60.m4a"));
-        if (!bench::runFfmpeg({QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"), wav,
-                                  QStringLiteral("-t"), QString::number(clipSeconds), QStringLiteral("-ar"),
-                                  QStringLiteral("48000"), QStringLiteral("-c:a"), QStringLiteral("aac"), clip},
+        if (!bench::runFfmpeg(
+                {QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"), wav,
+                    QStringLiteral("-t"), QString::number(clipSeconds), QStringLiteral("-ar"),
+                    QStringLiteral("48000"), QStringLiteral("-c:a"), QStringLiteral("aac"), clip},
                 120000))
             return QString();
         return clip;
@@ -72,13 +73,13 @@ void BM_TranscribeSixtySeconds(benchmark::State& state)
     Transcriber::transcribe(recognizer, clip, 0, 2, QStringLiteral("en-US"), {}, cancelled);
     std::size_t words = 0;
     for (auto _ : state) {
-        const Transcriber::Outcome outcome
-            = Transcriber::transcribe(recognizer, clip, 0, clipSeconds, QStringLiteral("en-US"), {}, cancelled);
+        const Transcriber::Outcome outcome = Transcriber::transcribe(
+            recognizer, clip, 0, clipSeconds, QStringLiteral("en-US"), {}, cancelled);
         words = std::size_t(outcome.words.size());
         benchmark::DoNotOptimize(words);
     }
-    state.counters["realtime"] = benchmark::Counter(
-        clipSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime"]
+        = benchmark::Counter(clipSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["words"] = double(words);
 }
 BENCHMARK(BM_TranscribeSixtySeconds)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

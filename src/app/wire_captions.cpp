@@ -39,13 +39,14 @@ std::shared_ptr<CaptionTools> installCaptions(Pending& pending, TimelineSheets& 
     CaptionTools* t = tools.get();
     pending.note(QStringLiteral("TimelineSheets.captionsVoiceItems"), voiceTools);
     std::function<void()> tellVoice = [&pending] { pending.tell(voiceTools); };
-    sheets.captionsVoiceItems = [t, tellVoice](EditorModel& model, std::function<void(CaptionsVoiceSheet)> show) {
-        const QList<MenuItem> voice {MenuItem::entry(QStringLiteral("Text to Speech\u2026"), tellVoice),
-            MenuItem::entry(QStringLiteral("Duck Music Under Voices\u2026"), tellVoice),
-            MenuItem::sub(QStringLiteral("Voice Changer (selected clip)"),
-                {MenuItem::entry(Pending::statusText(voiceTools), {}, false)})};
-        return CaptionsVoiceMenuItems::items(model, *t->jobs, Defaults::standard(), show, voice);
-    };
+    sheets.captionsVoiceItems
+        = [t, tellVoice](EditorModel& model, std::function<void(CaptionsVoiceSheet)> show) {
+              const QList<MenuItem> voice {MenuItem::entry(QStringLiteral("Text to Speech\u2026"), tellVoice),
+                  MenuItem::entry(QStringLiteral("Duck Music Under Voices\u2026"), tellVoice),
+                  MenuItem::sub(QStringLiteral("Voice Changer (selected clip)"),
+                      {MenuItem::entry(Pending::statusText(voiceTools), {}, false)})};
+              return CaptionsVoiceMenuItems::items(model, *t->jobs, Defaults::standard(), show, voice);
+          };
     // Only the captions sheet is built; the voice sheets say so instead of opening.
     pending.note(QStringLiteral("TimelineSheets.captionsVoiceSheet"), voiceTools);
     sheets.captionsVoiceSheet = [t, tellVoice](EditorModel& model, CaptionsVoiceSheet which,
@@ -55,7 +56,8 @@ std::shared_ptr<CaptionTools> installCaptions(Pending& pending, TimelineSheets& 
             return nullptr;
         }
         std::shared_ptr<SpeechRecognizer> recognizer = t->recognizer;
-        const Look look = Look::named(Defaults::standard().string(QStringLiteral("look")).value_or(QStringLiteral("studio")));
+        const Look look = Look::named(
+            Defaults::standard().string(QStringLiteral("look")).value_or(QStringLiteral("studio")));
         return new CaptionsSheet(
             model, *t->jobs, Defaults::standard(),
             [recognizer] { return Transcriber::languages(*recognizer); }, close, look);

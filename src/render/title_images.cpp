@@ -181,8 +181,8 @@ QList<TitleImages::RangeBox> TitleImages::rangeBoxes(
             continue;
         }
         const int end = std::min(start + length, line.textStart() + line.textLength());
-        boxes.append(RangeBox {left + line.cursorToX(start), left + line.cursorToX(end), top - (line.y() + line.height()),
-            top - line.y()});
+        boxes.append(RangeBox {left + line.cursorToX(start), left + line.cursorToX(end),
+            top - (line.y() + line.height()), top - line.y()});
     }
     return boxes;
 }

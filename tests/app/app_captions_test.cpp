@@ -29,8 +29,8 @@ protected:
         // recogniser listens.
         ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("talk.mp4")),
             {"-f", "lavfi", "-i", "color=c=0x102040:size=320x180:rate=25:duration=5", "-i", speech, "-af",
-                "adelay=500:all=1,apad,aresample=48000", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                "yuv420p", "-c:a", "aac", "-t", "5"}));
+                "adelay=500:all=1,apad,aresample=48000", "-c:v", "libx264", "-preset", "ultrafast",
+                "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", "5"}));
     }
     static void TearDownTestSuite()
     {
@@ -53,7 +53,8 @@ TEST_F(AppCaptions, MakeCaptionsFromSpeechThenExportTheMovieAndTheSubtitles)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const int track = videoTrack();
-    ASSERT_NO_FATAL_FAILURE(dropFiles(pointAt(track, 0), {QUrl::fromLocalFile(sources->filePath("talk.mp4"))}));
+    ASSERT_NO_FATAL_FAILURE(
+        dropFiles(pointAt(track, 0), {QUrl::fromLocalFile(sources->filePath("talk.mp4"))}));
     ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait));
 
     // TOOLS › Auto Captions… opens the sheet.

@@ -62,7 +62,8 @@ std::map<QString, PocketSphinxRecognizer::Model> PocketSphinxRecognizer::models(
             Model m;
             const QDir ld(localeDir.absoluteFilePath());
             for (const QFileInfo& sub : ld.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-                if (!sub.isSymLink() && QFileInfo::exists(QDir(sub.absoluteFilePath()).filePath(QStringLiteral("mdef"))))
+                if (!sub.isSymLink()
+                    && QFileInfo::exists(QDir(sub.absoluteFilePath()).filePath(QStringLiteral("mdef"))))
                     m.hmm = sub.absoluteFilePath();
             for (const QFileInfo& f : ld.entryInfoList(QDir::Files, QDir::Name)) {
                 const QString name = f.fileName();
@@ -141,8 +142,14 @@ SpeechRecognizer::Result PocketSphinxRecognizer::recognize(
         auto made = std::make_unique<Decoder>();
         const QByteArray hmm = it->second.hmm.toLocal8Bit(), lm = it->second.lm.toLocal8Bit(),
                          dict = it->second.dict.toLocal8Bit();
+        // One pass of the tree search with narrower beams and every other frame scored: about five
+        // times faster than the decoder's defaults (the second passes alone double the time), which
+        // is what lets a long clip be captioned in a fraction of its length, for a few more
+        // misheard words.
         made->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-            "-dict", dict.constData(), "-samprate", "16000", nullptr);
+            "-dict", dict.constData(), "-samprate", "16000", "-fwdflat", "no", "-bestpath", "no", "-ds", "2",
+            "-topn", "2", "-maxwpf", "5", "-maxhmmpf", "1500", "-pl_window", "10", "-beam", "1e-40", "-wbeam",
+            "1e-30", "-pbeam", "1e-40", nullptr);
         if (made->config)
             made->ps = ps_init(made->config);
         if (!made->ps)

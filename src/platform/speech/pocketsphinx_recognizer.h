@@ -30,7 +30,8 @@ public:
     bool knows(const QString& localeID) const override;
     bool supportsOnDevice(const QString& localeID) const override;
     bool isAvailable(const QString& localeID) const override;
-    Result recognize(const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled) override;
+    Result recognize(
+        const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled) override;
 
     // A recognised token as shown, or empty for a filler.
     static QString cleanWord(const QString& token);

@@ -30,7 +30,10 @@ struct SpeechError {
     static inline const QString assistantDomain = QStringLiteral("kAFAssistantErrorDomain");
     static constexpr int noSpeechCode = 1110;
     static constexpr int noSpeechCodeAlt = 203;
-    static SpeechError noSpeech() { return {assistantDomain, noSpeechCode, QStringLiteral("No speech detected")}; }
+    static SpeechError noSpeech()
+    {
+        return {assistantDomain, noSpeechCode, QStringLiteral("No speech detected")};
+    }
 };
 
 class SpeechRecognizer {
@@ -52,7 +55,8 @@ public:
     // Recognises the file into its final segments. Returns early, with an error, once `cancelled`
     // turns true. Worker thread; one recognition at a time per recogniser.
     virtual Result recognize(
-        const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled) = 0;
+        const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled)
+        = 0;
 };
 
 } // namespace tx

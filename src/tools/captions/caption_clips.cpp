@@ -18,7 +18,8 @@ QSize pixels(SizeD frame)
 
 void sortByStart(QList<Clip>& clips)
 {
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
 }
 
 std::optional<int> videoTrackNamed(const Project& project, const QString& name)
@@ -74,7 +75,8 @@ QList<QRectF> wordBoxes(const TitleSettings& title, SizeD frame)
     for (qsizetype i = 0; i < raw.size(); ++i) {
         const TitleImages::RangeBox& r = raw[i];
         const double left = i > 0 && sameLine(raw[i - 1], r) ? (raw[i - 1].x1 + r.x0) / 2 : r.x0 - px;
-        const double right = i + 1 < raw.size() && sameLine(raw[i + 1], r) ? (r.x1 + raw[i + 1].x0) / 2 : r.x1 + px;
+        const double right
+            = i + 1 < raw.size() && sameLine(raw[i + 1], r) ? (r.x1 + raw[i + 1].x0) / 2 : r.x1 + px;
         const double bottom = std::abs(r.y0 - bottomLine) < 0.5 ? r.y0 - py : r.y0;
         const double top = std::abs(r.y1 - topLine) < 0.5 ? r.y1 + py : r.y1;
         boxes.append(QRectF(left, bottom, right - left, top - bottom));
@@ -206,9 +208,8 @@ void place(Project& project, const QList<Clip>& captions, const QList<Clip>& hig
     if (!captionTrackIndex(project))
         project.tracks.insert(0, newTrack(trackName));
     auto overlapsNew = [&captions](const Clip& clip) {
-        return std::any_of(captions.begin(), captions.end(), [&clip](const Clip& n) {
-            return n.start < clip.end() - 0.001 && n.end() > clip.start + 0.001;
-        });
+        return std::any_of(captions.begin(), captions.end(),
+            [&clip](const Clip& n) { return n.start < clip.end() - 0.001 && n.end() > clip.start + 0.001; });
     };
     const int ci = *captionTrackIndex(project);
     QList<Clip>& onCaptions = project.tracks[ci].clips;

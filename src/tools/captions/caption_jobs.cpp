@@ -64,7 +64,8 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
     join(); // the previous worker has already reported; only its thread remains
     running_ = true;
     emit runningChanged(true);
-    const QString name = job.size() == 1 ? job.front().clip.name : QString::number(job.size()) + QStringLiteral(" clips");
+    const QString name
+        = job.size() == 1 ? job.front().clip.name : QString::number(job.size()) + QStringLiteral(" clips");
     model.setStatus(QStringLiteral("Listening to ") + name + QStringLiteral("\u2026"));
 
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
@@ -72,66 +73,67 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
     Clock* clock = services_.clock ? services_.clock : &Clock::system();
     SpeechRecognizer* recognizer = services_.recognizer;
     QPointer<EditorModel> target(&model);
-    worker_ = std::thread([this, job, localeID, style, mode, frame, scheduler, clock, recognizer, target,
-                              cancelled = cancelled_, alive = alive_, read = services_.read,
-                              root = services_.temporaryRoot] {
-        pthread_setname_np(pthread_self(), "Tavrix captions");
-        const int count = int(job.size());
-        double lastProgress = -std::numeric_limits<double>::infinity();
-        QList<Captions::Line> lines;
-        QString failure;
-        for (int index = 0; index < count && failure.isEmpty(); ++index) {
-            const Clip& clip = job[index].clip;
-            auto progress = [&](double fraction) {
-                const double now = clock->now();
-                if (now - lastProgress <= 0.4)
+    worker_ = std::thread(
+        [this, job, localeID, style, mode, frame, scheduler, clock, recognizer, target,
+            cancelled = cancelled_, alive = alive_, read = services_.read, root = services_.temporaryRoot] {
+            pthread_setname_np(pthread_self(), "Tavrix captions");
+            const int count = int(job.size());
+            double lastProgress = -std::numeric_limits<double>::infinity();
+            QList<Captions::Line> lines;
+            QString failure;
+            for (int index = 0; index < count && failure.isEmpty(); ++index) {
+                const Clip& clip = job[index].clip;
+                auto progress = [&](double fraction) {
+                    const double now = clock->now();
+                    if (now - lastProgress <= 0.4)
+                        return;
+                    lastProgress = now;
+                    const int percent = int((index + fraction) / count * 100);
+                    const QString which = count == 1 ? clip.name
+                                                     : QStringLiteral("clip ") + QString::number(index + 1)
+                            + QStringLiteral(" of ") + QString::number(count);
+                    const QString text = QStringLiteral("Making captions: ") + which + QStringLiteral(", ")
+                        + QString::number(percent) + QStringLiteral("%\u2026");
+                    scheduler->post([target, alive, text] {
+                        if (*alive && target)
+                            target->setStatus(text);
+                    });
+                };
+                const Transcriber::Outcome outcome
+                    = Transcriber::transcribe(*recognizer, job[index].path, clip.inPoint,
+                        CaptionCommands::sourceLength(clip), localeID, progress, *cancelled, read, root);
+                if (outcome.cancelled || cancelled->load()) {
+                    failure = QStringLiteral("stopped");
+                    break;
+                }
+                if (outcome.failure) {
+                    failure = *outcome.failure;
+                    break;
+                }
+                QList<Captions::Word> words;
+                for (const Captions::Word& w : outcome.words) {
+                    const Captions::Word mapped {w.text, CaptionCommands::timelineTime(clip, w.start),
+                        CaptionCommands::timelineTime(clip, w.end)};
+                    if (mapped.start >= clip.start - 0.05 && mapped.start < clip.end())
+                        words.append(mapped);
+                }
+                lines += mode == Captions::Mode::words
+                    ? Captions::singleWords(words, clip.end())
+                    : Captions::group(words, style.lineLimit(frame), 7, 0.6, 0.7, clip.end());
+            }
+            std::optional<QList<Captions::Line>> result;
+            if (failure.isEmpty())
+                result = Captions::untangle(lines);
+            scheduler->post([this, alive, target, result, failure, style, mode, frame] {
+                if (!*alive)
                     return;
-                lastProgress = now;
-                const int percent = int((index + fraction) / count * 100);
-                const QString which = count == 1 ? clip.name
-                                                 : QStringLiteral("clip ") + QString::number(index + 1)
-                        + QStringLiteral(" of ") + QString::number(count);
-                const QString text = QStringLiteral("Making captions: ") + which + QStringLiteral(", ")
-                    + QString::number(percent) + QStringLiteral("%\u2026");
-                scheduler->post([target, alive, text] {
-                    if (*alive && target)
-                        target->setStatus(text);
-                });
-            };
-            const Transcriber::Outcome outcome = Transcriber::transcribe(*recognizer, job[index].path, clip.inPoint,
-                CaptionCommands::sourceLength(clip), localeID, progress, *cancelled, read, root);
-            if (outcome.cancelled || cancelled->load()) {
-                failure = QStringLiteral("stopped");
-                break;
-            }
-            if (outcome.failure) {
-                failure = *outcome.failure;
-                break;
-            }
-            QList<Captions::Word> words;
-            for (const Captions::Word& w : outcome.words) {
-                const Captions::Word mapped {w.text, CaptionCommands::timelineTime(clip, w.start),
-                    CaptionCommands::timelineTime(clip, w.end)};
-                if (mapped.start >= clip.start - 0.05 && mapped.start < clip.end())
-                    words.append(mapped);
-            }
-            lines += mode == Captions::Mode::words
-                ? Captions::singleWords(words, clip.end())
-                : Captions::group(words, style.lineLimit(frame), 7, 0.6, 0.7, clip.end());
-        }
-        std::optional<QList<Captions::Line>> result;
-        if (failure.isEmpty())
-            result = Captions::untangle(lines);
-        scheduler->post([this, alive, target, result, failure, style, mode, frame] {
-            if (!*alive)
-                return;
-            running_ = false;
-            cancelled_.reset();
-            emit runningChanged(false);
-            if (target)
-                finish(*target, result, failure, style, mode, frame);
+                running_ = false;
+                cancelled_.reset();
+                emit runningChanged(false);
+                if (target)
+                    finish(*target, result, failure, style, mode, frame);
+            });
         });
-    });
 }
 
 void CaptionJobs::finish(EditorModel& model, const std::optional<QList<Captions::Line>>& lines,
@@ -149,8 +151,9 @@ void CaptionJobs::finish(EditorModel& model, const std::optional<QList<Captions:
     if (!lines || lines->isEmpty()) {
         model.setStatus(QString());
         model.alert(QStringLiteral("No talking found"),
-            QStringLiteral("Tavrix listened but didn't hear any words it could write down. Check the clip has "
-                           "speech (not just music) and that the language is right."));
+            QStringLiteral(
+                "Tavrix listened but didn't hear any words it could write down. Check the clip has "
+                "speech (not just music) and that the language is right."));
         return;
     }
     const Captions::Built built = Captions::build(*lines, style, mode, frame);
@@ -166,8 +169,9 @@ void CaptionJobs::finish(EditorModel& model, const std::optional<QList<Captions:
     const qsizetype n = built.captions.size();
     model.setStatus(QStringLiteral("Added ") + QString::number(n) + QStringLiteral(" caption")
         + (n == 1 ? QString() : QStringLiteral("s"))
-        + QStringLiteral(" on the Captions track. Double-click one to fix a word; TOOLS \u203A Captions \u203A "
-                         "Restyle changes the look of them all."));
+        + QStringLiteral(
+            " on the Captions track. Double-click one to fix a word; TOOLS \u203A Captions \u203A "
+            "Restyle changes the look of them all."));
 }
 
 namespace CaptionCommands {
@@ -198,7 +202,8 @@ QList<Clip> captionableClips(const EditorModel& model, const std::optional<QUuid
             clips.append(c);
         }
     }
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
     return clips;
 }
 
@@ -211,7 +216,8 @@ void autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& cli
             clips.append(*c);
     if (clips.isEmpty()) {
         model.alert(QStringLiteral("Nothing to caption"),
-            QStringLiteral("Select a clip with talking in it (or choose All clips with sound) and try again."));
+            QStringLiteral(
+                "Select a clip with talking in it (or choose All clips with sound) and try again."));
         return;
     }
     if (jobs.running()) {
@@ -219,7 +225,8 @@ void autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& cli
         return;
     }
     if (const std::optional<QString> problem = Transcriber::offlineProblem(jobs.recognizer(), localeID)) {
-        model.alert(Transcriber::languageName(localeID) + QStringLiteral(" isn't on this computer"), *problem);
+        model.alert(
+            Transcriber::languageName(localeID) + QStringLiteral(" isn't on this computer"), *problem);
         return;
     }
     Captions::setLastStyleID(jobs.defaults(), style.id);

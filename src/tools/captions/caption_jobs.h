@@ -53,8 +53,8 @@ public:
     Defaults& defaults() const;
 
     // Starts the job for these clips (the model's project is read now); main thread.
-    void run(EditorModel& model, const QList<Clip>& clips, const QString& localeID, const Captions::Style& style,
-        Captions::Mode mode);
+    void run(EditorModel& model, const QList<Clip>& clips, const QString& localeID,
+        const Captions::Style& style, Captions::Mode mode);
 
 signals:
     void runningChanged(bool running);
@@ -84,8 +84,8 @@ void removeWordHighlights(EditorModel& model);
 
 // Status texts shared with the views.
 inline const QString stopped = QStringLiteral("Stopped making captions. Nothing was changed.");
-inline const QString alreadyRunning
-    = QStringLiteral("Captions are already being made. Wait for them to finish, or use Stop Making Captions.");
+inline const QString alreadyRunning = QStringLiteral(
+    "Captions are already being made. Wait for them to finish, or use Stop Making Captions.");
 
 } // namespace CaptionCommands
 

@@ -61,7 +61,8 @@ QString srtTime(double t)
 QString srt(const QList<Clip>& given)
 {
     QList<Clip> clips = given;
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
     QString out;
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const Clip& c = clips[i];
@@ -128,7 +129,8 @@ QList<Line> parseSRT(const QString& given)
         if (!cue.isEmpty() && *start < *end)
             cues.append({cue, *start, *end, {}});
     }
-    std::stable_sort(cues.begin(), cues.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
+    std::stable_sort(
+        cues.begin(), cues.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
     return cues;
 }
 

@@ -110,25 +110,26 @@ const QList<Style>& styles()
 {
     static const QList<Style> all = [] {
         using M = Mode;
-        auto make = [](const char* id, const char* name, const char* font, double size, double weight, RGBA color,
-                        double outline, double shadow, std::optional<RGBA> background, int align, double y,
-                        RGBA highlight, bool box, bool upper, bool pop, int maxChars, M suggested) {
-            return Style {QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(font), size, weight,
-                color, outline, shadow, background, align, y, highlight, box, upper, pop, maxChars, suggested};
+        auto make = [](const char* id, const char* name, const char* font, double size, double weight,
+                        RGBA color, double outline, double shadow, std::optional<RGBA> background, int align,
+                        double y, RGBA highlight, bool box, bool upper, bool pop, int maxChars, M suggested) {
+            return Style {QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(font), size,
+                weight, color, outline, shadow, background, align, y, highlight, box, upper, pop, maxChars,
+                suggested};
         };
         return QList<Style> {
-            make("clean", "Clean White", "Manrope", 54, 0.8, white, 0, 0.9, std::nullopt, 1, -0.36, rgb(0xFFD23A),
-                false, false, false, 32, M::lines),
+            make("clean", "Clean White", "Manrope", 54, 0.8, white, 0, 0.9, std::nullopt, 1, -0.36,
+                rgb(0xFFD23A), false, false, false, 32, M::lines),
             make("yellow", "Bold Yellow", "Unbounded", 50, 0.9, rgb(0xFFD400), 3, 0.6, std::nullopt, 1, -0.36,
                 white, false, false, false, 26, M::lines),
             make("boxed", "Boxed Black", "Manrope", 50, 0.75, white, 0, 0, RGBA {0, 0, 0, 0.72}, 1, -0.37,
                 rgb(0xFFAE2E), true, false, false, 32, M::lines),
             make("tiktok", "TikTok Pop", "Unbounded", 66, 0.95, white, 5, 0.4, std::nullopt, 1, -0.14,
                 rgb(0x39FF6A), false, true, true, 18, M::karaoke),
-            make("karaoke", "Karaoke", "Manrope", 60, 0.9, white, 3, 0.5, std::nullopt, 1, -0.33, rgb(0x3FD0FF),
-                false, false, false, 28, M::karaoke),
-            make("lower", "Lower Third", "Manrope", 46, 0.8, white, 0, 0, RGBA {0.03, 0.04, 0.07, 0.82}, 0, -0.33,
-                rgb(0xFFAE2E), true, false, false, 36, M::lines),
+            make("karaoke", "Karaoke", "Manrope", 60, 0.9, white, 3, 0.5, std::nullopt, 1, -0.33,
+                rgb(0x3FD0FF), false, false, false, 28, M::karaoke),
+            make("lower", "Lower Third", "Manrope", 46, 0.8, white, 0, 0, RGBA {0.03, 0.04, 0.07, 0.82}, 0,
+                -0.33, rgb(0xFFAE2E), true, false, false, 36, M::lines),
             make("bigcenter", "Big Center", "Unbounded", 92, 0.95, white, 4, 0.7, std::nullopt, 1, 0,
                 rgb(0xFFD23A), false, true, true, 14, M::words),
             make("film", "Subtitle Film", "Georgia", 48, 0.5, rgb(0xFFF6D8), 0, 1, std::nullopt, 1, -0.4,

@@ -21,14 +21,16 @@ void exportSRT(EditorModel& model)
     const QList<Clip> clips = Captions::allCaptions(model.project());
     if (clips.isEmpty()) {
         model.alert(QStringLiteral("No captions to export"),
-            QStringLiteral("Make captions first (TOOLS \u203A Auto Captions\u2026), or import an .srt file."));
+            QStringLiteral(
+                "Make captions first (TOOLS \u203A Auto Captions\u2026), or import an .srt file."));
         return;
     }
     FileDialogs* dialogs = model.hooks().dialogs;
     if (!dialogs)
         return;
     const std::optional<QUrl> url = dialogs->save({srtTypes, model.project().name + QStringLiteral(".srt"),
-        QStringLiteral("Save the captions as subtitles (.srt) for YouTube, Vimeo, Facebook or a media player")});
+        QStringLiteral(
+            "Save the captions as subtitles (.srt) for YouTube, Vimeo, Facebook or a media player")});
     if (!url || !url->isLocalFile())
         return;
     QSaveFile file(url->toLocalFile());
@@ -47,8 +49,9 @@ void importSRT(EditorModel& model, const Defaults& defaults)
     if (!dialogs)
         return;
     const std::optional<QUrl> url = dialogs->open({{{QStringLiteral("text/plain")}, {QStringLiteral("srt")}},
-        QStringLiteral("Choose a subtitle file (.srt). Its captions go on the Captions track at the times written "
-                       "in the file."),
+        QStringLiteral(
+            "Choose a subtitle file (.srt). Its captions go on the Captions track at the times written "
+            "in the file."),
         {}});
     if (!url || !url->isLocalFile())
         return;

@@ -13,8 +13,8 @@
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sys/stat.h>
@@ -131,8 +131,9 @@ std::optional<QString> offlineProblem(const SpeechRecognizer& recognizer, const 
     if (recognizer.supportsOnDevice(localeID))
         return std::nullopt;
     return QStringLiteral("This computer can't turn ") + name
-        + QStringLiteral(" speech into text by itself yet, and Tavrix never sends your sound to the internet, "
-                         "so it stopped.\n\nTo add ")
+        + QStringLiteral(
+            " speech into text by itself yet, and Tavrix never sends your sound to the internet, "
+            "so it stopped.\n\nTo add ")
         + name + QStringLiteral(": install a speech model for ") + name
         + QStringLiteral(" in the \"Speech Models\" folder of Tavrix's support folder. Then try again.\n\n"
                          "Or pick a language marked \"on this computer\".");
@@ -254,15 +255,17 @@ Outcome transcribe(SpeechRecognizer& recognizer, const QString& path, double sta
         if (rmsDB(samples.data(), samples.size()) > silenceDB) {
             if (!recognizer.isAvailable(localeID)) {
                 outcome.words.clear();
-                outcome.failure
-                    = QStringLiteral("This computer's speech recognizer isn't available right now. Try again in a moment.");
+                outcome.failure = QStringLiteral(
+                    "This computer's speech recognizer isn't available right now. Try again in a moment.");
                 return outcome;
             }
-            const QString file = folder.file(QStringLiteral("part") + QString::number(n) + QStringLiteral(".wav"));
+            const QString file
+                = folder.file(QStringLiteral("part") + QString::number(n) + QStringLiteral(".wav"));
             QString error;
             if (!WavFile::write(samples, int(sampleRate), file, &error)) {
                 outcome.words.clear();
-                outcome.failure = error.isEmpty() ? QStringLiteral("Couldn't prepare the sound for listening.") : error;
+                outcome.failure
+                    = error.isEmpty() ? QStringLiteral("Couldn't prepare the sound for listening.") : error;
                 return outcome;
             }
             const SpeechRecognizer::Result result = recognizer.recognize(localeID, file, cancelled);
@@ -273,7 +276,8 @@ Outcome transcribe(SpeechRecognizer& recognizer, const QString& path, double sta
             }
             if (result.error && !isNoSpeech(*result.error)) {
                 outcome.words.clear();
-                outcome.failure = QStringLiteral("The speech recognizer stopped: ") + result.error->description;
+                outcome.failure
+                    = QStringLiteral("The speech recognizer stopped: ") + result.error->description;
                 return outcome;
             }
             if (!result.error)

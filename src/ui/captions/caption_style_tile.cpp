@@ -68,8 +68,8 @@ void CaptionStyleTile::paintEvent(QPaintEvent*)
     p.setFont(font);
     const QString words = style_.uppercase ? QStringLiteral("SAY IT") : QStringLiteral("Say it");
     const QRectF textRect = p.fontMetrics().boundingRect(words).toRectF().adjusted(-6, -2, 6, 2);
-    const QRectF placed(sample.center().x() - textRect.width() / 2, sample.center().y() - textRect.height() / 2,
-        textRect.width(), textRect.height());
+    const QRectF placed(sample.center().x() - textRect.width() / 2,
+        sample.center().y() - textRect.height() / 2, textRect.width(), textRect.height());
     if (style_.background) {
         p.setPen(Qt::NoPen);
         p.setBrush(colour(*style_.background));

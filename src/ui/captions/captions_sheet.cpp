@@ -40,8 +40,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
 
 } // namespace
 
-CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& defaults, LanguageSource languages,
-    std::function<void()> close, const Look& look, QWidget* parent)
+CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& defaults,
+    LanguageSource languages, std::function<void()> close, const Look& look, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , jobs_(jobs)
@@ -60,11 +60,13 @@ CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& de
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(14);
 
-    column->addWidget(label(QStringLiteral("Auto Captions"), TFonts::display(20, QFont::Bold), look.text, this));
-    column->addWidget(label(QStringLiteral("Tavrix listens to the talking and writes it as captions on a Captions "
-                                           "track, timed to the words. It all happens on this computer: your sound "
-                                           "is never uploaded."),
-        TFonts::body(12), look.soft, this));
+    column->addWidget(
+        label(QStringLiteral("Auto Captions"), TFonts::display(20, QFont::Bold), look.text, this));
+    column->addWidget(
+        label(QStringLiteral("Tavrix listens to the talking and writes it as captions on a Captions "
+                             "track, timed to the words. It all happens on this computer: your sound "
+                             "is never uploaded."),
+            TFonts::body(12), look.soft, this));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(spacing);
@@ -148,7 +150,8 @@ QList<CaptionsSheet::Scope> CaptionsSheet::scopes() const
         if (onTrack.isEmpty())
             continue;
         Scope s {QStringLiteral("track:") + t.id.toString(QUuid::WithoutBraces).toUpper(),
-            QStringLiteral("Everything on ") + t.name + QStringLiteral(" (") + QString::number(onTrack.size()) + u')',
+            QStringLiteral("Everything on ") + t.name + QStringLiteral(" (") + QString::number(onTrack.size())
+                + u')',
             {}};
         for (const Clip& c : onTrack)
             s.clips.append(c.id);
@@ -173,12 +176,14 @@ void CaptionsSheet::setLanguages(const QList<Transcriber::Language>& list)
     languages_ = list;
     loaded_ = true;
     const QString stored = defaults_.string(languageKey).value_or(QString());
-    if (std::none_of(list.begin(), list.end(), [&](const Transcriber::Language& l) { return l.id == stored; }))
+    if (std::none_of(
+            list.begin(), list.end(), [&](const Transcriber::Language& l) { return l.id == stored; }))
         defaults_.setString(languageKey, Transcriber::defaultLanguage(list));
     languageBox_->clear();
     for (const Transcriber::Language& l : list)
-        languageBox_->addItem(
-            l.name + (l.onDevice ? QStringLiteral(" \u00B7 on this computer") : QStringLiteral(" \u00B7 needs download")),
+        languageBox_->addItem(l.name
+                + (l.onDevice ? QStringLiteral(" \u00B7 on this computer")
+                              : QStringLiteral(" \u00B7 needs download")),
             l.id);
     languageBox_->setCurrentIndex(languageBox_->findData(defaults_.string(languageKey).value_or(QString())));
     refreshFooter();
@@ -207,8 +212,9 @@ void CaptionsSheet::refreshFooter()
     QPalette palette = note_->palette();
     if (language && !language->onDevice) {
         note_->setText(language->name
-            + QStringLiteral(" isn't on this computer yet. Install its speech model in the \"Speech Models\" folder, "
-                             "or pick another language."));
+            + QStringLiteral(
+                " isn't on this computer yet. Install its speech model in the \"Speech Models\" folder, "
+                "or pick another language."));
         palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
     } else {
         note_->setText(QStringLiteral("Captions are ordinary titles: double-click one to fix a word."));

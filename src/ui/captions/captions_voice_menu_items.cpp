@@ -20,9 +20,8 @@ QList<MenuItem> items(EditorModel& model, CaptionJobs& jobs, Defaults& defaults,
 
     QList<MenuItem> looks;
     for (const Captions::Style& s : Captions::styles())
-        looks.append(MenuItem::entry(s.name, [m, j, id = s.id] {
-            CaptionCommands::restyleCaptions(*m, *j, Captions::style(id));
-        }));
+        looks.append(MenuItem::entry(
+            s.name, [m, j, id = s.id] { CaptionCommands::restyleCaptions(*m, *j, Captions::style(id)); }));
     list.append(MenuItem::sub(captionsMenu,
         {MenuItem::sub(restyleMenu, looks),
             MenuItem::entry(removeHighlight, [m] { CaptionCommands::removeWordHighlights(*m); }),

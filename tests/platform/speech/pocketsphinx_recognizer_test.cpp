@@ -18,9 +18,9 @@ bool speak(const QString& text, const QString& out, const QString& work)
     const QString raw = QDir(work).filePath(QStringLiteral("espeak.wav"));
     return runProgram(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), raw, text}) == 0
         && runProgram(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), raw,
-                   QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"),
-                   QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), out})
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                   raw, QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-ac"),
+                   QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), out})
         == 0;
 }
 
@@ -49,7 +49,8 @@ TEST_F(PocketSphinxTest, FindsAModelTheUserInstalled)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     ASSERT_TRUE(models.mkpath(QStringLiteral("de-de"))); // incomplete: no model
-    EXPECT_EQ(recognizer.supportedLocales(), (QStringList {QStringLiteral("en-US"), QStringLiteral("fr-FR")}));
+    EXPECT_EQ(
+        recognizer.supportedLocales(), (QStringList {QStringLiteral("en-US"), QStringLiteral("fr-FR")}));
 }
 
 TEST_F(PocketSphinxTest, SilenceGivesNoWords)
@@ -106,7 +107,8 @@ TEST(PocketSphinxWords, FillersAreDroppedAndAlternatesLoseTheirSuffix)
     const std::pair<const char*, const char*> cases[] = {{"<s>", ""}, {"</s>", ""}, {"<sil>", ""},
         {"[NOISE]", ""}, {"++um++", ""}, {"read(2)", "read"}, {"hello", "hello"}, {"", ""}};
     for (const auto& [token, word] : cases)
-        EXPECT_EQ(PocketSphinxRecognizer::cleanWord(QString::fromLatin1(token)), QString::fromLatin1(word)) << token;
+        EXPECT_EQ(PocketSphinxRecognizer::cleanWord(QString::fromLatin1(token)), QString::fromLatin1(word))
+            << token;
 }
 
 TEST(WavFiles, RoundTripAndRefuseToOverwrite)

@@ -1,9 +1,9 @@
 #include "editor/dialog_fakes.h"
-#include "tools/captions/fake_recognizer.h"
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_jobs.h"
 #include "tools/captions/caption_srt.h"
+#include "tools/captions/fake_recognizer.h"
 #include "tools/captions/subtitle_commands.h"
 
 #include <QFile>
@@ -44,7 +44,8 @@ protected:
     void startWith(const Project& p)
     {
         start(p);
-        QObject::connect(model.get(), &EditorModel::statusChanged, [this] { statuses.append(model->status()); });
+        QObject::connect(
+            model.get(), &EditorModel::statusChanged, [this] { statuses.append(model->status()); });
     }
 
     QList<QUuid> ids(const QList<Clip>& clips)
@@ -62,7 +63,8 @@ protected:
         scheduler.runPending();
     }
 
-    void make(const QList<Clip>& clips, Captions::Mode mode = Captions::Mode::lines, const QString& look = "clean")
+    void make(
+        const QList<Clip>& clips, Captions::Mode mode = Captions::Mode::lines, const QString& look = "clean")
     {
         CaptionCommands::autoCaptions(*model, *jobs, ids(clips), "en-US", Captions::style(look), mode);
     }
@@ -220,14 +222,15 @@ TEST_F(CaptionJobsTest, RestyleAndRemoveHighlights)
     Project p;
     startWith(p);
     CaptionCommands::restyleCaptions(*model, *jobs, Captions::style("neon"));
-    EXPECT_EQ(model->status(), QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
+    EXPECT_EQ(
+        model->status(), QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
     EXPECT_FALSE(defaults.contains("tx.captionStyle"));
     CaptionCommands::removeWordHighlights(*model);
     EXPECT_EQ(model->status(), QStringLiteral("There's no word highlight to remove."));
 
     Project with = model->project();
-    const Captions::Built built = Captions::build(
-        {{"a b", 0, 1, {{"a", 0, 0.5}, {"b", 0.5, 1}}}}, Captions::style("karaoke"), Captions::Mode::karaoke, {1920, 1080});
+    const Captions::Built built = Captions::build({{"a b", 0, 1, {{"a", 0, 0.5}, {"b", 0.5, 1}}}},
+        Captions::style("karaoke"), Captions::Mode::karaoke, {1920, 1080});
     Captions::place(with, built.captions, built.highlights);
     model->setProject(with, "test");
     CaptionCommands::restyleCaptions(*model, *jobs, Captions::style("neon"));
@@ -253,7 +256,8 @@ TEST_F(SubtitleCommandsTest, ExportWritesEveryCaption)
     for (int i = 0; i < 12; ++i)
         lines.append({QStringLiteral("line %1").arg(i), i * 2.0, i * 2.0 + 1, {}});
     Project with = model->project();
-    Captions::place(with, Captions::build(lines, Captions::style("clean"), Captions::Mode::lines, {1920, 1080}).captions, {});
+    Captions::place(with,
+        Captions::build(lines, Captions::style("clean"), Captions::Mode::lines, {1920, 1080}).captions, {});
     model->setProject(with, "test");
     const QString path = QDir(dir->path()).filePath("Holiday.srt");
     dialogs.saveReplies.push_back(QUrl::fromLocalFile(path));

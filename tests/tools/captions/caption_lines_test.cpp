@@ -28,9 +28,10 @@ TEST(CaptionPunctuation, SentenceAndClauseEndsReadTheLastCharacterOnly)
         bool sentence;
         bool clause;
     };
-    const Case cases[] = {{"", false, false}, {"done.", true, false}, {"why?", true, false},
-        {"so\u2026", true, false}, {"\u3002", true, false}, {"yes,", false, true}, {"wait\u2014", false, true},
-        {"\"done.\"", false, false}, {"plain", false, false}, {"a;", false, true}};
+    const Case cases[]
+        = {{"", false, false}, {"done.", true, false}, {"why?", true, false}, {"so\u2026", true, false},
+            {"\u3002", true, false}, {"yes,", false, true}, {"wait\u2014", false, true},
+            {"\"done.\"", false, false}, {"plain", false, false}, {"a;", false, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(endsSentence(QString::fromUtf8(c.text)), c.sentence) << c.text;
         EXPECT_EQ(endsClause(QString::fromUtf8(c.text)), c.clause) << c.text;

@@ -40,22 +40,23 @@ TEST(SrtWriter, WritesCuesInStartOrderWithLineFeeds)
 {
     const QString text = srt({caption(" second ", 2, 1), caption("first", 0.5, 1.25)});
     EXPECT_EQ(text,
-        QStringLiteral("1\n00:00:00,500 --> 00:00:01,750\nfirst\n\n2\n00:00:02,000 --> 00:00:03,000\nsecond\n\n"));
+        QStringLiteral(
+            "1\n00:00:00,500 --> 00:00:01,750\nfirst\n\n2\n00:00:02,000 --> 00:00:03,000\nsecond\n\n"));
     EXPECT_TRUE(srt({}).isEmpty());
 }
 
 TEST(SrtReader, ReadsWhatItCanAndSkipsTheRest)
 {
-    const QString text = QStringLiteral(
-        "\xFEFF"
-        "1\r\n00:00:05,000 --> 00:00:06,000 X1:10 Y1:20\r\n<i>later</i> {\\an8}cue\r\n\r\n"
-        "7\n"
-        "\n"
-        "00:00:01,000 --> 00:00:02,000\nno number\nsecond line\n\n"
-        "00:00:03,000 --> 00:00:03,000\nzero length\n\n"
-        "00:00:04,000 --> 00:00:04,500\n<b></b>\n\n"
-        "00:00:0x,000 --> 00:00:04,500\nbad time\n\n"
-        "00:00:07,000 --> 00:00:08,000\nmerged\n00:00:09,000 --> 00:00:10,000\ntail\n");
+    const QString text
+        = QStringLiteral("\xFEFF"
+                         "1\r\n00:00:05,000 --> 00:00:06,000 X1:10 Y1:20\r\n<i>later</i> {\\an8}cue\r\n\r\n"
+                         "7\n"
+                         "\n"
+                         "00:00:01,000 --> 00:00:02,000\nno number\nsecond line\n\n"
+                         "00:00:03,000 --> 00:00:03,000\nzero length\n\n"
+                         "00:00:04,000 --> 00:00:04,500\n<b></b>\n\n"
+                         "00:00:0x,000 --> 00:00:04,500\nbad time\n\n"
+                         "00:00:07,000 --> 00:00:08,000\nmerged\n00:00:09,000 --> 00:00:10,000\ntail\n");
     const QList<Line> lines = parseSRT(text);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].text, QStringLiteral("no number\nsecond line"));

@@ -61,7 +61,8 @@ struct FakeSounds {
             const auto count = std::size_t(duration * rate + 0.5);
             if (from >= all.size())
                 return std::vector<float> {};
-            return std::vector<float>(all.begin() + long(from), all.begin() + long(std::min(all.size(), from + count)));
+            return std::vector<float>(
+                all.begin() + long(from), all.begin() + long(std::min(all.size(), from + count)));
         };
     }
 };

@@ -1,5 +1,5 @@
-#include "tools/captions/fake_recognizer.h"
 #include "support/test_support.h"
+#include "tools/captions/fake_recognizer.h"
 #include "tools/captions/transcriber.h"
 
 #include <QDir>
@@ -23,7 +23,10 @@ protected:
             cancelled, sounds.reader(), dir->path());
     }
     // Nothing of the chunk folders is left behind.
-    bool folderEmpty() const { return QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty(); }
+    bool folderEmpty() const
+    {
+        return QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty();
+    }
 
     std::unique_ptr<QTemporaryDir> dir = makeTempDir();
     FakeRecognizer recognizer;
@@ -127,7 +130,8 @@ TEST_F(TranscriberTest, LanguageProblemsAreRefusedBeforeAnyWork)
     EXPECT_TRUE(outcome.failure->startsWith(QStringLiteral("This computer can't turn English")));
     recognizer.locales.clear();
     outcome = run(0, 2);
-    EXPECT_TRUE(outcome.failure->startsWith(QStringLiteral("This computer's speech recognizer doesn't know")));
+    EXPECT_TRUE(
+        outcome.failure->startsWith(QStringLiteral("This computer's speech recognizer doesn't know")));
     recognizer.locales = {"en-US"};
     recognizer.needsDownload.clear();
     recognizer.available = false;
@@ -157,7 +161,8 @@ TEST(TranscriberWords, SegmentsSplitByCharactersAndPunctuationJoinsTheWordBefore
     EXPECT_NEAR(words[1].end, 2.3, 1e-9);
     EXPECT_NEAR(words[2].start, 2.3, 1e-9);
     EXPECT_NEAR(words[2].end, 2.7, 1e-9);
-    const QList<Captions::Word> first = Transcriber::words({{",", 0, 0.1}, {"a bcdefghijklmnopqrstuvwxyz", 1, 0.1}});
+    const QList<Captions::Word> first
+        = Transcriber::words({{",", 0, 0.1}, {"a bcdefghijklmnopqrstuvwxyz", 1, 0.1}});
     EXPECT_EQ(first[0].text, QStringLiteral(","));
     EXPECT_NEAR(first[1].end - first[1].start, 0.02, 1e-12); // at least 0.02 s
     EXPECT_NEAR(first[2].start, 1 + 0.1 / 26, 1e-12); // after the unrounded share
@@ -179,13 +184,18 @@ TEST(TranscriberLanguages, DefaultFollowsTheUserLocale)
             out.append({QString::fromLatin1(id), QString::fromLatin1(id), on});
         return out;
     };
-    EXPECT_EQ(Transcriber::defaultLanguage(list({{"de-DE", true}, {"de-CH", true}, {"en-US", true}}), "de_CH"),
+    EXPECT_EQ(
+        Transcriber::defaultLanguage(list({{"de-DE", true}, {"de-CH", true}, {"en-US", true}}), "de_CH"),
         QStringLiteral("de-CH"));
-    EXPECT_EQ(Transcriber::defaultLanguage(list({{"de_DE", true}, {"en-US", true}}), "de_CH"), QStringLiteral("de_DE"));
-    EXPECT_EQ(Transcriber::defaultLanguage(list({{"fr-FR", true}, {"it-IT", true}}), "de_CH"), QStringLiteral("fr-FR"));
+    EXPECT_EQ(Transcriber::defaultLanguage(list({{"de_DE", true}, {"en-US", true}}), "de_CH"),
+        QStringLiteral("de_DE"));
+    EXPECT_EQ(Transcriber::defaultLanguage(list({{"fr-FR", true}, {"it-IT", true}}), "de_CH"),
+        QStringLiteral("fr-FR"));
     EXPECT_EQ(Transcriber::defaultLanguage({}, "de_CH"), QStringLiteral("en-US"));
-    EXPECT_EQ(Transcriber::defaultLanguage(list({{"de-AT", false}, {"de-LU", true}}), "de_CH"), QStringLiteral("de-LU"));
-    EXPECT_EQ(Transcriber::defaultLanguage(list({{"fr-FR", true}, {"en-US", true}}), "de_CH"), QStringLiteral("en-US"));
+    EXPECT_EQ(Transcriber::defaultLanguage(list({{"de-AT", false}, {"de-LU", true}}), "de_CH"),
+        QStringLiteral("de-LU"));
+    EXPECT_EQ(Transcriber::defaultLanguage(list({{"fr-FR", true}, {"en-US", true}}), "de_CH"),
+        QStringLiteral("en-US"));
 }
 
 TEST(TranscriberLanguages, ListedWithNamesAndTheOnDeviceFlag)

@@ -50,8 +50,8 @@ protected:
     void openSheet()
     {
         sheet = std::make_unique<CaptionsSheet>(
-            *model, *jobs, defaults, [this] { return Transcriber::languages(recognizer); }, [this] { ++closes; },
-            Look::studio());
+            *model, *jobs, defaults, [this] { return Transcriber::languages(recognizer); },
+            [this] { ++closes; }, Look::studio());
         ASSERT_TRUE(QTest::qWaitFor([this] { return sheet->languagesLoaded(); }, 5000));
     }
 
@@ -99,13 +99,15 @@ TEST_F(CaptionsUiTest, MenuBlockFollowsTheJob)
     list[0].action();
     EXPECT_EQ(shown, CaptionsVoiceSheet::captions);
     sub[0].submenu[0].action();
-    EXPECT_EQ(model->status(), QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
+    EXPECT_EQ(
+        model->status(), QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
 
     recognizer.during = [](const std::atomic<bool>& cancelled) {
         while (!cancelled.load())
             std::this_thread::yield();
     };
-    CaptionCommands::autoCaptions(*model, *jobs, {a.id}, "en-US", Captions::style("clean"), Captions::Mode::lines);
+    CaptionCommands::autoCaptions(
+        *model, *jobs, {a.id}, "en-US", Captions::style("clean"), Captions::Mode::lines);
     list = items();
     EXPECT_EQ(list[0].title, QString::fromUtf8("■ Stop Making Captions"));
     list[0].action();
@@ -168,7 +170,8 @@ TEST_F(CaptionsUiTest, ALanguageNotOnThisComputerDisablesMakeCaptions)
     recognizer.needsDownload = {"fr-FR"};
     openSheet();
     EXPECT_FALSE(sheet->makeButton()->isEnabled());
-    EXPECT_TRUE(sheet->note()->text().startsWith(QStringLiteral("French (France) isn't on this computer yet.")));
+    EXPECT_TRUE(
+        sheet->note()->text().startsWith(QStringLiteral("French (France) isn't on this computer yet.")));
     EXPECT_TRUE(sheet->languageBox()->itemText(0).endsWith(QString::fromUtf8(" · needs download")));
     QTest::keyClick(sheet.get(), Qt::Key_Return);
     EXPECT_EQ(closes, 0);
