@@ -121,6 +121,32 @@ TEST_F(TranscriberTest, FailuresDropEverythingAndStopEndsAtTheNextChunk)
     EXPECT_TRUE(folderEmpty());
 }
 
+TEST_F(TranscriberTest, TheChunkFolderIsPrivateAndGoesWithoutFollowingLinks)
+{
+    sounds.files["clip"] = tone(2);
+    const auto outside = makeTempDir();
+    const QString kept = QDir(outside->path()).filePath("keep.txt");
+    QFile keep(kept);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    QFileDevice::Permissions permissions;
+    recognizer.during = [&](const std::atomic<bool>&) {
+        const QStringList made = QDir(dir->path()).entryList({"TavrixCaptions-*"}, QDir::Dirs);
+        ASSERT_EQ(made.size(), 1);
+        const QString folder = QDir(dir->path()).filePath(made.front());
+        permissions = QFileInfo(folder).permissions();
+        QFile::link(outside->path(), QDir(folder).filePath("elsewhere"));
+    };
+    run(0, 2);
+    EXPECT_EQ(permissions
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+        QFileDevice::Permissions());
+    EXPECT_TRUE(permissions & QFileDevice::WriteOwner);
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_TRUE(folderEmpty());
+}
+
 TEST_F(TranscriberTest, LanguageProblemsAreRefusedBeforeAnyWork)
 {
     sounds.files["clip"] = tone(2);
