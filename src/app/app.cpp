@@ -4,6 +4,7 @@
 #include "wire_adjustments.h"
 #include "wire_auto.h"
 #include "wire_browser.h"
+#include "wire_captions.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
@@ -84,6 +85,7 @@ App::App(Options options)
     installPending(pending_, services, timeline_, sheets_, audio);
     autoRun_ = std::make_unique<AutoEditRun>();
     installAuto(sheets_, *autoRun_);
+    captions_ = installCaptions(pending_, sheets_);
     inspector_ = installInspector(pending_);
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
@@ -136,6 +138,7 @@ App::App(Options options)
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {},
         [model] { return effectsMenuContent(*model); });
     menus.insert(menus.size() - 1, studio_.windowMenu); // the Window menu, before Help
+    addSubtitleMenuItems(menus, *model_);
     window_ = std::make_unique<MainWindow>(view_, menus);
     rescanOnShow(*music_, view_);
     qtDialogs_->setParent(window_.get());

@@ -32,6 +32,7 @@ class MainView;
 class MainWindow;
 class MediaServices;
 class MusicLibrary;
+struct CaptionTools;
 class PanelManager;
 class Player;
 class QtFileDialogs;
@@ -94,6 +95,7 @@ private:
     WindowServices desktop_;
     BrowserServices browser_;
     std::unique_ptr<EditorModel> model_;
+    std::shared_ptr<CaptionTools> captions_; // the caption job goes before the model it reports to
     ExportQueue* exportQueue_ = nullptr;
     std::unique_ptr<ExportsFeed> exports_;
     std::unique_ptr<MainWindow> window_;

@@ -16,7 +16,6 @@ namespace {
 
 const QString recorder = QStringLiteral("The action recorder");
 const QString audioPanels = QStringLiteral("Audio effect panels");
-const QString captions = QStringLiteral("Captions and voice tools");
 const QString lookTools = QStringLiteral("Look tools");
 const QString mixer = QStringLiteral("The mixer");
 
@@ -52,18 +51,9 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
     audio.openAudioFXPanel = [t = tell(QStringLiteral("AudioEditHooks.openAudioFXPanel"), audioPanels)](
                                  const QUuid&, const QUuid&) { t(); };
 
-    pending.note(QStringLiteral("TimelineSheets.captionsVoiceItems"), captions);
-    sheets.captionsVoiceItems
-        = [](EditorModel&, const std::function<void(CaptionsVoiceSheet)>&) { return pendingMenu(captions); };
     pending.note(QStringLiteral("TimelineSheets.lookToolItems"), lookTools);
     sheets.lookToolItems = [](EditorModel&, const TimelineSheets::Show&) { return pendingMenu(lookTools); };
-    // The menus above never ask for a sheet; were one asked for, it says so instead of opening.
-    sheets.captionsVoiceSheet
-        = [t = tell(QStringLiteral("TimelineSheets.captionsVoiceSheet"), captions)](
-              EditorModel&, CaptionsVoiceSheet, const TimelineSheets::Close&) -> QWidget* {
-        t();
-        return nullptr;
-    };
+    // The menu above never asks for a sheet; were one asked for, it says so instead of opening.
     sheets.reframeSheet = [t = tell(QStringLiteral("TimelineSheets.reframeSheet"), lookTools)](
                               EditorModel&, const TimelineSheets::Close&) -> QWidget* {
         t();

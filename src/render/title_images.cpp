@@ -166,6 +166,27 @@ TitleImages::Layout TitleImages::layout(const TitleSettings& title, QSize size)
     return l;
 }
 
+QList<TitleImages::RangeBox> TitleImages::rangeBoxes(
+    const TitleSettings& title, QSize size, const QList<std::pair<int, int>>& ranges)
+{
+    const Lines lines = layOut(title, size, &measuringDevice());
+    const double W = size.width(), H = size.height();
+    const double top = (H - lines.height) * 0.5 + lines.height; // the text block's top, y up
+    const double left = 0.05 * W;
+    QList<RangeBox> boxes;
+    for (const auto& [start, length] : ranges) {
+        const QTextLine line = lines.layout->lineForTextPosition(start);
+        if (!line.isValid()) {
+            boxes.append(RangeBox {});
+            continue;
+        }
+        const int end = std::min(start + length, line.textStart() + line.textLength());
+        boxes.append(RangeBox {left + line.cursorToX(start), left + line.cursorToX(end),
+            top - (line.y() + line.height()), top - line.y()});
+    }
+    return boxes;
+}
+
 TitleImages::Entry TitleImages::draw(const TitleSettings& title, QSize size)
 {
     const int W = size.width(), H = size.height();

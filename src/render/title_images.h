@@ -12,11 +12,13 @@
 #include "platform/image/image.h"
 
 #include <QHash>
+#include <QList>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 #include <cstddef>
 #include <mutex>
+#include <utility>
 
 namespace tx {
 
@@ -43,6 +45,15 @@ public:
     // Every title field and the frame size, "|"-separated, numbers in full precision (C locale).
     static QString key(const TitleSettings& title, QSize size);
     static Layout layout(const TitleSettings& title, QSize size);
+
+    // Where stretches of the title's text are drawn: for each range of UTF-16 positions, the left
+    // and right edges of its characters and the bottom and top of the line holding its first
+    // character, laid out as the title is drawn (frame pixels, origin bottom left, y up).
+    struct RangeBox {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    };
+    static QList<RangeBox> rangeBoxes(
+        const TitleSettings& title, QSize size, const QList<std::pair<int, int>>& ranges);
 
     std::size_t cachedCount() const;
     std::size_t cachedBytes() const;

@@ -1,0 +1,97 @@
+// Transcription speed: a 60 s clip of synthetic speech (espeak-ng, then ffmpeg to AAC at 48 kHz)
+// transcribed as a caption job does it, on two cores (the process is pinned to the first two it
+// may use). Reported: seconds of sound per second of work ("realtime"); the target is at least 5.
+// Run: build/bench/tx_captions_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+#include "bench_support.h"
+#include "platform/speech/pocketsphinx_recognizer.h"
+#include "tools/captions/transcriber.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+namespace {
+
+using namespace tx;
+
+constexpr double clipSeconds = 60;
+
+// Read aloud in a loop until the clip is full.
+const char* script = "The weather today is mild with a light wind from the west. "
+                     "We walked along the river and talked about the new project. "
+                     "Please remember to send the report before the meeting on Friday. "
+                     "This is a short test of the captions made on this computer.";
+
+QString speechClip()
+{
+    static const QString path = [] {
+        const QString wav = QDir(bench::mediaDir().path()).filePath(QStringLiteral("script.wav"));
+        QProcess espeak;
+        espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wav, QString::fromLatin1(script)});
+        if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0)
+            return QString();
+        const QString clip = QDir(bench::mediaDir().path()).filePath(QStringLiteral("speech60.m4a"));
+        if (!bench::runFfmpeg(
+                {QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"), wav,
+                    QStringLiteral("-t"), QString::number(clipSeconds), QStringLiteral("-ar"),
+                    QStringLiteral("48000"), QStringLiteral("-c:a"), QStringLiteral("aac"), clip},
+                120000))
+            return QString();
+        return clip;
+    }();
+    return path;
+}
+
+void pinToTwoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int c = 0; c < CPU_SETSIZE && taken < 2; ++c)
+        if (CPU_ISSET(c, &allowed)) {
+            CPU_SET(c, &two);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof two, &two);
+}
+
+void BM_TranscribeSixtySeconds(benchmark::State& state)
+{
+    const QString clip = speechClip();
+    if (clip.isEmpty()) {
+        state.SkipWithError("could not make the speech clip");
+        return;
+    }
+    PocketSphinxRecognizer recognizer;
+    std::atomic<bool> cancelled {false};
+    // The decoder is made on first use, as in the program's first job; it is not timed.
+    Transcriber::transcribe(recognizer, clip, 0, 2, QStringLiteral("en-US"), {}, cancelled);
+    std::size_t words = 0;
+    for (auto _ : state) {
+        const Transcriber::Outcome outcome = Transcriber::transcribe(
+            recognizer, clip, 0, clipSeconds, QStringLiteral("en-US"), {}, cancelled);
+        words = std::size_t(outcome.words.size());
+        benchmark::DoNotOptimize(words);
+    }
+    state.counters["realtime"]
+        = benchmark::Counter(clipSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["words"] = double(words);
+}
+BENCHMARK(BM_TranscribeSixtySeconds)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    pinToTwoCores();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,49 @@
+// Caption clips and word highlights. A caption line becomes a title clip on the video track named
+// "Captions"; in karaoke each word also gets a title clip on "Captions Highlight" directly above,
+// masked to the box where the title renderer draws that word. Placing replaces older captions in
+// the same time span; restyling gives every caption a look and rebuilds the highlights. Frame
+// coordinates are pixels with the origin at the bottom left, y up. Main thread (text layout).
+#pragma once
+
+#include "model/clip.h"
+#include "model/project.h"
+#include "tools/captions/caption_lines.h"
+#include "tools/captions/caption_style.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace tx::Captions {
+
+inline const QString trackName = QStringLiteral("Captions");
+inline const QString highlightTrackName = QStringLiteral("Captions Highlight");
+inline const QString wordPrefix = QStringLiteral("Word ");
+
+// Maximal runs of characters that are not white space, as (UTF-16 position, length).
+QList<std::pair<int, int>> wordRanges(const QString& text);
+// The box of each word of the title, as the renderer lays the title out without a transform.
+QList<QRectF> wordBoxes(const TitleSettings& title, SizeD frame);
+MaskSettings mask(const QRectF& box, SizeD frame, double dx, double dy);
+Keyframed popScale(double duration);
+Clip captionClip(const Line& line, const Style& style, SizeD frame);
+std::optional<int> wordIndex(const QString& clipName);
+QList<Clip> highlightClips(
+    const Clip& caption, const QList<std::pair<double, double>>& words, const Style& style, SizeD frame);
+
+struct Built {
+    QList<Clip> captions;
+    QList<Clip> highlights;
+};
+Built build(const QList<Line>& lines, const Style& style, Mode mode, SizeD frame);
+
+std::optional<int> captionTrackIndex(const Project& project);
+std::optional<int> highlightTrackIndex(const Project& project);
+void place(Project& project, const QList<Clip>& captions, const QList<Clip>& highlights);
+QList<Clip> allCaptions(const Project& project);
+// Caption tracks and a highlight track that are locked are left alone.
+int restyle(Project& project, const Style& style);
+
+} // namespace tx::Captions

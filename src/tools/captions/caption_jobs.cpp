@@ -1,0 +1,266 @@
+#include "tools/captions/caption_jobs.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/defaults.h"
+#include "platform/sys/scheduler.h"
+#include "tools/captions/caption_clips.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <pthread.h>
+
+namespace tx {
+
+namespace {
+
+struct JobClip {
+    Clip clip;
+    QString path;
+};
+
+} // namespace
+
+CaptionJobs::CaptionJobs(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+{
+}
+
+CaptionJobs::~CaptionJobs()
+{
+    *alive_ = false;
+    stop();
+    join();
+}
+
+Defaults& CaptionJobs::defaults() const
+{
+    return services_.defaults ? *services_.defaults : Defaults::standard();
+}
+
+void CaptionJobs::stop()
+{
+    if (cancelled_)
+        cancelled_->store(true);
+}
+
+void CaptionJobs::join()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QString& localeID,
+    const Captions::Style& style, Captions::Mode mode)
+{
+    QList<JobClip> job;
+    for (const Clip& c : clips)
+        if (const std::optional<MediaItem> item = model.project().mediaItem(c.mediaID))
+            job.append({c, item->url.toLocalFile()});
+    const SizeD frame = model.project().settings.renderSize();
+    join(); // the previous worker has already reported; only its thread remains
+    running_ = true;
+    emit runningChanged(true);
+    const QString name
+        = job.size() == 1 ? job.front().clip.name : QString::number(job.size()) + QStringLiteral(" clips");
+    model.setStatus(QStringLiteral("Listening to ") + name + QStringLiteral("\u2026"));
+
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    Scheduler* scheduler = &model.scheduler();
+    Clock* clock = services_.clock ? services_.clock : &Clock::system();
+    SpeechRecognizer* recognizer = services_.recognizer;
+    QPointer<EditorModel> target(&model);
+    worker_ = std::thread(
+        [this, job, localeID, style, mode, frame, scheduler, clock, recognizer, target,
+            cancelled = cancelled_, alive = alive_, read = services_.read, root = services_.temporaryRoot] {
+            pthread_setname_np(pthread_self(), "Tavrix captions");
+            const int count = int(job.size());
+            double lastProgress = -std::numeric_limits<double>::infinity();
+            QList<Captions::Line> lines;
+            QString failure;
+            for (int index = 0; index < count && failure.isEmpty(); ++index) {
+                const Clip& clip = job[index].clip;
+                auto progress = [&](double fraction) {
+                    const double now = clock->now();
+                    if (now - lastProgress <= 0.4)
+                        return;
+                    lastProgress = now;
+                    const int percent = int((index + fraction) / count * 100);
+                    const QString which = count == 1 ? clip.name
+                                                     : QStringLiteral("clip ") + QString::number(index + 1)
+                            + QStringLiteral(" of ") + QString::number(count);
+                    const QString text = QStringLiteral("Making captions: ") + which + QStringLiteral(", ")
+                        + QString::number(percent) + QStringLiteral("%\u2026");
+                    scheduler->post([target, alive, text] {
+                        if (*alive && target)
+                            target->setStatus(text);
+                    });
+                };
+                const Transcriber::Outcome outcome
+                    = Transcriber::transcribe(*recognizer, job[index].path, clip.inPoint,
+                        CaptionCommands::sourceLength(clip), localeID, progress, *cancelled, read, root);
+                if (outcome.cancelled || cancelled->load()) {
+                    failure = QStringLiteral("stopped");
+                    break;
+                }
+                if (outcome.failure) {
+                    failure = *outcome.failure;
+                    break;
+                }
+                QList<Captions::Word> words;
+                for (const Captions::Word& w : outcome.words) {
+                    const Captions::Word mapped {w.text, CaptionCommands::timelineTime(clip, w.start),
+                        CaptionCommands::timelineTime(clip, w.end)};
+                    if (mapped.start >= clip.start - 0.05 && mapped.start < clip.end())
+                        words.append(mapped);
+                }
+                lines += mode == Captions::Mode::words
+                    ? Captions::singleWords(words, clip.end())
+                    : Captions::group(words, style.lineLimit(frame), 7, 0.6, 0.7, clip.end());
+            }
+            std::optional<QList<Captions::Line>> result;
+            if (failure.isEmpty())
+                result = Captions::untangle(lines);
+            scheduler->post([this, alive, target, result, failure, style, mode, frame] {
+                if (!*alive)
+                    return;
+                running_ = false;
+                cancelled_.reset();
+                emit runningChanged(false);
+                if (target)
+                    finish(*target, result, failure, style, mode, frame);
+            });
+        });
+}
+
+void CaptionJobs::finish(EditorModel& model, const std::optional<QList<Captions::Line>>& lines,
+    const QString& failure, const Captions::Style& style, Captions::Mode mode, SizeD frame)
+{
+    if (failure == u"stopped") {
+        model.setStatus(CaptionCommands::stopped);
+        return;
+    }
+    if (!failure.isEmpty()) {
+        model.setStatus(QString());
+        model.alert(QStringLiteral("Captions couldn't be made"), failure);
+        return;
+    }
+    if (!lines || lines->isEmpty()) {
+        model.setStatus(QString());
+        model.alert(QStringLiteral("No talking found"),
+            QStringLiteral(
+                "Tavrix listened but didn't hear any words it could write down. Check the clip has "
+                "speech (not just music) and that the language is right."));
+        return;
+    }
+    const Captions::Built built = Captions::build(*lines, style, mode, frame);
+    Project copy = model.project();
+    if (const std::optional<int> ci = Captions::captionTrackIndex(copy); ci && copy.tracks[*ci].locked) {
+        model.alert(QStringLiteral("The Captions track is locked"),
+            QStringLiteral("Unlock it (the padlock on the track) and try again."));
+        model.setStatus(QString());
+        return;
+    }
+    Captions::place(copy, built.captions, built.highlights);
+    model.setProject(std::move(copy), QStringLiteral("Auto Captions"));
+    const qsizetype n = built.captions.size();
+    model.setStatus(QStringLiteral("Added ") + QString::number(n) + QStringLiteral(" caption")
+        + (n == 1 ? QString() : QStringLiteral("s"))
+        + QStringLiteral(
+            " on the Captions track. Double-click one to fix a word; TOOLS \u203A Captions \u203A "
+            "Restyle changes the look of them all."));
+}
+
+namespace CaptionCommands {
+
+double timelineTime(const Clip& clip, double source)
+{
+    return clip.start + clip.localTime(source - clip.inPoint);
+}
+
+double sourceLength(const Clip& clip)
+{
+    return clip.sourceLength();
+}
+
+QList<Clip> captionableClips(const EditorModel& model, const std::optional<QUuid>& trackID)
+{
+    const Project& project = model.project();
+    QList<Clip> clips;
+    for (const Track& t : project.tracks) {
+        if ((trackID && t.id != *trackID) || t.muted)
+            continue;
+        for (const Clip& c : t.clips) {
+            if (c.kind != Clip::ClipKind::media || c.muted)
+                continue;
+            const std::optional<MediaItem> item = project.mediaItem(c.mediaID);
+            if (!item || !item->hasAudio || item->isImage || model.offline().contains(item->id))
+                continue;
+            clips.append(c);
+        }
+    }
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    return clips;
+}
+
+void autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs, const QString& localeID,
+    const Captions::Style& style, Captions::Mode mode)
+{
+    QList<Clip> clips;
+    for (const QUuid& id : clipIDs)
+        if (const std::optional<Clip> c = model.clip(id))
+            clips.append(*c);
+    if (clips.isEmpty()) {
+        model.alert(QStringLiteral("Nothing to caption"),
+            QStringLiteral(
+                "Select a clip with talking in it (or choose All clips with sound) and try again."));
+        return;
+    }
+    if (jobs.running()) {
+        model.setStatus(alreadyRunning);
+        return;
+    }
+    if (const std::optional<QString> problem = Transcriber::offlineProblem(jobs.recognizer(), localeID)) {
+        model.alert(
+            Transcriber::languageName(localeID) + QStringLiteral(" isn't on this computer"), *problem);
+        return;
+    }
+    Captions::setLastStyleID(jobs.defaults(), style.id);
+    // Recognition needs no permission here: it always counts as allowed.
+    jobs.run(model, clips, localeID, style, mode);
+}
+
+void restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style)
+{
+    Project copy = model.project();
+    const int n = Captions::restyle(copy, style);
+    if (n < 1) {
+        model.setStatus(QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
+        return;
+    }
+    Captions::setLastStyleID(jobs.defaults(), style.id);
+    model.setProject(std::move(copy), QStringLiteral("Restyle Captions"));
+    model.setStatus(QStringLiteral("Restyled ") + QString::number(n) + QStringLiteral(" caption")
+        + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" as ") + style.name + u'.');
+}
+
+void removeWordHighlights(EditorModel& model)
+{
+    Project copy = model.project();
+    const std::optional<int> hi = Captions::highlightTrackIndex(copy);
+    if (!hi) {
+        model.setStatus(QStringLiteral("There's no word highlight to remove."));
+        return;
+    }
+    copy.tracks.removeAt(*hi);
+    model.setProject(std::move(copy), QStringLiteral("Remove Word Highlight"));
+    model.setStatus(QStringLiteral("Removed the word highlight. The captions are still there."));
+}
+
+} // namespace CaptionCommands
+
+} // namespace tx

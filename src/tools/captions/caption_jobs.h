@@ -1,0 +1,92 @@
+// The one caption job that may run at a time, and the editor model's caption commands: which
+// clips can be captioned, starting a job, restyling every caption and removing word highlights.
+// A job transcribes its clips one after the other on a worker thread named "Tavrix captions";
+// its progress and its result come back to the main thread through the model's scheduler, and
+// the captions go into the project in one assignment (one undo step). A stopped job changes
+// nothing. Speech recognition needs no permission on this system. Main thread, except the worker.
+#pragma once
+
+#include "model/project_settings.h"
+#include "platform/speech/speech_recognizer.h"
+#include "tools/captions/caption_lines.h"
+#include "tools/captions/caption_style.h"
+#include "tools/captions/transcriber.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace tx {
+
+class Clock;
+class Defaults;
+class EditorModel;
+struct Clip;
+
+class CaptionJobs : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        SpeechRecognizer* recognizer = nullptr; // required
+        Defaults* defaults = nullptr; // null: Defaults::standard()
+        Clock* clock = nullptr; // null: the system clock; times the progress statuses
+        Transcriber::SampleReader read; // null: Analysis::samples
+        QString temporaryRoot; // empty: the user's temporary folder
+    };
+
+    explicit CaptionJobs(Services services, QObject* parent = nullptr);
+    // Stops a running job and waits for its worker; the job then reports nothing.
+    ~CaptionJobs() override;
+
+    bool running() const { return running_; }
+    // Cancels the running job; the job itself clears `running` when it ends.
+    void stop();
+    // Waits until the worker of the last job has ended (tests, shutdown).
+    void join();
+
+    SpeechRecognizer& recognizer() const { return *services_.recognizer; }
+    Defaults& defaults() const;
+
+    // Starts the job for these clips (the model's project is read now); main thread.
+    void run(EditorModel& model, const QList<Clip>& clips, const QString& localeID,
+        const Captions::Style& style, Captions::Mode mode);
+
+signals:
+    void runningChanged(bool running);
+
+private:
+    void finish(EditorModel& model, const std::optional<QList<Captions::Line>>& lines, const QString& failure,
+        const Captions::Style& style, Captions::Mode mode, SizeD frame);
+
+    Services services_;
+    bool running_ = false;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+    std::thread worker_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+namespace CaptionCommands {
+
+// The timeline time at which a moment of the clip's media plays, through its time mapping.
+double timelineTime(const Clip& clip, double source);
+double sourceLength(const Clip& clip);
+// The clips whose speech can be captioned, sorted by start; all tracks when trackID is none.
+QList<Clip> captionableClips(const EditorModel& model, const std::optional<QUuid>& trackID);
+void autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs, const QString& localeID,
+    const Captions::Style& style, Captions::Mode mode);
+void restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style);
+void removeWordHighlights(EditorModel& model);
+
+// Status texts shared with the views.
+inline const QString stopped = QStringLiteral("Stopped making captions. Nothing was changed.");
+inline const QString alreadyRunning = QStringLiteral(
+    "Captions are already being made. Wait for them to finish, or use Stop Making Captions.");
+
+} // namespace CaptionCommands
+
+} // namespace tx

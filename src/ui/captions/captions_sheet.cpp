@@ -1,0 +1,258 @@
+#include "ui/captions/captions_sheet.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/defaults.h"
+#include "tools/captions/caption_jobs.h"
+#include "ui/captions/caption_style_tile.h"
+#include "ui/theme/tfonts.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+
+constexpr int sheetWidth = 720;
+constexpr int inset = 22;
+constexpr int columnWidth = 125;
+constexpr int spacing = 8;
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setWordWrap(true);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    l->setPalette(palette);
+    return l;
+}
+
+} // namespace
+
+CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& defaults,
+    LanguageSource languages, std::function<void()> close, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , jobs_(jobs)
+    , defaults_(defaults)
+    , close_(std::move(close))
+    , look_(look)
+    , styleID_(Captions::lastStyleID(defaults))
+{
+    setFixedWidth(sheetWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, look.bg);
+    setPalette(palette);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(14);
+
+    column->addWidget(
+        label(QStringLiteral("Auto Captions"), TFonts::display(20, QFont::Bold), look.text, this));
+    column->addWidget(
+        label(QStringLiteral("Tavrix listens to the talking and writes it as captions on a Captions "
+                             "track, timed to the words. It all happens on this computer: your sound "
+                             "is never uploaded."),
+            TFonts::body(12), look.soft, this));
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(spacing);
+    grid->setVerticalSpacing(spacing);
+    const int columns = std::max(1, (sheetWidth - 2 * inset + spacing) / (columnWidth + spacing));
+    for (const Captions::Style& s : Captions::styles()) {
+        auto* tile = new CaptionStyleTile(s, look, this);
+        tile->setSelected(s.id == styleID_);
+        connect(tile, &QAbstractButton::clicked, this, [this, id = s.id] { pick(Captions::style(id)); });
+        grid->addWidget(tile, int(tiles_.size()) / columns, int(tiles_.size()) % columns, Qt::AlignCenter);
+        tiles_.append(tile);
+    }
+    column->addLayout(grid);
+
+    auto* form = new QFormLayout;
+    scopeBox_ = new QComboBox(this);
+    languageBox_ = new QComboBox(this);
+    modeBox_ = new QComboBox(this);
+    form->addRow(label(QStringLiteral("What to caption"), TFonts::body(12), look.text, this), scopeBox_);
+    form->addRow(label(QStringLiteral("Language spoken"), TFonts::body(12), look.text, this), languageBox_);
+    form->addRow(label(QStringLiteral("Show"), TFonts::body(12), look.text, this), modeBox_);
+    auto* formBox = new QWidget(this);
+    formBox->setLayout(form);
+    formBox->setFixedHeight(160);
+    column->addWidget(formBox);
+    for (const Scope& s : scopes())
+        scopeBox_->addItem(s.label, s.id);
+    for (Captions::Mode m : Captions::allModes())
+        modeBox_->addItem(Captions::label(m), Captions::rawValue(m));
+    connect(languageBox_, &QComboBox::activated, this, [this](int index) {
+        defaults_.setString(languageKey, languageBox_->itemData(index).toString());
+        refreshFooter();
+    });
+
+    auto* footer = new QHBoxLayout;
+    note_ = label(QString(), TFonts::body(11), look.soft, this);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    make_ = new QPushButton(QStringLiteral("Make Captions"), this);
+    make_->setDefault(true);
+    connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
+    connect(make_, &QPushButton::clicked, this, [this] { makeCaptions(); });
+    footer->addWidget(note_, 1, Qt::AlignVCenter);
+    footer->addWidget(cancel_, 0, Qt::AlignVCenter);
+    footer->addWidget(make_, 0, Qt::AlignVCenter);
+    column->addLayout(footer);
+
+    load();
+    // The recogniser's languages are read away from the main thread; the sheet may be gone by the
+    // time they come back.
+    QPointer<CaptionsSheet> self(this);
+    QThreadPool::globalInstance()->start([self, languages = std::move(languages)] {
+        const QList<Transcriber::Language> list = languages ? languages() : QList<Transcriber::Language> {};
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, list] {
+                if (self)
+                    self->setLanguages(list);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QList<CaptionsSheet::Scope> CaptionsSheet::scopes() const
+{
+    QList<Scope> list;
+    const QList<Clip> all = CaptionCommands::captionableClips(model_, std::nullopt);
+    if (const std::optional<Clip> selected = model_.selectedClip())
+        for (const Clip& c : all)
+            if (c.id == selected->id) {
+                list.append({QStringLiteral("selected"),
+                    QStringLiteral("The selected clip (") + selected->name + u')', {selected->id}});
+                break;
+            }
+    Scope every {QStringLiteral("all"),
+        QStringLiteral("Every clip with sound (") + QString::number(all.size()) + u')', {}};
+    for (const Clip& c : all)
+        every.clips.append(c.id);
+    list.append(every);
+    for (const Track& t : model_.project().tracks) {
+        const QList<Clip> onTrack = CaptionCommands::captionableClips(model_, t.id);
+        if (onTrack.isEmpty())
+            continue;
+        Scope s {QStringLiteral("track:") + t.id.toString(QUuid::WithoutBraces).toUpper(),
+            QStringLiteral("Everything on ") + t.name + QStringLiteral(" (") + QString::number(onTrack.size())
+                + u')',
+            {}};
+        for (const Clip& c : onTrack)
+            s.clips.append(c.id);
+        list.append(s);
+    }
+    return list;
+}
+
+void CaptionsSheet::load()
+{
+    const QList<Scope> now = scopes();
+    if (!now.isEmpty() && now.front().id == u"selected")
+        scopeBox_->setCurrentIndex(scopeBox_->findData(QStringLiteral("selected")));
+    else
+        scopeBox_->setCurrentIndex(scopeBox_->findData(QStringLiteral("all")));
+    modeBox_->setCurrentIndex(modeBox_->findData(Captions::rawValue(Captions::style(styleID_).suggested)));
+    refreshFooter();
+}
+
+void CaptionsSheet::setLanguages(const QList<Transcriber::Language>& list)
+{
+    languages_ = list;
+    loaded_ = true;
+    const QString stored = defaults_.string(languageKey).value_or(QString());
+    if (std::none_of(
+            list.begin(), list.end(), [&](const Transcriber::Language& l) { return l.id == stored; }))
+        defaults_.setString(languageKey, Transcriber::defaultLanguage(list));
+    languageBox_->clear();
+    for (const Transcriber::Language& l : list)
+        languageBox_->addItem(l.name
+                + (l.onDevice ? QStringLiteral(" \u00B7 on this computer")
+                              : QStringLiteral(" \u00B7 needs download")),
+            l.id);
+    languageBox_->setCurrentIndex(languageBox_->findData(defaults_.string(languageKey).value_or(QString())));
+    refreshFooter();
+}
+
+std::optional<Transcriber::Language> CaptionsSheet::currentLanguage() const
+{
+    const QString id = defaults_.string(languageKey).value_or(QString());
+    for (const Transcriber::Language& l : languages_)
+        if (l.id == id)
+            return l;
+    return std::nullopt;
+}
+
+void CaptionsSheet::pick(const Captions::Style& style)
+{
+    styleID_ = style.id;
+    for (CaptionStyleTile* t : tiles_)
+        t->setSelected(t->style().id == styleID_);
+    modeBox_->setCurrentIndex(modeBox_->findData(Captions::rawValue(style.suggested)));
+}
+
+void CaptionsSheet::refreshFooter()
+{
+    const std::optional<Transcriber::Language> language = currentLanguage();
+    QPalette palette = note_->palette();
+    if (language && !language->onDevice) {
+        note_->setText(language->name
+            + QStringLiteral(
+                " isn't on this computer yet. Install its speech model in the \"Speech Models\" folder, "
+                "or pick another language."));
+        palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
+    } else {
+        note_->setText(QStringLiteral("Captions are ordinary titles: double-click one to fix a word."));
+        palette.setColor(QPalette::WindowText, look_.soft);
+    }
+    note_->setPalette(palette);
+    make_->setEnabled(!languages_.isEmpty() && language && language->onDevice);
+}
+
+void CaptionsSheet::makeCaptions()
+{
+    if (!make_->isEnabled())
+        return;
+    QList<QUuid> clips;
+    const QString scope = scopeBox_->currentData().toString();
+    for (const Scope& s : scopes())
+        if (s.id == scope) {
+            clips = s.clips;
+            break;
+        }
+    const Captions::Mode mode
+        = Captions::modeFromRaw(modeBox_->currentData().toString()).value_or(Captions::Mode::lines);
+    CaptionCommands::autoCaptions(model_, jobs_, clips, defaults_.string(languageKey).value_or(QString()),
+        Captions::style(styleID_), mode);
+    close_();
+}
+
+void CaptionsSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close_();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        makeCaptions();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace tx

@@ -1,0 +1,241 @@
+#include "support/test_support.h"
+#include "tools/captions/fake_recognizer.h"
+#include "tools/captions/transcriber.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace tx::test {
+namespace {
+
+using Transcriber::Language;
+
+class TranscriberTest : public ::testing::Test {
+protected:
+    Transcriber::Outcome run(double start, double duration, std::vector<double>* progress = nullptr)
+    {
+        return Transcriber::transcribe(
+            recognizer, "clip", start, duration, "en-US",
+            [progress](double f) {
+                if (progress)
+                    progress->push_back(f);
+            },
+            cancelled, sounds.reader(), dir->path());
+    }
+    // Nothing of the chunk folders is left behind.
+    bool folderEmpty() const
+    {
+        return QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir = makeTempDir();
+    FakeRecognizer recognizer;
+    FakeSounds sounds;
+    std::atomic<bool> cancelled {false};
+};
+
+TEST_F(TranscriberTest, ChunksCutAtTheQuietestPointAfterThirtyEightSeconds)
+{
+    std::vector<float> sound = tone(140);
+    // A quiet 20 ms at 52.000 s of the file: 42 s into the first chunk (from 10 s).
+    std::fill(sound.begin() + 52 * 16000, sound.begin() + 52 * 16000 + 320, 0.0f);
+    sounds.files["clip"] = sound;
+    std::vector<double> progress;
+    const Transcriber::Outcome outcome = run(10, 120, &progress);
+    EXPECT_FALSE(outcome.failure);
+    ASSERT_EQ(recognizer.calls.size(), 3u);
+    EXPECT_EQ(recognizer.calls[0].samples, std::size_t(42 * 16000 + 160));
+    EXPECT_EQ(recognizer.calls[0].file, QStringLiteral("part0.wav"));
+    EXPECT_EQ(recognizer.calls[2].file, QStringLiteral("part2.wav"));
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_NEAR(progress.back(), 1.0, 1e-6);
+    EXPECT_TRUE(folderEmpty());
+}
+
+TEST_F(TranscriberTest, QuietChunksAreSkippedButCounted)
+{
+    std::vector<float> sound(60 * 16000, 0.0f);
+    const std::vector<float> loud = tone(20);
+    sound.insert(sound.end(), loud.begin(), loud.end());
+    sounds.files["clip"] = sound;
+    run(0, 80);
+    ASSERT_EQ(recognizer.calls.size(), 1u);
+    EXPECT_EQ(recognizer.calls[0].file, QStringLiteral("part1.wav"));
+}
+
+TEST_F(TranscriberTest, SilenceThresholdIsInclusive)
+{
+    // A constant level of exactly -55 dB is skipped; -54.9 dB is listened to.
+    for (const auto& [db, calls] : {std::pair {-55.0, 0u}, std::pair {-54.9, 1u}}) {
+        recognizer.calls.clear();
+        float level = float(std::pow(10.0, db / 20));
+        while (Transcriber::loudness(std::vector<float>(16000, level)) > db)
+            level = std::nextafter(level, 0.0f);
+        ASSERT_NEAR(Transcriber::loudness(std::vector<float>(16000, level)), db, 1e-5);
+        sounds.files["clip"] = std::vector<float>(16000, level);
+        run(0, 1);
+        EXPECT_EQ(recognizer.calls.size(), calls) << db;
+    }
+}
+
+TEST_F(TranscriberTest, TinyStretchesReadNothingYetCleanUp)
+{
+    sounds.files["clip"] = tone(1);
+    std::vector<double> progress;
+    const Transcriber::Outcome outcome = run(0, 0.05, &progress);
+    EXPECT_TRUE(outcome.words.isEmpty());
+    EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(recognizer.calls.empty());
+    EXPECT_TRUE(folderEmpty());
+}
+
+TEST_F(TranscriberTest, WordsAreShiftedByTheChunkStartAndNoSpeechGoesOn)
+{
+    std::vector<float> sound = tone(60);
+    sounds.files["clip"] = sound;
+    recognizer.replies.push_back({{}, SpeechError::noSpeech()});
+    recognizer.replies.push_back({{{"hello there", 1.0, 0.7}}, std::nullopt});
+    const Transcriber::Outcome outcome = run(5, 55);
+    ASSERT_EQ(outcome.words.size(), 2);
+    const double second = 5 + double(recognizer.calls[0].samples) / 16000;
+    EXPECT_NEAR(outcome.words[0].start, second + 1.0, 1e-9);
+    EXPECT_NEAR(outcome.words[1].end, second + 1.7, 1e-9);
+}
+
+TEST_F(TranscriberTest, FailuresDropEverythingAndStopEndsAtTheNextChunk)
+{
+    sounds.files["clip"] = tone(120);
+    recognizer.replies.push_back({{{"kept", 0, 1}}, std::nullopt});
+    recognizer.replies.push_back({{}, SpeechError {"other", 5, "it broke"}});
+    Transcriber::Outcome outcome = run(0, 120);
+    EXPECT_TRUE(outcome.words.isEmpty());
+    EXPECT_EQ(outcome.failure, QStringLiteral("The speech recognizer stopped: it broke"));
+    EXPECT_TRUE(folderEmpty());
+
+    recognizer.calls.clear();
+    recognizer.during = [this](const std::atomic<bool>&) { cancelled = true; };
+    outcome = run(0, 120);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(recognizer.calls.size(), 1u);
+    EXPECT_TRUE(folderEmpty());
+}
+
+TEST_F(TranscriberTest, TheChunkFolderIsPrivateAndGoesWithoutFollowingLinks)
+{
+    sounds.files["clip"] = tone(2);
+    const auto outside = makeTempDir();
+    const QString kept = QDir(outside->path()).filePath("keep.txt");
+    QFile keep(kept);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    QFileDevice::Permissions permissions;
+    recognizer.during = [&](const std::atomic<bool>&) {
+        const QStringList made = QDir(dir->path()).entryList({"TavrixCaptions-*"}, QDir::Dirs);
+        ASSERT_EQ(made.size(), 1);
+        const QString folder = QDir(dir->path()).filePath(made.front());
+        permissions = QFileInfo(folder).permissions();
+        QFile::link(outside->path(), QDir(folder).filePath("elsewhere"));
+    };
+    run(0, 2);
+    EXPECT_EQ(permissions
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+        QFileDevice::Permissions());
+    EXPECT_TRUE(permissions & QFileDevice::WriteOwner);
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_TRUE(folderEmpty());
+}
+
+TEST_F(TranscriberTest, LanguageProblemsAreRefusedBeforeAnyWork)
+{
+    sounds.files["clip"] = tone(2);
+    recognizer.needsDownload = {"en-US"};
+    Transcriber::Outcome outcome = run(0, 2);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_TRUE(outcome.failure->startsWith(QStringLiteral("This computer can't turn English")));
+    recognizer.locales.clear();
+    outcome = run(0, 2);
+    EXPECT_TRUE(
+        outcome.failure->startsWith(QStringLiteral("This computer's speech recognizer doesn't know")));
+    recognizer.locales = {"en-US"};
+    recognizer.needsDownload.clear();
+    recognizer.available = false;
+    outcome = run(0, 2);
+    EXPECT_TRUE(outcome.failure->contains(QStringLiteral("isn't available right now")));
+    EXPECT_TRUE(recognizer.calls.empty());
+    EXPECT_TRUE(folderEmpty());
+}
+
+TEST(TranscriberQuietest, WindowsOnATenMillisecondGrid)
+{
+    std::vector<float> samples(16000 * 50, 0.5f);
+    EXPECT_EQ(Transcriber::quietestPoint(samples, 16000, 38), 38 * 16000 + 160); // all equal: the first
+    EXPECT_EQ(Transcriber::quietestPoint(std::vector<float>(int(38.01 * 16000), 0.5f), 16000, 38),
+        int(38.01 * 16000)); // no window fits
+    EXPECT_EQ(Transcriber::quietestPoint({}, 16000, 38), 1);
+    EXPECT_EQ(Transcriber::loudness({}), -120);
+}
+
+TEST(TranscriberWords, SegmentsSplitByCharactersAndPunctuationJoinsTheWordBefore)
+{
+    const QList<Captions::Word> words
+        = Transcriber::words({{"Hello", 1.0, 0.5}, {",", 1.5, 0.1}, {"New York", 2.0, 0.7}, {"  ", 3, 1}});
+    ASSERT_EQ(words.size(), 3);
+    EXPECT_EQ(words[0], (Captions::Word {"Hello,", 1.0, 1.5}));
+    EXPECT_EQ(words[1].text, QStringLiteral("New"));
+    EXPECT_NEAR(words[1].end, 2.3, 1e-9);
+    EXPECT_NEAR(words[2].start, 2.3, 1e-9);
+    EXPECT_NEAR(words[2].end, 2.7, 1e-9);
+    const QList<Captions::Word> first
+        = Transcriber::words({{",", 0, 0.1}, {"a bcdefghijklmnopqrstuvwxyz", 1, 0.1}});
+    EXPECT_EQ(first[0].text, QStringLiteral(","));
+    EXPECT_NEAR(first[1].end - first[1].start, 0.02, 1e-12); // at least 0.02 s
+    EXPECT_NEAR(first[2].start, 1 + 0.1 / 26, 1e-12); // after the unrounded share
+}
+
+TEST(TranscriberNoSpeech, OnlyTheAssistantCodesMeanSilence)
+{
+    EXPECT_TRUE(Transcriber::isNoSpeech({"kAFAssistantErrorDomain", 1110, {}}));
+    EXPECT_TRUE(Transcriber::isNoSpeech({"kAFAssistantErrorDomain", 203, {}}));
+    EXPECT_FALSE(Transcriber::isNoSpeech({"kAFAssistantErrorDomain", 1, {}}));
+    EXPECT_FALSE(Transcriber::isNoSpeech({"other", 1110, {}}));
+}
+
+TEST(TranscriberLanguages, DefaultFollowsTheUserLocale)
+{
+    auto list = [](std::initializer_list<std::pair<const char*, bool>> ids) {
+        QList<Language> out;
+        for (const auto& [id, on] : ids)
+            out.append({QString::fromLatin1(id), QString::fromLatin1(id), on});
+        return out;
+    };
+    EXPECT_EQ(
+        Transcriber::defaultLanguage(list({{"de-DE", true}, {"de-CH", true}, {"en-US", true}}), "de_CH"),
+        QStringLiteral("de-CH"));
+    EXPECT_EQ(Transcriber::defaultLanguage(list({{"de_DE", true}, {"en-US", true}}), "de_CH"),
+        QStringLiteral("de_DE"));
+    EXPECT_EQ(Transcriber::defaultLanguage(list({{"fr-FR", true}, {"it-IT", true}}), "de_CH"),
+        QStringLiteral("fr-FR"));
+    EXPECT_EQ(Transcriber::defaultLanguage({}, "de_CH"), QStringLiteral("en-US"));
+    EXPECT_EQ(Transcriber::defaultLanguage(list({{"de-AT", false}, {"de-LU", true}}), "de_CH"),
+        QStringLiteral("de-LU"));
+    EXPECT_EQ(Transcriber::defaultLanguage(list({{"fr-FR", true}, {"en-US", true}}), "de_CH"),
+        QStringLiteral("en-US"));
+}
+
+TEST(TranscriberLanguages, ListedWithNamesAndTheOnDeviceFlag)
+{
+    FakeRecognizer recognizer;
+    recognizer.locales = {"fr-FR", "en-US"};
+    recognizer.needsDownload = {"fr-FR"};
+    const QList<Language> list = Transcriber::languages(recognizer);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].id, QStringLiteral("en-US"));
+    EXPECT_TRUE(list[0].onDevice);
+    EXPECT_FALSE(list[1].onDevice);
+    EXPECT_EQ(list[0].name, QStringLiteral("English (United States)"));
+}
+
+} // namespace
+} // namespace tx::test
