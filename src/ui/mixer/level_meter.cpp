@@ -1,0 +1,112 @@
+#include "ui/mixer/level_meter.h"
+
+#include "audio/decibels.h"
+#include "ui/mixer/meter_ticker.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace tx {
+
+LevelMeter::LevelMeter(Read read, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , read_(std::move(read))
+    , look_(look)
+{
+    setFixedWidth(meterWidth);
+    setToolTip(QStringLiteral("Level meter. Red at the top means it's clipping: turn it down."));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+LevelMeter::~LevelMeter()
+{
+    MeterTicker::shared().remove(this);
+}
+
+void LevelMeter::setLook(const Look& look)
+{
+    look_ = look;
+    update();
+}
+
+double LevelMeter::fraction(float peak)
+{
+    const double dB = gainToDB(peak);
+    const double f = (dB + 60) / 60;
+    if (std::isnan(f))
+        return 0;
+    return std::clamp(f, 0.0, 1.0);
+}
+
+bool LevelMeter::clipping(float peak)
+{
+    return gainToDB(peak) > -0.5;
+}
+
+void LevelMeter::tick()
+{
+    if (!read_)
+        return;
+    const float p = read_();
+    const double frac = fraction(p);
+    const bool clip = clipping(p);
+    if (std::abs(frac - lastFrac_) > 0.002 || clip != lastClip_) {
+        lastFrac_ = frac;
+        lastClip_ = clip;
+        ++redraws_;
+        update();
+    }
+}
+
+void LevelMeter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath frame;
+    frame.addRoundedRect(r, 3, 3);
+    p.fillPath(frame, QColor(0, 0, 0, 178));
+    p.setClipPath(frame);
+    const double frac = std::max(0.0, lastFrac_);
+    if (frac > 0) {
+        // The gradient spans the whole height, so each height keeps its colour.
+        QLinearGradient g(0, height(), 0, 0);
+        g.setColorAt(0, Look::c(0x2FD36B));
+        g.setColorAt(0.5, Look::c(0xE8D23A));
+        g.setColorAt(1, Look::c(0xFF4A3A));
+        const double h = height() * frac;
+        p.fillRect(QRectF(0, height() - h, width(), h), g);
+    }
+    if (lastClip_)
+        p.fillRect(QRectF(0, 0, width(), 4), QColor(Qt::red));
+    p.setClipping(false);
+    QColor border = look_.soft;
+    border.setAlphaF(0.4f);
+    p.setPen(QPen(border, 1));
+    p.drawPath(frame);
+}
+
+void LevelMeter::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    MeterTicker::shared().add(this);
+}
+
+void LevelMeter::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    MeterTicker::shared().remove(this);
+}
+
+void LevelMeter::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A resized meter is drawn at its new size at once, even at an unchanged level.
+    lastFrac_ = -1;
+    if (isVisible())
+        tick();
+}
+
+} // namespace tx
