@@ -5,6 +5,7 @@
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
+#include "wire_mixer.h"
 #include "wire_panels.h"
 #include "wire_pending.h"
 #include "wire_preview.h"
@@ -21,6 +22,7 @@
 #include "platform/media/player.h"
 #include "platform/sys/clock.h"
 #include "render/export_queue.h"
+#include "ui/mixer/mixer_window.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
@@ -74,6 +76,7 @@ App::App(Options options)
     modelRef_ = model_.get();
     EditorModel::setShared(model_.get());
     panels_ = makePanelManager(*model_, inspector_, pending_);
+    mixer_ = installMixer(*model_, audio, [this] { return panels_.get(); });
 
     EditorModel* model = model_.get();
     auto openFiles = options.openFiles;
@@ -120,6 +123,7 @@ App::~App()
 {
     qApp->removeEventFilter(keys_.get());
     // The window, its views and the panels go before the model they observe.
+    mixer_.reset();
     panels_.reset();
     window_.reset();
     EditorModel::setShared(nullptr);

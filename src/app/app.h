@@ -28,6 +28,7 @@ class KeyMonitor;
 class MainView;
 class MainWindow;
 class MediaServices;
+class MixerWindow;
 class PanelManager;
 class Player;
 class QtFileDialogs;
@@ -66,6 +67,8 @@ public:
     const std::shared_ptr<Player>& player() const { return player_; }
     const Pending& pending() const { return pending_; }
     PanelManager& panels() const { return *panels_; }
+    // The mixer window: its toggle() is the Window menu's mixer command.
+    MixerWindow& mixer() const { return *mixer_; }
 
     // Every hook the root connects, each with whether it holds something (a pending entry counts
     // as connected; pending() tells which are pending).
@@ -87,6 +90,7 @@ private:
     std::unique_ptr<ExportsFeed> exports_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PanelManager> panels_;
+    std::unique_ptr<MixerWindow> mixer_;
     MainView* view_ = nullptr;
     bool helpConnected_ = false;
     std::unique_ptr<KeyMonitor> keys_;

@@ -17,7 +17,6 @@ namespace {
 
 const QString speed = QStringLiteral("Speed changes");
 const QString recorder = QStringLiteral("The action recorder");
-const QString audioPanels = QStringLiteral("Audio effect panels");
 const QString captions = QStringLiteral("Captions and voice tools");
 const QString autoEdit = QStringLiteral("Auto Edit");
 const QString lookTools = QStringLiteral("Look tools");
@@ -58,11 +57,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
                                EditorModel&, const QUuid&) { t(); };
     timeline.freezeFrame = [t = tell(QStringLiteral("TimelineDropServices.freezeFrame"), speed)](
                                EditorModel&, double) { t(); };
-    // A new audio effect opens no panel while there are none to open.
-    pending.note(QStringLiteral("AudioEditHooks.panelAutoOpen"), audioPanels);
-    audio.panelAutoOpen = [] { return false; };
-    audio.openAudioFXPanel = [t = tell(QStringLiteral("AudioEditHooks.openAudioFXPanel"), audioPanels)](
-                                 const QUuid&, const QUuid&) { t(); };
 
     pending.note(QStringLiteral("TimelineSheets.captionsVoiceItems"), captions);
     sheets.captionsVoiceItems

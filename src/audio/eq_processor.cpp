@@ -1,8 +1,7 @@
 #include "audio/eq_processor.h"
 
-#include "audio/eq_design.h"
 #include "audio/audio_fx_values.h"
-
+#include "audio/eq_design.h"
 
 namespace tx {
 

@@ -12,10 +12,12 @@ void addBuiltIn(QMenu* menu, EditorModel& model, const QUuid& owner)
 {
     for (AudioFXKind kind : allAudioFXKinds()) {
         QMenu* sub = menu->addMenu(name(kind));
-        sub->addAction(QStringLiteral("Default"), sub, [&model, kind, owner] { addAudioFX(model, kind, {}, owner); });
+        sub->addAction(
+            QStringLiteral("Default"), sub, [&model, kind, owner] { addAudioFX(model, kind, {}, owner); });
         for (const AudioFXPreset& preset : presets(kind)) {
             const QMap<QString, double> values = preset.second;
-            sub->addAction(preset.first, sub, [&model, kind, values, owner] { addAudioFX(model, kind, values, owner); });
+            sub->addAction(
+                preset.first, sub, [&model, kind, values, owner] { addAudioFX(model, kind, values, owner); });
         }
     }
 }

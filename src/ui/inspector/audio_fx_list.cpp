@@ -4,8 +4,8 @@
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
 #include "ui/inspector/audio_catalogue_menu.h"
-#include "ui/inspector/mini_button.h"
 #include "ui/inspector/audio_symbol.h"
+#include "ui/inspector/mini_button.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/tfonts.h"
 
@@ -61,7 +61,8 @@ void openPanel(const QUuid& owner, const QUuid& fx)
 
 QString AudioFXList::emptyHint()
 {
-    return QStringLiteral("EQ, compressor, noise reduction, hum removal, de-esser, reverb, echo… plus Harmonvale's ")
+    return QStringLiteral(
+               "EQ, compressor, noise reduction, hum removal, de-esser, reverb, echo… plus Harmonvale's ")
         + QString::number(AudioCatalogueMenu::catalogueCount()) + QStringLiteral(" effects");
 }
 
@@ -95,8 +96,8 @@ AudioFXList::AudioFXList(EditorModel& model, const QUuid& owner, const QList<Aud
         menu->clear();
         menu->addSection(QStringLiteral("Tavrix"));
         AudioCatalogueMenu::addBuiltIn(menu, model_, owner_);
-        menu->addSection(QStringLiteral("Harmonvale (") + QString::number(AudioCatalogueMenu::catalogueCount())
-            + QStringLiteral(" effects)"));
+        menu->addSection(QStringLiteral("Harmonvale (")
+            + QString::number(AudioCatalogueMenu::catalogueCount()) + QStringLiteral(" effects)"));
         AudioCatalogueMenu::addCatalogue(menu, model_, owner_);
     });
     add_->setMenu(menu);
@@ -189,7 +190,8 @@ QWidget* AudioFXList::makeRow(const AudioFX& fx)
         mini(QStringLiteral("chevron.up"), {}, [&model, owner, id] { moveAudioFX(model, owner, id, -1); });
         mini(QStringLiteral("chevron.down"), {}, [&model, owner, id] { moveAudioFX(model, owner, id, +1); });
     }
-    mini(QStringLiteral("xmark"), QStringLiteral("Remove"), [&model, owner, id] { removeAudioFX(model, owner, id); });
+    mini(QStringLiteral("xmark"), QStringLiteral("Remove"),
+        [&model, owner, id] { removeAudioFX(model, owner, id); });
     // A bypassed effect's row is drawn at 55 %.
     auto* opacity = new QGraphicsOpacityEffect(row);
     opacity->setOpacity(fx.enabled ? 1.0 : 0.55);

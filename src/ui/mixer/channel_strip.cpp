@@ -54,7 +54,8 @@ ChannelStrip::ChannelStrip(EditorModel& model, const Track& track, const Look& l
     column->addWidget(effects_, 0, Qt::AlignHCenter | Qt::AlignTop);
     pan_ = new Knob(MixerRules::panCaption(track.pan), track.pan.value_or(0), -1, 1, look);
     connect(pan_, &Knob::valueChanged, this, [&model, id](double v) {
-        model.updateTrack(id, [v](Track& t) { t.pan = MixerRules::snappedPan(v); }, QStringLiteral("Adjust pan"));
+        model.updateTrack(
+            id, [v](Track& t) { t.pan = MixerRules::snappedPan(v); }, QStringLiteral("Adjust pan"));
     });
     column->addWidget(pan_, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
@@ -62,9 +63,11 @@ ChannelStrip::ChannelStrip(EditorModel& model, const Track& track, const Look& l
     fader_ = new VerticalFader(track.volume, look);
     fader_->setFixedHeight(200);
     connect(fader_, &VerticalFader::valueChanged, this, [&model, id](double v) {
-        model.updateTrack(id, [v](Track& t) { t.volume = v; }, QStringLiteral("Adjust volume"));
+        model.updateTrack(
+            id, [v](Track& t) { t.volume = v; }, QStringLiteral("Adjust volume"));
     });
-    meter_ = new LevelMeter([id] { return MeterStore::shared().read(id, MeterTicker::shared().tick()); }, look);
+    meter_
+        = new LevelMeter([id] { return MeterStore::shared().read(id, MeterTicker::shared().tick()); }, look);
     meter_->setFixedHeight(200);
     row->addStretch(1);
     row->addWidget(fader_);
@@ -81,10 +84,12 @@ ChannelStrip::ChannelStrip(EditorModel& model, const Track& track, const Look& l
     solo_ = new ToggleKey(QStringLiteral("S"), Look::c(0xFFD23A), {30, 22}, 11, look);
     solo_->setToolTip(QStringLiteral("Solo"));
     connect(mute_, &QAbstractButton::clicked, this, [&model, id] {
-        model.updateTrack(id, [](Track& t) { t.muted = !t.muted; }, QStringLiteral("Change track"));
+        model.updateTrack(
+            id, [](Track& t) { t.muted = !t.muted; }, QStringLiteral("Change track"));
     });
     connect(solo_, &QAbstractButton::clicked, this, [&model, id] {
-        model.updateTrack(id, [](Track& t) { t.solo = !t.solo; }, QStringLiteral("Change track"));
+        model.updateTrack(
+            id, [](Track& t) { t.solo = !t.solo; }, QStringLiteral("Change track"));
     });
     keys->addStretch(1);
     keys->addWidget(mute_);

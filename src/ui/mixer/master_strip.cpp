@@ -58,7 +58,8 @@ MasterStrip::MasterStrip(EditorModel& model, const Look& look, QWidget* parent)
     fader_ = new VerticalFader(model.project().masterVolume.value_or(1), look);
     fader_->setFixedHeight(200);
     connect(fader_, &VerticalFader::valueChanged, this, [&model](double v) { setMasterVolume(model, v); });
-    meter_ = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
+    meter_
+        = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
     meter_->setFixedHeight(200);
     row->addStretch(1);
     row->addWidget(fader_);

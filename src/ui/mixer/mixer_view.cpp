@@ -20,8 +20,8 @@ namespace tx {
 
 QPushButton* makeSeparateButton(EditorModel& model, const Look& look)
 {
-    auto* b = new QPushButton(
-        audioSymbol(QStringLiteral("rectangle.split.1x2"), look.soft), QStringLiteral("Separate Video Sound"));
+    auto* b = new QPushButton(audioSymbol(QStringLiteral("rectangle.split.1x2"), look.soft),
+        QStringLiteral("Separate Video Sound"));
     b->setToolTip(QStringLiteral("Put the sound of every video clip on its own audio track"));
     QObject::connect(b, &QPushButton::clicked, b, [&model] { model.detachAllAudio(); });
     return b;

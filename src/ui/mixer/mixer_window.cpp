@@ -51,18 +51,23 @@ QList<QRect> MixerWindow::screens() const
 
 QString MixerWindow::frameString(const QRect& frame)
 {
-    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
 }
 
 std::optional<QRect> MixerWindow::parseFrame(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\s*\\{\\s*\\{\\s*(-?[0-9.]+)\\s*,\\s*(-?[0-9.]+)\\s*\\}\\s*,\\s*\\{\\s*([0-9.]+)\\s*,\\s*([0-9.]+)\\s*\\}\\s*\\}\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*\\{\\s*\\{\\s*(-?[0-9.]+)\\s*,\\s*(-?[0-9.]+)\\s*\\}\\s*,\\s*\\{\\s*([0-9.]+)"
+                       "\\s*,\\s*([0-9.]+)\\s*\\}\\s*\\}\\s*$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    return QRect(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble()), qRound(m.captured(3).toDouble()),
-        qRound(m.captured(4).toDouble()));
+    return QRect(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble()),
+        qRound(m.captured(3).toDouble()), qRound(m.captured(4).toDouble()));
 }
 
 QSize MixerWindow::sizeFor(int channels, QSize screen)

@@ -5,20 +5,20 @@
 // drops the window; the next show() builds a new one. Main thread only.
 #pragma once
 
+#include "ui/mixer/mixer_view.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace tx {
 
 class Defaults;
 class EditorModel;
-class MixerView;
 
 class MixerWindow : public QObject {
     Q_OBJECT

@@ -7,8 +7,8 @@
 
 namespace tx {
 
-ToggleKey::ToggleKey(const QString& title, QColor lit, QSize size, double fontSize, const Look& look,
-    QWidget* parent)
+ToggleKey::ToggleKey(
+    const QString& title, QColor lit, QSize size, double fontSize, const Look& look, QWidget* parent)
     : QAbstractButton(parent)
     , lit_(lit)
     , size_(size)

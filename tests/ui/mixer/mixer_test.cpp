@@ -26,8 +26,8 @@ namespace {
 void press(QWidget* w, QPointF at, QEvent::Type type = QEvent::MouseButtonPress)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-        Qt::NoModifier);
+    QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+        held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -225,7 +225,8 @@ TEST_F(Mixer, AFaderDragIsOneUndoStepAndTheStripFollowsTheProject)
     EXPECT_EQ(view.strips()[0], strip) << "the strip was rebuilt under the drag";
     EXPECT_EQ(strip->level()->text(), MixerRules::dbText(0.6));
     // An edit made elsewhere shows at once.
-    model->updateTrack(project().tracks[2].id, [](Track& t) { t.muted = true; }, QStringLiteral("Change track"));
+    model->updateTrack(
+        project().tracks[2].id, [](Track& t) { t.muted = true; }, QStringLiteral("Change track"));
     EXPECT_TRUE(strip->mute()->on());
     EXPECT_EQ(steps(), 2u);
     model->undo();
