@@ -71,6 +71,7 @@ App::App(Options options)
     };
     installPending(pending_, services, timeline_, sheets_, audio);
     inspector_ = installInspector(pending_);
+    installAudioControls(inspector_, sheets_);
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();

@@ -16,7 +16,6 @@ namespace {
 const QString presets = QStringLiteral("Effect presets");
 const QString modules = QStringLiteral("Module windows");
 const QString speed = QStringLiteral("Speed changes");
-const QString audio = QStringLiteral("Clip audio controls");
 
 // A section's place while its feature is not built: the titled group with one line saying so.
 QWidget* pendingGroup(const QString& title, const QString& feature, const Look& look)
@@ -60,7 +59,6 @@ InspectorHosts installInspector(Pending& pending)
         return false;
     };
     hosts.speedSection = section("speedSection", QStringLiteral("Speed"), speed);
-    hosts.audioSection = section("audioSection", QStringLiteral("Audio"), audio);
     return hosts.withDefaults();
 }
 

@@ -1,10 +1,14 @@
-// Connects the audio controls: a new or chosen audio effect opens its floating panel (when the
-// panels open by themselves), and the one mixer window, whose show() and toggle() are what the
-// Window menu and the docked mixer's Pop Out call. Main thread.
+// Connects the audio controls: the clip inspector's audio section, a new or chosen audio effect
+// opening its floating panel (when the panels open by themselves) with the effect panel body, and
+// the one mixer window, whose show() and toggle() are what the Window menu and the docked mixer's
+// Pop Out call. Main thread.
 #pragma once
 
+#include <QUuid>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace tx {
 
@@ -12,6 +16,15 @@ class EditorModel;
 class MixerWindow;
 class PanelManager;
 struct AudioEditHooks;
+struct InspectorHosts;
+struct Look;
+struct TimelineSheets;
+
+// The sections and sheets made here, set before the views that host them are built.
+void installAudioControls(InspectorHosts& inspector, TimelineSheets& sheets);
+
+// The body of an audio effect's floating panel.
+QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fx, const Look& look);
 
 std::unique_ptr<MixerWindow> installMixer(
     EditorModel& model, AudioEditHooks& audio, std::function<PanelManager*()> panels);
