@@ -81,7 +81,7 @@ TEST(LevelMeter, RedrawsOnlyWhenTheLevelMovesMoreThanAFiveHundredthOrTheFlagChan
 {
     float level = 0.5f;
     LevelMeter meter([&] { return level; }, Look::studio());
-    meter.resize(14, 100);
+    meter.resize(14, 600); // tall enough that 0.002 of the scale is more than a pixel
     meter.tick();
     EXPECT_EQ(meter.redraws(), 1);
     // 0.002 of the scale is 0.12 dB.
@@ -95,6 +95,25 @@ TEST(LevelMeter, RedrawsOnlyWhenTheLevelMovesMoreThanAFiveHundredthOrTheFlagChan
     meter.tick();
     EXPECT_TRUE(meter.shownClip());
     EXPECT_DOUBLE_EQ(meter.shownFraction(), 1);
+}
+
+TEST(LevelMeter, ALevelThatMovesTheBarByLessThanAPixelRepaintsNothing)
+{
+    float level = 0.5f;
+    LevelMeter meter([&] { return level; }, Look::studio());
+    meter.resize(14, 100);
+    meter.tick();
+    ASSERT_EQ(meter.redraws(), 1);
+    // 0.2 dB is 0.0033 of the scale, a third of a pixel on a 100-point meter: read, not redrawn.
+    level = 0.5f * std::pow(10.0f, 0.2f / 20);
+    meter.tick();
+    EXPECT_NEAR(meter.shownFraction(), LevelMeter::fraction(level), 1e-9);
+    EXPECT_EQ(meter.redraws(), 1);
+    // Small steps add up: once the bar is a pixel higher it is redrawn.
+    level = 0.5f * std::pow(10.0f, 0.7f / 20);
+    meter.tick();
+    EXPECT_EQ(meter.redraws(), 2);
+    EXPECT_TRUE(meter.testAttribute(Qt::WA_OpaquePaintEvent)) << "a repaint never reaches the strip behind";
 }
 
 TEST(MeterTicker, OnlyVisibleMetersAreReadAndTheLastOneLeavingStopsTheClock)
