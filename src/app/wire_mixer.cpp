@@ -1,8 +1,10 @@
 #include "wire_mixer.h"
 
 #include "audio/audio_edit_hooks.h"
+#include "ui/inspector/audio_fx_panel_body.h"
 #include "ui/inspector/audio_section.h"
 #include "ui/inspector/inspector_hosts.h"
+#include "ui/mixer/harmonvale_meters.h"
 #include "ui/mixer/mixer_window.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/timeline/timeline_sheets.h"
@@ -19,11 +21,8 @@ void installAudioControls(InspectorHosts& inspector, TimelineSheets& sheets)
 
 QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fx, const Look& look)
 {
-    (void)model;
-    (void)owner;
-    (void)fx;
-    (void)look;
-    return nullptr;
+    return new AudioFXPanelBody(model, owner, fx, look,
+        [](const QUuid& id, const Look& l) -> QWidget* { return new HarmonvaleMeters(id, l); });
 }
 
 std::unique_ptr<MixerWindow> installMixer(
