@@ -71,7 +71,7 @@ App::App(Options options)
     };
     installPending(pending_, services, timeline_, sheets_, audio);
     inspector_ = installInspector(pending_);
-    installAudioControls(inspector_, sheets_);
+    installAudioControls(inspector_, sheets_, [this] { return mixer_.get(); });
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();

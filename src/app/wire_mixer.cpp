@@ -5,15 +5,37 @@
 #include "ui/inspector/audio_section.h"
 #include "ui/inspector/inspector_hosts.h"
 #include "ui/mixer/harmonvale_meters.h"
+#include "ui/mixer/mixer_dock.h"
 #include "ui/mixer/mixer_window.h"
 #include "ui/panels/panel_manager.h"
+#include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_sheets.h"
+
+#include <QPointer>
+#include <QPushButton>
 
 namespace tx {
 
-void installAudioControls(InspectorHosts& inspector, TimelineSheets& sheets)
+void installAudioControls(InspectorHosts& inspector, TimelineSheets& sheets, std::function<MixerWindow*()> window)
 {
-    (void)sheets;
+    sheets.mixerDock = [window](EditorModel& model, const Look& look) -> QWidget* {
+        auto* dock = new MixerDock(model, look, {}, {});
+        QPointer<MixerDock> guard(dock);
+        QObject::connect(dock->popOutButton(), &QPushButton::clicked, dock, [window] {
+            if (MixerWindow* w = window())
+                w->show();
+        });
+        // The timeline panel drops the dock when the setting goes off; the dock's own button is
+        // still running then, so the panel is asked on the next pass of the event loop.
+        QObject::connect(dock->hideButton(), &QPushButton::clicked, dock, [guard] {
+            TimelinePanel* panel = nullptr;
+            for (QObject* o = guard ? guard->parent() : nullptr; o && !panel; o = o->parent())
+                panel = qobject_cast<TimelinePanel*>(o);
+            if (panel)
+                QMetaObject::invokeMethod(panel, [panel] { panel->setMixerDocked(false); }, Qt::QueuedConnection);
+        });
+        return dock;
+    };
     inspector.audioSection = [](EditorModel& model, const Clip& clip, const Look& look) -> QWidget* {
         return new AudioSection(model, clip, look);
     };

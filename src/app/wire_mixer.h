@@ -1,4 +1,4 @@
-// Connects the audio controls: the clip inspector's audio section, a new or chosen audio effect
+// Connects the audio controls: the clip inspector's audio section, the docked mixer, a new or chosen audio effect
 // opening its floating panel (when the panels open by themselves) with the effect panel body, and
 // the one mixer window, whose show() and toggle() are what the Window menu and the docked mixer's
 // Pop Out call. Main thread.
@@ -20,8 +20,10 @@ struct InspectorHosts;
 struct Look;
 struct TimelineSheets;
 
-// The sections and sheets made here, set before the views that host them are built.
-void installAudioControls(InspectorHosts& inspector, TimelineSheets& sheets);
+// The sections and sheets made here, set before the views that host them are built: the clip's
+// audio section and the docked mixer, whose Pop Out shows the mixer window `window` gives.
+void installAudioControls(
+    InspectorHosts& inspector, TimelineSheets& sheets, std::function<MixerWindow*()> window);
 
 // The body of an audio effect's floating panel.
 QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fx, const Look& look);

@@ -10,8 +10,6 @@
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 
-#include <QLabel>
-
 namespace tx {
 namespace {
 
@@ -21,7 +19,6 @@ const QString captions = QStringLiteral("Captions and voice tools");
 const QString autoEdit = QStringLiteral("Auto Edit");
 const QString lookTools = QStringLiteral("Look tools");
 const QString modules = QStringLiteral("Module windows");
-const QString mixer = QStringLiteral("The mixer");
 
 // A menu's place for a feature not built yet: one disabled entry saying so.
 QList<MenuItem> pendingMenu(const QString& feature)
@@ -88,16 +85,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
         key->setToolTip(Pending::statusText(modules));
         QObject::connect(key, &Key::clicked, key, t);
         return key;
-    };
-    pending.note(QStringLiteral("TimelineSheets.mixerDock"), mixer);
-    sheets.mixerDock = [](EditorModel&, const Look& look) -> QWidget* {
-        auto* label = new QLabel(Pending::statusText(mixer));
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumHeight(48);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, look.soft);
-        label->setPalette(palette);
-        return label;
     };
 }
 
