@@ -1,16 +1,21 @@
 // The mixer on the composed program, offscreen: a tone on an audio track plays, the mixer window
 // opens, and its channel fader pulled down to −6 dB lowers the channel's meter and the exported
-// sound by 6 dB, measured on the exported files with the ffmpeg program.
+// sound by 6 dB, measured on the exported files with the ffmpeg program; the mixer docked under
+// the timeline pops the window out and hides itself.
 #include "app_driver.h"
 
 #include "ui/mixer/channel_strip.h"
+#include "ui/kit/label2.h"
 #include "ui/mixer/level_meter.h"
+#include "ui/mixer/mixer_dock.h"
 #include "ui/mixer/meter_ticker.h"
 #include "ui/mixer/mixer_view.h"
 #include "ui/mixer/mixer_window.h"
 #include "ui/mixer/vertical_fader.h"
+#include "ui/timeline/timeline_panel.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <cstring>
 
 using namespace tx;
@@ -114,6 +119,33 @@ TEST_F(AppMixer, AChannelFaderDownSixDecibelsLowersTheMeterAndTheExport)
     ASSERT_TRUE(a && b) << "the exports' sound cannot be read";
     EXPECT_NEAR(*a - *b, 6.0, 0.2) << "loud " << *a << " dB, quiet " << *b << " dB";
     app->mixer().close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppMixer, TheDockedMixerPopsOutTheWindowAndHidesItself)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    TimelinePanel* timeline = app->view().compact()->timeline();
+    ASSERT_TRUE(timeline->mixerDocked()) << "docked unless the user hid it";
+    auto* dock = qobject_cast<MixerDock*>(timeline->mixerDock());
+    ASSERT_NE(dock, nullptr) << "the timeline shows the docked mixer";
+    EXPECT_EQ(dock->header()->text(), MixerView::headerText(MixerView::channelCount(model())));
+    ASSERT_FALSE(dock->strips().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return dock->strips()[0]->meter()->isVisible(); }, 5000));
+
+    click(dock->popOutButton(), QPointF(dock->popOutButton()->width() / 2.0, dock->popOutButton()->height() / 2.0));
+    EXPECT_TRUE(app->mixer().isOpen());
+    app->mixer().close();
+
+    QPushButton* hide = dock->hideButton();
+    click(hide, QPointF(hide->width() / 2.0, hide->height() / 2.0));
+    EXPECT_TRUE(waitUntil([&] { return timeline->mixerDock() == nullptr; }, 5000)) << "the dock stayed";
+    EXPECT_FALSE(timeline->mixerDocked());
+    timeline->setMixerDocked(true);
+    EXPECT_NE(qobject_cast<MixerDock*>(timeline->mixerDock()), nullptr);
 }
 
 } // namespace

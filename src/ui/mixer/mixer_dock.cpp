@@ -327,7 +327,7 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     , model_(model)
     , look_(look)
 {
-    setFixedHeight(height);
+    setFixedHeight(dockHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);

@@ -111,7 +111,7 @@ private:
 class MixerDock : public QWidget, public Themed {
     Q_OBJECT
 public:
-    static constexpr int height = 198; // points
+    static constexpr int dockHeight = 198; // points (QWidget already has height())
 
     // popOut: opens the full mixer window; hide: turns the docked mixer off.
     MixerDock(EditorModel& model, const Look& look, std::function<void()> popOut, std::function<void()> hide,
