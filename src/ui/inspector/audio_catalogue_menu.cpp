@@ -22,23 +22,47 @@ void addBuiltIn(QMenu* menu, EditorModel& model, const QUuid& owner)
     }
 }
 
+QList<Entry> catalogue(EditorModel& model, const QUuid& owner)
+{
+    QList<Entry> categories;
+    for (const auto& [category, effects] : HVFX::byCategory()) {
+        Entry group {category, {}, {}, {}};
+        for (const FXSpec& spec : effects) {
+            Entry effect {spec.name, spec.summary, {}, {}};
+            effect.children.append({QStringLiteral("Default"), {},
+                [&model, spec, owner] { addHarmonvaleFX(model, spec, std::nullopt, owner); }, {}});
+            for (const FXPreset& preset : spec.presets)
+                effect.children.append(
+                    {preset.name, {}, [&model, spec, preset, owner] { addHarmonvaleFX(model, spec, preset, owner); }, {}});
+            group.children.append(effect);
+        }
+        categories.append(group);
+    }
+    return categories;
+}
+
+namespace {
+
+void fill(QMenu* menu, const QList<Entry>& entries)
+{
+    menu->setToolTipsVisible(true);
+    for (const Entry& e : entries) {
+        if (e.children.isEmpty()) {
+            menu->addAction(e.title, menu, e.add);
+            continue;
+        }
+        QMenu* sub = menu->addMenu(e.title);
+        sub->setToolTip(e.tip);
+        sub->menuAction()->setToolTip(e.tip);
+        fill(sub, e.children);
+    }
+}
+
+} // namespace
+
 void addCatalogue(QMenu* menu, EditorModel& model, const QUuid& owner)
 {
-    for (const auto& [category, effects] : HVFX::byCategory()) {
-        QMenu* group = menu->addMenu(category);
-        for (const FXSpec& spec : effects) {
-            QMenu* sub = group->addMenu(spec.name);
-            sub->setToolTip(spec.summary);
-            sub->setToolTipsVisible(true);
-            sub->menuAction()->setToolTip(spec.summary);
-            sub->addAction(QStringLiteral("Default"), sub,
-                [&model, spec, owner] { addHarmonvaleFX(model, spec, std::nullopt, owner); });
-            for (const FXPreset& preset : spec.presets)
-                sub->addAction(preset.name, sub,
-                    [&model, spec, preset, owner] { addHarmonvaleFX(model, spec, preset, owner); });
-        }
-        group->setToolTipsVisible(true);
-    }
+    fill(menu, catalogue(model, owner));
 }
 
 int catalogueCount()
