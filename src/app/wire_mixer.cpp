@@ -7,10 +7,15 @@
 #include "ui/mixer/harmonvale_meters.h"
 #include "ui/mixer/mixer_dock.h"
 #include "ui/mixer/mixer_window.h"
+#include "ui/mixer/studio_control_strip.h"
 #include "ui/panels/panel_manager.h"
+#include "platform/sys/defaults.h"
+#include "ui/theme/settings_hub.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_sheets.h"
+#include "ui/window/timecode_box.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 
@@ -45,6 +50,27 @@ QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& f
 {
     return new AudioFXPanelBody(model, owner, fx, look,
         [](const QUuid& id, const Look& l) -> QWidget* { return new HarmonvaleMeters(id, l); });
+}
+
+QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<void()> bringAllForward,
+    std::function<void()> arrangeStudio)
+{
+    StudioControlStrip::Services services;
+    services.timecode = [&model, look] { return new TimecodeBox(model, look, false); };
+    services.toggleMixer = [] {
+        const bool docked = !StudioControlStrip::mixerDocked();
+        bool shown = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (TimelinePanel* panel : top->findChildren<TimelinePanel*>()) {
+                panel->setMixerDocked(docked);
+                shown = true;
+            }
+        if (!shown)
+            SettingsHub::shared().defaults().setBool(StudioControlStrip::mixerDockedKey, docked);
+    };
+    services.bringAllForward = std::move(bringAllForward);
+    services.arrangeStudio = std::move(arrangeStudio);
+    return new StudioControlStrip(model, look, std::move(services));
 }
 
 std::unique_ptr<MixerWindow> installMixer(

@@ -28,6 +28,12 @@ void installAudioControls(
 // The body of an audio effect's floating panel.
 QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fx, const Look& look);
 
+// The studio control strip, for the main view to show under its top bar in studio mode: its
+// MIXER key docks or hides the mixer in every timeline panel; WINDOWS and ARRANGE call the
+// workspace's operations given here.
+QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<void()> bringAllForward,
+    std::function<void()> arrangeStudio);
+
 std::unique_ptr<MixerWindow> installMixer(
     EditorModel& model, AudioEditHooks& audio, std::function<PanelManager*()> panels);
 

@@ -1,16 +1,20 @@
 // The mixer on the composed program, offscreen: a tone on an audio track plays, the mixer window
 // opens, and its channel fader pulled down to −6 dB lowers the channel's meter and the exported
 // sound by 6 dB, measured on the exported files with the ffmpeg program; the mixer docked under
-// the timeline pops the window out and hides itself.
+// the timeline pops the window out and hides itself, and the studio strip's MIXER key brings it
+// back.
 #include "app_driver.h"
+#include "wire_mixer.h"
 
 #include "ui/mixer/channel_strip.h"
+#include "ui/kit/key.h"
 #include "ui/kit/label2.h"
 #include "ui/mixer/level_meter.h"
 #include "ui/mixer/mixer_dock.h"
 #include "ui/mixer/meter_ticker.h"
 #include "ui/mixer/mixer_view.h"
 #include "ui/mixer/mixer_window.h"
+#include "ui/mixer/studio_control_strip.h"
 #include "ui/mixer/vertical_fader.h"
 #include "ui/timeline/timeline_panel.h"
 
@@ -146,6 +150,29 @@ TEST_F(AppMixer, TheDockedMixerPopsOutTheWindowAndHidesItself)
     EXPECT_FALSE(timeline->mixerDocked());
     timeline->setMixerDocked(true);
     EXPECT_NE(qobject_cast<MixerDock*>(timeline->mixerDock()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppMixer, TheStudioStripsMixerKeyHidesAndBringsBackTheDock)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    TimelinePanel* timeline = app->view().compact()->timeline();
+    ASSERT_NE(timeline->mixerDock(), nullptr);
+    int arranged = 0;
+    std::unique_ptr<QWidget> strip(studioControlStrip(model(), Look::studio(), [] {}, [&arranged] { ++arranged; }));
+    auto* studio = qobject_cast<StudioControlStrip*>(strip.get());
+    ASSERT_NE(studio, nullptr);
+    EXPECT_TRUE(studio->mixerKey()->lit());
+    studio->mixerKey()->click();
+    EXPECT_EQ(timeline->mixerDock(), nullptr);
+    EXPECT_FALSE(studio->mixerKey()->lit());
+    studio->mixerKey()->click();
+    EXPECT_NE(qobject_cast<MixerDock*>(timeline->mixerDock()), nullptr) << "the dock comes back";
+    studio->keys().last()->click();
+    EXPECT_EQ(arranged, 1);
 }
 
 } // namespace
