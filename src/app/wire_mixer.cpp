@@ -1,6 +1,7 @@
 #include "wire_mixer.h"
 
 #include "audio/audio_edit_hooks.h"
+#include "platform/sys/defaults.h"
 #include "ui/inspector/audio_fx_panel_body.h"
 #include "ui/inspector/audio_section.h"
 #include "ui/inspector/inspector_hosts.h"
@@ -9,7 +10,6 @@
 #include "ui/mixer/mixer_window.h"
 #include "ui/mixer/studio_control_strip.h"
 #include "ui/panels/panel_manager.h"
-#include "platform/sys/defaults.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_sheets.h"
@@ -21,7 +21,8 @@
 
 namespace tx {
 
-void installAudioControls(InspectorHosts& inspector, TimelineSheets& sheets, std::function<MixerWindow*()> window)
+void installAudioControls(
+    InspectorHosts& inspector, TimelineSheets& sheets, std::function<MixerWindow*()> window)
 {
     sheets.mixerDock = [window](EditorModel& model, const Look& look) -> QWidget* {
         auto* dock = new MixerDock(model, look, {}, {});
@@ -37,7 +38,8 @@ void installAudioControls(InspectorHosts& inspector, TimelineSheets& sheets, std
             for (QObject* o = guard ? guard->parent() : nullptr; o && !panel; o = o->parent())
                 panel = qobject_cast<TimelinePanel*>(o);
             if (panel)
-                QMetaObject::invokeMethod(panel, [panel] { panel->setMixerDocked(false); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    panel, [panel] { panel->setMixerDocked(false); }, Qt::QueuedConnection);
         });
         return dock;
     };
@@ -76,15 +78,18 @@ QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<
 std::unique_ptr<MixerWindow> installMixer(
     EditorModel& model, AudioEditHooks& audio, std::function<PanelManager*()> panels)
 {
-    audio.panelAutoOpen = [panels] {
-        PanelManager* m = panels();
+    auto window = std::make_unique<MixerWindow>(&model);
+    // The hooks are the process's; they outlive this program's panels, which go with the window.
+    QPointer<MixerWindow> alive(window.get());
+    audio.panelAutoOpen = [panels, alive] {
+        PanelManager* m = alive ? panels() : nullptr;
         return m && m->autoOpen();
     };
-    audio.openAudioFXPanel = [panels](const QUuid& owner, const QUuid& fx) {
-        if (PanelManager* m = panels())
+    audio.openAudioFXPanel = [panels, alive](const QUuid& owner, const QUuid& fx) {
+        if (PanelManager* m = alive ? panels() : nullptr)
             m->open(PanelKind::audioFX(owner, fx));
     };
-    return std::make_unique<MixerWindow>(&model);
+    return window;
 }
 
 } // namespace tx

@@ -1,7 +1,7 @@
-// Connects the audio controls: the clip inspector's audio section, the docked mixer, a new or chosen audio effect
-// opening its floating panel (when the panels open by themselves) with the effect panel body, and
-// the one mixer window, whose show() and toggle() are what the Window menu and the docked mixer's
-// Pop Out call. Main thread.
+// Connects the audio controls: the clip inspector's audio section, the docked mixer, a new or chosen audio
+// effect opening its floating panel (when the panels open by themselves) with the effect panel body, and the
+// one mixer window, whose show() and toggle() are what the Window menu and the docked mixer's Pop Out call.
+// Main thread.
 #pragma once
 
 #include <QUuid>

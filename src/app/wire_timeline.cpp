@@ -36,7 +36,8 @@ QList<MenuItem> menuItems(const QList<AudioCatalogueMenu::Entry>& entries)
 {
     QList<MenuItem> items;
     for (const AudioCatalogueMenu::Entry& e : entries)
-        items << (e.children.isEmpty() ? MenuItem::entry(e.title, e.add) : MenuItem::sub(e.title, menuItems(e.children)));
+        items << (e.children.isEmpty() ? MenuItem::entry(e.title, e.add)
+                                       : MenuItem::sub(e.title, menuItems(e.children)));
     return items;
 }
 

@@ -87,7 +87,8 @@ TEST_F(AppAudio, GainAndFadeDraggedInTheAudioSectionAreStoredAsOneStepEach)
     EXPECT_FALSE(section->separateButton()->isVisible()) << "the tone is on an audio track";
 
     SliderTrack* gain = section->gain()->slider();
-    ASSERT_TRUE(waitUntil([&] { return gain->isVisible() && gain->width() > 3 * SliderTrack::knobSize; }, 5000))
+    ASSERT_TRUE(
+        waitUntil([&] { return gain->isVisible() && gain->width() > 3 * SliderTrack::knobSize; }, 5000))
         << "the gain slider was never laid out";
     const std::size_t steps = model().undoStack().size();
     const double y = gain->height() / 2.0;
@@ -96,7 +97,8 @@ TEST_F(AppAudio, GainAndFadeDraggedInTheAudioSectionAreStoredAsOneStepEach)
     EXPECT_NEAR(*model().clip(clip.id)->gainDB, -6, 0.5);
     EXPECT_EQ(model().undoStack().size(), steps + 1) << "the drag is one undo step";
     EXPECT_EQ(section->gain()->readoutText(),
-        QString::asprintf("%+.1f dB", *model().clip(clip.id)->gainDB).replace(QLatin1Char(','), QLatin1Char('.')));
+        QString::asprintf("%+.1f dB", *model().clip(clip.id)->gainDB)
+            .replace(QLatin1Char(','), QLatin1Char('.')));
 
     choose({QStringLiteral("Edit"), QStringLiteral("Undo")});
     EXPECT_FALSE(model().clip(clip.id)->gainDB.has_value());

@@ -6,12 +6,13 @@
 #include "app_driver.h"
 #include "wire_mixer.h"
 
-#include "ui/mixer/channel_strip.h"
+#include "audio/audio_edit_hooks.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
+#include "ui/mixer/channel_strip.h"
 #include "ui/mixer/level_meter.h"
-#include "ui/mixer/mixer_dock.h"
 #include "ui/mixer/meter_ticker.h"
+#include "ui/mixer/mixer_dock.h"
 #include "ui/mixer/mixer_view.h"
 #include "ui/mixer/mixer_window.h"
 #include "ui/mixer/studio_control_strip.h"
@@ -140,7 +141,8 @@ TEST_F(AppMixer, TheDockedMixerPopsOutTheWindowAndHidesItself)
     ASSERT_FALSE(dock->strips().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return dock->strips()[0]->meter()->isVisible(); }, 5000));
 
-    click(dock->popOutButton(), QPointF(dock->popOutButton()->width() / 2.0, dock->popOutButton()->height() / 2.0));
+    click(dock->popOutButton(),
+        QPointF(dock->popOutButton()->width() / 2.0, dock->popOutButton()->height() / 2.0));
     EXPECT_TRUE(app->mixer().isOpen());
     app->mixer().close();
 
@@ -162,7 +164,8 @@ TEST_F(AppMixer, TheStudioStripsMixerKeyHidesAndBringsBackTheDock)
     TimelinePanel* timeline = app->view().compact()->timeline();
     ASSERT_NE(timeline->mixerDock(), nullptr);
     int arranged = 0;
-    std::unique_ptr<QWidget> strip(studioControlStrip(model(), Look::studio(), [] {}, [&arranged] { ++arranged; }));
+    std::unique_ptr<QWidget> strip(studioControlStrip(
+        model(), Look::studio(), [] {}, [&arranged] { ++arranged; }));
     auto* studio = qobject_cast<StudioControlStrip*>(strip.get());
     ASSERT_NE(studio, nullptr);
     EXPECT_TRUE(studio->mixerKey()->lit());
@@ -173,6 +176,20 @@ TEST_F(AppMixer, TheStudioStripsMixerKeyHidesAndBringsBackTheDock)
     EXPECT_NE(qobject_cast<MixerDock*>(timeline->mixerDock()), nullptr) << "the dock comes back";
     studio->keys().last()->click();
     EXPECT_EQ(arranged, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppMixer, TheAudioPanelHooksAskNothingOfAProgramThatIsGone)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(audioEditHooks().panelAutoOpen);
+    app.reset();
+    // The hooks are the process's; the next program (or a test without one) may still call them.
+    EXPECT_FALSE(audioEditHooks().panelAutoOpen());
+    audioEditHooks().openAudioFXPanel(QUuid::createUuid(), QUuid::createUuid());
 }
 
 } // namespace

@@ -32,8 +32,8 @@ QList<Entry> catalogue(EditorModel& model, const QUuid& owner)
             effect.children.append({QStringLiteral("Default"), {},
                 [&model, spec, owner] { addHarmonvaleFX(model, spec, std::nullopt, owner); }, {}});
             for (const FXPreset& preset : spec.presets)
-                effect.children.append(
-                    {preset.name, {}, [&model, spec, preset, owner] { addHarmonvaleFX(model, spec, preset, owner); }, {}});
+                effect.children.append({preset.name, {},
+                    [&model, spec, preset, owner] { addHarmonvaleFX(model, spec, preset, owner); }, {}});
             group.children.append(effect);
         }
         categories.append(group);

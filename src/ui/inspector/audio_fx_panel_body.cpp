@@ -119,8 +119,8 @@ int AudioFXPanelBody::choiceIndex(double value)
     return int(std::round(value)); // std::round: halves away from zero
 }
 
-AudioFXPanelBody::AudioFXPanelBody(
-    EditorModel& model, const QUuid& owner, const QUuid& fxID, const Look& look, Meters meters, QWidget* parent)
+AudioFXPanelBody::AudioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fxID,
+    const Look& look, Meters meters, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , owner_(owner)
@@ -190,9 +190,8 @@ AudioFXPanelBody::AudioFXPanelBody(
     column->addWidget(note_);
     column->addStretch(1);
 
-    connect(enabled_, &QCheckBox::clicked, this, [this](bool on) {
-        changeAudioFX(model_, owner_, fxID_, [on](AudioFX& f) { f.enabled = on; });
-    });
+    connect(enabled_, &QCheckBox::clicked, this,
+        [this](bool on) { changeAudioFX(model_, owner_, fxID_, [on](AudioFX& f) { f.enabled = on; }); });
     connect(reset_, &QPushButton::clicked, this, [this] {
         const QMap<QString, double> d = defaults(fx_);
         changeAudioFX(model_, owner_, fxID_, [d](AudioFX& f) { f.params = d; });
@@ -204,8 +203,9 @@ AudioFXPanelBody::AudioFXPanelBody(
         for (const AudioFXPreset& preset : presetList(fx_)) {
             // A catalogue preset is the whole set of values; a built-in one changes its keys over
             // the kind's defaults.
-            const QMap<QString, double> params
-                = fx_.kind == AudioFXKind::harmonvale ? preset.second : makeAudioFX(fx_.kind, preset.second).params;
+            const QMap<QString, double> params = fx_.kind == AudioFXKind::harmonvale
+                ? preset.second
+                : makeAudioFX(fx_.kind, preset.second).params;
             menu->addAction(preset.first, this, [this, params] {
                 changeAudioFX(model_, owner_, fxID_, [params](AudioFX& f) { f.params = params; });
             });
@@ -313,7 +313,8 @@ AudioFXPanelBody::Row AudioFXPanelBody::makeRow(const ParamDescriptor& spec)
         slider->setAccessibleName(text(spec.label));
         connect(slider, &SliderTrack::moved, this,
             [this, key, spec](double p) { store(key, fromSlider(spec, p)); });
-        slider->installEventFilter(new DefaultOnDoubleClick([this, key, d = spec.def] { store(key, d); }, slider));
+        slider->installEventFilter(
+            new DefaultOnDoubleClick([this, key, d = spec.def] { store(key, d); }, slider));
         line->addWidget(slider, 1, Qt::AlignVCenter);
         r.readout = RowParts::readout(readoutWidth, look_);
         line->addWidget(r.readout, 0, Qt::AlignVCenter);

@@ -19,8 +19,9 @@ class HarmonvaleMeters : public QWidget, public Themed {
     Q_OBJECT
 public:
     static constexpr float decay = 0.82f;
-    static inline const QString explanation = QStringLiteral(
-        "Live levels while the timeline plays.\nGR: how much a dynamics effect turns the sound down (full bar = 24 dB).");
+    static inline const QString explanation
+        = QStringLiteral("Live levels while the timeline plays.\nGR: how much a dynamics effect turns the "
+                         "sound down (full bar = 24 dB).");
 
     HarmonvaleMeters(const QUuid& fxID, const Look& look, QWidget* parent = nullptr);
 

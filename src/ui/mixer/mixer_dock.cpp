@@ -84,8 +84,9 @@ MiniInserts::MiniInserts(EditorModel& model, const Track& track, const Look& loo
     setAutoRaise(true);
     setFont(TFonts::body(9.5, QFont::Bold));
     setFixedSize(stripWidth, 18);
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"
-                                 "QToolButton { padding: 0 4px; border-radius: 4px; background: rgba(0,0,0,89); }"));
+    setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"
+                       "QToolButton { padding: 0 4px; border-radius: 4px; background: rgba(0,0,0,89); }"));
     auto* menu = new QMenu(this);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { fill(menu); });
     setMenu(menu);
@@ -109,7 +110,8 @@ void MiniInserts::refresh(const Track& track)
     track_ = track;
     const QStringList list = names(track);
     const QColor ink = list.isEmpty() ? look_.muted : look_.accent2;
-    setIcon(audioSymbol(list.isEmpty() ? QStringLiteral("plus.circle") : QStringLiteral("dial.medium"), ink, 9));
+    setIcon(
+        audioSymbol(list.isEmpty() ? QStringLiteral("plus.circle") : QStringLiteral("dial.medium"), ink, 9));
     RowParts::setInk(this, ink);
     // Cut at the end when too long for the strip.
     setText(fontMetrics().elidedText(caption(track), Qt::ElideRight, stripWidth - 8 - iconSize().width()));
@@ -129,17 +131,22 @@ void MiniInserts::fill(QMenu* menu)
         section(menu, QStringLiteral("Inserts on ") + track_.name);
         for (const AudioFX& fx : chain) {
             const QUuid id = fx.id;
-            QMenu* sub = menu->addMenu(displayName(fx) + (fx.enabled ? QString() : QStringLiteral(" (bypassed)")));
+            QMenu* sub
+                = menu->addMenu(displayName(fx) + (fx.enabled ? QString() : QStringLiteral(" (bypassed)")));
             sub->addAction(QStringLiteral("Open Controls…"), menu, [owner, id] {
                 if (audioEditHooks().openAudioFXPanel)
                     audioEditHooks().openAudioFXPanel(owner, id);
             });
-            sub->addAction(fx.enabled ? QStringLiteral("Bypass") : QStringLiteral("Turn On"), menu,
-                [&model, owner, id] { changeAudioFX(model, owner, id, [](AudioFX& f) { f.enabled = !f.enabled; }); });
-            sub->addAction(QStringLiteral("Move Up"), menu, [&model, owner, id] { moveAudioFX(model, owner, id, -1); });
+            sub->addAction(
+                fx.enabled ? QStringLiteral("Bypass") : QStringLiteral("Turn On"), menu, [&model, owner, id] {
+                    changeAudioFX(model, owner, id, [](AudioFX& f) { f.enabled = !f.enabled; });
+                });
+            sub->addAction(
+                QStringLiteral("Move Up"), menu, [&model, owner, id] { moveAudioFX(model, owner, id, -1); });
             sub->addAction(
                 QStringLiteral("Move Down"), menu, [&model, owner, id] { moveAudioFX(model, owner, id, 1); });
-            sub->addAction(QStringLiteral("Remove"), menu, [&model, owner, id] { removeAudioFX(model, owner, id); });
+            sub->addAction(
+                QStringLiteral("Remove"), menu, [&model, owner, id] { removeAudioFX(model, owner, id); });
         }
     }
     section(menu, QStringLiteral("Add an Tavrix effect"));
@@ -179,7 +186,8 @@ MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const
     left->setSpacing(4);
     pan_ = new Knob(MixerRules::panCaption(track.pan), track.pan.value_or(0), -1, 1, look);
     connect(pan_, &Knob::valueChanged, this, [&model, id](double v) {
-        model.updateTrack(id, [v](Track& t) { t.pan = MixerRules::snappedPan(v); }, QStringLiteral("Adjust pan"));
+        model.updateTrack(
+            id, [v](Track& t) { t.pan = MixerRules::snappedPan(v); }, QStringLiteral("Adjust pan"));
     });
     left->addWidget(pan_, 0, Qt::AlignHCenter);
     auto* keys = new QHBoxLayout;
@@ -189,10 +197,12 @@ MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const
     solo_ = new ToggleKey(QStringLiteral("S"), Look::c(0xFFD23A), {28, 18}, 10, look);
     solo_->setAccessibleName(QStringLiteral("Solo"));
     connect(mute_, &QAbstractButton::clicked, this, [&model, id] {
-        model.updateTrack(id, [](Track& t) { t.muted = !t.muted; }, QStringLiteral("Change track"));
+        model.updateTrack(
+            id, [](Track& t) { t.muted = !t.muted; }, QStringLiteral("Change track"));
     });
     connect(solo_, &QAbstractButton::clicked, this, [&model, id] {
-        model.updateTrack(id, [](Track& t) { t.solo = !t.solo; }, QStringLiteral("Change track"));
+        model.updateTrack(
+            id, [](Track& t) { t.solo = !t.solo; }, QStringLiteral("Change track"));
     });
     keys->addWidget(mute_);
     keys->addWidget(solo_);
@@ -202,10 +212,12 @@ MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const
     fader_ = new VerticalFader(track.volume, look);
     fader_->setFixedHeight(controlsHeight);
     connect(fader_, &VerticalFader::valueChanged, this, [&model, id](double v) {
-        model.updateTrack(id, [v](Track& t) { t.volume = v; }, QStringLiteral("Adjust volume"));
+        model.updateTrack(
+            id, [v](Track& t) { t.volume = v; }, QStringLiteral("Adjust volume"));
     });
     controls->addWidget(fader_, 0, Qt::AlignTop);
-    meter_ = new LevelMeter([id] { return MeterStore::shared().read(id, MeterTicker::shared().tick()); }, look);
+    meter_
+        = new LevelMeter([id] { return MeterStore::shared().read(id, MeterTicker::shared().tick()); }, look);
     meter_->setFixedHeight(controlsHeight);
     controls->addWidget(meter_, 0, Qt::AlignTop);
     column->addLayout(controls);
@@ -283,7 +295,8 @@ MiniMasterStrip::MiniMasterStrip(EditorModel& model, const Look& look, QWidget* 
     fader_ = new VerticalFader(model.project().masterVolume.value_or(1), look);
     fader_->setFixedHeight(controlsHeight);
     connect(fader_, &VerticalFader::valueChanged, this, [&model](double v) { setMasterVolume(model, v); });
-    meter_ = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
+    meter_
+        = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
     meter_->setFixedHeight(controlsHeight);
     meter_->setBackground(look.well);
     row->addStretch(1);
@@ -338,8 +351,8 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     header->addStretch(1);
     separate_ = makeSeparateButton(model, look);
     normalize_ = makeNormalizeAllButton(model, look);
-    popOut_ = new QPushButton(
-        audioSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"), look.soft), QStringLiteral("Pop Out"));
+    popOut_ = new QPushButton(audioSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"), look.soft),
+        QStringLiteral("Pop Out"));
     popOut_->setToolTip(QStringLiteral("Open the full mixer with track effects in its own window (⌥⌘M)"));
     hide_ = new QPushButton(audioSymbol(QStringLiteral("chevron.down"), look.soft), QString());
     hide_->setAccessibleName(QStringLiteral("Hide the mixer"));

@@ -12,7 +12,8 @@
 
 namespace tx {
 
-StudioControlStrip::StudioControlStrip(EditorModel& model, const Look& look, Services services, QWidget* parent)
+StudioControlStrip::StudioControlStrip(
+    EditorModel& model, const Look& look, Services services, QWidget* parent)
     : Panel(look, 8, false, parent)
     , model_(model)
     , services_(std::move(services))
@@ -21,13 +22,18 @@ StudioControlStrip::StudioControlStrip(EditorModel& model, const Look& look, Ser
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     EditorModel* m = &model;
-    start_ = key({}, QStringLiteral("backward.end.fill"), QStringLiteral("Go to start (Home)"), [m] { m->goToStart(); });
-    back_ = key({}, QStringLiteral("backward.frame.fill"), QStringLiteral("Back one frame (←)"), [m] { m->step(-1); });
-    play_ = key({}, QStringLiteral("play.fill"), QStringLiteral("Play / pause (Space)"), [m] { m->togglePlay(); });
-    pause_ = key({}, QStringLiteral("pause.fill"), QStringLiteral("Play / pause (Space)"), [m] { m->togglePlay(); });
-    forward_
-        = key({}, QStringLiteral("forward.frame.fill"), QStringLiteral("Forward one frame (→)"), [m] { m->step(1); });
-    end_ = key({}, QStringLiteral("forward.end.fill"), QStringLiteral("Go to end (End)"), [m] { m->goToEnd(); });
+    start_ = key({}, QStringLiteral("backward.end.fill"), QStringLiteral("Go to start (Home)"),
+        [m] { m->goToStart(); });
+    back_ = key({}, QStringLiteral("backward.frame.fill"), QStringLiteral("Back one frame (←)"),
+        [m] { m->step(-1); });
+    play_ = key(
+        {}, QStringLiteral("play.fill"), QStringLiteral("Play / pause (Space)"), [m] { m->togglePlay(); });
+    pause_ = key(
+        {}, QStringLiteral("pause.fill"), QStringLiteral("Play / pause (Space)"), [m] { m->togglePlay(); });
+    forward_ = key({}, QStringLiteral("forward.frame.fill"), QStringLiteral("Forward one frame (→)"),
+        [m] { m->step(1); });
+    end_ = key(
+        {}, QStringLiteral("forward.end.fill"), QStringLiteral("Go to end (End)"), [m] { m->goToEnd(); });
     // The menu command writes "Loop on." / "Loop off."; this key only inverts the flag.
     loop_ = key({}, QStringLiteral("repeat"), QStringLiteral("Loop"), [m] { m->setLoop(!m->loop()); });
     for (Key* k : {start_, back_, play_, pause_, forward_, end_, loop_})
@@ -49,7 +55,8 @@ StudioControlStrip::StudioControlStrip(EditorModel& model, const Look& look, Ser
             refresh();
         });
     windows_ = key(QStringLiteral("Windows"), QStringLiteral("macwindow.on.rectangle"),
-        QStringLiteral("Bring every Tavrix window to the front (if one got buried behind another app)"), [this] {
+        QStringLiteral("Bring every Tavrix window to the front (if one got buried behind another app)"),
+        [this] {
             if (services_.bringAllForward)
                 services_.bringAllForward();
         });
@@ -121,7 +128,8 @@ void StudioControlStrip::showStatus()
     // One line, cut at its end: the keys keep their places however long the status is.
     const QString full = model_.status();
     status_->setToolTip(full);
-    RowParts::setText(status_, status_->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, status_->width())));
+    RowParts::setText(
+        status_, status_->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, status_->width())));
 }
 
 } // namespace tx

@@ -12,7 +12,8 @@ QPointF FadeHandles::centre(const Clip& clip, Side side, double pps, double drag
     const double w = clip.duration * pps;
     const double inW = clip.fadeIn.value_or(0) * pps + drag;
     const double outW = clip.fadeOut.value_or(0) * pps - drag;
-    const double x = side == Side::in ? std::max(0.0, std::min(inW, w / 2)) : w - std::max(0.0, std::min(outW, w / 2));
+    const double x
+        = side == Side::in ? std::max(0.0, std::min(inW, w / 2)) : w - std::max(0.0, std::min(outW, w / 2));
     // Kept wholly on the block, whose picture is cut at its edges.
     const double r = diameter / 2 + 1;
     return {std::clamp(x, r, std::max(r, w - r)), r};

@@ -1,7 +1,7 @@
 // What lies under a point of the lanes, topmost first: on a track lane the cut marks, then the
-// fade handles and volume dots, then the trim handles of the clip blocks (later clips over earlier ones), then the blocks; on an effect
-// lane the transition edge, the transition blocks and the effect blocks with their on/off boxes.
-// Row coordinates: x = t·pps in the content, y from the row's top, points. Pure.
+// fade handles and volume dots, then the trim handles of the clip blocks (later clips over earlier ones),
+// then the blocks; on an effect lane the transition edge, the transition blocks and the effect blocks with
+// their on/off boxes. Row coordinates: x = t·pps in the content, y from the row's top, points. Pure.
 #pragma once
 
 #include "editor/editor_types.h"

@@ -5,11 +5,11 @@
 #include "ui/kit/wave_shape.h"
 #include "ui/theme/tfonts.h"
 #include "ui/timeline/clip_block.h"
-#include "ui/timeline/fade_handles.h"
-#include "ui/timeline/volume_line.h"
 #include "ui/timeline/clip_block_cache.h"
+#include "ui/timeline/fade_handles.h"
 #include "ui/timeline/fx_lane.h"
 #include "ui/timeline/transition_block.h"
+#include "ui/timeline/volume_line.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -4,11 +4,10 @@
 #include "ui/kit/track_palette.h"
 #include "ui/theme/tfonts.h"
 #include "ui/timeline/clip_block.h"
-#include "ui/timeline/fade_handles.h"
-#include "ui/timeline/volume_line.h"
 #include "ui/timeline/clip_gestures.h"
 #include "ui/timeline/clip_menu.h"
 #include "ui/timeline/cut_marks.h"
+#include "ui/timeline/fade_handles.h"
 #include "ui/timeline/fx_block.h"
 #include "ui/timeline/fx_lane.h"
 #include "ui/timeline/lane_drop.h"
@@ -18,6 +17,7 @@
 #include "ui/timeline/new_track_drop.h"
 #include "ui/timeline/track_controls.h"
 #include "ui/timeline/transition_block.h"
+#include "ui/timeline/volume_line.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

@@ -121,8 +121,8 @@ protected:
         load(p);
         owner = clip.id;
         id = fx.id;
-        body = std::make_unique<AudioFXPanelBody>(*model, owner, id, Look::studio(),
-            [this](const QUuid& fxID, const Look&) -> QWidget* {
+        body = std::make_unique<AudioFXPanelBody>(
+            *model, owner, id, Look::studio(), [this](const QUuid& fxID, const Look&) -> QWidget* {
                 meteredIDs.append(fxID);
                 return new QWidget;
             });

@@ -7,8 +7,8 @@
 #include "ui/mixer/level_meter.h"
 #include "ui/theme/look.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace tx;

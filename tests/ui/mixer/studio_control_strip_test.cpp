@@ -28,7 +28,8 @@ protected:
         services.timecode = [] { return new QLabel(QStringLiteral("00:00:00:00")); };
         services.toggleMixer = [this] {
             ++toggles;
-            SettingsHub::shared().defaults().setBool(StudioControlStrip::mixerDockedKey, !StudioControlStrip::mixerDocked());
+            SettingsHub::shared().defaults().setBool(
+                StudioControlStrip::mixerDockedKey, !StudioControlStrip::mixerDocked());
         };
         services.bringAllForward = [this] { ++forward; };
         services.arrangeStudio = [this] { ++arranged; };
@@ -61,7 +62,8 @@ TEST_F(StudioStrip, KeysShowTheTransportAndCallTheirOperations)
     for (int i = 0; i < 7; ++i)
         EXPECT_TRUE(keys[i]->title().isEmpty()) << i;
     EXPECT_EQ(strip->mixerKey()->title(), QStringLiteral("Mixer"));
-    EXPECT_EQ(keyWith(QStringLiteral("backward.frame.fill"))->toolTip(), QStringLiteral("Back one frame (←)"));
+    EXPECT_EQ(
+        keyWith(QStringLiteral("backward.frame.fill"))->toolTip(), QStringLiteral("Back one frame (←)"));
 
     EXPECT_TRUE(strip->playKey()->isVisible());
     EXPECT_FALSE(strip->pauseKey()->isVisible());

@@ -19,7 +19,8 @@ namespace {
 
 using Side = FadeHandles::Side;
 
-Clip clipOf(double duration, std::optional<double> in = std::nullopt, std::optional<double> out = std::nullopt)
+Clip clipOf(
+    double duration, std::optional<double> in = std::nullopt, std::optional<double> out = std::nullopt)
 {
     Clip c = makeClip("Tone", 0, duration);
     c.fadeIn = in;
@@ -48,8 +49,8 @@ TEST(FadeHandlesRule, TheDraggedLengthStopsAtHalfTheClipAndVanishesUnderTwoHundr
         {"fade-out past the middle", Side::out, 1.0, -1000, 2.0},
     };
     for (const Case& c : cases) {
-        const Clip clip = clipOf(4, c.side == Side::in ? c.old : std::nullopt,
-            c.side == Side::out ? c.old : std::nullopt);
+        const Clip clip = clipOf(
+            4, c.side == Side::in ? c.old : std::nullopt, c.side == Side::out ? c.old : std::nullopt);
         const std::optional<double> got = FadeHandles::dragged(clip, c.side, c.dx, pps);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
         if (got) {
@@ -166,8 +167,8 @@ protected:
     }
     void send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = {})
     {
-        QMouseEvent e(type, p, lanes->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-            buttons, mods);
+        QMouseEvent e(type, p, lanes->mapToGlobal(p),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
         e.setTimestamp(time += 1000);
         QApplication::sendEvent(lanes, &e);
     }
@@ -205,7 +206,7 @@ TEST_F(FadeVolumeUse, AFadeHandleDraggedPastTheMiddleStopsThereAsOneUndoStep)
     clock.advance(1); // apart from the previous change, so that it is a step of its own
     const QPointF out = at(FadeHandles::centre(clip(), Side::out, 100));
     drag(out, out - QPointF(75, 0));
-    ASSERT_TRUE(clip().fadeOut.has_value()) ;
+    ASSERT_TRUE(clip().fadeOut.has_value());
     EXPECT_NEAR(*clip().fadeOut, 0.75, 1e-9);
 
     EXPECT_EQ(model->undoStack().size(), steps + 2);
