@@ -61,14 +61,16 @@ QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<
     services.timecode = [&model, look] { return new TimecodeBox(model, look, false); };
     services.toggleMixer = [] {
         const bool docked = !StudioControlStrip::mixerDocked();
-        bool shown = false;
+        // All panels first: docking or hiding makes and destroys widgets (the dock's menus are
+        // windows of their own).
+        QList<QPointer<TimelinePanel>> panels;
         for (QWidget* top : QApplication::topLevelWidgets())
-            for (TimelinePanel* panel : top->findChildren<TimelinePanel*>()) {
+            for (TimelinePanel* panel : top->findChildren<TimelinePanel*>())
+                panels.append(panel);
+        SettingsHub::shared().defaults().setBool(StudioControlStrip::mixerDockedKey, docked);
+        for (const QPointer<TimelinePanel>& panel : panels)
+            if (panel)
                 panel->setMixerDocked(docked);
-                shown = true;
-            }
-        if (!shown)
-            SettingsHub::shared().defaults().setBool(StudioControlStrip::mixerDockedKey, docked);
     };
     services.bringAllForward = std::move(bringAllForward);
     services.arrangeStudio = std::move(arrangeStudio);
