@@ -8,6 +8,7 @@
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
+#include "wire_mixer.h"
 #include "wire_music.h"
 #include "wire_panels.h"
 #include "wire_pending.h"
@@ -33,6 +34,7 @@
 #include "tools/auto/auto_edit_run.h"
 #include "tools/speed/speed_render.h"
 #include "ui/browser/music_tab.h"
+#include "ui/mixer/mixer_window.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
@@ -86,18 +88,20 @@ App::App(Options options)
     autoRun_ = std::make_unique<AutoEditRun>();
     installAuto(sheets_, *autoRun_);
     captions_ = installCaptions(pending_, sheets_);
-    inspector_ = installInspector(pending_);
+    inspector_ = installInspector();
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
     studio_ = installStudio(
-        *workspace_, pending_, sheets_, inspector_, [this] { return modelRef_; },
-        [this] { return panels_.get(); }, [this] { return view_; }, [this] { return desktop_; },
+        *workspace_, sheets_, inspector_, [this] { return modelRef_; }, [this] { return panels_.get(); },
+        [this] { return view_; }, [this] { return desktop_; }, [this] { return mixer_.get(); },
         options.studio);
+    installAudioControls(inspector_, sheets_, [this] { return mixer_.get(); });
     installPanelOpeners(services, timeline_, inspector_, [this] { return panels_.get(); });
     model_ = std::make_unique<EditorModel>(std::move(services));
     modelRef_ = model_.get();
     EditorModel::setShared(model_.get());
     panels_ = makePanelManager(*model_, inspector_, pending_);
+    mixer_ = installMixer(*model_, audio, [this] { return panels_.get(); });
 
     EditorModel* model = model_.get();
     auto openFiles = options.openFiles;
@@ -160,6 +164,7 @@ App::~App()
 {
     qApp->removeEventFilter(keys_.get());
     // The window, its views, the module windows and the panels go before the model they observe.
+    mixer_.reset();
     panels_.reset();
     workspace_.reset();
     window_.reset();

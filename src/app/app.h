@@ -33,6 +33,7 @@ class MainWindow;
 class MediaServices;
 class MusicLibrary;
 struct CaptionTools;
+class MixerWindow;
 class PanelManager;
 class Player;
 class QtFileDialogs;
@@ -75,6 +76,8 @@ public:
     PanelManager& panels() const { return *panels_; }
     MusicLibrary& music() const { return *music_; }
     Workspace& workspace() const { return *workspace_; }
+    // The mixer window: its toggle() is the Window menu's mixer command.
+    MixerWindow& mixer() const { return *mixer_; }
 
     // Every hook the root connects, each with whether it holds something (a pending entry counts
     // as connected; pending() tells which are pending).
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<ExportsFeed> exports_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PanelManager> panels_;
+    std::unique_ptr<MixerWindow> mixer_;
     MainView* view_ = nullptr;
     bool helpConnected_ = false;
     std::unique_ptr<KeyMonitor> keys_;

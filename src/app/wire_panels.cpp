@@ -1,23 +1,14 @@
 #include "wire_panels.h"
 
 #include "pending.h"
+#include "wire_mixer.h"
 
 #include "editor/editor_services.h"
 #include "ui/inspector/inspector_hosts.h"
 #include "ui/panels/panel_manager.h"
-#include "ui/theme/look.h"
-#include "ui/theme/tfonts.h"
 #include "ui/timeline/timeline_drop_services.h"
 
-#include <QLabel>
-
 namespace tx {
-
-namespace {
-
-const QString audioPanels = QStringLiteral("Audio effect panels");
-
-} // namespace
 
 void installPanelOpeners(EditorServices& services, TimelineDropServices& timeline, InspectorHosts& inspector,
     std::function<PanelManager*()> manager)
@@ -36,20 +27,11 @@ void installPanelOpeners(EditorServices& services, TimelineDropServices& timelin
 }
 
 std::unique_ptr<PanelManager> makePanelManager(
-    EditorModel& model, const InspectorHosts& inspector, Pending& pending)
+    EditorModel& model, const InspectorHosts& inspector, Pending& /*pending: every hook here is built*/)
 {
     PanelManager::Setup setup;
     setup.hosts = inspector;
-    pending.note(QStringLiteral("PanelManager::Setup.audioFXBody"), audioPanels);
-    setup.audioFXBody = [](EditorModel&, const QUuid&, const QUuid&, const Look& look) -> QWidget* {
-        auto* note = new QLabel(Pending::statusText(audioPanels));
-        note->setFont(TFonts::body(11));
-        note->setWordWrap(true);
-        QPalette palette = note->palette();
-        palette.setColor(QPalette::WindowText, look.muted);
-        note->setPalette(palette);
-        return note;
-    };
+    setup.audioFXBody = audioFXPanelBody;
     return std::make_unique<PanelManager>(&model, std::move(setup));
 }
 

@@ -9,15 +9,11 @@
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 
-#include <QLabel>
-
 namespace tx {
 namespace {
 
 const QString recorder = QStringLiteral("The action recorder");
-const QString audioPanels = QStringLiteral("Audio effect panels");
 const QString lookTools = QStringLiteral("Look tools");
-const QString mixer = QStringLiteral("The mixer");
 
 // A menu's place for a feature not built yet: one disabled entry saying so.
 QList<MenuItem> pendingMenu(const QString& feature)
@@ -45,11 +41,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
         pending.note(hook, feature);
         return [&pending, feature] { pending.tell(feature); };
     };
-    // A new audio effect opens no panel while there are none to open.
-    pending.note(QStringLiteral("AudioEditHooks.panelAutoOpen"), audioPanels);
-    audio.panelAutoOpen = [] { return false; };
-    audio.openAudioFXPanel = [t = tell(QStringLiteral("AudioEditHooks.openAudioFXPanel"), audioPanels)](
-                                 const QUuid&, const QUuid&) { t(); };
 
     pending.note(QStringLiteral("TimelineSheets.lookToolItems"), lookTools);
     sheets.lookToolItems = [](EditorModel&, const TimelineSheets::Show&) { return pendingMenu(lookTools); };
@@ -58,16 +49,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
                               EditorModel&, const TimelineSheets::Close&) -> QWidget* {
         t();
         return nullptr;
-    };
-    pending.note(QStringLiteral("TimelineSheets.mixerDock"), mixer);
-    sheets.mixerDock = [](EditorModel&, const Look& look) -> QWidget* {
-        auto* label = new QLabel(Pending::statusText(mixer));
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumHeight(48);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, look.soft);
-        label->setPalette(palette);
-        return label;
     };
 }
 

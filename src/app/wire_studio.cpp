@@ -1,10 +1,11 @@
 #include "wire_studio.h"
 
-#include "pending.h"
+#include "wire_mixer.h"
 
 #include "editor/editor_model.h"
 #include "platform/sys/defaults.h"
 #include "ui/inspector/inspector_hosts.h"
+#include "ui/mixer/mixer_window.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/look.h"
 #include "ui/timeline/timeline_sheets.h"
@@ -27,8 +28,6 @@ namespace tx {
 
 namespace {
 
-const QString mixer = QStringLiteral("The mixer");
-
 QList<ScreenInfo> desktopScreens()
 {
     QList<QScreen*> all = QGuiApplication::screens();
@@ -44,9 +43,10 @@ QList<ScreenInfo> desktopScreens()
 
 } // namespace
 
-StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& sheets, InspectorHosts& inspector,
+StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts& inspector,
     std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
-    std::function<MainView*()> view, std::function<WindowServices()> desktop, const StudioOptions& options)
+    std::function<MainView*()> view, std::function<WindowServices()> desktop,
+    std::function<MixerWindow*()> mixer, const StudioOptions& options)
 {
     Workspace* w = &ws;
     sheets.undockKey = [w](const Look& look, QWidget* parent) -> QWidget* {
@@ -78,17 +78,16 @@ StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& shee
     ws.setServices(std::move(services));
 
     StudioWiring wiring;
-    pending.note(QStringLiteral("MainView::Setup.studioStrip"), mixer);
-    wiring.studioStrip = [](const Look& look, QWidget* parent) -> QWidget* {
-        auto* label = new QLabel(Pending::statusText(mixer), parent);
-        label->setAlignment(Qt::AlignCenter);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, look.soft);
-        label->setPalette(palette);
-        return label;
+    wiring.studioStrip = [w, model](const Look& look, QWidget* parent) -> QWidget* {
+        QWidget* strip = studioControlStrip(
+            *model(), look, [w] { w->bringAllForward(); }, [w] { w->arrangeStudio(); });
+        strip->setParent(parent);
+        return strip;
     };
-    wiring.windowHooks.toggleMixer
-        = pending.action(QStringLiteral("WindowCommands::Hooks.toggleMixer"), mixer);
+    wiring.windowHooks.toggleMixer = [mixer] {
+        if (MixerWindow* window = mixer())
+            window->toggle();
+    };
     wiring.windowHooks.closeAllPanels = [panels] {
         if (PanelManager* p = panels())
             p->closeAll();

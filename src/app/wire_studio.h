@@ -1,8 +1,8 @@
 // Connects the studio arrangement: the undock keys of the timeline and the inspector, the
 // workspace's desktop services (screens, pointer buttons, the save prompt, the module windows'
 // content made like the compact layout's, the client viewer's picture on the editor's player,
-// the floating panels' reset), the Window menu and the studio control strip, which waits for the
-// mixer. Main thread.
+// the floating panels' reset), the Window menu with its mixer command, and the studio control strip.
+// Main thread.
 #pragma once
 
 #include "ui/window/menu_bar_model.h"
@@ -20,7 +20,7 @@ namespace tx {
 class EditorModel;
 class MainView;
 class PanelManager;
-class Pending;
+class MixerWindow;
 struct InspectorHosts;
 struct Look;
 struct TimelineSheets;
@@ -42,9 +42,10 @@ struct StudioOptions {
 };
 
 // The getters reach parts the App makes later (the model, the panels, the view, the desktop).
-StudioWiring installStudio(Workspace& ws, Pending& pending, TimelineSheets& sheets, InspectorHosts& inspector,
+StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts& inspector,
     std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
-    std::function<MainView*()> view, std::function<WindowServices()> desktop, const StudioOptions& options);
+    std::function<MainView*()> view, std::function<WindowServices()> desktop,
+    std::function<MixerWindow*()> mixer, const StudioOptions& options);
 
 // The Qt platform the launcher sets before the application starts: "xcb" (XWayland) in a Wayland
 // session with an X display, when no platform was chosen; none otherwise (under pure Wayland the

@@ -1,12 +1,12 @@
 #include "wire_timeline.h"
 
 #include "audio/audio_fx_operations.h"
-#include "audio/hvfx.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "media/preview_caches.h"
 #include "media/relink.h"
+#include "ui/inspector/audio_catalogue_menu.h"
 #include "wire_media.h"
 
 #include <QGuiApplication>
@@ -30,17 +30,23 @@ TimelineDropServices installTimeline(EditorServices& services, std::shared_ptr<M
     return timeline;
 }
 
+namespace {
+
+QList<MenuItem> menuItems(const QList<AudioCatalogueMenu::Entry>& entries)
+{
+    QList<MenuItem> items;
+    for (const AudioCatalogueMenu::Entry& e : entries)
+        items << (e.children.isEmpty() ? MenuItem::entry(e.title, e.add)
+                                       : MenuItem::sub(e.title, menuItems(e.children)));
+    return items;
+}
+
+} // namespace
+
 QList<MenuItem> catalogueAudioMenu(EditorModel& model, const QUuid& owner)
 {
-    QList<MenuItem> menu;
-    for (const auto& [category, effects] : HVFX::byCategory()) {
-        QList<MenuItem> entries;
-        for (const FXSpec& effectDef : effects)
-            entries << MenuItem::entry(effectDef.name,
-                [&model, effectDef, owner] { addHarmonvaleFX(model, effectDef, std::nullopt, owner); });
-        menu << MenuItem::sub(category, entries);
-    }
-    return menu;
+    // The same catalogue list as the inspector's and the mixer's menus.
+    return menuItems(AudioCatalogueMenu::catalogue(model, owner));
 }
 
 } // namespace tx

@@ -58,6 +58,19 @@ std::array<double, 5> Biquad::design(Kind kind, double f, double q, double gainD
     return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 
+double Biquad::magnitudeDB(const std::array<double, 5>& c, double f, double sr)
+{
+    const double w = 2 * std::numbers::pi * f / sr;
+    const double c1 = std::cos(w), c2 = std::cos(2 * w);
+    const double s1 = std::sin(w), s2 = std::sin(2 * w);
+    const double nr = c[0] + c[1] * c1 + c[2] * c2;
+    const double ni = -(c[1] * s1 + c[2] * s2);
+    const double dr = 1 + c[3] * c1 + c[4] * c2;
+    const double di = -(c[3] * s1 + c[4] * s2);
+    const double h = std::sqrt((nr * nr + ni * ni) / std::max(1e-30, dr * dr + di * di));
+    return 20 * std::log10(std::max(1e-9, h));
+}
+
 void Biquad::set(Kind kind, double f, double q, double gainDB, double sr)
 {
     const Key key {kind, f, q, gainDB, sr};

@@ -18,6 +18,9 @@ public:
     // The cookbook design in double precision: b0, b1, b2, a1, a2, with a0 normalised to 1.
     // f is held to at most 0.49·sr and q to at least 0.05.
     static std::array<double, 5> design(Kind kind, double f, double q, double gainDB, double sr);
+    // The level in dB at f of a section with those coefficients (b0, b1, b2, a1, a2); an exact
+    // zero reads −180.
+    static double magnitudeDB(const std::array<double, 5>& c, double f, double sr);
 
     // f in Hz (at most 0.49·sr), q at least 0.05; gainDB matters only to the three gain kinds.
     void set(Kind kind, double f, double q, double gainDB, double sr);

@@ -19,15 +19,12 @@ public:
     void setParameters(const AudioFX& fx) override;
     void process(float* const* buffers, int channels, int frames) override;
 
-    const Biquad& band(int i) const { return bands_[std::size_t(i)]; }
+    const Biquad& band(int i) const { return sections_[std::size_t(4 + i)]; }
 
 private:
     double sr_;
-    Biquad hp1_, hp2_, lp1_, lp2_;
-    std::vector<Biquad> bands_;
-    // Per band: its filter kind (from eqBands()) and whether it is a peak with its own width.
-    std::array<Biquad::Kind, 8> kinds_ {};
-    std::array<bool, 8> peak_ {};
+    // One filter per stage of eqStages(), in its order.
+    std::vector<Biquad> sections_;
     AtomicParam hp_, lp_;
     std::array<AtomicParam, 8> f_, g_, q_;
 };

@@ -40,6 +40,15 @@ public:
     float meter(Meter m) const { return meters_[m].load(std::memory_order_relaxed); }
     // Returns the meter and sets it to 0 (main thread).
     float takeMeter(Meter m) { return meters_[m].exchange(0, std::memory_order_relaxed); }
+    // Returns the meter and lowers it to `factor` times what was read (main thread), without a
+    // lock: when the render thread raises it in between, the new peak stays.
+    float takeDecayed(Meter m, float factor)
+    {
+        float seen = meters_[m].load(std::memory_order_relaxed);
+        const float read = seen;
+        meters_[m].compare_exchange_strong(seen, read * factor, std::memory_order_relaxed);
+        return read;
+    }
 
     // Stores the rate, sizes the kernel for it (allocate) and clears the running state (reset):
     // a prepared kernel sounds the same as a fresh one, whatever it played before.

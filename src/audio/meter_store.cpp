@@ -22,8 +22,10 @@ int MeterStore::slot(const QUuid& trackID)
 
 void MeterStore::raise(std::atomic<float>& cell, float v)
 {
-    if (v > cell.load(std::memory_order_relaxed))
-        cell.store(v, std::memory_order_relaxed);
+    // An atomic maximum: the audio and export threads may raise one slot at once.
+    float seen = cell.load(std::memory_order_relaxed);
+    while (v > seen && !cell.compare_exchange_weak(seen, v, std::memory_order_relaxed))
+        ;
 }
 
 void MeterStore::report(int slot, float peak)
@@ -44,17 +46,47 @@ float MeterStore::take(const QUuid& trackID)
     }
     if (s < 1 || s > slotCount - 1)
         return 0;
-    auto& cell = peaks_[std::size_t(s)];
+    return takeSlot(s);
+}
+
+float MeterStore::takeMaster()
+{
+    return takeSlot(0);
+}
+
+float MeterStore::takeSlot(int slot)
+{
+    auto& cell = peaks_[std::size_t(slot)];
     const float v = cell.load(std::memory_order_relaxed);
     cell.store(decay * v, std::memory_order_relaxed);
     return v;
 }
 
-float MeterStore::takeMaster()
+float MeterStore::readSlot(int slot, std::uint64_t tick)
 {
-    const float v = peaks_[0].load(std::memory_order_relaxed);
-    peaks_[0].store(decay * v, std::memory_order_relaxed);
-    return v;
+    const auto i = std::size_t(slot);
+    if (readTick_[i] != tick || tick == 0) {
+        readTick_[i] = tick;
+        reading_[i] = takeSlot(slot);
+    }
+    return reading_[i];
+}
+
+float MeterStore::read(const QUuid& trackID, std::uint64_t tick)
+{
+    int s = 0;
+    {
+        std::lock_guard lock(names_);
+        s = slotFor_.value(trackID, 0);
+    }
+    if (s < 1 || s > slotCount - 1)
+        return 0;
+    return readSlot(s, tick);
+}
+
+float MeterStore::readMaster(std::uint64_t tick)
+{
+    return readSlot(0, tick);
 }
 
 float MeterStore::takeLogPeak()

@@ -3,6 +3,7 @@
 #include "audio/audio_edit_hooks.h"
 #include "editor/editor_model.h"
 #include "ui/panels/panel_manager.h"
+#include "ui/window/main_view.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -108,9 +109,9 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
 
 TEST_F(AppComposition, APendingActionSaysSoInTheStatusLine)
 {
-    ASSERT_TRUE(app->pending().isPending(QStringLiteral("AudioEditHooks.openAudioFXPanel")));
-    audioEditHooks().openAudioFXPanel(QUuid::createUuid(), QUuid::createUuid());
-    EXPECT_EQ(app->model().status(), Pending::statusText(QStringLiteral("Audio effect panels")));
+    ASSERT_TRUE(app->pending().isPending(QStringLiteral("MainView.helpRequested")));
+    emit app->view().helpRequested(QStringLiteral("mixer"));
+    EXPECT_EQ(app->model().status(), Pending::statusText(QStringLiteral("The help")));
 }
 
 TEST_F(AppComposition, ThePanelOpenersReachThePanelManager)

@@ -9,6 +9,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "platform/sys/scheduler.h"
+#include "ui/mixer/mixer_window.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/window/client_viewer.h"
@@ -165,9 +166,12 @@ TEST_F(AppStudio, StudioModeDockingLayoutsAndTheClientViewer)
     ASSERT_NE(tab, nullptr);
     EXPECT_TRUE(tab->isVisible());
     EXPECT_NE(tab->row(QStringLiteral("Two screens")), nullptr);
-    // The mixer is not in yet: its item says so.
+    // The mixer's item shows its window and hides it again.
     chooseInWindowMenu({QStringLiteral("Audio Mixer")});
-    EXPECT_EQ(model().status(), Pending::statusText(QStringLiteral("The mixer")));
+    ASSERT_TRUE(app->mixer().isOpen());
+    EXPECT_TRUE(app->mixer().window()->isVisible());
+    chooseInWindowMenu({QStringLiteral("Audio Mixer")});
+    EXPECT_TRUE(waitUntil([&] { return !app->mixer().isOpen(); }, 5000));
 }
 
 TEST_F(AppStudio, TheTimelinesUndockKeyOpensItsWindowAndDroppingItBackDocksIt)

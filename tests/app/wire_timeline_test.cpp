@@ -97,8 +97,12 @@ TEST_F(TimelineWiringTest, CatalogueAudioEffectsAreListedByCategoryAndAddedToThe
     EXPECT_EQ(first.title, categories[0].first);
     ASSERT_EQ(first.submenu.size(), categories[0].second.size());
     EXPECT_EQ(first.submenu[0].title, categories[0].second[0].name);
+    // Each effect is a submenu: "Default", then its named presets.
+    const MenuItem& effect = first.submenu[0];
+    ASSERT_EQ(effect.submenu.size(), 1 + categories[0].second[0].presets.size());
+    EXPECT_EQ(effect.submenu[0].title, QStringLiteral("Default"));
 
-    first.submenu[0].action();
+    effect.submenu[0].action();
     ASSERT_TRUE(clip().audioFX.has_value());
     ASSERT_EQ(clip().audioFX->size(), 1);
     EXPECT_EQ(clip().audioFX->first().harmonvale, categories[0].second[0].code);

@@ -45,6 +45,15 @@ void Knob::setLook(const Look& look)
     update();
 }
 
+void Knob::setLabel(const QString& label)
+{
+    if (label == label_)
+        return;
+    label_ = label;
+    updateGeometry();
+    update();
+}
+
 void Knob::setValue(double value)
 {
     if (value == value_)

@@ -29,6 +29,8 @@ public:
     double lo() const { return lo_; }
     double hi() const { return hi_; }
     const QString& label() const { return label_; }
+    // A caption that follows the value (a pan read-out); a running drag goes on.
+    void setLabel(const QString& label);
 
     // Position on the dial, 0 at lo and 1 at hi; not clamped (a value outside the range draws
     // outside the sweep). A range of zero width divides by 0.0001.

@@ -31,6 +31,8 @@ public:
     // Fade handles stay present (not 0) while invisible, so they keep taking the mouse.
     static double fadeOpacity(const Clip& clip, bool selected);
     static bool showsVolumeLine(const Track& track, const Clip& clip);
+    // A block narrower than this shows no fade handles and takes no fade drags.
+    static bool showsFadeHandles(double blockWidth) { return blockWidth > 24; }
     // pps · transition length, 0 without a transition.
     static double transitionShade(const Clip& clip, double pps);
 

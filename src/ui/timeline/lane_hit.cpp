@@ -2,9 +2,11 @@
 
 #include "editor/editor_model.h"
 #include "ui/timeline/clip_block.h"
+#include "ui/timeline/fade_handles.h"
 #include "ui/timeline/fx_lane.h"
 #include "ui/timeline/lane_layout.h"
 #include "ui/timeline/transition_block.h"
+#include "ui/timeline/volume_line.h"
 
 namespace tx {
 
@@ -71,6 +73,21 @@ LaneHit LaneHit::at(const EditorModel& model, const TimelineRow& row, double con
         hit.clip = clip;
         hit.rect = box;
         hit.localX = contentX - box.left();
+        const QPointF local(hit.localX, y - box.top());
+        if (ClipBlock::showsFadeHandles(box.width())) {
+            if (const std::optional<FadeHandles::Side> side = FadeHandles::at(clip, pps, local)) {
+                hit.kind = *side == FadeHandles::Side::in ? Kind::fadeInHandle : Kind::fadeOutHandle;
+                return hit;
+            }
+        }
+        if (ClipBlock::showsVolumeLine(track, clip)) {
+            if (const std::optional<VolumeLine::Dot> dot = VolumeLine::at(clip, pps, box.height(), local)) {
+                hit.kind = Kind::volumeDot;
+                hit.dot = dot->index;
+                hit.dotTime = dot->t;
+                return hit;
+            }
+        }
         if (hit.localX < ClipBlock::handleWidth)
             hit.kind = Kind::leftHandle;
         else if (hit.localX >= box.width() - ClipBlock::handleWidth)

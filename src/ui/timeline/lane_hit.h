@@ -1,7 +1,7 @@
 // What lies under a point of the lanes, topmost first: on a track lane the cut marks, then the
-// trim handles of the clip blocks (later clips over earlier ones), then the blocks; on an effect
-// lane the transition edge, the transition blocks and the effect blocks with their on/off boxes.
-// Row coordinates: x = t·pps in the content, y from the row's top, points. Pure.
+// fade handles and volume dots, then the trim handles of the clip blocks (later clips over earlier ones),
+// then the blocks; on an effect lane the transition edge, the transition blocks and the effect blocks with
+// their on/off boxes. Row coordinates: x = t·pps in the content, y from the row's top, points. Pure.
 #pragma once
 
 #include "editor/editor_types.h"
@@ -24,7 +24,10 @@ struct LaneHit {
         effect,
         effectBox,
         transition,
-        transitionEdge
+        transitionEdge,
+        fadeInHandle,
+        fadeOutHandle,
+        volumeDot
     };
     Kind kind = Kind::none;
     int trackIndex = -1;
@@ -35,10 +38,13 @@ struct LaneHit {
     int extra = 0;
     QRectF rect; // the block or mark, in content coordinates of the row
     double localX = 0; // from the block's left edge
+    int dot = -1; // a volume dot's index in the time-sorted keys; −1 for the base dot
+    double dotTime = 0; // a volume dot's clip-local seconds
 
     bool onClip() const
     {
-        return kind == Kind::clip || kind == Kind::leftHandle || kind == Kind::rightHandle;
+        return kind == Kind::clip || kind == Kind::leftHandle || kind == Kind::rightHandle
+            || kind == Kind::fadeInHandle || kind == Kind::fadeOutHandle || kind == Kind::volumeDot;
     }
 
     static constexpr double boxWidth = 13; // an effect block's on/off box, from its left edge

@@ -6,8 +6,10 @@
 #include "ui/theme/tfonts.h"
 #include "ui/timeline/clip_block.h"
 #include "ui/timeline/clip_block_cache.h"
+#include "ui/timeline/fade_handles.h"
 #include "ui/timeline/fx_lane.h"
 #include "ui/timeline/transition_block.h"
+#include "ui/timeline/volume_line.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -331,12 +333,13 @@ void LanePainter::fades(QPainter& p, const Clip& clip, const QRectF& box, double
         shade.lineTo(box.bottomRight());
         shade.closeSubpath();
     }
-    p.fillPath(shade, QColor(0, 0, 0, 90));
-    p.setPen(QPen(withAlpha(Qt::white, 0.9), 1));
-    p.setBrush(Qt::white);
-    if (box.width() > 24) {
-        p.drawEllipse(QPointF(box.left() + std::max(fadeIn, 9.0), box.top() + 4), 3, 3);
-        p.drawEllipse(QPointF(box.right() - std::max(fadeOut, 9.0), box.top() + 4), 3, 3);
+    p.fillPath(shade, QColor(0, 0, 0, 115)); // black at 0.45
+    if (ClipBlock::showsFadeHandles(box.width())) {
+        p.setPen(QPen(QColor(0, 0, 0, 153), 1));
+        p.setBrush(Qt::white);
+        const double r = FadeHandles::diameter / 2;
+        for (FadeHandles::Side side : {FadeHandles::Side::in, FadeHandles::Side::out})
+            p.drawEllipse(FadeHandles::centre(clip, side, pps_) + box.topLeft(), r, r);
     }
     p.restore();
 }
@@ -344,8 +347,8 @@ void LanePainter::fades(QPainter& p, const Clip& clip, const QRectF& box, double
 void LanePainter::volumeLine(QPainter& p, const Clip& clip, const QRectF& box, double h) const
 {
     // The volume envelope: y = (1 − v ÷ 2) · height for a volume v from 0 to 2; keys in clip time.
-    auto y = [&](double v) { return box.top() + (1 - std::clamp(v, 0.0, 2.0) / 2) * h; };
-    const QColor yellow = Look::c(0xFFD60A);
+    auto y = [&](double v) { return box.top() + VolumeLine::y(v, h); };
+    const QColor yellow = Look::c(0xFFD23A);
     p.save();
     p.setPen(QPen(yellow, 1.5));
     QPolygonF line;
@@ -355,9 +358,11 @@ void LanePainter::volumeLine(QPainter& p, const Clip& clip, const QRectF& box, d
         line << QPointF(box.left() + k.t * pps_, y(k.v));
     line << QPointF(box.right(), y(volume.at(clip.duration)));
     p.drawPolyline(line);
+    p.setPen(QPen(QColor(0, 0, 0, 179), 1));
     p.setBrush(yellow);
-    for (const Keyframed::Key& k : volume.keys)
-        p.drawEllipse(QPointF(box.left() + k.t * pps_, y(k.v)), 3, 3);
+    const double r = VolumeLine::diameter / 2;
+    for (const VolumeLine::Dot& dot : VolumeLine::dots(clip, pps_, h))
+        p.drawEllipse(dot.centre + box.topLeft(), r, r);
     p.restore();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/timeline/clip_gestures.h"
 #include "ui/timeline/clip_menu.h"
 #include "ui/timeline/cut_marks.h"
+#include "ui/timeline/fade_handles.h"
 #include "ui/timeline/fx_block.h"
 #include "ui/timeline/fx_lane.h"
 #include "ui/timeline/lane_drop.h"
@@ -17,6 +18,7 @@
 #include "ui/timeline/new_track_drop.h"
 #include "ui/timeline/track_controls.h"
 #include "ui/timeline/transition_block.h"
+#include "ui/timeline/volume_line.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -54,6 +56,11 @@ QList<QUrl> files(const QMimeData* mime)
             if (url.isLocalFile())
                 out.append(url);
     return out;
+}
+
+FadeHandles::Side fadeSide(LaneHit::Kind kind)
+{
+    return kind == LaneHit::Kind::fadeInHandle ? FadeHandles::Side::in : FadeHandles::Side::out;
 }
 
 } // namespace
@@ -200,6 +207,21 @@ void TrackLanesView::paintLane(
     paintTrack(p, painter, row, track, exposed);
 }
 
+Clip TrackLanesView::shownClip(const Clip& clip, double height) const
+{
+    // While a fade handle or a volume dot is dragged only the block's drawing follows the pointer.
+    const LaneHit& hit = gesture_->hit;
+    switch (hit.kind) {
+    case LaneHit::Kind::fadeInHandle:
+    case LaneHit::Kind::fadeOutHandle:
+        return FadeHandles::preview(clip, fadeSide(hit.kind), gesture_->delta.x(), model_.pps());
+    case LaneHit::Kind::volumeDot:
+        return VolumeLine::preview(clip, {hit.dot, hit.dotTime, {}}, gesture_->delta.y(), height);
+    default:
+        return clip;
+    }
+}
+
 QRectF TrackLanesView::shownBlock(const Clip& clip, const QRectF& box) const
 {
     if (!gesture_ || !gesture_->dragging || gesture_->hit.clip.id != clip.id)
@@ -271,7 +293,7 @@ void TrackLanesView::paintTrack(QPainter& p, const LanePainter& painter, const T
         p.save();
         p.setClipping(false);
         p.setRenderHint(QPainter::Antialiasing, true);
-        painter.clip(p, *dragged, track, shownBlock(*dragged, box));
+        painter.clip(p, shownClip(*dragged, box.height()), track, shownBlock(*dragged, box));
         p.restore();
     }
 }
@@ -338,6 +360,13 @@ void TrackLanesView::mouseMoveEvent(QMouseEvent* event)
         case LaneHit::Kind::transitionEdge:
             threshold = TransitionBlock::dragThreshold;
             break;
+        case LaneHit::Kind::fadeInHandle:
+        case LaneHit::Kind::fadeOutHandle:
+            threshold = FadeHandles::dragThreshold;
+            break;
+        case LaneHit::Kind::volumeDot:
+            threshold = VolumeLine::dragThreshold;
+            break;
         default:
             break;
         }
@@ -347,7 +376,12 @@ void TrackLanesView::mouseMoveEvent(QMouseEvent* event)
         if (g.hit.kind == LaneHit::Kind::clip)
             model_.setSelection(Selection::clip(g.hit.clip.id));
     }
-    g.delta = g.hit.kind == LaneHit::Kind::clip ? d : QPointF(d.x(), 0);
+    if (g.hit.kind == LaneHit::Kind::clip)
+        g.delta = d;
+    else if (g.hit.kind == LaneHit::Kind::volumeDot)
+        g.delta = QPointF(0, d.y()); // a point's time never changes
+    else
+        g.delta = QPointF(d.x(), 0);
     update();
 }
 
@@ -385,6 +419,13 @@ void TrackLanesView::endGesture(QPointF pos)
         case LaneHit::Kind::transitionEdge:
             TransitionBlock::edgeEnded(model_, hit.clip, *hit.clip.transitionIn, d.x());
             break;
+        case LaneHit::Kind::fadeInHandle:
+        case LaneHit::Kind::fadeOutHandle:
+            FadeHandles::dragEnded(model_, hit.clip, fadeSide(hit.kind), d.x());
+            break;
+        case LaneHit::Kind::volumeDot:
+            VolumeLine::dragEnded(model_, hit.clip, {hit.dot, hit.dotTime, {}}, d.y(), hit.rect.height());
+            break;
         default:
             break;
         }
@@ -395,6 +436,9 @@ void TrackLanesView::endGesture(QPointF pos)
     case LaneHit::Kind::clip:
     case LaneHit::Kind::leftHandle:
     case LaneHit::Kind::rightHandle:
+    case LaneHit::Kind::fadeInHandle:
+    case LaneHit::Kind::fadeOutHandle:
+    case LaneHit::Kind::volumeDot:
         ClipGestures::click(
             model_, services_, target, hit.localX, g.modifiers.testFlag(Qt::AltModifier), g.clicks);
         break;
@@ -424,6 +468,8 @@ void TrackLanesView::hover(QPointF pos)
     case LaneHit::Kind::leftHandle:
     case LaneHit::Kind::rightHandle:
     case LaneHit::Kind::transitionEdge:
+    case LaneHit::Kind::fadeInHandle:
+    case LaneHit::Kind::fadeOutHandle:
         setCursor(Qt::SizeHorCursor);
         return;
     case LaneHit::Kind::clip:
@@ -445,6 +491,12 @@ std::optional<QString> TrackLanesView::helpAt(QPointF pos) const
     case LaneHit::Kind::leftHandle:
     case LaneHit::Kind::rightHandle:
         return QStringLiteral("Drag to trim");
+    case LaneHit::Kind::fadeInHandle:
+        return FadeHandles::inHelp;
+    case LaneHit::Kind::fadeOutHandle:
+        return FadeHandles::outHelp;
+    case LaneHit::Kind::volumeDot:
+        return VolumeLine::help;
     case LaneHit::Kind::clip:
         return ClipBlock::accessibilityLabel(
             hit.clip, ClipBlock::isOffline(model_, hit.clip), int(model_.project().settings.fps));
@@ -487,9 +539,18 @@ void TrackLanesView::contextMenuEvent(QContextMenuEvent* event)
     const LaneHit hit = hitAt(event->pos());
     QList<MenuItem> items;
     switch (hit.kind) {
+    case LaneHit::Kind::volumeDot:
+        if (hit.dot >= 0) {
+            items << MenuItem::entry(VolumeLine::removeTitle,
+                [this, clip = hit.clip, t = hit.dotTime] { VolumeLine::remove(model_, clip, t); });
+            break;
+        }
+        [[fallthrough]];
     case LaneHit::Kind::clip:
     case LaneHit::Kind::leftHandle:
     case LaneHit::Kind::rightHandle:
+    case LaneHit::Kind::fadeInHandle:
+    case LaneHit::Kind::fadeOutHandle:
         items
             = ClipMenu::build(model_, services_, hit.clip, hit.track, ClipBlock::isOffline(model_, hit.clip));
         break;

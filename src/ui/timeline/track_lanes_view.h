@@ -73,6 +73,7 @@ private:
         const QRectF& exposed);
     // The gesture's view-local offsets applied to a clip block's rectangle (widget coordinates).
     QRectF shownBlock(const Clip& clip, const QRectF& box) const;
+    Clip shownClip(const Clip& clip, double height) const;
     void hover(QPointF pos);
     void endGesture(QPointF pos);
     void clearPreview();

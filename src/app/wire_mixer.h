@@ -1,0 +1,40 @@
+// Connects the audio controls: the clip inspector's audio section, the docked mixer, a new or chosen audio
+// effect opening its floating panel (when the panels open by themselves) with the effect panel body, and the
+// one mixer window, whose show() and toggle() are what the Window menu and the docked mixer's Pop Out call.
+// Main thread.
+#pragma once
+
+#include <QUuid>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace tx {
+
+class EditorModel;
+class MixerWindow;
+class PanelManager;
+struct AudioEditHooks;
+struct InspectorHosts;
+struct Look;
+struct TimelineSheets;
+
+// The sections and sheets made here, set before the views that host them are built: the clip's
+// audio section and the docked mixer, whose Pop Out shows the mixer window `window` gives.
+void installAudioControls(
+    InspectorHosts& inspector, TimelineSheets& sheets, std::function<MixerWindow*()> window);
+
+// The body of an audio effect's floating panel.
+QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fx, const Look& look);
+
+// The studio control strip, for the main view to show under its top bar in studio mode: its
+// MIXER key docks or hides the mixer in every timeline panel; WINDOWS and ARRANGE call the
+// workspace's operations given here.
+QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<void()> bringAllForward,
+    std::function<void()> arrangeStudio);
+
+std::unique_ptr<MixerWindow> installMixer(
+    EditorModel& model, AudioEditHooks& audio, std::function<PanelManager*()> panels);
+
+} // namespace tx

@@ -1,0 +1,73 @@
+#include "ui/inspector/audio_catalogue_menu.h"
+
+#include "audio/audio_fx_kind_info.h"
+#include "audio/audio_fx_operations.h"
+#include "audio/hvfx.h"
+
+#include <QMenu>
+
+namespace tx::AudioCatalogueMenu {
+
+void addBuiltIn(QMenu* menu, EditorModel& model, const QUuid& owner)
+{
+    for (AudioFXKind kind : allAudioFXKinds()) {
+        QMenu* sub = menu->addMenu(name(kind));
+        sub->addAction(
+            QStringLiteral("Default"), sub, [&model, kind, owner] { addAudioFX(model, kind, {}, owner); });
+        for (const AudioFXPreset& preset : presets(kind)) {
+            const QMap<QString, double> values = preset.second;
+            sub->addAction(
+                preset.first, sub, [&model, kind, values, owner] { addAudioFX(model, kind, values, owner); });
+        }
+    }
+}
+
+QList<Entry> catalogue(EditorModel& model, const QUuid& owner)
+{
+    QList<Entry> categories;
+    for (const auto& [category, effects] : HVFX::byCategory()) {
+        Entry group {category, {}, {}, {}};
+        for (const FXSpec& spec : effects) {
+            Entry effect {spec.name, spec.summary, {}, {}};
+            effect.children.append({QStringLiteral("Default"), {},
+                [&model, spec, owner] { addHarmonvaleFX(model, spec, std::nullopt, owner); }, {}});
+            for (const FXPreset& preset : spec.presets)
+                effect.children.append({preset.name, {},
+                    [&model, spec, preset, owner] { addHarmonvaleFX(model, spec, preset, owner); }, {}});
+            group.children.append(effect);
+        }
+        categories.append(group);
+    }
+    return categories;
+}
+
+namespace {
+
+void fill(QMenu* menu, const QList<Entry>& entries)
+{
+    menu->setToolTipsVisible(true);
+    for (const Entry& e : entries) {
+        if (e.children.isEmpty()) {
+            menu->addAction(e.title, menu, e.add);
+            continue;
+        }
+        QMenu* sub = menu->addMenu(e.title);
+        sub->setToolTip(e.tip);
+        sub->menuAction()->setToolTip(e.tip);
+        fill(sub, e.children);
+    }
+}
+
+} // namespace
+
+void addCatalogue(QMenu* menu, EditorModel& model, const QUuid& owner)
+{
+    fill(menu, catalogue(model, owner));
+}
+
+int catalogueCount()
+{
+    return int(HVFX::all().size());
+}
+
+} // namespace tx::AudioCatalogueMenu

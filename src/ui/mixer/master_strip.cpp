@@ -1,0 +1,117 @@
+#include "ui/mixer/master_strip.h"
+
+#include "audio/meter_store.h"
+#include "editor/editor_model.h"
+#include "ui/kit/knob.h"
+#include "ui/mixer/level_meter.h"
+#include "ui/mixer/meter_ticker.h"
+#include "ui/mixer/mixer_rules.h"
+#include "ui/mixer/vertical_fader.h"
+#include "ui/theme/tfonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tx {
+
+void setMasterVolume(EditorModel& model, double value)
+{
+    model.updateProject(QStringLiteral("Adjust master volume"),
+        [value](Project& p) { p.masterVolume = MixerRules::snappedMaster(value); });
+}
+
+MasterStrip::MasterStrip(EditorModel& model, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , look_(look)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(6);
+    auto* title = new QLabel(QStringLiteral("MASTER"));
+    title->setFont(TFonts::body(11, QFont::Black));
+    title->setFixedWidth(110);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, look.accent);
+    title->setPalette(palette);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto* bar = new QWidget;
+    bar->setFixedSize(110, 3);
+    bar->setAutoFillBackground(true);
+    palette = bar->palette();
+    palette.setColor(QPalette::Window, look.accent);
+    bar->setPalette(palette);
+    column->addWidget(bar, 0, Qt::AlignHCenter);
+    auto* space = new QWidget;
+    space->setFixedHeight(60);
+    column->addWidget(space);
+    // Takes the pan knob's place so the master fader lines up with the channel faders.
+    auto* knob = new Knob(QStringLiteral("PAN"), 0, -1, 1, look);
+    auto* knobSpace = new QWidget;
+    knobSpace->setFixedSize(knob->sizeHint());
+    delete knob;
+    column->addWidget(knobSpace, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    fader_ = new VerticalFader(model.project().masterVolume.value_or(1), look);
+    fader_->setFixedHeight(200);
+    connect(fader_, &VerticalFader::valueChanged, this, [&model](double v) { setMasterVolume(model, v); });
+    meter_
+        = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
+    meter_->setFixedHeight(200);
+    row->addStretch(1);
+    row->addWidget(fader_);
+    row->addWidget(meter_);
+    row->addStretch(1);
+    column->addLayout(row);
+    level_ = new QLabel;
+    level_->setFont(TFonts::lcd(10));
+    column->addWidget(level_, 0, Qt::AlignHCenter);
+    auto* note = new QLabel(QStringLiteral("Everything you hear is what gets exported."));
+    note->setFont(TFonts::body(9.5));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignCenter);
+    note->setFixedWidth(110);
+    palette = note->palette();
+    palette.setColor(QPalette::WindowText, look.muted);
+    note->setPalette(palette);
+    column->addWidget(note, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    refresh();
+}
+
+void MasterStrip::setLook(const Look& look)
+{
+    look_ = look;
+    refresh();
+}
+
+void MasterStrip::refresh()
+{
+    const double master = model_.project().masterVolume.value_or(1);
+    fader_->setValue(master);
+    level_->setText(MixerRules::dbText(master));
+    QPalette palette = level_->palette();
+    palette.setColor(QPalette::WindowText, look_.lcd);
+    level_->setPalette(palette);
+    update();
+}
+
+void MasterStrip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    QColor well = look_.well;
+    well.setAlphaF(0.95f);
+    p.fillPath(path, well);
+    QColor edge = look_.accent;
+    edge.setAlphaF(0.6f);
+    p.setPen(QPen(edge, 1));
+    p.drawPath(path);
+}
+
+} // namespace tx

@@ -1,0 +1,45 @@
+// The master strip of the mixer window: "MASTER", the master fader (absent master volume = 1; a
+// move within 0.01 of unity stores none) with the master meter, the level in dB and a note that
+// what is heard is what is exported. A hidden knob keeps the fader level with the channel faders.
+// Main thread only.
+#pragma once
+
+#include "ui/kit/themed.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace tx {
+
+class EditorModel;
+class LevelMeter;
+class VerticalFader;
+
+class MasterStrip : public QWidget, public Themed {
+    Q_OBJECT
+public:
+    MasterStrip(EditorModel& model, const Look& look, QWidget* parent = nullptr);
+
+    void setLook(const Look& look) override;
+    void refresh();
+
+    VerticalFader* fader() const { return fader_; }
+    LevelMeter* meter() const { return meter_; }
+    QLabel* level() const { return level_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    EditorModel& model_;
+    Look look_;
+    VerticalFader* fader_;
+    LevelMeter* meter_;
+    QLabel* level_;
+};
+
+// Stores a master fader move as one project assignment (a drag merges into one undo step).
+void setMasterVolume(EditorModel& model, double value);
+
+} // namespace tx

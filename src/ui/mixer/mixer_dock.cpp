@@ -1,0 +1,437 @@
+#include "ui/mixer/mixer_dock.h"
+
+#include "audio/audio_edit_hooks.h"
+#include "audio/audio_fx_kind_info.h"
+#include "audio/audio_fx_operations.h"
+#include "audio/audio_fx_values.h"
+#include "audio/meter_store.h"
+#include "editor/editor_model.h"
+#include "ui/inspector/audio_catalogue_menu.h"
+#include "ui/inspector/audio_symbol.h"
+#include "ui/inspector/row_parts.h"
+#include "ui/kit/knob.h"
+#include "ui/kit/label2.h"
+#include "ui/kit/track_palette.h"
+#include "ui/mixer/level_meter.h"
+#include "ui/mixer/master_strip.h"
+#include "ui/mixer/meter_ticker.h"
+#include "ui/mixer/mixer_rules.h"
+#include "ui/mixer/mixer_view.h"
+#include "ui/mixer/toggle_key.h"
+#include "ui/mixer/vertical_fader.h"
+#include "ui/theme/tfonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+
+constexpr int stripWidth = 118; // points
+constexpr int masterWidth = 80; // points
+constexpr int controlsHeight = 86; // points
+
+QStringList names(const Track& track)
+{
+    QStringList list;
+    for (const AudioFX& fx : track.audioFX.value_or(QList<AudioFX> {}))
+        list << displayName(fx);
+    return list;
+}
+
+void fillRounded(QWidget* w, double radius, QColor fill, QColor outline)
+{
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.fillPath(path, fill);
+    p.setPen(QPen(outline, 1));
+    p.drawPath(path);
+}
+
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// A section caption in a menu: a disabled entry drawn as a heading.
+void section(QMenu* menu, const QString& title)
+{
+    menu->addSection(title);
+}
+
+} // namespace
+
+// ---- MiniInserts
+
+MiniInserts::MiniInserts(EditorModel& model, const Track& track, const Look& look, QWidget* parent)
+    : QToolButton(parent)
+    , model_(model)
+    , track_(track)
+    , look_(look)
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    setFont(TFonts::body(9.5, QFont::Bold));
+    setFixedSize(stripWidth, 18);
+    setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"
+                       "QToolButton { padding: 0 4px; border-radius: 4px; background: rgba(0,0,0,89); }"));
+    auto* menu = new QMenu(this);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fill(menu); });
+    setMenu(menu);
+    refresh(track);
+}
+
+void MiniInserts::setLook(const Look& look)
+{
+    look_ = look;
+    refresh(track_);
+}
+
+QString MiniInserts::caption(const Track& track)
+{
+    const QStringList list = names(track);
+    return list.isEmpty() ? QStringLiteral("INSERTS") : list.join(QStringLiteral(" · "));
+}
+
+void MiniInserts::refresh(const Track& track)
+{
+    track_ = track;
+    const QStringList list = names(track);
+    const QColor ink = list.isEmpty() ? look_.muted : look_.accent2;
+    setIcon(
+        audioSymbol(list.isEmpty() ? QStringLiteral("plus.circle") : QStringLiteral("dial.medium"), ink, 9));
+    RowParts::setInk(this, ink);
+    // Cut at the end when too long for the strip.
+    setText(fontMetrics().elidedText(caption(track), Qt::ElideRight, stripWidth - 8 - iconSize().width()));
+    setToolTip(list.isEmpty() ? QStringLiteral("Add insert effects to ") + track.name
+                + QStringLiteral(": Tavrix's own or Harmonvale's")
+                              : QStringLiteral("Insert effects on ") + track.name
+                + QStringLiteral(", top to bottom: ") + list.join(QStringLiteral(", ")));
+}
+
+void MiniInserts::fill(QMenu* menu)
+{
+    menu->clear();
+    EditorModel& model = model_;
+    const QUuid owner = track_.id;
+    const QList<AudioFX> chain = track_.audioFX.value_or(QList<AudioFX> {});
+    if (!chain.isEmpty()) {
+        section(menu, QStringLiteral("Inserts on ") + track_.name);
+        for (const AudioFX& fx : chain) {
+            const QUuid id = fx.id;
+            QMenu* sub
+                = menu->addMenu(displayName(fx) + (fx.enabled ? QString() : QStringLiteral(" (bypassed)")));
+            sub->addAction(QStringLiteral("Open Controls…"), menu, [owner, id] {
+                if (audioEditHooks().openAudioFXPanel)
+                    audioEditHooks().openAudioFXPanel(owner, id);
+            });
+            sub->addAction(
+                fx.enabled ? QStringLiteral("Bypass") : QStringLiteral("Turn On"), menu, [&model, owner, id] {
+                    changeAudioFX(model, owner, id, [](AudioFX& f) { f.enabled = !f.enabled; });
+                });
+            sub->addAction(
+                QStringLiteral("Move Up"), menu, [&model, owner, id] { moveAudioFX(model, owner, id, -1); });
+            sub->addAction(
+                QStringLiteral("Move Down"), menu, [&model, owner, id] { moveAudioFX(model, owner, id, 1); });
+            sub->addAction(
+                QStringLiteral("Remove"), menu, [&model, owner, id] { removeAudioFX(model, owner, id); });
+        }
+    }
+    section(menu, QStringLiteral("Add an Tavrix effect"));
+    for (AudioFXKind kind : allAudioFXKinds())
+        menu->addAction(name(kind), menu, [&model, owner, kind] { addAudioFX(model, kind, {}, owner); });
+    section(menu, QStringLiteral("Add a Harmonvale effect"));
+    AudioCatalogueMenu::addCatalogue(menu, model, owner);
+}
+
+// ---- MiniChannelStrip
+
+MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , track_(track)
+    , look_(look)
+{
+    const QUuid id = track.id;
+    setAccessibleName(track.name + QStringLiteral(" channel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(5, 5, 5, 5);
+    column->setSpacing(3);
+    name_ = new QLabel;
+    name_->setFont(TFonts::body(10, QFont::Black));
+    name_->setFixedWidth(stripWidth);
+    column->addWidget(name_, 0, Qt::AlignHCenter);
+    bar_ = new QWidget;
+    bar_->setFixedSize(stripWidth, 2);
+    bar_->setAutoFillBackground(true);
+    column->addWidget(bar_, 0, Qt::AlignHCenter);
+    inserts_ = new MiniInserts(model, track, look);
+    column->addWidget(inserts_, 0, Qt::AlignHCenter);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(5);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    pan_ = new Knob(MixerRules::panCaption(track.pan), track.pan.value_or(0), -1, 1, look);
+    connect(pan_, &Knob::valueChanged, this, [&model, id](double v) {
+        model.updateTrack(
+            id, [v](Track& t) { t.pan = MixerRules::snappedPan(v); }, QStringLiteral("Adjust pan"));
+    });
+    left->addWidget(pan_, 0, Qt::AlignHCenter);
+    auto* keys = new QHBoxLayout;
+    keys->setSpacing(3);
+    mute_ = new ToggleKey(QStringLiteral("M"), Look::c(0xFF5A4A), {28, 18}, 10, look);
+    mute_->setAccessibleName(QStringLiteral("Mute"));
+    solo_ = new ToggleKey(QStringLiteral("S"), Look::c(0xFFD23A), {28, 18}, 10, look);
+    solo_->setAccessibleName(QStringLiteral("Solo"));
+    connect(mute_, &QAbstractButton::clicked, this, [&model, id] {
+        model.updateTrack(
+            id, [](Track& t) { t.muted = !t.muted; }, QStringLiteral("Change track"));
+    });
+    connect(solo_, &QAbstractButton::clicked, this, [&model, id] {
+        model.updateTrack(
+            id, [](Track& t) { t.solo = !t.solo; }, QStringLiteral("Change track"));
+    });
+    keys->addWidget(mute_);
+    keys->addWidget(solo_);
+    left->addLayout(keys);
+    left->addStretch(1);
+    controls->addLayout(left);
+    fader_ = new VerticalFader(track.volume, look);
+    fader_->setFixedHeight(controlsHeight);
+    connect(fader_, &VerticalFader::valueChanged, this, [&model, id](double v) {
+        model.updateTrack(
+            id, [v](Track& t) { t.volume = v; }, QStringLiteral("Adjust volume"));
+    });
+    controls->addWidget(fader_, 0, Qt::AlignTop);
+    meter_
+        = new LevelMeter([id] { return MeterStore::shared().read(id, MeterTicker::shared().tick()); }, look);
+    meter_->setFixedHeight(controlsHeight);
+    controls->addWidget(meter_, 0, Qt::AlignTop);
+    column->addLayout(controls);
+    level_ = new QLabel;
+    level_->setFont(TFonts::lcd(9.5));
+    column->addWidget(level_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    refresh(track);
+}
+
+void MiniChannelStrip::setLook(const Look& look)
+{
+    look_ = look;
+    inserts_->setLook(look);
+    pan_->setLook(look);
+    fader_->setLook(look);
+    meter_->setLook(look);
+    mute_->setLook(look);
+    solo_->setLook(look);
+    refresh(track_);
+}
+
+void MiniChannelStrip::refresh(const Track& track)
+{
+    track_ = track;
+    setAccessibleName(track.name + QStringLiteral(" channel"));
+    RowParts::setText(name_, track.name);
+    RowParts::setInk(name_, look_.text);
+    QPalette palette = bar_->palette();
+    palette.setColor(QPalette::Window, TrackPalette::color(track, look_));
+    bar_->setPalette(palette);
+    inserts_->refresh(track);
+    pan_->setValue(track.pan.value_or(0));
+    pan_->setLabel(MixerRules::panCaption(track.pan));
+    fader_->setValue(track.volume);
+    RowParts::setText(level_, MixerRules::dbText(track.volume));
+    RowParts::setInk(level_, look_.lcd);
+    mute_->setOn(track.muted);
+    mute_->setToolTip(QStringLiteral("Mute ") + track.name);
+    solo_->setOn(track.solo);
+    solo_->setToolTip(QStringLiteral("Solo ") + track.name);
+    meter_->setBackground(look_.well);
+}
+
+void MiniChannelStrip::paintEvent(QPaintEvent*)
+{
+    fillRounded(this, 7, alpha(look_.well, 0.85), look_.line);
+}
+
+// ---- MiniMasterStrip
+
+MiniMasterStrip::MiniMasterStrip(EditorModel& model, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , look_(look)
+{
+    setAccessibleName(QStringLiteral("Master channel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(5, 5, 5, 5);
+    column->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("MASTER"));
+    title->setFont(TFonts::body(10, QFont::Black));
+    title->setFixedWidth(masterWidth);
+    RowParts::setInk(title, look.accent);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto* bar = new QWidget;
+    bar->setFixedSize(masterWidth, 2);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, look.accent);
+    bar->setPalette(palette);
+    column->addWidget(bar, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    fader_ = new VerticalFader(model.project().masterVolume.value_or(1), look);
+    fader_->setFixedHeight(controlsHeight);
+    connect(fader_, &VerticalFader::valueChanged, this, [&model](double v) { setMasterVolume(model, v); });
+    meter_
+        = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
+    meter_->setFixedHeight(controlsHeight);
+    meter_->setBackground(look.well);
+    row->addStretch(1);
+    row->addWidget(fader_);
+    row->addWidget(meter_);
+    row->addStretch(1);
+    column->addLayout(row);
+    level_ = new QLabel;
+    level_->setFont(TFonts::lcd(9.5));
+    RowParts::setInk(level_, look.lcd);
+    column->addWidget(level_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    refresh();
+}
+
+void MiniMasterStrip::setLook(const Look& look)
+{
+    look_ = look;
+    fader_->setLook(look);
+    meter_->setLook(look);
+    update();
+}
+
+void MiniMasterStrip::refresh()
+{
+    const double master = model_.project().masterVolume.value_or(1);
+    fader_->setValue(master);
+    RowParts::setText(level_, MixerRules::dbText(master));
+}
+
+void MiniMasterStrip::paintEvent(QPaintEvent*)
+{
+    fillRounded(this, 7, alpha(look_.well, 0.95), alpha(look_.accent, 0.6));
+}
+
+// ---- MixerDock
+
+MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()> popOut,
+    std::function<void()> hide, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , look_(look)
+{
+    setFixedHeight(dockHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(4);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header_ = new Label2({}, look);
+    header->addWidget(header_);
+    header->addStretch(1);
+    separate_ = makeSeparateButton(model, look);
+    normalize_ = makeNormalizeAllButton(model, look);
+    popOut_ = new QPushButton(audioSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"), look.soft),
+        QStringLiteral("Pop Out"));
+    popOut_->setToolTip(QStringLiteral("Open the full mixer with track effects in its own window (⌥⌘M)"));
+    hide_ = new QPushButton(audioSymbol(QStringLiteral("chevron.down"), look.soft), QString());
+    hide_->setAccessibleName(QStringLiteral("Hide the mixer"));
+    hide_->setToolTip(QStringLiteral("Hide the mixer (the MIXER key brings it back)"));
+    for (QWidget* w : std::initializer_list<QWidget*> {separate_, normalize_, popOut_, hide_}) {
+        w->setFont(TFonts::body(10.5));
+        header->addWidget(w);
+    }
+    connect(popOut_, &QPushButton::clicked, this, [popOut = std::move(popOut)] {
+        if (popOut)
+            popOut();
+    });
+    connect(hide_, &QPushButton::clicked, this, [hide = std::move(hide)] {
+        if (hide)
+            hide();
+    });
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    row_ = new QHBoxLayout(content);
+    row_->setContentsMargins(0, 0, 0, 4);
+    row_->setSpacing(6);
+    row_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    master_ = new MiniMasterStrip(model, look);
+    row_->addWidget(master_, 0, Qt::AlignTop);
+    connect(&model, &EditorModel::documentChanged, this, &MixerDock::refresh);
+    refresh();
+}
+
+void MixerDock::setLook(const Look& look)
+{
+    look_ = look;
+    header_->setLook(look);
+    for (MiniChannelStrip* s : std::as_const(strips_))
+        s->setLook(look);
+    master_->setLook(look);
+    update();
+}
+
+void MixerDock::refresh()
+{
+    const QList<Track> channels = MixerRules::channels(model_.project());
+    header_->setText(MixerView::headerText(int(channels.size())));
+    bool same = channels.size() == strips_.size();
+    for (int i = 0; same && i < channels.size(); ++i)
+        same = strips_[i]->trackID() == channels[i].id;
+    if (same) {
+        for (int i = 0; i < channels.size(); ++i)
+            strips_[i]->refresh(channels[i]);
+    } else {
+        rebuildStrips(channels);
+    }
+    master_->refresh();
+}
+
+void MixerDock::rebuildStrips(const QList<Track>& channels)
+{
+    for (MiniChannelStrip* s : std::as_const(strips_))
+        delete s;
+    strips_.clear();
+    int at = 0;
+    for (const Track& track : channels) {
+        auto* strip = new MiniChannelStrip(model_, track, look_);
+        row_->insertWidget(at++, strip, 0, Qt::AlignTop);
+        strips_.append(strip);
+    }
+}
+
+void MixerDock::paintEvent(QPaintEvent*)
+{
+    fillRounded(this, 8, alpha(look_.well, 0.55), look_.line);
+}
+
+} // namespace tx

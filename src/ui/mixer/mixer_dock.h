@@ -1,0 +1,149 @@
+// The mixer docked under the timeline, 198 points high: a header ("Mixer · N channels", Separate
+// Video Sound, Normalize All, Pop Out, hide) over a horizontally scrolling row of one mini strip
+// per mixer channel and a mini master strip. A mini strip has the track's name and colour, its
+// insert menu, the pan knob with the mute and solo keys beside the fader and level meter, and the
+// level in dB. It follows the model as the mixer window does (strips kept while the channel list
+// is the same), keeps no values of its own and writes every change through one model call. Pop
+// Out and hide are the owner's (the mixer window's show() and the "tx.mixerDocked" setting).
+// Main thread only.
+#pragma once
+
+#include "model/track.h"
+#include "ui/kit/themed.h"
+
+#include <QList>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace tx {
+
+class EditorModel;
+class Knob;
+class Label2;
+class LevelMeter;
+class ToggleKey;
+class VerticalFader;
+
+// The one-line insert control of a docked strip: a menu that lists, opens, bypasses, moves and
+// removes the track's effects, and adds built-in and catalogue ones.
+class MiniInserts : public QToolButton, public Themed {
+    Q_OBJECT
+public:
+    MiniInserts(EditorModel& model, const Track& track, const Look& look, QWidget* parent = nullptr);
+
+    void setLook(const Look& look) override;
+    void refresh(const Track& track);
+    // "INSERTS" without effects, else the effect names joined by " · ".
+    static QString caption(const Track& track);
+    // Builds the menu as it is now (the menu is rebuilt each time it opens).
+    void fill(QMenu* menu);
+
+private:
+    EditorModel& model_;
+    Track track_;
+    Look look_;
+};
+
+class MiniChannelStrip : public QWidget, public Themed {
+    Q_OBJECT
+public:
+    MiniChannelStrip(EditorModel& model, const Track& track, const Look& look, QWidget* parent = nullptr);
+
+    void setLook(const Look& look) override;
+    void refresh(const Track& track);
+    const QUuid& trackID() const { return track_.id; }
+
+    MiniInserts* inserts() const { return inserts_; }
+    Knob* pan() const { return pan_; }
+    VerticalFader* fader() const { return fader_; }
+    LevelMeter* meter() const { return meter_; }
+    QLabel* level() const { return level_; }
+    ToggleKey* mute() const { return mute_; }
+    ToggleKey* solo() const { return solo_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    EditorModel& model_;
+    Track track_;
+    Look look_;
+    QLabel* name_;
+    QWidget* bar_;
+    MiniInserts* inserts_;
+    Knob* pan_;
+    ToggleKey* mute_;
+    ToggleKey* solo_;
+    VerticalFader* fader_;
+    LevelMeter* meter_;
+    QLabel* level_;
+};
+
+class MiniMasterStrip : public QWidget, public Themed {
+    Q_OBJECT
+public:
+    MiniMasterStrip(EditorModel& model, const Look& look, QWidget* parent = nullptr);
+
+    void setLook(const Look& look) override;
+    void refresh();
+
+    VerticalFader* fader() const { return fader_; }
+    LevelMeter* meter() const { return meter_; }
+    QLabel* level() const { return level_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    EditorModel& model_;
+    Look look_;
+    VerticalFader* fader_;
+    LevelMeter* meter_;
+    QLabel* level_;
+};
+
+class MixerDock : public QWidget, public Themed {
+    Q_OBJECT
+public:
+    static constexpr int dockHeight = 198; // points (QWidget already has height())
+
+    // popOut: opens the full mixer window; hide: turns the docked mixer off.
+    MixerDock(EditorModel& model, const Look& look, std::function<void()> popOut, std::function<void()> hide,
+        QWidget* parent = nullptr);
+
+    void setLook(const Look& look) override;
+    void refresh();
+
+    Label2* header() const { return header_; }
+    QPushButton* separateButton() const { return separate_; }
+    QToolButton* normalizeButton() const { return normalize_; }
+    QPushButton* popOutButton() const { return popOut_; }
+    QPushButton* hideButton() const { return hide_; }
+    QList<MiniChannelStrip*> strips() const { return strips_; }
+    MiniMasterStrip* master() const { return master_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuildStrips(const QList<Track>& channels);
+
+    EditorModel& model_;
+    Look look_;
+    Label2* header_;
+    QPushButton* separate_;
+    QToolButton* normalize_;
+    QPushButton* popOut_;
+    QPushButton* hide_;
+    QHBoxLayout* row_;
+    QList<MiniChannelStrip*> strips_;
+    MiniMasterStrip* master_;
+};
+
+} // namespace tx

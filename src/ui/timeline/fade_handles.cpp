@@ -1,0 +1,53 @@
+#include "ui/timeline/fade_handles.h"
+
+#include "editor/editor_model.h"
+
+#include <QLineF>
+#include <algorithm>
+
+namespace tx {
+
+QPointF FadeHandles::centre(const Clip& clip, Side side, double pps, double drag)
+{
+    const double w = clip.duration * pps;
+    const double inW = clip.fadeIn.value_or(0) * pps + drag;
+    const double outW = clip.fadeOut.value_or(0) * pps - drag;
+    const double x
+        = side == Side::in ? std::max(0.0, std::min(inW, w / 2)) : w - std::max(0.0, std::min(outW, w / 2));
+    // Kept wholly on the block, whose picture is cut at its edges.
+    const double r = diameter / 2 + 1;
+    return {std::clamp(x, r, std::max(r, w - r)), r};
+}
+
+std::optional<FadeHandles::Side> FadeHandles::at(const Clip& clip, double pps, QPointF p)
+{
+    // The fade-out handle is drawn over the fade-in one where they meet in the middle.
+    for (Side side : {Side::out, Side::in})
+        if (QLineF(centre(clip, side, pps), p).length() <= grab)
+            return side;
+    return std::nullopt;
+}
+
+std::optional<double> FadeHandles::dragged(const Clip& clip, Side side, double dx, double pps)
+{
+    const double d = dx / pps;
+    double f = side == Side::in ? clip.fadeIn.value_or(0) + d : clip.fadeOut.value_or(0) - d;
+    f = std::max(std::min(f, clip.duration / 2), 0.0);
+    if (f < 0.02)
+        return std::nullopt;
+    return f;
+}
+
+void FadeHandles::dragEnded(EditorModel& model, const Clip& clip, Side side, double dx)
+{
+    const std::optional<double> f = dragged(clip, side, dx, model.pps());
+    model.update(clip.id, [side, f](Clip& c) { (side == Side::in ? c.fadeIn : c.fadeOut) = f; });
+}
+
+Clip FadeHandles::preview(Clip clip, Side side, double dx, double pps)
+{
+    (side == Side::in ? clip.fadeIn : clip.fadeOut) = dragged(clip, side, dx, pps);
+    return clip;
+}
+
+} // namespace tx

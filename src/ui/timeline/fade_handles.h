@@ -1,0 +1,42 @@
+// The fade handles on a clip block: one at the top edge for the fade-in, one for the fade-out,
+// each at most half the clip from its end. A drag of at least dragThreshold points moves a
+// handle; its end stores the new fade length through one update of the clip (a fade under
+// 0.02 s is stored as none). Block coordinates: x from the block's left edge, y down from its top,
+// points. Pure functions and one model call; main thread.
+#pragma once
+
+#include "model/clip.h"
+
+#include <QPointF>
+#include <optional>
+
+namespace tx {
+
+class EditorModel;
+
+class FadeHandles {
+public:
+    enum class Side { in, out };
+    static constexpr double dragThreshold = 10; // points
+    static constexpr double diameter = 9; // points
+    static constexpr double grab = 6; // points from a handle's centre that take the press
+
+    static inline const QString inHelp = QStringLiteral("Drag right for a fade-in");
+    static inline const QString outHelp = QStringLiteral("Drag left for a fade-out");
+
+    // The handle's centre for a block `pps` points per second wide per second of the clip, with
+    // `drag` points of horizontal drag so far: it stops at the clip's edge and at its middle, and is
+    // drawn wholly inside the block.
+    static QPointF centre(const Clip& clip, Side side, double pps, double drag = 0);
+    // Which handle lies under a block point, if any.
+    static std::optional<Side> at(const Clip& clip, double pps, QPointF p);
+    // The fade length after a drag of `dx` points: at most half the clip, at least 0, and none
+    // under 0.02 s. Dragging the fade-out handle to the left lengthens its fade.
+    static std::optional<double> dragged(const Clip& clip, Side side, double dx, double pps);
+    // Stores the dragged length as one change of the clip.
+    static void dragEnded(EditorModel& model, const Clip& clip, Side side, double dx);
+    // The clip as the block shows it while a handle is dragged.
+    static Clip preview(Clip clip, Side side, double dx, double pps);
+};
+
+} // namespace tx
