@@ -52,9 +52,13 @@ void ModuleWindowView::build()
     case Module::browser:
         view_ = new ModulePlaceholder(Module::browser, look, this);
         break;
-    case Module::viewer:
-        view_ = new ViewerPanel(model_, look, setup_.hub, this);
+    case Module::viewer: {
+        auto* viewer = new ViewerPanel(model_, look, setup_.hub, this);
+        if (setup_.viewerUndockKey)
+            viewer->setUndockKey(setup_.viewerUndockKey(look, viewer));
+        view_ = viewer;
         break;
+    }
     case Module::inspector:
         view_ = new InspectorView(model_, look, setup_.inspector, this);
         break;
