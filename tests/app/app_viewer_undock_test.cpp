@@ -4,9 +4,13 @@
 #include "app_driver.h"
 
 #include "platform/sys/defaults.h"
+#include "ui/kit/key.h"
+#include "ui/kit/label2.h"
 #include "ui/window/undock_key.h"
 #include "ui/window/viewer_panel.h"
 #include "ui/window/workspace.h"
+
+#include <QHBoxLayout>
 
 using namespace tx;
 using namespace tx::test;
