@@ -35,7 +35,8 @@ BrowserServices installBrowser(const std::shared_ptr<MediaServices>& media, cons
     s.isRender = [](const QUuid& row) { return SpeedRender::isRunning(row); };
     s.stopRender = [](const QUuid& row) { SpeedRender::stop(row); };
     // The preset library with the favourites store and the user presets of the support folder.
-    s.effectsTab = [](EditorModel& model, const Look& look) -> QWidget* { return new EffectsTab(model, look); };
+    s.effectsTab
+        = [](EditorModel& model, const Look& look) -> QWidget* { return new EffectsTab(model, look); };
     // The undock key and the Music tab are set by the App with the workspace and the music library.
     return s;
 }

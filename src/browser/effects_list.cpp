@@ -56,7 +56,8 @@ std::vector<const Preset*> list(const QString& category, const QString& search, 
         return source;
     std::vector<const Preset*> out;
     for (const Preset* p : source)
-        if (p->name.contains(search, Qt::CaseInsensitive) || p->category.contains(search, Qt::CaseInsensitive))
+        if (p->name.contains(search, Qt::CaseInsensitive)
+            || p->category.contains(search, Qt::CaseInsensitive))
             out.push_back(p);
     return out;
 }

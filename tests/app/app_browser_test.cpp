@@ -187,7 +187,8 @@ TEST_F(AppBrowser, TealAndOrangeFromTheEffectsTabGoesOnTheSelectedClipAndADragge
     view->scrollTo(teal);
     const QRect row = view->visualRect(teal);
     ASSERT_FALSE(row.isEmpty());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 60, row.center().y()));
+    QTest::mouseDClick(
+        view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 60, row.center().y()));
 
     const Preset* preset = Library::find(QStringLiteral("color-looks.teal-&-orange"));
     ASSERT_NE(preset, nullptr);

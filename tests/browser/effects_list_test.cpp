@@ -48,8 +48,8 @@ TEST(EffectsList, ThePickerListsTheFourListsADividerAndEveryCategory)
 
 TEST(EffectsList, ListsByCategoryAndSearchTextInAnyCase)
 {
-    const std::vector<Preset> mine {userPreset("my.0000000b", "Soft Blur Mine", "gauss"),
-        userPreset("my.0000000a", "Warm", "gauss")};
+    const std::vector<Preset> mine {
+        userPreset("my.0000000b", "Soft Blur Mine", "gauss"), userPreset("my.0000000a", "Warm", "gauss")};
     const QString teal = QStringLiteral("color-looks.teal-&-orange");
     const QString portra = QStringLiteral("film-stocks.portra-400");
     const EffectsList::Sources sources {
@@ -59,7 +59,8 @@ TEST(EffectsList, ListsByCategoryAndSearchTextInAnyCase)
         QStringList out;
         for (const Preset& p : Library::presets())
             if ((category.isEmpty() || p.category == category)
-                && (p.name.contains(text, Qt::CaseInsensitive) || p.category.contains(text, Qt::CaseInsensitive)))
+                && (p.name.contains(text, Qt::CaseInsensitive)
+                    || p.category.contains(text, Qt::CaseInsensitive)))
                 out.append(p.id);
         return out;
     };
@@ -91,7 +92,8 @@ TEST(EffectsList, ListsByCategoryAndSearchTextInAnyCase)
         << "no preset outside Blur names blur";
 
     // Only user presets marked: the favourites list is empty although the raw list holds one.
-    EXPECT_TRUE(EffectsList::list(EffectsList::favorites, {}, {{QStringLiteral("my.0000000a")}, {}, &mine}).empty());
+    EXPECT_TRUE(
+        EffectsList::list(EffectsList::favorites, {}, {{QStringLiteral("my.0000000a")}, {}, &mine}).empty());
 }
 
 TEST(EffectsList, TheSecondLineCountsLayersFromTwoOn)
@@ -109,11 +111,11 @@ TEST(EffectsList, TheSecondLineCountsLayersFromTwoOn)
 TEST(EffectsList, SwatchesByCategory)
 {
     using S = EffectsList::Swatch;
-    const std::pair<const char*, S> cases[] = {{"Color Looks", S::accent}, {"Film Stocks", S::accent},
-        {"Adjust", S::accent}, {"Duotone", S::purple}, {"Black & White", S::grey}, {"Blur", S::blue},
-        {"Glow", S::yellow}, {"Light", S::yellow}, {"Glitch", S::pink}, {"Distort", S::teal},
-        {"Motion", S::orange}, {"Film", S::brown}, {"My Presets", S::accent2}, {"Tints", S::accent2},
-        {"blur", S::accent2}};
+    const std::pair<const char*, S> cases[]
+        = {{"Color Looks", S::accent}, {"Film Stocks", S::accent}, {"Adjust", S::accent},
+            {"Duotone", S::purple}, {"Black & White", S::grey}, {"Blur", S::blue}, {"Glow", S::yellow},
+            {"Light", S::yellow}, {"Glitch", S::pink}, {"Distort", S::teal}, {"Motion", S::orange},
+            {"Film", S::brown}, {"My Presets", S::accent2}, {"Tints", S::accent2}, {"blur", S::accent2}};
     for (const auto& [category, swatch] : cases)
         EXPECT_EQ(EffectsList::swatch(QString::fromUtf8(category)), swatch) << category;
 }

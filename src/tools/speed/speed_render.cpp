@@ -504,7 +504,8 @@ void SpeedRender::stopAll()
 bool SpeedRender::isRunning(const QUuid& job)
 {
     return !job.isNull()
-        && std::any_of(jobs().cbegin(), jobs().cend(), [&job](const std::shared_ptr<Job>& j) { return j->id == job; });
+        && std::any_of(
+            jobs().cbegin(), jobs().cend(), [&job](const std::shared_ptr<Job>& j) { return j->id == job; });
 }
 
 int SpeedRender::running()

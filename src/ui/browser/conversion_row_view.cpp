@@ -31,8 +31,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 } // namespace
 
-ConversionRowView::ConversionRowView(
-    EditorModel& model, const Conversion& c, const Look& look, const BrowserServices& services, QWidget* parent)
+ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, const Look& look,
+    const BrowserServices& services, QWidget* parent)
     : QWidget(parent)
     , id_(c.id)
     , failed_(c.error.has_value())

@@ -117,8 +117,8 @@ QMenu* EffectsTab::menu(int row, QWidget* parent)
     menu->addAction(favourite ? EffectsList::removeFromFavorites : EffectsList::addToFavorites,
         [defaults = &defaults_, hub = &hub_, id = preset.id] { Favorites::toggle(*defaults, *hub, id); });
     if (preset.category == UserPresets::category) {
-        menu->addAction(EffectsList::deleteMine,
-            [tab = QPointer<EffectsTab>(this), mine = &mine_, id = preset.id] {
+        menu->addAction(
+            EffectsList::deleteMine, [tab = QPointer<EffectsTab>(this), mine = &mine_, id = preset.id] {
                 mine->remove(id);
                 if (tab)
                     tab->sync();

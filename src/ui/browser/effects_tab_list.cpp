@@ -137,13 +137,15 @@ QSize EffectsTabDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return {option.rect.width(), rowHeight};
 }
 
-EffectsListView::EffectsListView(EditorModel& model, const Look& look, EffectsListModel* list, QWidget* parent)
+EffectsListView::EffectsListView(
+    EditorModel& model, const Look& look, EffectsListModel* list, QWidget* parent)
     : QListView(parent)
     , model_(model)
     , list_(list)
 {
     setModel(list_);
-    setItemDelegate(new EffectsTabDelegate(look, [this] { return canAdd(); }, this));
+    setItemDelegate(new EffectsTabDelegate(
+        look, [this] { return canAdd(); }, this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);

@@ -57,8 +57,8 @@ protected:
         BrowserViews::SetUp();
         folder = makeTempDir();
         defaults = std::make_unique<Defaults>(folder->filePath(QStringLiteral("defaults.json")));
-        mine = std::make_unique<UserPresets>(folder->filePath(UserPresets::fileName),
-            [n = std::make_shared<int>(0)] {
+        mine = std::make_unique<UserPresets>(
+            folder->filePath(UserPresets::fileName), [n = std::make_shared<int>(0)] {
                 return QUuid(QStringLiteral("{0000000%1-0000-0000-0000-000000000000}").arg(++*n));
             });
         EffectInstance warm;
@@ -73,7 +73,8 @@ protected:
 
     std::unique_ptr<EffectsTab> makeTab()
     {
-        auto tab = std::make_unique<EffectsTab>(*model, look, EffectsTab::Stores {defaults.get(), &hub, mine.get()});
+        auto tab = std::make_unique<EffectsTab>(
+            *model, look, EffectsTab::Stores {defaults.get(), &hub, mine.get()});
         tab->resize(360, 600);
         tab->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
@@ -142,7 +143,8 @@ TEST_F(EffectsTabTest, AddFollowsTheSelectionWhileTheDoubleClickAlwaysCallsTheMo
     ASSERT_TRUE(menu);
     EXPECT_FALSE(titled(*menu, EffectsList::addToSelected)->isEnabled());
     const QRect r = tab->view()->visualRect(row);
-    QTest::mouseDClick(tab->view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + 40, r.center().y()));
+    QTest::mouseDClick(
+        tab->view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + 40, r.center().y()));
     EXPECT_EQ(model->status(), QStringLiteral("Select a clip first, then pick an effect."));
     EXPECT_EQ(project(), before);
 
@@ -151,7 +153,8 @@ TEST_F(EffectsTabTest, AddFollowsTheSelectionWhileTheDoubleClickAlwaysCallsTheMo
     QTest::mouseClick(tab->view()->viewport(), Qt::LeftButton, Qt::NoModifier, addPoint(*tab, row));
     EXPECT_EQ(model->clip(clip)->effects.size(), 3);
     EXPECT_EQ(steps(), 1u);
-    QTest::mouseDClick(tab->view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + 40, r.center().y()));
+    QTest::mouseDClick(
+        tab->view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + 40, r.center().y()));
     EXPECT_EQ(model->clip(clip)->effects.size(), 6);
     menu.reset(tab->menu(row.row(), nullptr));
     QAction* add = titled(*menu, EffectsList::addToSelected);
