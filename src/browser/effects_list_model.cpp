@@ -30,13 +30,21 @@ void EffectsListModel::setSearch(const QString& search)
 
 void EffectsListModel::setSources(QStringList favorites, QStringList recent, std::vector<Preset> mine)
 {
-    // The rows may point into the old user presets: replaced only inside the reset.
-    beginResetModel();
+    // Applying a preset changes the recents: when the rows stay the same, only their stars are
+    // redrawn, so the list keeps its scroll position and selection. Moving the user presets keeps
+    // their storage, so rows made against the argument stay valid in mine_.
+    std::vector<const Preset*> next = EffectsList::list(category_, search_, {favorites, recent, &mine});
+    const bool same = next == rows_;
+    if (!same)
+        beginResetModel();
     favorites_ = std::move(favorites);
     recent_ = std::move(recent);
     mine_ = std::move(mine);
-    rows_ = EffectsList::list(category_, search_, {favorites_, recent_, &mine_});
-    endResetModel();
+    rows_ = std::move(next);
+    if (!same)
+        endResetModel();
+    else if (!rows_.empty())
+        emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }
 
 void EffectsListModel::reload()

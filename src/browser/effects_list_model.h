@@ -28,6 +28,7 @@ public:
 
     void setCategory(const QString& category);
     void setSearch(const QString& search);
+    // Resets the rows only when the list changes; otherwise they are redrawn (their stars).
     void setSources(QStringList favorites, QStringList recent, std::vector<Preset> mine);
     const QString& category() const { return category_; }
     const QString& search() const { return search_; }

@@ -135,6 +135,16 @@ TEST(EffectsListModel, RowsFollowCategorySearchAndSourcesAndDragTheirString)
     ASSERT_TRUE(mime);
     EXPECT_EQ(mime->text(), QStringLiteral("fx:color-looks.teal-&-orange"));
 
+    // New favourites that leave the rows as they were redraw them without a reset.
+    int resets = 0;
+    int changed = 0;
+    QObject::connect(&list, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    QObject::connect(&list, &QAbstractItemModel::dataChanged, [&changed] { ++changed; });
+    list.setSources({QStringLiteral("color-looks.teal-&-orange")}, {}, {});
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(list.index(0).data(EffectsListModel::favoriteRole).toBool());
+
     // The star is on the raw identifier: a user preset shows it too.
     list.setSearch({});
     list.setCategory(EffectsList::mine);
