@@ -121,7 +121,7 @@ App::App(Options options)
     setup.timeline = timeline_;
     setup.sheets = sheets_;
     setup.inspector = inspector_;
-    browser_ = installBrowser(pending_, media_, desktop_);
+    browser_ = installBrowser(media_, desktop_);
     browser_.undockKey = [w = workspace_.get()](const Look& look, QWidget* parent) -> QWidget* {
         return new UndockKey(Module::browser, look, *w, parent);
     };
@@ -130,6 +130,9 @@ App::App(Options options)
         return makeMusicTab(*music_, model, look, desktop_.openUrl);
     };
     setup.browser = browserView(browser_);
+    setup.viewerUndockKey = [w = workspace_.get()](const Look& look, QWidget* parent) -> QWidget* {
+        return new UndockKey(Module::viewer, look, *w, parent);
+    };
     setup.workspace = workspace_.get();
     setup.studioStrip = studio_.studioStrip;
     view_ = new MainView(*model_, setup);
@@ -250,6 +253,8 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("BrowserServices", b, chooseMedia);
     TX_HOOK("BrowserServices", b, relink);
     TX_HOOK("BrowserServices", b, undockKey);
+    TX_HOOK("BrowserServices", b, isRender);
+    TX_HOOK("BrowserServices", b, stopRender);
     TX_HOOK("BrowserServices", b, effectsTab);
     TX_HOOK("BrowserServices", b, musicTab);
     // The compact layout's browser place holds the panel, not the placeholder.
@@ -272,6 +277,7 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("WindowCommands::Hooks", wc, workspaceSettings);
     const MainView::Setup& mv = view_->setup();
     TX_HOOK("MainView::Setup", mv, studioStrip);
+    TX_HOOK("MainView::Setup", mv, viewerUndockKey);
     const AudioEditHooks& a = audioEditHooks();
     TX_HOOK("AudioEditHooks", a, noteAudioFXOnAll);
     TX_HOOK("AudioEditHooks", a, noteNormalizeAll);

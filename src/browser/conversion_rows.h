@@ -13,6 +13,7 @@ struct Conversion;
 namespace ConversionRows {
 
 inline const QString dismissTip = QStringLiteral("Dismiss");
+inline const QString stopTitle = QStringLiteral("Stop");
 
 // The file name with its extension.
 QString fileName(const Conversion& c);

@@ -1,26 +1,47 @@
 // The browser panel in the composed program: it fills the compact layout's browser place, two
 // generated movies dropped on the media bin show as two cards with their thumbnails, and a card
 // dragged onto a timeline lane (the drag's data as the grid makes it, delivered as drag events)
-// becomes a clip of that very item. The tabs still to come say so.
+// becomes a clip of that very item. The Effects tab puts looks on clips; the Music tab adds songs.
 #include "app_driver.h"
 
+#include "browser/effects_list_model.h"
 #include "browser/media_list_model.h"
+#include "platform/sys/defaults.h"
+#include "presets/library.h"
 #include "ui/browser/browser_panel.h"
+#include "ui/browser/effects_tab.h"
+#include "ui/browser/effects_tab_list.h"
 #include "ui/browser/media_bin_view.h"
 #include "ui/browser/media_grid.h"
 #include "ui/browser/music_tab.h"
 #include "ui/inspector/segmented.h"
 #include "ui/kit/label2.h"
+#include "ui/window/favorites.h"
+#include "ui/window/undock_key.h"
+#include "ui/window/workspace.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace tx;
 using namespace tx::test;
 
 namespace {
+
+constexpr QRgb orange = qRgb(0xE0, 0x80, 0x20);
+
+// The row of the list with that name; invalid when none.
+QModelIndex rowNamed(const EffectsListModel& list, const QString& name)
+{
+    for (int i = 0; i < list.rowCount(); ++i)
+        if (list.index(i).data(EffectsListModel::nameRole).toString() == name)
+            return list.index(i);
+    return {};
+}
 
 class AppBrowser : public AppDriver {
 protected:
@@ -36,6 +57,22 @@ protected:
         ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("red.mp4")),
             {"-f", "lavfi", "-i", "color=c=0xE02020:size=320x180:rate=30:duration=3", "-c:v", "libx264",
                 "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+        ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("orange.mp4")),
+            {"-f", "lavfi", "-i", "color=c=0xE08020:size=320x180:rate=30:duration=2", "-c:v", "libx264",
+                "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+    }
+    // The favourites and recents live in the process-wide defaults: each test starts without them.
+    void SetUp() override
+    {
+        AppDriver::SetUp();
+        Defaults::standard().remove(Favorites::recentKey);
+        Defaults::standard().remove(Favorites::favoritesKey);
+    }
+    void TearDown() override
+    {
+        AppDriver::TearDown();
+        Defaults::standard().remove(Favorites::recentKey);
+        Defaults::standard().remove(Favorites::favoritesKey);
     }
     static void TearDownTestSuite()
     {
@@ -120,16 +157,100 @@ TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALan
     EXPECT_EQ(model().project().media.size(), 3) << "the drag imported its file again";
 }
 
-TEST_F(AppBrowser, TheEffectsTabSaysThatItIsNotInThisVersion)
+// The Effects tab on the selected clip: "teal" found in every category, a double click on
+// "Teal & Orange" puts its three layers on the clip as one undo step and the viewer's picture
+// changes; a row dragged onto the clip (the drag's data as the list makes it, delivered as drag
+// events) puts its preset on that clip too.
+TEST_F(AppBrowser, TealAndOrangeFromTheEffectsTabGoesOnTheSelectedClipAndADraggedRowOntoAClip)
+{
+    start();
+    const int track = videoTrack();
+    ASSERT_GE(track, 0);
+    dropFiles(pointAt(track, 0.05), {source("orange.mp4")});
+    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+        << "the movie never reached the timeline; status: " << model().status().toStdString();
+    const Clip clip = clips(track)[0];
+    click(lanes(), pointAt(track, clip.start + clip.duration / 2));
+    ASSERT_EQ(model().selection().clipID(), clip.id) << "the click did not select the clip";
+    ASSERT_TRUE(waitUntil([&] { return near(meanOfShown(*app->player()), orange, 1.0, 24); }, 20000))
+        << "the viewer never showed the orange picture";
+    const std::optional<std::array<double, 3>> before = meanOfShown(*app->player());
+    const std::size_t steps = model().undoStack().size();
+
+    ASSERT_TRUE(panel());
+    panel()->tabs()->button(1)->click();
+    auto* tab = qobject_cast<EffectsTab*>(panel()->current());
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->header()->text(), QString::number(Library::presets().size()) + QStringLiteral(" effects"));
+    QTest::keyClicks(tab->searchField(), QStringLiteral("teal"));
+    EffectsListView* view = tab->view();
+    const QModelIndex teal = rowNamed(*tab->list(), QStringLiteral("Teal & Orange"));
+    ASSERT_TRUE(teal.isValid()) << "the search did not list Teal & Orange";
+    view->scrollTo(teal);
+    const QRect row = view->visualRect(teal);
+    ASSERT_FALSE(row.isEmpty());
+    QTest::mouseDClick(
+        view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 60, row.center().y()));
+
+    const Preset* preset = Library::find(QStringLiteral("color-looks.teal-&-orange"));
+    ASSERT_NE(preset, nullptr);
+    const QList<EffectInstance> effects = model().clip(clip.id)->effects;
+    ASSERT_EQ(effects.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(effects[i].engine, preset->instances()[i].engine);
+        EXPECT_EQ(effects[i].presetID, preset->id);
+    }
+    EXPECT_EQ(model().undoStack().size(), steps + 1) << "one undo step";
+    EXPECT_EQ(model().status(), QStringLiteral("Added Teal & Orange."));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto now = meanOfShown(*app->player());
+            return now
+                && std::max({std::abs((*now)[0] - (*before)[0]), std::abs((*now)[1] - (*before)[1]),
+                       std::abs((*now)[2] - (*before)[2])})
+                > 6;
+        },
+        20000))
+        << "the viewer's colours did not change";
+
+    // Another look dragged from its row onto the clip, with no clip selected.
+    tab->searchField()->clear();
+    tab->setCategory(QStringLiteral("Black & White"));
+    const QModelIndex mono = tab->list()->index(0);
+    const QString monoID = mono.data(EffectsListModel::idRole).toString();
+    model().setSelection(Selection::none());
+    std::unique_ptr<QMimeData> dragged(view->dragData(mono));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->text(), QStringLiteral("fx:") + monoID);
+    EXPECT_FALSE(model().dragMedia());
+    dropOnLanes(pointAt(track, clip.start + clip.duration / 2), *dragged, true);
+    ASSERT_TRUE(waitUntil([&] { return model().clip(clip.id)->effects.size() > 3; }, 5000))
+        << "the dragged look did not reach the clip";
+    const QList<EffectInstance> after = model().clip(clip.id)->effects;
+    EXPECT_EQ(after.size(), 3 + Library::find(monoID)->instances().size());
+    EXPECT_EQ(after.last().presetID, monoID);
+    EXPECT_EQ(model().undoStack().size(), steps + 2);
+}
+
+// Leaving the Effects tab forgets its search and category: back on it, "All" lists everything.
+TEST_F(AppBrowser, TheEffectsTabStartsAfreshAfterAnotherTab)
 {
     start();
     ASSERT_TRUE(panel());
     panel()->tabs()->button(1)->click();
-    auto* label = qobject_cast<QLabel*>(panel()->current());
-    ASSERT_TRUE(label);
-    EXPECT_EQ(label->text(), QStringLiteral("Effects tab: not in this version yet."));
+    auto* tab = qobject_cast<EffectsTab*>(panel()->current());
+    ASSERT_TRUE(tab);
+    tab->setCategory(QStringLiteral("Blur"));
+    QTest::keyClicks(tab->searchField(), QStringLiteral("soft"));
+    EXPECT_LT(tab->list()->rowCount(), int(Library::presets().size()));
     panel()->tabs()->button(0)->click();
     EXPECT_TRUE(bin());
+    panel()->tabs()->button(1)->click();
+    tab = qobject_cast<EffectsTab*>(panel()->current());
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(tab->searchField()->text().isEmpty());
+    EXPECT_EQ(tab->picker()->currentData().toString(), QStringLiteral("All"));
+    EXPECT_EQ(tab->list()->rowCount(), int(Library::presets().size()));
 }
 
 // The Music tab lists the songs of the user's music folder and adds one to the media bin.
@@ -159,6 +280,20 @@ TEST_F(AppBrowser, ASongOfTheMusicFolderGoesFromTheMusicTabIntoTheMediaBin)
     ASSERT_TRUE(waitUntil([&] { return model().project().media.size() == 1; }, importWait));
     EXPECT_EQ(QFileInfo(model().project().media[0].url.toLocalFile()).fileName(),
         QStringLiteral("Morning Tune.wav"));
+}
+
+// Undocked by its key, the browser panel itself goes into its own window.
+TEST_F(AppBrowser, TheUndockedBrowserShowsThePanelInItsWindow)
+{
+    start();
+    ASSERT_TRUE(panel());
+    auto* key = panel()->findChild<UndockKey*>();
+    ASSERT_TRUE(key);
+    key->click();
+    QWidget* window = app->workspace().window(Module::browser);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<BrowserPanel*>() != nullptr; }, 5000));
+    app->workspace().dock(Module::browser);
 }
 
 } // namespace

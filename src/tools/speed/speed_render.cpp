@@ -501,6 +501,13 @@ void SpeedRender::stopAll()
     }
 }
 
+bool SpeedRender::isRunning(const QUuid& job)
+{
+    return !job.isNull()
+        && std::any_of(
+            jobs().cbegin(), jobs().cend(), [&job](const std::shared_ptr<Job>& j) { return j->id == job; });
+}
+
 int SpeedRender::running()
 {
     return int(jobs().size());

@@ -88,6 +88,8 @@ struct SpeedRender {
     static void stop(const QUuid& job);
     // Ends every render now, without reports, and removes their temporary files (at quit).
     static void stopAll();
+    // Whether the job's render is running.
+    static bool isRunning(const QUuid& job);
     // Renders running now.
     static int running();
 };

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace tx::BrowserIcons {
 
@@ -92,6 +93,19 @@ QPainterPath path(const QString& name, bool& filled)
     } else if (name == u"rectangle.righthalf.inset.filled") {
         p.addRoundedRect(QRectF(1.5, 3, 13, 10), 1.5, 1.5);
         p.addRect(QRectF(8, 5, 4.5, 6));
+    } else if (name == u"star.fill") {
+        filled = true;
+        // Five points on a circle of radius 7.5, the inner corners on one of radius 3.
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 3.0 : 7.5;
+            const double a = M_PI * (i / 5.0 - 0.5);
+            const QPointF at(8 + r * std::cos(a), 8.5 + r * std::sin(a));
+            if (i == 0)
+                p.moveTo(at);
+            else
+                p.lineTo(at);
+        }
+        p.closeSubpath();
     } else if (name == u"textformat") {
         p.moveTo(1.5, 13);
         p.lineTo(5, 3);

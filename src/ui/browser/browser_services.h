@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <functional>
 
 class QWidget;
@@ -32,6 +33,10 @@ struct BrowserServices {
     std::function<void(EditorModel&, const MediaItem&)> relink;
     // The key that moves the browser into its own window and back.
     std::function<QWidget*(const Look&, QWidget* parent)> undockKey;
+    // Whether a conversion row is a speed render still running, and stopping that render (its row
+    // then goes away).
+    std::function<bool(const QUuid& row)> isRender;
+    std::function<void(const QUuid& row)> stopRender;
     // The Effects and Music tabs, made each time their tab is shown.
     std::function<QWidget*(EditorModel&, const Look&)> effectsTab;
     std::function<QWidget*(EditorModel&, const Look&)> musicTab;

@@ -6,8 +6,10 @@
 #include "ui/browser/symbol_view.h"
 #include "ui/theme/tfonts.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -29,11 +31,14 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 } // namespace
 
-ConversionRowView::ConversionRowView(
-    EditorModel& model, const Conversion& c, const Look& look, QWidget* parent)
+ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, const Look& look,
+    const BrowserServices& services, QWidget* parent)
     : QWidget(parent)
     , id_(c.id)
+    , failed_(c.error.has_value())
     , look_(look)
+    , isRender_(services.isRender)
+    , stopRender_(services.stopRender)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
@@ -84,6 +89,25 @@ ConversionRowView::ConversionRowView(
         dismiss_ = button;
         row->addWidget(button);
     }
+}
+
+QMenu* ConversionRowView::menu(QWidget* parent)
+{
+    // Asked when the menu opens: a render that has ended meanwhile offers nothing to stop.
+    if (failed_ || !isRender_ || !stopRender_ || !isRender_(id_))
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    menu->addAction(ConversionRows::stopTitle, [stop = stopRender_, id = id_] { stop(id); });
+    return menu;
+}
+
+void ConversionRowView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* m = menu(this);
+    if (!m)
+        return;
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(event->globalPos());
 }
 
 QString ConversionRowView::statusText() const

@@ -58,6 +58,7 @@ MediaBinView::MediaBinView(
     : QWidget(parent)
     , model_(model)
     , look_(look)
+    , services_(services)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +109,7 @@ void MediaBinView::sync()
         delete item;
     }
     for (const Conversion& c : model_.conversions())
-        conversions_->addWidget(new ConversionRowView(model_, c, look_, this));
+        conversions_->addWidget(new ConversionRowView(model_, c, look_, services_, this));
 }
 
 } // namespace tx

@@ -39,6 +39,7 @@ private:
 
     EditorModel& model_;
     Look look_;
+    BrowserServices services_; // the conversion rows' render stop
     Label2* header_ = nullptr;
     Key* import_ = nullptr;
     QVBoxLayout* conversions_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/window/compact_layout.h"
 #include "ui/window/credits_overlay.h"
 #include "ui/window/notifications.h"
+#include "ui/window/viewer_panel.h"
 #include "ui/window/workspace.h"
 
 #include <QPainter>
@@ -84,6 +85,8 @@ void MainView::build()
         setup_.sheets, setup_.inspector, this);
     if (setup_.browser)
         compact_->setBrowser(setup_.browser(model_, look));
+    if (setup_.viewerUndockKey)
+        compact_->viewer()->setUndockKey(setup_.viewerUndockKey(look, compact_->viewer()));
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->addWidget(topBar_);
     column->addWidget(compact_, 1);

@@ -42,6 +42,8 @@ public:
         InspectorHosts inspector; // the inspector's float panel, undock key and hosted sections
         // The browser module's view, made anew with every build of the content.
         std::function<QWidget*(EditorModel&, const Look&)> browser;
+        // The viewer's undock key, made with each viewer; null: none.
+        std::function<QWidget*(const Look&, QWidget* parent)> viewerUndockKey;
         // The studio control strip shown under the top bar in studio mode; null: none.
         std::function<QWidget*(const Look&, QWidget* parent)> studioStrip;
     };

@@ -50,11 +50,18 @@ void ModuleWindowView::build()
     delete view_;
     switch (module_) {
     case Module::browser:
-        view_ = new ModulePlaceholder(Module::browser, look, this);
+        // The browser panel itself, as the compact layout shows it; the placeholder without one.
+        view_ = setup_.browser ? setup_.browser(model_, look)
+                               : new ModulePlaceholder(Module::browser, look, this);
+        view_->setParent(this);
         break;
-    case Module::viewer:
-        view_ = new ViewerPanel(model_, look, setup_.hub, this);
+    case Module::viewer: {
+        auto* viewer = new ViewerPanel(model_, look, setup_.hub, this);
+        if (setup_.viewerUndockKey)
+            viewer->setUndockKey(setup_.viewerUndockKey(look, viewer));
+        view_ = viewer;
         break;
+    }
     case Module::inspector:
         view_ = new InspectorView(model_, look, setup_.inspector, this);
         break;

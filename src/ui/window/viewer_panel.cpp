@@ -129,6 +129,17 @@ void ViewerPanel::setLook(const Look& look)
         status_->setPalette(palette);
 }
 
+void ViewerPanel::setUndockKey(QWidget* key)
+{
+    if (!key || undock_)
+        return;
+    undock_ = key;
+    key->setParent(this);
+    row_->insertWidget(row_->indexOf(format_), key);
+    key->show();
+    fitRow();
+}
+
 QString ViewerPanel::formatLabel(std::int64_t width, std::int64_t height, std::int64_t fps)
 {
     return QStringLiteral("%1×%2 · %3 fps").arg(width).arg(height).arg(fps);

@@ -48,6 +48,9 @@ public:
     TimecodeBox* timecode() const { return timecode_; }
     QWidget* picture() const { return picture_; }
     QHBoxLayout* transportRow() const { return row_; }
+    // Puts the module's undock key in the transport row, after Safe; like Safe it always stays.
+    void setUndockKey(QWidget* key);
+    QWidget* undockKey() const { return undock_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +75,7 @@ private:
     Label2* format_ = nullptr;
     QLabel* status_ = nullptr;
     QHBoxLayout* row_ = nullptr;
+    QWidget* undock_ = nullptr;
     QList<QWidget*> givesWay_; // the row's pieces in the order they are hidden when room is short
 };
 
