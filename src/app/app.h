@@ -27,6 +27,7 @@ class EditorModel;
 class ExportQueue;
 class ExportsFeed;
 class KeyMonitor;
+class LookToolsBSheets;
 class MainView;
 class MainWindow;
 class MediaServices;
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<KeyMonitor> keys_;
     std::unique_ptr<TXDelegate> delegate_;
     std::unique_ptr<MusicLibrary> music_;
+    std::unique_ptr<LookToolsBSheets> collage_;
 };
 
 } // namespace tx

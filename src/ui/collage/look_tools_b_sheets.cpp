@@ -6,9 +6,9 @@
 
 namespace tx {
 
-LookToolsBSheets::LookToolsBSheets(QWidget* host, Make collage, Make cover, QObject* parent)
+LookToolsBSheets::LookToolsBSheets(std::function<QWidget*()> host, Make collage, Make cover, QObject* parent)
     : QObject(parent)
-    , host_(host)
+    , host_(std::move(host))
     , makeCollage_(std::move(collage))
     , makeCover_(std::move(cover))
 {
@@ -48,13 +48,14 @@ void LookToolsBSheets::present(const Make& make, QPointer<QWidget>& slot, bool c
         else
             LookToolsB::shared().setShowCover(false);
     };
-    QWidget* sheet = make && host_ ? make(clear) : nullptr;
+    QWidget* host = host_ ? host_() : nullptr;
+    QWidget* sheet = make && host ? make(clear) : nullptr;
     if (!sheet) {
         clear();
         return;
     }
     slot = sheet;
-    sheet->setParent(host_->window(), Qt::Dialog | Qt::Sheet);
+    sheet->setParent(host->window(), Qt::Dialog | Qt::Sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->show();
     sheet->activateWindow();

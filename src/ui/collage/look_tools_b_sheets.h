@@ -18,18 +18,21 @@ public:
     using Close = std::function<void()>;
     using Make = std::function<QWidget*(Close)>;
 
-    LookToolsBSheets(QWidget* host, Make collage, Make cover, QObject* parent = nullptr);
+    // host: the widget whose window holds the sheets, asked for when a sheet is shown.
+    LookToolsBSheets(std::function<QWidget*()> host, Make collage, Make cover, QObject* parent = nullptr);
     ~LookToolsBSheets() override;
 
     QWidget* collageSheet() const { return collage_; }
     QWidget* coverSheet() const { return cover_; }
+    bool makesCollage() const { return bool(makeCollage_); }
+    bool makesCover() const { return bool(makeCover_); }
 
 private:
     void follow();
     void present(const Make& make, QPointer<QWidget>& slot, bool collage);
     static void dismiss(QPointer<QWidget>& slot);
 
-    QPointer<QWidget> host_;
+    std::function<QWidget*()> host_;
     Make makeCollage_;
     Make makeCover_;
     QPointer<QWidget> collage_;
