@@ -164,9 +164,10 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
         refresh();
     });
     EditorModel* model = setup_.model;
-    for (auto signal : {&EditorModel::documentChanged, &EditorModel::selectionChanged,
-             &EditorModel::playheadChanged, &EditorModel::mediaChanged})
+    for (auto signal : {&EditorModel::documentChanged, &EditorModel::selectionChanged, &EditorModel::mediaChanged})
         connect(model, signal, this, &CollageSheet::refresh);
+    // The clock, not playheadChanged: that one is sent before the time is stored.
+    connect(&model->clock(), &PlayheadClock::tChanged, this, &CollageSheet::refresh);
     refresh();
 }
 
