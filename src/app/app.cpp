@@ -85,7 +85,9 @@ App::App(Options options)
     inspector_ = installInspector(pending_);
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
-    collage_ = installCollage(pending_, sheets_, media_, [this] { return static_cast<QWidget*>(view_); }, [this] { return modelRef_; });
+    collage_ = installCollage(
+        pending_, sheets_, media_, [this] { return static_cast<QWidget*>(view_); },
+        [this] { return modelRef_; });
     studio_ = installStudio(
         *workspace_, pending_, sheets_, inspector_, [this] { return modelRef_; },
         [this] { return panels_.get(); }, [this] { return view_; }, [this] { return desktop_; },

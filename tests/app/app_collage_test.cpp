@@ -83,7 +83,8 @@ TEST_F(AppCollage, AGridOfFourMoviesFromTheSheetExportsEachInItsQuadrant)
     for (const Movie& m : movies)
         files << QUrl::fromLocalFile(sources->filePath(QString::fromLatin1(m.name) + QStringLiteral(".mp4")));
     ASSERT_NO_FATAL_FAILURE(dropFiles(pointAt(track, 0.05), files));
-    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 4; }, importWait)) << model().status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 4; }, importWait))
+        << model().status().toStdString();
     // The drop selects the last movie; the user selects the first of the row.
     click(lanes(), pointAt(track, 1.0));
     ASSERT_EQ(model().selectedClip().value_or(Clip()).name, QStringLiteral("red"));
@@ -126,7 +127,8 @@ TEST_F(AppCollage, AGridOfFourMoviesFromTheSheetExportsEachInItsQuadrant)
                 if (c.name == QString::fromLatin1(m.name)) {
                     EXPECT_TRUE(c.mask.enabled);
                     EXPECT_EQ(c.start, 0);
-                    spots.append({QPoint(int(c.mask.cx.value * W), int((1 - c.mask.cy.value) * H)), m.colour});
+                    spots.append(
+                        {QPoint(int(c.mask.cx.value * W), int((1 - c.mask.cy.value) * H)), m.colour});
                 }
     ASSERT_EQ(spots.size(), 4);
 

@@ -6,7 +6,8 @@
 
 namespace tx {
 
-void applyCollage(EditorModel& model, const CollageLayout& layout, const CollageStyle& style, Defaults& defaults)
+void applyCollage(
+    EditorModel& model, const CollageLayout& layout, const CollageStyle& style, Defaults& defaults)
 {
     Project next = model.project();
     const CollageEngine::Outcome outcome

@@ -19,7 +19,8 @@ inline const QString undoLabel = QStringLiteral("Collage");
 } // namespace CollageEngine
 
 // layout: already resolved for the style's corner.
-void applyCollage(EditorModel& model, const CollageLayout& layout, const CollageStyle& style, Defaults& defaults);
+void applyCollage(
+    EditorModel& model, const CollageLayout& layout, const CollageStyle& style, Defaults& defaults);
 void applyCollage(EditorModel& model, const CollageLayout& layout, const CollageStyle& style);
 
 } // namespace tx

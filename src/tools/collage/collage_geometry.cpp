@@ -246,15 +246,15 @@ Outcome apply(const CollageLayout& layout, const CollageStyle& style, Project& p
     QString message = layout.name + QStringLiteral(": ") + QString::number(filled) + QStringLiteral(" of ")
         + QString::number(count) + QStringLiteral(" boxes filled. ");
     if (plannedCount < count)
-        message += QStringLiteral(
-            "To fill the rest, stack more clips on the tracks above at the playhead and choose the layout again. ");
+        message += QStringLiteral("To fill the rest, stack more clips on the tracks above at the playhead "
+                                  "and choose the layout again. ");
     if (planned->mode == Plan::Mode::fromOneTrack && plannedCount >= 2)
         message += QStringLiteral(
             "The clips were stacked on tracks above the first one (their old spots on the timeline are left "
             "empty). ");
-    message += QStringLiteral(
-        "Select a clip and use Transform (Position, Scale) to choose what shows in its box. \u2318Z undoes the "
-        "whole collage.");
+    message += QStringLiteral("Select a clip and use Transform (Position, Scale) to choose what shows in its "
+                              "box. \u2318Z undoes the "
+                              "whole collage.");
     return {true, madeTitle, message};
 }
 

@@ -40,7 +40,8 @@ int trackIndex(const Project& project, const QUuid& trackID)
 
 void sortByStart(QList<Clip>& clips)
 {
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
 }
 
 } // namespace
@@ -81,11 +82,12 @@ std::optional<Plan> plan(
         QStringList entries;
         for (qsizetype i = 0; i < kept; ++i) {
             p.clipIDs.append(noted[i].id);
-            entries.append(noted[i].trackName + QStringLiteral(" (") + noted[i].clipName + QStringLiteral(")"));
+            entries.append(
+                noted[i].trackName + QStringLiteral(" (") + noted[i].clipName + QStringLiteral(")"));
         }
         p.summary = QStringLiteral("Uses the ") + QString::number(kept)
-            + QStringLiteral(" clips under the playhead, bottom track first: ") + entries.join(QStringLiteral(", "))
-            + QStringLiteral(".");
+            + QStringLiteral(" clips under the playhead, bottom track first: ")
+            + entries.join(QStringLiteral(", ")) + QStringLiteral(".");
         if (noted.size() > kept)
             p.summary += QStringLiteral(" ") + QString::number(noted.size() - kept)
                 + QStringLiteral(" more are left as they are.");
@@ -121,14 +123,15 @@ std::optional<Plan> plan(
         p.clipIDs.append(clip.id);
     if (run.isEmpty()) {
         p.summary = QStringLiteral("Uses ") + first.name + QStringLiteral(" on ") + track.name
-            + QStringLiteral(". Only one clip was found: stack more clips on the tracks above it to fill the other "
-                             "boxes.");
+            + QStringLiteral(
+                ". Only one clip was found: stack more clips on the tracks above it to fill the other "
+                "boxes.");
     } else {
-        p.summary = QStringLiteral("Uses ") + first.name + QStringLiteral(" and the ") + QString::number(run.size())
-            + QStringLiteral(" clip") + (run.size() == 1 ? QString() : QStringLiteral("s"))
-            + QStringLiteral(" after it on ") + track.name
-            + QStringLiteral(". They're stacked on tracks above it, all starting where ") + first.name
-            + QStringLiteral(" starts.");
+        p.summary = QStringLiteral("Uses ") + first.name + QStringLiteral(" and the ")
+            + QString::number(run.size()) + QStringLiteral(" clip")
+            + (run.size() == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" after it on ")
+            + track.name + QStringLiteral(". They're stacked on tracks above it, all starting where ")
+            + first.name + QStringLiteral(" starts.");
     }
     return p;
 }

@@ -46,7 +46,8 @@ QSize CollageCard::sizeHint() const
     return QSize(120, int(minHeight));
 }
 
-void CollageCard::drawSketch(QPainter& p, const CollageLayout& layout, SizeD frame, QRectF area, const QColor& tint)
+void CollageCard::drawSketch(
+    QPainter& p, const CollageLayout& layout, SizeD frame, QRectF area, const QColor& tint)
 {
     p.save();
     p.translate(area.topLeft());

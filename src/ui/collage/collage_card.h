@@ -3,8 +3,8 @@
 // Main thread.
 #pragma once
 
-#include "tools/collage/collage_layout.h"
 #include "model/media_item.h"
+#include "tools/collage/collage_layout.h"
 #include "ui/theme/look.h"
 
 #include <QAbstractButton>
@@ -29,7 +29,8 @@ public:
 
     // The sketch of a layout into `area`: a dark ground and each box in the tint, the first
     // stronger than the others.
-    static void drawSketch(QPainter& p, const CollageLayout& layout, SizeD frame, QRectF area, const QColor& tint);
+    static void drawSketch(
+        QPainter& p, const CollageLayout& layout, SizeD frame, QRectF area, const QColor& tint);
 
     QSize sizeHint() const override;
 

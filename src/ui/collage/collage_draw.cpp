@@ -31,8 +31,8 @@ QList<QPointF> cutPolygon(const CollageBox& box, const QList<double>& edge, Size
     const QPointF d = p2 - p1;
     // Zero or negative: on the kept side.
     auto side = [&](QPointF q) { return d.x() * (q.y() - p1.y()) - d.y() * (q.x() - p1.x()); };
-    const QPointF corners[4] {{r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom()},
-        {r.left(), r.bottom()}};
+    const QPointF corners[4] {
+        {r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}};
     QList<QPointF> out;
     for (int i = 0; i < 4; ++i) {
         const QPointF prev = corners[i];
@@ -51,8 +51,8 @@ QList<QPointF> cutPolygon(const CollageBox& box, const QList<double>& edge, Size
     return out;
 }
 
-QPainterPath boxPath(
-    const CollageBox& box, const CollageCell& cell, const CollageStyle& style, SizeD frame, QSizeF area, double corner)
+QPainterPath boxPath(const CollageBox& box, const CollageCell& cell, const CollageStyle& style, SizeD frame,
+    QSizeF area, double corner)
 {
     const QRectF r = toView(box, frame, area);
     QPainterPath path;

@@ -17,8 +17,8 @@ QRectF toView(const CollageBox& box, SizeD frame, QSizeF area);
 // The box's outline: its view rectangle rounded by at most corner (view points), or, for a cell
 // with a cut line, the rectangle clipped to the kept side of the line (empty when two points or
 // fewer remain).
-QPainterPath boxPath(
-    const CollageBox& box, const CollageCell& cell, const CollageStyle& style, SizeD frame, QSizeF area, double corner);
+QPainterPath boxPath(const CollageBox& box, const CollageCell& cell, const CollageStyle& style, SizeD frame,
+    QSizeF area, double corner);
 // The corner points of that clipped polygon, in order; empty without a cut line.
 QList<QPointF> cutPolygon(const CollageBox& box, const QList<double>& edge, SizeD frame, QSizeF area);
 

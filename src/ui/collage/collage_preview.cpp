@@ -16,8 +16,8 @@ CollagePreview::CollagePreview(EditorModel& model, Thumbs thumbs, QWidget* paren
 {
 }
 
-void CollagePreview::setContent(const CollageLayout& layout, const CollageStyle& style, const QList<QUuid>& clipIDs,
-    SizeD frame, double width)
+void CollagePreview::setContent(const CollageLayout& layout, const CollageStyle& style,
+    const QList<QUuid>& clipIDs, SizeD frame, double width)
 {
     layout_ = layout;
     style_ = style;

@@ -27,8 +27,8 @@ public:
     CollagePreview(EditorModel& model, Thumbs thumbs, QWidget* parent = nullptr);
 
     // What is drawn; sizes the widget to the frame's aspect within `width` and maxHeight.
-    void setContent(const CollageLayout& layout, const CollageStyle& style, const QList<QUuid>& clipIDs, SizeD frame,
-        double width);
+    void setContent(const CollageLayout& layout, const CollageStyle& style, const QList<QUuid>& clipIDs,
+        SizeD frame, double width);
 
     // One picture per clip: the middle thumbnail of its media item, none when missing.
     QList<std::optional<QImage>> pictures() const;

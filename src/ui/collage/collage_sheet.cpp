@@ -164,7 +164,8 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
         refresh();
     });
     EditorModel* model = setup_.model;
-    for (auto signal : {&EditorModel::documentChanged, &EditorModel::selectionChanged, &EditorModel::mediaChanged})
+    for (auto signal :
+        {&EditorModel::documentChanged, &EditorModel::selectionChanged, &EditorModel::mediaChanged})
         connect(model, signal, this, &CollageSheet::refresh);
     // The clock, not playheadChanged: that one is sent before the time is stored.
     connect(&model->clock(), &PlayheadClock::tChanged, this, &CollageSheet::refresh);
@@ -226,7 +227,8 @@ void CollageSheet::refresh()
     const bool has = planned.has_value();
     icon_->setPixmap(has ? symbol(QStringLiteral("info.circle"), look_.accent2, 16)
                          : symbol(QStringLiteral("exclamationmark.triangle"), QColor(255, 149, 0), 16));
-    icon_->setAccessibleName(has ? QStringLiteral("info.circle") : QStringLiteral("exclamationmark.triangle"));
+    icon_->setAccessibleName(
+        has ? QStringLiteral("info.circle") : QStringLiteral("exclamationmark.triangle"));
     summary_->setText(has ? planned->summary : noPlan);
     make_->setEnabled(has);
 }
@@ -251,6 +253,12 @@ void CollageSheet::cancel()
     closing_ = true;
     if (setup_.close)
         setup_.close();
+}
+
+void CollageSheet::closeEvent(QCloseEvent* event)
+{
+    cancel();
+    QWidget::closeEvent(event);
 }
 
 void CollageSheet::keyPressEvent(QKeyEvent* event)

@@ -32,11 +32,13 @@ public:
     static inline const QString defaultLayout = QStringLiteral("grid4");
     static inline const QString title = QStringLiteral("Collage & Split Screen");
     static inline const QString intro = QStringLiteral(
-        "Show several clips or photos at once. Put them on stacked video tracks under the playhead, or select the "
+        "Show several clips or photos at once. Put them on stacked video tracks under the playhead, or "
+        "select the "
         "first of a row of photos. Each one is fitted into its box; nudge it afterwards with Transform.");
-    static inline const QString noPlan = QStringLiteral(
-        "No clips found yet. Stack clips on different video tracks and put the playhead over them, or select the "
-        "first of a row of photos.");
+    static inline const QString noPlan
+        = QStringLiteral("No clips found yet. Stack clips on different video tracks and put the playhead "
+                         "over them, or select the "
+                         "first of a row of photos.");
     static constexpr QSize fixedSize {900, 660};
     static constexpr int galleryWidth = 400;
 
@@ -74,6 +76,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A dismissal by the window system counts as Cancel, so the presenter's flag clears too.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void refresh();

@@ -84,7 +84,7 @@ CollageStyleForm::CollageStyleForm(ColorWell::Chooser choose, const Look& look, 
     sound_ = new QCheckBox(QStringLiteral("Sound from box 1 only (mute the others)"));
     form->addRow(sound_);
 
-    auto fromSlider = [this](double CollageStyle::* field) {
+    auto fromSlider = [this](double CollageStyle::*field) {
         return [this, field](int position) {
             style_.*field = double(position) / steps;
             edited();

@@ -90,8 +90,9 @@ TEST_F(CollageApply, OneUndoStepThatRestoresTheProjectExactly)
     EXPECT_EQ(bg.start, 0);
     EXPECT_EQ(bg.duration, 5);
     EXPECT_EQ(model->status(),
-        QStringLiteral("Side by side: 2 of 2 boxes filled. Select a clip and use Transform (Position, Scale) to "
-                       "choose what shows in its box. \u2318Z undoes the whole collage."));
+        QStringLiteral(
+            "Side by side: 2 of 2 boxes filled. Select a clip and use Transform (Position, Scale) to "
+            "choose what shows in its box. \u2318Z undoes the whole collage."));
 
     model->undo();
     EXPECT_EQ(Project::encode(project()), Project::encode(before));
@@ -127,10 +128,11 @@ TEST_F(CollageApply, MessagesForPartlyFilledAndStackedCollages)
     model->setPlayhead(1);
     applyCollage(*model, layout("grid4"), CollageStyle(), defaults);
     EXPECT_EQ(model->status(),
-        QStringLiteral("2 \u00D7 2 grid: 2 of 4 boxes filled. To fill the rest, stack more clips on the tracks above "
-                       "at the playhead and choose the layout again. The clips were stacked on tracks above the first "
-                       "one (their old spots on the timeline are left empty). Select a clip and use Transform "
-                       "(Position, Scale) to choose what shows in its box. \u2318Z undoes the whole collage."));
+        QStringLiteral(
+            "2 \u00D7 2 grid: 2 of 4 boxes filled. To fill the rest, stack more clips on the tracks above "
+            "at the playhead and choose the layout again. The clips were stacked on tracks above the first "
+            "one (their old spots on the timeline are left empty). Select a clip and use Transform "
+            "(Position, Scale) to choose what shows in its box. \u2318Z undoes the whole collage."));
     EXPECT_EQ(find(p.tracks[2].clips[1].id).start, 0);
 
     // One clip: one box, no stacking sentence, still a background.
@@ -138,7 +140,8 @@ TEST_F(CollageApply, MessagesForPartlyFilledAndStackedCollages)
     one.tracks[2].clips = {makeClip("A", 0, 2)};
     load(one);
     applyCollage(*model, layout("side2"), CollageStyle(), defaults);
-    EXPECT_TRUE(model->status().startsWith(QStringLiteral("Side by side: 1 of 2 boxes filled. To fill the rest")));
+    EXPECT_TRUE(
+        model->status().startsWith(QStringLiteral("Side by side: 1 of 2 boxes filled. To fill the rest")));
     EXPECT_FALSE(model->status().contains(QStringLiteral("stacked")));
     EXPECT_EQ(project().tracks.size(), 6);
 }

@@ -56,10 +56,11 @@ TEST(CollageBoxes, EveryLayoutAtBothFrameShapes)
                 {in(0, 0, twoThirds, 1, g, g, h, g), in(twoThirds, 0, third, 0.5, h, g, g, h),
                     in(twoThirds, 0.5, third, 0.5, h, h, g, g)}},
             {"bigtop",
-                {in(0, 0, 1, 0.6, g, g, g, h), in(0, 0.6, 0.5, 0.4, g, h, h, g), in(0.5, 0.6, 0.5, 0.4, h, h, g, g)}},
+                {in(0, 0, 1, 0.6, g, g, g, h), in(0, 0.6, 0.5, 0.4, g, h, h, g),
+                    in(0.5, 0.6, 0.5, 0.4, h, h, g, g)}},
             {"grid4",
-                {in(0, 0, 0.5, 0.5, g, g, h, h), in(0.5, 0, 0.5, 0.5, h, g, g, h), in(0, 0.5, 0.5, 0.5, g, h, h, g),
-                    in(0.5, 0.5, 0.5, 0.5, h, h, g, g)}},
+                {in(0, 0, 0.5, 0.5, g, g, h, h), in(0.5, 0, 0.5, 0.5, h, g, g, h),
+                    in(0, 0.5, 0.5, 0.5, g, h, h, g), in(0.5, 0.5, 0.5, 0.5, h, h, g, g)}},
             {"grid6",
                 {in(0, 0, third, 0.5, g, g, h, h), in(third, 0, third, 0.5, h, g, h, h),
                     in(twoThirds, 0, third, 0.5, h, g, g, h), in(0, 0.5, third, 0.5, g, h, h, g),
@@ -113,7 +114,8 @@ TEST(CollageEdge, TheDiagonalCutMovesHalfAGapToTheKeptSide)
     three.edge = QList<double> {0.1, 0.2, 0.3};
     EXPECT_FALSE(CollageEngine::edge(three, gap(12), landscape));
     // The raw gap, also when negative: the line moves the other way.
-    EXPECT_EQ((*CollageEngine::edge(diag.cells[0], gap(-12), landscape))[0], (0.4 * 1920 + 1080 / len * 12 * 0.5) / 1920);
+    EXPECT_EQ((*CollageEngine::edge(diag.cells[0], gap(-12), landscape))[0],
+        (0.4 * 1920 + 1080 / len * 12 * 0.5) / 1920);
 }
 
 TEST(CollageCover, FillsTheBoxAndLiftsTallPictures)

@@ -20,7 +20,8 @@ TEST(CollageLayouts, TenInGalleryOrderWithTheirNamesAndCells)
     for (const CollageLayout& l : all)
         ids << l.id;
     EXPECT_EQ(ids,
-        QStringList({"side2", "stack2", "cols3", "rows3", "big2", "bigtop", "grid4", "grid6", "pip", "diag2"}));
+        QStringList(
+            {"side2", "stack2", "cols3", "rows3", "big2", "bigtop", "grid4", "grid6", "pip", "diag2"}));
     EXPECT_EQ(all[6].name, QStringLiteral("2 \u00D7 2 grid"));
     EXPECT_EQ(all[7].name, QStringLiteral("3 \u00D7 2 grid"));
     EXPECT_EQ(all[3].name, QStringLiteral("Three rows (for 9:16)"));
@@ -59,7 +60,8 @@ TEST(CollageLayouts, ResolvingMovesOnlyThePictureInPictureBox)
     }
     // The catalogue keeps its corner.
     EXPECT_EQ(CollageLayouts::all()[8].cells[1].x, far);
-    EXPECT_EQ(CollageLayouts::resolved(QStringLiteral("nope"), LogoCorner::topLeft).id, QStringLiteral("side2"));
+    EXPECT_EQ(
+        CollageLayouts::resolved(QStringLiteral("nope"), LogoCorner::topLeft).id, QStringLiteral("side2"));
 }
 
 TEST(CollageStyleMemory, RoundTripsInFieldOrder)
@@ -91,9 +93,10 @@ TEST(CollageStyleMemory, RoundTripsInFieldOrder)
 
 TEST(CollageStyleMemory, AnIncompleteOrMistypedStyleReadsAsTheWholeDefault)
 {
-    const QByteArray full("{\"gap\":40,\"border\":0,\"borderColor\":{\"r\":1,\"g\":1,\"b\":1,\"a\":1},\"corner\":0,"
-                          "\"background\":true,\"backgroundColor\":{\"r\":0.06,\"g\":0.06,\"b\":0.07,\"a\":1},"
-                          "\"soundFromFirstOnly\":true,\"pipCorner\":\"Top right\"}");
+    const QByteArray full(
+        "{\"gap\":40,\"border\":0,\"borderColor\":{\"r\":1,\"g\":1,\"b\":1,\"a\":1},\"corner\":0,"
+        "\"background\":true,\"backgroundColor\":{\"r\":0.06,\"g\":0.06,\"b\":0.07,\"a\":1},"
+        "\"soundFromFirstOnly\":true,\"pipCorner\":\"Top right\"}");
     const QByteArray cases[] = {
         QByteArray(full).replace(",\"pipCorner\":\"Top right\"", ""),
         QByteArray(full).replace("\"gap\":40", "\"gap\":\"40\""),

@@ -37,12 +37,14 @@ TEST(CollagePlan, StackedClipsBottomFirstAndTheLeftOverCount)
     EXPECT_EQ(plan->mode, Mode::stacked);
     EXPECT_EQ(names(p, plan->clipIDs), QStringList({"bottom", "middle"}));
     EXPECT_EQ(plan->summary,
-        QStringLiteral("Uses the 2 clips under the playhead, bottom track first: Video 1 (bottom), Video 2 (middle). "
-                       "1 more are left as they are."));
+        QStringLiteral(
+            "Uses the 2 clips under the playhead, bottom track first: Video 1 (bottom), Video 2 (middle). "
+            "1 more are left as they are."));
     const auto all = CollageEngine::plan(p, 2, std::nullopt, 4);
     EXPECT_EQ(all->summary,
-        QStringLiteral("Uses the 3 clips under the playhead, bottom track first: Video 1 (bottom), Video 2 (middle), "
-                       "Video 3 (top)."));
+        QStringLiteral(
+            "Uses the 3 clips under the playhead, bottom track first: Video 1 (bottom), Video 2 (middle), "
+            "Video 3 (top)."));
 }
 
 TEST(CollagePlan, StackedClipsBeatASelection)
@@ -90,20 +92,23 @@ TEST(CollagePlan, ARunFromOneTrackInStartOrderAcrossGaps)
     EXPECT_EQ(plan->mode, Mode::fromOneTrack);
     EXPECT_EQ(names(p, plan->clipIDs), QStringList({"A", "B", "C"}));
     EXPECT_EQ(plan->summary,
-        QStringLiteral("Uses A and the 2 clips after it on Video 1. They're stacked on tracks above it, all starting "
-                       "where A starts."));
+        QStringLiteral(
+            "Uses A and the 2 clips after it on Video 1. They're stacked on tracks above it, all starting "
+            "where A starts."));
     const auto two = CollageEngine::plan(p, 1, std::nullopt, 2);
     EXPECT_EQ(names(p, two->clipIDs), QStringList({"A", "B"}));
     EXPECT_EQ(two->summary,
-        QStringLiteral("Uses A and the 1 clip after it on Video 1. They're stacked on tracks above it, all starting "
-                       "where A starts."));
+        QStringLiteral(
+            "Uses A and the 1 clip after it on Video 1. They're stacked on tracks above it, all starting "
+            "where A starts."));
     // The selection is the anchor when fewer than two clips are stacked, even away from the playhead.
     const auto selected = CollageEngine::plan(p, 20, p.tracks[2].clips[2].id, 4);
     EXPECT_EQ(names(p, selected->clipIDs), QStringList({"B", "C"}));
     const auto alone = CollageEngine::plan(p, 7, std::nullopt, 4);
     EXPECT_EQ(alone->summary,
-        QStringLiteral("Uses C on Video 1. Only one clip was found: stack more clips on the tracks above it to fill "
-                       "the other boxes."));
+        QStringLiteral(
+            "Uses C on Video 1. Only one clip was found: stack more clips on the tracks above it to fill "
+            "the other boxes."));
     EXPECT_FALSE(CollageEngine::plan(p, 20, std::nullopt, 4));
 }
 

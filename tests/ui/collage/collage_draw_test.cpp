@@ -51,11 +51,13 @@ TEST(CollageDraw, ACutThatLeavesTwoPointsOrFewerDrawsNothing)
 TEST(CollageDraw, CornersAreLimitedToHalfTheShorterSide)
 {
     const CollageCell cell {0, 0, 1, 1, std::nullopt, false};
-    const QPainterPath round = CollageDraw::boxPath({0, 0, 1920, 1080}, cell, CollageStyle(), frame, QSizeF(192, 108), 500);
+    const QPainterPath round
+        = CollageDraw::boxPath({0, 0, 1920, 1080}, cell, CollageStyle(), frame, QSizeF(192, 108), 500);
     // A radius of half the height: the corner point itself lies outside.
     EXPECT_FALSE(round.contains(QPointF(0.5, 0.5)));
     EXPECT_TRUE(round.contains(QPointF(96, 54)));
-    const QPainterPath square = CollageDraw::boxPath({0, 0, 1920, 1080}, cell, CollageStyle(), frame, QSizeF(192, 108), 0);
+    const QPainterPath square
+        = CollageDraw::boxPath({0, 0, 1920, 1080}, cell, CollageStyle(), frame, QSizeF(192, 108), 0);
     EXPECT_TRUE(square.contains(QPointF(0.5, 0.5)));
 }
 

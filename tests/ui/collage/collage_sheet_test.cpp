@@ -96,6 +96,13 @@ TEST_F(CollageSheetTest, WithoutClipsItWarnsAndCannotMakeACollage)
     EXPECT_EQ(closes, 0);
     QTest::keyClick(sheet.get(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
+    // Closed once, whichever way.
+    sheet->close();
+    EXPECT_EQ(closes, 1);
+    auto other = makeSheet();
+    other->show();
+    other->close();
+    EXPECT_EQ(closes, 2);
 }
 
 TEST_F(CollageSheetTest, ASmallFrameGivesAGapRangeOfTenAndAnUnknownLayoutFallsBack)
@@ -254,7 +261,7 @@ TEST(LookToolsBSheetsTest, AFlagShowsItsSheetAndClosingClearsIt)
     EXPECT_FALSE(LookToolsB::shared().showCover());
 }
 
-class LookToolsBMenuTest : public CollageSheetTest {};
+class LookToolsBMenuTest : public CollageSheetTest { };
 
 TEST_F(LookToolsBMenuTest, TheBlockAndQuickCollage)
 {
