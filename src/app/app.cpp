@@ -5,6 +5,7 @@
 #include "wire_auto.h"
 #include "wire_browser.h"
 #include "wire_captions.h"
+#include "wire_collage.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
@@ -34,6 +35,7 @@
 #include "tools/auto/auto_edit_run.h"
 #include "tools/speed/speed_render.h"
 #include "ui/browser/music_tab.h"
+#include "ui/collage/look_tools_b_sheets.h"
 #include "ui/mixer/mixer_window.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
@@ -91,6 +93,9 @@ App::App(Options options)
     inspector_ = installInspector();
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
+    collage_ = installCollage(
+        pending_, sheets_, media_, [this] { return static_cast<QWidget*>(view_); },
+        [this] { return modelRef_; });
     studio_ = installStudio(
         *workspace_, sheets_, inspector_, [this] { return modelRef_; }, [this] { return panels_.get(); },
         [this] { return view_; }, [this] { return desktop_; }, [this] { return mixer_.get(); },
@@ -169,6 +174,7 @@ App::~App()
     // The window, its views, the module windows and the panels go before the model they observe.
     mixer_.reset();
     panels_.reset();
+    collage_.reset();
     workspace_.reset();
     window_.reset();
     SpeedRender::stopAll();
@@ -224,6 +230,7 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("TimelineSheets", s, captionsVoiceItems);
     TX_HOOK("TimelineSheets", s, lookToolItems);
     TX_HOOK("TimelineSheets", s, autoItems);
+    TX_HOOK("TimelineSheets", s, collageCoverItems);
     TX_HOOK("TimelineSheets", s, captionsVoiceSheet);
     TX_HOOK("TimelineSheets", s, autoEditSheet);
     TX_HOOK("TimelineSheets", s, reframeSheet);
@@ -291,6 +298,8 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("ExportDesktopHooks", e, reveal);
 #undef TX_HOOK
     add("MainView.helpRequested", helpConnected_);
+    add("LookToolsBSheets.makeCollage", collage_->makesCollage());
+    add("LookToolsBSheets.makeCover", collage_->makesCover());
     // Set by installPresets with the preset library.
     add("TitleTemplate.presetLibrary", true);
     return out;

@@ -28,6 +28,7 @@ class EditorModel;
 class ExportQueue;
 class ExportsFeed;
 class KeyMonitor;
+class LookToolsBSheets;
 class MainView;
 class MainWindow;
 class MediaServices;
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<KeyMonitor> keys_;
     std::unique_ptr<TXDelegate> delegate_;
     std::unique_ptr<MusicLibrary> music_;
+    std::unique_ptr<LookToolsBSheets> collage_;
     // Last, so that a run in progress is cancelled and its worker joined before the model goes.
     std::unique_ptr<AutoEditRun> autoRun_;
 };

@@ -23,6 +23,10 @@ void fillMenu(QMenu& menu, const QList<MenuItem>& items)
         }
         QAction* action = menu.addAction(menuText(item.title));
         action->setEnabled(item.enabled);
+        if (!item.toolTip.isEmpty()) {
+            action->setToolTip(item.toolTip);
+            menu.setToolTipsVisible(true);
+        }
         if (item.destructive) {
             QFont font = action->font();
             font.setBold(true);

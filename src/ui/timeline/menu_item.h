@@ -15,6 +15,7 @@ struct MenuItem {
     bool destructive = false;
     bool separator = false;
     QList<MenuItem> submenu; // non-empty: the entry opens a submenu and has no action
+    QString toolTip; // shown on hover, also while disabled
     std::function<void()> action;
 
     static MenuItem entry(

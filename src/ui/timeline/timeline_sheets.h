@@ -27,6 +27,8 @@ struct TimelineSheets {
         captionsVoiceItems;
     std::function<QList<MenuItem>(EditorModel&, Show showReframe)> lookToolItems;
     std::function<QList<MenuItem>(EditorModel&, Show showAutoEdit)> autoItems;
+    // The collage and cover block, last in the TOOLS menu; its entries present their own sheets.
+    std::function<QList<MenuItem>(EditorModel&)> collageCoverItems;
     // The sheets, made when asked for.
     std::function<QWidget*(EditorModel&, CaptionsVoiceSheet, Close)> captionsVoiceSheet;
     std::function<QWidget*(EditorModel&, Close)> autoEditSheet;

@@ -101,6 +101,8 @@ QList<QList<MenuItem>> TimelineToolbar::toolsGroups() const
             if (r)
                 r();
         });
+    if (sheets_.collageCoverItems)
+        groups << sheets_.collageCoverItems(model_);
     return groups;
 }
 
