@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "tx_delegate.h"
+#include "wire_actions.h"
 #include "wire_adjustments.h"
 #include "wire_auto.h"
 #include "wire_browser.h"
@@ -29,6 +30,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "render/export_queue.h"
+#include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_edit_run.h"
 #include "tools/speed/speed_render.h"
 #include "ui/browser/music_tab.h"
@@ -84,6 +86,7 @@ App::App(Options options)
     installPending(pending_, services, timeline_, sheets_, audio);
     autoRun_ = std::make_unique<AutoEditRun>();
     installAuto(sheets_, *autoRun_);
+    actions_ = installActions(services, audio, sheets_, *autoRun_, options.askActionName);
     inspector_ = installInspector(pending_);
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
@@ -213,6 +216,7 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("TimelineSheets", s, captionsVoiceItems);
     TX_HOOK("TimelineSheets", s, lookToolItems);
     TX_HOOK("TimelineSheets", s, autoItems);
+    TX_HOOK("TimelineSheets", s, autoLabel);
     TX_HOOK("TimelineSheets", s, captionsVoiceSheet);
     TX_HOOK("TimelineSheets", s, autoEditSheet);
     TX_HOOK("TimelineSheets", s, reframeSheet);

@@ -14,7 +14,6 @@
 namespace tx {
 namespace {
 
-const QString recorder = QStringLiteral("The action recorder");
 const QString audioPanels = QStringLiteral("Audio effect panels");
 const QString captions = QStringLiteral("Captions and voice tools");
 const QString lookTools = QStringLiteral("Look tools");
@@ -28,20 +27,9 @@ QList<MenuItem> pendingMenu(const QString& feature)
 
 } // namespace
 
-void installPending(Pending& pending, EditorServices& services, TimelineDropServices&, TimelineSheets& sheets,
+void installPending(Pending& pending, EditorServices&, TimelineDropServices&, TimelineSheets& sheets,
     AudioEditHooks& audio)
 {
-    EditorHooks& hooks = services.hooks;
-    // The recorder's notes have no one to keep them yet.
-    pending.note(QStringLiteral("EditorHooks.noteDetachAllAudio"), recorder);
-    hooks.noteDetachAllAudio = [] {};
-    pending.note(QStringLiteral("EditorHooks.recordAction"), recorder);
-    hooks.recordAction = [](const RecordedEdit&) {};
-    pending.note(QStringLiteral("AudioEditHooks.noteAudioFXOnAll"), recorder);
-    audio.noteAudioFXOnAll = [](const QString&, const QMap<QString, double>&) {};
-    pending.note(QStringLiteral("AudioEditHooks.noteNormalizeAll"), recorder);
-    audio.noteNormalizeAll = [](const QString&) {};
-
     auto tell = [&pending](const QString& hook, const QString& feature) {
         pending.note(hook, feature);
         return [&pending, feature] { pending.tell(feature); };

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QToolButton;
 class QWidget;
 
 namespace tx {
@@ -27,6 +28,8 @@ struct TimelineSheets {
         captionsVoiceItems;
     std::function<QList<MenuItem>(EditorModel&, Show showReframe)> lookToolItems;
     std::function<QList<MenuItem>(EditorModel&, Show showAutoEdit)> autoItems;
+    // Called once for each AUTO button built; keeps its label, colour and tooltip current.
+    std::function<void(QToolButton& button)> autoLabel;
     // The sheets, made when asked for.
     std::function<QWidget*(EditorModel&, CaptionsVoiceSheet, Close)> captionsVoiceSheet;
     std::function<QWidget*(EditorModel&, Close)> autoEditSheet;
