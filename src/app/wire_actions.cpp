@@ -110,8 +110,8 @@ QList<MenuItem> recorderItems(ActionRecorder& recorder)
     QList<MenuItem> items;
     items << MenuItem::divider();
     if (recorder.recording())
-        items << MenuItem::entry(
-            QStringLiteral("\u25A0 Stop Recording (") + stepCount(recorder.steps().size()) + QStringLiteral(")"),
+        items << MenuItem::entry(QStringLiteral("\u25A0 Stop Recording (")
+                + stepCount(recorder.steps().size()) + QStringLiteral(")"),
             [rec] {
                 if (rec)
                     rec->stop();
@@ -149,7 +149,8 @@ std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEd
 
     // The operations below the recorder note through their hooks; the shared recorder is idle once
     // the program's recorder is gone.
-    services.hooks.recordAction = [](const RecordedEdit& edit) { ActionRecorder::shared().note(fromEdit(edit)); };
+    services.hooks.recordAction
+        = [](const RecordedEdit& edit) { ActionRecorder::shared().note(fromEdit(edit)); };
     services.hooks.noteDetachAllAudio = [] { ActionRecorder::shared().note(RecAction::DetachAllAudio {}); };
     audio.noteAudioFXOnAll = [](const QString& kind, const QMap<QString, double>& params) {
         ActionRecorder::shared().note(RecAction::AudioFXOnAll {kind, params});
@@ -166,15 +167,16 @@ std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEd
         return items;
     };
     sheets.autoLabel = [rec](QToolButton& button) {
-        button.setToolTip(
-            QStringLiteral("Auto Edit, Beat Sync, Scene Detect, Silence Cut, Auto Enhance and recorded Actions"));
+        button.setToolTip(QStringLiteral(
+            "Auto Edit, Beat Sync, Scene Detect, Silence Cut, Auto Enhance and recorded Actions"));
         auto show = [rec, b = &button] {
             const bool recording = rec && rec->recording();
             b->setText(recording ? QStringLiteral("REC \u25CF") : QStringLiteral("AUTO"));
-            b->setStyleSheet(recording ? QStringLiteral("QToolButton { background: red; color: white; "
-                                                        "border: 1px solid rgba(0, 0, 0, 70%); border-radius: 6px; "
-                                                        "padding: 4px 8px; }")
-                                       : QString());
+            b->setStyleSheet(recording
+                    ? QStringLiteral("QToolButton { background: red; color: white; "
+                                     "border: 1px solid rgba(0, 0, 0, 70%); border-radius: 6px; "
+                                     "padding: 4px 8px; }")
+                    : QString());
         };
         show();
         if (rec)

@@ -27,8 +27,8 @@ QList<MenuItem> pendingMenu(const QString& feature)
 
 } // namespace
 
-void installPending(Pending& pending, EditorServices&, TimelineDropServices&, TimelineSheets& sheets,
-    AudioEditHooks& audio)
+void installPending(
+    Pending& pending, EditorServices&, TimelineDropServices&, TimelineSheets& sheets, AudioEditHooks& audio)
 {
     auto tell = [&pending](const QString& hook, const QString& feature) {
         pending.note(hook, feature);

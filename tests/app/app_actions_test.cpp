@@ -122,17 +122,19 @@ TEST_F(AppActions, ARecordedActionPlayedOnAnotherProjectChangesIt)
     EXPECT_EQ(autoButton()->text(), QStringLiteral("REC ●"));
     EXPECT_TRUE(autoButton()->styleSheet().contains(QStringLiteral("red")));
     ASSERT_NO_FATAL_FAILURE(chooseAuto({QStringLiteral("Auto Enhance (fix exposure, contrast, colour)")}));
-    ASSERT_TRUE(waitUntil([&] { return model().status().startsWith(QStringLiteral("Auto Enhance fixed")); },
-        importWait))
+    ASSERT_TRUE(waitUntil(
+        [&] { return model().status().startsWith(QStringLiteral("Auto Enhance fixed")); }, importWait))
         << model().status().toStdString();
     ASSERT_NO_FATAL_FAILURE(chooseAuto({QStringLiteral("Fade In and Out at the Ends")}));
     actionName = QStringLiteral("Finish");
     ASSERT_NO_FATAL_FAILURE(chooseAuto({QStringLiteral("■ Stop Recording (2 steps)")}));
-    EXPECT_EQ(askedLines, (QStringList {QStringLiteral("• Auto Enhance"), QStringLiteral("• Fade in and out (1.0 s)")}));
+    EXPECT_EQ(askedLines,
+        (QStringList {QStringLiteral("• Auto Enhance"), QStringLiteral("• Fade in and out (1.0 s)")}));
     EXPECT_EQ(autoButton()->text(), QStringLiteral("AUTO"));
     EXPECT_EQ(titles(autoLevel({QStringLiteral("Actions"), QStringLiteral("Finish")})),
-        (QStringList {QStringLiteral("▶ Play on This Timeline"), QStringLiteral("Auto Enhance → Fade in and out (1.0 s)"),
-            QStringLiteral("Export…"), QStringLiteral("Delete")}));
+        (QStringList {QStringLiteral("▶ Play on This Timeline"),
+            QStringLiteral("Auto Enhance → Fade in and out (1.0 s)"), QStringLiteral("Export…"),
+            QStringLiteral("Delete")}));
 
     // Open the other project, leaving this one's changes unsaved, and play the action on it.
     dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
@@ -141,8 +143,8 @@ TEST_F(AppActions, ARecordedActionPlayedOnAnotherProjectChangesIt)
     ASSERT_TRUE(waitUntil([&] { return model().fileURL() == QUrl::fromLocalFile(other); }, 5000));
     ASSERT_EQ(clips(videoTrack()).size(), 1);
     ASSERT_TRUE(clips(videoTrack())[0].effects.isEmpty());
-    ASSERT_NO_FATAL_FAILURE(
-        chooseAuto({QStringLiteral("Actions"), QStringLiteral("Finish"), QStringLiteral("▶ Play on This Timeline")}));
+    ASSERT_NO_FATAL_FAILURE(chooseAuto(
+        {QStringLiteral("Actions"), QStringLiteral("Finish"), QStringLiteral("▶ Play on This Timeline")}));
     ASSERT_TRUE(waitUntil(
         [&] { return model().status() == QStringLiteral("Action \"Finish\" done (2 steps)."); }, importWait))
         << model().status().toStdString();
@@ -188,9 +190,12 @@ TEST_F(AppActions, TheAutoMenuEndsWithTheRecorderAndDeleteRewritesTheLibrary)
     ActionRecorder::shared().setSaved({RecordedAction {QUuid::createUuid(), QStringLiteral("Old"), {}},
         RecordedAction {QUuid::createUuid(), QStringLiteral("Keep"), {RecAction::SceneDetect {}}}});
     EXPECT_EQ(titles(autoLevel({QStringLiteral("Actions")})),
-        (QStringList {QStringLiteral("Old"), QStringLiteral("Keep"), QStringLiteral("—"), QStringLiteral("Import Action…")}));
-    ASSERT_NO_FATAL_FAILURE(chooseAuto({QStringLiteral("Actions"), QStringLiteral("Old"), QStringLiteral("Delete")}));
-    QFile library(QDir(QString::fromUtf8(qgetenv("TX_SUPPORT_DIR"))).filePath(QStringLiteral("actions.json")));
+        (QStringList {QStringLiteral("Old"), QStringLiteral("Keep"), QStringLiteral("—"),
+            QStringLiteral("Import Action…")}));
+    ASSERT_NO_FATAL_FAILURE(
+        chooseAuto({QStringLiteral("Actions"), QStringLiteral("Old"), QStringLiteral("Delete")}));
+    QFile library(
+        QDir(QString::fromUtf8(qgetenv("TX_SUPPORT_DIR"))).filePath(QStringLiteral("actions.json")));
     ASSERT_TRUE(library.open(QIODevice::ReadOnly));
     const auto stored = RecordedActions::decodeLibrary(library.readAll());
     ASSERT_TRUE(stored);

@@ -13,8 +13,8 @@
 #include "tools/auto/batch_operations.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
@@ -85,8 +85,9 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
             } else if constexpr (std::is_same_v<C, RecAction::EffectOnAll>) {
                 applyEffectToAll(model, c.preset);
             } else if constexpr (std::is_same_v<C, RecAction::TransitionOnAllCuts>) {
-                const QList<TransitionPresetRef> presets
-                    = model.hooks().transitionPresets ? model.hooks().transitionPresets() : QList<TransitionPresetRef>();
+                const QList<TransitionPresetRef> presets = model.hooks().transitionPresets
+                    ? model.hooks().transitionPresets()
+                    : QList<TransitionPresetRef>();
                 const auto preset = std::find_if(presets.begin(), presets.end(),
                     [&](const TransitionPresetRef& p) { return p.id == c.preset; });
                 if (preset == presets.end())
@@ -100,7 +101,8 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                     normalizeAll(model, *target);
             } else if constexpr (std::is_same_v<C, RecAction::AudioFXOnAll>) {
                 const QString prefix = QStringLiteral("harmonvale:");
-                const FXSpec* spec = c.kind.startsWith(prefix) ? HVFX::effectDef(c.kind.mid(prefix.size())) : nullptr;
+                const FXSpec* spec
+                    = c.kind.startsWith(prefix) ? HVFX::effectDef(c.kind.mid(prefix.size())) : nullptr;
                 if (spec) {
                     addAudioFXToAll(model, spec->name, [spec, params = c.params] {
                         AudioFX fx = makeHarmonvaleFX(*spec);
@@ -191,8 +193,8 @@ void ActionRecorder::start()
     recording_ = true;
     emit changed();
     if (EditorModel* model = EditorModel::shared())
-        model->setStatus(QStringLiteral(
-            "Recording an action: do your steps (cuts, effects, transitions, titles, sound), then press Stop."));
+        model->setStatus(QStringLiteral("Recording an action: do your steps (cuts, effects, transitions, "
+                                        "titles, sound), then press Stop."));
 }
 
 void ActionRecorder::stop()

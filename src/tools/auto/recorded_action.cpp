@@ -333,8 +333,8 @@ QString RecAction::label() const
                 return QStringLiteral("Transition on every cut: ")
                     + (preset ? QString::fromStdString(preset->name) : c.preset);
             } else if constexpr (std::is_same_v<C, Title>) {
-                return (c.atEnd ? QStringLiteral("Ending") : QStringLiteral("Opening")) + QStringLiteral(" title (")
-                    + c.templateName + QStringLiteral("): ") + c.text;
+                return (c.atEnd ? QStringLiteral("Ending") : QStringLiteral("Opening"))
+                    + QStringLiteral(" title (") + c.templateName + QStringLiteral("): ") + c.text;
             } else if constexpr (std::is_same_v<C, NormalizeAll>) {
                 return QStringLiteral("Normalize all: ") + c.target;
             } else if constexpr (std::is_same_v<C, AudioFXOnAll>) {

@@ -79,8 +79,8 @@ struct RecAction {
 
     RecAction() = default;
     template <typename Case>
-        requires(!std::is_same_v<std::decay_t<Case>, RecAction> && std::is_constructible_v<Step, Case>)
-    RecAction(Case c) // NOLINT(google-explicit-constructor): a case is a step
+    requires(!std::is_same_v<std::decay_t<Case>, RecAction> && std::is_constructible_v<Step, Case>)
+        RecAction(Case c) // NOLINT(google-explicit-constructor): a case is a step
         : step(std::move(c))
     {
     }
@@ -106,13 +106,13 @@ struct RecordedAction {
 // The JSON forms. Encoding gives compact UTF-8 with "\/" for "/"; decoding is strict (none on any
 // fault) and accepts the members of an object in any order.
 namespace RecordedActions {
-    QByteArray encodeStep(const RecAction& step);
-    std::optional<RecAction> decodeStep(const QByteArray& json);
-    QByteArray encode(const RecordedAction& action);
-    std::optional<RecordedAction> decode(const QByteArray& json);
-    // The library: an array of actions, newest first.
-    QByteArray encodeLibrary(const QList<RecordedAction>& actions);
-    std::optional<QList<RecordedAction>> decodeLibrary(const QByteArray& json);
+QByteArray encodeStep(const RecAction& step);
+std::optional<RecAction> decodeStep(const QByteArray& json);
+QByteArray encode(const RecordedAction& action);
+std::optional<RecordedAction> decode(const QByteArray& json);
+// The library: an array of actions, newest first.
+QByteArray encodeLibrary(const QList<RecordedAction>& actions);
+std::optional<QList<RecordedAction>> decodeLibrary(const QByteArray& json);
 } // namespace RecordedActions
 
 } // namespace tx

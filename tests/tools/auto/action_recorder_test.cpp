@@ -20,8 +20,9 @@ protected:
     {
         hooks.dialogs = &dialogs;
         hooks.transitionPresets = [] {
-            return QList<TransitionPresetRef> {{QStringLiteral("t.cross-dissolve"), QStringLiteral("Cross Dissolve"),
-                QStringLiteral("Dissolve"), QStringLiteral("dissolve"), {}}};
+            return QList<TransitionPresetRef> {
+                {QStringLiteral("t.cross-dissolve"), QStringLiteral("Cross Dissolve"),
+                    QStringLiteral("Dissolve"), QStringLiteral("dissolve"), {}}};
         };
         make();
         EditorModel::setShared(model.get());
@@ -97,12 +98,14 @@ TEST_F(Recorder, KeepsStepsOnlyWhileRecordingAndDropsARepeatedEffect)
     EXPECT_TRUE(recorder->steps().isEmpty());
     recorder->start();
     EXPECT_EQ(model->status(),
-        QStringLiteral("Recording an action: do your steps (cuts, effects, transitions, titles, sound), then press Stop."));
+        QStringLiteral("Recording an action: do your steps (cuts, effects, transitions, titles, sound), then "
+                       "press Stop."));
     for (const char* id : {"A", "A", "A", "B", "A"})
         recorder->note(effect(id));
     recorder->note(fade);
     recorder->note(effect("A"));
-    EXPECT_EQ(recorder->steps(), (QList<RecAction> {effect("A"), effect("B"), effect("A"), fade, effect("A")}));
+    EXPECT_EQ(
+        recorder->steps(), (QList<RecAction> {effect("A"), effect("B"), effect("A"), fade, effect("A")}));
     // Starting again begins afresh.
     recorder->start();
     EXPECT_TRUE(recorder->steps().isEmpty());
@@ -134,8 +137,9 @@ TEST_F(Recorder, ABlankNameIsNumberedAndTheNewActionComesFirstInTheFile)
     save(QStringLiteral("One"), {fade});
     save(QStringLiteral("Two"), {effect("x/y")});
     save(QStringLiteral(" \t "), {fade, RecAction::SilenceCut {-45}});
-    EXPECT_EQ(asked.last(), (QStringList {QStringLiteral("\u2022 Fade in and out (1.0 s)"),
-                                QStringLiteral("\u2022 Silence Cut (-45 dB)")}));
+    EXPECT_EQ(asked.last(),
+        (QStringList {QStringLiteral("\u2022 Fade in and out (1.0 s)"),
+            QStringLiteral("\u2022 Silence Cut (-45 dB)")}));
     ASSERT_EQ(recorder->saved().size(), 3);
     EXPECT_EQ(recorder->saved()[0].name, QStringLiteral("Action 3"));
     EXPECT_EQ(recorder->saved()[1].name, QStringLiteral("Two"));
@@ -175,7 +179,8 @@ TEST_F(Recorder, DeletingRewritesTheLibrary)
 
 TEST_F(Recorder, AnUnreadableLibraryIsSetAsideBeforeTheNextSave)
 {
-    const QByteArray broken = R"([{"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"A","steps":[{"fadeEnd":{}}]}])";
+    const QByteArray broken
+        = R"([{"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"A","steps":[{"fadeEnd":{}}]}])";
     {
         QFile f(library());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -205,7 +210,8 @@ TEST_F(Recorder, ExportProposesTheNameAndWritesTheAction)
     recorder->exportAction(intro); // cancelled
     ASSERT_EQ(dialogs.savePanels.size(), 1u);
     EXPECT_EQ(dialogs.savePanels[0].nameField, QStringLiteral("Intro.txaction"));
-    EXPECT_EQ(dialogs.savePanels[0].allowed.mimeTypes, QStringList {QStringLiteral("application/x-tavrix-action")});
+    EXPECT_EQ(
+        dialogs.savePanels[0].allowed.mimeTypes, QStringList {QStringLiteral("application/x-tavrix-action")});
     EXPECT_EQ(dialogs.savePanels[0].allowed.extensions, QStringList {QStringLiteral("txaction")});
 
     const QString path = QDir(dir->path()).filePath(QStringLiteral("out.txaction"));
@@ -250,7 +256,8 @@ TEST_F(Recorder, ImportingOneFileTwiceGivesTwoActionsWithNewIds)
 
 TEST_F(Recorder, ImportRefusesLargeAndBrokenFiles)
 {
-    const RecordedAction big {QUuid::createUuid(), QString(ActionRecorder::importLimit, QLatin1Char('x')), {}};
+    const RecordedAction big {
+        QUuid::createUuid(), QString(ActionRecorder::importLimit, QLatin1Char('x')), {}};
     const QString large = QDir(dir->path()).filePath(QStringLiteral("large.txaction"));
     const QString broken = QDir(dir->path()).filePath(QStringLiteral("broken.txaction"));
     QFile a(large), b(broken);
@@ -291,7 +298,8 @@ TEST_F(Recorder, ReplayWaitsWhileTheStatusSaysAnOperationIsAtWork)
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 4)};
     load(p);
-    recorder->play(RecordedAction {QUuid::createUuid(), QStringLiteral("W"), {fade, RecAction::FadeEnds {2}}});
+    recorder->play(
+        RecordedAction {QUuid::createUuid(), QStringLiteral("W"), {fade, RecAction::FadeEnds {2}}});
     run();
     model->setStatus(QStringLiteral("Still working\u2026"));
     scheduler.advance(ActionRecorder::stepPause + 10 * ActionRecorder::lookPause);
@@ -306,8 +314,8 @@ TEST_F(Recorder, ReplayWaitsWhileTheStatusSaysAnOperationIsAtWork)
 TEST_F(Recorder, ASkippedFirstStepWaitsOutTheReplaysOwnStatus)
 {
     // The replay's own "Playing action …" text stays, so the look goes on for its full 30 s.
-    recorder->play(RecordedAction {QUuid::createUuid(), QStringLiteral("S"),
-        {RecAction::NormalizeAll {QStringLiteral("Loud")}, fade}});
+    recorder->play(RecordedAction {
+        QUuid::createUuid(), QStringLiteral("S"), {RecAction::NormalizeAll {QStringLiteral("Loud")}, fade}});
     run(ActionRecorder::stepPause + ActionRecorder::maxLooks * ActionRecorder::lookPause - 0.1);
     EXPECT_TRUE(recorder->replaying());
     scheduler.advance(0.2);
@@ -369,7 +377,8 @@ TEST_F(Recorder, ReplayedStepsCallTheirOperationsOnTheWholeTimeline)
             EXPECT_EQ(c.transitionIn->presetID, QStringLiteral("t.cross-dissolve"));
             EXPECT_DOUBLE_EQ(c.transitionIn->duration, 0.6) << c.name.toStdString();
         }
-    EXPECT_EQ(autoEdits, (QList<std::pair<QString, std::optional<QUuid>>> {{QStringLiteral("musicvideo"), song.id}}));
+    EXPECT_EQ(autoEdits,
+        (QList<std::pair<QString, std::optional<QUuid>>> {{QStringLiteral("musicvideo"), song.id}}));
     // The eq went on the three clips with sound; the unknown catalogue code added nothing.
     for (const Clip& c : model->project().tracks[2].clips) {
         ASSERT_TRUE(c.audioFX);

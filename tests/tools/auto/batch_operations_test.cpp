@@ -114,7 +114,8 @@ TEST_F(BatchOperations, AnAudioEffectGoesOnEveryUnmutedClipWithSoundOnUnlockedTr
     muted.muted = true;
     Clip title = makeClip("title", 8, 2, sound.id);
     title.kind = Clip::ClipKind::title;
-    p.tracks[2].clips = {picture, muted, title, makeClip("silent", 10, 2, silent.id), makeClip("none", 12, 2)};
+    p.tracks[2].clips
+        = {picture, muted, title, makeClip("silent", 10, 2, silent.id), makeClip("none", 12, 2)};
     p.tracks[3].clips = {makeClip("voice", 0, 4, sound.id)};
     p.tracks[4].locked = true;
     p.tracks[4].clips = {makeClip("locked", 0, 4, sound.id)};

@@ -20,7 +20,8 @@ Steps everyKind()
         RecAction::TransitionOnAllCuts {QStringLiteral("t.cross-dissolve"), 0.75},
         RecAction::Title {QStringLiteral("Big \"Bold\""), QStringLiteral("A/B – ünï"), true},
         RecAction::NormalizeAll {QStringLiteral("Podcast (\u221216 LUFS)")},
-        RecAction::AudioFXOnAll {QStringLiteral("eq"), {{QStringLiteral("low"), 3.5}, {QStringLiteral("high"), -2}}},
+        RecAction::AudioFXOnAll {
+            QStringLiteral("eq"), {{QStringLiteral("low"), 3.5}, {QStringLiteral("high"), -2}}},
         RecAction::DetachAllAudio {}, RecAction::FadeEnds {1.25}};
 }
 
@@ -48,8 +49,9 @@ TEST(RecordedAction, IsWrittenCompactlyWithEscapedSlashesAndUpperCaseIds)
     const RecordedAction a {id, QStringLiteral("In/Out"),
         {RecAction::EffectOnAll {QStringLiteral("a/b")}, RecAction::SceneDetect {}, RecAction::FadeEnds {1}}};
     EXPECT_EQ(RecordedActions::encode(a),
-        QByteArray(R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"In\/Out","steps":)"
-                   R"([{"effectOnAll":{"preset":"a\/b"}},{"sceneDetect":{}},{"fadeEnds":{"seconds":1.0}}]})"));
+        QByteArray(
+            R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"In\/Out","steps":)"
+            R"([{"effectOnAll":{"preset":"a\/b"}},{"sceneDetect":{}},{"fadeEnds":{"seconds":1.0}}]})"));
     // Text other than ASCII is written as UTF-8, not as escapes.
     const QByteArray title = RecordedActions::encodeStep(
         RecAction::Title {QStringLiteral("T"), QStringLiteral("\u00FC\u2192"), false});
@@ -69,10 +71,8 @@ TEST(RecordedAction, StepsAreReadStrictly)
         {R"({"sceneDetct":{}})", std::nullopt}, // misspelt
         {R"({"SceneDetect":{}})", std::nullopt}, // letter case counts
         {R"({"sceneDetect":{},"autoEnhance":{}})", std::nullopt}, // two case names
-        {R"({})", std::nullopt},
-        {R"({"sceneDetect":1})", std::nullopt},
-        {R"({"sceneDetect":"x"})", std::nullopt},
-        {R"({"sceneDetect":null})", std::nullopt},
+        {R"({})", std::nullopt}, {R"({"sceneDetect":1})", std::nullopt},
+        {R"({"sceneDetect":"x"})", std::nullopt}, {R"({"sceneDetect":null})", std::nullopt},
         {R"({"beatSync":{"every":4.5,"downbeats":false}})", std::nullopt}, // not integral
         {R"({"beatSync":{"every":"4","downbeats":false}})", std::nullopt},
         {R"({"beatSync":{"every":4,"downbeats":1}})", std::nullopt},
@@ -80,8 +80,7 @@ TEST(RecordedAction, StepsAreReadStrictly)
         {R"({"silenceCut":{"threshold":"-40"}})", std::nullopt},
         {R"({"title":{"template":"T","text":"x"}})", std::nullopt},
         {R"({"audioFXOnAll":{"kind":"eq","params":{"low":"3"}}})", std::nullopt},
-        {R"({"audioFXOnAll":{"kind":"eq","params":[]}})", std::nullopt},
-        {R"(["sceneDetect"])", std::nullopt},
+        {R"({"audioFXOnAll":{"kind":"eq","params":[]}})", std::nullopt}, {R"(["sceneDetect"])", std::nullopt},
         {R"({"sceneDetect":{})", std::nullopt}, // not JSON
     };
     for (const auto& c : cases)
@@ -90,16 +89,18 @@ TEST(RecordedAction, StepsAreReadStrictly)
 
 TEST(RecordedAction, OneBadStepOrFieldFailsTheActionAndTheLibrary)
 {
-    const char* good = R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"A","steps":[{"sceneDetect":{}}]})";
+    const char* good
+        = R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"A","steps":[{"sceneDetect":{}}]})";
     ASSERT_TRUE(RecordedActions::decode(good));
-    for (const char* bad : {
-             R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"A","steps":[{"sceneDetect":{}},{"x":{}}]})",
-             R"({"id":"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}","name":"A","steps":[]})",
-             R"({"id":"not-a-uuid-at-all-but-thirty-six-chr","name":"A","steps":[]})",
-             R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","steps":[]})",
-             R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"A"})",
-             R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":3,"steps":[]})",
-         }) {
+    for (const char* bad :
+        {
+            R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"A","steps":[{"sceneDetect":{}},{"x":{}}]})",
+            R"({"id":"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}","name":"A","steps":[]})",
+            R"({"id":"not-a-uuid-at-all-but-thirty-six-chr","name":"A","steps":[]})",
+            R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","steps":[]})",
+            R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":"A"})",
+            R"({"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","name":3,"steps":[]})",
+        }) {
         EXPECT_FALSE(RecordedActions::decode(bad)) << bad;
         EXPECT_FALSE(RecordedActions::decodeLibrary(QByteArray("[") + good + "," + bad + "]")) << bad;
     }
@@ -128,15 +129,18 @@ TEST(RecordedAction, LabelsFollowTheCataloguesWithAFullStopInEveryRegion)
         {RecAction::EffectOnAll {QStringLiteral("no.such")}, QStringLiteral("Effect on every clip: no.such")},
         {RecAction::TransitionOnAllCuts {QStringLiteral("t.cross-dissolve"), 2},
             QStringLiteral("Transition on every cut: Cross Dissolve")},
-        {RecAction::TransitionOnAllCuts {QStringLiteral("t.none"), 2}, QStringLiteral("Transition on every cut: t.none")},
-        {RecAction::Title {QStringLiteral("Big"), QStringLiteral("HELLO"), true}, QStringLiteral("Ending title (Big): HELLO")},
+        {RecAction::TransitionOnAllCuts {QStringLiteral("t.none"), 2},
+            QStringLiteral("Transition on every cut: t.none")},
+        {RecAction::Title {QStringLiteral("Big"), QStringLiteral("HELLO"), true},
+            QStringLiteral("Ending title (Big): HELLO")},
         {RecAction::Title {QStringLiteral("Big"), QString(), false}, QStringLiteral("Opening title (Big): ")},
         {RecAction::NormalizeAll {QStringLiteral("x")}, QStringLiteral("Normalize all: x")},
         {RecAction::AudioFXOnAll {QStringLiteral("eq"), {}},
             QStringLiteral("Audio effect on every clip: ") + name(AudioFXKind::eq)},
         {RecAction::AudioFXOnAll {QStringLiteral("harmonvale:ZZZZ"), {}},
             QStringLiteral("Audio effect on every clip: harmonvale:ZZZZ")},
-        {RecAction::AudioFXOnAll {QStringLiteral("wobble"), {}}, QStringLiteral("Audio effect on every clip: wobble")},
+        {RecAction::AudioFXOnAll {QStringLiteral("wobble"), {}},
+            QStringLiteral("Audio effect on every clip: wobble")},
         {RecAction::DetachAllAudio {}, QStringLiteral("Separate all video sound")},
         {RecAction::FadeEnds {1}, QStringLiteral("Fade in and out (1.0 s)")},
         {RecAction::FadeEnds {2.5}, QStringLiteral("Fade in and out (2.5 s)")},
