@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "tx_delegate.h"
+#include "wire_actions.h"
 #include "wire_adjustments.h"
 #include "wire_auto.h"
 #include "wire_browser.h"
@@ -32,6 +33,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "render/export_queue.h"
+#include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_edit_run.h"
 #include "tools/speed/speed_render.h"
 #include "ui/browser/music_tab.h"
@@ -86,10 +88,11 @@ App::App(Options options)
     audio.measure = [](const QString& path, double start, double duration) {
         return Loudness::measure(path, start, duration);
     };
-    installPending(pending_, services, timeline_, sheets_, audio);
+    installPending(pending_, sheets_);
     autoRun_ = std::make_unique<AutoEditRun>();
     installAuto(sheets_, *autoRun_);
     captions_ = installCaptions(pending_, sheets_);
+    actions_ = installActions(services, audio, sheets_, *autoRun_, options.askActionName);
     inspector_ = installInspector();
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
@@ -231,6 +234,7 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("TimelineSheets", s, lookToolItems);
     TX_HOOK("TimelineSheets", s, autoItems);
     TX_HOOK("TimelineSheets", s, collageCoverItems);
+    TX_HOOK("TimelineSheets", s, autoLabel);
     TX_HOOK("TimelineSheets", s, captionsVoiceSheet);
     TX_HOOK("TimelineSheets", s, autoEditSheet);
     TX_HOOK("TimelineSheets", s, reframeSheet);

@@ -17,12 +17,15 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tx {
 
+class ActionRecorder;
 class AutoEditRun;
 class EditorModel;
 class ExportQueue;
@@ -52,6 +55,9 @@ public:
         ExportQueue* exports = nullptr;
         // The studio arrangement's screens, timers, pointer buttons and save prompt.
         StudioOptions studio;
+        // The naming question when a recording stops (the step lines in, the name or none for
+        // Discard out); null: the desktop's alert.
+        std::function<std::optional<QString>(const QStringList& lines)> askActionName;
     };
 
     struct HookState {
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<TXDelegate> delegate_;
     std::unique_ptr<MusicLibrary> music_;
     std::unique_ptr<LookToolsBSheets> collage_;
+    std::unique_ptr<ActionRecorder> actions_;
     // Last, so that a run in progress is cancelled and its worker joined before the model goes.
     std::unique_ptr<AutoEditRun> autoRun_;
 };

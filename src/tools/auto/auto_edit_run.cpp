@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "platform/sys/scheduler.h"
+#include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_editor.h"
 #include "tools/auto/media_analysis.h"
 
@@ -129,6 +130,7 @@ void AutoEditRun::run(EditorModel& model, const AutoRecipe& recipe, const std::o
             }
             if (first)
                 m.switchSequence(*first);
+            ActionRecorder::shared().note(RecAction::AutoEdit {copy.id});
             QString status = QStringLiteral("Made %1 edit%2 with %3")
                                  .arg(versions)
                                  .arg(versions == 1 ? QString() : QStringLiteral("s"))

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "platform/sys/scheduler.h"
+#include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_enhance.h"
 #include "tools/auto/media_analysis.h"
 
@@ -133,6 +134,7 @@ void beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut)
                         n += EditorModel::cut(p, t, under);
                 }
             model.setProject(p, QStringLiteral("Beat Sync"));
+            ActionRecorder::shared().note(RecAction::BeatSync {every, downbeatsOnly});
             model.setStatus(QString::asprintf("%.0f BPM. %d beat markers", result->bpm, int(times.size()))
                 + (cut ? QStringLiteral(", %1 cuts in the video").arg(n) : QString()) + QStringLiteral("."));
         });
@@ -199,6 +201,7 @@ void sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double 
                 }
             }
             model.setProject(p, QStringLiteral("Scene Detect"));
+            ActionRecorder::shared().note(RecAction::SceneDetect {});
             model.setStatus(n > 0
                     ? QStringLiteral("Split at ") + plural(n, "scene change") + QStringLiteral(".")
                     : QStringLiteral("No scene changes found."));
@@ -317,13 +320,14 @@ void silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double t
                         pair.path, pair.clip.inPoint, pair.clip.sourceLength(), thresholdDB, minLength)});
             return found;
         },
-        [keepPadding](EditorModel& model, const Found& found) {
+        [keepPadding, thresholdDB](EditorModel& model, const Found& found) {
             Project p = model.project();
             double total = 0;
             for (const auto& [id, silences] : found)
                 if (!silences.empty())
                     total += removeSilences(p, id, silences, keepPadding);
             model.setProject(p, QStringLiteral("Silence Cut"));
+            ActionRecorder::shared().note(RecAction::SilenceCut {thresholdDB});
             model.setStatus(total < 0.05
                     ? QStringLiteral("No pauses long enough to remove.")
                     : QString::asprintf("Removed %.1f seconds of pauses and closed the gaps.", total));
@@ -382,6 +386,7 @@ void autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double 
                     c->effects = effects + c->effects;
                 }
             model.setProject(p, QStringLiteral("Auto Enhance"));
+            ActionRecorder::shared().note(RecAction::AutoEnhance {});
             model.setStatus(QStringLiteral("Auto Enhance fixed ") + plural(int(found.size()), "clip")
                 + QStringLiteral(". The fixes are ordinary effects you can tune or switch off."));
         });

@@ -1,8 +1,11 @@
 #include "tools/auto/batch_operations.h"
 
+#include "audio/audio_fx_kind_info.h"
+#include "audio/audio_fx_values.h"
 #include "editor/editor_model.h"
 #include "editor/title_template.h"
 #include "presets/library.h"
+#include "tools/auto/action_recorder.h"
 
 #include <algorithm>
 
@@ -83,7 +86,37 @@ void fadeEnds(EditorModel& model, double seconds)
                 c.fadeOut = std::min(c.duration / 2, seconds);
         }
     model.setProject(p, QStringLiteral("Fade In and Out"));
+    ActionRecorder::shared().note(RecAction::FadeEnds {seconds});
     model.setStatus(QString::asprintf("Faded in from black and out to black (%.1f s).", seconds));
+}
+
+void addAudioFXToAll(EditorModel& model, const QString& name, const std::function<AudioFX()>& make)
+{
+    Project p = model.project();
+    int count = 0;
+    for (Track& t : p.tracks) {
+        if (t.locked)
+            continue;
+        for (Clip& c : t.clips) {
+            if (c.kind != Clip::ClipKind::media || c.muted)
+                continue;
+            const auto media = p.mediaItem(c.mediaID);
+            if (!media || !media->hasAudio)
+                continue;
+            QList<AudioFX> chain = c.audioFX.value_or(QList<AudioFX>());
+            chain.append(make());
+            c.audioFX = chain;
+            ++count;
+        }
+    }
+    model.setProject(p, QStringLiteral("Audio Effect on All Clips"));
+    model.setStatus(QStringLiteral("Added ") + name + QStringLiteral(" to ") + clipCount(count)
+        + QStringLiteral(" with sound."));
+}
+
+void addAudioFXToAll(EditorModel& model, AudioFXKind kind, const QMap<QString, double>& params)
+{
+    addAudioFXToAll(model, tx::name(kind), [kind, params] { return makeAudioFX(kind, params); });
 }
 
 } // namespace tx

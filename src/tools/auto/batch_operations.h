@@ -1,9 +1,14 @@
 // Operations that change every matching clip of the current timeline in one project change: a
 // look on every picture clip, every transition's length, a title at either end, fades at both
-// ends. Parked sequences are not touched. Main thread, like every operation of the editor model.
+// ends, an audio effect on every clip with sound. Parked sequences are not touched. Main thread,
+// like every operation of the editor model.
 #pragma once
 
+#include "model/audio_fx.h"
+
+#include <QMap>
 #include <QString>
+#include <functional>
 
 namespace tx {
 
@@ -17,7 +22,12 @@ void setAllTransitionLengths(EditorModel& model, double seconds);
 // A title from the template of that name (the first template when none matches) with the text,
 // at 0 or ending with the timeline; the playhead stays where it was. Two project changes.
 void addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd);
-// Fades in the clips that open the timeline and fades out those that close it.
+// Fades in the clips that open the timeline and fades out those that close it; notes the step.
 void fadeEnds(EditorModel& model, double seconds);
+// Appends an effect from `make` (called once per clip) to every unmuted media clip with sound on
+// an unlocked track; `name` is only for the status text.
+void addAudioFXToAll(EditorModel& model, const QString& name, const std::function<AudioFX()>& make);
+// The same for a built-in kind: its parameters at `params` where given, else their defaults.
+void addAudioFXToAll(EditorModel& model, AudioFXKind kind, const QMap<QString, double>& params);
 
 } // namespace tx

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QToolButton;
 class QWidget;
 
 namespace tx {
@@ -29,6 +30,8 @@ struct TimelineSheets {
     std::function<QList<MenuItem>(EditorModel&, Show showAutoEdit)> autoItems;
     // The collage and cover block, last in the TOOLS menu; its entries present their own sheets.
     std::function<QList<MenuItem>(EditorModel&)> collageCoverItems;
+    // Called once for each AUTO button built; keeps its label, colour and tooltip current.
+    std::function<void(QToolButton& button)> autoLabel;
     // The sheets, made when asked for.
     std::function<QWidget*(EditorModel&, CaptionsVoiceSheet, Close)> captionsVoiceSheet;
     std::function<QWidget*(EditorModel&, Close)> autoEditSheet;

@@ -143,6 +143,8 @@ QWidget* TimelineToolbar::buildRow(bool compact)
             break;
         case ToolbarItem::Kind::autoMenu: {
             auto* b = menuButton(QStringLiteral("AUTO"), QString(), row);
+            if (sheets_.autoLabel)
+                sheets_.autoLabel(*b);
             connect(b->menu(), &QMenu::aboutToShow, b, [this, b] {
                 b->menu()->clear();
                 fillMenu(*b->menu(), autoItems());

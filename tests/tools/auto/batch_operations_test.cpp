@@ -1,5 +1,7 @@
 #include "tools/auto/batch_operations.h"
 
+#include "audio/audio_fx_kind_info.h"
+#include "audio/audio_fx_values.h"
 #include "editor/title_template.h"
 #include "presets/library.h"
 #include "support/editor_fixture.h"
@@ -98,6 +100,55 @@ TEST_F(BatchOperations, ATitleAtTheEndOfAShortTimelineStartsAtZero)
     load(audioOnly);
     addTitleAt(*model, QStringLiteral("Big Title"), QStringLiteral("X"), false);
     EXPECT_EQ(project(), audioOnly);
+}
+
+TEST_F(BatchOperations, AnAudioEffectGoesOnEveryUnmutedClipWithSoundOnUnlockedTracks)
+{
+    Project p;
+    const MediaItem sound = media(20), silent = media(20, false);
+    p.media = {sound, silent};
+    Clip picture = makeClip("picture", 0, 4, sound.id);
+    AudioFX existing = makeAudioFX(AudioFXKind::compressor);
+    picture.audioFX = QList<AudioFX> {existing};
+    Clip muted = makeClip("muted", 4, 4, sound.id);
+    muted.muted = true;
+    Clip title = makeClip("title", 8, 2, sound.id);
+    title.kind = Clip::ClipKind::title;
+    p.tracks[2].clips
+        = {picture, muted, title, makeClip("silent", 10, 2, silent.id), makeClip("none", 12, 2)};
+    p.tracks[3].clips = {makeClip("voice", 0, 4, sound.id)};
+    p.tracks[4].locked = true;
+    p.tracks[4].clips = {makeClip("locked", 0, 4, sound.id)};
+    load(p);
+
+    addAudioFXToAll(*model, AudioFXKind::compressor,
+        {{QStringLiteral("threshold"), -30}, {QStringLiteral("nonsense"), 1}});
+    EXPECT_EQ(model->status(),
+        QStringLiteral("Added ") + name(AudioFXKind::compressor) + QStringLiteral(" to 2 clips with sound."));
+    EXPECT_EQ(steps(), 1u);
+    const QList<AudioFX> chain = *clips(2)[0].audioFX;
+    ASSERT_EQ(chain.size(), 2);
+    EXPECT_EQ(chain[0], existing); // nothing is replaced
+    EXPECT_EQ(chain[1].kind, AudioFXKind::compressor);
+    EXPECT_EQ(chain[1].params.value(QStringLiteral("threshold")), -30);
+    EXPECT_FALSE(chain[1].params.contains(QStringLiteral("nonsense")));
+    EXPECT_EQ(clips(3)[0].audioFX->size(), 1);
+    EXPECT_NE(clips(3)[0].audioFX->first().id, chain[1].id); // made anew for each clip
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FALSE(clips(2)[i].audioFX) << i;
+    EXPECT_FALSE(clips(4)[0].audioFX);
+
+    // With nothing to change the status still counts, in the plural.
+    Project empty;
+    load(empty);
+    int made = 0;
+    addAudioFXToAll(*model, QStringLiteral("Echo"), [&made] {
+        ++made;
+        return AudioFX {};
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_EQ(model->status(), QStringLiteral("Added Echo to 0 clips with sound."));
 }
 
 } // namespace

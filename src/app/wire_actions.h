@@ -1,0 +1,34 @@
+// The action recorder in the program: the recorder on the library file of the support folder,
+// installed as the shared one; the editor and audio operations' notes led to it; its items at the
+// end of the timeline toolbar's AUTO menu (record or stop, the saved actions, import) and the AUTO
+// button's label, which reads "REC ●" on red while recording.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tx {
+
+class ActionRecorder;
+class AutoEditRun;
+class EditorModel;
+struct AudioEditHooks;
+struct EditorServices;
+struct MenuItem;
+struct TimelineSheets;
+
+using AskActionName = std::function<std::optional<QString>(const QStringList& lines)>;
+
+// askName null: the desktop's "Save this action" alert. Call after installAuto: the recorder's
+// items follow the automatic tools in the AUTO menu.
+std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEditHooks& audio,
+    TimelineSheets& sheets, AutoEditRun& run, AskActionName askName);
+
+// The recorder's part of the AUTO menu, as it opens now.
+QList<MenuItem> recorderItems(ActionRecorder& recorder);
+
+} // namespace tx

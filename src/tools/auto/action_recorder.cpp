@@ -1,0 +1,393 @@
+#include "tools/auto/action_recorder.h"
+
+#include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
+#include "audio/loudness_normalizer.h"
+#include "audio/loudness_target.h"
+#include "editor/editor_model.h"
+#include "editor/file_dialogs.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
+#include "tools/auto/auto_recipe.h"
+#include "tools/auto/auto_tools.h"
+#include "tools/auto/batch_operations.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace tx {
+
+namespace {
+
+ActionRecorder* installed = nullptr;
+
+const QString working = QStringLiteral("\u2026");
+
+QString stepCount(qsizetype n)
+{
+    return QStringLiteral("%1 step%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+// Blanks and tabs off both ends.
+QString trimmedName(const QString& s)
+{
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype a = 0, b = s.size();
+    while (a < b && blank(s[a]))
+        ++a;
+    while (b > a && blank(s[b - 1]))
+        --b;
+    return s.mid(a, b - a);
+}
+
+// A name as a proposed file name: a name may come from an imported file, so it must not lead the
+// panel into another folder.
+QString fileNameOf(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out)
+        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
+    return out;
+}
+
+// Does one step on the whole timeline with the operations' defaults for what the step does not
+// store; a step whose recipe, preset, target or effect is unknown does nothing.
+void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Services& services)
+{
+    std::visit(
+        [&](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, RecAction::BeatSync>) {
+                beatSync(model, int(std::clamp<std::int64_t>(c.every, 1, 1 << 20)), c.downbeats, true);
+            } else if constexpr (std::is_same_v<C, RecAction::SceneDetect>) {
+                sceneDetect(model, std::nullopt, 0.5);
+            } else if constexpr (std::is_same_v<C, RecAction::SilenceCut>) {
+                silenceCut(model, std::nullopt, c.threshold, 0.6, 0.12);
+            } else if constexpr (std::is_same_v<C, RecAction::AutoEnhance>) {
+                autoEnhance(model, std::nullopt, 1.0);
+            } else if constexpr (std::is_same_v<C, RecAction::AutoEdit>) {
+                const auto recipe = AutoRecipes::find(c.recipe);
+                if (!recipe || !services.runAutoEdit)
+                    return;
+                std::optional<QUuid> song;
+                for (const MediaItem& m : model.project().media)
+                    if (m.hasAudio && !m.hasVideo) {
+                        song = m.id;
+                        break;
+                    }
+                services.runAutoEdit(model, *recipe, song);
+            } else if constexpr (std::is_same_v<C, RecAction::EffectOnAll>) {
+                applyEffectToAll(model, c.preset);
+            } else if constexpr (std::is_same_v<C, RecAction::TransitionOnAllCuts>) {
+                const QList<TransitionPresetRef> presets = model.hooks().transitionPresets
+                    ? model.hooks().transitionPresets()
+                    : QList<TransitionPresetRef>();
+                const auto preset = std::find_if(presets.begin(), presets.end(),
+                    [&](const TransitionPresetRef& p) { return p.id == c.preset; });
+                if (preset == presets.end())
+                    return;
+                model.applyTransitionToAllCuts(*preset, std::nullopt);
+                setAllTransitionLengths(model, c.duration);
+            } else if constexpr (std::is_same_v<C, RecAction::Title>) {
+                addTitleAt(model, c.templateName, c.text, c.atEnd);
+            } else if constexpr (std::is_same_v<C, RecAction::NormalizeAll>) {
+                if (const auto target = loudnessTargetFromRaw(c.target))
+                    normalizeAll(model, *target);
+            } else if constexpr (std::is_same_v<C, RecAction::AudioFXOnAll>) {
+                const QString prefix = QStringLiteral("harmonvale:");
+                const FXSpec* spec
+                    = c.kind.startsWith(prefix) ? HVFX::effectDef(c.kind.mid(prefix.size())) : nullptr;
+                if (spec) {
+                    addAudioFXToAll(model, spec->name, [spec, params = c.params] {
+                        AudioFX fx = makeHarmonvaleFX(*spec);
+                        for (auto it = params.begin(); it != params.end(); ++it)
+                            fx.params.insert(it.key(), it.value());
+                        return fx;
+                    });
+                } else if (const auto kind = audioFXKindFromRaw(c.kind)) {
+                    addAudioFXToAll(model, *kind, c.params);
+                }
+            } else if constexpr (std::is_same_v<C, RecAction::DetachAllAudio>) {
+                model.detachAllAudio();
+            } else {
+                fadeEnds(model, c.seconds);
+            }
+        },
+        step.step);
+}
+
+} // namespace
+
+struct ActionRecorder::Replay {
+    QPointer<EditorModel> model;
+    RecordedAction action; // a copy: later changes of the saved list do not reach a running replay
+    Scheduler* scheduler = nullptr;
+};
+
+ActionRecorder::ActionRecorder(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+{
+    if (services_.library.isEmpty())
+        return;
+    QFile file(services_.library);
+    if (!file.exists())
+        return;
+    std::optional<QList<RecordedAction>> read;
+    if (file.open(QIODevice::ReadOnly))
+        read = RecordedActions::decodeLibrary(file.readAll());
+    if (!read) {
+        // Kept as it is until the next save sets it aside, so nothing the user had is lost.
+        unreadable_ = true;
+        return;
+    }
+    saved_ = *read;
+    persist();
+}
+
+ActionRecorder::ActionRecorder()
+    : ActionRecorder(Services {})
+{
+}
+
+ActionRecorder::~ActionRecorder()
+{
+    if (installed == this)
+        installed = nullptr;
+}
+
+ActionRecorder& ActionRecorder::shared()
+{
+    if (installed)
+        return *installed;
+    static ActionRecorder idle;
+    return idle;
+}
+
+void ActionRecorder::setShared(ActionRecorder* recorder)
+{
+    installed = recorder;
+}
+
+void ActionRecorder::note(const RecAction& step)
+{
+    if (!recording_ || replaying_)
+        return;
+    if (const auto* effect = std::get_if<RecAction::EffectOnAll>(&step.step); effect && !steps_.isEmpty())
+        if (const auto* last = std::get_if<RecAction::EffectOnAll>(&steps_.last().step);
+            last && last->preset == effect->preset)
+            return;
+    steps_.append(step);
+    emit changed();
+}
+
+void ActionRecorder::start()
+{
+    steps_.clear();
+    recording_ = true;
+    emit changed();
+    if (EditorModel* model = EditorModel::shared())
+        model->setStatus(QStringLiteral("Recording an action: do your steps (cuts, effects, transitions, "
+                                        "titles, sound), then press Stop."));
+}
+
+void ActionRecorder::stop()
+{
+    recording_ = false;
+    emit changed();
+    if (steps_.isEmpty()) {
+        if (EditorModel* model = EditorModel::shared())
+            model->setStatus(QStringLiteral("Nothing was recorded."));
+        return;
+    }
+    QStringList lines;
+    for (const RecAction& s : steps_)
+        lines << QStringLiteral("\u2022 ") + s.label();
+    const std::optional<QString> typed = services_.askName ? services_.askName(lines) : std::nullopt;
+    if (typed) {
+        QString name = trimmedName(*typed);
+        if (name.isEmpty())
+            name = QStringLiteral("Action %1").arg(saved_.size() + 1);
+        QList<RecordedAction> next = saved_;
+        next.prepend(RecordedAction {QUuid::createUuid(), name, steps_});
+        setSaved(next);
+        if (EditorModel* model = EditorModel::shared())
+            model->setStatus(QStringLiteral("Saved the action. Find it under AUTO \u203A Actions."));
+    }
+    steps_.clear();
+    emit changed();
+}
+
+void ActionRecorder::setSaved(QList<RecordedAction> actions)
+{
+    saved_ = std::move(actions);
+    persist();
+    emit changed();
+}
+
+void ActionRecorder::remove(const QUuid& id)
+{
+    QList<RecordedAction> kept = saved_;
+    kept.removeIf([&id](const RecordedAction& a) { return a.id == id; });
+    setSaved(kept);
+}
+
+void ActionRecorder::setAside()
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (services_.clock ? *services_.clock : Clock::system()).wallNow().time_since_epoch());
+    const QString stamp
+        = QDateTime::fromMSecsSinceEpoch(ms.count()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = services_.library + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = services_.library + QStringLiteral(".unreadable-") + stamp + QStringLiteral("-%1").arg(n);
+    if (QFile::rename(services_.library, aside) || !QFile::exists(services_.library))
+        unreadable_ = false;
+}
+
+void ActionRecorder::persist()
+{
+    if (services_.library.isEmpty())
+        return;
+    if (unreadable_)
+        setAside();
+    // A file that could not be set aside is not overwritten.
+    if (unreadable_)
+        return;
+    QFileInfo(services_.library).dir().mkpath(QStringLiteral("."));
+    QSaveFile file(services_.library);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(RecordedActions::encodeLibrary(saved_));
+    file.commit();
+}
+
+FileDialogs* ActionRecorder::dialogs() const
+{
+    if (services_.dialogs)
+        return services_.dialogs;
+    EditorModel* model = EditorModel::shared();
+    return model ? model->hooks().dialogs : nullptr;
+}
+
+void ActionRecorder::exportAction(const RecordedAction& action)
+{
+    FileDialogs* panels = dialogs();
+    if (!panels)
+        return;
+    FileDialogs::SavePanel panel;
+    panel.allowed = {{mimeType}, {extension}};
+    panel.nameField = fileNameOf(action.name) + QStringLiteral(".") + extension;
+    const std::optional<QUrl> url = panels->save(panel);
+    if (!url || !url->isLocalFile())
+        return;
+    QFile file(url->toLocalFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(RecordedActions::encode(action));
+}
+
+void ActionRecorder::importAction()
+{
+    FileDialogs* panels = dialogs();
+    if (!panels)
+        return;
+    FileDialogs::OpenPanel panel;
+    panel.allowed = {{mimeType, QStringLiteral("application/json")}, {extension, QStringLiteral("json")}};
+    const std::optional<QUrl> url = panels->open(panel);
+    if (url && url->isLocalFile())
+        importFile(url->toLocalFile());
+}
+
+bool ActionRecorder::importFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Read one byte past the limit, so a file that grows while it is read is refused as well.
+    const QByteArray bytes = file.read(importLimit + 1);
+    if (bytes.size() > importLimit)
+        return false;
+    std::optional<RecordedAction> action = RecordedActions::decode(bytes);
+    if (!action)
+        return false;
+    action->id = QUuid::createUuid();
+    QList<RecordedAction> next = saved_;
+    next.prepend(*action);
+    setSaved(next);
+    return true;
+}
+
+void ActionRecorder::play(const RecordedAction& action)
+{
+    EditorModel* model = EditorModel::shared();
+    if (!model)
+        return;
+    // Two replays would interleave their steps on one timeline, and the first to end would let the
+    // other's steps into a recording.
+    if (replaying_) {
+        model->alert(QStringLiteral("An action is already playing"),
+            QStringLiteral("Wait until it is done, then play the action again."));
+        return;
+    }
+    replaying_ = true;
+    model->setStatus(QStringLiteral("Playing action \"") + action.name + QStringLiteral("\"") + working);
+    auto replay = std::make_shared<Replay>();
+    replay->model = model;
+    replay->action = action;
+    replay->scheduler = services_.scheduler ? services_.scheduler : &model->scheduler();
+    QPointer<ActionRecorder> self(this);
+    replay->scheduler->post([self, replay] {
+        if (self)
+            self->runStep(replay, 0);
+    });
+}
+
+void ActionRecorder::runStep(const std::shared_ptr<Replay>& replay, qsizetype index)
+{
+    if (!replay->model) {
+        replaying_ = false;
+        return;
+    }
+    if (index >= replay->action.steps.size()) {
+        finish(replay);
+        return;
+    }
+    doStep(*replay->model, replay->action.steps[index], services_);
+    QPointer<ActionRecorder> self(this);
+    replay->scheduler->after(stepPause, [self, replay, index] {
+        if (self)
+            self->look(replay, index, 0);
+    });
+}
+
+void ActionRecorder::look(const std::shared_ptr<Replay>& replay, qsizetype index, int looks)
+{
+    if (!replay->model) {
+        replaying_ = false;
+        return;
+    }
+    if (looks < maxLooks && replay->model->status().endsWith(working)) {
+        QPointer<ActionRecorder> self(this);
+        replay->scheduler->after(lookPause, [self, replay, index, looks] {
+            if (self)
+                self->look(replay, index, looks + 1);
+        });
+        return;
+    }
+    runStep(replay, index + 1);
+}
+
+void ActionRecorder::finish(const std::shared_ptr<Replay>& replay)
+{
+    replaying_ = false;
+    replay->model->setStatus(QStringLiteral("Action \"") + replay->action.name + QStringLiteral("\" done (")
+        + stepCount(replay->action.steps.size()) + QStringLiteral(")."));
+}
+
+} // namespace tx
