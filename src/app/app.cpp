@@ -5,6 +5,7 @@
 #include "wire_browser.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
+#include "wire_looks.h"
 #include "wire_media.h"
 #include "wire_music.h"
 #include "wire_panels.h"
@@ -92,6 +93,7 @@ App::App(Options options)
     modelRef_ = model_.get();
     EditorModel::setShared(model_.get());
     panels_ = makePanelManager(*model_, inspector_, pending_);
+    installLooks(sheets_, pending_, *model_);
 
     EditorModel* model = model_.get();
     auto openFiles = options.openFiles;

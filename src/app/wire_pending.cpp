@@ -56,8 +56,6 @@ void installPending(Pending& pending, EditorServices& services, TimelineDropServ
     pending.note(QStringLiteral("TimelineSheets.captionsVoiceItems"), captions);
     sheets.captionsVoiceItems
         = [](EditorModel&, const std::function<void(CaptionsVoiceSheet)>&) { return pendingMenu(captions); };
-    pending.note(QStringLiteral("TimelineSheets.lookToolItems"), lookTools);
-    sheets.lookToolItems = [](EditorModel&, const TimelineSheets::Show&) { return pendingMenu(lookTools); };
     pending.note(QStringLiteral("TimelineSheets.autoItems"), autoEdit);
     sheets.autoItems = [](EditorModel&, const TimelineSheets::Show&) { return pendingMenu(autoEdit); };
     // The menus above never ask for a sheet; were one asked for, it says so instead of opening.
