@@ -53,35 +53,26 @@ void draw(QPainter& painter, const std::vector<Points>& polygons, double grey, d
 std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, const std::vector<Points>& cut,
     double cutGrow, const std::vector<Points>& dim, double feather, double maxSide)
 {
-    ImageRect R = ImageRect::null();
+    // The union of the polygons' bounds, taken over their points: a line's or a point's bounds have
+    // no area, which a rectangle union would drop.
+    bool any = false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (const Points& p : polygons)
-        R = R.united(RTGeo::bounds(p));
-    // A single point has a zero-size box, which united() treats as empty; take points one by one.
-    if (R.isEmpty()) {
-        bool any = false;
-        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        for (const Points& p : polygons)
-            for (const ImagePoint& q : p) {
-                if (!any) {
-                    x0 = x1 = q.x;
-                    y0 = y1 = q.y;
-                    any = true;
-                }
-                x0 = std::min(x0, q.x);
-                x1 = std::max(x1, q.x);
-                y0 = std::min(y0, q.y);
-                y1 = std::max(y1, q.y);
-            }
-        if (!any)
-            return std::nullopt;
-        R = {x0, y0, x1 - x0, y1 - y0};
-    }
+        for (const ImagePoint& q : p) {
+            x0 = any ? std::min(x0, q.x) : q.x;
+            x1 = any ? std::max(x1, q.x) : q.x;
+            y0 = any ? std::min(y0, q.y) : q.y;
+            y1 = any ? std::max(y1, q.y) : q.y;
+            any = true;
+        }
+    if (!any)
+        return std::nullopt;
+    ImageRect R {x0, y0, x1 - x0, y1 - y0};
     if (!(R.width > 1) || !(R.height > 1) || !std::isfinite(R.width) || !std::isfinite(R.height))
         return std::nullopt;
     const double out = 2.5 * feather + grow + 2;
-    const double x0 = std::floor(R.x - out), y0 = std::floor(R.y - out);
-    const double x1 = std::ceil(R.maxX() + out), y1 = std::ceil(R.maxY() + out);
-    R = {x0, y0, x1 - x0, y1 - y0};
+    const double left = std::floor(R.x - out), bottom = std::floor(R.y - out);
+    R = {left, bottom, std::ceil(R.maxX() + out) - left, std::ceil(R.maxY() + out) - bottom};
     const double s = std::min(1.0, maxSide / std::max(R.width, R.height));
     const int W = std::max(4, int(std::ceil(R.width * s))), H = std::max(4, int(std::ceil(R.height * s)));
 
