@@ -59,11 +59,12 @@ void installLooks(TimelineSheets& sheets, Pending& pending, EditorModel& model)
     }();
     (void)landmarkerSet;
 
-    const QString reframe = QStringLiteral("Auto Reframe");
+    // The reframe commands come with the reframe tools, whose sheet is marked pending with them;
+    // until then their entries say so in the status line.
+    const auto notYet = [&pending] { pending.tell(QStringLiteral("Auto Reframe")); };
     ReframeActions actions;
-    actions.reframe = [t = pending.action(QStringLiteral("LookTools.reframe"), reframe)](bool) { t(); };
-    actions.makeVersion
-        = [t = pending.action(QStringLiteral("LookTools.makeVersion"), reframe)](const QString&) { t(); };
+    actions.reframe = [notYet](bool) { notYet(); };
+    actions.makeVersion = [notYet](const QString&) { notYet(); };
     sheets.lookToolItems = [actions](EditorModel& m, const TimelineSheets::Show& showReframe) {
         ReframeActions a = actions;
         a.showOptions = showReframe;
