@@ -49,8 +49,9 @@ Image fill(const Image& I, const RenderContext& c)
         Image copy = picture.clampedToExtent();
         if (sig > 0.5)
             copy = copy.applyingGaussianBlur(sig / k);
-        B = copy.transformed(
-                    AffineTransform::translation(-p.midX(), -p.midY()).scaledBy(k, k).translatedBy(F.midX(), F.midY()))
+        B = copy.transformed(AffineTransform::translation(-p.midX(), -p.midY())
+                                 .scaledBy(k, k)
+                                 .translatedBy(F.midX(), F.midY()))
                 .cropped(F);
     } else {
         B = picture;
@@ -63,7 +64,8 @@ Image fill(const Image& I, const RenderContext& c)
         if (sig > 0.5)
             B = B.clampedToExtent().applyingGaussianBlur(sig).cropped(F);
     }
-    B = f("CIColorControls", B, {{"inputSaturation", c.v("sat")}, {"inputBrightness", 0.0}, {"inputContrast", 1.0}});
+    B = f("CIColorControls", B,
+        {{"inputSaturation", c.v("sat")}, {"inputBrightness", 0.0}, {"inputContrast", 1.0}});
     if (const double d = c.v("dark"); d > 0.001)
         B = f("CIExposureAdjust", B, {{"inputEV", -2.2 * d}});
     return picture.compositedOver(B).cropped(F);

@@ -73,11 +73,13 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
     for (const RTFace& face : faces) {
         const double fw = std::max(8.0, face.box.width);
         std::vector<Points> cut;
-        for (const Points* p : {&face.leftEye, &face.rightEye, &face.outerLips, &face.leftBrow, &face.rightBrow})
+        for (const Points* p :
+            {&face.leftEye, &face.rightEye, &face.outerLips, &face.leftBrow, &face.rightBrow})
             appendIfAny(cut, *p);
         std::vector<Points> dim;
         appendIfAny(dim, RTGeo::chin(face));
-        const auto mask = RTMask::shapes({RTGeo::faceOutline(face)}, 0, cut, 0.035 * fw, dim, 0.045 * fw, 320);
+        const auto mask
+            = RTMask::shapes({RTGeo::faceOutline(face)}, 0, cut, 0.035 * fw, dim, 0.045 * fw, 320);
         if (!mask)
             continue;
         const ImageRect r0 = mask->rect.intersected(E);
@@ -103,7 +105,10 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         if (amt > kOff) {
             const double radius = radiusFactor * fw;
             const Image extended = B.clampedToExtent();
-            const Image sm = bilateral->apply(r0, outsetRoi(radius + 2), {extended}, {radius, sigR});
+            // The mask rides along so that pixels the blend leaves alone are not smoothed at all.
+            const Image sm = bilateral->apply(r0,
+                [radius](int i, const ImageRect& d) { return i == 0 ? outset(d, radius + 2) : d; },
+                {extended, m}, {radius, sigR});
             if (!sm.isNull()) {
                 const Image fine = extended.applyingGaussianBlur(std::max(0.7, 0.003 * fw)).cropped(r0);
                 const Image smoothed
@@ -262,7 +267,8 @@ Image makeup(const Image& in, const std::vector<RTFace>& faces, double lip, doub
             const double eyeMidX = (eL.x + eR.x) / 2;
             Image mask = Image::color(ImageColor::black()).cropped(E);
             for (const ImagePoint& e : {eL, eR}) {
-                const ImagePoint centre {e.x < eyeMidX ? e.x - 0.06 * fw : e.x + 0.06 * fw, e.y + 0.55 * (mouthY - e.y)};
+                const ImagePoint centre {
+                    e.x < eyeMidX ? e.x - 0.06 * fw : e.x + 0.06 * fw, e.y + 0.55 * (mouthY - e.y)};
                 const Image s = RTMask::spot(centre, 0.17 * fw, 0.75);
                 if (!s.isNull())
                     mask = f("CILightenBlendMode", s, {{"inputBackgroundImage", mask}});
@@ -277,10 +283,10 @@ Image makeup(const Image& in, const std::vector<RTFace>& faces, double lip, doub
 
 std::vector<Engine> engines()
 {
-    const auto engine = [](const char* id, const char* name, std::vector<ParamDescriptor> params,
-                            Engine::Render render) {
-        return Engine {id, name, "Retouch", std::move(params), std::move(render)};
-    };
+    const auto engine
+        = [](const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render) {
+              return Engine {id, name, "Retouch", std::move(params), std::move(render)};
+          };
     using Ctx = RenderContext;
     return {
         engine("rt.skin", "Skin Smoothing",
@@ -310,8 +316,8 @@ std::vector<Engine> engines()
                 return slim(in, faces(in, c), c.v("amt"));
             }),
         engine("rt.makeup", "Lip & Blush",
-            {P("lip", "Lip colour", 0, 1, 0.3), P("lhue", "Lip hue", 0, 360, 350), P("blush", "Blush", 0, 1, 0.25),
-                P("bhue", "Blush hue", 0, 360, 355)},
+            {P("lip", "Lip colour", 0, 1, 0.3), P("lhue", "Lip hue", 0, 360, 350),
+                P("blush", "Blush", 0, 1, 0.25), P("bhue", "Blush hue", 0, 360, 355)},
             [](const Image& in, const Ctx& c) {
                 if (c.v("lip") <= kOff && c.v("blush") <= kOff)
                     return in;

@@ -4,8 +4,8 @@
 // the result is cropped to the input's extent. Stateless; called from the render threads.
 #pragma once
 
-#include "effects/engine.h"
 #include "effects/effect_filters.h"
+#include "effects/engine.h"
 #include "platform/vision/rt_face.h"
 
 #include <vector>

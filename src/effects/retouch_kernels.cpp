@@ -98,18 +98,129 @@ Pixel bilateralAt(const KernelSampler& s, ImagePoint pos, float r, float sigR)
         for (int i = -3; i <= 3; ++i) {
             const C3 c = colour(s.sample(pos.x + i * step, pos.y + j * step));
             const C3 d = c - c0;
-            const float w
-                = spatial[std::size_t((j + 3) * 7 + i + 3)] * fastExpNeg(-(d.r * d.r + d.g * d.g + d.b * d.b) * k);
+            const float w = spatial[std::size_t((j + 3) * 7 + i + 3)]
+                * fastExpNeg(-(d.r * d.r + d.g * d.g + d.b * d.b) * k);
             sum = sum + c * w;
             weight += w;
         }
     return premultiplied(weight > 0 ? sum * (1 / weight) : c0, p0.a);
 }
 
-const GeneralKernel kBilateral = GeneralKernel::inlined(
-    [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
-        return bilateralAt(in[0], pos, arg(a, 0), arg(a, 1));
-    });
+// The 49 taps of the smoothing for one radius: whole-pixel offsets, the fractions that bilinear
+// sampling weighs the next pixel by (the same for every output pixel), and the spatial weights.
+struct Tap {
+    int dx, dy;
+    float fx, fy, spatial;
+};
+std::array<Tap, 49> tapsFor(float r)
+{
+    std::array<Tap, 49> taps {};
+    const float step = r / 3;
+    for (int j = -3; j <= 3; ++j)
+        for (int i = -3; i <= 3; ++i) {
+            const float ox = i * step, oy = j * step;
+            const float ix = std::floor(ox), iy = std::floor(oy);
+            taps[std::size_t((j + 3) * 7 + i + 3)]
+                = {int(ix), int(iy), ox - ix, oy - iy, std::exp(-float(i * i + j * j) / 8)};
+        }
+    return taps;
+}
+
+Pixel kBilateralPixel(std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a)
+{
+    if (in.size() > 1 && in[1].sample(pos.x, pos.y).r <= 0)
+        return in[0].sample(pos.x, pos.y);
+    return bilateralAt(in[0], pos, arg(a, 0), arg(a, 1));
+}
+
+// e^x for x ≤ 0 as fastExpNeg, written with conversions only, so that loops over pixels vectorise.
+inline float fastExpNegLanes(float x)
+{
+    x = std::max(x, -80.0f) * 1.44269504f;
+    const int t = int(x);
+    const int fi = t - (x < float(t));
+    const float f = x - float(fi);
+    const float p = 1.0f + f * (0.6951786f + f * (0.2261793f + f * 0.0780236f));
+    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + (fi << 23));
+}
+
+// One row of the smoothing, in runs of up to 64 pixels with the taps outermost so that the work
+// along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
+// skin blend takes nothing of the smoothed picture there. A run whose taps would reach past the
+// evaluated region (never within the declared region) goes through the sampler pixel by pixel.
+void bilateralRow(
+    std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+    const KernelSampler& s = in[0];
+    const KernelSampler* mask = in.size() > 1 ? &in[1] : nullptr;
+    const float r = arg(a, 0), sigR = arg(a, 1), k = 1 / (2 * std::max(sigR * sigR, 1e-8f));
+    const std::array<Tap, 49> taps = tapsFor(r);
+    const PixelRect& region = s.region();
+    int reachX0 = 0, reachX1 = 0, reachY0 = 0, reachY1 = 0;
+    for (const Tap& t : taps) {
+        reachX0 = std::min(reachX0, t.dx);
+        reachX1 = std::max(reachX1, t.dx + 1);
+        reachY0 = std::min(reachY0, t.dy);
+        reachY1 = std::max(reachY1, t.dy + 1);
+    }
+    constexpr int kRun = 64;
+    float c0r[kRun], c0g[kRun], c0b[kRun], sr[kRun], sg[kRun], sb[kRun], sw[kRun];
+    for (int start = 0; start < n; start += kRun) {
+        const int len = std::min(kRun, n - start), x0 = x + start;
+        float* out = o + std::size_t(start) * 4;
+        const bool inside = x0 + reachX0 >= region.x && x0 + len - 1 + reachX1 < region.maxX()
+            && y + reachY0 >= region.y && y + reachY1 < region.maxY();
+        if (!inside) {
+            for (int i = 0; i < len; ++i)
+                GeneralKernel::store(kBilateralPixel(in, {x0 + i + 0.5, y + 0.5}, a), out + 4 * i);
+            continue;
+        }
+        const float* centre = s.pixel(x0, y);
+        for (int i = 0; i < len; ++i) {
+            const float* c = centre + 4 * i;
+            const float inv = 1 / std::max(c[3], 1e-6f);
+            c0r[i] = c[0] * inv;
+            c0g[i] = c[1] * inv;
+            c0b[i] = c[2] * inv;
+            sr[i] = sg[i] = sb[i] = sw[i] = 0;
+        }
+        for (const Tap& t : taps) {
+            const float* p0 = s.pixel(x0 + t.dx, y + t.dy);
+            const float* p1 = s.pixel(x0 + t.dx, y + t.dy + 1);
+            const float gx = 1 - t.fx, gy = 1 - t.fy;
+            const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
+            for (int i = 0; i < len; ++i) {
+                const float* q0 = p0 + 4 * i;
+                const float* q1 = p1 + 4 * i;
+                const float qa = w00 * q0[3] + w10 * q0[7] + w01 * q1[3] + w11 * q1[7];
+                const float inv = 1 / std::max(qa, 1e-6f);
+                const float cr = (w00 * q0[0] + w10 * q0[4] + w01 * q1[0] + w11 * q1[4]) * inv;
+                const float cg = (w00 * q0[1] + w10 * q0[5] + w01 * q1[1] + w11 * q1[5]) * inv;
+                const float cb = (w00 * q0[2] + w10 * q0[6] + w01 * q1[2] + w11 * q1[6]) * inv;
+                const float dr = cr - c0r[i], dg = cg - c0g[i], db = cb - c0b[i];
+                const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
+                sr[i] += cr * w;
+                sg[i] += cg * w;
+                sb[i] += cb * w;
+                sw[i] += w;
+            }
+        }
+        for (int i = 0; i < len; ++i) {
+            const float* c = centre + 4 * i;
+            const float* m = mask ? mask->pixel(x0 + i, y) : nullptr;
+            if (mask && (!m || m[0] <= 0)) {
+                GeneralKernel::store({c[0], c[1], c[2], c[3]}, out + 4 * i);
+                continue;
+            }
+            const float inv = sw[i] > 0 ? 1 / sw[i] : 0;
+            const C3 mean
+                = sw[i] > 0 ? C3 {sr[i] * inv, sg[i] * inv, sb[i] * inv} : C3 {c0r[i], c0g[i], c0b[i]};
+            GeneralKernel::store(premultiplied(mean, c[3]), out + 4 * i);
+        }
+    }
+}
+
+const GeneralKernel kBilateral(kBilateralPixel, bilateralRow);
 
 const ColorKernel kSkinBlend([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
     const C3 o = colour(in[0]), sm = colour(in[1]), fine = colour(in[2]);
@@ -117,7 +228,8 @@ const ColorKernel kSkinBlend([](std::span<const Pixel> in, ImagePoint, std::span
     const float cb = -0.1687f * o.r - 0.3313f * o.g + 0.5f * o.b + 0.5f;
     const float cr = 0.5f * o.r - 0.4187f * o.g - 0.0813f * o.b + 0.5f;
     const float skin = smoothstep(0.22f, 0.27f, cb) * (1 - smoothstep(0.52f, 0.56f, cb))
-        * smoothstep(0.505f, 0.525f, cr) * (1 - smoothstep(0.70f, 0.74f, cr)) * smoothstep(0.03f, 0.10f, luma(o));
+        * smoothstep(0.505f, 0.525f, cr) * (1 - smoothstep(0.70f, 0.74f, cr))
+        * smoothstep(0.03f, 0.10f, luma(o));
     const float hair = smoothstep(0.011f, 0.026f, busy);
     const float w = std::clamp(m * (0.12f + 0.88f * skin) * (1 - 0.9f * hair) * amt, 0.0f, 1.0f);
     const C3 res = sm + (o - fine) * tex;
@@ -128,7 +240,8 @@ const ColorKernel kBlemish([](std::span<const Pixel> in, ImagePoint, std::span<c
     const C3 o = colour(in[0]), around = colour(in[1]);
     const float busy = in[2].r, m = in[3].r, amt = arg(a, 0);
     const float red = (o.r - o.g) - (around.r - around.g);
-    const float spot = smoothstep(0.012f, 0.055f, luma(around) - luma(o)) + 0.6f * smoothstep(0.03f, 0.09f, red);
+    const float spot
+        = smoothstep(0.012f, 0.055f, luma(around) - luma(o)) + 0.6f * smoothstep(0.03f, 0.09f, red);
     const float w = std::clamp(spot * m * amt * (1 - smoothstep(0.011f, 0.024f, busy)), 0.0f, 1.0f);
     return premultiplied(mix(o, around, w), in[0].a);
 });

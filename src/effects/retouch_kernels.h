@@ -13,7 +13,8 @@ namespace tx {
 
 class KA {
 public:
-    static const GeneralKernel* bilateral(); // sampler s; r, sigR. Reads at most r away.
+    // sampler s [, mask m]; r, sigR. Reads s at most r away; where m is given and 0 it gives s.
+    static const GeneralKernel* bilateral();
     static const ColorKernel* skinBlend(); // o, sm, fine, busy, m; amt, tex
     static const ColorKernel* blemish(); // o, around, busy, m; amt
     static const ColorKernel* teeth(); // o, m; amt

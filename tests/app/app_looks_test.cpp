@@ -61,8 +61,8 @@ TEST_F(AppLooks, FillingTheBlackBarsLeavesNoBlackColumnInTheExport)
     ASSERT_NO_FATAL_FAILURE(start());
     const int track = videoTrack();
     ASSERT_GE(track, 0);
-    ASSERT_NO_FATAL_FAILURE(
-        dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(sources->filePath(QStringLiteral("phone.mp4")))}));
+    ASSERT_NO_FATAL_FAILURE(dropFiles(
+        pointAt(track, 0.05), {QUrl::fromLocalFile(sources->filePath(QStringLiteral("phone.mp4")))}));
     ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
         << "the movie never reached the timeline; status: " << model().status().toStdString();
     ASSERT_EQ(model().project().settings.width, 1920);
@@ -72,16 +72,19 @@ TEST_F(AppLooks, FillingTheBlackBarsLeavesNoBlackColumnInTheExport)
     QAction* natural = tools({QStringLiteral("Retouch Faces"), QStringLiteral("Natural")});
     EXPECT_TRUE(natural && natural->isEnabled());
     // Reframing comes later; its entries say so.
-    QAction* reframe = tools({QStringLiteral("Auto Reframe (follow the person)"), QStringLiteral("Reframe This Clip")});
+    QAction* reframe
+        = tools({QStringLiteral("Auto Reframe (follow the person)"), QStringLiteral("Reframe This Clip")});
     ASSERT_TRUE(reframe);
     reframe->trigger();
     EXPECT_EQ(model().status(), Pending::statusText(QStringLiteral("Auto Reframe")));
 
-    QAction* fill = tools({QStringLiteral("Fill the Black Bars"), QStringLiteral("Fill the Bars on Every Clip")});
+    QAction* fill
+        = tools({QStringLiteral("Fill the Black Bars"), QStringLiteral("Fill the Bars on Every Clip")});
     ASSERT_TRUE(fill) << "no Fill the Black Bars > Fill the Bars on Every Clip in the TOOLS menu";
     fill->trigger();
     EXPECT_EQ(model().status(),
-        QStringLiteral("Filled the black bars on 1 clip. Change the blur or darkness in the clip's effects."));
+        QStringLiteral(
+            "Filled the black bars on 1 clip. Change the blur or darkness in the clip's effects."));
     const QList<EffectInstance> effects = clips(track)[0].effects;
     ASSERT_EQ(effects.size(), 1);
     EXPECT_EQ(effects[0].engine, QStringLiteral("blurfill"));

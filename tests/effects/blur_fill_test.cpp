@@ -22,8 +22,9 @@ Image render(const Image& in, RenderSize size, RenderContext::Params p = {})
 // A tall picture fitted into a 64 × 36 frame: 20 × 36 in the middle, columns coloured by x.
 Image tall()
 {
-    return bgraImage(20, 36, [](int x, int) { return Rgba8 {std::uint8_t(10 + 12 * x), 128, 60, 255}; })
-        .transformed(AffineTransform::translation(22, 0));
+    return bgraImage(20, 36, [](int x, int) {
+        return Rgba8 {std::uint8_t(10 + 12 * x), 128, 60, 255};
+    }).transformed(AffineTransform::translation(22, 0));
 }
 
 TEST(BlurFill, PicturesThatCoverTheFrameComeBackUnchanged)
@@ -45,8 +46,8 @@ TEST(BlurFill, GeometryOfTheStyles)
         BlurFill::Style style;
     };
     for (const Case& c : {Case {1.4, BlurFill::Style::mirror}, Case {1.5, BlurFill::Style::colour},
-             Case {2.6, BlurFill::Style::blur}, Case {0.5, BlurFill::Style::mirror}, Case {0, BlurFill::Style::blur},
-             Case {-0.4, BlurFill::Style::blur}})
+             Case {2.6, BlurFill::Style::blur}, Case {0.5, BlurFill::Style::mirror},
+             Case {0, BlurFill::Style::blur}, Case {-0.4, BlurFill::Style::blur}})
         EXPECT_EQ(BlurFill::styleOf(c.stored), c.style) << c.stored;
     EXPECT_DOUBLE_EQ(BlurFill::sigma(BlurFill::Style::blur, 40, 1080), 40);
     EXPECT_DOUBLE_EQ(BlurFill::sigma(BlurFill::Style::mirror, 40, 1080), 14);

@@ -49,7 +49,8 @@ TEST(RetouchEngines, RegisteredAfterTheOtherCatalogues)
     std::vector<std::string> ids;
     for (const Engine& e : Engines::lookA())
         ids.push_back(e.id);
-    EXPECT_EQ(ids, (std::vector<std::string> {"rt.skin", "rt.eyes", "rt.teeth", "rt.slim", "rt.makeup", "blurfill"}));
+    EXPECT_EQ(ids,
+        (std::vector<std::string> {"rt.skin", "rt.eyes", "rt.teeth", "rt.slim", "rt.makeup", "blurfill"}));
     EXPECT_EQ(Engines::find("rt.makeup")->name, "Lip & Blush");
     EXPECT_EQ(Engines::all().back().id, "blurfill");
     EXPECT_TRUE(Engines::fullFrameIDs().contains("blurfill"));
@@ -97,8 +98,8 @@ TEST(RetouchEngines, FacesLackingWhatAnEngineNeedsAreLeftAlone)
 TEST(RetouchEngines, LipHueWrapsAround)
 {
     const Image in = portrait();
-    EXPECT_LT(maxDifference(Retouch::makeup(in, {face()}, 0.6, 350, 0, 0), Retouch::makeup(in, {face()}, 0.6, -10, 0, 0),
-                  {0, 0, 200, 200}),
+    EXPECT_LT(maxDifference(Retouch::makeup(in, {face()}, 0.6, 350, 0, 0),
+                  Retouch::makeup(in, {face()}, 0.6, -10, 0, 0), {0, 0, 200, 200}),
         1e-6);
 }
 

@@ -38,7 +38,8 @@ TEST(RTMask, DrawnAtMostMaxSidePixelsAndStretchedBack)
 
 TEST(RTMask, WhiteDimAndCutLayers)
 {
-    const auto m = RTMask::shapes({rect(10, 10, 60, 60)}, 0, {rect(40, 40, 50, 50)}, 0, {rect(30, 10, 50, 50)}, 0);
+    const auto m
+        = RTMask::shapes({rect(10, 10, 60, 60)}, 0, {rect(40, 40, 50, 50)}, 0, {rect(30, 10, 50, 50)}, 0);
     ASSERT_TRUE(m);
     EXPECT_NEAR(maskAt(*m, 20, 20), 1, 0.01);
     EXPECT_NEAR(maskAt(*m, 35, 20), 0.35, 0.01);
@@ -77,7 +78,8 @@ TEST(RTMask, BlendOutsideThePictureKeepsTheBase)
 
 TEST(RetouchRgb, HuesWrapAround)
 {
-    const Rgb a = Retouch::rgb(-30, 0.7, 0.8), b = Retouch::rgb(330, 0.7, 0.8), c = Retouch::rgb(690, 0.7, 0.8);
+    const Rgb a = Retouch::rgb(-30, 0.7, 0.8), b = Retouch::rgb(330, 0.7, 0.8),
+              c = Retouch::rgb(690, 0.7, 0.8);
     EXPECT_NEAR(a.r, b.r, 1e-12);
     EXPECT_NEAR(a.b, c.b, 1e-12);
     EXPECT_EQ(Retouch::rgb(0, 1, 1), (Rgb {1, 0, 0}));

@@ -53,7 +53,8 @@ std::vector<FaceObservation> DlibFaceLandmarker::detect(const RgbaBitmap& bitmap
         for (int y = 0; y < H; ++y) {
             const std::uint8_t* row = bitmap.rgba.data() + std::size_t(y) * std::size_t(W) * 4;
             for (int x = 0; x < W; ++x, row += 4)
-                grey[y][x] = static_cast<unsigned char>((299 * row[0] + 587 * row[1] + 114 * row[2] + 500) / 1000);
+                grey[y][x]
+                    = static_cast<unsigned char>((299 * row[0] + 587 * row[1] + 114 * row[2] + 500) / 1000);
         }
         std::vector<dlib::rect_detection> found;
         state_->detector(grey, found);
@@ -71,7 +72,8 @@ std::vector<FaceObservation> DlibFaceLandmarker::detect(const RgbaBitmap& bitmap
                     const auto range = [&](unsigned from, unsigned to) {
                         Points p;
                         for (unsigned i = from; i <= to; ++i)
-                            p.push_back({double(shape.part(i).x()) + 0.5, H - (double(shape.part(i).y()) + 0.5)});
+                            p.push_back(
+                                {double(shape.part(i).x()) + 0.5, H - (double(shape.part(i).y()) + 0.5)});
                         return p;
                     };
                     RTFace& f = o.landmarks;

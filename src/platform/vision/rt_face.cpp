@@ -38,7 +38,8 @@ double mix(double a, double b, double t)
 RTFace RTFace::inPixels(const ImageRect& r) const
 {
     RTFace f;
-    f.box = {r.minX() + box.x * r.width, r.minY() + box.y * r.height, box.width * r.width, box.height * r.height};
+    f.box = {
+        r.minX() + box.x * r.width, r.minY() + box.y * r.height, box.width * r.width, box.height * r.height};
     f.contour = mapped(contour, r);
     f.leftEye = mapped(leftEye, r);
     f.rightEye = mapped(rightEye, r);
@@ -140,7 +141,8 @@ Points faceOutline(const RTFace& face)
         Points out = c;
         for (int i = 1; i <= 11; ++i) {
             const double a = i * std::numbers::pi / 12;
-            out.push_back({M.x + std::cos(a) * v.x + std::sin(a) * U.x, M.y + std::cos(a) * v.y + std::sin(a) * U.y});
+            out.push_back(
+                {M.x + std::cos(a) * v.x + std::sin(a) * U.x, M.y + std::cos(a) * v.y + std::sin(a) * U.y});
         }
         return out;
     }

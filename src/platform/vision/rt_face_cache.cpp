@@ -58,12 +58,13 @@ void RTFaceCache::setWaitBound(std::chrono::milliseconds bound)
 std::vector<RTFace> RTFaceCache::faces(const Image& picture, std::optional<QUuid> media, double time)
 {
     const ImageRect e = picture.extent();
-    if (picture.isNull() || e.isEmpty() || e.isInfinite() || e.width < 32 || e.height < 32 || !std::isfinite(time))
+    if (picture.isNull() || e.isEmpty() || e.isInfinite() || e.width < 32 || e.height < 32
+        || !std::isfinite(time))
         return {};
     Key key;
     key.media = media.value_or(QUuid());
-    if (!toKeyInt(e.width, key.w) || !toKeyInt(e.height, key.h) || !toKeyInt(e.x, key.x) || !toKeyInt(e.y, key.y)
-        || !toKeyInt(std::floor(time / bucket), key.slot))
+    if (!toKeyInt(e.width, key.w) || !toKeyInt(e.height, key.h) || !toKeyInt(e.x, key.x)
+        || !toKeyInt(e.y, key.y) || !toKeyInt(std::floor(time / bucket), key.slot))
         return {};
 
     auto [faces, entryTime] = entry(key, picture, time);

@@ -84,15 +84,15 @@ void applyRetouch(EditorModel& model, const QString& name, bool everyClip)
     for (const Clip& target : *targets)
         lookAUpdate(next, target.id, [&](Clip& c) {
             removeRetouchFrom(c);
-            const qsizetype at
-                = insertionPoint(c.effects, [](const EffectInstance& fx) { return fx.presetID == autoEnhance; });
+            const qsizetype at = insertionPoint(
+                c.effects, [](const EffectInstance& fx) { return fx.presetID == autoEnhance; });
             insertAt(c.effects, at, preset->instances());
         });
     model.setProject(std::move(next), QStringLiteral("Retouch faces"));
     const qsizetype n = targets->size();
     model.setStatus(n == 1 ? QStringLiteral("Added ") + name
-                + QStringLiteral(
-                    " retouch. It follows every face in the clip; tune it in the clip's effects (no face = no change).")
+                + QStringLiteral(" retouch. It follows every face in the clip; tune it in the clip's effects "
+                                 "(no face = no change).")
                            : QStringLiteral("Added %1 retouch to %2 clips.").arg(name).arg(n));
 }
 
@@ -144,11 +144,13 @@ void fillBlackBars(EditorModel& model, bool everyClip, const QString& style)
     }
     model.setProject(std::move(next), QStringLiteral("Fill the black bars"));
     if (!everyClip && filled == 0) {
-        model.setStatus(QStringLiteral("This clip already fills the frame, so there are no black bars to fill."));
+        model.setStatus(
+            QStringLiteral("This clip already fills the frame, so there are no black bars to fill."));
         return;
     }
     QString text = filled > 0
-        ? QStringLiteral("Filled the black bars on %1 clip%2. Change the blur or darkness in the clip's effects.")
+        ? QStringLiteral(
+            "Filled the black bars on %1 clip%2. Change the blur or darkness in the clip's effects.")
               .arg(filled)
               .arg(plural(filled))
         : QStringLiteral("No clips with black bars found.");

@@ -42,10 +42,12 @@ QList<LookMenuEntry> reframeMenuItems(const ReframeActions& r)
 {
     QList<LookMenuEntry> items;
     items << entry(QStringLiteral("Reframe This Clip"), [f = r.reframe] { f(false); })
-          << entry(QStringLiteral("Reframe Every Clip in This Sequence"), [f = r.reframe] { f(true); }) << divider();
+          << entry(QStringLiteral("Reframe Every Clip in This Sequence"), [f = r.reframe] { f(true); })
+          << divider();
     for (const QString& shape :
         {QStringLiteral("Vertical 9:16"), QStringLiteral("Square 1:1"), QStringLiteral("Portrait 4:5")})
-        items << entry(QStringLiteral("Make a %1 Version (new tab)").arg(shape), [f = r.makeVersion, shape] { f(shape); });
+        items << entry(QStringLiteral("Make a %1 Version (new tab)").arg(shape),
+            [f = r.makeVersion, shape] { f(shape); });
     items << divider() << entry(QStringLiteral("Auto Reframe Options\u2026"), r.showOptions);
     return items;
 }

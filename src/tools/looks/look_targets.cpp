@@ -57,8 +57,8 @@ bool lookAIsFullFramePlacement(const Clip& clip)
 {
     const ClipTransform& t = clip.transform;
     return still(t.x) && still(t.y) && still(t.scale) && still(t.rotation) && std::abs(t.x.value) < 0.5
-        && std::abs(t.y.value) < 0.5 && std::abs(t.scale.value - 1) < 0.001 && std::abs(t.rotation.value) < 0.01
-        && !clip.mask.enabled;
+        && std::abs(t.y.value) < 0.5 && std::abs(t.scale.value - 1) < 0.001
+        && std::abs(t.rotation.value) < 0.01 && !clip.mask.enabled;
 }
 
 bool lookAShapeDiffers(const EditorModel& model, const Clip& clip, std::optional<SizeD> frame)

@@ -118,7 +118,11 @@ TEST_F(LookToolsTest, FullFramePlacementAllowsOnlyTinyStillOffsets)
         {"untouched", [](Clip&) {}, true},
         {"x 0.4", [](Clip& c) { c.transform.x.value = 0.4; }, true},
         {"x 0.5", [](Clip& c) { c.transform.x.value = 0.5; }, false},
-        {"scale key at 1", [](Clip& c) { c.transform.scale.keys = {{0, 1, true}}; }, false},
+        {"scale key at 1",
+            [](Clip& c) {
+                c.transform.scale.keys = {{0, 1, true}};
+            },
+            false},
         {"rotation 0.02", [](Clip& c) { c.transform.rotation.value = 0.02; }, false},
         {"mask on", [](Clip& c) { c.mask.enabled = true; }, false},
         {"opacity 0.3", [](Clip& c) { c.transform.opacity.value = 0.3; }, true},
@@ -151,21 +155,21 @@ TEST_F(LookToolsTest, TargetsReportWhyThereAreNone)
     applyRetouch(*model, "Natural", false);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].first, "Select a clip first");
-    EXPECT_EQ(dialogs.alerts[0].second, "Click a video or photo clip on the timeline, then choose this again.");
+    EXPECT_EQ(
+        dialogs.alerts[0].second, "Click a video or photo clip on the timeline, then choose this again.");
 }
 
 TEST_F(LookToolsTest, RetouchReplacesEarlierRetouchRightAfterAutoEnhance)
 {
     const QUuid id = load({{1920, 1080}})[0];
-    model->update(id, [](Clip& c) {
-        c.effects = {effect("vibrance", "auto.enhance"), effect("gauss")};
-    });
+    model->update(id, [](Clip& c) { c.effects = {effect("vibrance", "auto.enhance"), effect("gauss")}; });
     model->clearHistory();
     select(id);
     applyRetouch(*model, "Natural", false);
     EXPECT_EQ(engines(clipAt(0)), QStringList({"vibrance", "rt.skin", "rt.eyes", "rt.teeth", "gauss"}));
     EXPECT_EQ(model->status(),
-        "Added Natural retouch. It follows every face in the clip; tune it in the clip's effects (no face = no "
+        "Added Natural retouch. It follows every face in the clip; tune it in the clip's effects (no face = "
+        "no "
         "change).");
 
     const Project before = project();
@@ -234,7 +238,8 @@ TEST_F(LookToolsTest, FillOnTheSelectedClip)
     });
     fillBlackBars(*model, false);
     EXPECT_EQ(engines(clipAt(1)), QStringList({"vibrance", "rt.skin", "blurfill", "gauss"}));
-    EXPECT_EQ(model->status(), "Filled the black bars on 1 clip. Change the blur or darkness in the clip's effects.");
+    EXPECT_EQ(model->status(),
+        "Filled the black bars on 1 clip. Change the blur or darkness in the clip's effects.");
 
     // Another style replaces the fill; its values come from the preset and the engine's table.
     fillBlackBars(*model, false, "Colour Fill");
@@ -265,15 +270,18 @@ TEST_F(LookToolsTest, LookPresetsApplyWithTheirEnginesRegistered)
     EXPECT_EQ(fx[0].params.value("lhue").value, 350);
     EXPECT_EQ(fx[0].params.value("bhue").value, 355);
     for (const QString& name : retouchPresetNames())
-        EXPECT_FALSE(Library::find(presetIdentifier("Retouch", name))->instances().isEmpty()) << name.toStdString();
+        EXPECT_FALSE(Library::find(presetIdentifier("Retouch", name))->instances().isEmpty())
+            << name.toStdString();
     for (const QString& name : fillStyleNames())
-        EXPECT_EQ(Library::find(presetIdentifier("Frame", name))->instances().size(), 1) << name.toStdString();
+        EXPECT_EQ(Library::find(presetIdentifier("Frame", name))->instances().size(), 1)
+            << name.toStdString();
 }
 
 TEST_F(LookToolsTest, MenusListTheCommandsInOrder)
 {
     int reframes = 0, options = 0;
-    ReframeActions reframe {[&](bool) { ++reframes; }, [&](const QString&) { ++reframes; }, [&] { ++options; }};
+    ReframeActions reframe {
+        [&](bool) { ++reframes; }, [&](const QString&) { ++reframes; }, [&] { ++options; }};
     const QList<LookMenuEntry> block = lookToolsMenuItems(*model, reframe);
     ASSERT_EQ(block.size(), 3);
     EXPECT_EQ(block[0].title, "Retouch Faces");
@@ -304,8 +312,8 @@ TEST_F(LookToolsTest, MenusListTheCommandsInOrder)
     for (const LookMenuEntry& e : block[2].submenu)
         fillTitles << e.title;
     EXPECT_EQ(fillTitles,
-        QStringList({"Fill the Bars on This Clip", "Fill the Bars on Every Clip", "Fill Style for This Clip", "",
-            "Remove the Fill from This Clip", "Remove the Fill from Every Clip"}));
+        QStringList({"Fill the Bars on This Clip", "Fill the Bars on Every Clip", "Fill Style for This Clip",
+            "", "Remove the Fill from This Clip", "Remove the Fill from Every Clip"}));
     EXPECT_EQ(block[2].submenu[2].submenu.size(), 5);
 
     // "Mirror Fill" for a tall selected clip replaces its earlier fill.
