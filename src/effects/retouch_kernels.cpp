@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace tx {
 
@@ -148,6 +149,10 @@ inline float fastExpNegLanes(float x)
 // along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
 // skin blend takes nothing of the smoothed picture there. A run whose taps would reach past the
 // evaluated region (never within the declared region) goes through the sampler pixel by pixel.
+// On x86-64 it is also built for AVX2 with FMA; the loader picks what the processor has.
+#if defined(__x86_64__)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
 void bilateralRow(
     std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
 {
@@ -176,6 +181,18 @@ void bilateralRow(
             continue;
         }
         const float* centre = s.pixel(x0, y);
+        // Only the part of the run between its first and last pixel the mask lets through is smoothed.
+        int from = 0, to = len;
+        if (mask) {
+            const auto open = [&](int i) {
+                const float* m = mask->pixel(x0 + i, y);
+                return m && m[0] > 0;
+            };
+            while (from < len && !open(from))
+                ++from;
+            while (to > from && !open(to - 1))
+                --to;
+        }
         for (int i = 0; i < len; ++i) {
             const float* c = centre + 4 * i;
             const float inv = 1 / std::max(c[3], 1e-6f);
@@ -184,25 +201,43 @@ void bilateralRow(
             c0b[i] = c[2] * inv;
             sr[i] = sg[i] = sb[i] = sw[i] = 0;
         }
-        for (const Tap& t : taps) {
-            const float* p0 = s.pixel(x0 + t.dx, y + t.dy);
-            const float* p1 = s.pixel(x0 + t.dx, y + t.dy + 1);
-            const float gx = 1 - t.fx, gy = 1 - t.fy;
-            const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
-            for (int i = 0; i < len; ++i) {
-                const float* q0 = p0 + 4 * i;
-                const float* q1 = p1 + 4 * i;
-                const float qa = w00 * q0[3] + w10 * q0[7] + w01 * q1[3] + w11 * q1[7];
-                const float inv = 1 / std::max(qa, 1e-6f);
-                const float cr = (w00 * q0[0] + w10 * q0[4] + w01 * q1[0] + w11 * q1[4]) * inv;
-                const float cg = (w00 * q0[1] + w10 * q0[5] + w01 * q1[1] + w11 * q1[5]) * inv;
-                const float cb = (w00 * q0[2] + w10 * q0[6] + w01 * q1[2] + w11 * q1[6]) * inv;
-                const float dr = cr - c0r[i], dg = cg - c0g[i], db = cb - c0b[i];
-                const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
-                sr[i] += cr * w;
-                sg[i] += cg * w;
-                sb[i] += cb * w;
-                sw[i] += w;
+        if (from < to) {
+            // The source rows the taps read, unpremultiplied into planes once, so that every tap
+            // reads contiguous floats.
+            const int W = len + reachX1 - reachX0, H = reachY1 - reachY0 + 1;
+            thread_local std::vector<float> planes;
+            planes.resize(std::size_t(3) * std::size_t(W) * std::size_t(H));
+            float* R = planes.data();
+            float* G = R + std::size_t(W) * std::size_t(H);
+            float* B = G + std::size_t(W) * std::size_t(H);
+            for (int row = 0; row < H; ++row) {
+                const float* src = s.pixel(x0 + reachX0, y + reachY0 + row);
+                float *r = R + std::size_t(row) * W, *g = G + std::size_t(row) * W,
+                      *bb = B + std::size_t(row) * W;
+                for (int i = 0; i < W; ++i) {
+                    const float inv = 1 / std::max(src[4 * i + 3], 1e-6f);
+                    r[i] = src[4 * i] * inv;
+                    g[i] = src[4 * i + 1] * inv;
+                    bb[i] = src[4 * i + 2] * inv;
+                }
+            }
+            for (const Tap& t : taps) {
+                const std::size_t row0 = std::size_t(t.dy - reachY0) * W + std::size_t(t.dx - reachX0);
+                const std::size_t row1 = row0 + std::size_t(W);
+                const float gx = 1 - t.fx, gy = 1 - t.fy;
+                const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
+                for (int i = from; i < to; ++i) {
+                    const std::size_t u = row0 + std::size_t(i), v = row1 + std::size_t(i);
+                    const float cr = w00 * R[u] + w10 * R[u + 1] + w01 * R[v] + w11 * R[v + 1];
+                    const float cg = w00 * G[u] + w10 * G[u + 1] + w01 * G[v] + w11 * G[v + 1];
+                    const float cb = w00 * B[u] + w10 * B[u + 1] + w01 * B[v] + w11 * B[v + 1];
+                    const float dr = cr - c0r[i], dg = cg - c0g[i], db = cb - c0b[i];
+                    const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
+                    sr[i] += cr * w;
+                    sg[i] += cg * w;
+                    sb[i] += cb * w;
+                    sw[i] += w;
+                }
             }
         }
         for (int i = 0; i < len; ++i) {
