@@ -4,6 +4,7 @@
 #include "app_driver.h"
 
 #include "pending.h"
+#include "platform/vision/rt_face_cache.h"
 #include "ui/timeline/timeline_toolbar.h"
 
 #include <QToolButton>
@@ -117,6 +118,37 @@ TEST_F(AppLooks, FillingTheBlackBarsLeavesNoBlackColumnInTheExport)
     remove->trigger();
     EXPECT_EQ(model().status(), QStringLiteral("Removed the fill from 1 clip."));
     EXPECT_TRUE(clips(track)[0].effects.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A relinked file keeps its media identifier but shows other pictures: the faces found in it go.
+TEST_F(AppLooks, RelinkingAFileForgetsItsFaces)
+{
+    MediaItem item;
+    item.name = QStringLiteral("face");
+    item.url = QUrl::fromLocalFile(QStringLiteral("/tmp/face-a.mov"));
+    item.hasVideo = true;
+    Project project = model().project();
+    project.media.append(item);
+    model().setProject(project, QStringLiteral("Add media"));
+
+    RTFaceCache& cache = RTFaceCache::shared();
+    cache.clear();
+    const Image flat = Image::color({0.5, 0.5, 0.5, 1}).cropped({0, 0, 64, 64});
+    cache.faces(flat, item.id, 0);
+    cache.faces(flat, QUuid::createUuid(), 0);
+    ASSERT_EQ(cache.size(), 2u);
+
+    project.media.last().name = QStringLiteral("renamed"); // not a relink
+    model().setProject(project, QStringLiteral("Rename media"));
+    EXPECT_EQ(cache.size(), 2u);
+    project.media.last().url = QUrl::fromLocalFile(QStringLiteral("/tmp/face-b.mov"));
+    model().setProject(project, QStringLiteral("Relink media"));
+    EXPECT_EQ(cache.size(), 1u);
+    cache.clear();
 }
 
 } // namespace
