@@ -9,6 +9,7 @@
 #include "wire_collage.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
+#include "wire_looks.h"
 #include "wire_media.h"
 #include "wire_mixer.h"
 #include "wire_music.h"
@@ -110,6 +111,7 @@ App::App(Options options)
     EditorModel::setShared(model_.get());
     panels_ = makePanelManager(*model_, inspector_, pending_);
     mixer_ = installMixer(*model_, audio, [this] { return panels_.get(); });
+    installLooks(sheets_, pending_, *model_);
 
     EditorModel* model = model_.get();
     auto openFiles = options.openFiles;

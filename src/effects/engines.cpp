@@ -1,16 +1,11 @@
 #include "effects/engines.h"
 
+#include "effects/blur_fill.h"
 #include "effects/catalogue_index.h"
 
 namespace tx {
 
 namespace {
-const std::vector<Engine>& none()
-{
-    static const std::vector<Engine> empty;
-    return empty;
-}
-
 // A catalogue as it is handed out: every engine renders with its parameters limited to its table.
 std::vector<Engine> rendering(std::vector<Engine> list)
 {
@@ -74,10 +69,10 @@ const std::vector<Engine>& Engines::print()
     return list;
 }
 
-// Built with the look tools; their list will pass through rendering() like the others.
 const std::vector<Engine>& Engines::lookA()
 {
-    return none();
+    static const std::vector<Engine> list = rendering(makeLookAEngines());
+    return list;
 }
 
 const std::vector<Engine>& Engines::all()

@@ -1,7 +1,5 @@
 // The catalogue index: every video effect engine in catalogue order, looked up by identifier.
-// Built once on first use (any thread), immutable afterwards. The look tools' catalogue joins from
-// its own subsystem; until it exists its list is empty, `byID` lacks its identifiers and an effect
-// naming one is skipped.
+// Built once on first use (any thread), immutable afterwards.
 #pragma once
 
 #include "effects/engine.h"

@@ -113,4 +113,8 @@ INSTANTIATE_TEST_SUITE_P(All, EngineDefaults, testing::ValuesIn([] {
         ids.push_back(e.id);
     return ids;
 }()),
-    [](const testing::TestParamInfo<std::string>& i) { return i.param; });
+    [](const testing::TestParamInfo<std::string>& i) {
+        std::string name = i.param; // "rt.skin" → "rt_skin": test names take letters, digits and '_'
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });

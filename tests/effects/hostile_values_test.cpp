@@ -162,4 +162,8 @@ TEST_P(HostileValues, EveryParameterRendersAFiniteFrameWithItsRenderedValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, HostileValues, testing::ValuesIn(engineIDs()),
-    [](const testing::TestParamInfo<std::string>& i) { return i.param; });
+    [](const testing::TestParamInfo<std::string>& i) {
+        std::string name = i.param; // "rt.skin" → "rt_skin": test names take letters, digits and '_'
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });

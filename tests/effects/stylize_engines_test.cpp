@@ -15,7 +15,9 @@ TEST_P(EveryEngine, GivesFiniteOutputOverTheInputsExtentAtItsDefaults)
     // A picture placed off the frame's origin, inside a 96 × 54 frame.
     const Image in = rampPicture(64, 36).transformed(AffineTransform::translation(12, 8));
     const Image out = e->render(in, RenderContext(0.5, {96, 54}, defaults));
-    EXPECT_EQ(out.extent(), in.extent());
+    // The full-frame engines (the black-bar fill) draw on the whole frame instead.
+    const bool fullFrame = Engines::fullFrameIDs().contains(e->id);
+    EXPECT_EQ(out.extent(), (fullFrame ? ImageRect {0, 0, 96, 54} : in.extent()));
     const PixelGrid g = renderGrid(out, {12, 8, 64, 36});
     for (const Pixel& p : g.px)
         ASSERT_TRUE(std::isfinite(p.r) && std::isfinite(p.g) && std::isfinite(p.b) && std::isfinite(p.a));
@@ -27,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryEngine, testing::ValuesIn([] {
         ids.push_back(e.id);
     return ids;
 }()),
-    [](const testing::TestParamInfo<std::string>& i) { return i.param; });
+    [](const testing::TestParamInfo<std::string>& i) {
+        std::string name = i.param; // "rt.skin" → "rt_skin": test names take letters, digits and '_'
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 TEST(StylizeEngines, EmbossLiftsColourOnlyWithTopLeftWeightFirst)
 {

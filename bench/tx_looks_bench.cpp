@@ -1,0 +1,130 @@
+// Frame rates of the look tools' engines on a 1920 × 1080 output frame, drawn into BGRA as the
+// frame renderer does: the blur fill ("Blur Fill" preset values) behind a phone picture of 608 ×
+// 1080 fitted in the middle (target 60 fps), and "rt.skin" at its defaults on a full frame whose
+// face (about 380 px wide) is already in the face cache (target 30 fps). Run with
+// `taskset -c 0,1` for the two-core figures.
+#include "effects/engines.h"
+#include "platform/image/image.h"
+#include "platform/image/image_renderer.h"
+#include "platform/image/work_pool.h"
+#include "platform/vision/rt_face_cache.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdint>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace tx;
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+
+// Opaque BGRA with gradients and a skin-toned oval, so the kernels see texture and skin.
+Image picture(int w, int h)
+{
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = bytes->data() + (std::size_t(y) * w + x) * 4;
+            const double dx = (x - w / 2.0) / 200, dy = (y - h / 2.0) / 260;
+            const bool skin = dx * dx + dy * dy < 1;
+            p[0] = std::uint8_t(skin ? 120 + (x * 7 + y * 3) % 16 : x * 255 / w);
+            p[1] = std::uint8_t(skin ? 150 : y * 255 / h);
+            p[2] = std::uint8_t(skin ? 205 : ((x / 64 + y / 64) % 2 ? 220 : 40));
+            p[3] = 255;
+        }
+    return Image::fromBgra(std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), w, h, w * 4);
+}
+
+// One face in the middle of the frame, in the landmarker's bitmap pixels (720 × 405, y up).
+class OneFace : public FaceLandmarker {
+public:
+    std::vector<FaceObservation> detect(const RgbaBitmap& b) override
+    {
+        const double cx = b.width / 2.0, cy = b.height / 2.0, s = b.width / 1920.0;
+        FaceObservation o;
+        o.confidence = 0.9;
+        o.box = {(cx - 190 * s) / b.width, (cy - 250 * s) / b.height, 380 * s / b.width, 500 * s / b.height};
+        RTFace& f = o.landmarks;
+        for (int i = 0; i <= 16; ++i) {
+            const double a = M_PI + i * M_PI / 16;
+            f.contour.push_back({cx + 190 * s * std::cos(a), cy + 60 * s + 300 * s * std::sin(a)});
+        }
+        const auto oval = [&](double x, double y, double rx, double ry, int n) {
+            Points p;
+            for (int i = 0; i < n; ++i)
+                p.push_back(
+                    {x + rx * s * std::cos(2 * M_PI * i / n), y + ry * s * std::sin(2 * M_PI * i / n)});
+            return p;
+        };
+        f.leftEye = oval(cx - 80 * s, cy + 60 * s, 35, 14, 6);
+        f.rightEye = oval(cx + 80 * s, cy + 60 * s, 35, 14, 6);
+        f.leftBrow = {{cx - 120 * s, cy + 100 * s}, {cx - 40 * s, cy + 110 * s}};
+        f.rightBrow = {{cx + 40 * s, cy + 110 * s}, {cx + 120 * s, cy + 100 * s}};
+        f.outerLips = oval(cx, cy - 110 * s, 70, 25, 12);
+        f.innerLips = oval(cx, cy - 110 * s, 50, 10, 8);
+        return {o};
+    }
+};
+
+double processCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// fps on the wall clock, and cpu_ms: processor time per frame over all threads (on a busy machine
+// the wall clock also counts the time the threads wait for a core).
+template <class Draw> void measure(benchmark::State& state, Draw draw)
+{
+    draw();
+    const double cpu0 = processCpuSeconds();
+    for (auto _ : state)
+        draw();
+    const double cpu = processCpuSeconds() - cpu0;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] = cpu * 1000 / double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["cores"] = WorkPool::shared().threadCount() + 1;
+}
+
+void BM_BlurFill1080p(benchmark::State& state)
+{
+    const Engine* e = Engines::find("blurfill");
+    const Image phone = picture(608, 1080).transformed(AffineTransform::translation((kW - 608) / 2.0, 0));
+    const RenderContext c(0, {kW, kH}, {{"style", 0}, {"blur", 40}, {"dark", 0.3}});
+    std::vector<std::uint8_t> out(std::size_t(kW) * kH * 4);
+    const ImageRenderer renderer;
+    measure(state, [&] {
+        const Image filled = e->render(phone, c).cropped({0, 0, kW, kH});
+        renderer.render(filled, {0, 0, kW, kH}, out.data(), kW * 4);
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+BENCHMARK(BM_BlurFill1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SkinCachedFace1080p(benchmark::State& state)
+{
+    RTFaceCache::shared().setLandmarker(std::make_shared<OneFace>());
+    const Engine* e = Engines::find("rt.skin");
+    const Image frame = picture(kW, kH);
+    const RenderContext c(0.5, {kW, kH}, {}, QUuid::createUuid(), 1.0);
+    std::vector<std::uint8_t> out(std::size_t(kW) * kH * 4);
+    const ImageRenderer renderer;
+    state.SetLabel(
+        std::to_string(
+            e->render(frame, c).isNull() ? 0 : RTFaceCache::shared().faces(frame, c.mediaID, 1.0).size())
+        + " face");
+    measure(state, [&] {
+        renderer.render(e->render(frame, c), {0, 0, kW, kH}, out.data(), kW * 4);
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+BENCHMARK(BM_SkinCachedFace1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

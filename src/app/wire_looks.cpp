@@ -1,0 +1,76 @@
+#include "wire_looks.h"
+
+#include "editor/editor_model.h"
+#include "pending.h"
+#include "platform/vision/dlib_face_landmarker.h"
+#include "platform/vision/rt_face_cache.h"
+#include "tools/looks/look_menus.h"
+#include "ui/timeline/timeline_sheets.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+namespace tx {
+
+namespace {
+
+QList<MenuItem> menuItems(const QList<LookMenuEntry>& entries)
+{
+    QList<MenuItem> items;
+    for (const LookMenuEntry& e : entries) {
+        if (e.isDivider())
+            items << MenuItem::divider();
+        else if (!e.submenu.isEmpty())
+            items << MenuItem::sub(e.title, menuItems(e.submenu));
+        else
+            items << MenuItem::entry(e.title, e.action);
+    }
+    return items;
+}
+
+// The face cache keys faces by media identifier; a relinked file keeps its identifier but shows
+// other pictures, so its faces are dropped whenever a media item's file changes.
+void forgetRelinkedFaces(EditorModel& model)
+{
+    auto files = std::make_shared<QHash<QUuid, QUrl>>();
+    const auto check = [files, &model] {
+        for (const MediaItem& item : model.project().media) {
+            const auto it = files->find(item.id);
+            if (it != files->end() && *it != item.url)
+                RTFaceCache::shared().forget(item.id);
+            files->insert(item.id, item.url);
+        }
+    };
+    check();
+    QObject::connect(&model, &EditorModel::documentChanged, &model, check);
+}
+
+} // namespace
+
+void installLooks(TimelineSheets& sheets, Pending& pending, EditorModel& model)
+{
+    // One landmarker for the life of the process; its model file loads on the first detection.
+    static const bool landmarkerSet = [] {
+        RTFaceCache::shared().setLandmarker(std::make_shared<DlibFaceLandmarker>());
+        return true;
+    }();
+    (void)landmarkerSet;
+
+    // The reframe commands come with the reframe tools, whose sheet is marked pending with them;
+    // until then their entries say so in the status line.
+    const auto notYet = [&pending] { pending.tell(QStringLiteral("Auto Reframe")); };
+    ReframeActions actions;
+    actions.reframe = [notYet](bool) { notYet(); };
+    actions.makeVersion = [notYet](const QString&) { notYet(); };
+    sheets.lookToolItems = [actions](EditorModel& m, const TimelineSheets::Show& showReframe) {
+        ReframeActions a = actions;
+        a.showOptions = showReframe;
+        return menuItems(lookToolsMenuItems(m, a));
+    };
+    forgetRelinkedFaces(model);
+}
+
+} // namespace tx

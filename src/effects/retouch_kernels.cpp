@@ -1,0 +1,375 @@
+#include "effects/retouch_kernels.h"
+
+#include "platform/image/kernel_sampler.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tx {
+
+namespace {
+
+std::atomic<bool> absent {false};
+
+template <class T> const T* present(const T& k)
+{
+    return absent.load(std::memory_order_relaxed) ? nullptr : &k;
+}
+
+struct C3 {
+    float r = 0, g = 0, b = 0;
+};
+C3 operator+(C3 a, C3 b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+C3 operator-(C3 a, C3 b)
+{
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+C3 operator*(C3 a, float k)
+{
+    return {a.r * k, a.g * k, a.b * k};
+}
+C3 operator*(C3 a, C3 b)
+{
+    return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
+float luma(C3 c)
+{
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
+float smoothstep(float e0, float e1, float x)
+{
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+C3 mix(C3 a, C3 b, float t)
+{
+    return a + (b - a) * t;
+}
+C3 clamp01(C3 c)
+{
+    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+}
+C3 colour(const Pixel& p)
+{
+    return p.a > 0 ? C3 {p.r / p.a, p.g / p.a, p.b / p.a} : C3 {p.r, p.g, p.b};
+}
+Pixel premultiplied(C3 c, float a)
+{
+    return {c.r * a, c.g * a, c.b * a, a};
+}
+float arg(std::span<const ImageVector> a, std::size_t i, std::size_t c = 0)
+{
+    return i < a.size() ? float(a[i].at(c)) : 0.0f;
+}
+
+// e^x for x ≤ 0 to about four significant digits: the range weights of the smoothing need no more,
+// and std::exp 49 times a pixel would dominate a face's cost.
+inline float fastExpNeg(float x)
+{
+    x = std::max(x, -80.0f) * 1.44269504f; // to base 2
+    const float fi = std::floor(x), f = x - fi;
+    const float p = 1.0f + f * (0.6951786f + f * (0.2261793f + f * 0.0780236f));
+    const auto bits = std::bit_cast<std::uint32_t>(p) + (std::uint32_t(std::int32_t(fi)) << 23);
+    return std::bit_cast<float>(bits);
+}
+
+Pixel bilateralAt(const KernelSampler& s, ImagePoint pos, float r, float sigR)
+{
+    const Pixel p0 = s.sample(pos.x, pos.y);
+    const C3 c0 = colour(p0);
+    const float step = r / 3, k = 1 / (2 * std::max(sigR * sigR, 1e-8f));
+    static const std::array<float, 49> spatial = [] {
+        std::array<float, 49> w {};
+        for (int j = -3; j <= 3; ++j)
+            for (int i = -3; i <= 3; ++i)
+                w[std::size_t((j + 3) * 7 + i + 3)] = std::exp(-float(i * i + j * j) / 8);
+        return w;
+    }();
+    C3 sum;
+    float weight = 0;
+    for (int j = -3; j <= 3; ++j)
+        for (int i = -3; i <= 3; ++i) {
+            const C3 c = colour(s.sample(pos.x + i * step, pos.y + j * step));
+            const C3 d = c - c0;
+            const float w = spatial[std::size_t((j + 3) * 7 + i + 3)]
+                * fastExpNeg(-(d.r * d.r + d.g * d.g + d.b * d.b) * k);
+            sum = sum + c * w;
+            weight += w;
+        }
+    return premultiplied(weight > 0 ? sum * (1 / weight) : c0, p0.a);
+}
+
+// The 49 taps of the smoothing for one radius: whole-pixel offsets, the fractions that bilinear
+// sampling weighs the next pixel by (the same for every output pixel), and the spatial weights.
+struct Tap {
+    int dx, dy;
+    float fx, fy, spatial;
+};
+std::array<Tap, 49> tapsFor(float r)
+{
+    std::array<Tap, 49> taps {};
+    const float step = r / 3;
+    for (int j = -3; j <= 3; ++j)
+        for (int i = -3; i <= 3; ++i) {
+            const float ox = i * step, oy = j * step;
+            const float ix = std::floor(ox), iy = std::floor(oy);
+            taps[std::size_t((j + 3) * 7 + i + 3)]
+                = {int(ix), int(iy), ox - ix, oy - iy, std::exp(-float(i * i + j * j) / 8)};
+        }
+    return taps;
+}
+
+Pixel kBilateralPixel(std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a)
+{
+    if (in.size() > 1 && in[1].sample(pos.x, pos.y).r <= 0)
+        return in[0].sample(pos.x, pos.y);
+    return bilateralAt(in[0], pos, arg(a, 0), arg(a, 1));
+}
+
+// e^x for x ≤ 0 as fastExpNeg, written with conversions only, so that loops over pixels vectorise.
+inline float fastExpNegLanes(float x)
+{
+    x = std::max(x, -80.0f) * 1.44269504f;
+    const int t = int(x);
+    const int fi = t - (x < float(t));
+    const float f = x - float(fi);
+    const float p = 1.0f + f * (0.6951786f + f * (0.2261793f + f * 0.0780236f));
+    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + (fi << 23));
+}
+
+// One row of the smoothing, in runs of up to 64 pixels with the taps outermost so that the work
+// along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
+// skin blend takes nothing of the smoothed picture there. A run whose taps would reach past the
+// evaluated region (never within the declared region) goes through the sampler pixel by pixel.
+// On x86-64 it is also built for AVX2 with FMA; the loader picks what the processor has.
+#if defined(__x86_64__)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void bilateralRow(
+    std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+    const KernelSampler& s = in[0];
+    const KernelSampler* mask = in.size() > 1 ? &in[1] : nullptr;
+    const float r = arg(a, 0), sigR = arg(a, 1), k = 1 / (2 * std::max(sigR * sigR, 1e-8f));
+    const std::array<Tap, 49> taps = tapsFor(r);
+    const PixelRect& region = s.region();
+    int reachX0 = 0, reachX1 = 0, reachY0 = 0, reachY1 = 0;
+    for (const Tap& t : taps) {
+        reachX0 = std::min(reachX0, t.dx);
+        reachX1 = std::max(reachX1, t.dx + 1);
+        reachY0 = std::min(reachY0, t.dy);
+        reachY1 = std::max(reachY1, t.dy + 1);
+    }
+    constexpr int kRun = 64;
+    float c0r[kRun], c0g[kRun], c0b[kRun], sr[kRun], sg[kRun], sb[kRun], sw[kRun];
+    for (int start = 0; start < n; start += kRun) {
+        const int len = std::min(kRun, n - start), x0 = x + start;
+        float* out = o + std::size_t(start) * 4;
+        const bool inside = x0 + reachX0 >= region.x && x0 + len - 1 + reachX1 < region.maxX()
+            && y + reachY0 >= region.y && y + reachY1 < region.maxY();
+        if (!inside) {
+            for (int i = 0; i < len; ++i)
+                GeneralKernel::store(kBilateralPixel(in, {x0 + i + 0.5, y + 0.5}, a), out + 4 * i);
+            continue;
+        }
+        const float* centre = s.pixel(x0, y);
+        // Only the part of the run between its first and last pixel the mask lets through is smoothed.
+        int from = 0, to = len;
+        if (mask) {
+            const auto open = [&](int i) {
+                const float* m = mask->pixel(x0 + i, y);
+                return m && m[0] > 0;
+            };
+            while (from < len && !open(from))
+                ++from;
+            while (to > from && !open(to - 1))
+                --to;
+        }
+        for (int i = 0; i < len; ++i) {
+            const float* c = centre + 4 * i;
+            const float inv = 1 / std::max(c[3], 1e-6f);
+            c0r[i] = c[0] * inv;
+            c0g[i] = c[1] * inv;
+            c0b[i] = c[2] * inv;
+            sr[i] = sg[i] = sb[i] = sw[i] = 0;
+        }
+        if (from < to) {
+            // The source rows the taps read, unpremultiplied into planes once, so that every tap
+            // reads contiguous floats.
+            const int W = len + reachX1 - reachX0, H = reachY1 - reachY0 + 1;
+            thread_local std::vector<float> planes;
+            planes.resize(std::size_t(3) * std::size_t(W) * std::size_t(H));
+            float* R = planes.data();
+            float* G = R + std::size_t(W) * std::size_t(H);
+            float* B = G + std::size_t(W) * std::size_t(H);
+            for (int row = 0; row < H; ++row) {
+                const float* src = s.pixel(x0 + reachX0, y + reachY0 + row);
+                float *r = R + std::size_t(row) * W, *g = G + std::size_t(row) * W,
+                      *bb = B + std::size_t(row) * W;
+                for (int i = 0; i < W; ++i) {
+                    const float inv = 1 / std::max(src[4 * i + 3], 1e-6f);
+                    r[i] = src[4 * i] * inv;
+                    g[i] = src[4 * i + 1] * inv;
+                    bb[i] = src[4 * i + 2] * inv;
+                }
+            }
+            for (const Tap& t : taps) {
+                const std::size_t row0 = std::size_t(t.dy - reachY0) * W + std::size_t(t.dx - reachX0);
+                const std::size_t row1 = row0 + std::size_t(W);
+                const float gx = 1 - t.fx, gy = 1 - t.fy;
+                const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
+                for (int i = from; i < to; ++i) {
+                    const std::size_t u = row0 + std::size_t(i), v = row1 + std::size_t(i);
+                    const float cr = w00 * R[u] + w10 * R[u + 1] + w01 * R[v] + w11 * R[v + 1];
+                    const float cg = w00 * G[u] + w10 * G[u + 1] + w01 * G[v] + w11 * G[v + 1];
+                    const float cb = w00 * B[u] + w10 * B[u + 1] + w01 * B[v] + w11 * B[v + 1];
+                    const float dr = cr - c0r[i], dg = cg - c0g[i], db = cb - c0b[i];
+                    const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
+                    sr[i] += cr * w;
+                    sg[i] += cg * w;
+                    sb[i] += cb * w;
+                    sw[i] += w;
+                }
+            }
+        }
+        for (int i = 0; i < len; ++i) {
+            const float* c = centre + 4 * i;
+            const float* m = mask ? mask->pixel(x0 + i, y) : nullptr;
+            if (mask && (!m || m[0] <= 0)) {
+                GeneralKernel::store({c[0], c[1], c[2], c[3]}, out + 4 * i);
+                continue;
+            }
+            const float inv = sw[i] > 0 ? 1 / sw[i] : 0;
+            const C3 mean
+                = sw[i] > 0 ? C3 {sr[i] * inv, sg[i] * inv, sb[i] * inv} : C3 {c0r[i], c0g[i], c0b[i]};
+            GeneralKernel::store(premultiplied(mean, c[3]), out + 4 * i);
+        }
+    }
+}
+
+const GeneralKernel kBilateral(kBilateralPixel, bilateralRow);
+
+const ColorKernel kSkinBlend([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+    const C3 o = colour(in[0]), sm = colour(in[1]), fine = colour(in[2]);
+    const float busy = in[3].r, m = in[4].r, amt = arg(a, 0), tex = arg(a, 1);
+    const float cb = -0.1687f * o.r - 0.3313f * o.g + 0.5f * o.b + 0.5f;
+    const float cr = 0.5f * o.r - 0.4187f * o.g - 0.0813f * o.b + 0.5f;
+    const float skin = smoothstep(0.22f, 0.27f, cb) * (1 - smoothstep(0.52f, 0.56f, cb))
+        * smoothstep(0.505f, 0.525f, cr) * (1 - smoothstep(0.70f, 0.74f, cr))
+        * smoothstep(0.03f, 0.10f, luma(o));
+    const float hair = smoothstep(0.011f, 0.026f, busy);
+    const float w = std::clamp(m * (0.12f + 0.88f * skin) * (1 - 0.9f * hair) * amt, 0.0f, 1.0f);
+    const C3 res = sm + (o - fine) * tex;
+    return premultiplied(mix(o, clamp01(res), w), in[0].a);
+});
+
+const ColorKernel kBlemish([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+    const C3 o = colour(in[0]), around = colour(in[1]);
+    const float busy = in[2].r, m = in[3].r, amt = arg(a, 0);
+    const float red = (o.r - o.g) - (around.r - around.g);
+    const float spot
+        = smoothstep(0.012f, 0.055f, luma(around) - luma(o)) + 0.6f * smoothstep(0.03f, 0.09f, red);
+    const float w = std::clamp(spot * m * amt * (1 - smoothstep(0.011f, 0.024f, busy)), 0.0f, 1.0f);
+    return premultiplied(mix(o, around, w), in[0].a);
+});
+
+const ColorKernel kTeeth([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+    const C3 c = colour(in[0]);
+    const float m = in[1].r, amt = arg(a, 0);
+    const float l = luma(c), mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    const float sat = (mx - mn) / std::max(mx, 0.001f);
+    const float redness = c.r - 0.5f * (c.g + c.b);
+    const float w = m * smoothstep(0.22f, 0.42f, l) * (1 - smoothstep(0.42f, 0.62f, sat))
+        * (1 - smoothstep(0.12f, 0.22f, redness)) * amt;
+    const C3 white = mix(c, C3 {l, l, l}, 0.8f) * C3 {0.99f, 1.0f, 1.03f} + C3 {0.07f, 0.07f, 0.07f};
+    return premultiplied(mix(c, clamp01(white), std::clamp(w, 0.0f, 1.0f)), in[0].a);
+});
+
+const ColorKernel kTint([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+    const C3 o = colour(in[0]);
+    const float m = in[1].r;
+    const C3 col {arg(a, 0, 0), arg(a, 0, 1), arg(a, 0, 2)};
+    const float amt = arg(a, 1);
+    const float l = luma(o), lc = luma(col);
+    const C3 t = clamp01(C3 {l, l, l} + (col - C3 {lc, lc, lc}) * (0.35f + 0.65f * l));
+    return premultiplied(mix(o, t, std::clamp(m * amt, 0.0f, 1.0f)), in[0].a);
+});
+
+const WarpKernel kSlim([](ImagePoint p, std::span<const ImageVector> a) {
+    const double cx = a[0].x(), cy = a[0].y(), axx = a[1].x(), axy = a[1].y(), ayx = a[2].x(), ayy = a[2].y();
+    const double W = a[3].x(), H = a[4].x(), k = a[5].x();
+    const double dx = p.x - cx, dy = p.y - cy;
+    const double x = dx * axx + dy * axy, y = dx * ayx + dy * ayy;
+    const double yn = y / H;
+    const auto ss = [](double e0, double e1, double v) {
+        const double t = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
+        return t * t * (3 - 2 * t);
+    };
+    const double wy = ss(-0.45, 0.05, yn) * (1 - ss(0.55, 0.95, yn));
+    const double q = x / (0.95 * W);
+    const double g = std::abs(q) < 1 ? (1 - q * q) * (1 - q * q) : 0;
+    const double nx = x * (1 + k * g * wy);
+    return ImagePoint {cx + axx * nx + ayx * y, cy + axy * nx + ayy * y};
+});
+
+const GeneralKernel kMirrorFill = GeneralKernel::inlined(
+    [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
+        const ImagePoint p = KA::mirrorPoint(pos, a[0].x(), a[0].y(), a[0].z(), a[0].w());
+        return in[0].sample(p.x, p.y);
+    });
+
+} // namespace
+
+ImagePoint KA::mirrorPoint(ImagePoint pos, double rx, double ry, double rw, double rh)
+{
+    const auto axis = [](double v, double origin, double size) {
+        double q = (v - origin) / size;
+        q = 1 - std::abs(q - 2 * std::floor(q / 2) - 1);
+        return origin + std::clamp(q * size, 0.5, std::max(0.5, size - 0.5));
+    };
+    return {axis(pos.x, rx, rw), axis(pos.y, ry, rh)};
+}
+
+const GeneralKernel* KA::bilateral()
+{
+    return present(kBilateral);
+}
+const ColorKernel* KA::skinBlend()
+{
+    return present(kSkinBlend);
+}
+const ColorKernel* KA::blemish()
+{
+    return present(kBlemish);
+}
+const ColorKernel* KA::teeth()
+{
+    return present(kTeeth);
+}
+const ColorKernel* KA::tint()
+{
+    return present(kTint);
+}
+const WarpKernel* KA::slim()
+{
+    return present(kSlim);
+}
+const GeneralKernel* KA::mirrorFill()
+{
+    return present(kMirrorFill);
+}
+
+void KA::setAbsentForTesting(bool a)
+{
+    absent.store(a, std::memory_order_relaxed);
+}
+
+} // namespace tx

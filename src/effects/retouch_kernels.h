@@ -1,0 +1,32 @@
+// The look tools' own kernels: edge-preserving smoothing, skin blending, blemish removal, teeth
+// whitening, tinting, the face-slimming warp and the endless mirror of the blur fill. Each is made
+// once on first use (any thread) and shared; an accessor answers null when the kernel is absent,
+// and its users then skip the work that needs it. Colour kernels read masks from their red channel
+// and work on unpremultiplied sRGB-encoded colour; the result keeps the first input's alpha.
+#pragma once
+
+#include "platform/image/color_kernel.h"
+#include "platform/image/general_kernel.h"
+#include "platform/image/warp_kernel.h"
+
+namespace tx {
+
+class KA {
+public:
+    // sampler s [, mask m]; r, sigR. Reads s at most r away; where m is given and 0 it gives s.
+    static const GeneralKernel* bilateral();
+    static const ColorKernel* skinBlend(); // o, sm, fine, busy, m; amt, tex
+    static const ColorKernel* blemish(); // o, around, busy, m; amt
+    static const ColorKernel* teeth(); // o, m; amt
+    static const ColorKernel* tint(); // o, m; col (3), amt
+    static const WarpKernel* slim(); // c (2), ax (2), ay (2), W, H, k
+    static const GeneralKernel* mirrorFill(); // sampler s; r (x, y, width, height)
+
+    // Where mirrorFill reads for an output position, inside rect r (x, y, width, height).
+    static ImagePoint mirrorPoint(ImagePoint pos, double rx, double ry, double rw, double rh);
+
+    // Tests only: every accessor answers null while set.
+    static void setAbsentForTesting(bool absent);
+};
+
+} // namespace tx

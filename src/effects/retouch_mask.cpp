@@ -1,0 +1,129 @@
+#include "effects/retouch_mask.h"
+
+#include "effects/effect_filters.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <cmath>
+
+namespace tx {
+
+namespace RTMask {
+
+namespace {
+
+// One closed path through the polygon's points in bitmap space (rows top first).
+QPainterPath pathOf(const Points& polygon, const ImageRect& R, double s, int H)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const QPointF p((polygon[i].x - R.x) * s, H - (polygon[i].y - R.y) * s);
+        if (i == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void draw(QPainter& painter, const std::vector<Points>& polygons, double grey, double strokeHalf, bool fill,
+    const ImageRect& R, double s, int H)
+{
+    const QColor c = QColor::fromRgbF(float(grey), float(grey), float(grey));
+    for (const Points& polygon : polygons) {
+        if (polygon.size() < 2)
+            continue;
+        const QPainterPath path = pathOf(polygon, R, s, H);
+        if (fill && polygon.size() > 2)
+            painter.fillPath(path, c);
+        if (strokeHalf > 0) {
+            QPen pen(c, 2 * strokeHalf * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter.strokePath(path, pen);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, const std::vector<Points>& cut,
+    double cutGrow, const std::vector<Points>& dim, double feather, double maxSide)
+{
+    // The union of the polygons' bounds, taken over their points: a line's or a point's bounds have
+    // no area, which a rectangle union would drop.
+    bool any = false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const Points& p : polygons)
+        for (const ImagePoint& q : p) {
+            x0 = any ? std::min(x0, q.x) : q.x;
+            x1 = any ? std::max(x1, q.x) : q.x;
+            y0 = any ? std::min(y0, q.y) : q.y;
+            y1 = any ? std::max(y1, q.y) : q.y;
+            any = true;
+        }
+    if (!any)
+        return std::nullopt;
+    ImageRect R {x0, y0, x1 - x0, y1 - y0};
+    if (!(R.width > 1) || !(R.height > 1) || !std::isfinite(R.width) || !std::isfinite(R.height))
+        return std::nullopt;
+    const double out = 2.5 * feather + grow + 2;
+    const double left = std::floor(R.x - out), bottom = std::floor(R.y - out);
+    R = {left, bottom, std::ceil(R.maxX() + out) - left, std::ceil(R.maxY() + out) - bottom};
+    const double s = std::min(1.0, maxSide / std::max(R.width, R.height));
+    const int W = std::max(4, int(std::ceil(R.width * s))), H = std::max(4, int(std::ceil(R.height * s)));
+
+    QImage bitmap(W, H, QImage::Format_Grayscale8);
+    if (bitmap.isNull())
+        return std::nullopt;
+    bitmap.fill(0);
+    {
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        draw(painter, polygons, 1, grow, true, R, s, H);
+        draw(painter, dim, 0.35, 0, true, R, s, H);
+        draw(painter, cut, 0, cutGrow, true, R, s, H);
+    }
+    Image image = Image::fromQImage(bitmap);
+    if (image.isNull())
+        return std::nullopt;
+    image = image.transformed(AffineTransform::scale(R.width / W, R.height / H).translatedBy(R.x, R.y));
+    if (feather > 0.5)
+        image = image.cropped(R).clampedToExtent().applyingGaussianBlur(feather).cropped(R);
+    else
+        image = image.cropped(R);
+    return Shape {image, R, W, H};
+}
+
+Image spot(ImagePoint centre, double r, double squash)
+{
+    const Image g = f("CIRadialGradient", Image(),
+        {{"inputCenter", ImageVector(0, 0)}, {"inputRadius0", 0.0}, {"inputRadius1", r},
+            {"inputColor0", ImageColor::white()}, {"inputColor1", ImageColor::black()}});
+    if (g.isNull())
+        return g;
+    return g.transformed(AffineTransform::scale(1, squash).translatedBy(centre.x, centre.y))
+        .cropped({centre.x - r, centre.y - r * squash, 2 * r, 2 * r * squash});
+}
+
+Image overBlack(const Image& mask, const ImageRect& r)
+{
+    return mask.compositedOver(Image::color(ImageColor::black())).cropped(r);
+}
+
+Image blend(const Image& processed, const Image& base, const Image& mask, const ImageRect& rect)
+{
+    const ImageRect r = rect.intersected(base.extent());
+    if (r.isEmpty())
+        return base;
+    const Image blended = f("CIBlendWithMask", processed.cropped(r),
+        {{"inputBackgroundImage", base.cropped(r)}, {"inputMaskImage", overBlack(mask, r)}});
+    return blended.cropped(r).compositedOver(base);
+}
+
+} // namespace RTMask
+
+} // namespace tx

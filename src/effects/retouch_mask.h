@@ -1,0 +1,42 @@
+// Soft greyscale masks for the retouch engines: polygon masks drawn small and stretched to their
+// rectangle, elliptical spots, and the blend of a processed picture over a base through a mask.
+// White means full effect. Coordinates are picture pixels, y up. Any thread.
+#pragma once
+
+#include "platform/image/image.h"
+#include "platform/vision/rt_face.h"
+
+#include <optional>
+#include <vector>
+
+namespace tx {
+
+namespace RTMask {
+
+struct Shape {
+    Image image; // defined inside rect only; lay it over black before use
+    ImageRect rect;
+    int bitmapWidth = 0; // the size it was drawn at
+    int bitmapHeight = 0;
+};
+
+// polygons filled white (and stroked 2 × grow wide when grow > 0), dim polygons filled at 0.35,
+// cut polygons filled black (and stroked 2 × cutGrow wide); drawn at most maxSide pixels on the
+// longer side and feathered with a Gaussian of sigma feather when feather > 0.5. Nothing when the
+// polygons' bounds are 1 pixel or less in width or height.
+std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, const std::vector<Points>& cut,
+    double cutGrow, const std::vector<Points>& dim, double feather, double maxSide = 320);
+
+// A soft ellipse at centre, half-width r and half-height r × squash, white in the middle.
+Image spot(ImagePoint centre, double r, double squash = 1);
+
+// The mask laid over black, cropped to r.
+Image overBlack(const Image& mask, const ImageRect& r);
+
+// processed laid over base through mask inside rect (∩ base's extent); base unchanged when that
+// is empty.
+Image blend(const Image& processed, const Image& base, const Image& mask, const ImageRect& rect);
+
+} // namespace RTMask
+
+} // namespace tx
