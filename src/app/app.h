@@ -34,6 +34,7 @@ class MusicLibrary;
 class PanelManager;
 class Player;
 class QtFileDialogs;
+class SettingsWiring;
 class SessionStoreSink;
 class TXDelegate;
 
@@ -73,6 +74,7 @@ public:
     PanelManager& panels() const { return *panels_; }
     MusicLibrary& music() const { return *music_; }
     Workspace& workspace() const { return *workspace_; }
+    SettingsWiring& settings() const { return *settings_; }
 
     // Every hook the root connects, each with whether it holds something (a pending entry counts
     // as connected; pending() tells which are pending).
@@ -81,6 +83,7 @@ public:
 private:
     EditorModel* modelRef_ = nullptr; // the pending entries reach the model through this
     Pending pending_ {modelRef_};
+    std::unique_ptr<SettingsWiring> settings_; // the theme store before any view reads a look
     std::unique_ptr<Workspace> workspace_;
     StudioWiring studio_;
     std::unique_ptr<QtFileDialogs> qtDialogs_;
