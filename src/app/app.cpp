@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "export_reveal.h"
 #include "tx_delegate.h"
 #include "wire_actions.h"
 #include "wire_adjustments.h"
@@ -17,6 +18,7 @@
 #include "wire_pending.h"
 #include "wire_presets.h"
 #include "wire_preview.h"
+#include "wire_settings.h"
 #include "wire_speed.h"
 #include "wire_studio.h"
 #include "wire_timeline.h"
@@ -65,7 +67,8 @@ App::App()
 }
 
 App::App(Options options)
-    : workspace_(std::make_unique<Workspace>(Defaults::standard()))
+    : settings_(std::make_unique<SettingsWiring>())
+    , workspace_(std::make_unique<Workspace>(Defaults::standard()))
     , qtDialogs_(std::make_unique<QtFileDialogs>())
 {
     Workspace::setShared(workspace_.get());
@@ -119,7 +122,10 @@ App::App(Options options)
         openFiles = [dialogs = qtDialogs_.get()](
                         const FileDialogs::OpenPanel& panel) { return dialogs->openSeveral(panel); };
     desktop_.chooseMedia = [model, openFiles] { chooseMedia(*model, openFiles); };
-    desktop_.openSettings = [this] { openSettings(window_.get()); };
+    settings_->install(desktop_,
+        {options.dialogs ? options.dialogs : qtDialogs_.get(), {}, revealInFileManager,
+            [this]() -> QWidget* { return window_.get(); }, [this] { return panels_.get(); },
+            workspace_.get()});
     desktop_ = desktop_.withDefaults();
 
     exports_ = std::make_unique<ExportsQueueFeed<ExportQueue>>(queue);
@@ -146,11 +152,7 @@ App::App(Options options)
     setup.workspace = workspace_.get();
     setup.studioStrip = studio_.studioStrip;
     view_ = new MainView(*model_, setup);
-    // The help window comes with the settings; until then its requests say so.
-    const QString help = QStringLiteral("The help");
-    pending_.note(QStringLiteral("MainView.helpRequested"), help);
-    helpConnected_ = bool(QObject::connect(
-        view_, &MainView::helpRequested, view_, [this, help](const QString&) { pending_.tell(help); }));
+    helpConnected_ = settings_->connectHelp(*view_);
     QList<MenuDef> menus = MenuBarModel::build(
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {},
         [model] { return effectsMenuContent(*model); });
@@ -257,6 +259,8 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("WindowServices", w, setClipboard);
     TX_HOOK("WindowServices", w, showAbout);
     TX_HOOK("WindowServices", w, openSettings);
+    TX_HOOK("WindowServices", w, openWorkspaces);
+    TX_HOOK("WindowServices", w, exportHelp);
     TX_HOOK("WindowServices", w, chooseMedia);
     const BrowserServices& b = browser_;
     TX_HOOK("BrowserServices", b, thumbs);

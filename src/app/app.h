@@ -41,6 +41,7 @@ class MixerWindow;
 class PanelManager;
 class Player;
 class QtFileDialogs;
+class SettingsWiring;
 class SessionStoreSink;
 class TXDelegate;
 
@@ -85,6 +86,7 @@ public:
     Workspace& workspace() const { return *workspace_; }
     // The mixer window: its toggle() is the Window menu's mixer command.
     MixerWindow& mixer() const { return *mixer_; }
+    SettingsWiring& settings() const { return *settings_; }
 
     // Every hook the root connects, each with whether it holds something (a pending entry counts
     // as connected; pending() tells which are pending).
@@ -93,6 +95,7 @@ public:
 private:
     EditorModel* modelRef_ = nullptr; // the pending entries reach the model through this
     Pending pending_ {modelRef_};
+    std::unique_ptr<SettingsWiring> settings_; // the theme store before any view reads a look
     std::unique_ptr<Workspace> workspace_;
     StudioWiring studio_;
     std::unique_ptr<QtFileDialogs> qtDialogs_;

@@ -15,14 +15,10 @@
 #include "ui/window/save_layout_prompt.h"
 #include "ui/window/undock_key.h"
 #include "ui/window/window_services.h"
-#include "ui/window/workspace_settings.h"
 
-#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace tx {
 
@@ -93,7 +89,7 @@ StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts
             p->closeAll();
     };
     wiring.windowHooks.openSettings = [desktop] { desktop().openSettings(); };
-    wiring.windowHooks.workspaceSettings = [w] { openWorkspaceSettings(*w, w->mainWindow()); };
+    wiring.windowHooks.workspaceSettings = [desktop] { desktop().openWorkspaces(); };
     wiring.windowMenu = WindowCommands::menu(ws, Defaults::standard(), wiring.windowHooks);
     return wiring;
 }
@@ -105,23 +101,6 @@ std::optional<QByteArray> studioPlatform(const QByteArray& qpaPlatform, const QB
     if (!qpaPlatform.isEmpty() || !wayland || display.isEmpty())
         return std::nullopt;
     return QByteArray("xcb");
-}
-
-void openWorkspaceSettings(Workspace& ws, QWidget* parent)
-{
-    static QPointer<QDialog> window;
-    if (!window) {
-        window = new QDialog(parent);
-        window->setObjectName(QStringLiteral("workspacesSettingsWindow"));
-        window->setWindowTitle(QStringLiteral("Workspaces"));
-        auto* column = new QVBoxLayout(window);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new WorkspaceSettings(ws, window));
-        window->resize(560, 420);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 } // namespace tx

@@ -53,7 +53,4 @@ StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts
 std::optional<QByteArray> studioPlatform(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
     const QByteArray& sessionType, const QByteArray& display);
 
-// The Workspaces tab on its own in a small window, until the settings window takes it.
-void openWorkspaceSettings(Workspace& ws, QWidget* parent);
-
 } // namespace tx

@@ -13,11 +13,6 @@
 #include "ui/window/qt_file_dialogs.h"
 #include "ui/window/top_bar.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QPointer>
-#include <QVBoxLayout>
-
 namespace tx {
 
 void installWindowHooks(EditorServices& services, FileDialogs& dialogs)
@@ -42,22 +37,6 @@ TXDelegate::Setup::Audio watchdogAudio()
         peak = MeterStore::shared().takeLogPeak();
     };
     return audio;
-}
-
-void openSettings(QWidget* parent)
-{
-    static QPointer<QDialog> window;
-    if (!window) {
-        window = new QDialog(parent);
-        window->setWindowTitle(QStringLiteral("Settings"));
-        auto* column = new QVBoxLayout(window);
-        column->addWidget(
-            new QLabel(QStringLiteral("Themes, interface scale, workspaces and panels will be set here.")));
-        window->resize(520, 320);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 QString windowSummary(EditorModel& model)

@@ -7,8 +7,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace tx {
 
 class EditorModel;
@@ -18,8 +16,6 @@ struct EditorServices;
 
 void installWindowHooks(EditorServices& services, FileDialogs& dialogs);
 TXDelegate::Setup::Audio watchdogAudio();
-// The settings window: an empty shell until the settings arrive; one window, brought to the front.
-void openSettings(QWidget* parent);
 // The top bar's summary of the version and catalogue sizes.
 QString windowSummary(EditorModel& model);
 

@@ -107,11 +107,16 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
     }
 }
 
+// A hook whose feature is not built says so in the status line of the program's model.
 TEST_F(AppComposition, APendingActionSaysSoInTheStatusLine)
 {
-    ASSERT_TRUE(app->pending().isPending(QStringLiteral("MainView.helpRequested")));
-    emit app->view().helpRequested(QStringLiteral("mixer"));
-    EXPECT_EQ(app->model().status(), Pending::statusText(QStringLiteral("The help")));
+    EditorModel* model = &app->model();
+    Pending pending(model);
+    const std::function<void()> action
+        = pending.action(QStringLiteral("Some.hook"), QStringLiteral("Some feature"));
+    EXPECT_TRUE(pending.isPending(QStringLiteral("Some.hook")));
+    action();
+    EXPECT_EQ(app->model().status(), Pending::statusText(QStringLiteral("Some feature")));
 }
 
 TEST_F(AppComposition, ThePanelOpenersReachThePanelManager)

@@ -1,9 +1,11 @@
 #include "ui/window/about_panel.h"
 
+#include "editor/editor_model.h"
 #include "ui/window/brand.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace tx::AboutPanel {
@@ -28,7 +30,21 @@ void show(QWidget* parent)
         parent->raise();
         parent->activateWindow();
     }
-    QMessageBox::about(parent, QStringLiteral("About %1").arg(applicationName), creditsText());
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("About %1").arg(applicationName));
+    box.setTextFormat(Qt::RichText);
+    box.setText(creditsText());
+    box.setStandardButtons(QMessageBox::Ok);
+    QPushButton* credits = box.addButton(creditsButton, QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == credits)
+        showCredits();
+}
+
+void showCredits()
+{
+    if (EditorModel* model = EditorModel::shared())
+        model->setShowCredits(true);
 }
 
 } // namespace tx::AboutPanel

@@ -1,4 +1,5 @@
-// The About box: product line, the maker's web page and a short credit, centred. Main thread.
+// The About box: product line, the maker's web page and a short credit, centred, with a button to
+// the credits screen. Main thread.
 #pragma once
 
 #include <QString>
@@ -10,7 +11,11 @@ namespace tx::AboutPanel {
 inline const QString applicationName = QStringLiteral("KLMR Tavrix");
 // The box's text (rich text): the bold product line, the linked domain, the credit sentence.
 QString creditsText();
-// Shows the box over the active window and brings the application to the front.
+inline const QString creditsButton = QStringLiteral("Credits");
+// Shows the box over the active window and brings the application to the front; its "Credits"
+// button opens the credits screen.
 void show(QWidget* parent = nullptr);
+// The credits screen over the main window (the shared editor model's showCredits).
+void showCredits();
 
 } // namespace tx::AboutPanel

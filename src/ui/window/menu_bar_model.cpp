@@ -215,6 +215,7 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
                 [h] { h->post(Notifications::txHelp, QStringLiteral("keys")); }),
             E::item(QStringLiteral("This Computer (Hardware & Speed)"),
                 [h] { h->post(Notifications::txHelp, QStringLiteral("mac")); }),
+            E::item(QStringLiteral("Export Help as Web Page…"), services.exportHelp),
             E::separator(),
             E::item(QStringLiteral("Credits (the secret screen)"),
                 [] {

@@ -23,6 +23,10 @@ WindowServices WindowServices::withDefaults() const
         s.showAbout = [] { AboutPanel::show(); };
     if (!s.openSettings)
         s.openSettings = [] {};
+    if (!s.openWorkspaces)
+        s.openWorkspaces = s.openSettings;
+    if (!s.exportHelp)
+        s.exportHelp = [] {};
     if (!s.chooseMedia)
         s.chooseMedia = [] {};
     return s;

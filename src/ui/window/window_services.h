@@ -1,5 +1,6 @@
 // What the window reaches outside the program: the user's browser, the clipboard, the About box
-// and the settings window. The application wires the desktop; tests record the calls. Main thread.
+// the settings window and the help page export. The application wires the desktop; tests record the calls.
+// Main thread.
 #pragma once
 
 #include <QString>
@@ -12,7 +13,9 @@ struct WindowServices {
     std::function<void(const QUrl&)> openUrl; // null: QDesktopServices
     std::function<void(const QString&)> setClipboard; // null: the system clipboard, as plain text
     std::function<void()> showAbout; // null: AboutPanel::show()
-    std::function<void()> openSettings; // null: nothing (the settings window comes later)
+    std::function<void()> openSettings; // null: nothing
+    std::function<void()> openWorkspaces; // the settings at the Workspaces tab; null: openSettings
+    std::function<void()> exportHelp; // "Export Help as Web Page…"; null: nothing
     std::function<void()> chooseMedia; // asks for media files and imports them; null: nothing
 
     // The same, with the desktop's defaults filled in where a member is null.

@@ -127,6 +127,7 @@ TEST_F(MenuBarModelTest, DumpMatchesTheMenuBar)
                          "  What's New in Version 2\t\ton\n"
                          "  Keyboard Shortcuts\t\ton\n"
                          "  This Computer (Hardware & Speed)\t\ton\n"
+                         "  Export Help as Web Page…\t\ton\n"
                          "  ---\n"
                          "  Credits (the secret screen)\t\ton\n"
                          "  ---\n"

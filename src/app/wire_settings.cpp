@@ -1,0 +1,150 @@
+#include "wire_settings.h"
+
+#include "editor/editor_model.h"
+#include "model/app_folders.h"
+#include "ui/help/help_view.h"
+#include "ui/help/manual/tx_manual.h"
+#include "ui/panels/panel_manager.h"
+#include "ui/theme/theme_store.h"
+#include "ui/window/brand.h"
+#include "ui/window/main_view.h"
+#include "ui/window/window_services.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QDir>
+#include <QVBoxLayout>
+
+namespace tx {
+
+SettingsWiring::SettingsWiring()
+    : themes_(std::make_unique<ThemeStore>(QDir(AppFolders::support()).filePath(ThemeStore::fileName)))
+{
+    ThemeStore::setShared(themes_.get());
+}
+
+SettingsWiring::~SettingsWiring()
+{
+    delete help_;
+    delete settings_;
+    ThemeStore::setShared(nullptr);
+}
+
+QDialog* SettingsWiring::settingsWindow() const
+{
+    return settings_;
+}
+
+SettingsView* SettingsWiring::settingsView() const
+{
+    return view_;
+}
+
+QDialog* SettingsWiring::helpWindow() const
+{
+    return help_;
+}
+
+TXHelpView* SettingsWiring::helpView() const
+{
+    return helpView_;
+}
+
+void SettingsWiring::install(WindowServices& desktop, Seams seams)
+{
+    seams_ = std::move(seams);
+    if (!seams_.chooseColor)
+        seams_.chooseColor = [](const QColor& initial, QWidget* parent) -> std::optional<QColor> {
+            const QColor c = QColorDialog::getColor(initial, parent, QStringLiteral("Colour"));
+            return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+        };
+    desktop.openSettings = [this] { openSettings(SettingsView::Tab::appearance); };
+    desktop.openWorkspaces = [this] { openSettings(SettingsView::Tab::workspaces); };
+    desktop.exportHelp = [this] { exportHelp(); };
+}
+
+bool SettingsWiring::connectHelp(MainView& view)
+{
+    mainView_ = &view;
+    return bool(QObject::connect(
+        &view, &MainView::helpRequested, &view, [this](const QString& chapter) { openHelp(chapter); }));
+}
+
+void SettingsWiring::openSettings(SettingsView::Tab tab)
+{
+    if (!settings_) {
+        settings_ = new QDialog(seams_.window ? seams_.window() : nullptr);
+        settings_->setObjectName(QStringLiteral("settingsWindow"));
+        settings_->setWindowTitle(QStringLiteral("Settings"));
+        auto* column = new QVBoxLayout(settings_);
+        column->setContentsMargins(0, 0, 0, 0);
+        SettingsView::Setup setup;
+        setup.store = themes_.get();
+        setup.workspace = seams_.workspace;
+        setup.themeMaker.chooseColor = seams_.chooseColor;
+        setup.themeMaker.dialogs = seams_.dialogs;
+        auto panels = seams_.panels;
+        setup.panels.closeAll = [panels] {
+            if (PanelManager* p = panels ? panels() : nullptr)
+                p->closeAll();
+        };
+        setup.panels.resetPositions = [panels] {
+            if (PanelManager* p = panels ? panels() : nullptr)
+                p->resetPositions();
+        };
+        view_ = new SettingsView(setup, settings_);
+        column->addWidget(view_);
+        settings_->setFixedSize(view_->size());
+    }
+    view_->show(tab);
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+void SettingsWiring::openHelp(const QString& chapter)
+{
+    // Every presentation starts afresh at the chapter asked for, with an empty search.
+    delete help_;
+    help_ = new QDialog(seams_.window ? seams_.window() : nullptr);
+    help_->setObjectName(QStringLiteral("helpWindow"));
+    help_->setWindowTitle(QStringLiteral("Tavrix Help"));
+    help_->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(help_);
+    column->setContentsMargins(0, 0, 0, 0);
+    TXHelpView::Actions actions;
+    actions.exportWebPage = [this] { exportHelp(); };
+    QPointer<QDialog> window = help_;
+    QPointer<MainView> view = mainView_;
+    actions.done = [window, view] {
+        if (view)
+            view->setShowHelp(false);
+        if (window)
+            window->close();
+    };
+    helpView_ = new TXHelpView(chapter, actions, help_);
+    column->addWidget(helpView_);
+    help_->resize(TXHelpView::minimumWidth, TXHelpView::minimumHeight);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+void SettingsWiring::exportHelp()
+{
+    TXManual::ExportSeams seams;
+    FileDialogs* dialogs = seams_.dialogs;
+    seams.save = [dialogs](const FileDialogs::SavePanel& panel) -> std::optional<QUrl> {
+        return dialogs ? dialogs->save(panel) : std::nullopt;
+    };
+    seams.reveal = seams_.reveal;
+    seams.alert = [](const QString& title, const QString& message) {
+        if (EditorModel* model = EditorModel::shared())
+            model->alert(title, message);
+    };
+    seams.version = TXManual::version();
+    seams.site = Brand::site();
+    TXManual::exportWebPage(seams);
+}
+
+} // namespace tx

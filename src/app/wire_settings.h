@@ -1,0 +1,76 @@
+// Connects the themes, the settings, the help and the credits: the theme store on "themes.json"
+// in the support folder, installed as the shared store before any view reads a look; the settings
+// window (Settings…, Ctrl+, the Window menu's workspace items and the top bar's gear); the help
+// window at a chapter (the Help menu, the top bar, the first launch); the manual's web page
+// (the Help menu and the help window), written atomically and shown in the file manager. The
+// About box's Credits button and the key sequence open the credits through the editor model.
+// Main thread only.
+#pragma once
+
+#include "ui/settings/settings_view.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace tx {
+
+class FileDialogs;
+class MainView;
+class PanelManager;
+class ThemeStore;
+class TXHelpView;
+class Workspace;
+struct WindowServices;
+
+class SettingsWiring {
+public:
+    struct Seams {
+        FileDialogs* dialogs = nullptr; // the theme files' and the help page's panels
+        // The colour panel without opacity; null: the desktop's.
+        std::function<std::optional<QColor>(const QColor&, QWidget*)> chooseColor;
+        std::function<void(const QUrl&)> reveal; // shows a written file in the file manager
+        std::function<QWidget*()> window; // the main window, parent of the settings and help windows
+        std::function<PanelManager*()> panels;
+        Workspace* workspace = nullptr;
+    };
+
+    // Makes the theme store on the support folder's "themes.json" and installs it as the shared one.
+    SettingsWiring();
+    ~SettingsWiring();
+    SettingsWiring(const SettingsWiring&) = delete;
+    SettingsWiring& operator=(const SettingsWiring&) = delete;
+
+    // Sets the desktop's openSettings, openWorkspaces and exportHelp.
+    void install(WindowServices& desktop, Seams seams);
+    // Answers the view's help requests with the help window; whether it is connected.
+    bool connectHelp(MainView& view);
+
+    void openSettings(SettingsView::Tab tab);
+    void openHelp(const QString& chapter);
+    void exportHelp();
+
+    ThemeStore& themes() const { return *themes_; }
+    QDialog* settingsWindow() const;
+    SettingsView* settingsView() const;
+    QDialog* helpWindow() const;
+    TXHelpView* helpView() const;
+
+private:
+    std::unique_ptr<ThemeStore> themes_;
+    Seams seams_;
+    QPointer<QDialog> settings_;
+    QPointer<SettingsView> view_;
+    QPointer<QDialog> help_;
+    QPointer<TXHelpView> helpView_;
+    QPointer<MainView> mainView_;
+};
+
+} // namespace tx
