@@ -3,6 +3,7 @@
 #include "tx_delegate.h"
 #include "wire_adjustments.h"
 #include "wire_browser.h"
+#include "wire_cover.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_media.h"
@@ -132,6 +133,9 @@ App::App(Options options)
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {},
         [model] { return effectsMenuContent(*model); });
     menus.insert(menus.size() - 1, studio_.windowMenu); // the Window menu, before Help
+    cover_ = installCover(pending_, [this] { return modelRef_; }, [this]() -> QWidget* { return window_.get(); },
+        options.dialogs ? *options.dialogs : *qtDialogs_, options.cover);
+    addCoverMenuItem(menus, cover_);
     window_ = std::make_unique<MainWindow>(view_, menus);
     rescanOnShow(*music_, view_);
     qtDialogs_->setParent(window_.get());
@@ -271,6 +275,8 @@ QList<App::HookState> App::hooks() const
     const ExportDesktopHooks& e = exportQueue_->desktop();
     TX_HOOK("ExportDesktopHooks", e, playSound);
     TX_HOOK("ExportDesktopHooks", e, reveal);
+    TX_HOOK("CoverHooks", cover_, openCoverMaker);
+    TX_HOOK("CoverHooks", cover_, faces);
 #undef TX_HOOK
     add("MainView.helpRequested", helpConnected_);
     // Set by installPresets with the preset library.

@@ -13,6 +13,7 @@
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 #include "ui/window/window_services.h"
+#include "wire_cover.h"
 #include "wire_studio.h"
 
 #include <QList>
@@ -48,6 +49,8 @@ public:
         ExportQueue* exports = nullptr;
         // The studio arrangement's screens, timers, pointer buttons and save prompt.
         StudioOptions studio;
+        // The cover maker's folder chooser and file manager; null members: the desktop's.
+        CoverDesktop cover;
     };
 
     struct HookState {
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<KeyMonitor> keys_;
     std::unique_ptr<TXDelegate> delegate_;
     std::unique_ptr<MusicLibrary> music_;
+    CoverHooks cover_;
 };
 
 } // namespace tx
