@@ -26,8 +26,9 @@ QString mediaFile()
     if (QFileInfo::exists(path))
         return path;
     QDir().mkpath(dir);
-    if (bench::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=20", "-c:v", "libx264",
-                             "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "30", path + ".part.mp4"},
+    if (bench::runFfmpeg(
+            {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=20", "-c:v", "libx264", "-preset",
+                "veryfast", "-pix_fmt", "yuv420p", "-g", "30", path + ".part.mp4"},
             600000))
         QFile::rename(path + ".part.mp4", path);
     return path;
@@ -77,7 +78,11 @@ void BM_Scan32Candidates1080p(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_Scan32Candidates1080p)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_Scan32Candidates1080p)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 } // namespace
 

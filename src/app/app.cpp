@@ -133,7 +133,8 @@ App::App(Options options)
         *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {},
         [model] { return effectsMenuContent(*model); });
     menus.insert(menus.size() - 1, studio_.windowMenu); // the Window menu, before Help
-    cover_ = installCover(pending_, [this] { return modelRef_; }, [this]() -> QWidget* { return window_.get(); },
+    cover_ = installCover(
+        pending_, [this] { return modelRef_; }, [this]() -> QWidget* { return window_.get(); },
         options.dialogs ? *options.dialogs : *qtDialogs_, options.cover);
     addCoverMenuItem(menus, cover_);
     window_ = std::make_unique<MainWindow>(view_, menus);

@@ -15,8 +15,8 @@
 
 namespace tx {
 
-CoverHooks installCover(Pending& pending, std::function<EditorModel*()> model, std::function<QWidget*()> window,
-    FileDialogs& dialogs, const CoverDesktop& desktop)
+CoverHooks installCover(Pending& pending, std::function<EditorModel*()> model,
+    std::function<QWidget*()> window, FileDialogs& dialogs, const CoverDesktop& desktop)
 {
     CoverHooks hooks;
     // No face detector is installed yet: frames are scored without faces.

@@ -31,8 +31,8 @@ struct CoverHooks {
     CoverFaceDetector faces; // the faces frames are scored with
 };
 
-CoverHooks installCover(Pending& pending, std::function<EditorModel*()> model, std::function<QWidget*()> window,
-    FileDialogs& dialogs, const CoverDesktop& desktop);
+CoverHooks installCover(Pending& pending, std::function<EditorModel*()> model,
+    std::function<QWidget*()> window, FileDialogs& dialogs, const CoverDesktop& desktop);
 
 // The File menu's temporary way in, at its end.
 void addCoverMenuItem(QList<MenuDef>& menus, const CoverHooks& hooks);

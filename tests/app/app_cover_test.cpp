@@ -62,7 +62,8 @@ TEST_F(AppCover, PickTheBestFrameTypeATitleAndSaveEverySize)
     ASSERT_NO_FATAL_FAILURE(start());
     const int track = videoTrack();
     dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(sources->filePath(QStringLiteral("beach.mp4")))});
-    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait)) << model().status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+        << model().status().toStdString();
 
     choose({QStringLiteral("File"), QStringLiteral("Make a Cover\u2026")});
     CoverMakerSheet* cover = sheet();
@@ -95,14 +96,16 @@ TEST_F(AppCover, PickTheBestFrameTypeATitleAndSaveEverySize)
     ASSERT_EQ(folderPrompts, QStringList {QStringLiteral("Save Here")});
     ASSERT_TRUE(waitUntil([&] { return revealed.size() == 6; }, exportWait))
         << cover->coverModel().note().toStdString();
-    EXPECT_EQ(cover->coverModel().note(), QStringLiteral("Saved 6 covers in ") + QDir(out->path()).dirName() + u'.');
+    EXPECT_EQ(cover->coverModel().note(),
+        QStringLiteral("Saved 6 covers in ") + QDir(out->path()).dirName() + u'.');
     EXPECT_TRUE(exportAll->isEnabled());
 
     const QDir folder(out->path());
     for (const CoverSize& size : CoverSizes::all()) {
         const QString name = QStringLiteral("Sunny day - ") + size.file + QStringLiteral(".png");
         ASSERT_TRUE(folder.exists(name)) << name.toStdString();
-        EXPECT_EQ(QImageReader(folder.filePath(name)).size(), QSize(size.width, size.height)) << name.toStdString();
+        EXPECT_EQ(QImageReader(folder.filePath(name)).size(), QSize(size.width, size.height))
+            << name.toStdString();
     }
     EXPECT_EQ(folder.entryList(QDir::Files).size(), 6);
 

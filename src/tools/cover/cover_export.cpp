@@ -145,8 +145,8 @@ QString CoverExport::drawError(const CoverSize& size)
     return QStringLiteral("The ") + size.name + QStringLiteral(" cover couldn't be drawn.");
 }
 
-CoverExport::Written CoverExport::writeAll(const CoverDesign& design, const std::optional<CoverPicture>& picture,
-    const QString& folder, const QString& base, bool jpeg)
+CoverExport::Written CoverExport::writeAll(const CoverDesign& design,
+    const std::optional<CoverPicture>& picture, const QString& folder, const QString& base, bool jpeg)
 {
     Written out;
     const QString ext = jpeg ? QStringLiteral("jpg") : QStringLiteral("png");
@@ -161,7 +161,8 @@ CoverExport::Written CoverExport::writeAll(const CoverDesign& design, const std:
             out.error = drawError(size);
             return out;
         }
-        const QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(base + QStringLiteral(" - ") + size.file + u'.' + ext));
+        const QUrl url = QUrl::fromLocalFile(
+            QDir(folder).filePath(base + QStringLiteral(" - ") + size.file + u'.' + ext));
         QString error;
         const std::optional<QUrl> written = createNew(url, bytes, &error);
         if (!written) {

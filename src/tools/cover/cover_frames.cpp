@@ -126,7 +126,8 @@ QImage CoverFrames::trimBars(const QImage& image)
     return cut.isNull() ? image : cut;
 }
 
-CoverFrames::Metrics CoverFrames::metrics(const QImage& image, bool findFaces, const CoverFaceDetector& detector)
+CoverFrames::Metrics CoverFrames::metrics(
+    const QImage& image, bool findFaces, const CoverFaceDetector& detector)
 {
     Metrics m;
     const int w = image.width();
@@ -136,8 +137,8 @@ CoverFrames::Metrics CoverFrames::metrics(const QImage& image, bool findFaces, c
     if (w < 3 || c < 3 || image.isNull())
         return m;
     const int rows = std::max(c, 1);
-    const QImage small
-        = image.scaled(sw, rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGBX8888);
+    const QImage small = image.scaled(sw, rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGBX8888);
     const std::size_t n = std::size_t(sw) * std::size_t(rows);
     std::vector<double> luma(n);
     double sumY = 0, sumYb = 0, sumYb2 = 0, sumRg = 0, sumRg2 = 0;
@@ -239,7 +240,8 @@ QList<CoverCandidate> CoverFrames::rank(const std::vector<Measured>& items, int 
             notes << QString::number(m.faces.size()) + QStringLiteral(" faces");
         scored.push_back({score, i, notes.join(QStringLiteral(" \u00B7 "))});
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    std::stable_sort(
+        scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
     QList<CoverCandidate> chosen;
     for (const Scored& s : scored) {
         if (chosen.size() >= keep)

@@ -8,7 +8,6 @@
 #include "tools/cover/cover_renderer.h"
 
 #include <QFileInfo>
-#include <QRunnable>
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
@@ -169,7 +168,8 @@ void CoverMakerModel::scan(EditorModel& model)
     const auto build = services_.buildMovie;
     runInBackground([sched, weak, generation, flag, times, faces, build, project] {
         QString error;
-        std::shared_ptr<CoverMovie> movie = build ? build(project, &error) : CoverMovie::build(project, &error);
+        std::shared_ptr<CoverMovie> movie
+            = build ? build(project, &error) : CoverMovie::build(project, &error);
         if (!movie) {
             publish(sched, weak, [generation, error](CoverMakerModel& m) {
                 if (generation != m.scanGeneration_)
@@ -192,15 +192,16 @@ void CoverMakerModel::scan(EditorModel& model)
                 emit m.changed();
             });
         };
-        QList<CoverCandidate> found
-            = CoverFrames::scan(*movie, times, 8, report, [flag] { return flag->load(); }, faces);
+        QList<CoverCandidate> found = CoverFrames::scan(
+            *movie, times, 8, report, [flag] { return flag->load(); }, faces);
         publish(sched, weak, [generation, found = std::move(found)](CoverMakerModel& m) {
             if (generation != m.scanGeneration_)
                 return;
             m.scanning_ = false;
             m.candidates_ = found;
             if (found.isEmpty())
-                m.setNote(QStringLiteral("No usable frames were found. Try \u201CUse my own photo\u2026\u201D."));
+                m.setNote(
+                    QStringLiteral("No usable frames were found. Try \u201CUse my own photo\u2026\u201D."));
             else
                 m.setNote(QStringLiteral("Best ") + QString::number(found.size())
                     + QStringLiteral(" frames, best first. Click one to use it."));
@@ -263,7 +264,8 @@ void CoverMakerModel::usePlayhead(EditorModel& model)
     std::weak_ptr<CoverMakerModel*> weak = self_;
     runInBackground([sched, weak, project, t, build, faces] {
         QString error;
-        std::shared_ptr<CoverMovie> movie = build ? build(project, &error) : CoverMovie::build(project, &error);
+        std::shared_ptr<CoverMovie> movie
+            = build ? build(project, &error) : CoverMovie::build(project, &error);
         if (!movie) {
             publish(sched, weak, [](CoverMakerModel& m) {
                 m.setNote(QStringLiteral("Couldn't read the timeline."));
@@ -298,7 +300,8 @@ void CoverMakerModel::useOwnPhoto()
     FileDialogs::OpenPanel panel;
     panel.allowed.mimeTypes = {QStringLiteral("image/*")};
     panel.message = QStringLiteral("Choose a photo for the cover");
-    const std::optional<QUrl> url = services_.panels.openImage ? services_.panels.openImage(panel) : std::nullopt;
+    const std::optional<QUrl> url
+        = services_.panels.openImage ? services_.panels.openImage(panel) : std::nullopt;
     if (!url || url->isEmpty())
         return;
     busy_ = true;

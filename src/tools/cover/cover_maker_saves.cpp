@@ -24,7 +24,8 @@ void CoverMakerModel::exportCurrent(EditorModel& model)
     panel.allowed.extensions = {ext};
     panel.nameField = CoverExport::baseName(design_.title, model.project().name) + QStringLiteral(" - ")
         + size.file + u'.' + ext;
-    const std::optional<QUrl> url = services_.panels.saveFile ? services_.panels.saveFile(panel) : std::nullopt;
+    const std::optional<QUrl> url
+        = services_.panels.saveFile ? services_.panels.saveFile(panel) : std::nullopt;
     if (!url || url->isEmpty())
         return;
     const CoverDesign design = design_;
@@ -38,7 +39,8 @@ void CoverMakerModel::exportCurrent(EditorModel& model)
         const QImage cover = CoverRenderer::render(design, picture, size.width, size.height);
         const QByteArray bytes = CoverExport::data(cover, jpeg);
         // The panel asked about replacing; the old file goes only once the new one is whole.
-        const bool ok = !cover.isNull() && !bytes.isEmpty() && CoverExport::replace(target.toLocalFile(), bytes);
+        const bool ok
+            = !cover.isNull() && !bytes.isEmpty() && CoverExport::replace(target.toLocalFile(), bytes);
         publish(sched, weak, [ok, target](CoverMakerModel& m) {
             m.busy_ = false;
             if (ok) {
@@ -47,8 +49,8 @@ void CoverMakerModel::exportCurrent(EditorModel& model)
                     m.services_.panels.reveal({target});
             } else if (EditorModel* editor = EditorModel::shared()) {
                 editor->alert(QStringLiteral("The cover couldn't be saved"),
-                    QStringLiteral(
-                        "Check there's space on the drive and that you can save to that folder, then try again."));
+                    QStringLiteral("Check there's space on the drive and that you can save to that folder, "
+                                   "then try again."));
             }
             emit m.changed();
         });

@@ -79,7 +79,8 @@ Image CoverRenderer::shadeBehindTitle(const CoverDesign& d, double W, double H)
     return Filter::apply("CISmoothLinearGradient", params).cropped(whole);
 }
 
-QImage CoverRenderer::background(const CoverDesign& d, const std::optional<CoverPicture>& picture, int W, int H)
+QImage CoverRenderer::background(
+    const CoverDesign& d, const std::optional<CoverPicture>& picture, int W, int H)
 {
     const ImageRect whole {0, 0, double(W), double(H)};
     Image image;
@@ -105,7 +106,8 @@ QImage CoverRenderer::background(const CoverDesign& d, const std::optional<Cover
     if (d.pop > 0.01) {
         image = image.applyingFilter("CIVibrance", {{"inputAmount", d.pop}});
         image = image.applyingFilter("CIColorControls",
-            {{"inputSaturation", 1 + 0.35 * d.pop}, {"inputContrast", 1 + 0.18 * d.pop}, {"inputBrightness", 0.0}});
+            {{"inputSaturation", 1 + 0.35 * d.pop}, {"inputContrast", 1 + 0.18 * d.pop},
+                {"inputBrightness", 0.0}});
     }
     if (d.darken > 0.01) {
         const double k = 1 - 0.75 * d.darken;
@@ -117,8 +119,9 @@ QImage CoverRenderer::background(const CoverDesign& d, const std::optional<Cover
         const double r = std::sqrt(double(W) * W + double(H) * H) / 2;
         const double k = 1 - 0.85 * d.vignette;
         const Image gradient = Filter::apply("CIRadialGradient",
-            {{"inputCenter", ImageVector(W / 2.0, H / 2.0)}, {"inputRadius0", 0.45 * r}, {"inputRadius1", 1.05 * r},
-                {"inputColor0", ImageColor::white()}, {"inputColor1", ImageColor {k, k, k, 1}}})
+            {{"inputCenter", ImageVector(W / 2.0, H / 2.0)}, {"inputRadius0", 0.45 * r},
+                {"inputRadius1", 1.05 * r}, {"inputColor0", ImageColor::white()},
+                {"inputColor1", ImageColor {k, k, k, 1}}})
                                    .cropped(whole);
         image = image.applyingFilter("CIMultiplyCompositing", {{"inputBackgroundImage", gradient}});
     }
@@ -180,7 +183,8 @@ QImage CoverRenderer::loadPicture(const QUrl& url, int maxSide)
     return image;
 }
 
-QImage CoverRenderer::render(const CoverDesign& d, const std::optional<CoverPicture>& picture, int width, int height)
+QImage CoverRenderer::render(
+    const CoverDesign& d, const std::optional<CoverPicture>& picture, int width, int height)
 {
     if (width < 9 || height < 9)
         return {};

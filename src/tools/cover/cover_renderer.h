@@ -20,8 +20,10 @@ namespace tx {
 
 struct CoverRenderer {
     // ARGB32 premultiplied of exactly width by height; null below 9 pixels a side.
-    static QImage render(const CoverDesign& design, const std::optional<CoverPicture>& picture, int width, int height);
-    static QImage background(const CoverDesign& design, const std::optional<CoverPicture>& picture, int W, int H);
+    static QImage render(
+        const CoverDesign& design, const std::optional<CoverPicture>& picture, int width, int height);
+    static QImage background(
+        const CoverDesign& design, const std::optional<CoverPicture>& picture, int W, int H);
     static QRectF cropRect(QSizeF source, double aspect, const QList<QRectF>& faces);
     static Image shadeBehindTitle(const CoverDesign& design, double W, double H);
     static double margin(const CoverDesign& design, double W, double H);

@@ -8,8 +8,8 @@
 
 namespace tx {
 
-void drawWithShadow(
-    QPainter& painter, const std::function<void(QPainter&)>& paint, QPointF offset, double blur, const QColor& color)
+void drawWithShadow(QPainter& painter, const std::function<void(QPainter&)>& paint, QPointF offset,
+    double blur, const QColor& color)
 {
     QPaintDevice* device = painter.device();
     if (!device || color.alphaF() <= 0) {

@@ -12,7 +12,7 @@ namespace tx {
 
 // offset: in canvas pixels, y down; blur: the shadow's blur radius in pixels (a Gaussian of half
 // that sigma). With no blur and no offset only the drawing is made.
-void drawWithShadow(
-    QPainter& painter, const std::function<void(QPainter&)>& paint, QPointF offset, double blur, const QColor& color);
+void drawWithShadow(QPainter& painter, const std::function<void(QPainter&)>& paint, QPointF offset,
+    double blur, const QColor& color);
 
 } // namespace tx

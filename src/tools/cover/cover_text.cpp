@@ -227,7 +227,8 @@ CoverText::Fitted CoverText::fit(const QString& text, double start, double minSi
     }
 }
 
-void CoverText::block(const QString& text, const TextLook& look, const QRectF& rect, QPainter& painter, double H)
+void CoverText::block(
+    const QString& text, const TextLook& look, const QRectF& rect, QPainter& painter, double H)
 {
     // The frame is the rectangle grown by a pixel at top and bottom; lines run down from its top.
     const double frameTop = H - (rect.y() + rect.height()) - 1;
@@ -247,8 +248,8 @@ void CoverText::block(const QString& text, const TextLook& look, const QRectF& r
             if (look.align & Qt::AlignHCenter)
                 left += (line.width() - width) / 2;
             const double baseline = frameTop + line.y() + line.ascent();
-            boxes.addRoundedRect(QRectF(rect.x() + left - p, baseline - line.ascent() - 0.55 * p, width + 2 * p,
-                                     line.ascent() + line.descent() + 1.1 * p),
+            boxes.addRoundedRect(QRectF(rect.x() + left - p, baseline - line.ascent() - 0.55 * p,
+                                     width + 2 * p, line.ascent() + line.descent() + 1.1 * p),
                 0.6 * p, 0.6 * p);
         }
         const QColor fill = *look.box;

@@ -56,7 +56,8 @@ struct CoverText {
     static double textHeight(const QString& text, const TextLook& look, double maxW);
     static Fitted fit(const QString& text, double start, double minSize, double maxW, double maxH,
         const std::function<TextLook(double)>& make);
-    static void block(const QString& text, const TextLook& look, const QRectF& rect, QPainter& painter, double H);
+    static void block(
+        const QString& text, const TextLook& look, const QRectF& rect, QPainter& painter, double H);
     // The blocks' placement for a W by H cover without drawing.
     static Placed layout(const CoverDesign& design, double W, double H);
     static Placed draw(const CoverDesign& design, QPainter& painter, double W, double H);

@@ -53,7 +53,8 @@ void setSlider(QSlider* s, double value)
 
 } // namespace
 
-CoverDesignColumn::CoverDesignColumn(CoverMakerModel& cm, const Look& look, Services services, QWidget* parent)
+CoverDesignColumn::CoverDesignColumn(
+    CoverMakerModel& cm, const Look& look, Services services, QWidget* parent)
     : QWidget(parent)
     , cm_(cm)
     , look_(look)
@@ -130,7 +131,8 @@ CoverDesignColumn::CoverDesignColumn(CoverMakerModel& cm, const Look& look, Serv
         auto* b = new QPushButton(CoverPlacements::rawValue(p));
         b->setCheckable(true);
         group->addButton(b);
-        connect(b, &QPushButton::clicked, this, [this, p] { edit([p](CoverDesign& d) { d.placement = p; }); });
+        connect(
+            b, &QPushButton::clicked, this, [this, p] { edit([p](CoverDesign& d) { d.placement = p; }); });
         pl->addWidget(b);
         placement_.append(b);
     }
@@ -138,7 +140,8 @@ CoverDesignColumn::CoverDesignColumn(CoverMakerModel& cm, const Look& look, Serv
     size_ = slider(0.5, 1.5, [](CoverDesign& d, double v) { d.textSize = v; });
     wl->addRow(QStringLiteral("Size"), size_);
     caps_ = new QCheckBox(QStringLiteral("ALL CAPITALS"));
-    connect(caps_, &QCheckBox::toggled, this, [this](bool on) { edit([on](CoverDesign& d) { d.uppercase = on; }); });
+    connect(caps_, &QCheckBox::toggled, this,
+        [this](bool on) { edit([on](CoverDesign& d) { d.uppercase = on; }); });
     wl->addRow(caps_);
     titleColor_ = new ColorWell(Qt::white, services_.chooseColor, look_);
     connect(titleColor_, &ColorWell::picked, this,
@@ -210,15 +213,15 @@ CoverDesignColumn::CoverDesignColumn(CoverMakerModel& cm, const Look& look, Serv
     sync();
 }
 
-QSlider* CoverDesignColumn::slider(double low, double high, const std::function<void(CoverDesign&, double)>& set)
+QSlider* CoverDesignColumn::slider(
+    double low, double high, const std::function<void(CoverDesign&, double)>& set)
 {
     auto* s = new QSlider(Qt::Horizontal);
     s->setRange(0, kSteps);
     s->setProperty("low", low);
     s->setProperty("high", high);
-    connect(s, &QSlider::valueChanged, this, [this, s, low, high, set](int v) {
+    connect(s, &QSlider::valueChanged, this, [this, low, high, set](int v) {
         const double value = low + (high - low) * v / kSteps;
-        Q_UNUSED(s);
         edit([set, value](CoverDesign& d) { set(d, value); });
     });
     return s;

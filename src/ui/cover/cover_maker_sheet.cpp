@@ -75,8 +75,9 @@ CoverMakerSheet::CoverMakerSheet(
     auto* words = new QVBoxLayout;
     words->addWidget(plainLabel(QStringLiteral("Cover Maker"), TFonts::display(20, QFont::Bold), look_.text));
     auto* intro = plainLabel(
-        QStringLiteral("Make the picture people click on: pick one of the best frames (or your own photo), add "
-                       "a big title, then save it for YouTube, Shorts, TikTok, Reels, Instagram, Facebook and X."),
+        QStringLiteral(
+            "Make the picture people click on: pick one of the best frames (or your own photo), add "
+            "a big title, then save it for YouTube, Shorts, TikTok, Reels, Instagram, Facebook and X."),
         TFonts::body(12), look_.soft);
     intro->setWordWrap(true);
     words->addWidget(intro);
@@ -96,7 +97,8 @@ CoverMakerSheet::CoverMakerSheet(
     pl->addWidget(segments({CoverMakerModel::rawValue(CoverMakerModel::Scope::timeline),
                                CoverMakerModel::rawValue(CoverMakerModel::Scope::clip)},
         &scope_, this));
-    connect(scope_[0], &QPushButton::clicked, this, [this] { cm_->setScope(CoverMakerModel::Scope::timeline); });
+    connect(
+        scope_[0], &QPushButton::clicked, this, [this] { cm_->setScope(CoverMakerModel::Scope::timeline); });
     connect(scope_[1], &QPushButton::clicked, this, [this] { cm_->setScope(CoverMakerModel::Scope::clip); });
     auto* scanRow = new QHBoxLayout;
     scan_ = new QPushButton(QStringLiteral("Find the Best Frames"));
@@ -146,9 +148,10 @@ CoverMakerSheet::CoverMakerSheet(
     vl->addLayout(sizeRow);
     well_ = new CoverPreviewWell;
     vl->addWidget(well_, 1);
-    auto* hint = plainLabel(QStringLiteral("Every size is laid out on its own, so the title always fits. Tall "
-                                           "sizes keep the words clear of the buttons phones show at the bottom."),
-        TFonts::body(10.5), look_.soft);
+    auto* hint
+        = plainLabel(QStringLiteral("Every size is laid out on its own, so the title always fits. Tall "
+                                    "sizes keep the words clear of the buttons phones show at the bottom."),
+            TFonts::body(10.5), look_.soft);
     hint->setWordWrap(true);
     vl->addWidget(hint);
     columns->addWidget(preview, 1);
@@ -255,7 +258,8 @@ void CoverMakerSheet::sync()
 {
     scope_[0]->setChecked(cm_->scope() == CoverMakerModel::Scope::timeline);
     scope_[1]->setChecked(cm_->scope() == CoverMakerModel::Scope::clip);
-    scan_->setText(cm_->scanning() ? QStringLiteral("Looking\u2026") : QStringLiteral("Find the Best Frames"));
+    scan_->setText(
+        cm_->scanning() ? QStringLiteral("Looking\u2026") : QStringLiteral("Find the Best Frames"));
     scan_->setEnabled(!cm_->scanning());
     progress_->setVisible(cm_->scanning());
     progress_->setValue(int(cm_->progress() * 1000));

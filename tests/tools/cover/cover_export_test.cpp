@@ -31,7 +31,8 @@ TEST(CoverExportName, CutsUnsafeCharactersTrimsAndShortens)
         EXPECT_EQ(CoverExport::baseName(c.wished, c.fallback), c.expected) << c.wished.toStdString();
     // The project-name fallback never names a path outside the folder.
     EXPECT_FALSE(CoverExport::baseName(QString(), QStringLiteral("../../etc/x")).contains(u'/'));
-    EXPECT_FALSE(CoverExport::baseName(QString(), QStringLiteral("a") + QChar(0) + QStringLiteral("b")).contains(QChar(0)));
+    EXPECT_FALSE(CoverExport::baseName(QString(), QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
+                     .contains(QChar(0)));
 }
 
 TEST(CoverExportName, UniqueTakesTheNextFreeNumber)
@@ -52,15 +53,18 @@ TEST(CoverExportFiles, EveryCatalogueSizeDecodesAtExactlyItsSize)
         auto dir = test::makeTempDir();
         CoverDesign d;
         d.title = QStringLiteral("Trip");
-        const CoverExport::Written w = CoverExport::writeAll(d, std::nullopt, dir->path(), QStringLiteral("Trip"), jpeg);
+        const CoverExport::Written w
+            = CoverExport::writeAll(d, std::nullopt, dir->path(), QStringLiteral("Trip"), jpeg);
         ASSERT_FALSE(w.error) << w.error->toStdString();
         ASSERT_EQ(w.urls.size(), CoverSizes::all().size());
         for (qsizetype i = 0; i < w.urls.size(); ++i) {
             const CoverSize& size = CoverSizes::all()[i];
-            const QString name = QStringLiteral("Trip - ") + size.file + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png"));
+            const QString name = QStringLiteral("Trip - ") + size.file
+                + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png"));
             EXPECT_EQ(w.urls[i].fileName(), name);
             QImageReader reader(w.urls[i].toLocalFile());
-            EXPECT_EQ(QString::fromLatin1(reader.format()), jpeg ? QStringLiteral("jpeg") : QStringLiteral("png"));
+            EXPECT_EQ(
+                QString::fromLatin1(reader.format()), jpeg ? QStringLiteral("jpeg") : QStringLiteral("png"));
             EXPECT_EQ(reader.read().size(), QSize(size.width, size.height)) << name.toStdString();
         }
     }
@@ -72,8 +76,10 @@ TEST(CoverExportFiles, NeverOverwritesAndTwoConcurrentSavesMakeTwoFilesEach)
     CoverDesign d;
     d.darken = d.vignette = d.pop = d.shade = 0;
     CoverExport::Written a, b;
-    std::thread one([&] { a = CoverExport::writeAll(d, std::nullopt, dir->path(), QStringLiteral("Trip"), true); });
-    std::thread two([&] { b = CoverExport::writeAll(d, std::nullopt, dir->path(), QStringLiteral("Trip"), true); });
+    std::thread one(
+        [&] { a = CoverExport::writeAll(d, std::nullopt, dir->path(), QStringLiteral("Trip"), true); });
+    std::thread two(
+        [&] { b = CoverExport::writeAll(d, std::nullopt, dir->path(), QStringLiteral("Trip"), true); });
     one.join();
     two.join();
     ASSERT_FALSE(a.error);
@@ -83,7 +89,8 @@ TEST(CoverExportFiles, NeverOverwritesAndTwoConcurrentSavesMakeTwoFilesEach)
         all.insert(u);
     EXPECT_EQ(all.size(), 12);
     EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files).size(), 12);
-    const CoverExport::Written third = CoverExport::writeAll(d, std::nullopt, dir->path(), QStringLiteral("Trip"), true);
+    const CoverExport::Written third
+        = CoverExport::writeAll(d, std::nullopt, dir->path(), QStringLiteral("Trip"), true);
     EXPECT_EQ(third.urls.front().fileName(), QStringLiteral("Trip - YouTube 1280x720 3.jpg"));
 }
 
@@ -99,15 +106,16 @@ TEST(CoverExportFiles, CreateNewTakesTheNextNumberWhenTheNameIsTaken)
     QFile first(url.toLocalFile());
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), QByteArray("one"));
-    EXPECT_FALSE(CoverExport::createNew(QUrl::fromLocalFile(QStringLiteral("/nonexistent-folder/x.png")), "x", &error));
+    EXPECT_FALSE(CoverExport::createNew(
+        QUrl::fromLocalFile(QStringLiteral("/nonexistent-folder/x.png")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(CoverExportFiles, AFailedWriteReportsItsOwnError)
 {
     CoverDesign d;
-    const CoverExport::Written w
-        = CoverExport::writeAll(d, std::nullopt, QStringLiteral("/nonexistent-folder"), QStringLiteral("T"), false);
+    const CoverExport::Written w = CoverExport::writeAll(
+        d, std::nullopt, QStringLiteral("/nonexistent-folder"), QStringLiteral("T"), false);
     EXPECT_TRUE(w.urls.isEmpty());
     ASSERT_TRUE(w.error);
     EXPECT_FALSE(w.error->isEmpty());

@@ -111,8 +111,8 @@ TEST(CoverFramesFaces, KeepsConfidentFacesOfSomeSize)
     EXPECT_TRUE(CoverFrames::faces(filled(64, 36, Qt::gray), {}).isEmpty());
 }
 
-CoverFrames::Measured item(double time, double sharp, double exposure, double color, double brightness,
-    QList<QRectF> faces = {})
+CoverFrames::Measured item(
+    double time, double sharp, double exposure, double color, double brightness, QList<QRectF> faces = {})
 {
     CoverFrames::Measured m;
     m.time = time;
@@ -128,8 +128,7 @@ CoverFrames::Measured item(double time, double sharp, double exposure, double co
 TEST(CoverFramesRank, ScoresAsWeightedMeasuresWithAFifthForBlackOrWhite)
 {
     const std::vector<CoverFrames::Measured> items {
-        item(0, 100, 0.8, 45, 0.5),
-        item(10, 100, 0.8, 45, 0.03), // nearly black
+        item(0, 100, 0.8, 45, 0.5), item(10, 100, 0.8, 45, 0.03), // nearly black
         item(20, 100, 0.8, 45, 0.97), // nearly white
     };
     const QList<CoverCandidate> ranked = CoverFrames::rank(items, 8, 1);
@@ -163,7 +162,8 @@ TEST(CoverFramesRank, KeepsFramesApartAndAtMostKeep)
         qsizetype expected;
     };
     for (const Case& c : {Case {1.9, 1}, Case {2.0, 2}}) {
-        const std::vector<CoverFrames::Measured> items {item(0, 10, 0.8, 10, 0.5), item(c.gap, 5, 0.8, 10, 0.5)};
+        const std::vector<CoverFrames::Measured> items {
+            item(0, 10, 0.8, 10, 0.5), item(c.gap, 5, 0.8, 10, 0.5)};
         EXPECT_EQ(CoverFrames::rank(items, 8, 2.0).size(), c.expected) << c.gap;
     }
     std::vector<CoverFrames::Measured> five;

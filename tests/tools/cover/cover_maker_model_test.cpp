@@ -20,7 +20,8 @@ QImage frameAt(double t, int w, int h)
     const int step = std::max(2, 12 - int(t));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, ((x / step + y / step) % 2) ? qRgb(200, 40 + int(t) * 10, 40) : qRgb(30, 80, 200));
+            image.setPixel(
+                x, y, ((x / step + y / step) % 2) ? qRgb(200, 40 + int(t) * 10, 40) : qRgb(30, 80, 200));
     return image;
 }
 
@@ -121,12 +122,14 @@ TEST_F(CoverModel, ANewModelStartsEmpty)
 
 TEST_F(CoverModel, SampleCountsAndPreviewSizes)
 {
-    const std::vector<std::pair<double, int>> counts {{1, 8}, {4, 8}, {4.6, 9}, {10, 20}, {16.4, 32}, {60, 32}};
+    const std::vector<std::pair<double, int>> counts {
+        {1, 8}, {4, 8}, {4.6, 9}, {10, 20}, {16.4, 32}, {60, 32}};
     for (const auto& [seconds, n] : counts)
         EXPECT_EQ(CoverMakerModel::sampleCount(seconds), n) << seconds;
     EXPECT_EQ(CoverMakerModel::previewSize(CoverSizes::byID(QStringLiteral("yt"))), QSize(760, 427));
     EXPECT_EQ(CoverMakerModel::previewSize(CoverSizes::byID(QStringLiteral("tall"))), QSize(427, 760));
-    EXPECT_EQ(CoverMakerModel::previewSize(CoverSize {QStringLiteral("s"), {}, 600, 400, {}}), QSize(600, 400));
+    EXPECT_EQ(
+        CoverMakerModel::previewSize(CoverSize {QStringLiteral("s"), {}, 600, 400, {}}), QSize(600, 400));
 }
 
 TEST_F(CoverModel, StartTakesTheProjectNameAndScansThenChoosesTheBest)
@@ -139,7 +142,8 @@ TEST_F(CoverModel, StartTakesTheProjectNameAndScansThenChoosesTheBest)
     EXPECT_FALSE(cm->scanning());
     ASSERT_FALSE(cm->candidates().isEmpty());
     EXPECT_DOUBLE_EQ(cm->progress(), 1.0);
-    EXPECT_EQ(cm->note(), QStringLiteral("Best ") + QString::number(cm->candidates().size())
+    EXPECT_EQ(cm->note(),
+        QStringLiteral("Best ") + QString::number(cm->candidates().size())
             + QStringLiteral(" frames, best first. Click one to use it."));
     EXPECT_EQ(cm->chosen(), cm->candidates().front().id);
     ASSERT_TRUE(cm->picture());
@@ -247,7 +251,8 @@ TEST_F(CoverModel, ALateFullFrameOfAnEarlierChoiceIsDropped)
     drain();
     EXPECT_EQ(cm->chosen(), b.id);
     EXPECT_EQ(cm->picture()->image.size(), CoverFrames::trimBars(frameAt(b.time, 1280, 720)).size());
-    EXPECT_EQ(cm->picture()->image.pixel(0, 0), CoverFrames::trimBars(frameAt(b.time, 1280, 720)).pixel(0, 0));
+    EXPECT_EQ(
+        cm->picture()->image.pixel(0, 0), CoverFrames::trimBars(frameAt(b.time, 1280, 720)).pixel(0, 0));
 }
 
 TEST_F(CoverModel, PreviewRendersOnceAfterABurstAndOnlyForRealChanges)

@@ -13,7 +13,8 @@ TEST(CoverRendererCrop, CentresOrFollowsTheFacesWithinThePicture)
     EXPECT_NEAR(middle.height(), 1080, 1e-9);
     EXPECT_NEAR(middle.x(), (1920 - 607.5) / 2, 1e-9);
 
-    const QRectF left = CoverRenderer::cropRect(QSizeF(1920, 1080), 1080.0 / 1920, {QRectF(0, 0.4, 0.05, 0.1)});
+    const QRectF left
+        = CoverRenderer::cropRect(QSizeF(1920, 1080), 1080.0 / 1920, {QRectF(0, 0.4, 0.05, 0.1)});
     EXPECT_EQ(left.x(), 0);
 
     // A square photo on 1280 x 720: full width; the band is centred on the faces, lowered by 5 %.
@@ -23,7 +24,8 @@ TEST(CoverRendererCrop, CentresOrFollowsTheFacesWithinThePicture)
     EXPECT_NEAR(band.height(), 562.5, 1e-9);
     const double cy = (0.04 * 0.6 + 0.01 * 0.35) / 0.05;
     EXPECT_NEAR(band.y(), 1000 * (cy - 0.05) - 562.5 / 2, 1e-6);
-    const QRectF top = CoverRenderer::cropRect(QSizeF(1000, 1000), 1280.0 / 720, {QRectF(0.4, 0.9, 0.1, 0.1)});
+    const QRectF top
+        = CoverRenderer::cropRect(QSizeF(1000, 1000), 1280.0 / 720, {QRectF(0.4, 0.9, 0.1, 0.1)});
     EXPECT_NEAR(top.y(), 1000 - 562.5, 1e-9) << "never beyond the top";
 }
 
@@ -69,8 +71,8 @@ double difference(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, double(std::abs(qRed(p) - qRed(q))), double(std::abs(qGreen(p) - qGreen(q))),
-                double(std::abs(qBlue(p) - qBlue(q)))});
+            worst = std::max({worst, double(std::abs(qRed(p) - qRed(q))),
+                double(std::abs(qGreen(p) - qGreen(q))), double(std::abs(qBlue(p) - qBlue(q)))});
         }
     return worst;
 }

@@ -1,8 +1,8 @@
 #include "ui/cover/cover_maker_sheet.h"
 
 #include "support/editor_fixture.h"
-#include "ui/inspector/color_well.h"
 #include "tools/cover/cover_movie.h"
+#include "ui/inspector/color_well.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -44,7 +44,8 @@ protected:
         s.model.panels.openImage = [this](const FileDialogs::OpenPanel&) { return stickerReply; };
         s.design.stickers = [stickers] { return stickers; };
         s.design.chooseSticker = [this](const QString&) { return stickerReply; };
-        sheet = std::make_unique<CoverMakerSheet>(*model, s, [this] { ++closes; }, Look::studio());
+        sheet = std::make_unique<CoverMakerSheet>(
+            *model, s, [this] { ++closes; }, Look::studio());
         sheet->show();
     }
     void drain()
@@ -66,7 +67,10 @@ protected:
             scheduler.runPending();
         }
     }
-    template <typename T> T* child(const char* name) const { return sheet->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T> T* child(const char* name) const
+    {
+        return sheet->findChild<T*>(QString::fromLatin1(name));
+    }
     // Whether a form row of the design column shows (its field's row is visible in its form).
     bool rowShown(QWidget* field) const
     {
