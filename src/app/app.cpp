@@ -8,6 +8,7 @@
 #include "wire_browser.h"
 #include "wire_captions.h"
 #include "wire_collage.h"
+#include "wire_cover.h"
 #include "wire_effects.h"
 #include "wire_exports.h"
 #include "wire_looks.h"
@@ -100,9 +101,12 @@ App::App(Options options)
     inspector_ = installInspector();
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
+    cover_ = installCover(
+        pending_, [this] { return modelRef_; }, [this]() -> QWidget* { return window_.get(); },
+        options.dialogs ? *options.dialogs : *qtDialogs_, options.cover);
     collage_ = installCollage(
-        pending_, sheets_, media_, [this] { return static_cast<QWidget*>(view_); },
-        [this] { return modelRef_; });
+        sheets_, media_, [this] { return static_cast<QWidget*>(view_); }, [this] { return modelRef_; },
+        cover_.makeSheet);
     studio_ = installStudio(
         *workspace_, sheets_, inspector_, [this] { return modelRef_; }, [this] { return panels_.get(); },
         [this] { return view_; }, [this] { return desktop_; }, [this] { return mixer_.get(); },
@@ -306,6 +310,8 @@ QList<App::HookState> App::hooks() const
     const ExportDesktopHooks& e = exportQueue_->desktop();
     TX_HOOK("ExportDesktopHooks", e, playSound);
     TX_HOOK("ExportDesktopHooks", e, reveal);
+    TX_HOOK("CoverHooks", cover_, makeSheet);
+    TX_HOOK("CoverHooks", cover_, faces);
 #undef TX_HOOK
     add("MainView.helpRequested", helpConnected_);
     add("LookToolsBSheets.makeCollage", collage_->makesCollage());

@@ -13,6 +13,7 @@
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 #include "ui/window/window_services.h"
+#include "wire_cover.h"
 #include "wire_studio.h"
 
 #include <QList>
@@ -59,6 +60,8 @@ public:
         // The naming question when a recording stops (the step lines in, the name or none for
         // Discard out); null: the desktop's alert.
         std::function<std::optional<QString>(const QStringList& lines)> askActionName;
+        // The cover maker's folder chooser and file manager; null members: the desktop's.
+        CoverDesktop cover;
     };
 
     struct HookState {
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<KeyMonitor> keys_;
     std::unique_ptr<TXDelegate> delegate_;
     std::unique_ptr<MusicLibrary> music_;
+    CoverHooks cover_;
     std::unique_ptr<LookToolsBSheets> collage_;
     std::unique_ptr<ActionRecorder> actions_;
     // Last, so that a run in progress is cancelled and its worker joined before the model goes.

@@ -1,10 +1,10 @@
 #include "wire_collage.h"
 
-#include "pending.h"
 #include "wire_media.h"
 
 #include "media/preview_caches.h"
 #include "ui/collage/collage_sheet.h"
+#include "ui/collage/look_tools_b.h"
 #include "ui/collage/look_tools_b_menu.h"
 #include "ui/collage/look_tools_b_sheets.h"
 #include "ui/timeline/timeline_sheets.h"
@@ -13,21 +13,13 @@
 
 namespace tx {
 
-namespace {
-
-const QString coverMaker = QStringLiteral("The cover maker");
-
-} // namespace
-
-std::unique_ptr<LookToolsBSheets> installCollage(Pending& pending, TimelineSheets& sheets,
+std::unique_ptr<LookToolsBSheets> installCollage(TimelineSheets& sheets,
     const std::shared_ptr<MediaServices>& media, std::function<QWidget*()> host,
-    std::function<EditorModel*()> model)
+    std::function<EditorModel*()> model, LookToolsBSheets::Make makeCover)
 {
-    pending.note(QStringLiteral("LookToolsBSheets.makeCover"), coverMaker);
     sheets.collageCoverItems = [](EditorModel&) {
         LookToolsBMenu::Cover cover;
-        cover.enabled = false;
-        cover.toolTip = Pending::statusText(coverMaker);
+        cover.open = [] { LookToolsB::shared().setShowCover(true); };
         return LookToolsBMenu::items(cover);
     };
 
@@ -51,12 +43,7 @@ std::unique_ptr<LookToolsBSheets> installCollage(Pending& pending, TimelineSheet
         };
         return new CollageSheet(setup);
     };
-    // Never reached while the cover entry is disabled; were it asked for, it says so.
-    auto makeCover = [&pending](LookToolsBSheets::Close) -> QWidget* {
-        pending.tell(coverMaker);
-        return nullptr;
-    };
-    return std::make_unique<LookToolsBSheets>(std::move(host), makeCollage, makeCover);
+    return std::make_unique<LookToolsBSheets>(std::move(host), makeCollage, std::move(makeCover));
 }
 
 } // namespace tx

@@ -9,8 +9,6 @@
 #include "ui/collage/collage_card.h"
 #include "ui/collage/collage_sheet.h"
 #include "ui/collage/look_tools_b_menu.h"
-#include "ui/timeline/menu_builder.h"
-#include "ui/timeline/tools_menu.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,20 +48,6 @@ protected:
         sources = nullptr;
     }
 
-    // The TOOLS menu as it opens, and the action titled `title` in it.
-    QAction* toolsAction(const QString& title) const
-    {
-        const QList<ToolsMenu*> buttons = app->window().findChildren<ToolsMenu*>();
-        if (buttons.isEmpty())
-            return nullptr;
-        QMenu* menu = buttons.first()->menu();
-        emit menu->aboutToShow();
-        for (QAction* a : menu->actions())
-            if (a->text() == menuText(title))
-                return a;
-        return nullptr;
-    }
-
     CollageSheet* sheet() const
     {
         for (CollageSheet* s : app->window().findChildren<CollageSheet*>())
@@ -89,11 +73,10 @@ TEST_F(AppCollage, AGridOfFourMoviesFromTheSheetExportsEachInItsQuadrant)
     click(lanes(), pointAt(track, 1.0));
     ASSERT_EQ(model().selectedClip().value_or(Clip()).name, QStringLiteral("red"));
 
-    // The cover maker waits for its own version: disabled, with the reason as its tooltip.
+    // The cover maker's entry sits beside it, ready.
     QAction* cover = toolsAction(LookToolsBMenu::coverTitle);
     ASSERT_TRUE(cover);
-    EXPECT_FALSE(cover->isEnabled());
-    EXPECT_EQ(cover->toolTip(), Pending::statusText(QStringLiteral("The cover maker")));
+    EXPECT_TRUE(cover->isEnabled());
 
     QAction* open = toolsAction(LookToolsBMenu::collageTitle);
     ASSERT_TRUE(open);

@@ -95,6 +95,7 @@ TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
         {"ui/window/window_commands.h", "Hooks", "WindowCommands::Hooks"},
         {"audio/audio_edit_hooks.h", "AudioEditHooks", "AudioEditHooks"},
         {"render/export_queue.h", "ExportDesktopHooks", "ExportDesktopHooks"},
+        {"app/wire_cover.h", "CoverHooks", "CoverHooks"},
     };
     for (const auto& s : structs) {
         const QStringList members

@@ -12,8 +12,10 @@
 #include "platform/media/player.h"
 #include "render/export_queue.h"
 #include "support/test_support.h"
+#include "ui/timeline/menu_builder.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_rows.h"
+#include "ui/timeline/tools_menu.h"
 #include "ui/timeline/track_lanes_view.h"
 #include "ui/window/compact_layout.h"
 #include "ui/window/main_view.h"
@@ -246,6 +248,19 @@ protected:
             level = found->menu() ? found->menu()->actions() : QList<QAction*> {};
         }
         return found;
+    }
+    // The timeline's TOOLS menu as it opens, and the action titled `title` in it; null without one.
+    QAction* toolsAction(const QString& title) const
+    {
+        const QList<ToolsMenu*> buttons = app->window().findChildren<ToolsMenu*>();
+        if (buttons.isEmpty())
+            return nullptr;
+        QMenu* menu = buttons.first()->menu();
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (a->text() == menuText(title))
+                return a;
+        return nullptr;
     }
     void choose(const QStringList& path)
     {

@@ -1,0 +1,80 @@
+#include "wire_cover.h"
+
+#include "export_reveal.h"
+#include "pending.h"
+
+#include "editor/editor_model.h"
+#include "editor/file_dialogs.h"
+#include "media/stickers.h"
+#include "ui/cover/cover_maker_sheet.h"
+#include "ui/theme/settings_hub.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace tx {
+
+CoverHooks installCover(Pending& pending, std::function<EditorModel*()> model,
+    std::function<QWidget*()> window, FileDialogs& dialogs, const CoverDesktop& desktop)
+{
+    CoverHooks hooks;
+    // No face detector is installed yet: frames are scored without faces.
+    pending.note(QStringLiteral("CoverHooks.faces"), QStringLiteral("Faces in cover scoring"));
+    hooks.faces = [](const QImage&) { return QList<CoverFaceObservation> {}; };
+
+    CoverPanels panels;
+    FileDialogs* d = &dialogs;
+    panels.saveFile = [d](const FileDialogs::SavePanel& panel) { return d->save(panel); };
+    panels.openImage = [d](const FileDialogs::OpenPanel& panel) { return d->open(panel); };
+    if (desktop.chooseFolder) {
+        panels.chooseFolder = [f = desktop.chooseFolder](const CoverPanels::FolderPanel& panel) {
+            return f(panel.prompt, panel.message);
+        };
+    } else {
+        panels.chooseFolder = [window](const CoverPanels::FolderPanel& panel) -> std::optional<QUrl> {
+            QFileDialog chooser(window(), panel.message);
+            chooser.setFileMode(QFileDialog::Directory);
+            chooser.setOption(QFileDialog::ShowDirsOnly);
+            chooser.setLabelText(QFileDialog::Accept, panel.prompt);
+            if (chooser.exec() != QDialog::Accepted || chooser.selectedUrls().isEmpty())
+                return std::nullopt;
+            return chooser.selectedUrls().front();
+        };
+    }
+    if (desktop.reveal)
+        panels.reveal = desktop.reveal;
+    else
+        // The file manager opens the folder with the first file selected.
+        panels.reveal = [](const QList<QUrl>& urls) {
+            if (!urls.isEmpty())
+                revealInFileManager(urls.front());
+        };
+
+    hooks.makeSheet = [model, panels, faces = hooks.faces](std::function<void()> close) -> QWidget* {
+        EditorModel* editor = model();
+        if (!editor)
+            return nullptr;
+        CoverMakerSheet::Services services;
+        services.model.panels = panels;
+        services.model.faces = faces;
+        services.design.stickers = [] { return Stickers::all(); };
+        services.design.chooseColor = [](const QColor& initial, QWidget* owner) -> std::optional<QColor> {
+            const QColor picked = QColorDialog::getColor(initial, owner);
+            if (!picked.isValid())
+                return std::nullopt;
+            return picked;
+        };
+        services.design.chooseSticker = [d = panels.openImage](const QString& message) {
+            FileDialogs::OpenPanel panel;
+            panel.allowed.mimeTypes = {QStringLiteral("image/*")};
+            panel.message = message;
+            return d(panel);
+        };
+        return new CoverMakerSheet(
+            *editor, std::move(services), std::move(close), SettingsHub::shared().look());
+    };
+    return hooks;
+}
+
+} // namespace tx

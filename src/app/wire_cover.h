@@ -1,0 +1,38 @@
+// Plugs the cover maker into the program: the hook that shows its sheet over the main window, its
+// panels (the App's file dialogs, a folder chooser and the file manager) and the face detector it
+// scores frames with. Main thread.
+#pragma once
+
+#include "tools/cover/cover_frames.h"
+#include "ui/window/menu_bar_model.h"
+
+#include <QList>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tx {
+
+class EditorModel;
+class FileDialogs;
+class Pending;
+
+// What the desktop does for the cover maker beyond the App's file dialogs; null: the desktop's own.
+struct CoverDesktop {
+    std::function<std::optional<QUrl>(const QString& prompt, const QString& message)> chooseFolder;
+    std::function<void(const QList<QUrl>&)> reveal;
+};
+
+struct CoverHooks {
+    // Makes the cover maker's sheet on the current model, closed by `close`; null without a model.
+    // The Tools menu's cover entry presents it as a sheet of the main window.
+    std::function<QWidget*(std::function<void()> close)> makeSheet;
+    CoverFaceDetector faces; // the faces frames are scored with
+};
+
+CoverHooks installCover(Pending& pending, std::function<EditorModel*()> model,
+    std::function<QWidget*()> window, FileDialogs& dialogs, const CoverDesktop& desktop);
+
+} // namespace tx

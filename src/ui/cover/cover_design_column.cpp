@@ -1,0 +1,317 @@
+#include "ui/cover/cover_design_column.h"
+
+#include "tools/cover/cover_maker_model.h"
+#include "ui/kit/label2.h"
+#include "ui/theme/tfonts.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tx {
+namespace {
+
+constexpr int kSteps = 1000; // slider positions over a continuous range
+
+QColor toColor(const RGBA& c)
+{
+    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+}
+
+RGBA toRGBA(const QColor& c)
+{
+    if (!c.isValid())
+        return {1, 1, 1, 1};
+    const QColor s = c.toRgb();
+    return {s.redF(), s.greenF(), s.blueF(), s.alphaF()};
+}
+
+QString caption(const QUrl& url)
+{
+    return QFileInfo(url.toLocalFile()).completeBaseName();
+}
+
+void setSlider(QSlider* s, double value)
+{
+    const double low = s->property("low").toDouble();
+    const double high = s->property("high").toDouble();
+    const QSignalBlocker block(s);
+    s->setValue(int(std::lround((std::clamp(value, low, high) - low) / (high - low) * kSteps)));
+}
+
+} // namespace
+
+CoverDesignColumn::CoverDesignColumn(
+    CoverMakerModel& cm, const Look& look, Services services, QWidget* parent)
+    : QWidget(parent)
+    , cm_(cm)
+    , look_(look)
+    , services_(std::move(services))
+{
+    // The folder is listed once per sheet, not on every update.
+    if (services_.stickers)
+        stickerFiles_ = services_.stickers();
+    setFixedWidth(300);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new Label2(QStringLiteral("2 \u00B7 Template"), look_));
+
+    auto* chips = new QGridLayout;
+    chips->setSpacing(6);
+    int i = 0;
+    for (const CoverTemplate& t : CoverTemplates::all()) {
+        auto* chip = new QPushButton(t.name);
+        chip->setObjectName(QStringLiteral("coverTemplate.") + t.id);
+        chip->setToolTip(t.blurb);
+        chip->setFont(TFonts::body(10.5, QFont::Black));
+        chip->setCheckable(true);
+        chip->setFlat(true);
+        connect(chip, &QPushButton::clicked, this, [this, t] { cm_.applyTemplate(t); });
+        chips->addWidget(chip, i / 3, i % 3);
+        chips_.append(chip);
+        ++i;
+    }
+    column->addLayout(chips);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget;
+    auto* sections = new QVBoxLayout(form);
+    sections->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(form);
+    column->addWidget(scroll, 1);
+
+    // Words
+    auto* words = new QGroupBox(QStringLiteral("Words"));
+    auto* wl = new QFormLayout(words);
+    title_ = new QPlainTextEdit;
+    title_->setObjectName(QStringLiteral("coverTitle"));
+    title_->setTabChangesFocus(true);
+    const int line = title_->fontMetrics().lineSpacing();
+    title_->setMinimumHeight(line + 12);
+    title_->setMaximumHeight(3 * line + 12);
+    connect(title_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = title_->toPlainText();
+        edit([text](CoverDesign& d) { d.title = text; });
+    });
+    wl->addRow(QStringLiteral("Title"), title_);
+    subtitle_ = new QLineEdit;
+    subtitle_->setObjectName(QStringLiteral("coverSubtitle"));
+    connect(subtitle_, &QLineEdit::textEdited, this,
+        [this](const QString& text) { edit([text](CoverDesign& d) { d.subtitle = text; }); });
+    wl->addRow(QStringLiteral("Second line (optional)"), subtitle_);
+    style_ = new QComboBox;
+    for (CoverTitleStyle s : CoverTitleStyles::allCases)
+        style_->addItem(CoverTitleStyles::name(s), CoverTitleStyles::rawValue(s));
+    connect(style_, &QComboBox::activated, this, [this](int index) {
+        const CoverTitleStyle s = CoverTitleStyles::allCases.value(index);
+        edit([s](CoverDesign& d) { d.style = s; });
+    });
+    wl->addRow(QStringLiteral("Style"), style_);
+    auto* position = new QWidget;
+    auto* pl = new QHBoxLayout(position);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setSpacing(0);
+    auto* group = new QButtonGroup(position);
+    for (CoverPlacement p : CoverPlacements::allCases) {
+        auto* b = new QPushButton(CoverPlacements::rawValue(p));
+        b->setCheckable(true);
+        group->addButton(b);
+        connect(
+            b, &QPushButton::clicked, this, [this, p] { edit([p](CoverDesign& d) { d.placement = p; }); });
+        pl->addWidget(b);
+        placement_.append(b);
+    }
+    wl->addRow(QStringLiteral("Position"), position);
+    size_ = slider(0.5, 1.5, [](CoverDesign& d, double v) { d.textSize = v; });
+    wl->addRow(QStringLiteral("Size"), size_);
+    caps_ = new QCheckBox(QStringLiteral("ALL CAPITALS"));
+    connect(caps_, &QCheckBox::toggled, this,
+        [this](bool on) { edit([on](CoverDesign& d) { d.uppercase = on; }); });
+    wl->addRow(caps_);
+    titleColor_ = new ColorWell(Qt::white, services_.chooseColor, look_);
+    connect(titleColor_, &ColorWell::picked, this,
+        [this](const QColor& c) { edit([c](CoverDesign& d) { d.titleColor = toRGBA(c); }); });
+    wl->addRow(QStringLiteral("Title color"), titleColor_);
+    accent_ = new ColorWell(Qt::yellow, services_.chooseColor, look_);
+    connect(accent_, &ColorWell::picked, this,
+        [this](const QColor& c) { edit([c](CoverDesign& d) { d.accent = toRGBA(c); }); });
+    wl->addRow(QStringLiteral("Accent color"), accent_);
+    sections->addWidget(words);
+
+    // Picture
+    auto* picture = new QGroupBox(QStringLiteral("Picture"));
+    auto* pfl = new QFormLayout(picture);
+    darken_ = slider(0, 0.8, [](CoverDesign& d, double v) { d.darken = v; });
+    pfl->addRow(QStringLiteral("Darken"), darken_);
+    shade_ = slider(0, 1, [](CoverDesign& d, double v) { d.shade = v; });
+    pfl->addRow(QStringLiteral("Shade behind words"), shade_);
+    vignette_ = slider(0, 1, [](CoverDesign& d, double v) { d.vignette = v; });
+    pfl->addRow(QStringLiteral("Dark corners"), vignette_);
+    pop_ = slider(0, 1, [](CoverDesign& d, double v) { d.pop = v; });
+    pfl->addRow(QStringLiteral("Color pop"), pop_);
+    sections->addWidget(picture);
+
+    // Frame & sticker
+    auto* extras = new QGroupBox(QStringLiteral("Frame & sticker"));
+    auto* el = new QFormLayout(extras);
+    frame_ = slider(0, 0.05, [](CoverDesign& d, double v) { d.frame = v; });
+    frame_->setObjectName(QStringLiteral("coverFrame"));
+    el->addRow(QStringLiteral("Frame"), frame_);
+    frameColor_ = new ColorWell(Qt::white, services_.chooseColor, look_);
+    connect(frameColor_, &ColorWell::picked, this,
+        [this](const QColor& c) { edit([c](CoverDesign& d) { d.frameColor = toRGBA(c); }); });
+    frameColorRow_ = frameColor_;
+    el->addRow(QStringLiteral("Frame color"), frameColor_);
+    sticker_ = new QComboBox;
+    sticker_->setObjectName(QStringLiteral("coverSticker"));
+    connect(sticker_, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= entries_.size())
+            return;
+        const std::optional<QUrl> file = entries_[index].second;
+        edit([file](CoverDesign& d) { d.sticker = file; });
+    });
+    el->addRow(QStringLiteral("Sticker or logo"), sticker_);
+    auto* choose = new QPushButton(QStringLiteral("Choose a Sticker or Logo File\u2026"));
+    connect(choose, &QPushButton::clicked, this, [this] {
+        if (!services_.chooseSticker)
+            return;
+        const std::optional<QUrl> file = services_.chooseSticker(
+            QStringLiteral("Choose a logo or sticker (a PNG with a see-through background looks best)"));
+        if (file && !file->isEmpty())
+            edit([f = *file](CoverDesign& d) { d.sticker = f; });
+    });
+    el->addRow(choose);
+    corner_ = new QComboBox;
+    for (LogoCorner c : LogoCorners::allCases)
+        corner_->addItem(LogoCorners::rawValue(c));
+    connect(corner_, &QComboBox::activated, this, [this](int index) {
+        const LogoCorner c = LogoCorners::allCases.value(index);
+        edit([c](CoverDesign& d) { d.stickerCorner = c; });
+    });
+    cornerRow_ = corner_;
+    el->addRow(QStringLiteral("Corner"), corner_);
+    stickerSize_ = slider(0.08, 0.45, [](CoverDesign& d, double v) { d.stickerSize = v; });
+    stickerSizeRow_ = stickerSize_;
+    el->addRow(QStringLiteral("Sticker size"), stickerSize_);
+    sections->addWidget(extras);
+    sections->addStretch(1);
+    sync();
+}
+
+QSlider* CoverDesignColumn::slider(
+    double low, double high, const std::function<void(CoverDesign&, double)>& set)
+{
+    auto* s = new QSlider(Qt::Horizontal);
+    s->setRange(0, kSteps);
+    s->setProperty("low", low);
+    s->setProperty("high", high);
+    connect(s, &QSlider::valueChanged, this, [this, low, high, set](int v) {
+        const double value = low + (high - low) * v / kSteps;
+        edit([set, value](CoverDesign& d) { set(d, value); });
+    });
+    return s;
+}
+
+void CoverDesignColumn::edit(const std::function<void(CoverDesign&)>& change)
+{
+    CoverDesign d = cm_.design();
+    change(d);
+    cm_.setDesign(d);
+}
+
+QList<std::pair<QString, std::optional<QUrl>>> CoverDesignColumn::stickerEntries() const
+{
+    static const QStringList usable {QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("webp"),
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("heic"), QStringLiteral("tif"),
+        QStringLiteral("tiff")};
+    QList<std::pair<QString, std::optional<QUrl>>> out {{QStringLiteral("None"), std::nullopt}};
+    bool listed = false;
+    const std::optional<QUrl>& current = cm_.design().sticker;
+    for (const QString& path : stickerFiles_) {
+        if (!usable.contains(QFileInfo(path).suffix().toLower()))
+            continue;
+        const QUrl url = QUrl::fromLocalFile(path);
+        out.append({caption(url), url});
+        listed = listed || (current && *current == url);
+    }
+    if (current && !listed)
+        out.append({caption(*current), *current});
+    return out;
+}
+
+void CoverDesignColumn::sync()
+{
+    const CoverDesign& d = cm_.design();
+    for (qsizetype i = 0; i < chips_.size(); ++i) {
+        const QSignalBlocker block(chips_[i]);
+        chips_[i]->setChecked(CoverTemplates::all()[i].id == cm_.templateID());
+    }
+    if (title_->toPlainText() != d.title) {
+        const QSignalBlocker block(title_);
+        title_->setPlainText(d.title);
+    }
+    if (subtitle_->text() != d.subtitle) {
+        const QSignalBlocker block(subtitle_);
+        subtitle_->setText(d.subtitle);
+    }
+    {
+        const QSignalBlocker block(style_);
+        style_->setCurrentIndex(int(CoverTitleStyles::allCases.indexOf(d.style)));
+    }
+    for (qsizetype i = 0; i < placement_.size(); ++i)
+        placement_[i]->setChecked(CoverPlacements::allCases[i] == d.placement);
+    setSlider(size_, d.textSize);
+    {
+        const QSignalBlocker block(caps_);
+        caps_->setChecked(d.uppercase);
+    }
+    titleColor_->setColor(toColor(d.titleColor));
+    accent_->setColor(toColor(d.accent));
+    setSlider(darken_, d.darken);
+    setSlider(shade_, d.shade);
+    setSlider(vignette_, d.vignette);
+    setSlider(pop_, d.pop);
+    setSlider(frame_, d.frame);
+    frameColor_->setColor(toColor(d.frameColor));
+    if (auto* form = qobject_cast<QFormLayout*>(frameColorRow_->parentWidget()->layout()))
+        form->setRowVisible(frameColorRow_, d.frame > 0.0005);
+
+    entries_ = stickerEntries();
+    {
+        const QSignalBlocker block(sticker_);
+        sticker_->clear();
+        int current = 0;
+        for (qsizetype i = 0; i < entries_.size(); ++i) {
+            sticker_->addItem(entries_[i].first);
+            if (entries_[i].second == d.sticker)
+                current = int(i);
+        }
+        sticker_->setCurrentIndex(current);
+    }
+    {
+        const QSignalBlocker block(corner_);
+        corner_->setCurrentIndex(int(LogoCorners::allCases.indexOf(d.stickerCorner)));
+    }
+    setSlider(stickerSize_, d.stickerSize);
+    if (auto* form = qobject_cast<QFormLayout*>(cornerRow_->parentWidget()->layout())) {
+        form->setRowVisible(cornerRow_, bool(d.sticker));
+        form->setRowVisible(stickerSizeRow_, bool(d.sticker));
+    }
+}
+
+} // namespace tx

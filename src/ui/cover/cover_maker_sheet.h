@@ -1,0 +1,120 @@
+// The cover maker's whole interface, shown as a sheet over the main window: a header, the pick
+// column (scope, scan, candidate grid, playhead frame, own photo), the preview column (size choice
+// and the rendered preview), the design column and the footer (status, PNG or JPG, Close, Save This
+// Size…, Export All Sizes…). It owns one CoverMakerModel for its lifetime, starts it when first
+// shown and stops it when it goes away; every control reads or writes the model or calls one of
+// its operations. Texts that show a file, a folder or a title are plain text. Main thread only.
+#pragma once
+
+#include "tools/cover/cover_maker_model.h"
+#include "ui/cover/cover_design_column.h"
+#include "ui/theme/look.h"
+
+#include <QWidget>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tx {
+
+class CandidateTile;
+class CoverPreviewWell;
+class EditorModel;
+
+class CoverMakerSheet : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        CoverMakerServices model;
+        CoverDesignColumn::Services design;
+    };
+
+    CoverMakerSheet(EditorModel& model, Services services, std::function<void()> close, const Look& look,
+        QWidget* parent = nullptr);
+    ~CoverMakerSheet() override;
+
+    CoverMakerModel& coverModel() { return *cm_; }
+    // The candidate tiles in grid order.
+    QList<CandidateTile*> tiles() const { return tiles_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void sync();
+    void rebuildTiles();
+    void closeSheet();
+
+    EditorModel& model_;
+    std::function<void()> close_;
+    Look look_;
+    CoverMakerModel* cm_ = nullptr;
+    bool started_ = false;
+    bool stopped_ = false;
+
+    QList<QPushButton*> scope_;
+    QPushButton* scan_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QWidget* grid_ = nullptr;
+    QGridLayout* gridLayout_ = nullptr;
+    QList<CandidateTile*> tiles_;
+    QList<QUuid> shownCandidates_;
+    QComboBox* size_ = nullptr;
+    CoverPreviewWell* well_ = nullptr;
+    CoverDesignColumn* design_ = nullptr;
+    QProgressBar* spinner_ = nullptr;
+    QLabel* note_ = nullptr;
+    QList<QPushButton*> format_;
+    QPushButton* saveOne_ = nullptr;
+    QPushButton* exportAll_ = nullptr;
+};
+
+// One candidate in the grid: its small picture and a caption of its notes, or its time at 30 fps.
+class CandidateTile : public QWidget {
+    Q_OBJECT
+public:
+    CandidateTile(const CoverCandidate& candidate, const Look& look, QWidget* parent = nullptr);
+    const CoverCandidate& candidate() const { return candidate_; }
+    QString caption() const;
+    void setChosen(bool chosen);
+    bool chosen() const { return chosen_; }
+    QSize sizeHint() const override;
+
+signals:
+    void picked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    CoverCandidate candidate_;
+    Look look_;
+    bool chosen_ = false;
+};
+
+// The preview well: the rendered cover fitted to the aspect of the size in use, or a waiting
+// note while there is none yet.
+class CoverPreviewWell : public QWidget {
+    Q_OBJECT
+public:
+    explicit CoverPreviewWell(QWidget* parent = nullptr);
+    void setPicture(const QImage& image, QSize aspect);
+    // Where the picture is drawn in the well.
+    QRectF pictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+    QSize aspect_ {16, 9};
+};
+
+} // namespace tx

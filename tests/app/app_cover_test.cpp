@@ -1,0 +1,120 @@
+// The cover maker in the composed program, offscreen: a generated movie dropped on the timeline,
+// the sheet opened from the File menu, the best frame taken from the candidate grid, a title typed
+// into the design column and every size exported into a folder chosen through the cover maker's
+// folder seam. The files carry the catalogue's names and decode at its sizes. The offscreen
+// platform behaves as a display server would for these widgets: nothing here depends on one.
+#include "app_driver.h"
+
+#include "tools/cover/cover_design.h"
+#include "ui/collage/look_tools_b_menu.h"
+#include "ui/cover/cover_maker_sheet.h"
+
+#include <QImageReader>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+class AppCover : public AppDriver {
+protected:
+    static void SetUpTestSuite()
+    {
+        sources = makeTempDir().release();
+        ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("beach.mp4")),
+            {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=4", "-c:v", "libx264", "-preset",
+                "ultrafast", "-pix_fmt", "yuv420p"}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete sources;
+        sources = nullptr;
+    }
+
+    void SetUp() override
+    {
+        AppDriver::SetUp();
+        // The same App with the cover maker's folder chooser and file manager answered here.
+        app.reset();
+        App::Options options;
+        options.dialogs = &dialogs;
+        options.openFiles = [this](const FileDialogs::OpenPanel&) { return chosenFiles; };
+        options.exports = queue.get();
+        options.cover.chooseFolder = [this](const QString& prompt, const QString&) {
+            folderPrompts.append(prompt);
+            return folderReply;
+        };
+        options.cover.reveal = [this](const QList<QUrl>& urls) { revealed = urls; };
+        app = std::make_unique<App>(options);
+    }
+
+    CoverMakerSheet* sheet() const { return app->window().findChild<CoverMakerSheet*>(); }
+
+    static inline QTemporaryDir* sources = nullptr;
+    std::optional<QUrl> folderReply;
+    QStringList folderPrompts;
+    QList<QUrl> revealed;
+};
+
+TEST_F(AppCover, PickTheBestFrameTypeATitleAndSaveEverySize)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const int track = videoTrack();
+    dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(sources->filePath(QStringLiteral("beach.mp4")))});
+    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+        << model().status().toStdString();
+
+    QAction* entry = toolsAction(LookToolsBMenu::coverTitle);
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    CoverMakerSheet* cover = sheet();
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(cover->isVisible());
+    auto* scan = cover->findChild<QPushButton*>(QStringLiteral("coverScan"));
+    ASSERT_TRUE(scan);
+
+    // The first scan starts by itself and fills the grid.
+    ASSERT_TRUE(waitUntil([&] { return !cover->tiles().isEmpty() && scan->isEnabled(); }, importWait))
+        << cover->coverModel().note().toStdString();
+    EXPECT_EQ(scan->text(), QStringLiteral("Find the Best Frames"));
+    CandidateTile* best = cover->tiles().front();
+    click(best, QPointF(best->width() / 2.0, best->height() / 2.0));
+    EXPECT_TRUE(best->chosen());
+    EXPECT_EQ(cover->coverModel().chosen(), best->candidate().id);
+
+    auto* title = cover->findChild<QPlainTextEdit*>(QStringLiteral("coverTitle"));
+    ASSERT_TRUE(title);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Sunny day"));
+    EXPECT_EQ(cover->coverModel().design().title, QStringLiteral("Sunny day"));
+
+    auto out = makeTempDir();
+    folderReply = QUrl::fromLocalFile(out->path());
+    auto* exportAll = cover->findChild<QPushButton*>(QStringLiteral("coverExportAll"));
+    ASSERT_TRUE(exportAll);
+    exportAll->click();
+    ASSERT_EQ(folderPrompts, QStringList {QStringLiteral("Save Here")});
+    ASSERT_TRUE(waitUntil([&] { return revealed.size() == 6; }, exportWait))
+        << cover->coverModel().note().toStdString();
+    EXPECT_EQ(cover->coverModel().note(),
+        QStringLiteral("Saved 6 covers in ") + QDir(out->path()).dirName() + u'.');
+    EXPECT_TRUE(exportAll->isEnabled());
+
+    const QDir folder(out->path());
+    for (const CoverSize& size : CoverSizes::all()) {
+        const QString name = QStringLiteral("Sunny day - ") + size.file + QStringLiteral(".png");
+        ASSERT_TRUE(folder.exists(name)) << name.toStdString();
+        EXPECT_EQ(QImageReader(folder.filePath(name)).size(), QSize(size.width, size.height))
+            << name.toStdString();
+    }
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 6);
+
+    // Escape closes the sheet.
+    QTest::keyClick(cover, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return sheet() == nullptr; }, 5000));
+}
+
+} // namespace
