@@ -97,12 +97,12 @@ App::App(Options options)
     autoRun_ = std::make_unique<AutoEditRun>();
     installAuto(sheets_, *autoRun_);
     captions_ = installCaptions(pending_, sheets_);
-    actions_ = installActions(services, audio, sheets_, *autoRun_, options.askActionName);
+    actions_
+        = installActions(services, audio, sheets_, *autoRun_, options.askActionName, options.actionReplay);
     inspector_ = installInspector();
     installPresets(timeline_, inspector_);
     installSpeed(timeline_, inspector_);
-    cover_ = installCover(
-        pending_, [this] { return modelRef_; }, [this]() -> QWidget* { return window_.get(); },
+    cover_ = installCover([this] { return modelRef_; }, [this]() -> QWidget* { return window_.get(); },
         options.dialogs ? *options.dialogs : *qtDialogs_, options.cover);
     collage_ = installCollage(
         sheets_, media_, [this] { return static_cast<QWidget*>(view_); }, [this] { return modelRef_; },

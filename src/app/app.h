@@ -42,6 +42,7 @@ class MixerWindow;
 class PanelManager;
 class Player;
 class QtFileDialogs;
+class Scheduler;
 class SettingsWiring;
 class SessionStoreSink;
 class TXDelegate;
@@ -60,6 +61,8 @@ public:
         // The naming question when a recording stops (the step lines in, the name or none for
         // Discard out); null: the desktop's alert.
         std::function<std::optional<QString>(const QStringList& lines)> askActionName;
+        // The pauses of an action's replay between its steps; null: the editor model's scheduler.
+        Scheduler* actionReplay = nullptr;
         // The cover maker's folder chooser and file manager; null members: the desktop's.
         CoverDesktop cover;
     };

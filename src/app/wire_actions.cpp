@@ -136,9 +136,10 @@ QList<MenuItem> recorderItems(ActionRecorder& recorder)
 }
 
 std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEditHooks& audio,
-    TimelineSheets& sheets, AutoEditRun& run, AskActionName askName)
+    TimelineSheets& sheets, AutoEditRun& run, AskActionName askName, Scheduler* replay)
 {
     ActionRecorder::Services s;
+    s.scheduler = replay;
     s.library = QDir(AppFolders::support()).filePath(QStringLiteral("actions.json"));
     s.askName = askName ? std::move(askName) : AskActionName(askOnDesktop);
     s.runAutoEdit = [&run](EditorModel& model, const AutoRecipe& recipe, const std::optional<QUuid>& song) {

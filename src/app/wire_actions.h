@@ -16,6 +16,7 @@ namespace tx {
 class ActionRecorder;
 class AutoEditRun;
 class EditorModel;
+class Scheduler;
 struct AudioEditHooks;
 struct EditorServices;
 struct MenuItem;
@@ -23,10 +24,11 @@ struct TimelineSheets;
 
 using AskActionName = std::function<std::optional<QString>(const QStringList& lines)>;
 
-// askName null: the desktop's "Save this action" alert. Call after installAuto: the recorder's
-// items follow the automatic tools in the AUTO menu.
+// askName null: the desktop's "Save this action" alert; replay null: the replayed model's
+// scheduler paces a replay. Call after installAuto: the recorder's items follow the automatic tools
+// in the AUTO menu.
 std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEditHooks& audio,
-    TimelineSheets& sheets, AutoEditRun& run, AskActionName askName);
+    TimelineSheets& sheets, AutoEditRun& run, AskActionName askName, Scheduler* replay = nullptr);
 
 // The recorder's part of the AUTO menu, as it opens now.
 QList<MenuItem> recorderItems(ActionRecorder& recorder);

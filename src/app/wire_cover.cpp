@@ -1,11 +1,12 @@
 #include "wire_cover.h"
 
 #include "export_reveal.h"
-#include "pending.h"
 
 #include "editor/editor_model.h"
 #include "editor/file_dialogs.h"
 #include "media/stickers.h"
+#include "platform/vision/dlib_face_landmarker.h"
+#include "tools/cover/cover_faces.h"
 #include "ui/cover/cover_maker_sheet.h"
 #include "ui/theme/settings_hub.h"
 
@@ -15,13 +16,14 @@
 
 namespace tx {
 
-CoverHooks installCover(Pending& pending, std::function<EditorModel*()> model,
-    std::function<QWidget*()> window, FileDialogs& dialogs, const CoverDesktop& desktop)
+CoverHooks installCover(std::function<EditorModel*()> model, std::function<QWidget*()> window,
+    FileDialogs& dialogs, const CoverDesktop& desktop)
 {
     CoverHooks hooks;
-    // No face detector is installed yet: frames are scored without faces.
-    pending.note(QStringLiteral("CoverHooks.faces"), QStringLiteral("Faces in cover scoring"));
-    hooks.faces = [](const QImage&) { return QList<CoverFaceObservation> {}; };
+    // Only the face boxes count here, so this landmarker goes without the landmark model: the
+    // cover's first scan does not wait for that file to load, and it does not queue behind the
+    // retouch engines' detections on theirs. The cover maker calls it from its background work.
+    hooks.faces = CoverFaces::detector(std::make_shared<DlibFaceLandmarker>(std::string()));
 
     CoverPanels panels;
     FileDialogs* d = &dialogs;

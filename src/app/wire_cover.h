@@ -17,7 +17,6 @@ namespace tx {
 
 class EditorModel;
 class FileDialogs;
-class Pending;
 
 // What the desktop does for the cover maker beyond the App's file dialogs; null: the desktop's own.
 struct CoverDesktop {
@@ -32,7 +31,7 @@ struct CoverHooks {
     CoverFaceDetector faces; // the faces frames are scored with
 };
 
-CoverHooks installCover(Pending& pending, std::function<EditorModel*()> model,
-    std::function<QWidget*()> window, FileDialogs& dialogs, const CoverDesktop& desktop);
+CoverHooks installCover(std::function<EditorModel*()> model, std::function<QWidget*()> window,
+    FileDialogs& dialogs, const CoverDesktop& desktop);
 
 } // namespace tx

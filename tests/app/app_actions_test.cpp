@@ -1,8 +1,11 @@
 // The action recorder in the composed program, offscreen: steps recorded from the timeline's AUTO
 // menu on one project, replayed from the same menu on another, and read back from that project's
-// saved file; the recorder's items, the REC label and deleting from the menu.
+// saved file; the recorder's items, the REC label and deleting from the menu. A replay's pauses run
+// on the test's scheduler, moved on by the test.
 #include "app_driver.h"
 
+#include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
 #include "tools/auto/action_recorder.h"
 
 #include <QFile>
@@ -28,7 +31,7 @@ protected:
         sources = nullptr;
     }
 
-    // The same program with the naming question answered by the test.
+    // The same program with the naming question answered by the test and the replay paced by it.
     void SetUp() override
     {
         AppDriver::SetUp();
@@ -41,6 +44,7 @@ protected:
             askedLines = lines;
             return actionName;
         };
+        options.actionReplay = &replayTimers;
         app = std::make_unique<App>(options);
     }
 
@@ -100,9 +104,27 @@ protected:
         return Project::decode(file.readAll());
     }
 
+    // Runs the replay to its end: its first step at once, then its pauses half a second at a time,
+    // but only while the status line does not say that a step's work is under way. That work runs
+    // on the event loop and its own threads, in no time of the replay's clock, so the replay never
+    // runs out of looks while a slow machine finishes it.
+    bool replayUntil(const QString& status)
+    {
+        replayTimers.runPending();
+        return waitUntil(
+            [&] {
+                if (model().status() != status && !model().status().endsWith(QStringLiteral("\u2026")))
+                    replayTimers.advance(ActionRecorder::lookPause);
+                return model().status() == status;
+            },
+            importWait);
+    }
+
     static inline QTemporaryDir* sources = nullptr;
     std::optional<QString> actionName;
     QStringList askedLines;
+    ManualClock replayClock;
+    ManualScheduler replayTimers {replayClock};
 };
 
 TEST_F(AppActions, ARecordedActionPlayedOnAnotherProjectChangesIt)
@@ -143,11 +165,13 @@ TEST_F(AppActions, ARecordedActionPlayedOnAnotherProjectChangesIt)
     ASSERT_TRUE(waitUntil([&] { return model().fileURL() == QUrl::fromLocalFile(other); }, 5000));
     ASSERT_EQ(clips(videoTrack()).size(), 1);
     ASSERT_TRUE(clips(videoTrack())[0].effects.isEmpty());
+    const double replayStart = replayClock.now();
     ASSERT_NO_FATAL_FAILURE(chooseAuto(
         {QStringLiteral("Actions"), QStringLiteral("Finish"), QStringLiteral("▶ Play on This Timeline")}));
-    ASSERT_TRUE(waitUntil(
-        [&] { return model().status() == QStringLiteral("Action \"Finish\" done (2 steps)."); }, importWait))
+    ASSERT_TRUE(replayUntil(QStringLiteral("Action \"Finish\" done (2 steps).")))
         << model().status().toStdString();
+    // Each step was followed by its pause on the test's clock.
+    EXPECT_GE(replayClock.now() - replayStart, 2 * ActionRecorder::stepPause);
     choose({QStringLiteral("File"), QStringLiteral("Save")});
 
     const auto saved = savedProject(other);
