@@ -12,9 +12,10 @@ namespace {
 RgbaBitmap bitmapOf(const QImage& image)
 {
     QImage picture = image;
-    if (std::max(picture.width(), picture.height()) > CoverFaces::maxSide)
-        picture = picture.scaled(
-            CoverFaces::maxSide, CoverFaces::maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int longer = std::max(picture.width(), picture.height());
+    const int side = std::min(CoverFaces::maxSide, 2 * longer);
+    if (side != longer)
+        picture = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // Unpremultiplied, so that a translucent picture shows its colours rather than darkened ones.
     picture = picture.convertToFormat(QImage::Format_RGBA8888);
     RgbaBitmap bitmap;

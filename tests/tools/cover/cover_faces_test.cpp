@@ -40,24 +40,27 @@ TEST(CoverFacesDetector, HandsOverTopFirstRgbaAndReturnsTheObservationsInOrder)
     faint.box = {0.5, 0.0, 0.05, 0.1};
     fake->answer = {near, faint};
 
-    // Premultiplied and three pixels wide, so rows are padded and the bytes need converting.
-    QImage picture(3, 2, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::black);
-    picture.setPixelColor(0, 0, QColor(255, 0, 0));
-    picture.setPixelColor(2, 0, QColor(0, 0, 255));
-    picture.setPixelColor(0, 1, QColor(0, 255, 0));
-    picture.setPixelColor(2, 1, QColor(200, 100, 50, 128));
+    // Premultiplied, so the bytes need converting; as long as the limit, so it is not rescaled.
+    const int w = CoverFaces::maxSide;
+    QImage picture(w, 4, QImage::Format_ARGB32_Premultiplied);
+    QPainter paint(&picture);
+    paint.setCompositionMode(QPainter::CompositionMode_Source);
+    paint.fillRect(0, 0, w / 2, 2, QColor(255, 0, 0));
+    paint.fillRect(w / 2, 0, w / 2, 2, QColor(0, 0, 255));
+    paint.fillRect(0, 2, w / 2, 2, QColor(0, 255, 0));
+    paint.fillRect(w / 2, 2, w / 2, 2, QColor(200, 100, 50, 128));
+    paint.end();
 
     const QList<CoverFaceObservation> found = CoverFaces::detector(fake)(picture);
     ASSERT_EQ(fake->seen.size(), 1u);
     const RgbaBitmap& b = fake->seen[0];
-    ASSERT_EQ(b.width, 3);
-    ASSERT_EQ(b.height, 2);
-    ASSERT_EQ(b.rgba.size(), 3u * 2 * 4);
+    ASSERT_EQ(b.width, w);
+    ASSERT_EQ(b.height, 4);
+    ASSERT_EQ(b.rgba.size(), std::size_t(w) * 4 * 4);
     EXPECT_EQ(rgbaAt(b, 0, 0), (std::array<int, 4> {255, 0, 0, 255})); // the top row comes first
-    EXPECT_EQ(rgbaAt(b, 2, 0), (std::array<int, 4> {0, 0, 255, 255}));
-    EXPECT_EQ(rgbaAt(b, 0, 1), (std::array<int, 4> {0, 255, 0, 255}));
-    const std::array<int, 4> translucent = rgbaAt(b, 2, 1);
+    EXPECT_EQ(rgbaAt(b, w - 1, 0), (std::array<int, 4> {0, 0, 255, 255}));
+    EXPECT_EQ(rgbaAt(b, 0, 3), (std::array<int, 4> {0, 255, 0, 255}));
+    const std::array<int, 4> translucent = rgbaAt(b, w - 1, 3);
     EXPECT_NEAR(translucent[0], 200, 2); // unpremultiplied
     EXPECT_NEAR(translucent[1], 100, 2);
     EXPECT_NEAR(translucent[2], 50, 2);
@@ -73,14 +76,16 @@ TEST(CoverFacesDetector, HandsOverTopFirstRgbaAndReturnsTheObservationsInOrder)
         (QList<QRectF> {QRectF(0.1, 0.6, 0.2, 0.3)}));
 }
 
-TEST(CoverFacesDetector, LargePicturesAreLookedAtScaledDownToTheLongestSide)
+TEST(CoverFacesDetector, PicturesAreLookedAtDoubledUpToTheLongestSide)
 {
     struct Case {
         int w, h;
         int expectedW, expectedH;
     };
     const std::vector<Case> cases {
-        {640, 360, 640, 360},
+        {320, 180, 640, 360}, // doubled
+        {640, 360, 1280, 720},
+        {1000, 500, 1280, 640}, // doubled up to the limit
         {1280, 720, 1280, 720},
         {2560, 1440, 1280, 720},
         {1000, 4000, 320, 1280},
@@ -123,18 +128,26 @@ protected:
     QImage portrait;
 };
 
-TEST_F(CoverFacesRealPicture, FindsTheOneFaceInNormalisedLowerLeftSpace)
+TEST_F(CoverFacesRealPicture, FindsTheFaceInNormalisedLowerLeftSpace)
 {
     const QList<CoverFaceObservation> raw = detector(portrait);
-    ASSERT_EQ(raw.size(), 1);
-    EXPECT_GT(raw[0].confidence, 0.5);
-    const QRectF face = raw[0].box;
-    EXPECT_TRUE(QRectF(0, 0, 1, 1).contains(face)) << face.x() << "," << face.y();
-    EXPECT_EQ(CoverFrames::faces(portrait, detector), (QList<QRectF> {face}));
+    ASSERT_FALSE(raw.isEmpty());
+    // The strongest is the astronaut's face, in the upper half of the portrait (y up). The
+    // detector may add a weak one near its own threshold elsewhere.
+    const CoverFaceObservation strongest = *std::max_element(
+        raw.begin(), raw.end(), [](const CoverFaceObservation& a, const CoverFaceObservation& b) {
+            return a.confidence < b.confidence;
+        });
+    EXPECT_GT(strongest.confidence, 0.7);
+    const QRectF face = strongest.box;
+    EXPECT_GT(face.center().y(), 0.6);
+    EXPECT_GT(face.width(), 0.1);
+    for (const CoverFaceObservation& o : raw)
+        EXPECT_TRUE(QRectF(0, 0, 1, 1).contains(o.box)) << o.box.x() << "," << o.box.y();
+    EXPECT_TRUE(CoverFrames::faces(portrait, detector).contains(face));
 
     // The same picture on top of a black band as tall as itself: the face is in the upper half, at
-    // half its height and unmoved sideways, and nothing is found in the black lower half. (The
-    // detector may find a weaker second face in the portrait once it is padded.)
+    // half its height and unmoved sideways, and nothing is found in the black lower half.
     QImage padded(portrait.width(), 2 * portrait.height(), QImage::Format_RGB32);
     padded.fill(Qt::black);
     QPainter(&padded).drawImage(0, 0, portrait);
@@ -152,7 +165,7 @@ TEST_F(CoverFacesRealPicture, FindsTheOneFaceInNormalisedLowerLeftSpace)
     EXPECT_LT(nearest, 0.03);
 
     // Measured as a scan measures a frame, the face is counted.
-    EXPECT_EQ(CoverFrames::metrics(portrait, true, detector).faces, (QList<QRectF> {face}));
+    EXPECT_TRUE(CoverFrames::metrics(portrait, true, detector).faces.contains(face));
 }
 
 TEST_F(CoverFacesRealPicture, APictureWithoutAFaceHasNone)
