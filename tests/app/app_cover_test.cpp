@@ -117,4 +117,40 @@ TEST_F(AppCover, PickTheBestFrameTypeATitleAndSaveEverySize)
     EXPECT_TRUE(waitUntil([&] { return sheet() == nullptr; }, 5000));
 }
 
+TEST_F(AppCover, TheFramesOfAPortraitAreScoredWithItsFace)
+{
+    const QString portrait = sources->filePath(QStringLiteral("portrait.mp4"));
+    ASSERT_TRUE(makeMedia(portrait,
+        {"-loop", "1", "-i", QStringLiteral(TX_FACE_PICTURE), "-t", "2", "-r", "30", "-c:v", "libx264",
+            "-preset", "ultrafast", "-pix_fmt", "yuv420p"}))
+        << "run scripts/install-deps for " << TX_FACE_PICTURE;
+    ASSERT_NO_FATAL_FAILURE(start());
+    const int track = videoTrack();
+    dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(portrait)});
+    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+        << model().status().toStdString();
+
+    QAction* entry = toolsAction(LookToolsBMenu::coverTitle);
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    CoverMakerSheet* cover = sheet();
+    ASSERT_TRUE(cover);
+    auto* scan = cover->findChild<QPushButton*>(QStringLiteral("coverScan"));
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(waitUntil([&] { return !cover->tiles().isEmpty() && scan->isEnabled(); }, importWait))
+        << cover->coverModel().note().toStdString();
+
+    // Every frame shows the astronaut: each tile's frame has the face, in its upper half (y up),
+    // and its notes say so.
+    for (CandidateTile* tile : cover->tiles()) {
+        const CoverCandidate& c = tile->candidate();
+        ASSERT_FALSE(c.faces.isEmpty()) << c.time;
+        EXPECT_TRUE(std::any_of(c.faces.begin(), c.faces.end(), [](const QRectF& f) {
+            return f.center().y() > 0.6;
+        })) << c.time;
+        EXPECT_TRUE(c.notes.contains(QStringLiteral("Face")) || c.notes.contains(QStringLiteral(" faces")))
+            << c.notes.toStdString();
+    }
+}
+
 } // namespace
