@@ -15,6 +15,35 @@ function(tx_library target folder)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The precompiled header shared by the test executables of one kind (core, gui or widgets): made by
+# a small object library with the tests' own flags, so that every test target can reuse it.
+function(tx_test_pch kind)
+  set(target tx_test_pch_${kind})
+  if(TARGET ${target})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/${target}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Compiles the precompiled header the test executables share.\n")
+  endif()
+  add_library(${target} OBJECT ${src})
+  set(pch <gtest/gtest.h> <gmock/gmock.h> <QByteArray> <QDir> <QFile> <QList> <QObject> <QString>
+    <QStringList> <QTemporaryDir> <algorithm> <cmath> <functional> <map> <memory> <optional> <string>
+    <vector>)
+  if(kind STREQUAL "widgets")
+    list(APPEND pch <QWidget> <QApplication>)
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  elseif(kind STREQUAL "gui")
+    list(APPEND pch <QImage>)
+    target_link_libraries(${target} PRIVATE Qt6::Gui)
+  else()
+    target_link_libraries(${target} PRIVATE Qt6::Core)
+  endif()
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(${target} PRIVATE ${pch})
+  target_compile_options(${target} PRIVATE -O1 -g1)
+endfunction()
+
 # tx_tests(<target> <folder under tests/> [GUI | WIDGETS] [DEPS ...])
 # One test executable per library, discovered by CTest. GUI tests get a QGuiApplication
 # on the offscreen platform, WIDGETS tests a QApplication; the others a QCoreApplication.
@@ -36,17 +65,18 @@ function(tx_tests target folder)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   # Test code is parsed much more than it is run: the test framework and the common Qt and
-  # standard headers are precompiled once per executable, and the tests themselves are built with
-  # light optimisation and line tables only (the code under test keeps the build's own flags).
-  set(pch <gtest/gtest.h> <gmock/gmock.h> <QByteArray> <QDir> <QFile> <QList> <QObject> <QString>
-    <QStringList> <QTemporaryDir> <algorithm> <cmath> <functional> <map> <memory> <optional> <string>
-    <vector>)
+  # standard headers are precompiled once for each kind of test executable and reused by all of
+  # that kind, and the tests themselves are built with light optimisation and line tables only (the
+  # code under test keeps the build's own flags).
   if(ARG_WIDGETS)
-    list(APPEND pch <QWidget> <QApplication>)
+    set(kind widgets)
   elseif(ARG_GUI)
-    list(APPEND pch <QImage>)
+    set(kind gui)
+  else()
+    set(kind core)
   endif()
-  target_precompile_headers(${target} PRIVATE ${pch})
+  tx_test_pch(${kind})
+  target_precompile_headers(${target} REUSE_FROM tx_test_pch_${kind})
   target_compile_options(${target} PRIVATE -O1 -g1)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
