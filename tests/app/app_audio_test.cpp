@@ -22,34 +22,12 @@ using namespace tx::test;
 
 namespace {
 
-class AppAudio : public AppDriver {
-protected:
-    // Imports a 4 s tone onto the timeline; the index of its audio track.
-    void importTone(int& audio)
-    {
-        const QString tone = out(QStringLiteral("tone.wav"));
-        ASSERT_TRUE(makeMedia(tone,
-            {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4,volume=0.5", "-c:a",
-                "pcm_s16le"}));
-        ASSERT_NO_FATAL_FAILURE(start({QUrl::fromLocalFile(tone)}));
-        audio = -1;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const QList<Track>& tracks = model().project().tracks;
-                for (int i = 0; i < tracks.size(); ++i)
-                    if (tracks[i].kind == TrackKind::audio && !tracks[i].clips.isEmpty())
-                        audio = i;
-                return audio >= 0;
-            },
-            importWait))
-            << "the tone never reached the timeline; status: " << model().status().toStdString();
-    }
-};
+class AppAudio : public AppDriver { };
 
 TEST_F(AppAudio, GainAndFadeDraggedInTheAudioSectionAreStoredAsOneStepEach)
 {
     int audio = -1;
-    ASSERT_NO_FATAL_FAILURE(importTone(audio));
+    ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
     const Clip clip = clips(audio)[0];
     click(lanes(), pointAt(audio, clip.start + clip.duration / 2));
     ASSERT_EQ(model().selection().clipID(), clip.id) << "the click did not select the tone";
@@ -94,7 +72,7 @@ TEST_F(AppAudio, GainAndFadeDraggedInTheAudioSectionAreStoredAsOneStepEach)
 TEST_F(AppAudio, AFadeHandleDraggedOnTheClipBlockFadesTheExportedSound)
 {
     int audio = -1;
-    ASSERT_NO_FATAL_FAILURE(importTone(audio));
+    ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
     const Clip clip = clips(audio)[0];
     model().setPlayhead(0);
     // The block's top-right corner, where the fade-out handle sits.

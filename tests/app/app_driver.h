@@ -166,6 +166,27 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
     }
 
+    // Starts with a 4 s tone handed over on the command line; `audio`: the index of its audio track.
+    void startWithTone(int& audio)
+    {
+        const QString tone = out(QStringLiteral("tone.wav"));
+        ASSERT_TRUE(makeMedia(tone,
+            {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4,volume=0.5", "-c:a",
+                "pcm_s16le"}));
+        ASSERT_NO_FATAL_FAILURE(start({QUrl::fromLocalFile(tone)}));
+        audio = -1;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QList<Track>& tracks = model().project().tracks;
+                for (int i = 0; i < tracks.size(); ++i)
+                    if (tracks[i].kind == TrackKind::audio && !tracks[i].clips.isEmpty())
+                        audio = i;
+                return audio >= 0;
+            },
+            importWait))
+            << "the tone never reached the timeline; status: " << model().status().toStdString();
+    }
+
     EditorModel& model() const { return app->model(); }
     TrackLanesView* lanes() const { return app->view().compact()->timeline()->lanes(); }
     QString out(const QString& name) const { return QDir(dir->path()).filePath(name); }

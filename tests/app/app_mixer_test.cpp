@@ -31,22 +31,8 @@ class AppMixer : public AppDriver { };
 
 TEST_F(AppMixer, AChannelFaderDownSixDecibelsLowersTheMeterAndTheExport)
 {
-    const QString tone = out(QStringLiteral("tone.wav"));
-    ASSERT_TRUE(makeMedia(tone,
-        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4,volume=0.5", "-c:a",
-            "pcm_s16le"}));
-    ASSERT_NO_FATAL_FAILURE(start({QUrl::fromLocalFile(tone)}));
     int audio = -1;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QList<Track>& tracks = model().project().tracks;
-            for (int i = 0; i < tracks.size(); ++i)
-                if (tracks[i].kind == TrackKind::audio && !tracks[i].clips.isEmpty())
-                    audio = i;
-            return audio >= 0;
-        },
-        importWait))
-        << "the tone never reached the timeline; status: " << model().status().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
     const QUuid trackID = model().project().tracks[audio].id;
 
     // The export at unity first.
