@@ -3,6 +3,7 @@
 // does on screen); and the same with dressed clip blocks (thumbnail tiles from the cache, effects in
 // the effect lanes, transitions, badges, a selection). Run pinned to one core: taskset -c 7.
 #include "editor/editor_model.h"
+#include "offscreen_bench.h"
 #include "ui/timeline/timeline_panel.h"
 
 #include <QApplication>
@@ -152,12 +153,5 @@ BENCHMARK(BM_ClipBlocksScrollStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir support;
-    qputenv("TX_SUPPORT_DIR", support.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runOffscreenBenchmarks(argc, argv);
 }

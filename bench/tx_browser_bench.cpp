@@ -3,6 +3,7 @@
 // its first frame), one scroll step of 40 points followed by the repaint it causes, and a jump of
 // one page with its repaint. A frame is within budget under 16 ms.
 #include "editor/editor_model.h"
+#include "offscreen_bench.h"
 #include "ui/browser/media_bin_view.h"
 #include "ui/browser/media_grid.h"
 
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -113,12 +113,5 @@ BENCHMARK(BM_RepaintGrid)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir support;
-    qputenv("TX_SUPPORT_DIR", support.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -4,13 +4,13 @@
 // main thread's CPU time as a share of one core over two seconds of wall time.
 #include "audio/meter_store.h"
 #include "editor/editor_model.h"
+#include "offscreen_bench.h"
 #include "ui/mixer/meter_ticker.h"
 #include "ui/mixer/mixer_view.h"
 #include "ui/theme/look.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -79,12 +79,5 @@ BENCHMARK(BM_TwelveChannelsMetering)->UseManualTime()->Iterations(1)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir support;
-    qputenv("TX_SUPPORT_DIR", support.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -18,26 +18,8 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
 namespace tx {
-
-namespace {
-
-QList<ScreenInfo> desktopScreens()
-{
-    QList<QScreen*> all = QGuiApplication::screens();
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        all.removeAll(primary);
-        all.prepend(primary);
-    }
-    QList<ScreenInfo> out;
-    for (QScreen* s : all)
-        out.append({s->name(), QRectF(s->geometry()), QRectF(s->availableGeometry())});
-    return out;
-}
-
-} // namespace
 
 StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts& inspector,
     std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
@@ -53,7 +35,7 @@ StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts
     };
 
     Workspace::Services services;
-    services.screens = options.screens ? options.screens : desktopScreens;
+    services.screens = options.screens ? options.screens : Workspace::desktopScreens;
     services.scheduler = options.scheduler;
     services.buttonsDown = options.buttonsDown
         ? options.buttonsDown

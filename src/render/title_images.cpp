@@ -5,12 +5,12 @@
 #include "platform/image/pixel_rect.h"
 #include "render/rgba_color.h"
 #include "render/title_fonts.h"
+#include "render/title_text.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -18,9 +18,6 @@
 namespace tx {
 
 namespace {
-
-// 72 dpi in dots per metre: the title's size in points is its size in pixels.
-constexpr int kDotsPerMeter = 2835;
 
 QString number(double v)
 {
@@ -74,18 +71,6 @@ Lines layOut(const TitleSettings& title, QSize size, const QPaintDevice* device)
     return lines;
 }
 
-// A measuring device with the drawing's resolution, so that measured and drawn text agree.
-const QImage& measuringDevice()
-{
-    static const QImage device = [] {
-        QImage d(1, 1, QImage::Format_ARGB32_Premultiplied);
-        d.setDotsPerMeterX(kDotsPerMeter);
-        d.setDotsPerMeterY(kDotsPerMeter);
-        return d;
-    }();
-    return device;
-}
-
 TitleImages::Layout placed(const TitleSettings& title, QSize size, double bw, double bh)
 {
     const double W = size.width(), H = size.height();
@@ -103,20 +88,6 @@ TitleImages::Layout placed(const TitleSettings& title, QSize size, double bw, do
         l.box = QRectF(x, l.text.top() - pad / 2, boxWidth, bh + pad);
     }
     return l;
-}
-
-// The glyph outlines of the laid-out text, relative to the text block's top left.
-QPainterPath outlines(const QTextLayout& layout)
-{
-    QPainterPath path;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            path.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
-    }
-    return path;
 }
 
 // The smallest rectangle holding every pixel with some alpha (rows top first); empty when none.
@@ -155,7 +126,7 @@ QString TitleImages::key(const TitleSettings& t, QSize size)
 
 TitleImages::Layout TitleImages::layout(const TitleSettings& title, QSize size)
 {
-    const Lines lines = layOut(title, size, &measuringDevice());
+    const Lines lines = layOut(title, size, &TitleText::measuringDevice());
     // Qt's frame is y down; the text block and the box are centred vertically, so flipping
     // them to y up only swaps their top and bottom edges.
     Layout l = placed(title, size, lines.width, lines.height);
@@ -169,7 +140,7 @@ TitleImages::Layout TitleImages::layout(const TitleSettings& title, QSize size)
 QList<TitleImages::RangeBox> TitleImages::rangeBoxes(
     const TitleSettings& title, QSize size, const QList<std::pair<int, int>>& ranges)
 {
-    const Lines lines = layOut(title, size, &measuringDevice());
+    const Lines lines = layOut(title, size, &TitleText::measuringDevice());
     const double W = size.width(), H = size.height();
     const double top = (H - lines.height) * 0.5 + lines.height; // the text block's top, y up
     const double left = 0.05 * W;
@@ -194,8 +165,8 @@ TitleImages::Entry TitleImages::draw(const TitleSettings& title, QSize size)
     if (canvas.isNull())
         return {};
     canvas.fill(Qt::transparent);
-    canvas.setDotsPerMeterX(kDotsPerMeter);
-    canvas.setDotsPerMeterY(kDotsPerMeter);
+    canvas.setDotsPerMeterX(TitleText::dotsPerMeter);
+    canvas.setDotsPerMeterY(TitleText::dotsPerMeter);
 
     const Lines lines = layOut(title, size, &canvas);
     const Layout l = placed(title, size, lines.width, lines.height);
@@ -209,7 +180,7 @@ TitleImages::Entry TitleImages::draw(const TitleSettings& title, QSize size)
         }
         const bool outlined = title.outline > 0;
         const QPainterPath glyphs = (outlined || title.shadow > 0)
-            ? outlines(*lines.layout).translated(l.text.topLeft())
+            ? TitleText::outlines(*lines.layout).translated(l.text.topLeft())
             : QPainterPath();
         // Stroke width in percent of the font size, centred on the glyph outline; fill kept.
         const QPen stroke(

@@ -35,17 +35,13 @@ protected:
     void SetUp() override
     {
         AppDriver::SetUp();
-        app.reset();
-        App::Options options;
-        options.dialogs = &dialogs;
-        options.openFiles = [this](const FileDialogs::OpenPanel&) { return chosenFiles; };
-        options.exports = queue.get();
+        App::Options options = appOptions();
         options.askActionName = [this](const QStringList& lines) {
             askedLines = lines;
             return actionName;
         };
         options.actionReplay = &replayTimers;
-        app = std::make_unique<App>(options);
+        rebuildApp(options);
     }
 
     QToolButton* autoButton() const

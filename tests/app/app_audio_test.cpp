@@ -16,63 +16,18 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <cstring>
 
 using namespace tx;
 using namespace tx::test;
 
 namespace {
 
-// The RMS level in dB of a file's sound between two times, decoded to mono float by ffmpeg.
-std::optional<double> rmsDB(const QString& path, double from, double to)
-{
-    QByteArray pcm;
-    const int code = runProgram(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-ss"),
-            QString::number(from), QStringLiteral("-to"), QString::number(to), QStringLiteral("-vn"),
-            QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("f32le"),
-            QStringLiteral("-")},
-        &pcm);
-    const qsizetype n = pcm.size() / qsizetype(sizeof(float));
-    if (code != 0 || n < 100)
-        return std::nullopt;
-    double sum = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        float v;
-        std::memcpy(&v, pcm.constData() + i * qsizetype(sizeof(float)), sizeof(float));
-        sum += double(v) * v;
-    }
-    return 10 * std::log10(std::max(sum / double(n), 1e-20));
-}
-
-class AppAudio : public AppDriver {
-protected:
-    // Imports a 4 s tone onto the timeline; the index of its audio track.
-    void importTone(int& audio)
-    {
-        const QString tone = out(QStringLiteral("tone.wav"));
-        ASSERT_TRUE(makeMedia(tone,
-            {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4,volume=0.5", "-c:a",
-                "pcm_s16le"}));
-        ASSERT_NO_FATAL_FAILURE(start({QUrl::fromLocalFile(tone)}));
-        audio = -1;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const QList<Track>& tracks = model().project().tracks;
-                for (int i = 0; i < tracks.size(); ++i)
-                    if (tracks[i].kind == TrackKind::audio && !tracks[i].clips.isEmpty())
-                        audio = i;
-                return audio >= 0;
-            },
-            importWait))
-            << "the tone never reached the timeline; status: " << model().status().toStdString();
-    }
-};
+class AppAudio : public AppDriver { };
 
 TEST_F(AppAudio, GainAndFadeDraggedInTheAudioSectionAreStoredAsOneStepEach)
 {
     int audio = -1;
-    ASSERT_NO_FATAL_FAILURE(importTone(audio));
+    ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
     const Clip clip = clips(audio)[0];
     click(lanes(), pointAt(audio, clip.start + clip.duration / 2));
     ASSERT_EQ(model().selection().clipID(), clip.id) << "the click did not select the tone";
@@ -117,7 +72,7 @@ TEST_F(AppAudio, GainAndFadeDraggedInTheAudioSectionAreStoredAsOneStepEach)
 TEST_F(AppAudio, AFadeHandleDraggedOnTheClipBlockFadesTheExportedSound)
 {
     int audio = -1;
-    ASSERT_NO_FATAL_FAILURE(importTone(audio));
+    ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
     const Clip clip = clips(audio)[0];
     model().setPlayhead(0);
     // The block's top-right corner, where the fade-out handle sits.

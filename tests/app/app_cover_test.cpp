@@ -37,17 +37,13 @@ protected:
     {
         AppDriver::SetUp();
         // The same App with the cover maker's folder chooser and file manager answered here.
-        app.reset();
-        App::Options options;
-        options.dialogs = &dialogs;
-        options.openFiles = [this](const FileDialogs::OpenPanel&) { return chosenFiles; };
-        options.exports = queue.get();
+        App::Options options = appOptions();
         options.cover.chooseFolder = [this](const QString& prompt, const QString&) {
             folderPrompts.append(prompt);
             return folderReply;
         };
         options.cover.reveal = [this](const QList<QUrl>& urls) { revealed = urls; };
-        app = std::make_unique<App>(options);
+        rebuildApp(options);
     }
 
     CoverMakerSheet* sheet() const { return app->window().findChild<CoverMakerSheet*>(); }

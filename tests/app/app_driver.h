@@ -32,8 +32,10 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -87,6 +89,29 @@ inline bool near(
         && std::abs((*mean)[2] - qBlue(colour) * share) < tolerance;
 }
 
+// The RMS level in dB of a file's sound between two times (seconds), decoded to mono float by the
+// ffmpeg program; none when it fails or decodes under 1000 samples. Silence reads −200 dB.
+inline std::optional<double> rmsDB(const QString& path, double from, double to)
+{
+    QByteArray pcm;
+    const int code = runProgram(QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-ss"),
+            QString::number(from), QStringLiteral("-to"), QString::number(to), QStringLiteral("-vn"),
+            QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("f32le"),
+            QStringLiteral("-")},
+        &pcm);
+    const qsizetype n = pcm.size() / qsizetype(sizeof(float));
+    if (code != 0 || n < 1000)
+        return std::nullopt;
+    double sum = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        float v;
+        std::memcpy(&v, pcm.constData() + i * qsizetype(sizeof(float)), sizeof(float));
+        sum += double(v) * v;
+    }
+    return 10 * std::log10(std::max(sum / double(n), 1e-20));
+}
+
 class AppDriver : public testing::Test {
 protected:
     // Imports, exports and the first thumbnails take seconds; these bounds only end a broken run.
@@ -103,10 +128,24 @@ protected:
         // The fastest encoder setting: the pictures are checked, not the compression.
         exports.settings.encoderSpeed = QStringLiteral("ultrafast");
         queue = std::make_unique<ExportQueue>(exports);
+        app = std::make_unique<App>(appOptions());
+    }
+
+    // What the App is built with here: the fakes' panels and alerts, the files the test chooses and
+    // its export queue. A fixture that answers more of the program's questions adds its answers
+    // and calls rebuildApp().
+    App::Options appOptions()
+    {
         App::Options options;
         options.dialogs = &dialogs;
         options.openFiles = [this](const FileDialogs::OpenPanel&) { return chosenFiles; };
         options.exports = queue.get();
+        return options;
+    }
+    // The App built afresh with `options`, the previous one gone first.
+    void rebuildApp(const App::Options& options)
+    {
+        app.reset();
         app = std::make_unique<App>(options);
     }
 
@@ -125,6 +164,27 @@ protected:
         QApplication::setActiveWindow(&app->window());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    }
+
+    // Starts with a 4 s tone handed over on the command line; `audio`: the index of its audio track.
+    void startWithTone(int& audio)
+    {
+        const QString tone = out(QStringLiteral("tone.wav"));
+        ASSERT_TRUE(makeMedia(tone,
+            {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4,volume=0.5", "-c:a",
+                "pcm_s16le"}));
+        ASSERT_NO_FATAL_FAILURE(start({QUrl::fromLocalFile(tone)}));
+        audio = -1;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QList<Track>& tracks = model().project().tracks;
+                for (int i = 0; i < tracks.size(); ++i)
+                    if (tracks[i].kind == TrackKind::audio && !tracks[i].clips.isEmpty())
+                        audio = i;
+                return audio >= 0;
+            },
+            importWait))
+            << "the tone never reached the timeline; status: " << model().status().toStdString();
     }
 
     EditorModel& model() const { return app->model(); }

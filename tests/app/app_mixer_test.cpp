@@ -21,55 +21,18 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <cstring>
 
 using namespace tx;
 using namespace tx::test;
 
 namespace {
 
-// The RMS level in dB of a file's sound between two times, decoded to mono float by ffmpeg.
-std::optional<double> rmsDB(const QString& path, double from, double to)
-{
-    QByteArray pcm;
-    const int code = runProgram(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-ss"),
-            QString::number(from), QStringLiteral("-to"), QString::number(to), QStringLiteral("-vn"),
-            QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("f32le"),
-            QStringLiteral("-")},
-        &pcm);
-    const qsizetype n = pcm.size() / qsizetype(sizeof(float));
-    if (code != 0 || n < 1000)
-        return std::nullopt;
-    double sum = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        float v;
-        std::memcpy(&v, pcm.constData() + i * qsizetype(sizeof(float)), sizeof(float));
-        sum += double(v) * v;
-    }
-    return 10 * std::log10(sum / double(n));
-}
-
 class AppMixer : public AppDriver { };
 
 TEST_F(AppMixer, AChannelFaderDownSixDecibelsLowersTheMeterAndTheExport)
 {
-    const QString tone = out(QStringLiteral("tone.wav"));
-    ASSERT_TRUE(makeMedia(tone,
-        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4,volume=0.5", "-c:a",
-            "pcm_s16le"}));
-    ASSERT_NO_FATAL_FAILURE(start({QUrl::fromLocalFile(tone)}));
     int audio = -1;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QList<Track>& tracks = model().project().tracks;
-            for (int i = 0; i < tracks.size(); ++i)
-                if (tracks[i].kind == TrackKind::audio && !tracks[i].clips.isEmpty())
-                    audio = i;
-            return audio >= 0;
-        },
-        importWait))
-        << "the tone never reached the timeline; status: " << model().status().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
     const QUuid trackID = model().project().tracks[audio].id;
 
     // The export at unity first.

@@ -4,6 +4,7 @@
 #include "platform/image/filter_params.h"
 #include "platform/image/image_renderer.h"
 #include "platform/image/pixel_rect.h"
+#include "render/title_text.h"
 #include "tools/cover/cover_shadow.h"
 #include "tools/cover/cover_text.h"
 
@@ -13,8 +14,6 @@
 
 namespace tx {
 namespace {
-
-constexpr int kDotsPerMeter = 2835; // 72 dpi, as the title text is measured
 
 QColor colour(const RGBA& c)
 {
@@ -191,8 +190,8 @@ QImage CoverRenderer::render(
     QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return {};
-    canvas.setDotsPerMeterX(kDotsPerMeter);
-    canvas.setDotsPerMeterY(kDotsPerMeter);
+    canvas.setDotsPerMeterX(TitleText::dotsPerMeter);
+    canvas.setDotsPerMeterY(TitleText::dotsPerMeter);
     canvas.fill(Qt::transparent);
     const QImage back = background(d, picture, width, height);
     QPainter painter(&canvas);

@@ -1,12 +1,11 @@
 #include "tools/cover/cover_text.h"
 
 #include "render/title_fonts.h"
+#include "render/title_text.h"
 #include "tools/cover/cover_shadow.h"
 
 #include <QFontDatabase>
-#include <QGlyphRun>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <algorithm>
@@ -15,20 +14,6 @@
 
 namespace tx {
 namespace {
-
-// 72 dpi in dots per metre: a font's size in points is its size in pixels.
-constexpr int kDotsPerMeter = 2835;
-
-const QImage& measuringDevice()
-{
-    static const QImage device = [] {
-        QImage d(1, 1, QImage::Format_ARGB32_Premultiplied);
-        d.setDotsPerMeterX(kDotsPerMeter);
-        d.setDotsPerMeterY(kDotsPerMeter);
-        return d;
-    }();
-    return device;
-}
 
 QColor colour(const RGBA& c)
 {
@@ -49,7 +34,7 @@ Set setText(const QString& text, const CoverText::TextLook& look, double maxW)
     t.replace(u'\n', QChar::LineSeparator);
     QFont f = look.font;
     f.setLetterSpacing(QFont::AbsoluteSpacing, look.kern);
-    s.layout = std::make_unique<QTextLayout>(t, f, const_cast<QImage*>(&measuringDevice()));
+    s.layout = std::make_unique<QTextLayout>(t, f, const_cast<QImage*>(&TitleText::measuringDevice()));
     QTextOption option(look.align);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     s.layout->setTextOption(option);
@@ -61,20 +46,6 @@ Set setText(const QString& text, const CoverText::TextLook& look, double maxW)
     }
     s.layout->endLayout();
     return s;
-}
-
-QPainterPath outlines(const QTextLayout& layout)
-{
-    QPainterPath path;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            path.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
-    }
-    path.setFillRule(Qt::WindingFill);
-    return path;
 }
 
 bool blank(const QString& s)
@@ -234,7 +205,9 @@ void CoverText::block(
     const double frameTop = H - (rect.y() + rect.height()) - 1;
     const Set s = setText(text, look, rect.width());
     const QPointF origin(rect.x(), frameTop);
-    const QPainterPath glyphs = outlines(*s.layout).translated(origin);
+    QPainterPath glyphs = TitleText::outlines(*s.layout).translated(origin);
+    // Overlapping glyphs (tight kerning) stay filled where they cross.
+    glyphs.setFillRule(Qt::WindingFill);
 
     if (look.box) {
         const double p = look.boxPad;

@@ -1,18 +1,15 @@
 #include "ui/mixer/master_strip.h"
 
-#include "audio/meter_store.h"
 #include "editor/editor_model.h"
 #include "ui/kit/knob.h"
 #include "ui/mixer/level_meter.h"
-#include "ui/mixer/meter_ticker.h"
 #include "ui/mixer/mixer_rules.h"
+#include "ui/mixer/strip_parts.h"
 #include "ui/mixer/vertical_fader.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace tx {
 
@@ -37,12 +34,8 @@ MasterStrip::MasterStrip(EditorModel& model, const Look& look, QWidget* parent)
     palette.setColor(QPalette::WindowText, look.accent);
     title->setPalette(palette);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* bar = new QWidget;
-    bar->setFixedSize(110, 3);
-    bar->setAutoFillBackground(true);
-    palette = bar->palette();
-    palette.setColor(QPalette::Window, look.accent);
-    bar->setPalette(palette);
+    QWidget* bar = StripParts::colourBar({110, 3});
+    StripParts::setBarColour(bar, look.accent);
     column->addWidget(bar, 0, Qt::AlignHCenter);
     auto* space = new QWidget;
     space->setFixedHeight(60);
@@ -53,19 +46,9 @@ MasterStrip::MasterStrip(EditorModel& model, const Look& look, QWidget* parent)
     knobSpace->setFixedSize(knob->sizeHint());
     delete knob;
     column->addWidget(knobSpace, 0, Qt::AlignHCenter);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    fader_ = new VerticalFader(model.project().masterVolume.value_or(1), look);
-    fader_->setFixedHeight(200);
-    connect(fader_, &VerticalFader::valueChanged, this, [&model](double v) { setMasterVolume(model, v); });
-    meter_
-        = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
-    meter_->setFixedHeight(200);
-    row->addStretch(1);
-    row->addWidget(fader_);
-    row->addWidget(meter_);
-    row->addStretch(1);
-    column->addLayout(row);
+    fader_ = StripParts::masterFader(model, look, 200);
+    meter_ = StripParts::masterMeter(look, 200);
+    column->addLayout(StripParts::faderRow(fader_, meter_, 10));
     level_ = new QLabel;
     level_->setFont(TFonts::lcd(10));
     column->addWidget(level_, 0, Qt::AlignHCenter);
@@ -101,17 +84,8 @@ void MasterStrip::refresh()
 
 void MasterStrip::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    QColor well = look_.well;
-    well.setAlphaF(0.95f);
-    p.fillPath(path, well);
-    QColor edge = look_.accent;
-    edge.setAlphaF(0.6f);
-    p.setPen(QPen(edge, 1));
-    p.drawPath(path);
+    StripParts::paintPanel(
+        this, 8, StripParts::withAlpha(look_.well, 0.95), StripParts::withAlpha(look_.accent, 0.6));
 }
 
 } // namespace tx

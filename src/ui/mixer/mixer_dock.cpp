@@ -4,7 +4,6 @@
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
-#include "audio/meter_store.h"
 #include "editor/editor_model.h"
 #include "ui/inspector/audio_catalogue_menu.h"
 #include "ui/inspector/audio_symbol.h"
@@ -13,10 +12,9 @@
 #include "ui/kit/label2.h"
 #include "ui/kit/track_palette.h"
 #include "ui/mixer/level_meter.h"
-#include "ui/mixer/master_strip.h"
-#include "ui/mixer/meter_ticker.h"
 #include "ui/mixer/mixer_rules.h"
 #include "ui/mixer/mixer_view.h"
+#include "ui/mixer/strip_parts.h"
 #include "ui/mixer/toggle_key.h"
 #include "ui/mixer/vertical_fader.h"
 #include "ui/theme/tfonts.h"
@@ -24,8 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -44,23 +40,6 @@ QStringList names(const Track& track)
     for (const AudioFX& fx : track.audioFX.value_or(QList<AudioFX> {}))
         list << displayName(fx);
     return list;
-}
-
-void fillRounded(QWidget* w, double radius, QColor fill, QColor outline)
-{
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    p.fillPath(path, fill);
-    p.setPen(QPen(outline, 1));
-    p.drawPath(path);
-}
-
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
 }
 
 // A section caption in a menu: a disabled entry drawn as a heading.
@@ -173,9 +152,7 @@ MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const
     name_->setFont(TFonts::body(10, QFont::Black));
     name_->setFixedWidth(stripWidth);
     column->addWidget(name_, 0, Qt::AlignHCenter);
-    bar_ = new QWidget;
-    bar_->setFixedSize(stripWidth, 2);
-    bar_->setAutoFillBackground(true);
+    bar_ = StripParts::colourBar({stripWidth, 2});
     column->addWidget(bar_, 0, Qt::AlignHCenter);
     inserts_ = new MiniInserts(model, track, look);
     column->addWidget(inserts_, 0, Qt::AlignHCenter);
@@ -184,41 +161,22 @@ MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const
     controls->setSpacing(5);
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
-    pan_ = new Knob(MixerRules::panCaption(track.pan), track.pan.value_or(0), -1, 1, look);
-    connect(pan_, &Knob::valueChanged, this, [&model, id](double v) {
-        model.updateTrack(
-            id, [v](Track& t) { t.pan = MixerRules::snappedPan(v); }, QStringLiteral("Adjust pan"));
-    });
+    pan_ = StripParts::panKnob(model, track, look);
     left->addWidget(pan_, 0, Qt::AlignHCenter);
     auto* keys = new QHBoxLayout;
     keys->setSpacing(3);
-    mute_ = new ToggleKey(QStringLiteral("M"), Look::c(0xFF5A4A), {28, 18}, 10, look);
+    mute_ = StripParts::muteKey(model, id, {28, 18}, 10, look);
     mute_->setAccessibleName(QStringLiteral("Mute"));
-    solo_ = new ToggleKey(QStringLiteral("S"), Look::c(0xFFD23A), {28, 18}, 10, look);
+    solo_ = StripParts::soloKey(model, id, {28, 18}, 10, look);
     solo_->setAccessibleName(QStringLiteral("Solo"));
-    connect(mute_, &QAbstractButton::clicked, this, [&model, id] {
-        model.updateTrack(
-            id, [](Track& t) { t.muted = !t.muted; }, QStringLiteral("Change track"));
-    });
-    connect(solo_, &QAbstractButton::clicked, this, [&model, id] {
-        model.updateTrack(
-            id, [](Track& t) { t.solo = !t.solo; }, QStringLiteral("Change track"));
-    });
     keys->addWidget(mute_);
     keys->addWidget(solo_);
     left->addLayout(keys);
     left->addStretch(1);
     controls->addLayout(left);
-    fader_ = new VerticalFader(track.volume, look);
-    fader_->setFixedHeight(controlsHeight);
-    connect(fader_, &VerticalFader::valueChanged, this, [&model, id](double v) {
-        model.updateTrack(
-            id, [v](Track& t) { t.volume = v; }, QStringLiteral("Adjust volume"));
-    });
+    fader_ = StripParts::trackFader(model, track, look, controlsHeight);
     controls->addWidget(fader_, 0, Qt::AlignTop);
-    meter_
-        = new LevelMeter([id] { return MeterStore::shared().read(id, MeterTicker::shared().tick()); }, look);
-    meter_->setFixedHeight(controlsHeight);
+    meter_ = StripParts::trackMeter(id, look, controlsHeight);
     controls->addWidget(meter_, 0, Qt::AlignTop);
     column->addLayout(controls);
     level_ = new QLabel;
@@ -246,25 +204,19 @@ void MiniChannelStrip::refresh(const Track& track)
     setAccessibleName(track.name + QStringLiteral(" channel"));
     RowParts::setText(name_, track.name);
     RowParts::setInk(name_, look_.text);
-    QPalette palette = bar_->palette();
-    palette.setColor(QPalette::Window, TrackPalette::color(track, look_));
-    bar_->setPalette(palette);
+    StripParts::setBarColour(bar_, TrackPalette::color(track, look_));
     inserts_->refresh(track);
-    pan_->setValue(track.pan.value_or(0));
-    pan_->setLabel(MixerRules::panCaption(track.pan));
-    fader_->setValue(track.volume);
+    StripParts::showTrack(track, pan_, fader_, mute_, solo_);
     RowParts::setText(level_, MixerRules::dbText(track.volume));
     RowParts::setInk(level_, look_.lcd);
-    mute_->setOn(track.muted);
     mute_->setToolTip(QStringLiteral("Mute ") + track.name);
-    solo_->setOn(track.solo);
     solo_->setToolTip(QStringLiteral("Solo ") + track.name);
     meter_->setBackground(look_.well);
 }
 
 void MiniChannelStrip::paintEvent(QPaintEvent*)
 {
-    fillRounded(this, 7, alpha(look_.well, 0.85), look_.line);
+    StripParts::paintPanel(this, 7, StripParts::withAlpha(look_.well, 0.85), look_.line);
 }
 
 // ---- MiniMasterStrip
@@ -283,27 +235,13 @@ MiniMasterStrip::MiniMasterStrip(EditorModel& model, const Look& look, QWidget* 
     title->setFixedWidth(masterWidth);
     RowParts::setInk(title, look.accent);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* bar = new QWidget;
-    bar->setFixedSize(masterWidth, 2);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, look.accent);
-    bar->setPalette(palette);
+    QWidget* bar = StripParts::colourBar({masterWidth, 2});
+    StripParts::setBarColour(bar, look.accent);
     column->addWidget(bar, 0, Qt::AlignHCenter);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    fader_ = new VerticalFader(model.project().masterVolume.value_or(1), look);
-    fader_->setFixedHeight(controlsHeight);
-    connect(fader_, &VerticalFader::valueChanged, this, [&model](double v) { setMasterVolume(model, v); });
-    meter_
-        = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
-    meter_->setFixedHeight(controlsHeight);
+    fader_ = StripParts::masterFader(model, look, controlsHeight);
+    meter_ = StripParts::masterMeter(look, controlsHeight);
     meter_->setBackground(look.well);
-    row->addStretch(1);
-    row->addWidget(fader_);
-    row->addWidget(meter_);
-    row->addStretch(1);
-    column->addLayout(row);
+    column->addLayout(StripParts::faderRow(fader_, meter_, 6));
     level_ = new QLabel;
     level_->setFont(TFonts::lcd(9.5));
     RowParts::setInk(level_, look.lcd);
@@ -329,7 +267,8 @@ void MiniMasterStrip::refresh()
 
 void MiniMasterStrip::paintEvent(QPaintEvent*)
 {
-    fillRounded(this, 7, alpha(look_.well, 0.95), alpha(look_.accent, 0.6));
+    StripParts::paintPanel(
+        this, 7, StripParts::withAlpha(look_.well, 0.95), StripParts::withAlpha(look_.accent, 0.6));
 }
 
 // ---- MixerDock
@@ -371,19 +310,10 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     });
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    row_ = new QHBoxLayout(content);
-    row_->setContentsMargins(0, 0, 0, 4);
-    row_->setSpacing(6);
-    row_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    const StripParts::StripRow strips = StripParts::stripRow(4, 6);
+    strips.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row_ = strips.row;
+    column->addWidget(strips.scroll, 1);
     master_ = new MiniMasterStrip(model, look);
     row_->addWidget(master_, 0, Qt::AlignTop);
     connect(&model, &EditorModel::documentChanged, this, &MixerDock::refresh);
@@ -404,34 +334,14 @@ void MixerDock::refresh()
 {
     const QList<Track> channels = MixerRules::channels(model_.project());
     header_->setText(MixerView::headerText(int(channels.size())));
-    bool same = channels.size() == strips_.size();
-    for (int i = 0; same && i < channels.size(); ++i)
-        same = strips_[i]->trackID() == channels[i].id;
-    if (same) {
-        for (int i = 0; i < channels.size(); ++i)
-            strips_[i]->refresh(channels[i]);
-    } else {
-        rebuildStrips(channels);
-    }
+    StripParts::followChannels(strips_, channels, row_,
+        [this](const Track& track) { return new MiniChannelStrip(model_, track, look_); });
     master_->refresh();
-}
-
-void MixerDock::rebuildStrips(const QList<Track>& channels)
-{
-    for (MiniChannelStrip* s : std::as_const(strips_))
-        delete s;
-    strips_.clear();
-    int at = 0;
-    for (const Track& track : channels) {
-        auto* strip = new MiniChannelStrip(model_, track, look_);
-        row_->insertWidget(at++, strip, 0, Qt::AlignTop);
-        strips_.append(strip);
-    }
 }
 
 void MixerDock::paintEvent(QPaintEvent*)
 {
-    fillRounded(this, 8, alpha(look_.well, 0.55), look_.line);
+    StripParts::paintPanel(this, 8, StripParts::withAlpha(look_.well, 0.55), look_.line);
 }
 
 } // namespace tx

@@ -132,8 +132,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuildStrips(const QList<Track>& channels);
-
     EditorModel& model_;
     Look look_;
     Label2* header_;

@@ -8,6 +8,7 @@
 #include "ui/mixer/channel_strip.h"
 #include "ui/mixer/master_strip.h"
 #include "ui/mixer/mixer_rules.h"
+#include "ui/mixer/strip_parts.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -59,19 +60,10 @@ MixerView::MixerView(EditorModel& model, const Look& look, QWidget* parent)
     header->addWidget(separate_);
     header->addWidget(normalize_);
     column->addLayout(header);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    row_ = new QHBoxLayout(content);
-    row_->setContentsMargins(0, 0, 0, 6);
-    row_->setSpacing(8);
-    row_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    const StripParts::StripRow strips = StripParts::stripRow(6, 8);
+    strips.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    row_ = strips.row;
+    column->addWidget(strips.scroll, 1);
     master_ = new MasterStrip(model, look);
     row_->addWidget(master_, 0, Qt::AlignTop);
     connect(&model, &EditorModel::documentChanged, this, &MixerView::refresh);
@@ -98,29 +90,9 @@ void MixerView::refresh()
 {
     const QList<Track> channels = MixerRules::channels(model_.project());
     header_->setText(headerText(int(channels.size())));
-    bool same = channels.size() == strips_.size();
-    for (int i = 0; same && i < channels.size(); ++i)
-        same = strips_[i]->trackID() == channels[i].id;
-    if (same) {
-        for (int i = 0; i < channels.size(); ++i)
-            strips_[i]->refresh(channels[i]);
-    } else {
-        rebuildStrips();
-    }
+    StripParts::followChannels(strips_, channels, row_,
+        [this](const Track& track) { return new ChannelStrip(model_, track, look_); });
     master_->refresh();
-}
-
-void MixerView::rebuildStrips()
-{
-    for (ChannelStrip* s : strips_)
-        delete s;
-    strips_.clear();
-    int at = 0;
-    for (const Track& track : MixerRules::channels(model_.project())) {
-        auto* strip = new ChannelStrip(model_, track, look_);
-        row_->insertWidget(at++, strip, 0, Qt::AlignTop);
-        strips_.append(strip);
-    }
 }
 
 void MixerView::paintEvent(QPaintEvent*)

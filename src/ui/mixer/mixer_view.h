@@ -43,8 +43,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuildStrips();
-
     EditorModel& model_;
     Look look_;
     Label2* header_;

@@ -204,8 +204,11 @@ bool Workspace::mixerDocked() const
 
 QList<ScreenInfo> Workspace::screens() const
 {
-    if (services_.screens)
-        return services_.screens();
+    return services_.screens ? services_.screens() : desktopScreens();
+}
+
+QList<ScreenInfo> Workspace::desktopScreens()
+{
     QList<QScreen*> all = QGuiApplication::screens();
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         all.removeAll(primary);

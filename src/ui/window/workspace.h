@@ -138,6 +138,8 @@ public:
 
     // The client viewer.
     QList<ScreenInfo> screens() const;
+    // The desktop's screens, primary first: what screens() reads without a screens service.
+    static QList<ScreenInfo> desktopScreens();
     void openClientViewer(const ScreenInfo& screen);
     void closeClientViewer();
     bool clientViewerOpen() const { return bool(clientWindow_); }
