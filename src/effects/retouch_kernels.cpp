@@ -168,8 +168,12 @@ void bilateralRow(
         reachY0 = std::min(reachY0, t.dy);
         reachY1 = std::max(reachY1, t.dy + 1);
     }
-    constexpr int kRun = 64;
-    float c0r[kRun], c0g[kRun], c0b[kRun], sr[kRun], sg[kRun], sb[kRun], sw[kRun];
+    // Pixels go through the taps kLanes at a time, their sums held in registers across all 49 taps
+    // (each pixel's sum still adds the taps in the same order). Lanes past the run compute
+    // unused values from padding.
+    constexpr int kRun = 64, kLanes = 8;
+    float c0r[kRun + kLanes], c0g[kRun + kLanes], c0b[kRun + kLanes];
+    float sr[kRun + kLanes], sg[kRun + kLanes], sb[kRun + kLanes], sw[kRun + kLanes];
     for (int start = 0; start < n; start += kRun) {
         const int len = std::min(kRun, n - start), x0 = x + start;
         float* out = o + std::size_t(start) * 4;
@@ -201,15 +205,19 @@ void bilateralRow(
             c0b[i] = c[2] * inv;
             sr[i] = sg[i] = sb[i] = sw[i] = 0;
         }
+        for (int i = len; i < len + kLanes; ++i)
+            c0r[i] = c0g[i] = c0b[i] = 0;
         if (from < to) {
             // The source rows the taps read, unpremultiplied into planes once, so that every tap
             // reads contiguous floats.
             const int W = len + reachX1 - reachX0, H = reachY1 - reachY0 + 1;
+            const std::size_t plane = std::size_t(W) * std::size_t(H);
             thread_local std::vector<float> planes;
-            planes.resize(std::size_t(3) * std::size_t(W) * std::size_t(H));
+            planes.resize(3 * plane + kLanes);
+            std::fill(planes.end() - kLanes, planes.end(), 0.0f);
             float* R = planes.data();
-            float* G = R + std::size_t(W) * std::size_t(H);
-            float* B = G + std::size_t(W) * std::size_t(H);
+            float* G = R + plane;
+            float* B = G + plane;
             for (int row = 0; row < H; ++row) {
                 const float* src = s.pixel(x0 + reachX0, y + reachY0 + row);
                 float *r = R + std::size_t(row) * W, *g = G + std::size_t(row) * W,
@@ -221,22 +229,33 @@ void bilateralRow(
                     bb[i] = src[4 * i + 2] * inv;
                 }
             }
-            for (const Tap& t : taps) {
-                const std::size_t row0 = std::size_t(t.dy - reachY0) * W + std::size_t(t.dx - reachX0);
-                const std::size_t row1 = row0 + std::size_t(W);
-                const float gx = 1 - t.fx, gy = 1 - t.fy;
-                const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
-                for (int i = from; i < to; ++i) {
-                    const std::size_t u = row0 + std::size_t(i), v = row1 + std::size_t(i);
-                    const float cr = w00 * R[u] + w10 * R[u + 1] + w01 * R[v] + w11 * R[v + 1];
-                    const float cg = w00 * G[u] + w10 * G[u + 1] + w01 * G[v] + w11 * G[v + 1];
-                    const float cb = w00 * B[u] + w10 * B[u + 1] + w01 * B[v] + w11 * B[v + 1];
-                    const float dr = cr - c0r[i], dg = cg - c0g[i], db = cb - c0b[i];
-                    const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
-                    sr[i] += cr * w;
-                    sg[i] += cg * w;
-                    sb[i] += cb * w;
-                    sw[i] += w;
+            for (int i0 = from; i0 < to; i0 += kLanes) {
+                float ar[kLanes] = {}, ag[kLanes] = {}, ab[kLanes] = {}, aw[kLanes] = {};
+                const float *pr = c0r + i0, *pg = c0g + i0, *pb = c0b + i0;
+                for (const Tap& t : taps) {
+                    const std::size_t row0
+                        = std::size_t(t.dy - reachY0) * W + std::size_t(t.dx - reachX0) + std::size_t(i0);
+                    const std::size_t row1 = row0 + std::size_t(W);
+                    const float gx = 1 - t.fx, gy = 1 - t.fy;
+                    const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
+                    for (int l = 0; l < kLanes; ++l) {
+                        const std::size_t u = row0 + std::size_t(l), v = row1 + std::size_t(l);
+                        const float cr = w00 * R[u] + w10 * R[u + 1] + w01 * R[v] + w11 * R[v + 1];
+                        const float cg = w00 * G[u] + w10 * G[u + 1] + w01 * G[v] + w11 * G[v + 1];
+                        const float cb = w00 * B[u] + w10 * B[u + 1] + w01 * B[v] + w11 * B[v + 1];
+                        const float dr = cr - pr[l], dg = cg - pg[l], db = cb - pb[l];
+                        const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
+                        ar[l] += cr * w;
+                        ag[l] += cg * w;
+                        ab[l] += cb * w;
+                        aw[l] += w;
+                    }
+                }
+                for (int l = 0; l < kLanes; ++l) {
+                    sr[i0 + l] = ar[l];
+                    sg[i0 + l] = ag[l];
+                    sb[i0 + l] = ab[l];
+                    sw[i0 + l] = aw[l];
                 }
             }
         }

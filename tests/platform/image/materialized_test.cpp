@@ -28,7 +28,8 @@ struct Counter {
 Image gradient()
 {
     return bgraImage(300, 200, [](int x, int y) {
-        return Rgba8 {std::uint8_t(x * 255 / 299), std::uint8_t((x * 7 + y * 13) % 256), std::uint8_t(y), 255};
+        return Rgba8 {
+            std::uint8_t(x * 255 / 299), std::uint8_t((x * 7 + y * 13) % 256), std::uint8_t(y), 255};
     });
 }
 
@@ -37,10 +38,11 @@ Image gradient()
 // place.
 Image threeUsers(const Image& shared)
 {
-    const GeneralKernel spread([](std::span<const KernelSampler> in, ImagePoint p, std::span<const ImageVector>) {
-        const Pixel a = in[0].sample(p.x - 6, p.y + 6), b = in[0].sample(p.x + 6, p.y - 6);
-        return Pixel {(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2};
-    });
+    const GeneralKernel spread(
+        [](std::span<const KernelSampler> in, ImagePoint p, std::span<const ImageVector>) {
+            const Pixel a = in[0].sample(p.x - 6, p.y + 6), b = in[0].sample(p.x + 6, p.y - 6);
+            return Pixel {(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2};
+        });
     const ImageRect e = shared.extent();
     const Image around = spread.apply(
         e, [](int, const ImageRect& d) { return d.insetBy(-7, -7); }, {shared.clampedToExtent()});
