@@ -21,8 +21,9 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080;
 
-// Opaque BGRA with gradients and a skin-toned oval, so the kernels see texture and skin.
-Image picture(int w, int h)
+// Opaque BGRA with gradients and a skin-toned oval, so the kernels see texture and skin. `marked`
+// says so to the image layer, as the frame renderer does for a video frame whose alphas are all 255.
+Image picture(int w, int h, bool marked = false)
 {
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
@@ -35,7 +36,8 @@ Image picture(int w, int h)
             p[2] = std::uint8_t(skin ? 205 : ((x / 64 + y / 64) % 2 ? 220 : 40));
             p[3] = 255;
         }
-    return Image::fromBgra(std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), w, h, w * 4);
+    return Image::fromBgra(
+        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), w, h, w * 4, marked);
 }
 
 // One face in the middle of the frame, in the landmarker's bitmap pixels (720 × 405, y up).
@@ -110,7 +112,7 @@ void BM_SkinCachedFace1080p(benchmark::State& state)
 {
     RTFaceCache::shared().setLandmarker(std::make_shared<OneFace>());
     const Engine* e = Engines::find("rt.skin");
-    const Image frame = picture(kW, kH);
+    const Image frame = picture(kW, kH, true);
     const RenderContext c(0.5, {kW, kH}, {}, QUuid::createUuid(), 1.0);
     std::vector<std::uint8_t> out(std::size_t(kW) * kH * 4);
     const ImageRenderer renderer;

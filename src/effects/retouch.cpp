@@ -98,8 +98,10 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
             if (const ColorKernel* spots = KA::blemish()) {
                 const Image around = V.applyingGaussianBlur(0.012 * fw).cropped(r0);
                 const Image cleaned = spots->apply(r0, {A.cropped(r0), around, busy, m}, {blemish});
+                // The smoothing, its fine blur and the blend each read the cleaned face over
+                // their own rectangles: computed once per render instead of for each of them.
                 if (!cleaned.isNull())
-                    B = cleaned.compositedOver(A);
+                    B = cleaned.compositedOver(A).materialized();
             }
         Image faceResult = B.cropped(r0);
         if (amt > kOff) {

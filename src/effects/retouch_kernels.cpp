@@ -145,6 +145,71 @@ inline float fastExpNegLanes(float x)
     return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + (fi << 23));
 }
 
+// The source rows the smoothing's taps read, unpremultiplied into three planes so that every tap
+// reads contiguous floats. The rows of a tile are smoothed one after another with the same
+// sampler, and each needs the rows of the one below it but one: a ring of the last rows read is
+// kept on the thread, and a row that continues the previous call (same pixels, region, columns and
+// radius, the next row up) converts only its new top row. Any other call starts the ring afresh.
+// The region is the tile's rows widened by a margin fixed by the radius, so a later evaluation
+// with the same region and radius covers the same rows and starts at the first of them, never
+// right after the last: a ring is only continued within the evaluation that filled it.
+class SourceRows {
+public:
+    static constexpr int kPad = 8; // zeros after each row for the lanes past a run's end
+
+    // Rows y0 … y0 + h − 1 of columns x0 … x0 + w − 1, all inside s.region().
+    void read(const KernelSampler& s, float radius, int x0, int w, int y0, int h)
+    {
+        const float* origin = s.pixel(s.region().x, s.region().y);
+        const bool next = origin == origin_ && s.region() == region_ && radius == radius_ && x0 == x0_
+            && w == w_ && h == h_ && y0 == y0_ + 1;
+        if (!next) {
+            origin_ = origin;
+            radius_ = radius;
+            region_ = s.region();
+            x0_ = x0;
+            w_ = w;
+            h_ = h;
+            stride_ = std::size_t(w) + kPad;
+            px_.assign(3 * std::size_t(h) * stride_, 0.0f);
+            for (int row = 0; row < h; ++row)
+                convert(s, y0 + row);
+        } else {
+            convert(s, y0 + h - 1);
+        }
+        y0_ = y0;
+    }
+    int x0() const { return x0_; }
+    // Plane c (0 red, 1 green, 2 blue) of source row y, from column x0().
+    const float* row(int c, int y) const
+    {
+        const int slot = ((y % h_) + h_) % h_;
+        return px_.data() + (std::size_t(c) * std::size_t(h_) + std::size_t(slot)) * stride_;
+    }
+
+private:
+    void convert(const KernelSampler& s, int y)
+    {
+        const float* src = s.pixel(x0_, y);
+        float* r = const_cast<float*>(row(0, y));
+        float* g = const_cast<float*>(row(1, y));
+        float* b = const_cast<float*>(row(2, y));
+        for (int i = 0; i < w_; ++i) {
+            const float inv = 1 / std::max(src[4 * i + 3], 1e-6f);
+            r[i] = src[4 * i] * inv;
+            g[i] = src[4 * i + 1] * inv;
+            b[i] = src[4 * i + 2] * inv;
+        }
+    }
+
+    const float* origin_ = nullptr;
+    PixelRect region_;
+    float radius_ = 0;
+    int x0_ = 0, w_ = 0, y0_ = 0, h_ = 1;
+    std::size_t stride_ = 0;
+    std::vector<float> px_;
+};
+
 // One row of the smoothing, in runs of up to 64 pixels with the taps outermost so that the work
 // along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
 // skin blend takes nothing of the smoothed picture there. A run whose taps would reach past the
@@ -168,8 +233,17 @@ void bilateralRow(
         reachY0 = std::min(reachY0, t.dy);
         reachY1 = std::max(reachY1, t.dy + 1);
     }
-    constexpr int kRun = 64;
-    float c0r[kRun], c0g[kRun], c0b[kRun], sr[kRun], sg[kRun], sb[kRun], sw[kRun];
+    // Pixels go through the taps kLanes at a time, their sums held in registers across all 49 taps
+    // (each pixel's sum still adds the taps in the same order). Lanes past the run compute
+    // unused values from padding.
+    constexpr int kRun = 64, kLanes = 8;
+    float c0r[kRun + kLanes], c0g[kRun + kLanes], c0b[kRun + kLanes];
+    float sr[kRun + kLanes], sg[kRun + kLanes], sb[kRun + kLanes], sw[kRun + kLanes];
+    thread_local SourceRows rows;
+    // Rows read once for the whole row when every run of it lies inside, else run by run.
+    const bool rowInside = x + reachX0 >= region.x && x + n - 1 + reachX1 < region.maxX()
+        && y + reachY0 >= region.y && y + reachY1 < region.maxY();
+    bool rowsRead = false;
     for (int start = 0; start < n; start += kRun) {
         const int len = std::min(kRun, n - start), x0 = x + start;
         float* out = o + std::size_t(start) * 4;
@@ -201,42 +275,44 @@ void bilateralRow(
             c0b[i] = c[2] * inv;
             sr[i] = sg[i] = sb[i] = sw[i] = 0;
         }
+        for (int i = len; i < len + kLanes; ++i)
+            c0r[i] = c0g[i] = c0b[i] = 0;
         if (from < to) {
-            // The source rows the taps read, unpremultiplied into planes once, so that every tap
-            // reads contiguous floats.
-            const int W = len + reachX1 - reachX0, H = reachY1 - reachY0 + 1;
-            thread_local std::vector<float> planes;
-            planes.resize(std::size_t(3) * std::size_t(W) * std::size_t(H));
-            float* R = planes.data();
-            float* G = R + std::size_t(W) * std::size_t(H);
-            float* B = G + std::size_t(W) * std::size_t(H);
-            for (int row = 0; row < H; ++row) {
-                const float* src = s.pixel(x0 + reachX0, y + reachY0 + row);
-                float *r = R + std::size_t(row) * W, *g = G + std::size_t(row) * W,
-                      *bb = B + std::size_t(row) * W;
-                for (int i = 0; i < W; ++i) {
-                    const float inv = 1 / std::max(src[4 * i + 3], 1e-6f);
-                    r[i] = src[4 * i] * inv;
-                    g[i] = src[4 * i + 1] * inv;
-                    bb[i] = src[4 * i + 2] * inv;
+            if (!rowInside)
+                rows.read(s, r, x0 + reachX0, len + reachX1 - reachX0, y + reachY0, reachY1 - reachY0 + 1);
+            else if (!rowsRead)
+                rows.read(s, r, x + reachX0, n + reachX1 - reachX0, y + reachY0, reachY1 - reachY0 + 1);
+            rowsRead = true;
+            for (int i0 = from; i0 < to; i0 += kLanes) {
+                float ar[kLanes] = {}, ag[kLanes] = {}, ab[kLanes] = {}, aw[kLanes] = {};
+                const float *pr = c0r + i0, *pg = c0g + i0, *pb = c0b + i0;
+                for (const Tap& t : taps) {
+                    const std::size_t col = std::size_t(x0 + i0 + t.dx - rows.x0());
+                    const float* R0 = rows.row(0, y + t.dy) + col;
+                    const float* G0 = rows.row(1, y + t.dy) + col;
+                    const float* B0 = rows.row(2, y + t.dy) + col;
+                    const float* R1 = rows.row(0, y + t.dy + 1) + col;
+                    const float* G1 = rows.row(1, y + t.dy + 1) + col;
+                    const float* B1 = rows.row(2, y + t.dy + 1) + col;
+                    const float gx = 1 - t.fx, gy = 1 - t.fy;
+                    const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
+                    for (int l = 0; l < kLanes; ++l) {
+                        const float cr = w00 * R0[l] + w10 * R0[l + 1] + w01 * R1[l] + w11 * R1[l + 1];
+                        const float cg = w00 * G0[l] + w10 * G0[l + 1] + w01 * G1[l] + w11 * G1[l + 1];
+                        const float cb = w00 * B0[l] + w10 * B0[l + 1] + w01 * B1[l] + w11 * B1[l + 1];
+                        const float dr = cr - pr[l], dg = cg - pg[l], db = cb - pb[l];
+                        const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
+                        ar[l] += cr * w;
+                        ag[l] += cg * w;
+                        ab[l] += cb * w;
+                        aw[l] += w;
+                    }
                 }
-            }
-            for (const Tap& t : taps) {
-                const std::size_t row0 = std::size_t(t.dy - reachY0) * W + std::size_t(t.dx - reachX0);
-                const std::size_t row1 = row0 + std::size_t(W);
-                const float gx = 1 - t.fx, gy = 1 - t.fy;
-                const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
-                for (int i = from; i < to; ++i) {
-                    const std::size_t u = row0 + std::size_t(i), v = row1 + std::size_t(i);
-                    const float cr = w00 * R[u] + w10 * R[u + 1] + w01 * R[v] + w11 * R[v + 1];
-                    const float cg = w00 * G[u] + w10 * G[u + 1] + w01 * G[v] + w11 * G[v + 1];
-                    const float cb = w00 * B[u] + w10 * B[u + 1] + w01 * B[v] + w11 * B[v + 1];
-                    const float dr = cr - c0r[i], dg = cg - c0g[i], db = cb - c0b[i];
-                    const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
-                    sr[i] += cr * w;
-                    sg[i] += cg * w;
-                    sb[i] += cb * w;
-                    sw[i] += w;
+                for (int l = 0; l < kLanes; ++l) {
+                    sr[i0 + l] = ar[l];
+                    sg[i0 + l] = ag[l];
+                    sb[i0 + l] = ab[l];
+                    sw[i0 + l] = aw[l];
                 }
             }
         }

@@ -122,4 +122,56 @@ TEST(RetouchKernels, SmoothingKeepsAFlatPictureAndTheSlimWarpAtZeroIsIdentity)
     EXPECT_LT(maxDifference(warped, in, {0, 0, 64, 36}), 1e-5);
 }
 
+TEST(RetouchKernels, SmoothingGivesTheSamePixelsWhicheverWayTheFrameIsCut)
+{
+    // Textured, partly transparent, so that each row's taps read different values; the smoothing
+    // of the whole frame (tiles of many rows) must match each pixel smoothed on its own.
+    const auto picture = [](int seed) {
+        return bgraImage(300, 150, [seed](int x, int y) {
+            const std::uint8_t a = std::uint8_t(155 + (x * 13 + y * 29 + seed) % 101);
+            const auto v = [&](int k) { return std::uint8_t((x * k + y * (k + 5) + seed * 7) % (a + 1)); };
+            return Rgba8 {v(37), v(11), v(23), a};
+        });
+    };
+    const Image mask = Image::color({1, 1, 1, 1})
+                           .cropped({40, 20, 200, 100})
+                           .compositedOver(Image::color({0, 0, 0, 1}))
+                           .cropped({0, 0, 300, 150});
+    const double radius = 10.5, margin = radius + 2; // the outer taps fall between rows
+    struct Case {
+        const char* what;
+        bool clamped;
+        // Where both renders smooth a pixel in runs of the row (runs whose taps reach past an
+        // unclamped edge are taken pixel by pixel, which rounds differently).
+        PixelRect compared;
+    };
+    for (const Case& c : {Case {"clamped, with a mask", true, {0, 0, 300, 150}},
+             Case {"edges inside the frame: whole rows and single runs", false, {64, 12, 192, 126}}})
+        for (const int seed : {1, 2}) {
+            SCOPED_TRACE(c.what);
+            const Image in = picture(seed);
+            const Image source = c.clamped ? in.clampedToExtent() : in;
+            const std::vector<Image> inputs
+                = c.clamped ? std::vector<Image> {source, mask} : std::vector<Image> {source};
+            const Image sm = KA::bilateral()->apply(in.extent(),
+                [margin](int i, const ImageRect& d) { return i == 0 ? d.insetBy(-margin, -margin) : d; },
+                inputs, {radius, 0.1});
+            const PixelGrid whole = renderGrid(sm, {0, 0, 300, 150});
+            const PixelRect& r = c.compared;
+            for (int y = r.y; y < r.maxY(); y += 7)
+                for (int x = r.x; x < r.maxX(); x += 11) {
+                    const Pixel one = pixelAt(sm, x, y), w = whole.at(x, y);
+                    ASSERT_EQ(one.r, w.r) << x << "," << y;
+                    ASSERT_EQ(one.g, w.g) << x << "," << y;
+                    ASSERT_EQ(one.b, w.b) << x << "," << y;
+                    ASSERT_EQ(one.a, w.a) << x << "," << y;
+                }
+            // A band of rows starting part way up a tile, rendered after the rest.
+            const PixelGrid band = renderGrid(sm, {0, 37, 300, 5});
+            for (int y = 37; y < 42; ++y)
+                for (int x = r.x; x < r.maxX(); ++x)
+                    ASSERT_EQ(band.at(x, y).g, whole.at(x, y).g) << x << "," << y;
+        }
+}
+
 } // namespace

@@ -247,4 +247,11 @@ Image Image::applyingGaussianBlur(double sigma) const
     return Image(makeGaussianBlurNode(node_, sigma));
 }
 
+Image Image::materialized() const
+{
+    if (!node_ || extent().isEmpty() || extent().isInfinite() || node_->bounds().isEmpty())
+        return *this;
+    return Image(makeMaterializedNode(node_));
+}
+
 } // namespace tx

@@ -64,6 +64,10 @@ public:
     Image applyingFilter(std::string_view name) const;
     // Gaussian blur; sigma in pixels, bounded at 1000. The extent grows by three sigma on every side.
     Image applyingGaussianBlur(double sigma) const;
+    // The same pixels, computed once per render over everything its users need and read from
+    // there: for a costly part of a recipe that several steps read over different rectangles.
+    // Costs a buffer of that region for the render's length.
+    Image materialized() const;
 
     const std::shared_ptr<const ImageNode>& node() const { return node_; }
     bool sameRecipe(const Image& o) const { return node_ == o.node_; }

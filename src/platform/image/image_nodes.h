@@ -16,6 +16,7 @@ NodePtr makeCropNode(NodePtr input, const ImageRect& r);
 NodePtr makeClampNode(NodePtr input);
 NodePtr makeTransformNode(NodePtr input, const AffineTransform& t);
 NodePtr makeGaussianBlurNode(NodePtr input, double sigma);
+NodePtr makeMaterializedNode(NodePtr input);
 
 // The input and the forward map of a node made by makeTransformNode; nullopt for any other node.
 std::optional<std::pair<NodePtr, AffineTransform>> transformParts(const ImageNode& node);
