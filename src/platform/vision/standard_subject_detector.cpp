@@ -121,6 +121,11 @@ std::vector<SubjectObservation> StandardSubjectDetector::salientObjects(const Rg
         const int h = std::max(1, int(std::lround(double(g.rows) * w / g.cols)));
         cv::Mat small;
         cv::resize(g, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+        // A flat picture has nothing to look at; its spectrum would only give rounding noise.
+        cv::Scalar mu, sigma;
+        cv::meanStdDev(small, mu, sigma);
+        if (sigma[0] < 1)
+            return {};
         auto saliency = cv::saliency::StaticSaliencySpectralResidual::create();
         cv::Mat map;
         if (!saliency->computeSaliency(small, map) || map.empty())
@@ -131,8 +136,9 @@ std::vector<SubjectObservation> StandardSubjectDetector::salientObjects(const Rg
         const double mean = cv::mean(map)[0];
         if (!(highest > 0) || !(mean > 0))
             return {};
-        // Three times the mean saliency marks the object regions of a spectral-residual map.
-        cv::Mat mask = map > 3 * mean;
+        // Three times the mean saliency marks the object regions of a spectral-residual map; half
+        // the peak keeps the ringing that the transform leaves round sharp edges out of them.
+        cv::Mat mask = map > std::max(3 * mean, 0.5 * highest);
         cv::Mat labels, stats, centroids;
         const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
         const double minArea = 0.002 * map.cols * map.rows;
