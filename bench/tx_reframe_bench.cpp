@@ -19,10 +19,10 @@ void BM_ReframeAnalysisOf1080p(benchmark::State& state)
     const QString path = bench::mediaDir().filePath(QStringLiteral("reframe1080.mp4"));
     // Textured moving pictures with a bright square crossing them: every detector has work to do.
     if (!QFile::exists(path))
-        bench::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=60", "-f", "lavfi", "-i",
-                             "color=c=white:s=200x200:r=30:d=60", "-filter_complex",
-                             "[0][1]overlay=x='100+t*25':y=(H-h)/2", "-c:v", "libx264", "-preset", "ultrafast",
-                             "-pix_fmt", "yuv420p", path},
+        bench::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=60", "-f", "lavfi",
+                             "-i", "color=c=white:s=200x200:r=30:d=60", "-filter_complex",
+                             "[0][1]overlay=x='100+t*25':y=(H-h)/2", "-c:v", "libx264", "-preset",
+                             "ultrafast", "-pix_fmt", "yuv420p", path},
             600000);
     StandardSubjectDetector detector;
     const Reframe::Setup setup {&detector, int(state.range(0)), nullptr};

@@ -84,16 +84,16 @@ protected:
         QByteArray rgb;
         if (runProgram(QStringLiteral("ffmpeg"),
                 {"-v", "error", "-i", path, "-vf",
-                    QStringLiteral("scale=%1:%2:flags=area").arg(size.width()).arg(size.height()), "-f", "rawvideo",
-                    "-pix_fmt", "rgb24", "-"},
+                    QStringLiteral("scale=%1:%2:flags=area").arg(size.width()).arg(size.height()), "-f",
+                    "rawvideo", "-pix_fmt", "rgb24", "-"},
                 &rgb)
             != 0)
             return {};
         const qsizetype bytes = qsizetype(size.width()) * size.height() * 3;
         QList<QImage> out;
         for (qsizetype at = 0; at + bytes <= rgb.size(); at += bytes)
-            out.append(QImage(reinterpret_cast<const uchar*>(rgb.constData() + at), size.width(), size.height(),
-                size.width() * 3, QImage::Format_RGB888)
+            out.append(QImage(reinterpret_cast<const uchar*>(rgb.constData() + at), size.width(),
+                size.height(), size.width() * 3, QImage::Format_RGB888)
                            .copy());
         return out;
     }
@@ -141,7 +141,8 @@ TEST_F(AppReframe, ATwoShotEditBecomesAVerticalVersionThatPlaysAndExports)
     const Player::Stats startStats = player->stats();
     key(Qt::Key_Space);
     ASSERT_TRUE(model().playing());
-    EXPECT_TRUE(waitUntil([&] { return player->stats().framesPresented - startStats.framesPresented > 10; }, 20000))
+    EXPECT_TRUE(
+        waitUntil([&] { return player->stats().framesPresented - startStats.framesPresented > 10; }, 20000))
         << "the player presented hardly any pictures of the new tab";
     key(Qt::Key_Space);
     EXPECT_FALSE(player->error());

@@ -64,7 +64,8 @@ std::vector<SubjectObservation> StandardSubjectDetector::faces(const RgbaBitmap&
         for (int y = 0; y < H; ++y) {
             const std::uint8_t* row = bitmap.rgba.data() + std::size_t(y) * std::size_t(W) * 4;
             for (int x = 0; x < W; ++x, row += 4)
-                g[y][x] = static_cast<unsigned char>((299 * row[0] + 587 * row[1] + 114 * row[2] + 500) / 1000);
+                g[y][x]
+                    = static_cast<unsigned char>((299 * row[0] + 587 * row[1] + 114 * row[2] + 500) / 1000);
         }
         std::vector<dlib::rect_detection> found;
         detector(g, found);
@@ -103,7 +104,8 @@ std::vector<SubjectObservation> StandardSubjectDetector::people(const RgbaBitmap
             if (r.empty())
                 continue;
             const double margin = i < weights.size() ? weights[i] : 0;
-            out.push_back({personConfidence(margin), normalised(r.x, r.y, r.width, r.height, g.cols, g.rows)});
+            out.push_back(
+                {personConfidence(margin), normalised(r.x, r.y, r.width, r.height, g.cols, g.rows)});
         }
         return out;
     } catch (const cv::Exception&) {

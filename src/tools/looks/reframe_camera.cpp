@@ -54,8 +54,8 @@ Keyframed axis(const std::vector<double>& wanted, const std::vector<std::size_t>
     if (travel < 1)
         return Keyframed(0);
     const std::vector<double> m = medianBySegment(wanted, cuts, 2);
-    const Camera cam = camera(m, std::set<std::size_t>(cuts.begin(), cuts.end()), tuning.dead * side, tuning.gain,
-        tuning.speed * side * dt, travel);
+    const Camera cam = camera(m, std::set<std::size_t>(cuts.begin(), cuts.end()), tuning.dead * side,
+        tuning.gain, tuning.speed * side * dt, travel);
     return keys(cam, tau, cutTimes, 0.012 * side, tuning.dead * side * 0.5);
 }
 
@@ -89,7 +89,8 @@ std::vector<double> fillGaps(const std::vector<std::optional<double>>& values)
     return out;
 }
 
-std::vector<double> medianBySegment(const std::vector<double>& values, const std::vector<std::size_t>& cuts, int r)
+std::vector<double> medianBySegment(
+    const std::vector<double>& values, const std::vector<std::size_t>& cuts, int r)
 {
     std::vector<double> out = values;
     std::vector<std::size_t> bounds {0};
@@ -102,8 +103,8 @@ std::vector<double> medianBySegment(const std::vector<double>& values, const std
         for (std::size_t i = s; i < e; ++i) {
             const std::size_t from = std::max<std::ptrdiff_t>(std::ptrdiff_t(s), std::ptrdiff_t(i) - r);
             const std::size_t to = std::min(e - 1, i + std::size_t(r));
-            out[i] = upperMedian(std::vector<double>(values.begin() + std::ptrdiff_t(from),
-                values.begin() + std::ptrdiff_t(to) + 1));
+            out[i] = upperMedian(std::vector<double>(
+                values.begin() + std::ptrdiff_t(from), values.begin() + std::ptrdiff_t(to) + 1));
         }
     }
     return out;
@@ -120,7 +121,8 @@ Camera camera(const std::vector<double>& m, const std::set<std::size_t>& cuts, d
         const auto nextCut = cuts.upper_bound(i);
         if (nextCut != cuts.end())
             end = std::min(end, *nextCut);
-        return upperMedian(std::vector<double>(m.begin() + std::ptrdiff_t(i), m.begin() + std::ptrdiff_t(end)));
+        return upperMedian(
+            std::vector<double>(m.begin() + std::ptrdiff_t(i), m.begin() + std::ptrdiff_t(end)));
     };
     double c = settle(0);
     bool moving = false;
@@ -141,8 +143,8 @@ Camera camera(const std::vector<double>& m, const std::set<std::size_t>& cuts, d
     return cam;
 }
 
-Keyframed keys(const Camera& camera, const std::vector<double>& tau, const std::map<std::size_t, double>& cutTimes,
-    double tolerance, double glideTolerance)
+Keyframed keys(const Camera& camera, const std::vector<double>& tau,
+    const std::map<std::size_t, double>& cutTimes, double tolerance, double glideTolerance)
 {
     const std::vector<double>& p = camera.pos;
     const std::size_t n = p.size();

@@ -40,13 +40,14 @@ Plan plan(const std::vector<Sample>& samples, double clipInPoint, double speed, 
 // Missing entries interpolated by index between present ones, held at the ends; all 0.5 when none.
 std::vector<double> fillGaps(const std::vector<std::optional<double>>& values);
 // The running median of radius r within each stretch between cuts; stretches of 1 or 2 stay.
-std::vector<double> medianBySegment(const std::vector<double>& values, const std::vector<std::size_t>& cuts, int r);
+std::vector<double> medianBySegment(
+    const std::vector<double>& values, const std::vector<std::size_t>& cuts, int r);
 Camera camera(const std::vector<double>& targets, const std::set<std::size_t>& cuts, double dead, double gain,
     double maxStep, double limit);
 // The camera's positions at the sample times (clip seconds) as keys: none for a still camera, an
 // eased glide per move when it fits, else the move's straight-line reduction; a cut holds the old
 // position until 1/60 s before it.
-Keyframed keys(const Camera& camera, const std::vector<double>& times, const std::map<std::size_t, double>& cutTimes,
-    double tolerance, double glideTolerance);
+Keyframed keys(const Camera& camera, const std::vector<double>& times,
+    const std::map<std::size_t, double>& cutTimes, double tolerance, double glideTolerance);
 
 } // namespace tx::Reframe

@@ -65,13 +65,13 @@ void runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const 
             jobs.append({*clip, *media});
     }
     if (jobs.isEmpty()) {
-        model.setStatus(
-            QStringLiteral("Auto Reframe: the clips' files can't be found (moved or on an unplugged drive)."));
+        model.setStatus(QStringLiteral(
+            "Auto Reframe: the clips' files can't be found (moved or on an unplugged drive)."));
         return;
     }
     const int n = int(jobs.size());
-    model.setStatus(
-        withIntro(intro, QStringLiteral("Auto Reframe: looking for people in ") + clips(n) + QStringLiteral("\u2026")));
+    model.setStatus(withIntro(
+        intro, QStringLiteral("Auto Reframe: looking for people in ") + clips(n) + QStringLiteral("\u2026")));
 
     const ReframeSetup setup = reframeSetup();
     Scheduler* scheduler = &model.scheduler();
@@ -121,9 +121,11 @@ void runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const 
             }
             model.setProject(std::move(next), QStringLiteral("Auto Reframe"));
             QString status = QStringLiteral("Reframed ") + clips(int(results.size()))
-                + QStringLiteral(" (%1 camera keyframes). Fine-tune with Position in the clip's settings.").arg(keys);
+                + QStringLiteral(" (%1 camera keyframes). Fine-tune with Position in the clip's settings.")
+                      .arg(keys);
             if (!nobody.isEmpty())
-                status += QStringLiteral(" No one was found in ") + nobody.mid(0, 3).join(QStringLiteral(", "))
+                status += QStringLiteral(" No one was found in ")
+                    + nobody.mid(0, 3).join(QStringLiteral(", "))
                     + (nobody.size() >= 4 ? QStringLiteral("\u2026") : QString()) + QStringLiteral(", so ")
                     + (nobody.size() == 1 ? QStringLiteral("it's") : QStringLiteral("they're"))
                     + QStringLiteral(" centred.");
@@ -164,18 +166,19 @@ void autoReframe(EditorModel& model, bool everyClip, const ReframeOptions& optio
             if (qualifies(model, c, frame, options))
                 ids.append(c.id);
         if (ids.isEmpty()) {
-            model.setStatus(QStringLiteral(
-                "Every clip already fills the frame (or has been placed by hand), so there's nothing to reframe."));
+            model.setStatus(QStringLiteral("Every clip already fills the frame (or has been placed by hand), "
+                                           "so there's nothing to reframe."));
             return;
         }
     } else {
         const Clip& clip = targets->front();
         if (!lookAShapeDiffers(model, clip, frame) && options.zoom <= 1.001) {
             model.alert(QStringLiteral("This clip already fills the frame"),
-                QStringLiteral("Auto Reframe follows the person when the clip is a different shape from the frame "
-                               "(for example a wide video in a vertical project).\n\nTo follow someone inside a "
-                               "clip that already fits, open Auto Reframe\u2026 and choose some extra zoom, or make "
-                               "a vertical version of the sequence."));
+                QStringLiteral(
+                    "Auto Reframe follows the person when the clip is a different shape from the frame "
+                    "(for example a wide video in a vertical project).\n\nTo follow someone inside a "
+                    "clip that already fits, open Auto Reframe\u2026 and choose some extra zoom, or make "
+                    "a vertical version of the sequence."));
             return;
         }
         ids.append(clip.id);
@@ -183,7 +186,8 @@ void autoReframe(EditorModel& model, bool everyClip, const ReframeOptions& optio
     runReframe(model, ids, frame, options, std::nullopt);
 }
 
-void makeReframedVersion(EditorModel& model, int width, int height, const QString& label, const ReframeOptions& options)
+void makeReframedVersion(
+    EditorModel& model, int width, int height, const QString& label, const ReframeOptions& options)
 {
     Project next = model.project();
     bool any = false;
@@ -191,7 +195,8 @@ void makeReframedVersion(EditorModel& model, int width, int height, const QStrin
         any = any || !t.clips.isEmpty();
     if (!any) {
         model.alert(QStringLiteral("The timeline is empty"),
-            QStringLiteral("Put some clips on the timeline first, then make the ") + label + QStringLiteral(" version."));
+            QStringLiteral("Put some clips on the timeline first, then make the ") + label
+                + QStringLiteral(" version."));
         return;
     }
     // Parked sequences keep their present size when the active size changes with the switch.
@@ -206,7 +211,8 @@ void makeReframedVersion(EditorModel& model, int width, int height, const QStrin
             c.id = QUuid::createUuid();
     }
     SequenceStore store;
-    store.name = model.uniqueSequenceName(next.sequenceTitle() + QStringLiteral(" (") + label + QStringLiteral(")"));
+    store.name
+        = model.uniqueSequenceName(next.sequenceTitle() + QStringLiteral(" (") + label + QStringLiteral(")"));
     store.tracks = tracks;
     store.markers = next.markers;
     ProjectSettings settings = next.settings;

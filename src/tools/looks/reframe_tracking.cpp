@@ -6,6 +6,7 @@
 #include "platform/vision/subject_detector.h"
 
 #include <QImage>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -26,14 +27,15 @@ double area(const ImageRect& r)
     return r.width * r.height;
 }
 
-RgbaBitmap bitmapOf(const PixelBuffer& frame)
+// An 8-bit BGRA picture (rows top first) as the detectors' RGBA bitmap.
+RgbaBitmap bitmapOf(const std::uint8_t* bgra, int width, int height, int bytesPerRow)
 {
     RgbaBitmap b;
-    b.width = frame.width();
-    b.height = frame.height();
+    b.width = width;
+    b.height = height;
     b.rgba.resize(std::size_t(b.width) * std::size_t(b.height) * 4);
     for (int y = 0; y < b.height; ++y) {
-        const std::uint8_t* s = frame.row(y);
+        const std::uint8_t* s = bgra + std::ptrdiff_t(y) * bytesPerRow;
         std::uint8_t* d = b.rgba.data() + std::size_t(y) * std::size_t(b.width) * 4;
         for (int x = 0; x < b.width; ++x, s += 4, d += 4) {
             d[0] = s[2];
@@ -45,7 +47,7 @@ RgbaBitmap bitmapOf(const PixelBuffer& frame)
     return b;
 }
 
-std::optional<std::int32_t> videoTrack(const QString& path)
+std::optional<AssetTrack> videoTrack(const QString& path)
 {
     auto asset = Asset::make(path);
     if (!asset->load())
@@ -53,20 +55,54 @@ std::optional<std::int32_t> videoTrack(const QString& path)
     const auto tracks = asset->tracks(MediaType::video);
     if (tracks.empty())
         return std::nullopt;
-    return tracks[0].trackID;
+    return tracks[0];
 }
 
-std::unique_ptr<VideoStreamDecoder> openDecoder(const QString& path, int side, int threads)
-{
-    const auto track = videoTrack(path);
-    if (!track)
-        return nullptr;
-    MediaError error;
-    auto decoder = VideoStreamDecoder::open(path, *track, &error, std::max(1, threads));
-    if (decoder)
-        decoder->setMaximumSize(QSize(side, side));
-    return decoder;
-}
+// A decoder of the file's first video stream that hands out upright frames: the track's display
+// rotation and mirroring applied, so subject points are in the picture as it is shown.
+class UprightFrames {
+public:
+    UprightFrames(const QString& path, int side, int threads)
+    {
+        const auto track = videoTrack(path);
+        if (!track)
+            return;
+        const AffineTransform& x = track->preferredTransform;
+        if (!(x.a == 1 && x.b == 0 && x.c == 0 && x.d == 1))
+            turn_ = QTransform(x.a, x.b, x.c, x.d, 0, 0);
+        MediaError error;
+        decoder_ = VideoStreamDecoder::open(path, track->trackID, &error, std::max(1, threads));
+        if (decoder_)
+            decoder_->setMaximumSize(QSize(side, side));
+    }
+
+    // The frame on screen at t as BGRA (rows top first); null when it cannot be decoded.
+    const std::uint8_t* frameAt(double t, int& width, int& height, int& bytesPerRow, double* actual = nullptr)
+    {
+        if (!decoder_)
+            return nullptr;
+        buffer_ = decoder_->frameAt(t, nullptr, actual);
+        if (!buffer_)
+            return nullptr;
+        if (!turn_) {
+            width = buffer_->width();
+            height = buffer_->height();
+            bytesPerRow = buffer_->bytesPerRow();
+            return buffer_->data();
+        }
+        turned_ = buffer_->toImage().transformed(*turn_).convertToFormat(QImage::Format_RGB32);
+        width = turned_.width();
+        height = turned_.height();
+        bytesPerRow = int(turned_.bytesPerLine());
+        return turned_.constBits();
+    }
+
+private:
+    std::unique_ptr<VideoStreamDecoder> decoder_;
+    std::optional<QTransform> turn_;
+    PixelBufferRef buffer_;
+    QImage turned_;
+};
 
 std::vector<Sample> analyzeStill(
     const QString& path, double start, double visibleWidth, SubjectDetector& detector)
@@ -76,9 +112,10 @@ std::vector<Sample> analyzeStill(
     if (!read || read->isNull() || read->width() <= 0 || read->height() <= 0)
         return {};
     const double f = std::min(double(analysisSide) / std::max(read->width(), read->height()), 1.0);
-    const QImage shrunk = read->scaled(int(std::lround(read->width() * f)), int(std::lround(read->height() * f)),
-                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGBA8888);
+    const QImage shrunk
+        = read->scaled(int(std::lround(read->width() * f)), int(std::lround(read->height() * f)),
+                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_RGBA8888);
     RgbaBitmap b;
     b.width = shrunk.width();
     b.height = shrunk.height();
@@ -103,7 +140,8 @@ Fit fitting(SizeD natural, SizeD frame, double zoom)
     Fit f;
     f.fw = nw * k;
     f.fh = nh * k;
-    f.scale = std::max(zoom, 1.0) * std::max(frame.width / std::max(f.fw, 1.0), frame.height / std::max(f.fh, 1.0));
+    f.scale = std::max(zoom, 1.0)
+        * std::max(frame.width / std::max(f.fw, 1.0), frame.height / std::max(f.fh, 1.0));
     return f;
 }
 
@@ -134,7 +172,8 @@ int workerCount(int samples, int processors)
     return std::max(1, std::min(samples / 8, processors / 2));
 }
 
-BoxChoice chooseBox(const std::vector<ImageRect>& boxes, std::optional<ImagePoint> previous, double visibleWidth)
+BoxChoice chooseBox(
+    const std::vector<ImageRect>& boxes, std::optional<ImagePoint> previous, double visibleWidth)
 {
     BoxChoice choice;
     if (boxes.empty())
@@ -289,14 +328,13 @@ void findCuts(std::vector<Sample>& samples, const QString& path)
     std::mutex lock;
     std::map<std::size_t, double> confirmed;
     const auto work = [&](std::size_t a) {
-        auto decoder = openDecoder(path, refineSide, 1);
-        if (!decoder)
-            return;
-        const SignatureAt at = [&decoder](double t) -> std::optional<Signature> {
-            const PixelBufferRef frame = decoder->frameAt(t);
-            if (!frame)
+        UprightFrames frames(path, refineSide, 1);
+        const SignatureAt at = [&frames](double t) -> std::optional<Signature> {
+            int w = 0, h = 0, bpr = 0;
+            const std::uint8_t* pixels = frames.frameAt(t, w, h, bpr);
+            if (!pixels)
                 return std::nullopt;
-            return signature(frame->data(), frame->width(), frame->height(), frame->bytesPerRow());
+            return signature(pixels, w, h, bpr);
         };
         for (std::size_t i = a; i < candidates.size(); i += w) {
             const std::size_t k = candidates[i];
@@ -336,7 +374,7 @@ std::vector<Sample> analyze(const QString& path, bool isImage, double start, dou
 
     const auto work = [&](int a) {
         const int from = a * n / w, to = (a + 1) * n / w;
-        auto decoder = openDecoder(path, analysisSide, decodeThreads);
+        UprightFrames frames(path, analysisSide, decodeThreads);
         std::optional<ImagePoint> previous;
         for (int i = from; i < to; ++i) {
             if (stopped())
@@ -345,13 +383,14 @@ std::vector<Sample> analyze(const QString& path, bool isImage, double start, dou
             Sample s;
             s.t = asked;
             double actual = asked;
-            const PixelBufferRef frame = decoder ? decoder->frameAt(asked, nullptr, &actual) : nullptr;
-            if (frame) {
-                const Subject found = subject(*setup.detector, bitmapOf(*frame), previous, visibleWidth);
+            int w = 0, h = 0, bpr = 0;
+            if (const std::uint8_t* pixels = frames.frameAt(asked, w, h, bpr, &actual)) {
+                const Subject found
+                    = subject(*setup.detector, bitmapOf(pixels, w, h, bpr), previous, visibleWidth);
                 s.t = std::isfinite(actual) ? actual : asked;
                 s.point = found.point;
                 s.head = found.head;
-                s.sig = signature(frame->data(), frame->width(), frame->height(), frame->bytesPerRow());
+                s.sig = signature(pixels, w, h, bpr);
                 if (found.point)
                     previous = found.point;
             }

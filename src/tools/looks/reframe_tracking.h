@@ -68,7 +68,8 @@ struct BoxChoice {
     double x = 0.5;
     std::size_t chosen = 0;
 };
-BoxChoice chooseBox(const std::vector<ImageRect>& boxes, std::optional<ImagePoint> previous, double visibleWidth);
+BoxChoice chooseBox(
+    const std::vector<ImageRect>& boxes, std::optional<ImagePoint> previous, double visibleWidth);
 
 // Faces above 0.6 confidence and wider than 0.02 first (y: the face's middle), then people above
 // 0.5 taller than 0.15 (y: 12 % of the body's height below its top), then salient regions above 0.3

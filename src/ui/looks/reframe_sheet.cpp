@@ -64,10 +64,11 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     auto* title = new QLabel(QStringLiteral("Auto Reframe"));
     title->setFont(TFonts::display(20, QFont::Bold));
     titles->addWidget(title);
-    titles->addWidget(secondary(QStringLiteral("Tavrix looks through your clips for people and moves a virtual "
-                                               "camera to keep them in shot when the frame changes shape. It "
-                                               "holds still when they only move a little."),
-        12, look_));
+    titles->addWidget(
+        secondary(QStringLiteral("Tavrix looks through your clips for people and moves a virtual "
+                                 "camera to keep them in shot when the frame changes shape. It "
+                                 "holds still when they only move a little."),
+            12, look_));
     header->addLayout(titles, 1);
     column->addLayout(header);
 
@@ -82,7 +83,8 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     shape_ = new QComboBox;
     for (const ReframeShape& s : ReframeShape::allCases()) {
         const auto [w, h] = s.size(model_.project().settings);
-        shape_->addItem(QStringLiteral("%1 \u00b7 %2\u00d7%3 \u00b7 %4").arg(s.label()).arg(w).arg(h).arg(s.hint()),
+        shape_->addItem(
+            QStringLiteral("%1 \u00b7 %2\u00d7%3 \u00b7 %4").arg(s.label()).arg(w).arg(h).arg(s.hint()),
             s.id());
     }
     form->addRow(QStringLiteral("New shape"), shape_);
@@ -117,9 +119,10 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
 
     auto* footer = new QHBoxLayout;
     footer->setAlignment(Qt::AlignVCenter);
-    footer->addWidget(secondary(QStringLiteral("Your original sequence isn't changed when you make a new version. "
-                                               "Undo (\u2318Z) takes back a reframe."),
-                          11, look_),
+    footer->addWidget(
+        secondary(QStringLiteral("Your original sequence isn't changed when you make a new version. "
+                                 "Undo (\u2318Z) takes back a reframe."),
+            11, look_),
         1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"));
     reframe_ = new QPushButton(QStringLiteral("Reframe"));

@@ -26,7 +26,8 @@ public:
     enum class Target { newVersion, thisClip, everyClip };
     static QString label(Target target);
 
-    ReframeSheet(EditorModel& model, const Look& look, std::function<void()> close, QWidget* parent = nullptr);
+    ReframeSheet(
+        EditorModel& model, const Look& look, std::function<void()> close, QWidget* parent = nullptr);
 
     Target target() const;
     ReframeShape shape() const;

@@ -27,7 +27,8 @@ TEST(StandardSubjectDetector, SaliencyFramesABrightSquareWhereverItIs)
 {
     StandardSubjectDetector d;
     for (const int left : {40, 290, 540}) {
-        const std::vector<SubjectObservation> found = d.salientObjects(squarePicture(640, 360, left, 150, 60));
+        const std::vector<SubjectObservation> found
+            = d.salientObjects(squarePicture(640, 360, left, 150, 60));
         ASSERT_FALSE(found.empty()) << left;
         ImageRect all = found.front().box;
         for (const SubjectObservation& o : found) {

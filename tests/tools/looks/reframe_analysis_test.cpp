@@ -68,7 +68,8 @@ TEST_F(ReframeAnalysis, TheStandardDetectorsFollowAMovingSquare)
 {
     const QString path = movingSquare();
     StandardSubjectDetector detector;
-    const std::vector<Sample> samples = analyze(path, false, 0, 4, 1.0 / 3, 0.3164, {}, {&detector, 2, nullptr});
+    const std::vector<Sample> samples
+        = analyze(path, false, 0, 4, 1.0 / 3, 0.3164, {}, {&detector, 2, nullptr});
     ASSERT_EQ(samples.size(), 12u);
     for (const Sample& s : samples) {
         ASSERT_TRUE(s.point) << s.t;
@@ -126,13 +127,15 @@ TEST_F(ReframeAnalysis, StillsGiveOneSampleAndBrokenFilesNoPoints)
     EXPECT_NEAR(one[0].point->x, 650.0 / 800, 0.01);
     EXPECT_NEAR(one[0].point->y, 1 - 150.0 / 400, 0.01);
     EXPECT_EQ(reports, 0);
-    EXPECT_TRUE(analyze(dir->filePath("missing.png"), true, 0, 1, 1.0 / 3, 1, {}, {&bright, 2, nullptr}).empty());
+    EXPECT_TRUE(
+        analyze(dir->filePath("missing.png"), true, 0, 1, 1.0 / 3, 1, {}, {&bright, 2, nullptr}).empty());
 
     QFile junk(dir->filePath("junk.mp4"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a video");
     junk.close();
-    const std::vector<Sample> broken = analyze(junk.fileName(), false, 0, 1, 1.0 / 3, 1, {}, {&bright, 2, nullptr});
+    const std::vector<Sample> broken
+        = analyze(junk.fileName(), false, 0, 1, 1.0 / 3, 1, {}, {&bright, 2, nullptr});
     ASSERT_EQ(broken.size(), 3u);
     for (const Sample& s : broken) {
         EXPECT_FALSE(s.point);
@@ -166,4 +169,18 @@ TEST_F(ReframeAnalysis, WorkersSplitTheSamplesAndReportProgress)
 
     const std::atomic<bool> cancelled {true};
     EXPECT_TRUE(analyze(path, false, 0, 4, 0.1, 1, {}, {&bright, 8, &cancelled}).empty());
+}
+
+// A phone clip stored sideways with a display rotation is analysed upright, as it is shown.
+TEST_F(ReframeAnalysis, RotatedClipsAreAnalysedUpright)
+{
+    const QString sideways = movingSquare();
+    const QString turned = make("turned.mp4", {"-i", sideways, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+    // At 0.5 s the square's middle is at x 135, y 180 of the stored 640 × 360 picture; shown turned
+    // a quarter anticlockwise it sits in the middle across, 135 pixels above the bottom of 640.
+    const std::vector<Sample> s = analyze(turned, false, 0.4, 0.2, 1, 1, {}, {&bright, 2, nullptr});
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_TRUE(s[0].point);
+    EXPECT_NEAR(s[0].point->x, 0.5, 0.03);
+    EXPECT_NEAR(s[0].point->y, 135.0 / 640, 0.03);
 }

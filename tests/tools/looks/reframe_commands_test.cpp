@@ -140,7 +140,8 @@ TEST_F(ReframeCommands, AVerticalVersionIsANewFirstTabReframedInThreeSteps)
 
     makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
     EXPECT_EQ(model->status(),
-        "Made \"Main cut (Vertical 9:16)\" as 1080\u00d71920. Auto Reframe: looking for people in 1 clip\u2026");
+        "Made \"Main cut (Vertical 9:16)\" as 1080\u00d71920. Auto Reframe: looking for people in 1 "
+        "clip\u2026");
     EXPECT_EQ(project().settings.width, 1080);
     EXPECT_EQ(project().settings.height, 1920);
     QStringList tabs;
@@ -159,7 +160,8 @@ TEST_F(ReframeCommands, AVerticalVersionIsANewFirstTabReframedInThreeSteps)
     const Clip c = project().tracks[2].clips[0];
     EXPECT_NEAR(c.transform.scale.value, 3.1605, 1e-4);
     EXPECT_NEAR(c.transform.x.value, 0.2 * 3.1605 * 1080, 2);
-    EXPECT_TRUE(model->status().startsWith("Made \"Main cut (Vertical 9:16)\" as 1080\u00d71920. Reframed 1 clip ("))
+    EXPECT_TRUE(
+        model->status().startsWith("Made \"Main cut (Vertical 9:16)\" as 1080\u00d71920. Reframed 1 clip ("))
         << model->status().toStdString();
     EXPECT_TRUE(model->status().endsWith(fineTune));
     EXPECT_EQ(steps(), 3u);
@@ -177,12 +179,14 @@ TEST_F(ReframeCommands, VersionsRefuseAnEmptyTimelineAndSayWhenEverythingFits)
     makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].first, "The timeline is empty");
-    EXPECT_EQ(dialogs.alerts[0].second, "Put some clips on the timeline first, then make the Vertical 9:16 version.");
+    EXPECT_EQ(dialogs.alerts[0].second,
+        "Put some clips on the timeline first, then make the Vertical 9:16 version.");
     EXPECT_FALSE(project().otherSequences);
 
     load({shot({1920, 1080})});
     makeShapeVersion(ReframeShape {ReframeShape::wide}, *model);
-    EXPECT_EQ(model->status(), "Made \"Main cut (Widescreen 16:9)\" as 1920\u00d71080. Every clip already fits that shape.");
+    EXPECT_EQ(model->status(),
+        "Made \"Main cut (Widescreen 16:9)\" as 1920\u00d71080. Every clip already fits that shape.");
     EXPECT_EQ(project().settings.width, 1920);
 }
 
@@ -216,7 +220,8 @@ TEST_F(ReframeCommands, MissingFilesAndDeletedClips)
 {
     load({shot({1080, 1920}, false)});
     autoReframe(*model, true);
-    EXPECT_EQ(model->status(), "Auto Reframe: the clips' files can't be found (moved or on an unplugged drive).");
+    EXPECT_EQ(
+        model->status(), "Auto Reframe: the clips' files can't be found (moved or on an unplugged drive).");
 
     // A clip deleted while the job runs is left out; the count still includes it.
     const QList<QUuid> ids = load({shot({1080, 1920}), shot({1080, 1920})});

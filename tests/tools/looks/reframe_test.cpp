@@ -136,8 +136,9 @@ TEST(ReframeSampling, WorkerCountByProcessors)
     struct Case {
         int samples, processors, workers;
     };
-    for (const Case& c : {Case {180, 2, 1}, Case {180, 4, 2}, Case {180, 6, 3}, Case {20, 6, 2}, Case {7, 4, 1},
-             Case {180, 8, 4}, Case {32, 16, 4}, Case {31, 16, 3}, Case {5, 16, 1}, Case {180, 1, 1}})
+    for (const Case& c :
+        {Case {180, 2, 1}, Case {180, 4, 2}, Case {180, 6, 3}, Case {20, 6, 2}, Case {7, 4, 1},
+            Case {180, 8, 4}, Case {32, 16, 4}, Case {31, 16, 3}, Case {5, 16, 1}, Case {180, 1, 1}})
         EXPECT_EQ(workerCount(c.samples, c.processors), c.workers) << c.samples << " on " << c.processors;
 }
 
@@ -237,13 +238,15 @@ TEST(ReframeCuts, CandidatesNeedFourSamplesAndARealJump)
 TEST(ReframeCuts, RefiningConfirmsHardCutsAndDropsMotion)
 {
     const double cutAt = 1.2345;
-    const SignatureAt hard = [cutAt](double t) -> std::optional<Signature> { return flat(t < cutAt ? 20 : 220); };
+    const SignatureAt hard
+        = [cutAt](double t) -> std::optional<Signature> { return flat(t < cutAt ? 20 : 220); };
     const std::optional<double> found = refineCut(1.0, 1.4, hard);
     ASSERT_TRUE(found);
     EXPECT_GE(*found, cutAt);
     EXPECT_LE(*found, cutAt + 1.0 / 60);
     // A steady change spreads over the whole bracket: motion, not a cut.
-    const SignatureAt pan = [](double t) -> std::optional<Signature> { return flat(int(20 + (t - 1.0) * 500)); };
+    const SignatureAt pan
+        = [](double t) -> std::optional<Signature> { return flat(int(20 + (t - 1.0) * 500)); };
     EXPECT_FALSE(refineCut(1.0, 1.4, pan));
     const SignatureAt broken = [](double) -> std::optional<Signature> { return std::nullopt; };
     EXPECT_FALSE(refineCut(1.0, 1.4, broken));
