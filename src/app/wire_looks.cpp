@@ -4,11 +4,17 @@
 #include "pending.h"
 #include "platform/vision/dlib_face_landmarker.h"
 #include "platform/vision/rt_face_cache.h"
+#include "platform/vision/standard_subject_detector.h"
 #include "tools/looks/look_menus.h"
+#include "tools/looks/reframe_commands.h"
+#include "ui/looks/reframe_sheet.h"
+#include "ui/theme/settings_hub.h"
 #include "ui/timeline/timeline_sheets.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -50,7 +56,7 @@ void forgetRelinkedFaces(EditorModel& model)
 
 } // namespace
 
-void installLooks(TimelineSheets& sheets, Pending& pending, EditorModel& model)
+void installLooks(TimelineSheets& sheets, Pending&, EditorModel& model)
 {
     // One landmarker for the life of the process; its model file loads on the first detection.
     static const bool landmarkerSet = [] {
@@ -59,16 +65,25 @@ void installLooks(TimelineSheets& sheets, Pending& pending, EditorModel& model)
     }();
     (void)landmarkerSet;
 
-    // The reframe commands come with the reframe tools, whose sheet is marked pending with them;
-    // until then their entries say so in the status line.
-    const auto notYet = [&pending] { pending.tell(QStringLiteral("Auto Reframe")); };
-    ReframeActions actions;
-    actions.reframe = [notYet](bool) { notYet(); };
-    actions.makeVersion = [notYet](const QString&) { notYet(); };
-    sheets.lookToolItems = [actions](EditorModel& m, const TimelineSheets::Show& showReframe) {
-        ReframeActions a = actions;
+    // Auto Reframe finds subjects with the standard detectors and counts on every processor.
+    setReframeSetup({std::make_shared<StandardSubjectDetector>(), QThread::idealThreadCount()});
+    sheets.lookToolItems = [](EditorModel& m, const TimelineSheets::Show& showReframe) {
+        QPointer<EditorModel> guard(&m);
+        ReframeActions a;
+        a.reframe = [guard](bool everyClip) {
+            if (guard)
+                autoReframe(*guard, everyClip);
+        };
+        a.makeVersion = [guard](const QString& label) {
+            for (const ReframeShape& shape : ReframeShape::allCases())
+                if (guard && shape.label() == label)
+                    makeShapeVersion(shape, *guard);
+        };
         a.showOptions = showReframe;
         return menuItems(lookToolsMenuItems(m, a));
+    };
+    sheets.reframeSheet = [](EditorModel& m, const TimelineSheets::Close& close) -> QWidget* {
+        return new ReframeSheet(m, SettingsHub::shared().look(), close);
     };
     forgetRelinkedFaces(model);
 }

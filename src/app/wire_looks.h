@@ -1,7 +1,7 @@
-// Plugs the look tools into the program: their block of the timeline's TOOLS menu (retouch, the
-// reframe entries that wait for the reframe tools, the black-bar fill), the face landmarker behind
-// the retouch engines' face cache, and the cache's forgetting of a media file's faces when the
-// file is relinked. Main thread.
+// Plugs the look tools into the program: their block of the timeline's TOOLS menu (retouch, Auto
+// Reframe, the black-bar fill), the Auto Reframe sheet and the detectors its analysis uses, the
+// face landmarker behind the retouch engines' face cache, and the cache's forgetting of a media
+// file's faces when the file is relinked. Main thread.
 #pragma once
 
 namespace tx {

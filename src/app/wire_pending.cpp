@@ -1,30 +1,11 @@
 #include "wire_pending.h"
 
-#include "pending.h"
-
-#include "model/project.h"
-#include "ui/timeline/timeline_sheets.h"
-
 namespace tx {
-namespace {
 
-const QString lookTools = QStringLiteral("Look tools");
-
-} // namespace
-
-void installPending(Pending& pending, TimelineSheets& sheets)
+void installPending(Pending&, TimelineSheets&)
 {
-    auto tell = [&pending](const QString& hook, const QString& feature) {
-        pending.note(hook, feature);
-        return [&pending, feature] { pending.tell(feature); };
-    };
-
-    // Auto Reframe's entries ask for its sheet; until it exists, asking says so instead of opening.
-    sheets.reframeSheet = [t = tell(QStringLiteral("TimelineSheets.reframeSheet"), lookTools)](
-                              EditorModel&, const TimelineSheets::Close&) -> QWidget* {
-        t();
-        return nullptr;
-    };
+    // Every hook of this version is connected to its feature; a hook added before its feature is
+    // built is marked here until it is.
 }
 
 } // namespace tx

@@ -72,12 +72,12 @@ TEST_F(AppLooks, FillingTheBlackBarsLeavesNoBlackColumnInTheExport)
     // The block lists the retouch presets, the reframe entries and the fill.
     QAction* natural = tools({QStringLiteral("Retouch Faces"), QStringLiteral("Natural")});
     EXPECT_TRUE(natural && natural->isEnabled());
-    // Reframing comes later; its entries say so.
+    // The reframe entries reach their command, which asks for a selected clip first.
     QAction* reframe
         = tools({QStringLiteral("Auto Reframe (follow the person)"), QStringLiteral("Reframe This Clip")});
     ASSERT_TRUE(reframe);
     reframe->trigger();
-    EXPECT_EQ(model().status(), Pending::statusText(QStringLiteral("Auto Reframe")));
+    EXPECT_NE(model().status(), Pending::statusText(QStringLiteral("Auto Reframe")));
 
     QAction* fill
         = tools({QStringLiteral("Fill the Black Bars"), QStringLiteral("Fill the Bars on Every Clip")});

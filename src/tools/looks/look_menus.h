@@ -20,7 +20,7 @@ struct LookMenuEntry {
     bool isDivider() const { return title.isEmpty(); }
 };
 
-// The reframe commands come with the reframe tools; until then the host hands in what they do.
+// The reframe commands and the sheet's opener, handed in by the host that owns the sheet.
 struct ReframeActions {
     std::function<void(bool everyClip)> reframe;
     std::function<void(const QString& shape)> makeVersion; // "Vertical 9:16", "Square 1:1", "Portrait 4:5"

@@ -1,0 +1,249 @@
+#include "tools/looks/reframe_commands.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/scheduler.h"
+#include "platform/vision/standard_subject_detector.h"
+#include "tools/looks/look_targets.h"
+#include "tools/looks/reframe_camera.h"
+#include "tools/looks/reframe_tracking.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace tx {
+
+namespace {
+
+std::mutex setupLock;
+ReframeSetup& currentSetup()
+{
+    static ReframeSetup setup {std::make_shared<StandardSubjectDetector>(), QThread::idealThreadCount()};
+    return setup;
+}
+
+QString clips(int n)
+{
+    return QStringLiteral("%1 clip%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString withIntro(const std::optional<QString>& intro, const QString& text)
+{
+    return intro ? *intro + QLatin1Char(' ') + text : text;
+}
+
+// The every-clip rule: left where the program placed it, and of another shape or zoomed further.
+bool qualifies(const EditorModel& model, const Clip& clip, SizeD frame, const ReframeOptions& options)
+{
+    return lookAIsFullFramePlacement(clip) && (lookAShapeDiffers(model, clip, frame) || options.zoom > 1.001);
+}
+
+struct Job {
+    Clip clip;
+    MediaItem media;
+};
+
+struct Result {
+    QUuid id;
+    QString name;
+    Reframe::Plan plan;
+};
+
+void runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const ReframeOptions& options,
+    const std::optional<QString>& intro)
+{
+    QList<Job> jobs;
+    for (const QUuid& id : ids) {
+        const std::optional<Clip> clip = model.clip(id);
+        const std::optional<MediaItem> media = clip ? model.project().mediaItem(clip->mediaID) : std::nullopt;
+        if (clip && media && media->hasVideo && QFileInfo(media->url.toLocalFile()).isFile())
+            jobs.append({*clip, *media});
+    }
+    if (jobs.isEmpty()) {
+        model.setStatus(QStringLiteral(
+            "Auto Reframe: the clips' files can't be found (moved or on an unplugged drive)."));
+        return;
+    }
+    const int n = int(jobs.size());
+    model.setStatus(withIntro(
+        intro, QStringLiteral("Auto Reframe: looking for people in ") + clips(n) + QStringLiteral("\u2026")));
+
+    const ReframeSetup setup = reframeSetup();
+    Scheduler* scheduler = &model.scheduler();
+    QPointer<EditorModel> guard(&model);
+    // The analysis stops early once the model is gone; nothing would take its result.
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(&model, &QObject::destroyed, [cancelled] { cancelled->store(true); });
+
+    reframeJobPool().start([jobs, frame, options, intro, n, setup, scheduler, guard, cancelled] {
+        QList<Result> results;
+        for (int j = 0; j < n; ++j) {
+            const Job& job = jobs[j];
+            const SizeD visible = Reframe::visibleShare(job.media.size, frame, options.zoom);
+            const auto progress = [scheduler, guard, j, n](double f) {
+                const int percent = int((j + f) / n * 100);
+                scheduler->post([guard, percent] {
+                    if (guard)
+                        guard->setStatus(QStringLiteral("Auto Reframe: %1%\u2026").arg(percent));
+                });
+            };
+            Reframe::Setup analysis {setup.detector.get(), setup.processors, cancelled.get()};
+            const std::vector<Reframe::Sample> samples = Reframe::analyze(job.media.url.toLocalFile(),
+                job.media.isImage, job.clip.inPoint, std::max(job.clip.speed, 0.01) * job.clip.duration,
+                options.step, visible.width, progress, analysis);
+            if (cancelled->load())
+                return;
+            results.append({job.clip.id, job.clip.name,
+                Reframe::plan(samples, job.clip.inPoint, job.clip.speed, job.clip.flipX.value_or(false),
+                    job.media.size, frame, options)});
+        }
+        scheduler->post([guard, results, intro] {
+            if (!guard)
+                return;
+            EditorModel& model = *guard;
+            Project next = model.project();
+            int keys = 0;
+            QStringList nobody;
+            for (const Result& r : results) {
+                lookAUpdate(next, r.id, [&r](Clip& c) {
+                    c.transform.scale = Keyframed(r.plan.scale);
+                    c.transform.x = r.plan.x;
+                    c.transform.y = r.plan.y;
+                });
+                keys += r.plan.keyCount();
+                if (r.plan.found == 0)
+                    nobody << r.name;
+            }
+            model.setProject(std::move(next), QStringLiteral("Auto Reframe"));
+            QString status = QStringLiteral("Reframed ") + clips(int(results.size()))
+                + QStringLiteral(" (%1 camera keyframes). Fine-tune with Position in the clip's settings.")
+                      .arg(keys);
+            if (!nobody.isEmpty())
+                status += QStringLiteral(" No one was found in ")
+                    + nobody.mid(0, 3).join(QStringLiteral(", "))
+                    + (nobody.size() >= 4 ? QStringLiteral("\u2026") : QString()) + QStringLiteral(", so ")
+                    + (nobody.size() == 1 ? QStringLiteral("it's") : QStringLiteral("they're"))
+                    + QStringLiteral(" centred.");
+            model.setStatus(withIntro(intro, status));
+        });
+    });
+}
+
+} // namespace
+
+void setReframeSetup(ReframeSetup setup)
+{
+    const std::lock_guard guard(setupLock);
+    currentSetup() = std::move(setup);
+}
+
+ReframeSetup reframeSetup()
+{
+    const std::lock_guard guard(setupLock);
+    return currentSetup();
+}
+
+QThreadPool& reframeJobPool()
+{
+    static QThreadPool* pool = new QThreadPool;
+    return *pool;
+}
+
+void autoReframe(EditorModel& model, bool everyClip, const ReframeOptions& options)
+{
+    const std::optional<QList<Clip>> targets = lookATargets(model, everyClip);
+    if (!targets)
+        return;
+    const SizeD frame = model.project().settings.renderSize();
+    QList<QUuid> ids;
+    if (everyClip) {
+        for (const Clip& c : *targets)
+            if (qualifies(model, c, frame, options))
+                ids.append(c.id);
+        if (ids.isEmpty()) {
+            model.setStatus(QStringLiteral("Every clip already fills the frame (or has been placed by hand), "
+                                           "so there's nothing to reframe."));
+            return;
+        }
+    } else {
+        const Clip& clip = targets->front();
+        if (!lookAShapeDiffers(model, clip, frame) && options.zoom <= 1.001) {
+            model.alert(QStringLiteral("This clip already fills the frame"),
+                QStringLiteral(
+                    "Auto Reframe follows the person when the clip is a different shape from the frame "
+                    "(for example a wide video in a vertical project).\n\nTo follow someone inside a "
+                    "clip that already fits, open Auto Reframe\u2026 and choose some extra zoom, or make "
+                    "a vertical version of the sequence."));
+            return;
+        }
+        ids.append(clip.id);
+    }
+    runReframe(model, ids, frame, options, std::nullopt);
+}
+
+void makeReframedVersion(
+    EditorModel& model, int width, int height, const QString& label, const ReframeOptions& options)
+{
+    Project next = model.project();
+    bool any = false;
+    for (const Track& t : next.tracks)
+        any = any || !t.clips.isEmpty();
+    if (!any) {
+        model.alert(QStringLiteral("The timeline is empty"),
+            QStringLiteral("Put some clips on the timeline first, then make the ") + label
+                + QStringLiteral(" version."));
+        return;
+    }
+    // Parked sequences keep their present size when the active size changes with the switch.
+    if (next.otherSequences)
+        for (SequenceStore& s : *next.otherSequences)
+            if (!s.settings)
+                s.settings = next.settings;
+    QList<Track> tracks = next.tracks;
+    for (Track& t : tracks) {
+        t.id = QUuid::createUuid();
+        for (Clip& c : t.clips)
+            c.id = QUuid::createUuid();
+    }
+    SequenceStore store;
+    store.name
+        = model.uniqueSequenceName(next.sequenceTitle() + QStringLiteral(" (") + label + QStringLiteral(")"));
+    store.tracks = tracks;
+    store.markers = next.markers;
+    ProjectSettings settings = next.settings;
+    settings.width = width;
+    settings.height = height;
+    store.settings = settings;
+    const QUuid id = store.id;
+    if (!next.otherSequences)
+        next.otherSequences = QList<SequenceStore> {};
+    next.otherSequences->prepend(store);
+    const QString name = store.name;
+    model.setProject(std::move(next), QStringLiteral("New sequence"));
+    model.switchSequence(id);
+
+    const SizeD frame {double(width), double(height)};
+    QList<QUuid> ids;
+    for (const Clip& c : lookAPictureClips(model))
+        if (qualifies(model, c, frame, options))
+            ids.append(c.id);
+    const QString intro = QStringLiteral("Made \"%1\" as %2\u00d7%3.").arg(name).arg(width).arg(height);
+    if (ids.isEmpty()) {
+        model.setStatus(intro.chopped(1) + QStringLiteral(". Every clip already fits that shape."));
+        return;
+    }
+    runReframe(model, ids, frame, options, intro);
+}
+
+void makeShapeVersion(const ReframeShape& shape, EditorModel& model, const ReframeOptions& options)
+{
+    const auto [w, h] = shape.size(model.project().settings);
+    makeReframedVersion(model, w, h, shape.label(), options);
+}
+
+} // namespace tx

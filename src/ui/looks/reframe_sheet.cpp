@@ -1,0 +1,199 @@
+#include "ui/looks/reframe_sheet.h"
+
+#include "editor/editor_model.h"
+#include "tools/looks/reframe_commands.h"
+#include "ui/theme/tfonts.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+QLabel* secondary(const QString& text, double size, const Look& look)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setFont(TFonts::body(size));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, look.soft);
+    label->setPalette(p);
+    return label;
+}
+
+} // namespace
+
+QString ReframeSheet::label(Target target)
+{
+    switch (target) {
+    case Target::newVersion:
+        return QStringLiteral("Make a new version of this sequence in a new shape");
+    case Target::thisClip:
+        return QStringLiteral("Reframe the selected clip");
+    case Target::everyClip:
+        return QStringLiteral("Reframe every clip in this sequence");
+    }
+    return {};
+}
+
+ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<void()> close, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , look_(look)
+    , close_(std::move(close))
+{
+    setWindowTitle(QStringLiteral("Auto Reframe"));
+    setFixedWidth(560);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->setAlignment(Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("Auto Reframe"));
+    title->setFont(TFonts::display(20, QFont::Bold));
+    titles->addWidget(title);
+    titles->addWidget(
+        secondary(QStringLiteral("Tavrix looks through your clips for people and moves a virtual "
+                                 "camera to keep them in shot when the frame changes shape. It "
+                                 "holds still when they only move a little."),
+            12, look_));
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    auto* choices = new QWidget;
+    choices->setFixedHeight(230);
+    auto* form = new QFormLayout(choices);
+    target_ = new QComboBox;
+    for (const Target t : {Target::newVersion, Target::thisClip, Target::everyClip})
+        target_->addItem(label(t), int(t));
+    form->addRow(QStringLiteral("What"), target_);
+
+    shape_ = new QComboBox;
+    for (const ReframeShape& s : ReframeShape::allCases()) {
+        const auto [w, h] = s.size(model_.project().settings);
+        shape_->addItem(
+            QStringLiteral("%1 \u00b7 %2\u00d7%3 \u00b7 %4").arg(s.label()).arg(w).arg(h).arg(s.hint()),
+            s.id());
+    }
+    form->addRow(QStringLiteral("New shape"), shape_);
+    shapeRow_ = shape_;
+
+    follow_ = new QComboBox;
+    for (const ReframeOptions::Follow& f : ReframeOptions::Follow::allCases())
+        follow_->addItem(f.label(), f.id());
+    follow_->setCurrentIndex(1); // normal
+    form->addRow(QStringLiteral("Camera"), follow_);
+
+    auto* zoomRow = new QHBoxLayout;
+    zoom_ = new QSlider(Qt::Horizontal);
+    zoom_->setRange(100, 150); // percent
+    zoom_->setValue(100);
+    zoomValue_ = new QLabel;
+    zoomValue_->setFixedWidth(44);
+    zoomValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    zoomValue_->setFont(TFonts::lcd(12));
+    zoomRow->addWidget(zoom_, 1);
+    zoomRow->addWidget(zoomValue_);
+    form->addRow(QStringLiteral("Extra zoom"), zoomRow);
+    column->addWidget(choices);
+
+    const auto refresh = [this, form] {
+        form->setRowVisible(shapeRow_, target() == Target::newVersion);
+        zoomValue_->setText(zoomText());
+    };
+    connect(target_, &QComboBox::currentIndexChanged, this, refresh);
+    connect(zoom_, &QSlider::valueChanged, this, refresh);
+    refresh();
+
+    auto* footer = new QHBoxLayout;
+    footer->setAlignment(Qt::AlignVCenter);
+    footer->addWidget(
+        secondary(QStringLiteral("Your original sequence isn't changed when you make a new version. "
+                                 "Undo (\u2318Z) takes back a reframe."),
+            11, look_),
+        1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    reframe_ = new QPushButton(QStringLiteral("Reframe"));
+    reframe_->setDefault(true);
+    footer->addWidget(cancel_);
+    footer->addWidget(reframe_);
+    column->addLayout(footer);
+    connect(cancel_, &QPushButton::clicked, this, &ReframeSheet::runCancel);
+    connect(reframe_, &QPushButton::clicked, this, &ReframeSheet::run);
+}
+
+ReframeSheet::Target ReframeSheet::target() const
+{
+    return Target(target_->currentData().toInt());
+}
+
+ReframeShape ReframeSheet::shape() const
+{
+    return ReframeShape::fromRawValue(shape_->currentData().toString()).value_or(ReframeShape {});
+}
+
+ReframeOptions ReframeSheet::options() const
+{
+    ReframeOptions o;
+    o.zoom = zoom_->value() / 100.0;
+    o.follow = ReframeOptions::Follow::fromRawValue(follow_->currentData().toString()).value_or(o.follow);
+    return o;
+}
+
+QString ReframeSheet::zoomText() const
+{
+    return QStringLiteral("%1%").arg(std::lround(options().zoom * 100));
+}
+
+void ReframeSheet::run()
+{
+    // The close runs last: it may destroy this sheet.
+    const auto close = close_;
+    switch (target()) {
+    case Target::newVersion:
+        makeShapeVersion(shape(), model_, options());
+        break;
+    case Target::thisClip:
+        autoReframe(model_, false, options());
+        break;
+    case Target::everyClip:
+        autoReframe(model_, true, options());
+        break;
+    }
+    if (close)
+        close();
+}
+
+void ReframeSheet::runCancel()
+{
+    const auto close = close_;
+    if (close)
+        close();
+}
+
+void ReframeSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        runCancel();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        run();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace tx
