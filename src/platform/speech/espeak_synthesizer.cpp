@@ -157,9 +157,9 @@ int EspeakSynthesizer::espeakPitch(double multiplier)
 QString EspeakSynthesizer::bcp47(const QString& espeakLanguage)
 {
     QStringList parts = espeakLanguage.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    for (int i = 1; i < parts.size(); ++i)
-        if (parts[i].size() == 2)
-            parts[i] = parts[i].toUpper();
+    // Only the region right after the language is upper case; private parts ("x-rp") stay.
+    if (parts.size() > 1 && parts[1].size() == 2)
+        parts[1] = parts[1].toUpper();
     return parts.join(QLatin1Char('-'));
 }
 
