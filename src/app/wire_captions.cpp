@@ -21,7 +21,8 @@ CaptionTools::~CaptionTools()
     jobs.reset();
 }
 
-std::shared_ptr<CaptionTools> installCaptions(TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice)
+std::shared_ptr<CaptionTools> installCaptions(
+    TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice)
 {
     auto tools = std::make_shared<CaptionTools>();
     tools->recognizer = std::make_shared<PocketSphinxRecognizer>(
@@ -33,7 +34,8 @@ std::shared_ptr<CaptionTools> installCaptions(TimelineSheets& sheets, std::share
     CaptionTools* t = tools.get();
     std::shared_ptr<const VoiceWiring> v = std::move(voice);
     sheets.captionsVoiceItems = [t, v](EditorModel& model, std::function<void(CaptionsVoiceSheet)> show) {
-        return CaptionsVoiceMenuItems::items(model, *t->jobs, Defaults::standard(), show, v->items(model, show));
+        return CaptionsVoiceMenuItems::items(
+            model, *t->jobs, Defaults::standard(), show, v->items(model, show));
     };
     sheets.captionsVoiceSheet = [t, v](EditorModel& model, CaptionsVoiceSheet which,
                                     const TimelineSheets::Close& close) -> QWidget* {

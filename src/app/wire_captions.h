@@ -25,7 +25,8 @@ struct CaptionTools {
 };
 
 // Sets the captions hooks of the timeline sheets; the tools live as long as the App.
-std::shared_ptr<CaptionTools> installCaptions(TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice);
+std::shared_ptr<CaptionTools> installCaptions(
+    TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice);
 // Adds the subtitle entries to the File menu, after "Export Movie".
 void addSubtitleMenuItems(QList<MenuDef>& menus, EditorModel& model);
 

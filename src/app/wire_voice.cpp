@@ -15,12 +15,14 @@ namespace {
 
 Look sheetLook()
 {
-    return Look::named(Defaults::standard().string(QStringLiteral("look")).value_or(QStringLiteral("studio")));
+    return Look::named(
+        Defaults::standard().string(QStringLiteral("look")).value_or(QStringLiteral("studio")));
 }
 
 } // namespace
 
-QList<MenuItem> VoiceWiring::items(EditorModel& model, const std::function<void(CaptionsVoiceSheet)>& show) const
+QList<MenuItem> VoiceWiring::items(
+    EditorModel& model, const std::function<void(CaptionsVoiceSheet)>& show) const
 {
     EditorModel* m = &model;
     QList<MenuItem> presets;
@@ -31,8 +33,10 @@ QList<MenuItem> VoiceWiring::items(EditorModel& model, const std::function<void(
                     VoiceTools::applyVoice(*m, preset);
         }));
     presets.append(MenuItem::divider());
-    presets.append(MenuItem::entry(QStringLiteral("Remove Voice Effect"), [m] { VoiceTools::removeVoice(*m); }));
-    return {MenuItem::entry(QStringLiteral("Text to Speech\u2026"), [show] { show(CaptionsVoiceSheet::speech); }),
+    presets.append(
+        MenuItem::entry(QStringLiteral("Remove Voice Effect"), [m] { VoiceTools::removeVoice(*m); }));
+    return {
+        MenuItem::entry(QStringLiteral("Text to Speech\u2026"), [show] { show(CaptionsVoiceSheet::speech); }),
         MenuItem::entry(
             QStringLiteral("Duck Music Under Voices\u2026"), [show] { show(CaptionsVoiceSheet::ducking); }),
         MenuItem::sub(QStringLiteral("Voice Changer (selected clip)"), presets)};

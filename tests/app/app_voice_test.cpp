@@ -106,7 +106,8 @@ TEST_F(AppVoice, ASpokenSentenceIsExportedWhereItSitsAndTheMusicDucksUnderIt)
     // A song on the other audio track, longer than the voice.
     const QString song = out(QStringLiteral("song.wav"));
     ASSERT_TRUE(makeMedia(song,
-        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=14,volume=0.3", "-c:a", "pcm_s16le"}));
+        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=14,volume=0.3", "-c:a",
+            "pcm_s16le"}));
     int musicTrack = -1;
     for (int i = 0; i < model().project().tracks.size(); ++i)
         if (i != voiceTrack && model().project().tracks[i].kind == TrackKind::audio)
@@ -127,13 +128,16 @@ TEST_F(AppVoice, ASpokenSentenceIsExportedWhereItSitsAndTheMusicDucksUnderIt)
     QTest::keyClick(ducking, Qt::Key_Return);
     EXPECT_EQ(panel()->sheet(), nullptr);
     ASSERT_TRUE(waitUntil(
-        [&] { return model().status().startsWith(QStringLiteral("Ducked the music -12 dB under ")); }, importWait))
+        [&] { return model().status().startsWith(QStringLiteral("Ducked the music -12 dB under ")); },
+        importWait))
         << model().status().toStdString();
     EXPECT_FALSE(clips(musicTrack)[0].volume.keys.isEmpty());
 
     // The song alone in the export (the voice track muted): 12 dB lower while the voice speaks.
     ASSERT_TRUE(
-        model().setTrackFlag(model().project().tracks[voiceTrack].id, EditorModel::TrackFlag::muted, true).changed);
+        model()
+            .setTrackFlag(model().project().tracks[voiceTrack].id, EditorModel::TrackFlag::muted, true)
+            .changed);
     const QString ducked = out(QStringLiteral("ducked.mp4"));
     ASSERT_TRUE(exportMovie(ducked));
     const auto under = rmsDB(ducked, voice.start + 0.6, voice.end() - 1.0);

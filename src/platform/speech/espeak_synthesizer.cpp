@@ -20,7 +20,6 @@ struct EspeakSynthesizer::Engine {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
-    bool quit = false;
     int sampleRate = 0; // 0: the library did not start (no data files)
     std::thread thread;
 
@@ -30,22 +29,22 @@ struct EspeakSynthesizer::Engine {
     Engine()
     {
         thread = std::thread([this] { loop(); });
+        thread.detach();
         post([this] {
-            const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
+            const int rate
+                = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
             sampleRate = rate > 0 ? rate : 0;
             if (sampleRate)
                 espeak_SetSynthCallback(&Engine::received);
         });
     }
 
-    ~Engine()
+    // The library keeps global state: one engine for the whole program, started on first use
+    // and never torn down (its thread ends with the process).
+    static std::shared_ptr<Engine> shared()
     {
-        {
-            std::lock_guard lock(mutex);
-            quit = true;
-        }
-        wake.notify_all();
-        thread.join();
+        static auto* engine = new std::shared_ptr<Engine>(std::make_shared<Engine>());
+        return *engine;
     }
 
     void post(std::function<void()> job)
@@ -63,16 +62,12 @@ struct EspeakSynthesizer::Engine {
             std::function<void()> job;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return quit || !jobs.empty(); });
-                if (jobs.empty())
-                    break; // quitting with nothing left to do
+                wake.wait(lock, [this] { return !jobs.empty(); });
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
             job();
         }
-        if (sampleRate)
-            espeak_Terminate();
     }
 
     static int received(short* wav, int count, espeak_EVENT* events)
@@ -129,7 +124,7 @@ struct EspeakSynthesizer::Live {
 };
 
 EspeakSynthesizer::EspeakSynthesizer()
-    : engine_(std::make_shared<Engine>())
+    : engine_(Engine::shared())
     , live_(std::make_unique<Live>())
 {
 }

@@ -1,8 +1,8 @@
 // Text to speech on eSpeak NG, entirely local. The library keeps global state and is not
-// reentrant, so one engine thread owns it: every call into it (start-up, the voice list,
-// every synthesis) runs there, queued one after another. Speaking aloud runs the espeak-ng
-// program (an argument list, the text on its standard input), so a preview never blocks the
-// recordings and a machine without a sound device just ends it.
+// reentrant, so one engine thread, shared by every instance, owns it: every call into it (start-up, the voice
+// list, every synthesis) runs there, queued one after another. Speaking aloud runs the espeak-ng program (an
+// argument list, the text on its standard input), so a preview never blocks the recordings and a machine
+// without a sound device just ends it.
 //
 // Units: the editor's rate 0 .. 1 maps linearly to 80 .. 270 words a minute (0.5 → 175, eSpeak's
 // normal speed); the pitch multiplier p maps to eSpeak's pitch 50 + 50·log2(p), so 0.5 → 0,

@@ -39,17 +39,17 @@ QString speechName(const QString& trimmed)
     return QStringLiteral("Voice: ") + trimmed.left(cut) + QStringLiteral("\u2026");
 }
 
-void addSpeech(EditorModel& model, const SpeechServices& services, const QString& text, const QString& voiceID,
-    double rate, double pitch)
+void addSpeech(EditorModel& model, const SpeechServices& services, const QString& text,
+    const QString& voiceID, double rate, double pitch)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         model.setStatus(QStringLiteral("Type something for the voice to say."));
         return;
     }
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-        services.clock->wallNow().time_since_epoch())
-                                                               .count());
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(services.clock->wallNow().time_since_epoch())
+            .count());
     const QString path = SpeechMaker::filePath(trimmed, local, services.folder());
     const double start = model.playhead();
     model.setStatus(QStringLiteral("Recording the voice\u2026"));
@@ -103,8 +103,9 @@ void addSpeech(EditorModel& model, const SpeechServices& services, const QString
                 model.setSelection(Selection::clip(clip.id));
                 if (model.hooks().generateWave)
                     model.hooks().generateWave(model, item);
-                model.setStatus(QString::asprintf("Added %.1f seconds of voice on %s. It's also in the Media bin.",
-                    length, qUtf8Printable(trackName)));
+                model.setStatus(
+                    QString::asprintf("Added %.1f seconds of voice on %s. It's also in the Media bin.",
+                        length, qUtf8Printable(trackName)));
             });
         });
 }

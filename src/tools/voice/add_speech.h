@@ -23,8 +23,8 @@ namespace VoiceTools {
 
 // "Voice: " and the first 32 characters of the trimmed text, with "…" when it is longer.
 QString speechName(const QString& trimmed);
-void addSpeech(EditorModel& model, const SpeechServices& services, const QString& text, const QString& voiceID,
-    double rate, double pitch);
+void addSpeech(EditorModel& model, const SpeechServices& services, const QString& text,
+    const QString& voiceID, double rate, double pitch);
 
 } // namespace VoiceTools
 

@@ -54,12 +54,14 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
         if (t.id == trackID)
             music = &t;
     if (!music || music->clips.isEmpty()) {
-        model.alert(QStringLiteral("Pick the music track"), QStringLiteral("Choose the audio track your song is on."));
+        model.alert(QStringLiteral("Pick the music track"),
+            QStringLiteral("Choose the audio track your song is on."));
         return;
     }
     if (music->locked) {
         model.alert(QStringLiteral("The music track is locked"),
-            QStringLiteral("Unlock ") + music->name + QStringLiteral(" (the padlock on the track) and try again."));
+            QStringLiteral("Unlock ") + music->name
+                + QStringLiteral(" (the padlock on the track) and try again."));
         return;
     }
     QList<Source> sources;
@@ -97,7 +99,8 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
             const Ducker::Detection d = Ducker::detect(
                 s.path, s.clip.inPoint, CaptionCommands::sourceLength(s.clip), settings.thresholdDB);
             for (const auto& [a, b] : d.regions)
-                all.push_back({CaptionCommands::timelineTime(s.clip, a), CaptionCommands::timelineTime(s.clip, b)});
+                all.push_back(
+                    {CaptionCommands::timelineTime(s.clip, a), CaptionCommands::timelineTime(s.clip, b)});
         }
         const Ducker::Regions regions = Ducker::merge(all, settings.mergeGap);
         scheduler->post([guard, regions, settings, trackID, musicClips] {
@@ -131,7 +134,8 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
                 }
             }
             if (counted == 0) {
-                model.setStatus(QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
+                model.setStatus(
+                    QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
                 return;
             }
             model.setProject(std::move(next), QStringLiteral("Duck Music Under Voices"));
@@ -139,9 +143,10 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
             for (const auto& [a, b] : regions)
                 total += b - a;
             const int count = int(regions.size());
-            model.setStatus(QString::asprintf("Ducked the music %.0f dB under %d stretch%s of talking (%.0f s). Undo "
-                                              "to put it back; see the volume line on the music clip.",
-                settings.amountDB, count, count == 1 ? "" : "es", total));
+            model.setStatus(
+                QString::asprintf("Ducked the music %.0f dB under %d stretch%s of talking (%.0f s). Undo "
+                                  "to put it back; see the volume line on the music clip.",
+                    settings.amountDB, count, count == 1 ? "" : "es", total));
         });
     });
 }

@@ -101,8 +101,7 @@ double factor(double t, const Regions& regions, double floor, double down, doubl
 std::optional<Keyframed> ducked(const Clip& clip, const Regions& regions, const Settings& settings)
 {
     const double floor = std::pow(10.0, settings.amountDB / 20.0);
-    const Regions merged
-        = merge(regions, std::max(settings.mergeGap, settings.rampDown + settings.rampUp));
+    const Regions merged = merge(regions, std::max(settings.mergeGap, settings.rampDown + settings.rampUp));
     Regions local;
     for (const auto& [s, e] : merged) {
         const Region r {s - clip.start, e - clip.start};
@@ -135,7 +134,8 @@ std::optional<Keyframed> ducked(const Clip& clip, const Regions& regions, const 
     QList<Keyframed::Key> thinned;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const bool inner = i > 0 && i + 1 < keys.size();
-        if (inner && std::abs(keys[i].v - keys[i - 1].v) < 0.0001 && std::abs(keys[i].v - keys[i + 1].v) < 0.0001)
+        if (inner && std::abs(keys[i].v - keys[i - 1].v) < 0.0001
+            && std::abs(keys[i].v - keys[i + 1].v) < 0.0001)
             continue;
         thinned.append(keys[i]);
     }

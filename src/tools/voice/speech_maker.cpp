@@ -50,10 +50,8 @@ QString languageName(const QString& langCode)
         return langCode;
     QString name = QLocale::languageToString(locale.language());
     const QStringList parts = langCode.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    const bool namesTerritory
-        = std::any_of(parts.begin() + std::min<qsizetype>(1, parts.size()), parts.end(), [](const QString& p) {
-              return p.size() == 2 || (p.size() == 3 && p[0].isDigit());
-          });
+    const bool namesTerritory = std::any_of(parts.begin() + std::min<qsizetype>(1, parts.size()), parts.end(),
+        [](const QString& p) { return p.size() == 2 || (p.size() == 3 && p[0].isDigit()); });
     if (namesTerritory && locale.territory() != QLocale::AnyTerritory)
         name += QStringLiteral(" (") + QLocale::territoryToString(locale.territory()) + QStringLiteral(")");
     return name;
@@ -72,7 +70,8 @@ void sortVoices(QList<Voice>& list, const QString& locale)
     };
     // QString's operator< compares UTF-16 code units; code points order the same outside the
     // surrogate range, and compare() is the code-point form.
-    auto less = [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; };
+    auto less
+        = [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; };
     std::stable_sort(list.begin(), list.end(), [&](const Voice& a, const Voice& b) {
         if (rank(a) != rank(b))
             return rank(a) < rank(b);
@@ -127,8 +126,8 @@ QString fileName(const QString& text, const QDateTime& localTime)
             kept.append(QString::fromUcs4(&c, 1));
     }
     const QList<uint> scalars = kept.toUcs4();
-    QString cut = QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()),
-        std::min<qsizetype>(40, scalars.size()))
+    QString cut = QString::fromUcs4(
+        reinterpret_cast<const char32_t*>(scalars.constData()), std::min<qsizetype>(40, scalars.size()))
                       .trimmed();
     QString name = QStringLiteral("Voice ") + localTime.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     if (!cut.isEmpty())

@@ -46,7 +46,8 @@ void SpeechRenderer::render(SpeechSynthesizer& synth, Scheduler& scheduler, cons
                 r->received(buffer);
         },
         [renderer] { renderer->finished(); });
-    scheduler.post([renderer] { renderer->scheduler_.after(checkInterval, [renderer] { renderer->check(); }); });
+    scheduler.post(
+        [renderer] { renderer->scheduler_.after(checkInterval, [renderer] { renderer->check(); }); });
 }
 
 void SpeechRenderer::received(const PcmBuffer& buffer)

@@ -24,7 +24,8 @@ QList<VoicePreset> table()
         {"monster", "Monster", "flame", "Very low growl with a dark echo.",
             {{K::pitch, P {{"semitones", -10}}}, {K::eq, P {{"g0", 6}, {"g1", 3}, {"g5", -3}, {"g6", -4}}},
                 {K::chorus, P {{"rate", 0.4}, {"depth", 3}, {"mix", 0.35}}},
-                {K::reverb, P {{"size", 0.5}, {"damp", 0.6}, {"mix", 0.22}}}, {K::limiter, P {{"ceiling", -1}}}}},
+                {K::reverb, P {{"size", 0.5}, {"damp", 0.6}, {"mix", 0.22}}},
+                {K::limiter, P {{"ceiling", -1}}}}},
         {"telephone", "Telephone", "phone", "Small and boxy, like a phone call.",
             {{K::eq, P {{"hp", 320}, {"lp", 3.4}, {"g3", 5}, {"q3", 0.8}}},
                 {K::compressor, P {{"threshold", -28}, {"ratio", 6}, {"attack", 2}, {"makeup", 8}}}}},
@@ -36,21 +37,26 @@ QList<VoicePreset> table()
         {"robot", "Robot", "cpu", "Metallic, buzzing machine voice.",
             {{K::delay, P {{"time", 10}, {"feedback", 0.72}, {"tone", 9000}, {"mix", 0.9}}},
                 {K::delay, P {{"time", 15}, {"feedback", 0.5}, {"tone", 7000}, {"mix", 0.5}}},
-                {K::chorus, P {{"rate", 5}, {"depth", 0.5}, {"mix", 0.3}}}, {K::eq, P {{"hp", 120}, {"g3", 3}}},
-                {K::limiter, P {{"ceiling", -1}}}}},
+                {K::chorus, P {{"rate", 5}, {"depth", 0.5}, {"mix", 0.3}}},
+                {K::eq, P {{"hp", 120}, {"g3", 3}}}, {K::limiter, P {{"ceiling", -1}}}}},
         {"alien", "Alien", "sparkles", "Warbling, other-worldly voice.",
-            {{K::pitch, P {{"semitones", 3}, {"fine", 30}}}, {K::chorus, P {{"rate", 3}, {"depth", 10}, {"mix", 0.6}}},
-                {K::delay, P {{"time", 110}, {"feedback", 0.3}, {"mix", 0.25}}}, {K::limiter, P {{"ceiling", -1}}}}},
+            {{K::pitch, P {{"semitones", 3}, {"fine", 30}}},
+                {K::chorus, P {{"rate", 3}, {"depth", 10}, {"mix", 0.6}}},
+                {K::delay, P {{"time", 110}, {"feedback", 0.3}, {"mix", 0.25}}},
+                {K::limiter, P {{"ceiling", -1}}}}},
         {"cave", "Cave Echo", "mountain.2", "Big echoing cave or canyon.",
             {{K::delay, P {{"time", 520}, {"feedback", 0.45}, {"tone", 4000}, {"mix", 0.35}}},
-                {K::reverb, P {{"size", 0.95}, {"damp", 0.3}, {"mix", 0.4}}}, {K::limiter, P {{"ceiling", -1}}}}},
+                {K::reverb, P {{"size", 0.95}, {"damp", 0.3}, {"mix", 0.4}}},
+                {K::limiter, P {{"ceiling", -1}}}}},
         {"megaphone", "Megaphone", "megaphone", "Loud, harsh bullhorn.",
             {{K::eq, P {{"hp", 500}, {"lp", 4}, {"g3", 6}, {"q3", 0.9}}},
                 {K::compressor, P {{"threshold", -35}, {"ratio", 10}, {"attack", 1}, {"makeup", 14}}},
                 {K::limiter, P {{"ceiling", -1}, {"gain", 3}}}}},
         {"ghost", "Ghost", "wind", "Airy, haunted voice in a big empty room.",
-            {{K::pitch, P {{"semitones", -2}, {"mix", 0.6}}}, {K::chorus, P {{"rate", 0.3}, {"depth", 8}, {"mix", 0.5}}},
-                {K::reverb, P {{"size", 0.97}, {"damp", 0.2}, {"mix", 0.5}}}, {K::limiter, P {{"ceiling", -1}}}}},
+            {{K::pitch, P {{"semitones", -2}, {"mix", 0.6}}},
+                {K::chorus, P {{"rate", 0.3}, {"depth", 8}, {"mix", 0.5}}},
+                {K::reverb, P {{"size", 0.97}, {"damp", 0.2}, {"mix", 0.5}}},
+                {K::limiter, P {{"ceiling", -1}}}}},
     };
 }
 
@@ -119,8 +125,9 @@ void applyVoice(EditorModel& model, const VoicePreset& preset)
         c.audioFX = list;
     });
     model.setStatus(target->name + QStringLiteral(" now has the ") + preset.name
-        + QStringLiteral(" voice. Play to hear it; the effects are in the clip's audio effects if you want to "
-                         "fine-tune them."));
+        + QStringLiteral(
+            " voice. Play to hear it; the effects are in the clip's audio effects if you want to "
+            "fine-tune them."));
 }
 
 void removeVoice(EditorModel& model)

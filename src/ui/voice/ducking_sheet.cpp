@@ -32,8 +32,9 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
     column->setSpacing(14);
     column->addWidget(new SheetHeader(QStringLiteral("speaker.wave.2.bubble.left"),
         QStringLiteral("Duck Music Under Voices"),
-        QStringLiteral("Tavrix listens for talking on your other tracks and turns the music down while people "
-                       "speak, then back up in the pauses. It adds ordinary volume keyframes you can change."),
+        QStringLiteral(
+            "Tavrix listens for talking on your other tracks and turns the music down while people "
+            "speak, then back up in the pauses. It adds ordinary volume keyframes you can change."),
         look, this));
 
     auto* formBox = new QWidget(this);
@@ -59,8 +60,8 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
              Row {"Fade back up after", s.rampUp, 0.1, 3, "%.2f s"},
              Row {"Stay down through pauses shorter than", s.mergeGap, 0.2, 3, "%.1f s"},
              Row {"Talking is louder than", s.thresholdDB, -55, -25, "%.0f dB"}}) {
-        auto* slider = new ValueSlider(QString::fromUtf8(r.label), r.value, r.low, r.high,
-            QString::fromUtf8(r.format), formBox);
+        auto* slider = new ValueSlider(
+            QString::fromUtf8(r.label), r.value, r.low, r.high, QString::fromUtf8(r.format), formBox);
         form->addWidget(slider);
         sliders_.append(slider);
     }
@@ -69,7 +70,8 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
 
     auto* footer = new QHBoxLayout;
     auto* hint = new QLabel(
-        QStringLiteral("Tip: Undo first if you want to try different settings. Running it twice dips twice."), this);
+        QStringLiteral("Tip: Undo first if you want to try different settings. Running it twice dips twice."),
+        this);
     hint->setFont(TFonts::body(11));
     hint->setWordWrap(true);
     QPalette soft = hint->palette();

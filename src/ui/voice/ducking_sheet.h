@@ -24,7 +24,8 @@ struct Track;
 class DuckingSheet : public QWidget {
     Q_OBJECT
 public:
-    DuckingSheet(EditorModel& model, std::function<void()> close, const Look& look, QWidget* parent = nullptr);
+    DuckingSheet(
+        EditorModel& model, std::function<void()> close, const Look& look, QWidget* parent = nullptr);
 
     // The audio tracks holding clips, in track order.
     QList<Track> audioTracks() const;

@@ -12,8 +12,8 @@
 
 namespace tx {
 
-SheetHeader::SheetHeader(const QString& icon, const QString& title, const QString& text, const Look& look,
-    QWidget* parent)
+SheetHeader::SheetHeader(
+    const QString& icon, const QString& title, const QString& text, const Look& look, QWidget* parent)
     : QWidget(parent)
     , icon_(icon)
 {

@@ -36,8 +36,9 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
     column->addWidget(new SheetHeader(QStringLiteral("text.bubble"), QStringLiteral("Text to Speech"),
-        QStringLiteral("Type what the voice should say. Tavrix records it with a voice installed on this computer "
-                       "(free, nothing goes online) and puts it on an audio track at the playhead."),
+        QStringLiteral(
+            "Type what the voice should say. Tavrix records it with a voice installed on this computer "
+            "(free, nothing goes online) and puts it on an audio track at the playhead."),
         look, this));
 
     text_ = new QPlainTextEdit(this);
@@ -55,9 +56,8 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
     speed_ = new ValueSlider(QStringLiteral("Speed"),
         defaults_.number(rateKey).value_or(SpeechSynthesizer::defaultRate), 0.2, 0.75, QStringLiteral("%.2f"),
         formBox);
-    pitch_ = new ValueSlider(
-        QStringLiteral("Pitch"), defaults_.number(pitchKey).value_or(1.0), 0.5, 2.0, QStringLiteral("%.2f\u00D7"),
-        formBox);
+    pitch_ = new ValueSlider(QStringLiteral("Pitch"), defaults_.number(pitchKey).value_or(1.0), 0.5, 2.0,
+        QStringLiteral("%.2f\u00D7"), formBox);
     form->addWidget(speed_);
     form->addWidget(pitch_);
     formBox->setFixedHeight(170);
@@ -66,7 +66,8 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
     auto* footer = new QHBoxLayout;
     previewButton_ = new QPushButton(QStringLiteral("Preview"), this);
     auto* hint = new QLabel(
-        QStringLiteral("More voices: install the espeak-ng-data and mbrola voice packages of your system."), this);
+        QStringLiteral("More voices: install the espeak-ng-data and mbrola voice packages of your system."),
+        this);
     hint->setFont(TFonts::body(10.5));
     hint->setWordWrap(true);
     QPalette soft = hint->palette();
@@ -90,8 +91,10 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
         defaults_.setString(voiceKey, voices_.isEmpty() ? QString() : voices_.first().id);
     voiceBox_->setCurrentIndex(voiceBox_->findData(defaults_.string(voiceKey).value_or(QString())));
 
-    connect(voiceBox_, &QComboBox::activated, this,
-        [this](int index) { defaults_.setString(voiceKey, voiceBox_->itemData(index).toString()); refresh(); });
+    connect(voiceBox_, &QComboBox::activated, this, [this](int index) {
+        defaults_.setString(voiceKey, voiceBox_->itemData(index).toString());
+        refresh();
+    });
     connect(speed_, &ValueSlider::valueChanged, this, [this](double v) { defaults_.setNumber(rateKey, v); });
     connect(pitch_, &ValueSlider::valueChanged, this, [this](double v) { defaults_.setNumber(pitchKey, v); });
     connect(text_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
@@ -126,7 +129,8 @@ void SpeechSheet::togglePreview()
         preview_->stop();
         return;
     }
-    preview_->speak(SpeechMaker::utterance(text_->toPlainText(), voiceID(), speed_->value(), pitch_->value()));
+    preview_->speak(
+        SpeechMaker::utterance(text_->toPlainText(), voiceID(), speed_->value(), pitch_->value()));
 }
 
 void SpeechSheet::addToTimeline()
@@ -134,7 +138,8 @@ void SpeechSheet::addToTimeline()
     if (!add_->isEnabled())
         return;
     preview_->stop();
-    VoiceTools::addSpeech(model_, services_, text_->toPlainText(), voiceID(), speed_->value(), pitch_->value());
+    VoiceTools::addSpeech(
+        model_, services_, text_->toPlainText(), voiceID(), speed_->value(), pitch_->value());
     close_();
 }
 

@@ -30,8 +30,8 @@ public:
     static inline const QString rateKey = QStringLiteral("tx.ttsRate");
     static inline const QString pitchKey = QStringLiteral("tx.ttsPitch");
 
-    SpeechSheet(EditorModel& model, const SpeechServices& services, Defaults& defaults, std::function<void()> close,
-        const Look& look, QWidget* parent = nullptr);
+    SpeechSheet(EditorModel& model, const SpeechServices& services, Defaults& defaults,
+        std::function<void()> close, const Look& look, QWidget* parent = nullptr);
     ~SpeechSheet() override;
 
     QString voiceID() const;

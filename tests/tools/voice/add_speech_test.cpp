@@ -60,7 +60,8 @@ TEST_F(AddSpeech, TheRecordingBecomesMediaAndAClipAtThePlayheadInOneStep)
     load(p);
     const Project before = project();
     model->setPlayhead(4);
-    VoiceTools::addSpeech(*model, services, QStringLiteral("  Hello there  "), QStringLiteral("v1"), 0.6, 1.5);
+    VoiceTools::addSpeech(
+        *model, services, QStringLiteral("  Hello there  "), QStringLiteral("v1"), 0.6, 1.5);
     EXPECT_EQ(model->status(), QStringLiteral("Recording the voice\u2026"));
     model->setPlayhead(9); // the clip keeps the playhead of the request
     scheduler.runPending();
@@ -72,7 +73,8 @@ TEST_F(AddSpeech, TheRecordingBecomesMediaAndAClipAtThePlayheadInOneStep)
     synth.jobs[0].buffer({});
     scheduler.runPending();
 
-    EXPECT_EQ(model->status(), QStringLiteral("Added 3.2 seconds of voice on Voice. It's also in the Media bin."));
+    EXPECT_EQ(
+        model->status(), QStringLiteral("Added 3.2 seconds of voice on Voice. It's also in the Media bin."));
     ASSERT_EQ(project().media.size(), 1);
     const MediaItem& m = project().media[0];
     EXPECT_EQ(m.name, QStringLiteral("Voice: Hello there"));
@@ -102,7 +104,8 @@ TEST_F(AddSpeech, TheFirstFreeUnlockedAudioTrackTakesTheClip)
     load(p);
     model->setPlayhead(2);
     record(QStringLiteral("Hi"));
-    EXPECT_EQ(model->status(), QStringLiteral("Added 3.2 seconds of voice on Audio 1. It's also in the Media bin."));
+    EXPECT_EQ(model->status(),
+        QStringLiteral("Added 3.2 seconds of voice on Audio 1. It's also in the Media bin."));
     EXPECT_EQ(clips(3).size(), 3);
     EXPECT_EQ(clips(3)[1].start, 2.0); // in start order
 
@@ -120,7 +123,8 @@ TEST_F(AddSpeech, TheFirstFreeUnlockedAudioTrackTakesTheClip)
 
 TEST_F(AddSpeech, NamesCutAt32CharactersAndFailuresAlert)
 {
-    EXPECT_EQ(VoiceTools::speechName(QString(32, QLatin1Char('x'))), QStringLiteral("Voice: ") + QString(32, QLatin1Char('x')));
+    EXPECT_EQ(VoiceTools::speechName(QString(32, QLatin1Char('x'))),
+        QStringLiteral("Voice: ") + QString(32, QLatin1Char('x')));
     EXPECT_EQ(VoiceTools::speechName(QString(33, QLatin1Char('x'))),
         QStringLiteral("Voice: ") + QString(32, QLatin1Char('x')) + QStringLiteral("\u2026"));
     // A letter with a combining accent counts once.
@@ -134,7 +138,8 @@ TEST_F(AddSpeech, NamesCutAt32CharactersAndFailuresAlert)
     scheduler.runPending();
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0],
-        (std::pair<QString, QString> {QStringLiteral("Couldn't make the voice"), SpeechMaker::silentFailure}));
+        (std::pair<QString, QString> {
+            QStringLiteral("Couldn't make the voice"), SpeechMaker::silentFailure}));
     EXPECT_EQ(model->status(), QString());
     EXPECT_EQ(steps(), 0u);
     EXPECT_TRUE(QDir(files->path()).isEmpty());

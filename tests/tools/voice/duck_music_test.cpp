@@ -24,10 +24,13 @@ protected:
     {
         QString expr = QStringLiteral("0");
         for (const auto& [a, b] : on)
-            expr = QStringLiteral("if(between(t\\,%1\\,%2)\\,0.1*sin(2*PI*1000*t)\\,%3)").arg(a).arg(b).arg(expr);
+            expr = QStringLiteral("if(between(t\\,%1\\,%2)\\,0.1*sin(2*PI*1000*t)\\,%3)")
+                       .arg(a)
+                       .arg(b)
+                       .arg(expr);
         const QString path = files->filePath(name);
-        EXPECT_TRUE(test::makeMedia(path,
-            {"-f", "lavfi", "-i", QStringLiteral("aevalsrc=%1:s=48000:d=%2").arg(expr).arg(seconds)}));
+        EXPECT_TRUE(test::makeMedia(
+            path, {"-f", "lavfi", "-i", QStringLiteral("aevalsrc=%1:s=48000:d=%2").arg(expr).arg(seconds)}));
         return path;
     }
 
@@ -81,8 +84,9 @@ TEST_F(DuckMusic, RefusalsSayWhyAndChangeNothing)
     p.tracks[4].locked = true;
     load(p);
     VoiceTools::duckMusic(*model, p.tracks[4].id, {});
-    EXPECT_EQ(dialogs.alerts.back(), (std::pair<QString, QString> {QStringLiteral("The music track is locked"),
-                                         QStringLiteral("Unlock Audio 2 (the padlock on the track) and try again.")}));
+    EXPECT_EQ(dialogs.alerts.back(),
+        (std::pair<QString, QString> {QStringLiteral("The music track is locked"),
+            QStringLiteral("Unlock Audio 2 (the padlock on the track) and try again.")}));
 
     // Muted tracks, muted clips, titles, stills, silent media and offline media are no voices.
     p.tracks[4].locked = false;
@@ -123,8 +127,9 @@ TEST_F(DuckMusic, TalkingOnAVideoClipDucksTheSongInOneStep)
     EXPECT_EQ(model->status(), QStringLiteral("Listening for voices in 1 clip\u2026"));
     finish();
     EXPECT_EQ(model->status(),
-        QStringLiteral("Ducked the music -12 dB under 2 stretches of talking (5 s). Undo to put it back; see the "
-                       "volume line on the music clip."));
+        QStringLiteral(
+            "Ducked the music -12 dB under 2 stretches of talking (5 s). Undo to put it back; see the "
+            "volume line on the music clip."));
     const Keyframed& line = clips(4)[0].volume;
     EXPECT_NEAR(line.at(3), 0.2512, 1e-9);
     EXPECT_NEAR(line.at(9), 0.2512, 1e-9);
@@ -150,7 +155,8 @@ TEST_F(DuckMusic, SilenceAndFarTalkingLeaveTheMusicAlone)
     finish();
     EXPECT_EQ(dialogs.alerts.back(),
         (std::pair<QString, QString> {QStringLiteral("No talking found"),
-            QStringLiteral("The other clips seem to be silent (quieter than -40 dB), so the music was left alone.")}));
+            QStringLiteral(
+                "The other clips seem to be silent (quieter than -40 dB), so the music was left alone.")}));
     EXPECT_EQ(model->status(), QString());
 
     // The talking lies long after the song ends.
@@ -158,7 +164,8 @@ TEST_F(DuckMusic, SilenceAndFarTalkingLeaveTheMusicAlone)
     load(p);
     VoiceTools::duckMusic(*model, p.tracks[4].id, {});
     finish();
-    EXPECT_EQ(model->status(), QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
+    EXPECT_EQ(
+        model->status(), QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
     EXPECT_EQ(steps(), 0u);
 
     // The music track deleted while listening: nothing at all.

@@ -162,8 +162,8 @@ TEST(Ducker, KeysCloserThanAMillisecondAndRunsOfEqualValuesThin)
 TEST(DuckerDetect, AToneBetweenSilencesGivesRegionsOnTheWindowGrid)
 {
     const double start = 3.0;
-    const auto d = Ducker::detectSamples(join({silence(1), tone(1.5, 0.1), silence(1), tone(0.5, 0.1), silence(1)}),
-        start, -40);
+    const auto d = Ducker::detectSamples(
+        join({silence(1), tone(1.5, 0.1), silence(1), tone(0.5, 0.1), silence(1)}), start, -40);
     ASSERT_EQ(d.regions.size(), 2u);
     EXPECT_EQ(d.noiseDB, -180.0); // digital silence in most windows
     EXPECT_EQ(d.thresholdDB, -40.0);
@@ -201,7 +201,8 @@ TEST(DuckerDetect, ShortBurstsNeedThreeWindowsOrACloseNeighbour)
     d = Ducker::detectSamples(join({silence(1), tone(0.1, 0.3), silence(1)}), 0, -40);
     EXPECT_TRUE(d.regions.empty());
     // Two short bursts 0.2 s apart merge into one region long enough to keep.
-    d = Ducker::detectSamples(join({silence(1), tone(0.1, 0.3), silence(0.2), tone(0.1, 0.3), silence(1)}), 0, -40);
+    d = Ducker::detectSamples(
+        join({silence(1), tone(0.1, 0.3), silence(0.2), tone(0.1, 0.3), silence(1)}), 0, -40);
     EXPECT_EQ(d.regions.size(), 1u);
 }
 

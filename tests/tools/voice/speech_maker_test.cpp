@@ -34,12 +34,12 @@ QStringList names(const QList<Voice>& list)
 
 TEST(SpeechMaker, VoicesSortByExactTagThenPrefixThenLanguageQualityAndName)
 {
-    QList<Voice> list {voice("Zed", "fr-FR", "French (France)"), voice("Uma", "en-US", "English (United States)"),
-        voice("Ada", "en-GB", "English (United Kingdom)"),
+    QList<Voice> list {voice("Zed", "fr-FR", "French (France)"),
+        voice("Uma", "en-US", "English (United States)"), voice("Ada", "en-GB", "English (United Kingdom)"),
         voice("Premium US", "en-US", "English (United States)", "Premium"),
         voice("Bob", "en-GB", "English (United Kingdom)", "Enhanced"),
-        voice("Cy", "en-GB", "English (United Kingdom)", "Premium"), voice("ada", "en-GB", "English (United Kingdom)"),
-        voice("Ana", "de-DE", "German (Germany)")};
+        voice("Cy", "en-GB", "English (United Kingdom)", "Premium"),
+        voice("ada", "en-GB", "English (United Kingdom)"), voice("Ana", "de-DE", "German (Germany)")};
     SpeechMaker::sortVoices(list, QStringLiteral("en_GB"));
     EXPECT_EQ(names(list), (QStringList {"Cy", "Bob", "Ada", "ada", "Premium US", "Uma", "Zed", "Ana"}));
 
@@ -73,7 +73,8 @@ TEST(SpeechMaker, UtterancesLimitRateAndPitch)
     };
     for (const Case& c : {Case {0.5, 1, 0.5, 1}, Case {-1, 0.1, 0, 0.5}, Case {10, 3, 1, 2.0},
              Case {0.3, 1.3, double(0.3f), double(1.3f)}}) {
-        const Utterance u = SpeechMaker::utterance(QStringLiteral(" Hi "), QStringLiteral("v"), c.rate, c.pitch);
+        const Utterance u
+            = SpeechMaker::utterance(QStringLiteral(" Hi "), QStringLiteral("v"), c.rate, c.pitch);
         EXPECT_EQ(u.rate, c.wantRate);
         EXPECT_EQ(u.pitch, c.wantPitch);
         EXPECT_EQ(u.text, QStringLiteral(" Hi "));
@@ -95,11 +96,15 @@ TEST(SpeechMaker, FileNamesFromTheFirstWords)
         QString text, name;
     };
     const std::vector<Case> cases {
-        {"Hello, world! This is our new trailer voice over.", "Voice 2026-12-12 21.05.33 Hello world This is our new.wav"},
+        {"Hello, world! This is our new trailer voice over.",
+            "Voice 2026-12-12 21.05.33 Hello world This is our new.wav"},
         {"?! ... ,", "Voice 2026-12-12 21.05.33.wav"},
-        {"one two three four five six seven eight nine ten", "Voice 2026-12-12 21.05.33 one two three four five six.wav"},
-        {"Crème brûlée \u65E5\u672C\u8A9E well-known", "Voice 2026-12-12 21.05.33 Crème brûlée \u65E5\u672C\u8A9E well-known.wav"},
-        {QString(45, QLatin1Char('a')), "Voice 2026-12-12 21.05.33 " + QString(40, QLatin1Char('a')) + ".wav"},
+        {"one two three four five six seven eight nine ten",
+            "Voice 2026-12-12 21.05.33 one two three four five six.wav"},
+        {"Crème brûlée \u65E5\u672C\u8A9E well-known",
+            "Voice 2026-12-12 21.05.33 Crème brûlée \u65E5\u672C\u8A9E well-known.wav"},
+        {QString(45, QLatin1Char('a')),
+            "Voice 2026-12-12 21.05.33 " + QString(40, QLatin1Char('a')) + ".wav"},
         {"\n  spaced\tout  \n", "Voice 2026-12-12 21.05.33 spaced out.wav"},
     };
     for (const Case& c : cases)

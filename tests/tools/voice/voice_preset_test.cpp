@@ -29,10 +29,12 @@ TEST(VoicePresets, TheTableInOrderWithItsStacks)
         names << p.name;
         sizes << int(p.stack.size());
     }
-    EXPECT_EQ(ids, (QStringList {"chipmunk", "helium", "deep", "monster", "telephone", "radio", "robot", "alien",
-                       "cave", "megaphone", "ghost"}));
-    EXPECT_EQ(names, (QStringList {"Chipmunk", "Helium", "Deep Voice", "Monster", "Telephone", "Radio", "Robot",
-                         "Alien", "Cave Echo", "Megaphone", "Ghost"}));
+    EXPECT_EQ(ids,
+        (QStringList {"chipmunk", "helium", "deep", "monster", "telephone", "radio", "robot", "alien", "cave",
+            "megaphone", "ghost"}));
+    EXPECT_EQ(names,
+        (QStringList {"Chipmunk", "Helium", "Deep Voice", "Monster", "Telephone", "Radio", "Robot", "Alien",
+            "Cave Echo", "Megaphone", "Ghost"}));
     EXPECT_EQ(sizes, (QList<int> {2, 2, 3, 5, 2, 3, 5, 4, 3, 3, 4}));
     EXPECT_EQ(preset("cave").icon, QStringLiteral("mountain.2"));
     EXPECT_EQ(preset("robot").blurb, QStringLiteral("Metallic, buzzing machine voice."));
@@ -101,8 +103,9 @@ TEST_F(VoiceChanger, APresetReplacesTheEarlierOneBehindTheUsersEffects)
     model->setSelection(Selection::clip(clips(2)[0].id));
     VoiceTools::applyVoice(*model, preset("chipmunk"));
     EXPECT_EQ(model->status(),
-        QStringLiteral("Interview.mov now has the Chipmunk voice. Play to hear it; the effects are in the clip's "
-                       "audio effects if you want to fine-tune them."));
+        QStringLiteral(
+            "Interview.mov now has the Chipmunk voice. Play to hear it; the effects are in the clip's "
+            "audio effects if you want to fine-tune them."));
     expectOneUndoStepBackTo(before);
     model->redo();
     VoiceTools::applyVoice(*model, preset("robot"));
@@ -129,7 +132,8 @@ TEST_F(VoiceChanger, AChangedParameterBreaksRecognitionButADisabledEffectDoesNot
     const std::size_t before = steps();
     VoiceTools::removeVoice(*model);
     EXPECT_EQ(model->status(),
-        QStringLiteral("Interview.mov doesn't have a voice changer preset on it (or its effects were changed)."));
+        QStringLiteral(
+            "Interview.mov doesn't have a voice changer preset on it (or its effects were changed)."));
     EXPECT_EQ(steps(), before);
     VoiceTools::applyVoice(*model, preset("cave"));
     EXPECT_EQ(fxOf(2).size(), 6);
@@ -168,9 +172,10 @@ TEST_F(VoiceChanger, NoSuitableClipAlertsOrSaysSo)
         VoiceTools::applyVoice(*model, preset("chipmunk"));
     }
     ASSERT_EQ(dialogs.alerts.size(), 3u);
-    EXPECT_EQ(dialogs.alerts[0], (std::pair<QString, QString> {QStringLiteral("Select a clip with a voice"),
-                                     QStringLiteral("Click the clip with the talking or singing in it, then "
-                                                    "choose a voice.")}));
+    EXPECT_EQ(dialogs.alerts[0],
+        (std::pair<QString, QString> {QStringLiteral("Select a clip with a voice"),
+            QStringLiteral("Click the clip with the talking or singing in it, then "
+                           "choose a voice.")}));
     VoiceTools::removeVoice(*model);
     EXPECT_EQ(model->status(), QStringLiteral("Select the clip first."));
     EXPECT_EQ(steps(), 0u);

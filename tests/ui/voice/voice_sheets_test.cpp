@@ -3,10 +3,10 @@
 #include "ui/voice/speech_sheet.h"
 #include "ui/voice/value_slider.h"
 
-#include "tools/voice/fake_synth.h"
 #include "editor/dialog_fakes.h"
 #include "platform/sys/defaults.h"
 #include "support/editor_fixture.h"
+#include "tools/voice/fake_synth.h"
 #include "tools/voice/speech_preview.h"
 
 #include <QComboBox>
@@ -35,11 +35,13 @@ protected:
 
     std::unique_ptr<DuckingSheet> ducking()
     {
-        return std::make_unique<DuckingSheet>(*model, [this] { ++closes; }, look);
+        return std::make_unique<DuckingSheet>(
+            *model, [this] { ++closes; }, look);
     }
     std::unique_ptr<SpeechSheet> speech()
     {
-        return std::make_unique<SpeechSheet>(*model, services, defaults, [this] { ++closes; }, look);
+        return std::make_unique<SpeechSheet>(
+            *model, services, defaults, [this] { ++closes; }, look);
     }
 
     Look look = Look::named(QStringLiteral("studio"));
@@ -188,7 +190,8 @@ TEST_F(VoiceSheets, ReturnAddsTheRecordingAndClosesAndHidingStopsThePreview)
 TEST(SheetParts, HeaderAndSliderKeepTheirTexts)
 {
     const Look look = Look::named(QStringLiteral("studio"));
-    SheetHeader header(QStringLiteral("text.bubble"), QStringLiteral("Title"), QStringLiteral("Long text"), look);
+    SheetHeader header(
+        QStringLiteral("text.bubble"), QStringLiteral("Title"), QStringLiteral("Long text"), look);
     EXPECT_EQ(header.title()->text(), QStringLiteral("Title"));
     EXPECT_TRUE(header.text()->wordWrap());
     ValueSlider slider(QStringLiteral("Speed"), 5, 0.2, 0.75, QStringLiteral("%.2f"));
