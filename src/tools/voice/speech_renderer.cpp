@@ -85,6 +85,12 @@ void SpeechRenderer::received(const PcmBuffer& buffer)
 
 void SpeechRenderer::finished()
 {
+    {
+        // Once the rendering has ended its caller may let the scheduler go; touch it no more.
+        std::lock_guard guard(s_->lock);
+        if (!s_->cont)
+            return;
+    }
     auto self = shared_from_this();
     scheduler_.post([self] {
         self->scheduler_.after(finishDelay, [self] {

@@ -8,11 +8,15 @@
 #include "platform/sys/scheduler.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace tx {
 namespace {
@@ -270,6 +274,54 @@ TEST(EspeakRendering, HelloBecomesASixteenBitMonoWav)
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->rate, 22050);
     EXPECT_EQ(double(sound->samples.size()) / 22050.0, *result->seconds);
+}
+
+TEST(EspeakRendering, RecordingsAskedAtOnceRunOneAfterAnother)
+{
+    EspeakSynthesizer synth;
+    std::mutex lock;
+    std::vector<int> order; // which recording each buffer belonged to, in arrival order
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> both = done->get_future();
+    for (int n : {1, 2})
+        synth.write(
+            SpeechMaker::utterance(QStringLiteral("One two three"), {}, 0.5, 1),
+            [&, n](const PcmBuffer&) {
+                std::lock_guard guard(lock);
+                order.push_back(n);
+            },
+            [n, done] {
+                if (n == 2)
+                    done->set_value();
+            });
+    ASSERT_EQ(both.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    std::lock_guard guard(lock);
+    ASSERT_GT(order.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())); // never interleaved
+    EXPECT_EQ(order.front(), 1);
+    EXPECT_EQ(order.back(), 2);
+}
+
+TEST(EspeakRendering, APreviewEndsEvenWithoutASoundDevice)
+{
+    EspeakSynthesizer synth;
+    bool ended = false;
+    synth.speak(SpeechMaker::utterance(QStringLiteral("Hi"), {}, 0.75, 1), [&] { ended = true; });
+    EXPECT_TRUE(synth.isSpeaking());
+    // The espeak-ng program either plays the word or gives up for want of a device; both end.
+    QDeadlineTimer deadline(30000);
+    while (!ended && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(synth.isSpeaking());
+
+    // Stop silences at once and reports the end.
+    ended = false;
+    synth.speak(SpeechMaker::utterance(QStringLiteral("A much longer sentence to be cut off."), {}, 0.5, 1),
+        [&] { ended = true; });
+    synth.stop();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(synth.isSpeaking());
 }
 
 } // namespace
