@@ -23,6 +23,7 @@
 #include "wire_speed.h"
 #include "wire_studio.h"
 #include "wire_timeline.h"
+#include "wire_voice.h"
 #include "wire_window.h"
 
 #include "audio/audio_edit_hooks.h"
@@ -96,7 +97,7 @@ App::App(Options options)
     installPending(pending_, sheets_);
     autoRun_ = std::make_unique<AutoEditRun>();
     installAuto(sheets_, *autoRun_);
-    captions_ = installCaptions(pending_, sheets_);
+    captions_ = installCaptions(sheets_, installVoice());
     actions_
         = installActions(services, audio, sheets_, *autoRun_, options.askActionName, options.actionReplay);
     inspector_ = installInspector();

@@ -1,6 +1,6 @@
 #include "wire_captions.h"
 
-#include "pending.h"
+#include "wire_voice.h"
 
 #include "model/app_folders.h"
 #include "platform/speech/pocketsphinx_recognizer.h"
@@ -16,18 +16,13 @@
 
 namespace tx {
 
-namespace {
-
-const QString voiceTools = QStringLiteral("Voice tools");
-
-} // namespace
-
 CaptionTools::~CaptionTools()
 {
     jobs.reset();
 }
 
-std::shared_ptr<CaptionTools> installCaptions(Pending& pending, TimelineSheets& sheets)
+std::shared_ptr<CaptionTools> installCaptions(
+    TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice)
 {
     auto tools = std::make_shared<CaptionTools>();
     tools->recognizer = std::make_shared<PocketSphinxRecognizer>(
@@ -37,24 +32,15 @@ std::shared_ptr<CaptionTools> installCaptions(Pending& pending, TimelineSheets& 
     tools->jobs = std::make_unique<CaptionJobs>(services);
 
     CaptionTools* t = tools.get();
-    pending.note(QStringLiteral("TimelineSheets.captionsVoiceItems"), voiceTools);
-    std::function<void()> tellVoice = [&pending] { pending.tell(voiceTools); };
-    sheets.captionsVoiceItems
-        = [t, tellVoice](EditorModel& model, std::function<void(CaptionsVoiceSheet)> show) {
-              const QList<MenuItem> voice {MenuItem::entry(QStringLiteral("Text to Speech\u2026"), tellVoice),
-                  MenuItem::entry(QStringLiteral("Duck Music Under Voices\u2026"), tellVoice),
-                  MenuItem::sub(QStringLiteral("Voice Changer (selected clip)"),
-                      {MenuItem::entry(Pending::statusText(voiceTools), {}, false)})};
-              return CaptionsVoiceMenuItems::items(model, *t->jobs, Defaults::standard(), show, voice);
-          };
-    // Only the captions sheet is built; the voice sheets say so instead of opening.
-    pending.note(QStringLiteral("TimelineSheets.captionsVoiceSheet"), voiceTools);
-    sheets.captionsVoiceSheet = [t, tellVoice](EditorModel& model, CaptionsVoiceSheet which,
+    std::shared_ptr<const VoiceWiring> v = std::move(voice);
+    sheets.captionsVoiceItems = [t, v](EditorModel& model, std::function<void(CaptionsVoiceSheet)> show) {
+        return CaptionsVoiceMenuItems::items(
+            model, *t->jobs, Defaults::standard(), show, v->items(model, show));
+    };
+    sheets.captionsVoiceSheet = [t, v](EditorModel& model, CaptionsVoiceSheet which,
                                     const TimelineSheets::Close& close) -> QWidget* {
-        if (which != CaptionsVoiceSheet::captions) {
-            tellVoice();
-            return nullptr;
-        }
+        if (which != CaptionsVoiceSheet::captions)
+            return v->sheet(model, which, close);
         std::shared_ptr<SpeechRecognizer> recognizer = t->recognizer;
         const Look look = Look::named(
             Defaults::standard().string(QStringLiteral("look")).value_or(QStringLiteral("studio")));

@@ -2,8 +2,8 @@
 // "<support>/Speech Models/<locale>/"), the one caption job, the captions block of the TOOLS menu
 // with its Auto Captions sheet, and the subtitle entries of the File menu. Caption clips are
 // title clips, so the preview and exports draw them with nothing more. The voice entries of the
-// same block (text to speech, ducking, voice changer) wait for the voice tools and are connected
-// to explicit pending entries. Main thread.
+// same block (text to speech, ducking, voice changer) and their sheets come from the voice tools.
+// Main thread.
 #pragma once
 
 #include "ui/window/menu_bar_model.h"
@@ -14,9 +14,9 @@ namespace tx {
 
 class CaptionJobs;
 class EditorModel;
-class Pending;
 class SpeechRecognizer;
 struct TimelineSheets;
+struct VoiceWiring;
 
 struct CaptionTools {
     std::shared_ptr<SpeechRecognizer> recognizer;
@@ -25,7 +25,8 @@ struct CaptionTools {
 };
 
 // Sets the captions hooks of the timeline sheets; the tools live as long as the App.
-std::shared_ptr<CaptionTools> installCaptions(Pending& pending, TimelineSheets& sheets);
+std::shared_ptr<CaptionTools> installCaptions(
+    TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice);
 // Adds the subtitle entries to the File menu, after "Export Movie".
 void addSubtitleMenuItems(QList<MenuDef>& menus, EditorModel& model);
 

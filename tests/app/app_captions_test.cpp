@@ -123,14 +123,14 @@ TEST_F(AppCaptions, MakeCaptionsFromSpeechThenExportTheMovieAndTheSubtitles)
     EXPECT_TRUE(Captions::allCaptions(model().project()).isEmpty());
 }
 
-TEST_F(AppCaptions, TheVoiceEntriesSayTheyAreNotHereYet)
+TEST_F(AppCaptions, TheVoiceEntriesOpenTheirSheets)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const MenuItem* speech = toolsItem(QStringLiteral("Text to Speech\u2026"));
     ASSERT_NE(speech, nullptr);
     speech->action();
-    EXPECT_EQ(model().status(), Pending::statusText(QStringLiteral("Voice tools")));
-    EXPECT_TRUE(app->pending().isPending(QStringLiteral("TimelineSheets.captionsVoiceSheet")));
+    EXPECT_NE(app->view().compact()->timeline()->sheet(), nullptr);
+    EXPECT_FALSE(app->pending().isPending(QStringLiteral("TimelineSheets.captionsVoiceSheet")));
     const MenuItem* none = toolsItem(QStringLiteral("Captions"));
     ASSERT_NE(none, nullptr);
     ASSERT_FALSE(none->submenu.isEmpty());

@@ -2,9 +2,11 @@
 
 #include "ui/theme/tfonts.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace tx {
 
@@ -41,6 +43,22 @@ QSize CaptionStyleTile::sizeHint() const
     return QSize(125, int(sampleHeight + nameHeight + 12));
 }
 
+CaptionStyleTile::Sample CaptionStyleTile::sample(const Captions::Style& style)
+{
+    Sample s;
+    s.first = style.uppercase ? QStringLiteral("THE") : QStringLiteral("The");
+    s.second = style.uppercase ? QStringLiteral("WORD") : QStringLiteral("word");
+    s.firstColor = colour(style.color);
+    s.secondColor = style.suggested == Captions::Mode::lines ? s.firstColor : colour(style.highlight);
+    s.bold = style.weight > 0.65;
+    s.shadow = style.outline > 0 || style.shadow > 0 ? QColor::fromRgbF(0, 0, 0, 0.9f) : QColor(0, 0, 0, 0);
+    s.shadowRadius = style.outline > 0 ? 0.8 : 2;
+    s.atBottom = style.y < -0.1;
+    if (style.background)
+        s.box = colour(*style.background);
+    return s;
+}
+
 void CaptionStyleTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -55,33 +73,55 @@ void CaptionStyleTile::paintEvent(QPaintEvent*)
     p.setBrush(fill);
     p.drawRoundedRect(r, 8, 8);
 
-    const QRectF sample(r.left() + 4, r.top() + 4, r.width() - 8, sampleHeight);
+    const QRectF area(r.left() + 4, r.top() + 4, r.width() - 8, sampleHeight);
     QPainterPath clip;
-    clip.addRoundedRect(sample, 6, 6);
+    clip.addRoundedRect(area, 6, 6);
     p.save();
     p.setClipPath(clip);
-    QLinearGradient ground(sample.topLeft(), sample.bottomRight());
-    ground.setColorAt(0, QColor(0x3A, 0x45, 0x5C));
-    ground.setColorAt(1, QColor(0x15, 0x18, 0x22));
-    p.fillRect(sample, ground);
-    QFont font = TFonts::body(13, style_.weight > 0.65 ? QFont::Bold : QFont::Normal);
+    QLinearGradient ground(area.topLeft(), area.bottomLeft());
+    ground.setColorAt(0, QColor(0x3A, 0x4A, 0x5E));
+    ground.setColorAt(1, QColor(0x14, 0x1A, 0x24));
+    p.fillRect(area, ground);
+
+    const Sample s = sample(style_);
+    QFont font(style_.font);
+    font.setPixelSize(14);
+    font.setBold(s.bold);
     p.setFont(font);
-    const QString words = style_.uppercase ? QStringLiteral("SAY IT") : QStringLiteral("Say it");
-    const QRectF textRect = p.fontMetrics().boundingRect(words).toRectF().adjusted(-6, -2, 6, 2);
-    const QRectF placed(sample.center().x() - textRect.width() / 2,
-        sample.center().y() - textRect.height() / 2, textRect.width(), textRect.height());
-    if (style_.background) {
+    const QFontMetricsF metrics(font);
+    const double gap = 4;
+    const double w1 = metrics.horizontalAdvance(s.first);
+    const double w2 = metrics.horizontalAdvance(s.second);
+    const QSizeF box(w1 + gap + w2 + 12, metrics.height() + 4);
+    const double top = s.atBottom ? area.bottom() - 8 - box.height() : area.center().y() - box.height() / 2;
+    const QRectF placed(area.center().x() - box.width() / 2, top, box.width(), box.height());
+    if (s.box) {
         p.setPen(Qt::NoPen);
-        p.setBrush(colour(*style_.background));
+        p.setBrush(*s.box);
         p.drawRoundedRect(placed, 3, 3);
     }
-    p.setPen(colour(style_.color));
-    p.drawText(placed, Qt::AlignCenter, words);
+    const QPointF base(placed.left() + 6, placed.top() + 2 + metrics.ascent());
+    const QPointF second(base.x() + w1 + gap, base.y());
+    if (s.shadow.alpha() > 0) {
+        // A soft or tight shadow without offset: the words stamped around a ring of the radius.
+        QColor ring = s.shadow;
+        ring.setAlphaF(s.shadow.alphaF() / 4);
+        p.setPen(ring);
+        for (int k = 0; k < 8; ++k) {
+            const QPointF d(s.shadowRadius * std::cos(k * M_PI / 4), s.shadowRadius * std::sin(k * M_PI / 4));
+            p.drawText(base + d, s.first);
+            p.drawText(second + d, s.second);
+        }
+    }
+    p.setPen(s.firstColor);
+    p.drawText(base, s.first);
+    p.setPen(s.secondColor);
+    p.drawText(second, s.second);
     p.restore();
 
     p.setPen(look_.text);
     p.setFont(TFonts::body(11, QFont::Black));
-    p.drawText(QRectF(r.left(), sample.bottom() + 2, r.width(), nameHeight), Qt::AlignCenter, style_.name);
+    p.drawText(QRectF(r.left(), area.bottom() + 2, r.width(), nameHeight), Qt::AlignCenter, style_.name);
 }
 
 } // namespace tx

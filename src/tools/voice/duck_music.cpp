@@ -1,0 +1,154 @@
+#include "tools/voice/duck_music.h"
+
+#include "editor/editor_model.h"
+#include "platform/sys/scheduler.h"
+#include "tools/captions/caption_jobs.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace tx::VoiceTools {
+
+namespace {
+
+struct Source {
+    Clip clip;
+    QString path;
+};
+
+} // namespace
+
+QThreadPool& pool()
+{
+    static QThreadPool* p = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(2);
+        return pool;
+    }();
+    return *p;
+}
+
+std::optional<QUuid> defaultMusicTrackID(const Project& project)
+{
+    std::optional<QUuid> best;
+    double bestLength = 0;
+    for (const Track& t : project.tracks) {
+        if (t.kind != TrackKind::audio || t.clips.isEmpty())
+            continue;
+        double length = 0;
+        for (const Clip& c : t.clips)
+            length = std::max(length, c.duration);
+        if (!best || length > bestLength) {
+            best = t.id;
+            bestLength = length;
+        }
+    }
+    return best;
+}
+
+void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings)
+{
+    const Project& p = model.project();
+    const Track* music = nullptr;
+    for (const Track& t : p.tracks)
+        if (t.id == trackID)
+            music = &t;
+    if (!music || music->clips.isEmpty()) {
+        model.alert(QStringLiteral("Pick the music track"),
+            QStringLiteral("Choose the audio track your song is on."));
+        return;
+    }
+    if (music->locked) {
+        model.alert(QStringLiteral("The music track is locked"),
+            QStringLiteral("Unlock ") + music->name
+                + QStringLiteral(" (the padlock on the track) and try again."));
+        return;
+    }
+    QList<Source> sources;
+    for (const Track& t : p.tracks) {
+        if (t.id == trackID || t.muted)
+            continue;
+        for (const Clip& c : t.clips) {
+            if (c.kind != Clip::ClipKind::media || c.muted)
+                continue;
+            const auto m = p.mediaItem(c.mediaID);
+            if (!m || !m->hasAudio || m->isImage || model.offline().contains(m->id))
+                continue;
+            sources.append({c, m->url.toLocalFile()});
+        }
+    }
+    if (sources.isEmpty()) {
+        model.alert(QStringLiteral("No voices to duck under"),
+            QStringLiteral("Ducking listens to the clips with sound on your other tracks (talking on video "
+                           "clips, voice-overs). Put some on the timeline first."));
+        return;
+    }
+    QList<QUuid> musicClips;
+    for (const Clip& c : music->clips)
+        if (c.kind == Clip::ClipKind::media)
+            musicClips.append(c.id);
+    const qsizetype n = sources.size();
+    model.setStatus(QStringLiteral("Listening for voices in ") + QString::number(n) + QStringLiteral(" clip")
+        + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral("\u2026"));
+
+    Scheduler* scheduler = &model.scheduler();
+    QPointer<EditorModel> guard(&model);
+    pool().start([scheduler, guard, sources, settings, trackID, musicClips] {
+        Ducker::Regions all;
+        for (const Source& s : sources) {
+            const Ducker::Detection d = Ducker::detect(
+                s.path, s.clip.inPoint, CaptionCommands::sourceLength(s.clip), settings.thresholdDB);
+            for (const auto& [a, b] : d.regions)
+                all.push_back(
+                    {CaptionCommands::timelineTime(s.clip, a), CaptionCommands::timelineTime(s.clip, b)});
+        }
+        const Ducker::Regions regions = Ducker::merge(all, settings.mergeGap);
+        scheduler->post([guard, regions, settings, trackID, musicClips] {
+            if (!guard)
+                return;
+            EditorModel& model = *guard;
+            if (regions.empty()) {
+                model.setStatus({});
+                model.alert(QStringLiteral("No talking found"),
+                    QStringLiteral("The other clips seem to be silent (quieter than ")
+                        + QString::number(int(settings.thresholdDB))
+                        + QStringLiteral(" dB), so the music was left alone."));
+                return;
+            }
+            Project next = model.project();
+            Track* track = nullptr;
+            for (Track& t : next.tracks)
+                if (t.id == trackID)
+                    track = &t;
+            if (!track)
+                return;
+            int counted = 0;
+            QSet<QUuid> done;
+            for (Clip& c : track->clips) {
+                if (!musicClips.contains(c.id) || done.contains(c.id))
+                    continue;
+                done.insert(c.id);
+                if (const auto volume = Ducker::ducked(c, regions, settings)) {
+                    c.volume = *volume;
+                    ++counted;
+                }
+            }
+            if (counted == 0) {
+                model.setStatus(
+                    QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
+                return;
+            }
+            model.setProject(std::move(next), QStringLiteral("Duck Music Under Voices"));
+            double total = 0;
+            for (const auto& [a, b] : regions)
+                total += b - a;
+            const int count = int(regions.size());
+            model.setStatus(
+                QString::asprintf("Ducked the music %.0f dB under %d stretch%s of talking (%.0f s). Undo "
+                                  "to put it back; see the volume line on the music clip.",
+                    settings.amountDB, count, count == 1 ? "" : "es", total));
+        });
+    });
+}
+
+} // namespace tx::VoiceTools

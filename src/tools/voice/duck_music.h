@@ -1,0 +1,29 @@
+// Duck Music Under Voices: proposes the music track, listens to the clips with sound on the other
+// tracks (off the main thread, on copies) and writes ducked volume lines into the music track's
+// clips in one undo step. Main thread, except the listening.
+#pragma once
+
+#include "tools/voice/ducker.h"
+
+#include <QThreadPool>
+#include <QUuid>
+#include <optional>
+
+namespace tx {
+
+class EditorModel;
+struct Project;
+
+namespace VoiceTools {
+
+// The worker of the voice tools' background work (listening, recording).
+QThreadPool& pool();
+
+// Among the audio tracks holding clips, the one whose longest clip is longest (the first of
+// equals); none without such a track.
+std::optional<QUuid> defaultMusicTrackID(const Project& project);
+void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings);
+
+} // namespace VoiceTools
+
+} // namespace tx

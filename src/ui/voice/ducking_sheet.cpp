@@ -1,0 +1,142 @@
+#include "ui/voice/ducking_sheet.h"
+
+#include "editor/editor_model.h"
+#include "tools/voice/duck_music.h"
+#include "ui/theme/tfonts.h"
+#include "ui/voice/sheet_header.h"
+#include "ui/voice/value_slider.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tx {
+
+DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , close_(std::move(close))
+{
+    setFixedWidth(600);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, look.bg);
+    setPalette(palette);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+    column->addWidget(new SheetHeader(QStringLiteral("speaker.wave.2.bubble.left"),
+        QStringLiteral("Duck Music Under Voices"),
+        QStringLiteral(
+            "Tavrix listens for talking on your other tracks and turns the music down while people "
+            "speak, then back up in the pauses. It adds ordinary volume keyframes you can change."),
+        look, this));
+
+    auto* formBox = new QWidget(this);
+    auto* form = new QVBoxLayout(formBox);
+    auto* trackRow = new QFormLayout;
+    trackBox_ = new QComboBox(formBox);
+    for (const Track& t : audioTracks()) {
+        const qsizetype n = t.clips.size();
+        trackBox_->addItem(t.name + QStringLiteral(" (") + QString::number(n) + QStringLiteral(" clip")
+                + (n == 1 ? QString() : QStringLiteral("s")) + u')',
+            t.id);
+    }
+    trackRow->addRow(QStringLiteral("Music track"), trackBox_);
+    form->addLayout(trackRow);
+    const Ducker::Settings s;
+    struct Row {
+        const char* label;
+        double value, low, high;
+        const char* format;
+    };
+    for (const Row& r : {Row {"Turn the music down by", s.amountDB, -30, -3, "%.0f dB"},
+             Row {"Fade down before talking", s.rampDown, 0.05, 1.5, "%.2f s"},
+             Row {"Fade back up after", s.rampUp, 0.1, 3, "%.2f s"},
+             Row {"Stay down through pauses shorter than", s.mergeGap, 0.2, 3, "%.1f s"},
+             Row {"Talking is louder than", s.thresholdDB, -55, -25, "%.0f dB"}}) {
+        auto* slider = new ValueSlider(
+            QString::fromUtf8(r.label), r.value, r.low, r.high, QString::fromUtf8(r.format), formBox);
+        form->addWidget(slider);
+        sliders_.append(slider);
+    }
+    formBox->setFixedHeight(300);
+    column->addWidget(formBox);
+
+    auto* footer = new QHBoxLayout;
+    auto* hint = new QLabel(
+        QStringLiteral("Tip: Undo first if you want to try different settings. Running it twice dips twice."),
+        this);
+    hint->setFont(TFonts::body(11));
+    hint->setWordWrap(true);
+    QPalette soft = hint->palette();
+    soft.setColor(QPalette::WindowText, look.soft);
+    hint->setPalette(soft);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    duck_ = new QPushButton(QStringLiteral("Duck the Music"), this);
+    duck_->setDefault(true);
+    footer->addWidget(hint, 1, Qt::AlignVCenter);
+    footer->addWidget(cancel_, 0, Qt::AlignVCenter);
+    footer->addWidget(duck_, 0, Qt::AlignVCenter);
+    column->addLayout(footer);
+    connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
+    connect(duck_, &QPushButton::clicked, this, [this] { duck(); });
+
+    // The proposed music track is chosen as the sheet opens.
+    if (const auto id = VoiceTools::defaultMusicTrackID(model_.project()))
+        trackBox_->setCurrentIndex(trackBox_->findData(*id));
+    duck_->setEnabled(musicTrack().has_value());
+    connect(trackBox_, &QComboBox::currentIndexChanged, this,
+        [this] { duck_->setEnabled(musicTrack().has_value()); });
+}
+
+QList<Track> DuckingSheet::audioTracks() const
+{
+    QList<Track> out;
+    for (const Track& t : model_.project().tracks)
+        if (t.kind == TrackKind::audio && !t.clips.isEmpty())
+            out.append(t);
+    return out;
+}
+
+Ducker::Settings DuckingSheet::settings() const
+{
+    return {sliders_[0]->value(), sliders_[1]->value(), sliders_[2]->value(), sliders_[3]->value(),
+        sliders_[4]->value()};
+}
+
+std::optional<QUuid> DuckingSheet::musicTrack() const
+{
+    if (trackBox_->currentIndex() < 0)
+        return std::nullopt;
+    return trackBox_->currentData().toUuid();
+}
+
+void DuckingSheet::duck()
+{
+    if (!duck_->isEnabled())
+        return;
+    if (const auto id = musicTrack())
+        VoiceTools::duckMusic(model_, *id, settings());
+    close_();
+}
+
+void DuckingSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close_();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        duck();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace tx

@@ -1,0 +1,166 @@
+#include "ui/voice/speech_sheet.h"
+
+#include "platform/sys/defaults.h"
+#include "tools/voice/speech_preview.h"
+#include "ui/theme/tfonts.h"
+#include "ui/voice/sheet_header.h"
+#include "ui/voice/value_slider.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tx {
+
+SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Defaults& defaults,
+    std::function<void()> close, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , services_(services)
+    , defaults_(defaults)
+    , close_(std::move(close))
+    , preview_(new SpeechPreview(*services.synth, this))
+{
+    setFixedWidth(640);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, look.bg);
+    setPalette(palette);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+    column->addWidget(new SheetHeader(QStringLiteral("text.bubble"), QStringLiteral("Text to Speech"),
+        QStringLiteral(
+            "Type what the voice should say. Tavrix records it with a voice installed on this computer "
+            "(free, nothing goes online) and puts it on an audio track at the playhead."),
+        look, this));
+
+    text_ = new QPlainTextEdit(this);
+    text_->setFont(TFonts::body(13));
+    text_->setFixedHeight(120);
+    text_->setTabChangesFocus(true);
+    column->addWidget(text_);
+
+    auto* formBox = new QWidget(this);
+    auto* form = new QVBoxLayout(formBox);
+    auto* voiceRow = new QFormLayout;
+    voiceBox_ = new QComboBox(formBox);
+    voiceRow->addRow(QStringLiteral("Voice"), voiceBox_);
+    form->addLayout(voiceRow);
+    speed_ = new ValueSlider(QStringLiteral("Speed"),
+        defaults_.number(rateKey).value_or(SpeechSynthesizer::defaultRate), 0.2, 0.75, QStringLiteral("%.2f"),
+        formBox);
+    pitch_ = new ValueSlider(QStringLiteral("Pitch"), defaults_.number(pitchKey).value_or(1.0), 0.5, 2.0,
+        QStringLiteral("%.2f\u00D7"), formBox);
+    form->addWidget(speed_);
+    form->addWidget(pitch_);
+    formBox->setFixedHeight(170);
+    column->addWidget(formBox);
+
+    auto* footer = new QHBoxLayout;
+    previewButton_ = new QPushButton(QStringLiteral("Preview"), this);
+    auto* hint = new QLabel(
+        QStringLiteral("More voices: install the espeak-ng-data and mbrola voice packages of your system."),
+        this);
+    hint->setFont(TFonts::body(10.5));
+    hint->setWordWrap(true);
+    QPalette soft = hint->palette();
+    soft.setColor(QPalette::WindowText, look.soft);
+    hint->setPalette(soft);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    add_ = new QPushButton(QStringLiteral("Add to Timeline"), this);
+    add_->setDefault(true);
+    footer->addWidget(previewButton_, 0, Qt::AlignVCenter);
+    footer->addWidget(hint, 1, Qt::AlignVCenter);
+    footer->addWidget(cancel_, 0, Qt::AlignVCenter);
+    footer->addWidget(add_, 0, Qt::AlignVCenter);
+    column->addLayout(footer);
+
+    // The voices as the sheet appears; a stored voice that is gone gives way to the first one.
+    voices_ = SpeechMaker::voices(*services_.synth);
+    for (const SpeechMaker::Voice& v : voices_)
+        voiceBox_->addItem(v.label(), v.id);
+    const QString stored = defaults_.string(voiceKey).value_or(QString());
+    if (voiceBox_->findData(stored) < 0)
+        defaults_.setString(voiceKey, voices_.isEmpty() ? QString() : voices_.first().id);
+    voiceBox_->setCurrentIndex(voiceBox_->findData(defaults_.string(voiceKey).value_or(QString())));
+
+    connect(voiceBox_, &QComboBox::activated, this, [this](int index) {
+        defaults_.setString(voiceKey, voiceBox_->itemData(index).toString());
+        refresh();
+    });
+    connect(speed_, &ValueSlider::valueChanged, this, [this](double v) { defaults_.setNumber(rateKey, v); });
+    connect(pitch_, &ValueSlider::valueChanged, this, [this](double v) { defaults_.setNumber(pitchKey, v); });
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    connect(preview_, &SpeechPreview::speakingChanged, this, [this] { refresh(); });
+    connect(previewButton_, &QPushButton::clicked, this, [this] { togglePreview(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        preview_->stop();
+        close_();
+    });
+    connect(add_, &QPushButton::clicked, this, [this] { addToTimeline(); });
+    refresh();
+}
+
+SpeechSheet::~SpeechSheet() = default;
+
+QString SpeechSheet::voiceID() const
+{
+    return defaults_.string(voiceKey).value_or(QString());
+}
+
+void SpeechSheet::refresh()
+{
+    const bool blank = text_->toPlainText().trimmed().isEmpty();
+    previewButton_->setText(preview_->speaking() ? QStringLiteral("Stop") : QStringLiteral("Preview"));
+    previewButton_->setEnabled(!blank);
+    add_->setEnabled(!blank && !voiceID().isEmpty());
+}
+
+void SpeechSheet::togglePreview()
+{
+    if (preview_->speaking()) {
+        preview_->stop();
+        return;
+    }
+    preview_->speak(
+        SpeechMaker::utterance(text_->toPlainText(), voiceID(), speed_->value(), pitch_->value()));
+}
+
+void SpeechSheet::addToTimeline()
+{
+    if (!add_->isEnabled())
+        return;
+    preview_->stop();
+    VoiceTools::addSpeech(
+        model_, services_, text_->toPlainText(), voiceID(), speed_->value(), pitch_->value());
+    close_();
+}
+
+void SpeechSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        preview_->stop();
+        close_();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        addToTimeline();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SpeechSheet::hideEvent(QHideEvent* event)
+{
+    preview_->stop();
+    QWidget::hideEvent(event);
+}
+
+} // namespace tx
