@@ -31,15 +31,15 @@ const std::vector<Library::Strength>& Library::strengths()
 std::vector<Preset> Library::build()
 {
     Builder b;
-    Catalogue::part0(b);
-    Catalogue::part1(b);
-    Catalogue::part2(b);
-    Catalogue::part3(b);
-    Catalogue::part4(b);
-    Catalogue::part5(b);
-    Catalogue::part6(b);
-    Catalogue::part6b(b);
-    Catalogue::part7(b);
+    Catalogue::colourLooks(b);
+    Catalogue::duotonesAndBlurs(b);
+    Catalogue::distortionsAndGlitches(b);
+    Catalogue::motionPrintAndTints(b);
+    Catalogue::filmStocks(b);
+    Catalogue::lightAndTones(b);
+    Catalogue::cameraAndCinema(b);
+    Catalogue::weatherAndScopes(b);
+    Catalogue::adjustPresets(b);
     Catalogue::registerLookPresets(b.adder());
     return b.take();
 }

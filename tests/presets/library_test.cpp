@@ -43,15 +43,15 @@ TEST(PresetLibrary, BuildersAddTheirCountsFromTheirFirstToTheirLastName)
         const char* last;
     };
     const Case cases[] = {
-        {Catalogue::part0, 62, "Teal & Orange", "Stock Pro 160"},
-        {Catalogue::part1, 178, "Purple & Gold", "Vignette White"},
-        {Catalogue::part2, 120, "Fisheye Subtle", "Cinematic"},
-        {Catalogue::part3, 123, "Camera Shake Subtle", "Concert Shake Pulse"},
-        {Catalogue::part4, 171, "Kodachrome 64", "Thermal Blend"},
-        {Catalogue::part5, 122, "Sun Rays Top Left", "Vlog Bright"},
-        {Catalogue::part6, 202, "Ken Burns Slow Push", "2000s"},
-        {Catalogue::part6b, 90, "Fog", "Music Biopic Scope"},
-        {Catalogue::part7, 16, "Exposure", "Thermal Vision"},
+        {Catalogue::colourLooks, 62, "Teal & Orange", "Stock Pro 160"},
+        {Catalogue::duotonesAndBlurs, 178, "Purple & Gold", "Vignette White"},
+        {Catalogue::distortionsAndGlitches, 120, "Fisheye Subtle", "Cinematic"},
+        {Catalogue::motionPrintAndTints, 123, "Camera Shake Subtle", "Concert Shake Pulse"},
+        {Catalogue::filmStocks, 171, "Kodachrome 64", "Thermal Blend"},
+        {Catalogue::lightAndTones, 122, "Sun Rays Top Left", "Vlog Bright"},
+        {Catalogue::cameraAndCinema, 202, "Ken Burns Slow Push", "2000s"},
+        {Catalogue::weatherAndScopes, 90, "Fog", "Music Biopic Scope"},
+        {Catalogue::adjustPresets, 16, "Exposure", "Thermal Vision"},
     };
     for (const Case& c : cases) {
         const std::vector<Preset> out = builderOutput(c.part);

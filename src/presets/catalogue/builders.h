@@ -1,6 +1,6 @@
-// The catalogue builders of the preset library, run in this order by Library::build(): part0 …
-// part6, part6b, part7, then the look tools' presets. Each adds its presets through the builder;
-// the catalogue order is the order of the add calls. Fixed rows are written as recipes
+// The catalogue builders of the preset library, run in this order by Library::build(): colourLooks …
+// cameraAndCinema, weatherAndScopes, adjustPresets, then the look tools' presets. Each adds its presets
+// through the builder; the catalogue order is the order of the add calls. Fixed rows are written as recipes
 // ("splittone(sh=190, hi=32, amt=0.4) + curve(amt=0.1)"); rows made from tables are computed by
 // the builders' loops, with the values as the exact double products of their factors.
 #pragma once
@@ -23,20 +23,20 @@ struct Look {
     QString name;
     std::vector<PresetLayer> layers;
 };
-// The 30 film stocks, read by part4 and part6.
+// The 30 film stocks, read by filmStocks and cameraAndCinema.
 const std::vector<Look>& stocks1();
-// The 20 movie genres, read by part6 and part6b.
+// The 20 movie genres, read by cameraAndCinema and weatherAndScopes.
 const std::vector<Look>& genres();
 
-void part0(Library::Builder& b);
-void part1(Library::Builder& b);
-void part2(Library::Builder& b);
-void part3(Library::Builder& b);
-void part4(Library::Builder& b);
-void part5(Library::Builder& b);
-void part6(Library::Builder& b);
-void part6b(Library::Builder& b);
-void part7(Library::Builder& b);
+void colourLooks(Library::Builder& b);
+void duotonesAndBlurs(Library::Builder& b);
+void distortionsAndGlitches(Library::Builder& b);
+void motionPrintAndTints(Library::Builder& b);
+void filmStocks(Library::Builder& b);
+void lightAndTones(Library::Builder& b);
+void cameraAndCinema(Library::Builder& b);
+void weatherAndScopes(Library::Builder& b);
+void adjustPresets(Library::Builder& b);
 // The look tools' 15 presets ("Retouch" and "Frame"), through the builder's add operation.
 void registerLookPresets(const Library::Add& add);
 

@@ -101,11 +101,11 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                     normalizeAll(model, *target);
             } else if constexpr (std::is_same_v<C, RecAction::AudioFXOnAll>) {
                 const QString prefix = QStringLiteral("harmonvale:");
-                const FXSpec* spec
+                const FXSpec* effectDef
                     = c.kind.startsWith(prefix) ? HVFX::effectDef(c.kind.mid(prefix.size())) : nullptr;
-                if (spec) {
-                    addAudioFXToAll(model, spec->name, [spec, params = c.params] {
-                        AudioFX fx = makeHarmonvaleFX(*spec);
+                if (effectDef) {
+                    addAudioFXToAll(model, effectDef->name, [effectDef, params = c.params] {
+                        AudioFX fx = makeHarmonvaleFX(*effectDef);
                         for (auto it = params.begin(); it != params.end(); ++it)
                             fx.params.insert(it.key(), it.value());
                         return fx;

@@ -18,8 +18,8 @@ EffectInstance effect(const char* engine, const QMap<QString, double>& values)
     EffectInstance e;
     e.presetID = AutoEnhance::presetID;
     e.engine = QString::fromLatin1(engine);
-    if (const Engine* spec = Engines::find(engine))
-        for (const ParamDescriptor& p : spec->params) {
+    if (const Engine* found = Engines::find(engine))
+        for (const ParamDescriptor& p : found->params) {
             const QString key = QString::fromStdString(p.key);
             e.params.insert(key, Keyframed(values.value(key, p.def)));
         }

@@ -283,8 +283,8 @@ std::optional<JsonValue> parsed(const QByteArray& bytes)
 QString catalogueName(const QString& kind)
 {
     if (kind.startsWith(harmonvalePrefix)) {
-        if (const FXSpec* spec = HVFX::effectDef(kind.mid(harmonvalePrefix.size())))
-            return spec->name;
+        if (const FXSpec* effectDef = HVFX::effectDef(kind.mid(harmonvalePrefix.size())))
+            return effectDef->name;
         return kind;
     }
     if (const auto k = audioFXKindFromRaw(kind))

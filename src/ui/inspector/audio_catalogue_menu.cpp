@@ -27,13 +27,14 @@ QList<Entry> catalogue(EditorModel& model, const QUuid& owner)
     QList<Entry> categories;
     for (const auto& [category, effects] : HVFX::byCategory()) {
         Entry group {category, {}, {}, {}};
-        for (const FXSpec& spec : effects) {
-            Entry effect {spec.name, spec.summary, {}, {}};
+        for (const FXSpec& effectDef : effects) {
+            Entry effect {effectDef.name, effectDef.summary, {}, {}};
             effect.children.append({QStringLiteral("Default"), {},
-                [&model, spec, owner] { addHarmonvaleFX(model, spec, std::nullopt, owner); }, {}});
-            for (const FXPreset& preset : spec.presets)
+                [&model, effectDef, owner] { addHarmonvaleFX(model, effectDef, std::nullopt, owner); }, {}});
+            for (const FXPreset& preset : effectDef.presets)
                 effect.children.append({preset.name, {},
-                    [&model, spec, preset, owner] { addHarmonvaleFX(model, spec, preset, owner); }, {}});
+                    [&model, effectDef, preset, owner] { addHarmonvaleFX(model, effectDef, preset, owner); },
+                    {}});
             group.children.append(effect);
         }
         categories.append(group);

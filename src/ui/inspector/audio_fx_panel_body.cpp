@@ -58,38 +58,38 @@ private:
     std::function<void()> reset_;
 };
 
-QList<std::string> keysOf(const std::vector<ParamDescriptor>& specs)
+QList<std::string> keysOf(const std::vector<ParamDescriptor>& params)
 {
     QList<std::string> keys;
-    for (const ParamDescriptor& s : specs)
+    for (const ParamDescriptor& s : params)
         keys.append(s.key);
     return keys;
 }
 
 } // namespace
 
-double AudioFXPanelBody::toSlider(const ParamDescriptor& spec, double value)
+double AudioFXPanelBody::toSlider(const ParamDescriptor& desc, double value)
 {
-    const double lo = spec.min, hi = spec.max;
+    const double lo = desc.min, hi = desc.max;
     if (!(hi > lo))
         return 0;
     const double c = std::min(std::max(value, lo), hi);
-    if (spec.log)
+    if (desc.log)
         return std::log(c / lo) / std::log(hi / lo);
     return (c - lo) / (hi - lo);
 }
 
-double AudioFXPanelBody::fromSlider(const ParamDescriptor& spec, double position)
+double AudioFXPanelBody::fromSlider(const ParamDescriptor& desc, double position)
 {
-    const double lo = spec.min, hi = spec.max;
-    if (spec.log)
+    const double lo = desc.min, hi = desc.max;
+    if (desc.log)
         return lo * std::pow(hi / lo, position);
     return lo + position * (hi - lo);
 }
 
-QString AudioFXPanelBody::format(const ParamDescriptor& spec, double v)
+QString AudioFXPanelBody::format(const ParamDescriptor& desc, double v)
 {
-    const std::string& u = spec.unit;
+    const std::string& u = desc.unit;
     auto f = [](const char* fmt, double x) { return QString::asprintf(fmt, x); };
     if (u == "%")
         return f("%.0f%%", v);
@@ -111,7 +111,7 @@ QString AudioFXPanelBody::format(const ParamDescriptor& spec, double v)
         return f("%+.0f st", v);
     if (u == "cents")
         return f("%+.0f \u00A2", v);
-    return spec.max <= 1 ? f("%.0f%%", v * 100) : f("%.1f", v);
+    return desc.max <= 1 ? f("%.0f%%", v * 100) : f("%.1f", v);
 }
 
 int AudioFXPanelBody::choiceIndex(double value)
@@ -242,7 +242,7 @@ void AudioFXPanelBody::setLook(const Look& look)
 QWidget* AudioFXPanelBody::control(const QString& key) const
 {
     for (const Row& r : rows_)
-        if (text(r.spec.key) == key)
+        if (text(r.desc.key) == key)
             return r.control;
     return nullptr;
 }
@@ -250,7 +250,7 @@ QWidget* AudioFXPanelBody::control(const QString& key) const
 QLabel* AudioFXPanelBody::readout(const QString& key) const
 {
     for (const Row& r : rows_)
-        if (text(r.spec.key) == key)
+        if (text(r.desc.key) == key)
             return r.readout;
     return nullptr;
 }
@@ -274,35 +274,35 @@ void AudioFXPanelBody::rebuildRows()
         r.row->deleteLater();
     }
     rows_.clear();
-    for (const ParamDescriptor& spec : effectDefs(fx_)) {
-        const Row r = makeRow(spec);
+    for (const ParamDescriptor& desc : effectDefs(fx_)) {
+        const Row r = makeRow(desc);
         rowsLayout_->addWidget(r.row);
         rows_.append(r);
     }
 }
 
-AudioFXPanelBody::Row AudioFXPanelBody::makeRow(const ParamDescriptor& spec)
+AudioFXPanelBody::Row AudioFXPanelBody::makeRow(const ParamDescriptor& desc)
 {
     Row r;
-    r.spec = spec;
+    r.desc = desc;
     r.row = new QWidget;
     auto* line = new QHBoxLayout(r.row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    r.label = RowParts::caption(text(spec.label), look_, labelWidth);
+    r.label = RowParts::caption(text(desc.label), look_, labelWidth);
     line->addWidget(r.label, 0, Qt::AlignVCenter);
-    const QString key = text(spec.key);
-    if (spec.control == ParamDescriptor::Control::choice) {
+    const QString key = text(desc.key);
+    if (desc.control == ParamDescriptor::Control::choice) {
         auto* box = new QComboBox;
-        for (const std::string& c : spec.choices)
+        for (const std::string& c : desc.choices)
             box->addItem(text(c));
-        box->setAccessibleName(text(spec.label));
+        box->setAccessibleName(text(desc.label));
         connect(box, &QComboBox::activated, this, [this, key](int i) { store(key, i); });
         line->addWidget(box, 1);
         r.control = box;
-    } else if (spec.control == ParamDescriptor::Control::toggle) {
+    } else if (desc.control == ParamDescriptor::Control::toggle) {
         auto* toggle = new QCheckBox;
-        toggle->setAccessibleName(text(spec.label));
+        toggle->setAccessibleName(text(desc.label));
         toggle->setCursor(Qt::PointingHandCursor);
         connect(toggle, &QCheckBox::clicked, this, [this, key](bool on) { store(key, on ? 1 : 0); });
         line->addWidget(toggle);
@@ -310,11 +310,11 @@ AudioFXPanelBody::Row AudioFXPanelBody::makeRow(const ParamDescriptor& spec)
         r.control = toggle;
     } else {
         auto* slider = new SliderTrack(0, 0, 1, look_);
-        slider->setAccessibleName(text(spec.label));
+        slider->setAccessibleName(text(desc.label));
         connect(slider, &SliderTrack::moved, this,
-            [this, key, spec](double p) { store(key, fromSlider(spec, p)); });
+            [this, key, desc](double p) { store(key, fromSlider(desc, p)); });
         slider->installEventFilter(
-            new DefaultOnDoubleClick([this, key, d = spec.def] { store(key, d); }, slider));
+            new DefaultOnDoubleClick([this, key, d = desc.def] { store(key, d); }, slider));
         line->addWidget(slider, 1, Qt::AlignVCenter);
         r.readout = RowParts::readout(readoutWidth, look_);
         line->addWidget(r.readout, 0, Qt::AlignVCenter);
@@ -334,7 +334,7 @@ void AudioFXPanelBody::showFX(const AudioFX& fx)
     if (curve_)
         curve_->setFX(fx);
     for (const Row& r : std::as_const(rows_)) {
-        const double value = v(fx, text(r.spec.key));
+        const double value = v(fx, text(r.desc.key));
         if (auto* box = qobject_cast<QComboBox*>(r.control)) {
             const QSignalBlocker block(box);
             box->setCurrentIndex(choiceIndex(value));
@@ -342,8 +342,8 @@ void AudioFXPanelBody::showFX(const AudioFX& fx)
             const QSignalBlocker block(toggle);
             toggle->setChecked(value > 0.5);
         } else if (auto* slider = qobject_cast<SliderTrack*>(r.control)) {
-            slider->setValue(toSlider(r.spec, value));
-            RowParts::setText(r.readout, format(r.spec, value));
+            slider->setValue(toSlider(r.desc, value));
+            RowParts::setText(r.readout, format(r.desc, value));
         }
     }
 }

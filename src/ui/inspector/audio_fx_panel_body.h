@@ -44,11 +44,11 @@ public:
 
     void setLook(const Look& look) override;
 
-    // Slider position in 0 … 1 for a value, and back (logarithmic specs need min > 0).
-    static double toSlider(const ParamDescriptor& spec, double value);
-    static double fromSlider(const ParamDescriptor& spec, double position);
-    // The value text by the spec's unit, in the C locale.
-    static QString format(const ParamDescriptor& spec, double value);
+    // Slider position in 0 … 1 for a value, and back (logarithmic parameters need min > 0).
+    static double toSlider(const ParamDescriptor& desc, double value);
+    static double fromSlider(const ParamDescriptor& desc, double position);
+    // The value text by the parameter's unit, in the C locale.
+    static QString format(const ParamDescriptor& desc, double value);
     // The choice a stored value selects: rounded, halves away from zero.
     static int choiceIndex(double value);
 
@@ -68,7 +68,7 @@ public:
 
 private:
     struct Row {
-        ParamDescriptor spec;
+        ParamDescriptor desc;
         QWidget* row = nullptr;
         QLabel* label = nullptr;
         QWidget* control = nullptr;
@@ -78,7 +78,7 @@ private:
     void follow();
     void showFX(const AudioFX& fx);
     void rebuildRows();
-    Row makeRow(const ParamDescriptor& spec);
+    Row makeRow(const ParamDescriptor& desc);
     void store(const QString& key, double value);
 
     EditorModel& model_;

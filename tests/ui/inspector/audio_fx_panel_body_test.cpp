@@ -21,7 +21,7 @@ using namespace tx::test;
 
 namespace {
 
-ParamDescriptor spec(double min, double max, bool log = false, const char* unit = "")
+ParamDescriptor desc(double min, double max, bool log = false, const char* unit = "")
 {
     ParamDescriptor s = sliderParam("k", "K", min, max, min);
     s.log = log;
@@ -31,11 +31,11 @@ ParamDescriptor spec(double min, double max, bool log = false, const char* unit 
 
 TEST(AudioFXSlider, MapsLinearAndLogarithmicRangesBothWays)
 {
-    const ParamDescriptor hz = spec(20, 20000, true);
-    const ParamDescriptor db = spec(-24, 24);
+    const ParamDescriptor hz = desc(20, 20000, true);
+    const ParamDescriptor db = desc(-24, 24);
     EXPECT_NEAR(AudioFXPanelBody::toSlider(hz, 632.5), 0.5, 1e-4);
     EXPECT_DOUBLE_EQ(AudioFXPanelBody::toSlider(db, 0), 0.5);
-    EXPECT_DOUBLE_EQ(AudioFXPanelBody::toSlider(spec(3, 3), 3), 0);
+    EXPECT_DOUBLE_EQ(AudioFXPanelBody::toSlider(desc(3, 3), 3), 0);
     // Outside the range the knob waits at the nearer end.
     EXPECT_DOUBLE_EQ(AudioFXPanelBody::toSlider(db, 40), 1);
     EXPECT_DOUBLE_EQ(AudioFXPanelBody::toSlider(hz, 5), 0);
@@ -71,7 +71,7 @@ TEST(AudioFXSlider, ValueTextsFollowTheUnit)
         {"", 10, 2.5, "2.5"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AudioFXPanelBody::format(spec(0, c.max, false, c.unit), c.value), QString::fromUtf8(c.text))
+        EXPECT_EQ(AudioFXPanelBody::format(desc(0, c.max, false, c.unit), c.value), QString::fromUtf8(c.text))
             << c.unit << " " << c.value;
     EXPECT_EQ(AudioFXPanelBody::choiceIndex(1.6), 2);
     EXPECT_EQ(AudioFXPanelBody::choiceIndex(2.5), 3);
@@ -148,8 +148,8 @@ TEST_F(AudioFXPanelBodyTest, ControlsWriteOneKeyAndFollowTheProject)
 
     auto* gain = qobject_cast<SliderTrack*>(body->control(QStringLiteral("g3")));
     ASSERT_NE(gain, nullptr);
-    const std::vector<ParamDescriptor> specs = effectDefs(eq);
-    const ParamDescriptor* g3 = findParam(specs, "g3");
+    const std::vector<ParamDescriptor> descriptors = effectDefs(eq);
+    const ParamDescriptor* g3 = findParam(descriptors, "g3");
     ASSERT_NE(g3, nullptr);
     emit gain->moved(0.75);
     const double moved = AudioFXPanelBody::fromSlider(*g3, 0.75);

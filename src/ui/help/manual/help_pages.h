@@ -6,14 +6,14 @@
 
 namespace tx::HelpPages {
 
-const QList<TXChapter>& part1(); // 5 chapters
-const QList<TXChapter>& part2(); // 7
-const QList<TXChapter>& part3(); // 11
-const QList<TXChapter>& part4(); // 4
-const QList<TXChapter>& part5(); // 5
-const QList<TXChapter>& part6(); // 4
-const QList<TXChapter>& part7(); // 1
-const QList<TXChapter>& part8(); // 3
+const QList<TXChapter>& chapters1(); // 5 chapters
+const QList<TXChapter>& chapters2(); // 7
+const QList<TXChapter>& chapters3(); // 11
+const QList<TXChapter>& chapters4(); // 4
+const QList<TXChapter>& chapters5(); // 5
+const QList<TXChapter>& chapters6(); // 4
+const QList<TXChapter>& chapters7(); // 1
+const QList<TXChapter>& chapters8(); // 3
 const QList<TXChapter>& captionsVoice(); // 4
 const QList<TXChapter>& lookToolsA(); // 3
 const QList<TXChapter>& lookToolsB(); // 2

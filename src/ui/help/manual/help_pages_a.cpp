@@ -7,7 +7,7 @@ namespace tx::HelpPages {
 using HelpText::ch;
 using HelpText::sec;
 
-const QList<TXChapter>& part1()
+const QList<TXChapter>& chapters1()
 {
     static const QList<TXChapter> chapters {
         ch("start", "Quick start", "bolt.fill",
@@ -155,7 +155,7 @@ const QList<TXChapter>& part1()
     return chapters;
 }
 
-const QList<TXChapter>& part2()
+const QList<TXChapter>& chapters2()
 {
     static const QList<TXChapter> chapters {
         ch("timeline", "Timeline basics", "rectangle.split.3x1",
@@ -254,7 +254,7 @@ const QList<TXChapter>& part2()
     return chapters;
 }
 
-const QList<TXChapter>& part5()
+const QList<TXChapter>& chapters5()
 {
     static const QList<TXChapter> chapters {
         ch("audio", "Audio: the sound studio", "waveform",
@@ -334,7 +334,7 @@ const QList<TXChapter>& part5()
     return chapters;
 }
 
-const QList<TXChapter>& part6()
+const QList<TXChapter>& chapters6()
 {
     static const QList<TXChapter> chapters {
         ch("sequences", "Sequences (several timelines)", "rectangle.stack",
@@ -388,7 +388,7 @@ const QList<TXChapter>& part6()
     return chapters;
 }
 
-const QList<TXChapter>& part7()
+const QList<TXChapter>& chapters7()
 {
     static const QList<TXChapter> chapters {
         ch("speed", "Speed, ramps, freeze & reverse", "speedometer",

@@ -8,7 +8,7 @@ namespace tx::HelpPages {
 using HelpText::ch;
 using HelpText::sec;
 
-const QList<TXChapter>& part8()
+const QList<TXChapter>& chapters8()
 {
     static const QList<TXChapter> chapters {
         ch("hvfx", "Harmonvale effects", "dial.medium",
@@ -197,7 +197,7 @@ const QList<TXChapter>& lookToolsB()
     return chapters;
 }
 
-const QList<TXChapter>& part4()
+const QList<TXChapter>& chapters4()
 {
     static const QList<TXChapter> chapters {
         ch("panels", "Floating panels", "macwindow.on.rectangle",
@@ -252,7 +252,7 @@ const QList<TXChapter>& part4()
     return chapters;
 }
 
-const QList<TXChapter>& part3()
+const QList<TXChapter>& chapters3()
 {
     static const QList<TXChapter> chapters {
         ch("keyframes", "Animation (keyframes)", "diamond.fill",

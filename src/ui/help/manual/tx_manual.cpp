@@ -57,9 +57,10 @@ Split split(const QString& heading)
 QList<TXChapter> chapters()
 {
     QList<TXChapter> all;
-    for (const QList<TXChapter>* table : {&HelpPages::part1(), &HelpPages::part2(), &HelpPages::part5(),
-             &HelpPages::part6(), &HelpPages::part7(), &HelpPages::part8(), &HelpPages::captionsVoice(),
-             &HelpPages::lookToolsA(), &HelpPages::lookToolsB(), &HelpPages::part4(), &HelpPages::part3()})
+    for (const QList<TXChapter>* table : {&HelpPages::chapters1(), &HelpPages::chapters2(),
+             &HelpPages::chapters5(), &HelpPages::chapters6(), &HelpPages::chapters7(),
+             &HelpPages::chapters8(), &HelpPages::captionsVoice(), &HelpPages::lookToolsA(),
+             &HelpPages::lookToolsB(), &HelpPages::chapters4(), &HelpPages::chapters3()})
         all.append(*table);
     all.append(macChapter());
     return all;

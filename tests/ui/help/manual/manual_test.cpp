@@ -32,9 +32,10 @@ TEST(Manual, FiftyChaptersInOrderWithTheMenuTargets)
     EXPECT_EQ(all.back().id, "mac");
     EXPECT_EQ(all[45].id, "keys");
     EXPECT_EQ(all[45].title, "Keyboard shortcuts");
-    const int sizes[] = {int(HelpPages::part1().size()), int(HelpPages::part2().size()),
-        int(HelpPages::part3().size()), int(HelpPages::part4().size()), int(HelpPages::part5().size()),
-        int(HelpPages::part6().size()), int(HelpPages::part7().size()), int(HelpPages::part8().size()),
+    const int sizes[] = {int(HelpPages::chapters1().size()), int(HelpPages::chapters2().size()),
+        int(HelpPages::chapters3().size()), int(HelpPages::chapters4().size()),
+        int(HelpPages::chapters5().size()), int(HelpPages::chapters6().size()),
+        int(HelpPages::chapters7().size()), int(HelpPages::chapters8().size()),
         int(HelpPages::captionsVoice().size()), int(HelpPages::lookToolsA().size()),
         int(HelpPages::lookToolsB().size())};
     const int expected[] = {5, 7, 11, 4, 5, 4, 1, 3, 4, 3, 2};

@@ -66,7 +66,7 @@ QString w(const char* text)
 
 } // namespace
 
-void part3(Library::Builder& b)
+void motionPrintAndTints(Library::Builder& b)
 {
     const auto& strengths = Library::strengths();
 

@@ -114,7 +114,7 @@ QString w(const char* text)
 
 } // namespace
 
-void part1(Library::Builder& b)
+void duotonesAndBlurs(Library::Builder& b)
 {
     const auto& strengths = Library::strengths();
     const auto firstFour = [&strengths] { return std::vector(strengths.begin(), strengths.begin() + 4); };

@@ -54,7 +54,7 @@ QString w(const char* text)
 
 } // namespace
 
-void part4(Library::Builder& b)
+void filmStocks(Library::Builder& b)
 {
     const auto& strengths = Library::strengths();
 

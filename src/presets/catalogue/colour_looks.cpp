@@ -83,7 +83,7 @@ const FirstStock firstStocks[] = {
 
 } // namespace
 
-void part0(Library::Builder& b)
+void colourLooks(Library::Builder& b)
 {
     addRows(b, QStringLiteral("Color Looks"), colorLooks);
 

@@ -63,7 +63,7 @@ QString w(const char* text)
 
 } // namespace
 
-void part2(Library::Builder& b)
+void distortionsAndGlitches(Library::Builder& b)
 {
     const auto& strengths = Library::strengths();
     const std::vector<Library::Strength> firstFour(strengths.begin(), strengths.begin() + 4);

@@ -91,7 +91,7 @@ QString w(const char* text)
 
 } // namespace
 
-void part6b(Library::Builder& b)
+void weatherAndScopes(Library::Builder& b)
 {
     addRows(b, QStringLiteral("Weather"), weather);
     addRows(b, QStringLiteral("Time of Day"), timeOfDay);

@@ -20,7 +20,7 @@ bool isExcluded(const std::string& id)
 
 } // namespace
 
-void part7(Library::Builder& b)
+void adjustPresets(Library::Builder& b)
 {
     for (const Engine& engine : Engines::color())
         if (!isExcluded(engine.id))

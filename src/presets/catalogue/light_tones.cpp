@@ -95,7 +95,7 @@ QString w(const char* text)
 
 } // namespace
 
-void part5(Library::Builder& b)
+void lightAndTones(Library::Builder& b)
 {
     const QString light = QStringLiteral("Light");
     for (const Point& p : lightPositions) {

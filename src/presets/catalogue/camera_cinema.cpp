@@ -95,7 +95,7 @@ QString w(const char* text)
 
 } // namespace
 
-void part6(Library::Builder& b)
+void cameraAndCinema(Library::Builder& b)
 {
     const QString motion = QStringLiteral("Motion");
     for (const Word& p : pushes)
