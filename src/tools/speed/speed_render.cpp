@@ -339,8 +339,11 @@ QStringList SpeedRender::smoothArguments(const QString& source, double from, dou
     const QString interpolation = QStringLiteral("minterpolate=fps=") + QString::number(fps)
         + (mode == u"flow" ? QStringLiteral(":mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1")
                            : QStringLiteral(":mi_mode=blend"));
+    // The interpolation makes no picture after the last source frame, so a stretch read exactly
+    // would end one stretched source frame early; a little more is read and the output is cut at
+    // the stretched length instead.
     QStringList args {QStringLiteral("-ss"), cformat("%.6f", from), QStringLiteral("-t"),
-        cformat("%.6f", length), QStringLiteral("-i"), source, QStringLiteral("-map"),
+        cformat("%.6f", length + smoothReadAhead), QStringLiteral("-i"), source, QStringLiteral("-map"),
         QStringLiteral("0:v:0?"), QStringLiteral("-map"), QStringLiteral("0:a:0?"), QStringLiteral("-vf"),
         QStringLiteral("setpts=") + cformat("%.6f", stretch(speed)) + QStringLiteral("*PTS,")
             + interpolation};
@@ -349,7 +352,8 @@ QStringList SpeedRender::smoothArguments(const QString& source, double from, dou
         args << QStringLiteral("-af") << atempo(speed);
     else
         args << QStringLiteral("-an");
-    return args + prores(threads) + QStringList {output};
+    return args + prores(threads)
+        + QStringList {QStringLiteral("-t"), cformat("%.6f", length * stretch(speed)), output};
 }
 
 void SpeedRender::run(const QStringList& arguments, double total, Progress progress,

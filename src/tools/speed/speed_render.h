@@ -63,6 +63,8 @@ struct SpeedRender {
     static QStringList joinArguments(const QString& list, const QString& joined);
     // The stretch factor a speed renders with (at most 20) and the arguments of the render.
     static double stretch(double speed);
+    // Seconds of source read past a smooth stretch, so that its last frame lasts its full time.
+    static constexpr double smoothReadAhead = 0.5;
     static QStringList smoothArguments(const QString& source, double from, double length, double speed,
         int fps, const QString& mode, bool hasAudio, const QString& output, int threads);
 

@@ -267,7 +267,7 @@ TEST_F(SpeedRenderStub, SmoothSlowMotionArgumentsTotalAndTheSoundLeftOut)
             QStringLiteral("clip slowmo flow 0_250x 1_500-3_500 60fps.mov"));
         const QList<QStringList> all = runs();
         ASSERT_EQ(all.size(), 1);
-        QStringList expected {"-ss", "1.500000", "-t", "2.000000", "-i", source, "-map", "0:v:0?", "-map",
+        QStringList expected {"-ss", "1.500000", "-t", "2.500000", "-i", source, "-map", "0:v:0?", "-map",
             "0:a:0?", "-vf",
             "setpts=4.000000*PTS,minterpolate=fps=60:mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1"};
         if (sound)
@@ -276,6 +276,8 @@ TEST_F(SpeedRenderStub, SmoothSlowMotionArgumentsTotalAndTheSoundLeftOut)
         else
             expected << "-an";
         EXPECT_EQ(all[0].mid(6, expected.size()), expected) << sound;
+        // Cut at the stretched length: 4 × 2 s.
+        EXPECT_EQ(all[0].mid(all[0].size() - 3, 2), (QStringList {"-t", "8.000000"})) << sound;
         EXPECT_TRUE(QFileInfo(all[0].last()).fileName().startsWith(QStringLiteral(".slowmo-")));
         // 1 s of output of a total of 8 s, then 1 after the move.
         EXPECT_EQ(progress, (QList<double> {0.125, 1.0}));
@@ -448,10 +450,9 @@ TEST_F(SpeedRenderReal, SmoothSlowMotionIsFourTimesTheStretch)
             src("count.mp4"), 0.5, 0.5, 0.25, 30, QStringLiteral("flow"), true, {}, done, setup);
     });
     ASSERT_TRUE(r.done()) << r.why.toStdString();
-    // The file lasts 4× the stretch. Its pictures stop at the last source frame's stretched time:
-    // the interpolation makes nothing after it, so up to two stretched source frames are missing.
-    EXPECT_NEAR(probed(*r.file, "format"), 4 * 0.5, 0.1);
-    EXPECT_NEAR(probed(*r.file, "v:0"), 4 * 0.5, 2 * 4.0 / 30);
+    // The file and its pictures last 4× the stretch, within one output frame.
+    EXPECT_NEAR(probed(*r.file, "format"), 4 * 0.5, 1.0 / 30);
+    EXPECT_NEAR(probed(*r.file, "v:0"), 4 * 0.5, 1.0 / 30);
     const std::optional<MediaItem> item = SpeedRender::mediaItem(*r.file, QStringLiteral("slow"));
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->hasAudio);
