@@ -135,6 +135,42 @@ std::pair<double, double> lumaWeights(int swsMatrix)
     return swsMatrix == SWS_CS_ITU709 ? std::pair {0.2126, 0.0722} : std::pair {0.299, 0.114};
 }
 
+// The coefficients of one matrix change, in sample units: (ΔY, Cb', Cr') from (Cb, Cr) about `mid`.
+struct MatrixChange {
+    float yb, yr, bb, br, rb, rr;
+    float mid, top;
+};
+
+// Rounds to the nearest whole sample (halves away from zero, as lround) within 0…top.
+inline int roundedSample(float v, float top)
+{
+    return int(std::clamp(v, 0.f, top) + 0.5f);
+}
+
+// changeMatrix for chroma row `cy` of `rect` and the luma rows under it.
+template<typename Sample>
+void changeMatrixRow(AVFrame& out, const QRect& rect, int cy, int sx, int sy, const MatrixChange& c)
+{
+    const auto row = [&](int plane, int y) {
+        return reinterpret_cast<Sample*>(out.data[plane] + std::ptrdiff_t(y) * out.linesize[plane]);
+    };
+    Sample* cbRow = row(1, cy);
+    Sample* crRow = row(2, cy);
+    const int left = rect.left(), right = rect.right();
+    for (int y = cy << sy; y < (cy + 1) << sy; ++y) {
+        Sample* luma = row(0, y);
+        for (int x = left; x <= right; ++x) {
+            const float cb = float(cbRow[x >> sx]) - c.mid, cr = float(crRow[x >> sx]) - c.mid;
+            luma[x] = Sample(roundedSample(float(luma[x]) + c.yb * cb + c.yr * cr, c.top));
+        }
+    }
+    for (int x = left >> sx; x <= right >> sx; ++x) {
+        const float cb = float(cbRow[x]) - c.mid, cr = float(crRow[x]) - c.mid;
+        cbRow[x] = Sample(roundedSample(c.mid + c.bb * cb + c.br * cr, c.top));
+        crRow[x] = Sample(roundedSample(c.mid + c.rb * cb + c.rr * cr, c.top));
+    }
+}
+
 // Changes the samples inside `rect` (limited range, out's format, corners on whole chroma samples)
 // from one matrix's Y'CbCr to another's: the linear map between the two through R'G'B', taken
 // exactly, so no colour is clipped or rounded on the way as it would be through 8-bit RGB. Grey
@@ -156,37 +192,18 @@ void changeMatrix(AVFrame& out, const QRect& rect, int fromMatrix, int toMatrix)
     }
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(out.format));
     const int depth = desc->comp[0].depth;
-    const int top = (1 << depth) - 1;
-    const float mid = float(1 << (depth - 1));
-    const float lumaPerChroma = 219.f / 224.f; // limited-range luma steps per chroma step
     const int sx = desc->log2_chroma_w, sy = desc->log2_chroma_h;
-    const auto sample = [&](int plane, int x, int y) -> float {
-        const std::uint8_t* row = out.data[plane] + std::ptrdiff_t(y) * out.linesize[plane];
-        return depth > 8 ? float(reinterpret_cast<const std::uint16_t*>(row)[x]) : float(row[x]);
-    };
-    const auto store = [&](int plane, int x, int y, float v) {
-        std::uint8_t* row = out.data[plane] + std::ptrdiff_t(y) * out.linesize[plane];
-        const int n = std::clamp(int(std::lround(v)), 0, top);
-        if (depth > 8)
-            reinterpret_cast<std::uint16_t*>(row)[x] = std::uint16_t(n);
-        else
-            row[x] = std::uint8_t(n);
-    };
+    const float lumaPerChroma = 219.f / 224.f; // limited-range luma steps per chroma step
+    const MatrixChange change {float(lumaPerChroma * m[0][0]), float(lumaPerChroma * m[0][1]), float(m[1][0]),
+        float(m[1][1]), float(m[2][0]), float(m[2][1]), float(1 << (depth - 1)), float((1 << depth) - 1)};
     // One chroma row and the luma rows under it at a time, over the work pool; the luma first,
     // while the chroma over it is still the first matrix's.
     const int firstRow = rect.top() >> sy;
     WorkPool::shared().parallelFor((rect.bottom() >> sy) - firstRow + 1, [&](int i) {
-        const int cy = firstRow + i;
-        for (int y = cy << sy; y < (cy + 1) << sy; ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x) {
-                const float cb = sample(1, x >> sx, cy) - mid, cr = sample(2, x >> sx, cy) - mid;
-                store(0, x, y, sample(0, x, y) + lumaPerChroma * float(m[0][0] * cb + m[0][1] * cr));
-            }
-        for (int x = rect.left() >> sx; x <= rect.right() >> sx; ++x) {
-            const float cb = sample(1, x, cy) - mid, cr = sample(2, x, cy) - mid;
-            store(1, x, cy, mid + float(m[1][0] * cb + m[1][1] * cr));
-            store(2, x, cy, mid + float(m[2][0] * cb + m[2][1] * cr));
-        }
+        if (depth > 8)
+            changeMatrixRow<std::uint16_t>(out, rect, firstRow + i, sx, sy, change);
+        else
+            changeMatrixRow<std::uint8_t>(out, rect, firstRow + i, sx, sy, change);
     });
 }
 
