@@ -55,8 +55,8 @@ AutoEditSheet::AutoEditSheet(
     titles->addWidget(title);
     titles->addWidget(
         softNote(QStringLiteral("Pick a style. Tavrix cuts your clips to the song, adds transitions, a "
-                                 "look and titles, and sets the sound. Each version is a new tab you "
-                                 "can keep, change or delete."),
+                                "look and titles, and sets the sound. Each version is a new tab you "
+                                "can keep, change or delete."),
             12, look_));
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -124,7 +124,8 @@ AutoEditSheet::AutoEditSheet(
     connect(cancel_, &QPushButton::clicked, this, &AutoEditSheet::runCancel);
     connect(make_, &QPushButton::clicked, this, &AutoEditSheet::runMake);
     connect(count_, &QSpinBox::valueChanged, this, &AutoEditSheet::refreshMakeTitle);
-    new SheetKeys(this, [this] { runCancel(); }, [this] { runMake(); });
+    new SheetKeys(
+        this, [this] { runCancel(); }, [this] { runMake(); });
     refreshMakeTitle();
     refreshCards();
 }

@@ -93,14 +93,16 @@ CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& de
         refreshFooter();
     });
 
-    SheetFooter footer = sheetFooter(this, QString(), 11, QStringLiteral("Make Captions"), look, Qt::AlignVCenter);
+    SheetFooter footer
+        = sheetFooter(this, QString(), 11, QStringLiteral("Make Captions"), look, Qt::AlignVCenter);
     note_ = footer.hint;
     cancel_ = footer.cancel;
     make_ = footer.confirm;
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     connect(make_, &QPushButton::clicked, this, [this] { makeCaptions(); });
     column->addLayout(footer.row);
-    new SheetKeys(this, [this] { close_(); }, [this] { makeCaptions(); });
+    new SheetKeys(
+        this, [this] { close_(); }, [this] { makeCaptions(); });
 
     load();
     // The recogniser's languages are read away from the main thread; the sheet may be gone by the

@@ -147,7 +147,8 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
 
     connect(cancel_, &QPushButton::clicked, this, &CollageSheet::cancel);
     connect(make_, &QPushButton::clicked, this, &CollageSheet::makeCollage);
-    new SheetKeys(this, [this] { cancel(); },
+    new SheetKeys(
+        this, [this] { cancel(); },
         [this] {
             if (make_->isEnabled())
                 makeCollage();

@@ -193,7 +193,8 @@ CoverMakerSheet::CoverMakerSheet(
     footer->addWidget(exportAll_);
     root->addLayout(footer);
 
-    new SheetKeys(this, [this] { closeSheet(); }, [this] { exportAll_->click(); },
+    new SheetKeys(
+        this, [this] { closeSheet(); }, [this] { exportAll_->click(); },
         [this] { return exportAll_->isEnabled(); });
     connect(cm_, &CoverMakerModel::changed, this, [this] { sync(); });
     sync();

@@ -1,5 +1,5 @@
-// What the tool sheets share: their ground and column; at their foot, a row with a wrapping hint in the soft colour that
-// takes the spare width, then Cancel and the sheet's default button; and the keys every sheet
+// What the tool sheets share: their ground and column; at their foot, a row with a wrapping hint in the soft
+// colour that takes the spare width, then Cancel and the sheet's default button; and the keys every sheet
 // answers, Escape for cancel and Return or Enter for the default action, wherever the focus is
 // inside the sheet (a control that takes the key itself, such as a default button with the focus,
 // keeps it). Texts, sizes and what the buttons do stay with each sheet. Main thread only.

@@ -51,8 +51,8 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     titles->addWidget(title);
     titles->addWidget(
         softNote(QStringLiteral("Tavrix looks through your clips for people and moves a virtual "
-                                 "camera to keep them in shot when the frame changes shape. It "
-                                 "holds still when they only move a little."),
+                                "camera to keep them in shot when the frame changes shape. It "
+                                "holds still when they only move a little."),
             12, look_));
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -112,7 +112,8 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     column->addLayout(footer.row);
     connect(cancel_, &QPushButton::clicked, this, &ReframeSheet::runCancel);
     connect(reframe_, &QPushButton::clicked, this, &ReframeSheet::run);
-    new SheetKeys(this, [this] { runCancel(); }, [this] { run(); });
+    new SheetKeys(
+        this, [this] { runCancel(); }, [this] { run(); });
 }
 
 ReframeSheet::Target ReframeSheet::target() const

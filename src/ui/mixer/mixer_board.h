@@ -22,8 +22,7 @@ namespace tx {
 QPushButton* makeSeparateButton(EditorModel& model, const Look& look);
 QToolButton* makeNormalizeAllButton(EditorModel& model, const Look& look);
 
-template <typename Strip, typename Master>
-class MixerBoard {
+template <typename Strip, typename Master> class MixerBoard {
 public:
     static int channelCount(const EditorModel& model)
     {
@@ -54,8 +53,7 @@ protected:
 
     // Shows the channel count and keeps one strip per channel, made with `make(track)`, then
     // refreshes the master strip.
-    template <typename Make>
-    void followChannels(const EditorModel& model, Make make)
+    template <typename Make> void followChannels(const EditorModel& model, Make make)
     {
         const QList<Track> channels = MixerRules::channels(model.project());
         header_->setText(headerText(int(channels.size())));

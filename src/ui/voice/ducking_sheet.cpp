@@ -73,7 +73,8 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
     duck_->setEnabled(musicTrack().has_value());
     connect(trackBox_, &QComboBox::currentIndexChanged, this,
         [this] { duck_->setEnabled(musicTrack().has_value()); });
-    new SheetKeys(this, [this] { close_(); }, [this] { duck(); });
+    new SheetKeys(
+        this, [this] { close_(); }, [this] { duck(); });
 }
 
 QList<Track> DuckingSheet::audioTracks() const

@@ -28,8 +28,8 @@ TEST(SheetFooter, HintThenCancelThenTheDefaultButtonInTheSheet)
 {
     QWidget sheet;
     const Look look = Look::studio();
-    const SheetFooter footer
-        = sheetFooter(&sheet, QStringLiteral("Nothing is lost."), 10.5, QStringLiteral("Go"), look, Qt::AlignVCenter);
+    const SheetFooter footer = sheetFooter(
+        &sheet, QStringLiteral("Nothing is lost."), 10.5, QStringLiteral("Go"), look, Qt::AlignVCenter);
 
     ASSERT_EQ(footer.row->count(), 3);
     EXPECT_EQ(footer.row->itemAt(0)->widget(), footer.hint);
@@ -93,7 +93,8 @@ TEST_P(SheetKeysCase, EscapeCancelsReturnAndEnterConfirmOthersGoOn)
     auto* field = new QLabel(&sheet); // a child that takes no key: presses go on to the sheet
     int cancels = 0;
     int confirms = 0;
-    new SheetKeys(&sheet, [&] { ++cancels; }, [&] { ++confirms; });
+    new SheetKeys(
+        &sheet, [&] { ++cancels; }, [&] { ++confirms; });
 
     EXPECT_EQ(press(&sheet, c.key), c.taken);
     EXPECT_EQ(press(field, c.key), c.taken);
@@ -114,7 +115,8 @@ TEST(SheetKeys, AChildThatTakesTheKeyKeepsIt)
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     int confirms = 0;
-    new SheetKeys(&sheet, [] { }, [&] { ++confirms; });
+    new SheetKeys(
+        &sheet, [] {}, [&] { ++confirms; });
     // The default button with the focus clicks itself on Return; the sheet never sees the key.
     EXPECT_TRUE(press(button, Qt::Key_Return));
     EXPECT_EQ(clicks, 1);
@@ -127,7 +129,8 @@ TEST(SheetKeys, ReturnGoesOnWhileTheDefaultActionIsNotReady)
     bool ready = false;
     int cancels = 0;
     int confirms = 0;
-    new SheetKeys(&sheet, [&] { ++cancels; }, [&] { ++confirms; }, [&] { return ready; });
+    new SheetKeys(
+        &sheet, [&] { ++cancels; }, [&] { ++confirms; }, [&] { return ready; });
 
     EXPECT_FALSE(press(&sheet, Qt::Key_Return));
     EXPECT_FALSE(press(&sheet, Qt::Key_Enter));
@@ -146,7 +149,8 @@ TEST(SheetKeys, AnActionMayDestroyTheSheet)
         auto sheet = std::make_unique<QWidget>();
         QPointer<QWidget> watch(sheet.get());
         auto* field = new QLabel(sheet.get());
-        new SheetKeys(sheet.get(), [&] { sheet.reset(); }, [&] { sheet.reset(); });
+        new SheetKeys(
+            sheet.get(), [&] { sheet.reset(); }, [&] { sheet.reset(); });
         press(field, key);
         EXPECT_TRUE(watch.isNull()) << key;
     }
