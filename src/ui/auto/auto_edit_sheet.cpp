@@ -2,13 +2,13 @@
 
 #include "editor/editor_model.h"
 #include "tools/auto/auto_recipe.h"
+#include "ui/kit/sheet_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,17 +21,6 @@ namespace tx {
 namespace {
 
 constexpr int columns = 3; // 760 points less padding hold three cards of at least 220
-
-QLabel* secondary(const QString& text, double size, const Look& look)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(TFonts::body(size));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, look.soft);
-    label->setPalette(p);
-    return label;
-}
 
 } // namespace
 
@@ -65,9 +54,9 @@ AutoEditSheet::AutoEditSheet(
     title->setFont(TFonts::display(20, QFont::Bold));
     titles->addWidget(title);
     titles->addWidget(
-        secondary(QStringLiteral("Pick a style. Tavrix cuts your clips to the song, adds transitions, a "
-                                 "look and titles, and sets the sound. Each version is a new tab you "
-                                 "can keep, change or delete."),
+        softNote(QStringLiteral("Pick a style. Tavrix cuts your clips to the song, adds transitions, a "
+                                "look and titles, and sets the sound. Each version is a new tab you "
+                                "can keep, change or delete."),
             12, look_));
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -124,22 +113,19 @@ AutoEditSheet::AutoEditSheet(
     column->addLayout(form);
     column->addStretch(1);
 
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(
-        secondary(QStringLiteral("Your original clips aren't changed. Every edit is ordinary clips, cuts "
-                                 "and effects you can adjust."),
-            11, look_),
-        1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    make_ = new QPushButton;
-    make_->setDefault(true);
-    footer->addWidget(cancel_);
-    footer->addWidget(make_);
-    column->addLayout(footer);
+    SheetFooter footer = sheetFooter(this,
+        QStringLiteral("Your original clips aren't changed. Every edit is ordinary clips, cuts and effects "
+                       "you can adjust."),
+        11, QString(), look_);
+    cancel_ = footer.cancel;
+    make_ = footer.confirm;
+    column->addLayout(footer.row);
 
     connect(cancel_, &QPushButton::clicked, this, &AutoEditSheet::runCancel);
     connect(make_, &QPushButton::clicked, this, &AutoEditSheet::runMake);
     connect(count_, &QSpinBox::valueChanged, this, &AutoEditSheet::refreshMakeTitle);
+    new SheetKeys(
+        this, [this] { runCancel(); }, [this] { runMake(); });
     refreshMakeTitle();
     refreshCards();
 }
@@ -182,19 +168,6 @@ void AutoEditSheet::runCancel()
 {
     if (close_)
         close_();
-}
-
-void AutoEditSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        runCancel();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        runMake();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void AutoEditSheet::refreshCards()

@@ -50,9 +50,6 @@ public:
     void runMake();
     void runCancel();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void refreshCards();
     void refreshMakeTitle();

@@ -3,9 +3,9 @@
 #include "browser/effects_list_model.h"
 #include "editor/editor_model.h"
 #include "ui/browser/browser_icons.h"
+#include "ui/browser/row_drag.h"
 #include "ui/theme/tfonts.h"
 
-#include <QDrag>
 #include <QFontMetrics>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -222,17 +222,7 @@ void EffectsListView::mouseDoubleClickEvent(QMouseEvent* event)
 void EffectsListView::startDrag(Qt::DropActions)
 {
     const QModelIndex index = currentIndex();
-    QMimeData* mime = dragData(index);
-    if (!mime)
-        return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
-    const QRect r = visualRect(index);
-    QPixmap picture(r.size().isEmpty() ? QSize(1, 1) : r.size());
-    picture.fill(Qt::transparent);
-    viewport()->render(&picture, QPoint(), QRegion(r));
-    drag->setPixmap(picture);
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    dragRow(this, index, dragData(index), DragHold::corner);
 }
 
 } // namespace tx

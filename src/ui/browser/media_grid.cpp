@@ -7,9 +7,9 @@
 #include "media/media_drops.h"
 #include "media/media_placing.h"
 #include "ui/browser/media_card_delegate.h"
+#include "ui/browser/row_drag.h"
 
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -88,18 +88,7 @@ QMimeData* MediaGrid::dragData(const QModelIndex& index)
 void MediaGrid::startDrag(Qt::DropActions)
 {
     const QModelIndex index = currentIndex();
-    QMimeData* mime = dragData(index);
-    if (!mime)
-        return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
-    const QRect r = visualRect(index);
-    QPixmap picture(r.size().isEmpty() ? QSize(1, 1) : r.size());
-    picture.fill(Qt::transparent);
-    viewport()->render(&picture, QPoint(), QRegion(r));
-    drag->setPixmap(picture);
-    drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - r.topLeft());
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    dragRow(this, index, dragData(index), DragHold::pointer);
 }
 
 void MediaGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -4,14 +4,13 @@
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_jobs.h"
 #include "ui/captions/caption_style_tile.h"
+#include "ui/kit/sheet_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -51,14 +50,7 @@ CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& de
     , styleID_(Captions::lastStyleID(defaults))
 {
     setFixedWidth(sheetWidth);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, look.bg);
-    setPalette(palette);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(inset, inset, inset, inset);
-    column->setSpacing(14);
+    auto* column = sheetColumn(this, look, inset);
 
     column->addWidget(
         label(QStringLiteral("Auto Captions"), TFonts::display(20, QFont::Bold), look.text, this));
@@ -101,17 +93,16 @@ CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& de
         refreshFooter();
     });
 
-    auto* footer = new QHBoxLayout;
-    note_ = label(QString(), TFonts::body(11), look.soft, this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    make_ = new QPushButton(QStringLiteral("Make Captions"), this);
-    make_->setDefault(true);
+    SheetFooter footer
+        = sheetFooter(this, QString(), 11, QStringLiteral("Make Captions"), look, Qt::AlignVCenter);
+    note_ = footer.hint;
+    cancel_ = footer.cancel;
+    make_ = footer.confirm;
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     connect(make_, &QPushButton::clicked, this, [this] { makeCaptions(); });
-    footer->addWidget(note_, 1, Qt::AlignVCenter);
-    footer->addWidget(cancel_, 0, Qt::AlignVCenter);
-    footer->addWidget(make_, 0, Qt::AlignVCenter);
-    column->addLayout(footer);
+    column->addLayout(footer.row);
+    new SheetKeys(
+        this, [this] { close_(); }, [this] { makeCaptions(); });
 
     load();
     // The recogniser's languages are read away from the main thread; the sheet may be gone by the
@@ -240,19 +231,6 @@ void CaptionsSheet::makeCaptions()
     CaptionCommands::autoCaptions(model_, jobs_, clips, defaults_.string(languageKey).value_or(QString()),
         Captions::style(styleID_), mode);
     close_();
-}
-
-void CaptionsSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close_();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        makeCaptions();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace tx

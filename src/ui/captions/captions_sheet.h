@@ -53,9 +53,6 @@ public:
     const QList<CaptionStyleTile*>& tiles() const { return tiles_; }
     QString styleID() const { return styleID_; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void load();
     void setLanguages(const QList<Transcriber::Language>& list);

@@ -6,12 +6,12 @@
 #include "ui/collage/collage_card.h"
 #include "ui/collage/collage_style_form.h"
 #include "ui/kit/icon_painter.h"
+#include "ui/kit/sheet_parts.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -78,15 +78,10 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
     style_ = CollageStyle::saved(defaults());
     setFixedSize(fixedSize);
     setWindowTitle(title);
-    setAutoFillBackground(true);
+    auto* outer = sheetColumn(this, look_, 22);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, look_.bg);
     pal.setColor(QPalette::WindowText, look_.text);
     setPalette(pal);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(22, 22, 22, 22);
-    outer->setSpacing(14);
 
     // Header.
     auto* header = new QHBoxLayout;
@@ -140,25 +135,24 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
     outer->addLayout(middle, 1);
 
     // Footer.
-    auto* footer = new QHBoxLayout;
     icon_ = new QLabel(this);
-    footer->addWidget(icon_, 0, Qt::AlignVCenter);
-    summary_ = plain(QString(), TFonts::body(11), this);
-    summary_->setWordWrap(true);
-    QPalette dim = summary_->palette();
-    dim.setColor(QPalette::WindowText, look_.soft);
-    summary_->setPalette(dim);
-    footer->addWidget(summary_, 1);
-    footer->addSpacing(12);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    make_ = new QPushButton(QStringLiteral("Make Collage"), this);
-    make_->setDefault(true);
-    footer->addWidget(cancel_);
-    footer->addWidget(make_);
-    outer->addLayout(footer);
+    SheetFooter footer = sheetFooter(this, QString(), 11, QStringLiteral("Make Collage"), look_);
+    summary_ = footer.hint;
+    summary_->setTextFormat(Qt::PlainText);
+    footer.row->insertWidget(0, icon_, 0, Qt::AlignVCenter);
+    footer.row->insertSpacing(2, 12);
+    cancel_ = footer.cancel;
+    make_ = footer.confirm;
+    outer->addLayout(footer.row);
 
     connect(cancel_, &QPushButton::clicked, this, &CollageSheet::cancel);
     connect(make_, &QPushButton::clicked, this, &CollageSheet::makeCollage);
+    new SheetKeys(
+        this, [this] { cancel(); },
+        [this] {
+            if (make_->isEnabled())
+                makeCollage();
+        });
     connect(form_, &CollageStyleForm::changed, this, [this](const CollageStyle& style) {
         style_ = style;
         refresh();
@@ -259,20 +253,6 @@ void CollageSheet::closeEvent(QCloseEvent* event)
 {
     cancel();
     QWidget::closeEvent(event);
-}
-
-void CollageSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        cancel();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (make_->isEnabled())
-            makeCollage();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace tx

@@ -75,7 +75,6 @@ public:
     void cancel();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     // A dismissal by the window system counts as Cancel, so the presenter's flag clears too.
     void closeEvent(QCloseEvent* event) override;
 

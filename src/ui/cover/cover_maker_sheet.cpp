@@ -3,13 +3,14 @@
 #include "editor/editor_model.h"
 #include "editor/timecode.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/sheet_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -192,6 +193,9 @@ CoverMakerSheet::CoverMakerSheet(
     footer->addWidget(exportAll_);
     root->addLayout(footer);
 
+    new SheetKeys(
+        this, [this] { closeSheet(); }, [this] { exportAll_->click(); },
+        [this] { return exportAll_->isEnabled(); });
     connect(cm_, &CoverMakerModel::changed, this, [this] { sync(); });
     sync();
 }
@@ -210,19 +214,6 @@ void CoverMakerSheet::showEvent(QShowEvent* event)
         return;
     started_ = true;
     cm_->start(model_);
-}
-
-void CoverMakerSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closeSheet();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && exportAll_->isEnabled()) {
-        exportAll_->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void CoverMakerSheet::closeSheet()

@@ -2,12 +2,12 @@
 
 #include "editor/editor_model.h"
 #include "tools/looks/reframe_commands.h"
+#include "ui/kit/sheet_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -16,21 +16,6 @@
 #include <cmath>
 
 namespace tx {
-
-namespace {
-
-QLabel* secondary(const QString& text, double size, const Look& look)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(TFonts::body(size));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, look.soft);
-    label->setPalette(p);
-    return label;
-}
-
-} // namespace
 
 QString ReframeSheet::label(Target target)
 {
@@ -65,9 +50,9 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     title->setFont(TFonts::display(20, QFont::Bold));
     titles->addWidget(title);
     titles->addWidget(
-        secondary(QStringLiteral("Tavrix looks through your clips for people and moves a virtual "
-                                 "camera to keep them in shot when the frame changes shape. It "
-                                 "holds still when they only move a little."),
+        softNote(QStringLiteral("Tavrix looks through your clips for people and moves a virtual "
+                                "camera to keep them in shot when the frame changes shape. It "
+                                "holds still when they only move a little."),
             12, look_));
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -117,21 +102,18 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     connect(zoom_, &QSlider::valueChanged, this, refresh);
     refresh();
 
-    auto* footer = new QHBoxLayout;
-    footer->setAlignment(Qt::AlignVCenter);
-    footer->addWidget(
-        secondary(QStringLiteral("Your original sequence isn't changed when you make a new version. "
-                                 "Undo (\u2318Z) takes back a reframe."),
-            11, look_),
-        1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    reframe_ = new QPushButton(QStringLiteral("Reframe"));
-    reframe_->setDefault(true);
-    footer->addWidget(cancel_);
-    footer->addWidget(reframe_);
-    column->addLayout(footer);
+    SheetFooter footer = sheetFooter(this,
+        QStringLiteral("Your original sequence isn't changed when you make a new version. Undo (\u2318Z) "
+                       "takes back a reframe."),
+        11, QStringLiteral("Reframe"), look_);
+    footer.row->setAlignment(Qt::AlignVCenter);
+    cancel_ = footer.cancel;
+    reframe_ = footer.confirm;
+    column->addLayout(footer.row);
     connect(cancel_, &QPushButton::clicked, this, &ReframeSheet::runCancel);
     connect(reframe_, &QPushButton::clicked, this, &ReframeSheet::run);
+    new SheetKeys(
+        this, [this] { runCancel(); }, [this] { run(); });
 }
 
 ReframeSheet::Target ReframeSheet::target() const
@@ -181,19 +163,6 @@ void ReframeSheet::runCancel()
     const auto close = close_;
     if (close)
         close();
-}
-
-void ReframeSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        runCancel();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        run();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace tx

@@ -47,9 +47,6 @@ public:
     void run();
     void runCancel();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     EditorModel& model_;
     Look look_;

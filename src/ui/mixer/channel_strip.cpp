@@ -28,10 +28,7 @@ void colour(QLabel* label, const QColor& c)
 } // namespace
 
 ChannelStrip::ChannelStrip(EditorModel& model, const Track& track, const Look& look, QWidget* parent)
-    : QWidget(parent)
-    , model_(model)
-    , track_(track)
-    , look_(look)
+    : ChannelStripBase(model, track, look, parent)
 {
     const QUuid id = track.id;
     auto* column = new QVBoxLayout(this);

@@ -20,9 +20,7 @@ void setMasterVolume(EditorModel& model, double value)
 }
 
 MasterStrip::MasterStrip(EditorModel& model, const Look& look, QWidget* parent)
-    : QWidget(parent)
-    , model_(model)
-    , look_(look)
+    : MasterStripBase(model, look, parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -73,9 +71,7 @@ void MasterStrip::setLook(const Look& look)
 
 void MasterStrip::refresh()
 {
-    const double master = model_.project().masterVolume.value_or(1);
-    fader_->setValue(master);
-    level_->setText(MixerRules::dbText(master));
+    level_->setText(MixerRules::dbText(showMaster()));
     QPalette palette = level_->palette();
     palette.setColor(QPalette::WindowText, look_.lcd);
     level_->setPalette(palette);

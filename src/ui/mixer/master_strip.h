@@ -4,39 +4,20 @@
 // Main thread only.
 #pragma once
 
-#include "ui/kit/themed.h"
-
-#include <QWidget>
-
-class QLabel;
+#include "ui/mixer/strip_base.h"
 
 namespace tx {
 
-class EditorModel;
-class LevelMeter;
-class VerticalFader;
-
-class MasterStrip : public QWidget, public Themed {
+class MasterStrip : public MasterStripBase {
     Q_OBJECT
 public:
     MasterStrip(EditorModel& model, const Look& look, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
-    void refresh();
-
-    VerticalFader* fader() const { return fader_; }
-    LevelMeter* meter() const { return meter_; }
-    QLabel* level() const { return level_; }
+    void refresh() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    EditorModel& model_;
-    Look look_;
-    VerticalFader* fader_;
-    LevelMeter* meter_;
-    QLabel* level_;
 };
 
 // Stores a master fader move as one project assignment (a drag merges into one undo step).

@@ -13,7 +13,6 @@
 #include "ui/kit/track_palette.h"
 #include "ui/mixer/level_meter.h"
 #include "ui/mixer/mixer_rules.h"
-#include "ui/mixer/mixer_view.h"
 #include "ui/mixer/strip_parts.h"
 #include "ui/mixer/toggle_key.h"
 #include "ui/mixer/vertical_fader.h"
@@ -138,10 +137,7 @@ void MiniInserts::fill(QMenu* menu)
 // ---- MiniChannelStrip
 
 MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const Look& look, QWidget* parent)
-    : QWidget(parent)
-    , model_(model)
-    , track_(track)
-    , look_(look)
+    : ChannelStripBase(model, track, look, parent)
 {
     const QUuid id = track.id;
     setAccessibleName(track.name + QStringLiteral(" channel"));
@@ -222,9 +218,7 @@ void MiniChannelStrip::paintEvent(QPaintEvent*)
 // ---- MiniMasterStrip
 
 MiniMasterStrip::MiniMasterStrip(EditorModel& model, const Look& look, QWidget* parent)
-    : QWidget(parent)
-    , model_(model)
-    , look_(look)
+    : MasterStripBase(model, look, parent)
 {
     setAccessibleName(QStringLiteral("Master channel"));
     auto* column = new QVBoxLayout(this);
@@ -260,9 +254,7 @@ void MiniMasterStrip::setLook(const Look& look)
 
 void MiniMasterStrip::refresh()
 {
-    const double master = model_.project().masterVolume.value_or(1);
-    fader_->setValue(master);
-    RowParts::setText(level_, MixerRules::dbText(master));
+    RowParts::setText(level_, MixerRules::dbText(showMaster()));
 }
 
 void MiniMasterStrip::paintEvent(QPaintEvent*)
@@ -285,11 +277,7 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     column->setSpacing(4);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header_ = new Label2({}, look);
-    header->addWidget(header_);
-    header->addStretch(1);
-    separate_ = makeSeparateButton(model, look);
-    normalize_ = makeNormalizeAllButton(model, look);
+    makeHeader(header, model, look);
     popOut_ = new QPushButton(audioSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"), look.soft),
         QStringLiteral("Pop Out"));
     popOut_->setToolTip(QStringLiteral("Open the full mixer with track effects in its own window (⌥⌘M)"));
@@ -332,11 +320,7 @@ void MixerDock::setLook(const Look& look)
 
 void MixerDock::refresh()
 {
-    const QList<Track> channels = MixerRules::channels(model_.project());
-    header_->setText(MixerView::headerText(int(channels.size())));
-    StripParts::followChannels(strips_, channels, row_,
-        [this](const Track& track) { return new MiniChannelStrip(model_, track, look_); });
-    master_->refresh();
+    followChannels(model_, [this](const Track& track) { return new MiniChannelStrip(model_, track, look_); });
 }
 
 void MixerDock::paintEvent(QPaintEvent*)

@@ -10,25 +10,19 @@
 
 #include "model/track.h"
 #include "ui/kit/themed.h"
+#include "ui/mixer/mixer_board.h"
+#include "ui/mixer/strip_base.h"
 
-#include <QList>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
 
-class QHBoxLayout;
-class QLabel;
 class QMenu;
 class QPushButton;
 
 namespace tx {
 
 class EditorModel;
-class Knob;
-class Label2;
-class LevelMeter;
-class ToggleKey;
-class VerticalFader;
 
 // The one-line insert control of a docked strip: a menu that lists, opens, bypasses, moves and
 // removes the track's effects, and adds built-in and catalogue ones.
@@ -50,65 +44,36 @@ private:
     Look look_;
 };
 
-class MiniChannelStrip : public QWidget, public Themed {
+class MiniChannelStrip : public ChannelStripBase {
     Q_OBJECT
 public:
     MiniChannelStrip(EditorModel& model, const Track& track, const Look& look, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
-    void refresh(const Track& track);
-    const QUuid& trackID() const { return track_.id; }
+    void refresh(const Track& track) override;
 
     MiniInserts* inserts() const { return inserts_; }
-    Knob* pan() const { return pan_; }
-    VerticalFader* fader() const { return fader_; }
-    LevelMeter* meter() const { return meter_; }
-    QLabel* level() const { return level_; }
-    ToggleKey* mute() const { return mute_; }
-    ToggleKey* solo() const { return solo_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    EditorModel& model_;
-    Track track_;
-    Look look_;
-    QLabel* name_;
-    QWidget* bar_;
     MiniInserts* inserts_;
-    Knob* pan_;
-    ToggleKey* mute_;
-    ToggleKey* solo_;
-    VerticalFader* fader_;
-    LevelMeter* meter_;
-    QLabel* level_;
 };
 
-class MiniMasterStrip : public QWidget, public Themed {
+class MiniMasterStrip : public MasterStripBase {
     Q_OBJECT
 public:
     MiniMasterStrip(EditorModel& model, const Look& look, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
-    void refresh();
-
-    VerticalFader* fader() const { return fader_; }
-    LevelMeter* meter() const { return meter_; }
-    QLabel* level() const { return level_; }
+    void refresh() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    EditorModel& model_;
-    Look look_;
-    VerticalFader* fader_;
-    LevelMeter* meter_;
-    QLabel* level_;
 };
 
-class MixerDock : public QWidget, public Themed {
+class MixerDock : public QWidget, public Themed, public MixerBoard<MiniChannelStrip, MiniMasterStrip> {
     Q_OBJECT
 public:
     static constexpr int dockHeight = 198; // points (QWidget already has height())
@@ -120,13 +85,8 @@ public:
     void setLook(const Look& look) override;
     void refresh();
 
-    Label2* header() const { return header_; }
-    QPushButton* separateButton() const { return separate_; }
-    QToolButton* normalizeButton() const { return normalize_; }
     QPushButton* popOutButton() const { return popOut_; }
     QPushButton* hideButton() const { return hide_; }
-    QList<MiniChannelStrip*> strips() const { return strips_; }
-    MiniMasterStrip* master() const { return master_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -134,14 +94,8 @@ protected:
 private:
     EditorModel& model_;
     Look look_;
-    Label2* header_;
-    QPushButton* separate_;
-    QToolButton* normalize_;
     QPushButton* popOut_;
     QPushButton* hide_;
-    QHBoxLayout* row_;
-    QList<MiniChannelStrip*> strips_;
-    MiniMasterStrip* master_;
 };
 
 } // namespace tx

@@ -1,46 +1,17 @@
 #include "ui/mixer/mixer_view.h"
 
-#include "audio/loudness_normalizer.h"
-#include "audio/loudness_target.h"
 #include "editor/editor_model.h"
-#include "ui/inspector/audio_symbol.h"
-#include "ui/kit/label2.h"
 #include "ui/mixer/channel_strip.h"
 #include "ui/mixer/master_strip.h"
-#include "ui/mixer/mixer_rules.h"
 #include "ui/mixer/strip_parts.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 
 namespace tx {
-
-QPushButton* makeSeparateButton(EditorModel& model, const Look& look)
-{
-    auto* b = new QPushButton(audioSymbol(QStringLiteral("rectangle.split.1x2"), look.soft),
-        QStringLiteral("Separate Video Sound"));
-    b->setToolTip(QStringLiteral("Put the sound of every video clip on its own audio track"));
-    QObject::connect(b, &QPushButton::clicked, b, [&model] { model.detachAllAudio(); });
-    return b;
-}
-
-QToolButton* makeNormalizeAllButton(EditorModel& model, const Look& look)
-{
-    auto* b = new QToolButton;
-    b->setText(QStringLiteral("Normalize All"));
-    b->setIcon(audioSymbol(QStringLiteral("speaker.wave.2.bubble.left"), look.soft));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(b);
-    for (LoudnessTarget target : allLoudnessTargets())
-        menu->addAction(rawValue(target), b, [&model, target] { normalizeAll(model, target); });
-    b->setMenu(menu);
-    return b;
-}
 
 MixerView::MixerView(EditorModel& model, const Look& look, QWidget* parent)
     : QWidget(parent)
@@ -52,11 +23,7 @@ MixerView::MixerView(EditorModel& model, const Look& look, QWidget* parent)
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    header_ = new Label2({}, look);
-    header->addWidget(header_);
-    header->addStretch(1);
-    separate_ = makeSeparateButton(model, look);
-    normalize_ = makeNormalizeAllButton(model, look);
+    makeHeader(header, model, look);
     header->addWidget(separate_);
     header->addWidget(normalize_);
     column->addLayout(header);
@@ -76,23 +43,9 @@ void MixerView::setLook(const Look& look)
     update();
 }
 
-int MixerView::channelCount(const EditorModel& model)
-{
-    return int(MixerRules::channels(model.project()).size());
-}
-
-QString MixerView::headerText(int channels)
-{
-    return QStringLiteral("Mixer · ") + QString::number(channels) + QStringLiteral(" channels");
-}
-
 void MixerView::refresh()
 {
-    const QList<Track> channels = MixerRules::channels(model_.project());
-    header_->setText(headerText(int(channels.size())));
-    StripParts::followChannels(strips_, channels, row_,
-        [this](const Track& track) { return new ChannelStrip(model_, track, look_); });
-    master_->refresh();
+    followChannels(model_, [this](const Track& track) { return new ChannelStrip(model_, track, look_); });
 }
 
 void MixerView::paintEvent(QPaintEvent*)

@@ -6,23 +6,16 @@
 #pragma once
 
 #include "ui/kit/themed.h"
+#include "ui/mixer/mixer_board.h"
 
-#include <QList>
 #include <QWidget>
-
-class QHBoxLayout;
-class QMenu;
-class QPushButton;
-class QToolButton;
 
 namespace tx {
 
 class ChannelStrip;
-class EditorModel;
-class Label2;
 class MasterStrip;
 
-class MixerView : public QWidget, public Themed {
+class MixerView : public QWidget, public Themed, public MixerBoard<ChannelStrip, MasterStrip> {
     Q_OBJECT
 public:
     MixerView(EditorModel& model, const Look& look, QWidget* parent = nullptr);
@@ -30,31 +23,12 @@ public:
     void setLook(const Look& look) override;
     void refresh();
 
-    static int channelCount(const EditorModel& model);
-    static QString headerText(int channels);
-
-    Label2* header() const { return header_; }
-    QList<ChannelStrip*> strips() const { return strips_; }
-    MasterStrip* master() const { return master_; }
-    QPushButton* separateButton() const { return separate_; }
-    QToolButton* normalizeButton() const { return normalize_; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     EditorModel& model_;
     Look look_;
-    Label2* header_;
-    QPushButton* separate_;
-    QToolButton* normalize_;
-    QHBoxLayout* row_;
-    QList<ChannelStrip*> strips_;
-    MasterStrip* master_ = nullptr;
 };
-
-// The header buttons both mixers share: Separate Video Sound and the Normalize All menu.
-QPushButton* makeSeparateButton(EditorModel& model, const Look& look);
-QToolButton* makeNormalizeAllButton(EditorModel& model, const Look& look);
 
 } // namespace tx

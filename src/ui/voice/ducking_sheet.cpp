@@ -2,15 +2,12 @@
 
 #include "editor/editor_model.h"
 #include "tools/voice/duck_music.h"
-#include "ui/theme/tfonts.h"
+#include "ui/kit/sheet_parts.h"
 #include "ui/voice/sheet_header.h"
 #include "ui/voice/value_slider.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,14 +19,7 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
     , close_(std::move(close))
 {
     setFixedWidth(600);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, look.bg);
-    setPalette(palette);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(14);
+    auto* column = sheetColumn(this, look, 22);
     column->addWidget(new SheetHeader(QStringLiteral("speaker.wave.2.bubble.left"),
         QStringLiteral("Duck Music Under Voices"),
         QStringLiteral(
@@ -68,22 +58,12 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
     formBox->setFixedHeight(300);
     column->addWidget(formBox);
 
-    auto* footer = new QHBoxLayout;
-    auto* hint = new QLabel(
+    SheetFooter footer = sheetFooter(this,
         QStringLiteral("Tip: Undo first if you want to try different settings. Running it twice dips twice."),
-        this);
-    hint->setFont(TFonts::body(11));
-    hint->setWordWrap(true);
-    QPalette soft = hint->palette();
-    soft.setColor(QPalette::WindowText, look.soft);
-    hint->setPalette(soft);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    duck_ = new QPushButton(QStringLiteral("Duck the Music"), this);
-    duck_->setDefault(true);
-    footer->addWidget(hint, 1, Qt::AlignVCenter);
-    footer->addWidget(cancel_, 0, Qt::AlignVCenter);
-    footer->addWidget(duck_, 0, Qt::AlignVCenter);
-    column->addLayout(footer);
+        11, QStringLiteral("Duck the Music"), look, Qt::AlignVCenter);
+    cancel_ = footer.cancel;
+    duck_ = footer.confirm;
+    column->addLayout(footer.row);
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     connect(duck_, &QPushButton::clicked, this, [this] { duck(); });
 
@@ -93,6 +73,8 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
     duck_->setEnabled(musicTrack().has_value());
     connect(trackBox_, &QComboBox::currentIndexChanged, this,
         [this] { duck_->setEnabled(musicTrack().has_value()); });
+    new SheetKeys(
+        this, [this] { close_(); }, [this] { duck(); });
 }
 
 QList<Track> DuckingSheet::audioTracks() const
@@ -124,19 +106,6 @@ void DuckingSheet::duck()
     if (const auto id = musicTrack())
         VoiceTools::duckMusic(model_, *id, settings());
     close_();
-}
-
-void DuckingSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close_();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        duck();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace tx

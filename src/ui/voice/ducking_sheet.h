@@ -37,9 +37,6 @@ public:
     QPushButton* duckButton() const { return duck_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void duck();
 

@@ -2,15 +2,13 @@
 
 #include "platform/sys/defaults.h"
 #include "tools/voice/speech_preview.h"
+#include "ui/kit/sheet_parts.h"
 #include "ui/theme/tfonts.h"
 #include "ui/voice/sheet_header.h"
 #include "ui/voice/value_slider.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,14 +25,7 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
     , preview_(new SpeechPreview(*services.synth, this))
 {
     setFixedWidth(640);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, look.bg);
-    setPalette(palette);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(14);
+    auto* column = sheetColumn(this, look, 22);
     column->addWidget(new SheetHeader(QStringLiteral("text.bubble"), QStringLiteral("Text to Speech"),
         QStringLiteral(
             "Type what the voice should say. Tavrix records it with a voice installed on this computer "
@@ -63,24 +54,14 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
     formBox->setFixedHeight(170);
     column->addWidget(formBox);
 
-    auto* footer = new QHBoxLayout;
     previewButton_ = new QPushButton(QStringLiteral("Preview"), this);
-    auto* hint = new QLabel(
+    SheetFooter footer = sheetFooter(this,
         QStringLiteral("More voices: install the espeak-ng-data and mbrola voice packages of your system."),
-        this);
-    hint->setFont(TFonts::body(10.5));
-    hint->setWordWrap(true);
-    QPalette soft = hint->palette();
-    soft.setColor(QPalette::WindowText, look.soft);
-    hint->setPalette(soft);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    add_ = new QPushButton(QStringLiteral("Add to Timeline"), this);
-    add_->setDefault(true);
-    footer->addWidget(previewButton_, 0, Qt::AlignVCenter);
-    footer->addWidget(hint, 1, Qt::AlignVCenter);
-    footer->addWidget(cancel_, 0, Qt::AlignVCenter);
-    footer->addWidget(add_, 0, Qt::AlignVCenter);
-    column->addLayout(footer);
+        10.5, QStringLiteral("Add to Timeline"), look, Qt::AlignVCenter);
+    footer.row->insertWidget(0, previewButton_, 0, Qt::AlignVCenter);
+    cancel_ = footer.cancel;
+    add_ = footer.confirm;
+    column->addLayout(footer.row);
 
     // The voices as the sheet appears; a stored voice that is gone gives way to the first one.
     voices_ = SpeechMaker::voices(*services_.synth);
@@ -105,6 +86,13 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
         close_();
     });
     connect(add_, &QPushButton::clicked, this, [this] { addToTimeline(); });
+    new SheetKeys(
+        this,
+        [this] {
+            preview_->stop();
+            close_();
+        },
+        [this] { addToTimeline(); });
     refresh();
 }
 
@@ -141,20 +129,6 @@ void SpeechSheet::addToTimeline()
     VoiceTools::addSpeech(
         model_, services_, text_->toPlainText(), voiceID(), speed_->value(), pitch_->value());
     close_();
-}
-
-void SpeechSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        preview_->stop();
-        close_();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        addToTimeline();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void SpeechSheet::hideEvent(QHideEvent* event)

@@ -47,7 +47,6 @@ public:
     QPushButton* addButton() const { return add_; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

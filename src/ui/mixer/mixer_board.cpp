@@ -1,0 +1,36 @@
+#include "ui/mixer/mixer_board.h"
+
+#include "audio/loudness_normalizer.h"
+#include "audio/loudness_target.h"
+#include "ui/inspector/audio_symbol.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace tx {
+
+QPushButton* makeSeparateButton(EditorModel& model, const Look& look)
+{
+    auto* b = new QPushButton(audioSymbol(QStringLiteral("rectangle.split.1x2"), look.soft),
+        QStringLiteral("Separate Video Sound"));
+    b->setToolTip(QStringLiteral("Put the sound of every video clip on its own audio track"));
+    QObject::connect(b, &QPushButton::clicked, b, [&model] { model.detachAllAudio(); });
+    return b;
+}
+
+QToolButton* makeNormalizeAllButton(EditorModel& model, const Look& look)
+{
+    auto* b = new QToolButton;
+    b->setText(QStringLiteral("Normalize All"));
+    b->setIcon(audioSymbol(QStringLiteral("speaker.wave.2.bubble.left"), look.soft));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(b);
+    for (LoudnessTarget target : allLoudnessTargets())
+        menu->addAction(rawValue(target), b, [&model, target] { normalizeAll(model, target); });
+    b->setMenu(menu);
+    return b;
+}
+
+} // namespace tx
