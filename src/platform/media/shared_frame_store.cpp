@@ -15,6 +15,16 @@ constexpr double kEpsilon = 1e-4;
 // A consumer decodes a stretch before another when it reaches it this much earlier in
 // composition time (clips side by side on one frame grid are never that close).
 constexpr double kEarlier = 1e-3;
+// A frame is kept only for a clip that shows it at most this long after it was decoded: what the
+// store holds stays a few seconds of pictures, and a clip that an export of part of the timeline
+// never reaches does not have frames kept for it until the end.
+constexpr double kKeepAheadSeconds = 10.0;
+
+// The composition time at which `c` shows source time `s`.
+template <class C> double timeOf(const C& c, double s)
+{
+    return c.targetStart + (s - c.sourceStart) / c.rate;
+}
 
 std::size_t frameBytes(const PixelBufferRef& frame)
 {
@@ -44,9 +54,9 @@ int SharedFrameStore::addTrack(const CompositionTrack& track)
         const auto& s = segs[k];
         if (s.isEmpty() || s.rate() <= 0)
             continue;
-        consumers_.push_back({reader, k, s.asset->path(), s.sourceTrackID, s.source.start.seconds(),
-            s.source.end().seconds(), s.target.start.seconds(), s.rate(),
-            -std::numeric_limits<double>::infinity()});
+        consumers_.push_back(
+            {reader, k, s.asset->path(), s.sourceTrackID, s.source.start.seconds(), s.source.end().seconds(),
+                s.target.start.seconds(), s.rate(), -std::numeric_limits<double>::infinity()});
     }
     return reader;
 }
@@ -67,7 +77,7 @@ double SharedFrameStore::firstUncovered(int reader, std::size_t segment, double 
     if (self == consumers_.end())
         return from;
     const Consumer& c = *self;
-    const auto at = [](const Consumer& x, double s) { return x.targetStart + (s - x.sourceStart) / x.rate; };
+    const auto at = [](const Consumer& x, double s) { return timeOf(x, s); };
     // The stretches of c's source range that other consumers reach first.
     std::vector<std::pair<double, double>> covered;
     for (const Consumer& o : consumers_) {
@@ -77,7 +87,11 @@ double SharedFrameStore::firstUncovered(int reader, std::size_t segment, double 
         const double b = std::min(o.sourceEnd, c.sourceEnd);
         if (b <= a + kEpsilon)
             continue;
-        if (at(o, a) + kEarlier < at(c, a) && at(o, b) + kEarlier < at(c, b))
+        const auto soonBefore = [&](double x) {
+            const double lead = at(c, x) - at(o, x);
+            return lead > kEarlier && lead <= kKeepAheadSeconds;
+        };
+        if (soonBefore(a) && soonBefore(b))
             covered.emplace_back(a, b);
     }
     double u = std::max(from, c.sourceStart);
@@ -100,19 +114,21 @@ void SharedFrameStore::advance(Consumer& c, double sourceSeconds)
             o.done = true;
 }
 
+bool SharedFrameStore::needs(const Consumer& c, const Kept& k)
+{
+    return !c.done && c.path == k.path && c.trackID == k.trackID && c.sourceStart < k.end - kEpsilon
+        && k.start < c.sourceEnd - kEpsilon && k.end > c.cursor + kEpsilon;
+}
+
 bool SharedFrameStore::needed(const Kept& k) const
 {
-    for (const Consumer& c : consumers_)
-        if (!c.done && c.path == k.path && c.trackID == k.trackID && c.sourceStart < k.end - kEpsilon
-            && k.start < c.sourceEnd - kEpsilon && k.end > c.cursor + kEpsilon)
-            return true;
-    return false;
+    return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& c) { return needs(c, k); });
 }
 
 void SharedFrameStore::prune()
 {
-    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return !needed(k); }),
-        kept_.end());
+    kept_.erase(
+        std::remove_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return !needed(k); }), kept_.end());
 }
 
 std::size_t SharedFrameStore::bytes() const
@@ -156,11 +172,11 @@ void SharedFrameStore::offer(int reader, std::size_t segment, double sourceSecon
         if (k.path == c->path && k.trackID == c->trackID && std::abs(k.start - start) < kEpsilon)
             return;
     Kept k {c->path, c->trackID, start, end, frame};
-    // Wanted by another consumer (the one that decoded it keeps its own until it moves on).
-    const bool done = c->done;
-    c->done = true;
-    const bool wanted = needed(k);
-    c->done = done;
+    // Wanted soon by another consumer (the one that decoded it keeps its own until it moves on).
+    const double now = timeOf(*c, sourceSeconds);
+    const bool wanted = std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {
+        return &o != c && needs(o, k) && timeOf(o, std::max(start, o.sourceStart)) - now <= kKeepAheadSeconds;
+    });
     if (!wanted)
         return;
     const std::size_t held = bytes() + frameBytes(frame);

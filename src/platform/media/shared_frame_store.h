@@ -8,7 +8,8 @@
 //
 // Clips are "consumers": a segment of one reader's track. A consumer's cursor is the source time
 // it last asked for; a kept frame is needed by every consumer of its media whose source range
-// reaches into the frame and whose cursor has not passed the frame's end. Thread-safe.
+// reaches into the frame and whose cursor has not passed the frame's end. A frame is kept only
+// for a consumer that shows it within seconds of its decoding. Thread-safe.
 #pragma once
 
 #include "platform/media/composition_track.h"
@@ -78,6 +79,8 @@ private:
     Consumer* find(int reader, std::size_t segment);
     // Under the lock: the consumer reached `sourceSeconds`, its reader's earlier segments are done.
     void advance(Consumer& c, double sourceSeconds);
+    // c will still ask for the frame k keeps.
+    static bool needs(const Consumer& c, const Kept& k);
     bool needed(const Kept& k) const;
     void prune();
     std::size_t bytes() const;

@@ -652,7 +652,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
 
 TrackFrameSource::TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead,
     QSize maximumFrameSize, Access access, std::shared_ptr<SharedFrameStore> store, int reader)
-    : d(std::make_unique<Impl>(track, frameDuration, ahead, maximumFrameSize, access, std::move(store), reader))
+    : d(std::make_unique<Impl>(
+        track, frameDuration, ahead, maximumFrameSize, access, std::move(store), reader))
 {
     if (d->sequential) {
         d->shelf.join();

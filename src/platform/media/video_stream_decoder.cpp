@@ -301,7 +301,8 @@ int VideoStreamDecoder::height() const
     return d->codec->height;
 }
 
-PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, double* frameStart, double* frameEnd)
+PixelBufferRef VideoStreamDecoder::frameAt(
+    double seconds, MediaError* error, double* frameStart, double* frameEnd)
 {
     const bool behind = d->hasCur && seconds + kEpsilon < d->curStart;
     const bool farAhead = d->hasCur && seconds > d->curStart + kSeekAheadSeconds;

@@ -68,15 +68,17 @@ struct TwoClips {
     std::int32_t trackA = 0, trackB = 0;
     static constexpr int kLength = 150; // composition frames
 
-    TwoClips(const QString& fileA, const QString& fileB)
+    TwoClips(const QString& fileA, const QString& fileB, std::int64_t startB = 60)
     {
         auto a = Asset::make(fileA);
         auto b = Asset::make(fileB);
         EXPECT_TRUE(a->load() && b->load());
         auto* ta = composition->addMutableTrack(MediaType::video);
         auto* tb = composition->addMutableTrack(MediaType::video);
-        EXPECT_TRUE(ta->insertTimeRange({frames(0), frames(90)}, a->tracks(MediaType::video).at(0), frames(0)));
-        EXPECT_TRUE(tb->insertTimeRange({frames(30), frames(90)}, b->tracks(MediaType::video).at(0), frames(60)));
+        EXPECT_TRUE(
+            ta->insertTimeRange({frames(0), frames(90)}, a->tracks(MediaType::video).at(0), frames(0)));
+        EXPECT_TRUE(
+            tb->insertTimeRange({frames(30), frames(90)}, b->tracks(MediaType::video).at(0), frames(startB)));
         trackA = ta->trackID();
         trackB = tb->trackID();
     }
@@ -116,7 +118,10 @@ public:
         : record_(std::move(record))
     {
     }
-    void renderContextChanged(std::shared_ptr<RenderContext> context) override { context_ = std::move(context); }
+    void renderContextChanged(std::shared_ptr<RenderContext> context) override
+    {
+        context_ = std::move(context);
+    }
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> req) override
     {
         auto out = context_->newPixelBuffer();
@@ -142,7 +147,7 @@ public:
         ++record_->composed;
         record_->composedMore.notify_all();
     }
-    void cancelAllPendingVideoCompositionRequests() override {}
+    void cancelAllPendingVideoCompositionRequests() override { }
 
 private:
     std::shared_ptr<Record> record_;
@@ -295,6 +300,23 @@ TEST(SharedFrames, FramesAreLetGoOnceTheirLastConsumerPassed)
     EXPECT_EQ(store->keptFrames(), 1);
     store->finish(ra);
     EXPECT_EQ(store->keptFrames(), 0);
+}
+
+// A clip that shows the frames long after another decoded them decodes them again rather than
+// have them kept all that while (nor is it one an export of part of the timeline may not reach).
+TEST(SharedFrames, NothingIsKeptForAClipFarAhead)
+{
+    const TwoClips clips(movie(), movie(), 60 + 30 * 20);
+    const CompositionTrack& a = *clips.composition->track(clips.trackA);
+    const CompositionTrack& b = *clips.composition->track(clips.trackB);
+    SharedFrameStore store;
+    const int ra = store.addTrack(a);
+    const int rb = store.addTrack(b);
+    const std::size_t sb = b.segments().size() - 1;
+    EXPECT_NEAR(store.firstUncovered(rb, sb, frames(30).seconds()), frames(30).seconds(), 1e-6);
+    const double f40 = frames(40).seconds();
+    store.offer(ra, 0, f40, f40, frames(41).seconds(), std::make_shared<PixelBuffer>(16, 16));
+    EXPECT_EQ(store.keptFrames(), 0);
 }
 
 // Cancelling an export part way, while the store holds frames for the second clip and a decoder
