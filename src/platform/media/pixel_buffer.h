@@ -97,6 +97,8 @@ public:
         if (pending_.load(std::memory_order_acquire))
             producePixels();
     }
+    // Whether the pixels exist (none were deferred, or they have been produced).
+    bool hasPixels() const { return !pending_.load(std::memory_order_acquire); }
 
     void fill(std::uint32_t bgra); // 0xAARRGGBB as a little-endian word
     // Set by a producer that wrote an alpha of 255 everywhere (a decoder of a format without

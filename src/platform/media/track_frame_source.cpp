@@ -2,6 +2,7 @@
 
 #include "platform/media/asset.h"
 #include "platform/media/decoding_pool.h"
+#include "platform/media/shared_frame_store.h"
 #include "platform/media/video_stream_decoder.h"
 
 #include "platform/image/float_buffer_pool.h"
@@ -186,6 +187,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     int decodersKept;
     DecodingPool& pool = DecodingPool::shared();
     DecoderShelf& shelf = DecoderShelf::shared();
+    std::shared_ptr<SharedFrameStore> store; // sequential access, shared by the export's readers
+    int reader;
 
     struct Entry {
         MediaTime t;
@@ -252,7 +255,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     std::optional<std::size_t> planned; // pool step only: the last segment looked ahead to
     std::vector<DecoderShelf::Key> media; // sequential: the media of the track's segments
 
-    Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access)
+    Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access,
+        std::shared_ptr<SharedFrameStore> shared, int readerNumber)
         : track(tr)
         , frameDuration(frameDur.isValid() && frameDur.value > 0 ? frameDur : MediaTime(1, 30))
         , fd(frameDuration.seconds())
@@ -260,6 +264,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         , maximumSize(maxSize)
         , sequential(access == Access::sequential)
         , decodersKept(sequential ? 1 : kDecodersKept)
+        , store(sequential && readerNumber >= 0 ? std::move(shared) : nullptr)
+        , reader(readerNumber)
     {
         if (!sequential)
             return;
@@ -414,6 +420,12 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             planned = k;
             return;
         }
+        if (store && store->firstUncovered(reader, k, inPoint) > inPoint + kEpsilon) {
+            // The segment starts with frames another reader decodes first; where they end, that
+            // reader leaves its decoder, positioned, on the shelf.
+            planned = k;
+            return;
+        }
 
         // The present decoder decodes through to the segment (the rest of its own segment first).
         if (!decoders.empty() && decoders.front().decoder && sameMedia(decoders.front(), seg)) {
@@ -476,13 +488,28 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     {
         if (currentSegment == m.segment && !decoders.empty())
             return &decoders.front();
-        leave(m.segment, m.sourceSeconds);
-        currentSegment = m.segment;
+        enter(m);
         if (!decoders.empty())
             return &decoders.front();
         std::optional<Open> o = takePrepared(m.segment);
         decoders.push_front(o ? std::move(*o) : openFor(track.segments()[m.segment], m.sourceSeconds));
         return &decoders.front();
+    }
+
+    // Sequential access: moves on to m's segment, leaving the present one.
+    void enter(const CompositionTrack::SourceMapping& m)
+    {
+        if (currentSegment == m.segment)
+            return;
+        leave(m.segment, m.sourceSeconds);
+        currentSegment = m.segment;
+    }
+
+    // Where the decoder of `segment` starts decoding when its first frame is at `inPoint`: after
+    // the frames the store will hand it.
+    double decodingPoint(std::size_t segment, double inPoint) const
+    {
+        return store ? store->firstUncovered(reader, segment, inPoint) : inPoint;
     }
 
     // Sequential access, leaving the present segment for `segment` (none: a gap) whose first
@@ -499,11 +526,13 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             while (k < segs.size() && segs[k].isEmpty())
                 ++k;
             if (k < segs.size() && o.decoder && sameMedia(o, segs[k])
-                && reaches(o.position, segs[k].source.start.seconds()))
+                && (reaches(o.position, segs[k].source.start.seconds())
+                    || reaches(o.position, decodingPoint(k, segs[k].source.start.seconds()))))
                 return;
         } else {
             const auto& seg = track.segments()[*segment];
-            if (o.decoder && sameMedia(o, seg) && reaches(o.position, inPoint)) {
+            if (o.decoder && sameMedia(o, seg)
+                && (reaches(o.position, inPoint) || reaches(o.position, decodingPoint(*segment, inPoint)))) {
                 // A decoder prepared for this segment all the same is not needed.
                 std::optional<Open> spare = takePrepared(*segment);
                 if (spare)
@@ -513,6 +542,22 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         }
         park(o);
         decoders.pop_front();
+    }
+
+    // Sharing readers, once `segment`'s last frame (at t) is out: the segment is left now rather
+    // than when the next frame is read, so that its decoder is on the shelf, where it stopped, for
+    // a reader whose clip continues from there however far ahead that reader has read.
+    void leaveAfterLast(MediaTime t, std::size_t segment)
+    {
+        const auto m = track.map(t + frameDuration);
+        if (m && m->segment == segment)
+            return;
+        if (m) {
+            enter(*m);
+        } else {
+            leave(std::nullopt, 0);
+            currentSegment.reset();
+        }
     }
 
     Entry produce(MediaTime t)
@@ -526,17 +571,33 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             }
             planAhead(t);
         }
-        if (!m)
+        if (!m) {
+            if (store)
+                store->passed(reader, t);
             return e;
+        }
+        if (store) {
+            if (auto shared = store->take(reader, m->segment, m->sourceSeconds)) {
+                enter(*m);
+                e.frame = std::move(shared);
+                leaveAfterLast(t, m->segment);
+                return e;
+            }
+        }
         Open* o = sequential ? sequentialDecoder(*m) : randomDecoder(*m);
         if (!o->decoder) {
             e.error = o->error;
             return e;
         }
         MediaError err;
-        e.frame = o->decoder->frameAt(m->sourceSeconds, &err, &o->position);
+        double end = 0;
+        e.frame = o->decoder->frameAt(m->sourceSeconds, &err, &o->position, &end);
         if (!e.frame)
             e.error = err;
+        else if (store)
+            store->offer(reader, m->segment, m->sourceSeconds, o->position, end, e.frame);
+        if (store)
+            leaveAfterLast(t, m->segment);
         return e;
     }
 
@@ -589,9 +650,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     }
 };
 
-TrackFrameSource::TrackFrameSource(
-    const CompositionTrack& track, MediaTime frameDuration, int ahead, QSize maximumFrameSize, Access access)
-    : d(std::make_unique<Impl>(track, frameDuration, ahead, maximumFrameSize, access))
+TrackFrameSource::TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead,
+    QSize maximumFrameSize, Access access, std::shared_ptr<SharedFrameStore> store, int reader)
+    : d(std::make_unique<Impl>(
+        track, frameDuration, ahead, maximumFrameSize, access, std::move(store), reader))
 {
     if (d->sequential) {
         d->shelf.join();
@@ -616,6 +678,8 @@ TrackFrameSource::~TrackFrameSource()
     // every decoder gone.
     d->decoders.clear();
     d->prep.reset();
+    if (d->store)
+        d->store->finish(d->reader);
     if (d->shelf.leave())
         releaseMemory();
 }

@@ -12,6 +12,10 @@
 // starts, and leaves a decoder it moves on from to a reader of the same media whose next in-point
 // lies just after it (clips cut in order from one recording), instead of seeking a new one.
 // When the last sequential reader goes, the memory the render pools keep is released.
+//
+// Sequential readers of one export may share a SharedFrameStore: a frame another reader has
+// decoded (an overlapping clip of the same media on another track) is taken from it instead of
+// decoded again, and no decoder is prepared for the stretch of a clip that the store will supply.
 #pragma once
 
 #include "platform/media/composition_track.h"
@@ -24,14 +28,19 @@
 
 namespace tx {
 
+class SharedFrameStore;
+
 class TrackFrameSource {
 public:
     enum class Access { random, sequential };
 
     // The track's segments are copied; `ahead` frames are decoded in advance. Frames larger than
     // `maximumFrameSize` (when not empty) are decoded straight to the size that fits it.
+    // `store` (sequential access only) is shared with the other readers of the export, `reader`
+    // being the number store->addTrack gave this track; every track is added before any is read.
     TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead = 6,
-        QSize maximumFrameSize = {}, Access access = Access::random);
+        QSize maximumFrameSize = {}, Access access = Access::random,
+        std::shared_ptr<SharedFrameStore> store = nullptr, int reader = -1);
     ~TrackFrameSource();
     TrackFrameSource(const TrackFrameSource&) = delete;
     TrackFrameSource& operator=(const TrackFrameSource&) = delete;

@@ -2,12 +2,15 @@
 
 #include "platform/media/default_video_compositor.h"
 #include "platform/media/render_context.h"
+#include "platform/media/shared_frame_store.h"
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_compositor.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace tx {
 
@@ -72,19 +75,30 @@ VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composi
         d->compositor = std::make_shared<DefaultVideoCompositor>();
     d->context = std::make_shared<RenderContext>(d->vc.renderSize);
     d->compositor->renderContextChanged(d->context);
-    // One frame source per video track any instruction asks for.
+    // One frame source per video track any instruction asks for. Read once from start to end,
+    // the tracks share what they decode of the same media, which the store must know of every
+    // track before any is read.
+    std::vector<std::pair<std::int32_t, const CompositionTrack*>> tracks;
     for (const auto& ins : d->vc.instructions) {
         if (!ins || !ins->requiredSourceTrackIDs)
             continue;
         for (auto id : *ins->requiredSourceTrackIDs) {
-            if (d->sources.count(id))
-                continue;
             const CompositionTrack* tr = d->composition ? d->composition->track(id) : nullptr;
-            if (tr && tr->mediaType() == MediaType::video)
-                d->sources[id] = std::make_unique<TrackFrameSource>(
-                    *tr, d->vc.frameDuration, decodeAhead, maximumSourceSize, access);
+            if (tr && tr->mediaType() == MediaType::video
+                && std::none_of(tracks.begin(), tracks.end(), [&](const auto& t) { return t.first == id; }))
+                tracks.emplace_back(id, tr);
         }
     }
+    std::shared_ptr<SharedFrameStore> store;
+    std::vector<int> readers;
+    if (access == TrackFrameSource::Access::sequential) {
+        store = std::make_shared<SharedFrameStore>();
+        for (const auto& [id, tr] : tracks)
+            readers.push_back(store->addTrack(*tr));
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        d->sources[tracks[i].first] = std::make_unique<TrackFrameSource>(*tracks[i].second,
+            d->vc.frameDuration, decodeAhead, maximumSourceSize, access, store, store ? readers[i] : -1);
 }
 
 VideoCompositionRenderer::~VideoCompositionRenderer()

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -300,7 +301,8 @@ int VideoStreamDecoder::height() const
     return d->codec->height;
 }
 
-PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, double* frameStart)
+PixelBufferRef VideoStreamDecoder::frameAt(
+    double seconds, MediaError* error, double* frameStart, double* frameEnd)
 {
     const bool behind = d->hasCur && seconds + kEpsilon < d->curStart;
     const bool farAhead = d->hasCur && seconds > d->curStart + kSeekAheadSeconds;
@@ -317,6 +319,8 @@ PixelBufferRef VideoStreamDecoder::frameAt(double seconds, MediaError* error, do
     }
     if (frameStart)
         *frameStart = d->curStart;
+    if (frameEnd)
+        *frameEnd = d->hasNext ? d->nextStart : std::numeric_limits<double>::infinity();
     if (!d->converted) {
         const QSize size = d->outputSize(d->cur.get());
         if (!d->pool || d->pool->size() != size)

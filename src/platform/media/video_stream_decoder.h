@@ -25,10 +25,12 @@ public:
     // the last frame starting at or before it, or the first frame when it lies before that. Null
     // when nothing can be decoded, or when the file is damaged before `seconds` (a file cut short
     // fails past its last good frame rather than repeating it). `frameStart` receives the frame's
-    // own start time.
+    // own start time, `frameEnd` the start of the frame after it (infinity for the last frame):
+    // every time in [frameStart, frameEnd) shows this frame.
     // Converting to BGRA is skipped when the same frame is asked for again (the same buffer
     // comes back).
-    PixelBufferRef frameAt(double seconds, MediaError* error = nullptr, double* frameStart = nullptr);
+    PixelBufferRef frameAt(double seconds, MediaError* error = nullptr, double* frameStart = nullptr,
+        double* frameEnd = nullptr);
 
     // Frames larger than `size` are converted straight to the largest size that fits it, keeping
     // their aspect (thumbnails of large pictures); empty: their own size.

@@ -1,0 +1,220 @@
+#include "platform/media/shared_frame_store.h"
+
+#include "platform/media/asset.h"
+#include "platform/media/ffmpeg_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tx {
+
+namespace {
+// The decoders' tolerance: a time computed in another timescale still falls in its frame.
+constexpr double kEpsilon = 1e-4;
+// A consumer decodes a stretch before another when it reaches it this much earlier in
+// composition time (clips side by side on one frame grid are never that close).
+constexpr double kEarlier = 1e-3;
+// A frame is kept only for a clip that shows it at most this long after it was decoded: what the
+// store holds stays a few seconds of pictures, and a clip that an export of part of the timeline
+// never reaches does not have frames kept for it until the end.
+constexpr double kKeepAheadSeconds = 10.0;
+
+// The composition time at which `c` shows source time `s`.
+template <class C> double timeOf(const C& c, double s)
+{
+    return c.targetStart + (s - c.sourceStart) / c.rate;
+}
+
+std::size_t frameBytes(const PixelBufferRef& frame)
+{
+    std::size_t n = 0;
+    if (const auto& yuv = frame->yuvSource()) {
+        const AVFrame* f = yuv->frame();
+        const int size = av_image_get_buffer_size(AVPixelFormat(f->format), f->width, f->height, 1);
+        n += size > 0 ? std::size_t(size) : std::size_t(f->width) * f->height * 3;
+    }
+    if (frame->hasPixels())
+        n += std::size_t(frame->bytesPerRow()) * std::size_t(frame->height());
+    return n;
+}
+} // namespace
+
+SharedFrameStore::SharedFrameStore(std::size_t budgetBytes)
+    : budget_(budgetBytes)
+{
+}
+
+int SharedFrameStore::addTrack(const CompositionTrack& track)
+{
+    std::lock_guard lock(mutex_);
+    const int reader = readers_++;
+    const auto& segs = track.segments();
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        const auto& s = segs[k];
+        if (s.isEmpty() || s.rate() <= 0)
+            continue;
+        consumers_.push_back(
+            {reader, k, s.asset->path(), s.sourceTrackID, s.source.start.seconds(), s.source.end().seconds(),
+                s.target.start.seconds(), s.rate(), -std::numeric_limits<double>::infinity()});
+    }
+    return reader;
+}
+
+SharedFrameStore::Consumer* SharedFrameStore::find(int reader, std::size_t segment)
+{
+    for (Consumer& c : consumers_)
+        if (c.reader == reader && c.segment == segment)
+            return &c;
+    return nullptr;
+}
+
+double SharedFrameStore::firstUncovered(int reader, std::size_t segment, double from) const
+{
+    std::lock_guard lock(mutex_);
+    const auto self = std::find_if(consumers_.begin(), consumers_.end(),
+        [&](const Consumer& c) { return c.reader == reader && c.segment == segment; });
+    if (self == consumers_.end())
+        return from;
+    const Consumer& c = *self;
+    const auto at = [](const Consumer& x, double s) { return timeOf(x, s); };
+    // The stretches of c's source range that other consumers reach first.
+    std::vector<std::pair<double, double>> covered;
+    for (const Consumer& o : consumers_) {
+        if (&o == &c || o.path != c.path || o.trackID != c.trackID)
+            continue;
+        const double a = std::max(o.sourceStart, c.sourceStart);
+        const double b = std::min(o.sourceEnd, c.sourceEnd);
+        if (b <= a + kEpsilon)
+            continue;
+        const auto soonBefore = [&](double x) {
+            const double lead = at(c, x) - at(o, x);
+            return lead > kEarlier && lead <= kKeepAheadSeconds;
+        };
+        if (soonBefore(a) && soonBefore(b))
+            covered.emplace_back(a, b);
+    }
+    double u = std::max(from, c.sourceStart);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& [a, b] : covered)
+            if (a <= u + kEpsilon && b > u + kEpsilon) {
+                u = b;
+                moved = true;
+            }
+    }
+    return std::min(u, c.sourceEnd);
+}
+
+void SharedFrameStore::advance(Consumer& c, double sourceSeconds)
+{
+    c.cursor = std::max(c.cursor, sourceSeconds);
+    for (Consumer& o : consumers_)
+        if (o.reader == c.reader && o.segment < c.segment)
+            o.done = true;
+}
+
+bool SharedFrameStore::needs(const Consumer& c, const Kept& k)
+{
+    return !c.done && c.path == k.path && c.trackID == k.trackID && c.sourceStart < k.end - kEpsilon
+        && k.start < c.sourceEnd - kEpsilon && k.end > c.cursor + kEpsilon;
+}
+
+bool SharedFrameStore::needed(const Kept& k) const
+{
+    return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& c) { return needs(c, k); });
+}
+
+void SharedFrameStore::prune()
+{
+    kept_.erase(
+        std::remove_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return !needed(k); }), kept_.end());
+}
+
+std::size_t SharedFrameStore::bytes() const
+{
+    std::size_t n = 0;
+    for (const Kept& k : kept_)
+        n += frameBytes(k.frame);
+    return n;
+}
+
+PixelBufferRef SharedFrameStore::take(int reader, std::size_t segment, double sourceSeconds)
+{
+    std::lock_guard lock(mutex_);
+    Consumer* c = find(reader, segment);
+    if (!c)
+        return nullptr;
+    advance(*c, sourceSeconds);
+    PixelBufferRef frame;
+    for (const Kept& k : kept_)
+        if (k.path == c->path && k.trackID == c->trackID && k.start <= sourceSeconds + kEpsilon
+            && k.end > sourceSeconds + kEpsilon) {
+            frame = k.frame;
+            break;
+        }
+    prune();
+    return frame;
+}
+
+void SharedFrameStore::offer(int reader, std::size_t segment, double sourceSeconds, double start, double end,
+    const PixelBufferRef& frame)
+{
+    if (!frame)
+        return;
+    std::lock_guard lock(mutex_);
+    Consumer* c = find(reader, segment);
+    if (!c)
+        return;
+    advance(*c, sourceSeconds);
+    prune();
+    for (const Kept& k : kept_)
+        if (k.path == c->path && k.trackID == c->trackID && std::abs(k.start - start) < kEpsilon)
+            return;
+    Kept k {c->path, c->trackID, start, end, frame};
+    // Wanted soon by another consumer (the one that decoded it keeps its own until it moves on).
+    const double now = timeOf(*c, sourceSeconds);
+    const bool wanted = std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {
+        return &o != c && needs(o, k) && timeOf(o, std::max(start, o.sourceStart)) - now <= kKeepAheadSeconds;
+    });
+    if (!wanted)
+        return;
+    const std::size_t held = bytes() + frameBytes(frame);
+    if (held > budget_)
+        return; // decoded again by whoever needs it
+    kept_.push_back(std::move(k));
+    peak_ = std::max(peak_, held);
+}
+
+void SharedFrameStore::passed(int reader, MediaTime t)
+{
+    std::lock_guard lock(mutex_);
+    const double s = t.seconds();
+    for (Consumer& c : consumers_)
+        if (c.reader == reader && c.targetStart + (c.sourceEnd - c.sourceStart) / c.rate <= s + kEpsilon)
+            c.done = true;
+    prune();
+}
+
+void SharedFrameStore::finish(int reader)
+{
+    std::lock_guard lock(mutex_);
+    for (Consumer& c : consumers_)
+        if (c.reader == reader)
+            c.done = true;
+    prune();
+}
+
+int SharedFrameStore::keptFrames() const
+{
+    std::lock_guard lock(mutex_);
+    return int(kept_.size());
+}
+
+std::size_t SharedFrameStore::peakBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return peak_;
+}
+
+} // namespace tx
