@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tx {
@@ -108,10 +109,12 @@ Pixel bilateralAt(const KernelSampler& s, ImagePoint pos, float r, float sigR)
 }
 
 // The 49 taps of the smoothing for one radius: whole-pixel offsets, the fractions that bilinear
-// sampling weighs the next pixel by (the same for every output pixel), and the spatial weights.
+// sampling weighs the next pixel by (the same for every output pixel), and the spatial weights (also
+// as exponents, which the row path adds to the range weight's).
 struct Tap {
     int dx, dy;
-    float fx, fy, spatial;
+    float fx, fy, spatial, logSpatial;
+    int row; // 0 … 6, bottom to top
 };
 std::array<Tap, 49> tapsFor(float r)
 {
@@ -122,7 +125,8 @@ std::array<Tap, 49> tapsFor(float r)
             const float ox = i * step, oy = j * step;
             const float ix = std::floor(ox), iy = std::floor(oy);
             taps[std::size_t((j + 3) * 7 + i + 3)]
-                = {int(ix), int(iy), ox - ix, oy - iy, std::exp(-float(i * i + j * j) / 8)};
+                = {int(ix), int(iy), ox - ix, oy - iy, std::exp(-float(i * i + j * j) / 8),
+                    -float(i * i + j * j) / 8, j + 3};
         }
     return taps;
 }
@@ -132,17 +136,6 @@ Pixel kBilateralPixel(std::span<const KernelSampler> in, ImagePoint pos, std::sp
     if (in.size() > 1 && in[1].sample(pos.x, pos.y).r <= 0)
         return in[0].sample(pos.x, pos.y);
     return bilateralAt(in[0], pos, arg(a, 0), arg(a, 1));
-}
-
-// e^x for x ≤ 0 as fastExpNeg, written with conversions only, so that loops over pixels vectorise.
-inline float fastExpNegLanes(float x)
-{
-    x = std::max(x, -80.0f) * 1.44269504f;
-    const int t = int(x);
-    const int fi = t - (x < float(t));
-    const float f = x - float(fi);
-    const float p = 1.0f + f * (0.6951786f + f * (0.2261793f + f * 0.0780236f));
-    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + (fi << 23));
 }
 
 // The source rows the smoothing's taps read, unpremultiplied into three planes so that every tap
@@ -180,6 +173,8 @@ public:
         y0_ = y0;
     }
     int x0() const { return x0_; }
+    // Floats in each row: the columns read and the zero padding after them.
+    std::size_t stride() const { return stride_; }
     // Plane c (0 red, 1 green, 2 blue) of source row y, from column x0().
     const float* row(int c, int y) const
     {
@@ -210,6 +205,72 @@ private:
     std::vector<float> px_;
 };
 
+// Eight pixels of one channel side by side: the smoothing's taps are computed for eight output
+// pixels at once (two instructions each where the processor has only 128-bit vectors).
+// These helpers are inlined in this file only, so how a 32-byte vector would be passed between
+// separately built functions without AVX does not matter here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = float __attribute__((vector_size(32)));
+using IntLanes = std::int32_t __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
+
+inline Lanes load(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(Lanes v, float* p)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+inline Lanes splat(float f)
+{
+    return Lanes {} + f;
+}
+// fastExpNeg on eight values, written with conversions only.
+inline Lanes expNeg(Lanes x)
+{
+    x = (x < -80.0f ? splat(-80.0f) : x) * 1.44269504f;
+    const IntLanes t = __builtin_convertvector(x, IntLanes);
+    const IntLanes fi = t + (x < __builtin_convertvector(t, Lanes)); // a true comparison is −1
+    const Lanes f = x - __builtin_convertvector(fi, Lanes);
+    const Lanes p = 1.0f + f * (0.6951786f + f * (0.2261793f + f * 0.0780236f));
+    IntLanes bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    bits += fi << 23;
+    Lanes out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
+// The seven rows of taps of one output row, each already weighed between its two source rows (the
+// vertical fraction is the same along a row of taps), so that a tap interpolates across only.
+class TapRows {
+public:
+    void blend(const SourceRows& rows, const std::array<Tap, 49>& taps, int y)
+    {
+        stride_ = rows.stride();
+        px_.resize(7 * 3 * stride_);
+        for (int j = 0; j < 7; ++j) {
+            const Tap& t = taps[std::size_t(j * 7)];
+            const float fy = t.fy;
+            for (int c = 0; c < 3; ++c) {
+                const float* lo = rows.row(c, y + t.dy);
+                const float* hi = rows.row(c, y + t.dy + 1);
+                float* o = px_.data() + std::size_t(j * 3 + c) * stride_;
+                for (std::size_t i = 0; i < stride_; ++i)
+                    o[i] = lo[i] + (hi[i] - lo[i]) * fy;
+            }
+        }
+    }
+    const float* plane(int j, int c) const { return px_.data() + std::size_t(j * 3 + c) * stride_; }
+
+private:
+    std::size_t stride_ = 0;
+    std::vector<float> px_;
+};
+
 // One row of the smoothing, in runs of up to 64 pixels with the taps outermost so that the work
 // along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
 // skin blend takes nothing of the smoothed picture there. A run whose taps would reach past the
@@ -236,10 +297,11 @@ void bilateralRow(
     // Pixels go through the taps kLanes at a time, their sums held in registers across all 49 taps
     // (each pixel's sum still adds the taps in the same order). Lanes past the run compute
     // unused values from padding.
-    constexpr int kRun = 64, kLanes = 8;
+    constexpr int kRun = 64;
     float c0r[kRun + kLanes], c0g[kRun + kLanes], c0b[kRun + kLanes];
     float sr[kRun + kLanes], sg[kRun + kLanes], sb[kRun + kLanes], sw[kRun + kLanes];
     thread_local SourceRows rows;
+    thread_local TapRows vert;
     // Rows read once for the whole row when every run of it lies inside, else run by run.
     const bool rowInside = x + reachX0 >= region.x && x + n - 1 + reachX1 < region.maxX()
         && y + reachY0 >= region.y && y + reachY1 < region.maxY();
@@ -282,38 +344,34 @@ void bilateralRow(
                 rows.read(s, r, x0 + reachX0, len + reachX1 - reachX0, y + reachY0, reachY1 - reachY0 + 1);
             else if (!rowsRead)
                 rows.read(s, r, x + reachX0, n + reachX1 - reachX0, y + reachY0, reachY1 - reachY0 + 1);
+            if (!rowInside || !rowsRead)
+                vert.blend(rows, taps, y);
             rowsRead = true;
             for (int i0 = from; i0 < to; i0 += kLanes) {
-                float ar[kLanes] = {}, ag[kLanes] = {}, ab[kLanes] = {}, aw[kLanes] = {};
-                const float *pr = c0r + i0, *pg = c0g + i0, *pb = c0b + i0;
+                Lanes ar {}, ag {}, ab {}, aw {};
+                const Lanes pr = load(c0r + i0), pg = load(c0g + i0), pb = load(c0b + i0);
+                const Lanes kk = splat(k);
                 for (const Tap& t : taps) {
                     const std::size_t col = std::size_t(x0 + i0 + t.dx - rows.x0());
-                    const float* R0 = rows.row(0, y + t.dy) + col;
-                    const float* G0 = rows.row(1, y + t.dy) + col;
-                    const float* B0 = rows.row(2, y + t.dy) + col;
-                    const float* R1 = rows.row(0, y + t.dy + 1) + col;
-                    const float* G1 = rows.row(1, y + t.dy + 1) + col;
-                    const float* B1 = rows.row(2, y + t.dy + 1) + col;
-                    const float gx = 1 - t.fx, gy = 1 - t.fy;
-                    const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
-                    for (int l = 0; l < kLanes; ++l) {
-                        const float cr = w00 * R0[l] + w10 * R0[l + 1] + w01 * R1[l] + w11 * R1[l + 1];
-                        const float cg = w00 * G0[l] + w10 * G0[l + 1] + w01 * G1[l] + w11 * G1[l + 1];
-                        const float cb = w00 * B0[l] + w10 * B0[l + 1] + w01 * B1[l] + w11 * B1[l + 1];
-                        const float dr = cr - pr[l], dg = cg - pg[l], db = cb - pb[l];
-                        const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
-                        ar[l] += cr * w;
-                        ag[l] += cg * w;
-                        ab[l] += cb * w;
-                        aw[l] += w;
-                    }
+                    const float* R = vert.plane(t.row, 0) + col;
+                    const float* G = vert.plane(t.row, 1) + col;
+                    const float* B = vert.plane(t.row, 2) + col;
+                    const Lanes fx = splat(t.fx);
+                    const Lanes r0 = load(R), g0 = load(G), b0 = load(B);
+                    const Lanes cr = r0 + (load(R + 1) - r0) * fx;
+                    const Lanes cg = g0 + (load(G + 1) - g0) * fx;
+                    const Lanes cb = b0 + (load(B + 1) - b0) * fx;
+                    const Lanes dr = cr - pr, dg = cg - pg, db = cb - pb;
+                    const Lanes w = expNeg(splat(t.logSpatial) - (dr * dr + dg * dg + db * db) * kk);
+                    ar += cr * w;
+                    ag += cg * w;
+                    ab += cb * w;
+                    aw += w;
                 }
-                for (int l = 0; l < kLanes; ++l) {
-                    sr[i0 + l] = ar[l];
-                    sg[i0 + l] = ag[l];
-                    sb[i0 + l] = ab[l];
-                    sw[i0 + l] = aw[l];
-                }
+                store(ar, sr + i0);
+                store(ag, sg + i0);
+                store(ab, sb + i0);
+                store(aw, sw + i0);
             }
         }
         for (int i = 0; i < len; ++i) {
@@ -333,7 +391,7 @@ void bilateralRow(
 
 const GeneralKernel kBilateral(kBilateralPixel, bilateralRow);
 
-const ColorKernel kSkinBlend([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+const ColorKernel kSkinBlend = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
     const C3 o = colour(in[0]), sm = colour(in[1]), fine = colour(in[2]);
     const float busy = in[3].r, m = in[4].r, amt = arg(a, 0), tex = arg(a, 1);
     const float cb = -0.1687f * o.r - 0.3313f * o.g + 0.5f * o.b + 0.5f;
@@ -347,7 +405,7 @@ const ColorKernel kSkinBlend([](std::span<const Pixel> in, ImagePoint, std::span
     return premultiplied(mix(o, clamp01(res), w), in[0].a);
 });
 
-const ColorKernel kBlemish([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+const ColorKernel kBlemish = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
     const C3 o = colour(in[0]), around = colour(in[1]);
     const float busy = in[2].r, m = in[3].r, amt = arg(a, 0);
     const float red = (o.r - o.g) - (around.r - around.g);
@@ -357,7 +415,7 @@ const ColorKernel kBlemish([](std::span<const Pixel> in, ImagePoint, std::span<c
     return premultiplied(mix(o, around, w), in[0].a);
 });
 
-const ColorKernel kTeeth([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+const ColorKernel kTeeth = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
     const C3 c = colour(in[0]);
     const float m = in[1].r, amt = arg(a, 0);
     const float l = luma(c), mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
@@ -369,7 +427,7 @@ const ColorKernel kTeeth([](std::span<const Pixel> in, ImagePoint, std::span<con
     return premultiplied(mix(c, clamp01(white), std::clamp(w, 0.0f, 1.0f)), in[0].a);
 });
 
-const ColorKernel kTint([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+const ColorKernel kTint = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
     const C3 o = colour(in[0]);
     const float m = in[1].r;
     const C3 col {arg(a, 0, 0), arg(a, 0, 1), arg(a, 0, 2)};
