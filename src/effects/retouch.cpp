@@ -85,14 +85,19 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         const ImageRect r0 = mask->rect.intersected(E);
         if (r0.isEmpty() || !(r0.width > 2))
             continue;
-        const Image A = result.cropped(outset(r0, 0.08 * fw + 8).intersected(E));
+        // The face's surroundings are read by the blurs, the texture map, the blemish pass and the
+        // smoothing: converted from the picture once per render.
+        const Image A = result.cropped(outset(r0, 0.08 * fw + 8).intersected(E)).materialized();
         const Image V = A.clampedToExtent();
-        const Image m = RTMask::overBlack(mask->image, r0);
+        // The mask and the texture map are each read by the blemish pass, the smoothing and the
+        // blend: computed once per render instead of for each of them.
+        const Image m = RTMask::overBlack(mask->image, r0).materialized();
         const Image diff = f("CIDifferenceBlendMode", V,
             {{"inputBackgroundImage", V.applyingGaussianBlur(std::max(1.5, 0.009 * fw))}});
         const Image busy = f("CIColorMatrix", diff, {{"inputRVector", ImageVector(0.3, 0.59, 0.11, 0)}})
                                .applyingGaussianBlur(std::max(2.0, 0.012 * fw))
-                               .cropped(r0);
+                               .cropped(r0)
+                               .materialized();
         Image B = A;
         if (blemish > kOff)
             if (const ColorKernel* spots = KA::blemish()) {

@@ -60,7 +60,10 @@ C3 clamp01(C3 c)
 }
 C3 colour(const Pixel& p)
 {
-    return p.a > 0 ? C3 {p.r / p.a, p.g / p.a, p.b / p.a} : C3 {p.r, p.g, p.b};
+    if (!(p.a > 0))
+        return {p.r, p.g, p.b};
+    const float inv = 1 / p.a;
+    return {p.r * inv, p.g * inv, p.b * inv};
 }
 Pixel premultiplied(C3 c, float a)
 {

@@ -41,7 +41,8 @@ struct TileView {
 class EvalContext {
 public:
     virtual ~EvalContext() = default;
-    // The values of node over r; pixels outside the node's bounds are transparent.
+    // The values of node over r; pixels outside the node's bounds are transparent. Read only: the
+    // view may be pixels the node holds for other tiles.
     virtual TileView input(const ImageNode& node, const PixelRect& r) = 0;
     // Computes node over dest.rect straight into dest.
     virtual void evaluateInto(const ImageNode& node, const TileView& dest) = 0;
@@ -97,6 +98,10 @@ public:
         PixelRect changed; // inside r
     };
     virtual std::optional<Backdrop> backdrop(const PixelRect& r) const;
+
+    // The node's pixels over r where it keeps them for the whole render (prepared state) and r lies
+    // inside what it keeps: a view to read in place instead of a copy. None otherwise, the default.
+    virtual std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const;
 
 private:
     ImageRect extent_;

@@ -35,6 +35,8 @@ public:
 
     TileView input(const ImageNode& node, const PixelRect& r) override
     {
+        if (const std::optional<TileView> h = node.held(*this, r))
+            return *h;
         const RenderJob::NodeInfo* inf = job_.info(&node);
         const bool memo = inf && inf->users > 1;
         if (memo) {
