@@ -92,12 +92,9 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         // The mask and the texture map are each read by the blemish pass, the smoothing and the
         // blend: computed once per render instead of for each of them.
         const Image m = RTMask::overBlack(mask->image, r0).materialized();
-        const Image diff = f("CIDifferenceBlendMode", V,
-            {{"inputBackgroundImage", V.applyingGaussianBlur(std::max(1.5, 0.009 * fw))}});
-        const Image busy = f("CIColorMatrix", diff, {{"inputRVector", ImageVector(0.3, 0.59, 0.11, 0)}})
-                               .applyingGaussianBlur(std::max(2.0, 0.012 * fw))
-                               .cropped(r0)
-                               .materialized();
+        // The texture map: the difference of V and V blurred with σ = max(1.5, 0.009 × fw), its
+        // luma in red, blurred with σ = max(2, 0.012 × fw). Only its red channel is read.
+        const Image busy = KA::textureMap(V, r0, std::max(1.5, 0.009 * fw), std::max(2.0, 0.012 * fw));
         Image B = A;
         if (blemish > kOff)
             if (const ColorKernel* spots = KA::blemish()) {
