@@ -211,29 +211,29 @@ private:
 
 // Eight pixels of one channel side by side: the smoothing's taps are computed for eight output
 // pixels at once (two instructions each where the processor has only 128-bit vectors).
-// These helpers are inlined in this file only, so how a 32-byte vector would be passed between
-// separately built functions without AVX does not matter here.
+// Every function taking or giving these vectors is forced inline into its caller: a call between the
+// AVX2 build of a row function and a helper built without it would pass them differently.
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Lanes = float __attribute__((vector_size(32)));
 using IntLanes = std::int32_t __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
 
-inline Lanes load(const float* p)
+[[gnu::always_inline]] inline Lanes load(const float* p)
 {
     Lanes v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void store(Lanes v, float* p)
+[[gnu::always_inline]] inline void store(Lanes v, float* p)
 {
     std::memcpy(p, &v, sizeof v);
 }
-inline Lanes splat(float f)
+[[gnu::always_inline]] inline Lanes splat(float f)
 {
     return Lanes {} + f;
 }
 // fastExpNeg on eight values, written with conversions only.
-inline Lanes expNeg(Lanes x)
+[[gnu::always_inline]] inline Lanes expNeg(Lanes x)
 {
     x = (x < -80.0f ? splat(-80.0f) : x) * 1.44269504f;
     const IntLanes t = __builtin_convertvector(x, IntLanes);
@@ -395,29 +395,141 @@ void bilateralRow(
 
 const GeneralKernel kBilateral(kBilateralPixel, bilateralRow);
 
-const ColorKernel kSkinBlend = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const C3 o = colour(in[0]), sm = colour(in[1]), fine = colour(in[2]);
-    const float busy = in[3].r, m = in[4].r, amt = arg(a, 0), tex = arg(a, 1);
-    const float cb = -0.1687f * o.r - 0.3313f * o.g + 0.5f * o.b + 0.5f;
-    const float cr = 0.5f * o.r - 0.4187f * o.g - 0.0813f * o.b + 0.5f;
-    const float skin = smoothstep(0.22f, 0.27f, cb) * (1 - smoothstep(0.52f, 0.56f, cb))
-        * smoothstep(0.505f, 0.525f, cr) * (1 - smoothstep(0.70f, 0.74f, cr))
-        * smoothstep(0.03f, 0.10f, luma(o));
-    const float hair = smoothstep(0.011f, 0.026f, busy);
-    const float w = std::clamp(m * (0.12f + 0.88f * skin) * (1 - 0.9f * hair) * amt, 0.0f, 1.0f);
-    const C3 res = sm + (o - fine) * tex;
-    return premultiplied(mix(o, clamp01(res), w), in[0].a);
-});
+// The skin blend and the blemish pass, written once for one pixel (T = float) and for eight side by
+// side (T = Lanes), so that the row path computes what the pixel path does.
+[[gnu::always_inline]] inline float clampTo(float x, float lo, float hi)
+{
+    return std::clamp(x, lo, hi);
+}
+[[gnu::always_inline]] inline Lanes clampTo(Lanes x, float lo, float hi)
+{
+    x = x < lo ? splat(lo) : x;
+    return x > hi ? splat(hi) : x;
+}
+template <class T> [[gnu::always_inline]] inline T step(float e0, float e1, T x)
+{
+    const T t = clampTo((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+template <class T> struct Rgb3 {
+    T r, g, b;
+};
+template <class T> [[gnu::always_inline]] inline T lumaOf(const Rgb3<T>& c)
+{
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 
-const ColorKernel kBlemish = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const C3 o = colour(in[0]), around = colour(in[1]);
-    const float busy = in[2].r, m = in[3].r, amt = arg(a, 0);
-    const float red = (o.r - o.g) - (around.r - around.g);
-    const float spot
-        = smoothstep(0.012f, 0.055f, luma(around) - luma(o)) + 0.6f * smoothstep(0.03f, 0.09f, red);
-    const float w = std::clamp(spot * m * amt * (1 - smoothstep(0.011f, 0.024f, busy)), 0.0f, 1.0f);
-    return premultiplied(mix(o, around, w), in[0].a);
-});
+template <class T> [[gnu::always_inline]] inline T blendChannel(T o, T sm, T fine, T w, float tex)
+{
+    const T res = clampTo(sm + (o - fine) * tex, 0.0f, 1.0f);
+    return o + (res - o) * w;
+}
+
+template <class T>
+[[gnu::always_inline]] inline Rgb3<T> skinBlendColour(
+    const Rgb3<T>& o, const Rgb3<T>& sm, const Rgb3<T>& fine, T busy, T m, float amt, float tex)
+{
+    const T cb = -0.1687f * o.r - 0.3313f * o.g + 0.5f * o.b + 0.5f;
+    const T cr = 0.5f * o.r - 0.4187f * o.g - 0.0813f * o.b + 0.5f;
+    const T skin = step(0.22f, 0.27f, cb) * (1 - step(0.52f, 0.56f, cb)) * step(0.505f, 0.525f, cr)
+        * (1 - step(0.70f, 0.74f, cr)) * step(0.03f, 0.10f, lumaOf(o));
+    const T hair = step(0.011f, 0.026f, busy);
+    const T w = clampTo(m * (0.12f + 0.88f * skin) * (1 - 0.9f * hair) * amt, 0.0f, 1.0f);
+    return {blendChannel(o.r, sm.r, fine.r, w, tex), blendChannel(o.g, sm.g, fine.g, w, tex),
+        blendChannel(o.b, sm.b, fine.b, w, tex)};
+}
+
+template <class T>
+[[gnu::always_inline]] inline Rgb3<T> blemishColour(const Rgb3<T>& o, const Rgb3<T>& around, T busy, T m, float amt)
+{
+    const T red = (o.r - o.g) - (around.r - around.g);
+    const T spot = step(0.012f, 0.055f, lumaOf(around) - lumaOf(o)) + 0.6f * step(0.03f, 0.09f, red);
+    const T w = clampTo(spot * m * amt * (1 - step(0.011f, 0.024f, busy)), 0.0f, 1.0f);
+    return {o.r + (around.r - o.r) * w, o.g + (around.g - o.g) * w, o.b + (around.b - o.b) * w};
+}
+
+Rgb3<float> colour3(const Pixel& p)
+{
+    const C3 c = colour(p);
+    return {c.r, c.g, c.b};
+}
+
+// Eight pixels of one input row, channel by channel, with the colour unpremultiplied (as colour()
+// does) and the alpha kept. Lanes past n read as transparent black.
+struct Lanes4 {
+    Rgb3<Lanes> c;
+    Lanes r, a;
+};
+[[gnu::always_inline]] inline Lanes4 loadPixels(const float* p, int n)
+{
+    alignas(32) float ch[4][kLanes] = {};
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k)
+            ch[k][i] = p[4 * i + k];
+    Lanes4 v;
+    v.r = load(ch[0]);
+    v.a = load(ch[3]);
+    const Lanes inv = v.a > 0.0f ? 1.0f / v.a : splat(1.0f);
+    v.c = {v.r * inv, load(ch[1]) * inv, load(ch[2]) * inv};
+    return v;
+}
+[[gnu::always_inline]] inline void storePixels(const Rgb3<Lanes>& c, Lanes a, float* o, int n)
+{
+    alignas(32) float ch[4][kLanes];
+    store(c.r * a, ch[0]);
+    store(c.g * a, ch[1]);
+    store(c.b * a, ch[2]);
+    store(a, ch[3]);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k)
+            o[4 * i + k] = ch[k][i];
+}
+
+#if defined(__x86_64__)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void skinBlendRow(const float* const* in, std::size_t, float* o, int n, int, int, std::span<const ImageVector> a)
+{
+    const float amt = arg(a, 0), tex = arg(a, 1);
+    for (int i = 0; i < n; i += kLanes) {
+        const int k = std::min(kLanes, n - i);
+        const std::size_t at = std::size_t(i) * 4;
+        const Lanes4 orig = loadPixels(in[0] + at, k), sm = loadPixels(in[1] + at, k),
+                     fine = loadPixels(in[2] + at, k), busy = loadPixels(in[3] + at, k),
+                     m = loadPixels(in[4] + at, k);
+        storePixels(skinBlendColour(orig.c, sm.c, fine.c, busy.r, m.r, amt, tex), orig.a, o + at, k);
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void blemishRow(const float* const* in, std::size_t, float* o, int n, int, int, std::span<const ImageVector> a)
+{
+    const float amt = arg(a, 0);
+    for (int i = 0; i < n; i += kLanes) {
+        const int k = std::min(kLanes, n - i);
+        const std::size_t at = std::size_t(i) * 4;
+        const Lanes4 orig = loadPixels(in[0] + at, k), around = loadPixels(in[1] + at, k),
+                     busy = loadPixels(in[2] + at, k), m = loadPixels(in[3] + at, k);
+        storePixels(blemishColour(orig.c, around.c, busy.r, m.r, amt), orig.a, o + at, k);
+    }
+}
+
+const ColorKernel kSkinBlend(
+    [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+        const Rgb3<float> c = skinBlendColour(
+            colour3(in[0]), colour3(in[1]), colour3(in[2]), in[3].r, in[4].r, arg(a, 0), arg(a, 1));
+        return premultiplied({c.r, c.g, c.b}, in[0].a);
+    },
+    skinBlendRow);
+
+const ColorKernel kBlemish(
+    [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+        const Rgb3<float> c = blemishColour(colour3(in[0]), colour3(in[1]), in[2].r, in[3].r, arg(a, 0));
+        return premultiplied({c.r, c.g, c.b}, in[0].a);
+    },
+    blemishRow);
 
 const ColorKernel kTeeth = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
     const C3 c = colour(in[0]);

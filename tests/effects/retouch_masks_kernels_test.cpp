@@ -109,6 +109,57 @@ TEST(RetouchKernels, ColourKernelsAtAmountZeroReturnTheirInput)
         EXPECT_LT(maxDifference(c.out, o, {0, 0, 64, 36}), 1e-6) << c.name;
 }
 
+// The skin blend and the blemish pass over pictures that vary across the frame (and with alpha below
+// 1), checked against their formulas pixel by pixel: the row path works on several pixels at once.
+TEST(RetouchKernels, SkinBlendAndBlemishFollowTheirFormulas)
+{
+    const auto ramp = [](int k, std::uint8_t a) {
+        return bgraImage(37, 9, [k, a](int x, int y) {
+            const auto v = [&](int c) { return std::uint8_t((x * (k + c) * 7 + y * (c + 3) * 11 + k * 40) % (a + 1)); };
+            return Rgba8 {v(1), v(2), v(3), a};
+        });
+    };
+    const Image o = ramp(1, 230), sm = ramp(2, 255), fine = ramp(3, 200), busy = ramp(4, 255), m = ramp(5, 255);
+    const ImageRect e = o.extent();
+    const double amt = 0.8, tex = 0.6;
+    const Image skin = KA::skinBlend()->apply(e, {o, sm, fine, busy, m}, {amt, tex});
+    const Image spots = KA::blemish()->apply(e, {o, sm, busy, m}, {amt});
+    const auto ss = [](double a, double b, double x) {
+        const double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
+        return t * t * (3 - 2 * t);
+    };
+    const auto rgb = [](const Pixel& p) {
+        return std::array<double, 3> {p.r / double(p.a), p.g / double(p.a), p.b / double(p.a)};
+    };
+    const auto luma = [](const std::array<double, 3>& c) { return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]; };
+    const PixelGrid gs = renderGrid(skin, {0, 0, 37, 9}), gb = renderGrid(spots, {0, 0, 37, 9});
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const Pixel po = pixelAt(o, x, y);
+            const auto co = rgb(po), csm = rgb(pixelAt(sm, x, y)), cf = rgb(pixelAt(fine, x, y));
+            const double b = pixelAt(busy, x, y).r, mr = pixelAt(m, x, y).r;
+            const double cb = -0.1687 * co[0] - 0.3313 * co[1] + 0.5 * co[2] + 0.5;
+            const double cr = 0.5 * co[0] - 0.4187 * co[1] - 0.0813 * co[2] + 0.5;
+            const double skinTone = ss(0.22, 0.27, cb) * (1 - ss(0.52, 0.56, cb)) * ss(0.505, 0.525, cr)
+                * (1 - ss(0.70, 0.74, cr)) * ss(0.03, 0.10, luma(co));
+            const double w = std::clamp(mr * (0.12 + 0.88 * skinTone) * (1 - 0.9 * ss(0.011, 0.026, b)) * amt, 0.0, 1.0);
+            const double red = (co[0] - co[1]) - (csm[0] - csm[1]);
+            const double spot = ss(0.012, 0.055, luma(csm) - luma(co)) + 0.6 * ss(0.03, 0.09, red);
+            const double wb = std::clamp(spot * mr * amt * (1 - ss(0.011, 0.024, b)), 0.0, 1.0);
+            const Pixel ps = gs.at(x, y), pb = gb.at(x, y);
+            const float out[2][3] = {{ps.r, ps.g, ps.b}, {pb.r, pb.g, pb.b}};
+            for (int c = 0; c < 3; ++c) {
+                const double res = std::clamp(csm[std::size_t(c)] + (co[std::size_t(c)] - cf[std::size_t(c)]) * tex, 0.0, 1.0);
+                const double want = co[std::size_t(c)] + (res - co[std::size_t(c)]) * w;
+                const double wantB = co[std::size_t(c)] + (csm[std::size_t(c)] - co[std::size_t(c)]) * wb;
+                ASSERT_NEAR(out[0][c], want * po.a, 2e-5) << "skin " << x << "," << y << " channel " << c;
+                ASSERT_NEAR(out[1][c], wantB * po.a, 2e-5) << "blemish " << x << "," << y << " channel " << c;
+            }
+            ASSERT_FLOAT_EQ(ps.a, po.a);
+            ASSERT_FLOAT_EQ(pb.a, po.a);
+        }
+}
+
 TEST(RetouchKernels, SmoothingKeepsAFlatPictureAndTheSlimWarpAtZeroIsIdentity)
 {
     const Image flat = Image::color({0.4, 0.5, 0.6, 1});

@@ -42,6 +42,18 @@ public:
         return k;
     }
 
+    // The hot form for kernels of several inputs: n output pixels of one row starting at working-
+    // space pixel (x, y) from that row of each input (premultiplied RGBA, four floats a pixel).
+    using RowsFunction = std::function<void(const float* const* in, std::size_t inputs, float* out, int n,
+        int x, int y, std::span<const ImageVector> args)>;
+    // A kernel with a hand-written row function for up to eight inputs (work along a row done
+    // several pixels at once); fn gives the same pixels one at a time.
+    ColorKernel(Function fn, RowsFunction rows)
+        : fn_(std::move(fn))
+        , rows_(std::move(rows))
+    {
+    }
+
     // A kernel of up to eight inputs from f(in, pos, args) → Pixel, the same form as Function, called
     // inline along each row rather than through a function object per pixel.
     template <class F> static ColorKernel inlined(F f)
@@ -76,8 +88,6 @@ private:
         const float* in, float* out, int n, int x, int y, std::span<const ImageVector> args)>;
 
     static constexpr std::size_t kMaxInlinedInputs = 8;
-    using RowsFunction = std::function<void(const float* const* in, std::size_t inputs, float* out, int n,
-        int x, int y, std::span<const ImageVector> args)>;
 
     Function fn_;
     RowFunction row_;
