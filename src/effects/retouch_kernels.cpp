@@ -597,8 +597,20 @@ std::vector<float> gaussianWeights(double sigma)
 #endif
 void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, float* out, int n)
 {
+    // Four taps per sweep along the row, so that the row is read and written a quarter as often.
     std::fill_n(out, n, 0.0f);
-    for (std::size_t k = 0; k < w.size(); ++k) {
+    const std::size_t taps = w.size();
+    std::size_t k = 0;
+    for (; k + 4 <= taps; k += 4) {
+        const float w0 = w[k], w1 = w[k + 1], w2 = w[k + 2], w3 = w[k + 3];
+        const float* s0 = in + std::ptrdiff_t(k) * step;
+        const float* s1 = s0 + step;
+        const float* s2 = s1 + step;
+        const float* s3 = s2 + step;
+        for (int i = 0; i < n; ++i)
+            out[i] += w0 * s0[i] + w1 * s1[i] + w2 * s2[i] + w3 * s3[i];
+    }
+    for (; k < taps; ++k) {
         const float wk = w[k];
         const float* src = in + std::ptrdiff_t(k) * step;
         for (int i = 0; i < n; ++i)
