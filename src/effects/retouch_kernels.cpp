@@ -128,9 +128,8 @@ std::array<Tap, 49> tapsFor(float r)
         for (int i = -3; i <= 3; ++i) {
             const float ox = i * step, oy = j * step;
             const float ix = std::floor(ox), iy = std::floor(oy);
-            taps[std::size_t((j + 3) * 7 + i + 3)]
-                = {int(ix), int(iy), ox - ix, oy - iy, std::exp(-float(i * i + j * j) / 8),
-                    -float(i * i + j * j) / 8, j + 3};
+            taps[std::size_t((j + 3) * 7 + i + 3)] = {int(ix), int(iy), ox - ix, oy - iy,
+                std::exp(-float(i * i + j * j) / 8), -float(i * i + j * j) / 8, j + 3};
         }
     return taps;
 }
@@ -440,7 +439,8 @@ template <class T>
 }
 
 template <class T>
-[[gnu::always_inline]] inline Rgb3<T> blemishColour(const Rgb3<T>& o, const Rgb3<T>& around, T busy, T m, float amt)
+[[gnu::always_inline]] inline Rgb3<T> blemishColour(
+    const Rgb3<T>& o, const Rgb3<T>& around, T busy, T m, float amt)
 {
     const T red = (o.r - o.g) - (around.r - around.g);
     const T spot = step(0.012f, 0.055f, lumaOf(around) - lumaOf(o)) + 0.6f * step(0.03f, 0.09f, red);
@@ -531,27 +531,29 @@ const ColorKernel kBlemish(
     },
     blemishRow);
 
-const ColorKernel kTeeth = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const C3 c = colour(in[0]);
-    const float m = in[1].r, amt = arg(a, 0);
-    const float l = luma(c), mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
-    const float sat = (mx - mn) / std::max(mx, 0.001f);
-    const float redness = c.r - 0.5f * (c.g + c.b);
-    const float w = m * smoothstep(0.22f, 0.42f, l) * (1 - smoothstep(0.42f, 0.62f, sat))
-        * (1 - smoothstep(0.12f, 0.22f, redness)) * amt;
-    const C3 white = mix(c, C3 {l, l, l}, 0.8f) * C3 {0.99f, 1.0f, 1.03f} + C3 {0.07f, 0.07f, 0.07f};
-    return premultiplied(mix(c, clamp01(white), std::clamp(w, 0.0f, 1.0f)), in[0].a);
-});
+const ColorKernel kTeeth
+    = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+          const C3 c = colour(in[0]);
+          const float m = in[1].r, amt = arg(a, 0);
+          const float l = luma(c), mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+          const float sat = (mx - mn) / std::max(mx, 0.001f);
+          const float redness = c.r - 0.5f * (c.g + c.b);
+          const float w = m * smoothstep(0.22f, 0.42f, l) * (1 - smoothstep(0.42f, 0.62f, sat))
+              * (1 - smoothstep(0.12f, 0.22f, redness)) * amt;
+          const C3 white = mix(c, C3 {l, l, l}, 0.8f) * C3 {0.99f, 1.0f, 1.03f} + C3 {0.07f, 0.07f, 0.07f};
+          return premultiplied(mix(c, clamp01(white), std::clamp(w, 0.0f, 1.0f)), in[0].a);
+      });
 
-const ColorKernel kTint = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const C3 o = colour(in[0]);
-    const float m = in[1].r;
-    const C3 col {arg(a, 0, 0), arg(a, 0, 1), arg(a, 0, 2)};
-    const float amt = arg(a, 1);
-    const float l = luma(o), lc = luma(col);
-    const C3 t = clamp01(C3 {l, l, l} + (col - C3 {lc, lc, lc}) * (0.35f + 0.65f * l));
-    return premultiplied(mix(o, t, std::clamp(m * amt, 0.0f, 1.0f)), in[0].a);
-});
+const ColorKernel kTint
+    = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+          const C3 o = colour(in[0]);
+          const float m = in[1].r;
+          const C3 col {arg(a, 0, 0), arg(a, 0, 1), arg(a, 0, 2)};
+          const float amt = arg(a, 1);
+          const float l = luma(o), lc = luma(col);
+          const C3 t = clamp01(C3 {l, l, l} + (col - C3 {lc, lc, lc}) * (0.35f + 0.65f * l));
+          return premultiplied(mix(o, t, std::clamp(m * amt, 0.0f, 1.0f)), in[0].a);
+      });
 
 const WarpKernel kSlim([](ImagePoint p, std::span<const ImageVector> a) {
     const double cx = a[0].x(), cy = a[0].y(), axx = a[1].x(), axy = a[1].y(), ayx = a[2].x(), ayy = a[2].y();
@@ -623,7 +625,8 @@ void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, 
 // and down for the wide blur of that one plane. Everything read lies in the input's region, which
 // is the output's widened by both radii.
 const RegionKernel kTextureMap([](std::span<const TileView> in, const TileView& out,
-                                   std::span<const ImageVector> a, const RegionKernel::ParallelFor& parallelFor) {
+                                   std::span<const ImageVector> a,
+                                   const RegionKernel::ParallelFor& parallelFor) {
     const std::vector<float> w1 = gaussianWeights(arg(a, 0)), w2 = gaussianWeights(arg(a, 1));
     const int r1 = int(w1.size() / 2), r2 = int(w2.size() / 2);
     const TileView& v = in[0];
@@ -661,8 +664,8 @@ const RegionKernel kTextureMap([](std::span<const TileView> in, const TileView& 
         for (int c = 0; c < channels; ++c) {
             for (int i = 0; i < W; ++i)
                 channel[std::size_t(i)] = src[4 * i + c];
-            blurRun(channel.data(), 1, w1, across + std::size_t(c) * plane + std::size_t(j) * W + r1,
-                W - 2 * r1);
+            blurRun(
+                channel.data(), 1, w1, across + std::size_t(c) * plane + std::size_t(j) * W + r1, W - 2 * r1);
         }
     });
     // Fine blur down, then the difference blend of v over its blur and the luma of the result
@@ -692,9 +695,8 @@ const RegionKernel kTextureMap([](std::span<const TileView> in, const TileView& 
     });
     // Wide blur across, over the columns and rows the output needs below it.
     const int x0 = r1 + r2, n = W - 2 * x0;
-    rows(r1, H - r1, [&](int j) {
-        blurRun(luma + std::size_t(j) * W + r1, 1, w2, wide + std::size_t(j) * W + x0, n);
-    });
+    rows(r1, H - r1,
+        [&](int j) { blurRun(luma + std::size_t(j) * W + r1, 1, w2, wide + std::size_t(j) * W + x0, n); });
     // Wide blur down, into the output.
     rows(0, out.rect.height, [&](int j) {
         thread_local std::vector<float> busy;

@@ -58,13 +58,21 @@ public:
 
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
-        const std::optional<TileView> h = held(ctx, out.rect);
-        if (!h) { // not planned for this rectangle
-            out.clear();
+        if (const std::optional<TileView> h = held(ctx, out.rect)) {
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+                std::copy_n(h->row(y), std::size_t(out.rect.width) * 4, out.row(y));
             return;
         }
-        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
-            std::copy_n(h->row(y), std::size_t(out.rect.width) * 4, out.row(y));
+        // Not planned for this rectangle: computed for it alone, on this thread.
+        const PixelRect wide = out.rect.outset(margin_, margin_);
+        std::vector<TileView> in;
+        for (const NodePtr& input : inputs())
+            in.push_back(ctx.input(*input, wide));
+        const RegionKernel::ParallelFor serial = [](int count, const std::function<void(int)>& body) {
+            for (int i = 0; i < count; ++i)
+                body(i);
+        };
+        fn_(in, out, args_, serial);
     }
 
 private:
@@ -79,8 +87,8 @@ private:
 };
 } // namespace
 
-Image RegionKernel::apply(
-    const ImageRect& extent, int margin, const std::vector<Image>& inputs, std::vector<ImageVector> args) const
+Image RegionKernel::apply(const ImageRect& extent, int margin, const std::vector<Image>& inputs,
+    std::vector<ImageVector> args) const
 {
     std::vector<NodePtr> nodes;
     for (const Image& i : inputs) {
