@@ -98,7 +98,7 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         Image B = A;
         if (blemish > kOff)
             if (const ColorKernel* spots = KA::blemish()) {
-                const Image around = V.applyingGaussianBlur(0.012 * fw).cropped(r0);
+                const Image around = KA::gaussianOver(V, r0, 0.012 * fw);
                 const Image cleaned = spots->apply(r0, {A.cropped(r0), around, busy, m}, {blemish});
                 // The smoothing, its fine blur and the blend each read the cleaned face over
                 // their own rectangles: computed once per render instead of for each of them.
@@ -114,7 +114,7 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
                 [radius](int i, const ImageRect& d) { return i == 0 ? outset(d, radius + 2) : d; },
                 {extended, m}, {radius, sigR});
             if (!sm.isNull()) {
-                const Image fine = extended.applyingGaussianBlur(std::max(0.7, 0.003 * fw)).cropped(r0);
+                const Image fine = KA::gaussianOver(extended, r0, std::max(0.7, 0.003 * fw));
                 const Image smoothed
                     = blend->apply(r0, {B.cropped(r0), sm.cropped(r0), fine, busy, m}, {strength, texture});
                 if (!smoothed.isNull())

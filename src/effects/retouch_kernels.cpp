@@ -620,6 +620,67 @@ void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, 
     }
 }
 
+// Whether every pixel of v is opaque: an opaque region blurs to opaque, and its alpha plane need not
+// be blurred.
+bool opaqueRegion(const TileView& v)
+{
+    bool opaque = true;
+    for (int j = 0; j < v.rect.height && opaque; ++j) {
+        const float* src = v.row(v.rect.y + j);
+        for (int i = 0; i < v.rect.width; ++i)
+            opaque &= src[4 * i + 3] == 1.0f;
+    }
+    return opaque;
+}
+
+constexpr int kRowsPerTask = 16;
+// fn(j) for rows j0 … j1 − 1, in bands spread over the render's threads.
+void forRows(const RegionKernel::ParallelFor& parallelFor, int j0, int j1, const std::function<void(int)>& fn)
+{
+    parallelFor((j1 - j0 + kRowsPerTask - 1) / kRowsPerTask, [&](int b) {
+        for (int j = j0 + b * kRowsPerTask; j < std::min(j1, j0 + (b + 1) * kRowsPerTask); ++j)
+            fn(j);
+    });
+}
+
+// A Gaussian blur of standard deviation a[0] over the output's region, in two separable passes
+// (across, then down) over the input around it.
+const RegionKernel kGaussian(
+    [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
+        const RegionKernel::ParallelFor& parallelFor) {
+        const std::vector<float> w = gaussianWeights(arg(a, 0));
+        const TileView& v = in[0];
+        const int W = v.rect.width, H = v.rect.height, n = out.rect.width;
+        const std::size_t plane = std::size_t(n) * std::size_t(H);
+        const int channels = opaqueRegion(v) ? 3 : 4;
+        thread_local std::vector<float> acrossPlanes;
+        acrossPlanes.resize(4 * plane);
+        float* const across = acrossPlanes.data();
+        forRows(parallelFor, 0, H, [&](int j) {
+            thread_local std::vector<float> channel;
+            channel.resize(std::size_t(W));
+            const float* src = v.row(v.rect.y + j);
+            for (int c = 0; c < channels; ++c) {
+                for (int i = 0; i < W; ++i)
+                    channel[std::size_t(i)] = src[4 * i + c];
+                blurRun(channel.data(), 1, w, across + std::size_t(c) * plane + std::size_t(j) * n, n);
+            }
+        });
+        forRows(parallelFor, 0, out.rect.height, [&](int j) {
+            thread_local std::vector<float> down;
+            down.resize(4 * std::size_t(n));
+            for (int c = 0; c < channels; ++c)
+                blurRun(across + std::size_t(c) * plane + std::size_t(j) * n, n, w,
+                    down.data() + std::size_t(c) * n, n);
+            if (channels == 3)
+                std::fill_n(down.data() + 3 * std::size_t(n), n, 1.0f);
+            float* o = out.row(out.rect.y + j);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < 4; ++c)
+                    o[4 * i + c] = down[std::size_t(c) * n + std::size_t(i)];
+        });
+    });
+
 // Both blurs are separable, done in four passes over rows (each pass spread over the render's
 // threads): across and down for the fine blur of the four channels, the difference's luma, across
 // and down for the wide blur of that one plane. Everything read lies in the input's region, which
@@ -641,20 +702,9 @@ const RegionKernel kTextureMap([](std::span<const TileView> in, const TileView& 
     float* const across = acrossPlanes.data();
     float* const luma = lumaPlane.data();
     float* const wide = widePlane.data();
-    constexpr int kRows = 16;
-    const auto rows = [&](int j0, int j1, const std::function<void(int)>& fn) {
-        parallelFor((j1 - j0 + kRows - 1) / kRows, [&](int b) {
-            for (int j = j0 + b * kRows; j < std::min(j1, j0 + (b + 1) * kRows); ++j)
-                fn(j);
-        });
-    };
-    // An opaque region blurs to opaque: its alpha plane is not blurred.
-    bool opaque = true;
-    for (int j = 0; j < H && opaque; ++j) {
-        const float* src = v.row(v.rect.y + j);
-        for (int i = 0; i < W; ++i)
-            opaque &= src[4 * i + 3] == 1.0f;
-    }
+    const auto rows
+        = [&](int j0, int j1, const std::function<void(int)>& fn) { forRows(parallelFor, j0, j1, fn); };
+    const bool opaque = opaqueRegion(v);
     const int channels = opaque ? 3 : 4;
     // Fine blur across: columns r1 … W − r1 − 1 of every row, per channel.
     rows(0, H, [&](int j) {
@@ -712,6 +762,11 @@ const RegionKernel kTextureMap([](std::span<const TileView> in, const TileView& 
 });
 
 } // namespace
+
+Image KA::gaussianOver(const Image& v, const ImageRect& r, double sigma)
+{
+    return kGaussian.apply(r, int(gaussianWeights(sigma).size() / 2), {v}, {sigma});
+}
 
 Image KA::textureMap(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide)
 {

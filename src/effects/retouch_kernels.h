@@ -23,6 +23,9 @@ public:
     static const WarpKernel* slim(); // c (2), ax (2), ay (2), W, H, k
     static const GeneralKernel* mirrorFill(); // sampler s; r (x, y, width, height)
 
+    // v blurred with a Gaussian of standard deviation sigma, over r only (v is read up to 3 sigma
+    // beyond r; normally it is extended beyond its edges).
+    static Image gaussianOver(const Image& v, const ImageRect& r, double sigma);
     // The texture map of the skin smoothing over r: the difference of v and v blurred with
     // sigmaFine, its red channel the luma of that difference (0.3, 0.59, 0.11), blurred with
     // sigmaWide. Only the red channel is meant to be read. v is normally extended beyond its edges.

@@ -166,6 +166,30 @@ TEST(RetouchKernels, SkinBlendAndBlemishFollowTheirFormulas)
         }
 }
 
+// The blur over a rectangle against the image layer's blur, which is exact below a sigma of 4: for an
+// opaque picture (whose alpha is not blurred) and one partly transparent, extended or not.
+TEST(RetouchKernels, BlurOverARectangleIsTheGaussianBlur)
+{
+    const auto picture = [](bool opaque) {
+        return bgraImage(90, 60, [opaque](int x, int y) {
+            const std::uint8_t a = std::uint8_t(opaque ? 255 : 140 + (x * 3 + y) % 116);
+            return Rgba8 {std::uint8_t((x * 29 + y * 7) % (a + 1)), std::uint8_t((x * y) % (a + 1)),
+                std::uint8_t((y * 13) % (a + 1)), a};
+        });
+    };
+    const ImageRect r {5, 8, 70, 40};
+    for (const bool opaque : {true, false})
+        for (const bool extended : {true, false})
+            for (const double sigma : {0.8, 3.0}) {
+                SCOPED_TRACE(testing::Message() << opaque << extended << sigma);
+                const Image in = extended ? picture(opaque).clampedToExtent() : picture(opaque);
+                const Image got = KA::gaussianOver(in, r, sigma);
+                EXPECT_EQ(got.extent(), r);
+                EXPECT_LT(
+                    maxDifference(got, in.applyingGaussianBlur(sigma).cropped(r), {5, 8, 70, 40}), 1e-5);
+            }
+}
+
 // The texture map in one pass against the filters it stands for: the difference of the picture and
 // its blur, the luma of that in red, blurred. Partly transparent, so the blend's alpha terms count.
 TEST(RetouchKernels, TextureMapIsTheBlurredLumaOfTheDifferenceFromTheBlur)
