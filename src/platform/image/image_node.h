@@ -68,6 +68,9 @@ public:
     virtual void parallelFor(int count, const std::function<void(int)>& fn) = 0;
     // A buffer of width × height pixels from the pixel pool, returned to it when the handle dies.
     virtual std::shared_ptr<float> buffer(std::size_t floats) = 0;
+    // node's pixels over r read in place, where it holds them for the render (ImageNode::held);
+    // valid while the current step runs. None by default.
+    virtual std::optional<TileView> held(const ImageNode& node, const PixelRect& r);
 };
 
 class ImageNode {

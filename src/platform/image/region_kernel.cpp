@@ -30,6 +30,10 @@ public:
         std::vector<std::shared_ptr<float>> held;
         std::vector<TileView> in;
         for (const NodePtr& input : inputs()) {
+            if (const std::optional<TileView> h = re.held(*input, wide)) {
+                in.push_back(*h); // read in place
+                continue;
+            }
             std::shared_ptr<float> px = re.buffer(std::size_t(wide.width) * std::size_t(wide.height) * 4);
             const TileView v {px.get(), wide.width * 4, wide};
             // What lies outside the input's bounds is transparent.

@@ -222,6 +222,12 @@ void RenderJob::parallelFor(int count, const std::function<void(int)>& fn)
     pool_.parallelFor(count, fn);
 }
 
+std::optional<TileView> RenderJob::held(const ImageNode& node, const PixelRect& r)
+{
+    TileContext ctx(*this);
+    return node.held(ctx, r);
+}
+
 std::shared_ptr<float> RenderJob::buffer(std::size_t floats)
 {
     return buffers_.acquire(floats);
