@@ -620,19 +620,6 @@ void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, 
     }
 }
 
-// Whether every pixel of v is opaque: an opaque region blurs to opaque, and its alpha plane need not
-// be blurred.
-bool opaqueRegion(const TileView& v)
-{
-    bool opaque = true;
-    for (int j = 0; j < v.rect.height && opaque; ++j) {
-        const float* src = v.row(v.rect.y + j);
-        for (int i = 0; i < v.rect.width; ++i)
-            opaque &= src[4 * i + 3] == 1.0f;
-    }
-    return opaque;
-}
-
 constexpr int kRowsPerTask = 16;
 // fn(j) for rows j0 … j1 − 1, in bands spread over the render's threads.
 void forRows(const RegionKernel::ParallelFor& parallelFor, int j0, int j1, const std::function<void(int)>& fn)
@@ -641,6 +628,21 @@ void forRows(const RegionKernel::ParallelFor& parallelFor, int j0, int j1, const
         for (int j = j0 + b * kRowsPerTask; j < std::min(j1, j0 + (b + 1) * kRowsPerTask); ++j)
             fn(j);
     });
+}
+
+// Whether every pixel of v is opaque: an opaque region blurs to opaque, and its alpha plane need not
+// be blurred.
+bool opaqueRegion(const TileView& v, const RegionKernel::ParallelFor& parallelFor)
+{
+    std::vector<char> rowOpaque(std::size_t(v.rect.height));
+    forRows(parallelFor, 0, v.rect.height, [&](int j) {
+        const float* src = v.row(v.rect.y + j);
+        bool opaque = true;
+        for (int i = 0; i < v.rect.width; ++i)
+            opaque &= src[4 * i + 3] == 1.0f;
+        rowOpaque[std::size_t(j)] = opaque;
+    });
+    return std::all_of(rowOpaque.begin(), rowOpaque.end(), [](char o) { return o != 0; });
 }
 
 // A Gaussian blur of standard deviation a[0] over the output's region, in two separable passes
@@ -652,7 +654,7 @@ const RegionKernel kGaussian(
         const TileView& v = in[0];
         const int W = v.rect.width, H = v.rect.height, n = out.rect.width;
         const std::size_t plane = std::size_t(n) * std::size_t(H);
-        const int channels = opaqueRegion(v) ? 3 : 4;
+        const int channels = opaqueRegion(v, parallelFor) ? 3 : 4;
         thread_local std::vector<float> acrossPlanes;
         acrossPlanes.resize(4 * plane);
         float* const across = acrossPlanes.data();
@@ -704,7 +706,7 @@ const RegionKernel kTextureMap([](std::span<const TileView> in, const TileView& 
     float* const wide = widePlane.data();
     const auto rows
         = [&](int j0, int j1, const std::function<void(int)>& fn) { forRows(parallelFor, j0, j1, fn); };
-    const bool opaque = opaqueRegion(v);
+    const bool opaque = opaqueRegion(v, parallelFor);
     const int channels = opaque ? 3 : 4;
     // Fine blur across: columns r1 … W − r1 − 1 of every row, per channel.
     rows(0, H, [&](int j) {
