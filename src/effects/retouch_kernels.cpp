@@ -86,32 +86,6 @@ inline float fastExpNeg(float x)
     return std::bit_cast<float>(bits);
 }
 
-Pixel bilateralAt(const KernelSampler& s, ImagePoint pos, float r, float sigR)
-{
-    const Pixel p0 = s.sample(pos.x, pos.y);
-    const C3 c0 = colour(p0);
-    const float step = r / 3, k = 1 / (2 * std::max(sigR * sigR, 1e-8f));
-    static const std::array<float, 49> spatial = [] {
-        std::array<float, 49> w {};
-        for (int j = -3; j <= 3; ++j)
-            for (int i = -3; i <= 3; ++i)
-                w[std::size_t((j + 3) * 7 + i + 3)] = std::exp(-float(i * i + j * j) / 8);
-        return w;
-    }();
-    C3 sum;
-    float weight = 0;
-    for (int j = -3; j <= 3; ++j)
-        for (int i = -3; i <= 3; ++i) {
-            const C3 c = colour(s.sample(pos.x + i * step, pos.y + j * step));
-            const C3 d = c - c0;
-            const float w = spatial[std::size_t((j + 3) * 7 + i + 3)]
-                * fastExpNeg(-(d.r * d.r + d.g * d.g + d.b * d.b) * k);
-            sum = sum + c * w;
-            weight += w;
-        }
-    return premultiplied(weight > 0 ? sum * (1 / weight) : c0, p0.a);
-}
-
 // The 49 taps of the smoothing for one radius: whole-pixel offsets, the fractions that bilinear
 // sampling weighs the next pixel by (the same for every output pixel), and the spatial weights (also
 // as exponents, which the row path adds to the range weight's).
@@ -134,11 +108,51 @@ std::array<Tap, 49> tapsFor(float r)
     return taps;
 }
 
+// Pixel (x, y) of the region unpremultiplied as the row path reads it: transparent outside.
+C3 unpremultipliedAt(const KernelSampler& s, int x, int y)
+{
+    const float* p = s.pixel(x, y);
+    if (!p)
+        return {};
+    const float inv = 1 / std::max(p[3], 1e-6f);
+    return {p[0] * inv, p[1] * inv, p[2] * inv};
+}
+
+// The smoothing of pixel (x, y) one pixel at a time, for runs whose taps reach past the region: the
+// same taps, colours and weights as the row path, with what lies outside the region transparent.
+Pixel bilateralAt(const KernelSampler& s, int x, int y, float r, float sigR)
+{
+    const float* p0 = s.pixel(x, y);
+    if (!p0)
+        return {};
+    const C3 c0 = unpremultipliedAt(s, x, y);
+    const float k = 1 / (2 * std::max(sigR * sigR, 1e-8f));
+    thread_local float tapsRadius = -1;
+    thread_local std::array<Tap, 49> taps;
+    if (r != tapsRadius) {
+        taps = tapsFor(r);
+        tapsRadius = r;
+    }
+    C3 sum;
+    float weight = 0;
+    for (const Tap& t : taps) {
+        const int tx = x + t.dx, ty = y + t.dy;
+        const C3 lo = mix(unpremultipliedAt(s, tx, ty), unpremultipliedAt(s, tx, ty + 1), t.fy);
+        const C3 hi = mix(unpremultipliedAt(s, tx + 1, ty), unpremultipliedAt(s, tx + 1, ty + 1), t.fy);
+        const C3 c = mix(lo, hi, t.fx);
+        const C3 dc = c - c0;
+        const float w = fastExpNeg(t.logSpatial - (dc.r * dc.r + dc.g * dc.g + dc.b * dc.b) * k);
+        sum = sum + c * w;
+        weight += w;
+    }
+    return premultiplied(weight > 0 ? sum * (1 / weight) : c0, p0[3]);
+}
+
 Pixel kBilateralPixel(std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a)
 {
     if (in.size() > 1 && in[1].sample(pos.x, pos.y).r <= 0)
         return in[0].sample(pos.x, pos.y);
-    return bilateralAt(in[0], pos, arg(a, 0), arg(a, 1));
+    return bilateralAt(in[0], int(std::floor(pos.x)), int(std::floor(pos.y)), arg(a, 0), arg(a, 1));
 }
 
 // The source rows the smoothing's taps read, unpremultiplied into three planes so that every tap

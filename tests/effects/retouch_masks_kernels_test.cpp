@@ -289,4 +289,28 @@ TEST(RetouchKernels, SmoothingGivesTheSamePixelsWhicheverWayTheFrameIsCut)
         }
 }
 
+// Near the edges of a picture that is not extended, a run whose taps reach past it is smoothed pixel
+// by pixel, and a single pixel of the same run rendered alone takes the row path: both read what
+// lies beyond the picture as transparent and weigh the taps alike.
+TEST(RetouchKernels, SmoothingPixelByPixelNearEdgesMatchesTheRowPath)
+{
+    const Image in = bgraImage(200, 90, [](int x, int y) {
+        const std::uint8_t a = std::uint8_t(y < 45 ? 255 : 170 + (x * 7 + y) % 86);
+        const auto v = [&](int k) { return std::uint8_t((x * k + y * (k + 3)) % (a + 1)); };
+        return Rgba8 {v(31), v(13), v(5), a};
+    });
+    const double radius = 9.5, margin = radius + 2;
+    const Image sm = KA::bilateral()->apply(in.extent(),
+        [margin](int, const ImageRect& d) { return d.insetBy(-margin, -margin); }, {in}, {radius, 0.1});
+    const PixelGrid whole = renderGrid(sm, {0, 0, 200, 90});
+    float largest = 0;
+    for (int y = 0; y < 90; y += 5)
+        for (int x = 0; x < 200; x += 3) {
+            const Pixel one = pixelAt(sm, x, y), w = whole.at(x, y);
+            largest = std::max({largest, std::abs(one.r - w.r), std::abs(one.g - w.g), std::abs(one.b - w.b),
+                std::abs(one.a - w.a)});
+        }
+    EXPECT_LT(largest, 1e-5);
+}
+
 } // namespace
