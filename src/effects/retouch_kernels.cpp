@@ -651,10 +651,10 @@ bool opaqueRegion(const TileView& v, const RegionKernel::ParallelFor& parallelFo
     std::vector<char> rowOpaque(std::size_t(v.rect.height));
     forRows(parallelFor, 0, v.rect.height, [&](int j) {
         const float* src = v.row(v.rect.y + j);
-        bool opaque = true;
+        int other = 0; // counted rather than and-ed, so that the loop vectorises
         for (int i = 0; i < v.rect.width; ++i)
-            opaque &= src[4 * i + 3] == 1.0f;
-        rowOpaque[std::size_t(j)] = opaque;
+            other += src[4 * i + 3] != 1.0f;
+        rowOpaque[std::size_t(j)] = other == 0;
     });
     return std::all_of(rowOpaque.begin(), rowOpaque.end(), [](char o) { return o != 0; });
 }
