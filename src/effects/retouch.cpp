@@ -85,18 +85,20 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         const ImageRect r0 = mask->rect.intersected(E);
         if (r0.isEmpty() || !(r0.width > 2))
             continue;
-        const Image A = result.cropped(outset(r0, 0.08 * fw + 8).intersected(E));
+        // The face's surroundings are read by the blurs, the texture map, the blemish pass and the
+        // smoothing: converted from the picture once per render.
+        const Image A = result.cropped(outset(r0, 0.08 * fw + 8).intersected(E)).materialized();
         const Image V = A.clampedToExtent();
-        const Image m = RTMask::overBlack(mask->image, r0);
-        const Image diff = f("CIDifferenceBlendMode", V,
-            {{"inputBackgroundImage", V.applyingGaussianBlur(std::max(1.5, 0.009 * fw))}});
-        const Image busy = f("CIColorMatrix", diff, {{"inputRVector", ImageVector(0.3, 0.59, 0.11, 0)}})
-                               .applyingGaussianBlur(std::max(2.0, 0.012 * fw))
-                               .cropped(r0);
+        // The mask and the texture map are each read by the blemish pass, the smoothing and the
+        // blend: computed once per render instead of for each of them.
+        const Image m = RTMask::overBlack(mask->image, r0).materialized();
+        // The texture map: the difference of V and V blurred with σ = max(1.5, 0.009 × fw), its
+        // luma in red, blurred with σ = max(2, 0.012 × fw). Only its red channel is read.
+        const Image busy = KA::textureMap(V, r0, std::max(1.5, 0.009 * fw), std::max(2.0, 0.012 * fw));
         Image B = A;
         if (blemish > kOff)
             if (const ColorKernel* spots = KA::blemish()) {
-                const Image around = V.applyingGaussianBlur(0.012 * fw).cropped(r0);
+                const Image around = KA::gaussianOver(V, r0, 0.012 * fw);
                 const Image cleaned = spots->apply(r0, {A.cropped(r0), around, busy, m}, {blemish});
                 // The smoothing, its fine blur and the blend each read the cleaned face over
                 // their own rectangles: computed once per render instead of for each of them.
@@ -112,7 +114,7 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
                 [radius](int i, const ImageRect& d) { return i == 0 ? outset(d, radius + 2) : d; },
                 {extended, m}, {radius, sigR});
             if (!sm.isNull()) {
-                const Image fine = extended.applyingGaussianBlur(std::max(0.7, 0.003 * fw)).cropped(r0);
+                const Image fine = KA::gaussianOver(extended, r0, std::max(0.7, 0.003 * fw));
                 const Image smoothed
                     = blend->apply(r0, {B.cropped(r0), sm.cropped(r0), fine, busy, m}, {strength, texture});
                 if (!smoothed.isNull())

@@ -1,6 +1,7 @@
 #include "effects/retouch_kernels.h"
 
 #include "platform/image/kernel_sampler.h"
+#include "platform/image/region_kernel.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tx {
@@ -59,7 +61,10 @@ C3 clamp01(C3 c)
 }
 C3 colour(const Pixel& p)
 {
-    return p.a > 0 ? C3 {p.r / p.a, p.g / p.a, p.b / p.a} : C3 {p.r, p.g, p.b};
+    if (!(p.a > 0))
+        return {p.r, p.g, p.b};
+    const float inv = 1 / p.a;
+    return {p.r * inv, p.g * inv, p.b * inv};
 }
 Pixel premultiplied(C3 c, float a)
 {
@@ -81,37 +86,13 @@ inline float fastExpNeg(float x)
     return std::bit_cast<float>(bits);
 }
 
-Pixel bilateralAt(const KernelSampler& s, ImagePoint pos, float r, float sigR)
-{
-    const Pixel p0 = s.sample(pos.x, pos.y);
-    const C3 c0 = colour(p0);
-    const float step = r / 3, k = 1 / (2 * std::max(sigR * sigR, 1e-8f));
-    static const std::array<float, 49> spatial = [] {
-        std::array<float, 49> w {};
-        for (int j = -3; j <= 3; ++j)
-            for (int i = -3; i <= 3; ++i)
-                w[std::size_t((j + 3) * 7 + i + 3)] = std::exp(-float(i * i + j * j) / 8);
-        return w;
-    }();
-    C3 sum;
-    float weight = 0;
-    for (int j = -3; j <= 3; ++j)
-        for (int i = -3; i <= 3; ++i) {
-            const C3 c = colour(s.sample(pos.x + i * step, pos.y + j * step));
-            const C3 d = c - c0;
-            const float w = spatial[std::size_t((j + 3) * 7 + i + 3)]
-                * fastExpNeg(-(d.r * d.r + d.g * d.g + d.b * d.b) * k);
-            sum = sum + c * w;
-            weight += w;
-        }
-    return premultiplied(weight > 0 ? sum * (1 / weight) : c0, p0.a);
-}
-
 // The 49 taps of the smoothing for one radius: whole-pixel offsets, the fractions that bilinear
-// sampling weighs the next pixel by (the same for every output pixel), and the spatial weights.
+// sampling weighs the next pixel by (the same for every output pixel), and the spatial weights (also
+// as exponents, which the row path adds to the range weight's).
 struct Tap {
     int dx, dy;
-    float fx, fy, spatial;
+    float fx, fy, spatial, logSpatial;
+    int row; // 0 … 6, bottom to top
 };
 std::array<Tap, 49> tapsFor(float r)
 {
@@ -121,28 +102,57 @@ std::array<Tap, 49> tapsFor(float r)
         for (int i = -3; i <= 3; ++i) {
             const float ox = i * step, oy = j * step;
             const float ix = std::floor(ox), iy = std::floor(oy);
-            taps[std::size_t((j + 3) * 7 + i + 3)]
-                = {int(ix), int(iy), ox - ix, oy - iy, std::exp(-float(i * i + j * j) / 8)};
+            taps[std::size_t((j + 3) * 7 + i + 3)] = {int(ix), int(iy), ox - ix, oy - iy,
+                std::exp(-float(i * i + j * j) / 8), -float(i * i + j * j) / 8, j + 3};
         }
     return taps;
+}
+
+// Pixel (x, y) of the region unpremultiplied as the row path reads it: transparent outside.
+C3 unpremultipliedAt(const KernelSampler& s, int x, int y)
+{
+    const float* p = s.pixel(x, y);
+    if (!p)
+        return {};
+    const float inv = 1 / std::max(p[3], 1e-6f);
+    return {p[0] * inv, p[1] * inv, p[2] * inv};
+}
+
+// The smoothing of pixel (x, y) one pixel at a time, for runs whose taps reach past the region: the
+// same taps, colours and weights as the row path, with what lies outside the region transparent.
+Pixel bilateralAt(const KernelSampler& s, int x, int y, float r, float sigR)
+{
+    const float* p0 = s.pixel(x, y);
+    if (!p0)
+        return {};
+    const C3 c0 = unpremultipliedAt(s, x, y);
+    const float k = 1 / (2 * std::max(sigR * sigR, 1e-8f));
+    thread_local float tapsRadius = -1;
+    thread_local std::array<Tap, 49> taps;
+    if (r != tapsRadius) {
+        taps = tapsFor(r);
+        tapsRadius = r;
+    }
+    C3 sum;
+    float weight = 0;
+    for (const Tap& t : taps) {
+        const int tx = x + t.dx, ty = y + t.dy;
+        const C3 lo = mix(unpremultipliedAt(s, tx, ty), unpremultipliedAt(s, tx, ty + 1), t.fy);
+        const C3 hi = mix(unpremultipliedAt(s, tx + 1, ty), unpremultipliedAt(s, tx + 1, ty + 1), t.fy);
+        const C3 c = mix(lo, hi, t.fx);
+        const C3 dc = c - c0;
+        const float w = fastExpNeg(t.logSpatial - (dc.r * dc.r + dc.g * dc.g + dc.b * dc.b) * k);
+        sum = sum + c * w;
+        weight += w;
+    }
+    return premultiplied(weight > 0 ? sum * (1 / weight) : c0, p0[3]);
 }
 
 Pixel kBilateralPixel(std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a)
 {
     if (in.size() > 1 && in[1].sample(pos.x, pos.y).r <= 0)
         return in[0].sample(pos.x, pos.y);
-    return bilateralAt(in[0], pos, arg(a, 0), arg(a, 1));
-}
-
-// e^x for x ≤ 0 as fastExpNeg, written with conversions only, so that loops over pixels vectorise.
-inline float fastExpNegLanes(float x)
-{
-    x = std::max(x, -80.0f) * 1.44269504f;
-    const int t = int(x);
-    const int fi = t - (x < float(t));
-    const float f = x - float(fi);
-    const float p = 1.0f + f * (0.6951786f + f * (0.2261793f + f * 0.0780236f));
-    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + (fi << 23));
+    return bilateralAt(in[0], int(std::floor(pos.x)), int(std::floor(pos.y)), arg(a, 0), arg(a, 1));
 }
 
 // The source rows the smoothing's taps read, unpremultiplied into three planes so that every tap
@@ -180,6 +190,8 @@ public:
         y0_ = y0;
     }
     int x0() const { return x0_; }
+    // Floats in each row: the columns read and the zero padding after them.
+    std::size_t stride() const { return stride_; }
     // Plane c (0 red, 1 green, 2 blue) of source row y, from column x0().
     const float* row(int c, int y) const
     {
@@ -210,6 +222,72 @@ private:
     std::vector<float> px_;
 };
 
+// Eight pixels of one channel side by side: the smoothing's taps are computed for eight output
+// pixels at once (two instructions each where the processor has only 128-bit vectors).
+// Every function taking or giving these vectors is forced inline into its caller: a call between the
+// AVX2 build of a row function and a helper built without it would pass them differently.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = float __attribute__((vector_size(32)));
+using IntLanes = std::int32_t __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
+
+[[gnu::always_inline]] inline Lanes load(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline void store(Lanes v, float* p)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+[[gnu::always_inline]] inline Lanes splat(float f)
+{
+    return Lanes {} + f;
+}
+// fastExpNeg on eight values, written with conversions only.
+[[gnu::always_inline]] inline Lanes expNeg(Lanes x)
+{
+    x = (x < -80.0f ? splat(-80.0f) : x) * 1.44269504f;
+    const IntLanes t = __builtin_convertvector(x, IntLanes);
+    const IntLanes fi = t + (x < __builtin_convertvector(t, Lanes)); // a true comparison is −1
+    const Lanes f = x - __builtin_convertvector(fi, Lanes);
+    const Lanes p = 1.0f + f * (0.6951786f + f * (0.2261793f + f * 0.0780236f));
+    IntLanes bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    bits += fi << 23;
+    Lanes out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
+// The seven rows of taps of one output row, each already weighed between its two source rows (the
+// vertical fraction is the same along a row of taps), so that a tap interpolates across only.
+class TapRows {
+public:
+    void blend(const SourceRows& rows, const std::array<Tap, 49>& taps, int y)
+    {
+        stride_ = rows.stride();
+        px_.resize(7 * 3 * stride_);
+        for (int j = 0; j < 7; ++j) {
+            const Tap& t = taps[std::size_t(j * 7)];
+            const float fy = t.fy;
+            for (int c = 0; c < 3; ++c) {
+                const float* lo = rows.row(c, y + t.dy);
+                const float* hi = rows.row(c, y + t.dy + 1);
+                float* o = px_.data() + std::size_t(j * 3 + c) * stride_;
+                for (std::size_t i = 0; i < stride_; ++i)
+                    o[i] = lo[i] + (hi[i] - lo[i]) * fy;
+            }
+        }
+    }
+    const float* plane(int j, int c) const { return px_.data() + std::size_t(j * 3 + c) * stride_; }
+
+private:
+    std::size_t stride_ = 0;
+    std::vector<float> px_;
+};
+
 // One row of the smoothing, in runs of up to 64 pixels with the taps outermost so that the work
 // along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
 // skin blend takes nothing of the smoothed picture there. A run whose taps would reach past the
@@ -236,10 +314,11 @@ void bilateralRow(
     // Pixels go through the taps kLanes at a time, their sums held in registers across all 49 taps
     // (each pixel's sum still adds the taps in the same order). Lanes past the run compute
     // unused values from padding.
-    constexpr int kRun = 64, kLanes = 8;
+    constexpr int kRun = 64;
     float c0r[kRun + kLanes], c0g[kRun + kLanes], c0b[kRun + kLanes];
     float sr[kRun + kLanes], sg[kRun + kLanes], sb[kRun + kLanes], sw[kRun + kLanes];
     thread_local SourceRows rows;
+    thread_local TapRows vert;
     // Rows read once for the whole row when every run of it lies inside, else run by run.
     const bool rowInside = x + reachX0 >= region.x && x + n - 1 + reachX1 < region.maxX()
         && y + reachY0 >= region.y && y + reachY1 < region.maxY();
@@ -282,38 +361,34 @@ void bilateralRow(
                 rows.read(s, r, x0 + reachX0, len + reachX1 - reachX0, y + reachY0, reachY1 - reachY0 + 1);
             else if (!rowsRead)
                 rows.read(s, r, x + reachX0, n + reachX1 - reachX0, y + reachY0, reachY1 - reachY0 + 1);
+            if (!rowInside || !rowsRead)
+                vert.blend(rows, taps, y);
             rowsRead = true;
             for (int i0 = from; i0 < to; i0 += kLanes) {
-                float ar[kLanes] = {}, ag[kLanes] = {}, ab[kLanes] = {}, aw[kLanes] = {};
-                const float *pr = c0r + i0, *pg = c0g + i0, *pb = c0b + i0;
+                Lanes ar {}, ag {}, ab {}, aw {};
+                const Lanes pr = load(c0r + i0), pg = load(c0g + i0), pb = load(c0b + i0);
+                const Lanes kk = splat(k);
                 for (const Tap& t : taps) {
                     const std::size_t col = std::size_t(x0 + i0 + t.dx - rows.x0());
-                    const float* R0 = rows.row(0, y + t.dy) + col;
-                    const float* G0 = rows.row(1, y + t.dy) + col;
-                    const float* B0 = rows.row(2, y + t.dy) + col;
-                    const float* R1 = rows.row(0, y + t.dy + 1) + col;
-                    const float* G1 = rows.row(1, y + t.dy + 1) + col;
-                    const float* B1 = rows.row(2, y + t.dy + 1) + col;
-                    const float gx = 1 - t.fx, gy = 1 - t.fy;
-                    const float w00 = gx * gy, w10 = t.fx * gy, w01 = gx * t.fy, w11 = t.fx * t.fy;
-                    for (int l = 0; l < kLanes; ++l) {
-                        const float cr = w00 * R0[l] + w10 * R0[l + 1] + w01 * R1[l] + w11 * R1[l + 1];
-                        const float cg = w00 * G0[l] + w10 * G0[l + 1] + w01 * G1[l] + w11 * G1[l + 1];
-                        const float cb = w00 * B0[l] + w10 * B0[l + 1] + w01 * B1[l] + w11 * B1[l + 1];
-                        const float dr = cr - pr[l], dg = cg - pg[l], db = cb - pb[l];
-                        const float w = t.spatial * fastExpNegLanes(-(dr * dr + dg * dg + db * db) * k);
-                        ar[l] += cr * w;
-                        ag[l] += cg * w;
-                        ab[l] += cb * w;
-                        aw[l] += w;
-                    }
+                    const float* R = vert.plane(t.row, 0) + col;
+                    const float* G = vert.plane(t.row, 1) + col;
+                    const float* B = vert.plane(t.row, 2) + col;
+                    const Lanes fx = splat(t.fx);
+                    const Lanes r0 = load(R), g0 = load(G), b0 = load(B);
+                    const Lanes cr = r0 + (load(R + 1) - r0) * fx;
+                    const Lanes cg = g0 + (load(G + 1) - g0) * fx;
+                    const Lanes cb = b0 + (load(B + 1) - b0) * fx;
+                    const Lanes dr = cr - pr, dg = cg - pg, db = cb - pb;
+                    const Lanes w = expNeg(splat(t.logSpatial) - (dr * dr + dg * dg + db * db) * kk);
+                    ar += cr * w;
+                    ag += cg * w;
+                    ab += cb * w;
+                    aw += w;
                 }
-                for (int l = 0; l < kLanes; ++l) {
-                    sr[i0 + l] = ar[l];
-                    sg[i0 + l] = ag[l];
-                    sb[i0 + l] = ab[l];
-                    sw[i0 + l] = aw[l];
-                }
+                store(ar, sr + i0);
+                store(ag, sg + i0);
+                store(ab, sb + i0);
+                store(aw, sw + i0);
             }
         }
         for (int i = 0; i < len; ++i) {
@@ -333,51 +408,166 @@ void bilateralRow(
 
 const GeneralKernel kBilateral(kBilateralPixel, bilateralRow);
 
-const ColorKernel kSkinBlend([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const C3 o = colour(in[0]), sm = colour(in[1]), fine = colour(in[2]);
-    const float busy = in[3].r, m = in[4].r, amt = arg(a, 0), tex = arg(a, 1);
-    const float cb = -0.1687f * o.r - 0.3313f * o.g + 0.5f * o.b + 0.5f;
-    const float cr = 0.5f * o.r - 0.4187f * o.g - 0.0813f * o.b + 0.5f;
-    const float skin = smoothstep(0.22f, 0.27f, cb) * (1 - smoothstep(0.52f, 0.56f, cb))
-        * smoothstep(0.505f, 0.525f, cr) * (1 - smoothstep(0.70f, 0.74f, cr))
-        * smoothstep(0.03f, 0.10f, luma(o));
-    const float hair = smoothstep(0.011f, 0.026f, busy);
-    const float w = std::clamp(m * (0.12f + 0.88f * skin) * (1 - 0.9f * hair) * amt, 0.0f, 1.0f);
-    const C3 res = sm + (o - fine) * tex;
-    return premultiplied(mix(o, clamp01(res), w), in[0].a);
-});
+// The skin blend and the blemish pass, written once for one pixel (T = float) and for eight side by
+// side (T = Lanes), so that the row path computes what the pixel path does.
+[[gnu::always_inline]] inline float clampTo(float x, float lo, float hi)
+{
+    return std::clamp(x, lo, hi);
+}
+[[gnu::always_inline]] inline Lanes clampTo(Lanes x, float lo, float hi)
+{
+    x = x < lo ? splat(lo) : x;
+    return x > hi ? splat(hi) : x;
+}
+template <class T> [[gnu::always_inline]] inline T step(float e0, float e1, T x)
+{
+    const T t = clampTo((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+template <class T> struct Rgb3 {
+    T r, g, b;
+};
+template <class T> [[gnu::always_inline]] inline T lumaOf(const Rgb3<T>& c)
+{
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 
-const ColorKernel kBlemish([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const C3 o = colour(in[0]), around = colour(in[1]);
-    const float busy = in[2].r, m = in[3].r, amt = arg(a, 0);
-    const float red = (o.r - o.g) - (around.r - around.g);
-    const float spot
-        = smoothstep(0.012f, 0.055f, luma(around) - luma(o)) + 0.6f * smoothstep(0.03f, 0.09f, red);
-    const float w = std::clamp(spot * m * amt * (1 - smoothstep(0.011f, 0.024f, busy)), 0.0f, 1.0f);
-    return premultiplied(mix(o, around, w), in[0].a);
-});
+template <class T> [[gnu::always_inline]] inline T blendChannel(T o, T sm, T fine, T w, float tex)
+{
+    const T res = clampTo(sm + (o - fine) * tex, 0.0f, 1.0f);
+    return o + (res - o) * w;
+}
 
-const ColorKernel kTeeth([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const C3 c = colour(in[0]);
-    const float m = in[1].r, amt = arg(a, 0);
-    const float l = luma(c), mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
-    const float sat = (mx - mn) / std::max(mx, 0.001f);
-    const float redness = c.r - 0.5f * (c.g + c.b);
-    const float w = m * smoothstep(0.22f, 0.42f, l) * (1 - smoothstep(0.42f, 0.62f, sat))
-        * (1 - smoothstep(0.12f, 0.22f, redness)) * amt;
-    const C3 white = mix(c, C3 {l, l, l}, 0.8f) * C3 {0.99f, 1.0f, 1.03f} + C3 {0.07f, 0.07f, 0.07f};
-    return premultiplied(mix(c, clamp01(white), std::clamp(w, 0.0f, 1.0f)), in[0].a);
-});
+template <class T>
+[[gnu::always_inline]] inline Rgb3<T> skinBlendColour(
+    const Rgb3<T>& o, const Rgb3<T>& sm, const Rgb3<T>& fine, T busy, T m, float amt, float tex)
+{
+    const T cb = -0.1687f * o.r - 0.3313f * o.g + 0.5f * o.b + 0.5f;
+    const T cr = 0.5f * o.r - 0.4187f * o.g - 0.0813f * o.b + 0.5f;
+    const T skin = step(0.22f, 0.27f, cb) * (1 - step(0.52f, 0.56f, cb)) * step(0.505f, 0.525f, cr)
+        * (1 - step(0.70f, 0.74f, cr)) * step(0.03f, 0.10f, lumaOf(o));
+    const T hair = step(0.011f, 0.026f, busy);
+    const T w = clampTo(m * (0.12f + 0.88f * skin) * (1 - 0.9f * hair) * amt, 0.0f, 1.0f);
+    return {blendChannel(o.r, sm.r, fine.r, w, tex), blendChannel(o.g, sm.g, fine.g, w, tex),
+        blendChannel(o.b, sm.b, fine.b, w, tex)};
+}
 
-const ColorKernel kTint([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
-    const C3 o = colour(in[0]);
-    const float m = in[1].r;
-    const C3 col {arg(a, 0, 0), arg(a, 0, 1), arg(a, 0, 2)};
-    const float amt = arg(a, 1);
-    const float l = luma(o), lc = luma(col);
-    const C3 t = clamp01(C3 {l, l, l} + (col - C3 {lc, lc, lc}) * (0.35f + 0.65f * l));
-    return premultiplied(mix(o, t, std::clamp(m * amt, 0.0f, 1.0f)), in[0].a);
-});
+template <class T>
+[[gnu::always_inline]] inline Rgb3<T> blemishColour(
+    const Rgb3<T>& o, const Rgb3<T>& around, T busy, T m, float amt)
+{
+    const T red = (o.r - o.g) - (around.r - around.g);
+    const T spot = step(0.012f, 0.055f, lumaOf(around) - lumaOf(o)) + 0.6f * step(0.03f, 0.09f, red);
+    const T w = clampTo(spot * m * amt * (1 - step(0.011f, 0.024f, busy)), 0.0f, 1.0f);
+    return {o.r + (around.r - o.r) * w, o.g + (around.g - o.g) * w, o.b + (around.b - o.b) * w};
+}
+
+Rgb3<float> colour3(const Pixel& p)
+{
+    const C3 c = colour(p);
+    return {c.r, c.g, c.b};
+}
+
+// Eight pixels of one input row, channel by channel, with the colour unpremultiplied (as colour()
+// does) and the alpha kept. Lanes past n read as transparent black.
+struct Lanes4 {
+    Rgb3<Lanes> c;
+    Lanes r, a;
+};
+[[gnu::always_inline]] inline Lanes4 loadPixels(const float* p, int n)
+{
+    alignas(32) float ch[4][kLanes] = {};
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k)
+            ch[k][i] = p[4 * i + k];
+    Lanes4 v;
+    v.r = load(ch[0]);
+    v.a = load(ch[3]);
+    const Lanes inv = v.a > 0.0f ? 1.0f / v.a : splat(1.0f);
+    v.c = {v.r * inv, load(ch[1]) * inv, load(ch[2]) * inv};
+    return v;
+}
+[[gnu::always_inline]] inline void storePixels(const Rgb3<Lanes>& c, Lanes a, float* o, int n)
+{
+    alignas(32) float ch[4][kLanes];
+    store(c.r * a, ch[0]);
+    store(c.g * a, ch[1]);
+    store(c.b * a, ch[2]);
+    store(a, ch[3]);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k)
+            o[4 * i + k] = ch[k][i];
+}
+
+#if defined(__x86_64__)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void skinBlendRow(const float* const* in, std::size_t, float* o, int n, int, int, std::span<const ImageVector> a)
+{
+    const float amt = arg(a, 0), tex = arg(a, 1);
+    for (int i = 0; i < n; i += kLanes) {
+        const int k = std::min(kLanes, n - i);
+        const std::size_t at = std::size_t(i) * 4;
+        const Lanes4 orig = loadPixels(in[0] + at, k), sm = loadPixels(in[1] + at, k),
+                     fine = loadPixels(in[2] + at, k), busy = loadPixels(in[3] + at, k),
+                     m = loadPixels(in[4] + at, k);
+        storePixels(skinBlendColour(orig.c, sm.c, fine.c, busy.r, m.r, amt, tex), orig.a, o + at, k);
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void blemishRow(const float* const* in, std::size_t, float* o, int n, int, int, std::span<const ImageVector> a)
+{
+    const float amt = arg(a, 0);
+    for (int i = 0; i < n; i += kLanes) {
+        const int k = std::min(kLanes, n - i);
+        const std::size_t at = std::size_t(i) * 4;
+        const Lanes4 orig = loadPixels(in[0] + at, k), around = loadPixels(in[1] + at, k),
+                     busy = loadPixels(in[2] + at, k), m = loadPixels(in[3] + at, k);
+        storePixels(blemishColour(orig.c, around.c, busy.r, m.r, amt), orig.a, o + at, k);
+    }
+}
+
+const ColorKernel kSkinBlend(
+    [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+        const Rgb3<float> c = skinBlendColour(
+            colour3(in[0]), colour3(in[1]), colour3(in[2]), in[3].r, in[4].r, arg(a, 0), arg(a, 1));
+        return premultiplied({c.r, c.g, c.b}, in[0].a);
+    },
+    skinBlendRow);
+
+const ColorKernel kBlemish(
+    [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+        const Rgb3<float> c = blemishColour(colour3(in[0]), colour3(in[1]), in[2].r, in[3].r, arg(a, 0));
+        return premultiplied({c.r, c.g, c.b}, in[0].a);
+    },
+    blemishRow);
+
+const ColorKernel kTeeth
+    = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+          const C3 c = colour(in[0]);
+          const float m = in[1].r, amt = arg(a, 0);
+          const float l = luma(c), mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+          const float sat = (mx - mn) / std::max(mx, 0.001f);
+          const float redness = c.r - 0.5f * (c.g + c.b);
+          const float w = m * smoothstep(0.22f, 0.42f, l) * (1 - smoothstep(0.42f, 0.62f, sat))
+              * (1 - smoothstep(0.12f, 0.22f, redness)) * amt;
+          const C3 white = mix(c, C3 {l, l, l}, 0.8f) * C3 {0.99f, 1.0f, 1.03f} + C3 {0.07f, 0.07f, 0.07f};
+          return premultiplied(mix(c, clamp01(white), std::clamp(w, 0.0f, 1.0f)), in[0].a);
+      });
+
+const ColorKernel kTint
+    = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+          const C3 o = colour(in[0]);
+          const float m = in[1].r;
+          const C3 col {arg(a, 0, 0), arg(a, 0, 1), arg(a, 0, 2)};
+          const float amt = arg(a, 1);
+          const float l = luma(o), lc = luma(col);
+          const C3 t = clamp01(C3 {l, l, l} + (col - C3 {lc, lc, lc}) * (0.35f + 0.65f * l));
+          return premultiplied(mix(o, t, std::clamp(m * amt, 0.0f, 1.0f)), in[0].a);
+      });
 
 const WarpKernel kSlim([](ImagePoint p, std::span<const ImageVector> a) {
     const double cx = a[0].x(), cy = a[0].y(), axx = a[1].x(), axy = a[1].y(), ayx = a[2].x(), ayy = a[2].y();
@@ -402,7 +592,203 @@ const GeneralKernel kMirrorFill = GeneralKernel::inlined(
         return in[0].sample(p.x, p.y);
     });
 
+// Gaussian weights of standard deviation sigma over −radius … radius, radius = ⌈3 sigma⌉, summing to 1.
+std::vector<float> gaussianWeights(double sigma)
+{
+    sigma = std::clamp(sigma, 0.1, 1000.0);
+    const int radius = std::max(1, int(std::ceil(3 * sigma)));
+    std::vector<float> w(std::size_t(2 * radius + 1));
+    double sum = 0;
+    for (int k = -radius; k <= radius; ++k)
+        sum += w[std::size_t(k + radius)] = float(std::exp(-k * k / (2 * sigma * sigma)));
+    for (float& v : w)
+        v = float(v / sum);
+    return w;
+}
+
+// out[i] = Σ w[k] · in[i + k · step] for i in 0 … n − 1: one output row of a blur across (step 1) or
+// down (step = the row length) a plane.
+#if defined(__x86_64__)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, float* out, int n)
+{
+    // Four taps per sweep along the row, so that the row is read and written a quarter as often.
+    std::fill_n(out, n, 0.0f);
+    const std::size_t taps = w.size();
+    std::size_t k = 0;
+    for (; k + 4 <= taps; k += 4) {
+        const float w0 = w[k], w1 = w[k + 1], w2 = w[k + 2], w3 = w[k + 3];
+        const float* s0 = in + std::ptrdiff_t(k) * step;
+        const float* s1 = s0 + step;
+        const float* s2 = s1 + step;
+        const float* s3 = s2 + step;
+        for (int i = 0; i < n; ++i)
+            out[i] += w0 * s0[i] + w1 * s1[i] + w2 * s2[i] + w3 * s3[i];
+    }
+    for (; k < taps; ++k) {
+        const float wk = w[k];
+        const float* src = in + std::ptrdiff_t(k) * step;
+        for (int i = 0; i < n; ++i)
+            out[i] += wk * src[i];
+    }
+}
+
+constexpr int kRowsPerTask = 16;
+// fn(j) for rows j0 … j1 − 1, in bands spread over the render's threads.
+void forRows(const RegionKernel::ParallelFor& parallelFor, int j0, int j1, const std::function<void(int)>& fn)
+{
+    parallelFor((j1 - j0 + kRowsPerTask - 1) / kRowsPerTask, [&](int b) {
+        for (int j = j0 + b * kRowsPerTask; j < std::min(j1, j0 + (b + 1) * kRowsPerTask); ++j)
+            fn(j);
+    });
+}
+
+// Whether every pixel of v is opaque: an opaque region blurs to opaque, and its alpha plane need not
+// be blurred.
+bool opaqueRegion(const TileView& v, const RegionKernel::ParallelFor& parallelFor)
+{
+    std::vector<char> rowOpaque(std::size_t(v.rect.height));
+    forRows(parallelFor, 0, v.rect.height, [&](int j) {
+        const float* src = v.row(v.rect.y + j);
+        int other = 0; // counted rather than and-ed, so that the loop vectorises
+        for (int i = 0; i < v.rect.width; ++i)
+            other += src[4 * i + 3] != 1.0f;
+        rowOpaque[std::size_t(j)] = other == 0;
+    });
+    return std::all_of(rowOpaque.begin(), rowOpaque.end(), [](char o) { return o != 0; });
+}
+
+// A Gaussian blur of standard deviation a[0] over the output's region, in two separable passes
+// (across, then down) over the input around it.
+const RegionKernel kGaussian(
+    [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
+        const RegionKernel::ParallelFor& parallelFor) {
+        const std::vector<float> w = gaussianWeights(arg(a, 0));
+        const TileView& v = in[0];
+        const int W = v.rect.width, H = v.rect.height, n = out.rect.width;
+        const std::size_t plane = std::size_t(n) * std::size_t(H);
+        const int channels = opaqueRegion(v, parallelFor) ? 3 : 4;
+        thread_local std::vector<float> acrossPlanes;
+        acrossPlanes.resize(4 * plane);
+        float* const across = acrossPlanes.data();
+        forRows(parallelFor, 0, H, [&](int j) {
+            thread_local std::vector<float> channel;
+            channel.resize(std::size_t(W));
+            const float* src = v.row(v.rect.y + j);
+            for (int c = 0; c < channels; ++c) {
+                for (int i = 0; i < W; ++i)
+                    channel[std::size_t(i)] = src[4 * i + c];
+                blurRun(channel.data(), 1, w, across + std::size_t(c) * plane + std::size_t(j) * n, n);
+            }
+        });
+        forRows(parallelFor, 0, out.rect.height, [&](int j) {
+            thread_local std::vector<float> down;
+            down.resize(4 * std::size_t(n));
+            for (int c = 0; c < channels; ++c)
+                blurRun(across + std::size_t(c) * plane + std::size_t(j) * n, n, w,
+                    down.data() + std::size_t(c) * n, n);
+            if (channels == 3)
+                std::fill_n(down.data() + 3 * std::size_t(n), n, 1.0f);
+            float* o = out.row(out.rect.y + j);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < 4; ++c)
+                    o[4 * i + c] = down[std::size_t(c) * n + std::size_t(i)];
+        });
+    });
+
+// Both blurs are separable, done in four passes over rows (each pass spread over the render's
+// threads): across and down for the fine blur of the four channels, the difference's luma, across
+// and down for the wide blur of that one plane. Everything read lies in the input's region, which
+// is the output's widened by both radii.
+const RegionKernel kTextureMap([](std::span<const TileView> in, const TileView& out,
+                                   std::span<const ImageVector> a,
+                                   const RegionKernel::ParallelFor& parallelFor) {
+    const std::vector<float> w1 = gaussianWeights(arg(a, 0)), w2 = gaussianWeights(arg(a, 1));
+    const int r1 = int(w1.size() / 2), r2 = int(w2.size() / 2);
+    const TileView& v = in[0];
+    const int W = v.rect.width, H = v.rect.height;
+    const std::size_t plane = std::size_t(W) * std::size_t(H);
+    // Kept on the rendering thread from frame to frame; the passes' threads reach them through
+    // these pointers.
+    thread_local std::vector<float> acrossPlanes, lumaPlane, widePlane;
+    acrossPlanes.resize(4 * plane);
+    lumaPlane.resize(plane);
+    widePlane.resize(plane);
+    float* const across = acrossPlanes.data();
+    float* const luma = lumaPlane.data();
+    float* const wide = widePlane.data();
+    const auto rows
+        = [&](int j0, int j1, const std::function<void(int)>& fn) { forRows(parallelFor, j0, j1, fn); };
+    const bool opaque = opaqueRegion(v, parallelFor);
+    const int channels = opaque ? 3 : 4;
+    // Fine blur across: columns r1 … W − r1 − 1 of every row, per channel.
+    rows(0, H, [&](int j) {
+        thread_local std::vector<float> channel;
+        channel.resize(std::size_t(W));
+        const float* src = v.row(v.rect.y + j);
+        for (int c = 0; c < channels; ++c) {
+            for (int i = 0; i < W; ++i)
+                channel[std::size_t(i)] = src[4 * i + c];
+            blurRun(
+                channel.data(), 1, w1, across + std::size_t(c) * plane + std::size_t(j) * W + r1, W - 2 * r1);
+        }
+    });
+    // Fine blur down, then the difference blend of v over its blur and the luma of the result
+    // (premultiplied, as the colour matrix gives it), over rows r1 … H − r1 − 1.
+    rows(r1, H - r1, [&](int j) {
+        thread_local std::vector<float> blurred;
+        const int n = W - 2 * r1;
+        blurred.resize(4 * std::size_t(n));
+        for (int c = 0; c < channels; ++c)
+            blurRun(across + std::size_t(c) * plane + std::size_t(j - r1) * W + r1, W, w1,
+                blurred.data() + std::size_t(c) * n, n);
+        if (opaque)
+            std::fill_n(blurred.data() + 3 * std::size_t(n), n, 1.0f);
+        const float* s = v.row(v.rect.y + j) + std::size_t(r1) * 4;
+        float* l = luma + std::size_t(j) * W + r1;
+        for (int i = 0; i < n; ++i) {
+            const float* sp = s + 4 * i;
+            const float dp[4] = {blurred[std::size_t(i)], blurred[std::size_t(n + i)],
+                blurred[std::size_t(2 * n + i)], blurred[std::size_t(3 * n + i)]};
+            const float as = sp[3], ab = dp[3], both = as * ab;
+            const float ks = as > 0 ? 1 / as : 0.0f, kb = ab > 0 ? 1 / ab : 0.0f;
+            float o[3];
+            for (int c = 0; c < 3; ++c)
+                o[c] = sp[c] * (1 - ab) + dp[c] * (1 - as) + both * std::abs(dp[c] * kb - sp[c] * ks);
+            l[i] = 0.3f * o[0] + 0.59f * o[1] + 0.11f * o[2];
+        }
+    });
+    // Wide blur across, over the columns and rows the output needs below it.
+    const int x0 = r1 + r2, n = W - 2 * x0;
+    rows(r1, H - r1,
+        [&](int j) { blurRun(luma + std::size_t(j) * W + r1, 1, w2, wide + std::size_t(j) * W + x0, n); });
+    // Wide blur down, into the output.
+    rows(0, out.rect.height, [&](int j) {
+        thread_local std::vector<float> busy;
+        busy.resize(std::size_t(n));
+        blurRun(wide + std::size_t(j + r1) * W + x0, W, w2, busy.data(), n);
+        float* o = out.row(out.rect.y + j);
+        for (int i = 0; i < n; ++i) {
+            o[4 * i] = busy[std::size_t(i)];
+            o[4 * i + 1] = o[4 * i + 2] = 0;
+            o[4 * i + 3] = 1;
+        }
+    });
+});
+
 } // namespace
+
+Image KA::gaussianOver(const Image& v, const ImageRect& r, double sigma)
+{
+    return kGaussian.apply(r, int(gaussianWeights(sigma).size() / 2), {v}, {sigma});
+}
+
+Image KA::textureMap(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide)
+{
+    const int margin = int(gaussianWeights(sigmaFine).size() / 2 + gaussianWeights(sigmaWide).size() / 2);
+    return kTextureMap.apply(r, margin, {v}, {sigmaFine, sigmaWide});
+}
 
 ImagePoint KA::mirrorPoint(ImagePoint pos, double rx, double ry, double rw, double rh)
 {

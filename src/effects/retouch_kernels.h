@@ -7,6 +7,7 @@
 
 #include "platform/image/color_kernel.h"
 #include "platform/image/general_kernel.h"
+#include "platform/image/image_rect.h"
 #include "platform/image/warp_kernel.h"
 
 namespace tx {
@@ -21,6 +22,14 @@ public:
     static const ColorKernel* tint(); // o, m; col (3), amt
     static const WarpKernel* slim(); // c (2), ax (2), ay (2), W, H, k
     static const GeneralKernel* mirrorFill(); // sampler s; r (x, y, width, height)
+
+    // v blurred with a Gaussian of standard deviation sigma, over r only (v is read up to 3 sigma
+    // beyond r; normally it is extended beyond its edges).
+    static Image gaussianOver(const Image& v, const ImageRect& r, double sigma);
+    // The texture map of the skin smoothing over r: the difference of v and v blurred with
+    // sigmaFine, its red channel the luma of that difference (0.3, 0.59, 0.11), blurred with
+    // sigmaWide. Only the red channel is meant to be read. v is normally extended beyond its edges.
+    static Image textureMap(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide);
 
     // Where mirrorFill reads for an output position, inside rect r (x, y, width, height).
     static ImagePoint mirrorPoint(ImagePoint pos, double rx, double ry, double rw, double rh);

@@ -109,6 +109,121 @@ TEST(RetouchKernels, ColourKernelsAtAmountZeroReturnTheirInput)
         EXPECT_LT(maxDifference(c.out, o, {0, 0, 64, 36}), 1e-6) << c.name;
 }
 
+// The skin blend and the blemish pass over pictures that vary across the frame (and with alpha below
+// 1), checked against their formulas pixel by pixel: the row path works on several pixels at once.
+TEST(RetouchKernels, SkinBlendAndBlemishFollowTheirFormulas)
+{
+    const auto ramp = [](int k, std::uint8_t a) {
+        return bgraImage(37, 9, [k, a](int x, int y) {
+            const auto v = [&](int c) {
+                return std::uint8_t((x * (k + c) * 7 + y * (c + 3) * 11 + k * 40) % (a + 1));
+            };
+            return Rgba8 {v(1), v(2), v(3), a};
+        });
+    };
+    const Image o = ramp(1, 230), sm = ramp(2, 255), fine = ramp(3, 200), busy = ramp(4, 255),
+                m = ramp(5, 255);
+    const ImageRect e = o.extent();
+    const double amt = 0.8, tex = 0.6;
+    const Image skin = KA::skinBlend()->apply(e, {o, sm, fine, busy, m}, {amt, tex});
+    const Image spots = KA::blemish()->apply(e, {o, sm, busy, m}, {amt});
+    const auto ss = [](double a, double b, double x) {
+        const double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
+        return t * t * (3 - 2 * t);
+    };
+    const auto rgb = [](const Pixel& p) {
+        return std::array<double, 3> {p.r / double(p.a), p.g / double(p.a), p.b / double(p.a)};
+    };
+    const auto luma
+        = [](const std::array<double, 3>& c) { return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]; };
+    const PixelGrid gs = renderGrid(skin, {0, 0, 37, 9}), gb = renderGrid(spots, {0, 0, 37, 9});
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const Pixel po = pixelAt(o, x, y);
+            const auto co = rgb(po), csm = rgb(pixelAt(sm, x, y)), cf = rgb(pixelAt(fine, x, y));
+            const double b = pixelAt(busy, x, y).r, mr = pixelAt(m, x, y).r;
+            const double cb = -0.1687 * co[0] - 0.3313 * co[1] + 0.5 * co[2] + 0.5;
+            const double cr = 0.5 * co[0] - 0.4187 * co[1] - 0.0813 * co[2] + 0.5;
+            const double skinTone = ss(0.22, 0.27, cb) * (1 - ss(0.52, 0.56, cb)) * ss(0.505, 0.525, cr)
+                * (1 - ss(0.70, 0.74, cr)) * ss(0.03, 0.10, luma(co));
+            const double w
+                = std::clamp(mr * (0.12 + 0.88 * skinTone) * (1 - 0.9 * ss(0.011, 0.026, b)) * amt, 0.0, 1.0);
+            const double red = (co[0] - co[1]) - (csm[0] - csm[1]);
+            const double spot = ss(0.012, 0.055, luma(csm) - luma(co)) + 0.6 * ss(0.03, 0.09, red);
+            const double wb = std::clamp(spot * mr * amt * (1 - ss(0.011, 0.024, b)), 0.0, 1.0);
+            const Pixel ps = gs.at(x, y), pb = gb.at(x, y);
+            const float out[2][3] = {{ps.r, ps.g, ps.b}, {pb.r, pb.g, pb.b}};
+            for (int c = 0; c < 3; ++c) {
+                const double res = std::clamp(
+                    csm[std::size_t(c)] + (co[std::size_t(c)] - cf[std::size_t(c)]) * tex, 0.0, 1.0);
+                const double want = co[std::size_t(c)] + (res - co[std::size_t(c)]) * w;
+                const double wantB = co[std::size_t(c)] + (csm[std::size_t(c)] - co[std::size_t(c)]) * wb;
+                ASSERT_NEAR(out[0][c], want * po.a, 2e-5) << "skin " << x << "," << y << " channel " << c;
+                ASSERT_NEAR(out[1][c], wantB * po.a, 2e-5) << "blemish " << x << "," << y << " channel " << c;
+            }
+            ASSERT_FLOAT_EQ(ps.a, po.a);
+            ASSERT_FLOAT_EQ(pb.a, po.a);
+        }
+}
+
+// The blur over a rectangle against the image layer's blur, which is exact below a sigma of 4: for an
+// opaque picture (whose alpha is not blurred) and one partly transparent, extended or not.
+TEST(RetouchKernels, BlurOverARectangleIsTheGaussianBlur)
+{
+    const auto picture = [](bool opaque) {
+        return bgraImage(90, 60, [opaque](int x, int y) {
+            const std::uint8_t a = std::uint8_t(opaque ? 255 : 140 + (x * 3 + y) % 116);
+            return Rgba8 {std::uint8_t((x * 29 + y * 7) % (a + 1)), std::uint8_t((x * y) % (a + 1)),
+                std::uint8_t((y * 13) % (a + 1)), a};
+        });
+    };
+    const ImageRect r {5, 8, 70, 40};
+    for (const bool opaque : {true, false})
+        for (const bool extended : {true, false})
+            for (const double sigma : {0.8, 3.0}) {
+                SCOPED_TRACE(testing::Message() << opaque << extended << sigma);
+                const Image in = extended ? picture(opaque).clampedToExtent() : picture(opaque);
+                const Image got = KA::gaussianOver(in, r, sigma);
+                EXPECT_EQ(got.extent(), r);
+                EXPECT_LT(
+                    maxDifference(got, in.applyingGaussianBlur(sigma).cropped(r), {5, 8, 70, 40}), 1e-5);
+            }
+}
+
+// The texture map in one pass against the filters it stands for: the difference of the picture and
+// its blur, the luma of that in red, blurred. Partly transparent, so the blend's alpha terms count.
+TEST(RetouchKernels, TextureMapIsTheBlurredLumaOfTheDifferenceFromTheBlur)
+{
+    const Image in = bgraImage(120, 80, [](int x, int y) {
+        const std::uint8_t a = std::uint8_t(y < 40 ? 255 : 150 + (x * 5) % 100);
+        return Rgba8 {std::uint8_t((x * 37 + y * 11) % (a + 1)), std::uint8_t((x * x + y * 3) % (a + 1)),
+            std::uint8_t((y * y * 7) % (a + 1)), a};
+    });
+    const Image V = in.clampedToExtent();
+    const ImageRect r {20, 10, 80, 60};
+    struct Case {
+        double fine, wide, tolerance; // the blur of the chain is exact below a sigma of 4
+    };
+    for (const Case& c : {Case {1.5, 2.0, 1e-5}, Case {3.4, 4.6, 2e-3}}) {
+        SCOPED_TRACE(c.wide);
+        const Image diff
+            = f("CIDifferenceBlendMode", V, {{"inputBackgroundImage", V.applyingGaussianBlur(c.fine)}});
+        const Image chain = f("CIColorMatrix", diff, {{"inputRVector", ImageVector(0.3, 0.59, 0.11, 0)}})
+                                .applyingGaussianBlur(c.wide)
+                                .cropped(r);
+        const Image map = KA::textureMap(V, r, c.fine, c.wide);
+        EXPECT_EQ(map.extent(), r);
+        const PixelGrid got = renderGrid(map, {20, 10, 80, 60}), want = renderGrid(chain, {20, 10, 80, 60});
+        float largest = 0, peak = 0;
+        for (std::size_t i = 0; i < got.px.size(); ++i) {
+            largest = std::max(largest, std::abs(got.px[i].r - want.px[i].r));
+            peak = std::max(peak, want.px[i].r);
+        }
+        EXPECT_GT(peak, 0.02f); // there is texture to find
+        EXPECT_LT(largest, c.tolerance);
+    }
+}
+
 TEST(RetouchKernels, SmoothingKeepsAFlatPictureAndTheSlimWarpAtZeroIsIdentity)
 {
     const Image flat = Image::color({0.4, 0.5, 0.6, 1});
@@ -172,6 +287,30 @@ TEST(RetouchKernels, SmoothingGivesTheSamePixelsWhicheverWayTheFrameIsCut)
                 for (int x = r.x; x < r.maxX(); ++x)
                     ASSERT_EQ(band.at(x, y).g, whole.at(x, y).g) << x << "," << y;
         }
+}
+
+// Near the edges of a picture that is not extended, a run whose taps reach past it is smoothed pixel
+// by pixel, and a single pixel of the same run rendered alone takes the row path: both read what
+// lies beyond the picture as transparent and weigh the taps alike.
+TEST(RetouchKernels, SmoothingPixelByPixelNearEdgesMatchesTheRowPath)
+{
+    const Image in = bgraImage(200, 90, [](int x, int y) {
+        const std::uint8_t a = std::uint8_t(y < 45 ? 255 : 170 + (x * 7 + y) % 86);
+        const auto v = [&](int k) { return std::uint8_t((x * k + y * (k + 3)) % (a + 1)); };
+        return Rgba8 {v(31), v(13), v(5), a};
+    });
+    const double radius = 9.5, margin = radius + 2;
+    const Image sm = KA::bilateral()->apply(in.extent(),
+        [margin](int, const ImageRect& d) { return d.insetBy(-margin, -margin); }, {in}, {radius, 0.1});
+    const PixelGrid whole = renderGrid(sm, {0, 0, 200, 90});
+    float largest = 0;
+    for (int y = 0; y < 90; y += 5)
+        for (int x = 0; x < 200; x += 3) {
+            const Pixel one = pixelAt(sm, x, y), w = whole.at(x, y);
+            largest = std::max({largest, std::abs(one.r - w.r), std::abs(one.g - w.g), std::abs(one.b - w.b),
+                std::abs(one.a - w.a)});
+        }
+    EXPECT_LT(largest, 1e-5);
 }
 
 } // namespace

@@ -19,6 +19,12 @@ public:
 
     PixelRect inputRoi(std::size_t, const PixelRect& out) const override { return nearestPart(out, src_); }
 
+    // Over the source itself the pixels are the input's.
+    std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
+    {
+        return src_.contains(r) ? inputs()[0]->held(ctx, r) : std::nullopt;
+    }
+
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         const PixelRect roi = inputRoi(0, out.rect);

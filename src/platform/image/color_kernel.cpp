@@ -18,6 +18,10 @@ Image ColorKernel::apply(
         return Image(std::make_shared<PointNode>(extent, std::move(nodes),
             [row = row_, args = std::move(args)](const float* const* rows, float* o, int count, int x,
                 int y) { row(rows[0], o, count, x, y, args); }));
+    if (rows_ && n <= kMaxInlinedInputs)
+        return Image(std::make_shared<PointNode>(extent, std::move(nodes),
+            [rows = rows_, args = std::move(args), n](const float* const* in, float* o, int count, int x,
+                int y) { rows(in, n, o, count, x, y, args); }));
     return Image(std::make_shared<PointNode>(extent, std::move(nodes),
         [fn = fn_, args = std::move(args), n](const float* const* rows, float* o, int count, int x, int y) {
             Pixel in[8];

@@ -42,6 +42,42 @@ public:
         return k;
     }
 
+    // The hot form for kernels of several inputs: n output pixels of one row starting at working-
+    // space pixel (x, y) from that row of each input (premultiplied RGBA, four floats a pixel).
+    using RowsFunction = std::function<void(const float* const* in, std::size_t inputs, float* out, int n,
+        int x, int y, std::span<const ImageVector> args)>;
+    // A kernel with a hand-written row function for up to eight inputs (work along a row done
+    // several pixels at once); fn gives the same pixels one at a time.
+    ColorKernel(Function fn, RowsFunction rows)
+        : fn_(std::move(fn))
+        , rows_(std::move(rows))
+    {
+    }
+
+    // A kernel of up to eight inputs from f(in, pos, args) → Pixel, the same form as Function, called
+    // inline along each row rather than through a function object per pixel.
+    template <class F> static ColorKernel inlined(F f)
+    {
+        ColorKernel k(f);
+        k.rows_ = [f](const float* const* in, std::size_t inputs, float* o, int n, int x, int y,
+                      std::span<const ImageVector> args) {
+            Pixel px[kMaxInlinedInputs];
+            for (int i = 0; i < n; ++i, o += 4) {
+                for (std::size_t k = 0; k < inputs; ++k) {
+                    const float* s = in[k] + std::ptrdiff_t(i) * 4;
+                    px[k] = {s[0], s[1], s[2], s[3]};
+                }
+                const Pixel r
+                    = f(std::span<const Pixel>(px, inputs), ImagePoint {x + i + 0.5, y + 0.5}, args);
+                o[0] = r.r;
+                o[1] = r.g;
+                o[2] = r.b;
+                o[3] = r.a;
+            }
+        };
+        return k;
+    }
+
     // The kernel over extent with these input images and arguments (a number is a one-component
     // vector). Null inputs give a null image.
     Image apply(
@@ -51,8 +87,11 @@ private:
     using RowFunction = std::function<void(
         const float* in, float* out, int n, int x, int y, std::span<const ImageVector> args)>;
 
+    static constexpr std::size_t kMaxInlinedInputs = 8;
+
     Function fn_;
     RowFunction row_;
+    RowsFunction rows_;
 };
 
 } // namespace tx

@@ -10,6 +10,11 @@ public:
         : ImageNode(input->extent().intersected(r), {input})
     {
     }
+    // Inside the crop the pixels are the input's.
+    std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
+    {
+        return bounds().contains(r) ? inputs()[0]->held(ctx, r) : std::nullopt;
+    }
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         ctx.evaluateInto(*inputs()[0], out);

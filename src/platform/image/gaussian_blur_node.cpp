@@ -185,6 +185,15 @@ public:
         return st;
     }
 
+    // At full resolution the blurred pixels are kept for the whole render.
+    std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
+    {
+        const auto* st = factor_ == 1 ? static_cast<const State*>(ctx.prepared(*this)) : nullptr;
+        if (!st || r.isEmpty() || !st->s.contains(r))
+            return std::nullopt;
+        return TileView {st->grid.get(), st->gw * 4, st->s}.sub(r);
+    }
+
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         const auto* st = static_cast<const State*>(ctx.prepared(*this));

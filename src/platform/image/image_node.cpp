@@ -24,6 +24,16 @@ std::optional<ImageNode::Backdrop> ImageNode::backdrop(const PixelRect&) const
     return std::nullopt;
 }
 
+std::optional<TileView> ImageNode::held(EvalContext&, const PixelRect&) const
+{
+    return std::nullopt;
+}
+
+std::optional<TileView> RegionEvaluator::held(const ImageNode&, const PixelRect&)
+{
+    return std::nullopt;
+}
+
 PointNode::PointNode(const ImageRect& extent, std::vector<NodePtr> inputs, RowFunction fn)
     : ImageNode(extent, std::move(inputs))
     , fn_(std::move(fn))

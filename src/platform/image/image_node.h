@@ -41,7 +41,8 @@ struct TileView {
 class EvalContext {
 public:
     virtual ~EvalContext() = default;
-    // The values of node over r; pixels outside the node's bounds are transparent.
+    // The values of node over r; pixels outside the node's bounds are transparent. Read only: the
+    // view may be pixels the node holds for other tiles.
     virtual TileView input(const ImageNode& node, const PixelRect& r) = 0;
     // Computes node over dest.rect straight into dest.
     virtual void evaluateInto(const ImageNode& node, const TileView& dest) = 0;
@@ -67,6 +68,9 @@ public:
     virtual void parallelFor(int count, const std::function<void(int)>& fn) = 0;
     // A buffer of width × height pixels from the pixel pool, returned to it when the handle dies.
     virtual std::shared_ptr<float> buffer(std::size_t floats) = 0;
+    // node's pixels over r read in place, where it holds them for the render (ImageNode::held);
+    // valid while the current step runs. None by default.
+    virtual std::optional<TileView> held(const ImageNode& node, const PixelRect& r);
 };
 
 class ImageNode {
@@ -97,6 +101,10 @@ public:
         PixelRect changed; // inside r
     };
     virtual std::optional<Backdrop> backdrop(const PixelRect& r) const;
+
+    // The node's pixels over r where it keeps them for the whole render (prepared state) and r lies
+    // inside what it keeps: a view to read in place instead of a copy. None otherwise, the default.
+    virtual std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const;
 
 private:
     ImageRect extent_;

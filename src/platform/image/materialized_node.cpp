@@ -42,6 +42,14 @@ public:
 
     std::optional<Backdrop> backdrop(const PixelRect& r) const override { return inputs()[0]->backdrop(r); }
 
+    std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
+    {
+        const auto* st = static_cast<const State*>(ctx.prepared(*this));
+        if (!st || r.isEmpty() || !st->rect.contains(r))
+            return std::nullopt;
+        return TileView {st->pixels.get(), st->rect.width * 4, st->rect}.sub(r);
+    }
+
 private:
     struct State {
         PixelRect rect;

@@ -35,6 +35,8 @@ public:
 
     TileView input(const ImageNode& node, const PixelRect& r) override
     {
+        if (const std::optional<TileView> h = node.held(*this, r))
+            return *h;
         const RenderJob::NodeInfo* inf = job_.info(&node);
         const bool memo = inf && inf->users > 1;
         if (memo) {
@@ -218,6 +220,12 @@ void RenderJob::evaluateTiles(
 void RenderJob::parallelFor(int count, const std::function<void(int)>& fn)
 {
     pool_.parallelFor(count, fn);
+}
+
+std::optional<TileView> RenderJob::held(const ImageNode& node, const PixelRect& r)
+{
+    TileContext ctx(*this);
+    return node.held(ctx, r);
 }
 
 std::shared_ptr<float> RenderJob::buffer(std::size_t floats)

@@ -34,6 +34,7 @@ public:
         const std::function<void(const TileView&)>& fn) override;
     void parallelFor(int count, const std::function<void(int)>& fn) override;
     std::shared_ptr<float> buffer(std::size_t floats) override;
+    std::optional<TileView> held(const ImageNode& node, const PixelRect& r) override;
 
     struct NodeInfo {
         PixelRect needed;
