@@ -288,15 +288,23 @@ private:
     std::vector<float> px_;
 };
 
+// Whether the processor runs the AVX2/FMA builds of the row functions below. They are picked by
+// hand at the call, not by the loader's indirect functions, whose resolvers run before a sanitizer's
+// run-time is ready and crash those builds.
+#if defined(__x86_64__)
+bool hasX86_64V3()
+{
+    static const bool yes = __builtin_cpu_supports("x86-64-v3");
+    return yes;
+}
+#endif
+
 // One row of the smoothing, in runs of up to 64 pixels with the taps outermost so that the work
 // along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
 // skin blend takes nothing of the smoothed picture there. A run whose taps would reach past the
 // evaluated region (never within the declared region) goes through the sampler pixel by pixel.
-// On x86-64 it is also built for AVX2 with FMA; the loader picks what the processor has.
-#if defined(__x86_64__)
-[[gnu::target_clones("arch=x86-64-v3", "default")]]
-#endif
-void bilateralRow(
+// On x86-64 it is also built for AVX2 with FMA, taken where the processor has them.
+[[gnu::always_inline]] inline void bilateralRowBody(
     std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
 {
     const KernelSampler& s = in[0];
@@ -406,6 +414,24 @@ void bilateralRow(
     }
 }
 
+#if defined(__x86_64__)
+[[gnu::target("arch=x86-64-v3")]] void bilateralRowV3(
+    std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+    bilateralRowBody(in, o, n, x, y, a);
+}
+#endif
+
+void bilateralRow(
+    std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return bilateralRowV3(in, o, n, x, y, a);
+#endif
+    bilateralRowBody(in, o, n, x, y, a);
+}
+
 const GeneralKernel kBilateral(kBilateralPixel, bilateralRow);
 
 // The skin blend and the blemish pass, written once for one pixel (T = float) and for eight side by
@@ -499,10 +525,9 @@ struct Lanes4 {
             o[4 * i + k] = ch[k][i];
 }
 
-#if defined(__x86_64__)
-[[gnu::target_clones("arch=x86-64-v3", "default")]]
-#endif
-void skinBlendRow(const float* const* in, std::size_t, float* o, int n, int, int, std::span<const ImageVector> a)
+[[gnu::always_inline]] inline void skinBlendRowBody(const float* const* in,
+    [[maybe_unused]] std::size_t stride, float* o, int n, [[maybe_unused]] int x, [[maybe_unused]] int y,
+    std::span<const ImageVector> a)
 {
     const float amt = arg(a, 0), tex = arg(a, 1);
     for (int i = 0; i < n; i += kLanes) {
@@ -516,9 +541,25 @@ void skinBlendRow(const float* const* in, std::size_t, float* o, int n, int, int
 }
 
 #if defined(__x86_64__)
-[[gnu::target_clones("arch=x86-64-v3", "default")]]
+[[gnu::target("arch=x86-64-v3")]] void skinBlendRowV3(
+    const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+    skinBlendRowBody(in, stride, o, n, x, y, a);
+}
 #endif
-void blemishRow(const float* const* in, std::size_t, float* o, int n, int, int, std::span<const ImageVector> a)
+
+void skinBlendRow(
+    const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return skinBlendRowV3(in, stride, o, n, x, y, a);
+#endif
+    skinBlendRowBody(in, stride, o, n, x, y, a);
+}
+
+[[gnu::always_inline]] inline void blemishRowBody(const float* const* in, [[maybe_unused]] std::size_t stride,
+    float* o, int n, [[maybe_unused]] int x, [[maybe_unused]] int y, std::span<const ImageVector> a)
 {
     const float amt = arg(a, 0);
     for (int i = 0; i < n; i += kLanes) {
@@ -528,6 +569,24 @@ void blemishRow(const float* const* in, std::size_t, float* o, int n, int, int, 
                      busy = loadPixels(in[2] + at, k), m = loadPixels(in[3] + at, k);
         storePixels(blemishColour(orig.c, around.c, busy.r, m.r, amt), orig.a, o + at, k);
     }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("arch=x86-64-v3")]] void blemishRowV3(
+    const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+    blemishRowBody(in, stride, o, n, x, y, a);
+}
+#endif
+
+void blemishRow(
+    const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return blemishRowV3(in, stride, o, n, x, y, a);
+#endif
+    blemishRowBody(in, stride, o, n, x, y, a);
 }
 
 const ColorKernel kSkinBlend(
@@ -608,10 +667,8 @@ std::vector<float> gaussianWeights(double sigma)
 
 // out[i] = Σ w[k] · in[i + k · step] for i in 0 … n − 1: one output row of a blur across (step 1) or
 // down (step = the row length) a plane.
-#if defined(__x86_64__)
-[[gnu::target_clones("arch=x86-64-v3", "default")]]
-#endif
-void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, float* out, int n)
+[[gnu::always_inline]] inline void blurRunBody(
+    const float* in, std::ptrdiff_t step, const std::vector<float>& w, float* out, int n)
 {
     // Four taps per sweep along the row, so that the row is read and written a quarter as often.
     std::fill_n(out, n, 0.0f);
@@ -632,6 +689,23 @@ void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, 
         for (int i = 0; i < n; ++i)
             out[i] += wk * src[i];
     }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("arch=x86-64-v3")]] void blurRunV3(
+    const float* in, std::ptrdiff_t step, const std::vector<float>& w, float* out, int n)
+{
+    blurRunBody(in, step, w, out, n);
+}
+#endif
+
+void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, float* out, int n)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return blurRunV3(in, step, w, out, n);
+#endif
+    blurRunBody(in, step, w, out, n);
 }
 
 constexpr int kRowsPerTask = 16;
