@@ -148,7 +148,7 @@ inline int roundedSample(float v, float top)
 }
 
 // changeMatrix for chroma row `cy` of `rect` and the luma rows under it.
-template<typename Sample>
+template <typename Sample>
 void changeMatrixRow(AVFrame& out, const QRect& rect, int cy, int sx, int sy, const MatrixChange& c)
 {
     const auto row = [&](int plane, int y) {
