@@ -13,6 +13,105 @@ function(tx_library target folder)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  tx_share_precompiled_headers(${target})
+endfunction()
+
+# The libraries under src/ precompile the Qt and standard headers that most of their files include,
+# once for each kind (core, gui or widgets: the Qt modules a library compiles against) and reused by
+# every library of that kind. GCC takes a precompiled header only when it was built with the same
+# options, and -Winvalid-pch (which CMake passes with it) turns a mismatch into a warning, an error
+# with TX_WERROR. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them, which shows a file that
+# leans on a header it does not include.
+set(tx_pch_core <QByteArray> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject> <QPointer>
+  <QSet> <QString> <QStringList> <QUrl> <QUuid> <algorithm> <array> <atomic> <cmath> <cstdint>
+  <cstring> <functional> <map> <memory> <mutex> <numbers> <optional> <string> <utility> <vector>)
+set(tx_pch_gui ${tx_pch_core} <QColor> <QImage> <QPainter> <QPainterPath>)
+set(tx_pch_widgets ${tx_pch_gui} <QWidget> <QLabel> <QBoxLayout> <QPushButton>)
+
+# tx_share_precompiled_headers(<target>): a library under src/ takes its kind's precompiled header;
+# the kind is settled by tx_src_precompiled_headers() once every library it links is known.
+function(tx_share_precompiled_headers target)
+  set_property(GLOBAL APPEND PROPERTY TX_SRC_PCH_LIBRARIES ${target})
+endfunction()
+
+# The strongest Qt module (Widgets, Gui or Core) whose headers <target> compiles against: its own
+# link libraries and, through the libraries it uses, their public ones. Empty when it uses no Qt.
+function(tx_qt_kind out target)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen "")
+  set(kind "")
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(NOT lib OR lib IN_LIST seen OR lib MATCHES "^\\$<")
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(lib STREQUAL "Qt6::Widgets")
+      set(kind widgets)
+    elseif(lib STREQUAL "Qt6::Gui" AND NOT kind STREQUAL "widgets")
+      set(kind gui)
+    elseif(lib STREQUAL "Qt6::Core" AND NOT kind)
+      set(kind core)
+    elseif(TARGET ${lib} AND lib MATCHES "^tx_")
+      get_target_property(more ${lib} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND pending ${more})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${kind} PARENT_SCOPE)
+endfunction()
+
+# The object library that builds the precompiled header of one kind with the libraries' own flags.
+function(tx_src_pch kind)
+  set(target tx_src_pch_${kind})
+  if(TARGET ${target})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/${target}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Compiles the precompiled header the libraries share.\n")
+  endif()
+  add_library(${target} OBJECT ${src})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  if(kind STREQUAL "widgets")
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  elseif(kind STREQUAL "gui")
+    target_link_libraries(${target} PRIVATE Qt6::Gui)
+  else()
+    target_link_libraries(${target} PRIVATE Qt6::Core)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${tx_pch_${kind}})
+endfunction()
+
+# Gives every library registered by tx_share_precompiled_headers() its precompiled header. A library
+# without Qt keeps none; one with options of its own (another optimisation level, other math flags)
+# builds its own from the same list; a file with options of its own is compiled without one.
+function(tx_src_precompiled_headers)
+  get_property(libraries GLOBAL PROPERTY TX_SRC_PCH_LIBRARIES)
+  foreach(target ${libraries})
+    tx_qt_kind(kind ${target})
+    if(NOT kind)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      get_source_file_property(options ${source} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+      if(options)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    # Every target starts with the options of the folder it is made in; one that added its own
+    # differs from the shared header's.
+    tx_src_pch(${kind})
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    get_target_property(shared_options tx_src_pch_${kind} COMPILE_OPTIONS)
+    if(options STREQUAL shared_options)
+      target_precompile_headers(${target} REUSE_FROM tx_src_pch_${kind})
+    else()
+      target_precompile_headers(${target} PRIVATE ${tx_pch_${kind}})
+    endif()
+  endforeach()
 endfunction()
 
 # The precompiled header shared by the test executables of one kind (core, gui or widgets): made by

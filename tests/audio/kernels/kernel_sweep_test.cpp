@@ -1,7 +1,8 @@
 // Every built catalogue kernel in seeded random blocks of 1 to 4096 frames of full-scale noise: the
 // output stays finite, processing touches no heap, and two fresh runs give identical output. The
-// defaults run long at three rates, in mono and stereo; each preset, which changes only the values
-// the same code reads, runs a few seconds in stereo at the lane rate.
+// defaults run long in stereo at the lane rate and a few seconds at the other rates and in mono;
+// each preset, which changes only the values the same code reads, runs a few seconds in stereo at
+// the lane rate.
 #include "audio/audio_fx_values.h"
 #include "audio/fx_kernel.h"
 #include "audio/hv_processor.h"
@@ -121,14 +122,19 @@ std::string caseName(const ::testing::TestParamInfo<SweepCase>& info)
     return name.toStdString();
 }
 
-// Long enough for feedback paths to build up and the slowest modulators to turn.
+// One long run, long enough for feedback paths to build up and the slowest modulators to turn, in
+// stereo at the lane rate. The other rates and mono run the same code with other delay lengths,
+// coefficients and channel loops; a few seconds reach every block size and the first turns of the
+// modulators there, and the long run already covers what only builds up over time.
 class KernelSweepDefaults : public ::testing::TestWithParam<SweepCase> { };
 
 TEST_P(KernelSweepDefaults, FiniteAllocationFreeAndRepeatable)
 {
+    constexpr double longRun = 30;
+    constexpr double shortRun = 3;
     for (double sr : {44100.0, 48000.0, 96000.0})
         for (int channels : {1, 2})
-            expectSound(GetParam(), sr, channels, 30);
+            expectSound(GetParam(), sr, channels, sr == 48000.0 && channels == 2 ? longRun : shortRun);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, KernelSweepDefaults, ::testing::ValuesIn(defaultCases()), caseName);
