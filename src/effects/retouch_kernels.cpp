@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tx {
@@ -288,16 +289,25 @@ private:
     std::vector<float> px_;
 };
 
-// Whether the processor runs the AVX2/FMA builds of the row functions below. They are picked by
-// hand at the call, not by the loader's indirect functions, whose resolvers run before a sanitizer's
-// run-time is ready and crash those builds.
+// Runs a row function's body in its AVX2/FMA build where the processor has those, otherwise in the
+// plain one. Picked by hand at the call, not by the loader's indirect functions, whose resolvers run
+// before a sanitizer's run-time is ready and crash those builds.
 #if defined(__x86_64__)
-bool hasX86_64V3()
+template <auto Body, typename... Args> [[gnu::target("arch=x86-64-v3")]] void onX86_64V3(Args&&... args)
 {
-    static const bool yes = __builtin_cpu_supports("x86-64-v3");
-    return yes;
+    Body(std::forward<Args>(args)...);
 }
 #endif
+
+template <auto Body, typename... Args> void picked(Args&&... args)
+{
+#if defined(__x86_64__)
+    static const bool v3 = __builtin_cpu_supports("x86-64-v3");
+    if (v3)
+        return onX86_64V3<Body>(std::forward<Args>(args)...);
+#endif
+    Body(std::forward<Args>(args)...);
+}
 
 // One row of the smoothing, in runs of up to 64 pixels with the taps outermost so that the work
 // along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
@@ -414,22 +424,10 @@ bool hasX86_64V3()
     }
 }
 
-#if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v3")]] void bilateralRowV3(
-    std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
-{
-    bilateralRowBody(in, o, n, x, y, a);
-}
-#endif
-
 void bilateralRow(
     std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
 {
-#if defined(__x86_64__)
-    if (hasX86_64V3())
-        return bilateralRowV3(in, o, n, x, y, a);
-#endif
-    bilateralRowBody(in, o, n, x, y, a);
+    picked<bilateralRowBody>(in, o, n, x, y, a);
 }
 
 const GeneralKernel kBilateral(kBilateralPixel, bilateralRow);
@@ -540,22 +538,10 @@ struct Lanes4 {
     }
 }
 
-#if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v3")]] void skinBlendRowV3(
-    const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
-{
-    skinBlendRowBody(in, stride, o, n, x, y, a);
-}
-#endif
-
 void skinBlendRow(
     const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
 {
-#if defined(__x86_64__)
-    if (hasX86_64V3())
-        return skinBlendRowV3(in, stride, o, n, x, y, a);
-#endif
-    skinBlendRowBody(in, stride, o, n, x, y, a);
+    picked<skinBlendRowBody>(in, stride, o, n, x, y, a);
 }
 
 [[gnu::always_inline]] inline void blemishRowBody(const float* const* in, [[maybe_unused]] std::size_t stride,
@@ -571,22 +557,10 @@ void skinBlendRow(
     }
 }
 
-#if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v3")]] void blemishRowV3(
-    const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
-{
-    blemishRowBody(in, stride, o, n, x, y, a);
-}
-#endif
-
 void blemishRow(
     const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
 {
-#if defined(__x86_64__)
-    if (hasX86_64V3())
-        return blemishRowV3(in, stride, o, n, x, y, a);
-#endif
-    blemishRowBody(in, stride, o, n, x, y, a);
+    picked<blemishRowBody>(in, stride, o, n, x, y, a);
 }
 
 const ColorKernel kSkinBlend(
@@ -691,21 +665,9 @@ std::vector<float> gaussianWeights(double sigma)
     }
 }
 
-#if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v3")]] void blurRunV3(
-    const float* in, std::ptrdiff_t step, const std::vector<float>& w, float* out, int n)
-{
-    blurRunBody(in, step, w, out, n);
-}
-#endif
-
 void blurRun(const float* in, std::ptrdiff_t step, const std::vector<float>& w, float* out, int n)
 {
-#if defined(__x86_64__)
-    if (hasX86_64V3())
-        return blurRunV3(in, step, w, out, n);
-#endif
-    blurRunBody(in, step, w, out, n);
+    picked<blurRunBody>(in, step, w, out, n);
 }
 
 constexpr int kRowsPerTask = 16;

@@ -7,12 +7,10 @@ namespace tx {
 Image ColorKernel::apply(
     const ImageRect& extent, const std::vector<Image>& inputs, std::vector<ImageVector> args) const
 {
-    std::vector<NodePtr> nodes;
-    for (const Image& i : inputs) {
-        if (i.isNull())
-            return {};
-        nodes.push_back(i.node());
-    }
+    std::optional<std::vector<NodePtr>> found = nodesOf(inputs);
+    if (!found)
+        return {};
+    std::vector<NodePtr> nodes = std::move(*found);
     const std::size_t n = nodes.size();
     if (row_ && n == 1)
         return Image(std::make_shared<PointNode>(extent, std::move(nodes),

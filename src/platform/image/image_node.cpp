@@ -1,6 +1,20 @@
 #include "platform/image/image_node.h"
 
+#include "platform/image/image.h"
+
 namespace tx {
+
+std::optional<std::vector<NodePtr>> nodesOf(const std::vector<Image>& images)
+{
+    std::vector<NodePtr> nodes;
+    nodes.reserve(images.size());
+    for (const Image& i : images) {
+        if (i.isNull())
+            return std::nullopt;
+        nodes.push_back(i.node());
+    }
+    return nodes;
+}
 
 ImageNode::ImageNode(const ImageRect& extent, std::vector<NodePtr> inputs)
     : extent_(extent)

@@ -16,8 +16,12 @@
 namespace tx {
 
 class BgraNode;
+class Image;
 class ImageNode;
 using NodePtr = std::shared_ptr<const ImageNode>;
+
+// The nodes of a kernel's inputs, in order; nothing when one of them is empty.
+std::optional<std::vector<NodePtr>> nodesOf(const std::vector<Image>& images);
 
 // A window of premultiplied RGBA floats: row j of the view holds the pixels of working-space row
 // rect.y + j (rows run upwards), `stride` floats apart.

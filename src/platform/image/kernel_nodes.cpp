@@ -196,12 +196,10 @@ private:
 Image GeneralKernel::apply(const ImageRect& extent, RoiFunction roi, const std::vector<Image>& inputs,
     std::vector<ImageVector> args) const
 {
-    std::vector<NodePtr> nodes;
-    for (const Image& i : inputs) {
-        if (i.isNull())
-            return {};
-        nodes.push_back(i.node());
-    }
+    std::optional<std::vector<NodePtr>> found = nodesOf(inputs);
+    if (!found)
+        return {};
+    std::vector<NodePtr> nodes = std::move(*found);
     return Image(std::make_shared<GeneralKernelNode>(
         extent, std::move(nodes), fn_, row_, std::move(roi), std::move(args)));
 }

@@ -94,12 +94,10 @@ private:
 Image RegionKernel::apply(const ImageRect& extent, int margin, const std::vector<Image>& inputs,
     std::vector<ImageVector> args) const
 {
-    std::vector<NodePtr> nodes;
-    for (const Image& i : inputs) {
-        if (i.isNull())
-            return {};
-        nodes.push_back(i.node());
-    }
+    std::optional<std::vector<NodePtr>> found = nodesOf(inputs);
+    if (!found)
+        return {};
+    std::vector<NodePtr> nodes = std::move(*found);
     return Image(std::make_shared<RegionKernelNode>(extent, std::move(nodes), fn_, margin, std::move(args)));
 }
 
