@@ -1,5 +1,6 @@
 #include "effects/retouch_kernels.h"
 
+#include "platform/image/cpu_pick.h"
 #include "platform/image/kernel_sampler.h"
 #include "platform/image/region_kernel.h"
 
@@ -288,26 +289,6 @@ private:
     std::size_t stride_ = 0;
     std::vector<float> px_;
 };
-
-// Runs a row function's body in its AVX2/FMA build where the processor has those, otherwise in the
-// plain one. Picked by hand at the call, not by the loader's indirect functions, whose resolvers run
-// before a sanitizer's run-time is ready and crash those builds.
-#if defined(__x86_64__)
-template <auto Body, typename... Args> [[gnu::target("arch=x86-64-v3")]] void onX86_64V3(Args&&... args)
-{
-    Body(std::forward<Args>(args)...);
-}
-#endif
-
-template <auto Body, typename... Args> void picked(Args&&... args)
-{
-#if defined(__x86_64__)
-    static const bool v3 = __builtin_cpu_supports("x86-64-v3");
-    if (v3)
-        return onX86_64V3<Body>(std::forward<Args>(args)...);
-#endif
-    Body(std::forward<Args>(args)...);
-}
 
 // One row of the smoothing, in runs of up to 64 pixels with the taps outermost so that the work
 // along a run vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the
