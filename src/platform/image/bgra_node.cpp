@@ -40,8 +40,17 @@ std::optional<ImageNode::Backdrop> BgraNode::backdrop(const PixelRect& r) const
 
 void BgraNode::evaluate(EvalContext&, const TileView& out) const
 {
-    for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+    // A tile's rows are short runs far apart in the picture, too short for the processor to see
+    // them coming: each row's successor is asked for while the row converts.
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(out.rect.width) * 4;
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+        if (y + 1 < out.rect.maxY()) {
+            const char* next = reinterpret_cast<const char*>(pixelAt(out.rect.x, y + 1));
+            for (std::ptrdiff_t b = 0; b < rowBytes; b += 64)
+                __builtin_prefetch(next + b);
+        }
         bgraToFloats(pixelAt(out.rect.x, y), out.row(y), out.rect.width);
+    }
 }
 
 NodePtr makeBgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
