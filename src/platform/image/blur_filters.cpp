@@ -1,6 +1,7 @@
 // Blur filters: box, disc, bokeh, motion, zoom and masked variable blur, and the displacement
 // distortion. Radii are in pixels; an unblurred radius (0) gives the input back. Their outputs grow
 // by the reach of the blur, like the Gaussian's.
+#include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
@@ -22,7 +23,9 @@ ImageRect grown(const Image& in, double dx, double dy)
 // The horizontal running sums of N rows at once (src[k] → dst[k], w pixels each, src[k] readable
 // from −mx to w + mx): one row's sum is a chain of dependent additions, and N independent chains
 // side by side keep the adder busy.
-template <int N> void boxRows(const float* const* src, float* const* dst, int w, int ix, float fx, float nx)
+template <int N>
+[[gnu::always_inline]] inline void boxRows(
+    const float* const* src, float* const* dst, int w, int ix, float fx, float nx)
 {
     const int mx = ix + (fx > 0 ? 1 : 0);
     Pixel4 sum[N];
@@ -45,7 +48,9 @@ template <int N> void boxRows(const float* const* src, float* const* dst, int w,
 
 // A box of half-width r along x and ry along y: weight 1 within floor(r) pixels, the fraction
 // r − floor(r) on the next, so that the blur changes smoothly with r. Separable running sums.
-void boxPass(const TileView& in, const TileView& out, double rx, double ry)
+// Also built for AVX2 (see picked): the vertical pass is plain loops along whole rows, which the
+// compiler widens to the vector length of each build.
+[[gnu::always_inline]] inline void boxPassBody(const TileView& in, const TileView& out, double rx, double ry)
 {
     const int ix = int(std::floor(rx)), iy = int(std::floor(ry));
     const float fx = float(rx - ix), fy = float(ry - iy);
@@ -81,26 +86,26 @@ void boxPass(const TileView& in, const TileView& out, double rx, double ry)
     const float* first = tmp.data() + std::size_t(my) * stride;
     for (int d = -iy; d <= iy; ++d) {
         const float* r = first + std::ptrdiff_t(d) * std::ptrdiff_t(stride);
-        for (std::size_t i = 0; i < stride; i += 4)
-            storePixel(sum + i, loadPixel(sum + i) + loadPixel(r + i));
+        for (std::size_t i = 0; i < stride; ++i)
+            sum[i] += r[i];
     }
     // One sweep per output row writes the row and moves the sums on to the next (the last row
     // only writes: the row that would enter lies beyond the window when fy is 0).
-    const auto sweep = [&](int y, auto fraction, auto advance) {
+    const auto sweep = [&](int y, auto fraction, auto advance) __attribute__((always_inline))
+    {
         float* o = out.row(out.rect.y + y);
         const float* above = first + std::ptrdiff_t(y - my) * std::ptrdiff_t(stride);
         const float* below = first + std::ptrdiff_t(y + my) * std::ptrdiff_t(stride);
         const float* enter = first + std::ptrdiff_t(y + iy + 1) * std::ptrdiff_t(stride);
         const float* leave = first + std::ptrdiff_t(y - iy) * std::ptrdiff_t(stride);
-        for (std::size_t i = 0; i < stride; i += 4) {
-            const Pixel4 s = loadPixel(sum + i);
+        for (std::size_t i = 0; i < stride; ++i) {
+            const float s = sum[i];
             if constexpr (decltype(fraction)::value)
-                storePixel(o + i,
-                    (s + (loadPixel(above + i) + loadPixel(below + i)) * splatPixel(fy)) * splatPixel(ny));
+                o[i] = (s + (above[i] + below[i]) * fy) * ny;
             else
-                storePixel(o + i, s * splatPixel(ny));
+                o[i] = s * ny;
             if constexpr (decltype(advance)::value)
-                storePixel(sum + i, s + (loadPixel(enter + i) - loadPixel(leave + i)));
+                sum[i] = s + (enter[i] - leave[i]);
         }
     };
     for (int y = 0; y < h; ++y) {
@@ -112,6 +117,11 @@ void boxPass(const TileView& in, const TileView& out, double rx, double ry)
             advance ? sweep(y, std::false_type {}, std::true_type {})
                     : sweep(y, std::false_type {}, std::false_type {});
     }
+}
+
+void boxPass(const TileView& in, const TileView& out, double rx, double ry)
+{
+    picked<boxPassBody>(in, out, rx, ry);
 }
 
 Image box(const Image& in, double rx, double ry)
