@@ -2,6 +2,7 @@
 
 #include "platform/image/filter.h"
 #include "platform/image/image_nodes.h"
+#include "platform/image/pixel4.h"
 
 #include <QImage>
 #include <cstring>
@@ -21,6 +22,27 @@ NodePtr makeColorNode(const ImageColor& c)
                 o[3] = a;
             }
         });
+}
+
+// Whether every alpha of the tile is at least 1 (a NaN is not): whole pixels compared at once with
+// the colour lanes let through, four chains side by side, a row that fails ending the scan.
+bool allOpaque(const TileView& t)
+{
+    const int n = t.rect.width;
+    const Pixel4Mask colour = {-1, -1, -1, 0};
+    for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+        const float* s = t.row(y);
+        Pixel4Mask ok[4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int k = 0; k < 4; ++k)
+                ok[k] &= (loadPixel(s + std::ptrdiff_t(i + k) * 4) >= splatPixel(1.0f)) | colour;
+        for (; i < n; ++i)
+            ok[0] &= (loadPixel(s + std::ptrdiff_t(i) * 4) >= splatPixel(1.0f)) | colour;
+        if (!(ok[0] & ok[1] & ok[2] & ok[3])[3])
+            return false;
+    }
+    return true;
 }
 
 // Source-over that skips the picture below wherever the layer on top covers a whole tile
@@ -60,13 +82,7 @@ public:
         }
         ctx.evaluateInto(*inputs()[0], out);
         const int n = out.rect.width;
-        bool opaque = true;
-        for (int y = out.rect.y; y < out.rect.maxY() && opaque; ++y) {
-            const float* s = out.row(y);
-            for (int i = 0; i < n; ++i)
-                opaque &= s[i * 4 + 3] >= 1.0f;
-        }
-        if (opaque)
+        if (allOpaque(out))
             return;
         const TileView d = ctx.input(*inputs()[1], out.rect);
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {

@@ -54,6 +54,26 @@ TEST(Compositing, ASmallLayerOverAPictureChangesOnlyWhereItLies)
     }
 }
 
+TEST(Compositing, OneTranslucentPixelInAFullLayerLetsThePictureBelowThrough)
+{
+    // A layer covering every tile, opaque but for one pixel: wherever that pixel lies (a row's
+    // first pixel, its last, the part of a row past whole groups of four, the tile's last row),
+    // the picture below shows through it, and only there.
+    const int w = 263, h = 70;
+    for (const auto& [tx, ty] :
+        {std::pair {0, 0}, {255, 0}, {3, 5}, {130, 20}, {254, 40}, {256, 63}, {262, 69}, {1, 64}}) {
+        const Image layer = bgraImage(w, h, [tx = tx, ty = ty](int x, int y) {
+            const bool hole = x == tx && y == ty;
+            return hole ? Rgba8 {0, 0, 0, 0} : Rgba8 {10, 20, 30, 255};
+        });
+        const Image below = Image::color({0, 0, 1, 1}).cropped({0, 0, double(w), double(h)});
+        const PixelGrid out = renderGrid(layer.compositedOver(below), {0, 0, w, h});
+        expectPixel(out.at(tx, ty), 0, 0, 1, 1);
+        for (const auto& [x, y] : {std::pair {(tx + 1) % w, ty}, {tx, (ty + 1) % h}, {(tx + 100) % w, ty}})
+            expectPixel(out.at(x, y), 10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1);
+    }
+}
+
 // Layers over an opaque picture that the caller marks opaque: the render copies the picture's
 // bytes around the layers and computes only where they lie. The bytes must be exactly those of
 // the full computation, for a picture in picture, a blurred title, layers nested in crops and a
