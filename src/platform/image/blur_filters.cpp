@@ -56,36 +56,45 @@ template <int N>
     const float fx = float(rx - ix), fy = float(ry - iy);
     const int my = iy + (fy > 0 ? 1 : 0);
     const int w = out.rect.width, h = out.rect.height;
-    const int rows = h + 2 * my;
-    thread_local std::vector<float> tmp;
-    tmp.resize(std::size_t(w) * std::size_t(rows) * 4);
     const float nx = 1.0f / float(2 * rx + 1), ny = 1.0f / float(2 * ry + 1);
+    // The horizontal sums of rows −my … h − 1 + my (relative to the output's first row), made
+    // kRows at a time just before the vertical pass needs them, into a ring that holds the
+    // window, the row entering it and one batch ahead: a few rows that stay in the nearest cache
+    // instead of the whole tile's sums.
     constexpr int kRows = 4;
-    for (int j = 0; j < rows;) {
-        const int n = std::min(kRows, rows - j);
-        const float* src[kRows];
-        float* dst[kRows];
-        for (int k = 0; k < n; ++k) {
-            src[k] = in.row(out.rect.y - my + j + k) + std::ptrdiff_t(out.rect.x - in.rect.x) * 4;
-            dst[k] = tmp.data() + std::size_t(j + k) * std::size_t(w) * 4;
+    const std::size_t stride = std::size_t(w) * 4;
+    const int lastRow = h - 1 + my, ring = 2 * my + 2 + kRows;
+    thread_local std::vector<float> tmp;
+    tmp.resize(stride * std::size_t(ring));
+    const auto rowOf = [&](int d) { return tmp.data() + std::size_t((d + my) % ring) * stride; };
+    int made = -my; // the next row to make
+    const auto makeThrough = [&](int last) __attribute__((always_inline))
+    {
+        while (made <= std::min(last, lastRow)) {
+            const int n = std::min(kRows, lastRow + 1 - made);
+            const float* src[kRows];
+            float* dst[kRows];
+            for (int k = 0; k < n; ++k) {
+                src[k] = in.row(out.rect.y + made + k) + std::ptrdiff_t(out.rect.x - in.rect.x) * 4;
+                dst[k] = rowOf(made + k);
+            }
+            if (n == kRows) {
+                boxRows<kRows>(src, dst, w, ix, fx, nx);
+            } else {
+                for (int k = 0; k < n; ++k)
+                    boxRows<1>(src + k, dst + k, w, ix, fx, nx);
+            }
+            made += n;
         }
-        if (n == kRows) {
-            boxRows<kRows>(src, dst, w, ix, fx, nx);
-        } else {
-            for (int k = 0; k < n; ++k)
-                boxRows<1>(src + k, dst + k, w, ix, fx, nx);
-        }
-        j += n;
-    }
+    };
     // Vertical pass row by row: one running sum per column, so every step reads and writes whole
     // rows in memory order rather than striding down a column. Rows hold whole pixels (4 floats).
-    const std::size_t stride = std::size_t(w) * 4;
     thread_local std::vector<float> colSum;
     colSum.assign(stride, 0.0f);
     float* sum = colSum.data();
-    const float* first = tmp.data() + std::size_t(my) * stride;
+    makeThrough(iy);
     for (int d = -iy; d <= iy; ++d) {
-        const float* r = first + std::ptrdiff_t(d) * std::ptrdiff_t(stride);
+        const float* r = rowOf(d);
         for (std::size_t i = 0; i < stride; ++i)
             sum[i] += r[i];
     }
@@ -94,10 +103,11 @@ template <int N>
     const auto sweep = [&](int y, auto fraction, auto advance) __attribute__((always_inline))
     {
         float* o = out.row(out.rect.y + y);
-        const float* above = first + std::ptrdiff_t(y - my) * std::ptrdiff_t(stride);
-        const float* below = first + std::ptrdiff_t(y + my) * std::ptrdiff_t(stride);
-        const float* enter = first + std::ptrdiff_t(y + iy + 1) * std::ptrdiff_t(stride);
-        const float* leave = first + std::ptrdiff_t(y - iy) * std::ptrdiff_t(stride);
+        makeThrough(std::max(y + my, decltype(advance)::value ? y + iy + 1 : y));
+        const float* above = rowOf(y - my);
+        const float* below = rowOf(y + my);
+        const float* enter = rowOf(std::min(y + iy + 1, lastRow));
+        const float* leave = rowOf(y - iy);
         for (std::size_t i = 0; i < stride; ++i) {
             const float s = sum[i];
             if constexpr (decltype(fraction)::value)
