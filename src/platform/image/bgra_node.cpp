@@ -38,18 +38,25 @@ std::optional<ImageNode::Backdrop> BgraNode::backdrop(const PixelRect& r) const
     return Backdrop {this, {}};
 }
 
+void BgraNode::readRow(int x, int y, int n, float* o) const
+{
+    bgraToFloats(pixelAt(x, y), o, n);
+}
+
+void BgraNode::fetchRow(int x, int y, int n) const
+{
+    const char* row = reinterpret_cast<const char*>(pixelAt(x, y));
+    for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(n) * 4; b += 64)
+        __builtin_prefetch(row + b);
+}
+
 void BgraNode::evaluate(EvalContext&, const TileView& out) const
 {
-    // A tile's rows are short runs far apart in the picture, too short for the processor to see
-    // them coming: each row's successor is asked for while the row converts.
-    const std::ptrdiff_t rowBytes = std::ptrdiff_t(out.rect.width) * 4;
+    // Each row's successor is asked for while the row converts.
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-        if (y + 1 < out.rect.maxY()) {
-            const char* next = reinterpret_cast<const char*>(pixelAt(out.rect.x, y + 1));
-            for (std::ptrdiff_t b = 0; b < rowBytes; b += 64)
-                __builtin_prefetch(next + b);
-        }
-        bgraToFloats(pixelAt(out.rect.x, y), out.row(y), out.rect.width);
+        if (y + 1 < out.rect.maxY())
+            fetchRow(out.rect.x, y + 1, out.rect.width);
+        readRow(out.rect.x, y, out.rect.width, out.row(y));
     }
 }
 

@@ -21,6 +21,11 @@ public:
     {
         return data_ + std::ptrdiff_t(height_ - 1 - y) * bytesPerRow_ + std::ptrdiff_t(x) * 4;
     }
+    // Working values of the n pixels from (x, y) on, into o.
+    void readRow(int x, int y, int n, float* o) const;
+    // Asks for the bytes of the n pixels from (x, y) on ahead of reading them: a tile's rows are
+    // short runs far apart in the picture, too short for the processor to see them coming.
+    void fetchRow(int x, int y, int n) const;
     int width() const { return width_; }
     int height() const { return height_; }
     int bytesPerRow() const { return bytesPerRow_; }

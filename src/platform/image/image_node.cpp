@@ -1,6 +1,9 @@
 #include "platform/image/image_node.h"
 
+#include "platform/image/bgra_node.h"
 #include "platform/image/image.h"
+
+#include <vector>
 
 namespace tx {
 
@@ -57,6 +60,25 @@ PointNode::PointNode(const ImageRect& extent, std::vector<NodePtr> inputs, RowFu
 void PointNode::evaluate(EvalContext& ctx, const TileView& out) const
 {
     const std::size_t n = inputs().size();
+    // A function of a picture's bytes alone: each row converted into a small buffer just before
+    // the function reads it, rather than the whole tile into a tile of its own first (the same
+    // values, without a tile's worth of memory traffic).
+    if (n == 1) {
+        const auto* bgra = dynamic_cast<const BgraNode*>(inputs()[0].get());
+        if (bgra && bgra->bounds().contains(out.rect)) {
+            const int w = out.rect.width;
+            thread_local std::vector<float> row;
+            row.resize(std::size_t(w) * 4);
+            const float* r = row.data();
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                if (y + 1 < out.rect.maxY())
+                    bgra->fetchRow(out.rect.x, y + 1, w);
+                bgra->readRow(out.rect.x, y, w, row.data());
+                fn_(&r, out.row(y), w, out.rect.x, y);
+            }
+            return;
+        }
+    }
     TileView views[4];
     std::vector<TileView> more;
     TileView* in = views;
