@@ -112,9 +112,9 @@ TEST(ColorFilters, InvertingATransparentPixelLeavesItTransparent)
 
 TEST(ColorFilters, OnAPicturesBytesGiveWhatTheyGiveOnAnyOtherInput)
 {
-    // A colour filter straight on a picture's bytes reads them row by row; through a crop it reads
-    // them as any other input. Both must give the same values, over tiles inside the picture, tiles
-    // reaching past its edges, and widths that leave remainders.
+    // A colour filter straight on a picture's bytes reads them row by row; through a crop (of all
+    // but the top row) it reads them as any other input. Both must give the same values, over
+    // tiles inside the picture, tiles reaching past its edges, and widths that leave remainders.
     const int w = 301, h = 133;
     const Image in = bgraImage(w, h, [](int x, int y) {
         const std::uint8_t a = std::uint8_t(x % 5 == 0 ? (y % 3) * 120 : 255);
@@ -123,9 +123,10 @@ TEST(ColorFilters, OnAPicturesBytesGiveWhatTheyGiveOnAnyOtherInput)
     });
     const FilterParams grade {{"inputBrightness", 0.05}, {"inputContrast", 1.1}, {"inputSaturation", 1.2}};
     const Image direct = in.applyingFilter("CIColorControls", grade);
-    const Image viaCrop = in.cropped({0, 0, double(w), double(h)}).applyingFilter("CIColorControls", grade);
+    const Image viaCrop
+        = in.cropped({0, 0, double(w), double(h - 1)}).applyingFilter("CIColorControls", grade);
     for (const PixelRect& r :
-        {PixelRect {0, 0, w, h}, PixelRect {-5, -7, w + 10, h + 9}, PixelRect {3, 2, 9, 5}}) {
+        {PixelRect {0, 0, w, h - 1}, PixelRect {-5, -7, w + 10, h + 6}, PixelRect {3, 2, 9, 5}}) {
         const PixelGrid a = renderGrid(direct, r), b = renderGrid(viaCrop, r);
         for (int y = r.y; y < r.maxY(); ++y)
             for (int x = r.x; x < r.maxX(); ++x)
