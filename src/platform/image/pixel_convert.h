@@ -62,8 +62,7 @@ namespace tx {
             q[k] = _mm256_cvttps_epi32(_mm256_add_ps(scaled, half));
         }
         const __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(o + 4 * i), _mm256_permutevar8x32_epi32(b, unshuffle));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 4 * i), _mm256_permutevar8x32_epi32(b, unshuffle));
     }
     return i;
 }
