@@ -20,28 +20,6 @@
 namespace tx::test {
 namespace {
 
-// The RMS level in dB of a file's sound between two times, decoded to mono float by ffmpeg.
-std::optional<double> rmsDB(const QString& path, double from, double to)
-{
-    QByteArray pcm;
-    const int code = runProgram(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-ss"),
-            QString::number(from), QStringLiteral("-to"), QString::number(to), QStringLiteral("-vn"),
-            QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("f32le"),
-            QStringLiteral("-")},
-        &pcm);
-    const qsizetype n = pcm.size() / qsizetype(sizeof(float));
-    if (code != 0 || n < 100)
-        return std::nullopt;
-    double sum = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        float v;
-        std::memcpy(&v, pcm.constData() + i * qsizetype(sizeof(float)), sizeof(float));
-        sum += double(v) * v;
-    }
-    return 10 * std::log10(std::max(sum / double(n), 1e-20));
-}
-
 class AppVoice : public AppDriver {
 protected:
     TimelinePanel* panel() const { return app->view().compact()->timeline(); }

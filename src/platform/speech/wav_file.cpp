@@ -26,6 +26,35 @@ void put16(QByteArray& b, std::uint16_t v)
 
 } // namespace
 
+QByteArray header(int rate, int channels, std::uint32_t dataBytes)
+{
+    QByteArray b;
+    b.append("RIFF", 4);
+    put32(b, 36 + dataBytes);
+    b.append("WAVEfmt ", 8);
+    put32(b, 16);
+    put16(b, 1); // integer PCM
+    put16(b, std::uint16_t(channels));
+    put32(b, std::uint32_t(rate));
+    put32(b, std::uint32_t(rate * channels * 2));
+    put16(b, std::uint16_t(channels * 2));
+    put16(b, 16);
+    b.append("data", 4);
+    put32(b, dataBytes);
+    return b;
+}
+
+QByteArray pcm16(const std::vector<float>& samples)
+{
+    QByteArray b;
+    b.reserve(qsizetype(samples.size() * 2));
+    for (float s : samples) {
+        const float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+        put16(b, std::uint16_t(std::int16_t(std::lround(c * 32767.0f))));
+    }
+    return b;
+}
+
 bool write(const std::vector<float>& samples, int rate, const QString& path, QString* error)
 {
     const std::uint64_t dataBytes = std::uint64_t(samples.size()) * 2;
@@ -34,24 +63,7 @@ bool write(const std::vector<float>& samples, int rate, const QString& path, QSt
             *error = QStringLiteral("The sound is too long for one file.");
         return false;
     }
-    QByteArray b;
-    b.reserve(int(44 + dataBytes));
-    b.append("RIFF", 4);
-    put32(b, std::uint32_t(36 + dataBytes));
-    b.append("WAVEfmt ", 8);
-    put32(b, 16);
-    put16(b, 1); // integer PCM
-    put16(b, 1); // one channel
-    put32(b, std::uint32_t(rate));
-    put32(b, std::uint32_t(rate) * 2);
-    put16(b, 2);
-    put16(b, 16);
-    b.append("data", 4);
-    put32(b, std::uint32_t(dataBytes));
-    for (float s : samples) {
-        const float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-        put16(b, std::uint16_t(std::int16_t(std::lround(c * 32767.0f))));
-    }
+    const QByteArray b = header(rate, 1, std::uint32_t(dataBytes)) + pcm16(samples);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(b) != b.size()) {
         if (error)
