@@ -1,32 +1,20 @@
 #include "model/atomic_file.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/sys/safe_file.h"
 
 namespace tx {
 
 bool AtomicFile::write(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SafeFile::write(path, data).ok;
 }
 
 std::optional<QByteArray> AtomicFile::read(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    SafeFile::Read r = SafeFile::read(path, SafeFile::noLimit);
+    if (!r.ok())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return std::move(r.data);
 }
 
 } // namespace tx

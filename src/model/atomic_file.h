@@ -1,5 +1,7 @@
 // Whole-file reads and atomic writes (a temporary file in the same folder renamed over the target),
-// so a crash mid-write leaves the previous file intact. Any thread.
+// so a crash mid-write leaves the previous file intact. A thin face of SafeFile for the callers
+// that need neither its limits nor its reasons: only regular files are read (a FIFO or a device is
+// refused without blocking) and a link at the target is replaced, never written through. Any thread.
 #pragma once
 
 #include <QByteArray>

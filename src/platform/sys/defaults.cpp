@@ -1,9 +1,10 @@
 #include "platform/sys/defaults.h"
 
+#include "platform/sys/safe_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 
 namespace tx {
@@ -13,39 +14,44 @@ using nlohmann::json;
 struct Defaults::Impl {
     QString path;
     json values = json::object();
+    std::function<void(const QString&)> writeFailed;
+    bool failing = false; // the last write failed and was reported
 
     void load()
     {
         values = json::object();
         if (path.isEmpty())
             return;
-        QFile f(path);
-        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        SafeFile::Read r = SafeFile::read(path, readLimit);
+        // A FIFO, a folder or a link loop in its place: nothing to keep, the next write replaces
+        // what can be replaced.
+        if (r.status == SafeFile::Status::missing || r.status == SafeFile::Status::notRegular
+            || r.status == SafeFile::Status::linkLoop)
             return;
-        const QByteArray bytes = f.readAll();
-        f.close();
-        json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (parsed.is_object()) {
-            values = std::move(parsed);
-            return;
+        if (r.ok() && SafeFile::jsonDepthWithin(r.data, maxDepth)) {
+            json parsed = json::parse(r.data.constBegin(), r.data.constEnd(), nullptr, false);
+            if (parsed.is_object()) {
+                values = std::move(parsed);
+                return;
+            }
         }
-        // Keep the damaged file for the user instead of overwriting it on the next change.
-        const QString aside = path + ".damaged";
-        QFile::remove(aside);
-        QFile::rename(path, aside);
+        // Damaged, too large or unreadable: kept for the user under a name of its own (an older
+        // damaged copy keeps its name) instead of being overwritten on the next change.
+        SafeFile::setAside(path, path + QStringLiteral(".damaged"));
     }
 
-    void save() const
+    void save()
     {
         if (path.isEmpty())
             return;
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return;
         const std::string text = values.dump(2);
-        f.write(text.data(), qint64(text.size()));
-        f.commit(); // a failed write leaves the previous file as it was
+        const SafeFile::Write w = SafeFile::write(path, QByteArray(text.data(), qsizetype(text.size())));
+        // A failed write leaves the previous file as it was and the values in memory; the next
+        // change tries again. Reported once until a write succeeds.
+        if (!w.ok && !failing && writeFailed)
+            writeFailed(w.error);
+        failing = !w.ok;
     }
 
     const json* find(const QString& key) const
@@ -161,6 +167,16 @@ void Defaults::remove(const QString& key)
 void Defaults::reload()
 {
     d->load();
+}
+
+void Defaults::setWriteFailed(std::function<void(const QString&)> report)
+{
+    d->writeFailed = std::move(report);
+}
+
+bool Defaults::writing() const
+{
+    return !d->failing;
 }
 
 QString Defaults::filePath() const

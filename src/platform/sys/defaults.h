@@ -1,11 +1,13 @@
 // Typed user defaults: a JSON object of key -> value kept in one file. Values keep their JSON type
 // (a Boolean stays a Boolean), which the settings rely on ("a key that does not hold a boolean").
-// Main thread only. Writes are atomic (temporary file + rename) and happen on every change; a store
-// made without a file lives in memory only (tests).
+// Main thread only. Writes are atomic (temporary file + rename, a link in place replaced, never
+// followed) and happen on every change; a store made without a file lives in memory only (tests).
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -21,8 +23,10 @@ public:
 
     // The process-wide store. Memory-only until the application calls setStandardFile().
     static Defaults& standard();
-    // Points the process-wide store at a file and loads it (an unreadable or damaged file gives an
-    // empty store; the damaged file is kept aside as "<name>.damaged" rather than overwritten).
+    // Points the process-wide store at a file and loads it. An unreadable, oversized or damaged
+    // file gives an empty store and is kept aside as "<name>.damaged" ("<name>.damaged-2", … when
+    // that is taken) rather than overwritten; a FIFO, a folder or a link loop in its place is never
+    // opened for reading.
     static void setStandardFile(const QString& filePath);
 
     bool contains(const QString& key) const;
@@ -40,6 +44,16 @@ public:
     void setStringList(const QString& key, const QStringList& v);
     void setValue(const QString& key, const nlohmann::json& v);
     void remove(const QString& key);
+
+    // Larger files are not read; a file nested deeper is taken as damaged.
+    static constexpr std::int64_t readLimit = 4 * 1024 * 1024;
+    static constexpr int maxDepth = 64;
+
+    // Called with the reason when a write fails after writes went well (once per failing streak);
+    // the values stay in memory and every later change tries to write them again.
+    void setWriteFailed(std::function<void(const QString& reason)> report);
+    // False while the last write failed.
+    bool writing() const;
 
     // Re-reads the file, dropping unsaved memory state.
     void reload();

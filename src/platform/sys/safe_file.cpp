@@ -1,0 +1,244 @@
+#include "platform/sys/safe_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tx::SafeFile {
+
+namespace {
+
+Status statusOfErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return Status::missing;
+    case ELOOP:
+        return Status::linkLoop;
+    default:
+        return Status::unreadable;
+    }
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Read refused(Status status, const QString& error = {})
+{
+    Read r;
+    r.status = status;
+    r.error = error.isEmpty() ? describe(status) : error;
+    return r;
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Renames without replacing anything at `to`; false with errno EEXIST when the name is taken.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: look first (a race here is between two of our own writers).
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+} // namespace
+
+QString describe(Status status)
+{
+    switch (status) {
+    case Status::ok:
+    case Status::missing:
+        return {};
+    case Status::notRegular:
+        return QStringLiteral("it isn't a regular file");
+    case Status::linkLoop:
+        return QStringLiteral("it is a link that leads back to itself");
+    case Status::tooLarge:
+        return QStringLiteral("it is too large");
+    case Status::unreadable:
+        return QStringLiteral("it can't be read");
+    }
+    return {};
+}
+
+Status inspect(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return statusOfErrno(errno);
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? Status::ok : Status::notRegular;
+}
+
+Read read(const QString& path, std::int64_t limit)
+{
+    if (path.isEmpty())
+        return refused(Status::missing);
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before opening, so a device is never opened (opening some has effects) ...
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return refused(statusOfErrno(errno));
+    if (!S_ISREG(st.st_mode))
+        return refused(Status::notRegular);
+    if (st.st_size > limit)
+        return refused(Status::tooLarge);
+    // ... and again through the descriptor, in case the name was swapped for a FIFO meanwhile:
+    // opened non-blocking, a FIFO without a writer returns at once instead of waiting for one.
+    Descriptor file;
+    file.fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0)
+        return refused(statusOfErrno(errno), errno == EACCES ? errnoText(EACCES) : QString());
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return refused(Status::notRegular);
+    if (st.st_size > limit)
+        return refused(Status::tooLarge);
+    Read out;
+    out.data.reserve(qsizetype(st.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return refused(Status::unreadable, errnoText(errno));
+        }
+        if (n == 0)
+            break;
+        // A file that grows while it is read is held to the same limit.
+        if (std::int64_t(out.data.size()) + n > limit)
+            return refused(Status::tooLarge);
+        out.data.append(buffer, qsizetype(n));
+    }
+    out.status = Status::ok;
+    return out;
+}
+
+Write write(const QString& path, const QByteArray& data)
+{
+    Write out;
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray stem = QFile::encodeName(info.fileName());
+
+    struct stat old;
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    const bool keepMode = exists && S_ISREG(old.st_mode);
+    if (exists && S_ISDIR(old.st_mode)) {
+        out.error = QStringLiteral("a folder of that name is in the way");
+        return out;
+    }
+
+    // A fresh name made with O_EXCL: never an existing file or a link someone placed there.
+    QByteArray temporary;
+    Descriptor file;
+    for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
+        temporary = folder + "/." + stem + "."
+            + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        file.fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file.fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (file.fd < 0) {
+        out.error = errnoText(errno);
+        return out;
+    }
+    const bool written = writeAll(file.fd, data.constData(), data.size())
+        && (!keepMode || ::fchmod(file.fd, old.st_mode & 07777) == 0) && ::fsync(file.fd) == 0;
+    const int writeError = errno;
+    const bool closed = ::close(file.fd) == 0;
+    file.fd = -1;
+    if (!written || !closed) {
+        out.error = errnoText(written ? errno : writeError);
+        ::unlink(temporary.constData());
+        return out;
+    }
+    // rename() replaces the directory entry itself: a link there goes, its target stays untouched.
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        out.error = errnoText(errno);
+        ::unlink(temporary.constData());
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+QString setAside(const QString& path, const QString& stem)
+{
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+        if (renameNoReplace(from, QFile::encodeName(name)))
+            return name;
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            return {};
+    }
+    return {};
+}
+
+bool jsonDepthWithin(const QByteArray& text, int depth)
+{
+    int level = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++level > depth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --level;
+        }
+    }
+    return true;
+}
+
+} // namespace tx::SafeFile

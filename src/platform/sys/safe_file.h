@@ -1,0 +1,65 @@
+// The one way the program reads and writes its own files (the support folder's stores, imported
+// action, theme and subtitle files, indexes). Reading takes regular files only: a FIFO, a device,
+// a directory or a link loop is refused before anything blocks on it (the path is looked at first,
+// then opened non-blocking and looked at again through the descriptor), and a file above the
+// caller's size limit is refused before it is read into memory. Writing goes to a new temporary
+// file in the same folder that is then renamed over the name, so a link in the way is replaced
+// as a link (its target is never written) and a reader never sees half a file. Any thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <limits>
+
+namespace tx::SafeFile {
+
+enum class Status {
+    ok,
+    missing, // nothing there, or a link to nothing
+    notRegular, // a FIFO, a device, a socket or a directory
+    linkLoop,
+    tooLarge,
+    unreadable, // permissions or an I/O error
+};
+
+struct Read {
+    Status status = Status::missing;
+    QByteArray data; // the whole file when status is ok
+    QString error; // a short reason for the user when status is neither ok nor missing
+
+    bool ok() const { return status == Status::ok; }
+};
+
+inline constexpr std::int64_t noLimit = std::numeric_limits<std::int64_t>::max();
+
+// The whole file, when it is a regular file (or a link to one) of at most `limit` bytes.
+Read read(const QString& path, std::int64_t limit);
+
+// What lies at the path itself, without following a final link: the file's kind only.
+Status inspect(const QString& path);
+
+struct Write {
+    bool ok = false;
+    QString error; // a short reason for the user when not ok ("Permission denied")
+};
+
+// Replaces the file at `path` with `data` atomically; the folder must exist. A link at `path` is
+// replaced by the new file, never followed; a directory in the way makes the write fail. An
+// existing regular file's permission bits are kept.
+Write write(const QString& path, const QByteArray& data);
+
+// Moves the file at `path` aside to `stem`, or to "stem-2", "stem-3", … when that name is taken,
+// never over an existing file. The name it now has; empty when nothing could be moved.
+QString setAside(const QString& path, const QString& stem);
+
+// Whether a JSON text nests its arrays and objects at most `depth` deep (strings are skipped), so a
+// hostile file is refused before a parser walks a million levels. A damaged text may pass; the
+// parser refuses it then.
+bool jsonDepthWithin(const QByteArray& text, int depth);
+
+// A text for the user naming what is wrong with a file that was not read ("it is not a regular
+// file"); empty for ok and missing.
+QString describe(Status status);
+
+} // namespace tx::SafeFile

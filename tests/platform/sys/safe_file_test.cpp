@@ -1,0 +1,189 @@
+#include "platform/sys/file_names.h"
+#include "platform/sys/safe_file.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tx;
+
+namespace {
+
+void put(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Every kind of thing that can stand where a store expects its file; none may block or be followed.
+TEST(SafeFile, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    auto dir = test::makeTempDir();
+    const QString d = dir->path();
+    put(d + "/plain", "hello");
+    put(d + "/big", QByteArray(2000, 'x'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/fifo").constData(), 0600), 0);
+    QDir(d).mkdir("folder");
+    ASSERT_TRUE(QFile::link(d + "/loop-a", d + "/loop-b"));
+    ASSERT_TRUE(QFile::link(d + "/loop-b", d + "/loop-a"));
+    ASSERT_TRUE(QFile::link(d + "/nowhere", d + "/dangling"));
+    ASSERT_TRUE(QFile::link(d + "/plain", d + "/to-plain"));
+    ASSERT_TRUE(QFile::link(d + "/fifo", d + "/to-fifo"));
+
+    struct Case {
+        const char* name;
+        SafeFile::Status status;
+    };
+    const Case cases[] = {
+        {"plain", SafeFile::Status::ok},
+        {"to-plain", SafeFile::Status::ok},
+        {"big", SafeFile::Status::tooLarge},
+        {"fifo", SafeFile::Status::notRegular},
+        {"to-fifo", SafeFile::Status::notRegular},
+        {"folder", SafeFile::Status::notRegular},
+        {"loop-a", SafeFile::Status::linkLoop},
+        {"dangling", SafeFile::Status::missing},
+        {"absent", SafeFile::Status::missing},
+    };
+    for (const Case& c : cases) {
+        const SafeFile::Read r = SafeFile::read(d + "/" + c.name, 1000);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(
+            r.error.isEmpty(), c.status == SafeFile::Status::ok || c.status == SafeFile::Status::missing)
+            << c.name;
+    }
+    EXPECT_EQ(SafeFile::read(d + "/plain", 1000).data, QByteArray("hello"));
+    EXPECT_EQ(SafeFile::read(d + "/plain", 5).status, SafeFile::Status::ok); // the limit is inclusive
+    if (::geteuid() != 0) {
+        ::chmod(QFile::encodeName(d + "/plain").constData(), 0);
+        EXPECT_EQ(SafeFile::read(d + "/plain", 1000).status, SafeFile::Status::unreadable);
+    }
+}
+
+TEST(SafeFile, WriteReplacesALinkAndNeverItsTarget)
+{
+    auto dir = test::makeTempDir();
+    const QString d = dir->path();
+    put(d + "/target", "keep me");
+    ASSERT_TRUE(QFile::link(d + "/target", d + "/store.json"));
+    ASSERT_TRUE(QFile::link(d + "/missing", d + "/dangling.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/fifo.json").constData(), 0600), 0);
+
+    for (const char* name : {"store.json", "dangling.json", "fifo.json"}) {
+        const QString path = d + "/" + name;
+        const SafeFile::Write w = SafeFile::write(path, "[1]");
+        EXPECT_TRUE(w.ok) << name << w.error.toStdString();
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << name;
+        EXPECT_TRUE(QFileInfo(path).isFile()) << name;
+        EXPECT_EQ(contents(path), QByteArray("[1]")) << name;
+    }
+    EXPECT_EQ(contents(d + "/target"), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(d + "/missing"));
+    // Nothing temporary is left behind.
+    EXPECT_EQ(QDir(d).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(".tmp").size(), 0);
+}
+
+TEST(SafeFile, WriteFailsWithAReasonAndKeepsModes)
+{
+    auto dir = test::makeTempDir();
+    const QString d = dir->path();
+    QDir(d).mkdir("in-the-way");
+    const SafeFile::Write blocked = SafeFile::write(d + "/in-the-way", "x");
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_FALSE(blocked.error.isEmpty());
+    EXPECT_TRUE(QFileInfo(d + "/in-the-way").isDir());
+
+    put(d + "/private", "old");
+    ::chmod(QFile::encodeName(d + "/private").constData(), 0600);
+    ASSERT_TRUE(SafeFile::write(d + "/private", "new").ok);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(d + "/private").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    if (::geteuid() != 0) {
+        QDir(d).mkdir("readonly");
+        ::chmod(QFile::encodeName(d + "/readonly").constData(), 0500);
+        const SafeFile::Write denied = SafeFile::write(d + "/readonly/a.json", "x");
+        EXPECT_FALSE(denied.ok);
+        EXPECT_FALSE(denied.error.isEmpty());
+        ::chmod(QFile::encodeName(d + "/readonly").constData(), 0700);
+    }
+}
+
+TEST(SafeFile, SetAsideNeverReplacesAnEarlierCopy)
+{
+    auto dir = test::makeTempDir();
+    const QString d = dir->path();
+    const QString path = d + "/Defaults.json";
+    put(path, "first");
+    EXPECT_EQ(SafeFile::setAside(path, path + ".damaged"), path + ".damaged");
+    put(path, "second");
+    EXPECT_EQ(SafeFile::setAside(path, path + ".damaged"), path + ".damaged-2");
+    put(path, "third");
+    EXPECT_EQ(SafeFile::setAside(path, path + ".damaged"), path + ".damaged-3");
+    EXPECT_EQ(contents(path + ".damaged"), QByteArray("first"));
+    EXPECT_EQ(contents(path + ".damaged-2"), QByteArray("second"));
+    EXPECT_EQ(contents(path + ".damaged-3"), QByteArray("third"));
+    EXPECT_TRUE(SafeFile::setAside(path, path + ".damaged").isEmpty()); // nothing left to move
+}
+
+TEST(SafeFile, JsonDepthIsMeasuredOutsideStrings)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {"{}", true},
+        {"[[[1]]]", true},
+        {"[[[[1]]]]", false},
+        {"{\"a\":\"[[[[[[\"}", true},
+        {"[\"\\\"[[[[[\"]", true},
+        {QByteArray(100000, '['), false},
+    };
+    for (const auto& [text, within] : cases)
+        EXPECT_EQ(SafeFile::jsonDepthWithin(text, 3), within) << text.left(40).toStdString();
+}
+
+TEST(FileNames, MakesOnePlainNameOrTheFallback)
+{
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"Holiday 2024", "Holiday 2024"},
+        {"../../etc/passwd", "-..-etc-passwd"},
+        {"a/b\\c", "a-b-c"},
+        {QString("nul") + QChar(0) + "inside", "nul inside"},
+        {"two\nlines\r\n", "two lines"},
+        {"..", "Fallback"},
+        {"...hidden", "hidden"},
+        {"  . spaced ", "spaced"},
+        {"", "Fallback"},
+        {QString(QChar(0x2028)), "Fallback"},
+        {"tab\there", "tab here"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileNames::safe(c.text, "Fallback"), c.expected) << c.text.toStdString();
+    EXPECT_EQ(FileNames::safe("", ""), QString("Untitled"));
+    EXPECT_EQ(FileNames::safe("", "../x"), QString("-x"));
+}
+
+TEST(FileNames, CutsOnWholeCharactersWithinTheLimit)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB5"); // four bytes, a surrogate pair
+    const QString made = FileNames::safe(emoji.repeated(100), "x", 10);
+    EXPECT_EQ(made, emoji.repeated(2));
+    EXPECT_LE(FileNames::safe(QString(1000, u'e'), "x").toUtf8().size(), FileNames::defaultLimit);
+    EXPECT_EQ(FileNames::safe(QString::fromUtf8("\xC3\xA9").repeated(10), "x", 5),
+        QString::fromUtf8("\xC3\xA9").repeated(2));
+}
