@@ -1,6 +1,7 @@
 #include "tools/auto/beat_analysis.h"
 
 #include "audio/biquad.h"
+#include "platform/dsp/real_fft.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,53 @@ std::vector<float> frameEnergies(const float* x, int frames)
         e[std::size_t(m)] = std::log10(s + 0.000001f);
     }
     return e;
+}
+
+// Edges of the bands the attack measure splits a frame's spectrum into, in bins of 22,050 / 512 Hz:
+// about an octave each from 43 Hz up, so a tone that swells in one band cannot mask a click in another.
+constexpr std::array<int, 9> bandEdges {1, 3, 6, 12, 24, 48, 96, 160, 257};
+constexpr int bandCount = int(bandEdges.size()) - 1;
+
+// The rise of the sound at every frame: for each band, the rise of its log10 energy since the frame
+// before (falls count as 0), summed over the bands. A steady or slowly swelling tone (a pad, a drone
+// whose partials beat) rises in one band and only gradually; a click or a drum hit rises at once
+// across the bands it covers. Energies are scaled like the sum of squares of the frame's samples, so
+// the floor of 0.000001 means what it means in frameEnergies().
+std::vector<float> bandRises(const float* x, int frames)
+{
+    RealFFT fft(9);
+    std::array<float, frameLength> window {};
+    hannWindow(window.data(), frameLength);
+    // One-sided energy of the packed, doubled transform of a Hann-weighted frame, back to Σx².
+    const float scale = 2.0f / (4.0f * frameLength * 0.375f);
+    std::array<float, frameLength / 2> re {};
+    std::array<float, frameLength / 2> im {};
+    std::array<float, bandCount> before {};
+    std::vector<float> rise(std::size_t(frames), 0.0f);
+    for (int m = 0; m < frames; ++m) {
+        const float* p = x + std::ptrdiff_t(m) * hop;
+        for (int i = 0; i < frameLength / 2; ++i) {
+            re[std::size_t(i)] = p[2 * i] * window[std::size_t(2 * i)];
+            im[std::size_t(i)] = p[2 * i + 1] * window[std::size_t(2 * i + 1)];
+        }
+        fft.forward(re.data(), im.data());
+        float total = 0;
+        for (int b = 0; b < bandCount; ++b) {
+            float energy = 0;
+            for (int k = bandEdges[std::size_t(b)]; k < bandEdges[std::size_t(b) + 1]; ++k) {
+                // Bin 256 (Nyquist) sits in im[0].
+                const float r = k < frameLength / 2 ? re[std::size_t(k)] : im[0];
+                const float i = k < frameLength / 2 ? im[std::size_t(k)] : 0.0f;
+                energy += r * r + i * i;
+            }
+            const float level = std::log10(energy * scale + 0.000001f);
+            if (m > 0)
+                total += std::max(0.0f, level - before[std::size_t(b)]);
+            before[std::size_t(b)] = level;
+        }
+        rise[std::size_t(m)] = total;
+    }
+    return rise;
 }
 
 // The mean of o[i]·o[i+lag] over the n − lag products, in single precision like the rest of the
@@ -60,12 +108,12 @@ std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
     for (float& v : low)
         v = filter.tick(v, 0);
 
-    const std::vector<float> e = frameEnergies(samples.data(), frames);
+    const std::vector<float> e = bandRises(samples.data(), frames);
     const std::vector<float> b = frameEnergies(low.data(), frames);
     std::vector<float> onset(std::size_t(frames), 0.0f);
     for (int m = 1; m < frames; ++m) {
         const auto i = std::size_t(m);
-        onset[i] = std::max(0.0f, e[i] - e[i - 1]) + 1.5f * std::max(0.0f, b[i] - b[i - 1]);
+        onset[i] = e[i] + 1.5f * std::max(0.0f, b[i] - b[i - 1]);
     }
     float sum = 0;
     for (float v : onset)

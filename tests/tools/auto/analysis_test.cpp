@@ -51,6 +51,27 @@ TEST(BeatAnalysis, ClickTracksGiveTheirTempoAndClicks)
     }
 }
 
+TEST(BeatAnalysis, ClicksOverAPulsingPadKeepTheClicksTempo)
+{
+    // A pad whose tones beat swells and fades on its own slow pulse; its rises are slow and in one
+    // band, the clicks' are sudden. 120 BPM over a pad pulsing every 0.75 s once read as 80 BPM.
+    for (const double bpm : {90.0, 120.0, 140.0})
+        for (const double beating : {0.7, 1.0 / 0.75, 3.0}) {
+            SCOPED_TRACE(testing::Message() << bpm << " BPM, pad pulsing at " << beating << " Hz");
+            const double period = 60 / bpm;
+            const auto beats
+                = beatsOfSamples(test::withPad(clickTrack(bpm, 20, beatRate), beatRate, beating));
+            ASSERT_TRUE(beats);
+            EXPECT_NEAR(beats->bpm, bpm, 0.5);
+            ASSERT_GT(beats->beats.size(), std::size_t(18 / period));
+            for (double t : beats->beats) {
+                const double click
+                    = test::clickOffset + std::round((t - test::clickOffset) / period) * period;
+                EXPECT_NEAR(t, click, 0.015) << "beat at " << t;
+            }
+        }
+}
+
 TEST(BeatAnalysis, StrongerLowClicksMarkTheBarStarts)
 {
     // Only every fourth click, starting with the second, has low end: those beats start the bars.

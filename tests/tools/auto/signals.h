@@ -32,4 +32,16 @@ inline std::vector<float> clickTrack(
     return out;
 }
 
+// A soft pad under a track: two equal tones of 110 Hz and 110 + `beating` Hz, whose sum swells and
+// fades `beating` times a second (the slow pulsing of detuned oscillators), plus a quiet third.
+inline std::vector<float> withPad(std::vector<float> track, double rate, double beating)
+{
+    for (std::size_t n = 0; n < track.size(); ++n) {
+        const double t = double(n) / rate;
+        track[n] += float(0.15 * std::sin(2 * M_PI * 110 * t)
+            + 0.15 * std::sin(2 * M_PI * (110 + beating) * t) + 0.05 * std::sin(2 * M_PI * 138.6 * t));
+    }
+    return track;
+}
+
 } // namespace tx::test
