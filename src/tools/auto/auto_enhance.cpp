@@ -1,8 +1,9 @@
 #include "tools/auto/auto_enhance.h"
 
 #include "effects/engines.h"
+#include "media/camera_raw.h"
 #include "platform/media/asset.h"
-#include "platform/media/video_stream_decoder.h"
+#include "platform/media/image_generator.h"
 
 #include <QImage>
 #include <QMap>
@@ -74,26 +75,22 @@ QList<EffectInstance> AutoEnhance::effects(const PictureStats& st, double s)
 std::optional<PictureStats> AutoEnhance::measure(const QString& path, bool isImage, double seconds)
 {
     if (isImage) {
-        const QImage image = QImage(path).convertToFormat(QImage::Format_RGBA8888);
-        if (image.isNull())
+        const std::optional<QImage> read
+            = CameraRaw::isRaw(path) ? CameraRaw::image(path) : std::optional<QImage>(QImage(path));
+        if (!read || read->isNull())
             return std::nullopt;
+        const QImage image = read->convertToFormat(QImage::Format_RGBA8888);
         return statsOf(image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), 0, 1, 2);
     }
-    auto asset = Asset::make(path);
-    if (!asset->load())
+    // The picture as it is shown (the track's rotation and mirroring applied), within 320 × 180.
+    ImageGenerator generator(Asset::make(path));
+    generator.setAppliesPreferredTrackTransform(true);
+    generator.setMaximumSize(QSize(320, 180));
+    const QImage frame = generator.copyImage(MediaTime::fromSeconds(seconds, 600));
+    if (frame.isNull())
         return std::nullopt;
-    const auto tracks = asset->tracks(MediaType::video);
-    if (tracks.empty())
-        return std::nullopt;
-    MediaError error;
-    auto decoder = VideoStreamDecoder::open(path, tracks[0].trackID, &error, 1);
-    if (!decoder)
-        return std::nullopt;
-    decoder->setMaximumSize(QSize(320, 180));
-    const PixelBufferRef frame = decoder->frameAt(seconds);
-    if (!frame)
-        return std::nullopt;
-    return statsOf(frame->data(), frame->width(), frame->height(), frame->bytesPerRow(), 2, 1, 0);
+    // ARGB32 words in memory order B, G, R, A.
+    return statsOf(frame.constBits(), frame.width(), frame.height(), int(frame.bytesPerLine()), 2, 1, 0);
 }
 
 } // namespace tx

@@ -2,10 +2,11 @@
 
 #include "audio/analysis.h"
 #include "platform/media/asset.h"
-#include "platform/media/video_stream_decoder.h"
+#include "platform/media/image_generator.h"
 #include "tools/auto/scene_analysis.h"
 #include "tools/auto/silence_analysis.h"
 
+#include <QImage>
 #include <QSize>
 
 namespace tx {
@@ -18,19 +19,11 @@ std::optional<Beats> MediaAnalysis::beats(const QString& path)
 std::vector<double> MediaAnalysis::sceneChanges(
     const QString& path, double start, double duration, double sensitivity)
 {
-    auto asset = Asset::make(path);
-    if (!asset->load())
-        return {};
-    const auto tracks = asset->tracks(MediaType::video);
-    if (tracks.empty())
-        return {};
-    MediaError error;
-    // Every frame is decoded (only every quarter second is looked at), so decoding is the cost: two
-    // threads, the analyses themselves running one at a time.
-    auto decoder = VideoStreamDecoder::open(path, tracks[0].trackID, &error, 2);
-    if (!decoder)
-        return {};
-    decoder->setMaximumSize(QSize(64, 36));
+    // Pictures as they are shown (the track's rotation and mirroring applied), fitted inside
+    // 64 × 36 and decoded at that size.
+    ImageGenerator generator(Asset::make(path));
+    generator.setAppliesPreferredTrackTransform(true);
+    generator.setMaximumSize(QSize(64, 36));
 
     std::vector<SceneDifference> differences;
     std::optional<ColorHistogram> previous;
@@ -39,11 +32,12 @@ std::vector<double> MediaAnalysis::sceneChanges(
         const double t = start + k * sceneStep;
         if (t >= start + duration)
             break;
-        const PixelBufferRef frame = decoder->frameAt(t);
-        if (!frame)
+        const QImage frame = generator.copyImage(MediaTime::fromSeconds(t, 600));
+        if (frame.isNull())
             continue;
-        const auto histogram
-            = colorHistogram(frame->data(), frame->width(), frame->height(), frame->bytesPerRow());
+        // ARGB32 words in memory order B, G, R, A.
+        const auto histogram = colorHistogram(
+            frame.constBits(), frame.width(), frame.height(), int(frame.bytesPerLine()), 2, 1, 0);
         if (havePrevious)
             differences.push_back({t, histogramDistance(previous, histogram)});
         previous = histogram;

@@ -1,5 +1,6 @@
 // The FFmpeg readers that feed the analyses, on files generated here: WAVs written at the analysis
 // rates and lavfi movies.
+#include "tools/auto/auto_enhance.h"
 #include "tools/auto/media_analysis.h"
 #include "tools/auto/signals.h"
 #include "tools/auto/silence_analysis.h"
@@ -76,6 +77,42 @@ TEST(MediaAnalysisFiles, PictureCutsAreFoundAndHeldApart)
     const QString audioOnly = dir->filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(writeMonoWav(audioOnly, std::vector<float>(16000, 0.1f), 16000));
     EXPECT_TRUE(MediaAnalysis::sceneChanges(audioOnly, 0, 1).empty());
+}
+
+// A phone clip stored sideways with a display rotation is measured as it is shown: the same cuts and
+// the same picture statistics as the same clip stored upright.
+TEST(MediaAnalysisFiles, ASidewaysPhoneClipIsAnalysedAsItIsShown)
+{
+    const auto dir = makeTempDir();
+    const QString upright = dir->filePath(QStringLiteral("upright.mp4"));
+    ASSERT_TRUE(makeMedia(upright,
+        {"-filter_complex",
+            "testsrc2=size=360x640:rate=25:duration=2.125[a];"
+            "smptehdbars=size=360x640:rate=25:duration=3.875[b];[a][b]concat=n=2",
+            "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p"}));
+    // Stored turned a quarter clockwise, tagged to be shown turned back.
+    const QString stored = dir->filePath(QStringLiteral("stored.mp4"));
+    ASSERT_TRUE(makeMedia(stored,
+        {"-i", upright, "-vf", "transpose=1", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
+            "-pix_fmt", "yuv420p"}));
+    const QString phone = dir->filePath(QStringLiteral("phone.mp4"));
+    ASSERT_TRUE(makeMedia(phone, {"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90"}));
+
+    const std::vector<double> cuts = MediaAnalysis::sceneChanges(upright, 0, 6);
+    EXPECT_EQ(cuts, std::vector<double> {2.125});
+    EXPECT_EQ(MediaAnalysis::sceneChanges(phone, 0, 6), cuts);
+
+    for (const double t : {1.0, 4.0}) {
+        SCOPED_TRACE(t);
+        const auto shown = AutoEnhance::measure(upright, false, t);
+        const auto turned = AutoEnhance::measure(phone, false, t);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(turned);
+        EXPECT_NEAR(turned->r, shown->r, 1.5 / 255);
+        EXPECT_NEAR(turned->g, shown->g, 1.5 / 255);
+        EXPECT_NEAR(turned->b, shown->b, 1.5 / 255);
+        EXPECT_NEAR(turned->peak, shown->peak, 2.0 / 255);
+    }
 }
 
 } // namespace
