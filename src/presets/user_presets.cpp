@@ -1,8 +1,8 @@
 #include "presets/user_presets.h"
 
 #include "model/app_folders.h"
-#include "model/atomic_file.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/safe_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,10 +34,12 @@ UserPresets::UserPresets(QString path, std::function<QUuid()> newUuid, const Clo
     , newUuid_(newUuid ? std::move(newUuid) : [] { return QUuid::createUuid(); })
     , clock_(clock ? clock : &Clock::system())
 {
-    const std::optional<QByteArray> text = AtomicFile::read(path_);
-    if (!text)
+    const SafeFile::Read file = SafeFile::read(path_, readLimit);
+    // Nothing to keep in a FIFO, a folder or a link loop; the first write replaces what it can.
+    if (file.status == SafeFile::Status::missing || file.status == SafeFile::Status::notRegular
+        || file.status == SafeFile::Status::linkLoop)
         return;
-    std::optional<QList<Item>> decoded = decode(*text);
+    std::optional<QList<Item>> decoded = file.ok() ? decode(file.data) : std::nullopt;
     if (!decoded) {
         unreadable_ = true;
         return;
@@ -97,7 +99,7 @@ QString UserPresets::newID() const
     }
 }
 
-void UserPresets::save(const QString& name, const EffectInstance& from, double at)
+bool UserPresets::save(const QString& name, const EffectInstance& from, double at)
 {
     Item item;
     for (auto it = from.params.begin(); it != from.params.end(); ++it)
@@ -107,7 +109,7 @@ void UserPresets::save(const QString& name, const EffectInstance& from, double a
     item.engine = from.engine;
     item.mix = from.mix.at(at);
     items_.prepend(std::move(item));
-    persist();
+    return persist();
 }
 
 void UserPresets::remove(const QString& id)
@@ -123,23 +125,27 @@ void UserPresets::remove(const QString& id)
 bool UserPresets::persist()
 {
     const std::optional<QByteArray> text = encode(items_);
-    if (!text)
+    if (!text) {
+        lastError_ = QStringLiteral("a value in it is not a finite number");
         return false;
-    if (unreadable_ && QFile::exists(path_)) {
+    }
+    if (unreadable_ && SafeFile::inspect(path_) != SafeFile::Status::missing) {
         // Keep what the user had before it is replaced; without a place for it, write nothing.
         const auto ms
             = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->wallNow().time_since_epoch());
         const QString stamp
             = QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString aside = path_ + QStringLiteral(".unreadable-") + stamp;
-        for (int n = 2; QFile::exists(aside); ++n)
-            aside = path_ + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
-        if (!QFile::rename(path_, aside))
+        const QString aside = SafeFile::setAside(path_, path_ + QStringLiteral(".unreadable-") + stamp);
+        if (aside.isEmpty()) {
+            lastError_ = QStringLiteral("the unreadable file in its place couldn't be moved aside");
             return false;
+        }
         setAside_ = aside;
     }
     unreadable_ = false;
-    return AtomicFile::write(path_, *text);
+    const SafeFile::Write written = SafeFile::write(path_, *text);
+    lastError_ = written.error;
+    return written.ok;
 }
 
 std::optional<QByteArray> UserPresets::encode(const QList<Item>& items)
@@ -167,6 +173,8 @@ std::optional<QByteArray> UserPresets::encode(const QList<Item>& items)
 
 std::optional<QList<UserPresets::Item>> UserPresets::decode(const QByteArray& text)
 {
+    if (!SafeFile::jsonDepthWithin(text, 8))
+        return std::nullopt;
     const nlohmann::json doc
         = nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (!doc.is_array())

@@ -3,7 +3,10 @@
 // written again after every change: one compact line, each object's keys in the order id, name,
 // engine, params, mix, written atomically. A file that does not decode starts an empty store and
 // is set aside as "my-presets.json.unreadable-<time>" before the next change would overwrite it,
-// so the user's presets are never lost silently. One store per process (shared()); main thread.
+// so the user's presets are never lost silently; so is a file too large to be a presets file.
+// Only a regular file is read, and a link in the file's place is replaced, never written through.
+// A failed write keeps the list in memory, says why (lastError()) and is tried again at the next
+// change. One store per process (shared()); main thread.
 //
 // Callers use items() / presets() (as "My Presets" catalogue presets, which apply with mix 1),
 // instance(id) (the saved effect with its saved mix), save(...) and remove(id).
@@ -38,6 +41,8 @@ public:
 
     static inline const QString category = QStringLiteral("My Presets");
     static inline const QString fileName = QStringLiteral("my-presets.json");
+    // A larger file is not read (some 20,000 presets); it is set aside like a damaged one.
+    static constexpr qint64 readLimit = 4 * 1024 * 1024;
 
     // The store on that file, read at once. newUuid makes the identifiers (tests give their own);
     // clock dates a file set aside.
@@ -56,8 +61,9 @@ public:
     std::optional<EffectInstance> instance(const QString& id) const;
 
     // Keeps the effect's parameters and mix evaluated at clip-local second `at` as a new item at
-    // the front, under a fresh identifier (drawn again while it matches an existing one).
-    void save(const QString& name, const EffectInstance& from, double at);
+    // the front, under a fresh identifier (drawn again while it matches an existing one). False
+    // when the file could not be written (the item is kept in memory all the same).
+    bool save(const QString& name, const EffectInstance& from, double at);
     // Deletes the first item with this identifier; the file is written even when none matched.
     void remove(const QString& id);
     // Writes the list; false when it could not be encoded (a non-finite number), set aside or
@@ -65,6 +71,8 @@ public:
     bool persist();
 
     const QString& path() const { return path_; }
+    // Why the last write failed; empty after a write that went well.
+    const QString& lastError() const { return lastError_; }
     // The name an unreadable file was moved to by the last write, if any.
     const QString& setAside() const { return setAside_; }
 
@@ -82,6 +90,7 @@ private:
     QList<Item> items_;
     bool unreadable_ = false; // the file on disk did not decode and has not been set aside yet
     QString setAside_;
+    QString lastError_;
 };
 
 } // namespace tx

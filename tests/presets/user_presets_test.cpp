@@ -1,6 +1,7 @@
 #include "effects/engines.h"
 #include "platform/sys/clock.h"
 #include "presets/user_presets.h"
+#include "support/hostile_files.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,35 @@ TEST_F(UserPresetsTest, AMissingFileStartsEmptyAndWritesNothing)
     UserPresets store(path());
     EXPECT_TRUE(store.items().isEmpty());
     EXPECT_FALSE(QFile::exists(path()));
+}
+
+// Whatever stands in the file's place, the store starts at once; a change then replaces a link
+// (its target untouched) and keeps anything readable aside, or says why it could not write.
+TEST_F(UserPresetsTest, HostileFilesNeitherBlockNorGetFollowedNorLost)
+{
+    const QByteArray one = R"([{"id":"my.0000000a","name":"A","engine":"vignette","params":{},"mix":1}])";
+    for (const test::HostileCase& c : test::hostileCases) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        ASSERT_TRUE(test::makeHostile(c.kind, path(), one, UserPresets::readLimit + 1)) << c.name;
+        UserPresets store(path(), {}, &clock);
+        EXPECT_EQ(store.items().size(), c.kind == test::Hostile::linkToFile ? 1 : 0) << c.name;
+        const bool saved = store.save(QStringLiteral("New"), vignette(1), 0);
+        EXPECT_EQ(saved, c.kind != test::Hostile::folder) << c.name;
+        EXPECT_EQ(store.lastError().isEmpty(), saved) << c.name;
+        if (c.kind == test::Hostile::linkToFile) {
+            EXPECT_FALSE(QFileInfo(path()).isSymLink());
+            EXPECT_EQ(test::readAll(path() + ".target"), one);
+        }
+        if (c.kind == test::Hostile::oversized) {
+            ASSERT_FALSE(store.setAside().isEmpty());
+            EXPECT_GT(QFileInfo(store.setAside()).size(), UserPresets::readLimit);
+        }
+        if (saved) {
+            EXPECT_EQ(UserPresets::decode(file())->size(), c.kind == test::Hostile::linkToFile ? 2 : 1)
+                << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "editor/editor_model.h"
 #include "editor/file_dialogs.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/safe_file.h"
 #include "platform/sys/scheduler.h"
 #include "tools/auto/auto_recipe.h"
 #include "tools/auto/auto_tools.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace tx {
@@ -136,12 +136,14 @@ ActionRecorder::ActionRecorder(Services services, QObject* parent)
 {
     if (services_.library.isEmpty())
         return;
-    QFile file(services_.library);
-    if (!file.exists())
+    const SafeFile::Read file = SafeFile::read(services_.library, libraryLimit);
+    // Nothing to keep in a FIFO, a folder or a link loop; the first write replaces what it can.
+    if (file.status == SafeFile::Status::missing || file.status == SafeFile::Status::notRegular
+        || file.status == SafeFile::Status::linkLoop)
         return;
     std::optional<QList<RecordedAction>> read;
-    if (file.open(QIODevice::ReadOnly))
-        read = RecordedActions::decodeLibrary(file.readAll());
+    if (file.ok() && SafeFile::jsonDepthWithin(file.data, 16))
+        read = RecordedActions::decodeLibrary(file.data);
     if (!read) {
         // Kept as it is until the next save sets it aside, so nothing the user had is lost.
         unreadable_ = true;
@@ -244,10 +246,9 @@ void ActionRecorder::setAside()
         (services_.clock ? *services_.clock : Clock::system()).wallNow().time_since_epoch());
     const QString stamp
         = QDateTime::fromMSecsSinceEpoch(ms.count()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = services_.library + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = services_.library + QStringLiteral(".unreadable-") + stamp + QStringLiteral("-%1").arg(n);
-    if (QFile::rename(services_.library, aside) || !QFile::exists(services_.library))
+    if (SafeFile::inspect(services_.library) == SafeFile::Status::missing
+        || !SafeFile::setAside(services_.library, services_.library + QStringLiteral(".unreadable-") + stamp)
+                .isEmpty())
         unreadable_ = false;
 }
 
@@ -258,14 +259,29 @@ void ActionRecorder::persist()
     if (unreadable_)
         setAside();
     // A file that could not be set aside is not overwritten.
-    if (unreadable_)
+    if (unreadable_) {
+        writeFailed(QStringLiteral("the unreadable file in its place couldn't be moved aside"));
         return;
+    }
     QFileInfo(services_.library).dir().mkpath(QStringLiteral("."));
-    QSaveFile file(services_.library);
-    if (!file.open(QIODevice::WriteOnly))
+    const SafeFile::Write written
+        = SafeFile::write(services_.library, RecordedActions::encodeLibrary(saved_));
+    if (written.ok)
+        failing_ = false;
+    else
+        writeFailed(written.error);
+}
+
+void ActionRecorder::writeFailed(const QString& reason)
+{
+    // Once per failing streak: the list stays in memory and the next change writes it again.
+    if (failing_)
         return;
-    file.write(RecordedActions::encodeLibrary(saved_));
-    file.commit();
+    failing_ = true;
+    if (EditorModel* model = EditorModel::shared())
+        model->alert(QStringLiteral("Couldn't save your actions"),
+            QStringLiteral("They stay in the AUTO menu until Tavrix quits, but %1 couldn't be written: %2.")
+                .arg(QFileInfo(services_.library).fileName(), reason));
 }
 
 FileDialogs* ActionRecorder::dialogs() const
@@ -300,22 +316,31 @@ void ActionRecorder::importAction()
     FileDialogs::OpenPanel panel;
     panel.allowed = {{mimeType, QStringLiteral("application/json")}, {extension, QStringLiteral("json")}};
     const std::optional<QUrl> url = panels->open(panel);
-    if (url && url->isLocalFile())
-        importFile(url->toLocalFile());
+    if (!url || !url->isLocalFile())
+        return;
+    QString why;
+    if (!importFile(url->toLocalFile(), &why))
+        if (EditorModel* model = EditorModel::shared())
+            model->alert(QStringLiteral("Couldn't import the action"),
+                QFileInfo(url->toLocalFile()).fileName() + QStringLiteral(": ") + why + u'.');
 }
 
-bool ActionRecorder::importFile(const QString& path)
+bool ActionRecorder::importFile(const QString& path, QString* why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const SafeFile::Read file = SafeFile::read(path, importLimit);
+    if (!file.ok()) {
+        if (why)
+            *why
+                = file.status == SafeFile::Status::missing ? QStringLiteral("it can't be found") : file.error;
         return false;
-    // Read one byte past the limit, so a file that grows while it is read is refused as well.
-    const QByteArray bytes = file.read(importLimit + 1);
-    if (bytes.size() > importLimit)
+    }
+    std::optional<RecordedAction> action
+        = SafeFile::jsonDepthWithin(file.data, 16) ? RecordedActions::decode(file.data) : std::nullopt;
+    if (!action) {
+        if (why)
+            *why = QStringLiteral("it isn't a Tavrix action file, or it is damaged");
         return false;
-    std::optional<RecordedAction> action = RecordedActions::decode(bytes);
-    if (!action)
-        return false;
+    }
     action->id = QUuid::createUuid();
     QList<RecordedAction> next = saved_;
     next.prepend(*action);

@@ -7,6 +7,9 @@
 //
 // One recorder is installed by the application and reached through shared(); until then shared()
 // is an idle recorder that never records, so operations may note their steps unconditionally.
+// The library is read only when it is a regular file within libraryLimit; a damaged or oversized
+// one is set aside before the first write, and a write that fails is announced in an alert (once
+// until a write succeeds) while the list stays in memory.
 // Status texts go to the shared editor model. Main thread only.
 #pragma once
 
@@ -53,6 +56,8 @@ public:
     static inline const QString extension = QStringLiteral("txaction");
     // Imported files larger than this are not read.
     static constexpr qint64 importLimit = 1024 * 1024;
+    // A larger library file is not read; it is set aside like a damaged one.
+    static constexpr qint64 libraryLimit = 8 * 1024 * 1024;
     // Replay timing, seconds: after every step, then between looks at a status still ending in "…".
     static constexpr double stepPause = 1.5;
     static constexpr double lookPause = 0.5;
@@ -92,10 +97,12 @@ public:
     void remove(const QUuid& id);
     // Asks for a destination and writes the action there.
     void exportAction(const RecordedAction& action);
-    // Asks for a file and reads it as a new action at the front of the saved list.
+    // Asks for a file and reads it as a new action at the front of the saved list; a file that
+    // can't be taken is named in an alert with the reason.
     void importAction();
-    // Reads a single-action file as a new action at the front; false (nothing changed) on any fault.
-    bool importFile(const QString& path);
+    // Reads a single-action file as a new action at the front; false (nothing changed) on any
+    // fault, with the reason in `why`. Only a regular file is read: a FIFO returns at once.
+    bool importFile(const QString& path, QString* why = nullptr);
 
 signals:
     // recording, steps or saved changed.
@@ -106,6 +113,7 @@ private:
 
     void persist();
     void setAside();
+    void writeFailed(const QString& reason);
     FileDialogs* dialogs() const;
     void runStep(const std::shared_ptr<Replay>& replay, qsizetype index);
     void look(const std::shared_ptr<Replay>& replay, qsizetype index, int looks);
@@ -117,6 +125,7 @@ private:
     QList<RecAction> steps_;
     QList<RecordedAction> saved_;
     bool unreadable_ = false; // the library file on disk did not decode and is still there
+    bool failing_ = false; // the last write failed and was reported
 };
 
 } // namespace tx

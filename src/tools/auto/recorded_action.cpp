@@ -39,12 +39,21 @@ std::optional<QString> stringField(const JsonValue& o, const char* key)
     return text(*it);
 }
 
+// A finite number: an overflowing literal such as 1e999 reads as infinity and is refused.
 std::optional<double> doubleField(const JsonValue& o, const char* key)
 {
     const auto it = o.find(key);
     if (it == o.end() || !it->is_number())
         return std::nullopt;
-    return it->get<double>();
+    const double v = it->get<double>();
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// A length of time in seconds that an operation can take: from 0 to a day.
+std::optional<double> secondsField(const JsonValue& o, const char* key)
+{
+    const auto v = doubleField(o, key);
+    return v && *v >= 0 && *v <= 86400 ? v : std::nullopt;
 }
 
 std::optional<bool> boolField(const JsonValue& o, const char* key)
@@ -61,14 +70,15 @@ std::optional<std::int64_t> integerField(const JsonValue& o, const char* key)
     const auto it = o.find(key);
     if (it == o.end())
         return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<std::int64_t>();
+    // Asked first: an unsigned number also counts as an integer, and 2^63 would wrap to -2^63.
     if (it->is_number_unsigned()) {
         const auto u = it->get<std::uint64_t>();
         if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             return std::nullopt;
         return std::int64_t(u);
     }
+    if (it->is_number_integer())
+        return it->get<std::int64_t>();
     if (it->is_number_float()) {
         const double d = it->get<double>();
         if (std::trunc(d) != d || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
@@ -85,7 +95,7 @@ std::optional<QMap<QString, double>> numberMap(const JsonValue& o, const char* k
         return std::nullopt;
     QMap<QString, double> out;
     for (const auto& [k, v] : it->items()) {
-        if (!v.is_number())
+        if (!v.is_number() || !std::isfinite(v.get<double>()))
             return std::nullopt;
         out.insert(QString::fromStdString(k), v.get<double>());
     }
@@ -166,7 +176,7 @@ std::optional<RecAction> readCase(std::size_t index, const JsonValue& o)
         return std::nullopt;
     case 6: {
         const auto preset = stringField(o, "preset");
-        const auto duration = doubleField(o, "duration");
+        const auto duration = secondsField(o, "duration");
         if (!preset || !duration)
             return std::nullopt;
         return RecAction::TransitionOnAllCuts {*preset, *duration};
@@ -193,7 +203,7 @@ std::optional<RecAction> readCase(std::size_t index, const JsonValue& o)
     case 10:
         return RecAction::DetachAllAudio {};
     case 11:
-        if (const auto s = doubleField(o, "seconds"))
+        if (const auto s = secondsField(o, "seconds"))
             return RecAction::FadeEnds {*s};
         return std::nullopt;
     default:

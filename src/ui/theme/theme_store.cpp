@@ -2,6 +2,7 @@
 
 #include "model/atomic_file.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/safe_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -89,6 +90,8 @@ std::optional<CustomTheme> fromJson(const json& o)
 
 std::optional<json> parse(const QByteArray& data)
 {
+    if (!SafeFile::jsonDepthWithin(data, 8))
+        return std::nullopt;
     json j = json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
     if (j.is_discarded())
         return std::nullopt;
@@ -122,10 +125,12 @@ void ThemeStore::load()
 {
     if (path_.isEmpty())
         return;
-    const std::optional<QByteArray> data = AtomicFile::read(path_);
-    if (!data)
+    const SafeFile::Read data = SafeFile::read(path_, readLimit);
+    // Nothing to keep in a FIFO, a folder or a link loop; the first write replaces what it can.
+    if (data.status == SafeFile::Status::missing || data.status == SafeFile::Status::notRegular
+        || data.status == SafeFile::Status::linkLoop)
         return;
-    const auto list = decodeList(*data);
+    const auto list = data.ok() ? decodeList(data.data) : std::nullopt;
     if (!list) {
         undecodable_ = true;
         return;
@@ -166,17 +171,31 @@ bool ThemeStore::save()
             std::chrono::duration_cast<std::chrono::milliseconds>(clock_->wallNow().time_since_epoch())
                 .count(),
             Qt::UTC);
-        const QString aside
-            = path + QStringLiteral(".unreadable-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
         // Only a file that was really moved aside may be replaced.
-        if (!QFile::exists(path) || QFile::rename(path, aside)) {
-            setAside_ = QFile::exists(aside) ? aside : QString();
-            undecodable_ = false;
-        } else {
-            return false;
+        if (SafeFile::inspect(path) != SafeFile::Status::missing) {
+            const QString aside = SafeFile::setAside(
+                path, path + QStringLiteral(".unreadable-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            if (aside.isEmpty())
+                return failed(QStringLiteral("the unreadable file in its place couldn't be moved aside"));
+            setAside_ = aside;
         }
+        undecodable_ = false;
     }
-    return AtomicFile::write(path, encode(customs_));
+    const SafeFile::Write written = SafeFile::write(path, encode(customs_));
+    if (!written.ok)
+        return failed(written.error);
+    lastError_.clear();
+    return true;
+}
+
+bool ThemeStore::failed(const QString& reason)
+{
+    // Reported once per failing streak; the list stays in memory and the next change tries again.
+    const bool first = lastError_.isEmpty();
+    lastError_ = reason.isEmpty() ? QStringLiteral("the file couldn't be written") : reason;
+    if (first)
+        emit writeFailed(lastError_);
+    return false;
 }
 
 QByteArray ThemeStore::encode(const CustomTheme& theme)
@@ -217,16 +236,10 @@ std::optional<QList<CustomTheme>> ThemeStore::decodeList(const QByteArray& data)
 
 std::optional<CustomTheme> ThemeStore::importFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > importLimit)
+    const SafeFile::Read file = SafeFile::read(path, importLimit);
+    if (!file.ok())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray data = file.read(importLimit + 1);
-    if (data.size() > importLimit)
-        return std::nullopt;
-    auto theme = decode(data);
+    auto theme = decode(file.data);
     if (!theme)
         return std::nullopt;
     theme->id = CustomTheme::freshId();

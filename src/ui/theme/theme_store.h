@@ -5,7 +5,9 @@
 //
 // A themes file that does not decode leaves the list empty; before the first write would replace
 // it, it is moved aside as "themes.json.unreadable-<UTC time>", so a damaged or newer file is
-// never lost silently. Write failures are dropped: the list in memory still changes.
+// never lost silently; so is a file too large to be a themes file. Only a regular file is read,
+// and a link in the file's place is replaced, never written through. A failed write keeps the list
+// in memory, is announced once through writeFailed() and is tried again at the next change.
 //
 // The shared store is memory-only until the application installs its file-backed store with
 // setShared(). Main thread only.
@@ -31,6 +33,8 @@ public:
     static inline const QString extension = QStringLiteral("txtheme");
     // Theme files larger than this are not read.
     static constexpr qint64 importLimit = 1 << 20;
+    // A larger "themes.json" is not read (tens of thousands of themes); it is set aside.
+    static constexpr qint64 readLimit = 4 * 1024 * 1024;
 
     // A store on `path`, loaded at once; an empty path keeps the list in memory only. The clock
     // names the file set aside; null: the system clock.
@@ -49,6 +53,8 @@ public:
     QString url() const;
     // Writes the list to the file; false when it could not be written (or there is no file).
     bool save();
+    // Why the last write failed; empty after one that went well.
+    const QString& lastError() const { return lastError_; }
     // The file moved aside before the first write, when the file did not decode; else empty.
     const QString& setAside() const { return setAside_; }
 
@@ -71,15 +77,19 @@ public:
 
 signals:
     void customsChanged();
+    // A write failed after the previous one went well; the reason for the user.
+    void writeFailed(const QString& reason);
 
 private:
     void load();
+    bool failed(const QString& reason);
 
     QString path_;
     Clock* clock_;
     QList<CustomTheme> customs_;
     bool undecodable_ = false; // the file on disk did not decode and is not yet set aside
     QString setAside_;
+    QString lastError_;
 };
 
 } // namespace tx

@@ -1,6 +1,7 @@
 #include "tools/auto/action_recorder.h"
 
 #include "editor/dialog_fakes.h"
+#include "support/hostile_files.h"
 #include "tools/auto/auto_recipe.h"
 #include "tools/auto/batch_operations.h"
 
@@ -271,6 +272,63 @@ TEST_F(Recorder, ImportRefusesLargeAndBrokenFiles)
     EXPECT_FALSE(recorder->importFile(QDir(dir->path()).filePath(QStringLiteral("missing"))));
     EXPECT_TRUE(recorder->saved().isEmpty());
     EXPECT_FALSE(QFile::exists(library()));
+}
+
+// Whatever stands in the library's place, the recorder starts at once; a save then replaces a link
+// (its target untouched), keeps a readable file aside, or says once why it could not write.
+TEST_F(Recorder, HostileLibrariesNeitherBlockNorGetFollowedNorLost)
+{
+    const RecordedAction kept {QUuid::createUuid(), QStringLiteral("Kept"), {fade}};
+    const QByteArray one = RecordedActions::encodeLibrary({kept});
+    for (const test::HostileCase& c : test::hostileCases) {
+        recorder.reset();
+        QDir(dir->path()).removeRecursively();
+        QDir().mkpath(dir->path());
+        dialogs.alerts.clear();
+        ASSERT_TRUE(test::makeHostile(c.kind, library(), one, ActionRecorder::libraryLimit + 1)) << c.name;
+        makeRecorder();
+        const bool throughLink = c.kind == test::Hostile::linkToFile;
+        EXPECT_EQ(recorder->saved().size(), throughLink ? 1 : 0) << c.name;
+        save(QStringLiteral("New"), {fade});
+        save(QStringLiteral("Newer"), {fade});
+        EXPECT_EQ(recorder->saved().size(), throughLink ? 3 : 2) << c.name;
+        const bool blocked = c.kind == test::Hostile::folder;
+        ASSERT_EQ(dialogs.alerts.size(), blocked ? 1u : 0u) << c.name;
+        if (blocked) {
+            EXPECT_EQ(dialogs.alerts[0].first, QStringLiteral("Couldn't save your actions"));
+        } else {
+            EXPECT_EQ(RecordedActions::decodeLibrary(libraryText()), recorder->saved()) << c.name;
+        }
+        if (throughLink) {
+            EXPECT_EQ(test::readAll(library() + ".target"), one);
+        }
+        if (c.kind == test::Hostile::oversized) {
+            EXPECT_EQ(QDir(dir->path()).entryList({QStringLiteral("actions.json.unreadable-*")}).size(), 1);
+        }
+    }
+}
+
+TEST_F(Recorder, AFailedImportSaysWhyAndAFifoReturnsAtOnce)
+{
+    const QString fifo = QDir(dir->path()).filePath(QStringLiteral("pipe.txaction"));
+    const QString broken = QDir(dir->path()).filePath(QStringLiteral("broken.txaction"));
+    ASSERT_TRUE(test::makeHostile(test::Hostile::fifo, fifo));
+    {
+        QFile b(broken);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("{\"id\":");
+    }
+    dialogs.openReplies = {QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(broken)};
+    recorder->importAction();
+    recorder->importAction();
+    ASSERT_EQ(dialogs.alerts.size(), 2u);
+    for (const auto& [title, message] : dialogs.alerts)
+        EXPECT_EQ(title, QStringLiteral("Couldn't import the action"));
+    EXPECT_TRUE(
+        dialogs.alerts[0].second.startsWith(QStringLiteral("pipe.txaction: it isn't a regular file")));
+    EXPECT_TRUE(
+        dialogs.alerts[1].second.startsWith(QStringLiteral("broken.txaction: it isn't a Tavrix action")));
+    EXPECT_TRUE(recorder->saved().isEmpty());
 }
 
 TEST_F(Recorder, ReplayCountsItsStepsInTheFinalStatus)

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tx {
 namespace {
@@ -71,8 +72,10 @@ TEST(RecordedAction, StepsAreReadStrictly)
         {R"({"sceneDetct":{}})", std::nullopt}, // misspelt
         {R"({"SceneDetect":{}})", std::nullopt}, // letter case counts
         {R"({"sceneDetect":{},"autoEnhance":{}})", std::nullopt}, // two case names
-        {R"({})", std::nullopt}, {R"({"sceneDetect":1})", std::nullopt},
-        {R"({"sceneDetect":"x"})", std::nullopt}, {R"({"sceneDetect":null})", std::nullopt},
+        {R"({})", std::nullopt},
+        {R"({"sceneDetect":1})", std::nullopt},
+        {R"({"sceneDetect":"x"})", std::nullopt},
+        {R"({"sceneDetect":null})", std::nullopt},
         {R"({"beatSync":{"every":4.5,"downbeats":false}})", std::nullopt}, // not integral
         {R"({"beatSync":{"every":"4","downbeats":false}})", std::nullopt},
         {R"({"beatSync":{"every":4,"downbeats":1}})", std::nullopt},
@@ -80,8 +83,21 @@ TEST(RecordedAction, StepsAreReadStrictly)
         {R"({"silenceCut":{"threshold":"-40"}})", std::nullopt},
         {R"({"title":{"template":"T","text":"x"}})", std::nullopt},
         {R"({"audioFXOnAll":{"kind":"eq","params":{"low":"3"}}})", std::nullopt},
-        {R"({"audioFXOnAll":{"kind":"eq","params":[]}})", std::nullopt}, {R"(["sceneDetect"])", std::nullopt},
+        {R"({"audioFXOnAll":{"kind":"eq","params":[]}})", std::nullopt},
+        {R"(["sceneDetect"])", std::nullopt},
         {R"({"sceneDetect":{})", std::nullopt}, // not JSON
+        // Numbers out of range: no wrap-around, no infinity, no negative or endless lengths.
+        {R"({"beatSync":{"every":9223372036854775808,"downbeats":false}})", std::nullopt},
+        {R"({"beatSync":{"every":9223372036854775807,"downbeats":false}})",
+            RecAction::BeatSync {9223372036854775807LL, false}},
+        {R"({"beatSync":{"every":-9223372036854775808,"downbeats":false}})",
+            RecAction::BeatSync {std::numeric_limits<std::int64_t>::min(), false}},
+        {R"({"silenceCut":{"threshold":1e999}})", std::nullopt},
+        {R"({"fadeEnds":{"seconds":-1}})", std::nullopt},
+        {R"({"fadeEnds":{"seconds":3.6e18}})", std::nullopt},
+        {R"({"fadeEnds":{"seconds":86400}})", RecAction::FadeEnds {86400}},
+        {R"({"transitionOnAllCuts":{"preset":"t","duration":1e400}})", std::nullopt},
+        {R"({"audioFXOnAll":{"kind":"eq","params":{"low":-1e999}}})", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RecordedActions::decodeStep(c.json), c.expected) << c.json;

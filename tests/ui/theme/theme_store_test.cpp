@@ -1,6 +1,7 @@
 #include "ui/theme/theme_store.h"
 
 #include "platform/sys/clock.h"
+#include "support/hostile_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -154,6 +155,42 @@ TEST_F(Store, UnwritableFolderStillChangesTheList)
     store.append(sample());
     EXPECT_EQ(store.customs().size(), 1);
     EXPECT_FALSE(store.save());
+}
+
+// Whatever stands in the file's place, the store starts at once; a change replaces a link (its
+// target untouched), keeps a readable file aside, or announces once why it could not write.
+TEST_F(Store, HostileFilesNeitherBlockNorGetFollowedNorLost)
+{
+    const QByteArray one = ThemeStore::encode(QList<CustomTheme> {sample()});
+    for (const test::HostileCase& c : test::hostileCases) {
+        QDir(dir->path()).removeRecursively();
+        QDir().mkpath(dir->path());
+        ASSERT_TRUE(test::makeHostile(c.kind, path(), one, ThemeStore::readLimit + 1)) << c.name;
+        ThemeStore store(path(), &clock);
+        const bool throughLink = c.kind == test::Hostile::linkToFile;
+        EXPECT_EQ(store.customs().size(), throughLink ? 1 : 0) << c.name;
+        QStringList failures;
+        QObject::connect(
+            &store, &ThemeStore::writeFailed, [&failures](const QString& why) { failures << why; });
+        store.append(sample());
+        store.append(sample());
+        EXPECT_EQ(failures.size(), c.kind == test::Hostile::folder ? 1 : 0) << c.name;
+        EXPECT_EQ(store.customs().size(), throughLink ? 3 : 2) << c.name;
+        if (throughLink) {
+            EXPECT_FALSE(QFileInfo(path()).isSymLink());
+            EXPECT_EQ(read(path() + ".target"), one);
+        }
+        if (c.kind == test::Hostile::oversized) {
+            EXPECT_GT(QFileInfo(store.setAside()).size(), ThemeStore::readLimit);
+        }
+    }
+}
+
+TEST_F(Store, ImportOfAFifoReturnsAtOnce)
+{
+    ASSERT_TRUE(test::makeHostile(test::Hostile::fifo, path("pipe.txtheme")));
+    ThemeStore store(path(), &clock);
+    EXPECT_FALSE(store.importFile(path("pipe.txtheme")));
 }
 
 TEST_F(Store, ImportGivesAFreshIdEachTimeAndNeverShadowsABuiltIn)
