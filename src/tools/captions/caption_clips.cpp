@@ -1,11 +1,14 @@
 #include "tools/captions/caption_clips.h"
 
 #include "render/title_images.h"
+#include "tools/captions/caption_srt.h"
 
 #include <QSet>
 #include <QSize>
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace tx::Captions {
 
@@ -201,15 +204,36 @@ std::optional<int> highlightTrackIndex(const Project& project)
     return videoTrackNamed(project, highlightTrackName);
 }
 
-void place(Project& project, const QList<Clip>& captions, const QList<Clip>& highlights)
+void place(Project& project, const QList<Clip>& given, const QList<Clip>& givenHighlights)
 {
+    // A clip that does not lie on the timeline (infinite, negative, past the longest time a
+    // caption file can name) would make the project impossible to save: it is never placed.
+    const auto offTimeline = [](const Clip& c) {
+        return !std::isfinite(c.start) || !std::isfinite(c.duration)
+            || !inRange(c.start, c.start + c.duration);
+    };
+    QList<Clip> captions = given;
+    captions.removeIf(offTimeline);
+    QList<Clip> highlights = givenHighlights;
+    highlights.removeIf(offTimeline);
     if (captions.isEmpty())
         return;
     if (!captionTrackIndex(project))
         project.tracks.insert(0, newTrack(trackName));
-    auto overlapsNew = [&captions](const Clip& clip) {
-        return std::any_of(captions.begin(), captions.end(),
-            [&clip](const Clip& n) { return n.start < clip.end() - 0.001 && n.end() > clip.start + 0.001; });
+    // The new clips by start with the latest end so far, so each old clip is tested in log time
+    // (an import of a long subtitle file over long captions would otherwise be quadratic).
+    std::vector<std::pair<double, double>> spans; // start, latest end up to here
+    spans.reserve(size_t(captions.size()));
+    for (const Clip& n : std::as_const(captions))
+        spans.emplace_back(n.start, n.end());
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        spans[i].second = std::max(spans[i].second, spans[i - 1].second);
+    auto overlapsNew = [&spans](const Clip& clip) {
+        const double before = clip.end() - 0.001;
+        const auto last = std::lower_bound(spans.begin(), spans.end(), before,
+            [](const std::pair<double, double>& s, double t) { return s.first < t; });
+        return last != spans.begin() && std::prev(last)->second > clip.start + 0.001;
     };
     const int ci = *captionTrackIndex(project);
     QList<Clip>& onCaptions = project.tracks[ci].clips;

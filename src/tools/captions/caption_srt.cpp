@@ -73,7 +73,11 @@ QString srt(const QList<Clip>& given)
     return out;
 }
 
-std::optional<double> parseSRTTime(const QString& given)
+namespace {
+
+// The fields' sum, which may overflow to infinity though each field is finite (an hour field of
+// 308 digits); none when the text is not a time.
+std::optional<double> readTime(const QString& given)
 {
     QString s = trimmed(given, QStringLiteral(" \t"));
     s.replace(u',', u'.');
@@ -87,13 +91,26 @@ std::optional<double> parseSRTTime(const QString& given)
             return std::nullopt;
         values.append(*v);
     }
-    if (values.size() == 3)
-        return values[0] * 3600 + values[1] * 60 + values[2];
-    return values[0] * 60 + values[1];
+    return values.size() == 3 ? values[0] * 3600 + values[1] * 60 + values[2] : values[0] * 60 + values[1];
 }
 
-QList<Line> parseSRT(const QString& given)
+} // namespace
+
+std::optional<double> parseSRTTime(const QString& given)
 {
+    const std::optional<double> sum = readTime(given);
+    return sum && std::isfinite(*sum) ? sum : std::nullopt;
+}
+
+bool inRange(double start, double end)
+{
+    return start >= 0 && end <= srtTimeLimit && start < end;
+}
+
+QList<Line> parseSRT(const QString& given, int* outOfRange)
+{
+    if (outOfRange)
+        *outOfRange = 0;
     QString text = given;
     text.remove(QChar(0xFEFF));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -110,13 +127,12 @@ QList<Line> parseSRT(const QString& given)
         const QStringList parts = timing.split(QStringLiteral("-->"));
         if (parts.size() != 2)
             continue;
-        const std::optional<double> start = parseSRTTime(parts[0]);
-        if (!start)
-            continue;
+        const std::optional<double> start = readTime(parts[0]);
         const QStringList right = parts[1].split(u' ', Qt::SkipEmptyParts);
-        const std::optional<double> end = parseSRTTime(right.isEmpty() ? QString() : right.front());
-        if (!end)
-            continue;
+        const std::optional<double> end = readTime(right.isEmpty() ? QString() : right.front());
+        const bool timed = start && end;
+        // A cue whose times read but lie outside the timeline is refused and counted; its text is
+        // still walked past, so it never becomes part of another cue.
         QStringList body;
         qsizetype j = i + 1;
         for (; j < lines.size() && !trimmed(lines[j], QStringLiteral(" \t")).isEmpty(); ++j)
@@ -126,8 +142,14 @@ QList<Line> parseSRT(const QString& given)
         cue.remove(tags);
         cue.remove(braces);
         cue = cue.trimmed();
-        if (!cue.isEmpty() && *start < *end)
-            cues.append({cue, *start, *end, {}});
+        if (!timed || cue.isEmpty() || (std::isfinite(*start) && std::isfinite(*end) && *start >= *end))
+            continue;
+        if (!inRange(*start, *end)) {
+            if (outOfRange)
+                ++*outOfRange;
+            continue;
+        }
+        cues.append({cue, *start, *end, {}});
     }
     std::stable_sort(
         cues.begin(), cues.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
@@ -136,6 +158,13 @@ QList<Line> parseSRT(const QString& given)
 
 QString decodeSRT(const QByteArray& data)
 {
+    // A byte-order mark names the encoding; the decoder drops the mark itself.
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(
+            data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+            QStringConverter::Flag::Stateless);
+        return utf16.decode(QByteArrayView(data).sliced(2));
+    }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(data);
     if (!utf8.hasError())

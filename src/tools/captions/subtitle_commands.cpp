@@ -4,9 +4,14 @@
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_srt.h"
 
-#include <QFile>
+#include "platform/sys/safe_file.h"
+#include "platform/sys/scheduler.h"
+
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <memory>
 
 namespace tx::SubtitleCommands {
 
@@ -43,6 +48,78 @@ void exportSRT(EditorModel& model)
         + QFileInfo(url->toLocalFile()).fileName() + u'.');
 }
 
+namespace {
+
+// What the worker made of the file, handed to the main thread as a whole.
+struct Loaded {
+    QString fileName;
+    QString readError; // the alert's text when the file was not read
+    QList<Captions::Line> lines;
+    int outOfRange = 0;
+    Captions::Built built;
+};
+
+// Any thread: reads, decodes, parses and builds the caption clips of one file.
+Loaded load(const QString& path, const Captions::Style& look, SizeD frame)
+{
+    Loaded out;
+    out.fileName = QFileInfo(path).fileName();
+    const SafeFile::Read file = SafeFile::read(path, Captions::srtReadLimit);
+    if (!file.ok()) {
+        // A subtitle file is small; anything larger is not read into memory.
+        const QString why
+            = file.status == SafeFile::Status::tooLarge || file.status == SafeFile::Status::missing
+            ? QStringLiteral("it may not be a text subtitle file")
+            : file.error;
+        out.readError = why.left(1).toUpper() + why.mid(1) + u'.';
+        return out;
+    }
+    out.lines = Captions::parseSRT(Captions::decodeSRT(file.data), &out.outOfRange);
+    out.built = Captions::build(out.lines, look, Captions::Mode::lines, frame);
+    return out;
+}
+
+QString leftOut(int n)
+{
+    return QStringLiteral("%1 caption%2 with times outside 00:00:00,000 – 99:59:59,999 %3 left out.")
+        .arg(n)
+        .arg(n == 1 ? QString() : QStringLiteral("s"))
+        .arg(n == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
+// Main thread: places what the worker built, or says why nothing was.
+void take(EditorModel& model, const Loaded& loaded)
+{
+    if (!loaded.readError.isEmpty()) {
+        model.alert(QStringLiteral("Couldn't read that file"), loaded.readError);
+        return;
+    }
+    if (loaded.lines.isEmpty()) {
+        QString text = loaded.fileName
+            + QStringLiteral(" doesn't contain any subtitles Tavrix can read. It should look like:\n\n1\n"
+                             "00:00:01,000 --> 00:00:03,500\nHello there");
+        if (loaded.outOfRange > 0)
+            text = leftOut(loaded.outOfRange) + QStringLiteral("\n\n") + text;
+        model.alert(QStringLiteral("No captions found"), text);
+        return;
+    }
+    Project copy = model.project();
+    if (const std::optional<int> ci = Captions::captionTrackIndex(copy); ci && copy.tracks[*ci].locked) {
+        model.alert(QStringLiteral("The Captions track is locked"),
+            QStringLiteral("Unlock it (the padlock on the track) and try again."));
+        return;
+    }
+    Captions::place(copy, loaded.built.captions, {});
+    model.setProject(std::move(copy), QStringLiteral("Import Subtitles"));
+    const qsizetype n = loaded.lines.size();
+    model.setStatus(QStringLiteral("Imported ") + QString::number(n) + QStringLiteral(" caption")
+        + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from ") + loaded.fileName + u'.');
+    if (loaded.outOfRange > 0)
+        model.alert(QStringLiteral("Some captions were left out"), leftOut(loaded.outOfRange));
+}
+
+} // namespace
+
 void importSRT(EditorModel& model, const Defaults& defaults)
 {
     FileDialogs* dialogs = model.hooks().dialogs;
@@ -55,43 +132,21 @@ void importSRT(EditorModel& model, const Defaults& defaults)
         {}});
     if (!url || !url->isLocalFile())
         return;
+    // Reading, parsing and building a long file take a while: done off the main thread, which only
+    // places the result.
     const QString path = url->toLocalFile();
-    const QString fileName = QFileInfo(path).fileName();
-    QFile file(path);
-    // A subtitle file is small; anything larger is not read into memory.
-    if (QFileInfo(path).size() > Captions::srtReadLimit || !file.open(QIODevice::ReadOnly)) {
-        model.alert(
-            QStringLiteral("Couldn't read that file"), QStringLiteral("It may not be a text subtitle file."));
-        return;
-    }
-    const QByteArray data = file.read(Captions::srtReadLimit + 1);
-    if (data.size() > Captions::srtReadLimit) {
-        model.alert(
-            QStringLiteral("Couldn't read that file"), QStringLiteral("It may not be a text subtitle file."));
-        return;
-    }
-    const QList<Captions::Line> lines = Captions::parseSRT(Captions::decodeSRT(data));
-    if (lines.isEmpty()) {
-        model.alert(QStringLiteral("No captions found"),
-            fileName
-                + QStringLiteral(" doesn't contain any subtitles Tavrix can read. It should look like:\n\n1\n"
-                                 "00:00:01,000 --> 00:00:03,500\nHello there"));
-        return;
-    }
-    Project copy = model.project();
-    if (const std::optional<int> ci = Captions::captionTrackIndex(copy); ci && copy.tracks[*ci].locked) {
-        model.alert(QStringLiteral("The Captions track is locked"),
-            QStringLiteral("Unlock it (the padlock on the track) and try again."));
-        return;
-    }
-    const Captions::Style& look = Captions::style(Captions::lastStyleID(defaults));
-    const Captions::Built built
-        = Captions::build(lines, look, Captions::Mode::lines, copy.settings.renderSize());
-    Captions::place(copy, built.captions, {});
-    model.setProject(std::move(copy), QStringLiteral("Import Subtitles"));
-    const qsizetype n = lines.size();
-    model.setStatus(QStringLiteral("Imported ") + QString::number(n) + QStringLiteral(" caption")
-        + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from ") + fileName + u'.');
+    const Captions::Style look = Captions::style(Captions::lastStyleID(defaults));
+    const SizeD frame = model.project().settings.renderSize();
+    Scheduler* back = &model.scheduler();
+    QPointer<EditorModel> target(&model);
+    model.setStatus(QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("…"));
+    QThreadPool::globalInstance()->start([path, look, frame, back, target] {
+        auto loaded = std::make_shared<Loaded>(load(path, look, frame));
+        back->post([target, loaded] {
+            if (target)
+                take(*target, *loaded);
+        });
+    });
 }
 
 } // namespace tx::SubtitleCommands

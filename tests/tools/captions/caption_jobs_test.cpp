@@ -7,6 +7,7 @@
 #include "tools/captions/subtitle_commands.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace tx::test {
@@ -282,6 +283,8 @@ TEST_F(SubtitleCommandsTest, ImportPlacesCuesInTheLastLookAsOneStep)
         f.close();
         dialogs.openReplies.push_back(QUrl::fromLocalFile(path));
         SubtitleCommands::importSRT(*model, defaults);
+        QThreadPool::globalInstance()->waitForDone(); // the file is read off the main thread
+        scheduler.runPending();
     };
     importFile("x.srt", "1\n00:00:01,000 --> 00:00:02,500\nCaf\xe9 au lait\n");
     EXPECT_EQ(model->status(), QStringLiteral("Imported 1 caption from x.srt."));
