@@ -2,6 +2,7 @@
 
 #include "browser/music_scan.h"
 #include "model/atomic_file.h"
+#include "platform/sys/file_names.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,7 +45,10 @@ QString MusicCache::key(const QString& path)
 
 QString MusicCache::fileName(const MusicSong& song)
 {
-    return song.title + QStringLiteral(" [") + key(song.path) + QStringLiteral("].mp3");
+    // The title comes from the index file: made a plain name, so a copy never lands outside the
+    // cache folder (a title of "../x") or hidden, whatever the file says.
+    return FileNames::safe(song.title, QStringLiteral("Song")) + QStringLiteral(" [") + key(song.path)
+        + QStringLiteral("].mp3");
 }
 
 QString MusicCache::pathFor(const MusicSong& song) const

@@ -23,7 +23,7 @@ public:
 
     // 64-bit FNV-1a of the UTF-8 bytes of `path`, in base 36 ("abc" gives "3ij4032qvzk23").
     static QString key(const QString& path);
-    // title + " [" + key + "].mp3"
+    // title + " [" + key + "].mp3", the title made a plain file name (FileNames::safe).
     static QString fileName(const MusicSong& song);
 
     const QString& folder() const { return folder_; }

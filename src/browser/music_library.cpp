@@ -1,12 +1,13 @@
 #include "browser/music_library.h"
 
-#include "model/atomic_file.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/safe_file.h"
 #include "platform/sys/scheduler.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace tx {
@@ -24,9 +25,13 @@ double referenceSeconds(MusicLibrary::WallTime t)
     return duration<double>(t.time_since_epoch()).count() - kReferenceOffset;
 }
 
-MusicLibrary::WallTime fromReference(double seconds)
+// None for a date no clock can hold (not finite, or beyond some 2,900 years either way), which
+// would be undefined in the conversion.
+std::optional<MusicLibrary::WallTime> fromReference(double seconds)
 {
     using namespace std::chrono;
+    if (!std::isfinite(seconds) || std::abs(seconds) > 9.0e10)
+        return std::nullopt;
     return MusicLibrary::WallTime(
         duration_cast<system_clock::duration>(duration<double>(seconds + kReferenceOffset)));
 }
@@ -56,12 +61,12 @@ QByteArray dump(const Json& j)
     return out;
 }
 
-std::optional<Json> readJson(const QString& path)
+std::optional<Json> readJson(const QString& path, std::int64_t limit)
 {
-    const auto bytes = AtomicFile::read(path);
-    if (!bytes)
+    const SafeFile::Read file = SafeFile::read(path, limit);
+    if (!file.ok() || !SafeFile::jsonDepthWithin(file.data, 8))
         return std::nullopt;
-    Json j = Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+    Json j = Json::parse(file.data.constData(), file.data.constData() + file.data.size(), nullptr, false);
     if (j.is_discarded() || !j.is_object())
         return std::nullopt;
     return j;
@@ -117,32 +122,91 @@ QStringList MusicLibrary::defaultFolders()
     return {QDir::homePath() + QStringLiteral("/Music")};
 }
 
+// Any thread: the index's songs and date when it is whole and made for exactly these folders.
+std::optional<MusicLibrary::Index> MusicLibrary::readIndex(const QString& path, const QStringList& folders)
+{
+    const auto j = readJson(path, indexLimit);
+    if (!j || !j->contains("folders") || !j->contains("songs") || !j->contains("made"))
+        return std::nullopt;
+    const auto stored = stringList(j->at("folders"));
+    if (!stored || *stored != folders || !j->at("songs").is_array() || !j->at("made").is_number())
+        return std::nullopt;
+    Index index;
+    const auto made = fromReference(j->at("made").get<double>());
+    if (!made)
+        return std::nullopt;
+    index.made = *made;
+    for (const Json& item : j->at("songs")) {
+        const auto song = songFrom(item);
+        if (!song)
+            return std::nullopt;
+        index.songs.append(*song);
+    }
+    return index;
+}
+
+// Any thread: the index file's text.
+QByteArray MusicLibrary::indexText(const QStringList& folders, const QList<Song>& songs, WallTime made)
+{
+    Json j = Json::object();
+    j["folders"] = toJson(folders);
+    Json list = Json::array();
+    for (const Song& s : songs) {
+        Json o = Json::object();
+        o["path"] = utf8(s.path);
+        o["title"] = utf8(s.title);
+        o["folder"] = utf8(s.folder);
+        o["library"] = utf8(s.library);
+        o["bytes"] = s.bytes;
+        o["ext"] = utf8(s.ext);
+        list.push_back(std::move(o));
+    }
+    j["songs"] = std::move(list);
+    j["made"] = referenceSeconds(made);
+    return dump(j);
+}
+
 MusicLibrary::MusicLibrary(Setup setup, QObject* parent)
     : QObject(parent)
     , setup_(std::move(setup))
     , cache_(std::make_shared<MusicCache>(file(cacheFolder), setup_.cacheLimit))
 {
     settings_ = Settings {true, setup_.defaultFolders};
-    if (const auto j = readJson(file(settingsFile))) {
+    if (const auto j = readJson(file(settingsFile), settingsLimit)) {
         const auto folders = j->contains("folders") ? stringList(j->at("folders")) : std::nullopt;
         if (j->contains("on") && j->at("on").is_boolean() && folders)
             settings_ = Settings {j->at("on").get<bool>(), *folders};
     }
-    const auto j = readJson(file(indexFile));
-    if (!j || !j->contains("folders") || !j->contains("songs") || !j->contains("made"))
+    // The index may hold hundreds of thousands of songs: read off the main thread, which only
+    // takes the list in, unless a scan or other folders came first.
+    if (SafeFile::inspect(file(indexFile)) == SafeFile::Status::missing)
         return;
-    const auto folders = stringList(j->at("folders"));
-    if (!folders || *folders != settings_.folders || !j->at("songs").is_array() || !j->at("made").is_number())
-        return;
-    QList<Song> songs;
-    for (const Json& item : j->at("songs")) {
-        const auto song = songFrom(item);
-        if (!song)
-            return;
-        songs.append(*song);
-    }
-    songs_ = std::move(songs);
-    lastScan_ = fromReference(j->at("made").get<double>());
+    loadingIndex_ = true;
+    const QString path = file(indexFile);
+    const QStringList folders = settings_.folders;
+    Scheduler* scheduler = setup_.scheduler ? setup_.scheduler : &Scheduler::main();
+    std::weak_ptr<int> alive = alive_;
+    background([this, path, folders, scheduler, alive] {
+        auto index = std::make_shared<std::optional<Index>>(readIndex(path, folders));
+        scheduler->post([this, folders, index, alive] {
+            if (!alive.lock())
+                return;
+            loadingIndex_ = false;
+            if (!*index || lastScan_ || folders != settings_.folders)
+                return;
+            songs_ = std::move((*index)->songs);
+            lastScan_ = (*index)->made;
+            emit changed();
+        });
+    });
+}
+
+void MusicLibrary::background(std::function<void()> job) const
+{
+    if (setup_.background)
+        setup_.background(std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
 }
 
 MusicLibrary::~MusicLibrary()
@@ -178,7 +242,7 @@ void MusicLibrary::saveSettings()
     j["on"] = settings_.on;
     j["folders"] = toJson(settings_.folders);
     QDir().mkpath(setup_.folder);
-    AtomicFile::write(file(settingsFile), dump(j));
+    SafeFile::write(file(settingsFile), dump(j));
 }
 
 void MusicLibrary::rescan()
@@ -190,17 +254,13 @@ void MusicLibrary::rescan()
     const QStringList folders = settings_.folders;
     Scheduler* scheduler = setup_.scheduler ? setup_.scheduler : &Scheduler::main();
     std::weak_ptr<int> alive = alive_;
-    auto job = [this, folders, scheduler, alive]() mutable {
+    background([this, folders, scheduler, alive]() mutable {
         auto result = std::make_shared<MusicScan::Result>(MusicScan::scan(folders));
         scheduler->post([this, folders, result, alive] {
             if (alive.lock())
                 publish(folders, std::move(*result));
         });
-    };
-    if (setup_.background)
-        setup_.background(std::move(job));
-    else
-        QThreadPool::globalInstance()->start(std::move(job));
+    });
 }
 
 void MusicLibrary::publish(const QStringList& folders, MusicScan::Result result)
@@ -219,6 +279,7 @@ void MusicLibrary::publish(const QStringList& folders, MusicScan::Result result)
         }
     }
     songs_ = std::move(songs);
+    unnamed_ = std::move(result.unnamed);
     lastScan_ = now();
     writeIndex(folders);
     emit changed();
@@ -226,23 +287,17 @@ void MusicLibrary::publish(const QStringList& folders, MusicScan::Result result)
 
 void MusicLibrary::writeIndex(const QStringList& folders)
 {
-    Json j = Json::object();
-    j["folders"] = toJson(folders);
-    Json songs = Json::array();
-    for (const Song& s : std::as_const(songs_)) {
-        Json o = Json::object();
-        o["path"] = utf8(s.path);
-        o["title"] = utf8(s.title);
-        o["folder"] = utf8(s.folder);
-        o["library"] = utf8(s.library);
-        o["bytes"] = s.bytes;
-        o["ext"] = utf8(s.ext);
-        songs.push_back(std::move(o));
-    }
-    j["songs"] = std::move(songs);
-    j["made"] = referenceSeconds(*lastScan_);
-    QDir().mkpath(setup_.folder);
-    AtomicFile::write(file(indexFile), dump(j));
+    // Coded and written off the main thread; a write that finds a newer one queued after it
+    // leaves the file to that one, so the index never goes back to an older scan.
+    const std::uint64_t generation = ++writes_->queued;
+    background([writes = writes_, generation, path = file(indexFile), folder = setup_.folder, folders,
+                   songs = songs_, made = *lastScan_] {
+        std::lock_guard lock(writes->mutex);
+        if (writes->queued.load() != generation)
+            return;
+        QDir().mkpath(folder);
+        SafeFile::write(path, indexText(folders, songs, made));
+    });
 }
 
 bool MusicLibrary::isOffline(const Song& song) const
@@ -266,7 +321,7 @@ void MusicLibrary::playablePath(const Song& song, std::function<void(std::option
     }
     Scheduler* scheduler = setup_.scheduler ? setup_.scheduler : &Scheduler::main();
     std::weak_ptr<int> alive = alive_;
-    auto job = [cache = cache_, song, scheduler, alive, done = std::move(done)]() mutable {
+    background([cache = cache_, song, scheduler, alive, done = std::move(done)]() mutable {
         if (alive.expired())
             return;
         auto path = cache->make(song);
@@ -274,11 +329,7 @@ void MusicLibrary::playablePath(const Song& song, std::function<void(std::option
             if (alive.lock())
                 done(path);
         });
-    };
-    if (setup_.background)
-        setup_.background(std::move(job));
-    else
-        QThreadPool::globalInstance()->start(std::move(job));
+    });
 }
 
 void MusicLibrary::preview(const Song& song)

@@ -1,7 +1,8 @@
 // The music library: the user's music folders, the songs found in them, the index that keeps that
 // list between runs, the word search, the one preview and the playable copies of "qvr" songs.
-// Observed by the Music tab through changed(). Main thread, except the folder scan and the cache
-// copies, which run through `background` and come back through the scheduler's post().
+// Observed by the Music tab through changed(). Main thread, except the folder scan, the reading
+// and writing of the index and the cache copies, which run through `background` and come back
+// through the scheduler's post(): the main thread only swaps lists in.
 #pragma once
 
 #include "browser/music_cache.h"
@@ -10,9 +11,11 @@
 
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tx {
@@ -47,13 +50,17 @@ public:
     static inline const QString settingsFile = QStringLiteral("Music Library Settings.json");
     static inline const QString indexFile = QStringLiteral("Music Library Index.json");
     static inline const QString cacheFolder = QStringLiteral("Music Library Cache");
+    // Larger settings or index files are not read (the index of some 500,000 songs).
+    static constexpr std::int64_t settingsLimit = 1024 * 1024;
+    static constexpr std::int64_t indexLimit = 256 * 1024 * 1024;
     static inline const QString chooseMessage
         = QStringLiteral("Choose music folders to add to your library (Tavrix only reads them).");
 
     // $XDG_MUSIC_DIR when set, else ~/Music.
     static QStringList defaultFolders();
 
-    // Reads the settings and the index; writes nothing and does not scan.
+    // Reads the settings, and starts reading the index in the background (its songs come in
+    // through changed() unless a scan publishes first); writes nothing and does not scan.
     explicit MusicLibrary(Setup setup, QObject* parent = nullptr);
     ~MusicLibrary() override;
 
@@ -61,6 +68,11 @@ public:
     bool scanning() const { return scanning_; }
     std::optional<WallTime> lastScan() const { return lastScan_; }
     const QStringList& missingFolders() const { return missing_; }
+    // Song files of the last scan whose names are not valid UTF-8 (shown with replacement
+    // characters): they cannot be opened, so they are named here instead of listed.
+    const QStringList& unnamedFiles() const { return unnamed_; }
+    // The index is still being read.
+    bool loadingIndex() const { return loadingIndex_; }
     const Settings& settings() const { return settings_; }
     const std::optional<QString>& playing() const { return playing_; }
     bool enabled() const { return settings_.on; }
@@ -95,11 +107,28 @@ public:
 
     MusicCache& cache() { return *cache_; }
 
+    struct Index {
+        QList<Song> songs;
+        WallTime made;
+    };
+    // The index file read and checked against the folder list; none when it does not fit. Any
+    // thread.
+    static std::optional<Index> readIndex(const QString& path, const QStringList& folders);
+    // The index file's text: compact, slashes escaped. Any thread.
+    static QByteArray indexText(const QStringList& folders, const QList<Song>& songs, WallTime made);
+
 signals:
     // Any published property changed.
     void changed();
 
 private:
+    // Index writes in flight: only the newest queued one writes.
+    struct Writes {
+        std::mutex mutex;
+        std::atomic<std::uint64_t> queued {0};
+    };
+
+    void background(std::function<void()> job) const;
     void publish(const QStringList& folders, MusicScan::Result result);
     void writeIndex(const QStringList& folders);
     QString file(const QString& name) const;
@@ -110,6 +139,9 @@ private:
     bool scanning_ = false;
     std::optional<WallTime> lastScan_;
     QStringList missing_;
+    QStringList unnamed_;
+    bool loadingIndex_ = false;
+    std::shared_ptr<Writes> writes_ = std::make_shared<Writes>();
     Settings settings_;
     std::optional<QString> playing_;
     std::unique_ptr<MusicPreview> player_;

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <dirent.h>
 
 namespace tx {
 
@@ -26,11 +28,56 @@ const QStringList& MusicScan::packageExtensions()
     return list;
 }
 
+namespace {
+
+// The canonical forms of the folders that exist, which a link's target must lie in.
+QStringList canonicalRoots(const QStringList& folders)
+{
+    QStringList roots;
+    for (const QString& folder : folders) {
+        const QString canonical = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty())
+            roots.append(canonical);
+    }
+    return roots;
+}
+
+// Song files of `dir` whose names are not valid UTF-8: the directory iterator passes over them in
+// silence, so the raw entries are read and every name that does not survive decoding is given as
+// shown (with replacement characters).
+QStringList unrepresentable(const QString& dir, const QStringList& audio)
+{
+    QStringList out;
+    DIR* d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d)
+        return out;
+    while (const dirent* entry = ::readdir(d)) {
+        const QByteArray raw(entry->d_name);
+        if (raw.startsWith('.'))
+            continue;
+        const QString shown = QFile::decodeName(raw);
+        if (QFile::encodeName(shown) != raw && audio.contains(QFileInfo(shown).suffix().toLower()))
+            out.append(dir + QLatin1Char('/') + shown);
+    }
+    ::closedir(d);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
 MusicScan::Result MusicScan::scan(const QStringList& folders)
 {
     Result result;
     const QStringList& audio = audioExtensions();
     const QStringList& packages = packageExtensions();
+    const QStringList roots = canonicalRoots(folders);
+    const auto insideLibrary = [&roots](const QFileInfo& link) {
+        const QString target = link.canonicalFilePath();
+        return !target.isEmpty() && std::any_of(roots.cbegin(), roots.cend(), [&target](const QString& r) {
+            return isUnder(target, r);
+        });
+    };
     for (const QString& folder : folders) {
         const QFileInfo rootInfo(folder);
         if (folder.isEmpty() || !rootInfo.isDir()) {
@@ -47,11 +94,15 @@ MusicScan::Result MusicScan::scan(const QStringList& folders)
             const QString dir = pending.takeLast();
             // Without QDir::Hidden the iterator leaves out names starting with a dot.
             QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot);
+            result.unnamed += unrepresentable(dir, audio);
             QStringList subfolders;
             while (it.hasNext()) {
                 const QFileInfo info = it.nextFileInfo();
                 const QString ext = info.suffix().toLower();
                 if (audio.contains(ext) && info.isFile()) {
+                    // A link is a song only when it leads to a file inside the music folders.
+                    if (info.isSymLink() && !insideLibrary(info))
+                        continue;
                     MusicSong song;
                     song.path = info.filePath();
                     const QString relative

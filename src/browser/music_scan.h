@@ -25,6 +25,9 @@ struct MusicScan {
     struct Result {
         QList<MusicSong> songs;
         QStringList missing; // folder strings that were not directories, unchanged
+        // Song files whose names are not valid UTF-8, as shown (with replacement characters):
+        // they cannot be opened by name, so they are reported instead of listed.
+        QStringList unnamed;
     };
 
     // Extensions that count as songs, compared with the lower-cased extension.
@@ -33,8 +36,9 @@ struct MusicScan {
     static const QStringList& packageExtensions();
 
     // Walks each folder in order: hidden entries are skipped, symbolic links to folders are not
-    // followed (a link back to a parent cannot loop) and package folders are not entered. The songs
-    // come back in title order (naturalLess, stable).
+    // followed (a link back to a parent cannot loop), a link to a song file counts only when its
+    // target lies inside one of the folders, and package folders are not entered. The songs come
+    // back in title order (naturalLess, stable).
     static Result scan(const QStringList& folders);
 
     // Title order: case-insensitive, digit runs by numeric value ("track 9" < "Track 10").

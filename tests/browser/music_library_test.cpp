@@ -83,6 +83,8 @@ TEST_F(MusicLibraryTest, ScanPublishesOnTheMainThreadAndWritesTheIndex)
     EXPECT_EQ(lib->songs()[0].title, QStringLiteral("a"));
     EXPECT_EQ(lib->lastScan(), rig_.clock.wallNow());
     EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(QFileInfo::exists(stored(MusicLibrary::indexFile))); // written off the main thread
+    rig_.settle();
 
     // Compact, with escaped slashes, and read back by the next library.
     QFile f(stored(MusicLibrary::indexFile));
@@ -99,6 +101,10 @@ TEST_F(MusicLibraryTest, ScanPublishesOnTheMainThreadAndWritesTheIndex)
     EXPECT_NEAR(made, expected, 1e-3);
 
     auto again = make();
+    EXPECT_TRUE(again->loadingIndex());
+    EXPECT_TRUE(again->songs().isEmpty()); // read off the main thread
+    rig_.settle();
+    EXPECT_FALSE(again->loadingIndex());
     EXPECT_EQ(again->songs(), lib->songs());
     ASSERT_TRUE(again->lastScan());
     EXPECT_NEAR(std::chrono::duration<double>(*again->lastScan() - *lib->lastScan()).count(), 0.0, 1e-3);
@@ -126,6 +132,10 @@ TEST_F(MusicLibraryTest, IndexIsIgnoredUnlessItFitsTheFolderList)
             "{\"folders\":[\"" + m + "\"],\"songs\":[{\"path\":\"a\",\"title\":\"a\"}],\"made\":1}", false},
         {"no made", "", "{\"folders\":[\"" + m + "\"],\"songs\":[]}", false},
         {"not json", "", "{", false},
+        // A date no clock can hold is refused before it is converted.
+        {"made 1e308", "", "{\"folders\":[\"" + m + "\"],\"songs\":[" + song + "],\"made\":1e308}", false},
+        {"made -1e300", "", "{\"folders\":[\"" + m + "\"],\"songs\":[" + song + "],\"made\":-1e300}", false},
+        {"nested", "", std::string(100000, '['), false},
     };
     for (const Case& c : cases) {
         QDir(storage_).removeRecursively();
@@ -133,6 +143,7 @@ TEST_F(MusicLibraryTest, IndexIsIgnoredUnlessItFitsTheFolderList)
             writeFile(stored(MusicLibrary::settingsFile), QByteArray::fromStdString(c.settings));
         writeFile(stored(MusicLibrary::indexFile), QByteArray::fromStdString(c.index));
         auto lib = make();
+        rig_.settle();
         EXPECT_EQ(lib->songs().size(), c.loaded ? 1 : 0) << c.name;
         EXPECT_EQ(bool(lib->lastScan()), c.loaded) << c.name;
         if (c.loaded) {
@@ -311,6 +322,56 @@ TEST_F(MusicLibraryTest, QvrCopiesAreMadeOffTheMainThreadOncePerSong)
     QFile copy(*got);
     copy.open(QIODevice::ReadOnly);
     EXPECT_EQ(copy.readAll(), QByteArray("marks"));
+}
+
+// The index arrives after start-up; a scan that publishes first wins, and an index of other
+// folders never replaces it.
+TEST_F(MusicLibraryTest, AScanBeforeTheIndexArrivesWins)
+{
+    writeFile(music_ + QStringLiteral("/new.mp3"));
+    const std::string m = music_.toStdString();
+    writeFile(stored(MusicLibrary::indexFile),
+        QByteArray::fromStdString("{\"folders\":[\"" + m
+            + R"("],"songs":[{"path":"\/m\/old.mp3","title":"old","folder":"","library":"m","bytes":3,"ext":"mp3"}],"made":1})"));
+    auto lib = make();
+    ASSERT_EQ(rig_.held.jobs.size(), 1u); // the index read
+    auto indexRead = std::move(rig_.held.jobs.front());
+    rig_.held.jobs.clear();
+    lib->rescan();
+    rig_.settle();
+    indexRead();
+    rig_.scheduler.runPending();
+    ASSERT_EQ(lib->songs().size(), 1);
+    EXPECT_EQ(lib->songs()[0].title, QStringLiteral("new"));
+}
+
+// A title in the index names the cached copy: whatever it says, nothing is written or removed
+// outside the cache folder.
+TEST_F(MusicLibraryTest, AHostileIndexTitleStaysInsideTheCache)
+{
+    writeFile(music_ + QStringLiteral("/real.qvr"), "mp3 data");
+    const QString victim = storage_ + QStringLiteral("/victim [x].mp3");
+    writeFile(victim, "keep");
+    const QStringList titles {QStringLiteral("../victim"), QStringLiteral("../../../../tmp/x"),
+        QStringLiteral(".."), QString(QChar(0)) + QStringLiteral("nul"), QStringLiteral("a\nb")};
+    auto lib = make();
+    for (const QString& title : titles) {
+        MusicSong s;
+        s.path = music_ + QStringLiteral("/real.qvr");
+        s.title = title;
+        s.ext = QStringLiteral("qvr");
+        std::optional<QString> got;
+        lib->playablePath(s, [&got](std::optional<QString> p) { got = p; });
+        rig_.settle();
+        ASSERT_TRUE(got) << title.toStdString();
+        EXPECT_EQ(QFileInfo(*got).absolutePath(), QDir(stored(MusicLibrary::cacheFolder)).absolutePath())
+            << title.toStdString();
+        EXPECT_FALSE(QFileInfo(*got).fileName().startsWith(u'.')) << title.toStdString();
+    }
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    EXPECT_EQ(QDir(storage_).entryList(QDir::Files), QStringList {QStringLiteral("victim [x].mp3")});
 }
 
 class MusicCacheTest : public ::testing::Test {

@@ -1,12 +1,15 @@
 #include "browser/music_cache.h"
 #include "browser/music_scan.h"
 #include "music_test_support.h"
+#include "support/hostile_files.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tx {
 namespace {
@@ -72,6 +75,44 @@ TEST(MusicScan, SymlinkToParentIsNotFollowed)
     // The file link counts as a song of its own; the folder link adds nothing.
     EXPECT_EQ(paths,
         (QStringList {root + QStringLiteral("/Inner/song.mp3"), root + QStringLiteral("/linked.mp3")}));
+}
+
+// Links count only when they lead inside the music folders; names that are not UTF-8 are
+// reported instead of silently missing; a FIFO named like a song is no song.
+TEST(MusicScan, LinksOutOfTheLibraryAndUnnamedFilesAreNotSongs)
+{
+    auto dir = test::makeTempDir();
+    const QString root = dir->path() + QStringLiteral("/Lib");
+    const QString other = dir->path() + QStringLiteral("/Other");
+    writeFile(root + QStringLiteral("/in.mp3"));
+    writeFile(other + QStringLiteral("/secret.txt"), "not music");
+    writeFile(other + QStringLiteral("/also.mp3"));
+    ASSERT_TRUE(QFile::link(other + QStringLiteral("/secret.txt"), root + QStringLiteral("/passwd.mp3")));
+    ASSERT_TRUE(QFile::link(other + QStringLiteral("/also.mp3"), root + QStringLiteral("/away.mp3")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/in.mp3"), root + QStringLiteral("/again.mp3")));
+    ASSERT_TRUE(test::makeHostile(test::Hostile::fifo, root + QStringLiteral("/pipe.mp3")));
+    const QByteArray raw = QFile::encodeName(root) + "/caf\xe9.mp3"; // Latin-1, not UTF-8
+    FILE* made = std::fopen(raw.constData(), "w");
+    ASSERT_TRUE(made);
+    std::fclose(made);
+
+    const auto result = MusicScan::scan({root});
+    QStringList titles;
+    for (const auto& s : result.songs)
+        titles.append(s.title);
+    EXPECT_EQ(titles, (QStringList {QStringLiteral("again"), QStringLiteral("in")}));
+    ASSERT_EQ(result.unnamed.size(), 1);
+    EXPECT_TRUE(result.unnamed[0].startsWith(root + QStringLiteral("/caf")));
+
+    // With the other folder in the library too, the links lead inside it and count again.
+    const auto both = MusicScan::scan({root, other});
+    titles.clear();
+    for (const auto& s : both.songs)
+        titles.append(s.title);
+    EXPECT_EQ(titles,
+        (QStringList {QStringLiteral("again"), QStringLiteral("also"), QStringLiteral("away"),
+            QStringLiteral("in"), QStringLiteral("passwd")}));
+    ::unlink(raw.constData()); // a name the temporary folder's own removal cannot spell
 }
 
 TEST(MusicScan, NaturalOrder)

@@ -84,10 +84,13 @@ struct MusicRig {
     }
 
     // Runs held scans and copies and hands their results to the library.
+    // Until neither a job nor a hand-back is left (a published scan queues its index write).
     void settle()
     {
-        held.runAll();
-        scheduler.runPending();
+        do {
+            held.runAll();
+            scheduler.runPending();
+        } while (!held.jobs.empty());
     }
 };
 
