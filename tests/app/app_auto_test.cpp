@@ -26,6 +26,26 @@ protected:
         return nullptr;
     }
 
+    // An item of the AUTO menu, looked for in its submenus too, after the menu was asked to fill.
+    QAction* autoItem(const QString& text) const
+    {
+        QToolButton* button = autoButton();
+        if (!button || !button->menu())
+            return nullptr;
+        emit button->menu()->aboutToShow();
+        QList<QMenu*> menus {button->menu()};
+        while (!menus.isEmpty()) {
+            QMenu* menu = menus.takeFirst();
+            for (QAction* a : menu->actions()) {
+                if (a->text() == text)
+                    return a;
+                if (a->menu())
+                    menus.append(a->menu());
+            }
+        }
+        return nullptr;
+    }
+
     AutoEditSheet* sheet() const
     {
         for (AutoEditSheet* s : app->window().findChildren<AutoEditSheet*>())
@@ -113,6 +133,44 @@ TEST_F(AppAuto, AMusicVideoCutsOnTheBeatsOfTheSongInANewTab)
     ASSERT_TRUE(project->otherSequences);
     EXPECT_EQ(project->otherSequences->size(), 1);
     EXPECT_EQ(project->otherSequences->first().tracks, before);
+}
+
+// A steady click over a pad whose tones pulse every 0.75 s: Beat Sync hears the clicks' 120 BPM and
+// marks every click, not the pad's pulse.
+TEST_F(AppAuto, BeatSyncMarksTheClicksOfASongOverAPulsingPad)
+{
+    const QString song = out(QStringLiteral("pad song.wav"));
+    ASSERT_TRUE(writeMonoWav(song, withPad(clickTrack(120, 16, 22050), 22050, 1 / 0.75), 22050));
+    ASSERT_NO_FATAL_FAILURE(start({QUrl::fromLocalFile(song)}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const Track& t : model().project().tracks)
+                if (t.kind == TrackKind::audio && !t.clips.isEmpty())
+                    return true;
+            return false;
+        },
+        importWait))
+        << model().status().toStdString();
+
+    QAction* item = autoItem(QStringLiteral("Only add beat markers (no cuts)"));
+    ASSERT_TRUE(item);
+    item->trigger();
+    ASSERT_TRUE(waitUntil([&] { return model().status().contains(QStringLiteral("BPM")); }, importWait))
+        << model().status().toStdString();
+    EXPECT_TRUE(model().status().startsWith(QStringLiteral("120 BPM. "))) << model().status().toStdString();
+
+    ASSERT_TRUE(model().project().markers);
+    std::vector<double> beats;
+    for (const Marker& m : *model().project().markers)
+        if (m.name == QStringLiteral("Beat"))
+            beats.push_back(m.t);
+    ASSERT_GE(beats.size(), 28u);
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const double click = clickOffset + std::round((beats[i] - clickOffset) / 0.5) * 0.5;
+        EXPECT_NEAR(beats[i], click, 0.015) << "marker at " << beats[i];
+        if (i > 0)
+            EXPECT_NEAR(beats[i] - beats[i - 1], 0.5, 0.02) << "after " << beats[i - 1];
+    }
 }
 
 } // namespace
