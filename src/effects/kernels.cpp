@@ -312,11 +312,30 @@ const GeneralKernel kChromaBleed(
 
 // Warp kernels.
 
-const WarpKernel kWave([](ImagePoint d, std::span<const ImageVector> a) {
-    const double amp = arg(a, 0), freq = arg(a, 1), t = arg(a, 2);
-    return ImagePoint {
-        d.x + amp * std::sin(d.y * freq + t), d.y + amp * 0.35 * std::cos(d.x * freq * 0.7 + t * 1.3)};
-});
+const WarpKernel kWave(
+    [](ImagePoint d, std::span<const ImageVector> a) {
+        const double amp = arg(a, 0), freq = arg(a, 1), t = arg(a, 2);
+        return ImagePoint {
+            d.x + amp * std::sin(d.y * freq + t), d.y + amp * 0.35 * std::cos(d.x * freq * 0.7 + t * 1.3)};
+    },
+    // Along a row the sideways shift is one value, and the vertical one a cosine of x: its angle
+    // steps by a fixed amount from pixel to pixel, so (cos, sin) is turned by that step rather than
+    // computed anew (the rounding this gathers over a run stays far below a millionth of a pixel).
+    [](double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> a) {
+        const double amp = arg(a, 0), freq = arg(a, 1), t = arg(a, 2);
+        const double py = y + 0.5;
+        const double shift = amp * std::sin(py * freq + t), lift = amp * 0.35;
+        const double step = freq * 0.7, cs = std::cos(step), sn = std::sin(step);
+        const double first = (x + 0.5) * freq * 0.7 + t * 1.3;
+        double c = std::cos(first), s = std::sin(first);
+        for (int i = 0; i < n; ++i) {
+            sx[i] = x + i + 0.5 + shift;
+            sy[i] = py + lift * c;
+            const double nc = c * cs - s * sn;
+            s = s * cs + c * sn;
+            c = nc;
+        }
+    });
 
 double mirrored(double v, double size)
 {

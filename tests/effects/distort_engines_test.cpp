@@ -164,3 +164,20 @@ TEST(DistortEngines, TunnelRepeatsEveryPeriodOfItsSpeed)
     EXPECT_LT(maxDifference(renderEngine("droste", in, {{"anim", 0.2}}, 4.999), start, kFrame), 0.05);
     EXPECT_GT(maxDifference(renderEngine("droste", in, {{"anim", 0.2}}, 2.5), start, kFrame), 0.05);
 }
+
+// The wave's rows turn the cosine along x step by step: the same picture as the formula evaluated
+// point by point, over rows wider than one run and at a steep frequency.
+TEST(DistortEngines, WaveMatchesItsFormulaPointByPoint)
+{
+    const Image in = rampPicture(300, 36);
+    const RenderContext::Params p {{"amp", 9.0}, {"freq", 0.08}, {"speed", 3.0}};
+    const double t = 1.7;
+    const WarpKernel formula([](ImagePoint d, std::span<const ImageVector> a) {
+        const double amp = float(a[0].x()), freq = float(a[1].x()), ph = float(a[2].x());
+        return ImagePoint {
+            d.x + amp * std::sin(d.y * freq + ph), d.y + amp * 0.35 * std::cos(d.x * freq * 0.7 + ph * 1.3)};
+    });
+    const Image want = formula.apply(in.extent(), [](int, const ImageRect& r) { return r.insetBy(-11, -11); },
+        in.clampedToExtent(), {ImageVector(9.0), ImageVector(0.08), ImageVector(3.0 * t)});
+    EXPECT_LT(maxDifference(renderEngine("wave", in, p, t, {300, 36}), want, {0, 0, 300, 36}), 2e-6);
+}

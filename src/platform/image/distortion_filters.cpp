@@ -3,6 +3,7 @@
 // radii are in working pixels. Each maps an output point to the input point it shows; outside their
 // circle (or capsule) the picture is unchanged, and a zero strength gives the input back. The
 // output extent is the input's: callers clamp the input first when they want solid edges.
+#include "platform/image/fast_math.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/warp_kernel.h"
 
@@ -28,9 +29,11 @@ Circle circle(const FilterParams& p, double fallbackRadius)
 
 // Applies a point mapping over the input's extent; the input read for an output rectangle is that
 // rectangle joined with the box around the circle (every mapped point lies in one or the other).
+// The mappings choose between their cases by selects rather than branches, so that a row of them
+// vectorises; a case's value is computed (finite or not) wherever it is not chosen.
 template <class Map> Image warpWithin(const Image& in, const ImageRect& reach, Map map)
 {
-    const WarpKernel k([map](ImagePoint d, std::span<const ImageVector>) { return map(d); });
+    const auto k = WarpKernel::inlined([map](ImagePoint d, std::span<const ImageVector>) { return map(d); });
     const ImageRect grown = reach.insetBy(-2, -2);
     const Image out = k.apply(
         in.extent(), [grown](int, const ImageRect& r) { return r.united(grown); }, in);
@@ -50,10 +53,9 @@ template <class Radial> Image radialWarp(const Image& in, const Circle& c, Radia
     return warpWithin(in, box(c), [c, factor](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy;
         const double t = std::sqrt(dx * dx + dy * dy) / c.r;
-        if (t >= 1)
-            return d;
         const double k = factor(t);
-        return ImagePoint {c.cx + dx * k, c.cy + dy * k};
+        const bool inside = t < 1;
+        return ImagePoint {inside ? c.cx + dx * k : d.x, inside ? c.cy + dy * k : d.y};
     });
 }
 
@@ -77,8 +79,8 @@ Image pinch(const FilterParams& p)
     const double s = bounded(p.number("inputScale", 0.5), 0, 2, 0);
     if (in.isNull() || s == 0)
         return in;
-    return radialWarp(
-        in, circle(p, 300), [s](double t) { return t > 0 ? std::pow(t, 1 / (1 + s) - 1) : 0.0; });
+    const double e = 1 / (1 + s) - 1;
+    return radialWarp(in, circle(p, 300), [e](double t) { return fastmath::pow(t, e); });
 }
 
 // Turns points inside the circle by angle × (1 − t)², radians, fading to none at the edge.
@@ -89,10 +91,10 @@ Image rotateWithin(const Image& in, const Circle& c, double angle)
     return warpWithin(in, box(c), [c, angle](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy;
         const double t = std::sqrt(dx * dx + dy * dy) / c.r;
-        if (t >= 1)
-            return d;
-        const double a = angle * (1 - t) * (1 - t), cs = std::cos(a), sn = std::sin(a);
-        return ImagePoint {c.cx + dx * cs - dy * sn, c.cy + dx * sn + dy * cs};
+        double sn, cs;
+        fastmath::sincos(angle * (1 - t) * (1 - t), sn, cs);
+        const bool inside = t < 1;
+        return ImagePoint {inside ? c.cx + dx * cs - dy * sn : d.x, inside ? c.cy + dx * sn + dy * cs : d.y};
     });
 }
 
@@ -116,12 +118,12 @@ Image hole(const FilterParams& p)
     const Circle c = circle(p, 150);
     if (in.isNull() || c.r <= 0)
         return in;
-    const WarpKernel k([c](ImagePoint d, std::span<const ImageVector>) {
+    const auto k = WarpKernel::inlined([c](ImagePoint d, std::span<const ImageVector>) {
         const double dx = d.x - c.cx, dy = d.y - c.cy, d2 = dx * dx + dy * dy;
-        if (d2 <= c.r * c.r)
-            return ImagePoint {-1e9, -1e9}; // far outside any picture: transparent
         const double k = std::sqrt(d2 - c.r * c.r) / std::sqrt(d2);
-        return ImagePoint {c.cx + dx * k, c.cy + dy * k};
+        // Inside, far outside any picture: transparent.
+        const bool empty = d2 <= c.r * c.r;
+        return ImagePoint {empty ? -1e9 : c.cx + dx * k, empty ? -1e9 : c.cy + dy * k};
     });
     const ImageRect around = box(c, 2);
     const Image out = k.apply(
@@ -138,17 +140,21 @@ Image circleSplash(const FilterParams& p)
         return in;
     return warpWithin(in, box(c), [c](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy, dist = std::sqrt(dx * dx + dy * dy);
-        if (dist <= c.r)
-            return d;
-        return ImagePoint {c.cx + dx * c.r / dist, c.cy + dy * c.r / dist};
+        const bool inside = dist <= c.r;
+        return ImagePoint {inside ? d.x : c.cx + dx * c.r / dist, inside ? d.y : c.cy + dy * c.r / dist};
     });
 }
 
-// Magnification of a lens of this refraction at relative depth h (0 at the edge, 1 in the middle):
-// the input is read 1 / refraction^h as far from the lens's axis.
-double lensFactor(double refraction, double h)
+// Magnification of a lens at relative depth h (0 at the edge, 1 in the middle), from the natural
+// logarithm of its refraction: the input is read 1 / refraction^h as far from the lens's axis.
+double lensFactor(double logRefraction, double h)
 {
-    return std::pow(std::max(refraction, 0.05), -h);
+    return fastmath::exp(-h * logRefraction);
+}
+
+double logRefraction(double refraction)
+{
+    return std::log(std::max(refraction, 0.05));
 }
 
 // A ring of half-width `width` around the circle refracts like a lens across its section.
@@ -160,14 +166,14 @@ Image torusLens(const FilterParams& p)
     const double refr = bounded(p.number("inputRefraction", 1.7), 0, 100, 1);
     if (in.isNull() || w <= 0 || refr == 1)
         return in;
-    return warpWithin(in, box(c, w), [c, w, refr](ImagePoint d) {
+    const double lr = logRefraction(refr);
+    return warpWithin(in, box(c, w), [c, w, lr](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy, dist = std::sqrt(dx * dx + dy * dy);
         const double off = dist - c.r;
-        if (std::abs(off) >= w || dist <= 0)
-            return d;
         const double h = 1 - (off / w) * (off / w);
-        const double to = c.r + off * lensFactor(refr, h);
-        return ImagePoint {c.cx + dx * to / dist, c.cy + dy * to / dist};
+        const double to = c.r + off * lensFactor(lr, h);
+        const bool plain = std::abs(off) >= w || dist <= 0;
+        return ImagePoint {plain ? d.x : c.cx + dx * to / dist, plain ? d.y : c.cy + dy * to / dist};
     });
 }
 
@@ -185,14 +191,14 @@ Image glassLozenge(const FilterParams& p)
     const double ex = bx - ax, ey = by - ay, len2 = ex * ex + ey * ey;
     const ImageRect reach {
         std::min(ax, bx) - r, std::min(ay, by) - r, std::abs(ex) + 2 * r, std::abs(ey) + 2 * r};
+    const double lr = logRefraction(refr);
     return warpWithin(in, reach, [=](ImagePoint d) {
         const double u = len2 > 0 ? std::clamp(((d.x - ax) * ex + (d.y - ay) * ey) / len2, 0.0, 1.0) : 0.0;
         const double px = ax + u * ex, py = ay + u * ey;
         const double dx = d.x - px, dy = d.y - py, dist = std::sqrt(dx * dx + dy * dy);
-        if (dist >= r)
-            return d;
-        const double k = lensFactor(refr, 1 - (dist / r) * (dist / r));
-        return ImagePoint {px + dx * k, py + dy * k};
+        const double k = lensFactor(lr, 1 - (dist / r) * (dist / r));
+        const bool outside = dist >= r;
+        return ImagePoint {outside ? d.x : px + dx * k, outside ? d.y : py + dy * k};
     });
 }
 
@@ -220,7 +226,7 @@ Image droste(const FilterParams& p)
         {(e.maxX() - cx) / hw, (cx - e.minX()) / hw, (e.maxY() - cy) / hh, (cy - e.minY()) / hh, 1.0001});
     const double ohw = hw * ratio, ohh = hh * ratio;
     const double cs = std::cos(rot), sn = std::sin(rot);
-    const WarpKernel k([=](ImagePoint d, std::span<const ImageVector>) {
+    const auto k = WarpKernel::inlined([=](ImagePoint d, std::span<const ImageVector>) {
         double ux = (d.x - cx) / zoom, uy = (d.y - cy) / zoom;
         const double rx = ux * cs + uy * sn, ry = -ux * sn + uy * cs;
         ux = rx;

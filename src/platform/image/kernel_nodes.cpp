@@ -1,10 +1,12 @@
 // The nodes behind general and warp kernels: each tile asks its inputs for the region of interest
 // the kernel declares, then runs the kernel per pixel.
 #include "platform/image/bilinear.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/general_kernel.h"
 #include "platform/image/image_node.h"
 #include "platform/image/image_nodes.h"
 #include "platform/image/warp_kernel.h"
+#include "platform/image/warp_sampler.h"
 
 namespace tx {
 
@@ -123,12 +125,14 @@ private:
 class WarpKernelNode : public ImageNode {
 public:
     WarpKernelNode(const ImageRect& extent, NodePtr input, WarpKernel::Function fn,
-        WarpKernel::RoiFunction roi, std::vector<ImageVector> args)
+        WarpKernel::RowFunction rows, WarpKernel::RoiFunction roi, std::vector<ImageVector> args)
         : ImageNode(extent, {input})
         , fn_(std::move(fn))
+        , rows_(std::move(rows))
         , roi_(std::move(roi))
         , args_(std::move(args))
         , edges_(clampedPixels(*input))
+        , bytes_(rows_ ? bytesOf(*input) : nullptr)
     {
     }
 
@@ -146,7 +150,7 @@ public:
         auto st = std::make_shared<Prepared>();
         st->reach = reach(needed);
         st->r = inputRoi(0, needed);
-        if (st->r.isEmpty())
+        if (st->r.isEmpty() || bytes_)
             return st;
         st->px = re.buffer(std::size_t(st->r.width) * std::size_t(st->r.height) * 4);
         re.evaluateRegion(*inputs()[0], TileView {st->px.get(), st->r.width * 4, st->r});
@@ -160,6 +164,10 @@ public:
         if (st && st->px)
             in = TileView {st->px.get(), st->r.width * 4, st->r};
         const std::span<const ImageVector> a(args_);
+        if (rows_ && st && (in.data || (bytes_ && !st->r.isEmpty()))) {
+            evaluateRows(in, *st, out);
+            return;
+        }
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
             float* o = out.row(y);
             for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
@@ -186,10 +194,52 @@ private:
     // The input pixels the kernel declares it reads for out.
     PixelRect reach(const PixelRect& out) const { return roiPixels(roi_, 0, out, inputs()[0]->bounds()); }
 
+    // A picture made from bytes, read straight from them (itself or clamped), on processors that
+    // have the instructions of the byte sampler; null otherwise.
+    static const BgraNode* bytesOf(const ImageNode& input)
+    {
+#if defined(__x86_64__)
+        if (!hasX86_64V3())
+            return nullptr;
+        const ImageNode* n = clampedPixels(input) ? input.inputs()[0].get() : &input;
+        return dynamic_cast<const BgraNode*>(n);
+#else
+        return nullptr;
+#endif
+    }
+
+    // Positions a run of a row at a time, then their samples: from the bytes of the picture over
+    // st.r, or from the computed window in.
+    void evaluateRows(const TileView& in, const Prepared& st, const TileView& out) const
+    {
+        constexpr int kRun = kWarpRun;
+        double sx[kRun], sy[kRun];
+        const std::span<const ImageVector> a(args_);
+        const bool edges = edges_.has_value();
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+            for (int x = out.rect.x; x < out.rect.maxX(); x += kRun) {
+                const int n = std::min(kRun, out.rect.maxX() - x);
+                rows_(sx, sy, n, x, y, a);
+#if defined(__x86_64__)
+                if (bytes_) {
+                    sampleBytesRunV3(*bytes_, st.r, st.reach, edges, sx, sy, out.at(x, y), n);
+                    continue;
+                }
+                if (hasX86_64V3()) {
+                    sampleRunV3(in, st.reach, edges, sx, sy, out.at(x, y), n);
+                    continue;
+                }
+#endif
+                sampleRun(in, st.reach, edges, sx, sy, out.at(x, y), n);
+            }
+    }
+
     WarpKernel::Function fn_;
+    WarpKernel::RowFunction rows_;
     WarpKernel::RoiFunction roi_;
     std::vector<ImageVector> args_;
     std::optional<PixelRect> edges_; // the clamped input's own pixels
+    const BgraNode* bytes_; // the bytes sampled in place of the input's computed pixels
 };
 } // namespace
 
@@ -210,7 +260,7 @@ Image WarpKernel::apply(
     if (input.isNull())
         return {};
     return Image(
-        std::make_shared<WarpKernelNode>(extent, input.node(), fn_, std::move(roi), std::move(args)));
+        std::make_shared<WarpKernelNode>(extent, input.node(), fn_, rows_, std::move(roi), std::move(args)));
 }
 
 } // namespace tx

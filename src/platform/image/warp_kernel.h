@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/image/affine_transform.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/image.h"
 #include "platform/image/image_vector.h"
 
@@ -18,16 +19,49 @@ class WarpKernel {
 public:
     using Function = std::function<ImagePoint(ImagePoint dest, std::span<const ImageVector> args)>;
     using RoiFunction = std::function<ImageRect(int input, const ImageRect& dest)>;
+    // The hot form: the input positions of the n destination pixels of one row from working-space
+    // pixel (x, y) on (centres x + i + 0.5, y + 0.5), into sx[i] and sy[i].
+    using RowFunction
+        = std::function<void(double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> args)>;
     explicit WarpKernel(Function fn)
         : fn_(std::move(fn))
     {
+    }
+    // A kernel with a hand-written row function (work shared along a row done once); fn gives the
+    // same positions one at a time.
+    WarpKernel(Function fn, RowFunction rows)
+        : fn_(std::move(fn))
+        , rows_(std::move(rows))
+    {
+    }
+    // A kernel of f(dest, args) → input position called inline along each row, in a build for
+    // AVX2 too: written without branches (selects instead), f vectorises there.
+    template <class F> static WarpKernel inlined(F f)
+    {
+        return WarpKernel(
+            f, [f](double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> args) {
+                picked<mapRow<F>>(f, sx, sy, n, x, y, args);
+            });
     }
 
     Image apply(const ImageRect& extent, RoiFunction roi, const Image& input,
         std::vector<ImageVector> args = {}) const;
 
 private:
+    template <class F>
+    [[gnu::always_inline]] static inline void mapRow(
+        const F& f, double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> args)
+    {
+        const double py = y + 0.5;
+        for (int i = 0; i < n; ++i) {
+            const ImagePoint p = f(ImagePoint {x + i + 0.5, py}, args);
+            sx[i] = p.x;
+            sy[i] = p.y;
+        }
+    }
+
     Function fn_;
+    RowFunction rows_;
 };
 
 } // namespace tx

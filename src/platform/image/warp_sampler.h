@@ -1,0 +1,192 @@
+// Inside the image layer: the bilinear samples of a warp, a run of positions at a time, from a
+// window of working pixels or straight from a picture's 8-bit bytes (which spares converting the
+// whole picture first). Either way a position whose four taps lie inside the window (and, for a
+// clamped picture, within the reach the kernel declared) is weighed straight from it; the others
+// take the general rules of bilinear.h: taps outside the window are transparent, or for a clamped
+// picture read the window's nearest pixel while within reach.
+#pragma once
+
+#include "platform/image/bgra_node.h"
+#include "platform/image/bilinear.h"
+#include "platform/image/image_nodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace tx {
+
+// The longest run of positions sampled at once.
+constexpr int kWarpRun = 256;
+
+// The taps' interior: the first tap of a position from (x0, y0) up to, not including, (x1, y1).
+struct TapInterior {
+    double x0, y0, x1, y1;
+    TapInterior(PixelRect window, const PixelRect& reach, bool edges)
+    {
+        if (edges)
+            window = window.intersected(reach);
+        x0 = window.x;
+        y0 = window.y;
+        x1 = window.maxX() - 1;
+        y1 = window.maxY() - 1;
+    }
+    // Also false for positions that are not numbers.
+    bool holds(double flx, double fly) const { return flx >= x0 && flx < x1 && fly >= y0 && fly < y1; }
+};
+
+// n samples from a window of working pixels, as sampleBilinearEdges (edges) or sampleBilinear would
+// take them one by one. Built for AVX2 too (see picked).
+[[gnu::always_inline]] inline void sampleRun(const TileView& in, const PixelRect& reach, bool edges,
+    const double* sx, const double* sy, float* o, int n)
+{
+    const TapInterior inner(in.rect, reach, edges);
+    for (int i = 0; i < n; ++i, o += 4) {
+        const double fx = sx[i] - 0.5, fy = sy[i] - 0.5;
+        const double flx = std::floor(fx), fly = std::floor(fy);
+        if (inner.holds(flx, fly)) {
+            blendInterior(in, int(flx), int(fly), float(fx - flx), float(fy - fly), o);
+            continue;
+        }
+        if (edges)
+            sampleBilinearEdges(in, reach, sx[i], sy[i], o);
+        else
+            sampleBilinear(in, sx[i], sy[i], o);
+    }
+}
+
+// One sample from the bytes of picture within window (a part of the picture), by the general rules.
+inline void sampleBytesAnywhere(const BgraNode& picture, const PixelRect& window, const PixelRect& reach,
+    bool edges, double sx, double sy, float* o)
+{
+    o[0] = o[1] = o[2] = o[3] = 0;
+    const double fx = sx - 0.5, fy = sy - 0.5;
+    if (window.isEmpty() || !(std::abs(fx) < 1e9 && std::abs(fy) < 1e9))
+        return;
+    if (edges && !(fx >= reach.x - 1.0 && fx < reach.maxX() && fy >= reach.y - 1.0 && fy < reach.maxY()))
+        return;
+    const double flx = std::floor(fx), fly = std::floor(fy);
+    const int ix = int(flx), iy = int(fly);
+    const int xs[2] = {ix, ix + 1}, ys[2] = {iy, iy + 1};
+    const float tx = float(fx - flx), ty = float(fy - fly);
+    const float wx[2] = {1 - tx, tx}, wy[2] = {1 - ty, ty};
+    for (int j = 0; j < 2; ++j) {
+        if (wy[j] == 0)
+            continue;
+        int y = ys[j];
+        if (edges) {
+            if (y < reach.y || y >= reach.maxY())
+                continue;
+            y = std::clamp(y, window.y, window.maxY() - 1);
+        } else if (y < window.y || y >= window.maxY())
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (wx[i] == 0)
+                continue;
+            int x = xs[i];
+            if (edges) {
+                if (x < reach.x || x >= reach.maxX())
+                    continue;
+                x = std::clamp(x, window.x, window.maxX() - 1);
+            } else if (x < window.x || x >= window.maxX())
+                continue;
+            const std::uint8_t* p = picture.pixelAt(x, y);
+            const float w = wx[i] * wy[j];
+            // Bytes are B, G, R, A.
+            o[0] += kByteToFloat[p[2]] * w;
+            o[1] += kByteToFloat[p[1]] * w;
+            o[2] += kByteToFloat[p[0]] * w;
+            o[3] += kByteToFloat[p[3]] * w;
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// Where the four taps of each of n positions start, as offsets from an origin (base + x · pixel +
+// y · row, in bytes or floats), and their weights; −1 where the taps do not all lie inside. A
+// loop of its own that vectorises, ahead of the loop that reads the taps.
+struct TapPlan {
+    int off[kWarpRun];
+    float w00[kWarpRun], w10[kWarpRun], w01[kWarpRun], w11[kWarpRun];
+};
+
+[[gnu::target("arch=x86-64-v3")]] inline void planTapsV3(const TapInterior& inner, double base, double pixel,
+    double row, const double* sx, const double* sy, int n, TapPlan& plan)
+{
+    for (int i = 0; i < n; ++i) {
+        const double fx = sx[i] - 0.5, fy = sy[i] - 0.5;
+        const double flx = std::floor(fx), fly = std::floor(fy);
+        const double at = inner.holds(flx, fly) ? base + flx * pixel + fly * row : -1.0;
+        plan.off[i] = int(at);
+        const float tx = float(fx - flx), ty = float(fy - fly);
+        plan.w00[i] = (1 - tx) * (1 - ty);
+        plan.w10[i] = tx * (1 - ty);
+        plan.w01[i] = (1 - tx) * ty;
+        plan.w11[i] = tx * ty;
+    }
+}
+
+// The taps of pixel i of a plan weighed together, from the lower pair a (two pixels side by side)
+// and the upper pair b, each as eight floats.
+[[gnu::target("arch=x86-64-v3")]] inline __m128 blendTapsV3(const TapPlan& plan, int i, __m256 a, __m256 b)
+{
+    const __m256 wa = _mm256_set_m128(_mm_broadcast_ss(plan.w10 + i), _mm_broadcast_ss(plan.w00 + i));
+    const __m256 wb = _mm256_set_m128(_mm_broadcast_ss(plan.w11 + i), _mm_broadcast_ss(plan.w01 + i));
+    const __m256 sum = _mm256_fmadd_ps(b, wb, _mm256_mul_ps(a, wa));
+    return _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+}
+
+// n samples from a window of working pixels, for processors with AVX2 and FMA: as sampleRun.
+[[gnu::target("arch=x86-64-v3")]] inline void sampleRunV3(const TileView& in, const PixelRect& reach,
+    bool edges, const double* sx, const double* sy, float* o, int n)
+{
+    TapPlan plan;
+    planTapsV3(TapInterior(in.rect, reach, edges), -double(in.rect.y) * in.stride - 4.0 * in.rect.x, 4,
+        in.stride, sx, sy, n, plan);
+    for (int i = 0; i < n; ++i, o += 4) {
+        if (plan.off[i] < 0) {
+            if (edges)
+                sampleBilinearEdges(in, reach, sx[i], sy[i], o);
+            else
+                sampleBilinear(in, sx[i], sy[i], o);
+            continue;
+        }
+        const float* p = in.data + plan.off[i];
+        _mm_storeu_ps(o, blendTapsV3(plan, i, _mm256_loadu_ps(p), _mm256_loadu_ps(p + in.stride)));
+    }
+}
+
+// Two pixels side by side, B, G, R, A bytes as eight floats.
+[[gnu::target("arch=x86-64-v3")]] inline __m256 bytePairV3(const std::uint8_t* p)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+// n samples straight from the bytes of picture within window, for processors with AVX2 and FMA.
+// The taps are weighed as bytes and the sum scaled to working values once.
+[[gnu::target("arch=x86-64-v3")]] inline void sampleBytesRunV3(const BgraNode& picture,
+    const PixelRect& window, const PixelRect& reach, bool edges, const double* sx, const double* sy, float* o,
+    int n)
+{
+    const std::ptrdiff_t up = -std::ptrdiff_t(picture.bytesPerRow()); // one row up in working space
+    TapPlan plan;
+    planTapsV3(TapInterior(window, reach, edges), double(picture.height() - 1) * picture.bytesPerRow(), 4,
+        double(up), sx, sy, n, plan);
+    const __m128 scale = _mm_set1_ps(1.0f / 255.0f);
+    for (int i = 0; i < n; ++i, o += 4) {
+        if (plan.off[i] < 0) {
+            sampleBytesAnywhere(picture, window, reach, edges, sx[i], sy[i], o);
+            continue;
+        }
+        const std::uint8_t* p = picture.data() + plan.off[i];
+        const __m128 v = _mm_mul_ps(blendTapsV3(plan, i, bytePairV3(p), bytePairV3(p + up)), scale);
+        _mm_storeu_ps(o, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2))); // B G R A → R G B A
+    }
+}
+#endif
+
+} // namespace tx
