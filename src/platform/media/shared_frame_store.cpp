@@ -1,6 +1,7 @@
 #include "platform/media/shared_frame_store.h"
 
 #include "platform/media/asset.h"
+#include "platform/media/decoder_shelf.h"
 #include "platform/media/ffmpeg_support.h"
 
 #include <algorithm>
@@ -104,6 +105,21 @@ double SharedFrameStore::firstUncovered(int reader, std::size_t segment, double 
             }
     }
     return std::min(u, c.sourceEnd);
+}
+
+bool SharedFrameStore::handsOver(int reader, std::size_t segment, double inPoint) const
+{
+    std::lock_guard lock(mutex_);
+    const auto self = std::find_if(consumers_.begin(), consumers_.end(),
+        [&](const Consumer& c) { return c.reader == reader && c.segment == segment; });
+    if (self == consumers_.end())
+        return false;
+    const Consumer& c = *self;
+    return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {
+        return &o != &c && !o.done && o.path == c.path && o.trackID == c.trackID
+            && o.sourceEnd <= inPoint + kEpsilon && inPoint - o.sourceEnd < DecoderShelf::kReuseSeconds
+            && timeOf(o, o.sourceEnd) <= c.targetStart + kEarlier;
+    });
 }
 
 void SharedFrameStore::advance(Consumer& c, double sourceSeconds)

@@ -41,6 +41,12 @@ public:
     // to decode for itself. The segment's source end when every frame will come from the store.
     double firstUncovered(int reader, std::size_t segment, double from) const;
 
+    // Whether a consumer of the same media that is still being read ends, in composition time,
+    // before `segment` of `reader` starts, and in source time shortly before `inPoint` (by less than
+    // a decoder decodes forward rather than seek): its reader then leaves that decoder where it
+    // stopped, for the segment to continue from.
+    bool handsOver(int reader, std::size_t segment, double inPoint) const;
+
     // The reader asks for `sourceSeconds` of `segment`: the kept frame shown there, if any. Moves
     // the consumer's cursor there, and finishes the reader's earlier segments.
     PixelBufferRef take(int reader, std::size_t segment, double sourceSeconds);

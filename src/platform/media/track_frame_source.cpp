@@ -1,6 +1,7 @@
 #include "platform/media/track_frame_source.h"
 
 #include "platform/media/asset.h"
+#include "platform/media/decoder_shelf.h"
 #include "platform/media/decoding_pool.h"
 #include "platform/media/shared_frame_store.h"
 #include "platform/media/video_stream_decoder.h"
@@ -32,139 +33,7 @@ constexpr double kLookAheadSeconds = 10.0;
 // While another reader still decodes the same media, a fresh decoder is opened only this close
 // to the segment: until then that reader may move on and leave its decoder on the shelf.
 constexpr double kFreshOpenSeconds = 4.0;
-// A decoder at most this far before an in-point decodes through to it; VideoStreamDecoder itself
-// seeks beyond 2 s.
-constexpr double kReuseSeconds = 2.0;
 constexpr double kEpsilon = 1e-4;
-
-// Decoders that sequential readers have moved on from, each positioned where it stopped, for
-// another reader of the same media whose next in-point lies at or just after that position (clips
-// cut from one recording in order, alternating between lanes). Holds one decoder, so that what it
-// keeps is bounded; emptied when the last sequential reader goes.
-class DecoderShelf {
-public:
-    struct Key {
-        QString path;
-        std::int32_t trackID = 0;
-        bool operator==(const Key&) const = default;
-    };
-
-    static DecoderShelf& shared()
-    {
-        static DecoderShelf* shelf = new DecoderShelf(); // readers may leave during static teardown
-        return *shelf;
-    }
-
-    void join()
-    {
-        std::lock_guard lock(mutex_);
-        ++users_;
-    }
-    // True when this was the last reader.
-    bool leave()
-    {
-        std::optional<Parked> drop;
-        std::lock_guard lock(mutex_);
-        if (--users_ > 0)
-            return false;
-        drop.swap(parked_);
-        return true;
-    }
-
-    // Decoders of `key` held by sequential readers (not parked).
-    void held(const Key& key, int delta)
-    {
-        std::lock_guard lock(mutex_);
-        auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
-        if (it == active_.end())
-            it = active_.insert(active_.end(), {key, 0});
-        it->second += delta;
-        if (it->second <= 0)
-            active_.erase(it);
-    }
-    // Sequential readers whose track has segments of `key`.
-    void interested(const Key& key, int delta)
-    {
-        std::lock_guard lock(mutex_);
-        auto it
-            = std::find_if(interest_.begin(), interest_.end(), [&](const auto& a) { return a.first == key; });
-        if (it == interest_.end())
-            it = interest_.insert(interest_.end(), {key, 0});
-        it->second += delta;
-        if (it->second <= 0)
-            interest_.erase(it);
-    }
-    int interestCount(const Key& key)
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [k, n] : interest_)
-            if (k == key)
-                return n;
-        return 0;
-    }
-
-    int heldCount(const Key& key)
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [k, n] : active_)
-            if (k == key)
-                return n;
-        return 0;
-    }
-
-    void park(const Key& key, std::unique_ptr<VideoStreamDecoder> decoder, double position)
-    {
-        std::optional<Parked> drop; // closed outside the lock
-        std::lock_guard lock(mutex_);
-        drop.swap(parked_);
-        if (users_ > 0)
-            parked_ = Parked {key, std::move(decoder), position};
-        else
-            drop = Parked {key, std::move(decoder), position};
-    }
-
-    bool has(const Key& key, double inPoint)
-    {
-        std::lock_guard lock(mutex_);
-        return suits(key, inPoint);
-    }
-
-    std::unique_ptr<VideoStreamDecoder> take(const Key& key, double inPoint, double* position)
-    {
-        std::lock_guard lock(mutex_);
-        if (!suits(key, inPoint))
-            return nullptr;
-        *position = parked_->position;
-        auto d = std::move(parked_->decoder);
-        parked_.reset();
-        return d;
-    }
-
-    int parkedCount()
-    {
-        std::lock_guard lock(mutex_);
-        return parked_ ? 1 : 0;
-    }
-
-private:
-    struct Parked {
-        Key key;
-        std::unique_ptr<VideoStreamDecoder> decoder;
-        double position; // source seconds of the frame it last produced
-    };
-
-    bool suits(const Key& key, double inPoint) const
-    {
-        return parked_ && parked_->key == key && parked_->position <= inPoint + kEpsilon
-            && inPoint - parked_->position <= kReuseSeconds;
-    }
-
-    std::mutex mutex_;
-    int users_ = 0;
-    std::optional<Parked> parked_;
-    std::vector<std::pair<Key, int>> active_;
-    std::vector<std::pair<Key, int>> interest_;
-};
 
 // The last sequential reader is gone (an export has drawn its last frame): what the export's
 // frames left in the render pools and in the allocator's free lists goes back to the system,
@@ -253,7 +122,14 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     std::atomic<bool> prepPending {false};
     Preparer preparer {this};
     std::optional<std::size_t> planned; // pool step only: the last segment looked ahead to
-    std::vector<DecoderShelf::Key> media; // sequential: the media of the track's segments
+    // Sequential: the media of the track's segments, each with its last segment; the reader counts
+    // on the shelf's books as interested in a medium until it moves past that segment.
+    struct MediaUse {
+        DecoderShelf::Key key;
+        std::size_t last;
+        bool interested;
+    };
+    std::vector<MediaUse> media;
 
     Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access,
         std::shared_ptr<SharedFrameStore> shared, int readerNumber)
@@ -269,17 +145,33 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     {
         if (!sequential)
             return;
-        for (const auto& seg : track.segments())
-            if (!seg.isEmpty() && std::find(media.begin(), media.end(), keyOf(seg)) == media.end())
-                media.push_back(keyOf(seg));
-        for (const auto& key : media)
-            shelf.interested(key, 1);
+        const auto& segs = track.segments();
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            if (segs[k].isEmpty())
+                continue;
+            const DecoderShelf::Key key = keyOf(segs[k]);
+            auto it
+                = std::find_if(media.begin(), media.end(), [&](const MediaUse& u) { return u.key == key; });
+            if (it == media.end())
+                media.push_back({key, k, true});
+            else
+                it->last = k;
+        }
+        for (const MediaUse& use : media)
+            shelf.interested(use.key, 1);
     }
 
-    ~Impl() override
+    ~Impl() override { loseInterestBefore(track.segments().size()); }
+
+    // Sequential: the reader is at `segment` (or past every segment): it reads no medium again
+    // whose last segment lies before it.
+    void loseInterestBefore(std::size_t segment)
     {
-        for (const auto& key : media)
-            shelf.interested(key, -1);
+        for (MediaUse& use : media)
+            if (use.interested && use.last < segment) {
+                use.interested = false;
+                shelf.interested(use.key, -1);
+            }
     }
 
     // Under `mutex`; wakes the pool when room appears.
@@ -303,7 +195,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     // A decoder at `position` reaches `inPoint` by decoding forward, without a seek.
     static bool reaches(double position, double inPoint)
     {
-        return position <= inPoint + kEpsilon && inPoint - position <= kReuseSeconds;
+        return position <= inPoint + kEpsilon && inPoint - position <= DecoderShelf::kReuseSeconds;
     }
 
     // A decoder for `seg` that can reach `inPoint`: one left on the shelf there, or a new one.
@@ -330,16 +222,15 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         return o;
     }
 
-    // Leaves a sequential reader's decoder on the shelf when another reader's track has the same
-    // media; otherwise closes it.
+    // Leaves a sequential reader's decoder on the shelf when a reader (this one too) still has a
+    // clip of its media to read; otherwise closes it.
     void park(Open& o)
     {
         if (!o.decoder)
             return;
         o.mark.reset();
         const DecoderShelf::Key key {o.asset->path(), o.trackID};
-        const int own = std::find(media.begin(), media.end(), key) != media.end() ? 1 : 0;
-        if (shelf.interestCount(key) > own)
+        if (shelf.interestCount(key) > 0)
             shelf.park(key, std::move(o.decoder), o.position);
         else
             o.decoder.reset();
@@ -438,6 +329,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             }
         }
         const DecoderShelf::Key key = keyOf(seg);
+        if (!shelf.has(key, inPoint) && store && store->handsOver(reader, k, inPoint))
+            return; // another reader's clip stops just before the in-point: its decoder comes here
         if (!shelf.has(key, inPoint) && until > kFreshOpenSeconds) {
             int own = 0;
             for (const Open& o : decoders)
@@ -501,8 +394,18 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     {
         if (currentSegment == m.segment)
             return;
+        loseInterestBefore(m.segment);
         leave(m.segment, m.sourceSeconds);
         currentSegment = m.segment;
+    }
+
+    // Sequential access: the present segment is followed by a gap (or the end).
+    void leaveForGap()
+    {
+        if (currentSegment)
+            loseInterestBefore(*currentSegment + 1);
+        leave(std::nullopt, 0);
+        currentSegment.reset();
     }
 
     // Where the decoder of `segment` starts decoding when its first frame is at `inPoint`: after
@@ -552,12 +455,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         const auto m = track.map(t + frameDuration);
         if (m && m->segment == segment)
             return;
-        if (m) {
+        if (m)
             enter(*m);
-        } else {
-            leave(std::nullopt, 0);
-            currentSegment.reset();
-        }
+        else
+            leaveForGap();
     }
 
     Entry produce(MediaTime t)
@@ -565,10 +466,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         Entry e {t, nullptr, std::nullopt};
         auto m = track.map(t);
         if (sequential) {
-            if (!m && currentSegment) {
-                leave(std::nullopt, 0);
-                currentSegment.reset();
-            }
+            if (!m && currentSegment)
+                leaveForGap();
             planAhead(t);
         }
         if (!m) {

@@ -9,8 +9,10 @@
 // converted frames, is closed as soon as the read-ahead moves on to another source, so the memory
 // held stays that of one source however many clips the track has. A sequential reader also opens
 // the next clip's decoder and decodes up to its in-point on another worker before the clip
-// starts, and leaves a decoder it moves on from to a reader of the same media whose next in-point
-// lies just after it (clips cut in order from one recording), instead of seeking a new one.
+// starts. A decoder it moves on from while any sequential reader (itself included) still has a
+// clip of that media ahead is left on the DecoderShelf, positioned where it stopped, and a later
+// clip whose in-point lies at or just after that position continues with it instead of seeking a
+// new one (cuts taken in turn from several recordings, on one track or alternating between two).
 // When the last sequential reader goes, the memory the render pools keep is released.
 //
 // Sequential readers of one export may share a SharedFrameStore: a frame another reader has
@@ -56,8 +58,8 @@ public:
     // Moves the read-ahead to start at t (a seek), dropping frames decoded for elsewhere.
     void prefetch(MediaTime t);
 
-    // Decoders that sequential readers have left for another reader of the same media (0 or 1;
-    // none once the last sequential reader is gone). Any thread.
+    // Decoders that sequential readers have left on the shelf for a later clip of the same media
+    // (none once the last sequential reader is gone). Any thread.
     static int parkedDecoders();
 
 private:

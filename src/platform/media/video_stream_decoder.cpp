@@ -301,6 +301,23 @@ int VideoStreamDecoder::height() const
     return d->codec->height;
 }
 
+std::size_t VideoStreamDecoder::heldBytes() const
+{
+    const AVCodecContext* c = d->codec.get();
+    const auto format
+        = c->pix_fmt != AV_PIX_FMT_NONE ? c->pix_fmt : AVPixelFormat(d->stream->codecpar->format);
+    const int size = av_image_get_buffer_size(format, c->width, c->height, 1);
+    const std::size_t picture = size > 0 ? std::size_t(size) : std::size_t(c->width) * c->height * 3 / 2;
+    // References as the stream declares them (at least one), pictures held back for reordering,
+    // one in work per frame thread, and `cur` and `next`.
+    const int pictures
+        = std::max(1, c->refs) + std::max(0, c->has_b_frames) + std::max(1, c->thread_count) + 2;
+    std::size_t bytes = picture * std::size_t(pictures);
+    if (d->converted && d->converted->hasPixels())
+        bytes += std::size_t(d->converted->bytesPerRow()) * std::size_t(d->converted->height());
+    return bytes;
+}
+
 PixelBufferRef VideoStreamDecoder::frameAt(
     double seconds, MediaError* error, double* frameStart, double* frameEnd)
 {

@@ -8,6 +8,7 @@
 
 #include <QSize>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,10 @@ public:
     // The stream's own size.
     int width() const;
     int height() const;
+
+    // About how many bytes the decoder holds: the pictures its codec keeps for reference and its
+    // frame threads work on, the frames it holds itself and its converted frame.
+    std::size_t heldBytes() const;
 
     // Decoders open in this process, any thread (a measure of what read-ahead keeps open).
     static int liveCount();

@@ -1,0 +1,152 @@
+#include "platform/media/decoder_shelf.h"
+
+#include "platform/media/video_stream_decoder.h"
+
+#include <algorithm>
+
+namespace tx {
+
+namespace {
+// A time computed in another timescale still falls on its frame.
+constexpr double kEpsilon = 1e-4;
+} // namespace
+
+DecoderShelf::DecoderShelf(Limits limits)
+    : limits_(limits)
+{
+}
+
+DecoderShelf::~DecoderShelf() = default;
+
+DecoderShelf& DecoderShelf::shared()
+{
+    static DecoderShelf* shelf = new DecoderShelf();
+    return *shelf;
+}
+
+void DecoderShelf::join()
+{
+    std::lock_guard lock(mutex_);
+    ++users_;
+}
+
+bool DecoderShelf::leave()
+{
+    std::list<Parked> closing; // closed outside the lock
+    std::lock_guard lock(mutex_);
+    if (--users_ > 0)
+        return false;
+    users_ = 0;
+    closing.swap(parked_);
+    bytes_ = 0;
+    return true;
+}
+
+void DecoderShelf::add(Counts& counts, const Key& key, int delta)
+{
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == key; });
+    if (it == counts.end())
+        it = counts.insert(counts.end(), {key, 0});
+    it->second += delta;
+    if (it->second <= 0)
+        counts.erase(it);
+}
+
+int DecoderShelf::count(const Counts& counts, const Key& key)
+{
+    for (const auto& [k, n] : counts)
+        if (k == key)
+            return n;
+    return 0;
+}
+
+void DecoderShelf::interested(const Key& key, int delta)
+{
+    std::lock_guard lock(mutex_);
+    add(interest_, key, delta);
+}
+
+int DecoderShelf::interestCount(const Key& key) const
+{
+    std::lock_guard lock(mutex_);
+    return count(interest_, key);
+}
+
+void DecoderShelf::held(const Key& key, int delta)
+{
+    std::lock_guard lock(mutex_);
+    add(held_, key, delta);
+}
+
+int DecoderShelf::heldCount(const Key& key) const
+{
+    std::lock_guard lock(mutex_);
+    return count(held_, key);
+}
+
+void DecoderShelf::park(const Key& key, std::unique_ptr<VideoStreamDecoder> decoder, double position)
+{
+    if (!decoder)
+        return;
+    std::list<Parked> closing; // closed outside the lock
+    const std::size_t bytes = decoder->heldBytes();
+    std::lock_guard lock(mutex_);
+    if (users_ <= 0 || limits_.decoders <= 0 || bytes > limits_.bytes)
+        return; // `decoder` closes on the way out
+    parked_.push_back({key, std::move(decoder), position, bytes});
+    bytes_ += bytes;
+    while (int(parked_.size()) > limits_.decoders || bytes_ > limits_.bytes) {
+        bytes_ -= parked_.front().bytes;
+        closing.splice(closing.end(), parked_, parked_.begin());
+    }
+}
+
+std::list<DecoderShelf::Parked>::const_iterator DecoderShelf::find(const Key& key, double inPoint) const
+{
+    auto best = parked_.end();
+    for (auto it = parked_.begin(); it != parked_.end(); ++it)
+        if (it->key == key && it->position <= inPoint + kEpsilon && inPoint - it->position <= kReuseSeconds
+            && (best == parked_.end() || it->position > best->position))
+            best = it;
+    return best;
+}
+
+std::list<DecoderShelf::Parked>::iterator DecoderShelf::find(const Key& key, double inPoint)
+{
+    const auto it = std::as_const(*this).find(key, inPoint);
+    return parked_.erase(it, it); // the same position, without const
+}
+
+bool DecoderShelf::has(const Key& key, double inPoint) const
+{
+    std::lock_guard lock(mutex_);
+    return find(key, inPoint) != parked_.end();
+}
+
+std::unique_ptr<VideoStreamDecoder> DecoderShelf::take(const Key& key, double inPoint, double* position)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = find(key, inPoint);
+    if (it == parked_.end())
+        return nullptr;
+    if (position)
+        *position = it->position;
+    bytes_ -= it->bytes;
+    std::unique_ptr<VideoStreamDecoder> decoder = std::move(it->decoder);
+    parked_.erase(it);
+    return decoder;
+}
+
+int DecoderShelf::parkedCount() const
+{
+    std::lock_guard lock(mutex_);
+    return int(parked_.size());
+}
+
+std::size_t DecoderShelf::parkedBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+} // namespace tx

@@ -1,0 +1,99 @@
+// Decoders that sequential readers (an export's tracks) have moved on from, each left positioned
+// where its last clip stopped, so that a later clip of the same media continues decoding from there
+// instead of seeking back to a key frame and decoding the pre-roll again, whatever clips of other
+// media came between and on whichever of the export's tracks it lies. One shelf per process.
+//
+// Bounded by count and by an estimate of the memory the decoders hold (their reference pictures,
+// frame threads and last converted frame): parking past either bound closes the decoders parked
+// longest ago. Emptied when the last sequential reader leaves. Also keeps the books the readers
+// plan with: which media each still reads later, and whose decoders they hold now. Thread-safe;
+// decoders are closed outside the lock.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tx {
+
+class VideoStreamDecoder;
+
+class DecoderShelf {
+public:
+    struct Key {
+        QString path;
+        std::int32_t trackID = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Limits {
+        int decoders = 8;
+        std::size_t bytes = std::size_t(512) << 20;
+    };
+
+    // A decoder at most this far before an in-point decodes through to it rather than seek (as far
+    // as VideoStreamDecoder itself decodes forward).
+    static constexpr double kReuseSeconds = 2.0;
+
+    DecoderShelf() = default;
+    explicit DecoderShelf(Limits limits);
+    ~DecoderShelf();
+    DecoderShelf(const DecoderShelf&) = delete;
+    DecoderShelf& operator=(const DecoderShelf&) = delete;
+
+    // The process's shelf, never destroyed (readers may leave during static teardown).
+    static DecoderShelf& shared();
+
+    // A sequential reader starts and ends; leave() is true for the last one, and then closes every
+    // parked decoder.
+    void join();
+    bool leave();
+
+    // Sequential readers with a clip of `key` still to read (a reader stops counting once it has
+    // moved past its last one).
+    void interested(const Key& key, int delta);
+    int interestCount(const Key& key) const;
+    // Decoders of `key` that sequential readers hold now (not parked).
+    void held(const Key& key, int delta);
+    int heldCount(const Key& key) const;
+
+    // Leaves `decoder`, whose last frame starts at source second `position`. Closed at once when
+    // no reader is left; the least recently parked go when the shelf is past its limits.
+    void park(const Key& key, std::unique_ptr<VideoStreamDecoder> decoder, double position);
+    // Whether a parked decoder of `key` reaches `inPoint` by decoding forward.
+    bool has(const Key& key, double inPoint) const;
+    // That decoder (the one nearest before `inPoint`), off the shelf; its position in *position.
+    std::unique_ptr<VideoStreamDecoder> take(const Key& key, double inPoint, double* position);
+
+    int parkedCount() const;
+    std::size_t parkedBytes() const;
+    const Limits& limits() const { return limits_; }
+
+private:
+    struct Parked {
+        Key key;
+        std::unique_ptr<VideoStreamDecoder> decoder;
+        double position; // source seconds of the frame it last produced
+        std::size_t bytes;
+    };
+    using Counts = std::vector<std::pair<Key, int>>;
+
+    // Under the lock: the parked decoder of `key` nearest before `inPoint` that reaches it.
+    std::list<Parked>::iterator find(const Key& key, double inPoint);
+    std::list<Parked>::const_iterator find(const Key& key, double inPoint) const;
+    static void add(Counts& counts, const Key& key, int delta);
+    static int count(const Counts& counts, const Key& key);
+
+    Limits limits_;
+    mutable std::mutex mutex_;
+    int users_ = 0;
+    std::list<Parked> parked_; // oldest first
+    std::size_t bytes_ = 0;
+    Counts held_;
+    Counts interest_;
+};
+
+} // namespace tx
