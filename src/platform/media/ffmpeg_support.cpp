@@ -2,6 +2,7 @@
 
 #include "platform/media/decode_stats.h"
 #include "platform/media/decoding_pool.h"
+#include "platform/media/picture_pool.h"
 
 #include <QFileInfo>
 #include <mutex>
@@ -25,6 +26,14 @@ void initLogging()
     });
 }
 
+void CodecContextDeleter::operator()(AVCodecContext* ctx) const
+{
+    // The context's frame threads are joined before what they took pictures from goes.
+    void* pictures = usesPooledPictures(ctx) ? ctx->opaque : nullptr;
+    avcodec_free_context(&ctx);
+    releasePooledPictures(pictures);
+}
+
 void FormatContextDeleter::operator()(AVFormatContext* ctx) const
 {
     if (!ctx)
@@ -45,6 +54,16 @@ int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 }
 
 } // namespace
+
+bool refusedDemuxer(const char* name)
+{
+    static const char* const kRefused[]
+        = {"concat", "hls", "dash", "webm_dash_manifest", "imf", "image2", "tedcaptions"};
+    for (const char* refused : kRefused)
+        if (qstrcmp(name, refused) == 0)
+            return true;
+    return false;
+}
 
 FormatContextPtr openInput(const QString& path, MediaError* error)
 {
@@ -83,14 +102,11 @@ FormatContextPtr openInput(const QString& path, MediaError* error)
         return fail(
             MediaError::unreadable, QStringLiteral("%1 isn't a media file that can be read.").arg(name));
     }
-    static const char* const kRefused[]
-        = {"concat", "hls", "dash", "webm_dash_manifest", "imf", "image2", "tedcaptions"};
-    for (const char* refused : kRefused)
-        if (qstrcmp(probed->name, refused) == 0) {
-            avio_closep(&pb);
-            return fail(
-                MediaError::unreadable, QStringLiteral("%1 isn't a media file that can be read.").arg(name));
-        }
+    if (refusedDemuxer(probed->name)) {
+        avio_closep(&pb);
+        return fail(
+            MediaError::unreadable, QStringLiteral("%1 isn't a media file that can be read.").arg(name));
+    }
 
     AVFormatContext* ctx = avformat_alloc_context();
     ctx->pb = pb;
@@ -167,6 +183,7 @@ CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* err
         : DecodingPool::threadsPerDecoder(std::int64_t(stream->codecpar->width) * stream->codecpar->height);
     if (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS)
         ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    usePooledPictures(ctx.get());
     const int rc = avcodec_open2(ctx.get(), codec, nullptr);
     if (rc < 0) {
         if (error)

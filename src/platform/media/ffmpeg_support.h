@@ -37,7 +37,7 @@ struct FormatContextDeleter {
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
 
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
+    void operator()(AVCodecContext* ctx) const;
 };
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 
@@ -64,6 +64,9 @@ inline PacketPtr makePacket()
 // the "file" protocol alone and the demuxer may not open any further file or URL (playlists,
 // references), so the file's contents cannot make us read anything else. Stream info is probed.
 FormatContextPtr openInput(const QString& path, MediaError* error);
+// Whether openInput refuses a demuxer (by its AVInputFormat name): those that open the files a
+// playlist or list names (HLS, DASH, concat, image sequences, …). Shared with the converter's check.
+bool refusedDemuxer(const char* name);
 
 // One stream of an opened file, the others discarded so the demuxer skips their packets.
 struct InputStream {
@@ -80,7 +83,8 @@ std::optional<InputStream> openStream(
 
 // A decoder for one stream running `threads` threads of its own; 0 picks
 // DecodingPool::threadsPerDecoder() for the stream's picture size. Never FFmpeg's automatic count, which
-// would start one thread per core for every open decoder.
+// would start one thread per core for every open decoder. A video decoder decodes into the shared
+// picture pools (picture_pool.h).
 CodecContextPtr openDecoder(const AVStream* stream, int threads, MediaError* error);
 
 // Pulls the decoded frames of one stream: reads its packets, feeds the decoder and drains it at the

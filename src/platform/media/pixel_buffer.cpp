@@ -45,11 +45,21 @@ int YuvPicture::height() const
     return frame_->height;
 }
 
+namespace {
+std::atomic<std::uint64_t> made {0};
+} // namespace
+
+std::uint64_t PixelBuffer::madeCount()
+{
+    return made.load(std::memory_order_relaxed);
+}
+
 PixelBuffer::PixelBuffer(int width, int height)
     : width_(std::max(1, width))
     , height_(std::max(1, height))
     , bytesPerRow_((width_ * 4 + 63) & ~63)
 {
+    made.fetch_add(1, std::memory_order_relaxed);
     // One extra row of padding: SIMD converters may read a little past the last row.
     const std::size_t bytes = std::size_t(bytesPerRow_) * std::size_t(height_ + 1);
     data_ = static_cast<std::uint8_t*>(std::aligned_alloc(64, bytes));

@@ -118,6 +118,8 @@ public:
     QImage toImage() const;
     // A new buffer with the pixels of an image of any format.
     static std::shared_ptr<PixelBuffer> fromImage(const QImage& image);
+    // Buffers made in this process so far, any thread (pooled ones count once, when made).
+    static std::uint64_t madeCount();
 
 private:
     void producePixels() const;
