@@ -1,7 +1,8 @@
-// Real-time playback of a 1080p30 H.264 composition through a pass-through compositor: 10 s of
+// Real-time playback of H.264 compositions through a pass-through compositor: 10 s of 1080p30
 // playback with its dropped frames and starved sound buffers, of one video track and of four
-// stacked ones (every track decoded for every frame), and the time a seek to a random time takes
-// to land (first frame composed). Run pinned to two cores to match the target machine.
+// stacked ones (every track decoded for every frame), 10 s of one 2160p30 track, and the time a
+// seek to a random time takes to land (first frame composed). Run pinned to the cores to measure
+// (taskset -c 2,3 for two, taskset -c 4-7 for four).
 #include "platform/media/asset.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/audio_mix.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,17 +48,19 @@ public:
     void cancelAllPendingVideoCompositionRequests() override { }
 };
 
-// 12 s of 1080p30 H.264 with AAC sound, made once per build folder with the ffmpeg program.
-QString mediaFile()
+// 12 s of H.264 with AAC sound at `height` lines (1080 or 2160), 30 fps, made once per build folder
+// with the ffmpeg program (an argument list).
+QString mediaFile(int height = 1080)
 {
     const QString dir = QStringLiteral(TX_BENCH_MEDIA_DIR);
-    const QString path = dir + "/player_1080p30.mp4";
+    const QString path = dir + QStringLiteral("/player_%1p30.mp4").arg(height);
     if (QFileInfo::exists(path))
         return path;
     QDir().mkpath(dir);
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg",
-        {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=12", "-f",
+        {"-v", "error", "-y", "-f", "lavfi", "-i",
+            QStringLiteral("testsrc2=size=%1x%2:rate=30:duration=12").arg(height * 16 / 9).arg(height), "-f",
             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=12", "-ac", "2", "-c:v", "libx264",
             "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "30", "-c:a", "aac", "-shortest",
             path + ".part.mp4"});
@@ -66,9 +70,9 @@ QString mediaFile()
 }
 
 // `videoTracks` stacked copies of the file's picture over its sound.
-std::shared_ptr<PlayerItem> makeItem(int videoTracks = 1)
+std::shared_ptr<PlayerItem> makeItem(int videoTracks = 1, int height = 1080)
 {
-    auto asset = Asset::make(mediaFile());
+    auto asset = Asset::make(mediaFile(height));
     auto composition = std::make_shared<Composition>();
     const auto video = asset->tracks(MediaType::video);
     const auto audio = asset->tracks(MediaType::audio);
@@ -98,11 +102,20 @@ void runFor(int ms)
     loop.exec();
 }
 
-// state.range(0): video tracks.
-void BM_Play1080p30TenSeconds(benchmark::State& state)
+double cpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// 10 s of playback of `videoTracks` stacked tracks of the clip at `height` lines. cpu_ms_per_frame is
+// the whole process's processor time over the run (decoding, conversion, sound) per frame presented.
+void playTenSeconds(benchmark::State& state, int videoTracks, int height)
 {
     for (auto _ : state) {
-        auto item = makeItem(int(state.range(0)));
+        auto item = makeItem(videoTracks, height);
         if (!item) {
             state.SkipWithError("no media");
             return;
@@ -120,22 +133,34 @@ void BM_Play1080p30TenSeconds(benchmark::State& state)
         waitStart.exec();
         poll.stop();
         const double t0 = player.currentTime();
+        const auto before = player.stats();
+        const double cpu0 = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
         runFor(10000);
         const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
         const auto stats = player.stats();
+        const double presented = double(stats.framesPresented - before.framesPresented);
         state.counters["played_s"] = player.currentTime() - t0;
         // How far the playback clock strayed from the wall clock over the run.
         state.counters["clock_error_ms"] = (player.currentTime() - t0 - wallSeconds) * 1000.0;
-        state.counters["presented"] = double(stats.framesPresented);
-        state.counters["dropped"] = double(stats.framesDropped);
+        state.counters["presented"] = presented;
+        state.counters["dropped"] = double(stats.framesDropped - before.framesDropped);
+        state.counters["fps"] = presented / wallSeconds;
+        state.counters["cpu_ms_per_frame"] = presented > 0 ? cpu * 1000 / presented : 0;
         state.counters["starved"] = double(stats.audioStarvedBuffers);
         state.counters["underrun_frames"] = double(stats.audioUnderrunFrames);
         state.counters["device"] = player.hasAudioDevice() ? 1 : 0;
         state.counters["failed"] = player.error() ? 1 : 0;
         player.pause();
     }
+}
+
+// state.range(0): video tracks.
+void BM_Play1080p30TenSeconds(benchmark::State& state)
+{
+    playTenSeconds(state, int(state.range(0)), 1080);
 }
 BENCHMARK(BM_Play1080p30TenSeconds)
     ->ArgName("tracks")
@@ -144,6 +169,14 @@ BENCHMARK(BM_Play1080p30TenSeconds)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// One 2160p30 track: the decoder's frame threads and the conversion's slices spread over the cores
+// of the process's affinity mask (pin it with taskset -c to measure 2 or 4 cores).
+void BM_Play2160p30TenSeconds(benchmark::State& state)
+{
+    playTenSeconds(state, 1, 2160);
+}
+BENCHMARK(BM_Play2160p30TenSeconds)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_SeekLands(benchmark::State& state)
 {
