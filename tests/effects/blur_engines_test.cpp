@@ -1,4 +1,8 @@
 #include "effect_test_support.h"
+#include "platform/image/filter.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace tx;
 using namespace tx::test;
@@ -94,4 +98,96 @@ TEST(BlurEngines, MotionBlurAtNinetyDegreesBlursVertically)
     const RenderContext::Params p {{"r", 5.0}, {"a", 90.0}};
     EXPECT_LT(std::abs(pixelAt(renderEngine("motionblur", rows, p), 20, 20).r - 0.5f), 0.1f);
     EXPECT_LT(maxDifference(renderEngine("motionblur", columns, p), columns, {0, 0, 40, 40}), 1e-6);
+}
+
+namespace {
+
+// The variable blur as its definition reads: the picture and its Gaussian blurs at a third, two
+// thirds and the whole radius, blended pixel by pixel by the mask's luma (0 … 1 → 0 … 3 levels).
+PixelGrid variableBlurByDefinition(const Image& in, const Image& mask, double r, const PixelRect& rect)
+{
+    std::vector<PixelGrid> levels {renderGrid(in, rect)};
+    for (int k = 1; k <= 3; ++k)
+        levels.push_back(renderGrid(in.applyingGaussianBlur(r * k / 3), rect));
+    const PixelGrid m = renderGrid(mask, rect);
+    PixelGrid out = levels[0];
+    for (int y = rect.y; y < rect.maxY(); ++y)
+        for (int x = rect.x; x < rect.maxX(); ++x) {
+            const Pixel& p = m.at(x, y);
+            const float k = p.a > 0 ? (0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b) / p.a : 0.0f;
+            const float u = std::clamp(k, 0.0f, 1.0f) * 3;
+            const int lo = std::min(int(u), 2);
+            const float t = u - float(lo);
+            const Pixel& a = levels[std::size_t(lo)].at(x, y);
+            const Pixel& b = levels[std::size_t(lo) + 1].at(x, y);
+            Pixel& o = const_cast<Pixel&>(out.at(x, y));
+            o = {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+        }
+    return out;
+}
+
+float worstDifference(const PixelGrid& a, const PixelGrid& b)
+{
+    float worst = 0;
+    for (std::size_t i = 0; i < a.px.size(); ++i)
+        worst = std::max({worst, std::abs(a.px[i].r - b.px[i].r), std::abs(a.px[i].g - b.px[i].g),
+            std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
+    return worst;
+}
+
+Image linearRamp(double from, double to)
+{
+    return Filter::apply("CILinearGradient",
+        {{"inputPoint0", ImageVector(0, from)}, {"inputPoint1", ImageVector(0, to)},
+            {"inputColor0", ImageColor::black()}, {"inputColor1", ImageColor::white()}});
+}
+
+} // namespace
+
+TEST(BlurEngines, TiltShiftIsTheMaskedBlendOfThreeGaussians)
+{
+    // Each blur is computed only over the rows that read it; the result must still be the blend by
+    // definition, with the focus band, the ramps and the fully blurred ends all in one small frame,
+    // and with blurs wide enough for the coarse grids.
+    struct Case {
+        double r, pos, band;
+    } cases[] = {{14, 0.5, 0.22}, {6, 0.3, 0.1}, {40, 0.6, 0.15}, {2.5, 0.5, 0.05}};
+    const int w = 48, h = 160;
+    const Image in = bgraImage(w, h, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256), std::uint8_t(((x / 3 + y / 5) % 2) * 230),
+            std::uint8_t(y * 255 / 160), 255};
+    });
+    for (const Case& c : cases) {
+        const double y0 = c.pos * h, b = c.band * h;
+        const ImageRect frame {0, 0, double(w), double(h)};
+        const Image mask = Filter::apply("CIAdditionCompositing",
+            {{"inputImage", linearRamp(y0 + b, y0 + 2.2 * b).cropped(frame)},
+                {"inputBackgroundImage", linearRamp(y0 - b, y0 - 2.2 * b).cropped(frame)}});
+        const Image out = renderEngine(
+            "tiltshift", in, {{"r", c.r}, {"pos", c.pos}, {"band", c.band}}, 0, {double(w), double(h)});
+        const PixelRect all {0, 0, w, h};
+        EXPECT_LT(worstDifference(
+                      renderGrid(out, all), variableBlurByDefinition(in.clampedToExtent(), mask, c.r, all)),
+            1e-5)
+            << "r " << c.r << " pos " << c.pos << " band " << c.band;
+    }
+}
+
+TEST(BlurEngines, MaskedBlurFollowsAMaskThatChangesAlongEveryRow)
+{
+    // A radial mask: every row mixes places, levels and runs of rows; a transparent corner and a
+    // half-transparent ring read the mask's unpremultiplied luma.
+    const int w = 90, h = 70;
+    const Image in = rampPicture(w, h).clampedToExtent();
+    const Image radial = Filter::apply("CIRadialGradient",
+        {{"inputCenter", ImageVector(40, 30)}, {"inputRadius0", 6.0}, {"inputRadius1", 38.0},
+            {"inputColor0", ImageColor::black()}, {"inputColor1", ImageColor {1, 1, 1, 0.5}}});
+    const Image mask = radial.cropped({0, 0, 80, 64});
+    for (const double r : {3.0, 9.0, 30.0}) {
+        const Image out = Filter::apply(
+            "CIMaskedVariableBlur", {{"inputImage", in}, {"inputMask", mask}, {"inputRadius", r}});
+        const PixelRect all {0, 0, w, h};
+        EXPECT_LT(worstDifference(renderGrid(out, all), variableBlurByDefinition(in, mask, r, all)), 1e-5)
+            << r;
+    }
 }

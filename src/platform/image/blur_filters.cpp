@@ -3,6 +3,7 @@
 // by the reach of the blur, like the Gaussian's.
 #include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
+#include "platform/image/masked_blur.h"
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/pointwise.h"
@@ -403,36 +404,10 @@ Image zoomBlur(const FilterParams& p)
     return Image(std::make_shared<ZoomBlurNode>(in.node(), ImagePoint {c.x(), c.y()}, amount, passes));
 }
 
-// A blur whose radius follows the mask: the mask's luma (0 … 1) times the radius. Blends between
-// Gaussian blurs at a few radii; where the mask is 0 the picture is untouched.
-Image maskedVariableBlur(const FilterParams& p)
+// A blur whose radius follows the mask: the mask's luma (0 … 1) times the radius.
+Image maskedVariableBlurFilter(const FilterParams& p)
 {
-    const Image in = p.image("inputImage");
-    const Image mask = p.image("inputMask");
-    if (in.isNull())
-        return {};
-    const double r = p.radius(5);
-    if (mask.isNull() || r <= 0)
-        return in;
-    constexpr int levels = 3;
-    std::vector<NodePtr> nodes {in.node()};
-    for (int k = 1; k <= levels; ++k)
-        nodes.push_back(in.applyingGaussianBlur(r * k / levels).node());
-    nodes.push_back(mask.node());
-    return Image(std::make_shared<PointNode>(in.extent().insetBy(-std::ceil(3 * r), -std::ceil(3 * r)), nodes,
-        [](const float* const* rows, float* o, int n, int, int) {
-            const float* m = rows[levels + 1];
-            for (int i = 0; i < n * 4; i += 4) {
-                const float a = m[i + 3];
-                const float k = a > 0 ? (0.2126f * m[i] + 0.7152f * m[i + 1] + 0.0722f * m[i + 2]) / a : 0.0f;
-                const float u = std::clamp(k, 0.0f, 1.0f) * levels;
-                const int lo = std::min(int(u), levels - 1);
-                const float t = u - float(lo);
-                const Pixel4 v = loadPixel(rows[lo] + i)
-                    + (loadPixel(rows[lo + 1] + i) - loadPixel(rows[lo] + i)) * splatPixel(t);
-                storePixel(o + i, v);
-            }
-        }));
+    return maskedVariableBlur(p.image("inputImage"), p.image("inputMask"), p.radius(5));
 }
 
 // Each pixel reads the picture at its position moved by (red − 0.5, green − 0.5) of the
@@ -484,7 +459,7 @@ void addBlurFilters(std::vector<FilterEntry>& t)
     t.push_back({"CIBokehBlur", bokehBlur});
     t.push_back({"CIMotionBlur", motionBlur});
     t.push_back({"CIZoomBlur", zoomBlur});
-    t.push_back({"CIMaskedVariableBlur", maskedVariableBlur});
+    t.push_back({"CIMaskedVariableBlur", maskedVariableBlurFilter});
     t.push_back({"CIDisplacementDistortion", displacementDistortion});
 }
 

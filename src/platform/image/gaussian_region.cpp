@@ -1,0 +1,514 @@
+#include "platform/image/gaussian_region.h"
+
+#include "platform/image/cpu_pick.h"
+#include "platform/image/pixel4.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tx {
+
+namespace {
+int floorTo(int v, int f)
+{
+    return int(std::floor(double(v) / f)) * f;
+}
+int ceilTo(int v, int f)
+{
+    return int(std::ceil(double(v) / f)) * f;
+}
+
+// The grid is at most sigma / 2 pixels coarse: the blur on it keeps a sigma of about 1.9 grid steps
+// or more, which keeps the grid's own shape out of the response (below 1 % of its peak).
+constexpr double kMinGridSigma = 2.0;
+constexpr int kMaxFactor = 32;
+
+int reductionFactor(double sigma)
+{
+    int f = 1;
+    while (f < kMaxFactor && 2 * f * kMinGridSigma <= sigma)
+        f *= 2;
+    return f;
+}
+
+// Quadratic B-spline weights of the grid points at −1, 0 and +1 for a point u grid steps from the
+// nearest one (|u| ≤ 1/2). They sum to 1 and their centre of mass is u.
+double splineWeight(std::size_t d, double u)
+{
+    return d == 0 ? (0.5 - u) * (0.5 - u) / 2 : d == 1 ? 0.75 - u * u : (0.5 + u) * (0.5 + u) / 2;
+}
+
+// The spline weights for the f pixels of a block (pixel m lies (m + 0.5) / f − 0.5 grid steps from
+// the block's own point), known at compile time for each grid factor.
+template <int F> struct BlockWeights {
+    static constexpr std::array<std::array<float, F>, 3> w = [] {
+        std::array<std::array<float, F>, 3> a {};
+        for (int m = 0; m < F; ++m) {
+            const double u = (m + 0.5) / F - 0.5;
+            a[0][std::size_t(m)] = float((0.5 - u) * (0.5 - u) / 2);
+            a[1][std::size_t(m)] = float(0.75 - u * u);
+            a[2][std::size_t(m)] = float((0.5 + u) * (0.5 + u) / 2);
+        }
+        return a;
+    }();
+};
+
+// One input row spread across: h[g] (gw = bw + 2 points of 4 floats) receives from the blocks
+// g − 2, g − 1 and g their pixels weighed by the spline. The middle share of a block is what its
+// outer two leave (the weights sum to 1).
+template <int F> void spreadRow(const float* row, int bw, float* h)
+{
+    constexpr auto& w = BlockWeights<F>::w;
+    std::fill_n(h, std::size_t(bw + 2) * 4, 0.0f);
+    for (int b = 0; b < bw; ++b) {
+        const float* r = row + std::size_t(b) * F * 4;
+        Pixel4 lo = splatPixel(0), hi = splatPixel(0), all = splatPixel(0);
+        for (int m = 0; m < F; ++m) {
+            const Pixel4 p = loadPixel(r + std::size_t(m) * 4);
+            lo += p * splatPixel(w[0][std::size_t(m)]);
+            hi += p * splatPixel(w[2][std::size_t(m)]);
+            all += p;
+        }
+        float* o = h + std::size_t(b) * 4;
+        storePixel(o, loadPixel(o) + lo);
+        storePixel(o + 4, loadPixel(o + 4) + (all - lo - hi));
+        storePixel(o + 8, loadPixel(o + 8) + hi);
+    }
+}
+
+void spreadRowOf(int f, const float* row, int bw, float* h)
+{
+    if (f == 2)
+        spreadRow<2>(row, bw, h);
+    else
+        spreadRow<4>(row, bw, h);
+}
+
+// Coarse grids: the spline weights of one tile's pixels on the grid points around their blocks
+// (tiles are aligned to the blocks). Block b keeps three pixels of shares at 3·b in each of three
+// planes: share dx of plane dy goes to the point dx − 1, dy − 1 away from the block's own.
+template <int F> void spreadBlocks(const TileView& t, const PixelRect& s, int bw, int bh, float* shares)
+{
+    constexpr auto& w = BlockWeights<F>::w;
+    const int i0 = (t.rect.x - s.x) / F, j0 = (t.rect.y - s.y) / F;
+    const int nb = t.rect.width / F, nj = t.rect.height / F;
+    for (int j = 0; j < nj; ++j)
+        for (int i = 0; i < nb; ++i) {
+            Pixel4 sum[9];
+            for (auto& v : sum)
+                v = splatPixel(0);
+            for (int k = 0; k < F; ++k) {
+                const float* r = t.row(t.rect.y + j * F + k) + std::size_t(i * F) * 4;
+                // The middle share is what the outer two leave (the weights sum to 1).
+                Pixel4 row[3] = {splatPixel(0), splatPixel(0), splatPixel(0)};
+                for (int m = 0; m < F; ++m) {
+                    const Pixel4 p = loadPixel(r + std::size_t(m) * 4);
+                    row[0] += p * splatPixel(w[0][std::size_t(m)]);
+                    row[1] += p;
+                    row[2] += p * splatPixel(w[2][std::size_t(m)]);
+                }
+                row[1] -= row[0] + row[2];
+                // The middle row of shares is likewise what the outer two leave.
+                const Pixel4 w0 = splatPixel(w[0][std::size_t(k)]), w2 = splatPixel(w[2][std::size_t(k)]);
+                for (int dx = 0; dx < 3; ++dx) {
+                    sum[dx] += row[dx] * w0;
+                    sum[dx + 3] += row[dx];
+                    sum[dx + 6] += row[dx] * w2;
+                }
+            }
+            // Shares are kept in three planes, one per row of points they reach, so that one row of
+            // points reads three contiguous runs.
+            const std::size_t plane = std::size_t(bw) * std::size_t(bh) * 12;
+            float* o = shares + (std::size_t(j0 + j) * std::size_t(bw) + std::size_t(i0 + i)) * 12;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx) {
+                    const Pixel4 v = dy == 1 ? sum[dx + 3] - sum[dx] - sum[dx + 6] : sum[dx + 3 * dy];
+                    storePixel(o + std::size_t(dy) * plane + std::size_t(dx) * 4, v);
+                }
+        }
+}
+
+void spreadBlocksOf(int f, const TileView& t, const PixelRect& s, int bw, int bh, float* shares)
+{
+    switch (f) {
+    case 8:
+        return spreadBlocks<8>(t, s, bw, bh, shares);
+    case 16:
+        return spreadBlocks<16>(t, s, bw, bh, shares);
+    default:
+        return spreadBlocks<kMaxFactor>(t, s, bw, bh, shares);
+    }
+}
+
+// Grids up to this factor are spread row by row from the whole input region held in memory (its
+// margin is small); coarser ones block by block from the input's tiles, whose shares take a few
+// percent of the region's memory.
+constexpr int kMaxRowFactor = 4;
+
+// One spread row's shares added down: lo and hi weighed by the row's outer spline weights, all
+// unweighed (n floats).
+[[gnu::always_inline]] inline void addSharesBody(
+    const float* h, float wlo, float whi, float* lo, float* hi, float* all, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        lo[i] += wlo * h[i];
+        hi[i] += whi * h[i];
+        all[i] += h[i];
+    }
+}
+
+// Sixteen floats at a time in two eight-lane registers, every tap added before they are stored
+// (two instructions each where the processor has only 128-bit vectors).
+using Lanes = float __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void symmetricTapsBody(
+    const float* const* src, const float* w, int r, float* out, int n)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes c0, c1;
+        std::memcpy(&c0, src[r] + i, sizeof c0);
+        std::memcpy(&c1, src[r] + i + 8, sizeof c1);
+        Lanes s0 = c0 * w[0], s1 = c1 * w[0];
+        for (int k = 1; k <= r; ++k) {
+            const float* a = src[r - k] + i;
+            const float* b = src[r + k] + i;
+            Lanes a0, a1, b0, b1;
+            std::memcpy(&a0, a, sizeof a0);
+            std::memcpy(&a1, a + 8, sizeof a1);
+            std::memcpy(&b0, b, sizeof b0);
+            std::memcpy(&b1, b + 8, sizeof b1);
+            s0 += (a0 + b0) * w[k];
+            s1 += (a1 + b1) * w[k];
+        }
+        std::memcpy(out + i, &s0, sizeof s0);
+        std::memcpy(out + i + 8, &s1, sizeof s1);
+    }
+    for (; i < n; ++i) {
+        float s = w[0] * src[r][i];
+        for (int k = 1; k <= r; ++k)
+            s += w[k] * (src[r - k][i] + src[r + k][i]);
+        out[i] = s;
+    }
+}
+
+// Rows of output per task of the separable passes.
+constexpr int kBandRows = 8;
+
+// out = the symmetric kernel w down and across in (which covers out.rect grown by its radius), in
+// bands of rows on the evaluator's threads: each output row is first the kernel down the input rows
+// around it (over the row widened by the radius), then the kernel across that.
+void separable(RegionEvaluator& re, const TileView& in, const TileView& out, const std::vector<float>& w)
+{
+    const int r = int(w.size()) - 1;
+    const int h = out.rect.height;
+    re.parallelFor((h + kBandRows - 1) / kBandRows, [&](int band) {
+        thread_local std::vector<float> down;
+        thread_local std::vector<const float*> src;
+        const int wide = (out.rect.width + 2 * r) * 4;
+        down.resize(std::size_t(wide));
+        src.resize(std::size_t(2 * r + 1));
+        const std::ptrdiff_t x0 = std::ptrdiff_t(out.rect.x - r - in.rect.x) * 4;
+        for (int y = out.rect.y + band * kBandRows;
+             y < std::min(out.rect.maxY(), out.rect.y + (band + 1) * kBandRows); ++y) {
+            for (int j = 0; j <= 2 * r; ++j)
+                src[std::size_t(j)] = in.row(y - r + j) + x0;
+            symmetricTaps(src.data(), w, down.data(), wide);
+            for (int j = 0; j <= 2 * r; ++j)
+                src[std::size_t(j)] = down.data() + std::ptrdiff_t(j) * 4;
+            symmetricTaps(src.data(), w, out.row(y), out.rect.width * 4);
+        }
+    });
+}
+} // namespace
+
+void symmetricTaps(const float* const* src, const std::vector<float>& w, float* out, int n)
+{
+    picked<symmetricTapsBody>(src, w.data(), int(w.size()) - 1, out, n);
+}
+
+std::vector<float> gaussianHalfWeights(double sigma, int radius)
+{
+    std::vector<double> e(std::size_t(radius) + 1);
+    double sum = 0;
+    for (int k = 0; k <= radius; ++k) {
+        e[std::size_t(k)] = std::exp(-double(k) * k / (2 * sigma * sigma));
+        sum += k == 0 ? e[0] : 2 * e[std::size_t(k)];
+    }
+    std::vector<float> w(e.size());
+    for (std::size_t k = 0; k < e.size(); ++k)
+        w[k] = float(e[k] / sum);
+    return w;
+}
+
+GaussianRegion::GaussianRegion(double sigma)
+    : factor_(reductionFactor(sigma))
+{
+    const double f = factor_;
+    // Spreading and reading back each add the spline's variance, f² / 4.
+    const double v = sigma * sigma - (factor_ > 1 ? f * f / 2 : 0.0);
+    lowSigma_ = std::sqrt(std::max(v, 0.01)) / f;
+    lowRadius_ = std::max(1, int(std::ceil(3 * lowSigma_)));
+    margin_ = factor_ * (lowRadius_ + 3);
+    taps_ = gaussianHalfWeights(lowSigma_, lowRadius_);
+    for (int m = 0; m < factor_; ++m)
+        for (std::size_t d = 0; d < 3; ++d)
+            weights_[d].push_back(float(splineWeight(d, (m + 0.5) / f - 0.5)));
+    const auto at = [&](int m, std::size_t d) { return splineWeight(d, (m + 0.5) / f - 0.5); };
+    for (std::size_t d = 0; d < 3; ++d) {
+        diff_[0][d] = float(at(0, d));
+        diff_[1][d] = float(at(1, d) - at(0, d));
+        diff_[2][d] = float(at(2, d) - 2 * at(1, d) + at(0, d));
+    }
+}
+
+PixelRect GaussianRegion::inputRect(const PixelRect& out) const
+{
+    const PixelRect g = out.outset(margin_, margin_);
+    const int x0 = floorTo(g.x, factor_), y0 = floorTo(g.y, factor_);
+    return {x0, y0, ceilTo(g.maxX(), factor_) - x0, ceilTo(g.maxY(), factor_) - y0};
+}
+
+GaussianRegion::Blurred GaussianRegion::blur(
+    RegionEvaluator& re, const TileView& in, const PixelRect& needed) const
+{
+    if (factor_ == 1) {
+        Blurred b;
+        b.rect = needed;
+        b.pixels = re.buffer(std::size_t(needed.width) * std::size_t(needed.height) * 4);
+        separable(re, in, TileView {b.pixels.get(), needed.width * 4, needed}, taps_);
+        return b;
+    }
+    if (factor_ <= kMaxRowFactor)
+        return blurGrid(
+            re, needed, in.rect, [&](float* grid, int bw, int bh) { spreadByRows(re, in, bw, bh, grid); });
+    return blurGrid(re, needed, in.rect, [&](float* grid, int bw, int bh) {
+        const std::shared_ptr<float> shares = re.buffer(std::size_t(bw) * std::size_t(bh) * 9 * 4);
+        // The region in tiles of whole blocks, as a render would cut it.
+        constexpr int kTileW = 256, kTileH = 64;
+        const int cols = (in.rect.width + kTileW - 1) / kTileW, rows = (in.rect.height + kTileH - 1) / kTileH;
+        re.parallelFor(cols * rows, [&](int i) {
+            const int x0 = in.rect.x + (i % cols) * kTileW, y0 = in.rect.y + (i / cols) * kTileH;
+            spreadBlocksOf(factor_,
+                in.sub(
+                    {x0, y0, std::min(kTileW, in.rect.maxX() - x0), std::min(kTileH, in.rect.maxY() - y0)}),
+                in.rect, bw, bh, shares.get());
+        });
+        gatherBlocks(re, shares.get(), bw, bh, grid);
+    });
+}
+
+GaussianRegion::Blurred GaussianRegion::blur(
+    RegionEvaluator& re, const ImageNode& input, const PixelRect& needed) const
+{
+    const PixelRect s = inputRect(needed);
+    if (const std::optional<TileView> h = re.held(input, s))
+        return blur(re, *h, needed);
+    if (factor_ <= kMaxRowFactor) {
+        const std::shared_ptr<float> px = re.buffer(std::size_t(s.width) * std::size_t(s.height) * 4);
+        const TileView in {px.get(), s.width * 4, s};
+        re.evaluateRegion(input, in);
+        return blur(re, in, needed);
+    }
+    return blurGrid(re, needed, s, [&](float* grid, int bw, int bh) {
+        const std::shared_ptr<float> shares = re.buffer(std::size_t(bw) * std::size_t(bh) * 9 * 4);
+        re.evaluateTiles(
+            input, s, [&](const TileView& t) { spreadBlocksOf(factor_, t, s, bw, bh, shares.get()); });
+        gatherBlocks(re, shares.get(), bw, bh, grid);
+    });
+}
+
+// The grid over s spread by `spread`, then blurred. Only points at least the radius inside are
+// blurred: the margin keeps every point that a read of the region needs that far inside.
+GaussianRegion::Blurred GaussianRegion::blurGrid(RegionEvaluator& re, const PixelRect& needed,
+    const PixelRect& s, const std::function<void(float* grid, int bw, int bh)>& spread) const
+{
+    Blurred b;
+    b.rect = needed;
+    // Grid point i + 1 sits at the centre of block i; one more point beyond each edge.
+    b.s = s;
+    const int bw = s.width / factor_, bh = s.height / factor_;
+    b.gw = bw + 2;
+    b.gh = bh + 2;
+    const std::shared_ptr<float> grid = re.buffer(std::size_t(b.gw) * std::size_t(b.gh) * 4);
+    spread(grid.get(), bw, bh);
+    b.pixels = re.buffer(std::size_t(b.gw) * std::size_t(b.gh) * 4);
+    const PixelRect all {0, 0, b.gw, b.gh};
+    const int r = lowRadius_;
+    separable(re, TileView {grid.get(), b.gw * 4, all},
+        TileView {b.pixels.get(), b.gw * 4, all}.sub({r, r, b.gw - 2 * r, b.gh - 2 * r}), taps_);
+    return b;
+}
+
+// The weight that the blocks of a row of `blocks` give grid point g along one axis.
+double GaussianRegion::reached(int g, int blocks) const
+{
+    double w = 0;
+    for (std::size_t d = 0; d < 3; ++d) {
+        const int b = g - int(d); // the block whose share d lands on point g
+        if (b >= 0 && b < blocks)
+            for (const float v : weights_[d])
+                w += v;
+    }
+    return w;
+}
+
+// Narrow grids: sums each grid point's shares and divides by the weight that reached it, giving a
+// value per pixel. Points at the region's edges miss the shares of blocks beyond it; dividing by
+// the weight that did arrive keeps a constant constant there. Rows of points are made in bands on
+// the evaluator's threads; each band spreads the rows of the blocks it reads itself, so the result
+// does not depend on how the work was split.
+void GaussianRegion::spreadByRows(RegionEvaluator& re, const TileView& in, int bw, int bh, float* grid) const
+{
+    const int f = factor_, gw = bw + 2, gh = bh + 2;
+    const std::size_t n = std::size_t(gw) * 4;
+    std::vector<float> wx(n);
+    for (int g = 0; g < gw; ++g)
+        std::fill_n(wx.begin() + std::ptrdiff_t(g) * 4, 4, float(1 / reached(g, bw)));
+    constexpr int kBand = 16;
+    re.parallelFor((gh + kBand - 1) / kBand, [&](int band) {
+        // The three shares (to the point below, its own, above) of the last three block rows, by
+        // block row modulo 3.
+        thread_local std::vector<float> spread, shares;
+        spread.resize(n);
+        shares.resize(9 * n);
+        const auto part = [&](int bj, int d) { return shares.data() + std::size_t((bj % 3) * 3 + d) * n; };
+        int made = -1;
+        const auto make = [&](int bj) {
+            float* lo = part(bj, 0);
+            float* mid = part(bj, 1);
+            float* hi = part(bj, 2);
+            std::fill_n(lo, n, 0.0f);
+            std::fill_n(mid, n, 0.0f);
+            std::fill_n(hi, n, 0.0f);
+            for (int k = 0; k < f; ++k) {
+                spreadRowOf(f, in.row(in.rect.y + bj * f + k), bw, spread.data());
+                picked<addSharesBody>(spread.data(), weights_[0][std::size_t(k)], weights_[2][std::size_t(k)],
+                    lo, hi, mid, int(n));
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                mid[i] -= lo[i] + hi[i];
+        };
+        const int g0 = band * kBand, g1 = std::min(gh, g0 + kBand);
+        for (int gy = g0; gy < g1; ++gy) {
+            for (int bj = std::max({made + 1, gy - 2, 0}); bj <= std::min(gy, bh - 1); ++bj) {
+                make(bj);
+                made = bj;
+            }
+            const float wy = float(1 / reached(gy, bh));
+            float* o = grid + std::size_t(gy) * n;
+            std::fill_n(o, n, 0.0f);
+            for (int d = 0; d < 3; ++d) {
+                const int bj = gy - d;
+                if (bj < 0 || bj >= bh)
+                    continue;
+                const float* p = part(bj, d);
+                for (std::size_t i = 0; i < n; ++i)
+                    o[i] += p[i];
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                o[i] *= wx[i] * wy;
+        }
+    });
+}
+
+// Coarse grids: sums the blocks' shares at each grid point in a fixed order (so that the result
+// does not depend on how the region was cut into tiles) and divides by the weight that reached it.
+void GaussianRegion::gatherBlocks(RegionEvaluator& re, const float* shares, int bw, int bh, float* grid) const
+{
+    const int gw = bw + 2, gh = bh + 2;
+    const std::size_t plane = std::size_t(bw) * std::size_t(bh) * 12;
+    std::vector<float> wx(std::size_t(gw), 0);
+    for (int g = 0; g < gw; ++g)
+        wx[std::size_t(g)] = float(1 / reached(g, bw));
+    re.parallelFor(gh, [&](int gy) {
+        const float wy = float(1 / reached(gy, bh));
+        float* o = grid + std::size_t(gy) * std::size_t(gw) * 4;
+        // Rows of blocks whose shares reach this row of points (share dy of block row gy − dy).
+        const float* rows[3] = {};
+        for (int dy = 0; dy < 3; ++dy) {
+            const int bj = gy - dy;
+            if (bj >= 0 && bj < bh)
+                rows[dy] = shares + std::size_t(dy) * plane + std::size_t(bj) * std::size_t(bw) * 12;
+        }
+        for (int gx = 0; gx < gw; ++gx) {
+            Pixel4 sum = splatPixel(0);
+            const int dx0 = std::max(0, gx - bw + 1), dx1 = std::min(2, gx);
+            for (int dy = 0; dy < 3; ++dy) {
+                if (!rows[dy])
+                    continue;
+                for (int dx = dx0; dx <= dx1; ++dx)
+                    sum += loadPixel(rows[dy] + std::size_t(gx - dx) * 12 + std::size_t(dx) * 4);
+            }
+            storePixel(o + std::size_t(gx) * 4, sum * splatPixel(wx[std::size_t(gx)] * wy));
+        }
+    });
+}
+
+// Reads the grid back with the spline weights: rows of the grid are first combined into one row per
+// output row, then each output pixel weighs three of its points.
+void GaussianRegion::read(const Blurred& st, const TileView& out) const
+{
+    if (factor_ == 1) {
+        const TileView v {st.pixels.get(), st.rect.width * 4, st.rect};
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+            std::copy_n(v.at(out.rect.x, y), std::size_t(out.rect.width) * 4, out.row(y));
+        return;
+    }
+    const int f = factor_;
+    const auto at = [&](int i, int j) {
+        return st.pixels.get() + (std::size_t(j) * std::size_t(st.gw) + std::size_t(i)) * 4;
+    };
+    // Output pixels lie in blocks b0 … b1 − 1 (block b centred on grid point b + 1).
+    const int b0 = floorTo(out.rect.x - st.s.x, f) / f;
+    const int b1 = ceilTo(out.rect.maxX() - st.s.x, f) / f;
+    const int points = b1 - b0 + 2;
+    thread_local std::vector<float> mixed;
+    mixed.resize(std::size_t(points) * 4);
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+        const int by = (y - st.s.y) / f, ky = (y - st.s.y) - by * f;
+        const float *r0 = at(b0, by), *r1 = at(b0, by + 1), *r2 = at(b0, by + 2);
+        const Pixel4 wy0 = splatPixel(weights_[0][std::size_t(ky)]);
+        const Pixel4 wy1 = splatPixel(weights_[1][std::size_t(ky)]);
+        const Pixel4 wy2 = splatPixel(weights_[2][std::size_t(ky)]);
+        float* mp = mixed.data();
+        for (int p = 0; p < points * 4; p += 4)
+            storePixel(mp + p, loadPixel(r0 + p) * wy0 + loadPixel(r1 + p) * wy1 + loadPixel(r2 + p) * wy2);
+        // Block by block. Across a block the three weights are quadratics of the place in it, so
+        // the output is one quadratic, stepped by forward differences from the block's first pixel
+        // (the same steps whichever tile the pixel falls in).
+        for (int b = b0; b < b1; ++b) {
+            const int x0 = std::max(out.rect.x, st.s.x + b * f),
+                      x1 = std::min(out.rect.maxX(), st.s.x + (b + 1) * f);
+            const int k0 = x0 - st.s.x - b * f;
+            const float* m = mixed.data() + std::size_t(b - b0) * 4;
+            const Pixel4 m0 = loadPixel(m), m1 = loadPixel(m + 4), m2 = loadPixel(m + 8);
+            Pixel4 v
+                = m0 * splatPixel(diff_[0][0]) + m1 * splatPixel(diff_[0][1]) + m2 * splatPixel(diff_[0][2]);
+            Pixel4 d1
+                = m0 * splatPixel(diff_[1][0]) + m1 * splatPixel(diff_[1][1]) + m2 * splatPixel(diff_[1][2]);
+            const Pixel4 d2
+                = m0 * splatPixel(diff_[2][0]) + m1 * splatPixel(diff_[2][1]) + m2 * splatPixel(diff_[2][2]);
+            for (int i = 0; i < k0; ++i) {
+                v += d1;
+                d1 += d2;
+            }
+            float* o = out.at(x0, y);
+            for (int i = 0; i < x1 - x0; ++i) {
+                storePixel(o + std::size_t(i) * 4, v);
+                v += d1;
+                d1 += d2;
+            }
+        }
+    }
+}
+
+std::optional<TileView> GaussianRegion::held(const Blurred& b, const PixelRect& r)
+{
+    if (b.gw != 0 || !b.pixels || r.isEmpty() || !b.rect.contains(r))
+        return std::nullopt;
+    return TileView {b.pixels.get(), b.rect.width * 4, b.rect}.sub(r);
+}
+
+} // namespace tx
