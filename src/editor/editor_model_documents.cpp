@@ -5,6 +5,7 @@
 
 #include "editor/media_bookmark.h"
 #include "model/atomic_file.h"
+#include "platform/sys/file_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -249,15 +250,20 @@ void EditorModel::open(const QUrl& url)
 void EditorModel::exportProject(Exporter::Format format)
 {
     FileDialogs::SavePanel panel;
+    // The project's name made a plain file name (a name such as "../../x" must not lead the panel
+    // elsewhere), proposed in the project's own folder once it has one.
+    const QString name = FileNames::safe(project_.name, QStringLiteral("Untitled"));
+    if (fileURL_ && fileURL_->isLocalFile())
+        panel.directory = QFileInfo(fileURL_->toLocalFile()).absolutePath();
     if (Exporter::isFolder(format)) {
-        panel.nameField = project_.name + u' ' + Exporter::ext(format);
+        panel.nameField = name + u' ' + Exporter::ext(format);
         panel.message = format == Exporter::Format::stems
             ? QStringLiteral("Tavrix makes a new folder here with one audio file per track.")
             : QStringLiteral("Tavrix makes a new folder here with one PNG picture per frame.");
     } else {
         panel.allowed.mimeTypes = {format == Exporter::Format::h264 ? QStringLiteral("video/mp4")
                                                                     : QStringLiteral("video/quicktime")};
-        panel.nameField = project_.name + u'.' + Exporter::ext(format);
+        panel.nameField = name + u'.' + Exporter::ext(format);
     }
     const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->save(panel) : std::nullopt;
     if (!chosen || chosen->isEmpty() || !hooks_.exportQueue)

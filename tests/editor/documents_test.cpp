@@ -498,3 +498,32 @@ TEST_F(Documents, ExportQueuesACopyWithTheProposedName)
         "Added to the export queue. Keep editing; exports run one after another in the background.");
     EXPECT_EQ(model->undoStack().size(), 1u);
 }
+
+// A project's name proposes a plain name, never a path; a saved project proposes its own folder.
+TEST_F(Documents, TheExportPanelProposesAPlainNameInTheProjectsFolder)
+{
+    start(filmWithMedia());
+    const struct {
+        QString project;
+        QString proposed;
+    } cases[] = {
+        {"../../x", "-..-x Stems"},
+        {"..", "Untitled Stems"},
+        {"Trip\nto Rome", "Trip to Rome Stems"},
+        {"Trip", "Trip Stems"},
+    };
+    for (const auto& c : cases) {
+        Project p = model->project();
+        p.name = c.project;
+        putProject(p);
+        model->exportProject(Exporter::Format::stems); // cancelled
+        EXPECT_EQ(dialogs.savePanels.back().nameField, c.proposed) << c.project.toStdString();
+        EXPECT_TRUE(dialogs.savePanels.back().directory.isEmpty()); // never saved: the panel's choice
+    }
+    dialogs.saveReplies = {editFile("Trip.tavrix")};
+    ASSERT_TRUE(model->save(false));
+    model->exportProject(Exporter::Format::h264);
+    EXPECT_EQ(dialogs.savePanels.back().nameField, "Trip.mp4");
+    EXPECT_EQ(
+        dialogs.savePanels.back().directory, QFileInfo(editFile("Trip.tavrix").toLocalFile()).absolutePath());
+}

@@ -1,6 +1,7 @@
 #include "tools/cover/cover_export.h"
 
 #include "model/atomic_file.h"
+#include "platform/sys/file_names.h"
 #include "tools/cover/cover_renderer.h"
 
 #include <QBuffer>
@@ -83,13 +84,11 @@ QString CoverExport::baseName(const QString& wished, const QString& fallback)
     for (QChar& c : name)
         if (cut.contains(c))
             c = u' ';
-    name = trimSpacing(name);
-    if (name.isEmpty()) {
-        // The fallback is the project's name: made safe for a path, since it is not cut above.
-        name = fallback;
-        name.replace(u'/', u' ');
-        name.replace(QChar(0), u' ');
-    }
+    // The one name maker takes what the cut leaves (NUL and other controls, leading dots, an empty
+    // title) and falls back to the project's name, then to "Cover".
+    QString project = fallback;
+    project.replace(u'/', u' ');
+    name = FileNames::safe(trimSpacing(name), FileNames::safe(trimSpacing(project), QStringLiteral("Cover")));
     return trimSpacing(firstCharacters(name, 48));
 }
 

@@ -23,6 +23,9 @@ struct CoverExport {
 
     // PNG, or JPEG at quality 92; empty when the picture cannot be encoded.
     static QByteArray data(const QImage& image, bool jpeg);
+    // The title with the characters of other systems' paths made blanks, then made one plain file
+    // name (FileNames::safe: no NUL or controls, no leading dots); an empty result gives the
+    // fallback (the project's name) made safe the same way, else "Cover". At most 48 characters.
     static QString baseName(const QString& wished, const QString& fallback);
     // The URL itself when no file is there, else "stem N.ext" for the first free N from 2.
     static QUrl unique(const QUrl& url);

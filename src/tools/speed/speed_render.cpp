@@ -4,6 +4,7 @@
 #include "platform/image/affine_transform.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
+#include "platform/sys/file_names.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -250,7 +251,9 @@ QString SpeedRender::safeName(const QString& name)
     QString out = name;
     out.replace(u'/', u'_');
     out.replace(QChar(0), u'_');
-    return out;
+    // Then the one name maker: no line breaks or other controls, no leading dots (a hidden file),
+    // never empty, short enough for what the render names append.
+    return FileNames::safe(out, QStringLiteral("Clip"));
 }
 
 QStringList SpeedRender::lead()

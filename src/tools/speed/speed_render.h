@@ -42,7 +42,8 @@ struct SpeedRender {
 
     // File-name text of seconds or a speed: "%.3f" in the C locale with "." as "_" (1.5: 1_500).
     static QString tag(double value);
-    // A media name made safe as part of a file name: no "/" and no NUL.
+    // A media name made safe as part of a file name: "/" and NUL made "_", then FileNames::safe
+    // (controls made blanks, leading dots and blanks off, "Clip" when nothing is left).
     static QString safeName(const QString& name);
     // Put before every job's arguments.
     static QStringList lead();

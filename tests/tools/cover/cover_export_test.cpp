@@ -26,6 +26,12 @@ TEST(CoverExportName, CutsUnsafeCharactersTrimsAndShortens)
         {QString(), QStringLiteral("Project"), QStringLiteral("Project")},
         {sixty, QStringLiteral("P"), sixty.left(47)},
         {QStringLiteral("Trip"), QStringLiteral("P"), QStringLiteral("Trip")},
+        // Names that cannot be files: a NUL, only dots, nothing at all.
+        {QStringLiteral("A") + QChar(0) + QStringLiteral("B"), QStringLiteral("P"), QStringLiteral("A B")},
+        {QStringLiteral(".. "), QStringLiteral("Project"), QStringLiteral("Project")},
+        {QStringLiteral("..."), QStringLiteral(".."), QStringLiteral("Cover")},
+        {QString(), QString(), QStringLiteral("Cover")},
+        {QStringLiteral(".hidden"), QStringLiteral("P"), QStringLiteral("hidden")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CoverExport::baseName(c.wished, c.fallback), c.expected) << c.wished.toStdString();

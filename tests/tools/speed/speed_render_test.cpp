@@ -149,7 +149,13 @@ TEST(SpeedRenderText, TagsTempoChainsAndNames)
         QStringLiteral("shot slowmo flow 0_250x 1_500-3_500 60fps.mov"));
     // A media name cannot lead out of the converted folder.
     EXPECT_EQ(SpeedRender::stillName(QString::fromLatin1("../../etc/x\0y", 13), 2),
-        QStringLiteral(".._.._etc_x_y freeze 2_000.png"));
+        QStringLiteral("_.._etc_x_y freeze 2_000.png"));
+    // Nor be hidden, empty or spread over lines.
+    EXPECT_EQ(SpeedRender::stillName(QStringLiteral(".."), 1.5), QStringLiteral("Clip freeze 1_500.png"));
+    EXPECT_EQ(SpeedRender::reversedName(QStringLiteral("/a/two\nlines.mp4"), 0, 1),
+        QStringLiteral("two lines reversed 0_000-1_000.mov"));
+    EXPECT_EQ(SpeedRender::reversedName(QStringLiteral("/a/.mp4"), 0, 1),
+        QStringLiteral("Clip reversed 0_000-1_000.mov"));
     EXPECT_EQ(
         SpeedRender::joinList({QStringLiteral("/w/part0000.mov"), QStringLiteral("/w/it's/part0001.mov")}),
         QStringLiteral("file '/w/it'\\''s/part0001.mov'\nfile '/w/part0000.mov'"));
