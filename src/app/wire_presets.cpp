@@ -32,8 +32,14 @@ void installPresets(TimelineDropServices& timeline, InspectorHosts& inspector)
     inspector.builtInPreset = presetOrEngine;
     inspector.userPresetInstance = [](const QString& id) { return UserPresets::shared().instance(id); };
     inspector.saveUserPreset = [](const QString& name, const EffectInstance& effect, double local) {
-        UserPresets::shared().save(name, effect, local);
-        return true;
+        if (UserPresets::shared().save(name, effect, local))
+            return true;
+        // Kept in memory and written with the next change; the user learns it is not on disk yet.
+        if (EditorModel* model = EditorModel::shared())
+            model->alert(QStringLiteral("Couldn't save the preset"),
+                QStringLiteral("\"%1\" is in My Presets until Tavrix quits, but %2 couldn't be written: %3.")
+                    .arg(name.trimmed(), UserPresets::fileName, UserPresets::shared().lastError()));
+        return false;
     };
     timeline.effectByID = presetOrEngine;
     timeline.effectCategory = [](const QString& presetID) -> std::optional<QString> {

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "model/app_folders.h"
+#include "platform/sys/defaults.h"
 #include "ui/help/help_view.h"
 #include "ui/help/manual/tx_manual.h"
 #include "ui/panels/panel_manager.h"
@@ -13,6 +14,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 namespace tx {
@@ -21,6 +23,21 @@ SettingsWiring::SettingsWiring()
     : themes_(std::make_unique<ThemeStore>(QDir(AppFolders::support()).filePath(ThemeStore::fileName)))
 {
     ThemeStore::setShared(themes_.get());
+    // The user's settings (window frames, looks, favourites) stay in memory when Defaults.json
+    // can't be written; the user hears of it once, and every later change tries again.
+    Defaults::standard().setWriteFailed([](const QString& reason) {
+        if (EditorModel* model = EditorModel::shared())
+            model->alert(QStringLiteral("Couldn't save your settings"),
+                QStringLiteral("They stay as they are until Tavrix quits, but %1 couldn't be written: %2.")
+                    .arg(QFileInfo(Defaults::standard().filePath()).fileName(), reason));
+    });
+    QObject::connect(themes_.get(), &ThemeStore::writeFailed, [](const QString& reason) {
+        if (EditorModel* model = EditorModel::shared())
+            model->alert(QStringLiteral("Couldn't save your themes"),
+                QStringLiteral(
+                    "Your themes stay as they are until Tavrix quits, but %1 couldn't be written: %2.")
+                    .arg(ThemeStore::fileName, reason));
+    });
 }
 
 SettingsWiring::~SettingsWiring()
@@ -28,6 +45,7 @@ SettingsWiring::~SettingsWiring()
     delete help_;
     delete settings_;
     ThemeStore::setShared(nullptr);
+    Defaults::standard().setWriteFailed({});
 }
 
 QDialog* SettingsWiring::settingsWindow() const

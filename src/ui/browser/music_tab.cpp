@@ -335,6 +335,26 @@ void MusicTab::refresh()
         missingBox_->addWidget(label);
         missing_.append(label);
     }
+    // Files whose names are not valid UTF-8 can't be opened by name: named here so they can be
+    // renamed, rather than silently missing from the list.
+    if (const QStringList& unnamed = lib_.unnamedFiles(); !unnamed.isEmpty()) {
+        const qsizetype n = unnamed.size();
+        auto* label
+            = new QLabel(QStringLiteral("%1 song file%2 can't be listed: %3 name%2 %4 not valid UTF-8 "
+                                        "(rename to fix): %5")
+                             .arg(n)
+                             .arg(n == 1 ? QString() : QStringLiteral("s"))
+                             .arg(n == 1 ? QStringLiteral("its") : QStringLiteral("their"))
+                             .arg(n == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                             .arg(unnamed.mid(0, 3).join(QStringLiteral(", "))
+                                 + (n > 3 ? QStringLiteral(", \u2026") : QString())),
+                content_);
+        label->setFont(TFonts::body(10.5));
+        label->setWordWrap(true);
+        setColor(label, kNotConnected);
+        missingBox_->addWidget(label);
+        missing_.append(label);
+    }
 
     const QList<MusicLibrary::Song> results = MusicLibrary::search(lib_.songs(), search_->text(), kRowLimit);
     rebuildRows(results);
