@@ -4,11 +4,12 @@
 // (white), else the ink (black); "inputSharpness" 0…1 narrows the soft step between the two to
 // (1 − sharpness) of the screen's range. A uniform grey thus turns into a uniform pattern. The
 // output keeps the input's extent and alpha.
+#include "platform/image/cpu_pick.h"
+#include "platform/image/fast_math.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/image_node.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -45,79 +46,175 @@ struct Screen {
     }
 };
 
-// cos(2π·t) for t in turns, to within 1e-6: linear steps between 4096 values of one turn (a libm
-// cosine per tap would dominate a screen's cost; the CMYK screen takes eight a pixel).
-constexpr int kCosSteps = 4096;
-const std::array<float, kCosSteps + 1> kCosTable = [] {
-    std::array<float, kCosSteps + 1> t {};
-    for (int i = 0; i <= kCosSteps; ++i)
-        t[std::size_t(i)] = float(std::cos(kTwoPi * i / kCosSteps));
-    return t;
-}();
-
-double cosTurns(double t)
+// cos(2π·t) for t in turns: t less its nearest whole number, folded onto a quarter turn, where
+// cos(2π·f) = −sin(2π·(|f| − ¼)) and the sine's series to the 17th power is exact to 1e-13. A
+// function of the phase alone and written without branches, so that a run of phases vectorises
+// (a libm cosine per tap would dominate a screen's cost; the CMYK screen takes eight a pixel).
+// Phases of 1e9 turns and more (or not numbers) give 1.
+[[gnu::always_inline]] inline double cosTurns(double t)
 {
-    if (!(std::abs(t) < 1e9))
-        return 1;
-    double f = t - double(static_cast<long long>(t));
-    if (f < 0)
-        f += 1;
-    const double at = f * kCosSteps;
-    const int i = std::min(int(at), kCosSteps - 1);
-    const double w = at - i;
-    return kCosTable[std::size_t(i)] + (kCosTable[std::size_t(i) + 1] - kCosTable[std::size_t(i)]) * w;
+    const double x = (std::abs(t - fastmath::nearest(t)) - 0.25) * kTwoPi;
+    const double z = x * x;
+    constexpr double kSin[] = {1.0 / 355687428096000.0, -1.0 / 1307674368000.0, 1.0 / 6227020800.0,
+        -1.0 / 39916800.0, 1.0 / 362880.0, -1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0};
+    const double c = -(x + x * z * fastmath::poly(z, kSin));
+    return std::abs(t) < 1e9 ? c : 1.0;
 }
 
-// The dot function: 1 at the cell centres, 0 at their corners.
-double dotAt(double u, double v)
+// cosTurns of n phases, into out (which may be t).
+[[gnu::always_inline]] inline void cosTurnsRun(const double* t, double* out, int n)
 {
-    return (cosTurns(u) + cosTurns(v)) / 4 + 0.5;
-}
-// Lines along the turned x axis: 1 on each line, 0 between.
-double lineAt(double v)
-{
-    return (cosTurns(v) + 1) / 2;
+    for (int i = 0; i < n; ++i)
+        out[i] = cosTurns(t[i]);
 }
 
-// A node that replaces each pixel's colour by fn(r, g, b, x, y) → paper share per channel, working
-// on unpremultiplied colour and keeping alpha.
-template <class F> Image screened(const Image& in, F fn)
+// One run of a row of a screen, in planes: the unpremultiplied colour (replaced by the paper share
+// of each channel), alpha, and the screen phases of each pixel (replaced by their cosines).
+constexpr int kRun = 256;
+struct ScreenRun {
+    float c[3][kRun];
+    float a[kRun];
+    double phase[8][kRun];
+};
+
+// A screen: kind.phases(run, n, x, y) sets the phases of the n pixels from working-space pixel
+// (x, y) on, kind.shade(run, n) turns their cosines and colours into paper shares. Each is a
+// loop over the run that vectorises in the AVX2 build.
+template <class Kind>
+[[gnu::always_inline]] inline void screenRow(const Kind& kind, const float* in, float* o, int n, int x, int y)
+{
+    ScreenRun run;
+    for (int x0 = 0; x0 < n; x0 += kRun) {
+        const int m = std::min(kRun, n - x0);
+        const float* s = in + std::ptrdiff_t(x0) * 4;
+        float* d = o + std::ptrdiff_t(x0) * 4;
+        for (int j = 0; j < m; ++j) {
+            const float a = s[j * 4 + 3];
+            const float k = a > 0 ? 1.0f / a : 1.0f;
+            for (int c = 0; c < 3; ++c)
+                run.c[c][j] = s[j * 4 + c] * k;
+            run.a[j] = a;
+        }
+        kind.phases(run, m, x + x0, y);
+        for (int p = 0; p < Kind::kPhases; ++p)
+            cosTurnsRun(run.phase[p], run.phase[p], m);
+        kind.shade(run, m);
+        for (int j = 0; j < m; ++j) {
+            const float a = run.a[j];
+            for (int c = 0; c < 3; ++c)
+                d[j * 4 + c] = run.c[c][j] * a;
+            d[j * 4 + 3] = a;
+        }
+    }
+}
+
+// A node that screens each pixel by kind, keeping alpha.
+template <class Kind> Image screened(const Image& in, Kind kind)
 {
     return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
-        [fn](const float* const* rows, float* o, int n, int x, int y) {
-            const float* s = rows[0];
-            const double py = y + 0.5;
-            for (int i = 0; i < n; ++i, s += 4, o += 4) {
-                const float a = s[3];
-                const float k = a > 0 ? 1.0f / a : 1.0f;
-                float c[3] = {s[0] * k, s[1] * k, s[2] * k};
-                fn(c, x + i + 0.5, py);
-                o[0] = c[0] * a;
-                o[1] = c[1] * a;
-                o[2] = c[2] * a;
-                o[3] = a;
-            }
+        [kind](const float* const* rows, float* o, int n, int x, int y) {
+            picked<screenRow<Kind>>(kind, rows[0], o, n, x, y);
         }));
 }
 
-double grey(const float* c)
+[[gnu::always_inline]] inline double grey(const ScreenRun& r, int j)
 {
-    return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+    return 0.299 * r.c[0][j] + 0.587 * r.c[1][j] + 0.114 * r.c[2][j];
 }
 
-void setGrey(float* c, double v)
+[[gnu::always_inline]] inline void setGrey(ScreenRun& r, int j, double v)
 {
-    c[0] = c[1] = c[2] = float(v);
+    r.c[0][j] = r.c[1][j] = r.c[2][j] = float(v);
 }
+
+// The dot function of two cosines: 1 at the cell centres, 0 at their corners.
+[[gnu::always_inline]] inline double dotOf(double cu, double cv)
+{
+    return (cu + cv) / 4 + 0.5;
+}
+// Lines along the turned x axis from their cosine: 1 on each line, 0 between.
+[[gnu::always_inline]] inline double lineOf(double cv)
+{
+    return (cv + 1) / 2;
+}
+
+struct Dots {
+    static constexpr int kPhases = 2;
+    Screen s;
+    void phases(ScreenRun& r, int n, int x, int y) const
+    {
+        for (int j = 0; j < n; ++j) {
+            r.phase[0][j] = s.u(x + j + 0.5, y + 0.5);
+            r.phase[1][j] = s.v(x + j + 0.5, y + 0.5);
+        }
+    }
+    void shade(ScreenRun& r, int n) const
+    {
+        for (int j = 0; j < n; ++j)
+            setGrey(r, j, s.step(grey(r, j), dotOf(r.phase[0][j], r.phase[1][j])));
+    }
+};
+
+struct Lines {
+    static constexpr int kPhases = 1;
+    Screen s;
+    void phases(ScreenRun& r, int n, int x, int y) const
+    {
+        for (int j = 0; j < n; ++j)
+            r.phase[0][j] = s.v(x + j + 0.5, y + 0.5);
+    }
+    void shade(ScreenRun& r, int n) const
+    {
+        for (int j = 0; j < n; ++j)
+            setGrey(r, j, s.step(grey(r, j), lineOf(r.phase[0][j])));
+    }
+};
+
+// Rings about the centre.
+struct Rings {
+    static constexpr int kPhases = 1;
+    Screen s;
+    void phases(ScreenRun& r, int n, int x, int y) const
+    {
+        const double dy = y + 0.5 - s.cy;
+        for (int j = 0; j < n; ++j) {
+            const double dx = x + j + 0.5 - s.cx;
+            r.phase[0][j] = std::sqrt(dx * dx + dy * dy) / s.width;
+        }
+    }
+    void shade(ScreenRun& r, int n) const
+    {
+        for (int j = 0; j < n; ++j)
+            setGrey(r, j, s.step(grey(r, j), lineOf(r.phase[0][j])));
+    }
+};
+
+// Lines at the angle; grey levels below one half get a second set across them.
+struct Hatches {
+    static constexpr int kPhases = 2;
+    Screen s;
+    void phases(ScreenRun& r, int n, int x, int y) const
+    {
+        for (int j = 0; j < n; ++j) {
+            r.phase[0][j] = s.v(x + j + 0.5, y + 0.5);
+            r.phase[1][j] = s.u(x + j + 0.5, y + 0.5);
+        }
+    }
+    void shade(ScreenRun& r, int n) const
+    {
+        for (int j = 0; j < n; ++j) {
+            const double g = grey(r, j);
+            setGrey(r, j, std::min(s.step(g, lineOf(r.phase[0][j])), s.step(g + 0.5, lineOf(r.phase[1][j]))));
+        }
+    }
+};
 
 Image dotScreen(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const Screen s(p, 0);
-    return screened(
-        in, [s](float* c, double x, double y) { setGrey(c, s.step(grey(c), dotAt(s.u(x, y), s.v(x, y)))); });
+    return screened(in, Dots {Screen(p, 0)});
 }
 
 Image lineScreen(const FilterParams& p)
@@ -125,91 +222,94 @@ Image lineScreen(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const Screen s(p, 0);
-    return screened(
-        in, [s](float* c, double x, double y) { setGrey(c, s.step(grey(c), lineAt(s.v(x, y)))); });
+    return screened(in, Lines {Screen(p, 0)});
 }
 
-// Rings about the centre.
 Image circularScreen(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const Screen s(p, 0);
-    return screened(in, [s](float* c, double x, double y) {
-        setGrey(c, s.step(grey(c), lineAt(std::hypot(x - s.cx, y - s.cy) / s.width)));
-    });
+    return screened(in, Rings {Screen(p, 0)});
 }
 
-// Lines at the angle; grey levels below one half get a second set across them.
 Image hatchedScreen(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const Screen s(p, 0);
-    return screened(in, [s](float* c, double x, double y) {
-        const double g = grey(c);
-        setGrey(c, std::min(s.step(g, lineAt(s.v(x, y))), s.step(g + 0.5, lineAt(s.u(x, y)))));
-    });
+    return screened(in, Hatches {Screen(p, 0)});
 }
 
 // Four inks: black taken out of the shared part of cyan, magenta and yellow by the grey
 // component replacement ("inputGCR"), that part removed from the colours by the under-colour
 // removal ("inputUCR"); each ink screened with dots at its own classic angle offset.
+struct Inks {
+    static constexpr int kPhases = 8;
+    Screen s;
+    double gcr, ucr;
+    // Each ink's screen position is linear in x along a row: its step per pixel.
+    double cs[4], sn[4], du[4], dv[4];
+    // The screen's soft step, as Screen::step with the division by the edge width done once.
+    double keep, half, invEdge;
+
+    Inks(const FilterParams& p)
+        : s(p, 0)
+        , gcr(std::clamp(p.number("inputGCR", 1), 0.0, 1.0))
+        , ucr(std::clamp(p.number("inputUCR", 0.5), 0.0, 1.0))
+        , keep(1 - s.edge)
+        , half(s.edge / 2)
+        , invEdge(1 / s.edge)
+    {
+        constexpr double deg = std::numbers::pi / 180;
+        const double angles[4] = {15 * deg, 75 * deg, 0, 45 * deg};
+        for (int i = 0; i < 4; ++i) {
+            cs[i] = std::cos(angles[i]);
+            sn[i] = std::sin(angles[i]);
+            du[i] = (cs[i] * s.cs - sn[i] * s.sn) / s.width;
+            dv[i] = (-sn[i] * s.cs - cs[i] * s.sn) / s.width;
+        }
+    }
+
+    void phases(ScreenRun& r, int n, int x, int y) const
+    {
+        const double u0 = s.u(x + 0.5, y + 0.5), v0 = s.v(x + 0.5, y + 0.5);
+        for (int i = 0; i < 4; ++i) {
+            const double ua = u0 * cs[i] + v0 * sn[i], va = -u0 * sn[i] + v0 * cs[i];
+            for (int j = 0; j < n; ++j) {
+                r.phase[2 * i][j] = ua + j * du[i];
+                r.phase[2 * i + 1][j] = va + j * dv[i];
+            }
+        }
+    }
+
+    void shade(ScreenRun& r, int n) const
+    {
+        for (int j = 0; j < n; ++j) {
+            double ink[4];
+            for (int c = 0; c < 3; ++c)
+                ink[c] = 1 - std::min(std::max(double(r.c[c][j]), 0.0), 1.0);
+            ink[3] = gcr * std::min(std::min(ink[0], ink[1]), ink[2]);
+            for (int c = 0; c < 3; ++c)
+                ink[c] = std::min(std::max(ink[c] - ucr * ink[3], 0.0), 1.0);
+            double paper[4];
+            for (int i = 0; i < 4; ++i) {
+                // Ink where the dot function rises above the paper left by this ink.
+                const double at = dotOf(r.phase[2 * i][j], r.phase[2 * i + 1][j]) * keep + half;
+                paper[i] = std::min(std::max((1 - ink[i] - at) * invEdge + 0.5, 0.0), 1.0);
+            }
+            for (int c = 0; c < 3; ++c)
+                r.c[c][j] = float(paper[c] * paper[3]);
+        }
+    }
+};
+
 Image cmykHalftone(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const Screen s(p, 0);
-    const double gcr = std::clamp(p.number("inputGCR", 1), 0.0, 1.0);
-    const double ucr = std::clamp(p.number("inputUCR", 0.5), 0.0, 1.0);
-    constexpr double deg = std::numbers::pi / 180;
-    const double angles[4] = {15 * deg, 75 * deg, 0, 45 * deg};
-    double cs[4], sn[4];
-    for (int i = 0; i < 4; ++i) {
-        cs[i] = std::cos(angles[i]);
-        sn[i] = std::sin(angles[i]);
-    }
-    // Each ink's screen position is linear in x along a row: per row, its value at the row's first
-    // pixel centre and its step per pixel.
-    double du[4], dv[4];
-    for (int i = 0; i < 4; ++i) {
-        du[i] = (cs[i] * s.cs - sn[i] * s.sn) / s.width;
-        dv[i] = (-sn[i] * s.cs - cs[i] * s.sn) / s.width;
-    }
-    // The screen's soft step, as Screen::step with the division by the edge width done once.
-    const double keep = 1 - s.edge, half = s.edge / 2, invEdge = 1 / s.edge;
-    return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
-        [=](const float* const* rows, float* o, int n, int x, int y) {
-            const double u0 = s.u(x + 0.5, y + 0.5), v0 = s.v(x + 0.5, y + 0.5);
-            double ua[4], va[4];
-            for (int i = 0; i < 4; ++i) {
-                ua[i] = u0 * cs[i] + v0 * sn[i];
-                va[i] = -u0 * sn[i] + v0 * cs[i];
-            }
-            const float* px = rows[0];
-            for (int j = 0; j < n; ++j, px += 4, o += 4) {
-                const float a = px[3];
-                const float k = a > 0 ? 1.0f / a : 1.0f;
-                double ink[4] = {1 - std::clamp<double>(px[0] * k, 0, 1),
-                    1 - std::clamp<double>(px[1] * k, 0, 1), 1 - std::clamp<double>(px[2] * k, 0, 1), 0};
-                ink[3] = gcr * std::min({ink[0], ink[1], ink[2]});
-                for (int i = 0; i < 3; ++i)
-                    ink[i] = std::clamp(ink[i] - ucr * ink[3], 0.0, 1.0);
-                double cover[4];
-                for (int i = 0; i < 4; ++i) {
-                    // Ink where the dot function rises above the paper left by this ink.
-                    const double at = dotAt(ua[i] + j * du[i], va[i] + j * dv[i]) * keep + half;
-                    cover[i] = 1 - std::clamp((1 - ink[i] - at) * invEdge + 0.5, 0.0, 1.0);
-                }
-                for (int i = 0; i < 3; ++i)
-                    o[i] = float((1 - cover[i]) * (1 - cover[3])) * a;
-                o[3] = a;
-            }
-        }));
+    return screened(in, Inks(p));
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using namespace tx;
@@ -91,3 +92,69 @@ TEST(CmykHalftone, MatchesTheDirectRecipe)
             ASSERT_EQ(p.a, want.a) << x << "," << y;
         }
 }
+
+namespace {
+struct Screen {
+    const char* name;
+    const char* filter;
+    // The paper share of a grey level at turned screen position (u, v) in periods and distance
+    // d from the centre in periods, with the step of the sharpness.
+    std::function<double(double grey, double u, double v, double d, double (*step)(double, double))> share;
+};
+
+double softStep(double level, double screen)
+{
+    constexpr double edge = 1 - 0.65;
+    return std::clamp((level - (screen * (1 - edge) + edge / 2)) / edge + 0.5, 0.0, 1.0);
+}
+
+class OneInkScreen : public testing::TestWithParam<Screen> { };
+} // namespace
+
+// Each one-ink screen draws what its direct per-pixel recipe draws with the 4096-step cosine
+// table, over a picture with ramps and partial alpha, at an odd angle, width and centre.
+TEST_P(OneInkScreen, MatchesTheDirectRecipe)
+{
+    const Image in = bgraImage(151, 47, [](int x, int y) {
+        const std::uint8_t a = std::uint8_t(255 - (x * 5) % 180);
+        return Rgba8 {std::uint8_t(std::min<int>(a, x * 255 / 151)), std::uint8_t(std::min<int>(a, y * 5)),
+            std::uint8_t(std::min<int>(a, (x * y) % 211)), a};
+    });
+    const double cx = 40.7, cy = 13.2, width = 6.3, angle = 0.7;
+    const Image out = Filter::apply(GetParam().filter,
+        {{"inputImage", in}, {"inputCenter", ImageVector(cx, cy)}, {"inputWidth", width},
+            {"inputAngle", angle}, {"inputSharpness", 0.65}});
+    const PixelRect r {0, 0, 151, 47};
+    const PixelGrid src = renderGrid(in, r), got = renderGrid(out, r);
+    for (int y = r.y; y < r.maxY(); ++y)
+        for (int x = r.x; x < r.maxX(); ++x) {
+            const Pixel s = src.at(x, y);
+            const float k = s.a > 0 ? 1.0f / s.a : 1.0f;
+            const double grey = 0.299 * (s.r * k) + 0.587 * (s.g * k) + 0.114 * (s.b * k);
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double u = (dx * std::cos(angle) + dy * std::sin(angle)) / width;
+            const double v = (-dx * std::sin(angle) + dy * std::cos(angle)) / width;
+            const float want
+                = float(GetParam().share(grey, u, v, std::hypot(dx, dy) / width, softStep)) * s.a;
+            const Pixel p = got.at(x, y);
+            ASSERT_NEAR(p.r, want, 2e-6) << GetParam().name << " " << x << "," << y;
+            ASSERT_EQ(p.r, p.g);
+            ASSERT_EQ(p.r, p.b);
+            ASSERT_EQ(p.a, s.a);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, OneInkScreen,
+    testing::Values(Screen {"Dots", "CIDotScreen",
+                        [](double g, double u, double v, double, auto step) {
+                            return step(g, (tableCos(u) + tableCos(v)) / 4 + 0.5);
+                        }},
+        Screen {"Lines", "CILineScreen",
+            [](double g, double, double v, double, auto step) { return step(g, (tableCos(v) + 1) / 2); }},
+        Screen {"Rings", "CICircularScreen",
+            [](double g, double, double, double d, auto step) { return step(g, (tableCos(d) + 1) / 2); }},
+        Screen {"Hatches", "CIHatchedScreen",
+            [](double g, double u, double v, double, auto step) {
+                return std::min(step(g, (tableCos(v) + 1) / 2), step(g + 0.5, (tableCos(u) + 1) / 2));
+            }}),
+    [](const testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
