@@ -67,7 +67,7 @@ void BM_TranscribeSixtySeconds(benchmark::State& state)
         state.SkipWithError("could not make the speech clip");
         return;
     }
-    PocketSphinxRecognizer recognizer;
+    PocketSphinxRecognizer recognizer({{}, QStringLiteral(TX_SPEECH_PROGRAM), nullptr});
     std::atomic<bool> cancelled {false};
     // The decoder is made on first use, as in the program's first job; it is not timed.
     Transcriber::transcribe(recognizer, clip, 0, 2, QStringLiteral("en-US"), {}, cancelled);

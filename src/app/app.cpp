@@ -97,7 +97,7 @@ App::App(Options options)
     installPending(pending_, sheets_);
     autoRun_ = std::make_unique<AutoEditRun>();
     installAuto(sheets_, *autoRun_);
-    captions_ = installCaptions(sheets_, installVoice());
+    captions_ = installCaptions(sheets_, installVoice(), options.captions);
     actions_
         = installActions(services, audio, sheets_, *autoRun_, options.askActionName, options.actionReplay);
     inspector_ = installInspector();

@@ -13,6 +13,7 @@
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
 #include "ui/window/window_services.h"
+#include "wire_captions.h"
 #include "wire_cover.h"
 #include "wire_studio.h"
 
@@ -65,6 +66,9 @@ public:
         Scheduler* actionReplay = nullptr;
         // The cover maker's folder chooser and file manager; null members: the desktop's.
         CoverDesktop cover;
+        // The speech program and the clock its model loading is timed on; empty: the installed
+        // program and the system clock.
+        CaptionOptions captions;
     };
 
     struct HookState {

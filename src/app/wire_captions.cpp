@@ -22,11 +22,14 @@ CaptionTools::~CaptionTools()
 }
 
 std::shared_ptr<CaptionTools> installCaptions(
-    TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice)
+    TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice, const CaptionOptions& options)
 {
     auto tools = std::make_shared<CaptionTools>();
-    tools->recognizer = std::make_shared<PocketSphinxRecognizer>(
-        QDir(AppFolders::support()).filePath(QStringLiteral("Speech Models")));
+    PocketSphinxRecognizer::Options speech;
+    speech.userModels = QDir(AppFolders::support()).filePath(QStringLiteral("Speech Models"));
+    speech.program = options.speechProgram;
+    speech.clock = options.clock;
+    tools->recognizer = std::make_shared<PocketSphinxRecognizer>(speech);
     CaptionJobs::Services services;
     services.recognizer = tools->recognizer.get();
     tools->jobs = std::make_unique<CaptionJobs>(services);

@@ -1,9 +1,17 @@
 // Captions in the composed program, offscreen: a clip of synthetic speech (the espeak-ng program,
 // resampled by ffmpeg) on the timeline, TOOLS › Auto Captions… and "Make Captions" in the sheet,
 // caption clips on the "Captions" track, an exported frame that shows the caption over the
-// background, and File › Export Captions as Subtitles writing an SRT with the same words.
+// background, and File › Export Captions as Subtitles writing an SRT with the same words. Then a
+// minute of sentences captioned where each is spoken, speech found after music on one track, and
+// damaged speech models that fail in the speech program while the editor and the project stay as
+// they were, with Stop and quitting ending a model that never finishes loading.
 #include "app_driver.h"
+#include "model/app_folders.h"
+#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/speech_fixtures.h"
+#include "platform/sys/clock.h"
 #include "tools/captions/caption_clips.h"
+#include "tools/captions/caption_jobs.h"
 #include "tools/captions/caption_srt.h"
 #include "ui/captions/captions_sheet.h"
 #include "ui/captions/captions_voice_menu_items.h"
@@ -11,7 +19,10 @@
 #include "ui/timeline/tools_menu.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <iostream>
 
 namespace tx::test {
 namespace {
@@ -31,11 +42,129 @@ protected:
             {"-f", "lavfi", "-i", "color=c=0x102040:size=320x180:rate=25:duration=5", "-i", speech, "-af",
                 "adelay=500:all=1,apad,aresample=48000", "-c:v", "libx264", "-preset", "ultrafast",
                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", "5"}));
+
+        // Eleven sentences with pauses, a minute long, and four without long pauses; as AAC at
+        // 48 kHz, the way sound comes in from a camera.
+        minute = new test::Spoken;
+        talking = new test::Spoken;
+        const std::optional<test::Spoken> a
+            = test::speakSentences(test::spokenSentences.mid(0, 11), 2.0, sources->filePath("minute.wav"));
+        const std::optional<test::Spoken> b
+            = test::speakSentences(test::spokenSentences.mid(0, 4), 0.5, sources->filePath("talking.wav"));
+        ASSERT_TRUE(a && b);
+        *minute = *a;
+        *talking = *b;
+        for (const char* name : {"minute", "talking"})
+            ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("%1.m4a").arg(name)),
+                {"-i", sources->filePath(QStringLiteral("%1.wav").arg(name)), "-ar", "48000", "-c:a",
+                    "aac"}));
+        // Twenty seconds of music: a bass line and a chord that change every half second.
+        ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("music.m4a")),
+            {"-f", "lavfi", "-i",
+                "aevalsrc='0.25*sin(2*PI*(110+55*mod(floor(2*t),3))*t)+0.12*sin(2*PI*440*t)+0.1*sin(2*PI*"
+                "554*t)*lt(mod(t,0.5),0.25)':s=48000:d=20",
+                "-c:a", "aac"}));
     }
     static void TearDownTestSuite()
     {
         delete sources;
+        delete minute;
+        delete talking;
         sources = nullptr;
+        minute = talking = nullptr;
+    }
+
+    // The App with the build's speech program, its loading timed on the test's clock.
+    void startWithSpeech()
+    {
+        App::Options options = appOptions();
+        options.captions.speechProgram = program;
+        options.captions.clock = &loadClock;
+        rebuildApp(options);
+        ASSERT_NO_FATAL_FAILURE(start());
+    }
+
+    int trackNamed(const QString& name) const
+    {
+        const QList<Track>& tracks = model().project().tracks;
+        for (int i = 0; i < tracks.size(); ++i)
+            if (tracks[i].name == name)
+                return i;
+        return -1;
+    }
+
+    // Drops the files on a track together at its start and waits for their clips.
+    void place(const QString& trackName, const QStringList& files)
+    {
+        const int track = trackNamed(trackName);
+        ASSERT_GE(track, 0);
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls.append(QUrl::fromLocalFile(sources->filePath(f)));
+        ASSERT_NO_FATAL_FAILURE(dropFiles(pointAt(track, 0.05), urls));
+        ASSERT_TRUE(waitUntil([&] { return clips(track).size() == files.size(); }, importWait))
+            << model().status().toStdString();
+    }
+
+    // TOOLS › Auto Captions…, the language and the scope chosen, then "Make Captions".
+    void makeCaptions(const QString& language, const QString& scope = QStringLiteral("all"))
+    {
+        const MenuItem* open = toolsItem(CaptionsVoiceMenuItems::autoCaptions);
+        ASSERT_NE(open, nullptr);
+        open->action();
+        auto* sheet = qobject_cast<CaptionsSheet*>(app->view().compact()->timeline()->sheet());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheet->languagesLoaded(); }, 10000));
+        const int l = sheet->languageBox()->findData(language);
+        ASSERT_GE(l, 0) << language.toStdString();
+        sheet->languageBox()->setCurrentIndex(l);
+        emit sheet->languageBox()->activated(l);
+        const int s = sheet->scopeBox()->findData(scope);
+        ASSERT_GE(s, 0) << scope.toStdString();
+        sheet->scopeBox()->setCurrentIndex(s);
+        ASSERT_TRUE(sheet->makeButton()->isEnabled());
+        QTest::mouseClick(sheet->makeButton(), Qt::LeftButton);
+        ASSERT_NE(toolsItem(CaptionsVoiceMenuItems::stopCaptions), nullptr) << "no job started";
+    }
+    bool running() const { return toolsItem(CaptionsVoiceMenuItems::stopCaptions) != nullptr; }
+    bool waitForTheJob(int timeoutMs = 120000)
+    {
+        return waitUntil([&] { return !running(); }, timeoutMs);
+    }
+
+    // The start of the caption clip nearest to a time.
+    static double nearestStart(const QList<Clip>& captions, double t)
+    {
+        double best = 1e9;
+        for (const Clip& c : captions)
+            if (std::abs(c.start - t) < std::abs(best - t))
+                best = c.start;
+        return best;
+    }
+
+    // The words of `heard` that line up with the same words of `spoken` (the longest common
+    // subsequence), compared in lower case without punctuation.
+    static int wordsRight(const QStringList& heard, const QStringList& spoken)
+    {
+        auto plain = [](QStringList words) {
+            for (QString& w : words)
+                w = w.toLower().remove(QRegularExpression(QStringLiteral("[^a-z']")));
+            return words;
+        };
+        const QStringList h = plain(heard), s = plain(spoken);
+        std::vector<std::vector<int>> best(h.size() + 1, std::vector<int>(s.size() + 1, 0));
+        for (qsizetype i = 1; i <= h.size(); ++i)
+            for (qsizetype j = 1; j <= s.size(); ++j)
+                best[i][j] = h[i - 1] == s[j - 1] ? best[i - 1][j - 1] + 1
+                                                  : std::max(best[i - 1][j], best[i][j - 1]);
+        return best[h.size()][s.size()];
+    }
+    static QStringList words(const QList<Clip>& captions)
+    {
+        QStringList all;
+        for (const Clip& c : captions)
+            all += c.title->text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        return all;
     }
 
     ToolsMenu* tools() const { return app->view().compact()->timeline()->toolbar()->findChild<ToolsMenu*>(); }
@@ -47,11 +176,15 @@ protected:
     }
 
     static inline QTemporaryDir* sources = nullptr;
+    static inline test::Spoken* minute = nullptr;
+    static inline test::Spoken* talking = nullptr;
+    static inline const QString program = QStringLiteral(TX_SPEECH_PROGRAM);
+    ManualClock loadClock;
 };
 
 TEST_F(AppCaptions, MakeCaptionsFromSpeechThenExportTheMovieAndTheSubtitles)
 {
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startWithSpeech());
     const int track = videoTrack();
     ASSERT_NO_FATAL_FAILURE(
         dropFiles(pointAt(track, 0), {QUrl::fromLocalFile(sources->filePath("talk.mp4"))}));
@@ -138,6 +271,137 @@ TEST_F(AppCaptions, TheVoiceEntriesOpenTheirSheets)
     ASSERT_NO_FATAL_FAILURE(choose({QStringLiteral("File"), CaptionsVoiceMenuItems::exportSubtitles}));
     ASSERT_FALSE(dialogs.alerts.empty());
     EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("No captions to export"));
+}
+
+// A minute of eleven sentences with pauses on Audio 1: a caption starts where each sentence does.
+// The share of the spoken words the captions got right is recorded for the report.
+TEST_F(AppCaptions, AMinuteOfSpeechIsCaptionedWhereEachSentenceIsSpoken)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithSpeech());
+    ASSERT_NO_FATAL_FAILURE(place(QStringLiteral("Audio 1"), {QStringLiteral("minute.m4a")}));
+    ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-US")));
+    ASSERT_TRUE(waitForTheJob());
+    ASSERT_TRUE(model().status().startsWith(QStringLiteral("Added "))) << model().status().toStdString();
+    const QList<Clip> captions = Captions::allCaptions(model().project());
+    for (int i = 0; i < minute->starts.size(); ++i)
+        EXPECT_NEAR(nearestStart(captions, minute->starts[i]), minute->starts[i], 0.5) << "sentence " << i;
+    for (const Clip& c : captions)
+        EXPECT_LE(c.end(), minute->length + 1e-6);
+
+    QStringList spoken;
+    for (const QString& sentence : test::spokenSentences.mid(0, 11))
+        spoken += sentence.split(u' ');
+    const int right = wordsRight(words(captions), spoken);
+    RecordProperty("words_right", right);
+    RecordProperty("words_spoken", int(spoken.size()));
+    std::cout << "word accuracy " << right << " / " << spoken.size() << '\n';
+    EXPECT_GE(right, spoken.size() / 4) << words(captions).join(u' ').toStdString();
+}
+
+// Everything on Audio 2: music, then talking. The talking is found and captioned where it is
+// spoken.
+TEST_F(AppCaptions, TalkingAfterMusicOnTheSameTrackIsFound)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithSpeech());
+    ASSERT_NO_FATAL_FAILURE(
+        place(QStringLiteral("Audio 2"), {QStringLiteral("music.m4a"), QStringLiteral("talking.m4a")}));
+    const int track = trackNamed(QStringLiteral("Audio 2"));
+    const Clip speech = clips(track).back();
+    ASSERT_GE(speech.start, 19.9);
+    ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-US"),
+        QStringLiteral("track:")
+            + model().project().tracks[track].id.toString(QUuid::WithoutBraces).toUpper()));
+    ASSERT_TRUE(waitForTheJob());
+    ASSERT_TRUE(model().status().startsWith(QStringLiteral("Added "))) << model().status().toStdString();
+    const QList<Clip> captions = Captions::allCaptions(model().project());
+    for (int i = 0; i < talking->starts.size(); ++i) {
+        const double t = speech.start + talking->starts[i];
+        EXPECT_NEAR(nearestStart(captions, t), t, 0.5) << "sentence " << i;
+    }
+}
+
+// Every way users have found a model damaged, as the model of a language the system has none of:
+// the speech program fails, the editor goes on, says so, and the project and its undo history are
+// as they were. A model that never finishes loading is given up when the loading limit passes on
+// the test's clock.
+TEST_F(AppCaptions, ADamagedSpeechModelIsReportedAndChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithSpeech());
+    ASSERT_NO_FATAL_FAILURE(place(QStringLiteral("Audio 1"), {QStringLiteral("talking.m4a")}));
+    const QString locale = QDir(AppFolders::support()).filePath(QStringLiteral("Speech Models/en-gb"));
+    const std::pair<const char*, test::ModelDamage> cases[]
+        = {{"cut mdef", test::ModelDamage::cutMdef}, {"empty mdef", test::ModelDamage::emptyMdef},
+            {"random variances", test::ModelDamage::randomVariances},
+            {"random sendump", test::ModelDamage::randomSendump},
+            {"random transition matrices", test::ModelDamage::randomTransitions},
+            {"huge filter bank", test::ModelDamage::hugeFilterBank}};
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QDir(locale).removeRecursively());
+        ASSERT_TRUE(test::copySystemModel(locale, damage));
+        const Project before = model().project();
+        const std::size_t undoDepth = model().undoStack().size();
+        const std::size_t alerts = dialogs.alerts.size();
+        ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-GB")));
+        if (damage == test::ModelDamage::hugeFilterBank) {
+            ASSERT_TRUE(waitUntil([&] { return !test::childProcesses(program).isEmpty(); }, 10000));
+            loadClock.advance(PocketSphinxRecognizer::loadLimit + 1);
+        }
+        ASSERT_TRUE(waitForTheJob(30000));
+        ASSERT_EQ(dialogs.alerts.size(), alerts + 1);
+        EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("Captions couldn't be made"));
+        EXPECT_TRUE(dialogs.alerts.back().second.contains(PocketSphinxRecognizer::notLoaded))
+            << dialogs.alerts.back().second.toStdString();
+        EXPECT_TRUE(model().project() == before);
+        EXPECT_EQ(model().undoStack().size(), undoDepth);
+        EXPECT_TRUE(test::childProcesses(program).isEmpty());
+    }
+}
+
+// A damaged model in place of the system's own language: the system's model stands in, the
+// captions are made, and an alert says which model could not be used.
+TEST_F(AppCaptions, ADamagedUserModelGivesWayToTheSystemModel)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithSpeech());
+    ASSERT_NO_FATAL_FAILURE(place(QStringLiteral("Audio 1"), {QStringLiteral("talking.m4a")}));
+    const QString locale = QDir(AppFolders::support()).filePath(QStringLiteral("Speech Models/en-us"));
+    ASSERT_TRUE(test::copySystemModel(locale, test::ModelDamage::emptyMdef));
+    ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-US")));
+    ASSERT_TRUE(waitForTheJob());
+    EXPECT_TRUE(model().status().startsWith(QStringLiteral("Added "))) << model().status().toStdString();
+    EXPECT_FALSE(Captions::allCaptions(model().project()).isEmpty());
+    ASSERT_FALSE(dialogs.alerts.empty());
+    EXPECT_EQ(dialogs.alerts.back().first, CaptionCommands::modelReplaced);
+    EXPECT_TRUE(dialogs.alerts.back().second.contains(locale)) << dialogs.alerts.back().second.toStdString();
+}
+
+// A model that never finishes loading, ended by Stop Making Captions and by quitting, without the
+// loading limit's help (the test's clock stands still): the speech program is gone at once.
+TEST_F(AppCaptions, StopAndQuitEndAModelThatNeverFinishesLoading)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithSpeech());
+    ASSERT_NO_FATAL_FAILURE(place(QStringLiteral("Audio 1"), {QStringLiteral("talking.m4a")}));
+    const QString locale = QDir(AppFolders::support()).filePath(QStringLiteral("Speech Models/en-gb"));
+    ASSERT_TRUE(test::copySystemModel(locale, test::ModelDamage::hugeFilterBank));
+    const Project before = model().project();
+
+    ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-GB")));
+    QList<pid_t> loading;
+    ASSERT_TRUE(waitUntil([&] { return !(loading = test::childProcesses(program)).isEmpty(); }, 10000));
+    const MenuItem* stop = toolsItem(CaptionsVoiceMenuItems::stopCaptions);
+    ASSERT_NE(stop, nullptr);
+    stop->action();
+    EXPECT_TRUE(waitUntil([&] { return !running() && test::processGone(loading.front()); }, 1000));
+    EXPECT_EQ(model().status(), CaptionCommands::stopped);
+    EXPECT_TRUE(model().project() == before);
+
+    ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-GB")));
+    ASSERT_TRUE(waitUntil([&] { return !(loading = test::childProcesses(program)).isEmpty(); }, 10000));
+    QElapsedTimer quitting;
+    quitting.start();
+    app.reset();
+    EXPECT_LT(quitting.elapsed(), 2000);
+    EXPECT_TRUE(test::processGone(loading.front()));
 }
 
 } // namespace

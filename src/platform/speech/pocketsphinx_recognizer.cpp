@@ -1,20 +1,21 @@
 #include "platform/speech/pocketsphinx_recognizer.h"
 
+#include "platform/speech/speech_process.h"
+#include "platform/speech/speech_protocol.h"
 #include "platform/speech/wav_file.h"
+#include "platform/sys/clock.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <err.h>
-#include <pocketsphinx.h>
+#include <QtEndian>
+#include <limits>
+#include <unistd.h>
 
 namespace tx {
 
 namespace {
-
-// The decoder's frames per second (its default frame rate).
-constexpr double frameRate = 100;
-// Samples handed to the decoder at once: a stop is noticed within this much sound.
-constexpr std::size_t block = 8000;
 
 // "en-us" -> "en-US".
 QString localeOf(const QString& folderName)
@@ -25,33 +26,61 @@ QString localeOf(const QString& folderName)
     return parts[0].toLower() + u'-' + parts[1].toUpper();
 }
 
+SpeechRecognizer::Result failure(int code, const QString& text, const QStringList& notices = {})
+{
+    SpeechRecognizer::Result r;
+    r.error = SpeechError {PocketSphinxRecognizer::domain, code, text};
+    r.notices = notices;
+    return r;
+}
+
+SpeechRecognizer::Result cancelledResult()
+{
+    return failure(PocketSphinxRecognizer::cancelledCode, QStringLiteral("Recognition was cancelled."));
+}
+
+QString replacedNotice(const QString& folder)
+{
+    return QStringLiteral("The speech model in \u201C") + QDir::toNativeSeparators(folder)
+        + QStringLiteral("\u201D could not be loaded, so Tavrix listened with the system's model for the "
+                         "same language. The model's files may be damaged or incomplete.");
+}
+
 } // namespace
 
-struct PocketSphinxRecognizer::Decoder {
-    cmd_ln_t* config = nullptr;
-    ps_decoder_t* ps = nullptr;
-    ~Decoder()
-    {
-        if (ps)
-            ps_free(ps);
-        if (config)
-            cmd_ln_free_r(config);
-    }
+struct PocketSphinxRecognizer::Running {
+    std::unique_ptr<SpeechProcess> process;
+    QString hmm; // the model it loaded
+    std::thread::id owner; // the thread that started it, which it dies with
 };
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(QString userModels)
-    : userModels_(std::move(userModels))
+    : PocketSphinxRecognizer(Options {std::move(userModels), {}, nullptr})
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { err_set_logfp(nullptr); });
+}
+
+PocketSphinxRecognizer::PocketSphinxRecognizer(Options options)
+    : options_(std::move(options))
+    , clock_(options_.clock ? options_.clock : &Clock::system())
+{
+    if (options_.program.isEmpty())
+        options_.program = defaultProgram();
 }
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
 
-std::map<QString, PocketSphinxRecognizer::Model> PocketSphinxRecognizer::models() const
+QString PocketSphinxRecognizer::defaultProgram()
 {
-    std::map<QString, Model> found;
-    auto scan = [&found](const QString& root) {
+    const QString folder = QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return QDir(folder).filePath(programName);
+}
+
+std::map<QString, std::vector<PocketSphinxRecognizer::Model>> PocketSphinxRecognizer::models() const
+{
+    std::map<QString, std::vector<Model>> found;
+    auto scan = [&found](const QString& root, bool user) {
         if (root.isEmpty())
             return;
         const QDir dir(root);
@@ -60,6 +89,7 @@ std::map<QString, PocketSphinxRecognizer::Model> PocketSphinxRecognizer::models(
             if (localeDir.isSymLink())
                 continue;
             Model m;
+            m.user = user;
             const QDir ld(localeDir.absoluteFilePath());
             for (const QFileInfo& sub : ld.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
                 if (!sub.isSymLink()
@@ -74,19 +104,21 @@ std::map<QString, PocketSphinxRecognizer::Model> PocketSphinxRecognizer::models(
                     && !name.contains(QStringLiteral("phone")) && m.lm.isEmpty())
                     m.lm = f.absoluteFilePath();
             }
-            if (!m.hmm.isEmpty() && !m.lm.isEmpty() && !m.dict.isEmpty())
-                found[localeOf(localeDir.fileName())] = m;
+            if (m.hmm.isEmpty() || m.lm.isEmpty() || m.dict.isEmpty())
+                continue;
+            std::vector<Model>& list = found[localeOf(localeDir.fileName())];
+            list.insert(user ? list.begin() : list.end(), m);
         }
     };
-    scan(systemModels);
-    scan(userModels_); // a user's model of the same locale takes its place
+    scan(systemModels, false);
+    scan(options_.userModels, true);
     return found;
 }
 
 QStringList PocketSphinxRecognizer::supportedLocales() const
 {
     QStringList ids;
-    for (const auto& [id, model] : models())
+    for (const auto& [id, list] : models())
         ids.append(id);
     return ids;
 }
@@ -119,75 +151,156 @@ QString PocketSphinxRecognizer::cleanWord(const QString& token)
     return word;
 }
 
-SpeechRecognizer::Result PocketSphinxRecognizer::recognize(
-    const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled)
+QString PocketSphinxRecognizer::signature(const Model& model)
 {
-    auto failure = [](int code, const QString& text) {
-        Result r;
-        r.error = SpeechError {domain, code, text};
-        return r;
+    QString text;
+    for (const QString& folder : {QFileInfo(model.lm).absolutePath(), model.hmm})
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+            text += f.fileName() + u' ' + QString::number(f.size()) + u' '
+                + QString::number(f.lastModified().toMSecsSinceEpoch()) + u'\n';
+    return text;
+}
+
+PocketSphinxRecognizer::Load PocketSphinxRecognizer::start(
+    const Model& model, const std::atomic<bool>& cancelled, QString* why)
+{
+    running_.reset();
+    std::unique_ptr<SpeechProcess> process = SpeechProcess::start(options_.program,
+        {QStringLiteral("--parent"), QString::number(::getpid()), QStringLiteral("--hmm"), model.hmm,
+            QStringLiteral("--lm"), model.lm, QStringLiteral("--dict"), model.dict});
+    if (!process) {
+        *why = notStarted;
+        return Load::failed;
+    }
+    std::string line;
+    const SpeechProcess::Status status
+        = process->readLine(line, SpeechProtocol::maxLine, cancelled, *clock_, clock_->now() + loadLimit);
+    if (status == SpeechProcess::Status::cancelled)
+        return Load::cancelled;
+    if (status != SpeechProcess::Status::ok
+        || SpeechProtocol::parse(line).kind != SpeechProtocol::Reply::Kind::ready) {
+        *why = notLoaded;
+        return Load::failed;
+    }
+    running_ = std::make_unique<Running>(Running {std::move(process), model.hmm, std::this_thread::get_id()});
+    return Load::ready;
+}
+
+SpeechRecognizer::Result PocketSphinxRecognizer::listen(
+    const std::vector<short>& samples, const std::atomic<bool>& cancelled)
+{
+    SpeechProcess& process = *running_->process;
+    // Whatever went wrong, the program is not used again.
+    auto fail = [this](int code, const QString& text) {
+        running_.reset();
+        return failure(code, text);
     };
-    const std::optional<WavFile::Sound> sound = WavFile::read(wavPath);
-    if (!sound || sound->rate != 16000)
-        return failure(failedCode, QStringLiteral("The sound file could not be read."));
+    auto lost = [&](SpeechProcess::Status status) {
+        if (status == SpeechProcess::Status::cancelled)
+            return fail(cancelledCode, QStringLiteral("Recognition was cancelled."));
+        return fail(failedCode, status == SpeechProcess::Status::invalid ? unreadable : quit);
+    };
 
-    std::lock_guard guard(lock_);
-    const QString id = localeOf(localeID);
-    std::unique_ptr<Decoder>& decoder = decoders_[id];
-    if (!decoder) {
-        const std::map<QString, Model> all = models();
-        const auto it = all.find(id);
-        if (it == all.end())
-            return failure(failedCode, QStringLiteral("There is no speech model for this language."));
-        auto made = std::make_unique<Decoder>();
-        const QByteArray hmm = it->second.hmm.toLocal8Bit(), lm = it->second.lm.toLocal8Bit(),
-                         dict = it->second.dict.toLocal8Bit();
-        // One pass of the tree search with narrower beams and every other frame scored: about five
-        // times faster than the decoder's defaults (the second passes alone double the time), which
-        // is what lets a long clip be captioned in a fraction of its length, for a few more
-        // misheard words.
-        made->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-            "-dict", dict.constData(), "-samprate", "16000", "-fwdflat", "no", "-bestpath", "no", "-ds", "2",
-            "-topn", "2", "-maxwpf", "5", "-maxhmmpf", "1500", "-pl_window", "10", "-beam", "1e-40", "-wbeam",
-            "1e-30", "-pbeam", "1e-40", nullptr);
-        if (made->config)
-            made->ps = ps_init(made->config);
-        if (!made->ps)
-            return failure(failedCode, QStringLiteral("The speech model could not be loaded."));
-        decoder = std::move(made);
+    std::vector<short> block(SpeechProtocol::maxSamples);
+    for (std::size_t at = 0; at < samples.size(); at += block.size()) {
+        const std::size_t n = std::min(block.size(), samples.size() - at);
+        for (std::size_t i = 0; i < n; ++i)
+            block[i] = qToLittleEndian(samples[at + i]);
+        const auto header = SpeechProtocol::header(SpeechProtocol::soundKind, std::uint32_t(n));
+        SpeechProcess::Status status = process.send(header.data(), header.size(), cancelled);
+        if (status == SpeechProcess::Status::ok)
+            status = process.send(reinterpret_cast<const char*>(block.data()), n * sizeof(short), cancelled);
+        if (status != SpeechProcess::Status::ok)
+            return lost(status);
     }
+    const auto end = SpeechProtocol::header(SpeechProtocol::endKind, 0);
+    if (const SpeechProcess::Status status = process.send(end.data(), end.size(), cancelled);
+        status != SpeechProcess::Status::ok)
+        return lost(status);
 
-    ps_decoder_t* ps = decoder->ps;
-    if (ps_start_utt(ps) < 0)
-        return failure(failedCode, QStringLiteral("The speech recognizer could not start."));
-    const std::vector<short>& samples = sound->samples;
-    for (std::size_t at = 0; at < samples.size(); at += block) {
-        if (cancelled.load()) {
-            ps_end_utt(ps);
-            return failure(cancelledCode, QStringLiteral("Recognition was cancelled."));
-        }
-        const std::size_t n = std::min(block, samples.size() - at);
-        if (ps_process_raw(ps, samples.data() + at, n, FALSE, FALSE) < 0) {
-            ps_end_utt(ps);
-            return failure(failedCode, QStringLiteral("The speech recognizer could not read the sound."));
-        }
-    }
-    ps_end_utt(ps);
-    if (cancelled.load())
-        return failure(cancelledCode, QStringLiteral("Recognition was cancelled."));
-
+    // The sound's length bounds the answer: no word starts after it, and there are no more words
+    // than frames of 10 ms.
+    const double length = double(samples.size()) / SpeechProtocol::sampleRate;
+    const double mostWords = length * 100 + 10;
     Result result;
-    for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
-        const QString word = cleanWord(QString::fromUtf8(ps_seg_word(seg)));
-        if (word.isEmpty())
+    int answered = 0;
+    for (;;) {
+        std::string line;
+        const SpeechProcess::Status status = process.readLine(
+            line, SpeechProtocol::maxLine, cancelled, *clock_, std::numeric_limits<double>::infinity());
+        if (status != SpeechProcess::Status::ok)
+            return lost(status);
+        const SpeechProtocol::Reply reply = SpeechProtocol::parse(line);
+        if (reply.kind == SpeechProtocol::Reply::Kind::end)
+            break;
+        if (reply.kind == SpeechProtocol::Reply::Kind::error)
+            return fail(failedCode, QString::fromUtf8(reply.text));
+        if (reply.kind != SpeechProtocol::Reply::Kind::word || ++answered > mostWords)
+            return fail(failedCode, unreadable);
+        const QString token = QString::fromUtf8(reply.text);
+        if (token.contains(QChar::ReplacementCharacter))
+            return fail(failedCode, unreadable);
+        const QString word = cleanWord(token);
+        if (word.isEmpty() || reply.start >= length)
             continue;
-        int sf = 0, ef = 0;
-        ps_seg_frames(seg, &sf, &ef);
-        result.segments.append({word, sf / frameRate, (ef - sf + 1) / frameRate});
+        result.segments.append({word, reply.start, std::min(reply.end, length) - reply.start});
     }
+    if (cancelled.load())
+        return cancelledResult();
     if (result.segments.isEmpty())
         result.error = SpeechError::noSpeech();
     return result;
+}
+
+SpeechRecognizer::Result PocketSphinxRecognizer::recognize(
+    const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled)
+{
+    const std::optional<WavFile::Sound> sound = WavFile::read(wavPath);
+    if (!sound || sound->rate != SpeechProtocol::sampleRate)
+        return failure(failedCode, QStringLiteral("The sound file could not be read."));
+
+    std::lock_guard guard(lock_);
+    const std::map<QString, std::vector<Model>> all = models();
+    const auto it = all.find(localeOf(localeID));
+    if (it == all.end())
+        return failure(failedCode, QStringLiteral("There is no speech model for this language."));
+    const std::vector<Model>& candidates = it->second;
+    QStringList notices;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Model& model = candidates[i];
+        const bool replaceable = model.user && i + 1 < candidates.size();
+        // A user's model that failed before and has not changed since is not tried again.
+        if (replaceable && failedModels_.contains(model.hmm)
+            && failedModels_[model.hmm] == signature(model)) {
+            notices.append(replacedNotice(QFileInfo(model.hmm).absolutePath()));
+            continue;
+        }
+        if (running_ && (running_->hmm != model.hmm || running_->owner != std::this_thread::get_id()))
+            running_.reset();
+        if (!running_) {
+            QString why;
+            const Load load = start(model, cancelled, &why);
+            if (load == Load::cancelled)
+                return cancelledResult();
+            if (load == Load::failed) {
+                if (!replaceable)
+                    return failure(failedCode, why, notices);
+                failedModels_[model.hmm] = signature(model);
+                notices.append(replacedNotice(QFileInfo(model.hmm).absolutePath()));
+                continue;
+            }
+        }
+        Result result = listen(sound->samples, cancelled);
+        result.notices = notices + result.notices;
+        return result;
+    }
+    return failure(failedCode, notLoaded, notices);
+}
+
+void PocketSphinxRecognizer::release()
+{
+    std::lock_guard guard(lock_);
+    running_.reset();
 }
 
 } // namespace tx

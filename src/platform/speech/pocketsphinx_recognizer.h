@@ -1,10 +1,18 @@
 // The speech recogniser on PocketSphinx, entirely local. English (US) comes with the system's
 // model ("/usr/share/pocketsphinx/model/en-us"); a model a user installs as
 // "<models>/<locale>/" (a folder holding the acoustic model folder, a "*.lm.bin" or "*.lm"
-// language model and a "*.dict" dictionary) is found too. Words come lower-case without
-// punctuation; fillers ("<sil>", "[NOISE]") are dropped and alternate pronunciations ("read(2)")
-// lose their suffix. One decoder per locale, made on first use and kept; recognitions run one at
-// a time.
+// language model and a "*.dict" dictionary) is found too and takes the place of the system's model
+// of the same locale. Words come lower-case without punctuation; fillers ("<sil>", "[NOISE]") are
+// dropped and alternate pronunciations ("read(2)") lose their suffix.
+//
+// PocketSphinx runs in the speech program ("tavrix-speech"), a child process, never in the
+// editor: a damaged model crashes the library, makes it end its process or keeps it loading
+// forever. The program is started by the first recognition on a thread, with the locale's model,
+// and serves the recognitions of that thread until release() or a recognition on another thread;
+// it dies with the thread that started it. Loading has `loadLimit` seconds on the injected clock; a
+// crash, an exit or the limit make "The speech model could not be loaded.", and a user's model that
+// fails gives way to the system's model of the same locale, with a notice. A stop kills the
+// program at once. Recognitions run one at a time; the locale queries may come from any thread.
 #pragma once
 
 #include "platform/speech/speech_recognizer.h"
@@ -12,18 +20,38 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tx {
+
+class Clock;
+class SpeechProcess;
 
 class PocketSphinxRecognizer : public SpeechRecognizer {
 public:
     static inline const QString systemModels = QStringLiteral("/usr/share/pocketsphinx/model");
     static inline const QString domain = QStringLiteral("tx.pocketsphinx");
+    static inline const QString programName = QStringLiteral("tavrix-speech");
     static constexpr int cancelledCode = 1;
     static constexpr int failedCode = 2;
+    // Seconds a model may take to load (the system's English model takes one or two).
+    static constexpr double loadLimit = 30;
 
-    // userModels: the folder of models installed by the user (may be empty or missing).
+    static inline const QString notLoaded = QStringLiteral("The speech model could not be loaded.");
+    static inline const QString notStarted = QStringLiteral("The speech recognizer could not start.");
+    static inline const QString quit = QStringLiteral("The speech recognizer quit unexpectedly.");
+    static inline const QString unreadable
+        = QStringLiteral("The speech recognizer gave an answer Tavrix couldn't read.");
+
+    struct Options {
+        QString userModels; // the folder of models installed by the user (may be empty or missing)
+        QString program; // the speech program; empty: programName beside the running program
+        Clock* clock = nullptr; // null: the system clock; times the loading
+    };
+
     explicit PocketSphinxRecognizer(QString userModels = {});
+    explicit PocketSphinxRecognizer(Options options);
     ~PocketSphinxRecognizer() override;
 
     QStringList supportedLocales() const override;
@@ -32,20 +60,32 @@ public:
     bool isAvailable(const QString& localeID) const override;
     Result recognize(
         const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled) override;
+    void release() override;
 
     // A recognised token as shown, or empty for a filler.
     static QString cleanWord(const QString& token);
+    // programName in the folder of the running program.
+    static QString defaultProgram();
 
 private:
     struct Model {
         QString hmm, lm, dict;
+        bool user = false;
     };
-    struct Decoder;
-    std::map<QString, Model> models() const;
+    struct Running;
+    enum class Load { ready, cancelled, failed };
 
-    QString userModels_;
+    // The usable models of every locale, the user's first.
+    std::map<QString, std::vector<Model>> models() const;
+    Load start(const Model& model, const std::atomic<bool>& cancelled, QString* why);
+    Result listen(const std::vector<short>& samples, const std::atomic<bool>& cancelled);
+    static QString signature(const Model& model);
+
+    Options options_;
+    Clock* clock_;
     std::mutex lock_;
-    std::map<QString, std::unique_ptr<Decoder>> decoders_;
+    std::unique_ptr<Running> running_;
+    std::map<QString, QString> failedModels_; // the hmm folder of a user's model that failed → its signature
 };
 
 } // namespace tx

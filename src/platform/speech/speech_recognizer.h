@@ -41,6 +41,9 @@ public:
     struct Result {
         QList<SpeechSegment> segments;
         std::optional<SpeechError> error;
+        // Sentences the user should read that did not stop the recognition (a model that could
+        // not be used and was replaced).
+        QStringList notices {};
     };
 
     virtual ~SpeechRecognizer() = default;
@@ -57,6 +60,9 @@ public:
     virtual Result recognize(
         const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled)
         = 0;
+    // The calling thread is done recognising for now: what its recognitions kept ready (a loaded
+    // model) may go; the next recognition prepares it again. Worker thread.
+    virtual void release() { }
 };
 
 } // namespace tx

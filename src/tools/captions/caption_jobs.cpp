@@ -81,6 +81,7 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
             double lastProgress = -std::numeric_limits<double>::infinity();
             QList<Captions::Line> lines;
             QString failure;
+            QStringList notices;
             for (int index = 0; index < count && failure.isEmpty(); ++index) {
                 const Clip& clip = job[index].clip;
                 auto progress = [&](double fraction) {
@@ -102,6 +103,9 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
                 const Transcriber::Outcome outcome
                     = Transcriber::transcribe(*recognizer, job[index].path, clip.inPoint,
                         CaptionCommands::sourceLength(clip), localeID, progress, *cancelled, read, root);
+                for (const QString& notice : outcome.notices)
+                    if (!notices.contains(notice))
+                        notices.append(notice);
                 if (outcome.cancelled || cancelled->load()) {
                     failure = QStringLiteral("stopped");
                     break;
@@ -121,10 +125,12 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
                     ? Captions::singleWords(words, clip.end())
                     : Captions::group(words, style.lineLimit(frame), 7, 0.6, 0.7, clip.end());
             }
+            // The recogniser's model goes with the job (a stop has already ended it).
+            recognizer->release();
             std::optional<QList<Captions::Line>> result;
             if (failure.isEmpty())
                 result = Captions::untangle(lines);
-            scheduler->post([this, alive, target, result, failure, style, mode, frame] {
+            scheduler->post([this, alive, target, result, failure, notices, style, mode, frame] {
                 if (!*alive)
                     return;
                 running_ = false;
@@ -132,6 +138,8 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
                 emit runningChanged(false);
                 if (target)
                     finish(*target, result, failure, style, mode, frame);
+                if (target && !notices.isEmpty() && failure != u"stopped")
+                    target->alert(CaptionCommands::modelReplaced, notices.join(QStringLiteral("\n\n")));
             });
         });
 }

@@ -86,6 +86,8 @@ void removeWordHighlights(EditorModel& model);
 inline const QString stopped = QStringLiteral("Stopped making captions. Nothing was changed.");
 inline const QString alreadyRunning = QStringLiteral(
     "Captions are already being made. Wait for them to finish, or use Stop Making Captions.");
+// The title of the alert that follows a job in which a user's speech model could not be used.
+inline const QString modelReplaced = QStringLiteral("Your speech model couldn't be used");
 
 } // namespace CaptionCommands
 

@@ -269,6 +269,9 @@ Outcome transcribe(SpeechRecognizer& recognizer, const QString& path, double sta
                 return outcome;
             }
             const SpeechRecognizer::Result result = recognizer.recognize(localeID, file, cancelled);
+            for (const QString& notice : result.notices)
+                if (!outcome.notices.contains(notice))
+                    outcome.notices.append(notice);
             if (cancelled.load()) {
                 outcome.words.clear();
                 outcome.cancelled = true;

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -39,6 +40,7 @@ struct Outcome {
     QList<Captions::Word> words; // seconds of the media file
     std::optional<QString> failure; // the sentence shown to the user
     bool cancelled = false;
+    QStringList notices; // the recogniser's, each once: the words still count
 };
 
 QList<Language> languages(const SpeechRecognizer& recognizer);

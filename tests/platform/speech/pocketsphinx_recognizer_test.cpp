@@ -1,9 +1,14 @@
 #include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/speech_fixtures.h"
+#include "platform/speech/speech_protocol.h"
 #include "platform/speech/wav_file.h"
+#include "platform/sys/clock.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tx {
@@ -11,6 +16,8 @@ namespace {
 
 using test::makeTempDir;
 using test::runProgram;
+
+const QString program = QStringLiteral(TX_SPEECH_PROGRAM);
 
 // Speech made by the espeak-ng program and resampled to 16 kHz mono by ffmpeg.
 bool speak(const QString& text, const QString& out, const QString& work)
@@ -24,11 +31,62 @@ bool speak(const QString& text, const QString& out, const QString& work)
         == 0;
 }
 
+// The clock the recogniser times a model's loading on. Each reading first runs `onRead` (on the
+// recognising thread) and then moves the time on by `step` seconds, so a test lets the loading
+// limit pass, or stops the recognition while it loads, without waiting for anything.
+class SteppingClock : public Clock {
+public:
+    double now() const override
+    {
+        if (onRead)
+            onRead();
+        return time_.fetch_add(step.load());
+    }
+    WallTime wallNow() const override { return {}; }
+
+    std::atomic<double> step {0};
+    std::function<void()> onRead;
+
+private:
+    mutable std::atomic<double> time_ {1000};
+};
+
 class PocketSphinxTest : public ::testing::Test {
 protected:
+    QString models() const { return QDir(dir->path()).filePath(QStringLiteral("Speech Models")); }
+    QString file(const QString& name) const { return QDir(dir->path()).filePath(name); }
+    PocketSphinxRecognizer::Options options(const QString& speechProgram = program)
+    {
+        return {models(), speechProgram, &clock};
+    }
+    // A short phrase of speech at 16 kHz.
+    QString phrase()
+    {
+        const QString path = file(QStringLiteral("phrase.wav"));
+        if (!QFileInfo::exists(path)) {
+            EXPECT_TRUE(speak(QStringLiteral("hello world this is a test"), path, dir->path()));
+        }
+        return path;
+    }
+    // A program of the test's own in place of the speech program: a shell script with this body.
+    QString fakeProgram(const QString& body)
+    {
+        const QString path = file(QStringLiteral("fake%1.sh").arg(++fakes_));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body.toUtf8() + '\n');
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
     std::unique_ptr<QTemporaryDir> dir = makeTempDir();
-    PocketSphinxRecognizer recognizer {QDir(dir->path()).filePath(QStringLiteral("Speech Models"))};
+    SteppingClock clock;
+    PocketSphinxRecognizer recognizer {options()};
     std::atomic<bool> cancelled {false};
+
+private:
+    int fakes_ = 0;
 };
 
 TEST_F(PocketSphinxTest, OffersExactlyEnglishFromTheSystemModel)
@@ -42,7 +100,7 @@ TEST_F(PocketSphinxTest, OffersExactlyEnglishFromTheSystemModel)
 
 TEST_F(PocketSphinxTest, FindsAModelTheUserInstalled)
 {
-    const QDir models(QDir(dir->path()).filePath(QStringLiteral("Speech Models")));
+    const QDir models(this->models());
     ASSERT_TRUE(models.mkpath(QStringLiteral("fr-fr/acoustic")));
     for (const char* name : {"fr-fr/acoustic/mdef", "fr-fr/fr.lm.bin", "fr-fr/fr.dict"}) {
         QFile f(models.filePath(QString::fromLatin1(name)));
@@ -55,7 +113,7 @@ TEST_F(PocketSphinxTest, FindsAModelTheUserInstalled)
 
 TEST_F(PocketSphinxTest, SilenceGivesNoWords)
 {
-    const QString path = QDir(dir->path()).filePath(QStringLiteral("silence.wav"));
+    const QString path = file(QStringLiteral("silence.wav"));
     ASSERT_TRUE(WavFile::write(std::vector<float>(3 * 16000, 0.0f), 16000, path));
     const SpeechRecognizer::Result result = recognizer.recognize(QStringLiteral("en-US"), path, cancelled);
     EXPECT_TRUE(result.segments.isEmpty());
@@ -65,8 +123,7 @@ TEST_F(PocketSphinxTest, SilenceGivesNoWords)
 
 TEST_F(PocketSphinxTest, SpokenWordsComeBackInOrderInsideTheSound)
 {
-    const QString path = QDir(dir->path()).filePath(QStringLiteral("speech.wav"));
-    ASSERT_TRUE(speak(QStringLiteral("hello world this is a test"), path, dir->path()));
+    const QString path = phrase();
     const std::optional<WavFile::Sound> sound = WavFile::read(path);
     ASSERT_TRUE(sound);
     const double length = double(sound->samples.size()) / 16000;
@@ -77,16 +134,46 @@ TEST_F(PocketSphinxTest, SpokenWordsComeBackInOrderInsideTheSound)
     for (const SpeechSegment& s : result.segments) {
         EXPECT_GE(s.start, last);
         EXPECT_GE(s.start, 0);
-        EXPECT_LE(s.start + s.length, length + 0.011);
+        EXPECT_LE(s.start + s.length, length + 1e-9);
         EXPECT_FALSE(s.text.contains(u'(')) << s.text.toStdString();
         EXPECT_FALSE(s.text.startsWith(u'<') || s.text.startsWith(u'[')) << s.text.toStdString();
         last = s.start;
     }
 }
 
+// Long continuous speech, recognised after another recognition by the same program (whose
+// decoder numbers its frames on from the earlier utterance): every sentence's first word starts
+// where the sentence does, and nothing lies past the end of the sound.
+TEST_F(PocketSphinxTest, ContinuousSpeechKeepsItsTimesAfterAnEarlierRecognition)
+{
+    QStringList sentences;
+    for (const QString& s : test::spokenSentences)
+        if (sentences.size() < 12)
+            sentences.append(s);
+    const std::optional<test::Spoken> spoken
+        = test::speakSentences(sentences, 0.2, file(QStringLiteral("continuous.wav")));
+    ASSERT_TRUE(spoken);
+    ASSERT_GE(spoken->length, 45.0);
+
+    EXPECT_FALSE(recognizer.recognize(QStringLiteral("en-US"), phrase(), cancelled).error);
+    const SpeechRecognizer::Result result
+        = recognizer.recognize(QStringLiteral("en-US"), spoken->path, cancelled);
+    ASSERT_FALSE(result.error) << result.error->description.toStdString();
+    for (const SpeechSegment& s : result.segments)
+        EXPECT_LE(s.start + s.length, spoken->length + 1e-9) << s.text.toStdString() << " at " << s.start;
+    for (int i = 0; i < spoken->starts.size(); ++i) {
+        const double truth = spoken->starts[i];
+        const auto first = std::find_if(result.segments.begin(), result.segments.end(),
+            [&](const SpeechSegment& s) { return s.start >= truth - 0.3; });
+        ASSERT_NE(first, result.segments.end()) << "nothing heard of sentence " << i;
+        EXPECT_NEAR(first->start, truth, 0.3)
+            << "sentence " << i << " heard as " << first->text.toStdString();
+    }
+}
+
 TEST_F(PocketSphinxTest, AStopEndsTheRecognitionAtOnce)
 {
-    const QString path = QDir(dir->path()).filePath(QStringLiteral("tone.wav"));
+    const QString path = file(QStringLiteral("tone.wav"));
     std::vector<float> sound(20 * 16000);
     for (std::size_t i = 0; i < sound.size(); ++i)
         sound[i] = 0.2f * float(std::sin(double(i) * 0.07));
@@ -95,11 +182,192 @@ TEST_F(PocketSphinxTest, AStopEndsTheRecognitionAtOnce)
     const SpeechRecognizer::Result result = recognizer.recognize(QStringLiteral("en-US"), path, cancelled);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code, PocketSphinxRecognizer::cancelledCode);
-    // The decoder is still usable afterwards.
+    EXPECT_TRUE(test::childProcesses(program).isEmpty());
+    // The recogniser is still usable afterwards.
     cancelled = false;
-    const QString silence = QDir(dir->path()).filePath(QStringLiteral("silence.wav"));
+    const QString silence = file(QStringLiteral("silence.wav"));
     ASSERT_TRUE(WavFile::write(std::vector<float>(16000, 0.0f), 16000, silence));
     EXPECT_TRUE(recognizer.recognize(QStringLiteral("en-US"), silence, cancelled).segments.isEmpty());
+}
+
+// Every way users have found a model damaged: the editor's side sees the program end or the
+// loading limit pass, reports that the model could not be loaded, leaves no process behind and
+// recognises with a sound model afterwards.
+TEST_F(PocketSphinxTest, ADamagedModelFailsToLoadWithoutHarm)
+{
+    const std::pair<const char*, test::ModelDamage> cases[]
+        = {{"cut mdef", test::ModelDamage::cutMdef}, {"empty mdef", test::ModelDamage::emptyMdef},
+            {"random variances", test::ModelDamage::randomVariances},
+            {"random sendump", test::ModelDamage::randomSendump},
+            {"random transition matrices", test::ModelDamage::randomTransitions},
+            {"huge filter bank", test::ModelDamage::hugeFilterBank}};
+    const QString speech = phrase();
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        const QString locale = QDir(models()).filePath(QStringLiteral("en-gb"));
+        ASSERT_TRUE(QDir(locale).removeRecursively());
+        ASSERT_TRUE(test::copySystemModel(locale, damage));
+        ASSERT_TRUE(recognizer.knows(QStringLiteral("en-GB")));
+        // Only a loading that never ends needs the clock: it moves on a second at each look.
+        clock.step = damage == test::ModelDamage::hugeFilterBank ? 1.0 : 0.0;
+        const SpeechRecognizer::Result failed
+            = recognizer.recognize(QStringLiteral("en-GB"), speech, cancelled);
+        clock.step = 0;
+        ASSERT_TRUE(failed.error);
+        EXPECT_EQ(failed.error->code, PocketSphinxRecognizer::failedCode);
+        EXPECT_EQ(failed.error->description, PocketSphinxRecognizer::notLoaded);
+        EXPECT_TRUE(test::childProcesses(program).isEmpty());
+        EXPECT_FALSE(recognizer.recognize(QStringLiteral("en-US"), speech, cancelled).segments.isEmpty());
+    }
+}
+
+TEST_F(PocketSphinxTest, AStopWhileAModelLoadsEndsTheProgram)
+{
+    const QString locale = QDir(models()).filePath(QStringLiteral("en-gb"));
+    ASSERT_TRUE(test::copySystemModel(locale, test::ModelDamage::hugeFilterBank));
+    QList<pid_t> seen;
+    int looks = 0;
+    clock.onRead = [&] {
+        if (seen.isEmpty())
+            seen = test::childProcesses(program);
+        // Stop is pressed while the program is seen loading, well before the limit.
+        if (!seen.isEmpty() && ++looks == 5)
+            cancelled = true;
+    };
+    const SpeechRecognizer::Result result
+        = recognizer.recognize(QStringLiteral("en-GB"), phrase(), cancelled);
+    clock.onRead = nullptr;
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, PocketSphinxRecognizer::cancelledCode);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(test::processGone(seen.front()));
+}
+
+// A user's model that fails gives way to the system's model of its locale, with a notice naming
+// its folder; while it stays as it is, later recognitions go straight to the system's model.
+TEST_F(PocketSphinxTest, AFailingUserModelGivesWayToTheSystemModel)
+{
+    const QString locale = QDir(models()).filePath(QStringLiteral("en-us"));
+    ASSERT_TRUE(test::copySystemModel(locale, test::ModelDamage::cutMdef));
+    const QString calls = file(QStringLiteral("calls.txt"));
+    PocketSphinxRecognizer counted(
+        options(fakeProgram(QStringLiteral("echo \"$4\" >> '%1'\nexec '%2' \"$@\"").arg(calls, program))));
+    for (int round = 0; round < 2; ++round) {
+        const SpeechRecognizer::Result result
+            = counted.recognize(QStringLiteral("en-US"), phrase(), cancelled);
+        EXPECT_FALSE(result.error);
+        EXPECT_FALSE(result.segments.isEmpty());
+        ASSERT_EQ(result.notices.size(), 1);
+        EXPECT_TRUE(result.notices.front().contains(QDir::toNativeSeparators(locale))) << round;
+        counted.release();
+    }
+    QFile f(calls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> started = f.readAll().trimmed().split('\n');
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_TRUE(started[0].startsWith(QFile::encodeName(locale)));
+    EXPECT_TRUE(started[1].startsWith(QFile::encodeName(PocketSphinxRecognizer::systemModels)));
+    EXPECT_TRUE(started[2].startsWith(QFile::encodeName(PocketSphinxRecognizer::systemModels)));
+}
+
+// Programs that break the conversation in every way the editor's side must survive.
+TEST_F(PocketSphinxTest, AMisbehavingProgramIsEndedAndReported)
+{
+    const QString sound = file(QStringLiteral("second.wav"));
+    ASSERT_TRUE(WavFile::write(std::vector<float>(16000, 0.1f), 16000, sound));
+    const QString keepReading = QStringLiteral("exec cat > /dev/null");
+    struct Case {
+        const char* name;
+        QString body;
+        QString description;
+        double step = 0;
+    };
+    const Case cases[] = {
+        {"missing", {}, PocketSphinxRecognizer::notStarted},
+        {"never ready", QStringLiteral("exec cat > /dev/null"), PocketSphinxRecognizer::notLoaded, 1.0},
+        {"exits at once", QStringLiteral("exit 1"), PocketSphinxRecognizer::notLoaded},
+        {"says something else", QStringLiteral("echo hello\n") + keepReading,
+            PocketSphinxRecognizer::notLoaded},
+        {"quits after ready", QStringLiteral("echo ready\nhead -c 5 > /dev/null"),
+            PocketSphinxRecognizer::quit},
+        {"a time that is not a number", QStringLiteral("echo ready\necho 'word nan 1 x'\n") + keepReading,
+            PocketSphinxRecognizer::unreadable},
+        {"an endless line", QStringLiteral("echo ready\nyes | tr -d '\\n'\n"),
+            PocketSphinxRecognizer::unreadable},
+        {"more words than frames",
+            QStringLiteral("echo ready\nyes 'word 0.1 0.2 la' | head -n 500\n") + keepReading,
+            PocketSphinxRecognizer::unreadable},
+        {"not text", QStringLiteral("echo ready\nprintf 'word 0.1 0.2 \\377\\376\\n'\n") + keepReading,
+            PocketSphinxRecognizer::unreadable},
+        {"an error of its own", QStringLiteral("echo ready\necho 'error Out of memory.'\n") + keepReading,
+            QStringLiteral("Out of memory.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.body.isEmpty() ? file(QStringLiteral("missing")) : fakeProgram(c.body);
+        PocketSphinxRecognizer fake(options(path));
+        clock.step = c.step;
+        const SpeechRecognizer::Result result = fake.recognize(QStringLiteral("en-US"), sound, cancelled);
+        clock.step = 0;
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, PocketSphinxRecognizer::failedCode);
+        EXPECT_EQ(result.error->description, c.description);
+        EXPECT_TRUE(result.segments.isEmpty());
+        EXPECT_TRUE(test::childProcesses(path).isEmpty());
+    }
+}
+
+TEST_F(PocketSphinxTest, WordsOutsideTheSoundAreLeftOutOrCut)
+{
+    const QString sound = file(QStringLiteral("second.wav"));
+    ASSERT_TRUE(WavFile::write(std::vector<float>(16000, 0.1f), 16000, sound));
+    PocketSphinxRecognizer fake(options(fakeProgram(QStringLiteral(
+        "echo ready\necho 'word 0.100 0.400 hello(2)'\necho 'word 0.500 0.600 <sil>'\necho 'word 0.900 "
+        "1.300 world'\necho 'word 1.000 1.100 beyond'\necho end\nexec cat > /dev/null"))));
+    const SpeechRecognizer::Result result = fake.recognize(QStringLiteral("en-US"), sound, cancelled);
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(result.segments.size(), 2);
+    EXPECT_EQ(result.segments[0].text, QStringLiteral("hello"));
+    EXPECT_NEAR(result.segments[0].start, 0.1, 1e-9);
+    EXPECT_NEAR(result.segments[0].length, 0.3, 1e-9);
+    EXPECT_EQ(result.segments[1].text, QStringLiteral("world"));
+    EXPECT_NEAR(result.segments[1].start, 0.9, 1e-9);
+    EXPECT_NEAR(result.segments[1].length, 0.1, 1e-9); // cut at the end of the sound
+}
+
+TEST(SpeechProtocol, AnswersAreReadStrictly)
+{
+    using Kind = SpeechProtocol::Reply::Kind;
+    const std::string longToken(SpeechProtocol::maxToken + 1, 'a');
+    const std::pair<std::string, Kind> cases[] = {{"ready", Kind::ready}, {"end", Kind::end},
+        {"error Out of memory.", Kind::error}, {"word 0.250 1.000 hello", Kind::word},
+        {"word 0 0 a", Kind::word}, {"ready ", Kind::invalid}, {"word 1 0.5 backwards", Kind::invalid},
+        {"word -0.1 0.2 early", Kind::invalid}, {"word nan 1 x", Kind::invalid},
+        {"word inf inf x", Kind::invalid}, {"word 0,5 1 comma", Kind::invalid},
+        {"word 0.1 0.2", Kind::invalid}, {"word 0.1 0.2 ", Kind::invalid},
+        {"word 0.1 0.2 two words", Kind::invalid}, {"word 0.1 0.2 tab\tbed", Kind::invalid},
+        {"word 0.1 99999999 late", Kind::invalid}, {"word 0.1 0.2 " + longToken, Kind::invalid},
+        {"WORD 0.1 0.2 x", Kind::invalid}, {"", Kind::invalid}, {std::string(600, 'x'), Kind::invalid}};
+    for (const auto& [line, kind] : cases)
+        EXPECT_EQ(SpeechProtocol::parse(line).kind, kind) << line;
+    const SpeechProtocol::Reply word = SpeechProtocol::parse(SpeechProtocol::wordLine(0.25, 1.5, "read(2)"));
+    EXPECT_EQ(word.kind, Kind::word);
+    EXPECT_DOUBLE_EQ(word.start, 0.25);
+    EXPECT_DOUBLE_EQ(word.end, 1.5);
+    EXPECT_EQ(word.text, "read(2)");
+}
+
+TEST(SpeechProtocol, HeadersCarryTheirCountAndRefuseTooMuch)
+{
+    const auto sound = SpeechProtocol::readHeader(SpeechProtocol::header('S', 32000));
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->kind, 'S');
+    EXPECT_EQ(sound->count, 32000u);
+    EXPECT_TRUE(SpeechProtocol::readHeader(SpeechProtocol::header('E', 0)));
+    EXPECT_FALSE(SpeechProtocol::readHeader(SpeechProtocol::header('S', SpeechProtocol::maxSamples + 1)));
+    EXPECT_FALSE(SpeechProtocol::readHeader(SpeechProtocol::header('E', 1)));
+    EXPECT_FALSE(SpeechProtocol::readHeader(SpeechProtocol::header('X', 0)));
+    EXPECT_FALSE(SpeechProtocol::readHeader(SpeechProtocol::header('S', 0xffffffffu)));
 }
 
 TEST(PocketSphinxWords, FillersAreDroppedAndAlternatesLoseTheirSuffix)

@@ -141,6 +141,27 @@ TEST_F(CaptionJobsTest, StoppingChangesNothing)
     EXPECT_EQ(model->project(), before);
     EXPECT_FALSE(jobs->running());
     EXPECT_EQ(recognizer.calls.size(), 2u);
+    EXPECT_EQ(recognizer.releases, 1);
+}
+
+// A user's model that could not be used (the recogniser's notice, the same for every clip) is told
+// once, after the captions; the job lets go of the recogniser's model when it ends.
+TEST_F(CaptionJobsTest, AReplacedModelIsToldOnceAfterTheCaptions)
+{
+    Project p;
+    const Clip a = addClip(p, "A", 0, 4), b = addClip(p, "B", 10, 4);
+    startWith(p);
+    const QString notice
+        = QStringLiteral("The speech model in \u201C/models/en-US\u201D could not be loaded.");
+    for (int i = 0; i < 2; ++i)
+        recognizer.replies.push_back({{{"hello there", 1.0, 1.0}}, std::nullopt, {notice}});
+    make({a, b});
+    finish();
+    EXPECT_TRUE(model->status().startsWith(QStringLiteral("Added 2 captions")));
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts.back().first, CaptionCommands::modelReplaced);
+    EXPECT_EQ(dialogs.alerts.back().second, notice);
+    EXPECT_EQ(recognizer.releases, 1);
 }
 
 TEST_F(CaptionJobsTest, RefusalsBeforeAJobStarts)

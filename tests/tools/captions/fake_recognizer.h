@@ -1,6 +1,6 @@
 // A recogniser and a sound source for the caption tests: the "files" are sample lists held in
 // memory at 16 kHz, and every recognition answers from a queue of replies (no words by default),
-// recording the chunk it was given.
+// recording the chunk it was given and counting the releases.
 #pragma once
 
 #include "platform/speech/speech_recognizer.h"
@@ -39,6 +39,7 @@ public:
         replies.pop_front();
         return r;
     }
+    void release() override { ++releases; }
 
     QStringList locales {QStringLiteral("en-US")};
     QStringList needsDownload;
@@ -46,6 +47,7 @@ public:
     std::deque<Result> replies;
     std::vector<Call> calls;
     std::function<void(const std::atomic<bool>&)> during; // runs inside each recognition
+    std::atomic<int> releases {0}; // calls of release()
     std::mutex lock;
 };
 

@@ -103,6 +103,19 @@ TEST_F(TranscriberTest, WordsAreShiftedByTheChunkStartAndNoSpeechGoesOn)
     EXPECT_NEAR(outcome.words[1].end, second + 1.7, 1e-9);
 }
 
+TEST_F(TranscriberTest, TheRecognizersNoticesComeOnceWithTheWords)
+{
+    sounds.files["clip"] = tone(100);
+    const QString replaced
+        = QStringLiteral("The speech model in \u201C/models/en-US\u201D could not be loaded.");
+    recognizer.replies.push_back({{}, SpeechError::noSpeech(), {replaced}});
+    recognizer.replies.push_back({{{"hello", 1.0, 0.5}}, std::nullopt, {replaced}});
+    const Transcriber::Outcome outcome = run(0, 100);
+    EXPECT_FALSE(outcome.failure);
+    EXPECT_EQ(outcome.words.size(), 1);
+    EXPECT_EQ(outcome.notices, QStringList {replaced});
+}
+
 TEST_F(TranscriberTest, FailuresDropEverythingAndStopEndsAtTheNextChunk)
 {
     sounds.files["clip"] = tone(120);

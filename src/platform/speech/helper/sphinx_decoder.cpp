@@ -1,0 +1,78 @@
+#include "helper/sphinx_decoder.h"
+
+#include <algorithm>
+#include <err.h>
+#include <pocketsphinx.h>
+
+namespace tx {
+
+SphinxDecoder::~SphinxDecoder()
+{
+    if (ps_)
+        ps_free(ps_);
+    if (config_)
+        cmd_ln_free_r(config_);
+}
+
+bool SphinxDecoder::load(const std::string& hmm, const std::string& lm, const std::string& dict)
+{
+    err_set_logfp(nullptr);
+    // One pass of the tree search with beams a little narrower than the decoder's defaults: about
+    // two fifths of the time of its defaults (the second passes alone double it) for nearly the
+    // same words. Every frame is scored: scoring every other one ("-ds 2") with narrower beams
+    // still is twice as fast again but gets less than half as many words right.
+    //
+    // "-remove_silence no": the models' feature settings turn on the front end's voice activity
+    // detection, which drops the frames it takes for silence, so every frame number after a pause
+    // counts fewer frames than the sound holds and word times come out wrong. Every frame is kept.
+    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
+        dict.c_str(), "-samprate", "16000", "-remove_silence", "no", "-fwdflat", "no", "-bestpath", "no",
+        "-maxwpf", "10", "-maxhmmpf", "3000", "-pl_window", "10", "-beam", "1e-48", "-wbeam", "1e-34",
+        "-pbeam", "1e-48", nullptr);
+    if (!config_)
+        return false;
+    ps_ = ps_init(config_);
+    return ps_ != nullptr;
+}
+
+bool SphinxDecoder::feed(const std::int16_t* samples, std::size_t count)
+{
+    if (!ps_)
+        return false;
+    if (!open_) {
+        if (ps_start_utt(ps_) < 0)
+            return false;
+        open_ = true;
+    }
+    return count == 0 || ps_process_raw(ps_, samples, count, FALSE, FALSE) >= 0;
+}
+
+std::vector<SphinxDecoder::Token> SphinxDecoder::finish()
+{
+    std::vector<Token> tokens;
+    if (!ps_ || (!open_ && !feed(nullptr, 0)))
+        return tokens;
+    ps_end_utt(ps_);
+    open_ = false;
+    const double frameRate = double(cmd_ln_int32_r(ps_get_config(ps_), "-frate"));
+    const int frames = ps_get_n_frames(ps_);
+    // This library numbers the segments' frames on from the previous utterances of the decoder
+    // (less a few frames of feature look-ahead), not from this utterance's start. The first segment
+    // is the utterance's start marker and begins at its first frame, so frames count from there.
+    int origin = -1;
+    for (ps_seg_t* seg = ps_seg_iter(ps_); seg; seg = ps_seg_next(seg)) {
+        int first = 0, last = 0;
+        ps_seg_frames(seg, &first, &last);
+        if (origin < 0)
+            origin = first;
+        first -= origin;
+        last -= origin;
+        if (first < 0 || first >= frames || last < first)
+            continue;
+        const char* word = ps_seg_word(seg);
+        tokens.push_back({word ? word : "", first / frameRate, (std::min(last, frames - 1) + 1) / frameRate});
+    }
+    return tokens;
+}
+
+} // namespace tx

@@ -1,0 +1,183 @@
+// Fixtures of the speech tests, made at test time: sentences spoken by the espeak-ng program in a
+// US English voice, resampled to 16 kHz mono by ffmpeg and joined with known gaps, with the time
+// each sentence's sound begins; copies of the system's speech model with one file damaged; and the
+// child processes that run a given program.
+#pragma once
+
+#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/wav_file.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tx::test {
+
+inline const QStringList spokenSentences = {
+    QStringLiteral("The weather today is mild with a light wind from the west."),
+    QStringLiteral("We walked along the river and talked about the new project."),
+    QStringLiteral("Please remember to send the report before the meeting on Friday."),
+    QStringLiteral("This is a short test of the captions made on this computer."),
+    QStringLiteral("The children played in the garden until the sun went down."),
+    QStringLiteral("My brother bought a red car from a dealer in the city."),
+    QStringLiteral("She opened the window to let the fresh air into the room."),
+    QStringLiteral("The train to London leaves from platform nine every hour."),
+    QStringLiteral("We will need more paper and ink for the printer next week."),
+    QStringLiteral("He read the whole book in one evening and slept very late."),
+    QStringLiteral("The museum is closed on Monday but open on every other day."),
+    QStringLiteral("Our neighbours planted seven apple trees behind the old barn."),
+    QStringLiteral("The doctor told him to drink more water and rest at home."),
+};
+
+struct Spoken {
+    QString path; // 16-bit mono WAV at 16 kHz
+    QList<double> starts; // seconds at which each sentence's sound begins
+    double length = 0; // seconds
+};
+
+// The sentences read one after another with `gap` seconds of silence after each, written to
+// `path`. The sound of a sentence begins at its first sample above 1 % of full scale.
+inline std::optional<Spoken> speakSentences(const QStringList& sentences, double gap, const QString& path)
+{
+    const QString work = QFileInfo(path).absolutePath();
+    std::vector<float> all;
+    Spoken spoken;
+    spoken.path = path;
+    for (int i = 0; i < sentences.size(); ++i) {
+        const QString raw = QDir(work).filePath(QStringLiteral("sentence%1.wav").arg(i));
+        const QString resampled = QDir(work).filePath(QStringLiteral("sentence%1-16k.wav").arg(i));
+        if (runProgram(QStringLiteral("espeak-ng"),
+                {QStringLiteral("-v"), QStringLiteral("en-us+f2"), QStringLiteral("-s"),
+                    QStringLiteral("160"), QStringLiteral("-w"), raw, sentences[i]})
+                != 0
+            || runProgram(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                       QStringLiteral("-y"), QStringLiteral("-i"), raw, QStringLiteral("-ar"),
+                       QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"),
+                       QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), resampled})
+                != 0)
+            return std::nullopt;
+        const std::optional<WavFile::Sound> sound = WavFile::read(resampled);
+        if (!sound || sound->rate != 16000)
+            return std::nullopt;
+        std::size_t onset = 0;
+        while (onset < sound->samples.size() && std::abs(int(sound->samples[onset])) <= 327)
+            ++onset;
+        spoken.starts.append(double(all.size() + onset) / 16000);
+        for (const short s : sound->samples)
+            all.push_back(float(s) / 32767.0f);
+        all.resize(all.size() + std::size_t(gap * 16000), 0.0f);
+    }
+    spoken.length = double(all.size()) / 16000;
+    if (!WavFile::write(all, 16000, path))
+        return std::nullopt;
+    return spoken;
+}
+
+// Ways a speech model's files can be damaged, as users have found them.
+enum class ModelDamage {
+    cutMdef, // the model definition cut short: the library crashes
+    emptyMdef, // an empty model definition: the library ends the process
+    randomVariances,
+    randomSendump,
+    randomTransitions,
+    hugeFilterBank, // "-nfilt 100000000" in feat.params: loading never ends
+};
+
+// Copies the system's English (US) model into `locale` (a folder that becomes
+// "<models>/<locale>"), damaging one file when asked. Random bytes come from a fixed seed.
+inline bool copySystemModel(const QString& locale, std::optional<ModelDamage> damage = std::nullopt)
+{
+    const QString from = QDir(PocketSphinxRecognizer::systemModels).filePath(QStringLiteral("en-us"));
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.contains(QStringLiteral("phone")))
+            continue;
+        const QString to = QDir(locale).filePath(QDir(from).relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(file, to))
+            return false;
+        QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!damage)
+        return true;
+    const QDir hmm(QDir(locale).filePath(QStringLiteral("en-us")));
+    auto rewrite = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    auto random = [&](const QString& name) {
+        const QString path = hmm.filePath(name);
+        std::mt19937 bits(20240611);
+        QByteArray bytes(QFileInfo(path).size(), Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(bits() & 0xff);
+        return rewrite(path, bytes);
+    };
+    QFile mdef(hmm.filePath(QStringLiteral("mdef")));
+    switch (*damage) {
+    case ModelDamage::cutMdef:
+        return mdef.resize(100000);
+    case ModelDamage::emptyMdef:
+        return mdef.resize(0);
+    case ModelDamage::randomVariances:
+        return random(QStringLiteral("variances"));
+    case ModelDamage::randomSendump:
+        return random(QStringLiteral("sendump"));
+    case ModelDamage::randomTransitions:
+        return random(QStringLiteral("transition_matrices"));
+    case ModelDamage::hugeFilterBank: {
+        QFile params(hmm.filePath(QStringLiteral("feat.params")));
+        if (!params.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray text = params.readAll();
+        params.close();
+        text.replace("-nfilt 25", "-nfilt 100000000");
+        return text.contains("100000000") && rewrite(params.fileName(), text);
+    }
+    }
+    return false;
+}
+
+// The processes this process started whose arguments include `program`.
+inline QList<pid_t> childProcesses(const QString& program)
+{
+    QList<pid_t> found;
+    const QByteArray wanted = QFile::encodeName(program);
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(name.toLongLong(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(name));
+        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields[1].toLongLong() != ::getpid())
+            continue;
+        if (command.readAll().split('\0').contains(wanted))
+            found.append(pid);
+    }
+    return found;
+}
+
+// Whether the process is gone entirely (not even waiting to be reaped).
+inline bool processGone(pid_t pid)
+{
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+} // namespace tx::test
