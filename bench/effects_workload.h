@@ -1,0 +1,89 @@
+// The frames the effects benchmark and the effects speed guard time: every video effect engine at
+// its defaults on a 1920 × 1080 frame, drawn the way the frame renderer applies an effect (a decoded
+// BGRA frame, the engine, its output cropped to the input's extent, over the background), and every
+// transition engine at its defaults half-way (progress 0.5) between two decoded frames, its output
+// cropped to the frame. The recipe is built for every frame, as the renderer does.
+#pragma once
+
+#include "effects/engines.h"
+#include "effects/transitions.h"
+#include "platform/image/image.h"
+#include "platform/image/image_renderer.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tx::workload {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// A decoded frame: opaque BGRA with gradients and edges so that no engine sees a flat picture. The
+// second picture's checks are offset so that a transition's two sides differ everywhere.
+inline Image decodedFrame(int variant)
+{
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* p = bytes->data() + (std::size_t(y) * kWidth + x) * 4;
+            p[0] = std::uint8_t(x * 255 / kWidth);
+            p[1] = std::uint8_t(y * 255 / kHeight);
+            p[2] = std::uint8_t(((x / 64 + y / 64 + variant) % 2) ? 220 : 40);
+            p[3] = 255;
+        }
+    return Image::fromBgra(
+        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kWidth, kHeight, kWidth * 4);
+}
+
+// One named piece of work: "Engine/<id>" or "Transition/<id>"; draw() renders one frame into the
+// frame's bytes.
+struct Job {
+    std::string name;
+    std::function<void()> draw;
+};
+
+// Every engine, then every transition, in catalogue order. The jobs share their pictures and output
+// bytes; run them one at a time.
+inline std::vector<Job> effectJobs()
+{
+    struct Shared {
+        Image from = decodedFrame(0), to = decodedFrame(1);
+        Image background = Image::color({0, 0, 0, 1}).cropped({0, 0, double(kWidth), double(kHeight)});
+        std::vector<std::uint8_t> out = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 4);
+        ImageRenderer renderer;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const ImageRect frame {0, 0, double(kWidth), double(kHeight)};
+    std::vector<Job> jobs;
+    for (const Engine& e : Engines::all())
+        jobs.push_back(
+            {"Engine/" + e.id, [shared, frame, engine = &e] {
+                 const RenderContext c(
+                     1.0, {double(kWidth), double(kHeight)}, withDefaults({}, engine->params));
+                 const Image effected = engine->render(shared->from, c).cropped(shared->from.extent());
+                 shared->renderer.render(effected.compositedOver(shared->background).cropped(frame),
+                     {0, 0, kWidth, kHeight}, shared->out.data(), kWidth * 4);
+             }});
+    for (const TransitionEngine& e : Transitions::engines())
+        jobs.push_back(
+            {"Transition/" + e.id, [shared, frame, engine = &e] {
+                 const Image mixed
+                     = engine->render(shared->from, shared->to, 0.5, {double(kWidth), double(kHeight)}, {})
+                           .cropped(frame);
+                 shared->renderer.render(mixed, {0, 0, kWidth, kHeight}, shared->out.data(), kWidth * 4);
+             }});
+    return jobs;
+}
+
+// Processor time of the whole process (every thread), in seconds.
+inline double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+} // namespace tx::workload
