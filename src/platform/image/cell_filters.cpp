@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tx {
@@ -149,19 +150,116 @@ Image crystallize(const FilterParams& p)
     return seededCells(in, c, r, [](double) { return true; });
 }
 
-// Square blocks of the scale, one corner on the centre; each takes the colour at its middle.
+// Square blocks of the scale, one corner on the centre; each takes the colour of the pixel under
+// its middle (transparent where that lies outside the picture). Only the rows of the picture under
+// the middles are read: they are computed once per render, for every tile.
+class PixellateNode : public ImageNode {
+public:
+    PixellateNode(NodePtr input, ImagePoint c, double scale)
+        : ImageNode(input->extent(), {input})
+        , c_(c)
+        , s_(scale)
+    {
+    }
+
+    bool prepares() const override { return true; }
+
+    // The pixel under the middle of the block holding pixel centre v (one axis).
+    int seed(double v, double c) const { return int(std::floor(c + (std::floor((v - c) / s_) + 0.5) * s_)); }
+
+    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
+    {
+        if (out.isEmpty())
+            return {};
+        const int x0 = seed(out.x + 0.5, c_.x), x1 = seed(out.maxX() - 0.5, c_.x);
+        const int y0 = seed(out.y + 0.5, c_.y), y1 = seed(out.maxY() - 0.5, c_.y);
+        return PixelRect {x0, y0, x1 - x0 + 1, y1 - y0 + 1}.intersected(inputs()[0]->bounds());
+    }
+
+    std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
+    {
+        auto st = std::make_shared<State>();
+        st->r = inputRoi(0, needed);
+        if (st->r.isEmpty())
+            return st;
+        // The rows under the middles, one after another; where they are many, the whole region.
+        std::vector<int> rows;
+        for (int y = needed.y; y < needed.maxY(); ++y) {
+            const int sy = seed(y + 0.5, c_.y);
+            if (sy >= st->r.y && sy < st->r.maxY() && (rows.empty() || rows.back() != sy))
+                rows.push_back(sy);
+        }
+        const std::size_t w = std::size_t(st->r.width);
+        st->rowOf.assign(std::size_t(st->r.height), -1);
+        if (rows.size() * 8 > std::size_t(st->r.height)) {
+            st->px = re.buffer(w * std::size_t(st->r.height) * 4);
+            re.evaluateRegion(*inputs()[0], TileView {st->px.get(), st->r.width * 4, st->r});
+            for (int i = 0; i < st->r.height; ++i)
+                st->rowOf[std::size_t(i)] = i;
+            return st;
+        }
+        st->px = re.buffer(w * rows.size() * 4);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const PixelRect line {st->r.x, rows[i], st->r.width, 1};
+            re.evaluateRegion(*inputs()[0], TileView {st->px.get() + i * w * 4, st->r.width * 4, line});
+            st->rowOf[std::size_t(rows[i] - st->r.y)] = int(i);
+        }
+        return st;
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        const auto* st = static_cast<const State*>(ctx.prepared(*this));
+        if (!st || !st->px) {
+            out.clear();
+            return;
+        }
+        const PixelRect& r = st->r;
+        // Per column of the tile, the offset of its block's middle in a held row (or −1 outside).
+        thread_local std::vector<std::ptrdiff_t> cols;
+        cols.resize(std::size_t(out.rect.width));
+        for (int x = out.rect.x; x < out.rect.maxX(); ++x) {
+            const int sx = seed(x + 0.5, c_.x);
+            cols[std::size_t(x - out.rect.x)]
+                = sx >= r.x && sx < r.maxX() ? std::ptrdiff_t(sx - r.x) * 4 : -1;
+        }
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+            float* o = out.row(y);
+            const int sy = seed(y + 0.5, c_.y);
+            const int held = sy >= r.y && sy < r.maxY() ? st->rowOf[std::size_t(sy - r.y)] : -1;
+            if (held < 0) {
+                std::fill(o, o + std::size_t(out.rect.width) * 4, 0.0f);
+                continue;
+            }
+            const float* line = st->px.get() + std::size_t(held) * std::size_t(r.width) * 4;
+            for (int i = 0; i < out.rect.width; ++i, o += 4) {
+                const std::ptrdiff_t at = cols[std::size_t(i)];
+                if (at < 0)
+                    std::fill(o, o + 4, 0.0f);
+                else
+                    std::memcpy(o, line + at, 16);
+            }
+        }
+    }
+
+private:
+    struct State {
+        PixelRect r; // the input pixels under the middles lie in here
+        std::vector<int> rowOf; // per row of r, its row in px, or −1
+        std::shared_ptr<float> px;
+    };
+
+    ImagePoint c_;
+    double s_;
+};
+
 Image pixellate(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
     const double s = cellSize(p, "inputScale", 8, 1);
-    const ImagePoint c = centre(p);
-    return cells(in, s, [s, c](double x, double y, double& sx, double& sy) {
-        sx = c.x + (std::floor((x - c.x) / s) + 0.5) * s;
-        sy = c.y + (std::floor((y - c.y) / s) + 0.5) * s;
-        return true;
-    });
+    return Image(std::make_shared<PixellateNode>(in.node(), centre(p), s));
 }
 
 // Hexagons whose centres lie the scale apart, one on the centre; each takes the colour there.

@@ -1,5 +1,6 @@
 // Generators: pictures computed from position alone, evaluated at pixel centres. Gradients and
 // random noise are infinite; a rounded rectangle has the given extent.
+#include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/image_node.h"
 
@@ -99,7 +100,7 @@ Image roundedRectangle(const FilterParams& p)
 }
 
 // A well-mixing 32-bit integer hash (bias-reduced xorshift-multiply).
-inline std::uint32_t hash32(std::uint32_t x)
+[[gnu::always_inline]] inline std::uint32_t hash32(std::uint32_t x)
 {
     x ^= x >> 16;
     x *= 0x7feb352dU;
@@ -109,19 +110,24 @@ inline std::uint32_t hash32(std::uint32_t x)
     return x;
 }
 
+// n pixels of the random picture from working-space pixel (x, y) on. Integer hashes of whole
+// lanes: built for AVX2 too, where they go eight pixels at a time.
+[[gnu::always_inline]] inline void randomRow(float* o, int n, int x, int y)
+{
+    const std::uint32_t hy = hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU);
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t h = hash32(std::uint32_t(x + i) ^ hy);
+        for (int c = 0; c < 4; ++c)
+            o[4 * i + c]
+                = float((hash32(h + std::uint32_t(c) * 0x85ebca6bU) >> 8) + 0.5f) * (1.0f / 16777216.0f);
+    }
+}
+
 // Four independent uniform values in 0…1 per pixel, a fixed function of the pixel's position.
 Image randomGenerator(const FilterParams&)
 {
     return Image(std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
-        [](const float* const*, float* o, int n, int x, int y) {
-            const std::uint32_t hy = hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU);
-            for (int i = 0; i < n; ++i, o += 4) {
-                const std::uint32_t h = hash32(std::uint32_t(x + i) ^ hy);
-                for (int c = 0; c < 4; ++c)
-                    o[c] = float((hash32(h + std::uint32_t(c) * 0x85ebca6bU) >> 8) + 0.5f)
-                        * (1.0f / 16777216.0f);
-            }
-        }));
+        [](const float* const*, float* o, int n, int x, int y) { picked<randomRow>(o, n, x, y); }));
 }
 } // namespace
 

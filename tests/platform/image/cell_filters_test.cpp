@@ -1,0 +1,53 @@
+#include "image_test_support.h"
+
+#include "platform/image/filter.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+struct Blocks {
+    const char* name;
+    double scale, cx, cy;
+};
+
+class Pixellate : public testing::TestWithParam<Blocks> { };
+} // namespace
+
+// Every pixel shows the picture's pixel under the middle of its block, transparent where that lies
+// outside the picture: blocks smaller than a pixel's spacing of rows (every row read), a few
+// pixels wide, wider than a tile, and with the centre outside the picture.
+TEST_P(Pixellate, ShowsThePixelUnderEachBlocksMiddle)
+{
+    const Blocks& b = GetParam();
+    const int w = 300, h = 90;
+    const Image in = bgraImage(w, h, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x % 251), std::uint8_t((y * 7) % 256), std::uint8_t((x * y) % 253),
+            std::uint8_t(x > 250 ? 128 : 255)};
+    });
+    // A part of the picture away from its origin, so that blocks meet its edges mid-way.
+    const ImageRect part {13, 7, 250, 70};
+    const Image out = Filter::apply("CIPixellate",
+        {{"inputImage", in.cropped(part)}, {"inputScale", b.scale},
+            {"inputCenter", ImageVector(b.cx, b.cy)}});
+    ASSERT_EQ(out.extent(), part);
+    const PixelRect r {13, 7, 250, 70};
+    const PixelGrid src = renderGrid(in, {0, 0, w, h}), got = renderGrid(out, r);
+    for (int y = r.y; y < r.maxY(); ++y)
+        for (int x = r.x; x < r.maxX(); ++x) {
+            const int sx = int(std::floor(b.cx + (std::floor((x + 0.5 - b.cx) / b.scale) + 0.5) * b.scale));
+            const int sy = int(std::floor(b.cy + (std::floor((y + 0.5 - b.cy) / b.scale) + 0.5) * b.scale));
+            const bool inside = sx >= r.x && sx < r.maxX() && sy >= r.y && sy < r.maxY();
+            const Pixel want = inside ? src.at(sx, sy) : Pixel {};
+            ASSERT_EQ(got.at(x, y), want) << b.name << " " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Pixellate,
+    testing::Values(Blocks {"Fine", 1.5, 40.3, 20.7}, Blocks {"Small", 7.3, 100.2, 44.9},
+        Blocks {"Wide", 300, 150, 45}, Blocks {"CentreOutside", 23, -60.5, 400.25}),
+    [](const testing::TestParamInfo<Blocks>& i) { return std::string(i.param.name); });
