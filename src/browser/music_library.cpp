@@ -61,9 +61,11 @@ QByteArray dump(const Json& j)
     return out;
 }
 
-std::optional<Json> readJson(const QString& path, std::int64_t limit)
+std::optional<Json> readJson(const QString& path, std::int64_t limit, SafeFile::Status* status = nullptr)
 {
     const SafeFile::Read file = SafeFile::read(path, limit);
+    if (status)
+        *status = file.status;
     if (!file.ok() || !SafeFile::jsonDepthWithin(file.data, 8))
         return std::nullopt;
     Json j = Json::parse(file.data.constData(), file.data.constData() + file.data.size(), nullptr, false);
@@ -123,25 +125,39 @@ QStringList MusicLibrary::defaultFolders()
 }
 
 // Any thread: the index's songs and date when it is whole and made for exactly these folders.
-std::optional<MusicLibrary::Index> MusicLibrary::readIndex(const QString& path, const QStringList& folders)
+std::optional<MusicLibrary::Index> MusicLibrary::readIndex(
+    const QString& path, const QStringList& folders, bool* damaged)
 {
-    const auto j = readJson(path, indexLimit);
+    if (damaged)
+        *damaged = false;
+    SafeFile::Status there = SafeFile::Status::missing;
+    const auto j = readJson(path, indexLimit, &there);
+    // Something readable that is no index (cut short, far too large, of another shape) is the
+    // user's file all the same: the caller keeps it aside before writing a new index.
+    const auto broken = [&]() -> std::optional<Index> {
+        if (damaged)
+            *damaged = there == SafeFile::Status::ok || there == SafeFile::Status::tooLarge
+                || there == SafeFile::Status::unreadable;
+        return std::nullopt;
+    };
     if (!j || !j->contains("folders") || !j->contains("songs") || !j->contains("made"))
-        return std::nullopt;
+        return broken();
     const auto stored = stringList(j->at("folders"));
-    if (!stored || *stored != folders || !j->at("songs").is_array() || !j->at("made").is_number())
-        return std::nullopt;
-    Index index;
+    if (!stored || !j->at("songs").is_array() || !j->at("made").is_number())
+        return broken();
     const auto made = fromReference(j->at("made").get<double>());
     if (!made)
-        return std::nullopt;
+        return broken();
+    Index index;
     index.made = *made;
     for (const Json& item : j->at("songs")) {
         const auto song = songFrom(item);
         if (!song)
-            return std::nullopt;
+            return broken();
         index.songs.append(*song);
     }
+    if (*stored != folders)
+        return std::nullopt; // an index of other folders: simply replaced by the next scan
     return index;
 }
 
@@ -186,8 +202,16 @@ MusicLibrary::MusicLibrary(Setup setup, QObject* parent)
     const QStringList folders = settings_.folders;
     Scheduler* scheduler = setup_.scheduler ? setup_.scheduler : &Scheduler::main();
     std::weak_ptr<int> alive = alive_;
-    background([this, path, folders, scheduler, alive] {
-        auto index = std::make_shared<std::optional<Index>>(readIndex(path, folders));
+    background([this, writes = writes_, path, folders, scheduler, alive] {
+        std::shared_ptr<std::optional<Index>> index;
+        {
+            // Never at the same time as an index write, so what is found damaged is the old file.
+            std::lock_guard lock(writes->mutex);
+            bool damaged = false;
+            index = std::make_shared<std::optional<Index>>(readIndex(path, folders, &damaged));
+            if (damaged)
+                writes->damaged = true;
+        }
         scheduler->post([this, folders, index, alive] {
             if (!alive.lock())
                 return;
@@ -296,6 +320,8 @@ void MusicLibrary::writeIndex(const QStringList& folders)
         if (writes->queued.load() != generation)
             return;
         QDir().mkpath(folder);
+        if (writes->damaged.exchange(false))
+            SafeFile::setAside(path, path + QStringLiteral(".damaged"));
         SafeFile::write(path, indexText(folders, songs, made));
     });
 }

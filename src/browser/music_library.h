@@ -111,9 +111,11 @@ public:
         QList<Song> songs;
         WallTime made;
     };
-    // The index file read and checked against the folder list; none when it does not fit. Any
-    // thread.
-    static std::optional<Index> readIndex(const QString& path, const QStringList& folders);
+    // The index file read and checked against the folder list; none when it does not fit, with
+    // *damaged set when a readable file is no index at all (it is then kept aside as
+    // "<name>.damaged" before the next index is written). Any thread.
+    static std::optional<Index> readIndex(
+        const QString& path, const QStringList& folders, bool* damaged = nullptr);
     // The index file's text: compact, slashes escaped. Any thread.
     static QByteArray indexText(const QStringList& folders, const QList<Song>& songs, WallTime made);
 
@@ -126,6 +128,7 @@ private:
     struct Writes {
         std::mutex mutex;
         std::atomic<std::uint64_t> queued {0};
+        std::atomic<bool> damaged {false}; // the file there is the user's, not an index
     };
 
     void background(std::function<void()> job) const;

@@ -324,6 +324,37 @@ TEST_F(MusicLibraryTest, QvrCopiesAreMadeOffTheMainThreadOncePerSong)
     EXPECT_EQ(copy.readAll(), QByteArray("marks"));
 }
 
+// An index file that is no index at all is kept aside before the first new index replaces it;
+// one of other folders is simply replaced.
+TEST_F(MusicLibraryTest, ADamagedIndexIsKeptAsideBeforeItIsReplaced)
+{
+    writeFile(music_ + QStringLiteral("/a.mp3"));
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool kept;
+    } cases[] = {
+        {"cut short", R"({"folders":[],"songs":[{"path":"\/m\/a.mp3","ti)", true},
+        {"another shape", R"(["a"])", true},
+        {"other folders", R"({"folders":["\/elsewhere"],"songs":[],"made":1})", false},
+    };
+    for (const auto& c : cases) {
+        QDir(storage_).removeRecursively();
+        writeFile(stored(MusicLibrary::indexFile), c.text);
+        auto lib = make();
+        rig_.settle();
+        lib->rescan();
+        rig_.settle();
+        EXPECT_EQ(lib->songs().size(), 1) << c.name;
+        QFile aside(stored(MusicLibrary::indexFile) + QStringLiteral(".damaged"));
+        EXPECT_EQ(aside.exists(), c.kept) << c.name;
+        if (c.kept) {
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), c.text) << c.name;
+        }
+    }
+}
+
 // The index arrives after start-up; a scan that publishes first wins, and an index of other
 // folders never replaces it.
 TEST_F(MusicLibraryTest, AScanBeforeTheIndexArrivesWins)
