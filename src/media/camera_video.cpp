@@ -143,10 +143,12 @@ QString CameraVideo::explain(const QString& line, const QStringList& paths)
 
 QStringList CameraVideo::arguments(const QString& source, const QString& temporary, int threads)
 {
-    return {"-hide_banner", "-nostdin", "-y", "-nostats", "-progress", "pipe:1", "-i", source, "-map",
-        "0:v:0?", "-map", "0:a:0?", "-vf", "bwdif=mode=send_frame:parity=auto:deint=interlaced", "-c:v",
-        "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s16le", "-threads",
-        QString::number(threads), temporary};
+    // Read through the "file" protocol alone, like the in-process reader: a source can't make the
+    // converter fetch anything from the network.
+    return {"-hide_banner", "-nostdin", "-y", "-nostats", "-progress", "pipe:1", "-protocol_whitelist",
+        "file", "-i", source, "-map", "0:v:0?", "-map", "0:a:0?", "-vf",
+        "bwdif=mode=send_frame:parity=auto:deint=interlaced", "-c:v", "prores_ks", "-profile:v", "2",
+        "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s16le", "-threads", QString::number(threads), temporary};
 }
 
 void CameraVideo::convert(const QString& source, std::function<void(double)> progress,

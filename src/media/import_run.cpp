@@ -4,6 +4,7 @@
 #include "media/animated_images.h"
 #include "media/asset_cache.h"
 #include "media/camera_raw.h"
+#include "media/container_check.h"
 #include "media/folder_expansion.h"
 #include "media/media_placing.h"
 #include "platform/media/asset.h"
@@ -61,8 +62,11 @@ ImportRun::Probe ImportRun::probe(const QString& path)
 {
     Probe out;
     const auto asset = AssetCache::asset(path);
-    if (!asset->load())
+    if (!asset->load()) {
+        // The converter would read what the in-process reader refused: asked of the container.
+        out.refusedContainer = ContainerCheck::check(path).verdict == ContainerCheck::Verdict::refused;
         return out;
+    }
     out.loaded = true;
     out.duration = asset->duration().seconds();
     const auto video = asset->tracks(MediaType::video);
@@ -206,6 +210,10 @@ bool ImportRun::classify(const QUrl& url)
 
 void ImportRun::takeProbe(const QUrl& url, const Probe& p)
 {
+    if (p.refusedContainer) {
+        problem(url, ContainerCheck::refusedReason());
+        return;
+    }
     if (!p.loaded || !std::isfinite(p.duration) || !(p.duration > 0)) {
         convert(url);
         return;

@@ -24,6 +24,8 @@ public:
         int audioTracks = 0;
         bool playable = true; // a decoder exists for the first video stream
         std::optional<QSizeF> displaySize; // the first video track's, turned for display
+        // Not loaded because the file is a playlist or list of other files: never converted.
+        bool refusedContainer = false;
     };
 
     // What an extension says of a file before it is opened.

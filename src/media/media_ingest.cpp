@@ -1,10 +1,12 @@
 #include "media/media_ingest.h"
 
 #include "editor/editor_model.h"
+#include "media/container_check.h"
 #include "media/import_run.h"
 #include "platform/sys/scheduler.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 
 namespace tx {
 
@@ -124,7 +126,22 @@ void MediaIngest::convertNext(const std::shared_ptr<Batch>& batch)
         ++batch->index;
         convertNext(batch);
     };
-    CameraVideo::convert(source.toLocalFile(), progress, done, setup_.converter);
+    // The converter is handed only what the in-process reader would read: the container is asked
+    // first, off the main thread (a playlist named like a movie never reaches the program).
+    const QString path = source.toLocalFile();
+    Scheduler* back = &scheduler();
+    QThreadPool::globalInstance()->start([this, alive, back, path, progress, done]() mutable {
+        const bool refused = ContainerCheck::check(path).verdict == ContainerCheck::Verdict::refused;
+        back->post([this, alive, path, refused, progress = std::move(progress), done = std::move(done)] {
+            if (alive.expired())
+                return;
+            if (refused)
+                done({std::nullopt,
+                    QFileInfo(path).fileName() + QStringLiteral(": ") + ContainerCheck::refusedReason()});
+            else
+                CameraVideo::convert(path, progress, done, setup_.converter);
+        });
+    });
 }
 
 } // namespace tx

@@ -78,13 +78,13 @@ TEST_F(Converter, RunsTheProgramWithTheArgumentListAndEndsAtExactlyOne)
     ASSERT_TRUE(outcome->done()) << outcome->message.toStdString();
     EXPECT_EQ(*outcome->file, folder + "/clip (ProRes).mov");
     EXPECT_EQ(folderFiles(), QStringList {"clip (ProRes).mov"});
-    const QStringList expected {"-hide_banner", "-nostdin", "-y", "-nostats", "-progress", "pipe:1", "-i",
-        src, "-map", "0:v:0?", "-map", "0:a:0?", "-vf", "bwdif=mode=send_frame:parity=auto:deint=interlaced",
-        "-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s16le", "-threads",
-        "3", folder + "/clip (converting).mov"};
+    const QStringList expected {"-hide_banner", "-nostdin", "-y", "-nostats", "-progress", "pipe:1",
+        "-protocol_whitelist", "file", "-i", src, "-map", "0:v:0?", "-map", "0:a:0?", "-vf",
+        "bwdif=mode=send_frame:parity=auto:deint=interlaced", "-c:v", "prores_ks", "-profile:v", "2",
+        "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s16le", "-threads", "3", folder + "/clip (converting).mov"};
     ASSERT_EQ(runs().size(), 1);
     EXPECT_EQ(runs()[0], expected);
-    EXPECT_EQ(expected.size(), 25);
+    EXPECT_EQ(expected.size(), 27);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), 1.0);
     for (double r : reports)
@@ -147,7 +147,7 @@ TEST_F(Converter, ASourceThatIsNotARegularFileFailsWithoutARun)
     const QString pipe = test::makeFifo(dir->path() + "/pipe.mts");
     const QString linked = dir->path() + "/linked.mts";
     ASSERT_TRUE(QFile::link(pipe, linked));
-    const CameraVideo::Setup s = setup("cat \"$8\" > \"$out\"");
+    const CameraVideo::Setup s = setup("cat \"${10}\" > \"$out\"");
     for (const QString& src : {pipe, linked, QString("/dev/null")}) {
         convert(src, s);
         ASSERT_FALSE(outcome->done());

@@ -25,10 +25,10 @@ protected:
         start(p);
         // The fake converter copies a real movie into place, except for sources named "bad".
         const QString movieCopy = file("copy-source.mov", Kind::movie);
-        useConverter(
-            QStringLiteral("case \"$8\" in *bad*) printf 'Invalid data found when processing input\\n' >&2; "
-                           "exit 1;; esac\ncp '%1' \"$out\"")
-                .arg(movieCopy));
+        useConverter(QStringLiteral(
+            "case \"${10}\" in *bad*) printf 'Invalid data found when processing input\\n' >&2; "
+            "exit 1;; esac\ncp '%1' \"$out\"")
+                         .arg(movieCopy));
     }
 
     void useConverter(const QString& body)
@@ -182,6 +182,53 @@ TEST_F(Import, ProblemsGoIntoOneAlertAndChangeNothingElse)
     EXPECT_EQ(converterRuns(), 0);
 }
 
+// A text file named like a movie that lists other local files is refused before the converter
+// could read what it names: by the import when the probe refused it, by the conversion queue when
+// its extension sends it there directly. Nothing is converted or written.
+TEST_F(Import, PlaylistsNamedLikeMoviesAreRefusedWithNothingWritten)
+{
+    const QString other = file("other.mov", Kind::movie);
+    const QString name = QFileInfo(other).fileName();
+    const struct {
+        const char* kind;
+        QByteArray text;
+    } playlists[] = {
+        {"HLS",
+            "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" + name.toUtf8()
+                + "\n#EXT-X-ENDLIST\n"},
+        {"concat", "ffconcat version 1.0\nfile '" + name.toUtf8() + "'\n"},
+        {"DASH",
+            "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+            "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" type=\"static\" "
+            "mediaPresentationDuration=\"PT2S\"><Period><AdaptationSet><Representation id=\"1\" "
+            "bandwidth=\"1000\"><BaseURL>"
+                + name.toUtf8() + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n"},
+    };
+    for (const auto& p : playlists) {
+        for (const char* ext : {"mp4", "mts"}) {
+            const QString path = media->path() + "/trip." + ext;
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(p.text);
+            f.close();
+            dialogs.alerts.clear();
+            importAll({path});
+            ASSERT_EQ(dialogs.alerts.size(), 1u) << p.kind << ext;
+            const QString reason = "trip." + QString(ext)
+                + ": it is a playlist or a list of other files, which can't be imported.";
+            if (QString(ext) == "mp4") {
+                EXPECT_EQ(dialogs.alerts[0].first, "A file couldn't be imported") << p.kind;
+            } else {
+                EXPECT_EQ(dialogs.alerts[0].first, "Couldn't convert trip.mts") << p.kind;
+            }
+            EXPECT_EQ(dialogs.alerts[0].second, reason) << p.kind << ext;
+        }
+    }
+    EXPECT_EQ(converterRuns(), 0);
+    EXPECT_TRUE(model->project().media.isEmpty());
+    EXPECT_TRUE(QDir(converted).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(Import, ConversionsRunInOrderAndAFailureStopsNothing)
 {
     const QStringList sources {
@@ -228,7 +275,7 @@ TEST_F(Import, ASiblingOfTheConvertedFolderIsNotInsideIt)
 // the test would hang rather than pass.
 TEST_F(Import, WhatIsNotARegularFileIsRefusedUnopenedAndTheRestImports)
 {
-    useConverter(QStringLiteral("cat \"$8\" > \"$out\""));
+    useConverter(QStringLiteral("cat \"${10}\" > \"$out\""));
     const QString targets = media->path() + "/targets";
     QDir().mkpath(targets);
     QDir().mkpath(media->path() + "/folder");
@@ -270,7 +317,7 @@ TEST_F(Import, WhatIsNotARegularFileIsRefusedUnopenedAndTheRestImports)
 // the batch for ever; the last source's copy exists already, so no child process runs at all.
 TEST_F(Import, AConversionOfAFifoFailsAndTheBatchGoesOn)
 {
-    useConverter(QStringLiteral("cat \"$8\" > \"$out\""));
+    useConverter(QStringLiteral("cat \"${10}\" > \"$out\""));
     const QString pipe = test::makeFifo(media->path() + "/pipe.mts");
     const QString linked = media->path() + "/linked.mkv";
     ASSERT_TRUE(QFile::link(test::makeFifo(media->path() + "/target"), linked));
