@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace tx {
 
@@ -106,11 +107,27 @@ Pixel withRgb(C3 c, float a)
 
 // Colour kernels.
 
-const ColorKernel kScanlines
-    = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {
-          const float m = 1 - arg(a, 1) * (0.5f + 0.5f * std::sin(float(pos.y) * 6.2831853f / arg(a, 0)));
-          return withRgb(rgb(s) * m, s.a);
-      });
+float scanlineFactor(double y, std::span<const ImageVector> a)
+{
+    return 1 - arg(a, 1) * (0.5f + 0.5f * std::sin(float(y) * 6.2831853f / arg(a, 0)));
+}
+
+// The factor is one value along a row: worked out once per row.
+const ColorKernel kScanlines(
+    [](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> a) {
+        const Pixel& s = in[0];
+        return withRgb(rgb(s) * scanlineFactor(pos.y, a), s.a);
+    },
+    [](const float* const* in, std::size_t, float* o, int n, int, int y, std::span<const ImageVector> a) {
+        const float m = scanlineFactor(y + 0.5, a);
+        const float* s = in[0];
+        for (int k = 0; k < 4 * n; k += 4) {
+            o[k] = s[k] * m;
+            o[k + 1] = s[k + 1] * m;
+            o[k + 2] = s[k + 2] * m;
+            o[k + 3] = s[k + 3];
+        }
+    });
 
 const ColorKernel kSplitTone = ColorKernel::singleInput([](const Pixel& s, ImagePoint,
                                                             std::span<const ImageVector> a) {
@@ -216,11 +233,21 @@ const GeneralKernel kRgbSplit(
         const double amt = arg(a, 0), ang = arg(a, 1);
         return rgbSplitAt(in[0], pos.x, pos.y, std::cos(ang) * amt, std::sin(ang) * amt);
     },
+    // Each channel's taps lie one offset away from every pixel: the row is sampled three times
+    // whole, moved ahead, not at all and moved back, and the channels taken from each.
     [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
         const double amt = arg(a, 0), ang = arg(a, 1);
         const double dx = std::cos(ang) * amt, dy = std::sin(ang) * amt;
-        for (int i = 0; i < n; ++i, o += 4)
-            GeneralKernel::store(rgbSplitAt(in[0], x + i + 0.5, y + 0.5, dx, dy), o);
+        thread_local std::vector<float> ahead, behind;
+        ahead.resize(std::size_t(n) * 4);
+        behind.resize(std::size_t(n) * 4);
+        in[0].sampleShiftedRow(x, y, dx, dy, n, ahead.data());
+        in[0].sampleShiftedRow(x, y, -dx, -dy, n, behind.data());
+        in[0].sampleShiftedRow(x, y, 0, 0, n, o);
+        for (int k = 0; k < 4 * n; k += 4) {
+            o[k] = ahead[std::size_t(k)];
+            o[k + 2] = behind[std::size_t(k) + 2];
+        }
     });
 
 // One block row's tear: its sideways offset in pixels and whether its channels rotate.
@@ -259,8 +286,15 @@ const GeneralKernel kBlocks(
     },
     [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
         const BlockRow r = blockRow(y + 0.5, a);
-        for (int i = 0; i < n; ++i, o += 4)
-            GeneralKernel::store(blockAt(in[0], x + i + 0.5, y + 0.5, r), o);
+        in[0].sampleShiftedRow(x, y, r.off, 0, n, o);
+        if (!r.swap)
+            return;
+        for (int k = 0; k < 4 * n; k += 4) {
+            const float red = o[k];
+            o[k] = o[k + 1];
+            o[k + 1] = o[k + 2];
+            o[k + 2] = red;
+        }
     });
 
 // The pixel c with its own brightness and the colour of avg.

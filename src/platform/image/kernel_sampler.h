@@ -48,6 +48,11 @@ public:
         }
         return sampleNearEdge(x, y);
     }
+    // Samples at (x + i + 0.5 + dx, y + 0.5 + dy), i = 0 … n − 1, into o (four floats each): a
+    // run of a row moved by one offset, whose taps share their weights. The same values as sample()
+    // one by one, to the rounding of the offset's fraction; the taps inside the region are weighed
+    // a whole run at a time (built for AVX2 too).
+    void sampleShiftedRow(int x, int y, double dx, double dy, int n, float* o) const;
     // The region of interest that was evaluated.
     const PixelRect& region() const { return rect_; }
     // Pixel (x, y) of the region as four floats, or null outside it.

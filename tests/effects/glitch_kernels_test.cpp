@@ -1,0 +1,101 @@
+// The glitch and film kernels' row functions against their formulas evaluated pixel by pixel (a
+// general kernel without a row function samples each pixel on its own), over a clamped picture
+// wider than a tile, with offsets that reach past its edges.
+#include "effects/kernels.h"
+#include "platform/image/image_test_support.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+const PixelRect kArea {0, 0, 300, 40};
+
+Image picture()
+{
+    return bgraImage(300, 40, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 5) % 256), std::uint8_t((y * 11 + x) % 256),
+            std::uint8_t((x * y) % 251), std::uint8_t(x % 7 == 0 ? 180 : 255)};
+    });
+}
+
+float arg(std::span<const ImageVector> a, std::size_t i)
+{
+    return float(a[i].x());
+}
+
+Pixel splitAt(std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a)
+{
+    const double amt = arg(a, 0), ang = arg(a, 1);
+    const double dx = std::cos(ang) * amt, dy = std::sin(ang) * amt;
+    const Pixel c = in[0].sample(pos.x, pos.y);
+    return {in[0].sample(pos.x + dx, pos.y + dy).r, c.g, in[0].sample(pos.x - dx, pos.y - dy).b, c.a};
+}
+
+Pixel blockAt(std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a)
+{
+    const float t = arg(a, 0), amt = arg(a, 1), bs = arg(a, 2);
+    const float row = std::floor(float(pos.y) / bs);
+    const float n = [](float v) { return v - std::floor(v); }(
+                        std::sin(row * 12.9898f + std::floor(t * 12) * 78.233f) * 43758.5453f);
+    const float off = n > 1 - amt * 0.6f ? (n - 0.5f) * amt * 260 : 0.0f;
+    const float q = [](float v) { return v - std::floor(v); }(
+                        std::sin(row * 3.17f + std::floor(t * 8) * 11.1f) * 9431.7f);
+    const Pixel c = in[0].sample(pos.x + off, pos.y);
+    return q > 1 - amt * 0.15f ? Pixel {c.g, c.b, c.r, c.a} : c;
+}
+
+struct Case {
+    const char* name;
+    const GeneralKernel* (*kernel)();
+    GeneralKernel::Function formula;
+    std::vector<ImageVector> args;
+    double reach;
+};
+
+class GeneralRows : public testing::TestWithParam<Case> { };
+} // namespace
+
+TEST_P(GeneralRows, MatchTheFormulaPixelByPixel)
+{
+    const Case& c = GetParam();
+    const Image in = picture().clampedToExtent();
+    const auto roi = [r = c.reach](int, const ImageRect& d) { return d.insetBy(-r, -r); };
+    ASSERT_NE(c.kernel(), nullptr);
+    const Image got = c.kernel()->apply(kArea.toImageRect(), roi, {in}, c.args);
+    const Image want = GeneralKernel(c.formula).apply(kArea.toImageRect(), roi, {in}, c.args);
+    const PixelGrid g = renderGrid(got, kArea), w = renderGrid(want, kArea);
+    float worst = 0;
+    for (std::size_t i = 0; i < g.px.size(); ++i)
+        worst = std::max({worst, std::abs(g.px[i].r - w.px[i].r), std::abs(g.px[i].g - w.px[i].g),
+            std::abs(g.px[i].b - w.px[i].b), std::abs(g.px[i].a - w.px[i].a)});
+    EXPECT_LT(worst, 1e-6) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, GeneralRows,
+    testing::Values(Case {"SplitSlanted", K::rgbSplit, splitAt, {7.3, 0.6}, 10},
+        Case {"SplitWide", K::rgbSplit, splitAt, {30.0, 0.0}, 33},
+        Case {"SplitWhole", K::rgbSplit, splitAt, {4.0, 3.14159265358979 / 2}, 7},
+        Case {"BlocksTorn", K::blocks, blockAt, {1.3, 0.7, 5.0}, blockReach(0.7)},
+        Case {"BlocksFull", K::blocks, blockAt, {2.0, 1.0, 3.0}, blockReach(1.0)}),
+    [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Scanlines darken a whole row by one factor: the formula per pixel, row after row.
+TEST(GlitchKernels, ScanlinesMatchTheFormulaPixelByPixel)
+{
+    const Image in = picture();
+    const Image got = K::scanlines()->apply(in.extent(), {in}, {4.5, 0.6});
+    const PixelGrid g = renderGrid(got, kArea), s = renderGrid(in, kArea);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 300; x += 37) {
+            const float m = 1 - 0.6f * (0.5f + 0.5f * std::sin(float(y + 0.5) * 6.2831853f / 4.5f));
+            const Pixel p = s.at(x, y), o = g.at(x, y);
+            ASSERT_EQ(o.r, p.r * m);
+            ASSERT_EQ(o.g, p.g * m);
+            ASSERT_EQ(o.b, p.b * m);
+            ASSERT_EQ(o.a, p.a);
+        }
+}
