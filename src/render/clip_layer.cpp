@@ -70,10 +70,11 @@ Image ClipLayer::fit(const Image& image, QSize size, double pixelAspect)
     return image.clampedToExtent().transformed(t).cropped({(W - w) / 2, (H - h) / 2, w, h});
 }
 
-Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double t, QSize size)
+Image ClipLayer::applyMask(
+    const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache)
 {
     if (MaskExtras::wanted(mask))
-        return MaskExtras::apply(image, mask, t, size);
+        return MaskExtras::apply(image, mask, t, size, cache);
     const ImageRect frame = frameOf(size);
     const double W = size.width(), H = size.height();
     const double cx = mask.cx.at(t), cy = mask.cy.at(t), mw = mask.w.at(t), mh = mask.h.at(t);
@@ -110,9 +111,19 @@ Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double 
         if (mask.invert)
             coverage = coverage.applyingFilter("CIColorInvert");
     }
-    const Image out = Filter::apply("CIBlendWithMask",
-        {{"inputImage", image}, {"inputBackgroundImage", Image::color(ImageColor::clear()).cropped(frame)},
-            {"inputMaskImage", coverage}});
+    if (cache) {
+        // Everything the coverage's pixels follow from: the shape, its rectangle at this time,
+        // the feather, the inversion and the frame.
+        std::string key = "plain";
+        for (const double v :
+            {double(mask.shape), r.x, r.y, r.width, r.height, mask.feather, double(mask.invert), W, H})
+            appendKey(key, v);
+        coverage = cache->kept(
+            coverage, std::move(key), mask.invert ? frame : MaskExtras::reach(r, mask.feather, size));
+    }
+    // Without a background the mask blend leaves the picture transparent where the mask is
+    // black, as over a clear frame, and weighs by the mask alone.
+    const Image out = Filter::apply("CIBlendWithMask", {{"inputImage", image}, {"inputMaskImage", coverage}});
     if (out.isNull())
         return image;
     // Not inverted, nothing outside the mask's reach shows: the layer ends there, so neither its
@@ -293,7 +304,7 @@ std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Proj
                                       .translatedBy(x + W / 2, y + H / 2));
 
     if (clip.mask.enabled)
-        layer = applyMask(layer, clip.mask, local, size);
+        layer = applyMask(layer, clip.mask, local, size, &masks_);
 
     const double o = opacity(clip, local);
     if (o < 0.999)

@@ -4,13 +4,14 @@
 // Everything animatable is read at the clip-local time, so a clip's look travels with it.
 //
 // Owns the per-clip caches (last video frame of each clip near the time drawn, decoded stills, title
-// pictures), each under its own lock, never held while calling out. Render threads, several frames
-// at once.
+// pictures, masks), each under its own lock, never held while calling out. Render threads, several
+// frames at once.
 // Space: render frame pixels (0, 0, W, H), origin bottom left, y up.
 #pragma once
 
 #include "model/key_settings.h"
 #include "model/mask_settings.h"
+#include "platform/image/coverage_cache.h"
 #include "render/frame_renderer.h"
 #include "render/still_cache.h"
 #include "render/title_images.h"
@@ -68,8 +69,10 @@ public:
     // Aspect fit, centred, transparent bars, after widening by the pixel aspect (anamorphic
     // sources); an image without area is returned as it is.
     static Image fit(const Image& image, QSize size, double pixelAspect = 1);
-    // The plain rectangle or ellipse mask, or the mask extras when they are wanted.
-    static Image applyMask(const Image& image, const MaskSettings& mask, double t, QSize size);
+    // The plain rectangle or ellipse mask, or the mask extras when they are wanted. With a cache,
+    // the mask's coverage is computed once per change of its settings and kept there.
+    static Image applyMask(
+        const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache = nullptr);
     // Source seconds the clip's effects are told: 0 for a still, else speed × local + in-point.
     static double effectSourceTime(const Clip& clip, const Project& project, double local);
     // The clip's opacity at local time with its fades, not clamped.
@@ -78,6 +81,7 @@ public:
     // Clips whose last video frame is kept.
     std::size_t lastFrameCount() const;
     StillCache& stills() { return stills_; }
+    CoverageCache& masks() { return masks_; }
     TitleImages& titles() { return titles_; }
 
 private:
@@ -102,6 +106,7 @@ private:
     EffectHooks hooks_;
     StillCache stills_;
     TitleImages titles_;
+    CoverageCache masks_; // the clips' masks, shared by the frames in flight
     mutable std::mutex lastLock_;
     QHash<QUuid, LastFrame> lastFrame_;
     const Project* lastProject_ = nullptr;

@@ -1,5 +1,6 @@
 #include "render/mask_extras.h"
 
+#include "platform/image/coverage_cache.h"
 #include "platform/image/filter.h"
 
 #include <algorithm>
@@ -114,13 +115,30 @@ Image coverage(
     return c;
 }
 
-Image apply(const Image& image, const MaskSettings& mask, double t, QSize size)
+Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache)
 {
     const ImageRect frame = frameOf(size);
     const ImageRect rect = rectangle(mask, t, size);
     const double corner = std::max(mask.corner.value_or(0), 0.0);
     const double border = std::max(mask.border.value_or(0), 0.0);
     const std::optional<Edge> edge = edgeOf(mask);
+    const ImageRect visible = mask.invert ? frame : reach(rect, mask.feather, size);
+    // A shape kept in the cache under everything its pixels and the region it is read over follow
+    // from.
+    const auto kept = [&](const Image& shape, const char* name, std::initializer_list<double> values) {
+        if (!cache)
+            return shape;
+        std::string key = name;
+        for (const double v : values)
+            appendKey(key, v);
+        for (const double v : {rect.x, rect.y, rect.width, rect.height, corner, mask.feather,
+                 double(mask.invert), double(edge.has_value()), double(size.width()), double(size.height())})
+            appendKey(key, v);
+        if (edge)
+            for (const double v : *edge)
+                appendKey(key, v);
+        return cache->kept(shape, std::move(key), visible);
+    };
 
     Image outer = coverage(rect, corner, edge, 0, size);
     Image picture = image;
@@ -129,7 +147,8 @@ Image apply(const Image& image, const MaskSettings& mask, double t, QSize size)
         // shape becomes ring colour.
         const ImageRect inner {
             rect.x + border, rect.y + border, rect.width - 2 * border, rect.height - 2 * border};
-        const Image innerMask = coverage(inner, std::max(corner - border, 0.0), edge, border, size);
+        const Image innerMask
+            = kept(coverage(inner, std::max(corner - border, 0.0), edge, border, size), "inner", {border});
         const RGBA rc = mask.borderColor.value_or(RGBA {1, 1, 1, 1});
         const Image ring = solid(ImageColor {rc.r, rc.g, rc.b, std::clamp(rc.a, 0.0, 1.0)}, size);
         const Image blended = Filter::apply("CIBlendWithMask",
@@ -141,10 +160,10 @@ Image apply(const Image& image, const MaskSettings& mask, double t, QSize size)
         outer = outer.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
     if (mask.invert)
         outer = outer.applyingFilter("CIColorInvert");
-    const Image result = Filter::apply("CIBlendWithMask",
-        {{"inputImage", picture}, {"inputBackgroundImage", solid(ImageColor::clear(), size)},
-            {"inputMaskImage", outer}});
-    const ImageRect visible = mask.invert ? frame : reach(rect, mask.feather, size);
+    outer = kept(outer, "outer", {});
+    // No background: transparent where the mask is black, as over a clear frame.
+    const Image result
+        = Filter::apply("CIBlendWithMask", {{"inputImage", picture}, {"inputMaskImage", outer}});
     return result.isNull() ? solid(ImageColor::clear(), size) : result.cropped(visible);
 }
 

@@ -14,6 +14,10 @@
 #include <array>
 #include <optional>
 
+namespace tx {
+class CoverageCache;
+}
+
 namespace tx::MaskExtras {
 
 using Edge = std::array<double, 4>; // x0, y0, x1, y1 as frame fractions, y from the bottom
@@ -47,7 +51,9 @@ double reachMargin(double feather);
 // The picture cut by the mask with its extras, transparent where cut away, cropped to F. The
 // border ring (not drawn when inverted) replaces the picture between the outer and inner shapes;
 // the feather softens only the outer edge. Does not look at `enabled`. When not inverted, the
-// result's extent is the mask's reach, so that nothing outside it is computed.
-Image apply(const Image& image, const MaskSettings& mask, double t, QSize size);
+// result's extent is the mask's reach, so that nothing outside it is computed. With a cache, the
+// shapes are computed once per change of the mask and kept there.
+Image apply(
+    const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache = nullptr);
 
 } // namespace tx::MaskExtras

@@ -5,11 +5,14 @@
 // (cs, cb premultiplied; Cs, Cb unpremultiplied). A half-transparent layer thus shows
 // α·B + (1 − α)·below over an opaque picture, and where the layer is transparent the picture
 // beneath shows unchanged; callers must not weigh the result by the layer's alpha again.
+#include "platform/image/backdrop_node.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
-#include "platform/image/pointwise.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace tx {
 
@@ -163,29 +166,109 @@ Rgb luminosity(Rgb b, Rgb s)
 using Separable = float (*)(float, float);
 using NonSeparable = Rgb (*)(Rgb, Rgb);
 
-inline void unpremultiply(const float* p, Rgb& c)
+// Whether any of the n values differs from v (a NaN does), eight at a time.
+[[gnu::always_inline]] inline bool anyOtherThan(const float* p, int n, float v)
 {
-    const float k = p[3] > 0 ? 1.0f / p[3] : 0.0f;
-    c = {p[0] * k, p[1] * k, p[2] * k};
+    using Floats8 = float __attribute__((vector_size(32)));
+    using Mask8 = int __attribute__((vector_size(32)));
+    const Floats8 vv = {v, v, v, v, v, v, v, v};
+    Mask8 other = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Floats8 x;
+        std::memcpy(&x, p + i, sizeof x);
+        other |= x != vv;
+    }
+    bool any = false;
+    for (int k = 0; k < 8; ++k)
+        any |= other[k] != 0;
+    for (; i < n; ++i)
+        any |= p[i] != v;
+    return any;
 }
 
+// One run of n layer pixels s blended onto n pixels d in place. Pixels go through in blocks split
+// into channel planes, so that the blend runs on whole vectors; a block of transparent layer
+// pixels is skipped (it leaves d as it is), and where a side is opaque throughout a block its
+// colours are used as they are (dividing by an alpha of 1 would change nothing). Built a second
+// time for AVX2 (see picked).
+template <class Blend>
+[[gnu::always_inline]] inline void blendRun(const Blend& blend, const float* s, float* d, int n)
+{
+    constexpr int kBlock = 64;
+    alignas(64) float sp[4][kBlock];
+    alignas(64) float dp[4][kBlock];
+    for (int x0 = 0; x0 < n; x0 += kBlock) {
+        const int m = std::min(kBlock, n - x0);
+        const float* si = s + std::ptrdiff_t(x0) * 4;
+        float* di = d + std::ptrdiff_t(x0) * 4;
+        if (!anyOtherThan(si, m * 4, 0.0f))
+            continue;
+        for (int j = 0; j < m; ++j)
+            for (int c = 0; c < 4; ++c) {
+                sp[c][j] = si[j * 4 + c];
+                dp[c][j] = di[j * 4 + c];
+            }
+        const bool layerOpaque = !anyOtherThan(sp[3], m, 1.0f);
+        const bool belowOpaque = !anyOtherThan(dp[3], m, 1.0f);
+        const auto pass = [&](auto layerWhole, auto belowWhole) __attribute__((always_inline))
+        {
+            for (int j = 0; j < m; ++j) {
+                const float as = decltype(layerWhole)::value ? 1.0f : sp[3][j];
+                const float ab = decltype(belowWhole)::value ? 1.0f : dp[3][j];
+                const float ks = decltype(layerWhole)::value ? 1.0f : (as > 0 ? 1.0f / as : 0.0f);
+                const float kb = decltype(belowWhole)::value ? 1.0f : (ab > 0 ? 1.0f / ab : 0.0f);
+                const Rgb cs {sp[0][j] * ks, sp[1][j] * ks, sp[2][j] * ks};
+                const Rgb cb {dp[0][j] * kb, dp[1][j] * kb, dp[2][j] * kb};
+                const Rgb r = blend(cb, cs);
+                const float both = as * ab;
+                const float o0 = sp[0][j] * (1 - ab) + dp[0][j] * (1 - as) + both * r.r;
+                const float o1 = sp[1][j] * (1 - ab) + dp[1][j] * (1 - as) + both * r.g;
+                const float o2 = sp[2][j] * (1 - ab) + dp[2][j] * (1 - as) + both * r.b;
+                dp[0][j] = o0;
+                dp[1][j] = o1;
+                dp[2][j] = o2;
+                dp[3][j] = as + ab - both;
+            }
+        };
+        if (layerOpaque && belowOpaque)
+            pass(std::true_type {}, std::true_type {});
+        else if (belowOpaque)
+            pass(std::false_type {}, std::true_type {});
+        else if (layerOpaque)
+            pass(std::true_type {}, std::false_type {});
+        else
+            pass(std::false_type {}, std::false_type {});
+        for (int j = 0; j < m; ++j)
+            for (int c = 0; c < 4; ++c)
+                di[j * 4 + c] = dp[c][j];
+    }
+}
+
+#if defined(__x86_64__)
+// The AVX2 build, without fused multiply-adds: every step rounds as in the plain build, so a
+// blend gives the same values on every processor.
+template <class Blend>
+[[gnu::target("arch=x86-64-v3,no-fma")]] void blendRunV3(const Blend& blend, const float* s, float* d, int n)
+{
+    blendRun(blend, s, d, n);
+}
+#endif
+
+// The layer over the picture beneath it: the picture is computed straight into the output and the
+// layer drawn only over its own bounds.
 template <class Blend> Image blendImages(const FilterParams& p, Blend blend)
 {
     const Image s = p.image("inputImage"), d = p.image("inputBackgroundImage");
     if (s.isNull() || d.isNull())
         return {};
-    return drawOverBackdrop(s, d, [blend](const float* sp, const float* dp, float* o) {
-        const float as = sp[3], ab = dp[3];
-        Rgb cs, cb;
-        unpremultiply(sp, cs);
-        unpremultiply(dp, cb);
-        const Rgb m = blend(cb, cs);
-        const float both = as * ab;
-        o[0] = sp[0] * (1 - ab) + dp[0] * (1 - as) + both * m.r;
-        o[1] = sp[1] * (1 - ab) + dp[1] * (1 - as) + both * m.g;
-        o[2] = sp[2] * (1 - ab) + dp[2] * (1 - as) + both * m.b;
-        o[3] = as + ab - both;
-    });
+    return Image(std::make_shared<BackdropNode>(s, d, [blend](const float* layer, float* below, int n) {
+#if defined(__x86_64__)
+        if (hasX86_64V3())
+            return blendRunV3(blend, layer, below, n);
+#endif
+        blendRun(blend, layer, below, n);
+    }));
 }
 
 template <Separable F> Image separable(const FilterParams& p)

@@ -75,6 +75,12 @@ public:
     // node's pixels over r read in place, where it holds them for the render (ImageNode::held);
     // valid while the current step runs. None by default.
     virtual std::optional<TileView> held(const ImageNode& node, const PixelRect& r);
+    // Renders a graph that is not part of this render (its own plan and prepared states) over
+    // rect, handing its tiles to fn on the work pool: for a node that keeps pixels of a recipe
+    // across renders rather than listing it as an input.
+    virtual void renderApart(
+        const ImageNode& root, const PixelRect& rect, const std::function<void(const TileView&)>& fn)
+        = 0;
 };
 
 class ImageNode {

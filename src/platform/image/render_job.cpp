@@ -17,6 +17,24 @@ namespace {
 constexpr int kTileWidth = 256;
 constexpr int kTileHeight = 64;
 
+// Clears the pixels of dest outside inside (which lies within it): those inside are about to be
+// written.
+void clearAround(const TileView& dest, const PixelRect& inside)
+{
+    const PixelRect& r = dest.rect;
+    const std::size_t left = std::size_t(inside.x - r.x) * 4,
+                      right = std::size_t(r.maxX() - inside.maxX()) * 4;
+    for (int y = r.y; y < r.maxY(); ++y) {
+        float* row = dest.row(y);
+        if (y < inside.y || y >= inside.maxY()) {
+            std::memset(row, 0, sizeof(float) * 4 * std::size_t(r.width));
+            continue;
+        }
+        std::memset(row, 0, sizeof(float) * left);
+        std::memset(row + std::ptrdiff_t(inside.maxX() - r.x) * 4, 0, sizeof(float) * right);
+    }
+}
+
 // Evaluation of one tile on one thread; its views live in the thread's arena until the tile is done.
 class TileContext : public EvalContext {
 public:
@@ -59,7 +77,7 @@ public:
             return;
         }
         if (!(inside == dest.rect))
-            dest.clear();
+            clearAround(dest, inside);
         node.evaluate(*this, dest.sub(inside));
     }
 
@@ -226,6 +244,13 @@ std::optional<TileView> RenderJob::held(const ImageNode& node, const PixelRect& 
 {
     TileContext ctx(*this);
     return node.held(ctx, r);
+}
+
+void RenderJob::renderApart(
+    const ImageNode& root, const PixelRect& rect, const std::function<void(const TileView&)>& fn)
+{
+    RenderJob apart(pool_, buffers_);
+    apart.run(root, rect, fn);
 }
 
 std::shared_ptr<float> RenderJob::buffer(std::size_t floats)

@@ -35,6 +35,8 @@ public:
     void parallelFor(int count, const std::function<void(int)>& fn) override;
     std::shared_ptr<float> buffer(std::size_t floats) override;
     std::optional<TileView> held(const ImageNode& node, const PixelRect& r) override;
+    void renderApart(const ImageNode& root, const PixelRect& rect,
+        const std::function<void(const TileView&)>& fn) override;
 
     struct NodeInfo {
         PixelRect needed;

@@ -1,0 +1,257 @@
+#include "platform/image/coverage_cache.h"
+
+#include "platform/image/float_buffer_pool.h"
+#include "platform/image/kept_coverage_node.h"
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <unordered_map>
+
+namespace tx {
+
+struct CoverageCache::Store {
+    // One kept mask: the green values over rect, rect.width apart.
+    struct Entry {
+        PixelRect rect;
+        std::shared_ptr<FloatBufferPool> pool; // outlives `green`, which returns to it
+        std::shared_ptr<float> green;
+        std::size_t bytes = 0;
+    };
+    using EntryPtr = std::shared_ptr<const Entry>;
+    using Fill = std::function<void(float* green, const PixelRect& rect)>;
+
+    explicit Store(Limits l)
+        : limits(l)
+        , pool(std::make_shared<FloatBufferPool>(l.bytes))
+    {
+    }
+
+    // The mask kept under key when it covers rect; else computed by fill, kept, and handed out. A
+    // render that finds the mask being computed for another frame waits for it.
+    EntryPtr acquire(const std::string& key, const PixelRect& rect, const Fill& fill);
+    // The mask kept under key when it is ready and covers rect; never computes.
+    EntryPtr find(const std::string& key, const PixelRect& rect);
+    void clear();
+
+    const Limits limits;
+    const std::shared_ptr<FloatBufferPool> pool;
+    std::atomic<std::uint64_t> computed {0};
+
+    struct Slot {
+        std::shared_future<EntryPtr> ready;
+        std::uint64_t id = 0; // tells a slot from a later one under the same key
+        std::uint64_t lastUse = 0;
+        std::size_t bytes = 0;
+        bool done = false;
+    };
+    mutable std::mutex mutex;
+    std::unordered_map<std::string, Slot> table; // guarded by mutex, as are the counts below
+    std::size_t bytes = 0;
+    int done = 0;
+    std::uint64_t clock = 0;
+    std::uint64_t nextId = 0;
+
+private:
+    EntryPtr make(const PixelRect& rect, const Fill& fill);
+    void evict(); // with mutex held
+};
+
+CoverageCache::Store::EntryPtr CoverageCache::Store::make(const PixelRect& rect, const Fill& fill)
+{
+    auto e = std::make_shared<Entry>();
+    e->rect = rect;
+    e->pool = pool;
+    e->green = pool->acquire(std::size_t(rect.area()));
+    e->bytes = std::size_t(rect.area()) * sizeof(float);
+    fill(e->green.get(), rect);
+    computed.fetch_add(1, std::memory_order_relaxed);
+    return e;
+}
+
+void CoverageCache::Store::evict()
+{
+    while (bytes > limits.bytes || done > limits.entries) {
+        auto oldest = table.end();
+        for (auto it = table.begin(); it != table.end(); ++it)
+            if (it->second.done && (oldest == table.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        if (oldest == table.end())
+            return;
+        bytes -= oldest->second.bytes;
+        --done;
+        table.erase(oldest);
+    }
+}
+
+CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
+    const std::string& key, const PixelRect& rect, const Fill& fill)
+{
+    std::promise<EntryPtr> promise;
+    std::shared_future<EntryPtr> other;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard guard(mutex);
+        if (const auto it = table.find(key); it != table.end()) {
+            it->second.lastUse = ++clock;
+            other = it->second.ready;
+        } else {
+            id = ++nextId;
+            table.emplace(key, Slot {promise.get_future().share(), id, ++clock, 0, false});
+        }
+    }
+    if (other.valid()) {
+        const EntryPtr e = other.get(); // rethrows what stopped the other frame's render
+        if (e->rect.contains(rect))
+            return e;
+        return make(rect, fill); // a region the kept mask does not cover: for this render alone
+    }
+    try {
+        const EntryPtr e = make(rect, fill);
+        {
+            std::lock_guard guard(mutex);
+            if (const auto it = table.find(key); it != table.end() && it->second.id == id) {
+                it->second.done = true;
+                it->second.bytes = e->bytes;
+                it->second.lastUse = ++clock;
+                bytes += e->bytes;
+                ++done;
+                evict();
+            }
+        }
+        promise.set_value(e);
+        return e;
+    } catch (...) {
+        {
+            std::lock_guard guard(mutex);
+            if (const auto it = table.find(key); it != table.end() && it->second.id == id)
+                table.erase(it);
+        }
+        promise.set_exception(std::current_exception());
+        throw;
+    }
+}
+
+CoverageCache::Store::EntryPtr CoverageCache::Store::find(const std::string& key, const PixelRect& rect)
+{
+    std::lock_guard guard(mutex);
+    const auto it = table.find(key);
+    if (it == table.end() || !it->second.done)
+        return nullptr;
+    const EntryPtr e = it->second.ready.get(); // ready: returns at once
+    return e->rect.contains(rect) ? e : nullptr;
+}
+
+void CoverageCache::Store::clear()
+{
+    std::lock_guard guard(mutex);
+    for (auto it = table.begin(); it != table.end();)
+        it = it->second.done ? table.erase(it) : std::next(it); // masks being computed finish as usual
+    bytes = 0;
+    done = 0;
+}
+
+KeptCoverageNode::KeptCoverageNode(
+    std::shared_ptr<CoverageCache::Store> store, Image coverage, std::string key, const ImageRect& region)
+    : ImageNode(coverage.extent().intersected(region), {})
+    , store_(std::move(store))
+    , coverage_(std::move(coverage))
+    , key_(std::move(key))
+{
+}
+
+std::shared_ptr<const void> KeptCoverageNode::prepare(RegionEvaluator& re, const PixelRect&) const
+{
+    // The whole of the node's bounds, whatever this render needs: the next frame may need more.
+    return store_->acquire(key_, bounds(), [&](float* green, const PixelRect& rect) {
+        re.renderApart(*coverage_.node(), rect, [&](const TileView& t) {
+            for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+                const float* s = t.row(y) + 1;
+                float* o = green + std::ptrdiff_t(y - rect.y) * rect.width + (t.rect.x - rect.x);
+                for (int i = 0; i < t.rect.width; ++i)
+                    o[i] = s[4 * i];
+            }
+        });
+    });
+}
+
+std::optional<CoverageView> KeptCoverageNode::green(EvalContext& ctx, const PixelRect& r) const
+{
+    const auto* e = static_cast<const CoverageCache::Store::Entry*>(ctx.prepared(*this));
+    if (!e || !e->rect.contains(r))
+        return std::nullopt;
+    return CoverageView {e->green.get(), e->rect.width, e->rect};
+}
+
+void KeptCoverageNode::evaluate(EvalContext& ctx, const TileView& out) const
+{
+    std::optional<CoverageView> g = green(ctx, out.rect);
+    CoverageCache::Store::EntryPtr found;
+    if (!g && (found = store_->find(key_, out.rect)))
+        g = CoverageView {found->green.get(), found->rect.width, found->rect};
+    if (!g) {
+        // Asked for pixels no user planned: the recipe in place, as any unplanned step gives it.
+        ctx.evaluateInto(*coverage_.node(), out);
+        return;
+    }
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+        const float* s = g->at(out.rect.x, y);
+        float* o = out.row(y);
+        for (int i = 0; i < out.rect.width; ++i)
+            o[4 * i] = o[4 * i + 1] = o[4 * i + 2] = o[4 * i + 3] = s[i];
+    }
+}
+
+CoverageCache::CoverageCache()
+    : CoverageCache(Limits {})
+{
+}
+
+CoverageCache::CoverageCache(Limits limits)
+    : store_(std::make_shared<Store>(limits))
+{
+}
+
+CoverageCache::~CoverageCache() = default;
+
+Image CoverageCache::kept(const Image& coverage, std::string key, const ImageRect& region)
+{
+    if (coverage.isNull() || region.isEmpty() || region.isInfinite())
+        return coverage;
+    if (PixelRect::covering(coverage.extent().intersected(region)).isEmpty())
+        return coverage.cropped(region);
+    return Image(std::make_shared<KeptCoverageNode>(store_, coverage, std::move(key), region));
+}
+
+std::size_t CoverageCache::entryCount() const
+{
+    std::lock_guard guard(store_->mutex);
+    return std::size_t(store_->done);
+}
+
+std::size_t CoverageCache::keptBytes() const
+{
+    std::lock_guard guard(store_->mutex);
+    return store_->bytes;
+}
+
+std::uint64_t CoverageCache::computeCount() const
+{
+    return store_->computed.load(std::memory_order_relaxed);
+}
+
+void CoverageCache::clear()
+{
+    store_->clear();
+}
+
+void appendKey(std::string& key, double value)
+{
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    key.append(bytes, sizeof value);
+}
+
+} // namespace tx

@@ -1,0 +1,57 @@
+// Masks kept across renders. A clip's mask (a shape, blurred by its feather, perhaps inverted) is
+// the same picture frame after frame until its settings change, yet as a recipe it would be drawn
+// and blurred again for every frame. The cache hands out a picture that stands for the mask: the
+// first render that needs it computes the mask once and keeps it under a key naming everything its
+// pixels depend on; later renders, and the other frames in flight at the time, read the kept
+// pixels. Only the green channel is kept, the one "CIBlendWithMask" weighs by.
+//
+// Bounded: the masks used longest ago make way once the kept bytes or entries pass the limits. A
+// kept mask stays alive while a render reads it, whatever the cache drops meanwhile. Any thread;
+// frames rendered at once that need one missing mask compute it once between them.
+#pragma once
+
+#include "platform/image/image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tx {
+
+class CoverageCache {
+public:
+    struct Limits {
+        std::size_t bytes = std::size_t(128) << 20;
+        int entries = 64;
+    };
+    CoverageCache();
+    explicit CoverageCache(Limits limits);
+    ~CoverageCache();
+    CoverageCache(const CoverageCache&) = delete;
+    CoverageCache& operator=(const CoverageCache&) = delete;
+
+    // A picture that a render reads as `coverage` over `region`, transparent outside it: only its
+    // green channel is the mask's own (its pixels are (g, g, g, g), white of alpha g), enough for
+    // the mask image of "CIBlendWithMask". `key` must name everything the coverage's pixels
+    // depend on; two masks with one key are taken to be the same. A region that is infinite or
+    // empty gives `coverage` back as it is.
+    Image kept(const Image& coverage, std::string key, const ImageRect& region);
+
+    // Kept masks and their bytes; how many times a mask has been computed.
+    std::size_t entryCount() const;
+    std::size_t keptBytes() const;
+    std::uint64_t computeCount() const;
+    // Lets go of every kept mask (renders reading one keep it until they finish).
+    void clear();
+
+    struct Store;
+
+private:
+    std::shared_ptr<Store> store_;
+};
+
+// Appends the bytes of one number to a cache key: the key then tells numbers apart exactly.
+void appendKey(std::string& key, double value);
+
+} // namespace tx
