@@ -3,6 +3,7 @@
 #include "effects/effect_filters.h"
 #include "effects/engines.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tx {
@@ -32,6 +33,21 @@ Image screenRadial(const Image& over, const Ctx& c, ImageVector centre, double r
     return g.isNull() ? over : screen(g, over);
 }
 
+// The same over a picture already opaque across the frame: beyond radius 1 the gradient is opaque
+// black, which screens to the picture itself, so only the gradient's square around the centre is
+// drawn.
+Image screenRadialOverOpaque(
+    const Image& over, const Ctx& c, ImageVector centre, double r0, double r1, ImageColor c0)
+{
+    const double reach = std::max(r0, r1) + 1;
+    if (!std::isfinite(reach) || !std::isfinite(centre.x()) || !std::isfinite(centre.y()))
+        return screenRadial(over, c, centre, r0, r1, c0);
+    const Image g = radial(c, centre, r0, r1, c0);
+    if (g.isNull())
+        return over;
+    return screen(g.cropped({centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach}), over);
+}
+
 ImageColor scaled(const Rgb& k, double s)
 {
     return {k.r * s, k.g * s, k.b * s, 1};
@@ -51,15 +67,18 @@ Image flare(const Image& in, const Ctx& c)
     const double w = c.size.width, h = c.size.height, i = c.v("i");
     const double px = c.v("x") * w, py = c.v("y") * h;
     const Rgb tint = hsv(c.v("h"), 0.5, 1);
+    // The first light covers the frame with opaque colour (black beyond its radius); the others are
+    // screened over that.
     Image out = screenRadial(in, c, {px, py}, 0, 0.18 * w, {i, i, 0.95 * i, 1});
-    out = screenRadial(out, c, {px, py}, 0.2 * w, 0.26 * w, scaled(tint, 0.35 * i));
+    out = screenRadialOverOpaque(out, c, {px, py}, 0.2 * w, 0.26 * w, scaled(tint, 0.35 * i));
     const Image streak = f("CIGaussianBlur", Image::color(scaled(tint, i)).cropped({0, py - 2, w, 4}),
         {{"inputRadius", 6}}).cropped(c.extent());
     out = screen(streak, out);
     const double dx = w / 2 - px, dy = h / 2 - py;
     const ImageColor ghost {0.25 * i * tint.r, 0.3 * i * tint.g, 0.4 * i * tint.b, 1};
     for (const auto& [k, s] : {std::pair {0.4, 0.04}, std::pair {-0.3, 0.07}, std::pair {-0.7, 0.03}})
-        out = screenRadial(out, c, {px + 1.6 * (k + 1) * dx, py + 1.6 * (k + 1) * dy}, 0, s * w, ghost);
+        out = screenRadialOverOpaque(
+            out, c, {px + 1.6 * (k + 1) * dx, py + 1.6 * (k + 1) * dy}, 0, s * w, ghost);
     return out.cropped(in.extent());
 }
 

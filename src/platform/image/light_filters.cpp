@@ -1,10 +1,14 @@
 // Light filters: a sun with rays (a generator) and a spot light shining on the picture.
 // Positions are working pixels, y up; a light's z is its height above the picture in pixels.
+#include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/image_node.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace tx {
@@ -13,7 +17,7 @@ namespace {
 // A sun of "inputSunRadius" pixels in "inputColor" at "inputCenter", with a halo of rays reaching
 // "inputMaxStriationRadius" sun radii. The rays are an angular pattern whose depth is the
 // striation strength and whose hardness is the contrast; "inputTime" turns the pattern slowly.
-// Unbounded; transparent beyond the halo.
+// Transparent beyond the halo, so the picture is cropped to the halo's square.
 Image sunbeams(const FilterParams& p)
 {
     const ImageVector c = p.vector("inputCenter", ImageVector(150, 150));
@@ -24,30 +28,145 @@ Image sunbeams(const FilterParams& p)
     const double contrast = p.number("inputStriationContrast", 1.375);
     const double time = p.number("inputTime", 0);
     const double cx = c.x(), cy = c.y();
-    return Image(std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
-        [=](const float* const*, float* o, int n, int x, int y) {
-            const double py = y + 0.5;
+    // The pattern sin(7a + 3.1t) + 0.6 sin(13a − 2.3t) + 0.3 sin(23a + 5.7t) of the angle a about the
+    // centre, as the imaginary parts of z^n · e^(i·phase) for z = e^(ia), the unit vector towards the
+    // pixel: powers of z instead of an arc tangent and three sines per pixel.
+    struct Wave {
+        double weight, re, im;
+    };
+    const Wave waves[3] = {{1, std::cos(3.1 * time), std::sin(3.1 * time)},
+        {0.6, std::cos(-2.3 * time), std::sin(-2.3 * time)},
+        {0.3, std::cos(5.7 * time), std::sin(5.7 * time)}};
+    const float r = float(colour.r), g = float(colour.g), b = float(colour.b);
+    const double alpha = colour.a;
+    const double edge = sun + reach + 1;
+    const ImageRect halo {cx - edge, cy - edge, 2 * edge, 2 * edge};
+    if (!std::isfinite(halo.x) || !std::isfinite(halo.y) || !std::isfinite(halo.width))
+        return Image::empty();
+    return Image(std::make_shared<PointNode>(
+        halo, std::vector<NodePtr> {}, [=](const float* const*, float* o, int n, int x, int y) {
+            const double dy = y + 0.5 - cy;
             for (int i = 0; i < n; ++i, o += 4) {
-                const double dx = x + i + 0.5 - cx, dy = py - cy, d = std::hypot(dx, dy);
+                const double dx = x + i + 0.5 - cx, d = std::sqrt(dx * dx + dy * dy);
                 double light = 0;
                 if (d < sun)
                     light = 1;
                 else if (d < sun + reach) {
-                    const double a = std::atan2(dy, dx);
-                    const double wave = (std::sin(7 * a + 3.1 * time) + 0.6 * std::sin(13 * a - 2.3 * time)
-                                            + 0.3 * std::sin(23 * a + 5.7 * time))
-                        / 1.9;
+                    // z, z², z⁴, z⁸, z¹⁶ by squaring; z⁷, z¹³, z²³ from them.
+                    const auto mul = [](double ar, double ai, double br, double bi, double& cr, double& ci) {
+                        cr = ar * br - ai * bi;
+                        ci = ar * bi + ai * br;
+                    };
+                    double p1r = dx / d, p1i = dy / d, p2r, p2i, p4r, p4i, p8r, p8i, p16r, p16i;
+                    mul(p1r, p1i, p1r, p1i, p2r, p2i);
+                    mul(p2r, p2i, p2r, p2i, p4r, p4i);
+                    mul(p4r, p4i, p4r, p4i, p8r, p8i);
+                    mul(p8r, p8i, p8r, p8i, p16r, p16i);
+                    double p3r, p3i, p7r, p7i, p13r, p13i, p23r, p23i, t0, t1;
+                    mul(p2r, p2i, p1r, p1i, p3r, p3i);
+                    mul(p4r, p4i, p3r, p3i, p7r, p7i);
+                    mul(p8r, p8i, p4r, p4i, t0, t1);
+                    mul(t0, t1, p1r, p1i, p13r, p13i);
+                    mul(p16r, p16i, p7r, p7i, p23r, p23i);
+                    const double zr[3] = {p7r, p13r, p23r}, zi[3] = {p7i, p13i, p23i};
+                    double wave = 0;
+                    for (int k = 0; k < 3; ++k)
+                        wave += waves[k].weight * (zr[k] * waves[k].im + zi[k] * waves[k].re);
+                    wave /= 1.9;
                     const double rays = std::clamp(0.5 + 0.5 * wave * contrast, 0.0, 1.0);
                     const double fall = 1 - (d - sun) / reach;
                     light = fall * fall * std::max(0.0, 1 + strength * (2 * rays - 1)) * 0.6;
                 }
-                const float a = float(std::clamp(light, 0.0, 1.0) * colour.a);
-                o[0] = float(colour.r) * a;
-                o[1] = float(colour.g) * a;
-                o[2] = float(colour.b) * a;
+                const float a = float(std::clamp(light, 0.0, 1.0) * alpha);
+                o[0] = r * a;
+                o[1] = g * a;
+                o[2] = b * a;
                 o[3] = a;
             }
         }));
+}
+
+// Eight floats side by side (two instructions each where the processor has only 128-bit vectors).
+// Every function taking or giving them is forced inline into its caller: a call between the AVX2
+// build of a row function and a helper built without it would pass them differently.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = float __attribute__((vector_size(32)));
+using IntLanes = std::int32_t __attribute__((vector_size(32)));
+
+// x^y for 0 < x ≤ 1 and y ≥ 0, to a few parts in a million (the spot's 8-bit light needs no more),
+// as 2^(y·log2 x); 0 where x ≤ 0.
+[[gnu::always_inline]] inline Lanes powLanes(Lanes x, float y)
+{
+    IntLanes bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    // x = m · 2^e with m moved into [√½, √2).
+    IntLanes e = ((bits >> 23) & 0xff) - 127;
+    IntLanes mb = (bits & 0x7fffff) | 0x3f800000;
+    Lanes m;
+    std::memcpy(&m, &mb, sizeof m);
+    const IntLanes high = m > 1.41421356f;
+    m = high ? m * 0.5f : m;
+    e -= high; // a true comparison is −1
+    // ln m = 2·atanh(s), s = (m − 1)/(m + 1), |s| ≤ 0.172: the series to s^9.
+    const Lanes sv = (m - 1.0f) / (m + 1.0f), z = sv * sv;
+    const Lanes lnm = 2.0f * sv * (1.0f + z * (1.0f / 3 + z * (1.0f / 5 + z * (1.0f / 7 + z * (1.0f / 9)))));
+    Lanes t = y * (__builtin_convertvector(e, Lanes) + lnm * 1.44269504f);
+    t = t < -126.0f ? Lanes {} - 126.0f : t;
+    // 2^t = 2^n · e^(r·ln 2) with n = ⌊t⌉, |r| ≤ ½: the series to the 7th power.
+    const IntLanes n = __builtin_convertvector(t + (t < 0.0f ? Lanes {} - 0.5f : Lanes {} + 0.5f), IntLanes);
+    const Lanes r = (t - __builtin_convertvector(n, Lanes)) * 0.69314718f;
+    const Lanes p = 1.0f
+        + r
+            * (1.0f
+                + r
+                    * (0.5f
+                        + r
+                            * (1.0f / 6
+                                + r
+                                    * (1.0f / 24
+                                        + r * (1.0f / 120 + r * (1.0f / 720 + r * (1.0f / 5040)))))));
+    IntLanes pb;
+    std::memcpy(&pb, &p, sizeof pb);
+    pb += n << 23;
+    Lanes v;
+    std::memcpy(&v, &pb, sizeof v);
+    return x > 0.0f ? v : Lanes {};
+}
+
+// One row of the spot light: n pixels from `s` to `o`; the first lies px, py, pz from the light
+// along x, y and z. Eight pixels at a time; built for AVX2 too.
+[[gnu::always_inline]] inline void spotRowBody(const float* s, float* o, int n, float px, float py, float pz,
+    float ax, float ay, float az, float focus, std::array<float, 3> colour)
+{
+    constexpr int kLanes = 8;
+    const Lanes step = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int i0 = 0; i0 < n; i0 += kLanes) {
+        // From the surface point towards the light.
+        const Lanes tx = -(px + float(i0) + step);
+        const float ty = -py, tz = -pz;
+        const Lanes len2 = tx * tx + (ty * ty + tz * tz);
+        float root[kLanes];
+        std::memcpy(root, &len2, sizeof root);
+        for (float& v : root)
+            v = v > 0 ? 1 / std::sqrt(v) : 0.0f;
+        Lanes inv;
+        std::memcpy(&inv, root, sizeof inv);
+        Lanes matt = tz * inv, axis = -(tx * ax + (ty * ay + tz * az)) * inv;
+        matt = matt > 0.0f ? matt : Lanes {};
+        axis = axis > 0.0f ? axis : Lanes {};
+        // A power 0 is 1 even of 0, as std::pow has it.
+        const Lanes k = focus == 0 ? matt : matt * powLanes(axis, focus);
+        float kk[kLanes];
+        std::memcpy(kk, &k, sizeof kk);
+        for (int j = 0; j < std::min(kLanes, n - i0); ++j) {
+            const float* p = s + 4 * (i0 + j);
+            float* q = o + 4 * (i0 + j);
+            q[0] = p[0] * colour[0] * kk[j];
+            q[1] = p[1] * colour[1] * kk[j];
+            q[2] = p[2] * colour[2] * kk[j];
+            q[3] = p[3];
+        }
+    }
 }
 
 // A spot light at "inputLightPosition" (x, y, height) aimed at "inputLightPointsAt" lights the
@@ -76,23 +195,8 @@ Image spotLight(const FilterParams& p)
                 cb = float(colour.b * brightness);
     return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
         [=](const float* const* rows, float* o, int n, int x, int y) {
-            const float* s = rows[0];
-            const double py = y + 0.5;
-            for (int i = 0; i < n; ++i, s += 4, o += 4) {
-                // From the surface point towards the light.
-                const double tx = lx - (x + i + 0.5), ty = ly - py, tz = lz;
-                const double len = std::sqrt(tx * tx + ty * ty + tz * tz);
-                float k = 0;
-                if (len > 0) {
-                    const double matt = std::max(0.0, tz / len);
-                    const double axis = std::max(0.0, -(tx * ax + ty * ay + tz * az) / len);
-                    k = float(matt * std::pow(axis, focus));
-                }
-                o[0] = s[0] * cr * k;
-                o[1] = s[1] * cg * k;
-                o[2] = s[2] * cb * k;
-                o[3] = s[3];
-            }
+            picked<spotRowBody>(rows[0], o, n, float(x + 0.5 - lx), float(y + 0.5 - ly), float(-lz),
+                float(ax), float(ay), float(az), float(focus), std::array<float, 3> {cr, cg, cb});
         }));
 }
 } // namespace
