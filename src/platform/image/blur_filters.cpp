@@ -284,6 +284,15 @@ Image motionBlur(const FilterParams& p)
     return streaked.transformed(AffineTransform::rotation(a));
 }
 
+// One row of a zoom blur pass: the mean of the row itself and its scaled copy, mixed from the two
+// scaled source rows around it by t (n floats). Built for AVX2 too.
+[[gnu::always_inline]] inline void zoomMixBody(
+    const float* own, const float* top, const float* bottom, float t, float* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = (own[i] + (top[i] + (bottom[i] - top[i]) * t)) * 0.5f;
+}
+
 // Radial streaks toward the centre: each pixel averages the picture scaled about the centre by
 // factors from 1 down to 1 − amount / 100, so the streak grows with the distance from the centre.
 // Computed in passes that each average two scales (2^passes scales in all) over a prepared region.
@@ -317,46 +326,60 @@ public:
         st->r = inputRoi(0, needed);
         if (st->r.isEmpty())
             return st;
-        const std::size_t n = std::size_t(st->r.width) * std::size_t(st->r.height) * 4;
+        const int w = st->r.width, h = st->r.height;
+        const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
         std::shared_ptr<float> a = re.buffer(n), b = re.buffer(n);
-        re.evaluateRegion(*inputs()[0], TileView {a.get(), st->r.width * 4, st->r});
-        double s = step_;
-        // The taps of each column and their weight, the same on every row of a pass.
-        std::vector<std::ptrdiff_t> ia(std::size_t(st->r.width)), ib(ia.size());
-        std::vector<float> wx(ia.size());
-        for (int k = 0; k < passes_; ++k, s *= s) {
-            const TileView src {a.get(), st->r.width * 4, st->r};
-            const TileView dst {b.get(), st->r.width * 4, st->r};
-            // Along a row the scaled position moves by s per pixel and keeps its height.
-            const double x0 = centre_.x + (st->r.x + 0.5 - centre_.x) * s - 0.5;
-            const double lo = src.rect.x, hi = src.rect.maxX() - 1;
-            for (int i = 0; i < st->r.width; ++i) {
-                const double fx = std::clamp(x0 + i * s, lo, hi);
-                const int xa = int(fx);
-                ia[std::size_t(i)] = std::ptrdiff_t(xa - src.rect.x) * 4;
-                ib[std::size_t(i)] = std::ptrdiff_t(std::min(xa + 1, src.rect.maxX() - 1) - src.rect.x) * 4;
-                wx[std::size_t(i)] = float(fx - xa);
+        re.evaluateRegion(*inputs()[0], TileView {a.get(), w * 4, st->r});
+        // The taps of each column and each row and their weights, the same for the whole pass.
+        const std::size_t cols = std::size_t(w), rows = std::size_t(h);
+        std::vector<std::ptrdiff_t> ia(cols), ib(cols);
+        std::vector<float> wx(cols), wy(rows);
+        std::vector<int> ya(rows), yb(rows);
+        const auto taps = [](double centre, int i0, int count, double s, int lo, int hi, auto&& put) {
+            const double p0 = centre + (i0 + 0.5 - centre) * s - 0.5;
+            for (int i = 0; i < count; ++i) {
+                const double p = std::clamp(p0 + i * s, double(lo), double(hi));
+                const int q = int(std::floor(p));
+                put(i, q, std::min(q + 1, hi), float(p - q));
             }
-            re.parallelFor((st->r.height + 15) / 16, [&](int band) {
-                const int y0 = st->r.y + band * 16, y1 = std::min(st->r.maxY(), y0 + 16);
-                for (int y = y0; y < y1; ++y) {
-                    const float* own = src.row(y);
-                    float* o = dst.row(y);
-                    const double fy = std::clamp(centre_.y + (y + 0.5 - centre_.y) * s - 0.5,
-                        double(src.rect.y), double(src.rect.maxY() - 1));
-                    const int ya = int(fy), yb = std::min(ya + 1, src.rect.maxY() - 1);
-                    const Pixel4 ty = splatPixel(float(fy - ya));
-                    const float* ra = src.row(ya);
-                    const float* rb = src.row(yb);
+        };
+        double s = step_;
+        for (int k = 0; k < passes_; ++k, s *= s) {
+            const TileView src {a.get(), w * 4, st->r};
+            const TileView dst {b.get(), w * 4, st->r};
+            // Along a row the scaled position moves by s per pixel and keeps its height.
+            taps(centre_.x, st->r.x, w, s, st->r.x, st->r.maxX() - 1, [&](int i, int q0, int q1, float t) {
+                ia[std::size_t(i)] = std::ptrdiff_t(q0 - st->r.x) * 4;
+                ib[std::size_t(i)] = std::ptrdiff_t(q1 - st->r.x) * 4;
+                wx[std::size_t(i)] = t;
+            });
+            taps(centre_.y, st->r.y, h, s, st->r.y, st->r.maxY() - 1, [&](int j, int q0, int q1, float t) {
+                ya[std::size_t(j)] = q0;
+                yb[std::size_t(j)] = q1;
+                wy[std::size_t(j)] = t;
+            });
+            // Each band of rows first scales the source rows it reads across (they lie close
+            // together: the scaled rows move by s per row), then mixes two of them for each row.
+            re.parallelFor((h + 15) / 16, [&](int band) {
+                const int j0 = band * 16, j1 = std::min(h, j0 + 16);
+                const int first = ya[std::size_t(j0)], last = yb[std::size_t(j1 - 1)];
+                thread_local std::vector<float> across;
+                across.resize(std::size_t(last - first + 1) * std::size_t(w) * 4);
+                for (int y = first; y <= last; ++y) {
+                    const float* r = src.row(y);
+                    float* o = across.data() + std::size_t(y - first) * std::size_t(w) * 4;
                     for (std::size_t i = 0; i < ia.size(); ++i) {
-                        const Pixel4 tx = splatPixel(wx[i]);
-                        const Pixel4 top
-                            = loadPixel(ra + ia[i]) + (loadPixel(ra + ib[i]) - loadPixel(ra + ia[i])) * tx;
-                        const Pixel4 bottom
-                            = loadPixel(rb + ia[i]) + (loadPixel(rb + ib[i]) - loadPixel(rb + ia[i])) * tx;
-                        const Pixel4 q = top + (bottom - top) * ty;
-                        storePixel(o + i * 4, (loadPixel(own + i * 4) + q) * splatPixel(0.5f));
+                        const Pixel4 p = loadPixel(r + ia[i]);
+                        storePixel(o + i * 4, p + (loadPixel(r + ib[i]) - p) * splatPixel(wx[i]));
                     }
+                }
+                for (int j = j0; j < j1; ++j) {
+                    const float* top
+                        = across.data() + std::size_t(ya[std::size_t(j)] - first) * std::size_t(w) * 4;
+                    const float* bottom
+                        = across.data() + std::size_t(yb[std::size_t(j)] - first) * std::size_t(w) * 4;
+                    picked<zoomMixBody>(
+                        src.row(st->r.y + j), top, bottom, wy[std::size_t(j)], dst.row(st->r.y + j), w * 4);
                 }
             });
             std::swap(a, b);
