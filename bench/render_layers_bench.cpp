@@ -92,7 +92,9 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-void run(benchmark::State& state, const LayerStackRenderer& renderer, const Scene& scene, double t)
+// t: the composition time drawn; it moves on by `step` seconds every frame when step is not 0.
+void run(benchmark::State& state, const LayerStackRenderer& renderer, const Scene& scene, double t,
+    double step = 0)
 {
     const ImageRenderer pixels;
     std::vector<std::uint8_t> out(std::size_t(kFrame.width()) * kFrame.height() * 4);
@@ -106,6 +108,7 @@ void run(benchmark::State& state, const LayerStackRenderer& renderer, const Scen
         const Image picture = renderer.render(scene.project, t, kFrame, source);
         pixels.render(picture, {0, 0, kFrame.width(), kFrame.height()}, out.data(), kFrame.width() * 4);
         benchmark::DoNotOptimize(out.data());
+        t += step;
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     // CPU time of every thread per frame: on a shared machine the wall clock also counts the
@@ -191,10 +194,11 @@ void BM_SmallPictureInPicture(benchmark::State& state)
 }
 BENCHMARK(BM_SmallPictureInPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FiveMaskedBlendedLayers(benchmark::State& state)
+// Five video tracks, bottom up: an opaque full-frame clip in normal mode, then four clips with
+// feathered masks (ellipse, rectangle, rounded rectangle) in four blend modes. With `moving`, every
+// mask slides across the frame, keyed at both ends of the clip, so each frame has new masks.
+Scene fiveMaskedLayers(bool moving)
 {
-    // Five video tracks, bottom up: an opaque full-frame clip in normal mode, then four clips
-    // with feathered masks (ellipse, rectangle, rounded rectangle) in four blend modes.
     Scene s;
     s.project.tracks = {};
     for (int i = 0; i < 5; ++i)
@@ -209,13 +213,29 @@ void BM_FiveMaskedBlendedLayers(benchmark::State& state)
             c.mask.enabled = true;
             c.mask.shape = i % 2 ? MaskSettings::Shape::ellipse : MaskSettings::Shape::rectangle;
             c.mask.cx = Keyframed(0.3 + 0.1 * i);
+            if (moving) {
+                c.mask.cx.setKey(0, 0.2 + 0.1 * i);
+                c.mask.cx.setKey(10, 0.4 + 0.1 * i);
+            }
             c.mask.feather = 20;
             c.mask.corner = i == 4 ? std::optional<double>(40) : std::nullopt;
         }
     }
-    run(state, LayerStackRenderer(), s, 1);
+    return s;
+}
+
+void BM_FiveMaskedBlendedLayers(benchmark::State& state)
+{
+    run(state, LayerStackRenderer(), fiveMaskedLayers(false), 1);
 }
 BENCHMARK(BM_FiveMaskedBlendedLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with masks that move every frame: each one is drawn afresh.
+void BM_FiveLayersMovingMasks(benchmark::State& state)
+{
+    run(state, LayerStackRenderer(), fiveMaskedLayers(true), 1, 1e-4);
+}
+BENCHMARK(BM_FiveLayersMovingMasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

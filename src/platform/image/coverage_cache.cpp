@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace tx {
@@ -89,7 +90,7 @@ void CoverageCache::Store::evict()
 CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
     const std::string& key, const PixelRect& rect, const Fill& fill)
 {
-    std::promise<EntryPtr> promise;
+    std::optional<std::promise<EntryPtr>> promise; // made on a miss only: a hit allocates nothing
     std::shared_future<EntryPtr> other;
     std::uint64_t id = 0;
     {
@@ -98,8 +99,9 @@ CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
             it->second.lastUse = ++clock;
             other = it->second.ready;
         } else {
+            promise.emplace();
             id = ++nextId;
-            table.emplace(key, Slot {promise.get_future().share(), id, ++clock, 0, false});
+            table.emplace(key, Slot {promise->get_future().share(), id, ++clock, 0, false});
         }
     }
     if (other.valid()) {
@@ -121,7 +123,7 @@ CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
                 evict();
             }
         }
-        promise.set_value(e);
+        promise->set_value(e);
         return e;
     } catch (...) {
         {
@@ -129,7 +131,7 @@ CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
             if (const auto it = table.find(key); it != table.end() && it->second.id == id)
                 table.erase(it);
         }
-        promise.set_exception(std::current_exception());
+        promise->set_exception(std::current_exception());
         throw;
     }
 }
