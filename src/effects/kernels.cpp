@@ -192,19 +192,59 @@ const ColorKernel kLumaKey
           return withRgb(c * alpha, alpha);
       });
 
-const ColorKernel kScratches
-    = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {
-          const float t = arg(a, 0), amt = arg(a, 1);
-          const float x = float(pos.x), y = float(pos.y);
-          const float col = std::floor(x / 3), fr = std::floor(t * 18);
-          const float n = fract(std::sin(col * 91.17f + fr * 12.73f) * 43758.5453f);
-          const float line = n > 1 - amt * 0.02f ? 1.0f : 0.0f;
-          const float seed = std::floor(x / 2) * 12.9898f + std::floor(y / 2) * 78.233f;
-          const float dust = fract(std::sin(seed + fr) * 43758.5453f) > 1 - amt * 0.0015f ? 1.0f : 0.0f;
-          C3 c = mix(rgb(s), C3 {0.92f, 0.92f, 0.92f} * s.a, line * 0.55f);
-          c = mix(c, C3 {0.05f, 0.05f, 0.05f} * s.a, dust);
-          return withRgb(c, s.a);
-      });
+// Whether the 3-pixel column col carries a scratch in frame fr, and whether the 2 × 2 block (bx, by)
+// carries a speck of dust.
+float scratchLine(float col, float fr, float amt)
+{
+    return fract(std::sin(col * 91.17f + fr * 12.73f) * 43758.5453f) > 1 - amt * 0.02f ? 1.0f : 0.0f;
+}
+float dustSpeck(float bx, float by, float fr, float amt)
+{
+    const float seed = bx * 12.9898f + by * 78.233f;
+    return fract(std::sin(seed + fr) * 43758.5453f) > 1 - amt * 0.0015f ? 1.0f : 0.0f;
+}
+Pixel scratched(const Pixel& s, float line, float dust)
+{
+    C3 c = mix(rgb(s), C3 {0.92f, 0.92f, 0.92f} * s.a, line * 0.55f);
+    c = mix(c, C3 {0.05f, 0.05f, 0.05f} * s.a, dust);
+    return withRgb(c, s.a);
+}
+
+// A row's pixels share their columns three at a time and their dust blocks two at a time: each
+// column's and block's hash (a sine apiece) is worked out once per row, then looked up.
+const ColorKernel kScratches(
+    [](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> a) {
+        const float t = arg(a, 0), amt = arg(a, 1);
+        const float x = float(pos.x), y = float(pos.y), fr = std::floor(t * 18);
+        return scratched(in[0], scratchLine(std::floor(x / 3), fr, amt),
+            dustSpeck(std::floor(x / 2), std::floor(y / 2), fr, amt));
+    },
+    [](const float* const* in, std::size_t, float* o, int n, int x, int y, std::span<const ImageVector> a) {
+        const float t = arg(a, 0), amt = arg(a, 1);
+        const float fr = std::floor(t * 18), by = std::floor(float(y + 0.5) / 2);
+        // Pixel v's column is floor((v + 0.5) / 3), that is v divided by 3 rounded down (and its
+        // block v divided by 2), as the formula's floats give it for any coordinate of a picture.
+        const auto down = [](int v, int d) { return v >= 0 ? v / d : -((d - 1 - v) / d); };
+        const int col0 = down(x, 3), block0 = down(x, 2);
+        thread_local std::vector<float> lines, specks;
+        lines.resize(std::size_t(down(x + n - 1, 3) - col0) + 1);
+        specks.resize(std::size_t(down(x + n - 1, 2) - block0) + 1);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            lines[k] = scratchLine(float(col0 + int(k)), fr, amt);
+        for (std::size_t k = 0; k < specks.size(); ++k)
+            specks[k] = dustSpeck(float(block0 + int(k)), by, fr, amt);
+        const float* s = in[0];
+        std::copy(s, s + std::ptrdiff_t(n) * 4, o);
+        for (int i = 0; i < n; ++i) {
+            const float line = lines[std::size_t(down(x + i, 3) - col0)];
+            const float dust = specks[std::size_t(down(x + i, 2) - block0)];
+            if (line != 0 || dust != 0) {
+                const float* p = s + std::ptrdiff_t(i) * 4;
+                GeneralKernel::store(
+                    scratched(Pixel {p[0], p[1], p[2], p[3]}, line, dust), o + std::ptrdiff_t(i) * 4);
+            }
+        }
+    });
 
 const ColorKernel kLetterbox
     = ColorKernel::singleInput([](const Pixel& s, ImagePoint pos, std::span<const ImageVector> a) {

@@ -99,3 +99,39 @@ TEST(GlitchKernels, ScanlinesMatchTheFormulaPixelByPixel)
             ASSERT_EQ(o.a, p.a);
         }
 }
+
+// Scratches and dust hash each column and each 2 × 2 block once per row: the same picture as the
+// formula per pixel, with scratches and specks in it, early in a clip and minutes into it.
+TEST(FilmKernels, ScratchesMatchTheFormulaPixelByPixel)
+{
+    const auto fract = [](float v) { return v - std::floor(v); };
+    const ColorKernel formula([&](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> a) {
+        const float t = arg(a, 0), amt = arg(a, 1);
+        const float x = float(pos.x), y = float(pos.y);
+        const float col = std::floor(x / 3), fr = std::floor(t * 18);
+        const float n = fract(std::sin(col * 91.17f + fr * 12.73f) * 43758.5453f);
+        const float line = n > 1 - amt * 0.02f ? 1.0f : 0.0f;
+        const float seed = std::floor(x / 2) * 12.9898f + std::floor(y / 2) * 78.233f;
+        const float dust = fract(std::sin(seed + fr) * 43758.5453f) > 1 - amt * 0.0015f ? 1.0f : 0.0f;
+        const Pixel& s = in[0];
+        float c[3] = {s.r, s.g, s.b};
+        for (float& v : c) {
+            v = v + (0.92f * s.a - v) * (line * 0.55f);
+            v = v + (0.05f * s.a - v) * dust;
+        }
+        return Pixel {c[0], c[1], c[2], s.a};
+    });
+    const Image in = picture();
+    const PixelGrid plain = renderGrid(in, kArea);
+    for (const double t : {0.4, 317.25}) {
+        const std::vector<ImageVector> args {t, 1.0, 300.0};
+        const PixelGrid g = renderGrid(K::scratches()->apply(in.extent(), {in}, args), kArea);
+        const PixelGrid w = renderGrid(formula.apply(in.extent(), {in}, args), kArea);
+        int changed = 0;
+        for (std::size_t i = 0; i < g.px.size(); ++i) {
+            ASSERT_EQ(g.px[i], w.px[i]) << t << " at " << i;
+            changed += !(g.px[i] == plain.px[i]);
+        }
+        EXPECT_GT(changed, 0) << t;
+    }
+}

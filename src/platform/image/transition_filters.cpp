@@ -3,9 +3,11 @@
 // time 1 (or above) the target, both exactly; between them each filter draws its own movement.
 // Positions, widths and radii are working pixels; angles radians. The output covers the union of
 // both pictures; the geometry follows "inputExtent" where the filter has one, else that union.
+#include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/general_kernel.h"
 #include "platform/image/image_node.h"
+#include "platform/image/pixel4.h"
 #include "platform/image/warp_kernel.h"
 
 #include <algorithm>
@@ -350,6 +352,44 @@ Image pageCurl(const FilterParams& p)
         {in->a, back, in->b});
 }
 
+struct Disintegration {
+    double t, density, band;
+};
+
+// n pixels of the disintegration from the outgoing picture a, the target b, the mask m and the
+// shadow caster c. Written without branches so that it vectorises; built for AVX2 too.
+[[gnu::always_inline]] inline void disintegrateRow(
+    const Disintegration& d, const float* a, const float* b, const float* m, const float* c, float* o, int n)
+{
+    // In blocks, one kind of number per loop: the sums of the two greys, then the choice and the
+    // shadow in doubles, then the pixels.
+    constexpr int kBlock = 64;
+    float sumM[kBlock], sumC[kBlock], alphaC[kBlock], keep[kBlock], covered[kBlock];
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        const int k = std::min(kBlock, n - j0);
+        const float* mj = m + std::ptrdiff_t(j0) * 4;
+        const float* cj = c + std::ptrdiff_t(j0) * 4;
+        for (int j = 0; j < k; ++j) {
+            sumM[j] = mj[4 * j] + mj[4 * j + 1] + mj[4 * j + 2];
+            sumC[j] = cj[4 * j] + cj[4 * j + 1] + cj[4 * j + 2];
+            alphaC[j] = cj[4 * j + 3];
+        }
+        for (int j = 0; j < k; ++j) {
+            covered[j] = sumM[j] / 3.0 >= d.t ? 1.0f : 0.0f;
+            const double cover = std::min(std::max((sumC[j] / 3.0 - d.t) / d.band + 1, 0.0), 1.0);
+            keep[j] = float(1 - d.density * cover * alphaC[j]);
+        }
+        const float* aj = a + std::ptrdiff_t(j0) * 4;
+        const float* bj = b + std::ptrdiff_t(j0) * 4;
+        float* oj = o + std::ptrdiff_t(j0) * 4;
+        for (int j = 0; j < k; ++j) {
+            const Pixel4 shade {keep[j], keep[j], keep[j], 1.0f};
+            const Pixel4Mask on = Pixel4Mask {} + (covered[j] != 0 ? -1 : 0);
+            storePixel(oj + 4 * j, on ? loadPixel(aj + 4 * j) : loadPixel(bj + 4 * j) * shade);
+        }
+    }
+}
+
 // The target shows where the mask's grey value lies below the time. Still-covered pieces cast a
 // shadow of this density on the target, moved by the shadow offset; the shadow radius (pixels)
 // softens it over 1/64 of the mask's range per pixel.
@@ -368,16 +408,12 @@ Image disintegrateWithMask(const FilterParams& p)
     const double density = std::clamp(p.number("inputShadowDensity", 0.65), 0.0, 1.0);
     const double band = std::clamp(p.number("inputShadowRadius", 8) / 64, 1e-3, 1.0);
     const Image caster = mask.transformed(AffineTransform::translation(off.x(), off.y()));
-    return perPixel(in->extent, {in->a, in->b, mask, caster}, [=](const auto& px, double, double, float* o) {
-        const auto grey = [](const float* m) { return (m[0] + m[1] + m[2]) / 3.0; };
-        if (grey(px[2]) >= t)
-            return copy(px[0], o);
-        copy(px[1], o);
-        const double cover = std::clamp((grey(px[3]) - t) / band + 1, 0.0, 1.0);
-        const float keep = float(1 - density * cover * px[3][3]);
-        for (int k = 0; k < 3; ++k)
-            o[k] *= keep;
-    });
+    const Disintegration d {t, density, band};
+    return Image(std::make_shared<PointNode>(in->extent,
+        std::vector<NodePtr> {in->a.node(), in->b.node(), mask.node(), caster.node()},
+        [d](const float* const* rows, float* o, int n, int, int) {
+            picked<disintegrateRow>(d, rows[0], rows[1], rows[2], rows[3], o, n);
+        }));
 }
 
 // The outgoing picture folds up toward its left edge like an accordion of `folds` panels, its

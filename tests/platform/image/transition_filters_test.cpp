@@ -293,3 +293,39 @@ TEST(TransitionFilters, PageCurlMatchesTheTwoWarpsRecipe)
     EXPECT_LT(maxDiff(got, want), 1e-6f);
     EXPECT_GT(maxDiff(got, outgoing()), 0.1f);
 }
+
+// The disintegration drawn a block of pixels at a time matches its per-pixel formula: the target
+// where the mask's grey lies below the time, shaded by the caster (the mask moved by the offset),
+// over partly transparent pictures and a coloured mask.
+TEST(TransitionFilters, DisintegrateMatchesItsFormulaPixelByPixel)
+{
+    const Image a = bgraImage(kW, kH, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x * 2), std::uint8_t(y * 3), 90, std::uint8_t(x > 80 ? 140 : 255)};
+    });
+    const Image mask = Filter::apply("CIRandomGenerator", {}).cropped({0, 0, kW, kH});
+    const ImageVector off(3, -7);
+    const double density = 0.6, band = 8.0 / 64;
+    for (const double t : {0.2, 0.55, 0.9}) {
+        const Image got = Filter::apply("CIDisintegrateWithMaskTransition",
+            {{"inputImage", a}, {"inputTargetImage", incoming()}, {"inputTime", t}, {"inputMaskImage", mask},
+                {"inputShadowOffset", off}, {"inputShadowDensity", density}, {"inputShadowRadius", 8.0}});
+        const Image caster = mask.transformed(AffineTransform::translation(off.x(), off.y()));
+        const Image want = GeneralKernel::inlined(
+            [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+                const auto grey = [&](int i) {
+                    const Pixel p = px[std::size_t(i)].sample(d.x, d.y);
+                    return (p.r + p.g + p.b) / 3.0;
+                };
+                if (grey(2) >= t)
+                    return px[0].sample(d.x, d.y);
+                Pixel o = px[1].sample(d.x, d.y);
+                const double cover = std::clamp((grey(3) - t) / band + 1, 0.0, 1.0);
+                const float keep = float(1 - density * cover * px[3].sample(d.x, d.y).a);
+                o.r *= keep;
+                o.g *= keep;
+                o.b *= keep;
+                return o;
+            }).apply({0, 0, kW, kH}, nullptr, {a, incoming(), mask, caster});
+        EXPECT_EQ(maxDiff(got, want), 0) << t;
+    }
+}
