@@ -48,6 +48,7 @@ Image LayerStackRenderer::composite(const Image& layer, const Image& below, Blen
 
 Image LayerStackRenderer::render(const Project& project, double t, QSize size, const Source& source) const
 {
+    layers_->masks().frameDrawn();
     const ImageRect frame {0, 0, double(size.width()), double(size.height())};
     const Image clear = Image::color(ImageColor::clear()).cropped(frame);
     const RGBA& bg = project.settings.background;

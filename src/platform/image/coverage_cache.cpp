@@ -36,6 +36,7 @@ struct CoverageCache::Store {
     // The mask kept under key when it is ready and covers rect; never computes.
     EntryPtr find(const std::string& key, const PixelRect& rect);
     void clear();
+    void frameDrawn();
 
     const Limits limits;
     const std::shared_ptr<FloatBufferPool> pool;
@@ -45,6 +46,7 @@ struct CoverageCache::Store {
         std::shared_future<EntryPtr> ready;
         std::uint64_t id = 0; // tells a slot from a later one under the same key
         std::uint64_t lastUse = 0;
+        std::uint64_t lastFrame = 0; // frames drawn when it was last asked for
         std::size_t bytes = 0;
         bool done = false;
     };
@@ -53,6 +55,7 @@ struct CoverageCache::Store {
     std::size_t bytes = 0;
     int done = 0;
     std::uint64_t clock = 0;
+    std::uint64_t frames = 0;
     std::uint64_t nextId = 0;
 
 private:
@@ -97,11 +100,12 @@ CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
         std::lock_guard guard(mutex);
         if (const auto it = table.find(key); it != table.end()) {
             it->second.lastUse = ++clock;
+            it->second.lastFrame = frames;
             other = it->second.ready;
         } else {
             promise.emplace();
             id = ++nextId;
-            table.emplace(key, Slot {promise->get_future().share(), id, ++clock, 0, false});
+            table.emplace(key, Slot {promise->get_future().share(), id, ++clock, frames, 0, false});
         }
     }
     if (other.valid()) {
@@ -144,6 +148,22 @@ CoverageCache::Store::EntryPtr CoverageCache::Store::find(const std::string& key
         return nullptr;
     const EntryPtr e = it->second.ready.get(); // ready: returns at once
     return e->rect.contains(rect) ? e : nullptr;
+}
+
+void CoverageCache::Store::frameDrawn()
+{
+    std::lock_guard guard(mutex);
+    ++frames;
+    for (auto it = table.begin(); it != table.end();) {
+        const bool idle = it->second.done && frames - it->second.lastFrame > std::uint64_t(limits.idleFrames);
+        if (!idle) {
+            ++it;
+            continue;
+        }
+        bytes -= it->second.bytes;
+        --done;
+        it = table.erase(it);
+    }
 }
 
 void CoverageCache::Store::clear()
@@ -247,6 +267,11 @@ std::uint64_t CoverageCache::computeCount() const
 void CoverageCache::clear()
 {
     store_->clear();
+}
+
+void CoverageCache::frameDrawn()
+{
+    store_->frameDrawn();
 }
 
 void appendKey(std::string& key, double value)

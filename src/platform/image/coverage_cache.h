@@ -5,8 +5,9 @@
 // pixels depend on; later renders, and the other frames in flight at the time, read the kept
 // pixels. Only the green channel is kept, the one "CIBlendWithMask" weighs by.
 //
-// Bounded: the masks used longest ago make way once the kept bytes or entries pass the limits. A
-// kept mask stays alive while a render reads it, whatever the cache drops meanwhile. Any thread;
+// Bounded: the masks used longest ago make way once the kept bytes or entries pass the limits, and
+// masks no frame has read for a while go. A kept mask stays alive while a render reads it,
+// whatever the cache drops meanwhile. Any thread;
 // frames rendered at once that need one missing mask compute it once between them.
 #pragma once
 
@@ -22,8 +23,11 @@ namespace tx {
 class CoverageCache {
 public:
     struct Limits {
-        std::size_t bytes = std::size_t(128) << 20;
+        // Room for the masks of a few layers in flight at 4K (33 MB each over the whole frame).
+        std::size_t bytes = std::size_t(256) << 20;
         int entries = 64;
+        // A mask no frame has read for this many frames drawn is let go (see frameDrawn).
+        int idleFrames = 300;
     };
     CoverageCache();
     explicit CoverageCache(Limits limits);
@@ -44,6 +48,9 @@ public:
     std::uint64_t computeCount() const;
     // Lets go of every kept mask (renders reading one keep it until they finish).
     void clear();
+    // Tells the cache a frame has been drawn; masks idle for Limits::idleFrames frames go, so that
+    // masks taken off the clips do not hold memory.
+    void frameDrawn();
 
     struct Store;
 

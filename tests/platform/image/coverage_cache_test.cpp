@@ -164,6 +164,26 @@ TEST(CoverageCacheTest, TheMasksUsedLongestAgoMakeWayAtTheLimits)
             blendWithMask(picture(), one.kept(invertedDisc(20, 18, 8, 2), name, kFrame), {}), kPixels);
     EXPECT_EQ(one.entryCount(), 1u);
     EXPECT_EQ(one.computeCount(), 3u);
+
+    // Masks no frame has asked for lately go, the others stay.
+    CoverageCache idle(CoverageCache::Limits {std::size_t(1) << 30, 8, 2});
+    const auto ask = [&](const char* name) {
+        ImageRenderer().renderPixels(
+            blendWithMask(picture(), idle.kept(invertedDisc(20, 18, 8, 2), name, kFrame), {}), kPixels);
+    };
+    ask("a");
+    ask("b");
+    for (int frame = 0; frame < 3; ++frame) {
+        ask("b");
+        idle.frameDrawn();
+    }
+    EXPECT_EQ(idle.entryCount(), 1u);
+    ask("b");
+    EXPECT_EQ(idle.computeCount(), 2u);
+    for (int frame = 0; frame < 3; ++frame)
+        idle.frameDrawn();
+    EXPECT_EQ(idle.entryCount(), 0u);
+    EXPECT_EQ(idle.keptBytes(), 0u);
 }
 
 TEST(CoverageCacheTest, FramesInFlightComputeAMissingMaskOnceAndReadKeptMasksWhileOthersAreDropped)
