@@ -191,3 +191,44 @@ TEST(BlurEngines, MaskedBlurFollowsAMaskThatChangesAlongEveryRow)
             << r;
     }
 }
+
+TEST(BlurEngines, DisplacementSamplesThePictureAtEachMovedCentre)
+{
+    // The definition: the picture read bilinearly (transparent outside it) at each pixel centre moved
+    // by (red − 0.5, green − 0.5) × scale of the displacement picture. Its values run past 0 … 1 at
+    // the right, so that reads leave the window the filter asked for and the picture itself.
+    const int w = 40, h = 30;
+    const PixelGrid src = renderGrid(rampPicture(w, h), {0, 0, w, h});
+    const Image disp = bgraImage(w, h, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 53 + y * 19) % 256), std::uint8_t((x * 7 + y * 41) % 256), 0, 255};
+    });
+    const Image wild = Image::color({2.5, -1.5, 0, 1}).cropped({30, 0, 10, 30});
+    const Image d = wild.compositedOver(disp);
+    const PixelGrid dg = renderGrid(d, {0, 0, w, h});
+    for (const double scale : {6.0, -13.5}) {
+        const Image out = Filter::apply("CIDisplacementDistortion",
+            {{"inputImage", rampPicture(w, h)}, {"inputDisplacementImage", d}, {"inputScale", scale}});
+        const PixelGrid got = renderGrid(out, {0, 0, w, h});
+        const auto at
+            = [&](int x, int y) { return x >= 0 && x < w && y >= 0 && y < h ? src.at(x, y) : Pixel {}; };
+        float worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Pixel& q = dg.at(x, y);
+                const double fx = x + (q.r - 0.5) * scale, fy = y + (q.g - 0.5) * scale;
+                const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+                const double tx = fx - x0, ty = fy - y0;
+                const auto mix = [&](float Pixel::*c) {
+                    const double top = at(x0, y0).*c + (at(x0 + 1, y0).*c - at(x0, y0).*c) * tx;
+                    const double bottom
+                        = at(x0, y0 + 1).*c + (at(x0 + 1, y0 + 1).*c - at(x0, y0 + 1).*c) * tx;
+                    return top + (bottom - top) * ty;
+                };
+                const Pixel& p = got.at(x, y);
+                worst = std::max(
+                    {worst, float(std::abs(p.r - mix(&Pixel::r))), float(std::abs(p.g - mix(&Pixel::g))),
+                        float(std::abs(p.b - mix(&Pixel::b))), float(std::abs(p.a - mix(&Pixel::a)))});
+            }
+        EXPECT_LT(worst, 1e-4) << scale;
+    }
+}

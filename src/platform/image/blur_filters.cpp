@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -153,6 +154,63 @@ Image boxBlur(const FilterParams& p)
     return box(in, r, r);
 }
 
+// Prefix sums of N rows at once (src[k] → dst[k], n pixels each, dst[k] starting with a zero): one
+// row's sums are a chain of dependent additions, and N independent chains side by side keep the
+// adder busy.
+template <int N>
+[[gnu::always_inline]] inline void prefixRows(const float* const* src, float* const* dst, int n)
+{
+    Pixel4 sum[N];
+    for (int k = 0; k < N; ++k) {
+        sum[k] = splatPixel(0);
+        storePixel(dst[k], sum[k]);
+    }
+    for (int x = 0; x < n; ++x)
+        for (int k = 0; k < N; ++k) {
+            sum[k] += loadPixel(src[k] + x * 4);
+            storePixel(dst[k] + (x + 1) * 4, sum[k]);
+        }
+}
+
+// One run of a disc's row: the prefix sums at hi minus those at lo, times the weight.
+struct DiscRun {
+    const float* hi;
+    const float* lo;
+    float weight;
+};
+
+// One output row of the disc sums: every run added along the row, sixteen floats at a time held in
+// registers across all runs (each pixel still adds its runs in their order), then scaled by norm.
+// Built for AVX2 too.
+[[gnu::always_inline]] inline void discRowBody(const DiscRun* runs, int count, float norm, float* out, int n)
+{
+    using Lanes = float __attribute__((vector_size(32)));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes a0 {}, a1 {};
+        for (int k = 0; k < count; ++k) {
+            const DiscRun& r = runs[k];
+            Lanes h0, h1, l0, l1;
+            std::memcpy(&h0, r.hi + i, sizeof h0);
+            std::memcpy(&h1, r.hi + i + 8, sizeof h1);
+            std::memcpy(&l0, r.lo + i, sizeof l0);
+            std::memcpy(&l1, r.lo + i + 8, sizeof l1);
+            a0 += (h0 - l0) * r.weight;
+            a1 += (h1 - l1) * r.weight;
+        }
+        a0 *= norm;
+        a1 *= norm;
+        std::memcpy(out + i, &a0, sizeof a0);
+        std::memcpy(out + i + 8, &a1, sizeof a1);
+    }
+    for (; i < n; ++i) {
+        float a = 0;
+        for (int k = 0; k < count; ++k)
+            a += (runs[k].hi[i] - runs[k].lo[i]) * runs[k].weight;
+        out[i] = a * norm;
+    }
+}
+
 // Sums over discs by rows: prefix sums of each input row, then for every output pixel the run of
 // each row that lies within the disc. weights[k] scales the disc of radius radii[k]; the sum of
 // weighted discs is normalised to keep the energy.
@@ -164,15 +222,25 @@ void discPass(const TileView& in, const TileView& out, const std::vector<double>
     thread_local std::vector<float> prefix;
     const int rows = out.rect.height + 2 * reach;
     prefix.resize(std::size_t(pw) * std::size_t(rows) * 4);
-    for (int j = 0; j < rows; ++j) {
-        const float* r = in.row(out.rect.y - reach + j) + std::ptrdiff_t(out.rect.x - reach - in.rect.x) * 4;
-        float* p = prefix.data() + std::size_t(j) * std::size_t(pw) * 4;
-        Pixel4 sum = splatPixel(0);
-        storePixel(p, sum);
-        for (int x = 0; x + 1 < pw; ++x) {
-            sum += loadPixel(r + x * 4);
-            storePixel(p + (x + 1) * 4, sum);
+    const auto inRow = [&](int j) {
+        return in.row(out.rect.y - reach + j) + std::ptrdiff_t(out.rect.x - reach - in.rect.x) * 4;
+    };
+    const auto prefixRow = [&](int j) { return prefix.data() + std::size_t(j) * std::size_t(pw) * 4; };
+    constexpr int kRows = 4;
+    int j = 0;
+    for (; j + kRows <= rows; j += kRows) {
+        const float* src[kRows];
+        float* dst[kRows];
+        for (int k = 0; k < kRows; ++k) {
+            src[k] = inRow(j + k);
+            dst[k] = prefixRow(j + k);
         }
+        prefixRows<kRows>(src, dst, pw - 1);
+    }
+    for (; j < rows; ++j) {
+        const float* src = inRow(j);
+        float* dst = prefixRow(j);
+        prefixRows<1>(&src, &dst, pw - 1);
     }
     // Half-widths of every disc on every row offset, and the total weight.
     std::vector<std::vector<int>> half(radii.size());
@@ -187,44 +255,19 @@ void discPass(const TileView& in, const TileView& out, const std::vector<double>
         }
     }
     const float norm = total > 0 ? float(1 / total) : 0.0f;
-    // Row by row of the disc, streaming along x: each disc row adds one run per output pixel, the
-    // runs of every disc on that row in the same sweep (a ring's two discs share their loads).
-    thread_local std::vector<Pixel4> acc;
-    acc.resize(std::size_t(w));
-    struct Run {
-        int hw;
-        Pixel4 weight;
-    };
-    std::vector<Run> runs;
+    // Row by row of the disc: each disc row adds one run per output pixel, the runs of every disc
+    // on that row one after the other.
+    thread_local std::vector<DiscRun> runs;
     for (int y = 0; y < out.rect.height; ++y) {
-        std::fill(acc.begin(), acc.end(), splatPixel(0));
+        runs.clear();
         for (int dy = -reach; dy <= reach; ++dy) {
-            runs.clear();
+            const float* p = prefixRow(y + reach + dy);
             for (std::size_t k = 0; k < radii.size(); ++k)
                 if (const int hw = half[k][std::size_t(dy + reach)]; hw >= 0)
-                    runs.push_back({hw, splatPixel(weights[k])});
-            const float* p = prefix.data() + std::size_t(y + reach + dy) * std::size_t(pw) * 4;
-            if (runs.size() == 2) {
-                const float* hi0 = p + std::ptrdiff_t(reach + runs[0].hw + 1) * 4;
-                const float* lo0 = p + std::ptrdiff_t(reach - runs[0].hw) * 4;
-                const float* hi1 = p + std::ptrdiff_t(reach + runs[1].hw + 1) * 4;
-                const float* lo1 = p + std::ptrdiff_t(reach - runs[1].hw) * 4;
-                const Pixel4 w0 = runs[0].weight, w1 = runs[1].weight;
-                for (int x = 0; x < w; ++x)
-                    acc[std::size_t(x)] += (loadPixel(hi0 + x * 4) - loadPixel(lo0 + x * 4)) * w0
-                        + (loadPixel(hi1 + x * 4) - loadPixel(lo1 + x * 4)) * w1;
-                continue;
-            }
-            for (const Run& r : runs) {
-                const float* hi = p + std::ptrdiff_t(reach + r.hw + 1) * 4;
-                const float* lo = p + std::ptrdiff_t(reach - r.hw) * 4;
-                for (int x = 0; x < w; ++x)
-                    acc[std::size_t(x)] += (loadPixel(hi + x * 4) - loadPixel(lo + x * 4)) * r.weight;
-            }
+                    runs.push_back({p + std::ptrdiff_t(reach + hw + 1) * 4,
+                        p + std::ptrdiff_t(reach - hw) * 4, weights[k]});
         }
-        float* o = out.row(out.rect.y + y);
-        for (int x = 0; x < w; ++x)
-            storePixel(o + x * 4, acc[std::size_t(x)] * splatPixel(norm));
+        picked<discRowBody>(runs.data(), int(runs.size()), norm, out.row(out.rect.y + y), w * 4);
     }
 }
 
@@ -433,6 +476,57 @@ Image maskedVariableBlurFilter(const FilterParams& p)
     return maskedVariableBlur(p.image("inputImage"), p.image("inputMask"), p.radius(5));
 }
 
+// One row of the displacement: n pixels from working-space (x, y), each reading `src` bilinearly at
+// its centre moved by (red − 0.5, green − 0.5) of `d` times k. Built for AVX2 too.
+[[gnu::always_inline]] inline void displaceRowBody(
+    const TileView& src, const float* d, float* o, int x, int y, int n, float k)
+{
+    const auto at = [&](int px, int py) {
+        return px >= src.rect.x && px < src.rect.maxX() && py >= src.rect.y && py < src.rect.maxY()
+            ? loadPixel(src.at(px, py))
+            : splatPixel(0);
+    };
+    // The sample positions of a block of pixels first, in loops along the block that vectorise.
+    constexpr int kBlock = 16;
+    alignas(32) float tx[kBlock], ty[kBlock];
+    alignas(32) int xs[kBlock], ys[kBlock];
+    for (int i0 = 0; i0 < n; i0 += kBlock) {
+        const int m = std::min(kBlock, n - i0);
+        const float* di = d + std::ptrdiff_t(i0) * 4;
+        for (int i = 0; i < m; ++i) {
+            // The stored values, as a noise picture's channels are independent of its alpha.
+            const bool shown = di[4 * i + 3] > 0;
+            const float dx = shown ? di[4 * i] - 0.5f : 0.0f, dy = shown ? di[4 * i + 1] - 0.5f : 0.0f;
+            // Pixel centres at +0.5: the sample at (x + i + dx·k, y + dy·k) of the pixels' own grid.
+            const float fx = float(x + i0 + i) + dx * k, fy = float(y) + dy * k;
+            const float flx = std::floor(fx), fly = std::floor(fy);
+            xs[i] = int(flx);
+            ys[i] = int(fly);
+            tx[i] = fx - flx;
+            ty[i] = fy - fly;
+        }
+        for (int i = 0; i < m; ++i) {
+            const int x0 = xs[i], y0 = ys[i];
+            const Pixel4 wx = splatPixel(tx[i]), wy = splatPixel(ty[i]);
+            float* q = o + std::ptrdiff_t(i0 + i) * 4;
+            if (x0 >= src.rect.x && x0 + 1 < src.rect.maxX() && y0 >= src.rect.y
+                && y0 + 1 < src.rect.maxY()) {
+                // All four inside the window (always, for a displacement within 0 … 1).
+                const float* a = src.at(x0, y0);
+                const float* b = a + src.stride;
+                const Pixel4 a0 = loadPixel(a), b0 = loadPixel(b);
+                const Pixel4 top = a0 + (loadPixel(a + 4) - a0) * wx;
+                const Pixel4 bottom = b0 + (loadPixel(b + 4) - b0) * wx;
+                storePixel(q, top + (bottom - top) * wy);
+                continue;
+            }
+            const Pixel4 top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * wx;
+            const Pixel4 bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * wx;
+            storePixel(q, top + (bottom - top) * wy);
+        }
+    }
+}
+
 // Each pixel reads the picture at its position moved by (red − 0.5, green − 0.5) of the
 // displacement picture times the scale (outside the displacement picture: red = green = 0.5).
 Image displacementDistortion(const FilterParams& p)
@@ -448,29 +542,9 @@ Image displacementDistortion(const FilterParams& p)
     const float k = float(std::clamp(scale, -2 * FilterParams::kMaxRadius, 2 * FilterParams::kMaxRadius));
     return applyNeighbourhood(grown(in, reach, reach), {{in, reach, reach}, {disp, 0, 0}},
         [k](std::span<const TileView> v, const TileView& out) {
-            const TileView& src = v[0];
-            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-                const float* d = v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4;
-                float* o = out.row(y);
-                for (int x = out.rect.x; x < out.rect.maxX(); ++x, d += 4, o += 4) {
-                    // The stored values, as a noise picture's channels are independent of its alpha.
-                    const float dx = d[3] > 0 ? d[0] - 0.5f : 0.0f, dy = d[3] > 0 ? d[1] - 0.5f : 0.0f;
-                    const double sx = x + 0.5 + dx * k, sy = y + 0.5 + dy * k;
-                    const double fx = sx - 0.5, fy = sy - 0.5;
-                    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-                    const float tx = float(fx - x0), ty = float(fy - y0);
-                    const auto at = [&](int px, int py) {
-                        return px >= src.rect.x && px < src.rect.maxX() && py >= src.rect.y
-                                && py < src.rect.maxY()
-                            ? loadPixel(src.at(px, py))
-                            : splatPixel(0);
-                    };
-                    const Pixel4 top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * splatPixel(tx);
-                    const Pixel4 bottom
-                        = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * splatPixel(tx);
-                    storePixel(o, top + (bottom - top) * splatPixel(ty));
-                }
-            }
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+                picked<displaceRowBody>(v[0], v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4,
+                    out.row(y), out.rect.x, y, out.rect.width, k);
         });
 }
 } // namespace
