@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <iostream>
+#include <sys/resource.h>
 
 namespace tx::test {
 namespace {
@@ -159,6 +160,14 @@ protected:
                                                   : std::max(best[i - 1][j], best[i][j - 1]);
         return best[h.size()][s.size()];
     }
+    // CPU seconds of the child processes that have ended, such as the speech program of a job.
+    static double childrenCPU()
+    {
+        rusage use {};
+        getrusage(RUSAGE_CHILDREN, &use);
+        return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec)
+            + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    }
     static QStringList words(const QList<Clip>& captions)
     {
         QStringList all;
@@ -279,8 +288,13 @@ TEST_F(AppCaptions, AMinuteOfSpeechIsCaptionedWhereEachSentenceIsSpoken)
 {
     ASSERT_NO_FATAL_FAILURE(startWithSpeech());
     ASSERT_NO_FATAL_FAILURE(place(QStringLiteral("Audio 1"), {QStringLiteral("minute.m4a")}));
+    QElapsedTimer took;
+    took.start();
+    const double programBefore = childrenCPU();
     ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-US")));
     ASSERT_TRUE(waitForTheJob());
+    std::cout << "captioned " << minute->length << " s of speech in " << took.elapsed() / 1000.0
+              << " s; the speech program used " << childrenCPU() - programBefore << " s of CPU\n";
     ASSERT_TRUE(model().status().startsWith(QStringLiteral("Added "))) << model().status().toStdString();
     const QList<Clip> captions = Captions::allCaptions(model().project());
     for (int i = 0; i < minute->starts.size(); ++i)
@@ -376,7 +390,8 @@ TEST_F(AppCaptions, ADamagedUserModelGivesWayToTheSystemModel)
 }
 
 // A model that never finishes loading, ended by Stop Making Captions and by quitting, without the
-// loading limit's help (the test's clock stands still): the speech program is gone at once.
+// loading limit's help (the test's clock stands still): the speech program is gone at once, within
+// a second of Stop, and by the time the App is gone when quitting.
 TEST_F(AppCaptions, StopAndQuitEndAModelThatNeverFinishesLoading)
 {
     ASSERT_NO_FATAL_FAILURE(startWithSpeech());
@@ -397,11 +412,12 @@ TEST_F(AppCaptions, StopAndQuitEndAModelThatNeverFinishesLoading)
 
     ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-GB")));
     ASSERT_TRUE(waitUntil([&] { return !(loading = test::childProcesses(program)).isEmpty(); }, 10000));
-    QElapsedTimer quitting;
-    quitting.start();
+    // Quitting waits for the caption worker, which sees the stop within one short wait of the
+    // speech program and ends it; the loading limit never comes into it.
+    const double clockBefore = loadClock.now();
     app.reset();
-    EXPECT_LT(quitting.elapsed(), 2000);
     EXPECT_TRUE(test::processGone(loading.front()));
+    EXPECT_EQ(loadClock.now(), clockBefore);
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tx {
 namespace {
@@ -241,6 +243,29 @@ TEST_F(PocketSphinxTest, AStopWhileAModelLoadsEndsTheProgram)
     EXPECT_EQ(result.error->code, PocketSphinxRecognizer::cancelledCode);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(test::processGone(seen.front()));
+}
+
+// A stop pressed on another thread while the program is busy with the sound ends the program, and
+// the recogniser starts a new one for the next recognition.
+TEST_F(PocketSphinxTest, AStopFromAnotherThreadEndsABusyProgram)
+{
+    const QString sound = file(QStringLiteral("second.wav"));
+    ASSERT_TRUE(WavFile::write(std::vector<float>(16000, 0.1f), 16000, sound));
+    const QString busy = fakeProgram(QStringLiteral("echo ready\ncat > /dev/null"));
+    PocketSphinxRecognizer fake(options(busy));
+    SpeechRecognizer::Result result;
+    std::thread worker([&] { result = fake.recognize(QStringLiteral("en-US"), sound, cancelled); });
+    QList<pid_t> running;
+    QElapsedTimer waited;
+    waited.start();
+    while ((running = test::childProcesses(busy)).isEmpty() && waited.elapsed() < 10000)
+        std::this_thread::yield();
+    cancelled = true;
+    worker.join();
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_TRUE(test::processGone(running.front()));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, PocketSphinxRecognizer::cancelledCode);
 }
 
 // A user's model that fails gives way to the system's model of its locale, with a notice naming

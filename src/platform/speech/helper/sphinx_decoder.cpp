@@ -23,8 +23,8 @@ bool SphinxDecoder::load(const std::string& hmm, const std::string& lm, const st
     // still is twice as fast again but gets less than half as many words right.
     //
     // "-remove_silence no": the models' feature settings turn on the front end's voice activity
-    // detection, which drops the frames it takes for silence, so every frame number after a pause
-    // counts fewer frames than the sound holds and word times come out wrong. Every frame is kept.
+    // detection, which drops the frames it takes for silence; the segments' frame numbers then no
+    // longer match the sound (word times ran seconds past its end). Every frame is kept.
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
         dict.c_str(), "-samprate", "16000", "-remove_silence", "no", "-fwdflat", "no", "-bestpath", "no",
         "-maxwpf", "10", "-maxhmmpf", "3000", "-pl_window", "10", "-beam", "1e-48", "-wbeam", "1e-34",
