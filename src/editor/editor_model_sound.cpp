@@ -3,7 +3,12 @@
 #include "editor/editor_model.h"
 #include "editor/track_names.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace tx {
 
@@ -22,6 +27,178 @@ QString separationLabel(const Project& before, const Project& after)
     return after.tracks.size() > before.tracks.size() ? QStringLiteral("Add track") : QStringLiteral("Cut");
 }
 
+// The media item a project finds for each id: the first of that id.
+QHash<QUuid, const MediaItem*> firstOfEachID(const QList<MediaItem>& media)
+{
+    QHash<QUuid, const MediaItem*> out;
+    out.reserve(media.size());
+    for (const MediaItem& m : media)
+        if (!out.contains(m.id))
+            out.insert(m.id, &m);
+    return out;
+}
+
+// Separates the sound of video clips one after another on one project, each seeing the sound
+// clips and tracks the earlier ones made, as repeated single separations would, but without
+// walking the project for every clip: clips are found through an index made once, the audio
+// tracks' busy time is kept as merged spans, and the sound clips wait to be added until finish(),
+// which sorts each receiving track once (the stable sort of the track with all of them appended
+// in order, as sorting after every append gives).
+class SoundSeparation {
+public:
+    explicit SoundSeparation(Project& project)
+        : project_(project)
+    {
+        for (int t = 0; t < project.tracks.size(); ++t) {
+            const QList<Clip>& clips = std::as_const(project.tracks)[t].clips;
+            for (int c = 0; c < clips.size(); ++c)
+                if (!where_.contains(clips[c].id)) // the first clip with an id is the one found
+                    where_.insert(clips[c].id, {t, c});
+        }
+        media_ = firstOfEachID(project.media);
+    }
+
+    std::optional<QString> separate(const QUuid& clipID)
+    {
+        const auto at = where_.constFind(clipID);
+        if (at == where_.cend())
+            return std::nullopt;
+        const auto [source, index] = *at;
+        if (project_.tracks[source].kind != TrackKind::video)
+            return std::nullopt;
+        // Separation never reorders video tracks nor adds to them, so the index stays good.
+        const Clip picture = std::as_const(project_.tracks)[source].clips[index];
+        if (picture.linkID || !picture.mediaID)
+            return std::nullopt;
+        const MediaItem* media = media_.value(*picture.mediaID);
+        if (!media || !media->hasAudio)
+            return std::nullopt;
+
+        int target = -1;
+        for (int t = 0; t < project_.tracks.size() && target < 0; ++t) {
+            const Track& track = std::as_const(project_.tracks)[t];
+            if (track.kind == TrackKind::audio && !track.locked && !busy(t, picture))
+                target = t;
+        }
+        if (target < 0) {
+            // Made in place: GCC 12 at -O3 takes the empty optionals of a local Track copied into
+            // the list for uninitialized.
+            const QString name = nextTrackName(project_.tracks, TrackKind::audio);
+            project_.tracks.append(Track());
+            target = int(project_.tracks.size()) - 1;
+            project_.tracks[target].kind = TrackKind::audio;
+            project_.tracks[target].name = name;
+        }
+
+        const QUuid link = QUuid::createUuid();
+        Clip sound;
+        sound.mediaID = picture.mediaID;
+        sound.name = picture.name + QStringLiteral(" (sound)");
+        sound.start = picture.start;
+        sound.inPoint = picture.inPoint;
+        sound.duration = picture.duration;
+        sound.volume = picture.volume;
+        sound.audioFX = picture.audioFX;
+        sound.gainDB = picture.gainDB;
+        sound.pan = picture.pan;
+        sound.fadeIn = picture.fadeIn;
+        sound.fadeOut = picture.fadeOut;
+        sound.transitionIn = picture.transitionIn;
+        sound.speed = picture.speed;
+        sound.speedCurve = picture.speedCurve;
+        sound.keepPitch = picture.keepPitch;
+        sound.reversedFrom = picture.reversedFrom;
+        sound.linkID = link;
+        occupy(target, sound);
+        added_[target].push_back(std::move(sound));
+
+        Clip& pictureNow = project_.tracks[source].clips[index];
+        pictureNow.muted = true;
+        pictureNow.linkID = link;
+        pictureNow.audioFX.reset();
+        return project_.tracks[target].name;
+    }
+
+    void finish()
+    {
+        for (auto& [t, sounds] : added_) {
+            QList<Clip>& clips = project_.tracks[t].clips;
+            clips.reserve(clips.size() + qsizetype(sounds.size()));
+            for (Clip& c : sounds)
+                clips.append(std::move(c));
+            std::stable_sort(
+                clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        }
+        added_.clear();
+    }
+
+private:
+    // The time a track's clips take, as spans merged where they touch or overlap. Without it
+    // (a clip that ends before it starts, or is not a number) the track is walked clip by clip.
+    struct Busy {
+        std::map<double, double> spans; // start to end, disjoint, ends rising with starts
+        bool walk = false;
+    };
+
+    static bool regular(const Clip& c) { return c.start <= c.end(); }
+
+    Busy& busyOf(int t)
+    {
+        auto [it, made] = busy_.try_emplace(t);
+        if (made)
+            for (const Clip& c : std::as_const(project_.tracks)[t].clips)
+                add(it->second, c);
+        return it->second;
+    }
+
+    static void add(Busy& busy, const Clip& c)
+    {
+        if (!regular(c)) {
+            busy.walk = true;
+            return;
+        }
+        double a = c.start, b = c.end();
+        auto it = busy.spans.upper_bound(a);
+        if (it != busy.spans.begin() && std::prev(it)->second >= a)
+            --it;
+        while (it != busy.spans.end() && it->first <= b) {
+            a = std::min(a, it->first);
+            b = std::max(b, it->second);
+            it = busy.spans.erase(it);
+        }
+        busy.spans.emplace(a, b);
+    }
+
+    void occupy(int t, const Clip& c) { add(busyOf(t), c); }
+
+    // Whether a clip of track t overlaps the picture by more than a millisecond.
+    bool busy(int t, const Clip& picture)
+    {
+        const double from = picture.start + 0.001, to = picture.end() - 0.001;
+        Busy& b = busyOf(t);
+        // A picture of two milliseconds or less asks whether a clip spans it, which merged spans
+        // cannot answer.
+        if (b.walk || !(from < to)) {
+            const auto hit = [&](const Clip& c) { return overlaps(c, picture); };
+            const QList<Clip>& clips = std::as_const(project_.tracks)[t].clips;
+            const auto added = added_.find(t);
+            return std::any_of(clips.cbegin(), clips.cend(), hit)
+                || (added != added_.end() && std::any_of(added->second.cbegin(), added->second.cend(), hit));
+        }
+        // The span starting last before `to` reaches furthest of all that start before it.
+        auto it = b.spans.lower_bound(to);
+        if (it == b.spans.begin())
+            return false;
+        return std::prev(it)->second > from;
+    }
+
+    Project& project_;
+    QHash<QUuid, std::pair<int, int>> where_; // clip id to (track, clip) indices
+    QHash<QUuid, const MediaItem*> media_; // media never change here
+    std::map<int, Busy> busy_; // audio tracks looked at so far
+    std::map<int, std::vector<Clip>> added_; // sound clips waiting for their track, in order
+};
+
 } // namespace
 
 std::optional<Clip> EditorModel::partner(const QUuid& id) const
@@ -38,75 +215,10 @@ std::optional<Clip> EditorModel::partner(const QUuid& id) const
 
 std::optional<QString> EditorModel::separateSound(Project& project, const QUuid& clipID)
 {
-    int source = -1;
-    int index = -1;
-    for (int t = 0; t < project.tracks.size() && source < 0; ++t)
-        for (int c = 0; c < project.tracks[t].clips.size(); ++c)
-            if (project.tracks[t].clips[c].id == clipID) {
-                source = t;
-                index = c;
-                break;
-            }
-    if (source < 0 || project.tracks[source].kind != TrackKind::video)
-        return std::nullopt;
-    const Clip picture = project.tracks[source].clips[index];
-    if (picture.linkID)
-        return std::nullopt;
-    const std::optional<MediaItem> media = project.mediaItem(picture.mediaID);
-    if (!media || !media->hasAudio)
-        return std::nullopt;
-
-    int target = -1;
-    for (int t = 0; t < project.tracks.size(); ++t) {
-        const Track& track = project.tracks[t];
-        if (track.kind != TrackKind::audio || track.locked)
-            continue;
-        if (std::none_of(track.clips.cbegin(), track.clips.cend(),
-                [&](const Clip& c) { return overlaps(c, picture); })) {
-            target = t;
-            break;
-        }
-    }
-    if (target < 0) {
-        // Made in place: GCC 12 at -O3 takes the empty optionals of a local Track copied into the
-        // list for uninitialized.
-        const QString name = nextTrackName(project.tracks, TrackKind::audio);
-        project.tracks.append(Track());
-        target = int(project.tracks.size()) - 1;
-        project.tracks[target].kind = TrackKind::audio;
-        project.tracks[target].name = name;
-    }
-
-    const QUuid link = QUuid::createUuid();
-    Clip sound;
-    sound.mediaID = picture.mediaID;
-    sound.name = picture.name + QStringLiteral(" (sound)");
-    sound.start = picture.start;
-    sound.inPoint = picture.inPoint;
-    sound.duration = picture.duration;
-    sound.volume = picture.volume;
-    sound.audioFX = picture.audioFX;
-    sound.gainDB = picture.gainDB;
-    sound.pan = picture.pan;
-    sound.fadeIn = picture.fadeIn;
-    sound.fadeOut = picture.fadeOut;
-    sound.transitionIn = picture.transitionIn;
-    sound.speed = picture.speed;
-    sound.speedCurve = picture.speedCurve;
-    sound.keepPitch = picture.keepPitch;
-    sound.reversedFrom = picture.reversedFrom;
-    sound.linkID = link;
-
-    QList<Clip>& clips = project.tracks[target].clips;
-    clips.append(sound);
-    std::stable_sort(
-        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
-
-    Clip& pictureNow = project.tracks[source].clips[index];
-    pictureNow.muted = true;
-    pictureNow.linkID = link;
-    pictureNow.audioFX.reset();
-    return project.tracks[target].name;
+    SoundSeparation separation(project);
+    std::optional<QString> track = separation.separate(clipID);
+    separation.finish();
+    return track;
 }
 
 void EditorModel::detachAudio(const QUuid& id)
@@ -142,15 +254,16 @@ void EditorModel::detachAudio(const QUuid& id)
 
 QList<QUuid> EditorModel::clipsWithSoundInPicture(const Project& project)
 {
+    const QHash<QUuid, const MediaItem*> media = firstOfEachID(project.media);
     QList<QUuid> ids;
     for (const Track& track : project.tracks) {
         if (track.kind != TrackKind::video)
             continue;
         for (const Clip& c : track.clips) {
-            if (c.linkID || c.muted || c.kind != Clip::ClipKind::media)
+            if (c.linkID || c.muted || c.kind != Clip::ClipKind::media || !c.mediaID)
                 continue;
-            const std::optional<MediaItem> media = project.mediaItem(c.mediaID);
-            if (media && media->hasAudio && !media->isImage)
+            const MediaItem* m = media.value(*c.mediaID);
+            if (m && m->hasAudio && !m->isImage)
                 ids.append(c.id);
         }
     }
@@ -162,9 +275,13 @@ int EditorModel::separateAllVideoSound()
     Project next = project_;
     int count = 0;
     // Later separations see the tracks made by earlier ones, so clips that do not overlap share one.
-    for (const QUuid& id : clipsWithSoundInPicture(next))
-        if (separateSound(next, id))
-            ++count;
+    {
+        SoundSeparation separation(next);
+        for (const QUuid& id : clipsWithSoundInPicture(next))
+            if (separation.separate(id))
+                ++count;
+        separation.finish();
+    }
     if (count > 0) {
         const QString label = separationLabel(project_, next);
         setProject(std::move(next), label);

@@ -323,3 +323,174 @@ TEST_F(Sound, CrossfadePutsTheCatalogueDissolveOnTheCut)
     EXPECT_EQ(project(), locked);
     EXPECT_NE(model->status(), added);
 }
+
+namespace {
+
+// Separation one clip at a time as the model first did it: each clip found by walking the project,
+// each audio track walked clip by clip, the receiving track sorted after every sound clip. The
+// model's faster separation must give the same project.
+std::optional<QString> separateByWalking(Project& project, const QUuid& clipID)
+{
+    const auto overlaps
+        = [](const Clip& a, const Clip& b) { return a.start < b.end() - 0.001 && a.end() > b.start + 0.001; };
+    int source = -1, index = -1;
+    for (int t = 0; t < project.tracks.size() && source < 0; ++t)
+        for (int c = 0; c < project.tracks[t].clips.size(); ++c)
+            if (project.tracks[t].clips[c].id == clipID) {
+                source = t;
+                index = c;
+                break;
+            }
+    if (source < 0 || project.tracks[source].kind != TrackKind::video)
+        return std::nullopt;
+    const Clip picture = project.tracks[source].clips[index];
+    const std::optional<MediaItem> media = project.mediaItem(picture.mediaID);
+    if (picture.linkID || !media || !media->hasAudio)
+        return std::nullopt;
+    int target = -1;
+    for (int t = 0; t < project.tracks.size() && target < 0; ++t) {
+        const Track& track = project.tracks[t];
+        if (track.kind == TrackKind::audio && !track.locked
+            && std::none_of(track.clips.cbegin(), track.clips.cend(),
+                [&](const Clip& c) { return overlaps(c, picture); }))
+            target = t;
+    }
+    if (target < 0) {
+        int highest = 0;
+        for (const Track& t : project.tracks)
+            if (t.kind == TrackKind::audio)
+                highest = std::max(highest, t.name.split(u' ').last().toInt());
+        project.tracks.append(Track());
+        target = int(project.tracks.size()) - 1;
+        project.tracks[target].kind = TrackKind::audio;
+        project.tracks[target].name = QStringLiteral("Audio %1").arg(highest + 1);
+    }
+    Clip sound;
+    sound.mediaID = picture.mediaID;
+    sound.name = picture.name + QStringLiteral(" (sound)");
+    sound.start = picture.start;
+    sound.inPoint = picture.inPoint;
+    sound.duration = picture.duration;
+    sound.volume = picture.volume;
+    sound.audioFX = picture.audioFX;
+    sound.gainDB = picture.gainDB;
+    sound.pan = picture.pan;
+    sound.fadeIn = picture.fadeIn;
+    sound.fadeOut = picture.fadeOut;
+    sound.transitionIn = picture.transitionIn;
+    sound.speed = picture.speed;
+    sound.speedCurve = picture.speedCurve;
+    sound.keepPitch = picture.keepPitch;
+    sound.reversedFrom = picture.reversedFrom;
+    sound.linkID = QUuid::createUuid();
+    QList<Clip>& clips = project.tracks[target].clips;
+    clips.append(sound);
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    Clip& now = project.tracks[source].clips[index];
+    now.muted = true;
+    now.linkID = sound.linkID;
+    now.audioFX.reset();
+    return project.tracks[target].name;
+}
+
+// New track, clip and link identifiers numbered in the order they first appear, so that two
+// separations of one project compare equal.
+Project numbered(Project p, const QSet<QUuid>& known)
+{
+    QHash<QUuid, QUuid> renamed;
+    auto rename = [&](const QUuid& id) {
+        if (!renamed.contains(id))
+            renamed.insert(id,
+                QUuid(QStringLiteral("00000000-0000-4000-8000-%1")
+                          .arg(renamed.size() + 1, 12, 10, QChar(u'0'))));
+        return renamed.value(id);
+    };
+    for (Track& t : p.tracks) {
+        if (!known.contains(t.id))
+            t.id = rename(t.id);
+        for (Clip& c : t.clips) {
+            if (!known.contains(c.id))
+                c.id = rename(c.id);
+            if (c.linkID && !known.contains(*c.linkID))
+                c.linkID = rename(*c.linkID);
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+TEST_F(Sound, SeparatingManyClipsGivesWhatSeparatingOneAtATimeGave)
+{
+    Project p;
+    p.media = {media(60), media(60, false), media(60, true, true)};
+    const QUuid silent = p.media[1].id, still = p.media[2].id;
+    auto at = [&](const char* name, double start, double duration, QUuid media = {}) {
+        return makeClip(name, start, duration, media.isNull() ? p.media[0].id : media);
+    };
+    // Video tracks: overlapping clips, clips out of time order, speed and curves, fades and
+    // effects, a muted clip, a title, a still, a silent clip, a 1 ms and a 2 ms clip.
+    Clip fast = at("fast", 0, 3);
+    fast.speed = 2;
+    fast.speedCurve = QList<SpeedPoint> {{0, 1}, {1, 3}};
+    fast.keepPitch = false;
+    fast.fadeIn = 0.5;
+    fast.audioFX = QList<AudioFX> {AudioFX {}};
+    Clip late = at("late", 20, 4);
+    Clip early = at("early", 2, 5);
+    Clip muted = at("muted", 8, 2);
+    muted.muted = true;
+    Clip title = at("title", 9, 2);
+    title.kind = Clip::ClipKind::title;
+    p.tracks[0].clips = {fast, late, early, muted, title, at("still", 30, 2, still)};
+    p.tracks[1].clips = {at("under", 1, 6), at("tick", 6.9995, 0.001), at("blip", 12, 0.002),
+        at("silent", 14, 3, silent), at("touch", 7, 3)};
+    // An already separated pair.
+    Clip pic = at("pair", 40, 4);
+    Clip snd = pic;
+    snd.id = QUuid::createUuid();
+    pic.linkID = snd.linkID = QUuid::createUuid();
+    pic.muted = true;
+    p.tracks[2].clips = {pic, at("wide", 3, 30), at("last", 50, 1)};
+    // Audio tracks: a busy one with overlapping clips, one whose clip ends before it starts
+    // (walked clip by clip), a locked empty one, and an empty one.
+    p.tracks[3].clips
+        = {snd, at("bed", 0, 5, silent), at("bed2", 4, 3, silent), at("bed3", 12.0005, 1, silent)};
+    Clip backwards = at("backwards", 25, -2, silent);
+    p.tracks[4].clips = {backwards};
+    p.tracks.append(Track());
+    p.tracks.last().kind = TrackKind::audio;
+    p.tracks.last().name = QStringLiteral("Audio 5");
+    p.tracks.last().locked = true;
+    p.tracks.append(Track());
+    p.tracks.last().kind = TrackKind::audio;
+    p.tracks.last().name = QStringLiteral("Room tone");
+
+    QSet<QUuid> known;
+    for (const Track& t : p.tracks) {
+        known.insert(t.id);
+        for (const Clip& c : t.clips) {
+            known.insert(c.id);
+            if (c.linkID)
+                known.insert(*c.linkID);
+        }
+    }
+    Project walked = p;
+    int walkedCount = 0;
+    for (const QUuid& id : EditorModel::clipsWithSoundInPicture(p))
+        if (separateByWalking(walked, id))
+            ++walkedCount;
+    ASSERT_GT(walkedCount, 8);
+    ASSERT_GT(walked.tracks.size(), p.tracks.size()); // some had to make a track
+
+    load(p);
+    EXPECT_EQ(model->separateAllVideoSound(), walkedCount);
+    EXPECT_EQ(numbered(project(), known), numbered(walked, known));
+
+    // One clip at a time through the model's static separation, too.
+    Project single = p, walkedSingle = p;
+    for (const QUuid& id : EditorModel::clipsWithSoundInPicture(p))
+        EXPECT_EQ(EditorModel::separateSound(single, id), separateByWalking(walkedSingle, id));
+    EXPECT_EQ(numbered(single, known), numbered(walkedSingle, known));
+}
