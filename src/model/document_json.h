@@ -14,8 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace tx {
 
@@ -175,8 +177,30 @@ template <class T> void fromJson(const JsonValue& j, QMap<QString, T>& out)
 
 // Text form of a JSON value; numbers in the C locale, shortest form that reads back exactly.
 QByteArray dumpJson(const Json& j, JsonStyle style);
+// The project document's text in the sorted style, written a clip at a time rather than from a
+// tree of the whole document, which for thousands of clips costs more than the writing. The same
+// text, and the same failure, as dumpJson(toJson(project), JsonStyle::sortedPretty).
+QByteArray encodeDocument(const Project& project);
+
+namespace jsontext {
+// Appends the sorted style's text of j (members by key, two blanks per level, the library's own
+// text for numbers and strings), as if j began at nesting level `depth`.
+void writeSorted(std::string& out, const Json& j, int depth);
+// A member's key, a string and a number as the library writes them.
+void writeKey(std::string& out, const std::string& key);
+void writeString(std::string& out, std::string_view text);
+void writeNumber(std::string& out, double value);
+} // namespace jsontext
 // Throws JsonError when the text is not JSON. Duplicate keys keep the last value.
 JsonValue parseJson(const QByteArray& data);
+// parseJson for a project document that hands each clip's object to `take` as soon as it is read
+// and keeps what `take` returns in its place, so that no tree of the whole document's clips is
+// ever held.
+using ClipTaker = std::function<JsonValue(JsonValue&& clip)>;
+JsonValue parseDocumentJson(const QByteArray& data, const ClipTaker& take);
+// Project::decode: the same project, and the same failure, as decodeJson<Project>, reading each
+// clip as it is parsed.
+Project decodeDocument(const QByteArray& data);
 
 template <class T> QByteArray encodeJson(const T& value, JsonStyle style = JsonStyle::compact)
 {

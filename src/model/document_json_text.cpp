@@ -2,19 +2,249 @@
 // serializer are its costliest code to compile, and they rarely change.
 #include "model/document_json.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
 namespace tx {
+
+namespace jsontext {
+
+void writeString(std::string& out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7f && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+    } else {
+        out += Json(std::string(text)).dump();
+    }
+}
+
+void writeKey(std::string& out, const std::string& key)
+{
+    writeString(out, key);
+}
+
+void writeNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[64];
+    const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, std::size_t(end - buffer));
+}
+
+template <class Int> void writeInteger(std::string& out, Int value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, std::size_t(result.ptr - buffer));
+}
+
+// The library's text for a leaf, written without making a string of it first.
+void writeLeaf(std::string& out, const Json& j)
+{
+    switch (j.type()) {
+    case Json::value_t::number_float:
+        writeNumber(out, *j.get_ptr<const double*>());
+        return;
+    case Json::value_t::number_integer:
+        writeInteger(out, *j.get_ptr<const std::int64_t*>());
+        return;
+    case Json::value_t::number_unsigned:
+        writeInteger(out, *j.get_ptr<const std::uint64_t*>());
+        return;
+    case Json::value_t::boolean:
+        out += *j.get_ptr<const bool*>() ? "true" : "false";
+        return;
+    case Json::value_t::null:
+        out += "null";
+        return;
+    case Json::value_t::string:
+        writeString(out, *j.get_ptr<const std::string*>());
+        return;
+    default:
+        out += j.dump();
+    }
+}
+
+void writeSorted(std::string& out, const Json& j, int depth)
+{
+    const auto indent = [&out](int level) { out.append(std::size_t(level) * 2, ' '); };
+    if (j.is_object()) {
+        if (j.empty()) {
+            out += "{}";
+            return;
+        }
+        std::vector<const Json::object_t::value_type*> members;
+        members.reserve(j.size());
+        for (const auto& member : j.get_ref<const Json::object_t&>())
+            members.push_back(&member);
+        std::sort(
+            members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        out += "{\n";
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            indent(depth + 1);
+            writeKey(out, members[i]->first);
+            out += ": ";
+            writeSorted(out, members[i]->second, depth + 1);
+            out += i + 1 < members.size() ? ",\n" : "\n";
+        }
+        indent(depth);
+        out += '}';
+    } else if (j.is_array()) {
+        if (j.empty()) {
+            out += "[]";
+            return;
+        }
+        out += "[\n";
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            indent(depth + 1);
+            writeSorted(out, j[i], depth + 1);
+            out += i + 1 < j.size() ? ",\n" : "\n";
+        }
+        indent(depth);
+        out += ']';
+    } else {
+        writeLeaf(out, j);
+    }
+}
+
+} // namespace jsontext
 
 QByteArray dumpJson(const Json& j, JsonStyle style)
 {
     std::string text;
-    if (style == JsonStyle::sortedPretty) {
-        // JsonValue keeps object members in a std::map, so the conversion sorts them.
-        const JsonValue sorted(j);
-        text = sorted.dump(2);
-    } else {
+    if (style == JsonStyle::sortedPretty)
+        jsontext::writeSorted(text, j, 0);
+    else
         text = j.dump();
-    }
     return QByteArray::fromStdString(text);
+}
+
+namespace {
+
+// Builds the tree the library's own parser builds (a later duplicate key wins), except that each
+// object of a "clips" list inside an element of a "tracks" list is handed to `take` as soon as it
+// is complete and replaced by what `take` returns.
+class DocumentTree {
+public:
+    DocumentTree(JsonValue& root, const ClipTaker& take)
+        : root_(root)
+        , take_(take)
+    {
+    }
+
+    bool null() { return value(nullptr); }
+    bool boolean(bool v) { return value(v); }
+    bool number_integer(JsonValue::number_integer_t v) { return value(v); }
+    bool number_unsigned(JsonValue::number_unsigned_t v) { return value(v); }
+    bool number_float(JsonValue::number_float_t v, const std::string&) { return value(v); }
+    bool string(std::string& v) { return value(v); }
+    bool binary(JsonValue::binary_t& v) { return value(std::move(v)); }
+
+    bool start_object(std::size_t)
+    {
+        const Role parent = levels_.empty() ? Role::other : levels_.back().role;
+        const Role role = parent == Role::tracks ? Role::track
+            : parent == Role::clips              ? Role::clip
+                                                 : Role::other;
+        levels_.push_back({place(JsonValue::value_t::object), role});
+        return true;
+    }
+    bool key(std::string& k)
+    {
+        member_ = &levels_.back().value->get_ref<JsonValue::object_t&>()[k];
+        key_ = k;
+        return true;
+    }
+    bool end_object()
+    {
+        const Level level = levels_.back();
+        levels_.pop_back();
+        if (level.role == Role::clip)
+            *level.value = take_(std::move(*level.value));
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        const Role parent = levels_.empty() ? Role::other : levels_.back().role;
+        const bool member = !levels_.empty() && levels_.back().value->is_object();
+        Role role = Role::other;
+        if (member && key_ == "tracks")
+            role = Role::tracks;
+        else if (member && parent == Role::track && key_ == "clips")
+            role = Role::clips;
+        levels_.push_back({place(JsonValue::value_t::array), role});
+        return true;
+    }
+    bool end_array()
+    {
+        levels_.pop_back();
+        return true;
+    }
+    template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception& e)
+    {
+        throw e;
+    }
+
+private:
+    enum class Role { other, tracks, track, clips, clip };
+    struct Level {
+        JsonValue* value;
+        Role role;
+    };
+
+    template <class V> bool value(V&& v)
+    {
+        place(std::forward<V>(v));
+        return true;
+    }
+    // Where the next value goes: the root, the end of the open list, or the member just named.
+    template <class V> JsonValue* place(V&& v)
+    {
+        if (levels_.empty()) {
+            root_ = JsonValue(std::forward<V>(v));
+            return &root_;
+        }
+        JsonValue& open = *levels_.back().value;
+        if (open.is_array()) {
+            auto& list = open.get_ref<JsonValue::array_t&>();
+            list.emplace_back(std::forward<V>(v));
+            return &list.back();
+        }
+        *member_ = JsonValue(std::forward<V>(v));
+        return member_;
+    }
+
+    JsonValue& root_;
+    const ClipTaker& take_;
+    std::vector<Level> levels_;
+    JsonValue* member_ = nullptr;
+    std::string key_;
+};
+
+} // namespace
+
+JsonValue parseDocumentJson(const QByteArray& data, const ClipTaker& take)
+{
+    JsonValue root;
+    DocumentTree tree(root, take);
+    try {
+        JsonValue::sax_parse(data.constBegin(), data.constEnd(), &tree);
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonError(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(e.what())));
+    }
+    return root;
 }
 
 JsonValue parseJson(const QByteArray& data)

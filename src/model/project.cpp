@@ -58,7 +58,7 @@ QString Project::sequenceTitle() const
 std::optional<QByteArray> Project::encode(const Project& project, JsonStyle style, QString* error)
 {
     try {
-        return encodeJson(project, style);
+        return style == JsonStyle::sortedPretty ? encodeDocument(project) : encodeJson(project, style);
     } catch (const JsonError& e) {
         if (error)
             *error = e.message();
@@ -69,7 +69,7 @@ std::optional<QByteArray> Project::encode(const Project& project, JsonStyle styl
 std::optional<Project> Project::decode(const QByteArray& data, QString* error)
 {
     try {
-        return decodeJson<Project>(data);
+        return decodeDocument(data);
     } catch (const JsonError& e) {
         if (error)
             *error = e.message();

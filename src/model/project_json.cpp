@@ -3,6 +3,14 @@
 #include "model/json_fields.h"
 
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace tx {
 
@@ -145,9 +153,241 @@ template <class V> void fields(V& v, Project& p)
     v.opt("activeSequenceID", p.activeSequenceID);
 }
 
+// ---- the document's text, a clip at a time ----
+
+namespace {
+
+// Writes the members of one object as the sorted style lays them out: each value when the object
+// ends, in key order. The long lists of a project (its tracks, their clips, the parked sequences)
+// are written element by element, each clip through a tree of its own, so no tree of the whole
+// document is ever made.
+class TextWriter {
+public:
+    TextWriter(std::string& out, int depth)
+        : out_(out)
+        , depth_(depth)
+    {
+    }
+
+    template <class T, class Coder = Standard> void req(const char* key, const T& member, Coder = {})
+    {
+        members_.push_back({key, &member, &writeAs<T, Coder>});
+    }
+    template <class T, class Coder = Standard>
+    void opt(const char* key, const std::optional<T>& member, Coder = {})
+    {
+        if (member)
+            members_.push_back({key, &*member, &writeAs<T, Coder>});
+    }
+
+    void finish();
+
+private:
+    using WriteFn = void (*)(std::string&, const void*, int depth);
+    struct Member {
+        const char* key;
+        const void* value;
+        WriteFn write;
+    };
+    template <class T, class Coder> static void writeAs(std::string& out, const void* value, int depth);
+
+    std::string& out_;
+    int depth_;
+    std::vector<Member> members_;
+};
+
+void writeText(std::string& out, const Project& value, int depth);
+void writeText(std::string& out, const SequenceStore& value, int depth);
+void writeText(std::string& out, const Track& value, int depth);
+void writeText(std::string& out, const Clip& value, int depth);
+void writeText(std::string& out, const MediaItem& value, int depth);
+
+// The commonest leaves, written as their trees would be but without one.
+void writeText(std::string& out, double value, int)
+{
+    if (!std::isfinite(value))
+        toJson(value); // fails as the tree does
+    jsontext::writeNumber(out, value);
+}
+void writeText(std::string& out, bool value, int)
+{
+    out += value ? "true" : "false";
+}
+void writeText(std::string& out, const QString& value, int)
+{
+    jsontext::writeString(out, value.toStdString());
+}
+void writeText(std::string& out, const QUuid& value, int)
+{
+    jsontext::writeString(out, value.toString(QUuid::WithoutBraces).toUpper().toStdString());
+}
+
+// Anything else goes through its own small tree.
+template <class T> void writeText(std::string& out, const T& value, int depth)
+{
+    jsontext::writeSorted(out, toJson(value), depth);
+}
+
+template <class T> void writeText(std::string& out, const QList<T>& list, int depth)
+{
+    if (list.isEmpty()) {
+        out += "[]";
+        return;
+    }
+    out += "[\n";
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        out.append(std::size_t(depth + 1) * 2, ' ');
+        try {
+            writeText(out, list[i], depth + 1);
+        } catch (JsonError& e) {
+            e.prependIndex(i);
+            throw;
+        }
+        out += i + 1 < list.size() ? ",\n" : "\n";
+    }
+    out.append(std::size_t(depth) * 2, ' ');
+    out += ']';
+}
+
+template <class T, class Coder> void TextWriter::writeAs(std::string& out, const void* value, int depth)
+{
+    const T& v = *static_cast<const T*>(value);
+    if constexpr (std::is_same_v<Coder, Standard>)
+        writeText(out, v, depth);
+    else
+        jsontext::writeSorted(out, Coder::write(v), depth);
+}
+
+void TextWriter::finish()
+{
+    if (members_.empty()) {
+        out_ += "{}";
+        return;
+    }
+    std::sort(members_.begin(), members_.end(),
+        [](const Member& a, const Member& b) { return std::strcmp(a.key, b.key) < 0; });
+    out_ += "{\n";
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        out_.append(std::size_t(depth_ + 1) * 2, ' ');
+        jsontext::writeKey(out_, members_[i].key);
+        out_ += ": ";
+        try {
+            members_[i].write(out_, members_[i].value, depth_ + 1);
+        } catch (JsonError& e) {
+            e.prependKey(QString::fromLatin1(members_[i].key));
+            throw;
+        }
+        out_ += i + 1 < members_.size() ? ",\n" : "\n";
+    }
+    out_.append(std::size_t(depth_) * 2, ' ');
+    out_ += '}';
+}
+
+template <class T> void writeObject(std::string& out, const T& value, int depth)
+{
+    TextWriter writer(out, depth);
+    fields(writer, const_cast<T&>(value)); // one list serves every visitor; the writer only reads
+    writer.finish();
+}
+
+void writeText(std::string& out, const Project& value, int depth)
+{
+    writeObject(out, value, depth);
+}
+void writeText(std::string& out, const SequenceStore& value, int depth)
+{
+    writeObject(out, value, depth);
+}
+void writeText(std::string& out, const Track& value, int depth)
+{
+    writeObject(out, value, depth);
+}
+void writeText(std::string& out, const Clip& value, int depth)
+{
+    writeObject(out, value, depth);
+}
+void writeText(std::string& out, const MediaItem& value, int depth)
+{
+    writeObject(out, value, depth);
+}
+
+} // namespace
+
 } // namespace jsonfields
 
-TX_JSON_FIELDS(Clip)
+QByteArray encodeDocument(const Project& project)
+{
+    // Room for a typical clip's text: space reserved but never written costs no memory, while
+    // growing by doubling would copy the text again and again.
+    qsizetype clips = 0;
+    for (const Track& t : project.tracks)
+        clips += t.clips.size();
+    std::string text;
+    text.reserve(std::size_t(65536 + 6144 * clips));
+    try {
+        jsonfields::writeText(text, project, 0);
+    } catch (const JsonError&) {
+        // Of several bad values the tree reports the first in field order, this writer the first
+        // in key order: the tree's report is the one callers know.
+        toJson(project);
+        throw;
+    }
+    return QByteArray::fromStdString(text);
+}
+
+// ---- reading the document a clip at a time ----
+
+namespace {
+
+// The clips read while the document was parsed, or why one could not be, by their place in the
+// order read; set while the tree of the document with their stand-ins in it is read.
+using ReadClips = std::deque<std::variant<Clip, JsonError>>; // never moved once read
+thread_local ReadClips* readClips = nullptr;
+
+} // namespace
+
+Project decodeDocument(const QByteArray& data)
+{
+    ReadClips clips;
+    // A clip's stand-in is a byte string, which JSON text never holds, numbered by its subtype.
+    const JsonValue tree = parseDocumentJson(data, [&clips](JsonValue&& object) {
+        try {
+            Clip clip;
+            jsonfields::readFields(object, clip);
+            clips.emplace_back(std::move(clip));
+        } catch (JsonError& e) {
+            clips.emplace_back(std::move(e));
+        }
+        return JsonValue::binary({}, JsonValue::binary_t::subtype_type(clips.size() - 1));
+    });
+    struct Reading {
+        explicit Reading(ReadClips* clips) { readClips = clips; }
+        ~Reading() { readClips = nullptr; }
+    } reading(&clips);
+    Project out;
+    fromJson(tree, out);
+    return out;
+}
+
+Json toJson(const Clip& v)
+{
+    return jsonfields::writeFields(v);
+}
+
+// A clip's failure is reported where its stand-in is read, so its path and its turn among the
+// document's failures are those of reading the whole tree.
+void fromJson(const JsonValue& j, Clip& out)
+{
+    if (j.is_binary() && readClips && j.get_binary().subtype() < readClips->size()) {
+        auto& slot = (*readClips)[std::size_t(j.get_binary().subtype())];
+        if (const JsonError* e = std::get_if<JsonError>(&slot))
+            throw *e;
+        out = std::move(std::get<Clip>(slot));
+        return;
+    }
+    jsonfields::readFields(j, out);
+}
+
 TX_JSON_FIELDS(Marker)
 TX_JSON_FIELDS(Track)
 TX_JSON_FIELDS(MediaItem)

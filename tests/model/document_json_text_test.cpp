@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 namespace tx {
 namespace {
 
@@ -124,6 +127,102 @@ TEST(DocumentJsonText, WrittenTextIsUnchanged)
         ASSERT_TRUE(back) << error.toStdString();
         EXPECT_EQ(*back, project);
     }
+}
+
+// The document file is written and read a clip at a time; the text and the failures must be those
+// of the whole-document tree, which the library writes and reads on its own.
+TEST(DocumentJsonText, TheFileIsTheLibrarysSortedTextOfTheWholeTree)
+{
+    Project many = richProject();
+    for (int i = 0; i < 40; ++i)
+        many.tracks[i % 3].clips.append(test::fullProject().tracks[2].clips[0]);
+    many.otherSequences = QList<SequenceStore> {
+        SequenceStore {QUuid::createUuid(), QStringLiteral("B"), many.tracks, std::nullopt, std::nullopt}};
+    // Keys that must be escaped, and non-ASCII ones, among effect parameters.
+    many.tracks[1].clips[0].effects.append(EffectInstance {});
+    many.tracks[1].clips[0].effects.last().params.insert(QStringLiteral("quote\"\\ \u00e9\n"), Keyframed(2));
+    for (const Project& p : {richProject(), sparseProject(), Project {}, many}) {
+        const std::optional<QByteArray> text = Project::encode(p, JsonStyle::sortedPretty);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->toStdString(), JsonValue(toJson(p)).dump(2));
+        QString error;
+        const std::optional<Project> back = Project::decode(*text, &error);
+        ASSERT_TRUE(back) << error.toStdString();
+        EXPECT_EQ(*back, p);
+    }
+    EXPECT_EQ(Project::encode(richProject(), JsonStyle::sortedPretty)->toStdString(),
+        std::string(richProjectPrettyText));
+}
+
+TEST(DocumentJsonText, AFileReadAClipAtATimeFailsAsTheWholeTreeDoes)
+{
+    using Edit = std::function<void(JsonValue&)>;
+    const Project full = test::fullProject();
+    const JsonValue good = JsonValue::parse(encodeJson(full).toStdString());
+    auto clip = [](JsonValue& j) -> JsonValue& { return j["tracks"][2]["clips"][0]; };
+    const std::pair<const char*, Edit> cases[] = {
+        {"a bad clip", [&](JsonValue& j) { clip(j)["start"] = "1.5"; }},
+        {"a bad clip after a bad member of its track that comes first",
+            [&](JsonValue& j) {
+                clip(j).erase("speed");
+                j["tracks"][2]["name"] = 3;
+            }},
+        {"a bad clip before a bad later track",
+            [&](JsonValue& j) {
+                clip(j)["kind"] = "colour";
+                j["tracks"][3]["kind"] = "Audio";
+            }},
+        {"a bad clip of a parked sequence",
+            [](JsonValue& j) {
+                JsonValue track = j["tracks"][2];
+                track["clips"] = JsonValue::parse(R"([{}])");
+                j["otherSequences"][0]["tracks"] = JsonValue::array({track});
+            }},
+        {"a clip that is not an object", [&](JsonValue& j) { j["tracks"][2]["clips"][0] = 7; }},
+        {"a bad clip under a member nobody reads, then a bad one that is read",
+            [&](JsonValue& j) {
+                j["extra"] = JsonValue::parse(R"({"tracks": [{"clips": [{"id": 1}]}]})");
+                clip(j)["muted"] = 1;
+            }},
+    };
+    for (const auto& [name, edit] : cases) {
+        JsonValue j = good;
+        edit(j);
+        const QByteArray text = QByteArray::fromStdString(j.dump());
+        QString whole;
+        try {
+            decodeJson<Project>(text);
+        } catch (const JsonError& e) {
+            whole = e.message();
+        }
+        QString error;
+        EXPECT_FALSE(Project::decode(text, &error)) << name;
+        EXPECT_FALSE(whole.isEmpty()) << name;
+        EXPECT_EQ(error, whole) << name;
+    }
+    // Clips in places that are never read do not count; duplicate keys keep the last value.
+    JsonValue j = good;
+    j["extra"] = JsonValue::parse(R"({"tracks": [{"clips": [{"id": 1}]}]})");
+    const std::string text = j.dump();
+    const std::string twice = "{\"tracks\": [], " + text.substr(1);
+    for (const std::string& t : {text, twice}) {
+        QString error;
+        const std::optional<Project> back = Project::decode(QByteArray::fromStdString(t), &error);
+        ASSERT_TRUE(back) << error.toStdString();
+        EXPECT_EQ(*back, full);
+    }
+}
+
+TEST(DocumentJsonText, TheSortedFileFailsOnANonFiniteNumberAsTheTreeDoes)
+{
+    Project p = test::fullProject();
+    p.tracks[2].clips[0].start = std::numeric_limits<double>::infinity();
+    p.tracks[2].clips[0].speed = std::numeric_limits<double>::quiet_NaN(); // after "start" in the list
+    QString sorted, compact;
+    EXPECT_FALSE(Project::encode(p, JsonStyle::sortedPretty, &sorted));
+    EXPECT_FALSE(Project::encode(p, JsonStyle::compact, &compact));
+    EXPECT_EQ(sorted, compact);
+    EXPECT_TRUE(sorted.startsWith(QStringLiteral("tracks[2].clips[0].start:")));
 }
 
 } // namespace
