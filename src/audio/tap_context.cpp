@@ -171,13 +171,19 @@ void TapContext::rebuild(const Project& project)
         std::stable_sort(sorted.begin(), sorted.end(),
             [](const AudioSegment& a, const AudioSegment& b) { return a.start < b.start; });
 
+        // The first clip of each id, found once: a lane of a long track has thousands of segments.
+        QHash<QUuid, const Clip*> clips;
+        clips.reserve(track->clips.size());
+        for (const Clip& c : track->clips)
+            if (!clips.contains(c.id))
+                clips.insert(c.id, &c);
+
         std::vector<LaneSnapshot::Seg> segs;
         std::vector<std::vector<LaneSnapshot::Effect>> chains; // per segment
         segs.reserve(sorted.size());
         for (const auto& segment : sorted) {
-            const auto clip = std::find_if(track->clips.begin(), track->clips.end(),
-                [&](const Clip& c) { return c.id == segment.clipID; });
-            if (clip == track->clips.end())
+            const Clip* clip = clips.value(segment.clipID);
+            if (!clip)
                 continue;
             LaneSnapshot::Seg seg;
             std::vector<LaneSnapshot::Effect>& chain = chains.emplace_back();

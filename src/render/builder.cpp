@@ -41,6 +41,122 @@ std::optional<QString> localFile(const MediaItem& item)
     return path;
 }
 
+// The media of one build, each item opened and checked once however many clips show it: the
+// first item of each id, its local file (asked of the file system once), its asset and tracks.
+class BuildSources {
+public:
+    struct Source {
+        const MediaItem* item = nullptr;
+        std::shared_ptr<Asset> asset;
+        std::vector<AssetTrack> video, audio;
+    };
+
+    explicit BuildSources(const Project& project)
+    {
+        items_.reserve(project.media.size());
+        for (const MediaItem& m : project.media)
+            if (!items_.contains(m.id))
+                items_.insert(m.id, &m);
+    }
+
+    // The source a media clip plays: none for a missing item, a picture or a file that is not a
+    // local regular file. False, with the error, when the file cannot be opened.
+    bool find(const Clip& clip, const Source** found, QString* error)
+    {
+        *found = nullptr;
+        const MediaItem* item = clip.mediaID ? items_.value(*clip.mediaID) : nullptr;
+        if (!item || item->isImage)
+            return true;
+        auto it = sources_.find(item->id);
+        if (it == sources_.end()) {
+            std::optional<Source> source;
+            if (const std::optional<QString> path = localFile(*item)) {
+                source.emplace();
+                source->item = item;
+                source->asset = Builder::asset(*path);
+                MediaError loadError;
+                if (!source->asset->load(&loadError)) {
+                    *error = loadError.message;
+                    return false;
+                }
+                source->video = source->asset->tracks(MediaType::video);
+                source->audio = source->asset->tracks(MediaType::audio);
+            }
+            it = sources_.insert(item->id, std::move(source));
+        }
+        if (*it)
+            *found = &**it;
+        return true;
+    }
+
+private:
+    QHash<QUuid, const MediaItem*> items_;
+    QHash<QUuid, std::optional<Source>> sources_;
+};
+
+// One project track's clips on up to two video lanes and two audio lanes of the composition.
+bool placeTrack(const Track& track, const Project& project, BuildSources& sources, bool exporting,
+    const Builder::Options& options, BuiltComposition& out, QString* error)
+{
+    Composition& composition = *out.composition;
+    std::vector<const Clip*> sorted;
+    sorted.reserve(std::size_t(track.clips.size()));
+    for (const Clip& clip : track.clips)
+        if (Builder::hasFiniteTiming(clip))
+            sorted.push_back(&clip);
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+
+    CompositionTrack* videoLanes[2] = {nullptr, nullptr};
+    int videoMade = 0;
+    BuilderAudio audio(composition, track.id);
+
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const Clip& clip = *sorted[i];
+        if (clip.kind != Clip::ClipKind::media)
+            continue;
+        const BuildSources::Source* source = nullptr;
+        if (!sources.find(clip, &source, error))
+            return false;
+        if (!source)
+            continue;
+
+        const int lane = int(i % 2);
+        const double extra = Builder::tailExtension(sorted, i, source->item->duration);
+        const std::vector<Builder::Piece> placed = Builder::pieces(clip, extra);
+        audio.countPitch(clip, i);
+
+        if (track.kind == TrackKind::video && source->item->hasVideo && !source->video.empty()) {
+            bool haveLane = true;
+            while (haveLane && videoMade <= lane) {
+                CompositionTrack* made = composition.addMutableTrack(MediaType::video);
+                if (!made)
+                    haveLane = false;
+                else {
+                    videoLanes[videoMade++] = made;
+                    out.videoTrackIDs.push_back(made->trackID());
+                }
+            }
+            if (haveLane) {
+                const AssetTrack& t = source->video.front();
+                Builder::insert(placed, t, *videoLanes[lane], clip.start);
+                out.routes.insert(clip.id,
+                    LiveProject::Route {videoLanes[lane]->trackID(),
+                        Builder::orientation(t.preferredTransform),
+                        SizeD {t.naturalSize.width(), t.naturalSize.height()},
+                        t.sampleAspectNum > 0 && t.sampleAspectDen > 0
+                            ? double(t.sampleAspectNum) / t.sampleAspectDen
+                            : 1.0});
+            }
+        }
+
+        if (source->item->hasAudio && !source->audio.empty())
+            audio.place(clip, i, placed, extra, source->audio.front());
+    }
+    audio.finish(project, exporting, options.tapRegistry, out.audioMix);
+    return true;
+}
+
 } // namespace
 
 bool Builder::Piece::scaled() const
@@ -134,10 +250,19 @@ void Builder::insert(
 
 double Builder::tailExtension(const std::vector<Clip>& sorted, std::size_t i, double mediaDuration)
 {
-    const Clip& c = sorted[i];
+    std::vector<const Clip*> clips;
+    clips.reserve(sorted.size());
+    for (const Clip& c : sorted)
+        clips.push_back(&c);
+    return tailExtension(clips, i, mediaDuration);
+}
+
+double Builder::tailExtension(const std::vector<const Clip*>& sorted, std::size_t i, double mediaDuration)
+{
+    const Clip& c = *sorted[i];
     double extra = 0;
     if (i + 1 < sorted.size()) {
-        const Clip& next = sorted[i + 1];
+        const Clip& next = *sorted[i + 1];
         if (next.transitionIn && std::abs(next.start - c.end()) < 0.05) {
             const double r = c.rate(c.duration, true);
             const double wanted = next.transitionIn->duration * r;
@@ -146,7 +271,7 @@ double Builder::tailExtension(const std::vector<Clip>& sorted, std::size_t i, do
         }
     }
     if (i + 2 < sorted.size())
-        extra = std::max(std::min(sorted[i + 2].start - c.end() - 1.0 / 600.0, extra), 0.0);
+        extra = std::max(std::min(sorted[i + 2]->start - c.end() - 1.0 / 600.0, extra), 0.0);
     return extra;
 }
 
@@ -236,76 +361,12 @@ std::optional<BuiltComposition> Builder::build(
         out.videoTrackIDs.push_back(base->trackID());
     }
 
+    BuildSources sources(project);
     for (const Track& track : project.tracks) {
         if (options.cancelled && options.cancelled->load())
             return fail(QStringLiteral("Cancelled"));
-
-        std::vector<Clip> sorted;
-        sorted.reserve(std::size_t(track.clips.size()));
-        for (const Clip& clip : track.clips)
-            if (hasFiniteTiming(clip))
-                sorted.push_back(clip);
-        std::stable_sort(
-            sorted.begin(), sorted.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
-
-        CompositionTrack* videoLanes[2] = {nullptr, nullptr};
-        int videoMade = 0;
-        BuilderAudio audio(composition, track.id);
-
-        for (std::size_t i = 0; i < sorted.size(); ++i) {
-            const Clip& clip = sorted[i];
-            if (clip.kind != Clip::ClipKind::media)
-                continue;
-            const std::optional<MediaItem> media = project.mediaItem(clip.mediaID);
-            if (!media || media->isImage)
-                continue;
-            const std::optional<QString> path = localFile(*media);
-            if (!path)
-                continue;
-            const std::shared_ptr<Asset> source = asset(*path);
-            MediaError loadError;
-            if (!source->load(&loadError))
-                return fail(loadError.message);
-
-            const int lane = int(i % 2);
-            const double extra = tailExtension(sorted, i, media->duration);
-            const std::vector<Piece> placed = pieces(clip, extra);
-            audio.countPitch(clip, i);
-
-            if (track.kind == TrackKind::video && media->hasVideo) {
-                const auto tracks = source->tracks(MediaType::video);
-                if (!tracks.empty()) {
-                    bool haveLane = true;
-                    while (haveLane && videoMade <= lane) {
-                        CompositionTrack* made = composition.addMutableTrack(MediaType::video);
-                        if (!made)
-                            haveLane = false;
-                        else {
-                            videoLanes[videoMade++] = made;
-                            out.videoTrackIDs.push_back(made->trackID());
-                        }
-                    }
-                    if (haveLane) {
-                        insert(placed, tracks.front(), *videoLanes[lane], clip.start);
-                        const AssetTrack& t = tracks.front();
-                        out.routes.insert(clip.id,
-                            LiveProject::Route {videoLanes[lane]->trackID(),
-                                orientation(t.preferredTransform),
-                                SizeD {t.naturalSize.width(), t.naturalSize.height()},
-                                t.sampleAspectNum > 0 && t.sampleAspectDen > 0
-                                    ? double(t.sampleAspectNum) / t.sampleAspectDen
-                                    : 1.0});
-                    }
-                }
-            }
-
-            if (media->hasAudio) {
-                const auto tracks = source->tracks(MediaType::audio);
-                if (!tracks.empty())
-                    audio.place(clip, i, placed, extra, tracks.front());
-            }
-        }
-        audio.finish(project, exporting, options.tapRegistry, out.audioMix);
+        if (!placeTrack(track, project, sources, exporting, options, out, error))
+            return std::nullopt;
     }
 
     // A clip's tail played under the next clip's transition may reach past the timeline's end: the

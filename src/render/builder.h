@@ -90,6 +90,7 @@ public:
     // Timeline seconds the clip at `i` (start-sorted) plays on beyond its end so that the next
     // clip's transition can mix with it, stopping 1/600 s before the next clip on its lane.
     static double tailExtension(const std::vector<Clip>& sorted, std::size_t i, double mediaDuration);
+    static double tailExtension(const std::vector<const Clip*>& sorted, std::size_t i, double mediaDuration);
     // EXIF orientation of a track's display transform (translation ignored, exact entries).
     static std::uint32_t orientation(const AffineTransform& transform);
 

@@ -3,6 +3,7 @@
 #include "platform/media/asset.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace tx {
 
@@ -27,26 +28,29 @@ TimeRange CompositionTrack::timeRange() const
 
 void CompositionTrack::splitAt(MediaTime t)
 {
-    for (std::size_t i = 0; i < segments_.size(); ++i) {
-        Segment& s = segments_[i];
-        if (t <= s.target.start || t >= s.target.end())
-            continue;
-        Segment tail = s;
-        const MediaTime headDur = t - s.target.start;
-        const double frac = headDur.seconds() / s.target.duration.seconds();
-        const int32_t srcScale = std::max(s.source.duration.timescale, s.source.start.timescale);
-        const MediaTime srcHead = MediaTime::fromSeconds(s.source.duration.seconds() * frac, srcScale);
-        s.target.duration = headDur;
-        tail.target.start = t;
-        tail.target.duration = tail.target.duration - headDur;
-        if (!s.isEmpty()) {
-            tail.source.start = s.source.start + srcHead;
-            tail.source.duration = s.source.duration - srcHead;
-            s.source.duration = srcHead;
-        }
-        segments_.insert(segments_.begin() + std::ptrdiff_t(i) + 1, tail);
+    // Segments are sorted and contiguous: only the last one starting at or before t can hold it.
+    auto it = std::upper_bound(segments_.begin(), segments_.end(), t,
+        [](MediaTime v, const Segment& s) { return v < s.target.start; });
+    if (it == segments_.begin())
         return;
+    --it;
+    Segment& s = *it;
+    if (t <= s.target.start || t >= s.target.end())
+        return;
+    Segment tail = s;
+    const MediaTime headDur = t - s.target.start;
+    const double frac = headDur.seconds() / s.target.duration.seconds();
+    const int32_t srcScale = std::max(s.source.duration.timescale, s.source.start.timescale);
+    const MediaTime srcHead = MediaTime::fromSeconds(s.source.duration.seconds() * frac, srcScale);
+    s.target.duration = headDur;
+    tail.target.start = t;
+    tail.target.duration = tail.target.duration - headDur;
+    if (!s.isEmpty()) {
+        tail.source.start = s.source.start + srcHead;
+        tail.source.duration = s.source.duration - srcHead;
+        s.source.duration = srcHead;
     }
+    segments_.insert(it + 1, tail);
 }
 
 void CompositionTrack::insertSegment(Segment seg, MediaTime at)
@@ -57,9 +61,15 @@ void CompositionTrack::insertSegment(Segment seg, MediaTime at)
         gap.target = {end, at - end};
         segments_.push_back(gap);
     }
+    // At the end nothing is split or moved: a composition built front to back appends in O(1).
+    if (at >= timeRange().end()) {
+        seg.target.start = at;
+        segments_.push_back(std::move(seg));
+        return;
+    }
     splitAt(at);
-    auto pos = std::find_if(
-        segments_.begin(), segments_.end(), [&](const Segment& s) { return s.target.start >= at; });
+    auto pos = std::lower_bound(segments_.begin(), segments_.end(), at,
+        [](const Segment& s, MediaTime v) { return s.target.start < v; });
     for (auto it = pos; it != segments_.end(); ++it)
         it->target.start = it->target.start + seg.target.duration;
     seg.target.start = at;
@@ -113,9 +123,10 @@ void CompositionTrack::scaleTimeRange(const TimeRange& range, MediaTime duration
     const MediaTime delta = duration - range.duration;
     MediaTime cursor = range.start;
     Segment* last = nullptr;
-    for (auto& s : segments_) {
-        if (s.target.end() <= range.start)
-            continue;
+    // Sorted and contiguous: the segments before the range are skipped in one search.
+    auto first = std::partition_point(
+        segments_.begin(), segments_.end(), [&](const Segment& s) { return s.target.end() <= range.start; });
+    for (auto& s : std::ranges::subrange(first, segments_.end())) {
         if (s.target.start >= range.end()) {
             s.target.start = s.target.start + delta;
             continue;
