@@ -2,8 +2,11 @@
 
 #include "model/project.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,91 +14,136 @@ namespace tx {
 
 namespace {
 
-QString uuidText(const QUuid& id)
+// Upper-case 8-4-4-4-12 hexadecimal digits, as QUuid::toString(WithoutBraces).toUpper() writes.
+void appendUuid(std::string& out, const QUuid& id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    static const char digits[] = "0123456789ABCDEF";
+    char text[36];
+    int n = 0;
+    const auto hex = [&](std::uint64_t value, int count) {
+        for (int i = count - 1; i >= 0; --i)
+            text[n++] = digits[(value >> (4 * i)) & 0xF];
+    };
+    hex(id.data1, 8);
+    text[n++] = '-';
+    hex(id.data2, 4);
+    text[n++] = '-';
+    hex(id.data3, 4);
+    text[n++] = '-';
+    hex(id.data4[0], 2);
+    hex(id.data4[1], 2);
+    text[n++] = '-';
+    for (int i = 2; i < 8; ++i)
+        hex(id.data4[i], 2);
+    out.append(text, sizeof text);
+}
+
+// Shortest round-trip digits and decimal exponent, then laid out: plain decimal for exponents from
+// -4 to 15, scientific beyond. Written without making a string of each number: a signature holds
+// several numbers per clip and is made after every edit.
+void appendNumber(std::string& out, double value)
+{
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char* p = buf;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    const char* end = res.ptr;
+    const char* e = std::find(p, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+    char digits[32];
+    int count = 0;
+    for (const char* c = p; c < e; ++c)
+        if (*c != '.')
+            digits[count++] = *c;
+
+    if (exponent >= -4 && exponent < 16) {
+        if (exponent < 0) {
+            out += "0.";
+            out.append(std::size_t(-exponent - 1), '0');
+            out.append(digits, std::size_t(count));
+        } else {
+            const int intLen = exponent + 1;
+            if (count <= intLen) {
+                out.append(digits, std::size_t(count));
+                out.append(std::size_t(intLen - count), '0');
+                out += ".0";
+            } else {
+                out.append(digits, std::size_t(intLen));
+                out += '.';
+                out.append(digits + intLen, std::size_t(count - intLen));
+            }
+        }
+    } else {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits + 1, std::size_t(count - 1));
+        }
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out += exp;
+    }
 }
 
 } // namespace
 
 QString signatureNumber(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("nan");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-
-    // Shortest round-trip digits and decimal exponent, then laid out: plain decimal for exponents
-    // from -4 to 15, scientific beyond.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    std::string sign;
-    if (!sci.empty() && sci[0] == '-') {
-        sign = "-";
-        sci.erase(0, 1);
-    }
-    const auto ePos = sci.find('e');
-    std::string mantissa = sci.substr(0, ePos);
-    const int exponent = std::atoi(sci.c_str() + ePos + 1);
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.')
-            digits.push_back(c);
-
     std::string out;
-    if (exponent >= -4 && exponent < 16) {
-        if (exponent < 0) {
-            out = "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
-        } else {
-            const std::size_t intLen = std::size_t(exponent) + 1;
-            if (digits.size() <= intLen)
-                out = digits + std::string(intLen - digits.size(), '0') + ".0";
-            else
-                out = digits.substr(0, intLen) + "." + digits.substr(intLen);
-        }
-    } else {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        out += exp;
-    }
-    return QString::fromLatin1(sign + out);
+    appendNumber(out, value);
+    return QString::fromLatin1(out);
 }
 
 QString timingSignature(const Project& project)
 {
-    QString s;
-    s.reserve(64 + 160 * project.tracks.size());
-    s += QString::number(project.settings.width) + u'x' + QString::number(project.settings.height) + u'@'
-        + QString::number(project.settings.fps) + u'|';
+    std::string s;
+    qsizetype clips = 0;
+    for (const Track& track : project.tracks)
+        clips += track.clips.size();
+    s.reserve(std::size_t(64 + 48 * project.tracks.size() + 140 * clips));
+    s += std::to_string(project.settings.width) + 'x' + std::to_string(project.settings.height) + '@'
+        + std::to_string(project.settings.fps) + '|';
     for (const Track& track : project.tracks) {
-        s += uuidText(track.id) + rawValue(track.kind) + u':';
+        appendUuid(s, track.id);
+        s += rawValue(track.kind).toStdString();
+        s += ':';
         for (const Clip& clip : track.clips) {
-            s += uuidText(clip.id);
-            s += signatureNumber(clip.start);
-            s += signatureNumber(clip.inPoint);
-            s += signatureNumber(clip.duration);
+            appendUuid(s, clip.id);
+            appendNumber(s, clip.start);
+            appendNumber(s, clip.inPoint);
+            appendNumber(s, clip.duration);
             if (clip.mediaID)
-                s += uuidText(*clip.mediaID);
-            s += signatureNumber(clip.transitionIn ? clip.transitionIn->duration : 0.0);
-            s += signatureNumber(clip.speed);
+                appendUuid(s, *clip.mediaID);
+            appendNumber(s, clip.transitionIn ? clip.transitionIn->duration : 0.0);
+            appendNumber(s, clip.speed);
             if (clip.speedCurve) {
                 bool first = true;
                 for (const SpeedPoint& p : *clip.speedCurve) {
                     if (!first)
-                        s += u',';
+                        s += ',';
                     first = false;
-                    s += signatureNumber(p.x) + u':' + signatureNumber(p.s);
+                    appendNumber(s, p.x);
+                    s += ':';
+                    appendNumber(s, p.s);
                 }
             }
-            s += clip.keepPitch.value_or(true) ? QStringLiteral("true") : QStringLiteral("false");
-            s += u';';
+            s += clip.keepPitch.value_or(true) ? "true" : "false";
+            s += ';';
         }
     }
-    return s;
+    return QString::fromLatin1(s);
 }
 
 } // namespace tx

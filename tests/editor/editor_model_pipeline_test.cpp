@@ -274,6 +274,12 @@ TEST(TimingSignature, NumbersAreShortestRoundTripWithAFraction)
         {1e15, "1000000000000000.0"},
         {-3.25, "-3.25"},
         {123456.789, "123456.789"},
+        {-1e-05, "-1e-05"},
+        {1.5e300, "1.5e+300"},
+        {5e-324, "5e-324"},
+        {-0.0, "-0.0"},
+        {1.23e-05, "1.23e-05"},
+        {9999999999999998.0, "9999999999999998.0"},
     };
     for (const auto& [v, text] : cases)
         EXPECT_EQ(signatureNumber(v).toStdString(), text);
