@@ -252,9 +252,9 @@ void EditorModel::exportProject(Exporter::Format format)
     FileDialogs::SavePanel panel;
     // The project's name made a plain file name (a name such as "../../x" must not lead the panel
     // elsewhere), proposed in the project's own folder once it has one.
-    const QString name = FileNames::safe(project_.name, QStringLiteral("Untitled"));
+    QString name = FileNames::safe(project_.name, QStringLiteral("Untitled"));
     if (fileURL_ && fileURL_->isLocalFile())
-        panel.directory = QFileInfo(fileURL_->toLocalFile()).absolutePath();
+        name = QDir(QFileInfo(fileURL_->toLocalFile()).absolutePath()).filePath(name);
     if (Exporter::isFolder(format)) {
         panel.nameField = name + u' ' + Exporter::ext(format);
         panel.message = format == Exporter::Format::stems

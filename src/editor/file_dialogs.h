@@ -24,7 +24,6 @@ public:
         FileTypes allowed;
         QString nameField; // proposed file (or folder) name
         QString message; // shown above the panel; empty for none
-        QString directory; // folder shown first; empty: the panel's own choice
         friend bool operator==(const SavePanel&, const SavePanel&) = default;
     };
 

@@ -517,13 +517,12 @@ TEST_F(Documents, TheExportPanelProposesAPlainNameInTheProjectsFolder)
         p.name = c.project;
         putProject(p);
         model->exportProject(Exporter::Format::stems); // cancelled
+        // Never saved: a name alone, in the folder the panel picks.
         EXPECT_EQ(dialogs.savePanels.back().nameField, c.proposed) << c.project.toStdString();
-        EXPECT_TRUE(dialogs.savePanels.back().directory.isEmpty()); // never saved: the panel's choice
     }
     dialogs.saveReplies = {editFile("Trip.tavrix")};
     ASSERT_TRUE(model->save(false));
     model->exportProject(Exporter::Format::h264);
-    EXPECT_EQ(dialogs.savePanels.back().nameField, "Trip.mp4");
-    EXPECT_EQ(
-        dialogs.savePanels.back().directory, QFileInfo(editFile("Trip.tavrix").toLocalFile()).absolutePath());
+    EXPECT_EQ(dialogs.savePanels.back().nameField,
+        QFileInfo(editFile("Trip.tavrix").toLocalFile()).absolutePath() + "/Trip.mp4");
 }

@@ -1,6 +1,5 @@
 #include "ui/window/qt_file_dialogs.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,10 +18,8 @@ QString QtFileDialogs::filter(const FileTypes& types)
 
 std::optional<QUrl> QtFileDialogs::save(const SavePanel& panel)
 {
-    const QString proposed
-        = panel.directory.isEmpty() ? panel.nameField : QDir(panel.directory).filePath(panel.nameField);
     const QString path
-        = QFileDialog::getSaveFileName(parent_, panel.message, proposed, filter(panel.allowed));
+        = QFileDialog::getSaveFileName(parent_, panel.message, panel.nameField, filter(panel.allowed));
     if (path.isEmpty())
         return std::nullopt;
     return QUrl::fromLocalFile(path);
