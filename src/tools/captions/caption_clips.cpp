@@ -21,8 +21,12 @@ QSize pixels(SizeD frame)
 
 void sortByStart(QList<Clip>& clips)
 {
-    std::stable_sort(
-        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    const auto earlier = [](const Clip& a, const Clip& b) { return a.start < b.start; };
+    // Looked at without detaching first: a list already in order (a whole subtitle file) is
+    // neither copied nor moved.
+    if (std::is_sorted(std::as_const(clips).begin(), std::as_const(clips).end(), earlier))
+        return;
+    std::stable_sort(clips.begin(), clips.end(), earlier);
 }
 
 std::optional<int> videoTrackNamed(const Project& project, const QString& name)
@@ -238,7 +242,11 @@ void place(Project& project, const QList<Clip>& given, const QList<Clip>& givenH
     const int ci = *captionTrackIndex(project);
     QList<Clip>& onCaptions = project.tracks[ci].clips;
     onCaptions.removeIf(overlapsNew);
-    onCaptions.append(captions);
+    // An empty track shares the new list instead of copying every clip into it.
+    if (onCaptions.isEmpty())
+        onCaptions = captions;
+    else
+        onCaptions.append(captions);
     sortByStart(onCaptions);
     if (const std::optional<int> hi = highlightTrackIndex(project))
         project.tracks[*hi].clips.removeIf(overlapsNew);

@@ -54,7 +54,7 @@ namespace {
 struct Loaded {
     QString fileName;
     QString readError; // the alert's text when the file was not read
-    QList<Captions::Line> lines;
+    qsizetype cues = 0; // the cues read (their lines are freed on the worker)
     int outOfRange = 0;
     Captions::Built built;
 };
@@ -74,8 +74,9 @@ Loaded load(const QString& path, const Captions::Style& look, SizeD frame)
         out.readError = why.left(1).toUpper() + why.mid(1) + u'.';
         return out;
     }
-    out.lines = Captions::parseSRT(Captions::decodeSRT(file.data), &out.outOfRange);
-    out.built = Captions::build(out.lines, look, Captions::Mode::lines, frame);
+    const QList<Captions::Line> lines = Captions::parseSRT(Captions::decodeSRT(file.data), &out.outOfRange);
+    out.cues = lines.size();
+    out.built = Captions::build(lines, look, Captions::Mode::lines, frame);
     return out;
 }
 
@@ -94,7 +95,7 @@ void take(EditorModel& model, const Loaded& loaded)
         model.alert(QStringLiteral("Couldn't read that file"), loaded.readError);
         return;
     }
-    if (loaded.lines.isEmpty()) {
+    if (loaded.cues == 0) {
         QString text = loaded.fileName
             + QStringLiteral(" doesn't contain any subtitles Tavrix can read. It should look like:\n\n1\n"
                              "00:00:01,000 --> 00:00:03,500\nHello there");
@@ -111,7 +112,7 @@ void take(EditorModel& model, const Loaded& loaded)
     }
     Captions::place(copy, loaded.built.captions, {});
     model.setProject(std::move(copy), QStringLiteral("Import Subtitles"));
-    const qsizetype n = loaded.lines.size();
+    const qsizetype n = loaded.cues;
     model.setStatus(QStringLiteral("Imported ") + QString::number(n) + QStringLiteral(" caption")
         + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from ") + loaded.fileName + u'.');
     if (loaded.outOfRange > 0)

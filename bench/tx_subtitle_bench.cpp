@@ -1,0 +1,163 @@
+// What the main thread does when a 20 MB subtitle file (some 280,000 cues) is imported: the
+// command itself (panel, status, the job handed to the pool) and the hand-back that places the
+// built captions in the project, each timed alone; the worker's reading, parsing and building is
+// timed apart for scale.
+#include "editor/editor_model.h"
+#include "editor/file_dialogs.h"
+#include "model/project.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/defaults.h"
+#include "platform/sys/scheduler.h"
+#include "tools/captions/caption_clips.h"
+#include "tools/captions/caption_srt.h"
+#include "tools/captions/caption_style.h"
+#include "tools/captions/subtitle_commands.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A panel that always picks the one file.
+class Pick : public tx::FileDialogs {
+public:
+    QString path;
+    std::optional<QUrl> save(const SavePanel&) override { return std::nullopt; }
+    std::optional<QUrl> open(const OpenPanel&) override { return QUrl::fromLocalFile(path); }
+    void alert(const QString&, const QString&) override { }
+    UnsavedChoice askToSave(const QString&, const QString&) override { return UnsavedChoice::cancel; }
+    int confirm(const QString&, const QString&, const QStringList&) override { return 0; }
+};
+
+const QString& file20MB()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        path = dir.path() + QStringLiteral("/long.srt");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QByteArray text;
+        for (int i = 0; text.size() < 20 * 1000 * 1000; ++i)
+            text += QByteArray::number(i + 1) + "\n" + tx::Captions::srtTime(i * 1.5).toLatin1() + " --> "
+                + tx::Captions::srtTime(i * 1.5 + 1.2).toLatin1() + "\nA line of speech, number "
+                + QByteArray::number(i) + "\n\n";
+        f.write(text);
+    }
+    return path;
+}
+
+struct Rig {
+    tx::ManualClock clock {1000};
+    tx::ManualScheduler scheduler {clock};
+    Pick dialogs;
+    tx::Defaults defaults;
+    std::unique_ptr<tx::EditorModel> model;
+
+    Rig()
+    {
+        dialogs.path = file20MB();
+        tx::EditorServices s;
+        s.clock = &clock;
+        s.scheduler = &scheduler;
+        s.hooks.dialogs = &dialogs;
+        model = std::make_unique<tx::EditorModel>(std::move(s));
+        scheduler.runPending();
+    }
+};
+
+// Main thread: the command up to handing the file to the pool.
+void BM_MainThreadImportCommand20MB(benchmark::State& state)
+{
+    Rig rig;
+    for (auto _ : state) {
+        tx::SubtitleCommands::importSRT(*rig.model, rig.defaults);
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        rig.scheduler.runPending();
+        rig.model->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainThreadImportCommand20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Main thread: the hand-back that places the built captions, as one undoable change.
+void BM_MainThreadPlaceCaptions20MB(benchmark::State& state)
+{
+    Rig rig;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tx::SubtitleCommands::importSRT(*rig.model, rig.defaults);
+        QThreadPool::globalInstance()->waitForDone();
+        state.ResumeTiming();
+        rig.scheduler.runPending();
+        state.PauseTiming();
+        state.counters["captions"] = double(tx::Captions::allCaptions(rig.model->project()).size());
+        rig.model->undo();
+        rig.scheduler.runPending();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainThreadPlaceCaptions20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two halves of the hand-back apart: placing the clips in a copy of the project, and the
+// model taking that project in (undo step, renderer copy, timing signature).
+void BM_MainThreadPlaceOnly20MB(benchmark::State& state)
+{
+    QFile f(file20MB());
+    f.open(QIODevice::ReadOnly);
+    const auto built = tx::Captions::build(tx::Captions::parseSRT(tx::Captions::decodeSRT(f.readAll())),
+        tx::Captions::style(QStringLiteral("clean")), tx::Captions::Mode::lines, {1920, 1080});
+    for (auto _ : state) {
+        tx::Project p;
+        tx::Captions::place(p, built.captions, {});
+        benchmark::DoNotOptimize(p.tracks.size());
+    }
+}
+BENCHMARK(BM_MainThreadPlaceOnly20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MainThreadSetProject20MB(benchmark::State& state)
+{
+    Rig rig;
+    QFile f(file20MB());
+    f.open(QIODevice::ReadOnly);
+    const auto built = tx::Captions::build(tx::Captions::parseSRT(tx::Captions::decodeSRT(f.readAll())),
+        tx::Captions::style(QStringLiteral("clean")), tx::Captions::Mode::lines, {1920, 1080});
+    tx::Project with = rig.model->project();
+    tx::Captions::place(with, built.captions, {});
+    for (auto _ : state) {
+        rig.model->setProject(with, QStringLiteral("Import Subtitles"));
+        state.PauseTiming();
+        rig.model->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainThreadSetProject20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The worker: reading, decoding, parsing and building the captions.
+void BM_WorkerParseAndBuild20MB(benchmark::State& state)
+{
+    QFile f(file20MB());
+    f.open(QIODevice::ReadOnly);
+    const QByteArray data = f.readAll();
+    for (auto _ : state) {
+        const auto lines = tx::Captions::parseSRT(tx::Captions::decodeSRT(data));
+        const auto built = tx::Captions::build(
+            lines, tx::Captions::style(QStringLiteral("clean")), tx::Captions::Mode::lines, {1920, 1080});
+        benchmark::DoNotOptimize(built.captions.size());
+    }
+}
+BENCHMARK(BM_WorkerParseAndBuild20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
