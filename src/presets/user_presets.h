@@ -41,8 +41,9 @@ public:
 
     static inline const QString category = QStringLiteral("My Presets");
     static inline const QString fileName = QStringLiteral("my-presets.json");
-    // A larger file is not read (some 20,000 presets); it is set aside like a damaged one.
-    static constexpr qint64 readLimit = 4 * 1024 * 1024;
+    // A larger file is not read (some 10,000 presets, parsed in a few milliseconds); it is set aside like a
+    // damaged one.
+    static constexpr qint64 readLimit = 2 * 1024 * 1024;
 
     // The store on that file, read at once. newUuid makes the identifiers (tests give their own);
     // clock dates a file set aside.

@@ -46,7 +46,7 @@ public:
     void remove(const QString& key);
 
     // Larger files are not read; a file nested deeper is taken as damaged.
-    static constexpr std::int64_t readLimit = 4 * 1024 * 1024;
+    static constexpr std::int64_t readLimit = 2 * 1024 * 1024;
     static constexpr int maxDepth = 64;
 
     // Called with the reason when a write fails after writes went well (once per failing streak);

@@ -57,7 +57,7 @@ public:
     // Imported files larger than this are not read.
     static constexpr qint64 importLimit = 1024 * 1024;
     // A larger library file is not read; it is set aside like a damaged one.
-    static constexpr qint64 libraryLimit = 8 * 1024 * 1024;
+    static constexpr qint64 libraryLimit = 4 * 1024 * 1024;
     // Replay timing, seconds: after every step, then between looks at a status still ending in "…".
     static constexpr double stepPause = 1.5;
     static constexpr double lookPause = 0.5;

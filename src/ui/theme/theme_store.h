@@ -33,8 +33,8 @@ public:
     static inline const QString extension = QStringLiteral("txtheme");
     // Theme files larger than this are not read.
     static constexpr qint64 importLimit = 1 << 20;
-    // A larger "themes.json" is not read (tens of thousands of themes); it is set aside.
-    static constexpr qint64 readLimit = 4 * 1024 * 1024;
+    // A larger "themes.json" is not read (some 4,000 themes); it is set aside.
+    static constexpr qint64 readLimit = 1024 * 1024;
 
     // A store on `path`, loaded at once; an empty path keeps the list in memory only. The clock
     // names the file set aside; null: the system clock.

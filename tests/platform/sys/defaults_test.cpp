@@ -105,7 +105,7 @@ TEST(Defaults, ASecondDamagedFileKeepsTheFirstCopy)
 {
     auto dir = test::makeTempDir();
     const QString path = dir->filePath("Defaults.json");
-    for (const QByteArray damaged : {QByteArray("{first"), QByteArray("{second")}) {
+    for (const QByteArray& damaged : {QByteArray("{first"), QByteArray("{second")}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(damaged);
