@@ -103,4 +103,32 @@ template <std::size_t N> [[gnu::always_inline]] inline double poly(double x, con
     return x > 0 ? v : 0.0;
 }
 
+// atan2(y, x) in radians, in (−π, π]; 0 for (0, 0), π for y = +0 and x < 0. Two reductions of the
+// ratio (by a quarter and an eighth of a half turn, each through the tangent's addition rule) bring
+// it within tan(π/16), where the arctangent's series to the 25th power is exact to 1e-17.
+[[gnu::always_inline]] inline double atan2(double y, double x)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kTanEighth = 0.41421356237309504880; // tan(π/8)
+    const double ax = std::abs(x), ay = std::abs(y);
+    const double hi = std::max(ax, ay), lo = std::min(ax, ay);
+    const double a = hi > 0 ? lo / hi : 0.0; // in [0, 1]
+    // atan a = π/4 + atan((a − 1)/(a + 1)) above tan(π/8): now |b| ≤ tan(π/8).
+    const bool upper = a > kTanEighth;
+    const double b = upper ? (a - 1) / (a + 1) : a;
+    // atan |b| = π/8 + atan((|b| − t)/(1 + |b|·t)) above tan(π/16), t = tan(π/8).
+    const double ab = std::abs(b);
+    const bool middle = ab > 0.19891236737965800691; // tan(π/16)
+    const double z = middle ? (ab - kTanEighth) / (1 + ab * kTanEighth) : ab;
+    const double w = z * z;
+    constexpr double kAtan[] = {1.0 / 25, -1.0 / 23, 1.0 / 21, -1.0 / 19, 1.0 / 17, -1.0 / 15, 1.0 / 13,
+        -1.0 / 11, 1.0 / 9, -1.0 / 7, 1.0 / 5, -1.0 / 3, 1.0};
+    const double tz = z * poly(w, kAtan);
+    const double tb = (middle ? kPi / 8 + tz : tz) * (b < 0 ? -1.0 : 1.0);
+    double r = upper ? kPi / 4 + tb : tb;
+    r = ay > ax ? kPi / 2 - r : r;
+    r = x < 0 ? kPi - r : r;
+    return y < 0 ? -r : r;
+}
+
 } // namespace tx::fastmath

@@ -42,17 +42,28 @@ public:
     }
 
     bool prepares() const override { return wide_; }
+    // An input given twice (a page's front and back) is computed once, over what both read.
     std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
     {
         auto st = std::make_shared<Prepared>();
-        for (std::size_t i = 0; i < inputs().size(); ++i) {
-            Prepared::Input in;
-            in.r = inputRoi(i, needed);
-            if (!in.r.isEmpty()) {
-                in.px = re.buffer(std::size_t(in.r.width) * std::size_t(in.r.height) * 4);
-                re.evaluateRegion(*inputs()[i], TileView {in.px.get(), in.r.width * 4, in.r});
-            }
-            st->inputs.push_back(std::move(in));
+        const std::size_t n = inputs().size();
+        st->inputs.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            st->inputs[i].r = st->inputs[i].held = inputRoi(i, needed);
+        for (std::size_t i = 0; i < n; ++i) {
+            Prepared::Input& in = st->inputs[i];
+            if (in.r.isEmpty() || in.px)
+                continue;
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (inputs()[j] == inputs()[i])
+                    in.held = in.held.united(st->inputs[j].r);
+            in.px = re.buffer(std::size_t(in.held.width) * std::size_t(in.held.height) * 4);
+            re.evaluateRegion(*inputs()[i], TileView {in.px.get(), in.held.width * 4, in.held});
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (inputs()[j] == inputs()[i] && !st->inputs[j].r.isEmpty()) {
+                    st->inputs[j].held = in.held;
+                    st->inputs[j].px = in.px;
+                }
         }
         return st;
     }
@@ -65,8 +76,11 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             if (st) {
                 const Prepared::Input& in = st->inputs[i];
-                if (in.px)
-                    samplers[i] = KernelSampler(in.px.get(), in.r.width * 4, in.r);
+                if (in.px) {
+                    const std::ptrdiff_t at
+                        = (std::ptrdiff_t(in.r.y - in.held.y) * in.held.width + (in.r.x - in.held.x)) * 4;
+                    samplers[i] = KernelSampler(in.px.get() + at, in.held.width * 4, in.r);
+                }
                 continue;
             }
             const PixelRect r = inputRoi(i, out.rect);
@@ -91,7 +105,8 @@ public:
 private:
     struct Prepared {
         struct Input {
-            PixelRect r;
+            PixelRect r; // what the kernel reads
+            PixelRect held; // what px holds: r, or more where the same input is read twice
             std::shared_ptr<float> px;
         };
         std::vector<Input> inputs;

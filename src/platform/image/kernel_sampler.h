@@ -69,7 +69,7 @@ private:
     {
         return data_ + std::ptrdiff_t(y - rect_.y) * stride_ + std::ptrdiff_t(x - rect_.x) * 4;
     }
-    static Pixel lerp(const float* a, const float* b, float t)
+    [[gnu::always_inline]] static Pixel lerp(const float* a, const float* b, float t)
     {
         return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t,
             a[3] + (b[3] - a[3]) * t};

@@ -4,6 +4,7 @@
 // Positions, widths and radii are working pixels; angles radians. The output covers the union of
 // both pictures; the geometry follows "inputExtent" where the filter has one, else that union.
 #include "platform/image/cpu_pick.h"
+#include "platform/image/fast_math.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/general_kernel.h"
 #include "platform/image/image_node.h"
@@ -183,6 +184,36 @@ Image copyMachine(const FilterParams& p)
     });
 }
 
+// The longest run of a row a row function works out at once.
+constexpr int kRowRun = 256;
+
+// The sampler's pixel (x, y) (a sample at its centre), transparent outside what it holds.
+inline void copyPixel(const KernelSampler& s, int x, int y, float* o)
+{
+    if (const float* p = s.pixel(x, y))
+        std::copy(p, p + 4, o);
+    else
+        std::fill(o, o + 4, 0.0f);
+}
+
+struct RippleRing {
+    double cx, cy, radius, width;
+};
+
+// The ring's phase of n pixels from (x, y) on, their distance from the centre and the sine and
+// cosine of π × phase. Built for AVX2 too.
+[[gnu::always_inline]] inline void rippleRow(
+    const RippleRing& r, int x, int y, int n, double* ph, double* dist, double* sn, double* cs)
+{
+    const double dy = y + 0.5 - r.cy;
+    for (int i = 0; i < n; ++i) {
+        const double dx = x + i + 0.5 - r.cx;
+        dist[i] = std::sqrt(dx * dx + dy * dy);
+        ph[i] = (r.radius - dist[i]) / r.width;
+        fastmath::sincos(kPi * ph[i], sn[i], cs[i]);
+    }
+}
+
 // A ring `width` wide runs out from the centre: inside it the target, outside the outgoing
 // picture; across the ring the outgoing picture is displaced radially by up to `scale` pixels,
 // mixed into the target and lit by the shading image (read along its middle row by the ring's
@@ -214,36 +245,89 @@ Image rippleTransition(const FilterParams& p)
     // above 1) decides each pixel; only ring pixels read the displaced outgoing picture and the
     // shading, which is read wherever the ring lies, not only over the shading image's own extent.
     const ImageRect aExtent = in->a.extent();
+    // A pixel on the ring, from its phase and the sine and cosine of π × phase.
+    const auto ring = [=](std::span<const KernelSampler> px, int ix, int iy, double dist, double ph,
+                          double sn, double cs) {
+        const double x = ix + 0.5, y = iy + 0.5;
+        Pixel moved {};
+        if (aExtent.contains(x, y)) {
+            const double k = dist > 0 ? (dist - scale * sn) / dist : 1;
+            moved = px[0].sample(cx + (x - cx) * k, cy + (y - cy) * k);
+        }
+        Pixel target;
+        copyPixel(px[1], ix, iy, &target.r);
+        float light = 1;
+        if (shaded)
+            light = 2 * px[2].sample(se.minX() + se.width * (0.5 + 0.49 * cs), se.midY()).g;
+        const float w = float(ph), v = float(1 - ph);
+        return Pixel {(moved.r * v + target.r * w) * light, (moved.g * v + target.g * w) * light,
+            (moved.b * v + target.b * w) * light, moved.a * v + target.a * w};
+    };
     const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
-        const double dx = d.x - cx, dy = d.y - cy;
-        const double dist = std::hypot(dx, dy);
+        const double dist = std::hypot(d.x - cx, d.y - cy);
         const double ph = (radius - dist) / width;
         if (ph >= 1)
             return px[1].sample(d.x, d.y);
         if (ph <= 0)
             return px[0].sample(d.x, d.y);
-        Pixel moved {};
-        if (aExtent.contains(d.x, d.y)) {
-            const double k = dist > 0 ? (dist - scale * std::sin(kPi * ph)) / dist : 1;
-            moved = px[0].sample(cx + dx * k, cy + dy * k);
+        return ring(
+            px, int(std::floor(d.x)), int(std::floor(d.y)), dist, ph, std::sin(kPi * ph), std::cos(kPi * ph));
+    };
+    // A row: the phases first, in a loop that vectorises, then each pixel chosen.
+    const RippleRing rr {cx, cy, radius, width};
+    const auto rows = [=](std::span<const KernelSampler> px, float* o, int n, int x, int y,
+                          std::span<const ImageVector>) {
+        double ph[kRowRun], dist[kRowRun], sn[kRowRun], cs[kRowRun];
+        for (int i0 = 0; i0 < n; i0 += kRowRun) {
+            const int k = std::min(kRowRun, n - i0);
+            picked<rippleRow>(rr, x + i0, y, k, ph, dist, sn, cs);
+            // Runs inside the ring's inner edge show the target, runs outside its outer edge the
+            // outgoing picture, both unmoved: copied whole.
+            for (int i = 0; i < k;) {
+                const int px0 = x + i0 + i;
+                const int side = ph[i] >= 1 ? 1 : ph[i] <= 0 ? 0 : -1;
+                if (side < 0) {
+                    GeneralKernel::store(ring(px, px0, y, dist[i], ph[i], sn[i], cs[i]), o);
+                    o += 4;
+                    ++i;
+                    continue;
+                }
+                int j = i + 1;
+                while (j < k && (side == 1 ? ph[j] >= 1 : ph[j] <= 0))
+                    ++j;
+                px[std::size_t(side)].sampleShiftedRow(px0, y, 0, 0, j - i, o);
+                o += std::ptrdiff_t(j - i) * 4;
+                i = j;
+            }
         }
-        const Pixel target = px[1].sample(d.x, d.y);
-        float light = 1;
-        if (shaded) {
-            const double slope = std::cos(kPi * ph);
-            light = 2 * px[2].sample(se.minX() + se.width * (0.5 + 0.49 * slope), se.midY()).g;
-        }
-        const float w = float(ph), v = float(1 - ph);
-        return Pixel {(moved.r * v + target.r * w) * light, (moved.g * v + target.g * w) * light,
-            (moved.b * v + target.b * w) * light, moved.a * v + target.a * w};
     };
     const double grow = std::min(std::abs(scale), 1e5) + 2;
-    return GeneralKernel::inlined(pixel).apply(
-        in->extent,
-        [grow, se](int i, const ImageRect& r) { return i == 0 ? r.insetBy(-grow, -grow)
-                                                    : i == 1  ? r
-                                                              : se; },
-        inputs);
+    return GeneralKernel(pixel, rows)
+        .apply(
+            in->extent,
+            [grow, se](int i, const ImageRect& r) {
+                return i == 0 ? r.insetBy(-grow, -grow) : i == 1 ? r : se;
+            },
+            inputs);
+}
+
+struct ModSwirl {
+    double cx, cy, radius, angle;
+};
+
+// The swirl's value v (0…1) and the distance from the centre of n pixels from (x, y) on. Built for
+// AVX2 too.
+[[gnu::always_inline]] inline void modRow(const ModSwirl& m, int x, int y, int n, double* v, double* dist)
+{
+    constexpr double kTurn = 2 * kPi;
+    const double dy = y + 0.5 - m.cy;
+    for (int i = 0; i < n; ++i) {
+        const double dx = x + i + 0.5 - m.cx;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const double w = d / m.radius + 2 * ((fastmath::atan2(dy, dx) + m.angle) / kTurn);
+        v[i] = w - std::floor(w);
+        dist[i] = d;
+    }
 }
 
 // A swirl of arms about the centre: a point belongs to the target once the time passes its value
@@ -280,9 +364,42 @@ Image modTransition(const FilterParams& p)
         const double k = (dist - push * (1 - ahead / band)) / dist;
         return px[0].sample(cx + dx * k, cy + dy * k);
     };
+    // A row: the pattern's values first, in a loop that vectorises, then each pixel chosen.
+    const ModSwirl m {cx, cy, radius, angle};
+    const auto rows = [=](std::span<const KernelSampler> px, float* o, int n, int x, int y,
+                          std::span<const ImageVector>) {
+        double v[kRowRun], dist[kRowRun];
+        for (int i0 = 0; i0 < n; i0 += kRowRun) {
+            const int k = std::min(kRowRun, n - i0);
+            picked<modRow>(m, x + i0, y, k, v, dist);
+            for (int i = 0; i < k; ++i, o += 4) {
+                const int px0 = x + i0 + i;
+                if (v[i] < t) {
+                    // A run of the target, unmoved: copied whole.
+                    int j = i + 1;
+                    while (j < k && v[j] < t)
+                        ++j;
+                    px[1].sampleShiftedRow(px0, y, 0, 0, j - i, o);
+                    o += std::ptrdiff_t(j - i - 1) * 4;
+                    i = j - 1;
+                    continue;
+                }
+                const double ahead = v[i] - t, dx = px0 + 0.5 - cx, dy = y + 0.5 - cy;
+                if (!aExtent.contains(px0 + 0.5, y + 0.5))
+                    std::fill(o, o + 4, 0.0f);
+                else if (ahead >= band || dist[i] <= 0)
+                    copyPixel(px[0], px0, y, o);
+                else {
+                    const double s = (dist[i] - push * (1 - ahead / band)) / dist[i];
+                    GeneralKernel::store(px[0].sample(cx + dx * s, cy + dy * s), o);
+                }
+            }
+        }
+    };
     const double grow = std::min(std::abs(push), 1e5) + 2;
-    return GeneralKernel::inlined(pixel).apply(in->extent,
-        [grow](int i, const ImageRect& r) { return i == 0 ? r.insetBy(-grow, -grow) : r; }, {in->a, in->b});
+    return GeneralKernel(pixel, rows)
+        .apply(in->extent, [grow](int i, const ImageRect& r) { return i == 0 ? r.insetBy(-grow, -grow) : r; },
+            {in->a, in->b});
 }
 
 // The page lifts from the corner the angle points to and rolls back over a cylinder of `radius`
@@ -343,13 +460,89 @@ Image pageCurl(const FilterParams& p)
         }
         return o;
     };
+    // A row: each pixel's side of the page first (the roll's arcsine only where it lies on the
+    // roll), then runs of pixels that show a picture unmoved copied whole, the rest sampled.
+    enum Side : unsigned char { Target, Flat, Roll, Back };
+    const auto rows = [=](std::span<const KernelSampler> px, float* o, int n, int x, int y,
+                          std::span<const ImageVector>) {
+        Side side[kRowRun];
+        double along[kRowRun], by[kRowRun];
+        for (int i0 = 0; i0 < n; i0 += kRowRun) {
+            const int k = std::min(kRowRun, n - i0);
+            for (int i = 0; i < k; ++i) {
+                const double sv = sw.at(x + i0 + i + 0.5, y + 0.5);
+                along[i] = sv;
+                if (sv > axis + radius) {
+                    side[i] = Target;
+                    continue;
+                }
+                double back, ahead;
+                if (sv < axis) {
+                    back = axis + kPi * radius + (axis - sv);
+                    ahead = sv;
+                } else {
+                    const double v = std::min((sv - axis) / radius, 1.0);
+                    const double turn = fastmath::atan2(v, std::sqrt((1 - v) * (1 + v))); // asin v
+                    back = axis + radius * (kPi - turn);
+                    ahead = axis + radius * turn;
+                }
+                side[i] = back < len ? Back : ahead >= len ? Target : sv < axis ? Flat : Roll;
+                by[i] = (back < len ? back : ahead) - sv;
+            }
+            for (int i = 0; i < k;) {
+                const int ix = x + i0 + i;
+                const double cx = ix + 0.5, cy = y + 0.5;
+                int j = i + 1;
+                if (side[i] == Target || side[i] == Flat) {
+                    while (j < k && side[j] == side[i])
+                        ++j;
+                    if (side[i] == Target
+                        || (aExtent.contains(cx, cy) && aExtent.contains(x + i0 + j - 0.5, cy)))
+                        px[side[i] == Target ? 2 : 0].sampleShiftedRow(ix, y, 0, 0, j - i, o);
+                    else
+                        for (int q = i; q < j; ++q)
+                            if (aExtent.contains(x + i0 + q + 0.5, cy))
+                                copyPixel(px[0], x + i0 + q, y, o + std::ptrdiff_t(q - i) * 4);
+                            else
+                                std::fill(
+                                    o + std::ptrdiff_t(q - i) * 4, o + std::ptrdiff_t(q - i) * 4 + 4, 0.0f);
+                    o += std::ptrdiff_t(j - i) * 4;
+                    i = j;
+                    continue;
+                }
+                const bool rear = side[i] == Back;
+                if (!(rear ? backExtent : aExtent).contains(cx, cy))
+                    std::fill(o, o + 4, 0.0f);
+                else {
+                    Pixel q = px[rear ? 1 : 0].sample(cx + sw.dx * by[i], cy + sw.dy * by[i]);
+                    if (rear) {
+                        q.r += (q.a - q.r) * 0.2f;
+                        q.g += (q.a - q.g) * 0.2f;
+                        q.b += (q.a - q.b) * 0.2f;
+                    } else if (along[i] > axis) {
+                        const float light
+                            = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (along[i] - axis) / radius)));
+                        q.r *= light;
+                        q.g *= light;
+                        q.b *= light;
+                    }
+                    GeneralKernel::store(q, o);
+                }
+                o += 4;
+                i = j;
+            }
+        }
+    };
     const double growFront = std::min(radius * kPi, 1e5) + 2,
                  growBack = std::min(2 * len + kPi * radius, 1e5) + 2;
-    return GeneralKernel::inlined(pixel).apply(in->extent,
-        [=](int i, const ImageRect& r) {
-            return i == 0 ? r.insetBy(-growFront, -growFront) : i == 1 ? r.insetBy(-growBack, -growBack) : r;
-        },
-        {in->a, back, in->b});
+    return GeneralKernel(pixel, rows)
+        .apply(in->extent,
+            [=](int i, const ImageRect& r) {
+                return i == 0 ? r.insetBy(-growFront, -growFront)
+                    : i == 1  ? r.insetBy(-growBack, -growBack)
+                              : r;
+            },
+            {in->a, back, in->b});
 }
 
 struct Disintegration {

@@ -72,3 +72,28 @@ TEST(FastMath, PowAndLimits)
     fastmath::sincos(1e300, s, c);
     EXPECT_TRUE(std::isfinite(s) && std::isfinite(c));
 }
+
+// Around the circle and at every octant's edge, with tiny and huge radii; the axes and the origin
+// as the C library gives them.
+TEST(FastMath, Atan2MatchesTheLibrary)
+{
+    double worst = 0;
+    const auto check = [&](double y, double x) {
+        worst = std::max(worst, std::abs(fastmath::atan2(y, x) - std::atan2(y, x)));
+    };
+    for (const double r : {1e-9, 0.7, 1.0, 1500.0, 1e12})
+        sweep(-std::numbers::pi, std::numbers::pi, 100000,
+            [&](double a) { check(r * std::sin(a), r * std::cos(a)); });
+    for (int k = -8; k <= 8; ++k)
+        for (const double e : {-1e-13, 0.0, 1e-13}) {
+            const double a = k * std::numbers::pi / 8 + e;
+            check(std::sin(a), std::cos(a));
+        }
+    for (const double t : {0.19891236737965800691, 0.41421356237309504880, 1.0})
+        for (const double e : {-1e-15, 0.0, 1e-15})
+            check(t + e, 1.0);
+    EXPECT_LT(worst, 2e-15);
+    for (const auto& [y, x] : {std::pair {0.0, 0.0}, std::pair {0.0, 2.0}, std::pair {0.0, -2.0},
+             std::pair {3.0, 0.0}, std::pair {-3.0, 0.0}})
+        EXPECT_NEAR(fastmath::atan2(y, x), std::atan2(y, x), 1e-15) << y << "," << x;
+}
