@@ -1,5 +1,8 @@
 #include "effect_test_support.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace tx;
 using namespace tx::test;
 
@@ -191,4 +194,62 @@ TEST(StylizeEngines, VignetteRadiusFollowsTheFrameWidth)
     const Image out = renderEngine("vignette", grey, {}, 0, {1920, 1080});
     EXPECT_NEAR(pixelAt(out, 960 + 870, 540).r, 0, 1e-5);
     EXPECT_NEAR(pixelAt(out, 960, 540).r, 0.5, 1e-5);
+}
+
+TEST(StylizeEngines, ComicAndInkSketchFollowTheirDefinitions)
+{
+    // The comic effect: the picture softened (Gaussian 1), posterised to four levels and inked where
+    // the Sobel gradient of its luma is strong. The ink sketch: white paper with dark lines where the
+    // luma of a blur at the line width exceeds that of one at half of it. Both rows of every tile are
+    // computed a row at a time now; the definitions give the same pixels.
+    const int w = 70, h = 50;
+    const Image in = bgraImage(w, h, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256), std::uint8_t(((x / 4 + y / 3) % 2) * 220),
+            std::uint8_t(x > y ? 200 : 60), std::uint8_t(y > 40 ? 160 : 255)};
+    });
+    const PixelRect all {0, 0, w, h};
+    const PixelGrid soft = renderGrid(in.clampedToExtent().applyingGaussianBlur(1.0), {-1, -1, w + 2, h + 2});
+    const auto luma = [&](int x, int y) {
+        const Pixel& q = soft.at(x, y);
+        return 0.2126f * q.r + 0.7152f * q.g + 0.0722f * q.b;
+    };
+    const PixelGrid comic = renderGrid(renderEngine("comic", in, {}, 0, {double(w), double(h)}), all);
+    float worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float gx = luma(x + 1, y + 1) + 2 * luma(x + 1, y) + luma(x + 1, y - 1) - luma(x - 1, y + 1)
+                - 2 * luma(x - 1, y) - luma(x - 1, y - 1);
+            const float gy = luma(x - 1, y + 1) + 2 * luma(x, y + 1) + luma(x + 1, y + 1) - luma(x - 1, y - 1)
+                - 2 * luma(x, y - 1) - luma(x + 1, y - 1);
+            const float u = std::clamp((std::sqrt(gx * gx + gy * gy) - 0.25f) / 0.35f, 0.0f, 1.0f);
+            const float ink = 1 - u * u * (3 - 2 * u);
+            const Pixel& q = soft.at(x, y);
+            const auto channel = [&](float v) {
+                return std::round(std::clamp(q.a > 0 ? v / q.a : 0.0f, 0.0f, 1.0f) * 3) / 3 * ink * q.a;
+            };
+            const Pixel& p = comic.at(x, y);
+            worst = std::max({worst, std::abs(p.r - channel(q.r)), std::abs(p.g - channel(q.g)),
+                std::abs(p.b - channel(q.b)), std::abs(p.a - q.a)});
+        }
+    EXPECT_LT(worst, 1e-5);
+
+    for (const double r : {0.5, 3.0, 7.9}) {
+        const PixelGrid fine = renderGrid(in.clampedToExtent().applyingGaussianBlur(r / 2), all);
+        const PixelGrid wide = renderGrid(in.clampedToExtent().applyingGaussianBlur(r), all);
+        const PixelGrid sketch
+            = renderGrid(renderEngine("edgework", in, {{"r", r}}, 0, {double(w), double(h)}), all);
+        float worstLine = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto lumaOf
+                    = [](const Pixel& p) { return 0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b; };
+                const float u = std::clamp(
+                    (lumaOf(wide.at(x, y)) - lumaOf(fine.at(x, y)) - 0.005f) / 0.02f, 0.0f, 1.0f);
+                const float line = u * u * (3 - 2 * u);
+                // White paper under the inverted line.
+                const Pixel& p = sketch.at(x, y);
+                worstLine = std::max({worstLine, std::abs(p.r - (1 - line)), std::abs(p.a - 1.0f)});
+            }
+        EXPECT_LT(worstLine, 1e-4) << r;
+    }
 }

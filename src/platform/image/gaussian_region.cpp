@@ -196,36 +196,41 @@ using Lanes = float __attribute__((vector_size(32)));
 // Rows of output per task of the separable passes.
 constexpr int kBandRows = 8;
 
-// out = the symmetric kernel w down and across in (which covers out.rect grown by its radius), in
-// bands of rows on the evaluator's threads: each output row is first the kernel down the input rows
-// around it (over the row widened by the radius), then the kernel across that.
+// out = the symmetric kernel w down and across in (which covers out.rect grown by its radius).
 void separable(RegionEvaluator& re, const TileView& in, const TileView& out, const std::vector<float>& w)
 {
     const int r = int(w.size()) - 1;
-    const int h = out.rect.height;
-    re.parallelFor((h + kBandRows - 1) / kBandRows, [&](int band) {
-        thread_local std::vector<float> down;
-        thread_local std::vector<const float*> src;
-        const int wide = (out.rect.width + 2 * r) * 4;
-        down.resize(std::size_t(wide));
-        src.resize(std::size_t(2 * r + 1));
-        const std::ptrdiff_t x0 = std::ptrdiff_t(out.rect.x - r - in.rect.x) * 4;
-        for (int y = out.rect.y + band * kBandRows;
-             y < std::min(out.rect.maxY(), out.rect.y + (band + 1) * kBandRows); ++y) {
-            for (int j = 0; j <= 2 * r; ++j)
-                src[std::size_t(j)] = in.row(y - r + j) + x0;
-            symmetricTaps(src.data(), w, down.data(), wide);
-            for (int j = 0; j <= 2 * r; ++j)
-                src[std::size_t(j)] = down.data() + std::ptrdiff_t(j) * 4;
-            symmetricTaps(src.data(), w, out.row(y), out.rect.width * 4);
-        }
-    });
+    separableBlur([&re](int count, const std::function<void(int)>& body) { re.parallelFor(count, body); },
+        in.at(out.rect.x - r, out.rect.y - r), in.stride, out.data, out.stride, out.rect.width,
+        out.rect.height, 4, w);
 }
 } // namespace
 
 void symmetricTaps(const float* const* src, const std::vector<float>& w, float* out, int n)
 {
     picked<symmetricTapsBody>(src, w.data(), int(w.size()) - 1, out, n);
+}
+
+void separableBlur(const std::function<void(int, const std::function<void(int)>&)>& parallelFor,
+    const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int width, int height,
+    int channels, const std::vector<float>& w)
+{
+    const int r = int(w.size()) - 1;
+    parallelFor((height + kBandRows - 1) / kBandRows, [&](int band) {
+        thread_local std::vector<float> down;
+        thread_local std::vector<const float*> src;
+        const int wide = (width + 2 * r) * channels;
+        down.resize(std::size_t(wide));
+        src.resize(std::size_t(2 * r + 1));
+        for (int y = band * kBandRows; y < std::min(height, (band + 1) * kBandRows); ++y) {
+            for (int j = 0; j <= 2 * r; ++j)
+                src[std::size_t(j)] = in + (y + j) * inStride;
+            symmetricTaps(src.data(), w, down.data(), wide);
+            for (int j = 0; j <= 2 * r; ++j)
+                src[std::size_t(j)] = down.data() + std::ptrdiff_t(j) * channels;
+            symmetricTaps(src.data(), w, out + y * outStride, width * channels);
+        }
+    });
 }
 
 std::vector<float> gaussianHalfWeights(double sigma, int radius)

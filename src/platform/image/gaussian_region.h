@@ -71,6 +71,14 @@ private:
 // = the rows above and below) a picture. Built for AVX2 too.
 void symmetricTaps(const float* const* src, const std::vector<float>& w, float* out, int n);
 
+// out = the symmetric kernel w (as for symmetricTaps) down and across `in`: width × height values of
+// `channels` floats each, out's rows outStride floats apart, in's rows inStride apart starting at
+// the value the kernel's radius left of and below out's first. Bands of rows go to parallelFor,
+// which runs body(0) … body(count − 1) on the render's threads.
+void separableBlur(const std::function<void(int count, const std::function<void(int)>& body)>& parallelFor,
+    const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int width, int height,
+    int channels, const std::vector<float>& w);
+
 // Gaussian weights of standard deviation sigma for 0 … radius (the centre first), the whole kernel
 // −radius … radius summing to 1.
 std::vector<float> gaussianHalfWeights(double sigma, int radius);

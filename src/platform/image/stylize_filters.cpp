@@ -1,10 +1,13 @@
 // Stylising filters: unsharp mask, bloom, gloom, edges, edge work, comic effect, the 3 × 3
 // convolution and the vignette. Where a filter's maths is not published, ours keeps its documented
 // parameters and identity cases.
+#include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
+#include "platform/image/gaussian_region.h"
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/pointwise.h"
+#include "platform/image/region_kernel.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +22,14 @@ template <class F> Image combine(const Image& a, const Image& b, F fn)
     return combinePremultiplied(a, b, a.extent(), fn);
 }
 
+// in + (in − blurred) × k along a row of n floats. Built for AVX2 too.
+[[gnu::always_inline]] inline void unsharpRowBody(
+    const float* in, const float* blurred, float* o, int n, float k)
+{
+    for (int i = 0; i < n; ++i)
+        o[i] = in[i] + (in[i] - blurred[i]) * k;
+}
+
 // Sharpens by adding back the difference from a Gaussian blur: in + (in − blur) × intensity. The
 // blur reads the picture's edge pixels beyond its extent, so edges are not brightened.
 Image unsharpMask(const FilterParams& p)
@@ -31,10 +42,10 @@ Image unsharpMask(const FilterParams& p)
     if (r <= 0 || k == 0)
         return in;
     const Image blurred = in.clampedToExtent().applyingGaussianBlur(r);
-    return combine(in, blurred, [k](const float* s, const float* b, float* o) {
-        for (int c = 0; c < 4; ++c)
-            o[c] = s[c] + (s[c] - b[c]) * k;
-    });
+    return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node(), blurred.node()},
+        [k](const float* const* rows, float* o, int n, int, int) {
+            picked<unsharpRowBody>(rows[0], rows[1], o, n * 4, k);
+        }));
 }
 
 // A soft glow: the picture screened with its blur scaled by the intensity.
@@ -108,6 +119,58 @@ Image edges(const FilterParams& p)
         });
 }
 
+// The woodcut line where the wide blur's luma lb exceeds the light one's la: white on transparent.
+inline float woodcutLine(float la, float lb)
+{
+    const float u = std::clamp((lb - la - 0.005f) / 0.02f, 0.0f, 1.0f);
+    return u * u * (3 - 2 * u);
+}
+
+// Below this sigma both of the edge work's blurs are Gaussians at full resolution, worked on the
+// luma alone (a blur's luma is the blur of the luma).
+constexpr double kLumaBlurMaxSigma = 4;
+
+// The edge work over a region: the luma of the picture around it, the two blurs of that plane,
+// the lines. a[0] holds the two sigmas.
+const RegionKernel kEdgeWork([](std::span<const TileView> in, const TileView& out,
+                                 std::span<const ImageVector> a,
+                                 const RegionKernel::ParallelFor& parallelFor) {
+    const TileView& v = in[0];
+    const int W = v.rect.width, H = v.rect.height, w = out.rect.width, h = out.rect.height;
+    const auto weights = [](double sigma) { return gaussianHalfWeights(sigma, int(std::ceil(3 * sigma))); };
+    const std::vector<float> fine = weights(a[0].x()), wide = weights(a[0].y());
+    thread_local std::vector<float> planes;
+    planes.resize(std::size_t(W) * std::size_t(H) + 2 * std::size_t(w) * std::size_t(h));
+    float* const luma = planes.data();
+    float* const la = luma + std::size_t(W) * std::size_t(H);
+    float* const lb = la + std::size_t(w) * std::size_t(h);
+    parallelFor((H + 31) / 32, [&](int band) {
+        for (int j = band * 32; j < std::min(H, band * 32 + 32); ++j) {
+            const float* p = v.row(v.rect.y + j);
+            float* l = luma + std::size_t(j) * std::size_t(W);
+            for (int i = 0; i < W; ++i)
+                l[i] = 0.2126f * p[4 * i] + 0.7152f * p[4 * i + 1] + 0.0722f * p[4 * i + 2];
+        }
+    });
+    // Both blurs read around out from the plane that the margin (the wide blur's radius) widens.
+    const auto blur = [&](const std::vector<float>& k, float* dst) {
+        const int m = (W - w) / 2 - int(k.size() - 1);
+        separableBlur(
+            parallelFor, luma + std::size_t(m) * std::size_t(W) + std::size_t(m), W, dst, w, w, h, 1, k);
+    };
+    blur(fine, la);
+    blur(wide, lb);
+    parallelFor((h + 31) / 32, [&](int band) {
+        for (int j = band * 32; j < std::min(h, band * 32 + 32); ++j) {
+            const float* pa = la + std::size_t(j) * std::size_t(w);
+            const float* pb = lb + std::size_t(j) * std::size_t(w);
+            float* o = out.row(out.rect.y + j);
+            for (int i = 0; i < w; ++i)
+                o[4 * i] = o[4 * i + 1] = o[4 * i + 2] = o[4 * i + 3] = woodcutLine(pa[i], pb[i]);
+        }
+    });
+});
+
 // Woodcut lines: where the luma of a light blur (radius / 2) and a wider one (radius) differ, white
 // lines on transparent; elsewhere nothing.
 Image edgeWork(const FilterParams& p)
@@ -117,14 +180,68 @@ Image edgeWork(const FilterParams& p)
         return {};
     const double r = std::max(p.radius(3), 0.5);
     const Image clamped = in.clampedToExtent();
+    if (r < kLumaBlurMaxSigma)
+        return kEdgeWork.apply(in.extent(), int(std::ceil(3 * r)), {clamped}, {ImageVector(r * 0.5, r)});
     const Image fine = clamped.applyingGaussianBlur(r * 0.5), wide = clamped.applyingGaussianBlur(r);
     return combinePremultiplied(fine, wide, in.extent(), [](const float* a, const float* b, float* o) {
         const float la = 0.2126f * a[0] + 0.7152f * a[1] + 0.0722f * a[2];
         const float lb = 0.2126f * b[0] + 0.7152f * b[1] + 0.0722f * b[2];
-        const float u = std::clamp((lb - la - 0.005f) / 0.02f, 0.0f, 1.0f);
-        const float line = u * u * (3 - 2 * u);
-        o[0] = o[1] = o[2] = o[3] = line;
+        o[0] = o[1] = o[2] = o[3] = woodcutLine(la, lb);
     });
+}
+
+// One tile of the comic effect from the softened picture s around it: the luma of s once per pixel,
+// its Sobel gradient along whole rows, then the inked, posterised colour. Built for AVX2 too.
+[[gnu::always_inline]] inline void comicTileBody(const TileView& s, const TileView& out)
+{
+    const int w = out.rect.width, lw = w + 2;
+    thread_local std::vector<float> lumaRows, ink;
+    lumaRows.resize(std::size_t(lw) * std::size_t(out.rect.height + 2));
+    ink.resize(std::size_t(w));
+    const auto lumaRow
+        = [&](int y) { return lumaRows.data() + std::size_t(y - out.rect.y + 1) * std::size_t(lw); };
+    for (int y = out.rect.y - 1; y <= out.rect.maxY(); ++y) {
+        const float* q = s.at(out.rect.x - 1, y);
+        float* l = lumaRow(y);
+        for (int i = 0; i < lw; ++i)
+            l[i] = 0.2126f * q[4 * i] + 0.7152f * q[4 * i + 1] + 0.0722f * q[4 * i + 2];
+    }
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+        const float* up = lumaRow(y + 1);
+        const float* mid = lumaRow(y);
+        const float* dn = lumaRow(y - 1);
+        for (int i = 0; i < w; ++i) {
+            // Columns i, i + 1 and i + 2 of the luma rows are the pixels left of, at and right of x.
+            const float gx = up[i + 2] + 2 * mid[i + 2] + dn[i + 2] - up[i] - 2 * mid[i] - dn[i];
+            const float gy = up[i] + 2 * up[i + 1] + up[i + 2] - dn[i] - 2 * dn[i + 1] - dn[i + 2];
+            const float g = std::sqrt(gx * gx + gy * gy);
+            const float u = std::clamp((g - 0.25f) / 0.35f, 0.0f, 1.0f);
+            ink[std::size_t(i)] = 1 - u * u * (3 - 2 * u);
+        }
+        // In blocks split into channel planes, so that the colour work runs on whole vectors.
+        const float* q = s.at(out.rect.x, y);
+        float* o = out.row(y);
+        constexpr int kBlock = 64;
+        alignas(64) float plane[4][kBlock];
+        for (int i0 = 0; i0 < w; i0 += kBlock) {
+            const int m = std::min(kBlock, w - i0);
+            for (int j = 0; j < m; ++j)
+                for (int c = 0; c < 4; ++c)
+                    plane[c][j] = q[4 * (i0 + j) + c];
+            for (int c = 0; c < 3; ++c)
+                for (int j = 0; j < m; ++j) {
+                    const float a = plane[3][j];
+                    const float col = a > 0 ? plane[c][j] / a : 0.0f;
+                    // std::round of a value in 0 … 3 (halves away from zero), in a form that vectorises.
+                    const float v = std::clamp(col, 0.0f, 1.0f) * 3, whole = std::floor(v);
+                    const float level = whole + (v - whole >= 0.5f ? 1.0f : 0.0f);
+                    plane[c][j] = level / 3 * ink[std::size_t(i0 + j)] * a;
+                }
+            for (int j = 0; j < m; ++j)
+                for (int c = 0; c < 4; ++c)
+                    o[4 * (i0 + j) + c] = plane[c][j];
+        }
+    }
 }
 
 // Flat comic colours with inked outlines: colours posterised to four levels, darkened to black
@@ -135,33 +252,8 @@ Image comicEffect(const FilterParams& p)
     if (in.isNull())
         return {};
     const Image soft = in.clampedToExtent().applyingGaussianBlur(1.0);
-    return applyNeighbourhood(
-        in.extent(), {{soft, 1, 1}}, [](std::span<const TileView> v, const TileView& out) {
-            const TileView& s = v[0];
-            const auto luma = [&](int x, int y) {
-                const float* q = s.at(x, y);
-                return 0.2126f * q[0] + 0.7152f * q[1] + 0.0722f * q[2];
-            };
-            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-                float* o = out.row(y);
-                for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
-                    const float gx = luma(x + 1, y + 1) + 2 * luma(x + 1, y) + luma(x + 1, y - 1)
-                        - luma(x - 1, y + 1) - 2 * luma(x - 1, y) - luma(x - 1, y - 1);
-                    const float gy = luma(x - 1, y + 1) + 2 * luma(x, y + 1) + luma(x + 1, y + 1)
-                        - luma(x - 1, y - 1) - 2 * luma(x, y - 1) - luma(x + 1, y - 1);
-                    const float g = std::sqrt(gx * gx + gy * gy);
-                    const float u = std::clamp((g - 0.25f) / 0.35f, 0.0f, 1.0f);
-                    const float ink = 1 - u * u * (3 - 2 * u);
-                    const float* q = s.at(x, y);
-                    const float a = q[3];
-                    for (int c = 0; c < 3; ++c) {
-                        const float col = a > 0 ? q[c] / a : 0.0f;
-                        o[c] = std::round(std::clamp(col, 0.0f, 1.0f) * 3) / 3 * ink * a;
-                    }
-                    o[3] = a;
-                }
-            }
-        });
+    return applyNeighbourhood(in.extent(), {{soft, 1, 1}},
+        [](std::span<const TileView> v, const TileView& out) { picked<comicTileBody>(v[0], out); });
 }
 
 // Weights in reading order: the first row of three is the row above (y + 1), left to right. The
