@@ -2,12 +2,15 @@
 
 #include "editor/editor_model.h"
 #include "media/camera_video.h"
+#include "media/import_run.h"
 #include "model/error_log.h"
 #include "platform/sys/scheduler.h"
 
 #include <QDir>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -115,12 +118,49 @@ bool dropFiles(EditorModel& model, const QList<DroppedItem>& items, std::optiona
     return true;
 }
 
+QStringList importableExtensions()
+{
+    // The import decides by extension; the same question asked of every extension the system's
+    // type table knows for pictures, sound and movies gives the ones it takes, so the panel never
+    // hides a file the import would read (a hidden file typed into the name field is dropped by
+    // the panel without a word).
+    QStringList out = CameraVideo::importExtensions();
+    for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
+        QStringList names = type.allAncestors();
+        names.prepend(type.name());
+        const bool media = std::any_of(names.cbegin(), names.cend(), [](const QString& n) {
+            return n.startsWith(u"image/") || n.startsWith(u"video/") || n.startsWith(u"audio/")
+                || n == u"application/ogg";
+        });
+        if (!media)
+            continue;
+        for (const QString& suffix : type.suffixes()) {
+            const QString ext = suffix.toLower();
+            if (ext.contains(QLatin1Char('.')) || out.contains(ext))
+                continue; // "tar.gz"-like suffixes are no extension the import reads
+            const ImportRun::ContentType kind = ImportRun::contentType(QStringLiteral("f.") + ext);
+            if (kind == ImportRun::ContentType::picture || kind == ImportRun::ContentType::audiovisual)
+                out.append(ext);
+        }
+    }
+    std::sort(out.begin() + CameraVideo::importExtensions().size(), out.end());
+    return out;
+}
+
 FileDialogs::FileTypes mediaFileTypes()
 {
     FileDialogs::FileTypes types;
     types.mimeTypes = {QStringLiteral("video/*"), QStringLiteral("audio/*"), QStringLiteral("image/*"),
         QStringLiteral("video/mp4"), QStringLiteral("video/quicktime"), QStringLiteral("image/x-dcraw")};
-    types.extensions = CameraVideo::importExtensions();
+    // Both spellings: cameras write upper-case names ("MVI_0001.MP4", "DSC_0001.NEF") and the
+    // panel's patterns may compare letter case.
+    static const QStringList extensions = [] {
+        QStringList both;
+        for (const QString& ext : importableExtensions())
+            both << ext << ext.toUpper();
+        return both;
+    }();
+    types.extensions = extensions;
     return types;
 }
 

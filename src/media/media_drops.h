@@ -49,8 +49,12 @@ bool dropFiles(EditorModel& model, const QList<DroppedItem>& items, std::optiona
 // order; empty when cancelled. The application shows a file dialog; tests answer with a list.
 using OpenFilesPanel = std::function<QList<QUrl>(const FileDialogs::OpenPanel& panel)>;
 
-// The kinds of file the media open panels offer: movies, sound, pictures, camera raw stills and
-// the camera and other formats converted on import.
+// Every file name extension (lower case) that the import takes as a movie, a sound, a picture, a
+// camera raw still or a camera or other format it converts: the camera formats first, then the
+// rest in order.
+QStringList importableExtensions();
+// The kinds of file the media open panels offer: every importable extension, in lower and upper
+// case.
 FileDialogs::FileTypes mediaFileTypes();
 
 // Shows the media open panel and imports what was chosen, placing it on the timeline. A

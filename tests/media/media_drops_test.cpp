@@ -1,5 +1,7 @@
 #include "media/media_drops.h"
 
+#include "media/camera_video.h"
+#include "media/import_run.h"
 #include "support/editor_fixture.h"
 
 #include <QMimeData>
@@ -199,6 +201,30 @@ TEST_F(Drops, TheOpenPanelImportsWhatWasChosenOntoTheTimeline)
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].files, answer);
     EXPECT_TRUE(imports[0].place);
+}
+
+// The panel offers every file the import takes: with a filter that hides sound files and stills,
+// the desktop's file chooser drops their typed names from a choice of several without a word.
+TEST(MediaFileTypes, ThePanelOffersEveryKindTheImportTakes)
+{
+    const QStringList extensions = mediaFileTypes().extensions;
+    const char* kinds[] = {"mp4", "mov", "m4v", "mkv", "mts", "mxf", "avi", // movies
+        "wav", "mp3", "m4a", "aac", "flac", "ogg", "aif", "aiff", // sound
+        "png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp", "heic", // stills and animations
+        "cr2", "cr3", "nef", "arw", "dng"}; // camera raw
+    for (const char* ext : kinds) {
+        EXPECT_TRUE(extensions.contains(QString::fromLatin1(ext))) << ext;
+        EXPECT_TRUE(extensions.contains(QString::fromLatin1(ext).toUpper())) << ext << " in capitals";
+    }
+    // Each offered extension is one the import reads, converts or decodes as a raw still.
+    for (const QString& ext : importableExtensions()) {
+        const ImportRun::ContentType kind = ImportRun::contentType(QStringLiteral("f.") + ext);
+        EXPECT_TRUE(CameraVideo::importExtensions().contains(ext) || kind == ImportRun::ContentType::picture
+            || kind == ImportRun::ContentType::audiovisual)
+            << ext.toStdString();
+    }
+    for (const char* ext : {"txt", "pdf", "tavrix", "json"})
+        EXPECT_FALSE(extensions.contains(QString::fromLatin1(ext))) << ext;
 }
 
 } // namespace
