@@ -58,10 +58,12 @@ PreviewCaches::PreviewCaches(EditorModel& model, Setup setup)
     if (!setup_.clock)
         setup_.clock = &Clock::system();
     pool_->setMaxThreadCount(std::max(1, setup_.threads));
+    watch_ = QObject::connect(&model, &EditorModel::documentChanged, &model, [this] { catchUp(); });
 }
 
 PreviewCaches::~PreviewCaches()
 {
+    QObject::disconnect(watch_);
     *alive_ = false;
     pool_->clear();
     pool_->waitForDone();
@@ -96,11 +98,18 @@ std::vector<double> PreviewCaches::thumbTimes(double duration)
 
 void PreviewCaches::generateThumbs(const MediaItem& item)
 {
-    if (thumbCache_.contains(item.id))
+    // One run per item at a time: the import asks right after the project change that already
+    // started it.
+    if (thumbCache_.contains(item.id) || thumbsRunning_.contains(item.id))
+        return;
+    if (!item.isImage && !item.hasVideo)
         return;
     const QUuid id = item.id;
     const QString path = item.url.toLocalFile();
+    thumbsRunning_.insert(id);
+    thumbsTried_.insert(id);
     auto store = [this, id](QList<QImage> images) {
+        thumbsRunning_.remove(id);
         thumbCache_.insert(id, std::move(images));
         if (model_)
             model_->bumpMediaVersion();
@@ -108,14 +117,14 @@ void PreviewCaches::generateThumbs(const MediaItem& item)
     if (item.isImage) {
         // Decoded here, off the main thread; a picture that cannot be read stores nothing, so a
         // later call tries again.
-        pool_->start([this, path, store] {
+        pool_->start([this, id, path, store] {
             if (auto image = stillThumbnail(path, maxStillSide))
                 onMain([store, image = std::move(*image)] { store({image}); });
+            else
+                onMain([this, id] { thumbsRunning_.remove(id); });
         });
         return;
     }
-    if (!item.hasVideo)
-        return;
     const std::vector<double> times = thumbTimes(item.duration);
     pool_->start([this, path, times, store] {
         // A frame that cannot be made is left out.
@@ -175,8 +184,21 @@ WaveData PreviewCaches::wave(const MediaItem& item) const
 void PreviewCaches::drop(const QUuid& id)
 {
     thumbCache_.remove(id);
+    thumbsTried_.remove(id);
     waveCache_.remove(id);
     waveSerials_.remove(id);
+}
+
+void PreviewCaches::catchUp()
+{
+    if (!model_)
+        return;
+    for (const MediaItem& item : model_->project().media) {
+        if (!thumbsTried_.contains(item.id))
+            generateThumbs(item);
+        if (item.hasAudio)
+            generateWave(item);
+    }
 }
 
 } // namespace tx

@@ -6,6 +6,11 @@
 // own, never on the main thread, and comes back through the model's scheduler. The application
 // keeps one for the model's lifetime and routes EditorHooks::generateThumbs/generateWave here;
 // destroying it waits for running work and drops results not yet stored.
+//
+// Besides those calls, every change of the project starts what is missing for its media: media
+// added by other roads than the import (a reversed or smooth slow-motion render, a freeze frame,
+// an undo that brings an item back) get their thumbnails and waveform at once. A still that could
+// not be read is not tried again that way, only by a call.
 #pragma once
 
 #include "media/wave_data.h"
@@ -14,6 +19,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QUuid>
 #include <functional>
@@ -61,6 +67,9 @@ public:
     quint64 waveSerial(const QUuid& id) const { return waveSerials_.value(id); }
     // Forgets both entries of an item, so they are made anew (a relinked file).
     void drop(const QUuid& id);
+    // Starts the thumbnails and waveforms that the project's media lack (not those running, nor a
+    // still that failed). Runs after every change of the project.
+    void catchUp();
 
     const QHash<QUuid, QList<QImage>>& thumbCache() const { return thumbCache_; }
     const QHash<QUuid, WaveData>& waveCache() const { return waveCache_; }
@@ -80,6 +89,9 @@ private:
     QHash<QUuid, QList<QImage>> thumbCache_;
     QHash<QUuid, WaveData> waveCache_;
     QHash<QUuid, quint64> waveSerials_;
+    QSet<QUuid> thumbsRunning_; // started and not yet stored
+    QSet<QUuid> thumbsTried_; // started at least once since the last drop()
+    QMetaObject::Connection watch_; // the model's project changes
     // Main thread only: false once destroyed, so queued results are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -145,6 +145,42 @@ TEST_F(Previews, StillsAreDecodedSmallAndAFailureIsRetried)
     EXPECT_EQ(caches->thumbs(unreadable).size(), 1);
 }
 
+// Media that reach the project by other roads than the import (a reversed or slowed render, a
+// freeze frame, an undo bringing an item back) get their previews with the change that adds them.
+TEST_F(Previews, MediaAddedByAProjectChangeGetThumbnailsAndWaveformAtOnce)
+{
+    const MediaItem movie = item("reversed.mkv",
+        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10:duration=8", "-f", "lavfi", "-i",
+            "sine=frequency=440:duration=8", "-c:v", "ffv1", "-c:a", "pcm_s16le", "-shortest"},
+        true, true, false, 8);
+    MediaItem unreadable = item("frozen.png", {}, true, false, true, 5);
+    Project p = model->project();
+    p.media += {movie, unreadable};
+    model->setProject(p, QStringLiteral("Reverse"));
+    EXPECT_TRUE(caches->waveCache().contains(movie.id)) << "the placeholder is stored at once";
+    settle();
+    EXPECT_EQ(caches->thumbs(movie).size(), 3);
+    ASSERT_TRUE(caches->waveCache().contains(movie.id));
+    EXPECT_TRUE(caches->wave(movie).complete);
+    EXPECT_FALSE(caches->thumbCache().contains(unreadable.id));
+
+    // Further changes start nothing again: neither the movie's finished previews nor the still
+    // that failed (a call still retries it).
+    const int version = model->mediaVersion();
+    QFile::copy(item("source.png", {"-f", "lavfi", "-i", "testsrc2=size=64x36", "-frames:v", "1"}, true,
+                    false, true, 5)
+                    .url.toLocalFile(),
+        unreadable.url.toLocalFile());
+    p.name = QStringLiteral("Renamed");
+    model->setProject(p, QStringLiteral("Rename"));
+    settle();
+    EXPECT_EQ(model->mediaVersion(), version);
+    EXPECT_FALSE(caches->thumbCache().contains(unreadable.id));
+    caches->generateThumbs(unreadable);
+    settle();
+    EXPECT_EQ(caches->thumbs(unreadable).size(), 1);
+}
+
 TEST_F(Previews, WaveformGoesFromPlaceholderThroughPartialsToCompleteAndIsSaved)
 {
     const MediaItem sound = item(

@@ -166,9 +166,13 @@ TEST_F(Relink, RelinkedItemsLoseTheirPreviewsOthersKeepThem)
     caches.generateWave(model->project().media[2]);
     touch(newDir + "/picked.mov");
     dialogs.openReplies.push_back(QUrl::fromLocalFile(newDir + "/picked.mov"));
+    const quint64 relinked = caches.waveSerial(id(0));
+    const quint64 kept = caches.waveSerial(id(2));
     relink(*model, &caches, id(0));
-    EXPECT_FALSE(caches.waveCache().contains(id(0)));
-    EXPECT_TRUE(caches.waveCache().contains(id(2)));
+    // The relinked item's waveform is read anew from the new file (the caches start what a changed
+    // project's media lack); the other keeps the one it had.
+    EXPECT_NE(caches.waveSerial(id(0)), relinked);
+    EXPECT_EQ(caches.waveSerial(id(2)), kept);
     caches.waitForWorkers();
 }
 
