@@ -1,6 +1,7 @@
 #include "ui/kit/wave_shape.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tx {
 
@@ -34,6 +35,21 @@ WaveShape::Outline WaveShape::outline(const QRectF& rect) const
         }
     }
     return out;
+}
+
+float WaveShape::shownLevel(float sample)
+{
+    constexpr double floorDB = 60;
+    const double a = std::abs(double(sample));
+    if (!(a > 0))
+        return 0; // also a sample that is not a number
+    const double level = std::clamp(1 + 20 * std::log10(a) / floorDB, 0.0, 1.0);
+    return float(sample < 0 ? -level : level);
+}
+
+WaveRange WaveShape::shownLevels(const WaveRange& r)
+{
+    return {shownLevel(r.min), shownLevel(r.max), shownLevel(r.rms)};
 }
 
 QPainterPath WaveShape::path(const QRectF& rect) const

@@ -1,7 +1,8 @@
 // The outline of a clip's waveform fitted to a rectangle: one column per point of width (2 to
 // 4,000 columns), each the peak (or, for the core, the loudness) of the waveform over that
 // column's span of media time. Screen y grows downwards: positive samples go up. Pure; the
-// waveform is reached through a range function, so any waveform store can be drawn.
+// waveform is reached through a range function, so any waveform store can be drawn, on any scale
+// the function gives (the timeline gives shownLevels()).
 #pragma once
 
 #include <QList>
@@ -41,6 +42,13 @@ struct WaveShape {
     Outline outline(const QRectF& rect) const;
     // The top points left to right, then the bottom points right to left, closed.
     QPainterPath path(const QRectF& rect) const;
+
+    // A sample as the timeline shows it: its level in decibels across the 60 dB below full scale,
+    // sign kept (full scale is ±1, −60 dBFS and quieter is 0). A recording at −18 dBFS, a tone of
+    // a generator or a quiet room, then fills most of a lane instead of a band hidden under the
+    // volume line; silence stays the one-point band.
+    static float shownLevel(float sample);
+    static WaveRange shownLevels(const WaveRange& r);
 };
 
 } // namespace tx

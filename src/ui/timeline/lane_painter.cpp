@@ -216,7 +216,9 @@ void LanePainter::content(
             return;
         WaveShape shape;
         shape.buckets = s.wave->buckets;
-        shape.range = s.wave->range;
+        // Drawn in decibels: a quiet sound shows as plainly as a loud one.
+        shape.range = [range = s.wave->range](
+                          double from, double to) { return WaveShape::shownLevels(range(from, to)); };
         shape.start = clip.inPoint;
         shape.length = clip.sourceLength();
         const QRectF area = box.adjusted(0, 5, 0, -5);

@@ -103,6 +103,21 @@ TEST(WaveShape, ASpanBeyondTheEndRepeatsTheLastBucket)
         EXPECT_NEAR(p.y(), 11 - 0.3 * 10, 1e-5);
 }
 
+TEST(WaveShape, TheTimelineShowsLevelsInDecibelsOverSixty)
+{
+    const struct {
+        float sample;
+        float shown;
+    } cases[] = {{1, 1}, {-1, -1}, {0.5f, 1 - 6.0206f / 60}, {0.125f, 1 - 18.0618f / 60},
+        {-0.125f, -(1 - 18.0618f / 60)}, {0.001f, 0}, {1e-6f, 0}, {0, 0}, {2, 1}, {std::nanf(""), 0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(WaveShape::shownLevel(c.sample), c.shown, 1e-4) << c.sample;
+    const WaveRange r = WaveShape::shownLevels({-0.125f, 0.5f, 0.1f});
+    EXPECT_NEAR(r.min, -0.6990, 1e-4);
+    EXPECT_NEAR(r.max, 0.8997, 1e-4);
+    EXPECT_NEAR(r.rms, 2.0 / 3, 1e-4);
+}
+
 TEST(ClipWaveform, EmptyWaveDrawsOnlyTheCentreLineAndIgnoresTheMouse)
 {
     ClipWaveform view;
