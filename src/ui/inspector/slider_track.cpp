@@ -1,6 +1,7 @@
 #include "ui/inspector/slider_track.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -113,38 +114,146 @@ void SliderTrack::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
+    if (field_)
+        closeField(true);
+    const double x = event->position().x();
+    const bool fine = event->modifiers() & Qt::ShiftModifier;
+    beforePress_ = value_;
     dragging_ = true;
-    write(valueAt(event->position().x()));
+    // A press on the knob takes it where it is; a fine press never jumps.
+    if (!fine && std::abs(x - xFor(value_)) > knobSize / 2)
+        write(valueAt(x));
+    anchorX_ = x;
+    anchorValue_ = value_;
+    fine_ = fine;
     event->accept();
+}
+
+double SliderTrack::dragged(double x, bool fine)
+{
+    if (fine != fine_) {
+        anchorX_ = x;
+        anchorValue_ = value_;
+        fine_ = fine;
+    }
+    const double run = std::max(width() - knobSize, 1.0);
+    const double perPoint = (hi_ - lo_) / run * (fine ? fineSpeed : 1.0);
+    return anchorValue_ + (x - anchorX_) * perPoint;
 }
 
 void SliderTrack::mouseMoveEvent(QMouseEvent* event)
 {
     if (!dragging_)
         return QWidget::mouseMoveEvent(event);
-    write(valueAt(event->position().x()));
+    write(dragged(event->position().x(), event->modifiers() & Qt::ShiftModifier));
     event->accept();
 }
 
 void SliderTrack::mouseReleaseEvent(QMouseEvent* event)
 {
     if (dragging_ && event->button() == Qt::LeftButton)
-        write(valueAt(event->position().x()));
+        write(dragged(event->position().x(), event->modifiers() & Qt::ShiftModifier));
     dragging_ = false;
     event->accept();
+}
+
+void SliderTrack::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    dragging_ = false;
+    // The first click of the two may have moved the knob to the pointer; the typed value starts
+    // from where it was.
+    write(beforePress_);
+    openField();
+    event->accept();
+}
+
+void SliderTrack::openField()
+{
+    if (!field_) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("sliderField"));
+        field->setAlignment(Qt::AlignCenter);
+        field->setFrame(false);
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                                            "border-radius: 4px; padding: 0 4px; }")
+                                 .arg(look_.well.name(), look_.text.name(), look_.accent.name()));
+        field->installEventFilter(this);
+        // Leaving the field for another control sets the value, as Return does (eventFilter()).
+        connect(field, &QLineEdit::editingFinished, this, [this] { closeField(true); });
+        field_ = field;
+    }
+    // Enough decimals to show a hundredth of a step of the keys, without trailing zeros.
+    const double span = std::max(std::abs(hi_ - lo_), 1e-9);
+    const int decimals = std::clamp(4 - int(std::floor(std::log10(span))), 0, 6);
+    QString text = QString::number(value_, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    field_->setText(text);
+    field_->setGeometry(rect());
+    field_->show();
+    field_->setFocus(Qt::OtherFocusReason);
+    field_->selectAll();
+}
+
+void SliderTrack::closeField(bool apply)
+{
+    if (!field_)
+        return;
+    QLineEdit* field = field_;
+    field_ = nullptr; // hiding it below ends its editing a second time
+    QString text = field->text().trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double typed = text.toDouble(&ok); // C locale, whatever the user's region
+    field->hide();
+    field->deleteLater();
+    setFocus(Qt::OtherFocusReason);
+    if (apply && ok && std::isfinite(typed))
+        write(typed);
+}
+
+bool SliderTrack::eventFilter(QObject* watched, QEvent* event)
+{
+    // Taken here, so that the key does not go on to the slider (whose Return opens the field).
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            closeField(key != Qt::Key_Escape);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SliderTrack::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (field_)
+        field_->setGeometry(rect());
 }
 
 void SliderTrack::keyPressEvent(QKeyEvent* event)
 {
     const double span = hi_ - lo_;
+    const double step = span / ((event->modifiers() & Qt::ShiftModifier) ? 1000 : 100);
     switch (event->key()) {
     case Qt::Key_Right:
     case Qt::Key_Up:
-        write(value_ + span / 100);
+        write(value_ + step);
         break;
     case Qt::Key_Left:
     case Qt::Key_Down:
-        write(value_ - span / 100);
+        write(value_ - step);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openField();
         break;
     case Qt::Key_PageUp:
         write(value_ + span / 10);

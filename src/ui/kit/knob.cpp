@@ -181,9 +181,19 @@ void Knob::mouseMoveEvent(QMouseEvent* event)
     // A drag begins once the pointer has moved one point.
     if (!start_ && std::max(std::abs(translation.x()), std::abs(translation.y())) < 1)
         return;
-    if (!start_)
+    const bool fine = event->modifiers() & Qt::ShiftModifier;
+    if (start_ && fine != fine_) {
+        // Shift pressed or let go: the drag goes on from here at the new pace.
+        pressAt_ = event->position();
         start_ = value_;
-    write(dragged(*start_, translation.y(), lo_, hi_));
+        fine_ = fine;
+        return;
+    }
+    if (!start_) {
+        start_ = value_;
+        fine_ = fine;
+    }
+    write(dragged(*start_, translation.y() * (fine ? fineSpeed : 1.0), lo_, hi_));
 }
 
 void Knob::mouseReleaseEvent(QMouseEvent* event)

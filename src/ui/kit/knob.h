@@ -1,8 +1,9 @@
 // A rotary control bound to a number in lo...hi: a dial with a 270° track open at the bottom, the
 // value arc and a pointer in the accent colour, and a caption below. Dragging up 150 points from
-// where the drag began sweeps the whole range upward; horizontal movement does nothing. The caller
-// owns the value: setValue() never emits, a drag or a key step emits valueChanged(). Up/Down (and
-// the accessibility increment/decrement) step by a twentieth of the range. Main thread only.
+// where the drag began sweeps the whole range upward (with Shift held, a tenth of it, for fine
+// settings); horizontal movement does nothing. The caller owns the value: setValue() never emits,
+// a drag or a key step emits valueChanged(). Up/Down (and the accessibility increment/decrement)
+// step by a twentieth of the range. Main thread only.
 #pragma once
 
 #include "ui/kit/themed.h"
@@ -19,6 +20,7 @@ public:
     static constexpr double dialSize = 30;
     static constexpr double trackOverhang = 4; // the track is drawn this far outside the dial
     static constexpr double dragSpan = 150; // points of vertical drag for the whole range
+    static constexpr double fineSpeed = 0.1; // of the plain drag's, while Shift is held
 
     Knob(const QString& label, double value, double lo, double hi, const Look& look,
         QWidget* parent = nullptr);
@@ -73,6 +75,7 @@ private:
     Look look_;
     std::optional<QPointF> pressAt_; // where the button went down, widget coordinates
     std::optional<double> start_; // the value when the drag began; only during a drag
+    bool fine_ = false; // the running drag is a fine one (Shift)
 };
 
 } // namespace tx
