@@ -5,6 +5,7 @@
 #include "ui/browser/titles_tab.h"
 #include "ui/browser/transitions_tab.h"
 #include "ui/inspector/segmented.h"
+#include "ui/kit/look_palette.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -16,6 +17,8 @@ BrowserPanel::BrowserPanel(EditorModel& model, const Look& look, BrowserServices
     , model_(model)
     , services_(std::move(services))
 {
+    // The look's text for every Qt label and button of the tabs (transition names, Add keys).
+    useLookPalette(this, look);
     QVBoxLayout* column = contentLayout();
     column->setSpacing(8);
     auto* row = new QHBoxLayout;

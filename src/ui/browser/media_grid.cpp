@@ -8,6 +8,7 @@
 #include "media/media_placing.h"
 #include "ui/browser/media_card_delegate.h"
 #include "ui/browser/row_drag.h"
+#include "ui/kit/menu_title.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -129,10 +130,10 @@ QMenu* MediaGrid::menuFor(const MediaItem& item, QWidget* parent)
             }));
             break;
         case K::logo: {
-            QMenu* corners = menu->addMenu(entry.title);
+            QMenu* corners = menu->addMenu(menuText(entry.title));
             for (LogoCorner corner : entry.corners)
-                corners->addAction(
-                    LogoCorners::rawValue(corner), withItem([corner](EditorModel& m, const MediaItem& i) {
+                corners->addAction(menuText(LogoCorners::rawValue(corner)),
+                    withItem([corner](EditorModel& m, const MediaItem& i) {
                         addLogoToTimeline(m, i, corner, true);
                     }));
             break;

@@ -4,6 +4,7 @@
 #include "editor/editor_services.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/menu_title.h"
 #include "ui/theme/tfonts.h"
 
 #include <QAbstractButton>
@@ -397,7 +398,7 @@ void MusicTab::fillFolderMenu()
     folderMenu_->addAction(QStringLiteral("Read the Library Again"), this, [this] { lib_.rescan(); });
     folderMenu_->addSeparator();
     for (const QString& folder : lib_.settings().folders) {
-        QMenu* sub = folderMenu_->addMenu(folder);
+        QMenu* sub = folderMenu_->addMenu(menuText(folder));
         sub->addAction(QStringLiteral("Show in Finder"), this, [this, folder] {
             if (services_.openFolder)
                 services_.openFolder(folder);

@@ -67,8 +67,9 @@ TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* pa
     auto* scroll = new QScrollArea(well);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // See-through without a style sheet: a style sheet would cut its children off the panel's
+    // palette and leave them Qt's dark default text.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(4, 4, 4, 4);

@@ -167,7 +167,8 @@ CoverDesignColumn::CoverDesignColumn(
     sections->addWidget(picture);
 
     // Frame & sticker
-    auto* extras = new QGroupBox(QStringLiteral("Frame & sticker"));
+    // Doubled: a group box title reads a single "&" as the mark of a mnemonic.
+    auto* extras = new QGroupBox(QStringLiteral("Frame && sticker"));
     auto* el = new QFormLayout(extras);
     frame_ = slider(0, 0.05, [](CoverDesign& d, double v) { d.frame = v; });
     frame_->setObjectName(QStringLiteral("coverFrame"));

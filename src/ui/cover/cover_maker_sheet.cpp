@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "editor/timecode.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/look_palette.h"
 #include "ui/kit/sheet_parts.h"
 #include "ui/theme/tfonts.h"
 
@@ -62,6 +63,10 @@ CoverMakerSheet::CoverMakerSheet(
 {
     setObjectName(QStringLiteral("coverMakerSheet"));
     setWindowTitle(QStringLiteral("Cover Maker"));
+    // The look's ground under the heading and labels drawn in its text colours, and its text for
+    // every Qt label, button and field of the sheet.
+    setAutoFillBackground(true);
+    useLookPalette(this, look_);
     setFixedSize(1140, 740);
     cm_ = new CoverMakerModel(std::move(services.model), this);
 

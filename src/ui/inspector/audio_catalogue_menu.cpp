@@ -3,6 +3,7 @@
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/hvfx.h"
+#include "ui/kit/menu_title.h"
 
 #include <QMenu>
 
@@ -11,13 +12,13 @@ namespace tx::AudioCatalogueMenu {
 void addBuiltIn(QMenu* menu, EditorModel& model, const QUuid& owner)
 {
     for (AudioFXKind kind : allAudioFXKinds()) {
-        QMenu* sub = menu->addMenu(name(kind));
+        QMenu* sub = menu->addMenu(menuText(name(kind)));
         sub->addAction(
             QStringLiteral("Default"), sub, [&model, kind, owner] { addAudioFX(model, kind, {}, owner); });
         for (const AudioFXPreset& preset : presets(kind)) {
             const QMap<QString, double> values = preset.second;
-            sub->addAction(
-                preset.first, sub, [&model, kind, values, owner] { addAudioFX(model, kind, values, owner); });
+            sub->addAction(menuText(preset.first), sub,
+                [&model, kind, values, owner] { addAudioFX(model, kind, values, owner); });
         }
     }
 }
@@ -49,10 +50,10 @@ void fill(QMenu* menu, const QList<Entry>& entries)
     menu->setToolTipsVisible(true);
     for (const Entry& e : entries) {
         if (e.children.isEmpty()) {
-            menu->addAction(e.title, menu, e.add);
+            menu->addAction(menuText(e.title), menu, e.add);
             continue;
         }
-        QMenu* sub = menu->addMenu(e.title);
+        QMenu* sub = menu->addMenu(menuText(e.title));
         sub->setToolTip(e.tip);
         sub->menuAction()->setToolTip(e.tip);
         fill(sub, e.children);

@@ -8,6 +8,7 @@
 #include "ui/inspector/audio_symbol.h"
 #include "ui/inspector/row_parts.h"
 #include "ui/inspector/slider_track.h"
+#include "ui/kit/menu_title.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -206,7 +207,7 @@ AudioFXPanelBody::AudioFXPanelBody(EditorModel& model, const QUuid& owner, const
             const QMap<QString, double> params = fx_.kind == AudioFXKind::harmonvale
                 ? preset.second
                 : makeAudioFX(fx_.kind, preset.second).params;
-            menu->addAction(preset.first, this, [this, params] {
+            menu->addAction(menuText(preset.first), this, [this, params] {
                 changeAudioFX(model_, owner_, fxID_, [params](AudioFX& f) { f.params = params; });
             });
         }

@@ -10,6 +10,7 @@
 #include "ui/inspector/slider_track.h"
 #include "ui/inspector/value_row.h"
 #include "ui/kit/group2.h"
+#include "ui/kit/menu_title.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -140,7 +141,8 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
     normalize_->setCursor(Qt::PointingHandCursor);
     auto* targets = new QMenu(normalize_);
     for (LoudnessTarget target : allLoudnessTargets())
-        targets->addAction(rawValue(target), this, [this, target] { normalize(model_, clip_.id, target); });
+        targets->addAction(
+            menuText(rawValue(target)), this, [this, target] { normalize(model_, clip_.id, target); });
     normalize_->setMenu(targets);
     auto* menuRow = new QHBoxLayout;
     menuRow->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "ui/inspector/row_parts.h"
 #include "ui/inspector/slider_track.h"
 #include "ui/inspector/speed_curve_editor.h"
+#include "ui/kit/menu_title.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -223,8 +224,8 @@ void SpeedSection::buildControls(const MediaItem& media)
     auto* menu = new QMenu(ramp_);
     menu->setToolTipsVisible(true);
     for (const SpeedRamps::Preset& preset : SpeedRamps::presets()) {
-        QAction* a
-            = menu->addAction(preset.name, this, [this, id, p = preset.points] { setRamp(model_, id, p); });
+        QAction* a = menu->addAction(
+            menuText(preset.name), this, [this, id, p = preset.points] { setRamp(model_, id, p); });
         a->setToolTip(preset.blurb);
     }
     menu->addSeparator();

@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/inspector/row_parts.h"
 #include "ui/inspector/slider_track.h"
+#include "ui/kit/menu_title.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 
@@ -45,10 +46,10 @@ TransitionPanelBody::TransitionPanelBody(
         if (!categories.contains(p.category))
             categories.append(p.category);
     for (const QString& category : categories) {
-        QMenu* sub = menu_->addMenu(category);
+        QMenu* sub = menu_->addMenu(menuText(category));
         for (const TransitionPresetRef& p : catalogue)
             if (p.category == category)
-                sub->addAction(p.name, this, [this, p] {
+                sub->addAction(menuText(p.name), this, [this, p] {
                     const std::optional<Clip> now = model_.clip(clip_.id);
                     const bool replacing = now && now->transitionIn;
                     model_.update(

@@ -1,5 +1,6 @@
 #include "ui/kit/sheet_parts.h"
 
+#include "ui/kit/look_palette.h"
 #include "ui/theme/tfonts.h"
 
 #include <QEvent>
@@ -14,9 +15,8 @@ namespace tx {
 QVBoxLayout* sheetColumn(QWidget* sheet, const Look& look, int inset)
 {
     sheet->setAutoFillBackground(true);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, look.bg);
-    sheet->setPalette(palette);
+    // The look's ground, and its text for every Qt label, button and field in the sheet.
+    useLookPalette(sheet, look);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(14);

@@ -18,8 +18,8 @@ class QWidget;
 
 namespace tx {
 
-// Fills the sheet with the look's ground and gives it its column: `inset` from every edge, 14
-// points between rows.
+// Fills the sheet with the look's ground, gives it the look's palette (useLookPalette()) and its
+// column: `inset` from every edge, 14 points between rows.
 QVBoxLayout* sheetColumn(QWidget* sheet, const Look& look, int inset);
 
 // A wrapping explanation in the body font of `size` and the soft colour.

@@ -1,5 +1,6 @@
 #include "ui/kit/themed.h"
 
+#include "ui/kit/look_palette.h"
 #include "ui/theme/settings_hub.h"
 
 namespace tx {
@@ -10,9 +11,13 @@ void applyLook(QWidget* root, const Look& look)
         return;
     if (auto* themed = dynamic_cast<Themed*>(root))
         themed->setLook(look);
+    if (usesLookPalette(root))
+        useLookPalette(root, look);
     for (QWidget* child : root->findChildren<QWidget*>()) {
         if (auto* themed = dynamic_cast<Themed*>(child))
             themed->setLook(look);
+        if (usesLookPalette(child))
+            useLookPalette(child, look);
         child->updateGeometry();
     }
     root->updateGeometry();

@@ -19,8 +19,9 @@ public:
     virtual void setLook(const Look& look) = 0;
 };
 
-// Hands `look` to root and every descendant that is Themed; fonts may have changed size too, so
-// geometry is recomputed and the whole tree repainted.
+// Hands `look` to root and every descendant that is Themed, and the look's palette to those that
+// follow it (useLookPalette()); fonts may have changed size too, so geometry is recomputed and the
+// whole tree repainted.
 void applyLook(QWidget* root, const Look& look);
 
 class LookFollower : public QObject {

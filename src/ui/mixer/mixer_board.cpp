@@ -3,6 +3,7 @@
 #include "audio/loudness_normalizer.h"
 #include "audio/loudness_target.h"
 #include "ui/inspector/audio_symbol.h"
+#include "ui/kit/menu_title.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -28,7 +29,7 @@ QToolButton* makeNormalizeAllButton(EditorModel& model, const Look& look)
     b->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(b);
     for (LoudnessTarget target : allLoudnessTargets())
-        menu->addAction(rawValue(target), b, [&model, target] { normalizeAll(model, target); });
+        menu->addAction(menuText(rawValue(target)), b, [&model, target] { normalizeAll(model, target); });
     b->setMenu(menu);
     return b;
 }

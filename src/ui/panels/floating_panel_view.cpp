@@ -9,6 +9,7 @@
 #include "ui/inspector/effect_params.h"
 #include "ui/inspector/row_parts.h"
 #include "ui/inspector/transition_panel_body.h"
+#include "ui/kit/look_palette.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/tfonts.h"
 
@@ -80,9 +81,8 @@ FloatingPanelView::FloatingPanelView(const PanelKind& kind, EditorModel& model, 
     , area_(new QVBoxLayout)
 {
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, look_.bg);
-    setPalette(pal);
+    // The look's ground, and its text for the Qt labels, buttons and fields of every body.
+    useLookPalette(this, look_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -200,7 +200,10 @@ QWidget* FloatingPanelView::makeBody()
 
 void FloatingPanelView::follow()
 {
+    const Look was = look_;
     look_ = currentLook();
+    if (look_ != was)
+        useLookPalette(this, look_);
     RowParts::setText(heading_, headingFor(kind_, model_, hosts_));
     undo_->setEnabled(model_.canUndo());
     if (!found()) {

@@ -5,11 +5,6 @@
 
 namespace tx {
 
-QString menuText(const QString& title)
-{
-    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 void fillMenu(QMenu& menu, const QList<MenuItem>& items)
 {
     for (const MenuItem& item : items) {

@@ -3,6 +3,7 @@
 // an "&" in one ("Unlink Picture & Sound") is a character, never a mnemonic. Main thread only.
 #pragma once
 
+#include "ui/kit/menu_title.h"
 #include "ui/timeline/menu_item.h"
 
 class QMenu;
@@ -10,9 +11,5 @@ class QMenu;
 namespace tx {
 
 void fillMenu(QMenu& menu, const QList<MenuItem>& items);
-
-// The QAction or QMenu text that shows `title` verbatim: each "&" doubled, so Qt reads none of
-// them as a mnemonic marker.
-QString menuText(const QString& title);
 
 } // namespace tx
