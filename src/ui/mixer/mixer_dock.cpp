@@ -10,6 +10,7 @@
 #include "ui/inspector/row_parts.h"
 #include "ui/kit/knob.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/menu_title.h"
 #include "ui/kit/track_palette.h"
 #include "ui/mixer/level_meter.h"
 #include "ui/mixer/mixer_rules.h"
@@ -44,7 +45,7 @@ QStringList names(const Track& track)
 // A section caption in a menu: a disabled entry drawn as a heading.
 void section(QMenu* menu, const QString& title)
 {
-    menu->addSection(title);
+    menu->addSection(menuText(title));
 }
 
 } // namespace
@@ -109,8 +110,8 @@ void MiniInserts::fill(QMenu* menu)
         section(menu, QStringLiteral("Inserts on ") + track_.name);
         for (const AudioFX& fx : chain) {
             const QUuid id = fx.id;
-            QMenu* sub
-                = menu->addMenu(displayName(fx) + (fx.enabled ? QString() : QStringLiteral(" (bypassed)")));
+            QMenu* sub = menu->addMenu(
+                menuText(displayName(fx) + (fx.enabled ? QString() : QStringLiteral(" (bypassed)"))));
             sub->addAction(QStringLiteral("Open Controls…"), menu, [owner, id] {
                 if (audioEditHooks().openAudioFXPanel)
                     audioEditHooks().openAudioFXPanel(owner, id);
@@ -129,7 +130,8 @@ void MiniInserts::fill(QMenu* menu)
     }
     section(menu, QStringLiteral("Add an Tavrix effect"));
     for (AudioFXKind kind : allAudioFXKinds())
-        menu->addAction(name(kind), menu, [&model, owner, kind] { addAudioFX(model, kind, {}, owner); });
+        menu->addAction(
+            menuText(name(kind)), menu, [&model, owner, kind] { addAudioFX(model, kind, {}, owner); });
     section(menu, QStringLiteral("Add a Harmonvale effect"));
     AudioCatalogueMenu::addCatalogue(menu, model, owner);
 }
@@ -271,7 +273,8 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     , model_(model)
     , look_(look)
 {
-    setFixedHeight(dockHeight);
+    setMaximumHeight(dockHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);
@@ -299,13 +302,21 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     column->addLayout(header);
 
     const StripParts::StripRow strips = StripParts::stripRow(4, 6);
-    strips.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Made shorter than its full height, the dock scrolls its strips up and down as well.
+    strips.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     row_ = strips.row;
     column->addWidget(strips.scroll, 1);
+    const QMargins m = column->contentsMargins();
+    setMinimumHeight(m.top() + header->sizeHint().height() + m.bottom());
     master_ = new MiniMasterStrip(model, look);
     row_->addWidget(master_, 0, Qt::AlignTop);
     connect(&model, &EditorModel::documentChanged, this, &MixerDock::refresh);
     refresh();
+}
+
+QSize MixerDock::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), dockHeight};
 }
 
 void MixerDock::setLook(const Look& look)

@@ -76,7 +76,10 @@ protected:
 class MixerDock : public QWidget, public Themed, public MixerBoard<MiniChannelStrip, MiniMasterStrip> {
     Q_OBJECT
 public:
-    static constexpr int dockHeight = 198; // points (QWidget already has height())
+    // The full height (QWidget already has height()). The dock is this tall wherever the timeline
+    // has room; in a short timeline it gives way, down to its header row, so the lanes keep room
+    // for three tracks (the timeline panel sets its largest height), and its strips scroll.
+    static constexpr int dockHeight = 198; // points
 
     // popOut: opens the full mixer window; hide: turns the docked mixer off.
     MixerDock(EditorModel& model, const Look& look, std::function<void()> popOut, std::function<void()> hide,
@@ -84,6 +87,7 @@ public:
 
     void setLook(const Look& look) override;
     void refresh();
+    QSize sizeHint() const override;
 
     QPushButton* popOutButton() const { return popOut_; }
     QPushButton* hideButton() const { return hide_; }

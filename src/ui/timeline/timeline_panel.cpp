@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -115,8 +116,10 @@ void TimelinePanel::refreshMixer()
     const bool docked = mixerDocked() && hosted_.mixerDock;
     if (docked && !mixer_) {
         mixer_ = hosted_.mixerDock(model_, look());
-        if (mixer_)
+        if (mixer_) {
             mixerSlot_->layout()->addWidget(mixer_);
+            fitMixer();
+        }
     } else if (!docked && mixer_) {
         delete mixer_.data();
     }
@@ -184,8 +187,37 @@ void TimelinePanel::closeSheet()
     }
 }
 
+void TimelinePanel::fitMixer()
+{
+    if (!mixer_)
+        return;
+    // The docked mixer gives up height before the lanes drop below three tracks (with the effect
+    // lanes between them): a short timeline, as on a first start on a 1600 × 1000 screen, shows
+    // three lanes and the mixer's header; the mixer grows back as the timeline gets taller.
+    const QList<TimelineRow> rows = TimelineRows::compute(model_);
+    double lanes = TimelineMetrics::ruler + bar_->sizeHint().height();
+    int tracks = 0;
+    for (const TimelineRow& row : rows) {
+        if (row.kind == TimelineRow::Kind::newTrack || tracks == 3)
+            break;
+        if (row.kind == TimelineRow::Kind::track)
+            ++tracks;
+        if (row.kind == TimelineRow::Kind::fx && tracks == 3)
+            break;
+        lanes += row.height;
+    }
+    const int shared = area_->height() + mixerSlot_->height();
+    const int floor = mixer_->minimumHeight();
+    const int full = std::max(mixer_->sizeHint().height(), floor);
+    const int room = std::clamp(shared - int(std::ceil(lanes)), floor, full);
+    if (mixer_->maximumHeight() != room)
+        mixer_->setMaximumHeight(room);
+}
+
 bool TimelinePanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == area_ && event->type() == QEvent::Resize)
+        fitMixer();
     if (watched == area_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         layoutArea();
     else if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
@@ -214,6 +246,7 @@ void TimelinePanel::refreshRows()
     headers_->setRows(rows);
     lanes_->setRows(rows);
     layoutArea();
+    fitMixer();
 }
 
 void TimelinePanel::layoutArea()

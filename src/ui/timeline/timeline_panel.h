@@ -81,6 +81,8 @@ private:
     void refreshGeometry();
     ToolbarModel::Context toolbarContext();
     void refreshMixer();
+    // Caps the docked mixer's height so that the lanes keep room for three tracks.
+    void fitMixer();
     // Shows the sheet `make` builds, closing any other first, then runs `shown` to set its flag;
     // the sheet's close function clears the flags.
     void present(

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -71,6 +72,56 @@ TEST_F(Dock, AProjectWithoutChannelsShowsTheHeaderAndTheMasterOnly)
     dock->hideButton()->click();
     EXPECT_EQ(popOuts, 1);
     EXPECT_EQ(hides, 1);
+}
+
+// The dock is its full height where there is room; made shorter by its host, it keeps at least its
+// header row and its strips scroll up and down.
+TEST_F(Dock, GivesWayDownToItsHeaderAndScrollsItsStrips)
+{
+    make(Project {});
+    EXPECT_EQ(dock->sizeHint().height(), MixerDock::dockHeight);
+    EXPECT_EQ(dock->maximumHeight(), MixerDock::dockHeight);
+    const int header = dock->popOutButton()->sizeHint().height();
+    EXPECT_GE(dock->minimumHeight(), header);
+    EXPECT_LT(dock->minimumHeight(), 2 * header + 12);
+    QScrollArea* strips = dock->findChild<QScrollArea*>();
+    ASSERT_NE(strips, nullptr);
+    EXPECT_EQ(strips->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    dock->setMaximumHeight(dock->minimumHeight());
+    dock->resize(900, dock->minimumHeight());
+    EXPECT_EQ(dock->height(), dock->minimumHeight());
+    EXPECT_TRUE(dock->popOutButton()->isVisibleTo(dock.get()));
+}
+
+// Effect and category names made from data show their ampersands in the insert menu.
+TEST_F(Dock, InsertMenuTitlesFromDataShowTheirAmpersands)
+{
+    Project p;
+    AudioFX fx = makeAudioFX(AudioFXKind::eq, {});
+    fx.kind = AudioFXKind::harmonvale;
+    fx.harmonvale = QStringLiteral("Bass&Air"); // a code read from a project, in no catalogue
+    p.tracks[3].audioFX = QList<AudioFX> {fx};
+    make(p);
+    QMenu* menu = insertMenu();
+    QStringList shown;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() && a->text().isEmpty())
+                continue;
+            // Every "&" is doubled: the text Qt shows without mnemonics is the title itself.
+            EXPECT_FALSE(
+                QString(a->text()).replace(QStringLiteral("&&"), QString()).contains(QLatin1Char('&')))
+                << a->text().toStdString();
+            shown << a->iconText();
+            if (a->menu())
+                walk(a->menu());
+        }
+    };
+    walk(menu);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Missing effect (Bass&Air)")))
+        << shown.join(", ").toStdString();
+    EXPECT_TRUE(std::any_of(
+        shown.cbegin(), shown.cend(), [](const QString& s) { return s.contains(QLatin1Char('&')); }));
 }
 
 TEST_F(Dock, StripsWriteTheTrackAndSnapAsTheWindowsDo)

@@ -3,6 +3,7 @@
 #include "support/editor_fixture.h"
 
 #include "ui/timeline/timeline_panel.h"
+#include "ui/timeline/timeline_rows.h"
 #include "ui/timeline/timeline_toolbar.h"
 #include "ui/timeline/tools_menu.h"
 #include "ui/timeline/track_lanes_view.h"
@@ -153,6 +154,52 @@ TEST_F(HostedTest, LanesKeepTheirWidthWhenTheTrackAreaStartsScrolling)
     QWidget* lanes = reinterpret_cast<QWidget*>(panel->lanes());
     EXPECT_EQ(lanes->width(), panel->trackArea()->viewport()->width() - int(TimelineMetrics::header));
     EXPECT_GT(lanes->width(), 0);
+}
+
+// The docked mixer gives up height so that a short timeline still shows three tracks, and takes
+// its full height back when the timeline grows.
+TEST_F(HostedTest, TheDockedMixerLeavesTheLanesRoomForThreeTracks)
+{
+    class Dock : public QWidget {
+    public:
+        Dock()
+        {
+            setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            setMinimumHeight(40);
+        }
+        QSize sizeHint() const override { return {600, 198}; }
+    };
+    sheets.mixerDock = [](EditorModel&, const Look&) { return new Dock; };
+    panel->setHosted(sheets);
+    const QList<TimelineRow> rows = TimelineRows::compute(*model);
+    double third = 0; // the bottom of the third track's lane
+    int tracks = 0;
+    for (const TimelineRow& row : rows)
+        if (row.kind == TimelineRow::Kind::track && ++tracks == 3)
+            third = row.bottom();
+    ASSERT_EQ(tracks, 5);
+
+    // Too short for three lanes and the dock's header, the dock keeps its header.
+    const struct {
+        int height;
+        int dock; // 0: between its header and its full height
+    } cases[] = {{450, 0}, {520, 0}, {900, 198}, {360, 40}, {460, 0}};
+    for (const auto& c : cases) {
+        panel->resize(1400, c.height);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const int dock = panel->mixerDock()->height();
+        const int lanes = panel->trackArea()->viewport()->height();
+        if (c.dock == 40) {
+            EXPECT_EQ(dock, 40) << c.height;
+            continue;
+        }
+        EXPECT_GE(lanes, third) << c.height << " high: the third lane is cut (dock " << dock << ")";
+        if (c.dock)
+            EXPECT_EQ(dock, c.dock) << c.height;
+        else
+            EXPECT_TRUE(dock > 40 && dock < 198) << c.height << ": " << dock;
+    }
 }
 
 } // namespace
