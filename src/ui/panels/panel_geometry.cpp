@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace tx::PanelGeometry {
 
@@ -47,6 +48,17 @@ QRectF centred(QSizeF size, const QRectF& screen)
 {
     return QRectF(screen.center().x() - size.width() / 2, screen.center().y() - size.height() / 2,
         size.width(), size.height());
+}
+
+QRectF keptWithin(const QRectF& frame, const QRectF& area)
+{
+    if (area.isEmpty())
+        return frame;
+    QRectF r(frame.topLeft(),
+        QSizeF(std::min(frame.width(), area.width()), std::min(frame.height(), area.height())));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height()));
+    return r;
 }
 
 QRectF flipped(const QRectF& r, double mainHeight)

@@ -26,6 +26,9 @@ QRectF cascaded(const QRectF& remembered, int n);
 QRectF besidePointer(QPointF pointer, QSizeF size, int n);
 // A frame of that size centred on the screen area (either space).
 QRectF centred(QSizeF size, const QRectF& screen);
+// The frame moved the least distance that puts it wholly inside the area (either space); a frame
+// larger than the area is first cut to the area's size, keeping its top-left corner.
+QRectF keptWithin(const QRectF& frame, const QRectF& area);
 
 // Between y up and Qt's y down, for a main screen `mainHeight` points high (its own inverse).
 QRectF flipped(const QRectF& r, double mainHeight);

@@ -186,6 +186,7 @@ void PanelManager::open(const PanelKind& kind)
     kinds_.insert(panel, kind);
     panel->placing = true;
     panel->show();
+    keepOnScreen(panel);
     panel->placing = false;
     panel->raise();
     panel->activateWindow();
@@ -199,25 +200,70 @@ void PanelManager::place(FloatingPanel* panel, const PanelKind& kind, QSizeF siz
             ++n;
     const double h = mainHeight();
     QRectF frame; // y up
-    if (const std::optional<QString> text = defaults().string(framePrefix + kind.group()))
+    std::optional<QPointF> pointer;
+    if (const std::optional<QString> text = defaults().string(framePrefix + kind.group())) {
         frame = PanelGeometry::cascaded(PanelGeometry::rectFromText(*text), n);
-    else
-        frame = PanelGeometry::besidePointer(
-            PanelGeometry::flipped(setup_.pointer ? setup_.pointer() : QPointF(QCursor::pos()), h), size, n);
+    } else {
+        pointer = setup_.pointer ? setup_.pointer() : QPointF(QCursor::pos());
+        frame = PanelGeometry::besidePointer(PanelGeometry::flipped(*pointer, h), size, n);
+    }
     QRectF onScreen = PanelGeometry::flipped(frame, h);
-    // Off every visible area (a display since disconnected): centred on its screen instead.
     const QList<Screen> all = screens();
     if (!all.isEmpty()) {
-        Screen screen = all.first();
-        for (const Screen& s : all)
-            if (s.geometry.contains(onScreen.center()))
-                screen = s;
+        // Beside the pointer, the panel opens on the pointer's screen.
+        const Screen screen = screenOf(all, pointer ? QRectF(*pointer, QSizeF(1, 1)) : onScreen);
+        // Off every visible area (a display since disconnected): centred on its screen instead.
         if (!onScreen.intersects(screen.available))
             onScreen = PanelGeometry::centred(onScreen.size(), screen.geometry);
+        // Whole on the screen it opens on: beside a pointer near an edge (a double-click on a
+        // clip low in the timeline) it would otherwise open partly below or beside the screen.
+        onScreen = PanelGeometry::keptWithin(onScreen, withinFrame(panel, screen.available));
     }
     panel->placing = true;
     panel->setGeometry(onScreen.toAlignedRect());
     panel->placing = false;
+}
+
+PanelManager::Screen PanelManager::screenOf(const QList<Screen>& all, const QRectF& frame)
+{
+    // The screen holding the frame's centre, else the one it covers most, else the main one.
+    for (const Screen& s : all)
+        if (s.geometry.contains(frame.center()))
+            return s;
+    Screen best = all.first();
+    double most = 0;
+    for (const Screen& s : all) {
+        const QRectF common = s.available.intersected(frame);
+        if (common.width() * common.height() > most) {
+            most = common.width() * common.height();
+            best = s;
+        }
+    }
+    return best;
+}
+
+QRectF PanelManager::withinFrame(const QWidget* panel, const QRectF& available)
+{
+    // The window manager's title bar and borders lie outside the geometry Qt sets; once they are
+    // known (a panel shown before), the content must leave room for them.
+    const QRect frame = panel->frameGeometry();
+    const QRect content = panel->geometry();
+    if (!panel->isVisible() || frame == content)
+        return available;
+    return available.adjusted(content.left() - frame.left(), content.top() - frame.top(),
+        content.right() - frame.right(), content.bottom() - frame.bottom());
+}
+
+void PanelManager::keepOnScreen(FloatingPanel* panel)
+{
+    const QList<Screen> all = screens();
+    if (all.isEmpty())
+        return;
+    const QRectF now(panel->geometry());
+    const QRect kept
+        = PanelGeometry::keptWithin(now, withinFrame(panel, screenOf(all, now).available)).toAlignedRect();
+    if (kept != panel->geometry())
+        panel->setGeometry(kept);
 }
 
 void PanelManager::centreOnItsScreen(QWidget* panel)
@@ -225,13 +271,11 @@ void PanelManager::centreOnItsScreen(QWidget* panel)
     const QList<Screen> all = screens();
     if (all.isEmpty())
         return;
-    Screen screen = all.first();
-    for (const Screen& s : all)
-        if (s.geometry.contains(QRectF(panel->geometry()).center()))
-            screen = s;
+    const Screen screen = screenOf(all, QRectF(panel->geometry()));
+    const QRectF centred = PanelGeometry::centred(QSizeF(panel->size()), screen.geometry);
     auto* p = static_cast<FloatingPanel*>(panel);
     p->placing = true;
-    p->setGeometry(PanelGeometry::centred(QSizeF(panel->size()), screen.geometry).toAlignedRect());
+    p->setGeometry(PanelGeometry::keptWithin(centred, withinFrame(panel, screen.available)).toAlignedRect());
     p->placing = false;
 }
 

@@ -86,6 +86,10 @@ private:
     double mainHeight() const;
     void place(FloatingPanel* panel, const PanelKind& kind, QSizeF size);
     void centreOnItsScreen(QWidget* panel);
+    // Once shown, with the window manager's frame known, moved back onto its screen if needed.
+    void keepOnScreen(FloatingPanel* panel);
+    static Screen screenOf(const QList<Screen>& all, const QRectF& frame);
+    static QRectF withinFrame(const QWidget* panel, const QRectF& available);
 
     QPointer<EditorModel> model_;
     Setup setup_;

@@ -42,6 +42,25 @@ TEST(PanelGeometry, TheCascadeRunsRightAndDownInYUpSpace)
     EXPECT_EQ(G::flipped(G::flipped(QRectF(1, 2, 3, 4), 900), 900), QRectF(1, 2, 3, 4));
 }
 
+TEST(PanelGeometry, AFrameIsKeptWithinTheScreenArea)
+{
+    const QRectF area(0, 25, 1440, 875); // y down, a menu bar across the top
+    const struct {
+        const char* label;
+        QRectF frame;
+        QRectF kept;
+    } cases[] = {
+        {"inside", QRectF(100, 100, 400, 640), QRectF(100, 100, 400, 640)},
+        {"below the bottom", QRectF(320, 840, 400, 640), QRectF(320, 260, 400, 640)},
+        {"past the right", QRectF(1300, 100, 380, 460), QRectF(1060, 100, 380, 460)},
+        {"above and left", QRectF(-50, -10, 360, 300), QRectF(0, 25, 360, 300)},
+        {"taller than the area", QRectF(10, 300, 400, 1000), QRectF(10, 25, 400, 875)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(G::keptWithin(c.frame, area), c.kept) << c.label;
+    EXPECT_EQ(G::keptWithin(QRectF(5, 5, 10, 10), QRectF()), QRectF(5, 5, 10, 10)) << "no area: as it was";
+}
+
 class PanelsTest : public EditOps {
 protected:
     void SetUp() override
@@ -141,6 +160,39 @@ TEST_F(PanelsTest, PanelsOpenBesideThePointerAndCascade)
     manager->open(PanelKind::transition(clipA));
     EXPECT_EQ(manager->panel(PanelKind::transition(clipA))->geometry().topLeft(), QPoint(320, 360));
     EXPECT_FALSE(defaults.contains("tx.panelFrame.effect")) << "placing remembers nothing";
+}
+
+// A double-click on a clip low in the timeline: beside the pointer the panel would hang below the
+// screen; it opens whole on the screen the pointer is on.
+TEST_F(PanelsTest, APanelOpenedNearAScreenEdgeOpensWhollyOnThatScreen)
+{
+    // The window's frame (its border included) lies inside the screen's free area, against the
+    // edge the pointer was near.
+    const struct {
+        const char* label;
+        QPointF pointer;
+        PanelKind kind;
+        QRect area;
+        Qt::Edge edge;
+    } cases[] = {
+        {"near the bottom", {300, 880}, PanelKind::clip(clipA), QRect(0, 25, 1440, 875), Qt::BottomEdge},
+        {"near the right", {1400, 300}, PanelKind::transition(clipA), QRect(0, 25, 1440, 875), Qt::RightEdge},
+        {"on the second screen's corner", {3300, 1070}, PanelKind::effect(clipA, fxA),
+            QRect(1440, 0, 1920, 1080), Qt::BottomEdge},
+    };
+    for (const auto& c : cases) {
+        pointer = c.pointer;
+        manager->open(c.kind);
+        QWidget* panel = manager->panel(c.kind);
+        ASSERT_NE(panel, nullptr) << c.label;
+        const QRect frame = panel->frameGeometry();
+        EXPECT_TRUE(c.area.contains(frame)) << c.label;
+        EXPECT_EQ(c.edge == Qt::BottomEdge ? frame.bottom() : frame.right(),
+            c.edge == Qt::BottomEdge ? c.area.bottom() : c.area.right())
+            << c.label;
+        EXPECT_EQ(panel->size(), manager->contentSize(c.kind).toSize()) << c.label;
+        manager->close(c.kind);
+    }
 }
 
 TEST_F(PanelsTest, ARememberedFrameCascadesThirdPanelFiftySixRightAndBelow)
