@@ -34,6 +34,8 @@ RecAction fromEdit(const RecordedEdit& edit)
                 return RecAction::Title {e.templateName, e.text, e.atEnd};
             else if constexpr (std::is_same_v<E, RecordedEdit::EffectOnAll>)
                 return RecAction::EffectOnAll {e.preset};
+            else if constexpr (std::is_same_v<E, RecordedEdit::QuickOnAll>)
+                return RecAction::QuickOnAll {e.key};
             else
                 return RecAction::TransitionOnAllCuts {e.preset, e.duration};
         },

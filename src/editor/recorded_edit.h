@@ -27,7 +27,13 @@ struct RecordedEdit {
         friend bool operator==(const TransitionOnAllCuts&, const TransitionOnAllCuts&) = default;
     };
 
-    std::variant<Title, EffectOnAll, TransitionOnAllCuts> step;
+    // A Quick key of the transform ("fadeIn", "fadeOut", "pictureInPicture") pressed for a clip.
+    struct QuickOnAll {
+        QString key;
+        friend bool operator==(const QuickOnAll&, const QuickOnAll&) = default;
+    };
+
+    std::variant<Title, EffectOnAll, TransitionOnAllCuts, QuickOnAll> step;
 
     friend bool operator==(const RecordedEdit&, const RecordedEdit&) = default;
 };

@@ -6,6 +6,7 @@
 #include "audio/loudness_target.h"
 #include "editor/editor_model.h"
 #include "editor/file_dialogs.h"
+#include "editor/quick_transform.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/safe_file.h"
 #include "platform/sys/scheduler.h"
@@ -115,6 +116,9 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                 }
             } else if constexpr (std::is_same_v<C, RecAction::DetachAllAudio>) {
                 model.detachAllAudio();
+            } else if constexpr (std::is_same_v<C, RecAction::QuickOnAll>) {
+                if (const auto key = QuickTransform::fromName(c.key))
+                    quickOnAll(model, *key);
             } else {
                 fadeEnds(model, c.seconds);
             }
@@ -128,6 +132,7 @@ struct ActionRecorder::Replay {
     QPointer<EditorModel> model;
     RecordedAction action; // a copy: later changes of the saved list do not reach a running replay
     Scheduler* scheduler = nullptr;
+    QString started; // the status text the replay began with
 };
 
 ActionRecorder::ActionRecorder(Services services, QObject* parent)
@@ -361,8 +366,9 @@ void ActionRecorder::play(const RecordedAction& action)
         return;
     }
     replaying_ = true;
-    model->setStatus(QStringLiteral("Playing action \"") + action.name + QStringLiteral("\"") + working);
     auto replay = std::make_shared<Replay>();
+    replay->started = QStringLiteral("Playing action \"") + action.name + QStringLiteral("\"") + working;
+    model->setStatus(replay->started);
     replay->model = model;
     replay->action = action;
     replay->scheduler = services_.scheduler ? services_.scheduler : &model->scheduler();
@@ -397,7 +403,10 @@ void ActionRecorder::look(const std::shared_ptr<Replay>& replay, qsizetype index
         replaying_ = false;
         return;
     }
-    if (looks < maxLooks && replay->model->status().endsWith(working)) {
+    // Only an operation's own "…" means work under way: the replay's own text at its start stays
+    // when a step sets no status (a skipped one), and waiting on it would cost every such step 30 s.
+    const QString status = replay->model->status();
+    if (looks < maxLooks && status.endsWith(working) && status != replay->started) {
         QPointer<ActionRecorder> self(this);
         replay->scheduler->after(lookPause, [self, replay, index, looks] {
             if (self)

@@ -114,6 +114,33 @@ void addAudioFXToAll(EditorModel& model, const QString& name, const std::functio
         + QStringLiteral(" with sound."));
 }
 
+void quickOnAll(EditorModel& model, QuickTransform::Key key)
+{
+    Project p = model.project();
+    int count = 0;
+    for (Track& t : p.tracks) {
+        if (t.kind != TrackKind::video || t.locked)
+            continue;
+        for (Clip& c : t.clips) {
+            QuickTransform::apply(key, c, p.settings);
+            ++count;
+        }
+    }
+    model.setProject(p, QStringLiteral("Quick Transform on All Clips"));
+    switch (key) {
+    case QuickTransform::Key::fadeIn:
+        model.setStatus(QStringLiteral("Faded in ") + clipCount(count) + QStringLiteral("."));
+        return;
+    case QuickTransform::Key::fadeOut:
+        model.setStatus(QStringLiteral("Faded out ") + clipCount(count) + QStringLiteral("."));
+        return;
+    case QuickTransform::Key::pictureInPicture:
+        model.setStatus(
+            QStringLiteral("Put ") + clipCount(count) + QStringLiteral(" in picture-in-picture."));
+        return;
+    }
+}
+
 void addAudioFXToAll(EditorModel& model, AudioFXKind kind, const QMap<QString, double>& params)
 {
     addAudioFXToAll(model, tx::name(kind), [kind, params] { return makeAudioFX(kind, params); });

@@ -1,9 +1,10 @@
 // Operations that change every matching clip of the current timeline in one project change: a
 // look on every picture clip, every transition's length, a title at either end, fades at both
-// ends, an audio effect on every clip with sound. Parked sequences are not touched. Main thread,
-// like every operation of the editor model.
+// ends, an audio effect on every clip with sound, a Quick transform key on every picture clip.
+// Parked sequences are not touched. Main thread, like every operation of the editor model.
 #pragma once
 
+#include "editor/quick_transform.h"
 #include "model/audio_fx.h"
 
 #include <QMap>
@@ -24,6 +25,9 @@ void setAllTransitionLengths(EditorModel& model, double seconds);
 void addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd);
 // Fades in the clips that open the timeline and fades out those that close it; notes the step.
 void fadeEnds(EditorModel& model, double seconds);
+// The inspector's Quick key on every clip of every unlocked video track, each as its own clip
+// (a fade a third of its length, at most 1 s); the replay of a recorded Quick key.
+void quickOnAll(EditorModel& model, QuickTransform::Key key);
 // Appends an effect from `make` (called once per clip) to every unmuted media clip with sound on
 // an unlocked track; `name` is only for the status text.
 void addAudioFXToAll(EditorModel& model, const QString& name, const std::function<AudioFX()>& make);

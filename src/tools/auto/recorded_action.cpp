@@ -2,6 +2,7 @@
 
 #include "audio/audio_fx_kind_info.h"
 #include "audio/hvfx.h"
+#include "editor/quick_transform.h"
 #include "effects/transitions.h"
 #include "presets/library.h"
 #include "tools/auto/auto_recipe.h"
@@ -134,6 +135,8 @@ Json payload(const RecAction::Step& step)
                 o["params"] = params;
             } else if constexpr (std::is_same_v<C, RecAction::FadeEnds>) {
                 o["seconds"] = c.seconds;
+            } else if constexpr (std::is_same_v<C, RecAction::QuickOnAll>) {
+                o["key"] = utf8(c.key);
             }
         },
         step);
@@ -205,6 +208,10 @@ std::optional<RecAction> readCase(std::size_t index, const JsonValue& o)
     case 11:
         if (const auto s = secondsField(o, "seconds"))
             return RecAction::FadeEnds {*s};
+        return std::nullopt;
+    case 12:
+        if (const auto key = stringField(o, "key"))
+            return RecAction::QuickOnAll {*key};
         return std::nullopt;
     default:
         return std::nullopt;
@@ -302,6 +309,18 @@ QString catalogueName(const QString& kind)
     return kind;
 }
 
+QString quickLabel(const QString& name)
+{
+    const std::optional<QuickTransform::Key> key = QuickTransform::fromName(name);
+    if (key == QuickTransform::Key::fadeIn)
+        return QStringLiteral("Fade in every clip");
+    if (key == QuickTransform::Key::fadeOut)
+        return QStringLiteral("Fade out every clip");
+    if (key == QuickTransform::Key::pictureInPicture)
+        return QStringLiteral("Picture-in-picture on every clip");
+    return QStringLiteral("Quick ") + name + QStringLiteral(" on every clip");
+}
+
 } // namespace
 
 const QList<QString>& RecAction::caseNames()
@@ -310,7 +329,7 @@ const QList<QString>& RecAction::caseNames()
         QStringLiteral("silenceCut"), QStringLiteral("autoEnhance"), QStringLiteral("autoEdit"),
         QStringLiteral("effectOnAll"), QStringLiteral("transitionOnAllCuts"), QStringLiteral("title"),
         QStringLiteral("normalizeAll"), QStringLiteral("audioFXOnAll"), QStringLiteral("detachAllAudio"),
-        QStringLiteral("fadeEnds")};
+        QStringLiteral("fadeEnds"), QStringLiteral("quickOnAll")};
     return names;
 }
 
@@ -351,6 +370,8 @@ QString RecAction::label() const
                 return QStringLiteral("Audio effect on every clip: ") + catalogueName(c.kind);
             } else if constexpr (std::is_same_v<C, DetachAllAudio>) {
                 return QStringLiteral("Separate all video sound");
+            } else if constexpr (std::is_same_v<C, QuickOnAll>) {
+                return quickLabel(c.key);
             } else {
                 return QString::asprintf("Fade in and out (%.1f s)", c.seconds);
             }

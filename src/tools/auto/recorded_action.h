@@ -72,10 +72,17 @@ struct RecAction {
         double seconds = 1;
         friend bool operator==(const FadeEnds&, const FadeEnds&) = default;
     };
+    // A Quick key of the inspector's transform, recorded on one clip and replayed on every clip of
+    // the unlocked video tracks: "fadeIn", "fadeOut" or "pictureInPicture". After the twelve
+    // cases of the first file format, so older files read unchanged.
+    struct QuickOnAll {
+        QString key;
+        friend bool operator==(const QuickOnAll&, const QuickOnAll&) = default;
+    };
 
     // In case order: the index is the case's number.
     using Step = std::variant<BeatSync, SceneDetect, SilenceCut, AutoEnhance, AutoEdit, EffectOnAll,
-        TransitionOnAllCuts, Title, NormalizeAll, AudioFXOnAll, DetachAllAudio, FadeEnds>;
+        TransitionOnAllCuts, Title, NormalizeAll, AudioFXOnAll, DetachAllAudio, FadeEnds, QuickOnAll>;
 
     RecAction() = default;
     template <typename Case>

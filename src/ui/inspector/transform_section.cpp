@@ -1,6 +1,8 @@
 #include "ui/inspector/transform_section.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/recorded_edit.h"
 #include "ui/inspector/keyed_slider.h"
 #include "ui/inspector/row_parts.h"
 #include "ui/theme/tfonts.h"
@@ -89,17 +91,10 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
     quick->addStretch(1);
     column->addLayout(quick);
 
-    connect(fadeIn_, &QAbstractButton::clicked, this,
-        [this] { model_.update(clip_.id, [](Clip& c) { c.transform.opacity = fadeIn(c.duration); }); });
-    connect(fadeOut_, &QAbstractButton::clicked, this, [this] {
-        model_.update(
-            clip_.id, [](Clip& c) { c.transform.opacity = fadeOut(c.transform.opacity, c.duration); });
-    });
-    connect(pip_, &QAbstractButton::clicked, this, [this] {
-        const ProjectSettings& s = model_.project().settings;
-        model_.update(clip_.id,
-            [w = double(s.width), h = double(s.height)](Clip& c) { pictureInPicture(c.transform, w, h); });
-    });
+    connect(fadeIn_, &QAbstractButton::clicked, this, [this] { applyQuick(QuickTransform::Key::fadeIn); });
+    connect(fadeOut_, &QAbstractButton::clicked, this, [this] { applyQuick(QuickTransform::Key::fadeOut); });
+    connect(
+        pip_, &QAbstractButton::clicked, this, [this] { applyQuick(QuickTransform::Key::pictureInPicture); });
     connect(reset_, &QAbstractButton::clicked, this,
         [this] { model_.update(clip_.id, [](Clip& c) { c.transform = ClipTransform(); }); });
     setLook(look);
@@ -134,34 +129,15 @@ void TransformSection::refresh(const Clip& clip)
     }
 }
 
-double TransformSection::fadeLength(double duration)
+void TransformSection::applyQuick(QuickTransform::Key key)
 {
-    return std::min(duration / 3, 1.0);
-}
-
-Keyframed TransformSection::fadeIn(double duration)
-{
-    Keyframed k(1.0);
-    k.setKey(0, 0);
-    k.setKey(fadeLength(duration), 1);
-    return k;
-}
-
-Keyframed TransformSection::fadeOut(Keyframed opacity, double duration)
-{
-    const double length = fadeLength(duration);
-    if (opacity.keys.isEmpty())
-        opacity.setKey(0, 1);
-    opacity.setKey(std::max(0.0, duration - length), 1);
-    opacity.setKey(duration, 0);
-    return opacity;
-}
-
-void TransformSection::pictureInPicture(ClipTransform& transform, double width, double height)
-{
-    transform.scale = Keyframed(0.35);
-    transform.x = Keyframed(0.3 * width);
-    transform.y = Keyframed(0.28 * height);
+    // The change works on the clip as it is in the project, not on this section's copy.
+    const ProjectSettings settings = model_.project().settings;
+    const EditResult done
+        = model_.update(clip_.id, [key, settings](Clip& c) { QuickTransform::apply(key, c, settings); });
+    // A recording keeps the key, replayed later on every clip of another timeline.
+    if (!done.refusedEdit() && model_.hooks().recordAction)
+        model_.hooks().recordAction(RecordedEdit {RecordedEdit::QuickOnAll {QuickTransform::name(key)}});
 }
 
 } // namespace tx

@@ -1,10 +1,12 @@
 // The "Transform" section: position, scale, rotation and opacity of the clip's picture as five
 // keyframe sliders at the clip-local playhead time, three one-click placements (a fade in, a fade
-// out and picture-in-picture) and a Reset of the whole transform. Every change is one update of
-// the clip through the model; the one-click actions work on the clip as the project holds it.
-// The position ranges follow the project's frame size. Main thread only.
+// out and picture-in-picture, each noted for a recording of actions) and a Reset of the whole
+// transform. Every change is one update of the clip through the model; the one-click actions work
+// on the clip as the project holds it. The position ranges follow the project's frame size. Main
+// thread only.
 #pragma once
 
+#include "editor/quick_transform.h"
 #include "model/clip.h"
 #include "ui/inspector/inspector_section.h"
 #include "ui/kit/group2.h"
@@ -34,17 +36,10 @@ public:
     QAbstractButton* fadeOutButton() const { return fadeOut_; }
     QAbstractButton* pictureInPictureButton() const { return pip_; }
 
-    // A third of the clip, at most one second.
-    static double fadeLength(double duration);
-    // A fresh opacity rising from 0 at the start to 1 after the fade length.
-    static Keyframed fadeIn(double duration);
-    // The opacity falling to 0 at the end over the fade length, keeping its earlier keys.
-    static Keyframed fadeOut(Keyframed opacity, double duration);
-    // Scale 0.35 placed towards the upper right of a W × H frame, without keys; rotation and
-    // opacity stay.
-    static void pictureInPicture(ClipTransform& transform, double width, double height);
-
 private:
+    // One Quick key on the clip, noted for a recording.
+    void applyQuick(QuickTransform::Key key);
+
     EditorModel& model_;
     Clip clip_;
     QList<KeyedSlider*> sliders_;

@@ -1,6 +1,7 @@
 #include "tools/auto/action_recorder.h"
 
 #include "editor/dialog_fakes.h"
+#include "editor/quick_transform.h"
 #include "support/hostile_files.h"
 #include "tools/auto/auto_recipe.h"
 #include "tools/auto/batch_operations.h"
@@ -369,18 +370,40 @@ TEST_F(Recorder, ReplayWaitsWhileTheStatusSaysAnOperationIsAtWork)
     EXPECT_EQ(model->status(), QStringLiteral("Action \"W\" done (2 steps)."));
 }
 
-TEST_F(Recorder, ASkippedFirstStepWaitsOutTheReplaysOwnStatus)
+TEST_F(Recorder, AStepThatSetsNoStatusDoesNotWaitOnTheReplaysOwnText)
 {
-    // The replay's own "Playing action …" text stays, so the look goes on for its full 30 s.
+    // A skipped step leaves the replay's own "Playing action …" text: no work is under way, so the
+    // replay goes on after the step's pause instead of looking at it for 30 s, and ends done.
+    Project p;
+    p.tracks[2].clips = {makeClip("A", 0, 4)};
+    load(p);
     recorder->play(RecordedAction {
         QUuid::createUuid(), QStringLiteral("S"), {RecAction::NormalizeAll {QStringLiteral("Loud")}, fade}});
-    run(ActionRecorder::stepPause + ActionRecorder::maxLooks * ActionRecorder::lookPause - 0.1);
-    EXPECT_TRUE(recorder->replaying());
-    scheduler.advance(0.2);
-    // The fade ran and replaced the status; its pause and a single look follow.
+    run();
+    EXPECT_EQ(model->status(), QStringLiteral("Playing action \"S\"\u2026"));
+    scheduler.advance(ActionRecorder::stepPause);
+    EXPECT_EQ(model->project().tracks[2].clips[0].fadeIn, 1.0) << "the second step ran after one pause";
     scheduler.advance(ActionRecorder::stepPause);
     EXPECT_FALSE(recorder->replaying());
     EXPECT_EQ(model->status(), QStringLiteral("Action \"S\" done (2 steps)."));
+}
+
+TEST_F(Recorder, QuickKeysReplayOnEveryPictureClip)
+{
+    Project p;
+    p.tracks[1].clips = {makeClip("A", 0, 6), makeClip("B", 6, 1.5)};
+    p.tracks[2].clips = {makeClip("C", 0, 3)};
+    p.tracks[2].locked = true;
+    load(p);
+    recorder->play(RecordedAction {QUuid::createUuid(), QStringLiteral("Q"),
+        {RecAction::QuickOnAll {QStringLiteral("fadeIn")},
+            RecAction::QuickOnAll {QStringLiteral("wobble")}}});
+    run(2 * ActionRecorder::stepPause + 0.1);
+    const QList<Clip>& clips = model->project().tracks[1].clips;
+    EXPECT_EQ(clips[0].transform.opacity, QuickTransform::fadeIn(6)); // 1 s on a 6 s clip
+    EXPECT_EQ(clips[1].transform.opacity, QuickTransform::fadeIn(1.5)); // a third of a short one
+    EXPECT_TRUE(model->project().tracks[2].clips[0].transform.opacity.keys.isEmpty()) << "locked";
+    EXPECT_EQ(model->status(), QStringLiteral("Action \"Q\" done (2 steps)."));
 }
 
 TEST_F(Recorder, AReplayAddsNothingToARecordingAndASecondReplayIsRefused)

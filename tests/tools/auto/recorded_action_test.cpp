@@ -23,7 +23,8 @@ Steps everyKind()
         RecAction::NormalizeAll {QStringLiteral("Podcast (\u221216 LUFS)")},
         RecAction::AudioFXOnAll {
             QStringLiteral("eq"), {{QStringLiteral("low"), 3.5}, {QStringLiteral("high"), -2}}},
-        RecAction::DetachAllAudio {}, RecAction::FadeEnds {1.25}};
+        RecAction::DetachAllAudio {}, RecAction::FadeEnds {1.25},
+        RecAction::QuickOnAll {QStringLiteral("fadeIn")}};
 }
 
 TEST(RecordedAction, EveryStepKindRoundTripsThroughAnActionAndTheLibrary)
@@ -66,6 +67,9 @@ TEST(RecordedAction, StepsAreReadStrictly)
         std::optional<RecAction> expected;
     } cases[] = {
         {R"({"fadeEnds":{"seconds":2}})", RecAction::FadeEnds {2}},
+        {R"({"quickOnAll":{"key":"fadeOut"}})", RecAction::QuickOnAll {QStringLiteral("fadeOut")}},
+        {R"({"quickOnAll":{}})", std::nullopt},
+        {R"({"quickOnAll":{"key":3}})", std::nullopt},
         {R"({"note":"x","sceneDetect":{}})", RecAction::SceneDetect {}}, // other members passed over
         {R"({"sceneDetect":{"extra":1}})", RecAction::SceneDetect {}},
         {R"({"beatSync":{"downbeats":true,"every":4.0}})", RecAction::BeatSync {4, true}},
@@ -160,6 +164,11 @@ TEST(RecordedAction, LabelsFollowTheCataloguesWithAFullStopInEveryRegion)
         {RecAction::DetachAllAudio {}, QStringLiteral("Separate all video sound")},
         {RecAction::FadeEnds {1}, QStringLiteral("Fade in and out (1.0 s)")},
         {RecAction::FadeEnds {2.5}, QStringLiteral("Fade in and out (2.5 s)")},
+        {RecAction::QuickOnAll {QStringLiteral("fadeIn")}, QStringLiteral("Fade in every clip")},
+        {RecAction::QuickOnAll {QStringLiteral("fadeOut")}, QStringLiteral("Fade out every clip")},
+        {RecAction::QuickOnAll {QStringLiteral("pictureInPicture")},
+            QStringLiteral("Picture-in-picture on every clip")},
+        {RecAction::QuickOnAll {QStringLiteral("spin")}, QStringLiteral("Quick spin on every clip")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.step.label(), c.label);

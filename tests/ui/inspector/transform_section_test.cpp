@@ -40,10 +40,10 @@ TEST(TransformFades, LengthIsAThirdOfTheClipAtMostOneSecond)
         {3, {{0, 0}, {1, 1}}, {{0, 1}, {2, 1}, {3, 0}}},
     };
     for (const Case& c : cases) {
-        const Keyframed in = TransformSection::fadeIn(c.duration);
+        const Keyframed in = QuickTransform::fadeIn(c.duration);
         expectKeys(in, c.in, "fade in");
         EXPECT_EQ(in.value, 1);
-        expectKeys(TransformSection::fadeOut(Keyframed(0.7), c.duration), c.out, "fade out");
+        expectKeys(QuickTransform::fadeOut(Keyframed(0.7), c.duration), c.out, "fade out");
     }
 }
 
