@@ -70,11 +70,11 @@ Image ClipLayer::fit(const Image& image, QSize size, double pixelAspect)
     return image.clampedToExtent().transformed(t).cropped({(W - w) / 2, (H - h) / 2, w, h});
 }
 
-Image ClipLayer::applyMask(
-    const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache)
+Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double t, QSize size,
+    CoverageCache* cache, const std::string& owner)
 {
     if (MaskExtras::wanted(mask))
-        return MaskExtras::apply(image, mask, t, size, cache);
+        return MaskExtras::apply(image, mask, t, size, cache, owner);
     const ImageRect frame = frameOf(size);
     const double W = size.width(), H = size.height();
     const double cx = mask.cx.at(t), cy = mask.cy.at(t), mw = mask.w.at(t), mh = mask.h.at(t);
@@ -118,8 +118,8 @@ Image ClipLayer::applyMask(
         for (const double v :
             {double(mask.shape), r.x, r.y, r.width, r.height, mask.feather, double(mask.invert), W, H})
             appendKey(key, v);
-        coverage = cache->kept(
-            coverage, std::move(key), mask.invert ? frame : MaskExtras::reach(r, mask.feather, size));
+        coverage = cache->kept(coverage, std::move(key),
+            mask.invert ? frame : MaskExtras::reach(r, mask.feather, size), owner + "plain");
     }
     // Without a background the mask blend leaves the picture transparent where the mask is
     // black, as over a clear frame, and weighs by the mask alone.
@@ -304,7 +304,7 @@ std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Proj
                                       .translatedBy(x + W / 2, y + H / 2));
 
     if (clip.mask.enabled)
-        layer = applyMask(layer, clip.mask, local, size, &masks_);
+        layer = applyMask(layer, clip.mask, local, size, &masks_, clip.id.toRfc4122().toStdString());
 
     const double o = opacity(clip, local);
     if (o < 0.999)

@@ -21,6 +21,7 @@
 #include <QString>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace tx {
 
@@ -70,9 +71,10 @@ public:
     // sources); an image without area is returned as it is.
     static Image fit(const Image& image, QSize size, double pixelAspect = 1);
     // The plain rectangle or ellipse mask, or the mask extras when they are wanted. With a cache,
-    // the mask's coverage is computed once per change of its settings and kept there.
-    static Image applyMask(
-        const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache = nullptr);
+    // the mask's coverage is computed once per change of its settings and kept there, for `owner`
+    // (the clip).
+    static Image applyMask(const Image& image, const MaskSettings& mask, double t, QSize size,
+        CoverageCache* cache = nullptr, const std::string& owner = {});
     // Source seconds the clip's effects are told: 0 for a still, else speed × local + in-point.
     static double effectSourceTime(const Clip& clip, const Project& project, double local);
     // The clip's opacity at local time with its fades, not clamped.

@@ -115,7 +115,8 @@ Image coverage(
     return c;
 }
 
-Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache)
+Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache,
+    const std::string& owner)
 {
     const ImageRect frame = frameOf(size);
     const ImageRect rect = rectangle(mask, t, size);
@@ -137,7 +138,7 @@ Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, 
         if (edge)
             for (const double v : *edge)
                 appendKey(key, v);
-        return cache->kept(shape, std::move(key), visible);
+        return cache->kept(shape, std::move(key), visible, owner + name);
     };
 
     Image outer = coverage(rect, corner, edge, 0, size);

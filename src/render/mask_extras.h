@@ -13,6 +13,7 @@
 #include <QSize>
 #include <array>
 #include <optional>
+#include <string>
 
 namespace tx {
 class CoverageCache;
@@ -52,8 +53,8 @@ double reachMargin(double feather);
 // border ring (not drawn when inverted) replaces the picture between the outer and inner shapes;
 // the feather softens only the outer edge. Does not look at `enabled`. When not inverted, the
 // result's extent is the mask's reach, so that nothing outside it is computed. With a cache, the
-// shapes are computed once per change of the mask and kept there.
-Image apply(
-    const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache = nullptr);
+// shapes are computed once per change of the mask and kept there, for `owner` (the clip).
+Image apply(const Image& image, const MaskSettings& mask, double t, QSize size,
+    CoverageCache* cache = nullptr, const std::string& owner = {});
 
 } // namespace tx::MaskExtras

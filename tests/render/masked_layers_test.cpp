@@ -179,6 +179,10 @@ TEST(MaskedLayersTest, AKeyframedMaskFollowsItsKeysAndIsNeverShownStale)
         EXPECT_EQ(now > computed, f.computes) << f.t;
         computed = now;
     }
+    // Played on, each mask keeps the shapes of a few frames, not of every frame it passed.
+    for (int frame = 0; frame < 20; ++frame)
+        pixels(renderer.render(s.project, 0.05 + frame / 40.0, kFrame, s.source()));
+    EXPECT_LE(renderer.clipLayer().masks().entryCount(), 6u * CoverageCache::Limits {}.perOwner);
 }
 
 TEST(MaskedLayersTest, MasksChangingWhileFramesAreInFlightShowTheProjectEachFrameWasGiven)

@@ -32,7 +32,8 @@ struct CoverageCache::Store {
 
     // The mask kept under key when it covers rect; else computed by fill, kept, and handed out. A
     // render that finds the mask being computed for another frame waits for it.
-    EntryPtr acquire(const std::string& key, const PixelRect& rect, const Fill& fill);
+    EntryPtr acquire(
+        const std::string& key, const std::string& owner, const PixelRect& rect, const Fill& fill);
     // The mask kept under key when it is ready and covers rect; never computes.
     EntryPtr find(const std::string& key, const PixelRect& rect);
     void clear();
@@ -44,6 +45,7 @@ struct CoverageCache::Store {
 
     struct Slot {
         std::shared_future<EntryPtr> ready;
+        std::string owner;
         std::uint64_t id = 0; // tells a slot from a later one under the same key
         std::uint64_t lastUse = 0;
         std::uint64_t lastFrame = 0; // frames drawn when it was last asked for
@@ -60,7 +62,10 @@ struct CoverageCache::Store {
 
 private:
     EntryPtr make(const PixelRect& rect, const Fill& fill);
-    void evict(); // with mutex held
+    // With mutex held: drops the kept masks used longest ago among those `keep` allows while
+    // `over` holds.
+    template <class Keep, class Over> void evict(const Keep& keep, const Over& over);
+    void erase(std::unordered_map<std::string, Slot>::iterator it); // with mutex held
 };
 
 CoverageCache::Store::EntryPtr CoverageCache::Store::make(const PixelRect& rect, const Fill& fill)
@@ -75,23 +80,31 @@ CoverageCache::Store::EntryPtr CoverageCache::Store::make(const PixelRect& rect,
     return e;
 }
 
-void CoverageCache::Store::evict()
+void CoverageCache::Store::erase(std::unordered_map<std::string, Slot>::iterator it)
 {
-    while (bytes > limits.bytes || done > limits.entries) {
+    if (it->second.done) {
+        bytes -= it->second.bytes;
+        --done;
+    }
+    table.erase(it);
+}
+
+template <class Keep, class Over> void CoverageCache::Store::evict(const Keep& keep, const Over& over)
+{
+    while (over()) {
         auto oldest = table.end();
         for (auto it = table.begin(); it != table.end(); ++it)
-            if (it->second.done && (oldest == table.end() || it->second.lastUse < oldest->second.lastUse))
+            if (it->second.done && keep(it->second)
+                && (oldest == table.end() || it->second.lastUse < oldest->second.lastUse))
                 oldest = it;
         if (oldest == table.end())
             return;
-        bytes -= oldest->second.bytes;
-        --done;
-        table.erase(oldest);
+        erase(oldest);
     }
 }
 
 CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
-    const std::string& key, const PixelRect& rect, const Fill& fill)
+    const std::string& key, const std::string& owner, const PixelRect& rect, const Fill& fill)
 {
     std::optional<std::promise<EntryPtr>> promise; // made on a miss only: a hit allocates nothing
     std::shared_future<EntryPtr> other;
@@ -105,7 +118,7 @@ CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
         } else {
             promise.emplace();
             id = ++nextId;
-            table.emplace(key, Slot {promise->get_future().share(), id, ++clock, frames, 0, false});
+            table.emplace(key, Slot {promise->get_future().share(), owner, id, ++clock, frames, 0, false});
         }
     }
     if (other.valid()) {
@@ -124,7 +137,17 @@ CoverageCache::Store::EntryPtr CoverageCache::Store::acquire(
                 it->second.lastUse = ++clock;
                 bytes += e->bytes;
                 ++done;
-                evict();
+                if (!owner.empty()) {
+                    const auto mine = [&](const Slot& slot) { return slot.owner == owner; };
+                    evict(mine, [&] {
+                        int n = 0;
+                        for (const auto& [k, slot] : table)
+                            n += slot.done && mine(slot);
+                        return n > limits.perOwner;
+                    });
+                }
+                evict([](const Slot&) { return true; },
+                    [&] { return bytes > limits.bytes || done > limits.entries; });
             }
         }
         promise->set_value(e);
@@ -156,13 +179,10 @@ void CoverageCache::Store::frameDrawn()
     ++frames;
     for (auto it = table.begin(); it != table.end();) {
         const bool idle = it->second.done && frames - it->second.lastFrame > std::uint64_t(limits.idleFrames);
-        if (!idle) {
+        if (idle)
+            erase(it++);
+        else
             ++it;
-            continue;
-        }
-        bytes -= it->second.bytes;
-        --done;
-        it = table.erase(it);
     }
 }
 
@@ -175,19 +195,20 @@ void CoverageCache::Store::clear()
     done = 0;
 }
 
-KeptCoverageNode::KeptCoverageNode(
-    std::shared_ptr<CoverageCache::Store> store, Image coverage, std::string key, const ImageRect& region)
+KeptCoverageNode::KeptCoverageNode(std::shared_ptr<CoverageCache::Store> store, Image coverage,
+    std::string key, const ImageRect& region, std::string owner)
     : ImageNode(coverage.extent().intersected(region), {})
     , store_(std::move(store))
     , coverage_(std::move(coverage))
     , key_(std::move(key))
+    , owner_(std::move(owner))
 {
 }
 
 std::shared_ptr<const void> KeptCoverageNode::prepare(RegionEvaluator& re, const PixelRect&) const
 {
     // The whole of the node's bounds, whatever this render needs: the next frame may need more.
-    return store_->acquire(key_, bounds(), [&](float* green, const PixelRect& rect) {
+    return store_->acquire(key_, owner_, bounds(), [&](float* green, const PixelRect& rect) {
         re.renderApart(*coverage_.node(), rect, [&](const TileView& t) {
             for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
                 const float* s = t.row(y) + 1;
@@ -238,13 +259,14 @@ CoverageCache::CoverageCache(Limits limits)
 
 CoverageCache::~CoverageCache() = default;
 
-Image CoverageCache::kept(const Image& coverage, std::string key, const ImageRect& region)
+Image CoverageCache::kept(const Image& coverage, std::string key, const ImageRect& region, std::string owner)
 {
     if (coverage.isNull() || region.isEmpty() || region.isInfinite())
         return coverage;
     if (PixelRect::covering(coverage.extent().intersected(region)).isEmpty())
         return coverage.cropped(region);
-    return Image(std::make_shared<KeptCoverageNode>(store_, coverage, std::move(key), region));
+    return Image(
+        std::make_shared<KeptCoverageNode>(store_, coverage, std::move(key), region, std::move(owner)));
 }
 
 std::size_t CoverageCache::entryCount() const

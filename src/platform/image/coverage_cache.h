@@ -28,6 +28,9 @@ public:
         int entries = 64;
         // A mask no frame has read for this many frames drawn is let go (see frameDrawn).
         int idleFrames = 300;
+        // Shapes kept for one owner: a mask that moves from frame to frame keeps those of the frames
+        // in flight, not hundreds of places it has left.
+        int perOwner = 4;
     };
     CoverageCache();
     explicit CoverageCache(Limits limits);
@@ -39,8 +42,9 @@ public:
     // green channel is the mask's own (its pixels are (g, g, g, g), white of alpha g), enough for
     // the mask image of "CIBlendWithMask". `key` must name everything the coverage's pixels
     // depend on; two masks with one key are taken to be the same. A region that is infinite or
-    // empty gives `coverage` back as it is.
-    Image kept(const Image& coverage, std::string key, const ImageRect& region);
+    // empty gives `coverage` back as it is. `owner` names the mask the shape belongs to (a clip's
+    // mask); empty, the shape counts for no owner.
+    Image kept(const Image& coverage, std::string key, const ImageRect& region, std::string owner = {});
 
     // Kept masks and their bytes; how many times a mask has been computed.
     std::size_t entryCount() const;

@@ -23,7 +23,7 @@ public:
     // The coverage over region; the node lists no inputs: the coverage is rendered apart, once,
     // while preparing.
     KeptCoverageNode(std::shared_ptr<CoverageCache::Store> store, Image coverage, std::string key,
-        const ImageRect& region);
+        const ImageRect& region, std::string owner);
 
     bool prepares() const override { return true; }
     std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override;
@@ -37,6 +37,7 @@ private:
     std::shared_ptr<CoverageCache::Store> store_;
     Image coverage_;
     std::string key_;
+    std::string owner_;
 };
 
 } // namespace tx

@@ -165,6 +165,23 @@ TEST(CoverageCacheTest, TheMasksUsedLongestAgoMakeWayAtTheLimits)
     EXPECT_EQ(one.entryCount(), 1u);
     EXPECT_EQ(one.computeCount(), 3u);
 
+    // A mask that moves keeps only its latest few shapes; other masks keep theirs.
+    CoverageCache moving(CoverageCache::Limits {std::size_t(1) << 30, 8, 300, 2});
+    const auto place = [&](const char* owner, double cx) {
+        ImageRenderer().renderPixels(
+            blendWithMask(picture(), moving.kept(softDisc(cx, 18, 8, 2), discKey(cx), kFrame, owner), {}),
+            kPixels);
+    };
+    place("still", 10);
+    for (const double cx : {20, 21, 22, 23})
+        place("moving", cx);
+    EXPECT_EQ(moving.entryCount(), 3u);
+    place("still", 10);
+    place("moving", 23);
+    EXPECT_EQ(moving.computeCount(), 5u);
+    place("moving", 20);
+    EXPECT_EQ(moving.computeCount(), 6u);
+
     // Masks no frame has asked for lately go, the others stay.
     CoverageCache idle(CoverageCache::Limits {std::size_t(1) << 30, 8, 2});
     const auto ask = [&](const char* name) {
