@@ -33,6 +33,14 @@ void ClipGestures::click(EditorModel& model, const TimelineDropServices& service
         services.openClipPanel(clip.id);
 }
 
+void ClipGestures::secondaryClick(EditorModel& model, const Clip& clip)
+{
+    if (model.selection().clipID() != clip.id)
+        model.setSelection(Selection::clip(clip.id));
+    if (!model.selectedCuts().isEmpty())
+        model.setSelectedCuts({});
+}
+
 bool ClipGestures::movable(const EditorModel& model, const Target& target)
 {
     return !target.track.locked && !model.bladeMode();

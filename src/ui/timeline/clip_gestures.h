@@ -34,6 +34,9 @@ public:
     // alt: the Alt key (a volume point); clickCount: of the pressing event, 2 or more opens the panel.
     static void click(EditorModel& model, const TimelineDropServices& services, const Target& target,
         double x, bool alt, int clickCount);
+    // A secondary click selects the clip before its menu opens, so the Adjustments, the inspector
+    // and every item of the menu speak of the same clip (also on a locked track, as a click does).
+    static void secondaryClick(EditorModel& model, const Clip& clip);
     // Whether a move drag acts at all: not on a locked track, not in blade mode.
     static bool movable(const EditorModel& model, const Target& target);
     // dy in whole lanes of this block's height, halves away from zero.

@@ -306,6 +306,14 @@ LaneHit TrackLanesView::hitAt(QPointF pos) const
     return LaneHit::at(model_, *row, contentX(pos.x()), pos.y() - row->y);
 }
 
+LaneHit TrackLanesView::dropHitAt(QPointF pos, const QString& dragText) const
+{
+    const TimelineRow* row = rowAt(pos.y());
+    if (!row)
+        return {};
+    return LaneHit::forDrop(model_, *row, contentX(pos.x()), pos.y() - row->y, dragText);
+}
+
 void TrackLanesView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
@@ -551,6 +559,7 @@ void TrackLanesView::contextMenuEvent(QContextMenuEvent* event)
     case LaneHit::Kind::rightHandle:
     case LaneHit::Kind::fadeInHandle:
     case LaneHit::Kind::fadeOutHandle:
+        ClipGestures::secondaryClick(model_, hit.clip);
         items
             = ClipMenu::build(model_, services_, hit.clip, hit.track, ClipBlock::isOffline(model_, hit.clip));
         break;
@@ -602,7 +611,7 @@ void TrackLanesView::dragMoveEvent(QDragMoveEvent* event)
     event->acceptProposedAction();
     const QPointF pos = event->position();
     const TimelineRow* row = rowAt(pos.y());
-    const LaneHit hit = hitAt(pos);
+    const LaneHit hit = dropHitAt(pos, event->mimeData()->text());
     const int track = row && row->kind == TimelineRow::Kind::track ? row->trackIndex : -1;
     const std::optional<QUuid> cut
         = hit.kind == LaneHit::Kind::cutMark ? std::optional<QUuid>(hit.cut.after) : std::nullopt;
@@ -652,7 +661,7 @@ void TrackLanesView::dropEvent(QDropEvent* event)
     const TimelineRow* row = rowAt(pos.y());
     const double x = contentX(pos.x());
     const QMimeData* mime = event->mimeData();
-    const LaneHit hit = hitAt(pos);
+    const LaneHit hit = dropHitAt(pos, mime ? mime->text() : QString());
     bool accepted = true;
     if (hit.kind == LaneHit::Kind::cutMark) {
         clearPreview();
