@@ -57,14 +57,23 @@ QString languageName(const QString& langCode)
     return name;
 }
 
+QString languageTag(const QString& locale)
+{
+    // A POSIX name may carry a code set and a modifier ("en_GB.UTF-8@euro"); neither is language.
+    QString tag = locale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    // The C and POSIX locales (a fresh system's "C.UTF-8") name no language at all.
+    if (tag.compare(u"C", Qt::CaseInsensitive) == 0 || tag.compare(u"POSIX", Qt::CaseInsensitive) == 0)
+        return {};
+    return tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
 void sortVoices(QList<Voice>& list, const QString& locale)
 {
-    QString tag = locale;
-    tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+    const QString tag = languageTag(locale);
     const QStringList pieces = tag.split(QLatin1Char('-'), Qt::SkipEmptyParts);
     const QString prefix = pieces.isEmpty() ? QStringLiteral("en") : pieces.first();
     auto rank = [&](const Voice& v) {
-        if (v.langCode == tag)
+        if (!tag.isEmpty() && v.langCode == tag)
             return 0;
         return v.langCode.startsWith(prefix) ? 1 : 2;
     };

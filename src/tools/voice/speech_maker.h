@@ -36,6 +36,9 @@ QList<Voice> voices(const QList<SynthVoice>& engineVoices, const QString& locale
 QList<Voice> voices(SpeechSynthesizer& synth);
 // The sort of voices() on ready Voice values.
 void sortVoices(QList<Voice>& list, const QString& locale);
+// The user's language tag from a locale name ("en_GB.UTF-8" gives "en-GB"); empty for the C and
+// POSIX locales, which name no language (the voice order then takes "en" as the language).
+QString languageTag(const QString& locale);
 // The display name of a BCP 47 language code in the system locale, or the code itself.
 QString languageName(const QString& langCode);
 

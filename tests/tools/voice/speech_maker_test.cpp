@@ -54,6 +54,28 @@ TEST(SpeechMaker, VoicesSortByExactTagThenPrefixThenLanguageQualityAndName)
     EXPECT_TRUE(SpeechMaker::voices(QList<SynthVoice> {}, QStringLiteral("en_GB")).isEmpty());
 }
 
+TEST(SpeechMaker, LocaleNamesGiveTheLanguageTag)
+{
+    const struct {
+        const char* locale;
+        const char* tag;
+    } cases[]
+        = {{"en_GB", "en-GB"}, {"de-DE", "de-DE"}, {"en_GB.UTF-8", "en-GB"}, {"ca_ES@valencia", "ca-ES"},
+            {"pt", "pt"}, {"C", ""}, {"C.UTF-8", ""}, {"c.utf8", ""}, {"POSIX", ""}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SpeechMaker::languageTag(QString::fromLatin1(c.locale)), QString::fromLatin1(c.tag))
+            << c.locale;
+
+    // A fresh system's C locale names no language: English comes first, not the alphabetically
+    // first language (eSpeak lists Afrikaans before any English voice).
+    for (const char* locale : {"C", "C.UTF-8", "POSIX"}) {
+        QList<Voice> list {voice("af", "af", "Afrikaans"), voice("Uma", "en-US", "English (United States)"),
+            voice("cs", "cs", "Czech"), voice("Ada", "en-GB", "English (United Kingdom)")};
+        SpeechMaker::sortVoices(list, QString::fromLatin1(locale));
+        EXPECT_EQ(names(list), (QStringList {"Ada", "Uma", "af", "cs"})) << locale;
+    }
+}
+
 TEST(SpeechMaker, LabelsAndLanguageNames)
 {
     EXPECT_EQ(voice("Ada", "en-GB", "English (United Kingdom)", "Premium").label(),
