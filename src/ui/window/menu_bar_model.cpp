@@ -260,6 +260,15 @@ void dumpEntries(QString& out, const QList<MenuEntry>& entries, int level)
 
 } // namespace
 
+Qt::ShortcutContext shortcutContext(const QKeySequence& shortcut)
+{
+    if (shortcut.isEmpty())
+        return Qt::WindowShortcut;
+    const Qt::KeyboardModifiers mods = shortcut[0].keyboardModifiers();
+    return mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) ? Qt::ApplicationShortcut
+                                                                             : Qt::WindowShortcut;
+}
+
 void fill(QMenu* menu, const QList<MenuEntry>& entries)
 {
     for (const MenuEntry& e : entries) {
@@ -276,6 +285,7 @@ void fill(QMenu* menu, const QList<MenuEntry>& entries)
         case MenuEntry::Kind::action: {
             QAction* action = menu->addAction(menuText(e.title));
             action->setShortcut(e.shortcut);
+            action->setShortcutContext(shortcutContext(e.shortcut));
             action->setEnabled(e.enabled);
             if (e.run)
                 QObject::connect(action, &QAction::triggered, action, [run = e.run] { run(); });

@@ -70,6 +70,11 @@ QString dump(const QList<MenuDef>& menus);
 void install(QMenuBar* bar, const QList<MenuDef>& menus);
 // Adds the entries to a menu, submenus included.
 void fill(QMenu* menu, const QList<MenuEntry>& entries);
+// Where an item's shortcut works: a command key (with Ctrl, Alt or Meta) in every window of the
+// program (the help, the settings, module windows, floating panels), since the menu bar belongs
+// to the main window alone; a plain or Shift key (Backspace, Shift-Z) only while the main window
+// is active, so it never acts on the timeline from a window that shows something else.
+Qt::ShortcutContext shortcutContext(const QKeySequence& shortcut);
 
 } // namespace MenuBarModel
 

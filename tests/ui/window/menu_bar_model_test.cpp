@@ -272,5 +272,39 @@ TEST_F(MenuBarModelTest, InstalledMenusRunTheirItems)
     EXPECT_EQ(clips(0)[0].title->text, QStringLiteral("BIG TITLE"));
 }
 
+// The menu bar belongs to the main window; its command keys reach it from every window of the
+// program (the help, the settings, module windows, floating panels), its plain keys only from the
+// main window.
+TEST_F(MenuBarModelTest, CommandKeysWorkFromEveryWindowAndPlainKeysFromTheMainOne)
+{
+    const struct {
+        QKeySequence keys;
+        Qt::ShortcutContext context;
+    } cases[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), Qt::ApplicationShortcut},
+        {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), Qt::ApplicationShortcut},
+        {QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_T), Qt::ApplicationShortcut},
+        {QKeySequence(Qt::Key_Backspace), Qt::WindowShortcut},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Z), Qt::WindowShortcut},
+        {QKeySequence(), Qt::WindowShortcut},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuBarModel::shortcutContext(c.keys), c.context) << c.keys.toString().toStdString();
+
+    QMenuBar bar;
+    MenuBarModel::install(&bar, menus);
+    QMap<QString, Qt::ShortcutContext> contexts;
+    for (QAction* top : bar.actions())
+        for (QAction* a : top->menu()->actions())
+            if (!a->shortcut().isEmpty()) {
+                EXPECT_EQ(a->shortcutContext(), MenuBarModel::shortcutContext(a->shortcut()))
+                    << a->text().toStdString();
+                contexts.insert(a->text(), a->shortcutContext());
+            }
+    EXPECT_EQ(contexts.value(QStringLiteral("Quit Tavrix")), Qt::ApplicationShortcut);
+    EXPECT_EQ(contexts.value(QStringLiteral("Undo")), Qt::ApplicationShortcut);
+    EXPECT_EQ(contexts.value(QStringLiteral("Delete Clip")), Qt::WindowShortcut);
+}
+
 } // namespace
 } // namespace tx::test
