@@ -34,6 +34,7 @@ bool DecoderShelf::leave()
 {
     std::list<Parked> closing; // closed outside the lock
     std::lock_guard lock(mutex_);
+    generation_.fetch_add(1, std::memory_order_acq_rel); // no reader waits for this one any more
     if (--users_ > 0)
         return false;
     users_ = 0;
@@ -99,6 +100,7 @@ void DecoderShelf::park(const Key& key, std::unique_ptr<VideoStreamDecoder> deco
         bytes_ -= parked_.front().bytes;
         closing.splice(closing.end(), parked_, parked_.begin());
     }
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::list<DecoderShelf::Parked>::const_iterator DecoderShelf::find(const Key& key, double inPoint) const
@@ -134,7 +136,23 @@ std::unique_ptr<VideoStreamDecoder> DecoderShelf::take(const Key& key, double in
     bytes_ -= it->bytes;
     std::unique_ptr<VideoStreamDecoder> decoder = std::move(it->decoder);
     parked_.erase(it);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     return decoder;
+}
+
+std::unique_ptr<VideoStreamDecoder> DecoderShelf::takeInTurn(const Key& key, double inPoint, double* position,
+    const std::function<Turn(bool parked)>& turn, bool* wait)
+{
+    *wait = false;
+    const Turn t = turn(has(key, inPoint)); // asked outside the lock: it takes locks of its own
+    if (t == Turn::giveUp)
+        return nullptr;
+    if (t == Turn::take)
+        if (auto decoder = take(key, inPoint, position))
+            return decoder;
+    // Waiting, or taken by another reader meanwhile (which raised the generation): ask again.
+    *wait = true;
+    return nullptr;
 }
 
 int DecoderShelf::parkedCount() const

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -67,6 +69,22 @@ public:
     bool has(const Key& key, double inPoint) const;
     // That decoder (the one nearest before `inPoint`), off the shelf; its position in *position.
     std::unique_ptr<VideoStreamDecoder> take(const Key& key, double inPoint, double* position);
+    // What a reader about to read a clip does about the shelf's decoder for it: take it (when one
+    // is parked), wait (another reader's clip comes first, or still has to leave one), or give up
+    // and open a decoder of its own.
+    enum class Turn { take, wait, giveUp };
+    // take() in turn: asks `turn(parked)` once (parked: a suitable decoder is on the shelf). Null
+    // with *wait set when the reader is to ask again once generation() has moved on; a reader never
+    // blocks here, so that readers waiting on each other never hold the decoding pool's threads.
+    std::unique_ptr<VideoStreamDecoder> takeInTurn(const Key& key, double inPoint, double* position,
+        const std::function<Turn(bool parked)>& turn, bool* wait);
+    // Raised whenever what a waiting reader's turn depends on may have changed: a decoder parked
+    // or taken, a reader gone, or a reader moved on (touch()). Any thread, without a lock.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+    void touch() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+    // Readers waiting for their turn now (so that others wake the decoding pool for them only then).
+    void awaiting(int delta) { awaiting_.fetch_add(delta, std::memory_order_acq_rel); }
+    bool anyAwaiting() const { return awaiting_.load(std::memory_order_acquire) > 0; }
 
     int parkedCount() const;
     std::size_t parkedBytes() const;
@@ -89,6 +107,8 @@ private:
 
     Limits limits_;
     mutable std::mutex mutex_;
+    std::atomic<std::uint64_t> generation_ {0};
+    std::atomic<int> awaiting_ {0};
     int users_ = 0;
     std::list<Parked> parked_; // oldest first
     std::size_t bytes_ = 0;

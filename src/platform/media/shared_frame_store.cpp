@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tx {
 
@@ -62,12 +63,17 @@ int SharedFrameStore::addTrack(const CompositionTrack& track)
     return reader;
 }
 
-SharedFrameStore::Consumer* SharedFrameStore::find(int reader, std::size_t segment)
+const SharedFrameStore::Consumer* SharedFrameStore::find(int reader, std::size_t segment) const
 {
-    for (Consumer& c : consumers_)
+    for (const Consumer& c : consumers_)
         if (c.reader == reader && c.segment == segment)
             return &c;
     return nullptr;
+}
+
+SharedFrameStore::Consumer* SharedFrameStore::find(int reader, std::size_t segment)
+{
+    return const_cast<Consumer*>(std::as_const(*this).find(reader, segment));
 }
 
 double SharedFrameStore::firstUncovered(int reader, std::size_t segment, double from) const
@@ -107,12 +113,41 @@ double SharedFrameStore::firstUncovered(int reader, std::size_t segment, double 
     return std::min(u, c.sourceEnd);
 }
 
+bool SharedFrameStore::wantedElsewhereFirst(
+    int reader, std::size_t segment, double position, std::optional<std::size_t> next) const
+{
+    std::lock_guard lock(mutex_);
+    const Consumer* c = find(reader, segment);
+    if (!c)
+        return false;
+    const Consumer* own = next ? find(reader, *next) : nullptr;
+    const double before = own ? own->targetStart : std::numeric_limits<double>::infinity();
+    return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {
+        return o.reader != reader && !o.done && o.path == c->path && o.trackID == c->trackID
+            && o.cursor <= o.sourceStart + kEpsilon && o.sourceStart >= position - kEpsilon
+            && o.sourceStart - position <= DecoderShelf::kReuseSeconds && o.targetStart < before - kEarlier;
+    });
+}
+
+bool SharedFrameStore::readFirstElsewhere(int reader, std::size_t segment, double inPoint) const
+{
+    std::lock_guard lock(mutex_);
+    const Consumer* c = find(reader, segment);
+    if (!c)
+        return false;
+    return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {
+        return o.reader != reader && !o.done && o.path == c->path && o.trackID == c->trackID
+            && o.cursor <= o.sourceStart + kEpsilon && o.sourceStart <= inPoint + kEpsilon
+            && inPoint - o.sourceStart <= DecoderShelf::kReuseSeconds
+            && o.targetStart < c->targetStart - kEarlier;
+    });
+}
+
 bool SharedFrameStore::handsOver(int reader, std::size_t segment, double inPoint) const
 {
     std::lock_guard lock(mutex_);
-    const auto self = std::find_if(consumers_.begin(), consumers_.end(),
-        [&](const Consumer& c) { return c.reader == reader && c.segment == segment; });
-    if (self == consumers_.end())
+    const Consumer* self = find(reader, segment);
+    if (!self)
         return false;
     const Consumer& c = *self;
     return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {

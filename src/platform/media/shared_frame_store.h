@@ -47,6 +47,20 @@ public:
     // stopped, for the segment to continue from.
     bool handsOver(int reader, std::size_t segment, double inPoint) const;
 
+    // Whether a decoder that `reader` leaves at source second `position` of `segment`'s media is
+    // wanted by another reader first: a consumer of that media not past its first frame starts at
+    // or shortly after `position` (within what a decoder decodes forward), before `next` of
+    // `reader` starts in composition time (none: whenever). The reader then hands the decoder over
+    // rather than keep it for `next`, decoding the other clip's frames on the way.
+    bool wantedElsewhereFirst(
+        int reader, std::size_t segment, double position, std::optional<std::size_t> next) const;
+
+    // Whether another reader's consumer of the same media, not past its first frame, starts at or
+    // shortly before `inPoint` of `segment` of `reader` (within what a decoder decodes forward) and
+    // before that segment in composition time: a decoder that reaches `inPoint` is that consumer's
+    // first, and the segment is not prepared with it ahead of time.
+    bool readFirstElsewhere(int reader, std::size_t segment, double inPoint) const;
+
     // The reader asks for `sourceSeconds` of `segment`: the kept frame shown there, if any. Moves
     // the consumer's cursor there, and finishes the reader's earlier segments.
     PixelBufferRef take(int reader, std::size_t segment, double sourceSeconds);
@@ -83,6 +97,7 @@ private:
     };
 
     Consumer* find(int reader, std::size_t segment);
+    const Consumer* find(int reader, std::size_t segment) const;
     // Under the lock: the consumer reached `sourceSeconds`, its reader's earlier segments are done.
     void advance(Consumer& c, double sourceSeconds);
     // c will still ask for the frame k keeps.

@@ -73,6 +73,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     bool stop = false;
     // Mirrors "not stopped and the read-ahead has room" for the pool, which must not take `mutex`.
     std::atomic<bool> hasRoom {true};
+    // Sequential: the reader waits for its turn at the shelf (another reader's decoder) and has no
+    // work until the shelf's generation moves on from `turnSeen`.
+    std::atomic<bool> awaitingTurn {false};
+    std::atomic<std::uint64_t> turnSeen {0};
 
     // Counts a sequential reader's decoder as held on the shelf's books while it lives.
     struct HeldMark {
@@ -182,7 +186,17 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             pool.wake();
     }
 
-    bool wantsWork() override { return hasRoom.load(); }
+    // Pool step only (and the destructor, once no step runs).
+    void setAwaitingTurn(bool waiting)
+    {
+        if (awaitingTurn.exchange(waiting) != waiting)
+            shelf.awaiting(waiting ? 1 : -1);
+    }
+
+    bool wantsWork() override
+    {
+        return hasRoom.load() && !(awaitingTurn.load() && shelf.generation() == turnSeen.load());
+    }
 
     static DecoderShelf::Key keyOf(const CompositionTrack::Segment& s)
     {
@@ -199,13 +213,40 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     }
 
     // A decoder for `seg` that can reach `inPoint`: one left on the shelf there, or a new one.
-    Open openFor(const CompositionTrack::Segment& seg, double inPoint)
+    // With `segment` (the segment's index, when the reader is about to read it) the reader takes
+    // its turn: a decoder that another reader's clip ending just before the in-point is still to
+    // leave is waited for, and one that another reader's clip earlier in composition time needs
+    // first is left to it and waited for after it. None while the reader waits (see awaitingTurn).
+    std::optional<Open> openFor(
+        const CompositionTrack::Segment& seg, double inPoint, std::optional<std::size_t> segment = {})
     {
         Open o {seg.asset, seg.sourceTrackID, nullptr, std::nullopt, -1e300, nullptr};
         const DecoderShelf::Key key = keyOf(seg);
         double position = 0;
-        if (sequential)
+        if (sequential && segment && store) {
+            // Those readers get there without waiting for this one: their clips lie earlier.
+            const std::uint64_t seen = shelf.generation();
+            bool wait = false;
+            o.decoder = shelf.takeInTurn(
+                key, inPoint, &position,
+                [&](bool parked) {
+                    using Turn = DecoderShelf::Turn;
+                    if (store->readFirstElsewhere(reader, *segment, inPoint))
+                        return Turn::wait;
+                    if (parked)
+                        return Turn::take;
+                    return store->handsOver(reader, *segment, inPoint) ? Turn::wait : Turn::giveUp;
+                },
+                &wait);
+            if (wait) {
+                turnSeen.store(seen);
+                setAwaitingTurn(true);
+                return std::nullopt;
+            }
+            setAwaitingTurn(false);
+        } else if (sequential) {
             o.decoder = shelf.take(key, inPoint, &position);
+        }
         if (o.decoder) {
             o.position = position;
         } else {
@@ -270,7 +311,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             segment = prep->segment;
             inPoint = prep->inPoint;
         }
-        Open o = openFor(track.segments()[segment], inPoint);
+        Open o = *openFor(track.segments()[segment], inPoint);
         if (o.decoder)
             o.decoder->frameAt(inPoint, nullptr, &o.position);
         {
@@ -329,6 +370,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             }
         }
         const DecoderShelf::Key key = keyOf(seg);
+        if (store && store->readFirstElsewhere(reader, k, inPoint))
+            return; // another reader's clip comes first and takes the decoder that would serve here
         if (!shelf.has(key, inPoint) && store && store->handsOver(reader, k, inPoint))
             return; // another reader's clip stops just before the in-point: its decoder comes here
         if (!shelf.has(key, inPoint) && until > kFreshOpenSeconds) {
@@ -367,7 +410,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             // The least recently read source is closed before this one opens.
             while (int(decoders.size()) >= decodersKept)
                 decoders.pop_back();
-            decoders.push_front(openFor(track.segments()[m.segment], m.sourceSeconds));
+            decoders.push_front(*openFor(track.segments()[m.segment], m.sourceSeconds));
             return &decoders.front();
         }
         if (it != decoders.begin())
@@ -377,6 +420,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
 
     // Sequential access: one decoder, kept across a cut when it reaches the next in-point by
     // decoding forward, else left on the shelf for another reader and replaced by the prepared one.
+    // Null while the reader waits for its turn at the shelf.
     Open* sequentialDecoder(const CompositionTrack::SourceMapping& m)
     {
         if (currentSegment == m.segment && !decoders.empty())
@@ -385,7 +429,11 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         if (!decoders.empty())
             return &decoders.front();
         std::optional<Open> o = takePrepared(m.segment);
-        decoders.push_front(o ? std::move(*o) : openFor(track.segments()[m.segment], m.sourceSeconds));
+        if (!o)
+            o = openFor(track.segments()[m.segment], m.sourceSeconds, m.segment);
+        if (!o)
+            return nullptr;
+        decoders.push_front(std::move(*o));
         return &decoders.front();
     }
 
@@ -422,6 +470,12 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         if (decoders.empty())
             return;
         Open& o = decoders.front();
+        // Another reader's clip that continues from here before this reader's next one does takes
+        // the decoder over (clips cut in order from one recording, alternating between lanes).
+        const auto wantedFirst = [&](std::size_t next) {
+            return store && currentSegment
+                && store->wantedElsewhereFirst(reader, *currentSegment, o.position, next);
+        };
         if (!segment) {
             // In a gap: kept for the next segment when it can serve it.
             const auto& segs = track.segments();
@@ -430,12 +484,14 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
                 ++k;
             if (k < segs.size() && o.decoder && sameMedia(o, segs[k])
                 && (reaches(o.position, segs[k].source.start.seconds())
-                    || reaches(o.position, decodingPoint(k, segs[k].source.start.seconds()))))
+                    || reaches(o.position, decodingPoint(k, segs[k].source.start.seconds())))
+                && !wantedFirst(k))
                 return;
         } else {
             const auto& seg = track.segments()[*segment];
             if (o.decoder && sameMedia(o, seg)
-                && (reaches(o.position, inPoint) || reaches(o.position, decodingPoint(*segment, inPoint)))) {
+                && (reaches(o.position, inPoint) || reaches(o.position, decodingPoint(*segment, inPoint)))
+                && !wantedFirst(*segment)) {
                 // A decoder prepared for this segment all the same is not needed.
                 std::optional<Open> spare = takePrepared(*segment);
                 if (spare)
@@ -461,7 +517,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             leaveForGap();
     }
 
-    Entry produce(MediaTime t)
+    // The entry for t; none while the reader waits for its turn at the shelf.
+    std::optional<Entry> produce(MediaTime t)
     {
         Entry e {t, nullptr, std::nullopt};
         auto m = track.map(t);
@@ -484,6 +541,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             }
         }
         Open* o = sequential ? sequentialDecoder(*m) : randomDecoder(*m);
+        if (!o)
+            return std::nullopt;
         if (!o->decoder) {
             e.error = o->error;
             return e;
@@ -511,10 +570,17 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         const MediaTime t = next;
         const std::uint64_t g = generation;
         lock.unlock();
-        Entry e = produce(t);
+        std::optional<Entry> e = produce(t);
+        if (sequential && e) {
+            // This reader moved on (and may have left a decoder): readers waiting for their turn
+            // look again. Not while it waits itself, or it would wake itself.
+            shelf.touch();
+            if (shelf.anyAwaiting())
+                pool.wake();
+        }
         lock.lock();
-        if (g == generation) {
-            ready.push_back(std::move(e));
+        if (e && g == generation) {
+            ready.push_back(std::move(*e));
             next = t + frameDuration;
             cv.notify_all();
         }
@@ -579,6 +645,10 @@ TrackFrameSource::~TrackFrameSource()
     d->prep.reset();
     if (d->store)
         d->store->finish(d->reader);
+    // Readers waiting for their turn after this one's clips wait no more.
+    d->setAwaitingTurn(false);
+    d->shelf.touch();
+    d->pool.wake();
     if (d->shelf.leave())
         releaseMemory();
 }

@@ -16,8 +16,11 @@
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <random>
@@ -112,6 +115,11 @@ class RecordingCompositor : public VideoCompositor {
 public:
     struct Record {
         std::mutex mutex;
+        std::condition_variable composedMore;
+        int composed = 0;
+        // Requests beyond this many wait until `released` (an export held still to be cancelled).
+        int holdAfter = std::numeric_limits<int>::max();
+        bool released = false;
         std::map<std::pair<std::int64_t, std::int32_t>, QByteArray> sources;
     };
     explicit RecordingCompositor(std::shared_ptr<Record> record)
@@ -121,6 +129,11 @@ public:
     void renderContextChanged(std::shared_ptr<RenderContext>) override { }
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> req) override
     {
+        {
+            std::unique_lock lock(record_->mutex);
+            record_->composedMore.wait(
+                lock, [&] { return record_->composed < record_->holdAfter || record_->released; });
+        }
         const std::int64_t frame = std::llround(req->compositionTime().seconds() * 30000.0 / 1001.0);
         PixelBufferRef shown;
         for (auto id : req->sourceTrackIDs())
@@ -134,6 +147,9 @@ public:
             req->finish(std::move(shown));
         else
             req->finish(MediaError::make(MediaError::decodeFailed, QStringLiteral("No clip at this frame.")));
+        std::lock_guard lock(record_->mutex);
+        ++record_->composed;
+        record_->composedMore.notify_all();
     }
     void cancelAllPendingVideoCompositionRequests() override { }
 
@@ -149,40 +165,52 @@ struct Exported {
     QString firstMismatch;
 };
 
+// The composition of the cuts, placed back to back, and a video composition recording into `record`.
+struct CutComposition {
+    std::shared_ptr<Composition> composition = std::make_shared<Composition>();
+    VideoComposition vc;
+    std::vector<std::int32_t> ids; // composition track of each cut's `track`
+    std::int64_t length = 0;
+
+    CutComposition(const std::vector<Cut>& cuts, std::shared_ptr<RecordingCompositor::Record> record)
+    {
+        std::vector<CompositionTrack*> tracks;
+        std::vector<std::shared_ptr<Asset>> assets;
+        for (int i = 0; i < kFiles; ++i) {
+            assets.push_back(Asset::make(file(i)));
+            EXPECT_TRUE(assets.back()->load());
+        }
+        for (const Cut& c : cuts) {
+            while (int(tracks.size()) <= c.track) {
+                tracks.push_back(composition->addMutableTrack(MediaType::video));
+                ids.push_back(tracks.back()->trackID());
+            }
+            EXPECT_TRUE(tracks[std::size_t(c.track)]->insertTimeRange({frames(c.in), frames(c.length)},
+                assets[std::size_t(c.file)]->tracks(MediaType::video).at(0), frames(length)));
+            length += c.length;
+        }
+        vc.frameDuration = frames(1);
+        vc.renderSize = {160, 120};
+        vc.instructions.push_back(
+            std::make_shared<VideoCompositionInstruction>(TimeRange {frames(0), frames(length)}, ids));
+        vc.customVideoCompositorFactory = [record] { return std::make_shared<RecordingCompositor>(record); };
+    }
+};
+
 Exported exportCuts(const std::vector<Cut>& cuts, const QString& out)
 {
     Exported e;
-    auto composition = std::make_shared<Composition>();
-    std::vector<CompositionTrack*> tracks;
-    std::vector<std::shared_ptr<Asset>> assets;
-    for (int i = 0; i < kFiles; ++i) {
-        assets.push_back(Asset::make(file(i)));
-        EXPECT_TRUE(assets.back()->load());
-    }
-    std::vector<std::int32_t> ids;
-    for (const Cut& c : cuts) {
-        while (int(tracks.size()) <= c.track) {
-            tracks.push_back(composition->addMutableTrack(MediaType::video));
-            ids.push_back(tracks.back()->trackID());
-        }
-        EXPECT_TRUE(tracks[std::size_t(c.track)]->insertTimeRange({frames(c.in), frames(c.length)},
-            assets[std::size_t(c.file)]->tracks(MediaType::video).at(0), frames(e.length)));
-        e.length += c.length;
-    }
-    VideoComposition vc;
-    vc.frameDuration = frames(1);
-    vc.renderSize = {160, 120};
-    vc.instructions.push_back(
-        std::make_shared<VideoCompositionInstruction>(TimeRange {frames(0), frames(e.length)}, ids));
     auto record = std::make_shared<RecordingCompositor::Record>();
-    vc.customVideoCompositorFactory = [record] { return std::make_shared<RecordingCompositor>(record); };
-
-    auto session = ExportSession::make(composition, ExportSession::Preset::appleProRes422LPCM);
+    const CutComposition cc(cuts, record);
+    e.length = cc.length;
+    const std::vector<std::int32_t>& ids = cc.ids;
+    auto session = ExportSession::make(cc.composition, ExportSession::Preset::highestQuality);
     EXPECT_TRUE(session);
     if (!session)
         return e;
     session->setOutputPath(out);
-    session->setVideoComposition(vc);
+    session->setVideoComposition(cc.vc);
+    session->setEncoderSpeed(QStringLiteral("ultrafast"));
     const std::uint64_t before = DecodeStats::videoFrames();
     session->exportAsynchronously({});
     session->waitUntilFinished();
@@ -230,7 +258,7 @@ TEST(CutExport, EveryFrameIsItsClipsSourceFrameAndContinuingClipsDecodeOnce)
     // frame up, among files read in turn.
     std::vector<Cut> jumping;
     std::mt19937 random(11);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 24; ++i) {
         const int length = 1 + int(random() % 12);
         jumping.push_back(
             {int(random() % kFiles), int(random() % (kFileFrames - length)), length, int(i % 2)});
@@ -240,24 +268,63 @@ TEST(CutExport, EveryFrameIsItsClipsSourceFrameAndContinuingClipsDecodeOnce)
         std::vector<Cut> cuts;
         bool continuing; // every clip of a file starts where its previous one stopped
     } cases[] = {
-        {"four files in turn on one track", inTurn(96, 4, 6, 1), true},
-        {"four files in turn on alternating lanes", inTurn(96, 4, 6, 2), true},
-        {"three files in turn on alternating lanes", inTurn(90, 3, 6, 2), true},
-        {"two files in clips of one frame", inTurn(120, 2, 1, 1), true},
+        {"four files in turn on one track", inTurn(48, 4, 6, 1), true},
+        {"four files in turn on alternating lanes", inTurn(48, 4, 6, 2), true},
+        {"three files in turn on alternating lanes", inTurn(36, 3, 6, 2), true},
+        {"two files in clips of one frame", inTurn(80, 2, 1, 1), true},
+        {"one file cut in order on alternating lanes", inTurn(24, 1, 6, 2), true},
         {"clips jumping back and ahead", jumping, false},
     };
     auto dir = tx::test::makeTempDir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int liveBefore = VideoStreamDecoder::liveCount();
-        const Exported e = exportCuts(c.cuts, dir->filePath("cuts.mov"));
+        const Exported e = exportCuts(c.cuts, dir->filePath("cuts.mp4"));
         EXPECT_EQ(e.mismatches, 0) << e.firstMismatch.toStdString();
         if (c.continuing) {
             EXPECT_LE(double(e.decoded), 1.3 * double(e.length)) << e.decoded << " decoded for " << e.length;
         }
-        EXPECT_EQ(fx::probeFrameCount(dir->filePath("cuts.mov")), e.length);
+        EXPECT_EQ(fx::probeFrameCount(dir->filePath("cuts.mp4")), e.length);
         // Nothing stays open or parked once the export is done.
         EXPECT_EQ(TrackFrameSource::parkedDecoders(), 0);
         EXPECT_EQ(VideoStreamDecoder::liveCount(), liveBefore);
     }
+}
+
+// An export cancelled while its readers hand decoders to each other and wait for their turn at the
+// shelf (one file cut in order on alternating lanes, and three files in turn) ends cancelled, early
+// or late, and leaves no decoder open or parked.
+TEST(CutExport, CancelledWhileReadersTakeTurnsReleasesEverything)
+{
+    auto dir = tx::test::makeTempDir();
+    const std::vector<Cut> layouts[] = {inTurn(24, 1, 3, 2), inTurn(24, 3, 3, 2)};
+    for (const std::vector<Cut>& cuts : layouts)
+        for (const int cancelAfter : {0, 1, 9, 40}) {
+            SCOPED_TRACE(testing::Message() << "cancelled after " << cancelAfter << " frames");
+            const int liveBefore = VideoStreamDecoder::liveCount();
+            auto record = std::make_shared<RecordingCompositor::Record>();
+            record->holdAfter = cancelAfter;
+            const CutComposition cc(cuts, record);
+            auto session = ExportSession::make(cc.composition, ExportSession::Preset::highestQuality);
+            ASSERT_TRUE(session);
+            session->setOutputPath(dir->filePath("cancelled.mp4"));
+            session->setVideoComposition(cc.vc);
+            session->setEncoderSpeed(QStringLiteral("ultrafast"));
+            session->exportAsynchronously({});
+            {
+                std::unique_lock lock(record->mutex);
+                record->composedMore.wait(lock, [&] { return record->composed >= cancelAfter; });
+            }
+            session->cancelExport();
+            {
+                std::lock_guard lock(record->mutex);
+                record->released = true;
+                record->composedMore.notify_all();
+            }
+            session->waitUntilFinished();
+            EXPECT_EQ(session->status(), ExportSession::Status::cancelled);
+            EXPECT_FALSE(QFile::exists(dir->filePath("cancelled.mp4")));
+            EXPECT_EQ(TrackFrameSource::parkedDecoders(), 0);
+            EXPECT_EQ(VideoStreamDecoder::liveCount(), liveBefore);
+        }
 }

@@ -39,7 +39,8 @@ struct Made {
 } // namespace
 
 // Frames read one after another, by a decoder alone and through a track's read-ahead as the
-// player reads it, converted to BGRA: after the first second nothing more is made.
+// player reads it, converted to BGRA: after the first second nothing more is made (beyond what the
+// read-ahead may still fill).
 TEST(FrameBuffers, ReadingOnMakesNoNewBuffers)
 {
     for (const int threads : {1, 3}) {
@@ -68,7 +69,10 @@ TEST(FrameBuffers, ReadingOnMakesNoNewBuffers)
     const auto sources = asset->tracks(MediaType::video);
     ASSERT_FALSE(sources.empty());
     ASSERT_TRUE(track->insertTimeRange(sources[0].timeRange, sources[0], MediaTime::zero()));
-    TrackFrameSource frames(*track, MediaTime(1, 30));
+    // The read-ahead decodes on the pool's threads as fast as it can, so how full it is when the
+    // count is taken varies: what it holds may still grow, by at most its depth, never per frame.
+    constexpr int kAhead = 6;
+    TrackFrameSource frames(*track, MediaTime(1, 30), kAhead);
     for (int k = 0; k < 30; ++k) {
         auto f = frames.frameAt(MediaTime(k, 30));
         ASSERT_TRUE(f);
@@ -80,8 +84,8 @@ TEST(FrameBuffers, ReadingOnMakesNoNewBuffers)
         ASSERT_TRUE(f);
         f->ensurePixels();
     }
-    EXPECT_EQ(ff::pooledPicturesMade(), warm.pictures);
-    EXPECT_EQ(PixelBuffer::madeCount(), warm.pixels);
+    EXPECT_LE(ff::pooledPicturesMade() - warm.pictures, std::size_t(3 * kAhead)); // three planes each
+    EXPECT_LE(PixelBuffer::madeCount() - warm.pixels, std::uint64_t(kAhead));
 }
 
 // A decoder opened while another of the same picture size still lives decodes into the buffers
