@@ -5,7 +5,7 @@
 //       exports a saved project headless (FORMAT is a format's name, "H.264 (MP4)", or its file
 //       extension word: mp4, hevc, prores, prores4444, stems, png) and prints the seconds taken,
 //       then "decoded video frames N" (0 when the decoders do not count);
-//   tx_export_bench [--workloads=1,3] [--reps=N] [benchmark flags]
+//   tx_export_bench [--workloads=1,3] [--reps=N] [--media-dir=DIR [--prepare]] [benchmark flags]
 //       makes its media from lavfi sources and times the workloads (all five unless picked), each
 //       N times (3 unless given) as tavrix, the ffmpeg program and melt in turn, back to back:
 //       B1 a 20 s 1080p30 H.264 clip exported unchanged; B2 the same with a colour grade
@@ -40,6 +40,7 @@
 #include "render_workloads.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -87,9 +88,22 @@ void installRenderer()
     FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effects, dissolve));
 }
 
+// The folder given with --media-dir, kept after the run; empty: the program's temporary folder.
+QString& keptMediaDir()
+{
+    static QString dir;
+    return dir;
+}
+
+// Where the sources, the workloads' projects and the outputs go.
+QString mediaPath(const QString& name)
+{
+    return keptMediaDir().isEmpty() ? bench::mediaDir().filePath(name) : QDir(keptMediaDir()).filePath(name);
+}
+
 QString mediaFile(const char* name)
 {
-    return bench::mediaDir().filePath(QString::fromUtf8(name));
+    return mediaPath(QString::fromUtf8(name));
 }
 
 // The sources, made once per run.
@@ -415,6 +429,18 @@ std::string tail(const QByteArray& text)
     return lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(" / ").toStdString();
 }
 
+QString projectPath(int n)
+{
+    return mediaPath(QStringLiteral("b%1.tavrix").arg(n));
+}
+
+bool writeProject(int n)
+{
+    const auto encoded = Project::encode(workload(n));
+    QFile file(projectPath(n));
+    return encoded && file.open(QIODevice::WriteOnly) && file.write(*encoded) == encoded->size();
+}
+
 // Each workload's runs back to back and in turn (tavrix, ffmpeg, melt, then again), so that on a
 // shared machine the three meet the same load; each run is a child process, measured alone.
 void BM_Export(benchmark::State& state)
@@ -424,20 +450,17 @@ void BM_Export(benchmark::State& state)
         state.SkipWithError("the ffmpeg program could not make the sources");
         return;
     }
-    const QString projectFile = bench::mediaDir().filePath(QStringLiteral("b%1.tavrix").arg(n));
-    const auto encoded = Project::encode(workload(n));
-    QFile file(projectFile);
-    if (!encoded || !file.open(QIODevice::WriteOnly) || file.write(*encoded) != encoded->size()) {
+    const QString projectFile = projectPath(n);
+    if (!writeProject(n)) {
         state.SkipWithError("can't write the workload's project");
         return;
     }
-    file.close();
     const auto outFile = [n](const char* who) {
-        return bench::mediaDir().filePath(QStringLiteral("%1-b%2.mp4").arg(QLatin1String(who)).arg(n));
+        return mediaPath(QStringLiteral("%1-b%2.mp4").arg(QLatin1String(who)).arg(n));
     };
     // The export's black movies and other caches stay in the benchmark's own folder.
-    const QStringList tavrixEnv {QStringLiteral("%1=%2").arg(
-        QLatin1String(AppFolders::overrideVariable), bench::mediaDir().filePath("support"))};
+    const QStringList tavrixEnv {
+        QStringLiteral("%1=%2").arg(QLatin1String(AppFolders::overrideVariable), mediaPath("support"))};
 
     Row& row = rows()[n];
     row = Row {};
@@ -608,20 +631,43 @@ int exportProjectFile(const QStringList& args)
     return 0;
 }
 
+bool& prepareOnly()
+{
+    static bool only = false;
+    return only;
+}
+
 // Takes this program's own flags out of argv: --workloads=1,3 (or "--workloads 1,3") picks the
-// workloads, --reps=N the runs per program and workload. False, with a message, on a bad value.
+// workloads, --reps=N the runs per program and workload, --media-dir=DIR makes the sources,
+// projects and outputs in DIR and keeps them, and --prepare only makes the sources and the picked
+// workloads' projects there (for profiling one export alone in the first mode:
+// `perf record build/bench/tx_export_bench DIR/b1.tavrix mp4 out.mp4 --speed veryfast --crf 20`).
+// False, with a message, on a bad value.
 bool takeFlags(int& argc, char** argv, std::vector<int>& workloads)
 {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         QString name = arg.section(u'=', 0, 0), value = arg.section(u'=', 1);
-        if (name != QLatin1String("--workloads") && name != QLatin1String("--reps")) {
+        if (name == QLatin1String("--prepare")) {
+            prepareOnly() = true;
+            continue;
+        }
+        if (name != QLatin1String("--workloads") && name != QLatin1String("--reps")
+            && name != QLatin1String("--media-dir")) {
             argv[kept++] = argv[i];
             continue;
         }
         if (!arg.contains(u'=') && i + 1 < argc)
             value = QString::fromLocal8Bit(argv[++i]);
+        if (name == QLatin1String("--media-dir")) {
+            if (!QDir().mkpath(value)) {
+                std::fprintf(stderr, "--media-dir: can't make \"%s\"\n", qPrintable(value));
+                return false;
+            }
+            keptMediaDir() = QDir(value).absolutePath();
+            continue;
+        }
         bool ok = false;
         if (name == QLatin1String("--reps")) {
             repetitions() = value.toInt(&ok);
@@ -663,6 +709,15 @@ int main(int argc, char** argv)
     std::vector<int> workloads {1, 2, 3, 4, 5};
     if (!takeFlags(argc, argv, workloads))
         return 2;
+    if (prepareOnly()) {
+        if (!makeSources())
+            return 1;
+        for (const int n : workloads)
+            if (!writeProject(n))
+                return 1;
+        std::printf("sources and projects in %s\n", qPrintable(mediaPath(QString())));
+        return 0;
+    }
     if (meltProgram().isEmpty())
         std::printf("melt is not installed: its column is skipped (apt-get install -y melt adds it)\n");
     std::printf("%d cores usable; load average %s\n", usableCores(), qPrintable(loadAverage()));
