@@ -320,9 +320,18 @@ public:
 
     // ---- Placing, titles, effects, documents and background -------------------------------------
     // Placing media, titles and solids; editor_model_placing.cpp. Times in timeline seconds.
+    // The start of the project frame that holds t, the frame the viewer shows at t: whatever is
+    // placed at the playhead (titles, solids, markers, keyframes, freeze frames, drops) starts
+    // there, so the viewer shows it at once.
+    double frameStart(double t) const;
+    double playheadFrame() const { return frameStart(playhead()); }
+    // Clip-local seconds of the playhead's frame in the clip, never below 0: where a keyframe set
+    // at the playhead goes.
+    double keyTime(const Clip& clip) const;
     // Puts a media item on track trackIndex at t, or routes it to a fitting track of the right kind.
     void place(const MediaItem& item, int trackIndex, double t);
-    // Where a drop at t starts: 0 on an empty timeline, else t (at least 0), snapped when on.
+    // Where a drop at t starts: 0 on an empty timeline, else t (at least 0), snapped when on, on
+    // the frame that holds it.
     double dropStart(const MediaItem& item, double t) const;
     void placeOnNewTrack(const MediaItem& item, double t);
     // At the playhead on the topmost unlocked video track (titles) / the bottom-most (solids).

@@ -16,7 +16,7 @@ QList<Marker> EditorModel::markers() const
 
 void EditorModel::addMarker(std::optional<double> at)
 {
-    const double t = clampEditTime(at.value_or(playhead()));
+    const double t = frameStart(clampEditTime(at.value_or(playhead())));
     const QList<Marker> list = markers();
     // Half a frame at the project's rate.
     const double tolerance = 0.5 / safeFps();

@@ -3,7 +3,10 @@
 #include "editor/editor_model.h"
 
 #include "editor/edit_time.h"
+#include "editor/frame_grid.h"
 #include "model/error_log.h"
+
+#include <algorithm>
 
 namespace tx {
 
@@ -31,6 +34,16 @@ int indexOfTrack(const Project& project, const QUuid& id)
 
 } // namespace
 
+double EditorModel::frameStart(double t) const
+{
+    return FrameGrid::frameStart(t, project_.settings.fps);
+}
+
+double EditorModel::keyTime(const Clip& clip) const
+{
+    return std::max(0.0, playheadFrame() - clip.start);
+}
+
 double EditorModel::dropStart(const MediaItem& item, double t) const
 {
     bool anyClip = false;
@@ -39,7 +52,7 @@ double EditorModel::dropStart(const MediaItem& item, double t) const
     if (!anyClip)
         return 0;
     const double x = clampEditTime(t);
-    return clampEditTime(snapping_ ? snap(x, std::nullopt, item.duration) : x);
+    return frameStart(clampEditTime(snapping_ ? snap(x, std::nullopt, item.duration) : x));
 }
 
 void EditorModel::place(const MediaItem& item, int trackIndex, double t)

@@ -46,7 +46,7 @@ void EditorModel::addTitle(const TitleTemplate& title)
 
     Clip clip;
     clip.name = title.name();
-    clip.start = playhead();
+    clip.start = playheadFrame();
     clip.inPoint = 0;
     clip.duration = title.duration();
     clip.kind = Clip::ClipKind::title;
@@ -81,7 +81,7 @@ void EditorModel::addSolid(const RGBA& color, const QString& name)
 
     Clip clip;
     clip.name = name;
-    clip.start = playhead();
+    clip.start = playheadFrame();
     clip.inPoint = 0;
     clip.duration = 5; // seconds
     clip.kind = Clip::ClipKind::color;

@@ -54,7 +54,7 @@ TEST_F(Markers, HalfAFrameApartIsTheSameMarker)
     EXPECT_EQ(model->status(), QStringLiteral("There's already a marker here."));
     EXPECT_EQ(project(), before);
     EXPECT_EQ(steps(), 1u);
-    model->addMarker(1.02);
+    model->addMarker(1.034); // the next frame
     EXPECT_EQ(model->markers().size(), 2);
 }
 

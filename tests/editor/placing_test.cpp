@@ -55,7 +55,7 @@ TEST_F(Placing, DropStartIsZeroOnAnEmptyTimelineAndNeverNegative)
     model->setSnapping(false);
     EXPECT_EQ(model->dropStart(m, -2), 0);
     EXPECT_EQ(model->dropStart(m, std::nan("")), 0);
-    EXPECT_DOUBLE_EQ(model->dropStart(m, 5.05), 5.05);
+    EXPECT_EQ(model->dropStart(m, 5.05), 151 / 30.0); // the start of the frame that holds it
 
     model->setSnapping(true); // 8 px at 80 px/s reach 0.1 s
     EXPECT_DOUBLE_EQ(model->dropStart(m, 5.05), 5);

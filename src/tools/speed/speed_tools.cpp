@@ -86,7 +86,7 @@ namespace SpeedTools {
 
 std::optional<Clip> freezeTarget(const EditorModel& model)
 {
-    const double t = model.playhead();
+    const double t = model.playheadFrame(); // the frame the viewer shows
     const Project& project = model.project();
     auto qualifies = [&](const Clip& c) {
         return c.kind == Clip::ClipKind::media && c.contains(t) && isMovie(project.mediaItem(c.mediaID));
@@ -208,7 +208,7 @@ void freezeFrame(EditorModel& model, double length, const SpeedRender::Setup& se
         model.setStatus(SpeedTools::freezeRefusal);
         return;
     }
-    const double t = model.playhead();
+    const double t = model.playheadFrame(); // the frame the viewer shows
     const double footage = target->inPoint + target->sourceTime(t - target->start);
     model.setStatus(QStringLiteral("Grabbing the frame\u2026"));
     SpeedRender::still(

@@ -6,7 +6,7 @@ namespace tx {
 
 double clipLocalTime(const EditorModel& model, const Clip& clip)
 {
-    return std::max(0.0, model.playhead() - clip.start);
+    return model.keyTime(clip);
 }
 
 } // namespace tx

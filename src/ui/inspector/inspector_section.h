@@ -16,8 +16,8 @@ public:
     virtual void refresh(const Clip& clip) = 0;
 };
 
-// Clip-local seconds at which keyframed values are shown and keyed: the playhead minus the clip's
-// start (its in point not added), never below 0.
+// Clip-local seconds at which keyframed values are shown and keyed: the start of the frame the
+// viewer shows at the playhead minus the clip's start (its in point not added), never below 0.
 double clipLocalTime(const EditorModel& model, const Clip& clip);
 
 } // namespace tx

@@ -118,6 +118,35 @@ TEST_F(SpeedToolsTest, FreezeNeedsAMovieUnderThePlayhead)
     EXPECT_EQ(model->status(), SpeedTools::freezeRefusal);
 }
 
+// The frozen picture is the one the viewer shows at the playhead: the still starts on that frame,
+// and a playhead on a frame just before the clip freezes nothing.
+TEST_F(SpeedToolsTest, FreezeStartsOnTheFrameTheViewerShows)
+{
+    const struct {
+        std::int64_t fps;
+        double playhead, stillAt;
+    } cases[] = {{30, 4.02, 4.0}, {25, 4.07, 4.04}, {24, 4.1, 98 / 24.0}};
+    for (const auto& c : cases) {
+        Project p = linkedMovie();
+        p.settings.fps = c.fps;
+        load(p);
+        model->setPlayhead(c.playhead);
+        freezeFrame(*model, 2, setup);
+        ASSERT_TRUE(waitUntil([&] { return model->status().startsWith(QStringLiteral("Froze")); }))
+            << model->status().toStdString();
+        const Clip* still = named(2, QStringLiteral("Freeze frame"));
+        ASSERT_NE(still, nullptr);
+        EXPECT_EQ(still->start, c.stillAt) << c.fps << " fps";
+    }
+    Project p = linkedMovie();
+    for (int t : {2, 3})
+        p.tracks[t].clips[0].start = 1;
+    load(p);
+    model->setPlayhead(0.99); // frame 29 of 30 fps, before the clip
+    freezeFrame(*model, 2, setup);
+    EXPECT_EQ(model->status(), SpeedTools::freezeRefusal);
+}
+
 TEST_F(SpeedToolsTest, FreezeNearAnEdgeGoesToTheEdge)
 {
     const struct {

@@ -1,0 +1,23 @@
+// The project's frames as the preview draws them. The viewer shows, at a time t, the frame that
+// holds t; that frame is drawn at its start on the composition's clock, which counts in 1/600 s
+// ticks (or in frames, above 600 a second). Everything placed "at the playhead" starts on that
+// frame, so the viewer at the playhead shows it at once. Times are timeline seconds. Pure.
+#pragma once
+
+#include <cstdint>
+
+namespace tx::FrameGrid {
+
+// The rate the preview runs at for a project's stored rate: below 2, 1 a second; at most 1000.
+std::int64_t rate(std::int64_t fps);
+// The index of the frame that holds t (the player's own rule: a millionth of a frame before a
+// frame's start already counts as that frame).
+std::int64_t frameAt(double t, std::int64_t fps);
+// The time frame n is drawn at.
+double frameTime(std::int64_t n, std::int64_t fps);
+// The start of the frame the viewer shows with the playhead at t: the player is sought to t on
+// the composition's 1/600 s clock, and shows the frame holding that. A time that is not finite is
+// returned as it is.
+double frameStart(double t, std::int64_t fps);
+
+} // namespace tx::FrameGrid
