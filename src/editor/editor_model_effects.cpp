@@ -2,6 +2,7 @@
 // it (its transitionIn).
 #include "editor/editor_model.h"
 
+#include "editor/timecode.h"
 #include "platform/sys/defaults.h"
 
 #include <algorithm>
@@ -52,6 +53,14 @@ QString plural(qsizetype n)
     return n == 1 ? QString() : QStringLiteral("s");
 }
 
+// A transition put on one clip is reported with the clip's name and the time of its start, the
+// cut it leads in from: the two halves of a clip cut in two carry the same name.
+QString addedInto(const TransitionPresetRef& preset, const Clip& clip, std::int64_t fps)
+{
+    return QStringLiteral("Added ") + preset.name + QStringLiteral(" into ") + clip.name
+        + QStringLiteral(" at ") + Timecode::string(clip.start, int(fps)) + u'.';
+}
+
 } // namespace
 
 void EditorModel::apply(const EffectPresetRef& preset, std::optional<QUuid> clipID)
@@ -94,7 +103,7 @@ void EditorModel::applyTransition(const TransitionPresetRef& preset, std::option
         if (Clip* c = findClip(p, selected->id))
             putTransition(*c, preset);
     });
-    setStatus(QStringLiteral("Added ") + preset.name + QStringLiteral(" into ") + selected->name + u'.');
+    setStatus(addedInto(preset, *selected, project_.settings.fps));
     if (autoOpenPanels() && hooks_.openTransitionPanel)
         hooks_.openTransitionPanel(selected->id);
 }
@@ -155,6 +164,7 @@ void EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const
     Project next = project_;
     int n = 0;
     bool replacing = true;
+    std::optional<Clip> only; // the clip after the cut, when there is one
     for (Track& track : next.tracks) {
         if (track.locked)
             continue;
@@ -162,6 +172,7 @@ void EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const
             if (cutIDs.contains(c.id)) {
                 replacing = replacing && c.transitionIn.has_value();
                 putTransition(c, preset);
+                only = c;
                 ++n;
             }
     }
@@ -170,8 +181,11 @@ void EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const
         return;
     }
     setProject(std::move(next), transitionLabel(replacing));
-    setStatus(QStringLiteral("Added ") + preset.name + QStringLiteral(" to ") + QString::number(n)
-        + QStringLiteral(" cut") + plural(n) + u'.');
+    if (n == 1)
+        setStatus(addedInto(preset, *only, project_.settings.fps));
+    else
+        setStatus(QStringLiteral("Added ") + preset.name + QStringLiteral(" to ") + QString::number(n)
+            + QStringLiteral(" cuts."));
 }
 
 void EditorModel::applyTransitionToAllCuts(const TransitionPresetRef& preset, std::optional<int> trackIndex)

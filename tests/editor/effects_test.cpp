@@ -1,5 +1,7 @@
 #include "dialog_fakes.h"
 
+#include "editor/timecode.h"
+
 #include "platform/sys/defaults.h"
 
 using namespace tx;
@@ -138,7 +140,8 @@ TEST_F(Effects, TransitionLastsHalfTheClipAtMostOneSecond)
         EXPECT_EQ(t->presetID, "t.cross-dissolve");
         EXPECT_EQ(t->engine, "dissolve");
         EXPECT_EQ(t->params, dissolve().params);
-        EXPECT_EQ(model->status(), "Added Cross Dissolve into " + target.name + ".");
+        EXPECT_EQ(model->status(),
+            "Added Cross Dissolve into " + target.name + " at " + Timecode::string(target.start, 30) + ".");
     }
     EXPECT_EQ(transitionPanels.size(), 2u);
     EXPECT_EQ(model->undoStack().size(), 2u);
@@ -246,7 +249,9 @@ TEST_F(Effects, TransitionsOnCutsSkipLockedTracks)
     EXPECT_FALSE(model->canUndo());
 
     model->applyTransitionToCuts(dissolve(), {at(3, 1).id, at(2, 2).id, QUuid::createUuid()});
-    EXPECT_EQ(model->status(), "Added Cross Dissolve to 1 cut.");
+    // One cut is named by the clip after it and its time, which tell the halves of a clip apart.
+    EXPECT_EQ(model->status(),
+        "Added Cross Dissolve into " + at(2, 2).name + " at " + Timecode::string(at(2, 2).start, 30) + ".");
     EXPECT_FALSE(at(3, 1).transitionIn);
     EXPECT_TRUE(at(2, 2).transitionIn);
 }
@@ -260,7 +265,8 @@ TEST_F(Effects, TransitionOnAllCutsRecordsOnlyWhenThereAreCuts)
     EXPECT_FALSE(model->canUndo());
 
     model->applyTransitionToAllCuts(dissolve(), 3);
-    EXPECT_EQ(model->status(), "Added Cross Dissolve to 1 cut.");
+    EXPECT_EQ(model->status(),
+        "Added Cross Dissolve into " + at(3, 1).name + " at " + Timecode::string(at(3, 1).start, 30) + ".");
     model->applyTransitionToAllCuts(dissolve());
     EXPECT_EQ(model->status(), "Added Cross Dissolve to 3 cuts.");
     const RecordedEdit step {RecordedEdit::TransitionOnAllCuts {"t.cross-dissolve", 1.0}};
