@@ -161,11 +161,18 @@ Image mirror(const Image& in, const Ctx& c)
     const int m = mirrorMode(c.v("mode"));
     const ImageRect e = in.extent();
     auto roi = [e](int, const ImageRect& r) { return r.united(e); };
-    if (m == 2)
-        return warp(K::mirrorQuad(), in, roi, {c.size.width, c.size.height});
+    const WarpKernel* k = m == 2 ? K::mirrorQuad() : m == 1 ? K::mirrorY() : K::mirrorX();
+    if (!k)
+        return in;
+    std::vector<ImageVector> args {c.size.width, c.size.height};
     if (m == 1)
-        return warp(K::mirrorY(), in, roi, {c.size.height});
-    return warp(K::mirrorX(), in, roi, {c.size.width});
+        args = {c.size.height};
+    else if (m != 2)
+        args = {c.size.width};
+    // A mirror copies pixels exactly: the warp reads the picture's working values, computed once for
+    // the render, rather than weighing an 8-bit picture's bytes itself (which rounds differently).
+    const Image out = k->apply(e, std::move(roi), in.materialized(), std::move(args));
+    return out.isNull() ? in : out;
 }
 
 Image videoWall(const Image& in, const Ctx& c)
