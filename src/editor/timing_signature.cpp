@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace tx {
 
@@ -106,43 +107,77 @@ QString signatureNumber(double value)
     return QString::fromLatin1(out);
 }
 
+namespace {
+
+void appendClips(std::string& s, const QList<Clip>& clips)
+{
+    for (const Clip& clip : clips) {
+        appendUuid(s, clip.id);
+        appendNumber(s, clip.start);
+        appendNumber(s, clip.inPoint);
+        appendNumber(s, clip.duration);
+        if (clip.mediaID)
+            appendUuid(s, *clip.mediaID);
+        appendNumber(s, clip.transitionIn ? clip.transitionIn->duration : 0.0);
+        appendNumber(s, clip.speed);
+        if (clip.speedCurve) {
+            bool first = true;
+            for (const SpeedPoint& p : *clip.speedCurve) {
+                if (!first)
+                    s += ',';
+                first = false;
+                appendNumber(s, p.x);
+                s += ':';
+                appendNumber(s, p.s);
+            }
+        }
+        s += clip.keepPitch.value_or(true) ? "true" : "false";
+        s += ';';
+    }
+}
+
+// The clips of each track signed last time on this thread, with their text. An edit replaces only
+// the lists it changes (the others stay shared between the old and the new project), so a list
+// whose storage is the one signed last time has the same text. The kept copy holds the storage,
+// so no other list can take its place in memory meanwhile.
+struct Signed {
+    QList<Clip> clips;
+    std::string text;
+};
+thread_local std::vector<Signed> lastSigned;
+
+const std::string& clipsText(const QList<Clip>& clips, std::vector<Signed>& now)
+{
+    const auto same = [&clips](const Signed& s) {
+        return s.clips.constData() == clips.constData() && s.clips.size() == clips.size();
+    };
+    auto found = std::find_if(lastSigned.begin(), lastSigned.end(), same);
+    if (found != lastSigned.end())
+        now.push_back(*found);
+    else {
+        std::string text;
+        text.reserve(std::size_t(140 * clips.size()));
+        appendClips(text, clips);
+        now.push_back(Signed {clips, std::move(text)});
+    }
+    return now.back().text;
+}
+
+} // namespace
+
 QString timingSignature(const Project& project)
 {
-    std::string s;
-    qsizetype clips = 0;
-    for (const Track& track : project.tracks)
-        clips += track.clips.size();
-    s.reserve(std::size_t(64 + 48 * project.tracks.size() + 140 * clips));
-    s += std::to_string(project.settings.width) + 'x' + std::to_string(project.settings.height) + '@'
-        + std::to_string(project.settings.fps) + '|';
+    std::vector<Signed> now;
+    now.reserve(std::size_t(project.tracks.size()));
+    std::string s = std::to_string(project.settings.width) + 'x' + std::to_string(project.settings.height)
+        + '@' + std::to_string(project.settings.fps) + '|';
     for (const Track& track : project.tracks) {
         appendUuid(s, track.id);
         s += rawValue(track.kind).toStdString();
         s += ':';
-        for (const Clip& clip : track.clips) {
-            appendUuid(s, clip.id);
-            appendNumber(s, clip.start);
-            appendNumber(s, clip.inPoint);
-            appendNumber(s, clip.duration);
-            if (clip.mediaID)
-                appendUuid(s, *clip.mediaID);
-            appendNumber(s, clip.transitionIn ? clip.transitionIn->duration : 0.0);
-            appendNumber(s, clip.speed);
-            if (clip.speedCurve) {
-                bool first = true;
-                for (const SpeedPoint& p : *clip.speedCurve) {
-                    if (!first)
-                        s += ',';
-                    first = false;
-                    appendNumber(s, p.x);
-                    s += ':';
-                    appendNumber(s, p.s);
-                }
-            }
-            s += clip.keepPitch.value_or(true) ? "true" : "false";
-            s += ';';
-        }
+        s += clipsText(track.clips, now);
     }
+    lastSigned = std::move(now);
     return QString::fromLatin1(s);
 }
 

@@ -1,5 +1,8 @@
 #include "support/editor_fixture.h"
 
+#include <functional>
+#include <thread>
+
 #include "editor/timing_signature.h"
 
 using namespace tx;
@@ -259,6 +262,43 @@ TEST(TimingSignature, CoversTimingOnly)
         c.edit(q);
         EXPECT_EQ(timingSignature(q) != base, c.changes) << c.what;
     }
+}
+
+// The text of tracks an edit left alone is reused from the previous signature on the thread: it
+// must always be the text of the value signed, however the lists were changed or shared.
+TEST(TimingSignature, AnEditedProjectSignsAsItsValue)
+{
+    Project p;
+    for (int i = 0; i < 50; ++i) {
+        p.tracks[2].clips.append(makeClip("A", i, 1));
+        p.tracks[3].clips.append(makeClip("S", i * 2, 2));
+    }
+    const auto fresh = [](const Project& q) {
+        QString text;
+        std::thread([&] { text = timingSignature(q); }).join(); // a thread that signed nothing yet
+        return text;
+    };
+    const std::function<void(Project&)> edits[] = {
+        [](Project& q) { q.tracks[2].clips[7].start = 70; },
+        [](Project& q) { q.tracks[3].clips.removeLast(); },
+        [](Project& q) { q.tracks[3].clips.append(makeClip("T", 200, 1)); },
+        [](Project& q) { q.tracks.swapItemsAt(2, 3); },
+        [](Project& q) { q.tracks[2].clips = q.tracks[3].clips; }, // one list now on two tracks
+        [](Project& q) { q.tracks[2].clips.resize(10); },
+        [](Project& q) { q.settings.fps = 25; },
+    };
+    Project q = p;
+    for (const auto& edit : edits) {
+        timingSignature(q); // what the next signature may reuse
+        edit(q);
+        EXPECT_EQ(timingSignature(q), fresh(q));
+    }
+    // Editing a project in place while an older copy is still signed.
+    Project r = p;
+    EXPECT_EQ(timingSignature(r), fresh(p));
+    r.tracks[2].clips[0].duration = 9;
+    EXPECT_EQ(timingSignature(r), fresh(r));
+    EXPECT_NE(timingSignature(r), timingSignature(p));
 }
 
 TEST(TimingSignature, NumbersAreShortestRoundTripWithAFraction)
