@@ -201,6 +201,29 @@ BENCHMARK(BM_Save)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
+// One edit on the main thread: a clip nudged back and forth, with everything the model does after
+// an edit (undo step, the renderer's copy, the timing signature and the snapping targets).
+void BM_Edit(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)), false);
+    f.model->open(f.file);
+    f.model->setSnapping(false);
+    const QUuid id = f.model->project().tracks[2].clips[f.model->project().tracks[2].clips.size() / 2].id;
+    const double start = f.model->clip(id)->start;
+    bool there = false;
+    for (auto _ : state) {
+        f.model->move(id, there ? start : start + 0.01);
+        there = !there;
+    }
+    state.counters["clips"] = double(state.range(0));
+}
+BENCHMARK(BM_Edit)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->ArgName("clips")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
 Builder::Options buildOptions(const QTemporaryDir& dir)
 {
     Builder::Options options;
