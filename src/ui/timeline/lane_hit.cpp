@@ -1,12 +1,15 @@
 #include "ui/timeline/lane_hit.h"
 
 #include "editor/editor_model.h"
+#include "ui/kit/payload.h"
 #include "ui/timeline/clip_block.h"
 #include "ui/timeline/fade_handles.h"
 #include "ui/timeline/fx_lane.h"
 #include "ui/timeline/lane_layout.h"
 #include "ui/timeline/transition_block.h"
 #include "ui/timeline/volume_line.h"
+
+#include <cmath>
 
 namespace tx {
 
@@ -97,6 +100,42 @@ LaneHit LaneHit::at(const EditorModel& model, const TimelineRow& row, double con
         return hit;
     }
     return hit;
+}
+
+std::optional<Cut> LaneHit::cutNear(const EditorModel& model, int trackIndex, double contentX)
+{
+    std::optional<Cut> nearest;
+    double best = 0;
+    for (const Cut& cut : model.cuts(trackIndex)) {
+        // The mark's own hit distance: half its width, either side of the cut.
+        const QRectF mark = LaneLayout::cutMarkRect(cut, model.pps(), 0);
+        const double d = std::abs(contentX - mark.center().x());
+        if (d <= mark.width() / 2 && (!nearest || d < best)) {
+            nearest = cut;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+LaneHit LaneHit::forDrop(
+    const EditorModel& model, const TimelineRow& row, double contentX, double y, const QString& text)
+{
+    const auto payload = Payload::parse(text);
+    const bool lane = row.kind == TimelineRow::Kind::track || row.kind == TimelineRow::Kind::fx;
+    if (payload && payload->first == Payload::tr && lane && row.trackIndex >= 0
+        && row.trackIndex < model.project().tracks.size()) {
+        if (const std::optional<Cut> cut = cutNear(model, row.trackIndex, contentX)) {
+            LaneHit hit;
+            hit.kind = Kind::cutMark;
+            hit.trackIndex = row.trackIndex;
+            hit.track = model.project().tracks[row.trackIndex];
+            hit.cut = *cut;
+            hit.rect = LaneLayout::cutMarkRect(*cut, model.pps(), row.height);
+            return hit;
+        }
+    }
+    return at(model, row, contentX, y);
 }
 
 } // namespace tx

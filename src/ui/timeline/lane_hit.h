@@ -9,6 +9,8 @@
 #include "ui/timeline/timeline_rows.h"
 
 #include <QRectF>
+#include <QString>
+#include <optional>
 
 namespace tx {
 
@@ -50,6 +52,13 @@ struct LaneHit {
     static constexpr double boxWidth = 13; // an effect block's on/off box, from its left edge
 
     static LaneHit at(const EditorModel& model, const TimelineRow& row, double contentX, double y);
+    // What a drag carrying `text` (a drag string, or anything else) is dropped on: as at(), but a
+    // transition reaching a lane or its effect lane within a cut mark's hit distance of a cut, in
+    // points at the current zoom either side, goes to that cut, as if dropped on its mark.
+    static LaneHit forDrop(
+        const EditorModel& model, const TimelineRow& row, double contentX, double y, const QString& text);
+    // The cut of the track nearest to contentX within a cut mark's half width; none when no cut is.
+    static std::optional<Cut> cutNear(const EditorModel& model, int trackIndex, double contentX);
 };
 
 } // namespace tx

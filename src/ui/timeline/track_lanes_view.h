@@ -46,8 +46,10 @@ public:
 
     // x in this widget to the content's x (= t·pps).
     double contentX(double x) const { return x + scroll_; }
-    // What lies under a point of this widget.
+    // What lies under a point of this widget; for a drag, what the drag carrying `dragText` is
+    // dropped on there (LaneHit::forDrop).
     LaneHit hitAt(QPointF pos) const;
+    LaneHit dropHitAt(QPointF pos, const QString& dragText) const;
     const TimelineDropServices& services() const { return services_; }
 
 protected:
