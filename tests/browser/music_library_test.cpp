@@ -160,6 +160,50 @@ TEST_F(MusicLibraryTest, SettingsFileWithAMissingKeyGivesTheDefaults)
     EXPECT_EQ(lib->settings().folders, QStringList {music_});
 }
 
+TEST_F(MusicLibraryTest, TheSettingsAndIndexTextsAreKeptByteForByte)
+{
+    auto lib = make();
+    lib->setSettings({false, {QStringLiteral("/a/b"), QString::fromUtf8("/M\xC3\xBCsik \"live\"\t")}});
+    QFile settings(stored(MusicLibrary::settingsFile));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll().toStdString(), R"({"on":false,"folders":["\/a\/b","\/Müsik \"live\"\t"]})");
+
+    MusicSong big;
+    big.path = QString::fromUtf8("/m/Sub/\xF0\x9F\x98\x80 b.qvr");
+    big.title = QString::fromUtf8("\xF0\x9F\x98\x80 b");
+    big.folder = QStringLiteral("Sub");
+    big.library = QStringLiteral("m");
+    big.bytes = 9007199254740993;
+    big.ext = QStringLiteral("qvr");
+    MusicSong plain;
+    plain.path = QStringLiteral("/m/a\\b.mp3");
+    plain.title = QStringLiteral("a\\b");
+    plain.library = QStringLiteral("m");
+    plain.ext = QStringLiteral("mp3");
+    using namespace std::chrono;
+    const auto at = [](double fromReference) {
+        return MusicLibrary::WallTime(
+            duration_cast<system_clock::duration>(duration<double>(978307200.0 + fromReference)));
+    };
+    const struct {
+        QStringList folders;
+        QList<MusicSong> songs;
+        MusicLibrary::WallTime made;
+        const char* text;
+    } cases[] = {
+        {{}, {}, at(0), R"({"folders":[],"songs":[],"made":0.0})"},
+        {{QStringLiteral("/m"), QStringLiteral("/n/")}, {big, plain}, at(12.25),
+            R"({"folders":["\/m","\/n\/"],"songs":[{"path":"\/m\/Sub\/😀 b.qvr","title":"😀 b","folder":"Sub",)"
+            R"("library":"m","bytes":9007199254740993,"ext":"qvr"},{"path":"\/m\/a\\b.mp3","title":"a\\b",)"
+            R"("folder":"","library":"m","bytes":0,"ext":"mp3"}],"made":12.25})"},
+        {{QStringLiteral("/m")}, {plain}, at(-86400.5),
+            R"({"folders":["\/m"],"songs":[{"path":"\/m\/a\\b.mp3","title":"a\\b","folder":"","library":"m",)"
+            R"("bytes":0,"ext":"mp3"}],"made":-86400.5})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MusicLibrary::indexText(c.folders, c.songs, c.made).toStdString(), c.text);
+}
+
 TEST_F(MusicLibraryTest, SwitchingOnAndOffSavesWithoutScanningAndFolderChangesRescan)
 {
     writeFile(music_ + QStringLiteral("/a.mp3"));
@@ -454,6 +498,32 @@ TEST_F(MusicCacheTest, ChangedSourceIsCopiedAgainAndUnreachableSourceReusesTheCo
     MusicSong never = s;
     never.path = dir_->path() + QStringLiteral("/gone/N.qvr");
     EXPECT_FALSE(cache.make(never));
+}
+
+TEST_F(MusicCacheTest, TheRecordOfSourcesIsKeptByteForByte)
+{
+    MusicCache cache(folder());
+    const MusicSong wide = song(QString::fromUtf8("\xEF\xBC\xBA"), "abc"); // a fullwidth Z
+    const MusicSong face = song(QString::fromUtf8("\xF0\x9F\x98\x80"), "abcdef");
+    const QDateTime stamp = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+    for (const MusicSong& s : {wide, face}) {
+        QFile f(s.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    // Entries of copies still there stay as they are, whatever their shape; the others go.
+    writeFile(folder() + QStringLiteral("/kept.mp3"));
+    writeFile(
+        folder() + QStringLiteral("/.sources.json"), R"({"gone.mp3":[1,2],"kept.mp3":"odd","zz.mp3":[3,4]})");
+    writeFile(folder() + QStringLiteral("/zz.mp3"));
+    ASSERT_TRUE(cache.make(wide));
+    ASSERT_TRUE(cache.make(face));
+    // Names in the order of their UTF-8 bytes: the fullwidth letter before the emoji.
+    EXPECT_EQ(contents(folder() + QStringLiteral("/.sources.json")).toStdString(),
+        R"({"kept.mp3":"odd","zz.mp3":[3,4],")" + MusicCache::fileName(wide).toStdString()
+            + R"(":[3,1700000000123],")" + MusicCache::fileName(face).toStdString()
+            + R"(":[6,1700000000123]})");
+    EXPECT_EQ(cache.ready(wide), cache.pathFor(wide));
 }
 
 TEST_F(MusicCacheTest, LeastRecentlyUsedCopiesGoBeyondTheLimit)

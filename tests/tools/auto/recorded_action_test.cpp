@@ -60,6 +60,20 @@ TEST(RecordedAction, IsWrittenCompactlyWithEscapedSlashesAndUpperCaseIds)
     EXPECT_TRUE(title.contains(QStringLiteral("\u00FC\u2192").toUtf8())) << title.toStdString();
 }
 
+TEST(RecordedAction, EveryStepKindIsWrittenByteForByte)
+{
+    const RecordedAction a {QUuid(), QStringLiteral("All"), everyKind()};
+    EXPECT_EQ(RecordedActions::encodeLibrary({a}).toStdString(),
+        R"([{"id":"00000000-0000-0000-0000-000000000000","name":"All","steps":[)"
+        R"({"beatSync":{"every":4,"downbeats":false}},{"sceneDetect":{}},{"silenceCut":{"threshold":-45.5}},)"
+        R"({"autoEnhance":{}},{"autoEdit":{"recipe":"musicvideo"}},{"effectOnAll":{"preset":"look\/teal"}},)"
+        R"({"transitionOnAllCuts":{"preset":"t.cross-dissolve","duration":0.75}},)"
+        R"({"title":{"template":"Big \"Bold\"","text":"A\/B – ünï","atEnd":true}},)"
+        R"x({"normalizeAll":{"target":"Podcast (−16 LUFS)"}},)x"
+        R"({"audioFXOnAll":{"kind":"eq","params":{"high":-2.0,"low":3.5}}},{"detachAllAudio":{}},)"
+        R"({"fadeEnds":{"seconds":1.25}},{"quickOnAll":{"key":"fadeIn"}}]}])");
+}
+
 TEST(RecordedAction, StepsAreReadStrictly)
 {
     const struct {

@@ -91,6 +91,33 @@ TEST(CollageStyleMemory, RoundTripsInFieldOrder)
     EXPECT_EQ(s.pipCornerValue(), LogoCorner::bottomLeft);
 }
 
+TEST(CollageStyleMemory, TheStoredTextIsKeptByteForByte)
+{
+    CollageStyle odd;
+    odd.gap = 30.5;
+    odd.border = 1e-7;
+    odd.borderColor = {0.1, 0.2, 1.0 / 3, 1};
+    odd.corner = 12345678901.0;
+    odd.background = false;
+    odd.soundFromFirstOnly = false;
+    odd.pipCorner = QString::fromUtf8("Bottom \"left\" / \xC3\xA9\t");
+    const struct {
+        CollageStyle style;
+        const char* text;
+    } cases[] = {
+        {CollageStyle(),
+            R"({"gap":12.0,"border":0.0,"borderColor":{"r":1.0,"g":1.0,"b":1.0,"a":1.0},"corner":0.0,)"
+            R"("background":true,"backgroundColor":{"r":0.06,"g":0.06,"b":0.07,"a":1.0},)"
+            R"("soundFromFirstOnly":true,"pipCorner":"Top right"})"},
+        {odd,
+            R"({"gap":30.5,"border":1e-07,"borderColor":{"r":0.1,"g":0.2,"b":0.3333333333333333,"a":1.0},)"
+            R"("corner":12345678901.0,"background":false,"backgroundColor":{"r":0.06,"g":0.06,"b":0.07,"a":1.0},)"
+            R"("soundFromFirstOnly":false,"pipCorner":"Bottom \"left\" / é\t"})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CollageStyle::encode(c.style)->toStdString(), c.text);
+}
+
 TEST(CollageStyleMemory, AnIncompleteOrMistypedStyleReadsAsTheWholeDefault)
 {
     const QByteArray full(

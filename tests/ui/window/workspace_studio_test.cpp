@@ -318,6 +318,25 @@ TEST_F(StudioTest, SavingWritesTheRecordAndTrimsTheName)
     EXPECT_EQ(ws->workspaceNames(), QStringList {"Editing"});
 }
 
+TEST_F(StudioTest, TheStoredLayoutsAreKeptByteForByte)
+{
+    defaults.setNumber(QStringLiteral("tx.inspectorW"), 1e21);
+    defaults.setNumber(QStringLiteral("tx.splitFrac"), 0.25);
+    defaults.setString(QStringLiteral("tx.browserW"), QStringLiteral("wide"));
+    ws->undock(Module::timeline, QRectF(10.5, 20, 800, 500));
+    ws->setInspectorHidden(true);
+    ws->saveWorkspace(QString::fromUtf8("Caf\xC3\xA9 \"2\""));
+    ws->studioMode();
+    ws->saveWorkspace(QStringLiteral("All"));
+    EXPECT_EQ(defaults.value(Workspace::workspacesKey).dump(),
+        R"({"All":{"browser":"{{0, 527}, {422, 348}}","inspector":"{{1459, 527}, {461, 348}}",)"
+        R"("inspectorHidden":"0","main":"{{80, 80}, {1500, 940}}","timeline":"{{11, 20}, {800, 500}}",)"
+        R"("tx.inspectorW":"1e+21","tx.splitFrac":"0.25","undocked":"browser,viewer,inspector,timeline",)"
+        R"("viewer":"{{422, 527}, {1037, 348}}"},"Café \"2\"":{"inspectorHidden":"1",)"
+        R"("main":"{{80, 80}, {1500, 940}}","timeline":"{{11, 20}, {800, 500}}","tx.inspectorW":"1e+21",)"
+        R"("tx.splitFrac":"0.25","undocked":"timeline"}})");
+}
+
 TEST_F(StudioTest, SavingInStudioModeKeepsTheWayBackAsMain)
 {
     ws->studioMode();
