@@ -48,6 +48,20 @@ Pixel blockAt(std::span<const KernelSampler> in, ImagePoint pos, std::span<const
     return q > 1 - amt * 0.15f ? Pixel {c.g, c.b, c.r, c.a} : c;
 }
 
+Pixel bleedAt(std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a)
+{
+    const double amt = arg(a, 0);
+    const Pixel c = in[0].sample(pos.x, pos.y), l1 = in[0].sample(pos.x - amt, pos.y),
+                l2 = in[0].sample(pos.x - 2 * amt, pos.y);
+    const float avg[3] = {(l1.r + l2.r) * 0.5f, (l1.g + l2.g) * 0.5f, (l1.b + l2.b) * 0.5f};
+    const float luma = c.r * 0.299f + c.g * 0.587f + c.b * 0.114f;
+    const float ca = avg[0] * 0.299f + avg[1] * 0.587f + avg[2] * 0.114f;
+    float o[3];
+    for (int k = 0; k < 3; ++k)
+        o[k] = std::clamp(luma + (avg[k] - ca) * 1.15f, 0.0f, 1.0f);
+    return {o[0], o[1], o[2], c.a};
+}
+
 struct Case {
     const char* name;
     const GeneralKernel* (*kernel)();
@@ -80,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(All, GeneralRows,
         Case {"SplitWide", K::rgbSplit, splitAt, {30.0, 0.0}, 33},
         Case {"SplitWhole", K::rgbSplit, splitAt, {4.0, 3.14159265358979 / 2}, 7},
         Case {"BlocksTorn", K::blocks, blockAt, {1.3, 0.7, 5.0}, blockReach(0.7)},
-        Case {"BlocksFull", K::blocks, blockAt, {2.0, 1.0, 3.0}, blockReach(1.0)}),
+        Case {"BlocksFull", K::blocks, blockAt, {2.0, 1.0, 3.0}, blockReach(1.0)},
+        Case {"BleedWorn", K::chromaBleed, bleedAt, {7.5}, 17},
+        Case {"BleedWhole", K::chromaBleed, bleedAt, {3.0}, 8}),
     [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // Scanlines darken a whole row by one factor: the formula per pixel, row after row.

@@ -3,7 +3,9 @@
 // sampled straight from its bytes.
 #include "platform/image/bgra_node.h"
 #include "platform/image/bilinear.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/image_nodes.h"
+#include "platform/image/warp_sampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,12 @@ public:
         , inverse_(t.inverted())
         , bgra_(dynamic_cast<const BgraNode*>(input.get()))
     {
+        // A picture of bytes repeated beyond its edges is sampled from its bytes too, clamping
+        // the taps to its pixels.
+        if (!bgra_ && clampedPixels(*input)) {
+            bgra_ = dynamic_cast<const BgraNode*>(input->inputs()[0].get());
+            clamped_ = bgra_ != nullptr;
+        }
         // A product of maps (fit, then scale back) lands on whole pixels only up to rounding: a
         // shift within a millionth of a pixel of whole pixels is copied as the whole-pixel shift.
         constexpr double kSnap = 1e-6;
@@ -38,6 +46,8 @@ public:
     {
         if (integerShift_)
             return {out.x - dx_, out.y - dy_, out.width, out.height};
+        if (bgra_) // read straight from the bytes: nothing of the input is computed
+            return {};
         const ImageRect src = inverse_.mapRect(out.toImageRect());
         return PixelRect::enclosing(src).outset(1, 1).intersected(inputs()[0]->bounds());
     }
@@ -121,7 +131,8 @@ private:
         }
     }
 
-    // Bilinear sampling of 8-bit BGRA, transparent outside the picture.
+    // Bilinear sampling of 8-bit BGRA, transparent outside the picture (or, clamped, repeating its
+    // edge pixels).
     void sampleBytes(const TileView& out) const
     {
         const AffineTransform& m = inverse_;
@@ -130,6 +141,39 @@ private:
             return;
         }
         const BgraNode& src = *bgra_;
+#if defined(__x86_64__)
+        // Runs of positions through the warps' byte sampler, in strips a few dozen pixels wide: a
+        // turned picture is read across its rows, and a strip's next row reads the same bytes' cache
+        // lines again (a whole tile's width of rows would not stay in the cache).
+        if (hasX86_64V3()) {
+            constexpr int kStrip = 32;
+            const PixelRect picture = src.bounds();
+            double sx[kStrip], sy[kStrip];
+            for (int x0 = out.rect.x; x0 < out.rect.maxX(); x0 += kStrip)
+                for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                    const int n = std::min(kStrip, out.rect.maxX() - x0);
+                    const double cx = x0 + 0.5, cy = y + 0.5;
+                    double px = m.a * cx + m.c * cy + m.tx, py = m.b * cx + m.d * cy + m.ty;
+                    for (int i = 0; i < n; ++i, px += m.a, py += m.b) {
+                        sx[i] = px;
+                        sy[i] = py;
+                    }
+                    sampleBytesRunV3(
+                        src, picture, PixelRect::unbounded(), clamped_, sx, sy, out.at(x0, y), n);
+                }
+            return;
+        }
+#endif
+        if (clamped_) {
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                float* o = out.row(y);
+                const double cx = out.rect.x + 0.5, cy = y + 0.5;
+                double sx = m.a * cx + m.c * cy + m.tx, sy = m.b * cx + m.d * cy + m.ty;
+                for (int i = 0; i < out.rect.width; ++i, o += 4, sx += m.a, sy += m.b)
+                    sampleBytesAnywhere(src, src.bounds(), PixelRect::unbounded(), true, sx, sy, o);
+            }
+            return;
+        }
         const int w = src.width(), h = src.height();
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
             float* o = out.row(y);
@@ -180,6 +224,13 @@ private:
         int cmin = w, cmax = -1;
         for (int i = 0; i < n; ++i) {
             const double sx = m.a * (out.rect.x + i + 0.5) + m.tx - 0.5;
+            if (clamped_) {
+                // Every position reads the picture: its nearest columns beyond its sides.
+                const double fl = std::floor(sx);
+                cmin = std::min(cmin, int(std::clamp(fl, 0.0, double(w - 1))));
+                cmax = std::max(cmax, int(std::clamp(fl + 1, 0.0, double(w - 1))));
+                continue;
+            }
             const int ix = int(std::floor(sx));
             if (ix + 1 >= 0 && ix < w) {
                 cmin = std::min(cmin, std::max(ix, 0));
@@ -193,8 +244,18 @@ private:
         for (int i = 0; i < n; ++i) {
             const double sx = m.a * (out.rect.x + i + 0.5) + m.tx - 0.5;
             const double fl = std::floor(sx);
-            const int ix = int(fl);
             const float tx = float(sx - fl);
+            if (clamped_) {
+                // Each tap reads the picture's nearest column.
+                const double c0 = std::clamp(fl, 0.0, double(w - 1)),
+                             c1 = std::clamp(fl + 1, 0.0, double(w - 1));
+                cols[std::size_t(2 * i)] = (int(c0) - cmin) * 4;
+                cols[std::size_t(2 * i + 1)] = (int(c1) - cmin) * 4;
+                colW[std::size_t(2 * i)] = 1 - tx;
+                colW[std::size_t(2 * i + 1)] = tx;
+                continue;
+            }
+            const int ix = int(fl);
             // A tap outside the picture reads a valid entry with weight 0.
             const bool in0 = ix >= 0 && ix < w, in1 = ix + 1 >= 0 && ix + 1 < w;
             cols[std::size_t(2 * i)] = in0 ? (ix - cmin) * 4 : 0;
@@ -209,16 +270,27 @@ private:
             float* o = out.row(y);
             const double sy = m.d * (y + 0.5) + m.ty - 0.5;
             const double fl = std::floor(sy);
-            const int iy = int(fl);
             const float ty = float(sy - fl);
-            const bool in0 = iy >= 0 && iy < h, in1 = iy + 1 >= 0 && iy + 1 < h;
-            if (!in0 && !in1) {
-                std::fill(o, o + std::size_t(n) * 4, 0.0f);
-                continue;
+            const std::uint8_t *p0, *p1;
+            float w0, w1;
+            if (clamped_) {
+                // Each tap reads the picture's nearest row.
+                p0 = src.pixelAt(cmin, int(std::clamp(fl, 0.0, double(h - 1))));
+                p1 = src.pixelAt(cmin, int(std::clamp(fl + 1, 0.0, double(h - 1))));
+                w0 = (1 - ty) * (1.0f / 255.0f);
+                w1 = ty * (1.0f / 255.0f);
+            } else {
+                const int iy = int(fl);
+                const bool in0 = iy >= 0 && iy < h, in1 = iy + 1 >= 0 && iy + 1 < h;
+                if (!in0 && !in1) {
+                    std::fill(o, o + std::size_t(n) * 4, 0.0f);
+                    continue;
+                }
+                p0 = src.pixelAt(cmin, in0 ? iy : iy + 1);
+                p1 = src.pixelAt(cmin, in1 ? iy + 1 : iy);
+                w0 = (in0 ? 1 - ty : 0) * (1.0f / 255.0f);
+                w1 = (in1 ? ty : 0) * (1.0f / 255.0f);
             }
-            const std::uint8_t* p0 = src.pixelAt(cmin, in0 ? iy : iy + 1);
-            const std::uint8_t* p1 = src.pixelAt(cmin, in1 ? iy + 1 : iy);
-            const float w0 = (in0 ? 1 - ty : 0) * (1.0f / 255.0f), w1 = (in1 ? ty : 0) * (1.0f / 255.0f);
             for (int k = 0; k < span; ++k)
                 ln[k] = float(p0[k]) * w0 + float(p1[k]) * w1;
             const int* cp = cols.data();
@@ -238,7 +310,8 @@ private:
 
     AffineTransform forward_;
     AffineTransform inverse_;
-    const BgraNode* bgra_;
+    const BgraNode* bgra_; // the bytes sampled, the input's or (clamped_) those its clamp repeats
+    bool clamped_ = false;
     bool integerShift_ = false;
     int dx_ = 0, dy_ = 0;
 };

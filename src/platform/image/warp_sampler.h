@@ -107,11 +107,11 @@ inline void sampleBytesAnywhere(const BgraNode& picture, const PixelRect& window
 
 #if defined(__x86_64__)
 // Where the four taps of each of n positions start, as offsets from an origin (base + x · pixel +
-// y · row, in bytes or floats), and their weights; −1 where the taps do not all lie inside. A
-// loop of its own that vectorises, ahead of the loop that reads the taps.
+// y · row, in bytes or floats), and their weights; −1 where the taps do not all lie inside. A loop of its own
+// that vectorises, ahead of the loop that reads the taps.
 struct TapPlan {
     int off[kWarpRun];
-    float w00[kWarpRun], w10[kWarpRun], w01[kWarpRun], w11[kWarpRun];
+    float w[kWarpRun][4]; // the taps (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
 };
 
 [[gnu::target("arch=x86-64-v3")]] inline void planTapsV3(const TapInterior& inner, double base, double pixel,
@@ -123,10 +123,10 @@ struct TapPlan {
         const double at = inner.holds(flx, fly) ? base + flx * pixel + fly * row : -1.0;
         plan.off[i] = int(at);
         const float tx = float(fx - flx), ty = float(fy - fly);
-        plan.w00[i] = (1 - tx) * (1 - ty);
-        plan.w10[i] = tx * (1 - ty);
-        plan.w01[i] = (1 - tx) * ty;
-        plan.w11[i] = tx * ty;
+        plan.w[i][0] = (1 - tx) * (1 - ty);
+        plan.w[i][1] = tx * (1 - ty);
+        plan.w[i][2] = (1 - tx) * ty;
+        plan.w[i][3] = tx * ty;
     }
 }
 
@@ -134,8 +134,9 @@ struct TapPlan {
 // and the upper pair b, each as eight floats.
 [[gnu::target("arch=x86-64-v3")]] inline __m128 blendTapsV3(const TapPlan& plan, int i, __m256 a, __m256 b)
 {
-    const __m256 wa = _mm256_set_m128(_mm_broadcast_ss(plan.w10 + i), _mm_broadcast_ss(plan.w00 + i));
-    const __m256 wb = _mm256_set_m128(_mm_broadcast_ss(plan.w11 + i), _mm_broadcast_ss(plan.w01 + i));
+    const __m256 w = _mm256_castps128_ps256(_mm_loadu_ps(plan.w[i]));
+    const __m256 wa = _mm256_permutevar8x32_ps(w, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    const __m256 wb = _mm256_permutevar8x32_ps(w, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
     const __m256 sum = _mm256_fmadd_ps(b, wb, _mm256_mul_ps(a, wa));
     return _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
 }
@@ -167,7 +168,7 @@ struct TapPlan {
 }
 
 // n samples straight from the bytes of picture within window, for processors with AVX2 and FMA.
-// The taps are weighed as bytes and the sum scaled to working values once.
+// The taps are weighed as bytes and the sum taken to working values once.
 [[gnu::target("arch=x86-64-v3")]] inline void sampleBytesRunV3(const BgraNode& picture,
     const PixelRect& window, const PixelRect& reach, bool edges, const double* sx, const double* sy, float* o,
     int n)
@@ -176,14 +177,18 @@ struct TapPlan {
     TapPlan plan;
     planTapsV3(TapInterior(window, reach, edges), double(picture.height() - 1) * picture.bytesPerRow(), 4,
         double(up), sx, sy, n, plan);
-    const __m128 scale = _mm_set1_ps(1.0f / 255.0f);
+    const __m128 inv = _mm_set1_ps(1.0f / 255.0f), k255 = _mm_set1_ps(255.0f);
     for (int i = 0; i < n; ++i, o += 4) {
         if (plan.off[i] < 0) {
             sampleBytesAnywhere(picture, window, reach, edges, sx[i], sy[i], o);
             continue;
         }
         const std::uint8_t* p = picture.data() + plan.off[i];
-        const __m128 v = _mm_mul_ps(blendTapsV3(plan, i, bytePairV3(p), bytePairV3(p + up)), scale);
+        // The weighed sum of bytes over 255: the product with the reciprocal, corrected by its
+        // remainder, so that a tap read whole (a copy) gives exactly byte / 255.
+        const __m128 sum = blendTapsV3(plan, i, bytePairV3(p), bytePairV3(p + up));
+        const __m128 q = _mm_mul_ps(sum, inv);
+        const __m128 v = _mm_fmadd_ps(_mm_fnmadd_ps(q, k255, sum), inv, q);
         _mm_storeu_ps(o, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2))); // B G R A → R G B A
     }
 }
