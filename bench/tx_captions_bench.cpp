@@ -1,6 +1,8 @@
 // Transcription speed: a 60 s clip of synthetic speech (espeak-ng, then ffmpeg to AAC at 48 kHz)
 // transcribed as a caption job does it, on two cores (the process is pinned to the first two it
-// may use). Reported: seconds of sound per second of work ("realtime"); the target is at least 5.
+// may use), the speech program started and its model loaded for each job. Reported: seconds of
+// sound per second of work ("realtime"; the target is at least 5) and the speech program's CPU
+// seconds per job ("program_cpu_s").
 // Run: build/bench/tx_captions_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include "bench_support.h"
 #include "platform/speech/pocketsphinx_recognizer.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -60,6 +63,15 @@ void pinToTwoCores()
     sched_setaffinity(0, sizeof two, &two);
 }
 
+// CPU seconds of the child processes that have ended: the speech program of each job.
+double childrenCPU()
+{
+    rusage use {};
+    getrusage(RUSAGE_CHILDREN, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec)
+        + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_TranscribeSixtySeconds(benchmark::State& state)
 {
     const QString clip = speechClip();
@@ -69,18 +81,23 @@ void BM_TranscribeSixtySeconds(benchmark::State& state)
     }
     PocketSphinxRecognizer recognizer({{}, QStringLiteral(TX_SPEECH_PROGRAM), nullptr});
     std::atomic<bool> cancelled {false};
-    // The decoder is made on first use, as in the program's first job; it is not timed.
+    // One untimed job first, so that the model's files are read from the cache as usual.
     Transcriber::transcribe(recognizer, clip, 0, 2, QStringLiteral("en-US"), {}, cancelled);
+    recognizer.release();
     std::size_t words = 0;
+    const double cpuBefore = childrenCPU();
     for (auto _ : state) {
+        // A whole job: the speech program starts and loads its model, and goes at the end.
         const Transcriber::Outcome outcome = Transcriber::transcribe(
             recognizer, clip, 0, clipSeconds, QStringLiteral("en-US"), {}, cancelled);
+        recognizer.release();
         words = std::size_t(outcome.words.size());
         benchmark::DoNotOptimize(words);
     }
     state.counters["realtime"]
         = benchmark::Counter(clipSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["words"] = double(words);
+    state.counters["program_cpu_s"] = (childrenCPU() - cpuBefore) / double(state.iterations());
 }
 BENCHMARK(BM_TranscribeSixtySeconds)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
