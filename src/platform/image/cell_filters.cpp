@@ -3,6 +3,7 @@
 // under them moves. Each cell takes the colour of the picture at its seed point. The output keeps
 // the input's extent.
 #include "platform/image/bilinear.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/image_node.h"
 #include "platform/image/neighbourhood_node.h"
@@ -92,26 +93,74 @@ public:
             }
     }
 
-    // The nearest seed to (x, y) and its squared distance.
-    ImagePoint nearest(double x, double y, double& dist2) const
+    // The colour under every seed (nearest pixel of v), by seed.
+    void colours(const TileView& v, std::vector<Pixel4>& out) const
     {
-        const int i = int(std::int64_t(std::floor((x - c_.x) / spacing_)) - i0_);
-        const int j = int(std::int64_t(std::floor((y - c_.y) / spacing_)) - j0_);
-        dist2 = INFINITY;
-        ImagePoint best {x, y};
-        for (int b = std::max(j - 1, 0); b <= std::min(j + 1, h_ - 1); ++b)
-            for (int a = std::max(i - 1, 0); a <= std::min(i + 1, w_ - 1); ++a) {
-                const ImagePoint s = seeds_[std::size_t(b) * std::size_t(w_) + std::size_t(a)];
-                const double d = (s.x - x) * (s.x - x) + (s.y - y) * (s.y - y);
-                if (d < dist2) {
-                    dist2 = d;
-                    best = s;
-                }
-            }
-        return best;
+        out.resize(seeds_.size());
+        for (std::size_t k = 0; k < seeds_.size(); ++k)
+            out[k] = pixelUnder(v, seeds_[k].x, seeds_[k].y);
+    }
+
+    // The nearest seed to each of the n pixel centres x0 + i + 0.5 of the row at centre y, among
+    // the seeds of its own cell and the eight around it (the first of equals, rows of cells
+    // upwards, then cells left to right): its index into the grid (−1 for none) and its squared
+    // distance. The pixels of one cell share their candidates, weighed for a run of them at a time.
+    void nearestRow(int x0, double y, int n, int* best, double* dist2) const
+    {
+        picked<nearestRowBody>(*this, x0, y, n, best, dist2);
     }
 
 private:
+    // nearestRow(), built for AVX2 too: each candidate weighed for a run of pixels at a time.
+    [[gnu::always_inline]] static inline void nearestRowBody(
+        const SeedGrid& g, int x0, double y, int n, int* best, double* dist2)
+    {
+        const int j = int(std::int64_t(std::floor((y - g.c_.y) / g.spacing_)) - g.j0_);
+        thread_local std::vector<int> cell;
+        cell.resize(std::size_t(n));
+        for (int k = 0; k < n; ++k)
+            cell[std::size_t(k)]
+                = int(std::int64_t(std::floor((x0 + k + 0.5 - g.c_.x) / g.spacing_)) - g.i0_);
+        for (int k0 = 0; k0 < n;) {
+            const int i = cell[std::size_t(k0)];
+            int k1 = k0 + 1;
+            while (k1 < n && cell[std::size_t(k1)] == i)
+                ++k1;
+            // The candidates in the order nearest() weighs them, then four pixels at a time against
+            // all of them, held in registers.
+            double sx[9], dy2[9];
+            long long id[9];
+            int count = 0;
+            for (int b = std::max(j - 1, 0); b <= std::min(j + 1, g.h_ - 1); ++b)
+                for (int a = std::max(i - 1, 0); a <= std::min(i + 1, g.w_ - 1); ++a) {
+                    const ImagePoint s = g.seeds_[std::size_t(b) * std::size_t(g.w_) + std::size_t(a)];
+                    sx[count] = s.x;
+                    dy2[count] = (s.y - y) * (s.y - y);
+                    id[count++] = b * g.w_ + a;
+                }
+            using D4 = double __attribute__((vector_size(32)));
+            using L4 = long long __attribute__((vector_size(32)));
+            for (int k = k0; k < k1; k += 4) {
+                const double first = x0 + k + 0.5;
+                const D4 xc = {first, first + 1, first + 2, first + 3};
+                D4 near = D4 {} + INFINITY;
+                L4 which = L4 {} - 1;
+                for (int c = 0; c < count; ++c) {
+                    const D4 dx = sx[c] - xc;
+                    const D4 d = dx * dx + dy2[c];
+                    const L4 nearer = d < near;
+                    near = nearer ? d : near;
+                    which = nearer ? L4 {} + id[c] : which;
+                }
+                for (int l = 0; l < std::min(4, k1 - k); ++l) {
+                    dist2[k + l] = near[l];
+                    best[k + l] = int(which[l]);
+                }
+            }
+            k0 = k1;
+        }
+    }
+
     ImagePoint c_;
     double spacing_;
     std::int64_t i0_ = 0, j0_ = 0;
@@ -126,15 +175,26 @@ Image seededCells(
     const Image& in, ImagePoint c, double spacing, Paint paint, Pixel4 background = splatPixel(0))
 {
     const int m = int(std::ceil(2 * spacing)) + 1;
-    return applyNeighbourhood(in.extent(), {{in, m, m}},
+    // Each tile reads only the pixels under its seeds, from a window two cells wider: the picture is
+    // computed once for the render and read in place rather than for every tile's window.
+    return applyNeighbourhood(in.extent(), {{in.materialized(), m, m}},
         [c, spacing, paint, background](std::span<const TileView> v, const TileView& out) {
             const SeedGrid grid(c, spacing, out.rect);
+            thread_local std::vector<Pixel4> colour;
+            thread_local std::vector<int> best;
+            thread_local std::vector<double> dist2;
+            grid.colours(v[0], colour);
+            const int n = out.rect.width;
+            best.resize(std::size_t(n));
+            dist2.resize(std::size_t(n));
             for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                grid.nearestRow(out.rect.x, y + 0.5, n, best.data(), dist2.data());
                 float* o = out.row(y);
-                for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
-                    double d;
-                    const ImagePoint s = grid.nearest(x + 0.5, y + 0.5, d);
-                    storePixel(o, paint(d) ? pixelUnder(v[0], s.x, s.y) : background);
+                for (int k = 0; k < n; ++k) {
+                    const int b = best[std::size_t(k)];
+                    const Pixel4 under
+                        = b >= 0 ? colour[std::size_t(b)] : pixelUnder(v[0], out.rect.x + k + 0.5, y + 0.5);
+                    storePixel(o + 4 * k, paint(dist2[std::size_t(k)]) ? under : background);
                 }
             }
         });
