@@ -253,3 +253,53 @@ TEST(StylizeEngines, ComicAndInkSketchFollowTheirDefinitions)
         EXPECT_LT(worstLine, 1e-4) << r;
     }
 }
+
+TEST(StylizeEngines, KaleidoscopeReadsEachPixelFromItsFoldedPosition)
+{
+    // Each pixel reads the picture bilinearly at its position turned into the first wedge (angles
+    // turn … turn + π / count about the centre, mirrored every other wedge), worked out here with
+    // the standard library's arc tangent, sine and cosine. Whole and fractional counts, angles past
+    // a turn.
+    const int w = 96, h = 64;
+    const Image in = bgraImage(w, h, [](int x, int y) {
+        return Rgba8 {
+            std::uint8_t((x * 37 + y * 11) % 256), std::uint8_t((x * y) % 251), std::uint8_t(y * 4), 255};
+    });
+    const PixelGrid src = renderGrid(in, {0, 0, w, h});
+    struct Case {
+        double count, angle;
+    } cases[] = {{6, 0}, {5.5, 0.7}, {3, -7.9}, {16, 100.25}};
+    for (const Case& c : cases) {
+        const double cx = 47.3, cy = 30.6, wedge = M_PI / c.count;
+        const Image out = in.applyingFilter("CIKaleidoscope",
+            {{"inputCount", c.count}, {"inputCenter", ImageVector(cx, cy)}, {"inputAngle", c.angle}});
+        const PixelGrid got = renderGrid(out, {0, 0, w, h});
+        float worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, rho = std::hypot(dx, dy);
+                double theta = std::atan2(dy, dx) - c.angle;
+                theta -= 2 * wedge * std::floor(theta / (2 * wedge));
+                if (theta > wedge)
+                    theta = 2 * wedge - theta;
+                const double sx = cx + rho * std::cos(theta + c.angle) - 0.5,
+                             sy = cy + rho * std::sin(theta + c.angle) - 0.5;
+                const int xa = int(std::floor(sx)), ya = int(std::floor(sy));
+                const auto at = [&](int px, int py) {
+                    return px >= 0 && px < w && py >= 0 && py < h ? src.at(px, py) : Pixel {};
+                };
+                const double tx = sx - xa, ty = sy - ya;
+                const auto mix = [&](float Pixel::*ch) {
+                    const double top = at(xa, ya).*ch + (at(xa + 1, ya).*ch - at(xa, ya).*ch) * tx;
+                    const double bottom
+                        = at(xa, ya + 1).*ch + (at(xa + 1, ya + 1).*ch - at(xa, ya + 1).*ch) * tx;
+                    return top + (bottom - top) * ty;
+                };
+                const Pixel& p = got.at(x, y);
+                worst = std::max(
+                    {worst, float(std::abs(p.r - mix(&Pixel::r))), float(std::abs(p.g - mix(&Pixel::g))),
+                        float(std::abs(p.b - mix(&Pixel::b))), float(std::abs(p.a - mix(&Pixel::a)))});
+            }
+        EXPECT_LT(worst, 1e-4) << c.count << " " << c.angle;
+    }
+}

@@ -4,6 +4,7 @@
 // the input's extent.
 #include "platform/image/bilinear.h"
 #include "platform/image/cpu_pick.h"
+#include "platform/image/fast_math.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/image_node.h"
 #include "platform/image/neighbourhood_node.h"
@@ -359,6 +360,70 @@ Image pointillize(const FilterParams& p)
         in, c, spacing, [r](double d2) { return d2 <= r * r; }, splatPixel(1));
 }
 
+// The angle of (x, y) from the +x axis in −π … π, as std::atan2, to about 1e-9, in a form that
+// vectorises: the smaller over the larger side, brought within tan(π/8) of 0, then the series.
+[[gnu::always_inline]] inline double angleOf(double y, double x)
+{
+    const double ax = std::abs(x), ay = std::abs(y);
+    const double big = std::max(ax, ay), small = std::min(ax, ay);
+    const double t = big > 0 ? small / big : 0.0;
+    const bool high = t > 0.41421356237309503; // tan(π/8)
+    const double u = high ? (t - 1) / (t + 1) : t, z = u * u;
+    // atan u = u − u³/3 + u⁵/5 − …, |u| ≤ tan(π/8): the first term left out is below 1e-9, a
+    // millionth of a pixel a thousand pixels out.
+    double p = 1.0 / 19;
+    for (int k = 8; k >= 0; --k)
+        p = p * -z + 1.0 / (2 * k + 1);
+    double a = (high ? M_PI / 4 : 0.0) + u * p;
+    a = ay > ax ? M_PI / 2 - a : a;
+    a = x < 0 ? M_PI - a : a;
+    return std::signbit(y) ? -a : a;
+}
+
+// Where the kaleidoscope reads for the n pixel centres of row y from x on: each position turned
+// into the first wedge (angles turn … turn + wedge, mirrored every other wedge) about the centre,
+// less half a pixel (the sampler's origin). Built for AVX2 too.
+[[gnu::always_inline]] inline void foldRowBody(
+    double cx, double cy, double wedge, double turn, int x, int y, int n, double* sx, double* sy)
+{
+    const double dy = y + 0.5 - cy;
+    for (int i = 0; i < n; ++i) {
+        const double dx = x + i + 0.5 - cx;
+        const double rho = std::sqrt(dx * dx + dy * dy);
+        double theta = angleOf(dy, dx) - turn;
+        theta -= 2 * wedge * std::floor(theta / (2 * wedge));
+        theta = theta > wedge ? 2 * wedge - theta : theta;
+        double s, c;
+        fastmath::sincos(theta + turn, s, c);
+        sx[i] = cx + rho * c - 0.5;
+        sy[i] = cy + rho * s - 0.5;
+    }
+}
+
+// n bilinear samples of `in` at (sx, sy) (the sampler's origin at pixel corners), as the
+// kaleidoscope reads them: inside the computed window the four pixels directly; near or beyond its
+// edges the general sampler treats what lies outside as transparent. Built for AVX2 too.
+[[gnu::always_inline]] inline void sampleFoldedRow(
+    const TileView& in, const double* px, const double* py, float* o, int n)
+{
+    for (int i = 0; i < n; ++i, o += 4) {
+        const float sx = float(px[i]), sy = float(py[i]);
+        const int xa = int(std::floor(sx)), ya = int(std::floor(sy));
+        if (xa < in.rect.x || ya < in.rect.y || xa + 1 >= in.rect.maxX() || ya + 1 >= in.rect.maxY()) {
+            if (xa + 1 < in.rect.x || ya + 1 < in.rect.y || xa >= in.rect.maxX() || ya >= in.rect.maxY())
+                o[0] = o[1] = o[2] = o[3] = 0;
+            else
+                sampleBilinear(in, double(sx) + 0.5, double(sy) + 0.5, o);
+            continue;
+        }
+        const Pixel4 tx = splatPixel(sx - float(xa)), ty = splatPixel(sy - float(ya));
+        const Pixel4 a = loadPixel(in.at(xa, ya)), b = loadPixel(in.at(xa + 1, ya));
+        const Pixel4 c = loadPixel(in.at(xa, ya + 1)), d = loadPixel(in.at(xa + 1, ya + 1));
+        const Pixel4 top = a + (b - a) * tx, bottom = c + (d - c) * tx;
+        storePixel(o, top + (bottom - top) * ty);
+    }
+}
+
 // Mirror-folded wedges about the centre: the angle (radians) turns the pattern; count wedges
 // (not rounded) fill the circle. Every position read lies in the first wedge (angles turn … turn +
 // π / count), so the input is computed once per render over that sector's bounding box.
@@ -421,37 +486,13 @@ public:
             return;
         }
         const TileView in {st->px.get(), st->r.width * 4, st->r};
-        const float cx = float(c_.x), cy = float(c_.y), wedge = float(wedge_), turn = float(turn_);
+        const int n = out.rect.width;
+        thread_local std::vector<double> px, py;
+        px.resize(std::size_t(n));
+        py.resize(std::size_t(n));
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-            float* o = out.row(y);
-            const float dy = float(y) + 0.5f - cy;
-            for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
-                const float dx = float(x) + 0.5f - cx;
-                const float rho = std::sqrt(dx * dx + dy * dy);
-                float theta = std::atan2(dy, dx) - turn;
-                theta -= 2 * wedge * std::floor(theta / (2 * wedge));
-                if (theta > wedge)
-                    theta = 2 * wedge - theta;
-                const float sx = cx + rho * std::cos(theta + turn) - 0.5f;
-                const float sy = cy + rho * std::sin(theta + turn) - 0.5f;
-                // Inside the computed window the four pixels are read directly; near or beyond its
-                // edges the general sampler treats what lies outside as transparent.
-                const int xa = int(std::floor(sx)), ya = int(std::floor(sy));
-                if (xa < in.rect.x || ya < in.rect.y || xa + 1 >= in.rect.maxX()
-                    || ya + 1 >= in.rect.maxY()) {
-                    if (xa + 1 < in.rect.x || ya + 1 < in.rect.y || xa >= in.rect.maxX()
-                        || ya >= in.rect.maxY())
-                        o[0] = o[1] = o[2] = o[3] = 0;
-                    else
-                        sampleBilinear(in, double(sx) + 0.5, double(sy) + 0.5, o);
-                    continue;
-                }
-                const Pixel4 tx = splatPixel(sx - float(xa)), ty = splatPixel(sy - float(ya));
-                const Pixel4 a = loadPixel(in.at(xa, ya)), b = loadPixel(in.at(xa + 1, ya));
-                const Pixel4 c = loadPixel(in.at(xa, ya + 1)), d = loadPixel(in.at(xa + 1, ya + 1));
-                const Pixel4 top = a + (b - a) * tx, bottom = c + (d - c) * tx;
-                storePixel(o, top + (bottom - top) * ty);
-            }
+            picked<foldRowBody>(c_.x, c_.y, wedge_, turn_, out.rect.x, y, n, px.data(), py.data());
+            picked<sampleFoldedRow>(in, px.data(), py.data(), out.row(y), n);
         }
     }
 
