@@ -114,13 +114,28 @@ struct TapPlan {
     float w[kWarpRun][4]; // the taps (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
 };
 
-[[gnu::target("arch=x86-64-v3")]] inline void planTapsV3(const TapInterior& inner, double base, double pixel,
-    double row, const double* sx, const double* sy, int n, TapPlan& plan)
+template <bool Clamp>
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline void planTapsV3(const PixelRect& window,
+    const PixelRect& reach, bool edges, double base, double pixel, double row, const double* sx,
+    const double* sy, int n, TapPlan& plan)
 {
+    const TapInterior inner(window, reach, edges);
+    const double wx0 = window.x, wy0 = window.y, wx1 = window.maxX() - 1, wy1 = window.maxY() - 1;
+    const double rx0 = reach.x, ry0 = reach.y, rx1 = double(reach.maxX()) - 1, ry1 = double(reach.maxY()) - 1;
     for (int i = 0; i < n; ++i) {
-        const double fx = sx[i] - 0.5, fy = sy[i] - 0.5;
-        const double flx = std::floor(fx), fly = std::floor(fy);
-        const double at = inner.holds(flx, fly) ? base + flx * pixel + fly * row : -1.0;
+        double fx = sx[i] - 0.5, fy = sy[i] - 0.5;
+        double flx = std::floor(fx), fly = std::floor(fy);
+        bool ok = inner.holds(flx, fly);
+        if constexpr (Clamp) {
+            // All four taps within reach: the position moved onto the window.
+            const bool reachable = (flx >= rx0) & (flx < rx1) & (fly >= ry0) & (fly < ry1);
+            fx = std::min(std::max(fx, wx0), wx1);
+            fy = std::min(std::max(fy, wy0), wy1);
+            flx = std::min(std::floor(fx), wx1 - 1);
+            fly = std::min(std::floor(fy), wy1 - 1);
+            ok = reachable & (flx >= wx0) & (fly >= wy0);
+        }
+        const double at = ok ? base + flx * pixel + fly * row : -1.0;
         plan.off[i] = int(at);
         const float tx = float(fx - flx), ty = float(fy - fly);
         plan.w[i][0] = (1 - tx) * (1 - ty);
@@ -128,6 +143,19 @@ struct TapPlan {
         plan.w[i][2] = (1 - tx) * ty;
         plan.w[i][3] = tx * ty;
     }
+}
+
+// window: the pixels held; edges: a clamped picture, whose taps within reach read the window's
+// nearest pixel. Such a position beyond the window reads what the position moved onto the window's
+// outermost pixel centres reads, and is planned so (where the window is two pixels wide and high).
+[[gnu::target("arch=x86-64-v3")]] inline void planTapsV3(const PixelRect& window, const PixelRect& reach,
+    bool edges, double base, double pixel, double row, const double* sx, const double* sy, int n,
+    TapPlan& plan)
+{
+    if (edges && window.width > 1 && window.height > 1)
+        planTapsV3<true>(window, reach, edges, base, pixel, row, sx, sy, n, plan);
+    else
+        planTapsV3<false>(window, reach, edges, base, pixel, row, sx, sy, n, plan);
 }
 
 // The taps of pixel i of a plan weighed together, from the lower pair a (two pixels side by side)
@@ -146,8 +174,8 @@ struct TapPlan {
     bool edges, const double* sx, const double* sy, float* o, int n)
 {
     TapPlan plan;
-    planTapsV3(TapInterior(in.rect, reach, edges), -double(in.rect.y) * in.stride - 4.0 * in.rect.x, 4,
-        in.stride, sx, sy, n, plan);
+    planTapsV3(in.rect, reach, edges, -double(in.rect.y) * in.stride - 4.0 * in.rect.x, 4, in.stride, sx, sy,
+        n, plan);
     for (int i = 0; i < n; ++i, o += 4) {
         if (plan.off[i] < 0) {
             if (edges)
@@ -175,8 +203,8 @@ struct TapPlan {
 {
     const std::ptrdiff_t up = -std::ptrdiff_t(picture.bytesPerRow()); // one row up in working space
     TapPlan plan;
-    planTapsV3(TapInterior(window, reach, edges), double(picture.height() - 1) * picture.bytesPerRow(), 4,
-        double(up), sx, sy, n, plan);
+    planTapsV3(window, reach, edges, double(picture.height() - 1) * picture.bytesPerRow(), 4, double(up), sx,
+        sy, n, plan);
     const __m128 inv = _mm_set1_ps(1.0f / 255.0f), k255 = _mm_set1_ps(255.0f);
     for (int i = 0; i < n; ++i, o += 4) {
         if (plan.off[i] < 0) {
