@@ -121,13 +121,21 @@ public:
 
     void finish()
     {
+        const auto earlier = [](const Clip& a, const Clip& b) { return a.start < b.start; };
         for (auto& [t, sounds] : added_) {
             QList<Clip>& clips = project_.tracks[t].clips;
-            clips.reserve(clips.size() + qsizetype(sounds.size()));
+            const qsizetype before = clips.size();
+            // Both parts in time order, as they usually are, merge in one pass; the merge keeps
+            // the track's own clips first among equal starts, as the stable sort does.
+            const bool merge = std::is_sorted(clips.cbegin(), clips.cend(), earlier)
+                && std::is_sorted(sounds.cbegin(), sounds.cend(), earlier);
+            clips.reserve(before + qsizetype(sounds.size()));
             for (Clip& c : sounds)
                 clips.append(std::move(c));
-            std::stable_sort(
-                clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+            if (merge)
+                std::inplace_merge(clips.begin(), clips.begin() + before, clips.end(), earlier);
+            else
+                std::stable_sort(clips.begin(), clips.end(), earlier);
         }
         added_.clear();
     }
