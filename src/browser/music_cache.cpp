@@ -2,6 +2,7 @@
 
 #include "browser/music_scan.h"
 #include "model/atomic_file.h"
+#include "model/json_codec.h"
 #include "platform/sys/file_names.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace tx {
@@ -18,6 +18,77 @@ namespace {
 
 // What each copy was made from, so a changed song is copied again: name -> [bytes, mtime ms].
 const QString kStampFile = QStringLiteral(".sources.json");
+
+struct SourceStamp {
+    std::int64_t bytes = -1;
+    std::int64_t mtimeMs = 0;
+
+    explicit SourceStamp(const QFileInfo& source)
+        : bytes(source.size())
+        , mtimeMs(source.lastModified().toMSecsSinceEpoch())
+    {
+    }
+    SourceStamp() = default;
+    bool operator==(const SourceStamp&) const = default;
+};
+
+// A stamp as a list of two whole numbers.
+struct StampList {
+    static void read(const JsonValue& j, SourceStamp& out)
+    {
+        if (!j.is_array() || j.size() != 2)
+            throw JsonError(QStringLiteral("expected two whole numbers"));
+        jsonfields::IntegerToken::read(j[0], out.bytes);
+        jsonfields::IntegerToken::read(j[1], out.mtimeMs);
+    }
+    static JsonValue write(const SourceStamp& stamp)
+    {
+        return JsonValue::array({stamp.bytes, stamp.mtimeMs});
+    }
+};
+
+// The record of the copies: an object kept as read, entries of any shape included.
+JsonValue readRecord(const QString& folder)
+{
+    const auto bytes = AtomicFile::read(folder + QLatin1Char('/') + kStampFile);
+    if (bytes)
+        try {
+            JsonValue j = parseJson(*bytes);
+            if (j.is_object())
+                return j;
+        } catch (const JsonError&) {
+        }
+    return JsonValue::object();
+}
+
+std::optional<SourceStamp> recorded(const QString& folder, const QString& name)
+{
+    const JsonValue record = readRecord(folder);
+    const auto entry = record.find(name.toStdString());
+    if (entry == record.end())
+        return std::nullopt;
+    try {
+        SourceStamp stamp;
+        StampList::read(*entry, stamp);
+        return stamp;
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
+}
+
+void record(const QString& folder, const QString& name, const SourceStamp& stamp)
+{
+    JsonValue record = readRecord(folder);
+    // Entries of copies that trim() removed are dropped here, so the file stays as small as the cache.
+    for (auto it = record.begin(); it != record.end();) {
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + QString::fromStdString(it.key())))
+            it = record.erase(it);
+        else
+            ++it;
+    }
+    record[name.toStdString()] = StampList::write(stamp);
+    AtomicFile::write(folder + QLatin1Char('/') + kStampFile, QByteArray::fromStdString(record.dump()));
+}
 
 } // namespace
 
@@ -82,7 +153,7 @@ std::optional<QString> MusicCache::make(const MusicSong& song)
         QFile::remove(partial);
         return std::nullopt;
     }
-    record(fileName(song), {source.size(), source.lastModified().toMSecsSinceEpoch()});
+    record(folder_, fileName(song), SourceStamp(source));
     touch(target);
     trim(target);
     return target;
@@ -95,9 +166,7 @@ std::optional<QString> MusicCache::readyLocked(const MusicSong& song)
         return std::nullopt;
     const QFileInfo source(song.path);
     if (source.isFile()) {
-        const auto stamp = recorded(fileName(song));
-        if (!stamp || stamp->bytes != source.size()
-            || stamp->mtimeMs != source.lastModified().toMSecsSinceEpoch())
+        if (recorded(folder_, fileName(song)) != SourceStamp(source))
             return std::nullopt;
     }
     touch(target);
@@ -137,45 +206,6 @@ void MusicCache::trim(const QString& keep)
         if (QFile::remove(copy.path))
             total -= copy.bytes;
     }
-}
-
-std::optional<MusicCache::Stamp> MusicCache::recorded(const QString& name) const
-{
-    const auto bytes = AtomicFile::read(folder_ + QLatin1Char('/') + kStampFile);
-    if (!bytes)
-        return std::nullopt;
-    const auto json
-        = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
-    const std::string k = name.toStdString();
-    if (!json.is_object() || !json.contains(k))
-        return std::nullopt;
-    const auto& entry = json.at(k);
-    if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number_integer()
-        || !entry[1].is_number_integer())
-        return std::nullopt;
-    return Stamp {entry[0].get<std::int64_t>(), entry[1].get<std::int64_t>()};
-}
-
-void MusicCache::record(const QString& name, const Stamp& stamp)
-{
-    const QString path = folder_ + QLatin1Char('/') + kStampFile;
-    nlohmann::json json = nlohmann::json::object();
-    if (const auto bytes = AtomicFile::read(path)) {
-        auto old
-            = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
-        if (old.is_object())
-            json = std::move(old);
-    }
-    // Entries of copies that trim() removed are dropped here, so the file stays as small as the cache.
-    for (auto it = json.begin(); it != json.end();) {
-        if (!QFileInfo::exists(folder_ + QLatin1Char('/') + QString::fromStdString(it.key())))
-            it = json.erase(it);
-        else
-            ++it;
-    }
-    json[name.toStdString()] = {stamp.bytes, stamp.mtimeMs};
-    const std::string text = json.dump();
-    AtomicFile::write(path, QByteArray(text.data(), qsizetype(text.size())));
 }
 
 } // namespace tx

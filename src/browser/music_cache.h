@@ -36,15 +36,9 @@ public:
     std::optional<QString> make(const MusicSong& song);
 
 private:
-    struct Stamp {
-        std::int64_t bytes = -1;
-        std::int64_t mtimeMs = 0;
-    };
     std::optional<QString> readyLocked(const MusicSong& song);
     void touch(const QString& path);
     void trim(const QString& keep);
-    std::optional<Stamp> recorded(const QString& name) const;
-    void record(const QString& name, const Stamp& stamp);
 
     QString folder_;
     std::int64_t limit_;

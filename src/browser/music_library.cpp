@@ -1,5 +1,6 @@
 #include "browser/music_library.h"
 
+#include "model/json_codec.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/safe_file.h"
 #include "platform/sys/scheduler.h"
@@ -8,13 +9,10 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace tx {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The stored dates count from 2001-01-01 00:00:00 UTC.
 constexpr double kReferenceOffset = 978307200.0;
@@ -36,85 +34,57 @@ std::optional<MusicLibrary::WallTime> fromReference(double seconds)
         duration_cast<system_clock::duration>(duration<double>(seconds + kReferenceOffset)));
 }
 
-std::string utf8(const QString& s)
-{
-    return s.toStdString();
-}
-
-QString text(const Json& j)
-{
-    return QString::fromStdString(j.get<std::string>());
-}
-
-// Compact, with a forward slash written as "\/" (the stored form); a slash occurs only inside
-// strings in this text, so every one is escaped.
-QByteArray dump(const Json& j)
-{
-    const std::string s = j.dump();
-    QByteArray out;
-    out.reserve(qsizetype(s.size() + s.size() / 8));
-    for (const char c : s) {
-        if (c == '/')
-            out.append('\\');
-        out.append(c);
-    }
-    return out;
-}
-
-std::optional<Json> readJson(const QString& path, std::int64_t limit, SafeFile::Status* status = nullptr)
+std::optional<JsonValue> readJson(const QString& path, std::int64_t limit, SafeFile::Status* status = nullptr)
 {
     const SafeFile::Read file = SafeFile::read(path, limit);
     if (status)
         *status = file.status;
     if (!file.ok() || !SafeFile::jsonDepthWithin(file.data, 8))
         return std::nullopt;
-    Json j = Json::parse(file.data.constData(), file.data.constData() + file.data.size(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return std::nullopt;
-    return j;
-}
-
-std::optional<QStringList> stringList(const Json& j)
-{
-    if (!j.is_array())
-        return std::nullopt;
-    QStringList out;
-    for (const Json& item : j) {
-        if (!item.is_string())
-            return std::nullopt;
-        out.append(text(item));
+    try {
+        JsonValue j = parseJson(file.data);
+        if (j.is_object())
+            return j;
+    } catch (const JsonError&) {
     }
-    return out;
-}
-
-std::optional<MusicSong> songFrom(const Json& j)
-{
-    if (!j.is_object())
-        return std::nullopt;
-    for (const char* key : {"path", "title", "folder", "library", "ext"})
-        if (!j.contains(key) || !j.at(key).is_string())
-            return std::nullopt;
-    if (!j.contains("bytes") || !j.at("bytes").is_number_integer())
-        return std::nullopt;
-    MusicSong s;
-    s.path = text(j.at("path"));
-    s.title = text(j.at("title"));
-    s.folder = text(j.at("folder"));
-    s.library = text(j.at("library"));
-    s.bytes = j.at("bytes").get<std::int64_t>();
-    s.ext = text(j.at("ext"));
-    return s;
-}
-
-Json toJson(const QStringList& list)
-{
-    Json out = Json::array();
-    for (const QString& s : list)
-        out.push_back(utf8(s));
-    return out;
+    return std::nullopt;
 }
 
 } // namespace
+
+// The index file as stored; `made` counts seconds from the reference date.
+struct MusicIndexFile {
+    QStringList folders;
+    QList<MusicSong> songs;
+    double made = 0;
+};
+
+template <class V> void fields(V& v, MusicSong& s)
+{
+    v.req("path", s.path);
+    v.req("title", s.title);
+    v.req("folder", s.folder);
+    v.req("library", s.library);
+    v.req("bytes", s.bytes, jsonfields::IntegerToken {});
+    v.req("ext", s.ext);
+}
+
+template <class V> void fields(V& v, MusicIndexFile& f)
+{
+    v.req("folders", f.folders);
+    v.req("songs", f.songs);
+    v.req("made", f.made);
+}
+
+template <class V> void fields(V& v, MusicLibrary::Settings& s)
+{
+    v.req("on", s.on);
+    v.req("folders", s.folders);
+}
+
+TX_JSON_FIELDS(MusicSong)
+TX_JSON_FIELDS(MusicIndexFile)
+TX_JSON_FIELDS(MusicLibrary::Settings)
 
 QStringList MusicLibrary::defaultFolders()
 {
@@ -140,46 +110,19 @@ std::optional<MusicLibrary::Index> MusicLibrary::readIndex(
                 || there == SafeFile::Status::unreadable;
         return std::nullopt;
     };
-    if (!j || !j->contains("folders") || !j->contains("songs") || !j->contains("made"))
-        return broken();
-    const auto stored = stringList(j->at("folders"));
-    if (!stored || !j->at("songs").is_array() || !j->at("made").is_number())
-        return broken();
-    const auto made = fromReference(j->at("made").get<double>());
+    std::optional<MusicIndexFile> stored = j ? tryFromJson<MusicIndexFile>(*j) : std::nullopt;
+    const auto made = stored ? fromReference(stored->made) : std::nullopt;
     if (!made)
         return broken();
-    Index index;
-    index.made = *made;
-    for (const Json& item : j->at("songs")) {
-        const auto song = songFrom(item);
-        if (!song)
-            return broken();
-        index.songs.append(*song);
-    }
-    if (*stored != folders)
+    if (stored->folders != folders)
         return std::nullopt; // an index of other folders: simply replaced by the next scan
-    return index;
+    return Index {std::move(stored->songs), *made};
 }
 
 // Any thread: the index file's text.
 QByteArray MusicLibrary::indexText(const QStringList& folders, const QList<Song>& songs, WallTime made)
 {
-    Json j = Json::object();
-    j["folders"] = toJson(folders);
-    Json list = Json::array();
-    for (const Song& s : songs) {
-        Json o = Json::object();
-        o["path"] = utf8(s.path);
-        o["title"] = utf8(s.title);
-        o["folder"] = utf8(s.folder);
-        o["library"] = utf8(s.library);
-        o["bytes"] = s.bytes;
-        o["ext"] = utf8(s.ext);
-        list.push_back(std::move(o));
-    }
-    j["songs"] = std::move(list);
-    j["made"] = referenceSeconds(made);
-    return dump(j);
+    return dumpJsonEscapingSlashes(toJson(MusicIndexFile {folders, songs, referenceSeconds(made)}));
 }
 
 MusicLibrary::MusicLibrary(Setup setup, QObject* parent)
@@ -188,11 +131,9 @@ MusicLibrary::MusicLibrary(Setup setup, QObject* parent)
     , cache_(std::make_shared<MusicCache>(file(cacheFolder), setup_.cacheLimit))
 {
     settings_ = Settings {true, setup_.defaultFolders};
-    if (const auto j = readJson(file(settingsFile), settingsLimit)) {
-        const auto folders = j->contains("folders") ? stringList(j->at("folders")) : std::nullopt;
-        if (j->contains("on") && j->at("on").is_boolean() && folders)
-            settings_ = Settings {j->at("on").get<bool>(), *folders};
-    }
+    if (const auto j = readJson(file(settingsFile), settingsLimit))
+        if (const auto stored = tryFromJson<Settings>(*j))
+            settings_ = *stored;
     // The index may hold hundreds of thousands of songs: read off the main thread, which only
     // takes the list in, unless a scan or other folders came first.
     if (SafeFile::inspect(file(indexFile)) == SafeFile::Status::missing)
@@ -262,11 +203,8 @@ void MusicLibrary::setSettings(const Settings& settings)
 
 void MusicLibrary::saveSettings()
 {
-    Json j = Json::object();
-    j["on"] = settings_.on;
-    j["folders"] = toJson(settings_.folders);
     QDir().mkpath(setup_.folder);
-    SafeFile::write(file(settingsFile), dump(j));
+    SafeFile::write(file(settingsFile), dumpJsonEscapingSlashes(toJson(settings_)));
 }
 
 void MusicLibrary::rescan()

@@ -1,6 +1,6 @@
 #include "model/document_json.h"
 
-#include "model/json_fields.h"
+#include "model/json_codec.h"
 
 #include <cmath>
 #include <limits>

@@ -1,14 +1,13 @@
 #include "presets/user_presets.h"
 
 #include "model/app_folders.h"
+#include "model/json_codec.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/safe_file.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace tx {
 
@@ -148,63 +147,31 @@ bool UserPresets::persist()
     return written.ok;
 }
 
+template <class V> void fields(V& v, UserPresets::Item& item)
+{
+    v.req("id", item.id);
+    v.req("name", item.name);
+    v.req("engine", item.engine);
+    v.req("params", item.params);
+    v.req("mix", item.mix);
+}
+
+TX_JSON_FIELDS(UserPresets::Item)
+
 std::optional<QByteArray> UserPresets::encode(const QList<Item>& items)
 {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Item& item : items) {
-        if (!std::isfinite(item.mix))
-            return std::nullopt;
-        nlohmann::ordered_json params = nlohmann::ordered_json::object();
-        for (const auto& [key, value] : item.params) {
-            if (!std::isfinite(value))
-                return std::nullopt;
-            params[key] = value;
-        }
-        nlohmann::ordered_json o = nlohmann::ordered_json::object();
-        o["id"] = item.id.toStdString();
-        o["name"] = item.name.toStdString();
-        o["engine"] = item.engine.toStdString();
-        o["params"] = std::move(params);
-        o["mix"] = item.mix;
-        list.push_back(std::move(o));
+    try {
+        return encodeJson(items);
+    } catch (const JsonError&) {
+        return std::nullopt; // a number that is not finite
     }
-    return QByteArray::fromStdString(list.dump());
 }
 
 std::optional<QList<UserPresets::Item>> UserPresets::decode(const QByteArray& text)
 {
     if (!SafeFile::jsonDepthWithin(text, 8))
         return std::nullopt;
-    const nlohmann::json doc
-        = nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    if (!doc.is_array())
-        return std::nullopt;
-    QList<Item> out;
-    for (const nlohmann::json& o : doc) {
-        if (!o.is_object())
-            return std::nullopt;
-        const auto id = o.find("id");
-        const auto name = o.find("name");
-        const auto engine = o.find("engine");
-        const auto params = o.find("params");
-        const auto mix = o.find("mix");
-        if (id == o.end() || !id->is_string() || name == o.end() || !name->is_string() || engine == o.end()
-            || !engine->is_string() || params == o.end() || !params->is_object() || mix == o.end()
-            || !mix->is_number())
-            return std::nullopt;
-        Item item;
-        item.id = QString::fromStdString(id->get<std::string>());
-        item.name = QString::fromStdString(name->get<std::string>());
-        item.engine = QString::fromStdString(engine->get<std::string>());
-        for (const auto& [key, value] : params->items()) {
-            if (!value.is_number())
-                return std::nullopt;
-            item.params[key] = value.get<double>();
-        }
-        item.mix = mix->get<double>();
-        out.append(std::move(item));
-    }
-    return out;
+    return tryDecodeJson<QList<Item>>(text);
 }
 
 } // namespace tx

@@ -4,298 +4,43 @@
 #include "audio/hvfx.h"
 #include "editor/quick_transform.h"
 #include "effects/transitions.h"
+#include "model/json_codec.h"
 #include "presets/library.h"
 #include "tools/auto/auto_recipe.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
-#include <limits>
+#include <array>
+#include <utility>
 
 namespace tx {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-using JsonValue = nlohmann::json;
-
 const QString harmonvalePrefix = QStringLiteral("harmonvale:");
 
-std::string utf8(const QString& s)
-{
-    return s.toStdString();
-}
-
-QString text(const JsonValue& j)
-{
-    return QString::fromStdString(j.get<std::string>());
-}
-
-// The readers of one payload field: none when the member is missing or of another JSON type.
-std::optional<QString> stringField(const JsonValue& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || !it->is_string())
-        return std::nullopt;
-    return text(*it);
-}
-
-// A finite number: an overflowing literal such as 1e999 reads as infinity and is refused.
-std::optional<double> doubleField(const JsonValue& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || !it->is_number())
-        return std::nullopt;
-    const double v = it->get<double>();
-    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
+// Numbers as the JSON library writes them. The steps come from the editor's finite controls, and
+// the recorder has no way to refuse a write, so the codec's check for numbers that are not finite
+// is not made here.
+struct Plain {
+    template <class T> static void read(const JsonValue& j, T& out) { fromJson(j, out); }
+    static Json write(double v) { return Json(v); }
+    static Json write(const QMap<QString, double>& values)
+    {
+        Json o = Json::object();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            o[it.key().toStdString()] = it.value();
+        return o;
+    }
+};
 
 // A length of time in seconds that an operation can take: from 0 to a day.
-std::optional<double> secondsField(const JsonValue& o, const char* key)
-{
-    const auto v = doubleField(o, key);
-    return v && *v >= 0 && *v <= 86400 ? v : std::nullopt;
-}
-
-std::optional<bool> boolField(const JsonValue& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || !it->is_boolean())
-        return std::nullopt;
-    return it->get<bool>();
-}
-
-// A number with no fractional part that fits 64 signed bits ("4" and "4.0", not "4.5").
-std::optional<std::int64_t> integerField(const JsonValue& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end())
-        return std::nullopt;
-    // Asked first: an unsigned number also counts as an integer, and 2^63 would wrap to -2^63.
-    if (it->is_number_unsigned()) {
-        const auto u = it->get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return std::int64_t(u);
+struct Seconds : Plain {
+    static void read(const JsonValue& j, double& out)
+    {
+        fromJson(j, out);
+        if (out < 0 || out > 86400)
+            throw JsonError(QStringLiteral("expected seconds from 0 to 86400"));
     }
-    if (it->is_number_integer())
-        return it->get<std::int64_t>();
-    if (it->is_number_float()) {
-        const double d = it->get<double>();
-        if (std::trunc(d) != d || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
-            return std::nullopt;
-        return std::int64_t(d);
-    }
-    return std::nullopt;
-}
-
-std::optional<QMap<QString, double>> numberMap(const JsonValue& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || !it->is_object())
-        return std::nullopt;
-    QMap<QString, double> out;
-    for (const auto& [k, v] : it->items()) {
-        if (!v.is_number() || !std::isfinite(v.get<double>()))
-            return std::nullopt;
-        out.insert(QString::fromStdString(k), v.get<double>());
-    }
-    return out;
-}
-
-Json payload(const RecAction::Step& step)
-{
-    Json o = Json::object();
-    std::visit(
-        [&o](const auto& c) {
-            using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, RecAction::BeatSync>) {
-                o["every"] = c.every;
-                o["downbeats"] = c.downbeats;
-            } else if constexpr (std::is_same_v<C, RecAction::SilenceCut>) {
-                o["threshold"] = c.threshold;
-            } else if constexpr (std::is_same_v<C, RecAction::AutoEdit>) {
-                o["recipe"] = utf8(c.recipe);
-            } else if constexpr (std::is_same_v<C, RecAction::EffectOnAll>) {
-                o["preset"] = utf8(c.preset);
-            } else if constexpr (std::is_same_v<C, RecAction::TransitionOnAllCuts>) {
-                o["preset"] = utf8(c.preset);
-                o["duration"] = c.duration;
-            } else if constexpr (std::is_same_v<C, RecAction::Title>) {
-                o["template"] = utf8(c.templateName);
-                o["text"] = utf8(c.text);
-                o["atEnd"] = c.atEnd;
-            } else if constexpr (std::is_same_v<C, RecAction::NormalizeAll>) {
-                o["target"] = utf8(c.target);
-            } else if constexpr (std::is_same_v<C, RecAction::AudioFXOnAll>) {
-                o["kind"] = utf8(c.kind);
-                Json params = Json::object();
-                for (auto it = c.params.begin(); it != c.params.end(); ++it)
-                    params[utf8(it.key())] = it.value();
-                o["params"] = params;
-            } else if constexpr (std::is_same_v<C, RecAction::FadeEnds>) {
-                o["seconds"] = c.seconds;
-            } else if constexpr (std::is_same_v<C, RecAction::QuickOnAll>) {
-                o["key"] = utf8(c.key);
-            }
-        },
-        step);
-    return o;
-}
-
-Json stepJson(const RecAction& step)
-{
-    Json o = Json::object();
-    o[utf8(RecAction::caseNames()[qsizetype(step.step.index())])] = payload(step.step);
-    return o;
-}
-
-// The payload of case `index` read from its object; none when a field is missing or mistyped.
-std::optional<RecAction> readCase(std::size_t index, const JsonValue& o)
-{
-    switch (index) {
-    case 0: {
-        const auto every = integerField(o, "every");
-        const auto downbeats = boolField(o, "downbeats");
-        if (!every || !downbeats)
-            return std::nullopt;
-        return RecAction::BeatSync {*every, *downbeats};
-    }
-    case 1:
-        return RecAction::SceneDetect {};
-    case 2:
-        if (const auto t = doubleField(o, "threshold"))
-            return RecAction::SilenceCut {*t};
-        return std::nullopt;
-    case 3:
-        return RecAction::AutoEnhance {};
-    case 4:
-        if (const auto r = stringField(o, "recipe"))
-            return RecAction::AutoEdit {*r};
-        return std::nullopt;
-    case 5:
-        if (const auto p = stringField(o, "preset"))
-            return RecAction::EffectOnAll {*p};
-        return std::nullopt;
-    case 6: {
-        const auto preset = stringField(o, "preset");
-        const auto duration = secondsField(o, "duration");
-        if (!preset || !duration)
-            return std::nullopt;
-        return RecAction::TransitionOnAllCuts {*preset, *duration};
-    }
-    case 7: {
-        const auto templateName = stringField(o, "template");
-        const auto body = stringField(o, "text");
-        const auto atEnd = boolField(o, "atEnd");
-        if (!templateName || !body || !atEnd)
-            return std::nullopt;
-        return RecAction::Title {*templateName, *body, *atEnd};
-    }
-    case 8:
-        if (const auto t = stringField(o, "target"))
-            return RecAction::NormalizeAll {*t};
-        return std::nullopt;
-    case 9: {
-        const auto kind = stringField(o, "kind");
-        const auto params = numberMap(o, "params");
-        if (!kind || !params)
-            return std::nullopt;
-        return RecAction::AudioFXOnAll {*kind, *params};
-    }
-    case 10:
-        return RecAction::DetachAllAudio {};
-    case 11:
-        if (const auto s = secondsField(o, "seconds"))
-            return RecAction::FadeEnds {*s};
-        return std::nullopt;
-    case 12:
-        if (const auto key = stringField(o, "key"))
-            return RecAction::QuickOnAll {*key};
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<RecAction> readStep(const JsonValue& j)
-{
-    if (!j.is_object())
-        return std::nullopt;
-    // Exactly one member must name a case; members with other names are passed over.
-    std::optional<std::size_t> found;
-    const JsonValue* value = nullptr;
-    for (const auto& [key, v] : j.items()) {
-        const qsizetype index = RecAction::caseNames().indexOf(QString::fromStdString(key));
-        if (index < 0)
-            continue;
-        if (found)
-            return std::nullopt;
-        found = std::size_t(index);
-        value = &v;
-    }
-    if (!found || !value->is_object())
-        return std::nullopt;
-    return readCase(*found, *value);
-}
-
-Json actionJson(const RecordedAction& a)
-{
-    Json o = Json::object();
-    o["id"] = utf8(a.id.toString(QUuid::WithoutBraces).toUpper());
-    o["name"] = utf8(a.name);
-    Json steps = Json::array();
-    for (const RecAction& s : a.steps)
-        steps.push_back(stepJson(s));
-    o["steps"] = steps;
-    return o;
-}
-
-std::optional<RecordedAction> readAction(const JsonValue& j)
-{
-    if (!j.is_object())
-        return std::nullopt;
-    const auto id = stringField(j, "id");
-    const auto name = stringField(j, "name");
-    const auto steps = j.find("steps");
-    // The canonical 36-character form only: no braces, no URN.
-    if (!id || id->size() != 36 || !name || steps == j.end() || !steps->is_array())
-        return std::nullopt;
-    const QUuid uuid = QUuid::fromString(*id);
-    if (uuid.isNull() && *id != QStringLiteral("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    RecordedAction a {uuid, *name, {}};
-    for (const JsonValue& s : *steps) {
-        const auto step = readStep(s);
-        if (!step)
-            return std::nullopt;
-        a.steps.append(*step);
-    }
-    return a;
-}
-
-// Compact UTF-8, with "\/" for every "/": a slash can only stand inside a string in JSON text, so
-// replacing every one of them escapes exactly those in strings.
-QByteArray written(const Json& j)
-{
-    const std::string dumped = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    QByteArray out;
-    out.reserve(qsizetype(dumped.size()));
-    for (char ch : dumped) {
-        if (ch == '/')
-            out.append('\\');
-        out.append(ch);
-    }
-    return out;
-}
-
-std::optional<JsonValue> parsed(const QByteArray& bytes)
-{
-    JsonValue j = JsonValue::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (j.is_discarded())
-        return std::nullopt;
-    return j;
-}
+};
 
 QString catalogueName(const QString& kind)
 {
@@ -322,6 +67,126 @@ QString quickLabel(const QString& name)
 }
 
 } // namespace
+
+// The payload of each case: its fields in the order written.
+template <class V> void fields(V& v, RecAction::BeatSync& c)
+{
+    v.req("every", c.every);
+    v.req("downbeats", c.downbeats);
+}
+template <class V> void fields(V&, RecAction::SceneDetect&)
+{
+}
+template <class V> void fields(V& v, RecAction::SilenceCut& c)
+{
+    v.req("threshold", c.threshold, Plain {});
+}
+template <class V> void fields(V&, RecAction::AutoEnhance&)
+{
+}
+template <class V> void fields(V& v, RecAction::AutoEdit& c)
+{
+    v.req("recipe", c.recipe);
+}
+template <class V> void fields(V& v, RecAction::EffectOnAll& c)
+{
+    v.req("preset", c.preset);
+}
+template <class V> void fields(V& v, RecAction::TransitionOnAllCuts& c)
+{
+    v.req("preset", c.preset);
+    v.req("duration", c.duration, Seconds {});
+}
+template <class V> void fields(V& v, RecAction::Title& c)
+{
+    v.req("template", c.templateName);
+    v.req("text", c.text);
+    v.req("atEnd", c.atEnd);
+}
+template <class V> void fields(V& v, RecAction::NormalizeAll& c)
+{
+    v.req("target", c.target);
+}
+template <class V> void fields(V& v, RecAction::AudioFXOnAll& c)
+{
+    v.req("kind", c.kind);
+    v.req("params", c.params, Plain {});
+}
+template <class V> void fields(V&, RecAction::DetachAllAudio&)
+{
+}
+template <class V> void fields(V& v, RecAction::FadeEnds& c)
+{
+    v.req("seconds", c.seconds, Seconds {});
+}
+template <class V> void fields(V& v, RecAction::QuickOnAll& c)
+{
+    v.req("key", c.key);
+}
+
+namespace {
+
+template <std::size_t I> RecAction::Step readCase(const JsonValue& j)
+{
+    std::variant_alternative_t<I, RecAction::Step> c;
+    jsonfields::readFields(j, c);
+    return c;
+}
+
+template <std::size_t... I> auto caseReaders(std::index_sequence<I...>)
+{
+    return std::array<RecAction::Step (*)(const JsonValue&), sizeof...(I)> {&readCase<I>...};
+}
+
+} // namespace
+
+// A step: an object whose one member named by a case holds that case's payload; members with
+// other names are passed over.
+Json toJson(const RecAction& a)
+{
+    Json o = Json::object();
+    std::visit(
+        [&o, &a](const auto& c) {
+            o[RecAction::caseNames()[qsizetype(a.step.index())].toStdString()] = jsonfields::writeFields(c);
+        },
+        a.step);
+    return o;
+}
+
+void fromJson(const JsonValue& j, RecAction& out)
+{
+    if (!j.is_object())
+        throw JsonError(QStringLiteral("expected an object"));
+    const JsonValue* payload = nullptr;
+    qsizetype index = -1;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const qsizetype i = RecAction::caseNames().indexOf(QString::fromStdString(it.key()));
+        if (i < 0)
+            continue;
+        if (payload)
+            throw JsonError(QStringLiteral("a step names two cases"));
+        payload = &it.value();
+        index = i;
+    }
+    if (!payload)
+        throw JsonError(QStringLiteral("a step names no known case"));
+    static const auto readers = caseReaders(std::make_index_sequence<std::variant_size_v<RecAction::Step>>());
+    try {
+        out.step = readers[std::size_t(index)](*payload);
+    } catch (JsonError& e) {
+        e.prependKey(RecAction::caseNames()[index]);
+        throw;
+    }
+}
+
+template <class V> void fields(V& v, RecordedAction& a)
+{
+    v.req("id", a.id);
+    v.req("name", a.name);
+    v.req("steps", a.steps);
+}
+
+TX_JSON_FIELDS(RecordedAction)
 
 const QList<QString>& RecAction::caseNames()
 {
@@ -383,47 +248,32 @@ namespace RecordedActions {
 
 QByteArray encodeStep(const RecAction& step)
 {
-    return written(stepJson(step));
+    return dumpJsonEscapingSlashes(toJson(step));
 }
 
 std::optional<RecAction> decodeStep(const QByteArray& json)
 {
-    const auto j = parsed(json);
-    return j ? readStep(*j) : std::nullopt;
+    return tryDecodeJson<RecAction>(json);
 }
 
 QByteArray encode(const RecordedAction& action)
 {
-    return written(actionJson(action));
+    return dumpJsonEscapingSlashes(toJson(action));
 }
 
 std::optional<RecordedAction> decode(const QByteArray& json)
 {
-    const auto j = parsed(json);
-    return j ? readAction(*j) : std::nullopt;
+    return tryDecodeJson<RecordedAction>(json);
 }
 
 QByteArray encodeLibrary(const QList<RecordedAction>& actions)
 {
-    Json array = Json::array();
-    for (const RecordedAction& a : actions)
-        array.push_back(actionJson(a));
-    return written(array);
+    return dumpJsonEscapingSlashes(toJson(actions));
 }
 
 std::optional<QList<RecordedAction>> decodeLibrary(const QByteArray& json)
 {
-    const auto j = parsed(json);
-    if (!j || !j->is_array())
-        return std::nullopt;
-    QList<RecordedAction> out;
-    for (const JsonValue& a : *j) {
-        const auto action = readAction(a);
-        if (!action)
-            return std::nullopt;
-        out.append(*action);
-    }
-    return out;
+    return tryDecodeJson<QList<RecordedAction>>(json);
 }
 
 } // namespace RecordedActions

@@ -84,7 +84,12 @@ struct RecAction {
     using Step = std::variant<BeatSync, SceneDetect, SilenceCut, AutoEnhance, AutoEdit, EffectOnAll,
         TransitionOnAllCuts, Title, NormalizeAll, AudioFXOnAll, DetachAllAudio, FadeEnds, QuickOnAll>;
 
-    RecAction() = default;
+    // Spelled out: the cases' member initializers are not usable inside this class's definition,
+    // which would leave a defaulted constructor deleted.
+    RecAction()
+        : step(BeatSync {})
+    {
+    }
     template <typename Case>
     requires(!std::is_same_v<std::decay_t<Case>, RecAction> && std::is_constructible_v<Step, Case>)
         RecAction(Case c) // NOLINT(google-explicit-constructor): a case is a step

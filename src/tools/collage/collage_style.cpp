@@ -1,9 +1,7 @@
 #include "tools/collage/collage_style.h"
 
-#include "model/document_json.h"
+#include "model/json_codec.h"
 #include "platform/sys/defaults.h"
-
-#include <nlohmann/json.hpp>
 
 namespace tx {
 
@@ -12,19 +10,24 @@ LogoCorner CollageStyle::pipCornerValue() const
     return LogoCorners::fromRawValue(pipCorner).value_or(LogoCorner::topRight);
 }
 
+template <class V> void fields(V& v, CollageStyle& s)
+{
+    v.req("gap", s.gap);
+    v.req("border", s.border);
+    v.req("borderColor", s.borderColor);
+    v.req("corner", s.corner);
+    v.req("background", s.background);
+    v.req("backgroundColor", s.backgroundColor);
+    v.req("soundFromFirstOnly", s.soundFromFirstOnly);
+    v.req("pipCorner", s.pipCorner);
+}
+
+TX_JSON_FIELDS(CollageStyle)
+
 std::optional<QByteArray> CollageStyle::encode(const CollageStyle& style)
 {
     try {
-        Json j = Json::object();
-        j["gap"] = toJson(style.gap);
-        j["border"] = toJson(style.border);
-        j["borderColor"] = toJson(style.borderColor);
-        j["corner"] = toJson(style.corner);
-        j["background"] = toJson(style.background);
-        j["backgroundColor"] = toJson(style.backgroundColor);
-        j["soundFromFirstOnly"] = toJson(style.soundFromFirstOnly);
-        j["pipCorner"] = toJson(style.pipCorner);
-        return dumpJson(j, JsonStyle::compact);
+        return encodeJson(style);
     } catch (const JsonError&) {
         return std::nullopt;
     }
@@ -32,31 +35,7 @@ std::optional<QByteArray> CollageStyle::encode(const CollageStyle& style)
 
 std::optional<CollageStyle> CollageStyle::decode(const QByteArray& data)
 {
-    try {
-        const JsonValue j = parseJson(data);
-        if (!j.is_object())
-            return std::nullopt;
-        auto need = [&j](const char* key) -> const JsonValue& {
-            const auto it = j.find(key);
-            if (it == j.end())
-                throw JsonError(QStringLiteral("missing key"));
-            return *it;
-        };
-        CollageStyle s;
-        fromJson(need("gap"), s.gap);
-        fromJson(need("border"), s.border);
-        fromJson(need("borderColor"), s.borderColor);
-        fromJson(need("corner"), s.corner);
-        fromJson(need("background"), s.background);
-        fromJson(need("backgroundColor"), s.backgroundColor);
-        fromJson(need("soundFromFirstOnly"), s.soundFromFirstOnly);
-        fromJson(need("pipCorner"), s.pipCorner);
-        return s;
-    } catch (const JsonError&) {
-        return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+    return tryDecodeJson<CollageStyle>(data);
 }
 
 CollageStyle CollageStyle::saved(const Defaults& defaults)

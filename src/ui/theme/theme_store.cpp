@@ -1,6 +1,7 @@
 #include "ui/theme/theme_store.h"
 
 #include "model/atomic_file.h"
+#include "model/json_codec.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/safe_file.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <nlohmann/json.hpp>
 
 namespace tx {
 
@@ -16,89 +16,27 @@ namespace {
 
 ThemeStore* installed = nullptr;
 
-using json = nlohmann::ordered_json;
-
-json toJson(const CustomTheme& t)
-{
-    json o = json::object();
-    o["id"] = t.id.toStdString();
-    o["name"] = t.name.toStdString();
-    o["background"] = t.background;
-    o["panels"] = t.panels;
-    o["text"] = t.text;
-    o["accent"] = t.accent;
-    o["accent2"] = t.accent2;
-    o["timecode"] = t.timecode;
-    o["video"] = t.video;
-    o["audio"] = t.audio;
-    o["titles"] = t.titles;
-    o["light"] = t.light;
-    return o;
-}
-
-std::optional<QString> text(const json& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
-// A colour is an integer from 0 to 4294967295; fractions and negatives are refused.
-std::optional<std::uint32_t> colour(const json& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end())
-        return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<std::uint64_t>();
-        if (v <= 0xFFFFFFFFull)
-            return std::uint32_t(v);
-    }
-    return std::nullopt;
-}
-
-std::optional<CustomTheme> fromJson(const json& o)
-{
-    if (!o.is_object())
-        return std::nullopt;
-    CustomTheme t;
-    const auto id = text(o, "id");
-    const auto name = text(o, "name");
-    const auto light = o.find("light");
-    if (!id || !name || light == o.end() || !light->is_boolean())
-        return std::nullopt;
-    t.id = *id;
-    t.name = *name;
-    t.light = light->get<bool>();
-    struct Field {
-        const char* key;
-        std::uint32_t CustomTheme::*member;
-    };
-    for (const Field& f : {Field {"background", &CustomTheme::background},
-             Field {"panels", &CustomTheme::panels}, Field {"text", &CustomTheme::text},
-             Field {"accent", &CustomTheme::accent}, Field {"accent2", &CustomTheme::accent2},
-             Field {"timecode", &CustomTheme::timecode}, Field {"video", &CustomTheme::video},
-             Field {"audio", &CustomTheme::audio}, Field {"titles", &CustomTheme::titles}}) {
-        const auto v = colour(o, f.key);
-        if (!v)
-            return std::nullopt;
-        t.*f.member = *v;
-    }
-    return t;
-}
-
-std::optional<json> parse(const QByteArray& data)
-{
-    if (!SafeFile::jsonDepthWithin(data, 8))
-        return std::nullopt;
-    json j = json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
-    if (j.is_discarded())
-        return std::nullopt;
-    return j;
-}
-
 } // namespace
+
+// A colour is a whole number from 0 to 4294967295, written without a fraction.
+template <class V> void fields(V& v, CustomTheme& t)
+{
+    using jsonfields::IntegerToken;
+    v.req("id", t.id);
+    v.req("name", t.name);
+    v.req("background", t.background, IntegerToken {});
+    v.req("panels", t.panels, IntegerToken {});
+    v.req("text", t.text, IntegerToken {});
+    v.req("accent", t.accent, IntegerToken {});
+    v.req("accent2", t.accent2, IntegerToken {});
+    v.req("timecode", t.timecode, IntegerToken {});
+    v.req("video", t.video, IntegerToken {});
+    v.req("audio", t.audio, IntegerToken {});
+    v.req("titles", t.titles, IntegerToken {});
+    v.req("light", t.light);
+}
+
+TX_JSON_FIELDS(CustomTheme)
 
 ThemeStore::ThemeStore(QString path, Clock* clock, QObject* parent)
     : QObject(parent)
@@ -200,38 +138,22 @@ bool ThemeStore::failed(const QString& reason)
 
 QByteArray ThemeStore::encode(const CustomTheme& theme)
 {
-    return QByteArray::fromStdString(toJson(theme).dump());
+    return encodeJson(theme);
 }
 
 QByteArray ThemeStore::encode(const QList<CustomTheme>& themes)
 {
-    json array = json::array();
-    for (const CustomTheme& t : themes)
-        array.push_back(toJson(t));
-    return QByteArray::fromStdString(array.dump());
+    return encodeJson(themes);
 }
 
 std::optional<CustomTheme> ThemeStore::decode(const QByteArray& data)
 {
-    const auto j = parse(data);
-    if (!j)
-        return std::nullopt;
-    return fromJson(*j);
+    return SafeFile::jsonDepthWithin(data, 8) ? tryDecodeJson<CustomTheme>(data) : std::nullopt;
 }
 
 std::optional<QList<CustomTheme>> ThemeStore::decodeList(const QByteArray& data)
 {
-    const auto j = parse(data);
-    if (!j || !j->is_array())
-        return std::nullopt;
-    QList<CustomTheme> list;
-    for (const json& o : *j) {
-        auto t = fromJson(o);
-        if (!t)
-            return std::nullopt;
-        list.append(*t);
-    }
-    return list;
+    return SafeFile::jsonDepthWithin(data, 8) ? tryDecodeJson<QList<CustomTheme>>(data) : std::nullopt;
 }
 
 std::optional<CustomTheme> ThemeStore::importFile(const QString& path)
