@@ -3,14 +3,19 @@
 //   Decode/FfmpegProgram ffmpeg -i file -f null -
 //   Export/Layer         pass-through composition exported as H.264 + AAC (x264 veryfast, crf 18)
 //   Export/FfmpegProgram the same file transcoded by the program with the same encoder settings
-// Run under `taskset -c 0,1` for the two-core figures. Times are wall clock (UseRealTime).
+//   Convert/...          one 1080p picture between BGRA and 4:2:0 YUV on one thread
+// Run under `taskset -c 0,1` for the two-core figures. Times are wall clock (UseRealTime), but for
+// the conversions' processor time.
 #include "platform/media/asset.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/composition.h"
 #include "platform/media/export_session.h"
+#include "platform/media/ffmpeg_support.h"
+#include "platform/media/pixel_buffer.h"
 #include "platform/media/render_context.h"
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_compositor.h"
+#include "platform/media/yuv_conversion.h"
 
 #include "bench_support.h"
 #include <QDir>
@@ -19,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <vector>
 
 using namespace tx;
 
@@ -153,6 +159,51 @@ void Export_FfmpegProgram(benchmark::State& state)
 
 } // namespace
 
+// One 1080p picture converted between BGRA and the encoders' 8-bit 4:2:0 on the calling thread
+// alone (one band), as processor time per frame: BGRA to YUV as the movie writer converts a frame
+// composed in RGB, and a decoded picture to BGRA as the decoders convert it for the compositor.
+void Convert_BgraToYuv420(benchmark::State& state)
+{
+    constexpr int w = 1920, h = 1080;
+    PixelBuffer src(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = src.row(y) + 4 * x;
+            p[0] = std::uint8_t(x * 7 + y);
+            p[1] = std::uint8_t(x ^ y);
+            p[2] = std::uint8_t(y * 3 - x);
+            p[3] = 255;
+        }
+    std::vector<std::uint8_t> luma(std::size_t(w) * h), cb(std::size_t(w / 2) * (h / 2)), cr(cb.size());
+    std::uint8_t* planes[4] = {luma.data(), cb.data(), cr.data(), nullptr};
+    const int strides[4] = {w, w / 2, w / 2, 0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bgraToYuv(src, YuvLayout::yuv420, YuvMatrix::bt709, planes, strides, 1));
+}
+
+void Convert_Yuv420ToBgra(benchmark::State& state)
+{
+    constexpr int w = 1920, h = 1080;
+    ff::FramePtr frame = ff::makeFrame();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        state.SkipWithError("out of memory");
+        return;
+    }
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < (k ? h / 2 : h); ++y)
+            for (int x = 0; x < (k ? w / 2 : w); ++x)
+                frame->data[k][y * frame->linesize[k] + x] = std::uint8_t(x * (k + 1) + y);
+    PixelBuffer out(w, h);
+    ff::BgraConverter converter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.convert(frame.get(), out, 1));
+}
+
+BENCHMARK(Convert_BgraToYuv420)->Unit(benchmark::kMillisecond);
+BENCHMARK(Convert_Yuv420ToBgra)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(Decode_FfmpegProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(Export_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,9 +1,11 @@
 // The encoders' inputs made from our BGRA pictures: 8-bit 4:2:0 limited-range YUV, the most
 // common, and the 10-bit layouts of the mastering encoders. For 4:2:0, chroma is filtered down
-// with a bicubic kernel across and down (libswscale with full-resolution chroma input), sited
-// where the decoders' own conversion reads it back, rather than each sample being the plain mean
-// of its 2×2 block, which aliases thin lines and sharp colour edges. The conversion runs in bands
-// over the work pool; any number of bands gives the bytes of one pass.
+// with a bicubic kernel across and down (libswscale's, from full-resolution chroma), sited where
+// the decoders' own conversion reads it back, rather than each sample being the plain mean of its
+// 2×2 block, which aliases thin lines and sharp colour edges. Even-sized 4:2:0 (every frame the
+// H.264 and HEVC writers take) is converted by our own vectorised code, within a code value of
+// libswscale and about twice as fast; the rest by libswscale. The conversion runs in bands over
+// the work pool; any number of bands gives the bytes of one pass.
 #pragma once
 
 #include <cstdint>

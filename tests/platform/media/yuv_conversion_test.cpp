@@ -243,9 +243,10 @@ struct LayoutPlanes {
 } // namespace
 
 // Converted in bands over the work pool, every layout the movie writer encodes gives the bytes of
-// the one-pass conversion it made on its own thread before: noise (every filter tap counts) at the
-// export sizes, odd widths and heights where the layout allows them, band counts from the pool's
-// own to one band per chroma-aligned strip, and a scaler reused for a second picture.
+// the one-pass conversion on one thread (libswscale's, but for even-sized 8-bit 4:2:0, which is
+// our own): noise (every filter tap counts) at the export sizes, odd widths and heights where the
+// layout allows them, band counts from the pool's own to one band per chroma-aligned strip, and a
+// scaler reused for a second picture.
 TEST(BgraToYuv, BandsGiveTheBytesOfOnePass)
 {
     struct Case {
@@ -285,9 +286,12 @@ TEST(BgraToYuv, BandsGiveTheBytesOfOnePass)
                 seed = seed * 1664525u + 1013904223u;
                 src.row(y)[x] = std::uint8_t(seed >> 24);
             }
-        // The one pass, made as the writer made it.
+        // The one pass, made as the writer made it: on the calling thread.
         LayoutPlanes reference(format, c.width, c.height);
-        {
+        if (c.layout == YuvLayout::yuv420 && c.width % 2 == 0 && c.height % 2 == 0) {
+            std::uint8_t* out[4] = {reference.plane(0), reference.plane(1), reference.plane(2), nullptr};
+            ASSERT_TRUE(bgraToYuv(src, c.layout, c.matrix, out, reference.strides, 1));
+        } else {
             const int* coefs
                 = sws_getCoefficients(c.matrix == YuvMatrix::bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
             const bool yuv420 = c.layout == YuvLayout::yuv420;
@@ -315,5 +319,43 @@ TEST(BgraToYuv, BandsGiveTheBytesOfOnePass)
             const auto [rows, most] = ours.differences(reference);
             EXPECT_EQ(rows, 0) << "largest difference " << most;
         }
+    }
+}
+
+// Even-sized 8-bit 4:2:0, converted by our own code rather than libswscale, gives libswscale's
+// conversion (bicubic chroma from full-resolution input, as the writer asked of it) within a code
+// value on every sample of noise, where every filter tap counts, up to the picture's edges.
+TEST(BgraToYuv420, WithinACodeValueOfLibswscale)
+{
+    struct Case {
+        int width, height;
+        YuvMatrix matrix;
+    } cases[] = {{1920, 1080, YuvMatrix::bt709}, {640, 360, YuvMatrix::bt601}, {64, 18, YuvMatrix::bt709}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        PixelBuffer src(c.width, c.height);
+        std::uint32_t seed = 17;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                reinterpret_cast<std::uint32_t*>(src.row(y))[x] = seed | 0xff000000u;
+            }
+        LayoutPlanes reference(AV_PIX_FMT_YUV420P, c.width, c.height);
+        SwsContext* sws = sws_getContext(c.width, c.height, AV_PIX_FMT_BGRA, c.width, c.height,
+            AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(sws);
+        sws_setColorspaceDetails(sws, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+            sws_getCoefficients(c.matrix == YuvMatrix::bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601), 0, 0, 1 << 16,
+            1 << 16);
+        const std::uint8_t* in[4] = {src.data(), nullptr, nullptr, nullptr};
+        const int inStride[4] = {src.bytesPerRow(), 0, 0, 0};
+        std::uint8_t* refOut[4] = {reference.plane(0), reference.plane(1), reference.plane(2), nullptr};
+        EXPECT_EQ(sws_scale(sws, in, inStride, 0, c.height, refOut, reference.strides), c.height);
+        sws_freeContext(sws);
+
+        LayoutPlanes ours(AV_PIX_FMT_YUV420P, c.width, c.height);
+        std::uint8_t* out[4] = {ours.plane(0), ours.plane(1), ours.plane(2), nullptr};
+        ASSERT_TRUE(bgraToYuv(src, YuvLayout::yuv420, c.matrix, out, ours.strides));
+        EXPECT_LE(ours.differences(reference).second, 1);
     }
 }
