@@ -133,6 +133,37 @@ double scatter(double i)
     return v - std::floor(v);
 }
 
+struct Bars {
+    Sweep sw;
+    double width, stagger, t;
+};
+
+// n pixels of the bars from (x, y) on, from the outgoing picture a and the target b: which side
+// each pixel shows first, in a loop that vectorises, then the pixels. Built for AVX2 too.
+[[gnu::always_inline]] inline void barsRow(
+    const Bars& b, const float* a, const float* target, float* o, int n, int x, int y)
+{
+    constexpr int kBlock = 64;
+    int shown[kBlock];
+    const double py = y + 0.5;
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        const int k = std::min(kBlock, n - j0);
+        for (int j = 0; j < k; ++j) {
+            const double px = x + j0 + j + 0.5;
+            // Across the bars: the coordinate perpendicular to the direction of travel.
+            const double across = -px * b.sw.dy + py * b.sw.dx;
+            const double delay = b.stagger * scatter(std::floor(across / b.width));
+            const double local = std::min(std::max((b.t - delay) / (1 - b.stagger), 0.0), 1.0);
+            shown[j] = b.sw.at(px, py) < local * b.sw.length ? -1 : 0;
+        }
+        const std::ptrdiff_t at = std::ptrdiff_t(j0) * 4;
+        for (int j = 0; j < k; ++j) {
+            const Pixel4Mask on = Pixel4Mask {} + shown[j];
+            storePixel(o + at + 4 * j, on ? loadPixel(target + at + 4 * j) : loadPixel(a + at + 4 * j));
+        }
+    }
+}
+
 // Bars across the direction of travel, each swiping the target in along the angle with its own
 // start: a bar offset of 10 px spreads the starts over 30 % of the time.
 Image barsSwipe(const FilterParams& p)
@@ -145,14 +176,11 @@ Image barsSwipe(const FilterParams& p)
     const double width = std::max(p.number("inputWidth", 30), 1.0);
     const double stagger = std::clamp(0.03 * p.number("inputBarOffset", 10), 0.0, 0.9);
     const Sweep sw(layoutRect(p, *in, false), p.number("inputAngle", 3.14159));
-    const double t = in->t;
-    return perPixel(in->extent, {in->a, in->b}, [=](const auto& px, double x, double y, float* o) {
-        // Across the bars: the coordinate perpendicular to the direction of travel.
-        const double across = -x * sw.dy + y * sw.dx;
-        const double delay = stagger * scatter(std::floor(across / width));
-        const double local = std::clamp((t - delay) / (1 - stagger), 0.0, 1.0);
-        copy(sw.at(x, y) < local * sw.length ? px[1] : px[0], o);
-    });
+    const Bars bars {sw, width, stagger, in->t};
+    return Image(std::make_shared<PointNode>(in->extent, std::vector<NodePtr> {in->a.node(), in->b.node()},
+        [bars](const float* const* rows, float* o, int n, int x, int y) {
+            picked<barsRow>(bars, rows[0], rows[1], o, n, x, y);
+        }));
 }
 
 // A bar of light `width` wide scans along the angle; behind it the target, ahead the outgoing
@@ -609,6 +637,38 @@ Image disintegrateWithMask(const FilterParams& p)
         }));
 }
 
+struct Fold {
+    double left, width, folds, shadow, t;
+};
+
+// n pixels of the folded strip a over the target b from column x on (the same on every row): each
+// column's shade and cover, in a loop that vectorises, then the pixels. Built for AVX2 too.
+[[gnu::always_inline]] inline void foldRow(
+    const Fold& f, const float* a, const float* b, float* o, int n, int x)
+{
+    constexpr int kBlock = 64;
+    float keep[kBlock], rest[kBlock];
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        const int k = std::min(kBlock, n - j0);
+        for (int j = 0; j < k; ++j) {
+            const double px = x + j0 + j + 0.5;
+            const double u = (px - f.left) / f.width * f.folds; // panel index and place across it
+            const double i = std::floor(u), v = u - i;
+            const bool even = i - 2 * std::floor(i / 2) == 0;
+            const double dark = (u >= 0) & (u < f.folds) ? f.shadow * f.t * (even ? v : 1 - v) : 0;
+            keep[j] = float(1 - std::min(std::max(dark, 0.0), 1.0));
+            // The share of this pixel the folded strip covers: the target shows only beyond it.
+            rest[j] = 1 - float(std::min(std::max(f.left + f.width - (px - 0.5), 0.0), 1.0));
+        }
+        const std::ptrdiff_t at = std::ptrdiff_t(j0) * 4;
+        for (int j = 0; j < k; ++j) {
+            const Pixel4 shade {keep[j], keep[j], keep[j], 1.0f};
+            storePixel(o + at + 4 * j,
+                loadPixel(a + at + 4 * j) * shade + loadPixel(b + at + 4 * j) * splatPixel(rest[j]));
+        }
+    }
+}
+
 // The outgoing picture folds up toward its left edge like an accordion of `folds` panels, its
 // width shrinking with time; alternate panels turn away from the light by up to the shadow amount.
 Image accordionFold(const FilterParams& p)
@@ -624,19 +684,11 @@ Image accordionFold(const FilterParams& p)
     const double t = in->t, left = r.minX(), width = r.width * (1 - t);
     const Image squeezed
         = in->a.transformed(AffineTransform::translation(-left, 0).scaledBy(1 - t, 1).translatedBy(left, 0));
-    return perPixel(in->extent, {squeezed, in->b}, [=](const auto& px, double x, double, float* o) {
-        const double u = (x - left) / width * folds; // panel index and place across it
-        const double i = std::floor(u), v = u - i;
-        const double dark = u >= 0 && u < folds ? shadow * t * (std::fmod(i, 2.0) == 0 ? v : 1 - v) : 0;
-        const float keep = float(1 - std::clamp(dark, 0.0, 1.0));
-        // The share of this pixel the folded strip covers: the target shows only beyond it.
-        const float cover = float(std::clamp(left + width - (x - 0.5), 0.0, 1.0));
-        const float* a = px[0];
-        const float* b = px[1];
-        for (int k = 0; k < 3; ++k)
-            o[k] = a[k] * keep + b[k] * (1 - cover);
-        o[3] = a[3] + b[3] * (1 - cover);
-    });
+    const Fold fold {left, width, folds, shadow, t};
+    return Image(std::make_shared<PointNode>(in->extent, std::vector<NodePtr> {squeezed.node(), in->b.node()},
+        [fold](const float* const* rows, float* o, int n, int x, int) {
+            picked<foldRow>(fold, rows[0], rows[1], o, n, x);
+        }));
 }
 } // namespace
 

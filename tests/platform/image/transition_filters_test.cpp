@@ -329,3 +329,54 @@ TEST(TransitionFilters, DisintegrateMatchesItsFormulaPixelByPixel)
         EXPECT_EQ(maxDiff(got, want), 0) << t;
     }
 }
+
+// Bars and the accordion decide a row's pixels a block at a time: the same pictures as their
+// formulas per pixel, at slanted angles and partly transparent pictures.
+TEST(TransitionFilters, BarsAndAccordionMatchTheirFormulasPixelByPixel)
+{
+    const Image a = bgraImage(kW, kH, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x * 2), std::uint8_t(y * 3), 90, std::uint8_t(x > 80 ? 140 : 255)};
+    });
+    const Image b = incoming();
+    for (const double t : {0.3, 0.7}) {
+        // Bars: 12 px wide at 0.5 radians, offset 10 (starts spread over 30 % of the time).
+        const double angle = 0.5, width = 12, stagger = 0.3, dx = std::cos(angle), dy = std::sin(angle);
+        double lo = 1e9, hi = -1e9;
+        for (const double x : {0.0, double(kW)})
+            for (const double y : {0.0, double(kH)}) {
+                lo = std::min(lo, x * dx + y * dy);
+                hi = std::max(hi, x * dx + y * dy);
+            }
+        const Image bars = GeneralKernel::inlined([=](std::span<const KernelSampler> px, ImagePoint d,
+                                                      std::span<const ImageVector>) {
+            const double i = std::floor((-d.x * dy + d.y * dx) / width), v = i * 0.6180339887498949;
+            const double local = std::clamp((t - stagger * (v - std::floor(v))) / (1 - stagger), 0.0, 1.0);
+            return px[d.x * dx + d.y * dy - lo < local * (hi - lo) ? 1 : 0].sample(d.x, d.y);
+        }).apply({0, 0, kW, kH}, nullptr, {a, b});
+        EXPECT_EQ(maxDiff(Filter::apply("CIBarsSwipeTransition",
+                              {{"inputImage", a}, {"inputTargetImage", b}, {"inputTime", t},
+                                  {"inputAngle", angle}, {"inputWidth", width}, {"inputBarOffset", 10.0}}),
+                      bars),
+            0)
+            << t;
+        // Accordion: five folds, shadow 0.4, over the frame.
+        const double folds = 5, shadow = 0.4, fw = kW * (1 - t);
+        const Image squeezed = a.transformed(AffineTransform::scale(1 - t, 1));
+        const Image fold = GeneralKernel::inlined([=](std::span<const KernelSampler> px, ImagePoint d,
+                                                      std::span<const ImageVector>) {
+            const double u = d.x / fw * folds, i = std::floor(u), v = u - i;
+            const double dark = u >= 0 && u < folds ? shadow * t * (std::fmod(i, 2.0) == 0 ? v : 1 - v) : 0;
+            const float keep = float(1 - std::clamp(dark, 0.0, 1.0));
+            const float rest = 1 - float(std::clamp(fw - (d.x - 0.5), 0.0, 1.0));
+            const Pixel s = px[0].sample(d.x, d.y), q = px[1].sample(d.x, d.y);
+            return Pixel {
+                s.r * keep + q.r * rest, s.g * keep + q.g * rest, s.b * keep + q.b * rest, s.a + q.a * rest};
+        }).apply({0, 0, kW, kH}, nullptr, {squeezed, b});
+        EXPECT_LT(maxDiff(Filter::apply("CIAccordionFoldTransition",
+                              {{"inputImage", a}, {"inputTargetImage", b}, {"inputTime", t},
+                                  {"inputNumberOfFolds", folds}, {"inputFoldShadowAmount", shadow}}),
+                      fold),
+            1e-6f)
+            << t;
+    }
+}
