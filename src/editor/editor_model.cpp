@@ -157,8 +157,7 @@ void EditorModel::projectChanged(const Project& old, const QString& label, bool 
 
     live_->set(project_);
 
-    const QString sig = timingSignature(project_);
-    if (sig != signature_ || mediaAvailability() != availability_) {
+    if (!(TimingSignature::of(project_) == signature_) || mediaAvailability() != availability_) {
         scheduleRebuild(false);
         noteSession();
         return;
@@ -176,7 +175,7 @@ void EditorModel::noteSession()
 
 void EditorModel::scheduleRebuild(bool force)
 {
-    signature_ = timingSignature(project_);
+    signature_ = TimingSignature::of(project_);
     availability_ = mediaAvailability();
     if (rebuildTask_) {
         rebuildTask_->cancelled = true;

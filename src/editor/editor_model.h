@@ -25,6 +25,7 @@
 #include "editor/seek_mode.h"
 #include "editor/selection.h"
 #include "editor/snap.h"
+#include "editor/timing_signature.h"
 #include "editor/transition_preset_ref.h"
 #include "editor/transport.h"
 #include "model/project.h"
@@ -99,7 +100,7 @@ public:
     // Hands the project, the document file and the dirty flag to the session autosave.
     void noteSession();
     // Timing signature of the most recently scheduled build ("" before any).
-    const QString& signature() const { return signature_; }
+    QString signature() const { return signature_.text(); }
     bool rebuilding() const { return transport_->rebuilding(); }
 
     bool suppressUndo() const { return suppressUndo_; }
@@ -452,7 +453,7 @@ private:
     SnapModel snapModel_; // rebuilt on every assignment of project_
     double timelineWidth_ = 800;
     std::optional<MediaItem> dragMedia_;
-    QString signature_;
+    TimingSignature signature_;
     QString availability_; // mediaAvailability() at the last scheduled build
     std::shared_ptr<RebuildJob> rebuildTask_;
     std::deque<Step> undoStack_;

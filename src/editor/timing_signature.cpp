@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,11 +143,11 @@ void appendClips(std::string& s, const QList<Clip>& clips)
 // so no other list can take its place in memory meanwhile.
 struct Signed {
     QList<Clip> clips;
-    std::string text;
+    std::shared_ptr<const std::string> text;
 };
 thread_local std::vector<Signed> lastSigned;
 
-const std::string& clipsText(const QList<Clip>& clips, std::vector<Signed>& now)
+std::shared_ptr<const std::string> clipsText(const QList<Clip>& clips, std::vector<Signed>& now)
 {
     const auto same = [&clips](const Signed& s) {
         return s.clips.constData() == clips.constData() && s.clips.size() == clips.size();
@@ -155,9 +156,9 @@ const std::string& clipsText(const QList<Clip>& clips, std::vector<Signed>& now)
     if (found != lastSigned.end())
         now.push_back(*found);
     else {
-        std::string text;
-        text.reserve(std::size_t(140 * clips.size()));
-        appendClips(text, clips);
+        auto text = std::make_shared<std::string>();
+        text->reserve(std::size_t(140 * clips.size()));
+        appendClips(*text, clips);
         now.push_back(Signed {clips, std::move(text)});
     }
     return now.back().text;
@@ -165,20 +166,52 @@ const std::string& clipsText(const QList<Clip>& clips, std::vector<Signed>& now)
 
 } // namespace
 
-QString timingSignature(const Project& project)
+TimingSignature TimingSignature::of(const Project& project)
 {
     std::vector<Signed> now;
     now.reserve(std::size_t(project.tracks.size()));
-    std::string s = std::to_string(project.settings.width) + 'x' + std::to_string(project.settings.height)
-        + '@' + std::to_string(project.settings.fps) + '|';
+    TimingSignature sig;
+    sig.head_ = std::to_string(project.settings.width) + 'x' + std::to_string(project.settings.height) + '@'
+        + std::to_string(project.settings.fps) + '|';
+    sig.tracks_.reserve(std::size_t(project.tracks.size()));
     for (const Track& track : project.tracks) {
-        appendUuid(s, track.id);
-        s += rawValue(track.kind).toStdString();
-        s += ':';
-        s += clipsText(track.clips, now);
+        Piece t;
+        appendUuid(t.name, track.id);
+        t.name += rawValue(track.kind).toStdString();
+        t.name += ':';
+        t.clips = clipsText(track.clips, now);
+        sig.tracks_.push_back(std::move(t));
     }
     lastSigned = std::move(now);
+    return sig;
+}
+
+bool TimingSignature::operator==(const TimingSignature& other) const
+{
+    if (head_ != other.head_ || tracks_.size() != other.tracks_.size())
+        return false;
+    for (std::size_t i = 0; i < tracks_.size(); ++i) {
+        const Piece& a = tracks_[i];
+        const Piece& b = other.tracks_[i];
+        if (a.name != b.name || (a.clips != b.clips && *a.clips != *b.clips))
+            return false;
+    }
+    return true;
+}
+
+QString TimingSignature::text() const
+{
+    std::string s = head_;
+    for (const Piece& t : tracks_) {
+        s += t.name;
+        s += *t.clips;
+    }
     return QString::fromLatin1(s);
+}
+
+QString timingSignature(const Project& project)
+{
+    return TimingSignature::of(project).text();
 }
 
 } // namespace tx
