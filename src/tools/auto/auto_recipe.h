@@ -1,5 +1,6 @@
 // The style of an Auto Edit and the fixed catalogue of the twelve built-in styles. Plain values;
-// the catalogue is built once on first use (any thread) and never changes.
+// the catalogue is built once on first use (any thread) and never changes. A recipe made from its
+// card texts alone ({id, name, icon, blurb}) has every editing value at its default.
 #pragma once
 
 #include <QList>
@@ -16,32 +17,22 @@ struct AutoRecipe {
         double upper = 4;
     };
 
-    AutoRecipe() = default;
-    // The card texts; every editing value at its default.
-    AutoRecipe(QString id, QString name, QString icon, QString blurb)
-        : id(std::move(id))
-        , name(std::move(name))
-        , icon(std::move(icon))
-        , blurb(std::move(blurb))
-    {
-    }
-
     QString id; // stable key of the sheet, the recorder and replay
     QString name;
     QString icon; // symbol name of our icon set
     QString blurb;
     QList<int> beatsPerCut {4}; // drawn with equal weight per entry
-    Range seconds; // shot lengths without beats
-    QStringList transitions; // transition preset display names
+    Range seconds {}; // shot lengths without beats
+    QStringList transitions {}; // transition preset display names
     double transitionChance = 0; // for every shot but the first
     double transitionLength = 0.5; // seconds; never more than half the shot
-    std::optional<QString> look; // look preset display name
+    std::optional<QString> look {}; // look preset display name
     bool keepVoices = false;
     double musicLevel = 1.0;
-    std::optional<QString> openTitle;
-    std::optional<QString> closeTitle;
+    std::optional<QString> openTitle {};
+    std::optional<QString> closeTitle {};
     bool pushIn = false;
-    std::optional<double> target; // seconds; none: the song's length, or 60 s without one
+    std::optional<double> target {}; // seconds; none: the song's length, or 60 s without one
     bool useScenes = true;
 };
 
