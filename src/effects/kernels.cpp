@@ -338,7 +338,7 @@ const GeneralKernel kBlocks(
     });
 
 // The pixel c with its own brightness and the colour of avg.
-Pixel bleedOf(const Pixel& c, const C3& avg)
+[[gnu::always_inline]] inline Pixel bleedOf(const Pixel& c, const C3& avg)
 {
     constexpr C3 w {0.299f, 0.587f, 0.114f};
     const float luma = dot(rgb(c), w);
@@ -357,31 +357,22 @@ const GeneralKernel kChromaBleed(
     [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
         return bleedAt(in[0], pos.x, pos.y, arg(a, 0));
     },
+    // Along a row both taps lie one offset to the left of every pixel: the row is sampled twice
+    // whole, so moved, and once in place, and the colours mixed a row at a time.
     [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
         const double amt = arg(a, 0);
-        const KernelSampler& s = in[0];
-        // Along a row both taps lie a fixed whole number of pixels plus a fixed fraction to the
-        // left: read them straight from the row where all of them are inside the region.
-        const double d1 = std::floor(-amt), d2 = std::floor(-2 * amt);
-        const float t1 = float(-amt - d1), t2 = float(-2 * amt - d2);
-        const int k1 = int(d1), k2 = int(d2);
-        const PixelRect& r = s.region();
-        for (int i = 0; i < n; ++i, o += 4) {
-            const int px = x + i;
-            const float* c = s.pixel(px, y);
-            const int lo = std::min({px, px + k1, px + k2}), hi = std::max({px, px + k1 + 1, px + k2 + 1});
-            if (!c || lo < r.x || hi >= r.maxX()) {
-                GeneralKernel::store(bleedAt(s, px + 0.5, y + 0.5, amt), o);
-                continue;
-            }
-            const float* a1 = c + 4 * k1;
-            const float* a2 = c + 4 * k2;
-            C3 avg;
-            avg.r = 0.5f * (a1[0] + (a1[4] - a1[0]) * t1 + a2[0] + (a2[4] - a2[0]) * t2);
-            avg.g = 0.5f * (a1[1] + (a1[5] - a1[1]) * t1 + a2[1] + (a2[5] - a2[1]) * t2);
-            avg.b = 0.5f * (a1[2] + (a1[6] - a1[2]) * t1 + a2[2] + (a2[6] - a2[2]) * t2);
-            GeneralKernel::store(bleedOf({c[0], c[1], c[2], c[3]}, avg), o);
-        }
+        thread_local std::vector<float> near, far;
+        near.resize(std::size_t(n) * 4);
+        far.resize(std::size_t(n) * 4);
+        in[0].sampleShiftedRow(x, y, -amt, 0, n, near.data());
+        in[0].sampleShiftedRow(x, y, -2 * amt, 0, n, far.data());
+        in[0].sampleShiftedRow(x, y, 0, 0, n, o);
+        const float* l1 = near.data();
+        const float* l2 = far.data();
+        for (int k = 0; k < 4 * n; k += 4)
+            GeneralKernel::store(bleedOf(Pixel {o[k], o[k + 1], o[k + 2], o[k + 3]},
+                                     C3 {l1[k] + l2[k], l1[k + 1] + l2[k + 1], l1[k + 2] + l2[k + 2]} * 0.5f),
+                o + k);
     });
 
 // Warp kernels.
@@ -411,24 +402,25 @@ const WarpKernel kWave(
         }
     });
 
-double mirrored(double v, double size)
+[[gnu::always_inline]] inline double mirrored(double v, double size)
 {
     return v > size * 0.5 ? size - v : v;
 }
 
-const WarpKernel kMirrorX([](ImagePoint d, std::span<const ImageVector> a) {
+// The mirrors and the wall are branch-free maps, mapped a row at a time inline.
+const WarpKernel kMirrorX = WarpKernel::inlined([](ImagePoint d, std::span<const ImageVector> a) {
     return ImagePoint {mirrored(d.x, arg(a, 0)), d.y};
 });
 
-const WarpKernel kMirrorY([](ImagePoint d, std::span<const ImageVector> a) {
+const WarpKernel kMirrorY = WarpKernel::inlined([](ImagePoint d, std::span<const ImageVector> a) {
     return ImagePoint {d.x, mirrored(d.y, arg(a, 0))};
 });
 
-const WarpKernel kMirrorQuad([](ImagePoint d, std::span<const ImageVector> a) {
+const WarpKernel kMirrorQuad = WarpKernel::inlined([](ImagePoint d, std::span<const ImageVector> a) {
     return ImagePoint {mirrored(d.x, arg(a, 0)), mirrored(d.y, arg(a, 1))};
 });
 
-const WarpKernel kTile([](ImagePoint d, std::span<const ImageVector> a) {
+const WarpKernel kTile = WarpKernel::inlined([](ImagePoint d, std::span<const ImageVector> a) {
     const double w = arg(a, 0), h = arg(a, 1), n = arg(a, 2);
     return ImagePoint {d.x * n - w * std::floor(d.x * n / w), d.y * n - h * std::floor(d.y * n / h)};
 });

@@ -53,7 +53,7 @@ const RegionKernel kTextureMap(
     [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
         const RegionKernel::ParallelFor& parallelFor) {
         const std::vector<float> w1 = gaussianWeights(a[0].at(0)), w2 = gaussianWeights(a[1].at(0));
-        const int r1 = int(w1.size()) - 1, r2 = int(w2.size()) - 1;
+        const int r1 = int(w1.size()) - 1;
         const TileView& v = in[0];
         const int W = v.rect.width, H = v.rect.height;
         // The fine blur over the region less its radius, the luma of the difference there, the wide

@@ -168,8 +168,9 @@ TEST_F(AppAuto, BeatSyncMarksTheClicksOfASongOverAPulsingPad)
     for (std::size_t i = 0; i < beats.size(); ++i) {
         const double click = clickOffset + std::round((beats[i] - clickOffset) / 0.5) * 0.5;
         EXPECT_NEAR(beats[i], click, 0.015) << "marker at " << beats[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(beats[i] - beats[i - 1], 0.5, 0.02) << "after " << beats[i - 1];
+        }
     }
 }
 

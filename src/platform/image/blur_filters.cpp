@@ -7,6 +7,7 @@
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/pointwise.h"
+#include "platform/image/zoom_blur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,134 +328,7 @@ Image motionBlur(const FilterParams& p)
     return streaked.transformed(AffineTransform::rotation(a));
 }
 
-// One row of a zoom blur pass: the mean of the row itself and its scaled copy, mixed from the two
-// scaled source rows around it by t (n floats). Built for AVX2 too.
-[[gnu::always_inline]] inline void zoomMixBody(
-    const float* own, const float* top, const float* bottom, float t, float* out, int n)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = (own[i] + (top[i] + (bottom[i] - top[i]) * t)) * 0.5f;
-}
-
-// Radial streaks toward the centre: each pixel averages the picture scaled about the centre by
-// factors from 1 down to 1 − amount / 100, so the streak grows with the distance from the centre.
-// Computed in passes that each average two scales (2^passes scales in all) over a prepared region.
-class ZoomBlurNode : public ImageNode {
-public:
-    ZoomBlurNode(NodePtr input, ImagePoint centre, double amount, int passes)
-        : ImageNode(input->extent(), {input})
-        , centre_(centre)
-        , passes_(passes)
-    {
-        const double smallest = std::max(1 - amount / 100, 0.0);
-        step_ = std::pow(std::max(smallest, 1e-6), 1.0 / ((1 << passes) - 1));
-        smallest_ = smallest;
-    }
-
-    bool prepares() const override { return true; }
-
-    // What a rectangle reads: itself and its copy scaled toward the centre.
-    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
-    {
-        const ImageRect r = out.toImageRect();
-        const double s = smallest_;
-        const ImageRect scaled {
-            centre_.x + (r.x - centre_.x) * s, centre_.y + (r.y - centre_.y) * s, r.width * s, r.height * s};
-        return PixelRect::enclosing(r.united(scaled)).outset(2, 2).intersected(inputs()[0]->bounds());
-    }
-
-    std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
-    {
-        auto st = std::make_shared<State>();
-        st->r = inputRoi(0, needed);
-        if (st->r.isEmpty())
-            return st;
-        const int w = st->r.width, h = st->r.height;
-        const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
-        std::shared_ptr<float> a = re.buffer(n), b = re.buffer(n);
-        re.evaluateRegion(*inputs()[0], TileView {a.get(), w * 4, st->r});
-        // The taps of each column and each row and their weights, the same for the whole pass.
-        const std::size_t cols = std::size_t(w), rows = std::size_t(h);
-        std::vector<std::ptrdiff_t> ia(cols), ib(cols);
-        std::vector<float> wx(cols), wy(rows);
-        std::vector<int> ya(rows), yb(rows);
-        const auto taps = [](double centre, int i0, int count, double s, int lo, int hi, auto&& put) {
-            const double p0 = centre + (i0 + 0.5 - centre) * s - 0.5;
-            for (int i = 0; i < count; ++i) {
-                const double p = std::clamp(p0 + i * s, double(lo), double(hi));
-                const int q = int(std::floor(p));
-                put(i, q, std::min(q + 1, hi), float(p - q));
-            }
-        };
-        double s = step_;
-        for (int k = 0; k < passes_; ++k, s *= s) {
-            const TileView src {a.get(), w * 4, st->r};
-            const TileView dst {b.get(), w * 4, st->r};
-            // Along a row the scaled position moves by s per pixel and keeps its height.
-            taps(centre_.x, st->r.x, w, s, st->r.x, st->r.maxX() - 1, [&](int i, int q0, int q1, float t) {
-                ia[std::size_t(i)] = std::ptrdiff_t(q0 - st->r.x) * 4;
-                ib[std::size_t(i)] = std::ptrdiff_t(q1 - st->r.x) * 4;
-                wx[std::size_t(i)] = t;
-            });
-            taps(centre_.y, st->r.y, h, s, st->r.y, st->r.maxY() - 1, [&](int j, int q0, int q1, float t) {
-                ya[std::size_t(j)] = q0;
-                yb[std::size_t(j)] = q1;
-                wy[std::size_t(j)] = t;
-            });
-            // Each band of rows first scales the source rows it reads across (they lie close
-            // together: the scaled rows move by s per row), then mixes two of them for each row.
-            re.parallelFor((h + 15) / 16, [&](int band) {
-                const int j0 = band * 16, j1 = std::min(h, j0 + 16);
-                const int first = ya[std::size_t(j0)], last = yb[std::size_t(j1 - 1)];
-                thread_local std::vector<float> across;
-                across.resize(std::size_t(last - first + 1) * std::size_t(w) * 4);
-                for (int y = first; y <= last; ++y) {
-                    const float* r = src.row(y);
-                    float* o = across.data() + std::size_t(y - first) * std::size_t(w) * 4;
-                    for (std::size_t i = 0; i < ia.size(); ++i) {
-                        const Pixel4 p = loadPixel(r + ia[i]);
-                        storePixel(o + i * 4, p + (loadPixel(r + ib[i]) - p) * splatPixel(wx[i]));
-                    }
-                }
-                for (int j = j0; j < j1; ++j) {
-                    const float* top
-                        = across.data() + std::size_t(ya[std::size_t(j)] - first) * std::size_t(w) * 4;
-                    const float* bottom
-                        = across.data() + std::size_t(yb[std::size_t(j)] - first) * std::size_t(w) * 4;
-                    picked<zoomMixBody>(
-                        src.row(st->r.y + j), top, bottom, wy[std::size_t(j)], dst.row(st->r.y + j), w * 4);
-                }
-            });
-            std::swap(a, b);
-        }
-        st->px = a;
-        return st;
-    }
-
-    void evaluate(EvalContext& ctx, const TileView& out) const override
-    {
-        const auto* st = static_cast<const State*>(ctx.prepared(*this));
-        if (!st || !st->px || !st->r.contains(out.rect)) {
-            out.clear();
-            return;
-        }
-        const TileView v {st->px.get(), st->r.width * 4, st->r};
-        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
-            std::copy_n(v.at(out.rect.x, y), std::size_t(out.rect.width) * 4, out.row(y));
-    }
-
-private:
-    struct State {
-        PixelRect r;
-        std::shared_ptr<float> px;
-    };
-
-    ImagePoint centre_;
-    int passes_;
-    double step_ = 1, smallest_ = 1;
-};
-
-Image zoomBlur(const FilterParams& p)
+Image zoomBlurFilter(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
@@ -467,7 +341,7 @@ Image zoomBlur(const FilterParams& p)
     // (the corner of a 1080p frame); the bilinear reads soften what lies between.
     const double longest = amount / 100 * 1200;
     const int passes = std::clamp(int(std::ceil(std::log2(std::max(longest / 3, 2.0)))), 1, 8);
-    return Image(std::make_shared<ZoomBlurNode>(in.node(), ImagePoint {c.x(), c.y()}, amount, passes));
+    return zoomBlur(in, ImagePoint {c.x(), c.y()}, amount, passes);
 }
 
 // A blur whose radius follows the mask: the mask's luma (0 … 1) times the radius.
@@ -555,7 +429,7 @@ void addBlurFilters(std::vector<FilterEntry>& t)
     t.push_back({"CIDiscBlur", discBlur});
     t.push_back({"CIBokehBlur", bokehBlur});
     t.push_back({"CIMotionBlur", motionBlur});
-    t.push_back({"CIZoomBlur", zoomBlur});
+    t.push_back({"CIZoomBlur", zoomBlurFilter});
     t.push_back({"CIMaskedVariableBlur", maskedVariableBlurFilter});
     t.push_back({"CIDisplacementDistortion", displacementDistortion});
 }

@@ -276,14 +276,21 @@ public:
             return;
         }
         const PixelRect& r = st->r;
-        // Per column of the tile, the offset of its block's middle in a held row (or −1 outside).
-        thread_local std::vector<std::ptrdiff_t> cols;
-        cols.resize(std::size_t(out.rect.width));
+        // The tile's columns in runs that share a block: its first column, and the offset of the
+        // block's middle in a held row (or −1 outside the picture).
+        struct Run {
+            int from;
+            std::ptrdiff_t at;
+        };
+        thread_local std::vector<Run> runs;
+        runs.clear();
         for (int x = out.rect.x; x < out.rect.maxX(); ++x) {
             const int sx = seed(x + 0.5, c_.x);
-            cols[std::size_t(x - out.rect.x)]
-                = sx >= r.x && sx < r.maxX() ? std::ptrdiff_t(sx - r.x) * 4 : -1;
+            const std::ptrdiff_t at = sx >= r.x && sx < r.maxX() ? std::ptrdiff_t(sx - r.x) * 4 : -1;
+            if (runs.empty() || runs.back().at != at)
+                runs.push_back({x - out.rect.x, at});
         }
+        runs.push_back({out.rect.width, 0});
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
             float* o = out.row(y);
             const int sy = seed(y + 0.5, c_.y);
@@ -293,12 +300,10 @@ public:
                 continue;
             }
             const float* line = st->px.get() + std::size_t(held) * std::size_t(r.width) * 4;
-            for (int i = 0; i < out.rect.width; ++i, o += 4) {
-                const std::ptrdiff_t at = cols[std::size_t(i)];
-                if (at < 0)
-                    std::fill(o, o + 4, 0.0f);
-                else
-                    std::memcpy(o, line + at, 16);
+            for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
+                const Pixel4 v = runs[k].at < 0 ? splatPixel(0) : loadPixel(line + runs[k].at);
+                for (int i = runs[k].from; i < runs[k + 1].from; ++i)
+                    storePixel(o + std::ptrdiff_t(i) * 4, v);
             }
         }
     }

@@ -1,0 +1,320 @@
+#include "platform/image/zoom_blur.h"
+
+#include "platform/image/cpu_pick.h"
+#include "platform/image/image_node.h"
+#include "platform/image/pixel4.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace tx {
+
+namespace {
+
+// One source row of a pass scaled across: pixel i the mix of the pixel at offset a[i] (floats) and
+// the next one by t[i], for i < n. Built for AVX2 too.
+[[gnu::always_inline]] inline void acrossBody(
+    const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const float* p = row + a[i];
+        const Pixel4 v = loadPixel(p);
+        storePixel(o + std::ptrdiff_t(i) * 4, v + (loadPixel(p + 4) - v) * splatPixel(t[i]));
+    }
+}
+
+// One row of a pass: the mean of the row itself and its scaled copy, mixed from the two scaled
+// source rows around it by t (n floats). Built for AVX2 too.
+[[gnu::always_inline]] inline void mixBody(
+    const float* own, const float* top, const float* bottom, float t, float* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = (own[i] + (top[i] + (bottom[i] - top[i]) * t)) * 0.5f;
+}
+
+// Where each pass reads: for pass k (1 … passes) and every column and row of the region, the
+// position scaled toward the centre (held to the region), its pixel and the weight of the next.
+struct Plan {
+    int w = 0, h = 0, passes = 0;
+    std::vector<std::vector<std::ptrdiff_t>> colA, colB; // float offsets within a row
+    std::vector<std::vector<float>> colT;
+    std::vector<int> paired; // columns reading a pixel and the next one; the rest are held at the edge
+    std::vector<std::vector<int>> rowA, rowB; // rows of the region
+    std::vector<std::vector<float>> rowT;
+
+    Plan(const PixelRect& r, ImagePoint c, double step, int passCount)
+        : w(r.width)
+        , h(r.height)
+        , passes(passCount)
+        , colA(std::size_t(passCount) + 1)
+        , colB(colA.size())
+        , colT(colA.size())
+        , paired(colA.size())
+        , rowA(colA.size())
+        , rowB(colA.size())
+        , rowT(colA.size())
+    {
+        const auto taps = [](double centre, int i0, int count, double s, int lo, int hi, auto&& put) {
+            const double p0 = centre + (i0 + 0.5 - centre) * s - 0.5;
+            for (int i = 0; i < count; ++i) {
+                const double p = std::clamp(p0 + i * s, double(lo), double(hi));
+                const int q = int(std::floor(p));
+                put(i, q, std::min(q + 1, hi), float(p - q));
+            }
+        };
+        double s = step;
+        for (int k = 1; k <= passes; ++k, s *= s) {
+            const auto K = std::size_t(k);
+            colA[K].resize(std::size_t(w));
+            colB[K].resize(std::size_t(w));
+            colT[K].resize(std::size_t(w));
+            taps(c.x, r.x, w, s, r.x, r.maxX() - 1, [&](int i, int q0, int q1, float t) {
+                colA[K][std::size_t(i)] = std::ptrdiff_t(q0 - r.x) * 4;
+                colB[K][std::size_t(i)] = std::ptrdiff_t(q1 - r.x) * 4;
+                colT[K][std::size_t(i)] = t;
+            });
+            int n = w;
+            while (n > 0 && colB[K][std::size_t(n - 1)] != colA[K][std::size_t(n - 1)] + 4)
+                --n;
+            paired[K] = n;
+            rowA[K].resize(std::size_t(h));
+            rowB[K].resize(std::size_t(h));
+            rowT[K].resize(std::size_t(h));
+            taps(c.y, r.y, h, s, r.y, r.maxY() - 1, [&](int j, int q0, int q1, float t) {
+                rowA[K][std::size_t(j)] = q0 - r.y;
+                rowB[K][std::size_t(j)] = q1 - r.y;
+                rowT[K][std::size_t(j)] = t;
+            });
+        }
+    }
+};
+
+// The rows of every pass while the passes run: pass 0 is the input, the last pass the output; the
+// rows in between are kept for the few rows around the centre (the central block, which both
+// halves read), and otherwise in a ring per pass and half, as long as rows farther out read them.
+// A row reads only rows between it and the centre (and, near the centre, the row across it), so
+// each half goes outward row by row, every pass of a row before the next row.
+class Rows {
+public:
+    Rows(RegionEvaluator& re, const Plan& plan, const TileView& in, const TileView& out, int cLo, int cHi)
+        : plan_(plan)
+        , in_(in)
+        , out_(out)
+        , cLo_(cLo)
+        , cHi_(cHi)
+        , stride_(std::size_t(plan.w) * 4)
+    {
+        const int p = plan.passes;
+        central_ = re.buffer(std::max<std::size_t>(1, std::size_t(p) * std::size_t(cHi - cLo) * stride_));
+        for (int m = 1; m < p; ++m) {
+            // The farthest row back that pass m + 1 of a row reads, counted in rows of this half.
+            int up = 1, down = 1;
+            const auto M = std::size_t(m + 1);
+            for (int j = cHi; j < plan.h; ++j)
+                up = std::max(up, j - std::max(plan.rowA[M][std::size_t(j)], cHi) + 1);
+            for (int j = 0; j < cLo; ++j)
+                down = std::max(down, std::min(plan.rowB[M][std::size_t(j)], cLo - 1) - j + 1);
+            ring(upper_, m, up + 1, re);
+            ring(lower_, m, down + 1, re);
+        }
+    }
+
+    float* row(int pass, int j) const
+    {
+        if (pass == 0)
+            return in_.data + std::size_t(j) * std::size_t(in_.stride);
+        if (pass == plan_.passes)
+            return out_.data + std::size_t(j) * std::size_t(out_.stride);
+        if (j >= cLo_ && j < cHi_)
+            return central_.get()
+                + (std::size_t(pass - 1) * std::size_t(cHi_ - cLo_) + std::size_t(j - cLo_)) * stride_;
+        const Ring& ring = (j >= cHi_ ? upper_ : lower_)[std::size_t(pass)];
+        return ring.rows.get() + std::size_t(j % ring.capacity) * stride_;
+    }
+
+private:
+    struct Ring {
+        std::shared_ptr<float> rows;
+        int capacity = 1;
+    };
+
+    void ring(std::array<Ring, 9>& rings, int pass, int capacity, RegionEvaluator& re)
+    {
+        rings[std::size_t(pass)] = {re.buffer(std::size_t(capacity) * stride_), capacity};
+    }
+
+    const Plan& plan_;
+    TileView in_, out_;
+    int cLo_, cHi_;
+    std::size_t stride_;
+    std::shared_ptr<float> central_;
+    std::array<Ring, 9> upper_, lower_; // by pass; passes are at most 8
+};
+
+// Computes pass k of rows, scaling each source row across once while the two last ones are reused
+// (a row's two source rows are mostly the next row's too). One per task.
+class Sweep {
+public:
+    Sweep(const Plan& plan, const Rows& rows)
+        : plan_(plan)
+        , rows_(rows)
+        , cache_(std::size_t(plan.passes) + 1)
+    {
+    }
+
+    void compute(int k, int j)
+    {
+        const auto K = std::size_t(k), J = std::size_t(j);
+        const float t = plan_.rowT[K][J];
+        const float* top = across(k, plan_.rowA[K][J]);
+        // A weight of 0 reads only the first row (the second may lie in a row not yet made).
+        const float* bottom = t > 0 ? across(k, plan_.rowB[K][J]) : top;
+        picked<mixBody>(rows_.row(k - 1, j), top, bottom, t, rows_.row(k, j), plan_.w * 4);
+    }
+
+private:
+    struct Slot {
+        int row = -1;
+        std::vector<float> px;
+    };
+    struct Cached {
+        Slot slot[2];
+        int next = 0;
+    };
+
+    // Row j of pass k − 1 scaled across for pass k.
+    const float* across(int k, int j)
+    {
+        Cached& c = cache_[std::size_t(k)];
+        for (const Slot& s : c.slot)
+            if (s.row == j)
+                return s.px.data();
+        Slot& s = c.slot[c.next];
+        c.next ^= 1;
+        s.row = j;
+        s.px.resize(std::size_t(plan_.w) * 4);
+        const auto K = std::size_t(k);
+        const float* src = rows_.row(k - 1, j);
+        const int paired = plan_.paired[K];
+        picked<acrossBody>(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired);
+        for (int i = paired; i < plan_.w; ++i) {
+            const auto I = std::size_t(i);
+            const Pixel4 p = loadPixel(src + plan_.colA[K][I]);
+            storePixel(s.px.data() + I * 4,
+                p + (loadPixel(src + plan_.colB[K][I]) - p) * splatPixel(plan_.colT[K][I]));
+        }
+        return s.px.data();
+    }
+
+    const Plan& plan_;
+    const Rows& rows_;
+    std::vector<Cached> cache_;
+};
+
+class ZoomBlurNode : public ImageNode {
+public:
+    ZoomBlurNode(NodePtr input, ImagePoint centre, double amount, int passes)
+        : ImageNode(input->extent(), {input})
+        , centre_(centre)
+        , passes_(passes)
+    {
+        const double smallest = std::max(1 - amount / 100, 0.0);
+        step_ = std::pow(std::max(smallest, 1e-6), 1.0 / ((1 << passes) - 1));
+        smallest_ = smallest;
+    }
+
+    bool prepares() const override { return true; }
+
+    // What a rectangle reads: itself and its copy scaled toward the centre.
+    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
+    {
+        const ImageRect r = out.toImageRect();
+        const double s = smallest_;
+        const ImageRect scaled {
+            centre_.x + (r.x - centre_.x) * s, centre_.y + (r.y - centre_.y) * s, r.width * s, r.height * s};
+        return PixelRect::enclosing(r.united(scaled)).outset(2, 2).intersected(inputs()[0]->bounds());
+    }
+
+    std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override
+    {
+        auto st = std::make_shared<State>();
+        st->r = inputRoi(0, needed);
+        if (st->r.isEmpty())
+            return st;
+        const int w = st->r.width, h = st->r.height;
+        const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
+        const std::shared_ptr<float> in = re.buffer(n);
+        st->px = re.buffer(n);
+        re.evaluateRegion(*inputs()[0], TileView {in.get(), w * 4, st->r});
+        const Plan plan(st->r, centre_, step_, passes_);
+        // The central block: the rows within two and a half rows of the centre, which read rows
+        // on either side of it. Rows below it form the lower half, rows above the upper.
+        const auto firstFrom
+            = [&](double from) { return int(std::clamp(std::ceil(from - 0.5 - st->r.y), 0.0, double(h))); };
+        const int cLo = firstFrom(centre_.y - 2.5), cHi = std::max(cLo, firstFrom(centre_.y + 2.5 + 1e-9));
+        const Rows rows(
+            re, plan, TileView {in.get(), w * 4, st->r}, TileView {st->px.get(), w * 4, st->r}, cLo, cHi);
+        {
+            Sweep central(plan, rows);
+            for (int k = 1; k <= passes_; ++k)
+                for (int j = cLo; j < cHi; ++j)
+                    central.compute(k, j);
+        }
+        re.parallelFor(2, [&](int half) {
+            Sweep sweep(plan, rows);
+            if (half == 0) {
+                for (int j = cHi; j < h; ++j)
+                    for (int k = 1; k <= passes_; ++k)
+                        sweep.compute(k, j);
+            } else {
+                for (int j = cLo - 1; j >= 0; --j)
+                    for (int k = 1; k <= passes_; ++k)
+                        sweep.compute(k, j);
+            }
+        });
+        return st;
+    }
+
+    // The blurred region is kept for the whole render.
+    std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
+    {
+        const auto* st = static_cast<const State*>(ctx.prepared(*this));
+        if (!st || !st->px || r.isEmpty() || !st->r.contains(r))
+            return std::nullopt;
+        return TileView {st->px.get(), st->r.width * 4, st->r}.sub(r);
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        const auto* st = static_cast<const State*>(ctx.prepared(*this));
+        if (!st || !st->px || !st->r.contains(out.rect)) {
+            out.clear();
+            return;
+        }
+        const TileView v {st->px.get(), st->r.width * 4, st->r};
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+            std::copy_n(v.at(out.rect.x, y), std::size_t(out.rect.width) * 4, out.row(y));
+    }
+
+private:
+    struct State {
+        PixelRect r;
+        std::shared_ptr<float> px;
+    };
+
+    ImagePoint centre_;
+    int passes_;
+    double step_ = 1, smallest_ = 1;
+};
+
+} // namespace
+
+Image zoomBlur(const Image& in, ImagePoint centre, double amount, int passes)
+{
+    return Image(std::make_shared<ZoomBlurNode>(in.node(), centre, amount, std::clamp(passes, 1, 8)));
+}
+
+} // namespace tx
