@@ -6,6 +6,7 @@
 #include "platform/media/yuv_conversion.h"
 
 #include <QFile>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -237,6 +238,11 @@ struct MovieWriter::Impl {
     };
     Converted composed[2];
     ff::FramePtr vframe = ff::makeFrame();
+    // The planes of `vframe`: an encoder that encodes on threads of its own (ProRes) still holds
+    // the frames it was given, so each frame written takes planes from these pools, which get
+    // them back as the encoder lets go, rather than new ones.
+    std::array<AVBufferPool*, 4> framePlanes {};
+    std::array<int, 4> frameStrides {};
     ff::FramePtr aframe = ff::makeFrame();
     ff::PacketPtr pkt = ff::makePacket();
     std::vector<std::vector<float>> audioFifo;
@@ -248,6 +254,8 @@ struct MovieWriter::Impl {
 
     ~Impl()
     {
+        for (AVBufferPool*& p : framePlanes)
+            av_buffer_pool_uninit(&p);
         sws_freeContext(yuvSws);
         if (fmt) {
             if (ioOpen)
@@ -287,6 +295,49 @@ struct MovieWriter::Impl {
         return ff::effectiveColorspace(f->colorspace, f->height) == colour.swsMatrix;
     }
 
+    // Pools for the encoder's input frames of the encoded size and format.
+    bool makeFramePools()
+    {
+        const int w = encSize.width(), h = encSize.height();
+        if (av_image_fill_linesizes(frameStrides.data(), encFormat, FFALIGN(w, 64)) < 0)
+            return false;
+        const ptrdiff_t strides[4] = {frameStrides[0], frameStrides[1], frameStrides[2], frameStrides[3]};
+        size_t sizes[4] = {};
+        if (av_image_fill_plane_sizes(sizes, encFormat, h, strides) < 0)
+            return false;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (sizes[i] > 0) {
+                // Converters may read a little past a plane's end, as past a decoder's.
+                framePlanes[i] = av_buffer_pool_init(sizes[i] + 64, av_buffer_alloc);
+                if (!framePlanes[i])
+                    return false;
+            }
+        return true;
+    }
+
+    // `vframe` with planes no encoder holds any more, to be written whole; false when out of memory.
+    bool freshFrame()
+    {
+        AVFrame* f = vframe.get();
+        if (av_frame_is_writable(f))
+            return true;
+        av_frame_unref(f);
+        f->format = encFormat;
+        f->width = encSize.width();
+        f->height = encSize.height();
+        for (std::size_t i = 0; i < 4 && framePlanes[i]; ++i) {
+            f->buf[i] = av_buffer_pool_get(framePlanes[i]);
+            if (!f->buf[i]) {
+                av_frame_unref(f);
+                return false;
+            }
+            f->data[i] = f->buf[i]->data;
+            f->linesize[i] = frameStrides[i];
+        }
+        f->extended_data = f->data;
+        return true;
+    }
+
     // The frame to encode for a decoded picture; null when it cannot be converted.
     AVFrame* fromPicture(const AVFrame* src)
     {
@@ -323,7 +374,7 @@ struct MovieWriter::Impl {
                 yuvSwsFull = full;
                 yuvSwsSize = QSize(src->width, src->height);
             }
-            if (av_frame_make_writable(vframe.get()) < 0)
+            if (!freshFrame())
                 return nullptr;
             if (sws_scale(yuvSws, src->data, src->linesize, 0, src->height, vframe->data, vframe->linesize)
                 <= 0)
@@ -385,7 +436,7 @@ struct MovieWriter::Impl {
     AVFrame* fromComposition(const YuvComposition& c)
     {
         const AVFrame* base = inEncoderFormat(c.base->frame(), encSize, composed[0]);
-        if (!base || av_frame_make_writable(vframe.get()) < 0)
+        if (!base || !freshFrame())
             return nullptr;
         if (c.target) {
             const AVFrame* target = inEncoderFormat(c.target->frame(), encSize, composed[1]);
@@ -583,10 +634,7 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container 
             d.vst->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
         const bool hd = d.colour.swsMatrix == SWS_CS_ITU709;
         d.matrix = hd ? YuvMatrix::bt709 : YuvMatrix::bt601;
-        d.vframe->format = d.encFormat;
-        d.vframe->width = size.width();
-        d.vframe->height = size.height();
-        if (av_frame_get_buffer(d.vframe.get(), 0) < 0)
+        if (!d.makeFramePools())
             return fail(MediaError::make(MediaError::writeFailed, QStringLiteral("Out of memory.")));
     }
 
@@ -694,8 +742,11 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
         }
         src = &s;
     }
-    if (av_frame_make_writable(d->vframe.get()) < 0)
+    if (!d->freshFrame()) {
+        if (error)
+            *error = writeError(QStringLiteral("Video conversion failed"), AVERROR(ENOMEM));
         return false;
+    }
     const YuvLayout layout = d->encFormat == AV_PIX_FMT_YUV420P ? YuvLayout::yuv420
         : d->encFormat == AV_PIX_FMT_YUV422P10LE                ? YuvLayout::yuv422p10
                                                                 : YuvLayout::yuva444p10;
