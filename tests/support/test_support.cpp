@@ -1,15 +1,19 @@
 #include "test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -116,6 +120,64 @@ bool makeMedia(const QString& path, const QStringList& inputAndCodecArgs)
     QStringList args {"-hide_banner", "-loglevel", "error", "-y"};
     args << inputAndCodecArgs << path;
     return runProgram("ffmpeg", args) == 0;
+}
+
+namespace {
+
+QString sharedFixtureRoot()
+{
+    const QString root = qEnvironmentVariable("TX_TEST_TMP");
+    return root.isEmpty() ? QDir::tempPath() : root;
+}
+
+QString makeSharedFixtureDir(const QString& root, const QString& name, const QString& final,
+    const std::function<bool(const QString& dir)>& make)
+{
+    if (QFileInfo(final).isDir())
+        return final;
+    // Beside the final path, so the rename stays on one file system and is atomic. Left behind
+    // only by a process that dies while making it; the name says what it is.
+    QTemporaryDir making(root + "/" + name + "-making-XXXXXX");
+    if (!making.isValid() || !make(making.path()))
+        return {};
+    if (std::rename(QFile::encodeName(making.path()).constData(), QFile::encodeName(final).constData())
+        == 0) {
+        making.setAutoRemove(false);
+        return final;
+    }
+    // Another process renamed its folder into place first (ENOTEMPTY or EEXIST): ours is removed.
+    return QFileInfo(final).isDir() ? final : QString();
+}
+
+} // namespace
+
+QString sharedFixturePath(const QString& name, const QByteArray& recipe)
+{
+    const QByteArray hash = QCryptographicHash::hash(recipe, QCryptographicHash::Sha256).toHex().left(16);
+    return sharedFixtureRoot() + "/" + name + "-" + QString::fromLatin1(hash);
+}
+
+QString sharedFixtureDir(
+    const QString& name, const QByteArray& recipe, const std::function<bool(const QString& dir)>& make)
+{
+    const QString root = sharedFixtureRoot();
+    QDir().mkpath(root);
+    const QString final = sharedFixturePath(name, recipe);
+    if (QFileInfo(final).isDir())
+        return final;
+
+    // Processes started together wait here for the first one's files rather than each making
+    // their own. A lock of the file system, not of a thread: the kernel drops it when its holder
+    // dies, and ThreadSanitizer does not track it. Without it (no lock file possible) each process
+    // makes its own copy and the rename below still keeps one whole folder.
+    const int lockFd = ::open(
+        QFile::encodeName(root + "/" + name + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd >= 0)
+        while (flock(lockFd, LOCK_EX) != 0 && errno == EINTR) { }
+    const QString made = makeSharedFixtureDir(root, name, final, make);
+    if (lockFd >= 0)
+        close(lockFd); // releases the lock
+    return made;
 }
 
 } // namespace tx::test

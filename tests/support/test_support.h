@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -21,5 +22,19 @@ int runProgram(
 // makeMedia(path, {"-f","lavfi","-i","testsrc2=size=320x240:rate=30:duration=2"}).
 // The output path is appended; "-y" and quiet logging are added. Returns true on success.
 bool makeMedia(const QString& path, const QStringList& inputAndCodecArgs);
+
+// A folder of fixtures made once and then shared by every test process of the build: CTest runs
+// each test in a process of its own, and making the same files in each costs far more than the
+// tests themselves. The folder is "<TX_TEST_TMP or the system temporary folder>/<name>-<hash of
+// recipe>", so a changed recipe gets a new folder. The first process to need it calls make() on a
+// fresh folder beside it and renames that into place in one step; a process racing it keeps
+// whichever folder landed first. A folder at the final path is therefore always complete.
+// Processes that find no folder wait for the one making it (a file lock, which ThreadSanitizer
+// does not track, so make() may start programs). Returns the folder, or an empty string when make()
+// failed (its folder is then removed). make() must not call this again for the same name.
+QString sharedFixtureDir(
+    const QString& name, const QByteArray& recipe, const std::function<bool(const QString& dir)>& make);
+// The final path sharedFixtureDir gives for `name` and `recipe`, whether made yet or not.
+QString sharedFixturePath(const QString& name, const QByteArray& recipe);
 
 } // namespace tx::test

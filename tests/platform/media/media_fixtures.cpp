@@ -20,18 +20,13 @@ std::unique_ptr<QTemporaryDir>& dir()
     return d;
 }
 
-QString inDir(const QString& name)
-{
-    return fixtureDir() + "/" + name;
-}
-
 struct MadeFile {
     const char* name;
     QStringList args;
 };
 
-// In order: a file may be made from one listed before it.
-std::vector<MadeFile> madeFiles()
+// In order: a file may be made from one listed before it, named by its path in `in`.
+std::vector<MadeFile> madeFiles(const QString& in)
 {
     return {
         {"av.mp4",
@@ -42,7 +37,7 @@ std::vector<MadeFile> madeFiles()
             {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=1", "-c:v", "libx264", "-preset",
                 "veryfast", "-pix_fmt", "yuv420p"}},
         // The rotation tag is written only when the stream is copied, hence two steps.
-        {"rot.mov", {"-i", inDir("plain.mov"), "-c", "copy", "-metadata:s:v:0", "rotate=90"}},
+        {"rot.mov", {"-i", in + "/plain.mov", "-c", "copy", "-metadata:s:v:0", "rotate=90"}},
         {"tone.wav",
             {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "2", "-c:a",
                 "pcm_s16le"}},
@@ -54,15 +49,44 @@ std::vector<MadeFile> madeFiles()
     };
 }
 
-// Makes the shared files on the main thread before the first test, while no other thread of
-// ours runs and no lock is held: ffmpeg is started by forking, and ThreadSanitizer loses track of
+QByteArray recipe()
+{
+    QByteArray text;
+    for (const auto& f : madeFiles("<dir>"))
+        text += QByteArray(f.name) + ": " + f.args.join(' ').toUtf8() + "\n";
+    return text;
+}
+
+// Set once, before the first test, by MakeSharedFiles.
+QString& sharedDir()
+{
+    static QString d;
+    return d;
+}
+
+QString inShared(const QString& name)
+{
+    return sharedDir() + "/" + name;
+}
+
+// Finds or makes the shared files on the main thread before the first test, while no other thread
+// of ours runs and no lock is held: ffmpeg is started by forking, and ThreadSanitizer loses track of
 // the main thread's locks after a fork made while one was held, then reports races that are not.
+// They are made once per build, not per test process (see sharedFixtureDir).
 class MakeSharedFiles : public testing::Environment {
 public:
     void SetUp() override
     {
-        for (const auto& f : madeFiles())
-            ASSERT_TRUE(makeMedia(inDir(f.name), f.args)) << "could not make " << f.name;
+        sharedDir() = sharedFixtureDir("media-fixtures", recipe(), [](const QString& in) {
+            for (const auto& f : madeFiles(in)) {
+                if (!makeMedia(in + "/" + f.name, f.args)) {
+                    ADD_FAILURE() << "could not make " << f.name;
+                    return false;
+                }
+            }
+            return true;
+        });
+        ASSERT_FALSE(sharedDir().isEmpty()) << "no shared media fixtures";
     }
 };
 
@@ -78,22 +102,22 @@ QString fixtureDir()
 
 QString clipAV()
 {
-    return inDir("av.mp4");
+    return inShared("av.mp4");
 }
 
 QString clipRotated()
 {
-    return inDir("rot.mov");
+    return inShared("rot.mov");
 }
 
 QString toneWav()
 {
-    return inDir("tone.wav");
+    return inShared("tone.wav");
 }
 
 QString clipIndexFirst()
 {
-    return inDir("index-first.mp4");
+    return inShared("index-first.mp4");
 }
 
 QString cutShort(const QString& path, double fraction, const QString& name)

@@ -1,5 +1,5 @@
-// Media files made from FFmpeg's lavfi sources before the first test runs, shared by the media
-// tests.
+// Media files made from FFmpeg's lavfi sources once per build, before the first test that needs them,
+// shared by the media tests of every test process.
 #pragma once
 
 #include <QString>
@@ -22,7 +22,7 @@ QString cutShort(const QString& path, double fraction, const QString& name);
 // decoders that trust the header are asked for that size.
 QString pngClaiming(quint32 width, quint32 height, const QString& name);
 
-// A folder that lives for the whole run.
+// A folder of this process's own that lives for the whole run, for files a test makes.
 QString fixtureDir();
 // Runs ffprobe and returns one stream entry's value, e.g. probe(path, "v:0", "codec_name").
 QString probe(const QString& path, const QString& stream, const QString& entry);
