@@ -3,8 +3,22 @@
 #include <algorithm>
 #include <err.h>
 #include <pocketsphinx.h>
+#include <utility>
 
 namespace tx {
+
+namespace {
+
+// Below −70 dBFS throughout: digital silence or the noise floor of a recording, never speech.
+bool isSilent(const std::vector<std::int16_t>& sound)
+{
+    double sum = 0;
+    for (const std::int16_t v : sound)
+        sum += double(v) * double(v);
+    return sound.empty() || sum / double(sound.size()) < 32768.0 * 32768.0 * 1e-7;
+}
+
+} // namespace
 
 SphinxDecoder::~SphinxDecoder()
 {
@@ -37,23 +51,27 @@ bool SphinxDecoder::load(const std::string& hmm, const std::string& lm, const st
 
 bool SphinxDecoder::feed(const std::int16_t* samples, std::size_t count)
 {
-    if (!ps_)
+    if (!ps_ || count > longestUtterance - utterance_.size())
         return false;
-    if (!open_) {
-        if (ps_start_utt(ps_) < 0)
-            return false;
-        open_ = true;
-    }
-    return count == 0 || ps_process_raw(ps_, samples, count, FALSE, FALSE) >= 0;
+    utterance_.insert(utterance_.end(), samples, samples + count);
+    return true;
 }
 
 std::vector<SphinxDecoder::Token> SphinxDecoder::finish()
 {
     std::vector<Token> tokens;
-    if (!ps_ || (!open_ && !feed(nullptr, 0)))
+    if (!ps_)
         return tokens;
+    const std::vector<std::int16_t> sound = std::exchange(utterance_, {});
+    // Normalised over the whole utterance, sound without any signal becomes words; it holds none.
+    if (isSilent(sound))
+        return tokens;
+    if (ps_start_utt(ps_) < 0)
+        return tokens;
+    const bool decoded = ps_process_raw(ps_, sound.data(), sound.size(), FALSE, TRUE) >= 0;
     ps_end_utt(ps_);
-    open_ = false;
+    if (!decoded)
+        return tokens;
     const double frameRate = double(cmd_ln_int32_r(ps_get_config(ps_), "-frate"));
     const int frames = ps_get_n_frames(ps_);
     // This library numbers the segments' frames on from the previous utterances of the decoder
