@@ -1,8 +1,7 @@
 #include "ui/help/manual/tx_manual.h"
 
 #include "model/hardware_profile.h"
-#include "ui/help/manual/help_pages.h"
-#include "ui/help/manual/help_text.h"
+#include "ui/help/manual/manual_text.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -10,6 +9,9 @@
 namespace tx::TXManual {
 
 namespace {
+
+// The chapter built from this computer's hardware report on every read.
+const QString macID = QStringLiteral("mac");
 
 // The style sheet of the page, one rule group per line.
 const char* const styleLines[] = {
@@ -57,11 +59,9 @@ Split split(const QString& heading)
 QList<TXChapter> chapters()
 {
     QList<TXChapter> all;
-    for (const QList<TXChapter>* table : {&HelpPages::chapters1(), &HelpPages::chapters2(),
-             &HelpPages::chapters5(), &HelpPages::chapters6(), &HelpPages::chapters7(),
-             &HelpPages::chapters8(), &HelpPages::captionsVoice(), &HelpPages::lookToolsA(),
-             &HelpPages::lookToolsB(), &HelpPages::chapters4(), &HelpPages::chapters3()})
-        all.append(*table);
+    for (const TXChapter& c : ManualText::builtIn())
+        if (c.id != macID)
+            all.append(c);
     all.append(macChapter());
     return all;
 }
@@ -73,26 +73,14 @@ TXChapter macChapter()
 
 TXChapter macChapter(const QStringList& hardwareReport)
 {
-    using HelpText::sec;
-    TXChapter c {
-        QStringLiteral("mac"), QStringLiteral("This Mac: hardware & speed"), QStringLiteral("cpu"), {}};
-    c.sections.append({QStringLiteral("What Tavrix found on this Mac"), hardwareReport});
-    c.sections.append(sec("Beginner · What this means",
-        {"Tavrix looks at the graphics devices your system reports and prefers the strongest one.",
-            "A machine with more cores, more memory and a stronger graphics card previews heavy effects more "
-            "smoothly and exports sooner.",
-            "Lighter machines are supported too; if editing feels slow, see \"Why is it slow?\" below."}));
-    c.sections.append(sec("Advanced · How Tavrix uses the hardware",
-        {"Every frame is drawn by the frame compositor on the processor, in parallel slices of the picture.",
-            "The converter and the background exports use all processor cores.",
-            "Where a hardware video encoder for H.264 or HEVC is available through FFmpeg, exports can use "
-            "it.",
-            "More speed work, such as drawing frames on the graphics card, is planned."}));
-    c.sections.append(sec("Why is it slow?",
-        {"Switch off heavy effects while you edit and switch them on again before you export.",
-            "Convert heavy camera footage to ProRes so it decodes quickly.",
-            "Keep plenty of free space and put media on a fast drive.",
-            "Close other heavy applications while exporting."}));
+    TXChapter c {macID, {}, {}, {}};
+    for (const TXChapter& text : ManualText::builtIn())
+        if (text.id == macID)
+            c = text;
+    // The manual's text leaves the first section empty for the report.
+    if (c.sections.isEmpty())
+        c.sections.append(TXSection {});
+    c.sections.first().paragraphs = hardwareReport;
     return c;
 }
 

@@ -1,7 +1,8 @@
 // The help manual: the 50 chapters in reading order (49 fixed ones and "mac", built from this
 // computer's hardware report on every read), the level tags a section heading may begin with,
 // the search rules the help window uses, and the manual as one self-contained web page.
-// The fixed tables are immutable once built; reads may come from any thread, the export runs on
+// The chapters' text, the hardware chapter's included, is resources/help/manual.md (read through
+// manual_text.h once, immutable afterwards); reads may come from any thread, the export runs on
 // the main thread.
 #pragma once
 
@@ -33,9 +34,9 @@ const QList<Tag>& tags();
 // no tag and the whole heading otherwise.
 Split split(const QString& heading);
 
-// The fixed tables in manual order, then macChapter().
+// The fixed chapters in the manual text's order, then macChapter().
 QList<TXChapter> chapters();
-// "This Mac: hardware & speed", its first section one paragraph per line of the report.
+// The manual text's "mac" chapter, its first section one paragraph per line of the report.
 TXChapter macChapter();
 TXChapter macChapter(const QStringList& hardwareReport);
 // The chapter with that id; none when there is none.

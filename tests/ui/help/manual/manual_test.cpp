@@ -1,4 +1,3 @@
-#include "ui/help/manual/help_pages.h"
 #include "ui/help/manual/tx_manual.h"
 
 #include "support/test_support.h"
@@ -32,15 +31,6 @@ TEST(Manual, FiftyChaptersInOrderWithTheMenuTargets)
     EXPECT_EQ(all.back().id, "mac");
     EXPECT_EQ(all[45].id, "keys");
     EXPECT_EQ(all[45].title, "Keyboard shortcuts");
-    const int sizes[] = {int(HelpPages::chapters1().size()), int(HelpPages::chapters2().size()),
-        int(HelpPages::chapters3().size()), int(HelpPages::chapters4().size()),
-        int(HelpPages::chapters5().size()), int(HelpPages::chapters6().size()),
-        int(HelpPages::chapters7().size()), int(HelpPages::chapters8().size()),
-        int(HelpPages::captionsVoice().size()), int(HelpPages::lookToolsA().size()),
-        int(HelpPages::lookToolsB().size())};
-    const int expected[] = {5, 7, 11, 4, 5, 4, 1, 3, 4, 3, 2};
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(sizes[i], expected[i]) << "table " << i;
     for (const char* id : {"start", "new", "keys", "mac"})
         EXPECT_TRUE(TXManual::chapter(QString::fromLatin1(id))) << id;
 }
