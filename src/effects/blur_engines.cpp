@@ -2,7 +2,9 @@
 // result back to the input's extent, so edges stay solid and the size never changes. None animates.
 #include "effects/effect_filters.h"
 #include "effects/engines.h"
+#include "platform/image/masked_blur.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace tx {
@@ -56,23 +58,32 @@ Image zoom(const Image& in, const Ctx& c)
 }
 
 // A sharp band of 2 × band centred on the focus line (y from the bottom of the frame); the blur
-// grows over the next 1.2 × band on each side and is full beyond.
+// grows over the next 1.2 × band on each side and is full beyond. The mask is the sum of two linear
+// ramps from black to white across the frame, worked out per row as the gradient generator would
+// at the row's pixel centres.
 Image tiltShift(const Image& in, const Ctx& c)
 {
     const double h = c.size.height;
     const double y0 = c.v("pos") * h, b = c.v("band") * h;
-    const ImageRect frame = c.extent();
-    const auto ramp = [&](double from, double to) {
-        const Image g = f("CILinearGradient", Image(),
-            {{"inputPoint0", ImageVector(0, from)}, {"inputPoint1", ImageVector(0, to)},
-                {"inputColor0", ImageColor::black()}, {"inputColor1", ImageColor::white()}});
-        return g.isNull() ? g : g.cropped(frame);
+    struct Ramp {
+        float from, d, len2;
+        float at(float y) const
+        {
+            return len2 > 0 ? std::clamp((0.0f + (y - from) * d) / len2, 0.0f, 1.0f) : 0.0f;
+        }
     };
-    const Image upper = ramp(y0 + b, y0 + 2.2 * b), lower = ramp(y0 - b, y0 - 2.2 * b);
-    if (upper.isNull() || lower.isNull())
-        return in;
-    const Image mask = f("CIAdditionCompositing", upper, {{"inputBackgroundImage", lower}});
-    return clampedBlur("CIMaskedVariableBlur", in, {{"inputMask", mask}, {"inputRadius", c.v("r")}});
+    const auto ramp = [](double from, double to) {
+        const float d = float(to - from);
+        return Ramp {float(from), d, 0.0f * 0.0f + d * d};
+    };
+    const Ramp upper = ramp(y0 + b, y0 + 2.2 * b), lower = ramp(y0 - b, y0 - 2.2 * b);
+    const auto luma = [upper, lower](int y) {
+        const float py = float(y) + 0.5f;
+        const float v = upper.at(py) + lower.at(py);
+        return 0.2126f * v + 0.7152f * v + 0.0722f * v;
+    };
+    const double r = bounded(c.v("r"), 0, FilterParams::kMaxRadius, 0);
+    return maskedVariableBlurByRows(in.clampedToExtent(), c.extent(), luma, r).cropped(in.extent());
 }
 
 // Blurred, then displaced by a fixed noise pattern (the same on every frame, so the frost does not

@@ -148,10 +148,12 @@ TEST(BlurEngines, TiltShiftIsTheMaskedBlendOfThreeGaussians)
 {
     // Each blur is computed only over the rows that read it; the result must still be the blend by
     // definition, with the focus band, the ramps and the fully blurred ends all in one small frame,
-    // and with blurs wide enough for the coarse grids.
+    // and with blurs wide enough for the coarse grids. The mask covers the render frame only: a
+    // picture wider than its frame stays sharp beyond it.
     struct Case {
-        double r, pos, band;
-    } cases[] = {{14, 0.5, 0.22}, {6, 0.3, 0.1}, {40, 0.6, 0.15}, {2.5, 0.5, 0.05}};
+        double r, pos, band, frameWidth;
+    } cases[] = {{14, 0.5, 0.22, 48}, {6, 0.3, 0.1, 48}, {40, 0.6, 0.15, 48}, {2.5, 0.5, 0.05, 48},
+        {9, 0.45, 0.12, 29.5}};
     const int w = 48, h = 160;
     const Image in = bgraImage(w, h, [](int x, int y) {
         return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256), std::uint8_t(((x / 3 + y / 5) % 2) * 230),
@@ -159,17 +161,17 @@ TEST(BlurEngines, TiltShiftIsTheMaskedBlendOfThreeGaussians)
     });
     for (const Case& c : cases) {
         const double y0 = c.pos * h, b = c.band * h;
-        const ImageRect frame {0, 0, double(w), double(h)};
+        const ImageRect frame {0, 0, c.frameWidth, double(h)};
         const Image mask = Filter::apply("CIAdditionCompositing",
             {{"inputImage", linearRamp(y0 + b, y0 + 2.2 * b).cropped(frame)},
                 {"inputBackgroundImage", linearRamp(y0 - b, y0 - 2.2 * b).cropped(frame)}});
         const Image out = renderEngine(
-            "tiltshift", in, {{"r", c.r}, {"pos", c.pos}, {"band", c.band}}, 0, {double(w), double(h)});
+            "tiltshift", in, {{"r", c.r}, {"pos", c.pos}, {"band", c.band}}, 0, {c.frameWidth, double(h)});
         const PixelRect all {0, 0, w, h};
         EXPECT_LT(worstDifference(
                       renderGrid(out, all), variableBlurByDefinition(in.clampedToExtent(), mask, c.r, all)),
             1e-5)
-            << "r " << c.r << " pos " << c.pos << " band " << c.band;
+            << "r " << c.r << " pos " << c.pos << " band " << c.band << " frame " << c.frameWidth;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tx {
@@ -69,6 +70,16 @@ public:
             levels_.emplace_back(radius * k / kLevels);
     }
 
+    MaskedBlurNode(const ImageRect& extent, NodePtr in, const PixelRect& cover,
+        std::function<float(int)> rowLuma, double radius)
+        : ImageNode(extent, {std::move(in)})
+        , cover_(cover)
+        , rowLuma_(std::move(rowLuma))
+    {
+        for (int k = 1; k <= kLevels; ++k)
+            levels_.emplace_back(radius * k / kLevels);
+    }
+
     bool prepares() const override { return true; }
 
     PixelRect inputRoi(std::size_t i, const PixelRect& out) const override
@@ -87,15 +98,18 @@ public:
         const int w = needed.width, h = needed.height;
         st->place = re.buffer(std::size_t(w) * std::size_t(h));
         float* place = st->place.get();
-        re.evaluateTiles(*inputs()[1], needed, [&](const TileView& m) {
-            for (int y = m.rect.y; y < m.rect.maxY(); ++y) {
-                const float* p = m.row(y);
-                float* u
-                    = place + std::size_t(y - needed.y) * std::size_t(w) + std::size_t(m.rect.x - needed.x);
-                for (int x = 0; x < m.rect.width; ++x)
-                    u[x] = placeOf(p + 4 * x);
-            }
-        });
+        if (rowLuma_)
+            placeRows(needed, place);
+        else
+            re.evaluateTiles(*inputs()[1], needed, [&](const TileView& m) {
+                for (int y = m.rect.y; y < m.rect.maxY(); ++y) {
+                    const float* p = m.row(y);
+                    float* u = place + std::size_t(y - needed.y) * std::size_t(w)
+                        + std::size_t(m.rect.x - needed.x);
+                    for (int x = 0; x < m.rect.width; ++x)
+                        u[x] = placeOf(p + 4 * x);
+                }
+            });
         std::vector<std::uint8_t> rowLevels(std::size_t(h), 0);
         st->uniformRows.assign(std::size_t(h), 0);
         re.parallelFor((h + 63) / 64, [&](int band) {
@@ -202,6 +216,26 @@ private:
         std::array<std::vector<GaussianRegion::Blurred>, kLevels> blurred;
     };
 
+    // The places of a mask constant along rows: the row's luma over the cover, 0 beside it.
+    void placeRows(const PixelRect& needed, float* place) const
+    {
+        const int w = needed.width;
+        const int x0 = std::clamp(cover_.x - needed.x, 0, w),
+                  x1 = std::clamp(cover_.maxX() - needed.x, x0, w);
+        for (int j = 0; j < needed.height; ++j) {
+            const int y = needed.y + j;
+            float p = 0;
+            if (y >= cover_.y && y < cover_.maxY()) {
+                const float k = rowLuma_(y);
+                p = k > 0 ? std::min(k, 1.0f) * kLevels : 0.0f;
+            }
+            float* u = place + std::size_t(j) * std::size_t(w);
+            std::fill(u, u + x0, 0.0f);
+            std::fill(u + x0, u + x1, p);
+            std::fill(u + x1, u + w, 0.0f);
+        }
+    }
+
     // Row r of blur k: in place at full resolution, else read back into `scratch`.
     const float* levelRow(const State& st, int k, const PixelRect& r, float* scratch) const
     {
@@ -217,8 +251,23 @@ private:
     }
 
     std::vector<GaussianRegion> levels_;
+    PixelRect cover_;
+    std::function<float(int)> rowLuma_; // set for a mask constant along rows, in place of input 1
 };
 } // namespace
+
+Image maskedVariableBlurByRows(
+    const Image& in, const ImageRect& maskExtent, std::function<float(int)> rowLuma, double radius)
+{
+    if (in.isNull())
+        return {};
+    const PixelRect cover = PixelRect::covering(maskExtent);
+    if (!rowLuma || cover.isEmpty() || !(radius > 0))
+        return in;
+    const double m = std::ceil(3 * radius);
+    return Image(std::make_shared<MaskedBlurNode>(
+        in.extent().insetBy(-m, -m), in.node(), cover, std::move(rowLuma), radius));
+}
 
 Image maskedVariableBlur(const Image& in, const Image& mask, double radius)
 {
