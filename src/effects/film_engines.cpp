@@ -20,14 +20,27 @@ Image colorKernel(const ColorKernel* k, const Image& in, std::vector<ImageVector
     return out.isNull() ? in : out;
 }
 
+// Grey noise (each pixel's Rec. 709 luma, saturation 0) blurred to the grain size, at alpha
+// amt × the noise's own, overlaid on the picture. Scaling alpha by amt scales every premultiplied
+// channel by amt, and the blur is linear, so the noise is greyed and scaled in one pass before it.
 Image grain(const Image& in, const Ctx& c)
 {
+    const double amt = c.v("amt");
+    if (amt == 0)
+        return in;
     Image n = noiseFrame(c.t, c.size.width, c.size.height);
     if (n.isNull())
         return in;
-    n = f("CIColorControls", n, {{"inputSaturation", 0}, {"inputContrast", 1.0}});
+    const float k = float(amt);
+    const ColorKernel grey
+        = ColorKernel::singleInput([k](const Pixel& s, ImagePoint, std::span<const ImageVector>) {
+              const float l = k * (0.2126f * s.r + 0.7152f * s.g + 0.0722f * s.b);
+              return Pixel {l, l, l, k * s.a};
+          });
+    n = grey.apply(n.extent(), {n});
+    if (n.isNull())
+        return in;
     n = f("CIGaussianBlur", n, {{"inputRadius", std::max(0.0, c.v("size") - 0.5)}});
-    n = f("CIColorMatrix", n, {{"inputAVector", ImageVector(0, 0, 0, c.v("amt"))}});
     const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
     return f("CISourceOverCompositing", o, {{"inputBackgroundImage", in}}).cropped(in.extent());
 }

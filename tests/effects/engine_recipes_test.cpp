@@ -1,0 +1,65 @@
+// Engines whose work was rearranged for speed against the plain chains of filters they stand for:
+// the same pictures, within float rounding, on a small frame, opaque and partly transparent, at
+// whole and fractional times (a fractional time moves the noise by a fraction of a pixel).
+#include "effect_test_support.h"
+
+#include <algorithm>
+#include <functional>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+const PixelRect kFrame {0, 0, 64, 36};
+
+// The ramp with a partly transparent band, so that recipes meet alpha below 1.
+Image translucentRamp()
+{
+    return bgraImage(64, 36, [](int x, int y) {
+        const std::uint8_t a = y < 12 ? 120 : 255;
+        return Rgba8 {std::uint8_t(std::min<int>(a, 40 + 180 * x / 64)),
+            std::uint8_t(std::min<int>(a, 30 + 200 * y / 36)),
+            std::uint8_t(x > y ? std::min<int>(a, 200) : 60), a};
+    });
+}
+
+// Film grain as its filters chain it: saturation 0, blur, alpha × amount, overlay, over the input.
+Image grainChain(const Image& in, const RenderContext& c)
+{
+    Image n = noiseFrame(c.t, c.size.width, c.size.height);
+    n = f("CIColorControls", n, {{"inputSaturation", 0}, {"inputContrast", 1.0}});
+    n = f("CIGaussianBlur", n, {{"inputRadius", std::max(0.0, c.v("size") - 0.5)}});
+    n = f("CIColorMatrix", n, {{"inputAVector", ImageVector(0, 0, 0, c.v("amt"))}});
+    const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
+    return f("CISourceOverCompositing", o, {{"inputBackgroundImage", in}}).cropped(in.extent());
+}
+
+struct Recipe {
+    const char* name;
+    const char* id;
+    RenderContext::Params p;
+    std::function<Image(const Image&, const RenderContext&)> chain;
+};
+
+class EngineRecipe : public testing::TestWithParam<Recipe> { };
+
+TEST_P(EngineRecipe, MatchesItsFilterChain)
+{
+    const Recipe& r = GetParam();
+    const Engine* e = Engines::find(r.id);
+    ASSERT_NE(e, nullptr);
+    for (const Image& in : {rampPicture(), translucentRamp()})
+        for (const double t : {0.0, 0.37, 2.0}) {
+            const RenderContext c(t, {64, 36}, withDefaults(r.p, e->params));
+            EXPECT_LT(maxDifference(e->render(in, c), r.chain(in, c), kFrame), 2e-5) << r.name << " at " << t;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EngineRecipe,
+    testing::Values(Recipe {"GrainDefaults", "grain", {}, grainChain},
+        Recipe {"GrainCoarseStrong", "grain", {{"amt", 1.0}, {"size", 4.0}}, grainChain},
+        Recipe {"GrainFine", "grain", {{"amt", 0.05}, {"size", 0.5}}, grainChain}),
+    [](const testing::TestParamInfo<Recipe>& i) { return std::string(i.param.name); });
+
+} // namespace
