@@ -101,6 +101,18 @@ bool opensAsMovie(const QString& path)
     return asset->load() && asset->duration().seconds() > 0 && !asset->tracks(MediaType::video).empty();
 }
 
+// Whether a render holds something to play: a duration, and pictures when its source has them.
+bool rendered(const QString& path, const QString& source)
+{
+    const std::shared_ptr<Asset> asset = Asset::make(path);
+    if (!asset->load() || !(asset->duration().seconds() > 0))
+        return false;
+    if (!asset->tracks(MediaType::video).empty())
+        return true;
+    const std::shared_ptr<Asset> original = Asset::make(source);
+    return original->load() && original->tracks(MediaType::video).empty();
+}
+
 // An earlier render under the final name is taken only when it is a whole movie; anything else
 // there is removed so that it is rendered again.
 bool reusable(const QString& path, bool picture)
@@ -344,11 +356,13 @@ QStringList SpeedRender::smoothArguments(const QString& source, double from, dou
                            : QStringLiteral(":mi_mode=blend"));
     // The interpolation makes no picture after the last source frame, so a stretch read exactly
     // would end one stretched source frame early; a little more is read and the output is cut at
-    // the stretched length instead.
+    // the stretched length instead. Where the source ends within that read, its last picture is
+    // held for the rest of it, so a stretch that ends with the source still lasts its full time.
     QStringList args {QStringLiteral("-ss"), cformat("%.6f", from), QStringLiteral("-t"),
         cformat("%.6f", length + smoothReadAhead), QStringLiteral("-i"), source, QStringLiteral("-map"),
         QStringLiteral("0:v:0?"), QStringLiteral("-map"), QStringLiteral("0:a:0?"), QStringLiteral("-vf"),
-        QStringLiteral("setpts=") + cformat("%.6f", stretch(speed)) + QStringLiteral("*PTS,")
+        QStringLiteral("tpad=stop_mode=clone:stop_duration=") + cformat("%.6f", smoothReadAhead)
+            + QStringLiteral(",setpts=") + cformat("%.6f", stretch(speed)) + QStringLiteral("*PTS,")
             + interpolation};
     // Without this the mapped sound would be copied at its own pace into a file four times longer.
     if (hasAudio)
@@ -414,10 +428,14 @@ void SpeedRender::smooth(const QString& source, double from, double length, doub
     runJob(
         smoothArguments(src, from, length, speed, fps, mode, hasAudio, render, threadsOf(setup)),
         stretch(speed) * length, progress,
-        [j, render, output, progress, done](const RunResult& r) {
+        [j, src, render, output, progress, done](const RunResult& r) {
             Result result {std::nullopt, r.why};
             if (r.ok) {
-                if (QFile::rename(render, output)) {
+                // A stretch that starts after the source's last picture gives the program no
+                // picture to render (at most the sound), and it still ends with status 0.
+                if (!rendered(render, src)) {
+                    result.why = SpeedRender::nothingToSlowText;
+                } else if (QFile::rename(render, output)) {
                     if (progress)
                         progress(1.0);
                     result = {output, {}};

@@ -39,6 +39,9 @@ struct SpeedRender {
     using Setup = CameraVideo::Setup;
 
     static inline const QString stoppedText = QStringLiteral("The render was stopped.");
+    static inline const QString nothingToSlowText
+        = QStringLiteral("There's no footage to slow down there: the stretch starts after the source's "
+                         "last picture.");
 
     // File-name text of seconds or a speed: "%.3f" in the C locale with "." as "_" (1.5: 1_500).
     static QString tag(double value);

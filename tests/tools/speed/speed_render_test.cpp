@@ -26,8 +26,8 @@ bool waitFor(const bool& flag, int ms = 120000)
 
 // A stand-in for the ffmpeg program: appends its arguments to $STUB_LOG (one a line, then
 // "--end--"), copies a concat list it is given there too, reports $STUB_US microseconds of
-// progress and writes its last argument. It fails like the program on an output naming
-// $STUB_FAIL_ON, crashes with $STUB_CRASH and waits forever with $STUB_WAIT.
+// progress and writes its last argument (a copy of the movie $STUB_MOVIE when set). It fails like the program
+// on an output naming $STUB_FAIL_ON, crashes with $STUB_CRASH and waits forever with $STUB_WAIT.
 const char* stubScript = R"(#!/bin/sh
 { for a in "$@"; do printf '%s\n' "$a"; done; echo "--end--"; } >> "$STUB_LOG"
 last=""; prev=""; input=""
@@ -43,12 +43,23 @@ if [ -n "$STUB_CRASH" ]; then kill -SEGV $$; fi
 if [ -n "$STUB_WAIT" ]; then exec sleep 600; fi
 echo "out_time_us=$STUB_US"
 echo "progress=end"
-printf 'movie' > "$last"
+if [ -n "$STUB_MOVIE" ]; then cp "$STUB_MOVIE" "$last"; else printf 'movie' > "$last"; fi
 exit 0
 )";
 
 class SpeedRenderStub : public testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        movies = makeTempDir().release();
+        movie = movies->filePath(QStringLiteral("rendered.mov"));
+        ASSERT_TRUE(makeMedia(movie, {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=10:duration=0.5"}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete movies;
+        movies = nullptr;
+    }
     void SetUp() override
     {
         dir = makeTempDir();
@@ -68,11 +79,13 @@ protected:
             qunsetenv(name);
         qputenv("STUB_LOG", log.toUtf8());
         qputenv("STUB_US", "1000000");
+        qputenv("STUB_MOVIE", movie.toUtf8());
         source = dir->filePath(QStringLiteral("clip.mov"));
     }
     void TearDown() override
     {
-        for (const char* name : {"STUB_LOG", "STUB_US", "STUB_FAIL_ON", "STUB_CRASH", "STUB_WAIT"})
+        for (const char* name :
+            {"STUB_LOG", "STUB_US", "STUB_FAIL_ON", "STUB_CRASH", "STUB_WAIT", "STUB_MOVIE"})
             qunsetenv(name);
     }
 
@@ -118,6 +131,8 @@ protected:
         return result;
     }
 
+    static inline QTemporaryDir* movies = nullptr;
+    static inline QString movie;
     std::unique_ptr<QTemporaryDir> dir;
     QString log;
     QString folder;
@@ -275,7 +290,8 @@ TEST_F(SpeedRenderStub, SmoothSlowMotionArgumentsTotalAndTheSoundLeftOut)
         ASSERT_EQ(all.size(), 1);
         QStringList expected {"-ss", "1.500000", "-t", "2.500000", "-i", source, "-map", "0:v:0?", "-map",
             "0:a:0?", "-vf",
-            "setpts=4.000000*PTS,minterpolate=fps=60:mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1"};
+            "tpad=stop_mode=clone:stop_duration=0.500000,setpts=4.000000*PTS,"
+            "minterpolate=fps=60:mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1"};
         if (sound)
             expected << "-af"
                      << "atempo=0.5,atempo=0.500000";
@@ -462,6 +478,30 @@ TEST_F(SpeedRenderReal, SmoothSlowMotionIsFourTimesTheStretch)
     const std::optional<MediaItem> item = SpeedRender::mediaItem(*r.file, QStringLiteral("slow"));
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->hasAudio);
+}
+
+TEST_F(SpeedRenderReal, AStretchThatEndsWithTheSourceLastsItsWholeStretchedLength)
+{
+    // count.mp4 ends at 2 s: the last picture is held where there is no next one to move towards.
+    for (const char* mode : {"blend", "flow"}) {
+        const SpeedRender::Result r = wait([&](SpeedRender::Done done) {
+            SpeedRender::smooth(
+                src("count.mp4"), 1.5, 0.5, 0.25, 30, QString::fromLatin1(mode), true, {}, done, setup);
+        });
+        ASSERT_TRUE(r.done()) << mode << ": " << r.why.toStdString();
+        EXPECT_NEAR(probed(*r.file, "v:0"), 4 * 0.5, 0.5 / 30) << mode;
+        EXPECT_NEAR(probed(*r.file, "format"), 4 * 0.5, 0.5 / 30) << mode;
+    }
+    // A stretch within the last picture's time has no picture of its own to slow down: the
+    // program makes an empty file and says nothing, so the reason comes from here.
+    const SpeedRender::Result none = wait([&](SpeedRender::Done done) {
+        SpeedRender::smooth(
+            src("count.mp4"), 1.98, 0.02, 0.25, 30, QStringLiteral("blend"), true, {}, done, setup);
+    });
+    EXPECT_FALSE(none.done());
+    EXPECT_EQ(none.why, SpeedRender::nothingToSlowText);
+    EXPECT_EQ(QDir(out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2)
+        << "the empty render was kept";
 }
 
 TEST_F(SpeedRenderReal, TheStillIsTheFrameTheProgramDecodesAndStandsUpright)
