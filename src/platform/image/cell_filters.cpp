@@ -47,25 +47,6 @@ Pixel4 pixelUnder(const TileView& v, double x, double y)
     return loadPixel(v.at(px, py));
 }
 
-// Runs seedOf(x, y) → (seed x, seed y, paint) for every output pixel and paints the seed's colour
-// (or, where paint is false, the background colour).
-template <class Seed>
-Image cells(const Image& in, double reach, Seed seedOf, Pixel4 background = splatPixel(0))
-{
-    const int m = int(std::ceil(reach)) + 1;
-    return applyNeighbourhood(
-        in.extent(), {{in, m, m}}, [seedOf, background](std::span<const TileView> v, const TileView& out) {
-            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-                float* o = out.row(y);
-                for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
-                    double sx, sy;
-                    const bool paint = seedOf(x + 0.5, y + 0.5, sx, sy);
-                    storePixel(o, paint ? pixelUnder(v[0], sx, sy) : background);
-                }
-            }
-        });
-}
-
 ImagePoint centre(const FilterParams& p)
 {
     const ImageVector c = p.vector("inputCenter", {150, 150});
@@ -328,7 +309,46 @@ Image pixellate(const FilterParams& p)
     return Image(std::make_shared<PixellateNode>(in.node(), centre(p), s));
 }
 
-// Hexagons whose centres lie the scale apart, one on the centre; each takes the colour there.
+// std::round and std::floor by way of std::trunc, which the AVX2 build does in one instruction
+// four lanes at a time; exact (a number less its integer part is exact).
+[[gnu::always_inline]] inline double roundHalfAway(double u)
+{
+    const double t = std::trunc(u);
+    return std::abs(u - t) >= 0.5 ? t + std::copysign(1.0, u) : t;
+}
+
+[[gnu::always_inline]] inline double floorOf(double u)
+{
+    const double t = std::trunc(u);
+    return u < t ? t - 1 : t;
+}
+
+// Hexagons whose centres lie s apart along rows and rowStep apart across them, one on (cx, cy).
+struct HexLattice {
+    double s, rowStep, cx, cy;
+};
+
+// The input pixel under the hexagon centre of each of n pixels of a row from x0, whose centres lie
+// at height y: two rectangular lattices, the second offset by half a step both ways; the nearer of
+// their two nearest points is the hexagon's centre. Built for AVX2 too.
+[[gnu::always_inline]] inline void hexRowBody(const HexLattice& h, int x0, double y, int n, int* px, int* py)
+{
+    const double w = (y - h.cy) / h.rowStep;
+    const double ay = roundHalfAway(w) * h.rowStep, by = (floorOf(w) + 0.5) * h.rowStep;
+    const double dy = y - h.cy;
+    const double day = (dy - ay) * (dy - ay), dby = (dy - by) * (dy - by);
+    const double sya = std::floor(h.cy + ay), syb = std::floor(h.cy + by);
+    for (int i = 0; i < n; ++i) {
+        const double x = double(x0 + i) + 0.5;
+        const double u = (x - h.cx) / h.s;
+        const double ax = roundHalfAway(u) * h.s, bx = (floorOf(u) + 0.5) * h.s;
+        const double dx = x - h.cx;
+        const bool a = (dx - ax) * (dx - ax) + day <= (dx - bx) * (dx - bx) + dby;
+        px[i] = int(floorOf(h.cx + (a ? ax : bx)));
+        py[i] = int(a ? sya : syb);
+    }
+}
+
 Image hexagonalPixellate(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
@@ -336,20 +356,28 @@ Image hexagonalPixellate(const FilterParams& p)
         return {};
     const double s = cellSize(p, "inputScale", 8, 1);
     const ImagePoint c = centre(p);
-    const double rowStep = s * std::sqrt(3.0);
-    return cells(in, s, [s, c, rowStep](double x, double y, double& sx, double& sy) {
-        // Two rectangular lattices, the second offset by half a step both ways; the nearer of
-        // their two nearest points is the hexagon's centre.
-        const double u = (x - c.x) / s, w = (y - c.y) / rowStep;
-        const double ax = std::round(u) * s, ay = std::round(w) * rowStep;
-        const double bx = (std::floor(u) + 0.5) * s, by = (std::floor(w) + 0.5) * rowStep;
-        const double dx = x - c.x, dy = y - c.y;
-        const bool a
-            = (dx - ax) * (dx - ax) + (dy - ay) * (dy - ay) <= (dx - bx) * (dx - bx) + (dy - by) * (dy - by);
-        sx = c.x + (a ? ax : bx);
-        sy = c.y + (a ? ay : by);
-        return true;
-    });
+    const HexLattice h {s, s * std::sqrt(3.0), c.x, c.y};
+    const int m = int(std::ceil(s)) + 1;
+    // The picture is computed once for the render and read in place rather than for every tile's
+    // window.
+    return applyNeighbourhood(
+        in.extent(), {{in.materialized(), m, m}}, [h](std::span<const TileView> v, const TileView& out) {
+            const int n = out.rect.width;
+            thread_local std::vector<int> px, py;
+            px.resize(std::size_t(n));
+            py.resize(std::size_t(n));
+            const TileView& pic = v[0];
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                picked<hexRowBody>(h, out.rect.x, y + 0.5, n, px.data(), py.data());
+                float* o = out.row(y);
+                for (int i = 0; i < n; ++i) {
+                    const int qx = px[std::size_t(i)], qy = py[std::size_t(i)];
+                    const bool inside = qx >= pic.rect.x && qx < pic.rect.maxX() && qy >= pic.rect.y
+                        && qy < pic.rect.maxY();
+                    storePixel(o + 4 * i, inside ? loadPixel(pic.at(qx, qy)) : splatPixel(0));
+                }
+            }
+        });
 }
 
 // Round dots of the radius at jittered seeds about 1.8 radii apart, on white.

@@ -51,3 +51,47 @@ INSTANTIATE_TEST_SUITE_P(All, Pixellate,
     testing::Values(Blocks {"Fine", 1.5, 40.3, 20.7}, Blocks {"Small", 7.3, 100.2, 44.9},
         Blocks {"Wide", 300, 150, 45}, Blocks {"CentreOutside", 23, -60.5, 400.25}),
     [](const testing::TestParamInfo<Blocks>& i) { return std::string(i.param.name); });
+
+namespace {
+class HexagonalPixellate : public testing::TestWithParam<Blocks> { };
+} // namespace
+
+// Every pixel shows the picture's pixel under its hexagon's centre, the nearer of the two lattices'
+// nearest points, transparent where that lies outside the picture; the centres of half-way pixels
+// (ties between lattices, halves rounded away from zero) and a centre far outside the picture.
+TEST_P(HexagonalPixellate, ShowsThePixelUnderEachHexagonsCentre)
+{
+    const Blocks& b = GetParam();
+    const int w = 300, h = 90;
+    const Image in = bgraImage(w, h, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x % 251), std::uint8_t((y * 7) % 256), std::uint8_t((x * y) % 253),
+            std::uint8_t(x > 250 ? 128 : 255)};
+    });
+    const ImageRect part {13, 7, 250, 70};
+    const Image out = Filter::apply("CIHexagonalPixellate",
+        {{"inputImage", in.cropped(part)}, {"inputScale", b.scale},
+            {"inputCenter", ImageVector(b.cx, b.cy)}});
+    ASSERT_EQ(out.extent(), part);
+    const PixelRect r {13, 7, 250, 70};
+    const PixelGrid src = renderGrid(in, {0, 0, w, h}), got = renderGrid(out, r);
+    const double s = b.scale, rowStep = s * std::sqrt(3.0);
+    for (int y = r.y; y < r.maxY(); ++y)
+        for (int x = r.x; x < r.maxX(); ++x) {
+            const double dx = x + 0.5 - b.cx, dy = y + 0.5 - b.cy;
+            const double u = dx / s, v = dy / rowStep;
+            const double ax = std::round(u) * s, ay = std::round(v) * rowStep;
+            const double bx = (std::floor(u) + 0.5) * s, by = (std::floor(v) + 0.5) * rowStep;
+            const bool a = (dx - ax) * (dx - ax) + (dy - ay) * (dy - ay)
+                <= (dx - bx) * (dx - bx) + (dy - by) * (dy - by);
+            const int sx = int(std::floor(b.cx + (a ? ax : bx))), sy = int(std::floor(b.cy + (a ? ay : by)));
+            const bool inside = sx >= r.x && sx < r.maxX() && sy >= r.y && sy < r.maxY();
+            const Pixel want = inside ? src.at(sx, sy) : Pixel {};
+            ASSERT_EQ(got.at(x, y), want) << b.name << " " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, HexagonalPixellate,
+    testing::Values(Blocks {"Fine", 1.5, 40.3, 20.7}, Blocks {"HalfWay", 2, 40, 20},
+        Blocks {"Small", 7.3, 100.2, 44.9}, Blocks {"Default", 22, 150, 45},
+        Blocks {"CentreOutside", 23, -60.5, 400.25}),
+    [](const testing::TestParamInfo<Blocks>& i) { return std::string(i.param.name); });
