@@ -297,6 +297,7 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("WindowCommands::Hooks", wc, closeAllPanels);
     TX_HOOK("WindowCommands::Hooks", wc, openSettings);
     TX_HOOK("WindowCommands::Hooks", wc, workspaceSettings);
+    TX_HOOK("WindowCommands::Hooks", wc, openWindows);
     const MainView::Setup& mv = view_->setup();
     TX_HOOK("MainView::Setup", mv, studioStrip);
     TX_HOOK("MainView::Setup", mv, viewerUndockKey);

@@ -72,6 +72,7 @@ StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts
     };
     wiring.windowHooks.openSettings = [desktop] { desktop().openSettings(); };
     wiring.windowHooks.workspaceSettings = [desktop] { desktop().openWorkspaces(); };
+    wiring.windowHooks.openWindows = [w] { return WindowCommands::desktopWindows(w->mainWindow()); };
     wiring.windowMenu = WindowCommands::menu(ws, Defaults::standard(), wiring.windowHooks);
     return wiring;
 }

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/export_format.h"
+#include "editor/refusal.h"
 #include "editor/title_template.h"
 #include "model/error_log.h"
 #include "ui/timeline/menu_builder.h"
@@ -169,10 +170,10 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
                 QStringLiteral("Duplicate Clip"), [m] { m->duplicateSelected(); },
                 keys(Qt::CTRL | Qt::Key_D)),
             E::item(
-                QStringLiteral("Delete Clip"), [m] { m->deleteSelected(false); },
+                QStringLiteral("Delete Clip"), [m] { showRefusal(*m, m->deleteSelected(false)); },
                 keys(QKeyCombination(Qt::Key_Backspace))),
             E::item(
-                QStringLiteral("Ripple Delete Clip"), [m] { m->deleteSelected(true); },
+                QStringLiteral("Ripple Delete Clip"), [m] { showRefusal(*m, m->deleteSelected(true)); },
                 keys(Qt::SHIFT | Qt::Key_Backspace)),
             E::separator(),
             E::item(
@@ -252,6 +253,8 @@ void dumpEntries(QString& out, const QList<MenuEntry>& entries, int level)
         }
         out += indent + e.title + QLatin1Char('\t') + e.shortcut.toString(QKeySequence::PortableText)
             + QLatin1Char('\t') + (e.enabled ? QStringLiteral("on") : QStringLiteral("off"))
+            + (e.checkable ? (e.checked ? QStringLiteral("\tchecked") : QStringLiteral("\tunchecked"))
+                           : QString())
             + QLatin1Char('\n');
         if (e.kind == MenuEntry::Kind::submenu)
             dumpEntries(out, e.children, level + 1);
@@ -287,6 +290,10 @@ void fill(QMenu* menu, const QList<MenuEntry>& entries)
             action->setShortcut(e.shortcut);
             action->setShortcutContext(shortcutContext(e.shortcut));
             action->setEnabled(e.enabled);
+            if (e.checkable) {
+                action->setCheckable(true);
+                action->setChecked(e.checked);
+            }
             if (e.run)
                 QObject::connect(action, &QAction::triggered, action, [run = e.run] { run(); });
             break;

@@ -29,6 +29,9 @@ struct MenuEntry {
     QString title;
     QKeySequence shortcut;
     bool enabled = true;
+    // A check mark shown beside the title (the active window of the Window menu's list).
+    bool checkable = false;
+    bool checked = false;
     std::function<void()> run;
     QList<MenuEntry> children; // submenu items
 
@@ -63,7 +66,8 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
     std::function<void()> quit, std::function<QString()> problemReport,
     std::function<QList<MenuItem>()> effects = {});
 
-// One line per item, indented by level: "title\tshortcut\tenabled"; separators as "---".
+// One line per item, indented by level: "title\tshortcut\tenabled", then "\tchecked" or
+// "\tunchecked" for an item with a check mark; separators as "---".
 QString dump(const QList<MenuDef>& menus);
 
 // Adds the menus to the bar. Actions are parented to their menus.

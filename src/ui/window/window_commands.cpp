@@ -4,6 +4,11 @@
 #include "platform/sys/defaults.h"
 #include "ui/window/workspace.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+
 namespace tx::WindowCommands {
 
 namespace {
@@ -18,6 +23,38 @@ QKeySequence keys(QKeyCombination combined)
 }
 
 } // namespace
+
+QList<OpenWindow> desktopWindows(const QWidget* mainWindow)
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (!w->isVisible() || w->windowTitle().isEmpty() || type == Qt::Popup || type == Qt::ToolTip
+            || type == Qt::Desktop || type == Qt::SplashScreen)
+            continue;
+        shown.append(w);
+    }
+    // QApplication keeps no order of its own: the main window leads, the rest read by title.
+    std::stable_sort(shown.begin(), shown.end(), [mainWindow](const QWidget* a, const QWidget* b) {
+        if ((a == mainWindow) != (b == mainWindow))
+            return a == mainWindow;
+        return a->windowTitle().compare(b->windowTitle(), Qt::CaseInsensitive) < 0;
+    });
+    const QWidget* active = QApplication::activeWindow();
+    QList<OpenWindow> out;
+    for (QWidget* w : shown) {
+        QPointer<QWidget> window = w;
+        out.append({w->windowTitle(), w == active, [window] {
+                        if (!window)
+                            return;
+                        if (window->isMinimized())
+                            window->showNormal();
+                        window->raise();
+                        window->activateWindow();
+                    }});
+    }
+    return out;
+}
 
 QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks)
 {
@@ -52,7 +89,7 @@ QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks)
     layouts.append(E::item(QStringLiteral("Save or Manage Workspaces…"), hooks.openSettings));
     layouts.append(E::item(QStringLiteral("Workspaces Settings…"), hooks.workspaceSettings));
 
-    return {
+    QList<MenuEntry> list {
         E::item(
             QStringLiteral("Studio Mode (every module in its own window)"), [w] { w->studioMode(); },
             keys(Qt::META | Qt::CTRL | Qt::Key_S)),
@@ -81,6 +118,14 @@ QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks)
             }),
         E::separator(),
     };
+    const QList<OpenWindow> open = hooks.openWindows ? hooks.openWindows() : desktopWindows(ws.mainWindow());
+    for (const OpenWindow& window : open) {
+        E item = E::item(window.title, window.bringForward);
+        item.checkable = true;
+        item.checked = window.active;
+        list.append(std::move(item));
+    }
+    return list;
 }
 
 MenuDef menu(Workspace& ws, Defaults& defaults, Hooks hooks)

@@ -34,6 +34,7 @@ protected:
         s.screens = [this] { return screens; };
         s.scheduler = &scheduler;
         ws->setServices(s);
+        hooks.openWindows = [this] { return openWindows; };
     }
     void TearDown() override
     {
@@ -66,6 +67,7 @@ protected:
     QList<ScreenInfo> screens {
         {QStringLiteral("Built-in"), QRectF(0, 0, 1920, 1080), QRectF(0, 25, 1920, 1055)}};
     WindowCommands::Hooks hooks;
+    QList<WindowCommands::OpenWindow> openWindows;
     std::unique_ptr<Workspace> ws;
 };
 
@@ -134,6 +136,68 @@ TEST_F(StudioMenus, TheInstalledMenuIsMadeAnewWhenItOpens)
     EXPECT_EQ(docking->actions()[1]->text(), QStringLiteral("Dock Viewer"));
     docking->actions()[1]->trigger();
     EXPECT_TRUE(ws->isDocked(Module::viewer));
+}
+
+TEST_F(StudioMenus, TheOpenWindowsEndTheMenuWithTheActiveOneChecked)
+{
+    QStringList fronted;
+    openWindows = {{QStringLiteral("Tavrix by Kalmora · KLMR"), false, [&] { fronted << "main"; }},
+        {QStringLiteral("Tavrix Help"), true, [&] { fronted << "help"; }},
+        {QStringLiteral("Sound & Picture"), false, [&] { fronted << "panel"; }}};
+    EXPECT_TRUE(windowMenu().endsWith(QStringLiteral("  Open Panels Automatically On / Off\t\ton\n"
+                                                     "  ---\n"
+                                                     "  Tavrix by Kalmora · KLMR\t\ton\tunchecked\n"
+                                                     "  Tavrix Help\t\ton\tchecked\n"
+                                                     "  Sound & Picture\t\ton\tunchecked\n")))
+        << windowMenu().toStdString();
+
+    // Installed, the list is read again on every opening and its items front their windows.
+    QMenuBar bar;
+    MenuBarModel::install(&bar, {WindowCommands::menu(*ws, defaults, hooks)});
+    QMenu* menu = bar.actions().first()->menu();
+    openWindows.removeAt(1);
+    emit menu->aboutToShow();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 2);
+    QAction* panel = actions.last();
+    EXPECT_EQ(panel->text(), QStringLiteral("Sound && Picture"));
+    EXPECT_TRUE(panel->isCheckable());
+    EXPECT_FALSE(panel->isChecked());
+    panel->trigger();
+    actions[actions.size() - 2]->trigger();
+    EXPECT_EQ(fronted, (QStringList {"panel", "main"}));
+}
+
+TEST_F(StudioMenus, TheDesktopListHoldsVisibleTitledWindowsMainFirst)
+{
+    QWidget main, help, untitled, hidden, later;
+    main.setWindowTitle(QStringLiteral("Tavrix by Kalmora · KLMR"));
+    help.setWindowTitle(QStringLiteral("Tavrix Help"));
+    later.setWindowTitle(QStringLiteral("Audio Mixer"));
+    hidden.setWindowTitle(QStringLiteral("Settings"));
+    for (QWidget* w : {&main, &help, &untitled, &later})
+        w->show();
+    later.showMinimized();
+    QMenu popup;
+    popup.setTitle(QStringLiteral("A menu"));
+    popup.setWindowTitle(QStringLiteral("A menu"));
+    popup.popup(QPoint(0, 0));
+
+    QList<WindowCommands::OpenWindow> listed = WindowCommands::desktopWindows(&main);
+    QStringList titles;
+    for (const auto& w : listed)
+        titles << w.title;
+    EXPECT_EQ(titles, (QStringList {"Tavrix by Kalmora · KLMR", "Audio Mixer", "Tavrix Help"}));
+
+    // Choosing the minimized window brings it back and gives it the focus.
+    listed[1].bringForward();
+    EXPECT_FALSE(later.isMinimized());
+    EXPECT_TRUE(later.isVisible());
+    QApplication::processEvents();
+    listed = WindowCommands::desktopWindows(&main);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[1].active, QApplication::activeWindow() == &later);
+    EXPECT_FALSE(listed[2].active && listed[1].active);
 }
 
 TEST_F(StudioMenus, OpenPanelsAutomaticallyFlipsTheStoredSetting)
