@@ -9,12 +9,15 @@
 #include "ui/theme/theme_store.h"
 #include "ui/window/brand.h"
 #include "ui/window/main_view.h"
+#include "ui/window/sheet_keys.h"
 #include "ui/window/window_services.h"
 
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 namespace tx {
@@ -122,27 +125,44 @@ void SettingsWiring::openSettings(SettingsView::Tab tab)
 
 void SettingsWiring::openHelp(const QString& chapter)
 {
-    // Every presentation starts afresh at the chapter asked for, with an empty search.
-    delete help_;
-    help_ = new QDialog(seams_.window ? seams_.window() : nullptr);
+    // Every presentation starts afresh at the chapter asked for, with an empty search. The old
+    // sheet may be the one whose key asked for this, so it goes once control is back in the loop.
+    if (help_) {
+        help_->disconnect();
+        help_->hide();
+        help_->deleteLater();
+    }
+    QWidget* parent = seams_.window ? seams_.window() : nullptr;
+    help_ = new QDialog(parent);
     help_->setObjectName(QStringLiteral("helpWindow"));
     help_->setWindowTitle(QStringLiteral("Tavrix Help"));
     help_->setAttribute(Qt::WA_DeleteOnClose);
+    // A sheet of the main window: it blocks that window alone and closes with Escape.
+    help_->setWindowModality(Qt::WindowModal);
     auto* column = new QVBoxLayout(help_);
     column->setContentsMargins(0, 0, 0, 0);
     TXHelpView::Actions actions;
     actions.exportWebPage = [this] { exportHelp(); };
     QPointer<QDialog> window = help_;
-    QPointer<MainView> view = mainView_;
-    actions.done = [window, view] {
-        if (view)
-            view->setShowHelp(false);
+    actions.done = [window] {
         if (window)
             window->close();
     };
+    QPointer<MainView> view = mainView_;
+    QObject::connect(help_, &QDialog::finished, help_, [view] {
+        if (view)
+            view->setShowHelp(false);
+    });
     helpView_ = new TXHelpView(chapter, actions, help_);
     column->addWidget(helpView_);
     help_->resize(TXHelpView::minimumWidth, TXHelpView::minimumHeight);
+    if (auto* main = qobject_cast<QMainWindow*>(parent))
+        SheetKeys::install(help_, main->menuBar());
+    if (parent) {
+        // Attached: hanging from the top edge of the main window's content, centred across it.
+        const QRect content(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+        (void)help_->move(content.center().x() - help_->width() / 2, content.top());
+    }
     help_->show();
     help_->raise();
     help_->activateWindow();

@@ -1,6 +1,7 @@
 #include "ui/help/help_view.h"
 
 #include "ui/help/manual/tx_manual.h"
+#include "ui/kit/icon_painter.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -83,7 +86,40 @@ QTextEdit* paragraphView(const QStringList& paragraphs, const QString& search, Q
     return view;
 }
 
+// Empties a layout, deleting its widgets and those of the rows inside it.
+void clear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* inner = item->layout())
+            clear(inner);
+        delete item->widget();
+        delete item;
+    }
+}
+
+// A chapter's symbol `side` points square in `ink`, drawn sharp at twice the density.
+QPixmap symbolPixmap(const QString& name, const QColor& ink, double side)
+{
+    QPixmap pixmap(int(side * 2), int(side * 2));
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    IconPainter::paint(p, QRectF(0, 0, side, side), name, ink);
+    return pixmap;
+}
+
 } // namespace
+
+QIcon TXHelpView::chapterIcon(const QString& name, const QPalette& palette)
+{
+    if (!IconPainter::has(name))
+        return {};
+    constexpr double side = 16; // points, the list's icon size
+    QIcon icon;
+    icon.addPixmap(symbolPixmap(name, palette.color(QPalette::Text), side), QIcon::Normal);
+    icon.addPixmap(symbolPixmap(name, palette.color(QPalette::HighlightedText), side), QIcon::Selected);
+    return icon;
+}
 
 QColor TXHelpView::highlightColour()
 {
@@ -200,7 +236,7 @@ void TXHelpView::rebuildList()
     rebuilding_ = true;
     list_->clear();
     for (const TXChapter& c : TXManual::list(search_)) {
-        auto* item = new QListWidgetItem(c.title, list_);
+        auto* item = new QListWidgetItem(chapterIcon(c.icon, list_->palette()), c.title, list_);
         item->setData(Qt::UserRole, c.id);
         item->setToolTip(c.title);
         if (c.id == selected_)
@@ -211,10 +247,7 @@ void TXHelpView::rebuildList()
 
 void TXHelpView::rebuildPage()
 {
-    while (QLayoutItem* item = pageLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clear(pageLayout_);
     title_.clear();
     headings_.clear();
     chips_.clear();
@@ -225,7 +258,17 @@ void TXHelpView::rebuildPage()
         return;
     }
     title_ = chapter->title;
-    pageLayout_->addWidget(plain(chapter->title, TFonts::display(22, QFont::Bold), page_));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    if (IconPainter::has(chapter->icon)) {
+        auto* symbol = new QLabel(page_);
+        symbol->setObjectName(QStringLiteral("chapterSymbol"));
+        symbol->setAccessibleName(chapter->icon);
+        symbol->setPixmap(symbolPixmap(chapter->icon, page_->palette().color(QPalette::WindowText), 22));
+        titleRow->addWidget(symbol, 0, Qt::AlignVCenter);
+    }
+    titleRow->addWidget(plain(chapter->title, TFonts::display(22, QFont::Bold), page_), 1, Qt::AlignVCenter);
+    pageLayout_->addLayout(titleRow);
     for (const TXSection& s : chapter->sections) {
         auto* block = new QWidget(page_);
         auto* column = new QVBoxLayout(block);

@@ -6,7 +6,9 @@
 // the chapter given, with an empty search. Main thread only.
 #pragma once
 
+#include <QIcon>
 #include <QList>
+#include <QPalette>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -25,6 +27,9 @@ class TXHelpView : public QWidget {
 public:
     static constexpr int minimumWidth = 940;
     static constexpr int minimumHeight = 640;
+    // A chapter's symbol in the list's text colour, and its highlighted text colour when the row is
+    // selected; none for a name our icon set lacks.
+    static QIcon chapterIcon(const QString& name, const QPalette& palette);
     // Yellow at 35 % behind the first match.
     static QColor highlightColour();
 

@@ -1,5 +1,7 @@
 #include "ui/kit/icon_painter.h"
 
+#include "ui/kit/icon_paths.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -10,77 +12,7 @@ namespace tx::IconPainter {
 
 namespace {
 
-// Design box: 16 × 16, y down. Strokes are 2 units wide with round caps unless filled.
-struct Icon {
-    bool filled;
-    std::function<QPainterPath()> path;
-};
-
-QPainterPath chevron(QPointF a, QPointF b, QPointF c)
-{
-    QPainterPath p(a);
-    p.lineTo(b);
-    p.lineTo(c);
-    return p;
-}
-
-QPainterPath circle(QPointF centre, double r)
-{
-    QPainterPath p;
-    p.addEllipse(centre, r, r);
-    return p;
-}
-
-QPainterPath polygon(std::initializer_list<QPointF> points)
-{
-    QPainterPath p;
-    p.addPolygon(QPolygonF(QList<QPointF>(points)));
-    p.closeSubpath();
-    return p;
-}
-
-QPainterPath roundRect(const QRectF& r, double radius = 1.5)
-{
-    QPainterPath p;
-    p.addRoundedRect(r, radius, radius);
-    return p;
-}
-
-void line(QPainterPath& p, QPointF a, QPointF b)
-{
-    p.moveTo(a);
-    p.lineTo(b);
-}
-
-// A plus (or, without the upright, a minus) of half-width `arm` centred on `c`.
-void plusSign(QPainterPath& p, QPointF c, double arm, bool upright = true)
-{
-    line(p, c - QPointF(arm, 0), c + QPointF(arm, 0));
-    if (upright)
-        line(p, c - QPointF(0, arm), c + QPointF(0, arm));
-}
-
-// Left-right mirror inside the design box (backward and forward pairs share one drawing).
-QPainterPath mirrored(const QPainterPath& p)
-{
-    return QTransform(-1, 0, 0, 1, 16, 0).map(p);
-}
-
-// Swaps x and y: a horizontal drawing becomes its vertical twin.
-QPainterPath transposed(const QPainterPath& p)
-{
-    return QTransform(0, 1, 1, 0, 0, 0).map(p);
-}
-
-// A filled shape with a stroked mark cut out of it, so the mark shows the background.
-QPainterPath knockout(const QPainterPath& shape, const QPainterPath& mark)
-{
-    QPainterPathStroker s;
-    s.setWidth(1.8);
-    s.setCapStyle(Qt::RoundCap);
-    s.setJoinStyle(Qt::RoundJoin);
-    return shape.subtracted(s.createStroke(mark));
-}
+using namespace IconPaths;
 
 QPainterPath scissors()
 {
@@ -181,9 +113,9 @@ QPainterPath sliders()
     return p;
 }
 
-const std::map<QString, Icon>& icons()
+const Table& controlIcons()
 {
-    static const std::map<QString, Icon> table {
+    static const Table table {
         {"plus",
             {false,
                 [] {
@@ -256,14 +188,7 @@ const std::map<QString, Icon>& icons()
             {true,
                 [] {
                     QPainterPath p = circle({8, 8}, 7);
-                    QPainterPath tick(QPointF(4.6, 8.2));
-                    tick.lineTo(7.1, 10.7);
-                    tick.lineTo(11.6, 5.6);
-                    QPainterPathStroker s;
-                    s.setWidth(1.8);
-                    s.setCapStyle(Qt::RoundCap);
-                    s.setJoinStyle(Qt::RoundJoin);
-                    return p.subtracted(s.createStroke(tick));
+                    return knockout(p, chevron({4.6, 8.2}, {7.1, 10.7}, {11.6, 5.6}));
                 }}},
         {"trash",
             {false,
@@ -567,14 +492,27 @@ const std::map<QString, Icon>& icons()
     return table;
 }
 
+// Both tables, the controls' first; a name in both is drawn as the controls draw it.
+const Icon* find(const QString& name)
+{
+    for (const Table* table : {&controlIcons(), &symbolIcons()}) {
+        const auto it = table->find(name);
+        if (it != table->end())
+            return &it->second;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 const QStringList& names()
 {
     static const QStringList list = [] {
         QStringList l;
-        for (const auto& [name, icon] : icons())
-            l << name;
+        for (const Table* table : {&controlIcons(), &symbolIcons()})
+            for (const auto& [name, icon] : *table)
+                if (!l.contains(name))
+                    l << name;
         return l;
     }();
     return list;
@@ -582,21 +520,21 @@ const QStringList& names()
 
 bool has(const QString& name)
 {
-    return icons().count(name) != 0;
+    return find(name) != nullptr;
 }
 
 void paint(QPainter& p, const QRectF& rect, const QString& name, const QColor& color)
 {
-    const auto it = icons().find(name);
-    if (it == icons().end() || rect.isEmpty())
+    const Icon* icon = find(name);
+    if (!icon || rect.isEmpty())
         return;
     const double side = std::min(rect.width(), rect.height());
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
     p.scale(side / 16.0, side / 16.0);
-    const QPainterPath path = it->second.path();
-    if (it->second.filled) {
+    const QPainterPath path = icon->path();
+    if (icon->filled) {
         p.fillPath(path, color);
     } else {
         QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

@@ -1,5 +1,6 @@
 #include "ui/help/help_view.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -83,4 +84,34 @@ TEST(HelpView, ButtonsCallTheirActions)
     view.doneButton()->click();
     EXPECT_EQ(exported, 1);
     EXPECT_EQ(done, 1);
+}
+
+// Every chapter row carries its symbol, drawn by our icon set in the list's colours, and the page
+// shows it beside the title; one page after another leaves no earlier title behind.
+TEST(HelpView, EveryChapterShowsItsSymbolInTheListAndOnThePage)
+{
+    TXHelpView view(QStringLiteral("start"), {});
+    QListWidget* list = view.sidebar();
+    ASSERT_EQ(list->count(), 50);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* row = list->item(i);
+        SCOPED_TRACE(row->text().toStdString());
+        const QIcon icon = row->icon();
+        ASSERT_FALSE(icon.isNull());
+        const QImage normal = icon.pixmap(QSize(16, 16), 2.0).toImage();
+        int inked = 0;
+        for (int y = 0; y < normal.height(); ++y)
+            for (int x = 0; x < normal.width(); ++x)
+                inked += qAlpha(normal.pixel(x, y)) > 128;
+        EXPECT_GT(inked, normal.width() * normal.height() / 25);
+    }
+    const QStringList ids = view.listed();
+    for (const QString& id : ids) {
+        view.select(id);
+        const QList<QLabel*> symbols = view.findChildren<QLabel*>(QStringLiteral("chapterSymbol"));
+        ASSERT_EQ(symbols.size(), 1) << id.toStdString();
+        EXPECT_FALSE(symbols.front()->pixmap().isNull());
+    }
+    // A symbol our set lacks gives no icon rather than a blank one.
+    EXPECT_TRUE(TXHelpView::chapterIcon(QStringLiteral("no.such.symbol"), list->palette()).isNull());
 }
