@@ -58,7 +58,7 @@ TEST(Manual, MacChapterListsTheReportFirst)
 {
     const TXChapter mac
         = TXManual::macChapter({QStringLiteral("Model: Test"), QStringLiteral("CPU: 8 cores")});
-    EXPECT_EQ(mac.title, "This Mac: hardware & speed");
+    EXPECT_EQ(mac.title, "This Computer: hardware & speed");
     EXPECT_EQ(mac.icon, "cpu");
     ASSERT_EQ(mac.sections.size(), 4);
     EXPECT_EQ(mac.sections[0].paragraphs, QStringList({"Model: Test", "CPU: 8 cores"}));
