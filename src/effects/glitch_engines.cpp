@@ -5,6 +5,7 @@
 #include "effects/effect_filters.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
+#include "platform/image/blurred_pixellate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +141,8 @@ Image dataMelt(const Image& in, const Ctx& c)
     const Image n = noiseFrame(std::floor(6 * c.t), c.size.width, c.size.height);
     if (n.isNull())
         return in;
-    const Image p = f("CIGaussianBlur", f("CIPixellate", n, {{"inputScale", 40}}), {{"inputRadius", 2}});
+    // Blocks of 40 px laid out from the pixellate's own default centre, softened by a blur of 2.
+    const Image p = blurredPixellate(n, {150, 150}, 40, 2);
     return f("CIDisplacementDistortion", in.clampedToExtent(),
         {{"inputDisplacementImage", p}, {"inputScale", c.v("amt")}})
         .cropped(in.extent());

@@ -35,6 +35,16 @@ Image grainChain(const Image& in, const RenderContext& c)
     return f("CISourceOverCompositing", o, {{"inputBackgroundImage", in}}).cropped(in.extent());
 }
 
+// Data melt as its filters chain it: blocks of noise, softened, displacing the clamped input.
+Image dataMeltChain(const Image& in, const RenderContext& c)
+{
+    const Image n = noiseFrame(std::floor(6 * c.t), c.size.width, c.size.height);
+    const Image p = f("CIGaussianBlur", f("CIPixellate", n, {{"inputScale", 40}}), {{"inputRadius", 2}});
+    return f("CIDisplacementDistortion", in.clampedToExtent(),
+        {{"inputDisplacementImage", p}, {"inputScale", c.v("amt")}})
+        .cropped(in.extent());
+}
+
 struct Recipe {
     const char* name;
     const char* id;
@@ -59,7 +69,9 @@ TEST_P(EngineRecipe, MatchesItsFilterChain)
 INSTANTIATE_TEST_SUITE_P(All, EngineRecipe,
     testing::Values(Recipe {"GrainDefaults", "grain", {}, grainChain},
         Recipe {"GrainCoarseStrong", "grain", {{"amt", 1.0}, {"size", 4.0}}, grainChain},
-        Recipe {"GrainFine", "grain", {{"amt", 0.05}, {"size", 0.5}}, grainChain}),
+        Recipe {"GrainFine", "grain", {{"amt", 0.05}, {"size", 0.5}}, grainChain},
+        Recipe {"DataMeltDefaults", "datamelt", {}, dataMeltChain},
+        Recipe {"DataMeltFar", "datamelt", {{"amt", 60.0}}, dataMeltChain}),
     [](const testing::TestParamInfo<Recipe>& i) { return std::string(i.param.name); });
 
 } // namespace
