@@ -1,5 +1,7 @@
 #include "ui/cover/cover_maker_sheet.h"
 
+#include "ui/inspector/row_parts.h"
+
 #include "editor/editor_model.h"
 #include "editor/timecode.h"
 #include "ui/kit/label2.h"
@@ -76,7 +78,10 @@ CoverMakerSheet::CoverMakerSheet(
 
     // Header
     auto* header = new QHBoxLayout;
-    auto* icon = plainLabel(QStringLiteral("\u25A3"), QFont(font().family(), 22), look_.accent);
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("coverSymbol"));
+    icon->setAccessibleName(QStringLiteral("photo.artframe"));
+    icon->setPixmap(RowParts::symbol(QStringLiteral("photo.artframe"), look_.accent, 24).pixmap(24, 24));
     header->addWidget(icon);
     auto* words = new QVBoxLayout;
     words->addWidget(plainLabel(QStringLiteral("Cover Maker"), TFonts::display(20, QFont::Bold), look_.text));
@@ -127,11 +132,14 @@ CoverMakerSheet::CoverMakerSheet(
     gridLayout_->setAlignment(Qt::AlignTop);
     scroll->setWidget(grid_);
     pl->addWidget(scroll, 1);
-    auto* playhead = new QPushButton(QStringLiteral("Use the Frame at the Playhead"));
+    auto* playhead
+        = new QPushButton(RowParts::symbol(QStringLiteral("playhead.and.lineindicator"), look_.text, 13),
+            QStringLiteral("Use the Frame at the Playhead"));
     playhead->setObjectName(QStringLiteral("coverPlayhead"));
     connect(playhead, &QPushButton::clicked, this, [this] { cm_->usePlayhead(model_); });
     pl->addWidget(playhead);
-    auto* photo = new QPushButton(QStringLiteral("Use My Own Photo\u2026"));
+    auto* photo = new QPushButton(
+        RowParts::symbol(QStringLiteral("photo"), look_.text, 13), QStringLiteral("Use My Own Photo\u2026"));
     photo->setObjectName(QStringLiteral("coverPhoto"));
     connect(photo, &QPushButton::clicked, this, [this] { cm_->useOwnPhoto(); });
     pl->addWidget(photo);

@@ -13,14 +13,6 @@ namespace {
 
 constexpr double iconSide = 9; // points
 
-// A glyph for the symbols our icon set does not draw yet, so no button is ever blank.
-QString glyph(const QString& symbol)
-{
-    if (symbol == QLatin1String("macwindow.on.rectangle"))
-        return QStringLiteral("\u29C9");
-    return QStringLiteral("\u2022");
-}
-
 } // namespace
 
 MiniButton::MiniButton(const QString& symbol, const Look& look, QWidget* parent)
@@ -53,13 +45,7 @@ void MiniButton::paintEvent(QPaintEvent*)
     well.addRoundedRect(QRectF(rect()), 4, 4);
     p.fillPath(well, QColor(0, 0, 0, isDown() ? 120 : 77));
     const QRectF box((width() - iconSide) / 2, (height() - iconSide) / 2, iconSide, iconSide);
-    if (IconPainter::has(symbol_)) {
-        IconPainter::paint(p, box, symbol_, ink_);
-        return;
-    }
-    p.setPen(ink_);
-    p.setFont(TFonts::body(9, QFont::Bold));
-    p.drawText(rect(), Qt::AlignCenter, glyph(symbol_));
+    IconPainter::paint(p, box, symbol_, ink_);
 }
 
 } // namespace tx

@@ -43,27 +43,6 @@ const std::array<Row, 4> rows {{
 
 const std::array<const char*, 3> alignSymbols {"text.alignleft", "text.aligncenter", "text.alignright"};
 
-// The alignment symbol: four lines of text, long and short in turn, set left, centred or right.
-QIcon alignIcon(int align, const QColor& color)
-{
-    const qreal dpr = 2;
-    QPixmap pixmap(int(alignIconSide * dpr), int(alignIconSide * dpr));
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap));
-    for (int line = 0; line < 4; ++line) {
-        const double length = alignIconSide * (line % 2 ? 0.55 : 0.85);
-        const double left = align == 0 ? 1
-            : align == 1               ? (alignIconSide - length) / 2
-                                       : alignIconSide - 1 - length;
-        const double y = 2 + line * (alignIconSide - 4) / 3;
-        p.drawLine(QPointF(left, y), QPointF(left + length, y));
-    }
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 TitleSection::TitleSection(
@@ -123,7 +102,7 @@ TitleSection::TitleSection(
         QAbstractButton* b = align_->button(i);
         const QString symbol = QString::fromLatin1(alignSymbols[std::size_t(i)]);
         b->setAccessibleName(symbol);
-        b->setIcon(alignIcon(i, look.text));
+        b->setIcon(RowParts::symbol(symbol, look.text, alignIconSide));
     }
     colorRow->addWidget(align_);
     column->addLayout(colorRow);
@@ -217,7 +196,7 @@ void TitleSection::change(const std::function<void(TitleSettings&)>& edit)
 {
     if (!clip_.title)
         return;
-    model_.update(clip_.id, [&edit](Clip& c) {
+    (void)model_.update(clip_.id, [&edit](Clip& c) {
         if (c.title)
             edit(*c.title);
     });
