@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "editor/recorded_edit.h"
+#include "ui/inspector/eliding_button.h"
 #include "ui/inspector/keyed_slider.h"
 #include "ui/inspector/row_parts.h"
 #include "ui/theme/tfonts.h"
@@ -72,8 +73,9 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
         const Range range = rangeOf(i, model_.project().settings);
         auto* slider = new KeyedSlider(
             QString::fromUtf8(row.label), clip_.transform.*row.member, range.lo, range.hi, local, look,
-            [this, member = row.member](
-                const Keyframed& k) { model_.update(clip_.id, [&](Clip& c) { c.transform.*member = k; }); },
+            [this, member = row.member](const Keyframed& k) {
+                (void)model_.update(clip_.id, [&](Clip& c) { c.transform.*member = k; });
+            },
             QString::fromUtf8(row.format));
         sliders_.append(slider);
         column->addWidget(slider);
@@ -85,7 +87,8 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
     quick->addWidget(quick_);
     fadeIn_ = RowParts::borderless(QStringLiteral("Fade in"));
     fadeOut_ = RowParts::borderless(QStringLiteral("Fade out"));
-    pip_ = RowParts::borderless(QStringLiteral("Picture-in-picture"));
+    // The longest key of the row: at the inspector's narrowest it is shortened, never cut off.
+    pip_ = new ElidingButton(QStringLiteral("Picture-in-picture"));
     for (QAbstractButton* b : {fadeIn_, fadeOut_, pip_})
         quick->addWidget(b);
     quick->addStretch(1);
@@ -96,7 +99,7 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
     connect(
         pip_, &QAbstractButton::clicked, this, [this] { applyQuick(QuickTransform::Key::pictureInPicture); });
     connect(reset_, &QAbstractButton::clicked, this,
-        [this] { model_.update(clip_.id, [](Clip& c) { c.transform = ClipTransform(); }); });
+        [this] { (void)model_.update(clip_.id, [](Clip& c) { c.transform = ClipTransform(); }); });
     setLook(look);
     refresh(clip);
 }

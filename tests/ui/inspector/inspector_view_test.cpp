@@ -3,13 +3,18 @@
 
 #include "inspector_fixture.h"
 #include "ui/inspector/clip_adjustments.h"
+#include "ui/inspector/eliding_button.h"
+#include "ui/inspector/transform_section.h"
 #include "ui/kit/disclosure.h"
 #include "ui/kit/group2.h"
 #include "ui/kit/kit_test_support.h"
 #include "ui/kit/label2.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
@@ -78,7 +83,7 @@ TEST_F(InspectorViewTest, ASelectedClipShowsItsAdjustmentsAndTheFloatButtonOpens
     ClipAdjustments* shown = view->adjustments();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->clip().id, b);
-    model->update(b, [](Clip& c) { c.name = QStringLiteral("B2"); });
+    (void)model->update(b, [](Clip& c) { c.name = QStringLiteral("B2"); });
     EXPECT_EQ(view->adjustments(), shown);
     EXPECT_EQ(shown->clip().name, "B2");
     pressFloat();
@@ -89,7 +94,7 @@ TEST_F(InspectorViewTest, DeletingTheSelectedClipFallsBackToTheProject)
 {
     model->setSelection(Selection::clip(a));
     ASSERT_NE(view->adjustments(), nullptr);
-    model->deleteSelected();
+    (void)model->deleteSelected();
     EXPECT_TRUE(showsProject());
     EXPECT_FALSE(view->floatButton()->isVisible());
 
@@ -120,9 +125,50 @@ TEST_F(InspectorViewTest, SectionsFoldInTheirGroupAndStayFoldedThroughEdits)
     group->animation()->setCurrentTime(150);
     EXPECT_TRUE(group->content()->isHidden());
 
-    model->update(a, [](Clip& c) { c.transform.opacity = Keyframed(0.5); });
+    (void)model->update(a, [](Clip& c) { c.transform.opacity = Keyframed(0.5); });
     EXPECT_EQ(view->adjustments()->section(ClipAdjustments::Section::transform), group);
     EXPECT_FALSE(group->isOpen()) << "a publish neither rebuilds nor reopens the section";
+}
+
+} // namespace
+
+namespace {
+
+// At the narrowest the compact layout lets the inspector be (260 points) and at its usual width,
+// the Quick row's "Picture-in-picture" key lies wholly inside the panel, its text whole or
+// shortened with an ellipsis, never cut by the edge; the row's other keys keep their whole text.
+TEST_F(InspectorViewTest, ThePictureInPictureKeyFitsAtTheNarrowestWidth)
+{
+    model->setSelection(Selection::clip(a));
+    // The header's Float key carries its symbol, drawn by our icon set.
+    EXPECT_FALSE(qobject_cast<QPushButton*>(view->floatButton())->icon().isNull());
+    for (int width : {260, 340}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 900);
+        QApplication::processEvents();
+        ASSERT_NE(view->adjustments(), nullptr);
+        const QList<TransformSection*> sections = view->findChildren<TransformSection*>();
+        ASSERT_EQ(sections.size(), 1);
+        auto* pip = qobject_cast<ElidingButton*>(sections.front()->pictureInPictureButton());
+        ASSERT_NE(pip, nullptr);
+        ASSERT_TRUE(pip->isVisible());
+        // Inside what the scroll area shows of the section, no horizontal scrolling needed.
+        auto* scroll = view->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        const QRect shown = scroll->viewport()->rect();
+        const QRect at(pip->mapTo(scroll->viewport(), QPoint(0, 0)), pip->size());
+        EXPECT_GE(at.left(), shown.left());
+        EXPECT_LE(at.right(), shown.right());
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        const QString text = pip->shownText();
+        EXPECT_TRUE(text == QStringLiteral("Picture-in-picture") || text.endsWith(QChar(0x2026)))
+            << text.toStdString();
+        EXPECT_LE(pip->fontMetrics().horizontalAdvance(text), pip->width());
+        EXPECT_EQ(pip->toolTip(), QStringLiteral("Picture-in-picture"));
+        for (QAbstractButton* key : {sections.front()->fadeInButton(), sections.front()->fadeOutButton()})
+            EXPECT_LE(key->fontMetrics().horizontalAdvance(key->text()) + 8, key->width())
+                << key->text().toStdString();
+    }
 }
 
 } // namespace
