@@ -6,7 +6,8 @@
 
 namespace tx {
 
-struct EditResult {
+// Callers read it: a refusal is shown (see refusal.h) or passed on, never dropped unseen.
+struct [[nodiscard]] EditResult {
     bool changed = false;
     // When refused: the status line text for the refusal. Empty when changed, or when there was
     // simply nothing to do.

@@ -137,7 +137,7 @@ void EditorModel::startUp()
 
 void EditorModel::setProject(Project project, const QString& label)
 {
-    commit(std::move(project), label);
+    (void)commit(std::move(project), label);
 }
 
 EditResult EditorModel::commit(Project project, const QString& label)

@@ -16,7 +16,9 @@
 // files of their own, editor_model_<concern>.cpp, declared in their own section below.
 #pragma once
 
+#include "editor/clip_scope.h"
 #include "editor/edit_result.h"
+#include "editor/edit_scope.h"
 #include "editor/editor_services.h"
 #include "editor/editor_types.h"
 #include "editor/effect_preset_ref.h"
@@ -36,6 +38,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -85,9 +88,13 @@ public:
 
     // ---- Document and change pipeline ---------------------------------------------------------
     const Project& project() const { return project_; }
-    // The only way to change the document. Runs the change pipeline once, also for an equal value;
-    // a changed value leaves an undo step named label (unless undo is suppressed).
-    void setProject(Project project, const QString& label);
+    // The one entry for a change of several clips or tracks (the tools' edits, and with noTracks()
+    // a change of the document that no lock stops): refused with
+    // scope.refusal, the document untouched, when the scope's candidate tracks are all shut out by
+    // the lock rule; otherwise runs change on a copy, which touches only tracks scope.allows(),
+    // and commits it as one undo step named label.
+    EditResult edit(
+        const QString& label, const EditScope& scope, const std::function<void(Project&)>& change);
     // An in-place change of the project; the pipeline runs once, when edit returns.
     template <class Edit> void updateProject(const QString& label, Edit&& edit)
     {
@@ -400,7 +407,11 @@ private:
     struct RebuildJob;
 
     void startUp();
-    // The assignment behind setProject: changed when the new value differs from the old.
+    // The assignment of a whole document: undo, redo, open and restore. Runs the change pipeline
+    // once, also for an equal value; a changed value leaves an undo step named label (unless undo
+    // is suppressed). Every edit goes through its own entry point instead.
+    void setProject(Project project, const QString& label);
+    // The assignment behind every edit and setProject: changed when the new value differs.
     EditResult commit(Project project, const QString& label);
     void projectChanged(const Project& old, const QString& label, bool changed);
     void recordChange(const Project& old, const QString& label);

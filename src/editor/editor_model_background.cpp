@@ -93,7 +93,9 @@ void finish(EditorModel& model, const BackgroundJob& job)
     clips.append(bg);
 
     const bool addedTrack = p.tracks.size() > model.project().tracks.size();
-    model.setProject(std::move(p), addedTrack ? QStringLiteral("Add track") : QStringLiteral("Add clip"));
+    // The lock rule was applied above: a locked track is passed over, never changed.
+    (void)model.edit(addedTrack ? QStringLiteral("Add track") : QStringLiteral("Add clip"), noTracks(),
+        [&p](Project& q) { q = std::move(p); });
     model.setStatus(QStringLiteral(
         "Green removed and new background placed. Fine-tune with Tolerance, Softness and Spill removal."));
 }

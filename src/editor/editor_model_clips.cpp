@@ -85,7 +85,7 @@ std::optional<Clip> EditorModel::selectedClip() const
 void EditorModel::updateSelected(const std::function<void(Clip&)>& change)
 {
     if (const std::optional<QUuid> id = selection_.clipID())
-        update(*id, change);
+        (void)update(*id, change);
 }
 
 double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const

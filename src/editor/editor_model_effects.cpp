@@ -180,7 +180,7 @@ void EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const
         setStatus(QStringLiteral("Those cuts are on locked tracks."));
         return;
     }
-    setProject(std::move(next), transitionLabel(replacing));
+    (void)commit(std::move(next), transitionLabel(replacing));
     if (n == 1)
         setStatus(addedInto(preset, *only, project_.settings.fps));
     else
@@ -275,7 +275,7 @@ void EditorModel::copyEffectsToTrack(const QUuid& clipID)
             e.id = QUuid::createUuid();
     }
     const QString trackName = track->name;
-    setProject(std::move(next),
+    (void)commit(std::move(next),
         after > before       ? QStringLiteral("Add effect")
             : after < before ? QStringLiteral("Remove effect")
                              : QStringLiteral("Adjust effect"));

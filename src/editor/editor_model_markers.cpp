@@ -35,7 +35,7 @@ void EditorModel::addMarker(std::optional<double> at)
 
     Project copy = project_;
     copy.markers = std::move(next);
-    setProject(std::move(copy), QStringLiteral("Add marker"));
+    (void)commit(std::move(copy), QStringLiteral("Add marker"));
     setStatus(QStringLiteral("Marker added at %1. Press M on each beat, then Cut at Markers.")
                   .arg(Timecode::string(t, int(project_.settings.fps))));
 }
@@ -45,14 +45,14 @@ void EditorModel::removeMarker(const QUuid& id)
     Project copy = project_;
     if (copy.markers)
         copy.markers->removeIf([&](const Marker& m) { return m.id == id; });
-    setProject(std::move(copy), QStringLiteral("Remove marker"));
+    (void)commit(std::move(copy), QStringLiteral("Remove marker"));
 }
 
 void EditorModel::clearMarkers()
 {
     Project copy = project_;
     copy.markers = QList<Marker>();
-    setProject(std::move(copy), QStringLiteral("Remove marker"));
+    (void)commit(std::move(copy), QStringLiteral("Remove marker"));
 }
 
 void EditorModel::renameMarker(const QUuid& id, const QString& name)
@@ -64,7 +64,7 @@ void EditorModel::renameMarker(const QUuid& id, const QString& name)
         if (it != copy.markers->end())
             it->name = name;
     }
-    setProject(std::move(copy), QStringLiteral("Move marker"));
+    (void)commit(std::move(copy), QStringLiteral("Move marker"));
 }
 
 void EditorModel::nextMarker()
@@ -105,7 +105,7 @@ void EditorModel::cutAtMarkers()
         setStatus(QStringLiteral("None of the markers are over a clip."));
         return;
     }
-    setProject(std::move(copy), QStringLiteral("Cut"));
+    (void)commit(std::move(copy), QStringLiteral("Cut"));
     const qsizetype count = list.size();
     setStatus(QStringLiteral("Made %1 cut%2 at %3 marker%4. Now drop transitions on the cuts.")
                   .arg(QString::number(total), total == 1 ? QString() : QStringLiteral("s"),

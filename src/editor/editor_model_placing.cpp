@@ -113,7 +113,7 @@ void EditorModel::place(const MediaItem& item, int trackIndex, double t)
     Project next = project_;
     next.tracks[trackIndex].clips.append(clip);
     resolveOverlaps(next, trackIndex, id);
-    setProject(std::move(next), QStringLiteral("Add clip"));
+    (void)commit(std::move(next), QStringLiteral("Add clip"));
     setSelection(Selection::clip(id));
 
     const Track& placed = project_.tracks[trackIndex];

@@ -19,7 +19,7 @@ void EditorModel::switchSequence(const QUuid& to)
         return;
     setSelection(Selection::none());
     setSelectedCuts({});
-    setProject(std::move(next), QStringLiteral("Switch sequence"));
+    (void)commit(std::move(next), QStringLiteral("Switch sequence"));
     seek(0, true);
     setStatus(QStringLiteral("Now editing \"%1\".").arg(*name));
 }
@@ -29,7 +29,7 @@ void EditorModel::newSequence(const std::optional<QString>& name, bool copyCurre
 {
     Project next = project_;
     const QUuid id = Sequences::add(next, name, copyCurrent, tracks);
-    setProject(std::move(next), QStringLiteral("New sequence"));
+    (void)commit(std::move(next), QStringLiteral("New sequence"));
     if (switchTo)
         switchSequence(id);
 }
@@ -43,14 +43,14 @@ void EditorModel::renameSequence(const std::optional<QUuid>& id, const QString& 
 {
     Project next = project_;
     Sequences::rename(next, id, name);
-    setProject(std::move(next), QStringLiteral("Rename sequence"));
+    (void)commit(std::move(next), QStringLiteral("Rename sequence"));
 }
 
 void EditorModel::deleteSequence(const QUuid& id)
 {
     Project next = project_;
     Sequences::remove(next, id);
-    setProject(std::move(next), QStringLiteral("Delete sequence"));
+    (void)commit(std::move(next), QStringLiteral("Delete sequence"));
 }
 
 } // namespace tx

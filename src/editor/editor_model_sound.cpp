@@ -254,7 +254,7 @@ void EditorModel::detachAudio(const QUuid& id)
         return;
     }
     const QString label = separationLabel(project_, next);
-    setProject(std::move(next), label);
+    (void)commit(std::move(next), label);
     setStatus(QStringLiteral(
         "The sound is now on %1, linked to the picture. Right-click \u203A Unlink to move them separately.")
                   .arg(*track));
@@ -292,7 +292,7 @@ int EditorModel::separateAllVideoSound()
     }
     if (count > 0) {
         const QString label = separationLabel(project_, next);
-        setProject(std::move(next), label);
+        (void)commit(std::move(next), label);
     }
     return count;
 }
@@ -333,7 +333,7 @@ void EditorModel::unlink(const QUuid& id)
         for (Clip& c : track.clips)
             if (c.linkID == link)
                 c.linkID.reset();
-    setProject(std::move(next), QStringLiteral("Adjust ") + self->name);
+    (void)commit(std::move(next), QStringLiteral("Adjust ") + self->name);
     // The picture clip stays muted: the sound now comes only from the sound clip.
     setStatus(QStringLiteral("Unlinked: picture and sound now move separately."));
 }

@@ -75,7 +75,7 @@ void EditorModel::splitAtPlayhead()
             "Nothing to cut here. Move the playhead over a clip (not right on its edge), then press Split."));
         return;
     }
-    setProject(std::move(next), QStringLiteral("Cut"));
+    (void)commit(std::move(next), QStringLiteral("Cut"));
     setStatus(QStringLiteral("Cut %1 clip%2 at %3.")
                   .arg(n)
                   .arg(n == 1 ? QString() : QStringLiteral("s"))
@@ -167,7 +167,7 @@ void EditorModel::duplicateSelected()
     next.tracks[at->track].clips.append(copy);
     resolveOverlaps(next, at->track, copy.id);
     // A copy of footage counts as a cut of that footage; a copy of a title or solid is a new clip.
-    setProject(std::move(next),
+    (void)commit(std::move(next),
         copy.kind == Clip::ClipKind::media ? QStringLiteral("Cut") : QStringLiteral("Add clip"));
     setSelection(Selection::clip(copy.id));
 }

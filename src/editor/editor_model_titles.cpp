@@ -63,7 +63,7 @@ void EditorModel::addTitle(const TitleTemplate& title)
     Project next = project_;
     next.tracks[target].clips.append(clip);
     resolveOverlaps(next, target, clip.id);
-    setProject(std::move(next), QStringLiteral("Add clip"));
+    (void)commit(std::move(next), QStringLiteral("Add clip"));
     setSelection(Selection::clip(clip.id));
 }
 
@@ -90,7 +90,7 @@ void EditorModel::addSolid(const RGBA& color, const QString& name)
     Project next = project_;
     next.tracks[target].clips.append(clip);
     resolveOverlaps(next, target, clip.id);
-    setProject(std::move(next), QStringLiteral("Add clip"));
+    (void)commit(std::move(next), QStringLiteral("Add clip"));
     setSelection(Selection::clip(clip.id));
 }
 

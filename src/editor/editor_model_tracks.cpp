@@ -49,7 +49,7 @@ QUuid EditorModel::addTrack(TrackKind kind, std::optional<QUuid> near, bool abov
     const QUuid id = track.id;
     const QString name = track.name;
     next.tracks.insert(index, std::move(track));
-    setProject(std::move(next), QStringLiteral("Add track"));
+    (void)commit(std::move(next), QStringLiteral("Add track"));
     setStatus(QStringLiteral("Added %1.").arg(name));
     return id;
 }
@@ -87,7 +87,7 @@ void EditorModel::deleteTrack(const QUuid& id)
         return;
     Project next = project_;
     next.tracks.removeAt(now);
-    setProject(std::move(next), QStringLiteral("Delete track"));
+    (void)commit(std::move(next), QStringLiteral("Delete track"));
     setSelection(Selection::none());
 }
 
@@ -119,7 +119,7 @@ void EditorModel::removeEmptyTracks()
     }
     Project next = project_;
     next.tracks = std::move(kept);
-    setProject(std::move(next), QStringLiteral("Delete track"));
+    (void)commit(std::move(next), QStringLiteral("Delete track"));
     setStatus(QStringLiteral("Removed %1 empty track%2. Undo brings them back.")
                   .arg(r)
                   .arg(r == 1 ? QString() : QStringLiteral("s")));
@@ -137,7 +137,7 @@ void EditorModel::moveTrack(const QUuid& id, int by)
         return;
     Project next = project_;
     next.tracks.swapItemsAt(i, j);
-    setProject(std::move(next), QStringLiteral("Move track"));
+    (void)commit(std::move(next), QStringLiteral("Move track"));
 }
 
 EditResult EditorModel::updateTrack(

@@ -215,7 +215,7 @@ TEST_F(Background, UsesTheKeyedClipAsItWasWhenTheFileWasChosen)
     dialogs.openReplies = {QUrl::fromLocalFile("/nonexistent/beach.mov")};
     model->replaceBackground();
     scheduler.advance(0.5);
-    model->update(keyedID, [](Clip& c) {
+    (void)model->update(keyedID, [](Clip& c) {
         c.start = 10;
         c.duration = 1;
     });

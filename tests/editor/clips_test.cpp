@@ -32,7 +32,7 @@ TEST_F(Clips, LocateAndUpdateOneClip)
     EXPECT_FALSE(model->selectedClip());
 
     int runs = 0;
-    model->update(QUuid::createUuid(), [&](Clip&) { ++runs; });
+    (void)model->update(QUuid::createUuid(), [&](Clip&) { ++runs; });
     model->updateSelected([&](Clip&) { ++runs; });
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(steps(), 0u);
@@ -116,7 +116,7 @@ TEST_F(Clips, MoveRefusals)
     };
     load(locked);
     for (const Case& c : cases) {
-        model->move(c.id, 10, c.track);
+        (void)model->move(c.id, 10, c.track);
         EXPECT_EQ(project(), locked) << c.track;
     }
     EXPECT_EQ(steps(), 0u);
@@ -132,7 +132,7 @@ TEST_F(Clips, MoveClampsAndCutsBackWhatLiesUnderIt)
     const QUuid a = p.tracks[2].clips[0].id;
     const QUuid u = p.tracks[1].clips[0].id;
 
-    model->move(a, 7, 1);
+    (void)model->move(a, 7, 1);
     ASSERT_EQ(clips(1).size(), 2);
     EXPECT_EQ(clips(1)[0].id, a);
     EXPECT_DOUBLE_EQ(clips(1)[0].start, 7);
@@ -146,9 +146,9 @@ TEST_F(Clips, MoveClampsAndCutsBackWhatLiesUnderIt)
     Project q = base();
     load(q);
     const QUuid b = q.tracks[2].clips[1].id;
-    model->move(b, -2);
+    (void)model->move(b, -2);
     EXPECT_DOUBLE_EQ(model->clip(b)->start, 0);
-    model->move(b, std::nan(""));
+    (void)model->move(b, std::nan(""));
     EXPECT_DOUBLE_EQ(model->clip(b)->start, 0);
 }
 
@@ -158,12 +158,12 @@ TEST_F(Clips, MoveSnapsEitherEdge)
     load(p);
     model->setPlayhead(20);
     const QUuid b = p.tracks[2].clips[1].id; // 3 s long
-    model->move(b, 16.95); // its end 0.05 s from the playhead
+    (void)model->move(b, 16.95); // its end 0.05 s from the playhead
     EXPECT_DOUBLE_EQ(model->clip(b)->start, 17);
-    model->move(b, 5.06); // its start 0.06 s from A's end
+    (void)model->move(b, 5.06); // its start 0.06 s from A's end
     EXPECT_DOUBLE_EQ(model->clip(b)->start, 5);
     model->setSnapping(false);
-    model->move(b, 5.06);
+    (void)model->move(b, 5.06);
     EXPECT_DOUBLE_EQ(model->clip(b)->start, 5.06);
 }
 
@@ -174,7 +174,7 @@ TEST_F(Clips, LinkedClipFollowsAMoveUnlessLocked)
         const Project p = linkedPair(2, 3, locked);
         load(p);
         const QUuid picture = p.tracks[2].clips[0].id;
-        model->move(picture, 3.5);
+        (void)model->move(picture, 3.5);
         EXPECT_DOUBLE_EQ(clips(2)[0].start, 3.5);
         EXPECT_DOUBLE_EQ(clips(3)[0].start, locked ? 2 : 3.5) << locked;
         expectOneUndoStepBackTo(p);
@@ -184,7 +184,7 @@ TEST_F(Clips, LinkedClipFollowsAMoveUnlessLocked)
     p.tracks[3].clips[0].start = 1; // out of step with the picture by 1 s
     p.tracks[3].clips.append(makeClip("X", 0, 0.5));
     load(p);
-    model->move(p.tracks[2].clips[0].id, 0);
+    (void)model->move(p.tracks[2].clips[0].id, 0);
     const Clip sound = *model->clip(p.tracks[3].clips[0].id);
     EXPECT_DOUBLE_EQ(sound.start, 0);
     EXPECT_FALSE(model->clip(p.tracks[3].clips[1].id)); // covered by the sound clip: removed
@@ -200,21 +200,21 @@ TEST_F(Clips, TrimLeftEdge)
     p.tracks[2].clips = {c};
     load(p);
 
-    model->trim(c.id, 1, std::nullopt); // before the start of the source
+    (void)model->trim(c.id, 1, std::nullopt); // before the start of the source
     EXPECT_EQ(project(), p);
-    model->trim(c.id, 6.95, 12); // leaves less than 0.1 s: the right edge is not applied either
+    (void)model->trim(c.id, 6.95, 12); // leaves less than 0.1 s: the right edge is not applied either
     EXPECT_EQ(project(), p);
     EXPECT_EQ(steps(), 0u);
 
-    model->trim(c.id, 3, std::nullopt);
+    (void)model->trim(c.id, 3, std::nullopt);
     EXPECT_DOUBLE_EQ(clips(2)[0].start, 3);
     EXPECT_DOUBLE_EQ(clips(2)[0].inPoint, 1);
     EXPECT_DOUBLE_EQ(clips(2)[0].duration, 4);
     expectOneUndoStepBackTo(p);
 
     // Back to the left again, down to the source's start.
-    model->trim(c.id, 4, std::nullopt);
-    model->trim(c.id, 2, std::nullopt);
+    (void)model->trim(c.id, 4, std::nullopt);
+    (void)model->trim(c.id, 2, std::nullopt);
     EXPECT_DOUBLE_EQ(clips(2)[0].start, 2);
     EXPECT_DOUBLE_EQ(clips(2)[0].inPoint, 0);
     EXPECT_DOUBLE_EQ(clips(2)[0].duration, 5);
@@ -231,7 +231,7 @@ TEST_F(Clips, TrimLeftEdgeStopsAtTheTimelineStart)
     load(p);
 
     // Source enough for 5 s more to the left, but the timeline has nothing before 0.
-    model->trim(c.id, -2, std::nullopt);
+    (void)model->trim(c.id, -2, std::nullopt);
     EXPECT_DOUBLE_EQ(clips(2)[0].start, 0);
     EXPECT_DOUBLE_EQ(clips(2)[0].inPoint, 4);
     EXPECT_DOUBLE_EQ(clips(2)[0].duration, 6);
@@ -266,7 +266,7 @@ TEST_F(Clips, TrimRightEdgeIsClampedToTheSource)
             clip.kind = Clip::ClipKind::title;
         p.tracks[2].clips = {clip};
         load(p);
-        model->trim(clip.id, std::nullopt, c.rightTo);
+        (void)model->trim(clip.id, std::nullopt, c.rightTo);
         EXPECT_NEAR(clips(2)[0].duration, c.expected, 1e-9) << c.rightTo << " speed " << c.speed;
         EXPECT_DOUBLE_EQ(clips(2)[0].start, 1);
         EXPECT_DOUBLE_EQ(clips(2)[0].inPoint, 2);
@@ -278,14 +278,14 @@ TEST_F(Clips, TrimSnapsAndCutsBackItsNeighbour)
     Project p = base();
     load(p);
     const QUuid a = p.tracks[2].clips[0].id;
-    model->trim(a, std::nullopt, 6.5);
+    (void)model->trim(a, std::nullopt, 6.5);
     ASSERT_EQ(clips(2).size(), 2);
     EXPECT_DOUBLE_EQ(clips(2)[0].end(), 6.5);
     EXPECT_DOUBLE_EQ(clips(2)[1].start, 6.5); // B cut back, keeping its identifier
     EXPECT_EQ(clips(2)[1].id, p.tracks[2].clips[1].id);
     expectOneUndoStepBackTo(p);
 
-    model->trim(a, std::nullopt, 7.95); // snaps to B's end at 8
+    (void)model->trim(a, std::nullopt, 7.95); // snaps to B's end at 8
     EXPECT_DOUBLE_EQ(model->clip(a)->end(), 8);
 }
 
@@ -303,7 +303,7 @@ TEST_F(Clips, LinkedClipFollowsATrimOnlyWhenAligned)
         p.tracks[3].clips[0].speed = 2;
         load(p);
         const QUuid picture = p.tracks[2].clips[0].id;
-        model->trim(picture, 3, 5);
+        (void)model->trim(picture, 3, 5);
         const Clip& sound = clips(3)[0];
         if (c.follows) {
             EXPECT_DOUBLE_EQ(sound.start, 3);
@@ -317,6 +317,6 @@ TEST_F(Clips, LinkedClipFollowsATrimOnlyWhenAligned)
     // A locked partner never follows.
     Project p = linkedPair(2, 4, true);
     load(p);
-    model->trim(p.tracks[2].clips[0].id, 3, std::nullopt);
+    (void)model->trim(p.tracks[2].clips[0].id, 3, std::nullopt);
     EXPECT_EQ(clips(3)[0], p.tracks[3].clips[0]);
 }

@@ -102,7 +102,7 @@ TEST_P(WildTimes, MovePlaceMarkerAndTrimStoreOnlyTimesInRange)
         model->setSnapping(snapping);
 
         const QUuid b = clipOn(2, 1);
-        model->move(b, w.seconds);
+        (void)model->move(b, w.seconds);
         EXPECT_EQ(invariantViolation(project()), "");
         ASSERT_TRUE(model->clip(b));
         EXPECT_DOUBLE_EQ(model->clip(b)->start, w.stored);
@@ -118,8 +118,8 @@ TEST_P(WildTimes, MovePlaceMarkerAndTrimStoreOnlyTimesInRange)
         EXPECT_DOUBLE_EQ(model->markers()[0].t, w.stored);
 
         const QUuid s = clipOn(3, 0);
-        model->trim(s, w.seconds, std::nullopt);
-        model->trim(s, std::nullopt, w.seconds);
+        (void)model->trim(s, w.seconds, std::nullopt);
+        (void)model->trim(s, std::nullopt, w.seconds);
         EXPECT_EQ(invariantViolation(project()), "");
     }
 }
@@ -152,7 +152,7 @@ TEST_P(RippleCases, RippleDeleteLeavesNoNegativeStartAndNoOverlap)
     load(p);
     model->setSnapping(false);
     model->setSelection(Selection::clip(rc.clips[0].id));
-    model->deleteSelected(true);
+    (void)model->deleteSelected(true);
     EXPECT_EQ(invariantViolation(project()), "");
     ASSERT_EQ(std::size_t(clips(2).size()), rc.starts.size());
     for (std::size_t i = 0; i < rc.starts.size(); ++i)
@@ -222,19 +222,19 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
             {"move",
                 [&] {
                     if (const auto id = anyClip())
-                        model->move(
+                        (void)model->move(
                             *id, anyTime(), chance(0.3) ? std::optional<int>(anyTrack()) : std::nullopt);
                 }},
             {"trim",
                 [&] {
                     if (const auto id = anyClip())
-                        model->trim(*id, chance(0.5) ? std::optional<double>(anyTime()) : std::nullopt,
+                        (void)model->trim(*id, chance(0.5) ? std::optional<double>(anyTime()) : std::nullopt,
                             chance(0.5) ? std::optional<double>(anyTime()) : std::nullopt);
                 }},
             {"blade",
                 [&] {
                     if (const auto id = anyClip())
-                        model->blade(*id, anyTime());
+                        (void)model->blade(*id, anyTime());
                 }},
             {"split",
                 [&] {
@@ -245,7 +245,7 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
                 [&] {
                     if (const auto id = anyClip()) {
                         model->setSelection(Selection::clip(*id));
-                        model->deleteSelected(chance(0.6));
+                        (void)model->deleteSelected(chance(0.6));
                     }
                 }},
             {"duplicate",

@@ -17,7 +17,7 @@ protected:
 
     void adjust(int clip, double opacity)
     {
-        model->update(
+        (void)model->update(
             model->project().tracks[2].clips[clip].id, [&](Clip& c) { c.transform.opacity.value = opacity; });
     }
     void move(double start)
@@ -93,9 +93,9 @@ TEST_F(Labels, EachOperationNamesItsStep)
         {"Delete clip",
             [this] {
                 model->setSelection(Selection::clip(b().id));
-                model->deleteSelected();
+                (void)model->deleteSelected();
             }},
-        {"Cut", [this] { model->blade(a().id, 2.5); }},
+        {"Cut", [this] { (void)model->blade(a().id, 2.5); }},
         {"Cut",
             [this] {
                 model->setPlayhead(2.5);
@@ -106,21 +106,23 @@ TEST_F(Labels, EachOperationNamesItsStep)
                 model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
             }},
         {"Add effect", [this] { model->copyEffectsToTrack(a().id); }},
-        {"Remove effect", [this] { model->setEffect(a().id, a().effects[0].id, std::nullopt, true); }},
-        {"Remove effect", [this] { model->clearEffects(a().id); }},
-        {"Adjust effect", [this] { model->setEffect(a().id, a().effects[0].id, false); }},
+        {"Remove effect", [this] { (void)model->setEffect(a().id, a().effects[0].id, std::nullopt, true); }},
+        {"Remove effect", [this] { (void)model->clearEffects(a().id); }},
+        {"Adjust effect", [this] { (void)model->setEffect(a().id, a().effects[0].id, false); }},
         {"Add transition", [this, &dissolve] { model->applyTransition(dissolve, clips(3)[0].id); }},
         {"Adjust transition", [this, &dissolve] { model->applyTransition(dissolve, b().id); }},
-        {"Adjust transition", [this] { model->setTransitionLength(b().id, 0.5); }},
-        {"Remove transition", [this] { model->removeTransition(b().id); }},
-        {"Change track", [this] { model->setTrackFlag(track(3), EditorModel::TrackFlag::muted, true); }},
-        {"Change track", [this] { model->setTrackFlag(track(2), EditorModel::TrackFlag::fxHidden, true); }},
-        {"Adjust", [this] { model->updateTrack(track(3), [](Track& t) { t.volume = 0.5; }); }},
-        {"Trim clip", [this] { model->trim(b().id, std::nullopt, 7); }},
-        {"Trim clip", [this] { model->trim(b().id, 6, std::nullopt); }},
-        {"Move clip", [this] { model->move(b().id, 6); }},
-        {"Move clip", [this] { model->move(b().id, 5, 1); }},
-        {"Adjust B", [this] { model->update(b().id, [](Clip& c) { c.muted = true; }); }},
+        {"Adjust transition", [this] { (void)model->setTransitionLength(b().id, 0.5); }},
+        {"Remove transition", [this] { (void)model->removeTransition(b().id); }},
+        {"Change track",
+            [this] { (void)model->setTrackFlag(track(3), EditorModel::TrackFlag::muted, true); }},
+        {"Change track",
+            [this] { (void)model->setTrackFlag(track(2), EditorModel::TrackFlag::fxHidden, true); }},
+        {"Adjust", [this] { (void)model->updateTrack(track(3), [](Track& t) { t.volume = 0.5; }); }},
+        {"Trim clip", [this] { (void)model->trim(b().id, std::nullopt, 7); }},
+        {"Trim clip", [this] { (void)model->trim(b().id, 6, std::nullopt); }},
+        {"Move clip", [this] { (void)model->move(b().id, 6); }},
+        {"Move clip", [this] { (void)model->move(b().id, 5, 1); }},
+        {"Adjust B", [this] { (void)model->update(b().id, [](Clip& c) { c.muted = true; }); }},
     };
     for (const auto& c : cases) {
         load(labelBase());

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         makeReady();
-        model->setProject(sample(), {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = sample(); });
         scheduler.advance(1.0);
         while (!player->inFlight.empty())
             landSeek();
@@ -29,7 +29,7 @@ protected:
 
     void setOpacity(double v)
     {
-        model->update(
+        (void)model->update(
             model->project().tracks[2].clips[0].id, [&](Clip& c) { c.transform.opacity.value = v; });
     }
 
@@ -45,7 +45,7 @@ TEST_F(Pipeline, EqualAssignmentLeavesNoStepYetRedrawsPublishesAndNotes)
     const int steps = int(model->undoStack().size());
     int changed = 0;
     QObject::connect(model.get(), &EditorModel::documentChanged, [&] { ++changed; });
-    model->setProject(model->project(), {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = model->project(); });
     scheduler.advance(1.0);
 
     EXPECT_EQ(int(model->undoStack().size()), steps);

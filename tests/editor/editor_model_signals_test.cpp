@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(EditorModel, ModelSignals,
         SignalCase {"loop", [](EditorModel& m, ManualScheduler&) { m.setLoop(true); }, {"transport"}},
         SignalCase {"edit",
             [](EditorModel& m, ManualScheduler&) {
-                m.update(m.project().tracks[2].clips[0].id, [](Clip& c) { c.muted = true; });
+                (void)m.update(m.project().tracks[2].clips[0].id, [](Clip& c) { c.muted = true; });
             },
             // The still picture is drawn again with an exact seek to the playhead.
             {"document", "history", "fileState", "playhead"}, true},

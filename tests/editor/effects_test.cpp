@@ -183,7 +183,7 @@ TEST_F(Effects, CutsFollowStartOrderWithinHalfAFrame)
         Clip b = makeClip("B", 2 + c.gap, 2);
         b.transitionIn = TransitionInstance {};
         p.tracks[2].clips = {b, a}; // stored out of order
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         const QList<Cut> cuts = model->cuts(2);
         ASSERT_EQ(cuts.size(), c.cut ? 1 : 0);
         if (c.cut) {
@@ -280,9 +280,9 @@ TEST_F(Effects, RemoveTransitionIgnoresLocksAndUnknownClips)
     p.tracks[3].locked = true;
     p.tracks[3].clips[1].transitionIn = TransitionInstance {};
     start(p);
-    model->removeTransition(QUuid::createUuid());
+    (void)model->removeTransition(QUuid::createUuid());
     EXPECT_FALSE(model->canUndo());
-    model->removeTransition(at(3, 1).id);
+    (void)model->removeTransition(at(3, 1).id);
     EXPECT_FALSE(at(3, 1).transitionIn);
     EXPECT_EQ(model->undoStack().size(), 1u);
 }
@@ -315,9 +315,9 @@ TEST_F(Effects, SetEffectRemovesSwitchesOrSwaps)
         Project p = cutsProject();
         p.tracks[2].clips[0].effects = {effect("a"), effect("b"), effect("c")};
         p.tracks[2].locked = true; // effect edits do not look at locks
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         const Clip& before = p.tracks[2].clips[0];
-        model->setEffect(before.id, before.effects[c.index].id, c.enabled, c.remove, c.move);
+        (void)model->setEffect(before.id, before.effects[c.index].id, c.enabled, c.remove, c.move);
         QStringList order;
         for (const EffectInstance& e : at(2, 0).effects)
             order << e.engine;
@@ -328,8 +328,8 @@ TEST_F(Effects, SetEffectRemovesSwitchesOrSwaps)
         }
     }
     const int steps = int(model->undoStack().size());
-    model->setEffect(at(2, 0).id, QUuid::createUuid(), true);
-    model->setEffect(QUuid::createUuid(), at(2, 0).effects[0].id, true);
+    (void)model->setEffect(at(2, 0).id, QUuid::createUuid(), true);
+    (void)model->setEffect(QUuid::createUuid(), at(2, 0).effects[0].id, true);
     EXPECT_EQ(int(model->undoStack().size()), steps);
 }
 
@@ -368,7 +368,7 @@ TEST_F(Effects, CopyEffectsToTrackGivesEveryOtherClipNewCopies)
     // A source without effects clears the others.
     Project bare = model->project();
     bare.tracks[2].clips[3].effects.clear();
-    model->setProject(bare, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = bare; });
     model->copyEffectsToTrack(at(2, 3).id);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(at(2, i).effects.isEmpty());

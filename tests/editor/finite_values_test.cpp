@@ -79,9 +79,9 @@ TEST_F(FiniteValues, AClipEditLeavingANonFiniteNumberIsRefused)
         for (double x : hostileValues) {
             SCOPED_TRACE(std::string(field.name) + " = " + std::to_string(x));
             const Project before = project();
-            model->update(clipID, [&](Clip& c) { field.set(c, x); });
+            (void)model->update(clipID, [&](Clip& c) { field.set(c, x); });
             expectRefusedThenAFiniteEditAccepted(
-                before, [&] { model->update(clipID, [&](Clip& c) { field.set(c, 0.75); }); });
+                before, [&] { (void)model->update(clipID, [&](Clip& c) { field.set(c, 0.75); }); });
         }
     EXPECT_TRUE(logText().contains("refused a value that is not a finite number"));
 }
@@ -102,9 +102,9 @@ TEST_F(FiniteValues, ATrackEditLeavingANonFiniteNumberIsRefused)
         for (double x : hostileValues) {
             SCOPED_TRACE(std::string(field.name) + " = " + std::to_string(x));
             const Project before = project();
-            model->updateTrack(trackID, [&](Track& t) { field.set(t, x); });
+            (void)model->updateTrack(trackID, [&](Track& t) { field.set(t, x); });
             expectRefusedThenAFiniteEditAccepted(
-                before, [&] { model->updateTrack(trackID, [&](Track& t) { field.set(t, 0.75); }); });
+                before, [&] { (void)model->updateTrack(trackID, [&](Track& t) { field.set(t, 0.75); }); });
         }
 }
 

@@ -131,7 +131,7 @@ TEST_F(AtThePlayhead, ADropSnappedToAnEdgeStillStartsOnAFrame)
     startAt(30);
     Project p = model->project();
     p.tracks[1].clips = {makeClip("off the grid", 0, 10.0123, p.media[0].id)};
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     model->setSnapping(true);
     const MediaItem item = model->project().media[0];
     // The pointer near the clip's end snaps to it, and that edge's frame is where the drop starts.

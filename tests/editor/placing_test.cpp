@@ -51,7 +51,7 @@ TEST_F(Placing, DropStartIsZeroOnAnEmptyTimelineAndNeverNegative)
 
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 5)};
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     model->setSnapping(false);
     EXPECT_EQ(model->dropStart(m, -2), 0);
     EXPECT_EQ(model->dropStart(m, std::nan("")), 0);
@@ -292,7 +292,7 @@ TEST_F(Placing, TitlesAndSolidsNeverCutClipsOnALockedTrack)
 
     Project allLocked = p;
     allLocked.tracks[1].locked = true;
-    model->setProject(allLocked, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = allLocked; });
     const auto before = steps();
     model->addTitle(fiveSecondTitle());
     EXPECT_EQ(

@@ -60,7 +60,7 @@ TEST_F(SequenceTabs, SwitchingAwayAndBackRestoresTracksMarkersAndFrameSize)
 
     Project changedRate = project();
     changedRate.settings.fps = 30;
-    model->setProject(changedRate, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = changedRate; });
     model->switchSequence(mainID);
     EXPECT_EQ(project().tracks, p.tracks);
     EXPECT_EQ(project().markers, p.markers);

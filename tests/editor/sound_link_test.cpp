@@ -256,7 +256,7 @@ TEST_F(Sound, UnlinkSeparatesEveryClipOfTheLink)
     // Unlinked clips move on their own.
     model->unlink(p.tracks[2].clips[0].id);
     model->setSnapping(false);
-    model->move(p.tracks[2].clips[0].id, 7);
+    (void)model->move(p.tracks[2].clips[0].id, 7);
     EXPECT_DOUBLE_EQ(clips(3)[0].start, 0);
 }
 

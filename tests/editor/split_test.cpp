@@ -128,7 +128,7 @@ TEST_F(Split, RightPiecesOfALinkedPairShareANewLink)
     EXPECT_EQ(clips(2)[1].linkID, clips(3)[1].linkID);
 
     // Moving a right piece carries only the other right piece.
-    model->move(clips(2)[1].id, 10);
+    (void)model->move(clips(2)[1].id, 10);
     EXPECT_DOUBLE_EQ(clips(3)[1].start, 10);
     EXPECT_DOUBLE_EQ(clips(3)[0].start, 0);
 }
@@ -142,11 +142,11 @@ TEST_F(Split, BladeCutsTheClipAndItsPartner)
     model->setStatus("before");
 
     // Snapping on, 5 pixels from the clip's own edge: snaps onto the edge and cuts nothing.
-    model->blade(picture, 6 - 5.0 / 80);
+    (void)model->blade(picture, 6 - 5.0 / 80);
     EXPECT_EQ(project(), p);
     EXPECT_EQ(model->status(), QStringLiteral("before"));
 
-    model->blade(picture, 3);
+    (void)model->blade(picture, 3);
     EXPECT_EQ(clips(2).size(), 2);
     EXPECT_EQ(clips(3).size(), 2);
     EXPECT_EQ(clips(1).size(), 1); // not named: not cut
@@ -158,7 +158,7 @@ TEST_F(Split, BladeCutsTheClipAndItsPartner)
     q.tracks[2].locked = true;
     q.tracks[3].locked = true;
     load(q);
-    model->blade(picture, 3);
+    (void)model->blade(picture, 3);
     EXPECT_EQ(project(), q);
     EXPECT_EQ(steps(), 0u);
 }
@@ -172,7 +172,7 @@ TEST_F(Split, RippleDeleteClosesUpOnlyItsOwnTrack)
     p.tracks[1].clips = {makeClip("other", 6, 1)};
     load(p);
     model->setSelection(Selection::clip(p.tracks[2].clips[1].id));
-    model->deleteSelected(true);
+    (void)model->deleteSelected(true);
     ASSERT_EQ(clips(2).size(), 3);
     EXPECT_DOUBLE_EQ(clips(2)[0].start, 0);
     EXPECT_DOUBLE_EQ(clips(2)[1].start, 2);
@@ -183,7 +183,7 @@ TEST_F(Split, RippleDeleteClosesUpOnlyItsOwnTrack)
 
     // Without ripple the gap stays.
     model->setSelection(Selection::clip(p.tracks[2].clips[1].id));
-    model->deleteSelected();
+    (void)model->deleteSelected();
     EXPECT_DOUBLE_EQ(clips(2)[1].start, 5);
 }
 
@@ -193,7 +193,7 @@ TEST_F(Split, DeleteTakesLinkedClipsExceptOnLockedTracks)
         Project p = linkedPair(0, 4, locked);
         load(p);
         model->setSelection(Selection::clip(p.tracks[2].clips[0].id));
-        model->deleteSelected();
+        (void)model->deleteSelected();
         EXPECT_TRUE(clips(2).isEmpty());
         EXPECT_EQ(clips(3).size(), locked ? 1 : 0);
         expectOneUndoStepBackTo(p);
@@ -202,11 +202,11 @@ TEST_F(Split, DeleteTakesLinkedClipsExceptOnLockedTracks)
     Project p = linkedPair(0, 4);
     p.tracks[2].locked = true;
     load(p);
-    model->deleteSelected();
+    (void)model->deleteSelected();
     model->setSelection(Selection::clip(QUuid::createUuid()));
-    model->deleteSelected();
+    (void)model->deleteSelected();
     model->setSelection(Selection::clip(p.tracks[2].clips[0].id));
-    model->deleteSelected();
+    (void)model->deleteSelected();
     EXPECT_EQ(project(), p);
     EXPECT_EQ(steps(), 0u);
 }
@@ -239,7 +239,7 @@ TEST_F(Split, DuplicatePutsTheCopyAfterTheClip)
     EXPECT_FALSE(clips(2)[2].transitionIn);
     // The copy is not tied to the original's sound: deleting it leaves the original's pair whole.
     EXPECT_FALSE(copy.linkID);
-    model->deleteSelected();
+    (void)model->deleteSelected();
     EXPECT_EQ(clips(2).size(), 2);
     EXPECT_EQ(clips(3).size(), 1);
     model->undo();

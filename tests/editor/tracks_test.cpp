@@ -238,9 +238,9 @@ TEST_F(Tracks, UpdateTrackRunsTheChangeOnlyOnAKnownTrack)
     p.tracks[2].locked = true; // a lock does not restrict track changes
     load(p);
     int runs = 0;
-    model->updateTrack(QUuid::createUuid(), [&](Track&) { ++runs; });
+    (void)model->updateTrack(QUuid::createUuid(), [&](Track&) { ++runs; });
     EXPECT_EQ(runs, 0);
-    model->updateTrack(id(2), [&](Track& t) {
+    (void)model->updateTrack(id(2), [&](Track& t) {
         ++runs;
         t.name = "Dialogue";
     });
