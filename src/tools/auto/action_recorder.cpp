@@ -65,13 +65,13 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, RecAction::BeatSync>) {
-                beatSync(model, int(std::clamp<std::int64_t>(c.every, 1, 1 << 20)), c.downbeats, true);
+                (void)beatSync(model, int(std::clamp<std::int64_t>(c.every, 1, 1 << 20)), c.downbeats, true);
             } else if constexpr (std::is_same_v<C, RecAction::SceneDetect>) {
-                sceneDetect(model, std::nullopt, 0.5);
+                (void)sceneDetect(model, std::nullopt, 0.5);
             } else if constexpr (std::is_same_v<C, RecAction::SilenceCut>) {
-                silenceCut(model, std::nullopt, c.threshold, 0.6, 0.12);
+                (void)silenceCut(model, std::nullopt, c.threshold, 0.6, 0.12);
             } else if constexpr (std::is_same_v<C, RecAction::AutoEnhance>) {
-                autoEnhance(model, std::nullopt, 1.0);
+                (void)autoEnhance(model, std::nullopt, 1.0);
             } else if constexpr (std::is_same_v<C, RecAction::AutoEdit>) {
                 const auto recipe = AutoRecipes::find(c.recipe);
                 if (!recipe || !services.runAutoEdit)
@@ -84,7 +84,7 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                     }
                 services.runAutoEdit(model, *recipe, song);
             } else if constexpr (std::is_same_v<C, RecAction::EffectOnAll>) {
-                applyEffectToAll(model, c.preset);
+                (void)applyEffectToAll(model, c.preset);
             } else if constexpr (std::is_same_v<C, RecAction::TransitionOnAllCuts>) {
                 const QList<TransitionPresetRef> presets = model.hooks().transitionPresets
                     ? model.hooks().transitionPresets()
@@ -94,7 +94,7 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                 if (preset == presets.end())
                     return;
                 model.applyTransitionToAllCuts(*preset, std::nullopt);
-                setAllTransitionLengths(model, c.duration);
+                (void)setAllTransitionLengths(model, c.duration);
             } else if constexpr (std::is_same_v<C, RecAction::Title>) {
                 addTitleAt(model, c.templateName, c.text, c.atEnd);
             } else if constexpr (std::is_same_v<C, RecAction::NormalizeAll>) {
@@ -105,22 +105,22 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                 const FXSpec* effectDef
                     = c.kind.startsWith(prefix) ? HVFX::effectDef(c.kind.mid(prefix.size())) : nullptr;
                 if (effectDef) {
-                    addAudioFXToAll(model, effectDef->name, [effectDef, params = c.params] {
+                    (void)addAudioFXToAll(model, effectDef->name, [effectDef, params = c.params] {
                         AudioFX fx = makeHarmonvaleFX(*effectDef);
                         for (auto it = params.begin(); it != params.end(); ++it)
                             fx.params.insert(it.key(), it.value());
                         return fx;
                     });
                 } else if (const auto kind = audioFXKindFromRaw(c.kind)) {
-                    addAudioFXToAll(model, *kind, c.params);
+                    (void)addAudioFXToAll(model, *kind, c.params);
                 }
             } else if constexpr (std::is_same_v<C, RecAction::DetachAllAudio>) {
                 model.detachAllAudio();
             } else if constexpr (std::is_same_v<C, RecAction::QuickOnAll>) {
                 if (const auto key = QuickTransform::fromName(c.key))
-                    quickOnAll(model, *key);
+                    (void)quickOnAll(model, *key);
             } else {
-                fadeEnds(model, c.seconds);
+                (void)fadeEnds(model, c.seconds);
             }
         },
         step.step);

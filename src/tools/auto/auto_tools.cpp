@@ -1,6 +1,8 @@
 #include "tools/auto/auto_tools.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "platform/sys/scheduler.h"
 #include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_enhance.h"
@@ -43,6 +45,37 @@ struct Pair {
     QString path;
 };
 
+EditResult refuse(EditorModel& model, const QString& why, RefusalShown where = RefusalShown::statusLine,
+    const QString& alertMessage = {})
+{
+    const EditResult refused = EditResult::refused(why);
+    showRefusal(model, refused, where, alertMessage);
+    return refused;
+}
+
+// The clips of tracks the scope allows, among those given.
+QList<Clip> allowedClips(const Project& project, const QList<Clip>& clips, const EditScope& scope)
+{
+    QList<Clip> out;
+    for (const Clip& c : clips)
+        for (const Track& t : project.tracks)
+            if (scope.allows(t) && std::any_of(t.clips.cbegin(), t.clips.cend(), [&c](const Clip& x) {
+                    return x.id == c.id;
+                })) {
+                out.append(c);
+                break;
+            }
+    return out;
+}
+
+QSet<QUuid> idsOf(const QList<Clip>& clips)
+{
+    QSet<QUuid> ids;
+    for (const Clip& c : clips)
+        ids.insert(c.id);
+    return ids;
+}
+
 } // namespace
 
 QThreadPool& autoAnalysisPool()
@@ -80,17 +113,30 @@ QSet<QUuid> idsAt(const Project& project, double t, const QSet<QUuid>& among)
     return out;
 }
 
-void beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut)
+namespace {
+
+// The beat markers go on the timeline itself; the cuts only on unlocked video tracks, so with
+// cuts asked for and every video track locked there is nothing Beat Sync may do.
+EditScope beatScope(bool cut)
+{
+    if (cut)
+        return EditScope::of(TrackKind::video);
+    return noTracks();
+}
+
+} // namespace
+
+EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut)
 {
     const std::optional<Clip> m = musicClip(model);
     const auto item = m ? model.project().mediaItem(m->mediaID) : std::nullopt;
-    if (!m || !item) {
-        model.alert(QStringLiteral("Put a song on an audio track first"),
+    if (!m || !item)
+        return refuse(model, QStringLiteral("Put a song on an audio track first"), RefusalShown::alert,
             QStringLiteral(
                 "Beat Sync follows the song on your audio track. Import a song, drag it to an audio "
                 "track, then try again."));
-        return;
-    }
+    if (beatScope(cut).shutOut(model.project()))
+        return refuse(model, EditorModel::lockedRefusal);
     model.setStatus(QStringLiteral("Listening for the beat of ") + m->name + QStringLiteral("\u2026"));
     const QString path = item->url.toLocalFile();
     inBackground(
@@ -110,37 +156,43 @@ void beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut)
                     times.append(t);
             }
             std::sort(times.begin(), times.end());
-            Project p = model.project();
-            QList<Marker> markers = p.markers.value_or(QList<Marker>());
-            for (double t : times) {
-                const bool near = std::any_of(markers.begin(), markers.end(),
-                    [t](const Marker& mk) { return std::abs(mk.t - t) < 0.02; });
-                if (!near)
-                    markers.append(Marker {QUuid::createUuid(), t, QStringLiteral("Beat")});
-            }
-            std::stable_sort(
-                markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.t < b.t; });
-            p.markers = markers;
             int n = 0;
-            if (cut)
-                for (double t : times) {
-                    QSet<QUuid> video;
-                    for (const Track& tr : p.tracks)
-                        if (tr.kind == TrackKind::video)
-                            for (const Clip& c : tr.clips)
-                                video.insert(c.id);
-                    const QSet<QUuid> under = idsAt(p, t, video);
-                    if (!under.isEmpty())
-                        n += EditorModel::cut(p, t, under);
-                }
-            model.setProject(p, QStringLiteral("Beat Sync"));
+            const EditResult edited
+                = model.edit(QStringLiteral("Beat Sync"), beatScope(cut), [&](Project& p) {
+                      QList<Marker> markers = p.markers.value_or(QList<Marker>());
+                      for (double t : times) {
+                          const bool near = std::any_of(markers.begin(), markers.end(),
+                              [t](const Marker& mk) { return std::abs(mk.t - t) < 0.02; });
+                          if (!near)
+                              markers.append(Marker {QUuid::createUuid(), t, QStringLiteral("Beat")});
+                      }
+                      std::stable_sort(markers.begin(), markers.end(),
+                          [](const Marker& a, const Marker& b) { return a.t < b.t; });
+                      p.markers = markers;
+                      if (cut)
+                          for (double t : times) {
+                              QSet<QUuid> video;
+                              for (const Track& tr : p.tracks)
+                                  if (tr.kind == TrackKind::video)
+                                      for (const Clip& c : tr.clips)
+                                          video.insert(c.id);
+                              const QSet<QUuid> under = idsAt(p, t, video);
+                              if (!under.isEmpty())
+                                  n += EditorModel::cut(p, t, under);
+                          }
+                  });
+            if (edited.refusedEdit()) {
+                showRefusal(model, edited);
+                return;
+            }
             ActionRecorder::shared().note(RecAction::BeatSync {every, downbeatsOnly});
             model.setStatus(QString::asprintf("%.0f BPM. %d beat markers", result->bpm, int(times.size()))
                 + (cut ? QStringLiteral(", %1 cuts in the video").arg(n) : QString()) + QStringLiteral("."));
         });
+    return EditResult::unchanged();
 }
 
-void sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity)
+EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity)
 {
     const Project& p = model.project();
     QList<Clip> chosen;
@@ -154,10 +206,11 @@ void sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double 
                         c.kind == Clip::ClipKind::media && m && !m->isImage)
                         chosen.append(c);
     }
-    if (chosen.isEmpty()) {
-        model.setStatus(QStringLiteral("No video clips to look at."));
-        return;
-    }
+    if (chosen.isEmpty())
+        return refuse(model, QStringLiteral("No video clips to look at."));
+    const EditScope scope = holdingClips(idsOf(chosen));
+    if (scope.shutOut(p))
+        return refuse(model, EditorModel::lockedRefusal);
     model.setStatus(QStringLiteral("Looking for scene changes in ") + plural(int(chosen.size()), "clip")
         + QStringLiteral("\u2026"));
     QList<Pair> pairs;
@@ -178,34 +231,39 @@ void sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double 
             }
             return found;
         },
-        [](EditorModel& model, const Found& found) {
-            Project p = model.project();
+        [scope](EditorModel& model, const Found& found) {
             int n = 0;
-            for (const auto& [copy, times] : found) {
-                QList<int> group;
-                for (int i = 0; i < p.tracks.size(); ++i)
-                    for (const Clip& c : p.tracks[i].clips)
-                        if (c.id == copy.id || (copy.linkID && c.linkID == copy.linkID)) {
-                            group.append(i);
-                            break;
-                        }
-                for (double t : times) {
-                    QSet<QUuid> cutHere;
-                    for (int i : group)
+            const EditResult result = model.edit(QStringLiteral("Scene Detect"), scope, [&](Project& p) {
+                for (const auto& [copy, times] : found) {
+                    QList<int> group;
+                    for (int i = 0; i < p.tracks.size(); ++i)
                         for (const Clip& c : p.tracks[i].clips)
-                            if (c.mediaID == copy.mediaID && c.contains(t) && c.start >= copy.start - 0.001
-                                && c.end() <= copy.end() + 0.001)
-                                cutHere.insert(c.id);
-                    if (!cutHere.isEmpty())
-                        n += EditorModel::cut(p, t, cutHere);
+                            if (c.id == copy.id || (copy.linkID && c.linkID == copy.linkID)) {
+                                group.append(i);
+                                break;
+                            }
+                    for (double t : times) {
+                        QSet<QUuid> cutHere;
+                        for (int i : group)
+                            for (const Clip& c : p.tracks[i].clips)
+                                if (c.mediaID == copy.mediaID && c.contains(t)
+                                    && c.start >= copy.start - 0.001 && c.end() <= copy.end() + 0.001)
+                                    cutHere.insert(c.id);
+                        if (!cutHere.isEmpty())
+                            n += EditorModel::cut(p, t, cutHere);
+                    }
                 }
+            });
+            if (result.refusedEdit()) {
+                showRefusal(model, result);
+                return;
             }
-            model.setProject(p, QStringLiteral("Scene Detect"));
             ActionRecorder::shared().note(RecAction::SceneDetect {});
             model.setStatus(n > 0
                     ? QStringLiteral("Split at ") + plural(n, "scene change") + QStringLiteral(".")
                     : QStringLiteral("No scene changes found."));
         });
+    return EditResult::unchanged();
 }
 
 double removeSilences(
@@ -285,8 +343,8 @@ double removeSilences(
     return removed;
 }
 
-void silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double thresholdDB, double minLength,
-    double keepPadding)
+EditResult silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double thresholdDB,
+    double minLength, double keepPadding)
 {
     const Project& p = model.project();
     QList<QUuid> ids;
@@ -299,10 +357,16 @@ void silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double t
                     c.kind == Clip::ClipKind::media && !c.muted && m && m->hasAudio)
                     ids.append(c.id);
     }
-    if (ids.isEmpty()) {
-        model.setStatus(QStringLiteral("Select a clip with talking in it."));
-        return;
-    }
+    if (ids.isEmpty())
+        return refuse(model, QStringLiteral("Select a clip with talking in it."));
+    const EditScope scope = holdingClips(QSet<QUuid>(ids.cbegin(), ids.cend()));
+    if (scope.shutOut(p))
+        return refuse(model, EditorModel::lockedRefusal);
+    // A clip of a locked track keeps its pauses.
+    ids.removeIf([&](const QUuid& id) {
+        const auto at = model.locate(id);
+        return at && !scope.allows(p.tracks[at->track]);
+    });
     model.setStatus(QStringLiteral("Finding the pauses\u2026"));
     QList<Pair> pairs;
     for (const QUuid& id : ids)
@@ -320,21 +384,26 @@ void silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double t
                         pair.path, pair.clip.inPoint, pair.clip.sourceLength(), thresholdDB, minLength)});
             return found;
         },
-        [keepPadding, thresholdDB](EditorModel& model, const Found& found) {
-            Project p = model.project();
+        [keepPadding, thresholdDB, scope](EditorModel& model, const Found& found) {
             double total = 0;
-            for (const auto& [id, silences] : found)
-                if (!silences.empty())
-                    total += removeSilences(p, id, silences, keepPadding);
-            model.setProject(p, QStringLiteral("Silence Cut"));
+            const EditResult result = model.edit(QStringLiteral("Silence Cut"), scope, [&](Project& p) {
+                for (const auto& [id, silences] : found)
+                    if (!silences.empty())
+                        total += removeSilences(p, id, silences, keepPadding);
+            });
+            if (result.refusedEdit()) {
+                showRefusal(model, result);
+                return;
+            }
             ActionRecorder::shared().note(RecAction::SilenceCut {thresholdDB});
             model.setStatus(total < 0.05
                     ? QStringLiteral("No pauses long enough to remove.")
                     : QString::asprintf("Removed %.1f seconds of pauses and closed the gaps.", total));
         });
+    return EditResult::unchanged();
 }
 
-void autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double strength)
+EditResult autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double strength)
 {
     const Project& p = model.project();
     QList<Clip> chosen;
@@ -347,10 +416,12 @@ void autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double 
                     if (c.kind == Clip::ClipKind::media)
                         chosen.append(c);
     }
-    if (chosen.isEmpty()) {
-        model.setStatus(QStringLiteral("No video clips to enhance."));
-        return;
-    }
+    if (chosen.isEmpty())
+        return refuse(model, QStringLiteral("No video clips to enhance."));
+    const EditScope scope = holdingClips(idsOf(chosen));
+    if (scope.shutOut(p))
+        return refuse(model, EditorModel::lockedRefusal);
+    chosen = allowedClips(p, chosen, scope);
     struct Job {
         QUuid id;
         QString path;
@@ -373,23 +444,28 @@ void autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double 
                     found.append({job.id, AutoEnhance::effects(*stats, strength)});
             return found;
         },
-        [](EditorModel& model, const Found& found) {
-            Project p = model.project();
-            for (const auto& [id, effects] : found)
-                for (Track& t : p.tracks) {
-                    const auto c = std::find_if(
-                        t.clips.begin(), t.clips.end(), [&](const Clip& x) { return x.id == id; });
-                    if (c == t.clips.end())
-                        continue;
-                    c->effects.removeIf(
-                        [](const EffectInstance& e) { return e.presetID == AutoEnhance::presetID; });
-                    c->effects = effects + c->effects;
-                }
-            model.setProject(p, QStringLiteral("Auto Enhance"));
+        [scope](EditorModel& model, const Found& found) {
+            const EditResult result = model.edit(QStringLiteral("Auto Enhance"), scope, [&](Project& p) {
+                for (const auto& [id, effects] : found)
+                    for (Track& t : p.tracks) {
+                        const auto c = std::find_if(
+                            t.clips.begin(), t.clips.end(), [&](const Clip& x) { return x.id == id; });
+                        if (c == t.clips.end() || !scope.allows(t))
+                            continue;
+                        c->effects.removeIf(
+                            [](const EffectInstance& e) { return e.presetID == AutoEnhance::presetID; });
+                        c->effects = effects + c->effects;
+                    }
+            });
+            if (result.refusedEdit()) {
+                showRefusal(model, result);
+                return;
+            }
             ActionRecorder::shared().note(RecAction::AutoEnhance {});
             model.setStatus(QStringLiteral("Auto Enhance fixed ") + plural(int(found.size()), "clip")
                 + QStringLiteral(". The fixes are ordinary effects you can tune or switch off."));
         });
+    return EditResult::unchanged();
 }
 
 } // namespace tx

@@ -1,8 +1,12 @@
 // The automatic tools on the timeline: Beat Sync, Scene Detect, Silence Cut and Auto Enhance. Each
 // checks its input and sets a status ending in "…" on the main thread, runs its analyses on the one
 // analysis worker (so they never overlap and run in the order asked), and back on the main thread
-// finds its clips again by identifier, assigns the project once and sets its final status.
+// finds its clips again by identifier, changes the project once through the model's scoped edit
+// and sets its final status. Each answers at once: refused (and shown) when there is nothing to
+// work on or every track it would change is locked, else unchanged while the analysis runs.
 #pragma once
+
+#include "editor/edit_result.h"
 
 #include <QList>
 #include <QSet>
@@ -28,14 +32,14 @@ std::optional<Clip> musicClip(const EditorModel& model);
 // The identifiers among `among` of the clips on any track that contain t.
 QSet<QUuid> idsAt(const Project& project, double t, const QSet<QUuid>& among);
 
-void beatSync(EditorModel& model, int every = 1, bool downbeatsOnly = false, bool cut = true);
-void sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity = 0.5);
-void silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double thresholdDB = -40,
+EditResult beatSync(EditorModel& model, int every = 1, bool downbeatsOnly = false, bool cut = true);
+EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity = 0.5);
+EditResult silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double thresholdDB = -40,
     double minLength = 0.6, double keepPadding = 0.12);
 // Rebuilds one clip without its silences (seconds of its file), closing the gaps on its track and
 // its linked tracks; the seconds of timeline removed, 0 when nothing changed.
 double removeSilences(Project& project, const QUuid& clipID,
     const std::vector<std::pair<double, double>>& silences, double pad);
-void autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double strength = 1);
+EditResult autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double strength = 1);
 
 } // namespace tx

@@ -3,6 +3,7 @@
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_values.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "editor/title_template.h"
 #include "presets/library.h"
 #include "tools/auto/action_recorder.h"
@@ -18,37 +19,48 @@ QString clipCount(int n)
     return QStringLiteral("%1 clip%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
 }
 
+// Runs change on every track the scope allows, as one undo step; a refusal goes on the status line.
+EditResult onTracks(EditorModel& model, const QString& label, const EditScope& scope,
+    const std::function<void(Track&, const Project&)>& change)
+{
+    const EditResult result = model.edit(label, scope, [&](Project& p) {
+        for (Track& t : p.tracks)
+            if (scope.allows(t))
+                change(t, p);
+    });
+    showRefusal(model, result);
+    return result;
+}
+
 } // namespace
 
-void applyEffectToAll(EditorModel& model, const QString& presetID)
+EditResult applyEffectToAll(EditorModel& model, const QString& presetID)
 {
     const Preset* preset = Library::find(presetID);
     if (!preset)
-        return;
-    Project p = model.project();
+        return EditResult::unchanged();
     int count = 0;
-    for (Track& t : p.tracks) {
-        if (t.kind != TrackKind::video || t.locked)
-            continue;
-        for (Clip& c : t.clips)
-            if (c.kind == Clip::ClipKind::media) {
-                c.effects.append(preset->instances());
-                ++count;
-            }
-    }
-    model.setProject(p, QStringLiteral("Effect on All Clips"));
-    model.setStatus(QStringLiteral("Added ") + preset->name + QStringLiteral(" to ") + clipCount(count)
-        + QStringLiteral("."));
+    const EditResult result = onTracks(model, QStringLiteral("Effect on All Clips"),
+        EditScope::of(TrackKind::video), [&](Track& t, const Project&) {
+            for (Clip& c : t.clips)
+                if (c.kind == Clip::ClipKind::media) {
+                    c.effects.append(preset->instances());
+                    ++count;
+                }
+        });
+    if (!result.refusedEdit())
+        model.setStatus(QStringLiteral("Added ") + preset->name + QStringLiteral(" to ") + clipCount(count)
+            + QStringLiteral("."));
+    return result;
 }
 
-void setAllTransitionLengths(EditorModel& model, double seconds)
+EditResult setAllTransitionLengths(EditorModel& model, double seconds)
 {
-    Project p = model.project();
-    for (Track& t : p.tracks)
+    return onTracks(model, QStringLiteral("Transition Lengths"), {}, [seconds](Track& t, const Project&) {
         for (Clip& c : t.clips)
             if (c.transitionIn)
                 c.transitionIn->duration = std::min(c.duration / 2, seconds);
-    model.setProject(p, QStringLiteral("Transition Lengths"));
+    });
 }
 
 void addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd)
@@ -74,76 +86,78 @@ void addTitleAt(EditorModel& model, const QString& templateName, const QString& 
         });
 }
 
-void fadeEnds(EditorModel& model, double seconds)
+EditResult fadeEnds(EditorModel& model, double seconds)
 {
-    Project p = model.project();
-    const double end = p.duration();
-    for (Track& t : p.tracks)
-        for (Clip& c : t.clips) {
-            if (c.start < 0.01)
-                c.fadeIn = std::min(c.duration / 2, seconds);
-            if (std::abs(c.end() - end) <= 0.01)
-                c.fadeOut = std::min(c.duration / 2, seconds);
-        }
-    model.setProject(p, QStringLiteral("Fade In and Out"));
+    const double end = model.project().duration();
+    const EditResult result
+        = onTracks(model, QStringLiteral("Fade In and Out"), {}, [seconds, end](Track& t, const Project&) {
+              for (Clip& c : t.clips) {
+                  if (c.start < 0.01)
+                      c.fadeIn = std::min(c.duration / 2, seconds);
+                  if (std::abs(c.end() - end) <= 0.01)
+                      c.fadeOut = std::min(c.duration / 2, seconds);
+              }
+          });
+    if (result.refusedEdit())
+        return result;
     ActionRecorder::shared().note(RecAction::FadeEnds {seconds});
     model.setStatus(QString::asprintf("Faded in from black and out to black (%.1f s).", seconds));
+    return result;
 }
 
-void addAudioFXToAll(EditorModel& model, const QString& name, const std::function<AudioFX()>& make)
+EditResult addAudioFXToAll(EditorModel& model, const QString& name, const std::function<AudioFX()>& make)
 {
-    Project p = model.project();
     int count = 0;
-    for (Track& t : p.tracks) {
-        if (t.locked)
-            continue;
-        for (Clip& c : t.clips) {
-            if (c.kind != Clip::ClipKind::media || c.muted)
-                continue;
-            const auto media = p.mediaItem(c.mediaID);
-            if (!media || !media->hasAudio)
-                continue;
-            QList<AudioFX> chain = c.audioFX.value_or(QList<AudioFX>());
-            chain.append(make());
-            c.audioFX = chain;
-            ++count;
-        }
-    }
-    model.setProject(p, QStringLiteral("Audio Effect on All Clips"));
-    model.setStatus(QStringLiteral("Added ") + name + QStringLiteral(" to ") + clipCount(count)
-        + QStringLiteral(" with sound."));
+    const EditResult result
+        = onTracks(model, QStringLiteral("Audio Effect on All Clips"), {}, [&](Track& t, const Project& p) {
+              for (Clip& c : t.clips) {
+                  if (c.kind != Clip::ClipKind::media || c.muted)
+                      continue;
+                  const auto media = p.mediaItem(c.mediaID);
+                  if (!media || !media->hasAudio)
+                      continue;
+                  QList<AudioFX> chain = c.audioFX.value_or(QList<AudioFX>());
+                  chain.append(make());
+                  c.audioFX = chain;
+                  ++count;
+              }
+          });
+    if (!result.refusedEdit())
+        model.setStatus(QStringLiteral("Added ") + name + QStringLiteral(" to ") + clipCount(count)
+            + QStringLiteral(" with sound."));
+    return result;
 }
 
-void quickOnAll(EditorModel& model, QuickTransform::Key key)
+EditResult quickOnAll(EditorModel& model, QuickTransform::Key key)
 {
-    Project p = model.project();
     int count = 0;
-    for (Track& t : p.tracks) {
-        if (t.kind != TrackKind::video || t.locked)
-            continue;
-        for (Clip& c : t.clips) {
-            QuickTransform::apply(key, c, p.settings);
-            ++count;
-        }
-    }
-    model.setProject(p, QStringLiteral("Quick Transform on All Clips"));
+    const EditResult result = onTracks(model, QStringLiteral("Quick Transform on All Clips"),
+        EditScope::of(TrackKind::video), [&](Track& t, const Project& p) {
+            for (Clip& c : t.clips) {
+                QuickTransform::apply(key, c, p.settings);
+                ++count;
+            }
+        });
+    if (result.refusedEdit())
+        return result;
     switch (key) {
     case QuickTransform::Key::fadeIn:
         model.setStatus(QStringLiteral("Faded in ") + clipCount(count) + QStringLiteral("."));
-        return;
+        break;
     case QuickTransform::Key::fadeOut:
         model.setStatus(QStringLiteral("Faded out ") + clipCount(count) + QStringLiteral("."));
-        return;
+        break;
     case QuickTransform::Key::pictureInPicture:
         model.setStatus(
             QStringLiteral("Put ") + clipCount(count) + QStringLiteral(" in picture-in-picture."));
-        return;
+        break;
     }
+    return result;
 }
 
-void addAudioFXToAll(EditorModel& model, AudioFXKind kind, const QMap<QString, double>& params)
+EditResult addAudioFXToAll(EditorModel& model, AudioFXKind kind, const QMap<QString, double>& params)
 {
-    addAudioFXToAll(model, tx::name(kind), [kind, params] { return makeAudioFX(kind, params); });
+    return addAudioFXToAll(model, tx::name(kind), [kind, params] { return makeAudioFX(kind, params); });
 }
 
 } // namespace tx

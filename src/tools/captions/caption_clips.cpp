@@ -203,6 +203,22 @@ std::optional<int> captionTrackIndex(const Project& project)
     return videoTrackNamed(project, trackName);
 }
 
+EditScope captionScope()
+{
+    EditScope scope {[](const Track& t) { return t.kind == TrackKind::video && t.name == trackName; }};
+    scope.refusal = lockedTitle;
+    return scope;
+}
+
+EditScope placingScope(const Project& project)
+{
+    const std::optional<int> ci = captionTrackIndex(project);
+    const QUuid id = ci ? project.tracks[*ci].id : QUuid();
+    EditScope scope {[id](const Track& t) { return !id.isNull() && t.id == id; }};
+    scope.refusal = lockedTitle;
+    return scope;
+}
+
 std::optional<int> highlightTrackIndex(const Project& project)
 {
     return videoTrackNamed(project, highlightTrackName);
@@ -275,8 +291,9 @@ int restyle(Project& project, const Style& style)
 {
     const SizeD frame = project.settings.renderSize();
     int count = 0;
+    const EditScope scope = captionScope();
     for (Track& t : project.tracks) {
-        if (t.kind != TrackKind::video || t.name != trackName || t.locked)
+        if (!scope.allows(t))
             continue;
         for (Clip& c : t.clips) {
             if (c.kind != Clip::ClipKind::title)
@@ -297,7 +314,7 @@ int restyle(Project& project, const Style& style)
     // rather than being redrawn in the new look over the old caption.
     QSet<QUuid> lockedCaptions;
     for (const Track& t : project.tracks)
-        if (t.kind == TrackKind::video && t.name == trackName && t.locked)
+        if (scope.isCandidate(t) && !scope.allows(t))
             for (const Clip& c : t.clips)
                 lockedCaptions.insert(c.id);
     QList<Clip> rebuilt;

@@ -5,6 +5,7 @@
 // coordinates are pixels with the origin at the bottom left, y up. Main thread (text layout).
 #pragma once
 
+#include "editor/edit_scope.h"
 #include "model/clip.h"
 #include "model/project.h"
 #include "tools/captions/caption_lines.h"
@@ -40,6 +41,13 @@ struct Built {
 Built build(const QList<Line>& lines, const Style& style, Mode mode, SizeD frame);
 
 std::optional<int> captionTrackIndex(const Project& project);
+inline const QString lockedTitle = QStringLiteral("The Captions track is locked");
+inline const QString unlockMessage = QStringLiteral("Unlock it (the padlock on the track) and try again.");
+// The tracks named "Captions" (video tracks), refused with lockedTitle when every one is locked.
+EditScope captionScope();
+// The track new captions go on (the first "Captions" track), refused with lockedTitle when locked;
+// no track when there is none yet, as place() then makes one.
+EditScope placingScope(const Project& project);
 std::optional<int> highlightTrackIndex(const Project& project);
 void place(Project& project, const QList<Clip>& captions, const QList<Clip>& highlights);
 QList<Clip> allCaptions(const Project& project);

@@ -1,6 +1,7 @@
 #include "tools/captions/caption_jobs.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "platform/sys/scheduler.h"
@@ -165,15 +166,14 @@ void CaptionJobs::finish(EditorModel& model, const std::optional<QList<Captions:
         return;
     }
     const Captions::Built built = Captions::build(*lines, style, mode, frame);
-    Project copy = model.project();
-    if (const std::optional<int> ci = Captions::captionTrackIndex(copy); ci && copy.tracks[*ci].locked) {
-        model.alert(QStringLiteral("The Captions track is locked"),
-            QStringLiteral("Unlock it (the padlock on the track) and try again."));
+    const EditResult placed
+        = model.edit(QStringLiteral("Auto Captions"), Captions::placingScope(model.project()),
+            [&built](Project& p) { Captions::place(p, built.captions, built.highlights); });
+    if (placed.refusedEdit()) {
+        showRefusal(model, placed, RefusalShown::alert, Captions::unlockMessage);
         model.setStatus(QString());
         return;
     }
-    Captions::place(copy, built.captions, built.highlights);
-    model.setProject(std::move(copy), QStringLiteral("Auto Captions"));
     const qsizetype n = built.captions.size();
     model.setStatus(QStringLiteral("Added ") + QString::number(n) + QStringLiteral(" caption")
         + (n == 1 ? QString() : QStringLiteral("s"))
@@ -183,6 +183,18 @@ void CaptionJobs::finish(EditorModel& model, const std::optional<QList<Captions:
 }
 
 namespace CaptionCommands {
+
+namespace {
+
+EditResult refuse(EditorModel& model, const QString& why, RefusalShown where = RefusalShown::statusLine,
+    const QString& alertMessage = {})
+{
+    const EditResult refused = EditResult::refused(why);
+    showRefusal(model, refused, where, alertMessage);
+    return refused;
+}
+
+} // namespace
 
 double timelineTime(const Clip& clip, double source)
 {
@@ -215,58 +227,64 @@ QList<Clip> captionableClips(const EditorModel& model, const std::optional<QUuid
     return clips;
 }
 
-void autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs, const QString& localeID,
-    const Captions::Style& style, Captions::Mode mode)
+EditResult autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs,
+    const QString& localeID, const Captions::Style& style, Captions::Mode mode)
 {
     QList<Clip> clips;
     for (const QUuid& id : clipIDs)
         if (const std::optional<Clip> c = model.clip(id))
             clips.append(*c);
-    if (clips.isEmpty()) {
-        model.alert(QStringLiteral("Nothing to caption"),
+    if (clips.isEmpty())
+        return refuse(model, QStringLiteral("Nothing to caption"), RefusalShown::alert,
             QStringLiteral(
                 "Select a clip with talking in it (or choose All clips with sound) and try again."));
-        return;
-    }
-    if (jobs.running()) {
-        model.setStatus(alreadyRunning);
-        return;
-    }
-    if (const std::optional<QString> problem = Transcriber::offlineProblem(jobs.recognizer(), localeID)) {
-        model.alert(
-            Transcriber::languageName(localeID) + QStringLiteral(" isn't on this computer"), *problem);
-        return;
-    }
+    if (jobs.running())
+        return refuse(model, alreadyRunning);
+    // Checked now as well as when the words are back, so that no long job runs for nothing.
+    if (Captions::placingScope(model.project()).shutOut(model.project()))
+        return refuse(model, Captions::lockedTitle, RefusalShown::alert, Captions::unlockMessage);
+    if (const std::optional<QString> problem = Transcriber::offlineProblem(jobs.recognizer(), localeID))
+        return refuse(model, Transcriber::languageName(localeID) + QStringLiteral(" isn't on this computer"),
+            RefusalShown::alert, *problem);
     Captions::setLastStyleID(jobs.defaults(), style.id);
     // Recognition needs no permission here: it always counts as allowed.
     jobs.run(model, clips, localeID, style, mode);
+    return EditResult::unchanged();
 }
 
-void restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style)
+EditResult restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style)
 {
+    const EditScope scope = Captions::captionScope();
+    if (scope.shutOut(model.project()))
+        return refuse(model, scope.refusal);
     Project copy = model.project();
     const int n = Captions::restyle(copy, style);
-    if (n < 1) {
-        model.setStatus(QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
-        return;
-    }
+    if (n < 1)
+        return refuse(
+            model, QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
     Captions::setLastStyleID(jobs.defaults(), style.id);
-    model.setProject(std::move(copy), QStringLiteral("Restyle Captions"));
+    const EditResult result
+        = model.edit(QStringLiteral("Restyle Captions"), scope, [&copy](Project& p) { p = std::move(copy); });
     model.setStatus(QStringLiteral("Restyled ") + QString::number(n) + QStringLiteral(" caption")
         + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" as ") + style.name + u'.');
+    return result;
 }
 
-void removeWordHighlights(EditorModel& model)
+EditResult removeWordHighlights(EditorModel& model)
 {
-    Project copy = model.project();
-    const std::optional<int> hi = Captions::highlightTrackIndex(copy);
-    if (!hi) {
-        model.setStatus(QStringLiteral("There's no word highlight to remove."));
-        return;
+    const std::optional<int> hi = Captions::highlightTrackIndex(model.project());
+    if (!hi)
+        return refuse(model, QStringLiteral("There's no word highlight to remove."));
+    const QUuid id = model.project().tracks[*hi].id;
+    const EditResult result = model.edit(QStringLiteral("Remove Word Highlight"),
+        EditScope {[id](const Track& t) { return t.id == id; }},
+        [&id](Project& p) { p.tracks.removeIf([&id](const Track& t) { return t.id == id; }); });
+    if (result.refusedEdit()) {
+        showRefusal(model, result);
+        return result;
     }
-    copy.tracks.removeAt(*hi);
-    model.setProject(std::move(copy), QStringLiteral("Remove Word Highlight"));
     model.setStatus(QStringLiteral("Removed the word highlight. The captions are still there."));
+    return result;
 }
 
 } // namespace CaptionCommands

@@ -6,6 +6,7 @@
 // nothing. Speech recognition needs no permission on this system. Main thread, except the worker.
 #pragma once
 
+#include "editor/edit_result.h"
 #include "model/project_settings.h"
 #include "platform/speech/speech_recognizer.h"
 #include "tools/captions/caption_lines.h"
@@ -77,10 +78,13 @@ double timelineTime(const Clip& clip, double source);
 double sourceLength(const Clip& clip);
 // The clips whose speech can be captioned, sorted by start; all tracks when trackID is none.
 QList<Clip> captionableClips(const EditorModel& model, const std::optional<QUuid>& trackID);
-void autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs, const QString& localeID,
-    const Captions::Style& style, Captions::Mode mode);
-void restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style);
-void removeWordHighlights(EditorModel& model);
+// Each shows its own refusal: on the status line, or as an alert for what needs the user to act
+// (nothing to caption, the Captions track locked, a missing language). Auto Captions answers
+// unchanged while its job runs; the captions come as one scoped edit "Auto Captions".
+EditResult autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs,
+    const QString& localeID, const Captions::Style& style, Captions::Mode mode);
+EditResult restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style);
+EditResult removeWordHighlights(EditorModel& model);
 
 // Status texts shared with the views.
 inline const QString stopped = QStringLiteral("Stopped making captions. Nothing was changed.");

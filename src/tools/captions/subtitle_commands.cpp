@@ -1,6 +1,7 @@
 #include "tools/captions/subtitle_commands.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_srt.h"
 
@@ -104,14 +105,13 @@ void take(EditorModel& model, const Loaded& loaded)
         model.alert(QStringLiteral("No captions found"), text);
         return;
     }
-    Project copy = model.project();
-    if (const std::optional<int> ci = Captions::captionTrackIndex(copy); ci && copy.tracks[*ci].locked) {
-        model.alert(QStringLiteral("The Captions track is locked"),
-            QStringLiteral("Unlock it (the padlock on the track) and try again."));
+    const EditResult placed
+        = model.edit(QStringLiteral("Import Subtitles"), Captions::placingScope(model.project()),
+            [&loaded](Project& p) { Captions::place(p, loaded.built.captions, {}); });
+    if (placed.refusedEdit()) {
+        showRefusal(model, placed, RefusalShown::alert, Captions::unlockMessage);
         return;
     }
-    Captions::place(copy, loaded.built.captions, {});
-    model.setProject(std::move(copy), QStringLiteral("Import Subtitles"));
     const qsizetype n = loaded.cues;
     model.setStatus(QStringLiteral("Imported ") + QString::number(n) + QStringLiteral(" caption")
         + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from ") + loaded.fileName + u'.');

@@ -1,9 +1,11 @@
 // The editor model's collage operation: the whole collage runs on a copy of the project and is
-// committed in one assignment (one undo step), the style is remembered and the outcome goes to the
-// status line; a refusal raises an alert and changes nothing (project, history, remembered style).
+// committed by the model's scoped edit (one undo step, refused when every video track is locked),
+// the style is remembered and the outcome goes to the status line; a refusal raises an alert with
+// the refusal's text as its title and changes nothing (project, history, remembered style).
 // Main thread.
 #pragma once
 
+#include "editor/edit_result.h"
 #include "tools/collage/collage_layout.h"
 #include "tools/collage/collage_style.h"
 
@@ -19,8 +21,8 @@ inline const QString undoLabel = QStringLiteral("Collage");
 } // namespace CollageEngine
 
 // layout: already resolved for the style's corner.
-void applyCollage(
+EditResult applyCollage(
     EditorModel& model, const CollageLayout& layout, const CollageStyle& style, Defaults& defaults);
-void applyCollage(EditorModel& model, const CollageLayout& layout, const CollageStyle& style);
+EditResult applyCollage(EditorModel& model, const CollageLayout& layout, const CollageStyle& style);
 
 } // namespace tx

@@ -7,6 +7,7 @@
 // Boxes are in pixels of the render size with the origin at the frame's bottom left, y up.
 #pragma once
 
+#include "editor/edit_scope.h"
 #include "model/media_item.h"
 #include "model/project.h"
 #include "model/rgba.h"
@@ -38,6 +39,11 @@ namespace CollageEngine {
 
 inline const QString backgroundName = QStringLiteral("Collage background");
 inline constexpr double tolerance = 0.001; // seconds: a clip may end exactly where another starts
+// The tracks a collage takes its clips from and stacks them on: visible, unlocked video tracks.
+inline EditScope stackingScope()
+{
+    return EditScope::of(TrackKind::video, false);
+}
 
 struct Plan {
     enum class Mode { stacked, fromOneTrack };

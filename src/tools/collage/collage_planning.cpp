@@ -64,9 +64,10 @@ std::optional<Plan> plan(
 {
     // Under the playhead, bottom track first.
     QList<Noted> noted;
+    const EditScope scope = stackingScope();
     for (qsizetype t = project.tracks.size() - 1; t >= 0; --t) {
         const Track& track = project.tracks[t];
-        if (track.kind != TrackKind::video || track.hidden || track.locked)
+        if (!scope.allows(track))
             continue;
         for (const Clip& clip : track.clips)
             if (clip.contains(playhead) && usable(clip)) {
@@ -215,8 +216,7 @@ QList<QUuid> stackOnTracks(const QList<QUuid>& ids, Project& project)
         int chosen = -1;
         for (int t = below - 1; t >= 0; --t) {
             const Track& track = project.tracks[t];
-            if (track.kind == TrackKind::video && !track.locked && !track.hidden
-                && free(track, anchor.start, clip.end())) {
+            if (stackingScope().allows(track) && free(track, anchor.start, clip.end())) {
                 chosen = t;
                 break;
             }

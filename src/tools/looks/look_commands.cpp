@@ -1,6 +1,8 @@
 #include "tools/looks/look_commands.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "presets/library.h"
 #include "tools/looks/look_targets.h"
 
@@ -54,6 +56,43 @@ QString plural(qsizetype n)
     return n == 1 ? QString() : QStringLiteral("s");
 }
 
+// One undo step for the change of the target clips, on their tracks.
+EditResult commitLook(EditorModel& model, const QString& label, const QList<Clip>& targets,
+    const std::function<void(Project&)>& change)
+{
+    QSet<QUuid> ids;
+    for (const Clip& c : targets)
+        ids.insert(c.id);
+    const EditResult result = model.edit(label, holdingClips(ids), change);
+    showRefusal(model, result);
+    return result;
+}
+
+// Takes the effects `removed` picks off every target clip with an effect `has` picks, in one undo
+// step; the status names `what` and counts the clips.
+EditResult removeLook(EditorModel& model, bool everyClip, const QString& label, const QString& what,
+    const std::function<bool(const EffectInstance&)>& has,
+    const std::function<bool(const EffectInstance&)>& removed)
+{
+    const LookTargets targets = lookATargets(model, everyClip);
+    if (targets.clips.isEmpty())
+        return targets.refusal;
+    qsizetype n = 0;
+    const EditResult result = commitLook(model, label, targets.clips, [&](Project& next) {
+        for (const Clip& target : targets.clips) {
+            if (!std::any_of(target.effects.begin(), target.effects.end(), has))
+                continue;
+            ++n;
+            lookAUpdate(next, target.id, [&](Clip& c) { c.effects.removeIf(removed); });
+        }
+    });
+    if (result.refusedEdit())
+        return result;
+    model.setStatus(n > 0 ? QStringLiteral("Removed the %1 from %2 clip%3.").arg(what).arg(n).arg(plural(n))
+                          : QStringLiteral("No %1 to remove.").arg(what));
+    return result;
+}
+
 } // namespace
 
 const QStringList& retouchPresetNames()
@@ -72,59 +111,51 @@ const QStringList& fillStyleNames()
     return names;
 }
 
-void applyRetouch(EditorModel& model, const QString& name, bool everyClip)
+EditResult applyRetouch(EditorModel& model, const QString& name, bool everyClip)
 {
     const Preset* preset = findPreset(QStringLiteral("Retouch"), name);
     if (!preset)
-        return;
-    const std::optional<QList<Clip>> targets = lookATargets(model, everyClip);
-    if (!targets)
-        return;
-    Project next = model.project();
-    for (const Clip& target : *targets)
-        lookAUpdate(next, target.id, [&](Clip& c) {
-            removeRetouchFrom(c);
-            const qsizetype at = insertionPoint(
-                c.effects, [](const EffectInstance& fx) { return fx.presetID == autoEnhance; });
-            insertAt(c.effects, at, preset->instances());
-        });
-    model.setProject(std::move(next), QStringLiteral("Retouch faces"));
-    const qsizetype n = targets->size();
+        return EditResult::unchanged();
+    const LookTargets targets = lookATargets(model, everyClip);
+    if (targets.clips.isEmpty())
+        return targets.refusal;
+    const EditResult result
+        = commitLook(model, QStringLiteral("Retouch faces"), targets.clips, [&](Project& next) {
+              for (const Clip& target : targets.clips)
+                  lookAUpdate(next, target.id, [&](Clip& c) {
+                      removeRetouchFrom(c);
+                      const qsizetype at = insertionPoint(
+                          c.effects, [](const EffectInstance& fx) { return fx.presetID == autoEnhance; });
+                      insertAt(c.effects, at, preset->instances());
+                  });
+          });
+    if (result.refusedEdit())
+        return result;
+    const qsizetype n = targets.clips.size();
     model.setStatus(n == 1 ? QStringLiteral("Added ") + name
                 + QStringLiteral(" retouch. It follows every face in the clip; tune it in the clip's effects "
                                  "(no face = no change).")
                            : QStringLiteral("Added %1 retouch to %2 clips.").arg(name).arg(n));
+    return result;
 }
 
-void removeRetouch(EditorModel& model, bool everyClip)
+EditResult removeRetouch(EditorModel& model, bool everyClip)
 {
-    const std::optional<QList<Clip>> targets = lookATargets(model, everyClip);
-    if (!targets)
-        return;
-    Project next = model.project();
-    qsizetype n = 0;
-    for (const Clip& target : *targets) {
-        if (!std::any_of(target.effects.begin(), target.effects.end(), isRetouchEngine))
-            continue;
-        ++n;
-        lookAUpdate(next, target.id, removeRetouchFrom);
-    }
-    model.setProject(std::move(next), QStringLiteral("Remove retouch"));
-    model.setStatus(n > 0 ? QStringLiteral("Removed the retouch from %1 clip%2.").arg(n).arg(plural(n))
-                          : QStringLiteral("No retouch to remove."));
+    return removeLook(model, everyClip, QStringLiteral("Remove retouch"), QStringLiteral("retouch"),
+        isRetouchEngine, isRetouch);
 }
 
-void fillBlackBars(EditorModel& model, bool everyClip, const QString& style)
+EditResult fillBlackBars(EditorModel& model, bool everyClip, const QString& style)
 {
     const Preset* preset = findPreset(QStringLiteral("Frame"), style);
     if (!preset)
-        return;
-    const std::optional<QList<Clip>> targets = lookATargets(model, everyClip);
-    if (!targets)
-        return;
+        return EditResult::unchanged();
+    const LookTargets targets = lookATargets(model, everyClip);
+    if (targets.clips.isEmpty())
+        return targets.refusal;
     Project next = model.project();
     qsizetype filled = 0, leftAlone = 0;
-    for (const Clip& target : *targets) {
+    for (const Clip& target : targets.clips) {
         const std::optional<MediaItem> media = model.project().mediaItem(target.mediaID);
         if (!media || !(media->size.width > 0) || !(media->size.height > 0))
             continue;
@@ -142,11 +173,14 @@ void fillBlackBars(EditorModel& model, bool everyClip, const QString& style)
         });
         ++filled;
     }
-    model.setProject(std::move(next), QStringLiteral("Fill the black bars"));
+    const EditResult result = commitLook(model, QStringLiteral("Fill the black bars"), targets.clips,
+        [&next](Project& p) { p = std::move(next); });
+    if (result.refusedEdit())
+        return result;
     if (!everyClip && filled == 0) {
         model.setStatus(
             QStringLiteral("This clip already fills the frame, so there are no black bars to fill."));
-        return;
+        return result;
     }
     QString text = filled > 0
         ? QStringLiteral(
@@ -160,25 +194,14 @@ void fillBlackBars(EditorModel& model, bool everyClip, const QString& style)
                     .arg(leftAlone == 1 ? QStringLiteral(" was") : QStringLiteral("s were"))
                     .arg(leftAlone == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     model.setStatus(text);
+    return result;
 }
 
-void removeBlurFill(EditorModel& model, bool everyClip)
+EditResult removeBlurFill(EditorModel& model, bool everyClip)
 {
-    const std::optional<QList<Clip>> targets = lookATargets(model, everyClip);
-    if (!targets)
-        return;
-    Project next = model.project();
-    qsizetype n = 0;
     const auto isFill = [](const EffectInstance& fx) { return fx.engine == blurFill; };
-    for (const Clip& target : *targets) {
-        if (!std::any_of(target.effects.begin(), target.effects.end(), isFill))
-            continue;
-        ++n;
-        lookAUpdate(next, target.id, [&](Clip& c) { c.effects.removeIf(isFill); });
-    }
-    model.setProject(std::move(next), QStringLiteral("Remove the fill"));
-    model.setStatus(n > 0 ? QStringLiteral("Removed the fill from %1 clip%2.").arg(n).arg(plural(n))
-                          : QStringLiteral("No fill to remove."));
+    return removeLook(
+        model, everyClip, QStringLiteral("Remove the fill"), QStringLiteral("fill"), isFill, isFill);
 }
 
 } // namespace tx

@@ -1,8 +1,11 @@
 // The retouch and fill commands: put a Retouch or Frame preset of the library on the selected clip
-// or on every picture clip, or take them off again. One command is one assignment of the project
-// (one undo step) and ends with a status sentence. Retouch effects sit after the Auto Enhance
-// effects, the fill after the retouch, other effects after both. Main thread.
+// or on every picture clip, or take them off again. One command is one scoped edit of the model
+// (one undo step, never on a locked track) and ends with a status sentence, a refusal among them. Retouch
+// effects sit after the Auto Enhance effects, the fill after the retouch, other effects after both. Main
+// thread.
 #pragma once
+
+#include "editor/edit_result.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,9 +19,10 @@ const QStringList& retouchPresetNames();
 // The five Frame preset names in menu order.
 const QStringList& fillStyleNames();
 
-void applyRetouch(EditorModel& model, const QString& name, bool everyClip);
-void removeRetouch(EditorModel& model, bool everyClip);
-void fillBlackBars(EditorModel& model, bool everyClip, const QString& style = QStringLiteral("Blur Fill"));
-void removeBlurFill(EditorModel& model, bool everyClip);
+EditResult applyRetouch(EditorModel& model, const QString& name, bool everyClip);
+EditResult removeRetouch(EditorModel& model, bool everyClip);
+EditResult fillBlackBars(
+    EditorModel& model, bool everyClip, const QString& style = QStringLiteral("Blur Fill"));
+EditResult removeBlurFill(EditorModel& model, bool everyClip);
 
 } // namespace tx

@@ -28,13 +28,13 @@ QList<LookMenuEntry> retouchMenuItems(EditorModel& model)
     EditorModel* m = &model;
     QList<LookMenuEntry> items;
     for (const QString& name : retouchPresetNames())
-        items << entry(name, [m, name] { applyRetouch(*m, name, false); });
+        items << entry(name, [m, name] { (void)applyRetouch(*m, name, false); });
     QList<LookMenuEntry> every;
     for (const QString& name : retouchPresetNames().mid(0, 4))
-        every << entry(name, [m, name] { applyRetouch(*m, name, true); });
+        every << entry(name, [m, name] { (void)applyRetouch(*m, name, true); });
     items << divider() << sub(QStringLiteral("Put on Every Clip"), every) << divider()
-          << entry(QStringLiteral("Remove Retouch from This Clip"), [m] { removeRetouch(*m, false); })
-          << entry(QStringLiteral("Remove Retouch from Every Clip"), [m] { removeRetouch(*m, true); });
+          << entry(QStringLiteral("Remove Retouch from This Clip"), [m] { (void)removeRetouch(*m, false); })
+          << entry(QStringLiteral("Remove Retouch from Every Clip"), [m] { (void)removeRetouch(*m, true); });
     return items;
 }
 
@@ -57,14 +57,14 @@ QList<LookMenuEntry> blurFillMenuItems(EditorModel& model)
     EditorModel* m = &model;
     QList<LookMenuEntry> styles;
     for (const QString& style : fillStyleNames())
-        styles << entry(style, [m, style] { fillBlackBars(*m, false, style); });
+        styles << entry(style, [m, style] { (void)fillBlackBars(*m, false, style); });
     return {
-        entry(QStringLiteral("Fill the Bars on This Clip"), [m] { fillBlackBars(*m, false); }),
-        entry(QStringLiteral("Fill the Bars on Every Clip"), [m] { fillBlackBars(*m, true); }),
+        entry(QStringLiteral("Fill the Bars on This Clip"), [m] { (void)fillBlackBars(*m, false); }),
+        entry(QStringLiteral("Fill the Bars on Every Clip"), [m] { (void)fillBlackBars(*m, true); }),
         sub(QStringLiteral("Fill Style for This Clip"), styles),
         divider(),
-        entry(QStringLiteral("Remove the Fill from This Clip"), [m] { removeBlurFill(*m, false); }),
-        entry(QStringLiteral("Remove the Fill from Every Clip"), [m] { removeBlurFill(*m, true); }),
+        entry(QStringLiteral("Remove the Fill from This Clip"), [m] { (void)removeBlurFill(*m, false); }),
+        entry(QStringLiteral("Remove the Fill from Every Clip"), [m] { (void)removeBlurFill(*m, true); }),
     };
 }
 

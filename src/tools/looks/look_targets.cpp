@@ -1,6 +1,7 @@
 #include "tools/looks/look_targets.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 
 #include <cmath>
 
@@ -35,12 +36,18 @@ void lookAUpdate(Project& project, const QUuid& id, const std::function<void(Cli
             return;
 }
 
+EditScope lookAScope()
+{
+    return EditScope::of(TrackKind::video);
+}
+
 QList<Clip> lookAPictureClips(const EditorModel& model)
 {
     const Project& p = model.project();
+    const EditScope scope = lookAScope();
     QList<Clip> out;
     for (const Track& t : p.tracks) {
-        if (t.kind != TrackKind::video || t.locked)
+        if (!scope.allows(t))
             continue;
         for (const Clip& c : t.clips) {
             if (c.kind != Clip::ClipKind::media)
@@ -72,23 +79,29 @@ bool lookAShapeDiffers(const EditorModel& model, const Clip& clip, std::optional
     return std::abs((media->size.width / media->size.height) / (f.width / f.height) - 1) > 0.02;
 }
 
-std::optional<QList<Clip>> lookATargets(EditorModel& model, bool everyClip)
+LookTargets lookATargets(EditorModel& model, bool everyClip)
 {
+    const auto refuse = [&model](const QString& why, RefusalShown where = RefusalShown::statusLine,
+                            const QString& message = {}) {
+        LookTargets none {{}, EditResult::refused(why)};
+        showRefusal(model, none.refusal, where, message);
+        return none;
+    };
     if (everyClip) {
+        if (lookAScope().shutOut(model.project()))
+            return refuse(EditorModel::lockedRefusal);
         QList<Clip> clips = lookAPictureClips(model);
-        if (clips.isEmpty()) {
-            model.setStatus(QStringLiteral("There are no video or photo clips on this timeline yet."));
-            return std::nullopt;
-        }
-        return clips;
+        if (clips.isEmpty())
+            return refuse(QStringLiteral("There are no video or photo clips on this timeline yet."));
+        return {clips};
     }
     const std::optional<Clip> selected = model.selectedClip();
-    if (!selected || selected->kind != Clip::ClipKind::media) {
-        model.alert(QStringLiteral("Select a clip first"),
+    if (!selected || selected->kind != Clip::ClipKind::media)
+        return refuse(QStringLiteral("Select a clip first"), RefusalShown::alert,
             QStringLiteral("Click a video or photo clip on the timeline, then choose this again."));
-        return std::nullopt;
-    }
-    return QList<Clip> {*selected};
+    if (const auto at = model.locate(selected->id); at && model.project().tracks[at->track].locked)
+        return refuse(EditorModel::lockedRefusal);
+    return {{*selected}};
 }
 
 } // namespace tx

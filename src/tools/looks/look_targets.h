@@ -4,6 +4,8 @@
 // lookAUpdate, which is a pure function of its arguments.
 #pragma once
 
+#include "editor/edit_result.h"
+#include "editor/edit_scope.h"
 #include "model/clip.h"
 #include "model/project.h"
 
@@ -21,7 +23,10 @@ class EditorModel;
 // sequences in order. Nothing happens when no clip has it.
 void lookAUpdate(Project& project, const QUuid& id, const std::function<void(Clip&)>& change);
 
-// Media clips with pictures on unlocked video tracks (hidden ones count), in track and clip order.
+// The tracks a look command may change: unlocked video tracks, hidden ones included.
+EditScope lookAScope();
+
+// Media clips with pictures on the tracks of lookAScope(), in track and clip order.
 QList<Clip> lookAPictureClips(const EditorModel& model);
 
 // True when placement, rotation, scale and mask leave the picture where the renderer fits it.
@@ -31,7 +36,13 @@ bool lookAIsFullFramePlacement(const Clip& clip);
 // aspect ratio by more than 2 % of the frame's; false when that cannot be judged.
 bool lookAShapeDiffers(const EditorModel& model, const Clip& clip, std::optional<SizeD> frame = std::nullopt);
 
-// The clips a look command works on, or nothing after telling the user why there are none.
-std::optional<QList<Clip>> lookATargets(EditorModel& model, bool everyClip);
+// The clips a look command works on, or none and the refusal that says why, already shown: no
+// picture clips (status line), no clip selected (an alert), or every video track locked, or the
+// selected clip's (status line).
+struct LookTargets {
+    QList<Clip> clips;
+    EditResult refusal = EditResult::unchanged();
+};
+LookTargets lookATargets(EditorModel& model, bool everyClip);
 
 } // namespace tx

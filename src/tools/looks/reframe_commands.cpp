@@ -1,6 +1,8 @@
 #include "tools/looks/reframe_commands.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "platform/sys/scheduler.h"
 #include "platform/vision/standard_subject_detector.h"
 #include "tools/looks/look_targets.h"
@@ -54,7 +56,15 @@ struct Result {
     Reframe::Plan plan;
 };
 
-void runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const ReframeOptions& options,
+EditResult refuse(EditorModel& model, const QString& why, RefusalShown where = RefusalShown::statusLine,
+    const QString& alertMessage = {})
+{
+    const EditResult refused = EditResult::refused(why);
+    showRefusal(model, refused, where, alertMessage);
+    return refused;
+}
+
+EditResult runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const ReframeOptions& options,
     const std::optional<QString>& intro)
 {
     QList<Job> jobs;
@@ -64,11 +74,14 @@ void runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const 
         if (clip && media && media->hasVideo && QFileInfo(media->url.toLocalFile()).isFile())
             jobs.append({*clip, *media});
     }
-    if (jobs.isEmpty()) {
-        model.setStatus(QStringLiteral(
-            "Auto Reframe: the clips' files can't be found (moved or on an unplugged drive)."));
-        return;
-    }
+    if (jobs.isEmpty())
+        return refuse(model,
+            QStringLiteral(
+                "Auto Reframe: the clips' files can't be found (moved or on an unplugged drive)."));
+    QSet<QUuid> jobIDs;
+    for (const Job& job : jobs)
+        jobIDs.insert(job.clip.id);
+    const EditScope scope = holdingClips(jobIDs);
     const int n = int(jobs.size());
     model.setStatus(withIntro(
         intro, QStringLiteral("Auto Reframe: looking for people in ") + clips(n) + QStringLiteral("\u2026")));
@@ -80,7 +93,7 @@ void runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const 
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     QObject::connect(&model, &QObject::destroyed, [cancelled] { cancelled->store(true); });
 
-    reframeJobPool().start([jobs, frame, options, intro, n, setup, scheduler, guard, cancelled] {
+    reframeJobPool().start([jobs, frame, options, intro, n, setup, scheduler, guard, cancelled, scope] {
         QList<Result> results;
         for (int j = 0; j < n; ++j) {
             const Job& job = jobs[j];
@@ -102,24 +115,28 @@ void runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const 
                 Reframe::plan(samples, job.clip.inPoint, job.clip.speed, job.clip.flipX.value_or(false),
                     job.media.size, frame, options)});
         }
-        scheduler->post([guard, results, intro] {
+        scheduler->post([guard, results, intro, scope] {
             if (!guard)
                 return;
             EditorModel& model = *guard;
-            Project next = model.project();
             int keys = 0;
             QStringList nobody;
-            for (const Result& r : results) {
-                lookAUpdate(next, r.id, [&r](Clip& c) {
-                    c.transform.scale = Keyframed(r.plan.scale);
-                    c.transform.x = r.plan.x;
-                    c.transform.y = r.plan.y;
-                });
-                keys += r.plan.keyCount();
-                if (r.plan.found == 0)
-                    nobody << r.name;
+            const EditResult edited = model.edit(QStringLiteral("Auto Reframe"), scope, [&](Project& next) {
+                for (const Result& r : results) {
+                    lookAUpdate(next, r.id, [&r](Clip& c) {
+                        c.transform.scale = Keyframed(r.plan.scale);
+                        c.transform.x = r.plan.x;
+                        c.transform.y = r.plan.y;
+                    });
+                    keys += r.plan.keyCount();
+                    if (r.plan.found == 0)
+                        nobody << r.name;
+                }
+            });
+            if (edited.refusedEdit()) {
+                showRefusal(model, edited);
+                return;
             }
-            model.setProject(std::move(next), QStringLiteral("Auto Reframe"));
             QString status = QStringLiteral("Reframed ") + clips(int(results.size()))
                 + QStringLiteral(" (%1 camera keyframes). Fine-tune with Position in the clip's settings.")
                       .arg(keys);
@@ -132,6 +149,7 @@ void runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, const 
             model.setStatus(withIntro(intro, status));
         });
     });
+    return EditResult::unchanged();
 }
 
 } // namespace
@@ -154,51 +172,47 @@ QThreadPool& reframeJobPool()
     return *pool;
 }
 
-void autoReframe(EditorModel& model, bool everyClip, const ReframeOptions& options)
+EditResult autoReframe(EditorModel& model, bool everyClip, const ReframeOptions& options)
 {
-    const std::optional<QList<Clip>> targets = lookATargets(model, everyClip);
-    if (!targets)
-        return;
+    const LookTargets targets = lookATargets(model, everyClip);
+    if (targets.clips.isEmpty())
+        return targets.refusal;
     const SizeD frame = model.project().settings.renderSize();
     QList<QUuid> ids;
     if (everyClip) {
-        for (const Clip& c : *targets)
+        for (const Clip& c : targets.clips)
             if (qualifies(model, c, frame, options))
                 ids.append(c.id);
-        if (ids.isEmpty()) {
-            model.setStatus(QStringLiteral("Every clip already fills the frame (or has been placed by hand), "
-                                           "so there's nothing to reframe."));
-            return;
-        }
+        if (ids.isEmpty())
+            return refuse(model,
+                QStringLiteral("Every clip already fills the frame (or has been placed by hand), "
+                               "so there's nothing to reframe."));
     } else {
-        const Clip& clip = targets->front();
+        const Clip& clip = targets.clips.front();
         if (!lookAShapeDiffers(model, clip, frame) && options.zoom <= 1.001) {
-            model.alert(QStringLiteral("This clip already fills the frame"),
+            return refuse(model, QStringLiteral("This clip already fills the frame"), RefusalShown::alert,
                 QStringLiteral(
                     "Auto Reframe follows the person when the clip is a different shape from the frame "
                     "(for example a wide video in a vertical project).\n\nTo follow someone inside a "
                     "clip that already fits, open Auto Reframe\u2026 and choose some extra zoom, or make "
                     "a vertical version of the sequence."));
-            return;
         }
         ids.append(clip.id);
     }
-    runReframe(model, ids, frame, options, std::nullopt);
+    return runReframe(model, ids, frame, options, std::nullopt);
 }
 
-void makeReframedVersion(
+EditResult makeReframedVersion(
     EditorModel& model, int width, int height, const QString& label, const ReframeOptions& options)
 {
     Project next = model.project();
     bool any = false;
     for (const Track& t : next.tracks)
         any = any || !t.clips.isEmpty();
-    if (!any) {
-        model.alert(QStringLiteral("The timeline is empty"),
+    if (!any)
+        return refuse(model, QStringLiteral("The timeline is empty"), RefusalShown::alert,
             QStringLiteral("Put some clips on the timeline first, then make the ") + label
                 + QStringLiteral(" version."));
-        return;
-    }
     // Parked sequences keep their present size when the active size changes with the switch.
     if (next.otherSequences)
         for (SequenceStore& s : *next.otherSequences)
@@ -224,7 +238,8 @@ void makeReframedVersion(
         next.otherSequences = QList<SequenceStore> {};
     next.otherSequences->prepend(store);
     const QString name = store.name;
-    model.setProject(std::move(next), QStringLiteral("New sequence"));
+    const EditResult made = model.edit(
+        QStringLiteral("New sequence"), noTracks(), [&next](Project& p) { p = std::move(next); });
     model.switchSequence(id);
 
     const SizeD frame {double(width), double(height)};
@@ -235,15 +250,17 @@ void makeReframedVersion(
     const QString intro = QStringLiteral("Made \"%1\" as %2\u00d7%3.").arg(name).arg(width).arg(height);
     if (ids.isEmpty()) {
         model.setStatus(intro.chopped(1) + QStringLiteral(". Every clip already fits that shape."));
-        return;
+        return made;
     }
-    runReframe(model, ids, frame, options, intro);
+    // The new version stands even when its reframe cannot run.
+    (void)runReframe(model, ids, frame, options, intro);
+    return made;
 }
 
-void makeShapeVersion(const ReframeShape& shape, EditorModel& model, const ReframeOptions& options)
+EditResult makeShapeVersion(const ReframeShape& shape, EditorModel& model, const ReframeOptions& options)
 {
     const auto [w, h] = shape.size(model.project().settings);
-    makeReframedVersion(model, w, h, shape.label(), options);
+    return makeReframedVersion(model, w, h, shape.label(), options);
 }
 
 } // namespace tx

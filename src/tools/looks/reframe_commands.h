@@ -6,6 +6,7 @@
 // three undo steps: the new tab, the switch to it, and the reframe. Main thread.
 #pragma once
 
+#include "editor/edit_result.h"
 #include "tools/looks/reframe_shape.h"
 
 #include <QList>
@@ -35,10 +36,14 @@ ReframeSetup reframeSetup();
 // The background jobs run here; a test waits on it.
 QThreadPool& reframeJobPool();
 
-void autoReframe(EditorModel& model, bool everyClip, const ReframeOptions& options = {});
-void makeReframedVersion(
+// Each answers at once: refused (and shown) when there is nothing to reframe or its clips' tracks
+// are locked; changed when a new version was made; else unchanged while the analysis runs. The
+// reframe is one scoped edit "Auto Reframe" when the analysis is back.
+EditResult autoReframe(EditorModel& model, bool everyClip, const ReframeOptions& options = {});
+EditResult makeReframedVersion(
     EditorModel& model, int width, int height, const QString& label, const ReframeOptions& options = {});
 // The shape's size for the current project settings, then makeReframedVersion with its label.
-void makeShapeVersion(const ReframeShape& shape, EditorModel& model, const ReframeOptions& options = {});
+EditResult makeShapeVersion(
+    const ReframeShape& shape, EditorModel& model, const ReframeOptions& options = {});
 
 } // namespace tx

@@ -1,6 +1,8 @@
 #include "tools/speed/retiming.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "model/speed_ramps.h"
 
 #include <QHash>
@@ -146,16 +148,19 @@ std::optional<QString> speedChangeName(const Project& before, const Project& aft
     return std::nullopt;
 }
 
+EditResult assign(
+    EditorModel& model, const QUuid& clipID, const QString& label, Project next, const QString& refusal)
+{
+    EditScope scope = holdingClips({clipID});
+    scope.refusal = refusal;
+    const EditResult result = model.edit(label, scope, [&next](Project& p) { p = std::move(next); });
+    showRefusal(model, result);
+    return result;
+}
+
 } // namespace Retiming
 
 namespace {
-
-void assign(EditorModel& model, Project next)
-{
-    const QString label
-        = Retiming::speedChangeName(model.project(), next).value_or(QStringLiteral("Adjust speed"));
-    model.setProject(std::move(next), label);
-}
 
 QString lengthText(double seconds)
 {
@@ -165,35 +170,43 @@ QString lengthText(double seconds)
 
 } // namespace
 
-void setSpeed(EditorModel& model, const QUuid& clipID, double speed)
+EditResult setSpeed(EditorModel& model, const QUuid& clipID, double speed)
 {
     Project next = model.project();
     if (!Retiming::retime(next, clipID, [speed](Clip& c) { c.speed = speed; })) {
-        model.setStatus(Retiming::speedRefusal);
-        return;
+        const EditResult refused = EditResult::refused(Retiming::speedRefusal);
+        showRefusal(model, refused);
+        return refused;
     }
-    assign(model, std::move(next));
-    if (const std::optional<Clip> clip = model.clip(clipID))
+    const EditResult result = Retiming::assign(model, clipID, Retiming::adjustLabel, std::move(next));
+    if (const std::optional<Clip> clip = model.clip(clipID); clip && !result.refusedEdit())
         model.setStatus(
             QStringLiteral("Speed ") + Clip::fmt(clip->speed) + QChar(0x00D7) + lengthText(clip->duration));
+    return result;
 }
 
-void setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points)
+EditResult setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points)
 {
     Project next = model.project();
-    if (!Retiming::retime(next, clipID, [&points](Clip& c) { c.speedCurve = points; }))
-        return;
-    assign(model, std::move(next));
+    if (!Retiming::retime(next, clipID, [&points](Clip& c) { c.speedCurve = points; })) {
+        const EditResult refused = EditResult::refused(Retiming::speedRefusal);
+        showRefusal(model, refused);
+        return refused;
+    }
+    const EditResult result = Retiming::assign(model, clipID, Retiming::adjustLabel, std::move(next));
+    if (result.refusedEdit())
+        return result;
     if (!points) {
         model.setStatus(Retiming::rampRemoved);
-        return;
+        return result;
     }
     if (const std::optional<Clip> clip = model.clip(clipID))
         model.setStatus(
             SpeedRamps::name(clip->speedCurve).value_or(QStringLiteral("Ramp")) + lengthText(clip->duration));
+    return result;
 }
 
-void setKeepPitch(EditorModel& model, const QUuid& clipID, bool on)
+EditResult setKeepPitch(EditorModel& model, const QUuid& clipID, bool on)
 {
     Project next = model.project();
     for (const auto& [t, c] : Retiming::group(next, clipID)) {
@@ -203,7 +216,7 @@ void setKeepPitch(EditorModel& model, const QUuid& clipID, bool on)
         else
             clip.keepPitch = false;
     }
-    assign(model, std::move(next));
+    return Retiming::assign(model, clipID, Retiming::adjustLabel, std::move(next));
 }
 
 } // namespace tx

@@ -5,6 +5,7 @@
 // at most once, so it is one undo step. Main thread only (the static helpers are pure).
 #pragma once
 
+#include "editor/edit_result.h"
 #include "model/project.h"
 #include "model/speed_point.h"
 
@@ -43,11 +44,21 @@ bool retime(Project& project, const QUuid& clipID, const std::function<void(Clip
 // projects that is one of those; none otherwise.
 std::optional<QString> speedChangeName(const Project& before, const Project& after);
 
+inline const QString adjustLabel = QStringLiteral("Adjust speed");
+
+// How every speed operation changes the project: `next` (the model's project changed by the
+// operation) becomes the project in one undo step named label, through the model's scoped edit
+// on the track that holds the clip; refused with `refusal`, and shown on the status line, when
+// that track is locked.
+EditResult assign(EditorModel& model, const QUuid& clipID, const QString& label, Project next,
+    const QString& refusal = speedRefusal);
+
 } // namespace Retiming
 
-// The user operations; each sets the model's status as it ends.
-void setSpeed(EditorModel& model, const QUuid& clipID, double speed);
-void setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points);
-void setKeepPitch(EditorModel& model, const QUuid& clipID, bool on);
+// The user operations, each one undo step "Adjust speed"; each sets the model's status as it ends,
+// a refusal among them.
+EditResult setSpeed(EditorModel& model, const QUuid& clipID, double speed);
+EditResult setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points);
+EditResult setKeepPitch(EditorModel& model, const QUuid& clipID, bool on);
 
 } // namespace tx

@@ -1,6 +1,7 @@
 #include "tools/speed/speed_tools.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "tools/speed/retiming.h"
 
 #include <QImageReader>
@@ -18,11 +19,21 @@ QString mediaPath(const MediaItem& item)
     return item.url.toLocalFile();
 }
 
-void assign(EditorModel& model, Project next)
+const QString freezeLabel = QStringLiteral("Freeze frame");
+const QString reverseLabel = QStringLiteral("Reverse");
+const QString smoothLabel = QStringLiteral("Smooth slow motion");
+
+EditResult refuse(EditorModel& model, const QString& why)
 {
-    const QString label
-        = Retiming::speedChangeName(model.project(), next).value_or(QStringLiteral("Adjust speed"));
-    model.setProject(std::move(next), label);
+    const EditResult refused = EditResult::refused(why);
+    showRefusal(model, refused);
+    return refused;
+}
+
+bool onLockedTrack(const EditorModel& model, const QUuid& clipID)
+{
+    const auto at = model.locate(clipID);
+    return at && model.project().tracks[at->track].locked;
 }
 
 // The conversion rows a render shows in the media bin.
@@ -200,14 +211,14 @@ void unsmooth(Clip& clip)
 
 } // namespace SpeedTools
 
-void freezeFrame(EditorModel& model, double length, const SpeedRender::Setup& setup)
+EditResult freezeFrame(EditorModel& model, double length, const SpeedRender::Setup& setup)
 {
     const std::optional<Clip> target = SpeedTools::freezeTarget(model);
     const std::optional<MediaItem> item = target ? model.project().mediaItem(target->mediaID) : std::nullopt;
-    if (!target || !item) {
-        model.setStatus(SpeedTools::freezeRefusal);
-        return;
-    }
+    if (!target || !item)
+        return refuse(model, SpeedTools::freezeRefusal);
+    if (onLockedTrack(model, target->id))
+        return refuse(model, EditorModel::lockedRefusal);
     const double t = model.playheadFrame(); // the frame the viewer shows
     const double footage = target->inPoint + target->sourceTime(t - target->start);
     model.setStatus(QStringLiteral("Grabbing the frame\u2026"));
@@ -235,25 +246,31 @@ void freezeFrame(EditorModel& model, double length, const SpeedRender::Setup& se
                 m->setStatus(QStringLiteral("That clip moved. Try Freeze Frame again."));
                 return;
             }
-            assign(*m, std::move(next));
+            if (Retiming::assign(*m, clipID, freezeLabel, std::move(next), EditorModel::lockedRefusal)
+                    .refusedEdit())
+                return;
             m->setSelection(Selection::clip(*id));
             m->setStatus(QStringLiteral("Froze the frame for ") + Clip::fmt(length)
                 + QStringLiteral(" s. Drag its right edge to make the freeze longer or shorter."));
         },
         setup);
+    return EditResult::unchanged();
 }
 
-void reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Setup& setup)
+EditResult reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Setup& setup)
 {
     const std::optional<Clip> clip = model.clip(clipID);
     if (!clip || clip->kind != Clip::ClipKind::media)
-        return;
+        return EditResult::unchanged();
+    if (onLockedTrack(model, clipID))
+        return refuse(model, EditorModel::lockedRefusal);
     if (clip->smoothFrom) {
-        model.alert(QStringLiteral("Turn off smooth slow motion first"),
+        const EditResult refused = EditResult::refused(QStringLiteral("Turn off smooth slow motion first"));
+        showRefusal(model, refused, RefusalShown::alert,
             QStringLiteral(
                 "Reverse works on the original footage. Set Smooth slow motion to Off, reverse the "
                 "clip, then turn it back on."));
-        return;
+        return refused;
     }
     if (clip->reversedFrom) {
         Project next = model.project();
@@ -265,13 +282,15 @@ void reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Set
             p.inPoint = p.reversedFrom->inPoint;
             p.reversedFrom.reset();
         }
-        assign(model, std::move(next));
-        model.setStatus(clip->name + QStringLiteral(" plays forwards again."));
-        return;
+        const EditResult result
+            = Retiming::assign(model, clipID, reverseLabel, std::move(next), EditorModel::lockedRefusal);
+        if (!result.refusedEdit())
+            model.setStatus(clip->name + QStringLiteral(" plays forwards again."));
+        return result;
     }
     const std::optional<MediaItem> item = model.project().mediaItem(clip->mediaID);
     if (!item || item->isImage)
-        return;
+        return EditResult::unchanged();
     const QUuid row = addRow(model, clip->name + QStringLiteral(" (reversing)"));
     model.setStatus(QStringLiteral("Reversing ") + clip->name
         + QStringLiteral(" with the built-in converter\u2026 (saved in Videos \u203A Tavrix Converted)"));
@@ -292,34 +311,38 @@ void reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Set
                 return;
             Project next = m->project();
             SpeedTools::swapToRender(next, c.id, *media, true, std::nullopt);
-            assign(*m, std::move(next));
+            if (Retiming::assign(*m, c.id, reverseLabel, std::move(next), EditorModel::lockedRefusal)
+                    .refusedEdit())
+                return;
             m->setStatus(c.name + QStringLiteral(" now plays backwards. Press Reverse again to undo it."));
         },
         setup, row);
+    return EditResult::unchanged();
 }
 
-void smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::optional<QString>& mode,
+EditResult smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::optional<QString>& mode,
     const SpeedRender::Setup& setup)
 {
     const std::optional<Clip> found = model.clip(clipID);
     if (!found || found->kind != Clip::ClipKind::media)
-        return;
+        return EditResult::unchanged();
+    if (onLockedTrack(model, clipID))
+        return refuse(model, EditorModel::lockedRefusal);
+    EditResult result = EditResult::unchanged();
     if (!mode || found->smoothFrom) {
         Project next = model.project();
         if (const auto at = model.locate(clipID))
             SpeedTools::unsmooth(next.tracks[at->track].clips[at->clip]);
-        assign(model, std::move(next));
+        result = Retiming::assign(model, clipID, smoothLabel, std::move(next), EditorModel::lockedRefusal);
         if (!mode) {
             model.setStatus(QStringLiteral("Smooth slow motion off."));
-            return;
+            return result;
         }
     }
     const std::optional<Clip> clip = model.clip(clipID);
     const std::optional<MediaItem> item = clip ? model.project().mediaItem(clip->mediaID) : std::nullopt;
-    if (!clip || !(clip->speed < 0.999) || clip->hasRamp() || !isMovie(item)) {
-        model.setStatus(SpeedTools::smoothRefusal);
-        return;
-    }
+    if (!clip || !(clip->speed < 0.999) || clip->hasRamp() || !isMovie(item))
+        return refuse(model, SpeedTools::smoothRefusal);
     const QUuid row = addRow(model, clip->name + QStringLiteral(" (smooth slow motion)"));
     model.setStatus(*mode == u"flow"
             ? QStringLiteral("Rendering optical-flow slow motion for ") + clip->name
@@ -345,10 +368,13 @@ void smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::option
                 return;
             Project next = m->project();
             SpeedTools::swapToRender(next, c.id, *media, false, mode);
-            assign(*m, std::move(next));
+            if (Retiming::assign(*m, c.id, smoothLabel, std::move(next), EditorModel::lockedRefusal)
+                    .refusedEdit())
+                return;
             m->setStatus(QStringLiteral("Smooth slow motion is on for ") + c.name + u'.');
         },
         setup, row);
+    return result;
 }
 
 } // namespace tx

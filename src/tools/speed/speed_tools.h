@@ -6,6 +6,7 @@
 // smoothing off change the project at once. Main thread only.
 #pragma once
 
+#include "editor/edit_result.h"
 #include "model/project.h"
 #include "tools/speed/speed_render.h"
 
@@ -43,10 +44,13 @@ void unsmooth(Clip& clip);
 
 } // namespace SpeedTools
 
-void freezeFrame(
+// Each answers at once: refused (and shown) when its clip cannot be used, its track locked among
+// them; unchanged while a render runs; changed when the project changed at once. The change a
+// render brings later is one undo step "Freeze frame", "Reverse" or "Smooth slow motion".
+EditResult freezeFrame(
     EditorModel& model, double length = SpeedTools::freezeLength, const SpeedRender::Setup& setup = {});
-void reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Setup& setup = {});
-void smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::optional<QString>& mode,
+EditResult reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRender::Setup& setup = {});
+EditResult smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::optional<QString>& mode,
     const SpeedRender::Setup& setup = {});
 
 } // namespace tx

@@ -1,6 +1,8 @@
 #include "tools/voice/add_speech.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 #include "tools/voice/speech_maker.h"
@@ -39,13 +41,15 @@ QString speechName(const QString& trimmed)
     return QStringLiteral("Voice: ") + trimmed.left(cut) + QStringLiteral("\u2026");
 }
 
-void addSpeech(EditorModel& model, const SpeechServices& services, const QString& text,
+EditResult addSpeech(EditorModel& model, const SpeechServices& services, const QString& text,
     const QString& voiceID, double rate, double pitch)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
-        model.setStatus(QStringLiteral("Type something for the voice to say."));
-        return;
+        const EditResult refused
+            = EditResult::refused(QStringLiteral("Type something for the voice to say."));
+        showRefusal(model, refused);
+        return refused;
     }
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(services.clock->wallNow().time_since_epoch())
@@ -80,26 +84,29 @@ void addSpeech(EditorModel& model, const SpeechServices& services, const QString
                 clip.start = start;
                 clip.duration = length;
 
-                Project next = model.project();
-                next.media.append(item);
-                Track* target = nullptr;
-                for (Track& t : next.tracks)
-                    if (t.kind == TrackKind::audio && !t.locked && !overlaps(t, start, start + length)) {
-                        target = &t;
-                        break;
+                const EditScope audio = EditScope::of(TrackKind::audio);
+                QString trackName;
+                // Never refused: the voice finds a track or gets its own.
+                (void)model.edit(QStringLiteral("Add Speech"), noTracks(), [&](Project& next) {
+                    next.media.append(item);
+                    Track* target = nullptr;
+                    for (Track& t : next.tracks)
+                        if (audio.allows(t) && !overlaps(t, start, start + length)) {
+                            target = &t;
+                            break;
+                        }
+                    if (!target) {
+                        Track voice;
+                        voice.kind = TrackKind::audio;
+                        voice.name = QStringLiteral("Voice");
+                        next.tracks.append(voice);
+                        target = &next.tracks.back();
                     }
-                if (!target) {
-                    Track voice;
-                    voice.kind = TrackKind::audio;
-                    voice.name = QStringLiteral("Voice");
-                    next.tracks.append(voice);
-                    target = &next.tracks.back();
-                }
-                target->clips.append(clip);
-                std::stable_sort(target->clips.begin(), target->clips.end(),
-                    [](const Clip& a, const Clip& b) { return a.start < b.start; });
-                const QString trackName = target->name;
-                model.setProject(std::move(next), QStringLiteral("Add Speech"));
+                    target->clips.append(clip);
+                    std::stable_sort(target->clips.begin(), target->clips.end(),
+                        [](const Clip& a, const Clip& b) { return a.start < b.start; });
+                    trackName = target->name;
+                });
                 model.setSelection(Selection::clip(clip.id));
                 if (model.hooks().generateWave)
                     model.hooks().generateWave(model, item);
@@ -108,6 +115,7 @@ void addSpeech(EditorModel& model, const SpeechServices& services, const QString
                         length, qUtf8Printable(trackName)));
             });
         });
+    return EditResult::unchanged();
 }
 
 } // namespace tx::VoiceTools

@@ -4,6 +4,8 @@
 // recording, which runs on the synthesiser's engine thread.
 #pragma once
 
+#include "editor/edit_result.h"
+
 #include <QString>
 #include <functional>
 
@@ -23,7 +25,9 @@ namespace VoiceTools {
 
 // "Voice: " and the first 32 characters of the trimmed text, with "…" when it is longer.
 QString speechName(const QString& trimmed);
-void addSpeech(EditorModel& model, const SpeechServices& services, const QString& text,
+// Refused (on the status line) for an empty text; else unchanged until the recording is back.
+// Never stopped by locks: with every audio track locked or busy the voice gets a track of its own.
+EditResult addSpeech(EditorModel& model, const SpeechServices& services, const QString& text,
     const QString& voiceID, double rate, double pitch);
 
 } // namespace VoiceTools

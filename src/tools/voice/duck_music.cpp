@@ -1,6 +1,7 @@
 #include "tools/voice/duck_music.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "platform/sys/scheduler.h"
 #include "tools/captions/caption_jobs.h"
 
@@ -46,24 +47,27 @@ std::optional<QUuid> defaultMusicTrackID(const Project& project)
     return best;
 }
 
-void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings)
+EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings)
 {
+    const auto refuse = [&model](const QString& title, const QString& message) {
+        const EditResult refused = EditResult::refused(title);
+        showRefusal(model, refused, RefusalShown::alert, message);
+        return refused;
+    };
     const Project& p = model.project();
     const Track* music = nullptr;
     for (const Track& t : p.tracks)
         if (t.id == trackID)
             music = &t;
-    if (!music || music->clips.isEmpty()) {
-        model.alert(QStringLiteral("Pick the music track"),
+    if (!music || music->clips.isEmpty())
+        return refuse(QStringLiteral("Pick the music track"),
             QStringLiteral("Choose the audio track your song is on."));
-        return;
-    }
-    if (music->locked) {
-        model.alert(QStringLiteral("The music track is locked"),
-            QStringLiteral("Unlock ") + music->name
-                + QStringLiteral(" (the padlock on the track) and try again."));
-        return;
-    }
+    EditScope scope {[trackID](const Track& t) { return t.id == trackID; }};
+    scope.refusal = QStringLiteral("The music track is locked");
+    const QString unlock = QStringLiteral("Unlock ") + music->name
+        + QStringLiteral(" (the padlock on the track) and try again.");
+    if (scope.shutOut(p))
+        return refuse(scope.refusal, unlock);
     QList<Source> sources;
     for (const Track& t : p.tracks) {
         if (t.id == trackID || t.muted)
@@ -77,12 +81,10 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
             sources.append({c, m->url.toLocalFile()});
         }
     }
-    if (sources.isEmpty()) {
-        model.alert(QStringLiteral("No voices to duck under"),
+    if (sources.isEmpty())
+        return refuse(QStringLiteral("No voices to duck under"),
             QStringLiteral("Ducking listens to the clips with sound on your other tracks (talking on video "
                            "clips, voice-overs). Put some on the timeline first."));
-        return;
-    }
     QList<QUuid> musicClips;
     for (const Clip& c : music->clips)
         if (c.kind == Clip::ClipKind::media)
@@ -93,7 +95,7 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
 
     Scheduler* scheduler = &model.scheduler();
     QPointer<EditorModel> guard(&model);
-    pool().start([scheduler, guard, sources, settings, trackID, musicClips] {
+    pool().start([scheduler, guard, sources, settings, trackID, musicClips, scope, unlock] {
         Ducker::Regions all;
         for (const Source& s : sources) {
             const Ducker::Detection d = Ducker::detect(
@@ -103,7 +105,7 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
                     {CaptionCommands::timelineTime(s.clip, a), CaptionCommands::timelineTime(s.clip, b)});
         }
         const Ducker::Regions regions = Ducker::merge(all, settings.mergeGap);
-        scheduler->post([guard, regions, settings, trackID, musicClips] {
+        scheduler->post([guard, regions, settings, trackID, musicClips, scope, unlock] {
             if (!guard)
                 return;
             EditorModel& model = *guard;
@@ -138,7 +140,12 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
                     QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
                 return;
             }
-            model.setProject(std::move(next), QStringLiteral("Duck Music Under Voices"));
+            const EditResult ducked = model.edit(QStringLiteral("Duck Music Under Voices"), scope,
+                [&next](Project& p) { p = std::move(next); });
+            if (ducked.refusedEdit()) {
+                showRefusal(model, ducked, RefusalShown::alert, unlock);
+                return;
+            }
             double total = 0;
             for (const auto& [a, b] : regions)
                 total += b - a;
@@ -149,6 +156,7 @@ void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings&
                     settings.amountDB, count, count == 1 ? "" : "es", total));
         });
     });
+    return EditResult::unchanged();
 }
 
 } // namespace tx::VoiceTools

@@ -3,6 +3,7 @@
 // clips in one undo step. Main thread, except the listening.
 #pragma once
 
+#include "editor/edit_result.h"
 #include "tools/voice/ducker.h"
 
 #include <QThreadPool>
@@ -22,7 +23,9 @@ QThreadPool& pool();
 // Among the audio tracks holding clips, the one whose longest clip is longest (the first of
 // equals); none without such a track.
 std::optional<QUuid> defaultMusicTrackID(const Project& project);
-void duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings);
+// Refused, with an alert, when there is no music track, it is locked, or nothing else has sound;
+// else unchanged until the listening is back.
+EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings);
 
 } // namespace VoiceTools
 

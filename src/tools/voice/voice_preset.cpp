@@ -118,7 +118,7 @@ void applyVoice(EditorModel& model, const VoicePreset& preset)
             QStringLiteral("Click the clip with the talking or singing in it, then choose a voice."));
         return;
     }
-    model.update(target->id, [&](Clip& c) {
+    (void)model.update(target->id, [&](Clip& c) {
         QList<AudioFX> list = c.audioFX.value_or(QList<AudioFX>());
         list.resize(list.size() - VoicePreset::trailingPresetCount(list));
         list.append(preset.effects());
@@ -143,7 +143,7 @@ void removeVoice(EditorModel& model)
             + QStringLiteral(" doesn't have a voice changer preset on it (or its effects were changed)."));
         return;
     }
-    model.update(target->id, [n](Clip& c) {
+    (void)model.update(target->id, [n](Clip& c) {
         QList<AudioFX> list = c.audioFX.value_or(QList<AudioFX>());
         list.resize(list.size() - n);
         c.audioFX = list;

@@ -118,9 +118,9 @@ TEST_F(Recorder, TheBatchFadeNotesItsStepWhileRecording)
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 4)};
     load(p);
-    fadeEnds(*model, 1);
+    (void)fadeEnds(*model, 1);
     recorder->start();
-    fadeEnds(*model, 0.5);
+    (void)fadeEnds(*model, 0.5);
     EXPECT_EQ(recorder->steps(), (QList<RecAction> {RecAction::FadeEnds {0.5}}));
 }
 
@@ -421,7 +421,7 @@ TEST_F(Recorder, AReplayAddsNothingToARecordingAndASecondReplayIsRefused)
     EXPECT_FALSE(recorder->replaying());
     EXPECT_TRUE(recorder->steps().isEmpty());
     EXPECT_EQ(model->undoStack().size(), 1u); // one fade change; the second was equal
-    fadeEnds(*model, 1);
+    (void)fadeEnds(*model, 1);
     EXPECT_EQ(recorder->steps(), QList<RecAction> {fade});
 }
 

@@ -132,13 +132,13 @@ TEST_F(AutoTools, LinkedSoundIsRebuiltPairwise)
 TEST_F(AutoTools, NothingToWorkOnSaysSo)
 {
     load(Project {});
-    sceneDetect(*model, std::nullopt);
+    (void)sceneDetect(*model, std::nullopt);
     EXPECT_EQ(model->status(), QStringLiteral("No video clips to look at."));
-    silenceCut(*model, std::nullopt);
+    (void)silenceCut(*model, std::nullopt);
     EXPECT_EQ(model->status(), QStringLiteral("Select a clip with talking in it."));
-    autoEnhance(*model, std::nullopt);
+    (void)autoEnhance(*model, std::nullopt);
     EXPECT_EQ(model->status(), QStringLiteral("No video clips to enhance."));
-    beatSync(*model);
+    (void)beatSync(*model);
     EXPECT_EQ(steps(), 0u);
 }
 

@@ -26,7 +26,7 @@ TEST_F(BatchOperations, AnEffectGoesOnPictureClipsOfUnlockedVideoTracksOnly)
     p.tracks[1].clips = {makeClip("L", 0, 5)};
     p.tracks[3].clips = {makeClip("S", 0, 5)};
     load(p);
-    applyEffectToAll(*model, preset.id);
+    (void)applyEffectToAll(*model, preset.id);
     EXPECT_EQ(model->status(), QStringLiteral("Added ") + preset.name + QStringLiteral(" to 1 clip."));
     const qsizetype layers = preset.instances().size();
     EXPECT_EQ(clips(2)[0].effects.size(), layers);
@@ -34,12 +34,12 @@ TEST_F(BatchOperations, AnEffectGoesOnPictureClipsOfUnlockedVideoTracksOnly)
     EXPECT_TRUE(clips(1)[0].effects.isEmpty());
     EXPECT_TRUE(clips(3)[0].effects.isEmpty());
     EXPECT_EQ(steps(), 1u);
-    applyEffectToAll(*model, preset.id);
+    (void)applyEffectToAll(*model, preset.id);
     EXPECT_EQ(clips(2)[0].effects.size(), 2 * layers);
 
     const Project before = project();
     model->setStatus(QStringLiteral("unchanged"));
-    applyEffectToAll(*model, QStringLiteral("no.such.preset"));
+    (void)applyEffectToAll(*model, QStringLiteral("no.such.preset"));
     EXPECT_EQ(project(), before);
     EXPECT_EQ(model->status(), QStringLiteral("unchanged"));
 }
@@ -53,7 +53,7 @@ TEST_F(BatchOperations, TransitionLengthsAreHeldToHalfTheirClip)
     longClip.transitionIn = TransitionInstance {QStringLiteral("t"), QStringLiteral("dissolve"), 0.5, {}};
     p.tracks[2].clips = {shortClip, longClip, makeClip("C", 11, 2)};
     load(p);
-    setAllTransitionLengths(*model, 2);
+    (void)setAllTransitionLengths(*model, 2);
     EXPECT_DOUBLE_EQ(clips(2)[0].transitionIn->duration, 1.5);
     EXPECT_DOUBLE_EQ(clips(2)[1].transitionIn->duration, 2);
     EXPECT_FALSE(clips(2)[2].transitionIn);
@@ -66,7 +66,7 @@ TEST_F(BatchOperations, FadesGoOnTheClipsAtEitherEnd)
     p.tracks[3].clips = {makeClip("near", 0.5, 9.48), makeClip("whole", 0, 0)};
     p.tracks[4].clips = {makeClip("spans", 0.005, 9.99)};
     load(p);
-    fadeEnds(*model, 1);
+    (void)fadeEnds(*model, 1);
     EXPECT_EQ(clips(2)[0].fadeIn, 0.75);
     EXPECT_FALSE(clips(2)[1].fadeIn);
     EXPECT_FALSE(clips(2)[1].fadeOut);
@@ -121,7 +121,7 @@ TEST_F(BatchOperations, AnAudioEffectGoesOnEveryUnmutedClipWithSoundOnUnlockedTr
     p.tracks[4].clips = {makeClip("locked", 0, 4, sound.id)};
     load(p);
 
-    addAudioFXToAll(*model, AudioFXKind::compressor,
+    (void)addAudioFXToAll(*model, AudioFXKind::compressor,
         {{QStringLiteral("threshold"), -30}, {QStringLiteral("nonsense"), 1}});
     EXPECT_EQ(model->status(),
         QStringLiteral("Added ") + name(AudioFXKind::compressor) + QStringLiteral(" to 2 clips with sound."));
@@ -142,7 +142,7 @@ TEST_F(BatchOperations, AnAudioEffectGoesOnEveryUnmutedClipWithSoundOnUnlockedTr
     Project empty;
     load(empty);
     int made = 0;
-    addAudioFXToAll(*model, QStringLiteral("Echo"), [&made] {
+    (void)addAudioFXToAll(*model, QStringLiteral("Echo"), [&made] {
         ++made;
         return AudioFX {};
     });

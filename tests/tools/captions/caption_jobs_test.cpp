@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tx::test {
@@ -67,7 +68,7 @@ protected:
     void make(
         const QList<Clip>& clips, Captions::Mode mode = Captions::Mode::lines, const QString& look = "clean")
     {
-        CaptionCommands::autoCaptions(*model, *jobs, ids(clips), "en-US", Captions::style(look), mode);
+        (void)CaptionCommands::autoCaptions(*model, *jobs, ids(clips), "en-US", Captions::style(look), mode);
     }
 
     Defaults defaults;
@@ -239,26 +240,78 @@ TEST_F(CaptionJobsTest, CaptionableClipsLeaveOutWhatHasNoSound)
     EXPECT_TRUE(CaptionCommands::captionableClips(*model, p.tracks[0].id).isEmpty());
 }
 
+// Every caption command when the Captions tracks are locked: refused with its text (an alert for
+// Auto Captions, before any job starts), the project and the undo history as they were.
+TEST_F(CaptionJobsTest, LockedCaptionTracksRefuseEveryCommand)
+{
+    Project p;
+    const Clip a = addClip(p, "A", 0, 4);
+    const Captions::Built built = Captions::build({{"a b", 0, 1, {{"a", 0, 0.5}, {"b", 0.5, 1}}}},
+        Captions::style("karaoke"), Captions::Mode::karaoke, {1920, 1080});
+    Captions::place(p, built.captions, built.highlights);
+    p.tracks[*Captions::captionTrackIndex(p)].locked = true;
+    p.tracks[*Captions::highlightTrackIndex(p)].locked = true;
+    startWith(p);
+    const Project before = model->project();
+    const std::size_t steps = model->undoStack().size();
+
+    struct Case {
+        const char* name;
+        std::function<EditResult()> run;
+        QString status;
+        bool alert;
+    };
+    const Case cases[] = {
+        {"auto captions",
+            [&] {
+                return CaptionCommands::autoCaptions(
+                    *model, *jobs, {a.id}, "en-US", Captions::style("clean"), Captions::Mode::lines);
+            },
+            Captions::lockedTitle, true},
+        {"restyle", [&] { return CaptionCommands::restyleCaptions(*model, *jobs, Captions::style("neon")); },
+            Captions::lockedTitle, false},
+        {"remove highlights", [&] { return CaptionCommands::removeWordHighlights(*model); },
+            EditorModel::lockedRefusal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.alerts.clear();
+        model->setStatus({});
+        const EditResult r = c.run();
+        EXPECT_TRUE(r.refusedEdit());
+        EXPECT_EQ(r.status, c.status);
+        if (c.alert) {
+            ASSERT_EQ(dialogs.alerts.size(), 1u);
+            EXPECT_EQ(dialogs.alerts[0].first, c.status);
+        } else {
+            EXPECT_EQ(model->status(), c.status);
+        }
+        EXPECT_FALSE(jobs->running());
+        EXPECT_EQ(model->project(), before);
+        EXPECT_EQ(model->undoStack().size(), steps);
+    }
+}
+
 TEST_F(CaptionJobsTest, RestyleAndRemoveHighlights)
 {
     Project p;
     startWith(p);
-    CaptionCommands::restyleCaptions(*model, *jobs, Captions::style("neon"));
+    (void)CaptionCommands::restyleCaptions(*model, *jobs, Captions::style("neon"));
     EXPECT_EQ(
         model->status(), QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
     EXPECT_FALSE(defaults.contains("tx.captionStyle"));
-    CaptionCommands::removeWordHighlights(*model);
+    (void)CaptionCommands::removeWordHighlights(*model);
     EXPECT_EQ(model->status(), QStringLiteral("There's no word highlight to remove."));
 
     Project with = model->project();
     const Captions::Built built = Captions::build({{"a b", 0, 1, {{"a", 0, 0.5}, {"b", 0.5, 1}}}},
         Captions::style("karaoke"), Captions::Mode::karaoke, {1920, 1080});
     Captions::place(with, built.captions, built.highlights);
-    model->setProject(with, "test");
-    CaptionCommands::restyleCaptions(*model, *jobs, Captions::style("neon"));
+    (void)model->edit("test", noTracks(), [&](Project& q) { q = with; });
+    (void)CaptionCommands::restyleCaptions(*model, *jobs, Captions::style("neon"));
     EXPECT_EQ(model->status(), QStringLiteral("Restyled 1 caption as Neon Pink."));
     EXPECT_EQ(defaults.string("tx.captionStyle"), QStringLiteral("neon"));
-    CaptionCommands::removeWordHighlights(*model);
+    (void)CaptionCommands::removeWordHighlights(*model);
     EXPECT_FALSE(Captions::highlightTrackIndex(model->project()));
     EXPECT_EQ(Captions::allCaptions(model->project()).size(), 1);
 }
@@ -280,7 +333,7 @@ TEST_F(SubtitleCommandsTest, ExportWritesEveryCaption)
     Project with = model->project();
     Captions::place(with,
         Captions::build(lines, Captions::style("clean"), Captions::Mode::lines, {1920, 1080}).captions, {});
-    model->setProject(with, "test");
+    (void)model->edit("test", noTracks(), [&](Project& q) { q = with; });
     const QString path = QDir(dir->path()).filePath("Holiday.srt");
     dialogs.saveReplies.push_back(QUrl::fromLocalFile(path));
     SubtitleCommands::exportSRT(*model);
@@ -329,7 +382,7 @@ TEST_F(SubtitleCommandsTest, ImportPlacesCuesInTheLastLookAsOneStep)
     t.name = Captions::trackName;
     t.locked = true;
     locked.tracks.insert(0, t);
-    model->setProject(locked, "lock");
+    (void)model->edit("lock", noTracks(), [&](Project& q) { q = locked; });
     importFile("y.srt", "00:00:01,000 --> 00:00:02,000\nhi\n");
     EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("The Captions track is locked"));
     EXPECT_EQ(model->project(), locked);

@@ -142,7 +142,7 @@ TEST_F(LookToolsTest, TargetsReportWhyThereAreNone)
     p.tracks[2].clips = {makeClip("locked", 0, 5, m.id)};
     p.tracks[2].locked = true;
     EditOps::load(p);
-    fillBlackBars(*model, true);
+    (void)fillBlackBars(*model, true);
     EXPECT_EQ(model->status(), "There are no video or photo clips on this timeline yet.");
     EXPECT_EQ(steps(), 0u);
 
@@ -152,7 +152,7 @@ TEST_F(LookToolsTest, TargetsReportWhyThereAreNone)
     titles.tracks[2].clips = {title};
     EditOps::load(titles);
     select(title.id);
-    applyRetouch(*model, "Natural", false);
+    (void)applyRetouch(*model, "Natural", false);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].first, "Select a clip first");
     EXPECT_EQ(
@@ -162,10 +162,12 @@ TEST_F(LookToolsTest, TargetsReportWhyThereAreNone)
 TEST_F(LookToolsTest, RetouchReplacesEarlierRetouchRightAfterAutoEnhance)
 {
     const QUuid id = load({{1920, 1080}})[0];
-    model->update(id, [](Clip& c) { c.effects = {effect("vibrance", "auto.enhance"), effect("gauss")}; });
+    (void)model->update(id, [](Clip& c) {
+        c.effects = {effect("vibrance", "auto.enhance"), effect("gauss")};
+    });
     model->clearHistory();
     select(id);
-    applyRetouch(*model, "Natural", false);
+    (void)applyRetouch(*model, "Natural", false);
     EXPECT_EQ(engines(clipAt(0)), QStringList({"vibrance", "rt.skin", "rt.eyes", "rt.teeth", "gauss"}));
     EXPECT_EQ(model->status(),
         "Added Natural retouch. It follows every face in the clip; tune it in the clip's effects (no face = "
@@ -174,7 +176,7 @@ TEST_F(LookToolsTest, RetouchReplacesEarlierRetouchRightAfterAutoEnhance)
 
     const Project before = project();
     model->clearHistory();
-    applyRetouch(*model, "Studio Portrait", false);
+    (void)applyRetouch(*model, "Studio Portrait", false);
     EXPECT_EQ(engines(clipAt(0)),
         QStringList({"vibrance", "rt.skin", "rt.eyes", "rt.teeth", "rt.makeup", "rt.slim", "gauss"}));
     expectOneUndoStepBackTo(before);
@@ -184,18 +186,18 @@ TEST_F(LookToolsTest, RemovingSoftGlowTakesItsGlowLayerToo)
 {
     const QList<QUuid> ids = load({{1920, 1080}, {1920, 1080}});
     select(ids[0]);
-    applyRetouch(*model, "Soft Glow", false);
+    (void)applyRetouch(*model, "Soft Glow", false);
     ASSERT_EQ(engines(clipAt(0)), QStringList({"rt.skin", "rt.eyes", "bloom"}));
-    removeRetouch(*model, false);
+    (void)removeRetouch(*model, false);
     EXPECT_TRUE(clipAt(0).effects.isEmpty());
     EXPECT_EQ(model->status(), "Removed the retouch from 1 clip.");
 
-    applyRetouch(*model, "Strong", true);
+    (void)applyRetouch(*model, "Strong", true);
     EXPECT_EQ(model->status(), "Added Strong retouch to 2 clips.");
-    removeRetouch(*model, true);
+    (void)removeRetouch(*model, true);
     EXPECT_EQ(model->status(), "Removed the retouch from 2 clips.");
     model->clearHistory();
-    removeRetouch(*model, true);
+    (void)removeRetouch(*model, true);
     EXPECT_EQ(model->status(), "No retouch to remove.");
     EXPECT_EQ(steps(), 0u);
 }
@@ -203,10 +205,10 @@ TEST_F(LookToolsTest, RemovingSoftGlowTakesItsGlowLayerToo)
 TEST_F(LookToolsTest, FillOnEveryClipLeavesMovedClipsAlone)
 {
     const QList<QUuid> ids = load({{1080, 1920}, {1080, 1920}, {1080, 1920}, {1920, 1080}});
-    model->update(ids[1], [](Clip& c) { c.transform.x.value = 200; });
+    (void)model->update(ids[1], [](Clip& c) { c.transform.x.value = 200; });
     model->clearHistory();
     const Project before = project();
-    fillBlackBars(*model, true);
+    (void)fillBlackBars(*model, true);
     EXPECT_EQ(model->status(), tallFilled2LeftAlone1);
     EXPECT_EQ(engines(clipAt(0)), QStringList({"blurfill"}));
     EXPECT_TRUE(clipAt(1).effects.isEmpty());
@@ -215,8 +217,8 @@ TEST_F(LookToolsTest, FillOnEveryClipLeavesMovedClipsAlone)
     expectOneUndoStepBackTo(before);
 
     load({{1080, 1920}});
-    model->update(clipAt(0).id, [](Clip& c) { c.transform.scale.value = 0.5; });
-    fillBlackBars(*model, true);
+    (void)model->update(clipAt(0).id, [](Clip& c) { c.transform.scale.value = 0.5; });
+    (void)fillBlackBars(*model, true);
     EXPECT_EQ(model->status(),
         "No clips with black bars found. 1 clip was left alone because you've moved or resized it.");
 }
@@ -226,23 +228,23 @@ TEST_F(LookToolsTest, FillOnTheSelectedClip)
     const QList<QUuid> ids = load({{1920, 1080}, {1080, 1920}});
     select(ids[0]);
     model->clearHistory();
-    fillBlackBars(*model, false);
+    (void)fillBlackBars(*model, false);
     EXPECT_EQ(model->status(), "This clip already fills the frame, so there are no black bars to fill.");
     EXPECT_EQ(steps(), 0u);
 
     // A moved selected clip is filled all the same; the fill goes after retouch, before the rest.
     select(ids[1]);
-    model->update(ids[1], [](Clip& c) {
+    (void)model->update(ids[1], [](Clip& c) {
         c.transform.x.value = 100;
         c.effects = {effect("vibrance", "auto.enhance"), effect("rt.skin"), effect("gauss")};
     });
-    fillBlackBars(*model, false);
+    (void)fillBlackBars(*model, false);
     EXPECT_EQ(engines(clipAt(1)), QStringList({"vibrance", "rt.skin", "blurfill", "gauss"}));
     EXPECT_EQ(model->status(),
         "Filled the black bars on 1 clip. Change the blur or darkness in the clip's effects.");
 
     // Another style replaces the fill; its values come from the preset and the engine's table.
-    fillBlackBars(*model, false, "Colour Fill");
+    (void)fillBlackBars(*model, false, "Colour Fill");
     const QList<EffectInstance>& fx = clipAt(1).effects;
     ASSERT_EQ(engines(clipAt(1)), QStringList({"vibrance", "rt.skin", "blurfill", "gauss"}));
     EXPECT_EQ(fx[2].presetID, "frame.colour-fill");
@@ -250,10 +252,10 @@ TEST_F(LookToolsTest, FillOnTheSelectedClip)
     EXPECT_EQ(fx[2].params.value("hue").value, 220);
     EXPECT_EQ(fx[2].params.value("blur").value, 40);
 
-    removeBlurFill(*model, false);
+    (void)removeBlurFill(*model, false);
     EXPECT_EQ(model->status(), "Removed the fill from 1 clip.");
     model->clearHistory();
-    removeBlurFill(*model, false);
+    (void)removeBlurFill(*model, false);
     EXPECT_EQ(model->status(), "No fill to remove.");
     EXPECT_EQ(steps(), 0u);
 }
@@ -319,7 +321,7 @@ TEST_F(LookToolsTest, MenusListTheCommandsInOrder)
     // "Mirror Fill" for a tall selected clip replaces its earlier fill.
     const QUuid id = load({{1080, 1920}})[0];
     select(id);
-    fillBlackBars(*model, false);
+    (void)fillBlackBars(*model, false);
     block[2].submenu[2].submenu[3].action();
     ASSERT_EQ(engines(clipAt(0)), QStringList({"blurfill"}));
     EXPECT_EQ(clipAt(0).effects[0].presetID, "frame.mirror-fill");

@@ -86,10 +86,10 @@ const QString fineTune = QStringLiteral("Fine-tune with Position in the clip's s
 TEST_F(ReframeCommands, EveryClipSkipsClipsThatFitOrWerePlacedByHand)
 {
     const QList<QUuid> ids = load({shot({1920, 1080}), shot({1080, 1920})});
-    model->update(ids[1], [](Clip& c) { c.transform.x.value = 120; });
+    (void)model->update(ids[1], [](Clip& c) { c.transform.x.value = 120; });
     model->clearHistory();
     const Project before = project();
-    autoReframe(*model, true);
+    (void)autoReframe(*model, true);
     EXPECT_EQ(model->status(),
         "Every clip already fills the frame (or has been placed by hand), so there's nothing to reframe.");
     finish();
@@ -101,17 +101,17 @@ TEST_F(ReframeCommands, TheSelectedClipNeedsAnotherShapeOrExtraZoom)
 {
     const QList<QUuid> ids = load({shot({1920, 1080})});
     model->setSelection(Selection::clip(ids[0]));
-    autoReframe(*model, false);
+    (void)autoReframe(*model, false);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].first, "This clip already fills the frame");
     EXPECT_TRUE(dialogs.alerts[0].second.contains("open Auto Reframe\u2026 and choose some extra zoom"));
 
     // With extra zoom the same clip is reframed, and placed-by-hand does not matter for it.
-    model->update(ids[0], [](Clip& c) { c.transform.x.value = 120; });
+    (void)model->update(ids[0], [](Clip& c) { c.transform.x.value = 120; });
     model->clearHistory();
     ReframeOptions zoomed;
     zoomed.zoom = 1.2;
-    autoReframe(*model, false, zoomed);
+    (void)autoReframe(*model, false, zoomed);
     EXPECT_EQ(model->status(), "Auto Reframe: looking for people in 1 clip\u2026");
     finish();
     const Clip c = *model->clip(ids[0]);
@@ -138,7 +138,7 @@ TEST_F(ReframeCommands, AVerticalVersionIsANewFirstTabReframedInThreeSteps)
     EditOps::load(p);
     const QList<Track> original = project().tracks;
 
-    makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
+    (void)makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
     EXPECT_EQ(model->status(),
         "Made \"Main cut (Vertical 9:16)\" as 1080\u00d71920. Auto Reframe: looking for people in 1 "
         "clip\u2026");
@@ -168,7 +168,7 @@ TEST_F(ReframeCommands, AVerticalVersionIsANewFirstTabReframedInThreeSteps)
 
     // A second version gets a name of its own.
     model->switchSequence((*project().otherSequences)[0].id);
-    makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
+    (void)makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
     finish();
     EXPECT_EQ(model->sequenceNames().first().second, "Main cut (Vertical 9:16) 2");
 }
@@ -176,7 +176,7 @@ TEST_F(ReframeCommands, AVerticalVersionIsANewFirstTabReframedInThreeSteps)
 TEST_F(ReframeCommands, VersionsRefuseAnEmptyTimelineAndSayWhenEverythingFits)
 {
     EditOps::load(Project {});
-    makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
+    (void)makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].first, "The timeline is empty");
     EXPECT_EQ(dialogs.alerts[0].second,
@@ -184,7 +184,7 @@ TEST_F(ReframeCommands, VersionsRefuseAnEmptyTimelineAndSayWhenEverythingFits)
     EXPECT_FALSE(project().otherSequences);
 
     load({shot({1920, 1080})});
-    makeShapeVersion(ReframeShape {ReframeShape::wide}, *model);
+    (void)makeShapeVersion(ReframeShape {ReframeShape::wide}, *model);
     EXPECT_EQ(model->status(),
         "Made \"Main cut (Widescreen 16:9)\" as 1920\u00d71080. Every clip already fits that shape.");
     EXPECT_EQ(project().settings.width, 1920);
@@ -203,7 +203,7 @@ TEST_F(ReframeCommands, TheSummaryNamesClipsWithoutAnyone)
         for (int i = 0; i < c.clips; ++i)
             items << shot({1080, 1920});
         load(items);
-        autoReframe(*model, true);
+        (void)autoReframe(*model, true);
         finish();
         const QString expected = QStringLiteral("Reframed %1 (0 camera keyframes). ")
                                      .arg(c.clips == 1 ? QStringLiteral("1 clip") : QStringLiteral("5 clips"))
@@ -219,13 +219,13 @@ TEST_F(ReframeCommands, TheSummaryNamesClipsWithoutAnyone)
 TEST_F(ReframeCommands, MissingFilesAndDeletedClips)
 {
     load({shot({1080, 1920}, false)});
-    autoReframe(*model, true);
+    (void)autoReframe(*model, true);
     EXPECT_EQ(
         model->status(), "Auto Reframe: the clips' files can't be found (moved or on an unplugged drive).");
 
     // A clip deleted while the job runs is left out; the count still includes it.
     const QList<QUuid> ids = load({shot({1080, 1920}), shot({1080, 1920})});
-    autoReframe(*model, true);
+    (void)autoReframe(*model, true);
     model->updateProject("Delete", [&](Project& p) { p.tracks[2].clips.removeFirst(); });
     finish();
     EXPECT_TRUE(model->status().startsWith("Reframed 2 clips (")) << model->status().toStdString();

@@ -26,7 +26,7 @@ TEST_F(Retime, SpeedTwoHalvesTheClipMovesWhatFollowsAndTakesTheUnlockedPartner)
         const Project before = tenSecondsWithNeighbours(locked);
         load(before);
         const QUuid id = before.tracks[2].clips[1].id;
-        setSpeed(*model, id, 2);
+        (void)setSpeed(*model, id, 2);
         EXPECT_EQ(model->status(), QStringLiteral("Speed 2\u00D7: the clip is now 5.0 s long."));
         const QList<Clip>& video = clips(2);
         EXPECT_DOUBLE_EQ(video[0].start, 0);
@@ -64,7 +64,7 @@ TEST_F(Retime, SpeedsAreClampedAndFadesKeptWithinHalfTheLength)
         Project p;
         p.tracks[2].clips = {makeClip(QStringLiteral("A"), 0, 10)};
         load(p);
-        setSpeed(*model, p.tracks[2].clips[0].id, c.asked);
+        (void)setSpeed(*model, p.tracks[2].clips[0].id, c.asked);
         EXPECT_DOUBLE_EQ(clips(2)[0].speed, c.stored) << c.asked;
     }
     Project p;
@@ -73,7 +73,7 @@ TEST_F(Retime, SpeedsAreClampedAndFadesKeptWithinHalfTheLength)
     faded.fadeOut = 1;
     p.tracks[2].clips = {faded};
     load(p);
-    setSpeed(*model, faded.id, 2);
+    (void)setSpeed(*model, faded.id, 2);
     EXPECT_DOUBLE_EQ(clips(2)[0].fadeIn.value(), 2);
     EXPECT_DOUBLE_EQ(clips(2)[0].fadeOut.value(), 1);
 }
@@ -89,9 +89,9 @@ TEST_F(Retime, TitlesAndLockedClipsAreRefused)
     load(p);
     for (const QUuid& id : {title.id, p.tracks[2].clips[0].id, QUuid::createUuid()}) {
         model->setStatus({});
-        setSpeed(*model, id, 2);
+        (void)setSpeed(*model, id, 2);
         EXPECT_EQ(model->status(), Retiming::speedRefusal);
-        setRamp(*model, id, SpeedRamps::presets()[0].points);
+        (void)setRamp(*model, id, SpeedRamps::presets()[0].points);
     }
     EXPECT_EQ(project(), p);
     EXPECT_EQ(steps(), 0u);
@@ -104,7 +104,7 @@ TEST_F(Retime, RampsAreStoredNormalisedAndNamed)
     load(p);
     const QUuid id = p.tracks[2].clips[0].id;
     const SpeedRamps::Preset& hero = SpeedRamps::presets()[1];
-    setRamp(*model, id, hero.points);
+    (void)setRamp(*model, id, hero.points);
     EXPECT_EQ(clips(2)[0].speedCurve, hero.points);
     Clip expected = p.tracks[2].clips[0];
     expected.speedCurve = hero.points;
@@ -113,15 +113,15 @@ TEST_F(Retime, RampsAreStoredNormalisedAndNamed)
     EXPECT_EQ(model->status(),
         QStringLiteral("Hero: the clip is now %1 s long.").arg(QString::asprintf("%.1f", length)));
 
-    setRamp(*model, id, QList<SpeedPoint> {{0.5, 2}});
+    (void)setRamp(*model, id, QList<SpeedPoint> {{0.5, 2}});
     EXPECT_FALSE(clips(2)[0].speedCurve.has_value());
     EXPECT_TRUE(model->status().startsWith(QStringLiteral("Ramp: the clip is now ")));
     EXPECT_NEAR(clips(2)[0].duration, 10, 1e-9) << "the footage is kept";
 
-    setRamp(*model, id, QList<SpeedPoint> {{0.7, 1}, {0.2, 0.5}});
+    (void)setRamp(*model, id, QList<SpeedPoint> {{0.7, 1}, {0.2, 0.5}});
     EXPECT_EQ(clips(2)[0].speedCurve, SpeedRamps::normalized({{0.2, 0.5}, {0.7, 1}}));
     EXPECT_EQ(SpeedRamps::name(clips(2)[0].speedCurve), QStringLiteral("Custom ramp"));
-    setRamp(*model, id, std::nullopt);
+    (void)setRamp(*model, id, std::nullopt);
     EXPECT_EQ(model->status(), Retiming::rampRemoved);
     EXPECT_NEAR(clips(2)[0].duration, 10, 1e-9);
 }
@@ -143,7 +143,7 @@ TEST_F(Retime, RetimingASmoothClipStartsFromItsFootage)
     smooth.speed = 1;
     p.tracks[2].clips = {smooth};
     load(p);
-    setSpeed(*model, smooth.id, 0.5);
+    (void)setSpeed(*model, smooth.id, 0.5);
     Project q = p;
     q.tracks[2].clips = {plain};
     Project viaPlain = q;
@@ -157,10 +157,10 @@ TEST_F(Retime, KeepPitchIsStoredAsFalseOrAbsentOnTheWholeGroup)
     const Project p = linkedPair(0, 4);
     load(p);
     const QUuid id = p.tracks[2].clips[0].id;
-    setKeepPitch(*model, id, false);
+    (void)setKeepPitch(*model, id, false);
     EXPECT_EQ(clips(2)[0].keepPitch, false);
     EXPECT_EQ(clips(3)[0].keepPitch, false);
-    setKeepPitch(*model, id, true);
+    (void)setKeepPitch(*model, id, true);
     EXPECT_FALSE(clips(2)[0].keepPitch.has_value());
     EXPECT_FALSE(clips(3)[0].keepPitch.has_value());
 }

@@ -82,7 +82,7 @@ TEST_F(SpeedToolsTest, FreezeSplitsBothTracksOpensAGapAndSelectsTheStill)
     p.tracks[2].clips[0].transform.x.setKey(4.5, 0.25);
     load(p);
     model->setPlayhead(4);
-    freezeFrame(*model, 2, setup);
+    (void)freezeFrame(*model, 2, setup);
     EXPECT_EQ(model->status(), QStringLiteral("Grabbing the frame\u2026"));
     ASSERT_TRUE(waitUntil([&] { return model->status().startsWith(QStringLiteral("Froze")); }))
         << model->status().toStdString();
@@ -114,7 +114,7 @@ TEST_F(SpeedToolsTest, FreezeNeedsAMovieUnderThePlayhead)
 {
     load(linkedMovie());
     model->setPlayhead(11);
-    freezeFrame(*model, 2, setup);
+    (void)freezeFrame(*model, 2, setup);
     EXPECT_EQ(model->status(), SpeedTools::freezeRefusal);
 }
 
@@ -131,7 +131,7 @@ TEST_F(SpeedToolsTest, FreezeStartsOnTheFrameTheViewerShows)
         p.settings.fps = c.fps;
         load(p);
         model->setPlayhead(c.playhead);
-        freezeFrame(*model, 2, setup);
+        (void)freezeFrame(*model, 2, setup);
         ASSERT_TRUE(waitUntil([&] { return model->status().startsWith(QStringLiteral("Froze")); }))
             << model->status().toStdString();
         const Clip* still = named(2, QStringLiteral("Freeze frame"));
@@ -143,7 +143,7 @@ TEST_F(SpeedToolsTest, FreezeStartsOnTheFrameTheViewerShows)
         p.tracks[t].clips[0].start = 1;
     load(p);
     model->setPlayhead(0.99); // frame 29 of 30 fps, before the clip
-    freezeFrame(*model, 2, setup);
+    (void)freezeFrame(*model, 2, setup);
     EXPECT_EQ(model->status(), SpeedTools::freezeRefusal);
 }
 
@@ -193,7 +193,7 @@ TEST_F(SpeedToolsTest, ReverseSwapsBothTracksAndReversingAgainRestoresThem)
     p.tracks[2].clips[1].start = p.tracks[3].clips[1].start = 3;
     load(p);
     const QUuid id = p.tracks[2].clips[0].id;
-    reverseClip(*model, id, setup);
+    (void)reverseClip(*model, id, setup);
     ASSERT_EQ(model->conversions().size(), 1);
     EXPECT_EQ(model->conversions()[0].source.toLocalFile(), QStringLiteral("/ten (reversing)"));
     ASSERT_TRUE(waitUntil([&] { return model->conversions().isEmpty(); }));
@@ -211,7 +211,7 @@ TEST_F(SpeedToolsTest, ReverseSwapsBothTracksAndReversingAgainRestoresThem)
     EXPECT_EQ(reversed->name, QStringLiteral("ten (reversed)"));
     EXPECT_EQ(model->undoLabel(), QStringLiteral("Reverse"));
 
-    reverseClip(*model, id, setup);
+    (void)reverseClip(*model, id, setup);
     EXPECT_EQ(model->status(), QStringLiteral("ten plays forwards again."));
     for (int t : {2, 3})
         EXPECT_EQ(clips(t)[0], p.tracks[t].clips[0]) << t;
@@ -222,7 +222,7 @@ TEST_F(SpeedToolsTest, ARenderFailureStaysInItsRowAndIsAlerted)
 {
     setup.program = [] { return std::optional<QString>(); };
     load(linkedMovie());
-    reverseClip(*model, project().tracks[2].clips[0].id, setup);
+    (void)reverseClip(*model, project().tracks[2].clips[0].id, setup);
     ASSERT_TRUE(waitUntil([&] { return !dialogs.alerts.empty(); }));
     EXPECT_EQ(dialogs.alerts[0].first, QStringLiteral("Couldn't reverse ten"));
     EXPECT_EQ(dialogs.alerts[0].second, CameraVideo::missingConverter);
@@ -241,7 +241,7 @@ TEST_F(SpeedToolsTest, SmoothSwapsThePictureAloneAndOffRestoresIt)
     }
     load(p);
     const QUuid id = p.tracks[2].clips[0].id;
-    smoothSlowMotion(*model, id, QStringLiteral("blend"), setup);
+    (void)smoothSlowMotion(*model, id, QStringLiteral("blend"), setup);
     EXPECT_EQ(model->status(), QStringLiteral("Rendering smooth slow motion for ten\u2026"));
     ASSERT_TRUE(waitUntil([&] { return model->conversions().isEmpty(); }));
     EXPECT_EQ(model->status(), QStringLiteral("Smooth slow motion is on for ten."));
@@ -252,11 +252,11 @@ TEST_F(SpeedToolsTest, SmoothSwapsThePictureAloneAndOffRestoresIt)
     EXPECT_DOUBLE_EQ(picture.duration, 1);
     EXPECT_EQ(clips(3)[0], p.tracks[3].clips[0]) << "the sound keeps playing the footage";
 
-    reverseClip(*model, id, setup);
+    (void)reverseClip(*model, id, setup);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].first, QStringLiteral("Turn off smooth slow motion first"));
 
-    smoothSlowMotion(*model, id, std::nullopt, setup);
+    (void)smoothSlowMotion(*model, id, std::nullopt, setup);
     EXPECT_EQ(model->status(), QStringLiteral("Smooth slow motion off."));
     EXPECT_EQ(clips(2)[0], p.tracks[2].clips[0]);
 }
@@ -273,7 +273,7 @@ TEST_F(SpeedToolsTest, SmoothIsRefusedForClipsNotSlowedAndDroppedWhenTheSpeedCha
         if (c.ramp)
             p.tracks[2].clips[0].speedCurve = QList<SpeedPoint> {{0, 1}, {1, 2}};
         load(p);
-        smoothSlowMotion(*model, p.tracks[2].clips[0].id, QStringLiteral("flow"), setup);
+        (void)smoothSlowMotion(*model, p.tracks[2].clips[0].id, QStringLiteral("flow"), setup);
         EXPECT_EQ(model->status(), SpeedTools::smoothRefusal) << c.speed;
         EXPECT_TRUE(model->conversions().isEmpty());
     }
@@ -283,8 +283,8 @@ TEST_F(SpeedToolsTest, SmoothIsRefusedForClipsNotSlowedAndDroppedWhenTheSpeedCha
     p.tracks[2].clips[0].duration = 1;
     load(p);
     const QUuid id = p.tracks[2].clips[0].id;
-    smoothSlowMotion(*model, id, QStringLiteral("blend"), setup);
-    setSpeed(*model, id, 0.25);
+    (void)smoothSlowMotion(*model, id, QStringLiteral("blend"), setup);
+    (void)setSpeed(*model, id, 0.25);
     ASSERT_TRUE(waitUntil([&] { return model->conversions().isEmpty(); }));
     EXPECT_FALSE(clips(2)[0].smoothFrom) << "a render of the old speed was swapped in";
     EXPECT_DOUBLE_EQ(clips(2)[0].speed, 0.25);

@@ -30,7 +30,7 @@ protected:
     void record(const QString& text, std::int64_t frames = 70560)
     {
         const std::size_t before = synth.jobs.size();
-        VoiceTools::addSpeech(*model, services, text, QStringLiteral("v1"), 0.5, 1.0);
+        (void)VoiceTools::addSpeech(*model, services, text, QStringLiteral("v1"), 0.5, 1.0);
         scheduler.runPending();
         ASSERT_EQ(synth.jobs.size(), before + 1);
         synth.jobs.back().buffer(test::FakeSynth::frames(frames));
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AddSpeech, BlankTextStartsNothing)
 {
-    VoiceTools::addSpeech(*model, services, QStringLiteral(" \n\t "), {}, 0.5, 1);
+    (void)VoiceTools::addSpeech(*model, services, QStringLiteral(" \n\t "), {}, 0.5, 1);
     EXPECT_EQ(model->status(), QStringLiteral("Type something for the voice to say."));
     EXPECT_TRUE(synth.jobs.empty());
     EXPECT_TRUE(QDir(files->path()).isEmpty());
@@ -60,7 +60,7 @@ TEST_F(AddSpeech, TheRecordingBecomesMediaAndAClipAtThePlayheadInOneStep)
     load(p);
     const Project before = project();
     model->setPlayhead(4);
-    VoiceTools::addSpeech(
+    (void)VoiceTools::addSpeech(
         *model, services, QStringLiteral("  Hello there  "), QStringLiteral("v1"), 0.6, 1.5);
     EXPECT_EQ(model->status(), QStringLiteral("Recording the voice\u2026"));
     model->setPlayhead(9); // the clip keeps the playhead of the request
@@ -132,7 +132,7 @@ TEST_F(AddSpeech, NamesCutAt32CharactersAndFailuresAlert)
     EXPECT_EQ(VoiceTools::speechName(accented), QStringLiteral("Voice: ") + accented);
 
     load(Project {});
-    VoiceTools::addSpeech(*model, services, QStringLiteral("..."), {}, 0.5, 1);
+    (void)VoiceTools::addSpeech(*model, services, QStringLiteral("..."), {}, 0.5, 1);
     scheduler.runPending();
     synth.jobs.back().buffer({});
     scheduler.runPending();

@@ -74,16 +74,18 @@ TEST_F(DuckMusic, RefusalsSayWhyAndChangeNothing)
     Project p;
     const MediaItem song = item(QStringLiteral("/nowhere/song.wav"), 60);
     p.media = {song};
-    VoiceTools::duckMusic(*model, QUuid::createUuid(), {});
+    (void)VoiceTools::duckMusic(*model, QUuid::createUuid(), {});
     EXPECT_EQ(lastAlert(), QStringLiteral("Pick the music track"));
     load(p);
-    VoiceTools::duckMusic(*model, p.tracks[4].id, {}); // no clips
+    (void)VoiceTools::duckMusic(*model, p.tracks[4].id, {}); // no clips
     EXPECT_EQ(lastAlert(), QStringLiteral("Pick the music track"));
 
     p.tracks[4].clips = {makeClip("song", 0, 60, song.id)};
     p.tracks[4].locked = true;
     load(p);
-    VoiceTools::duckMusic(*model, p.tracks[4].id, {});
+    const EditResult locked = VoiceTools::duckMusic(*model, p.tracks[4].id, {});
+    EXPECT_TRUE(locked.refusedEdit());
+    EXPECT_EQ(locked.status, QStringLiteral("The music track is locked"));
     EXPECT_EQ(dialogs.alerts.back(),
         (std::pair<QString, QString> {QStringLiteral("The music track is locked"),
             QStringLiteral("Unlock Audio 2 (the padlock on the track) and try again.")}));
@@ -103,7 +105,7 @@ TEST_F(DuckMusic, RefusalsSayWhyAndChangeNothing)
     p.tracks[3].clips = {makeClip("on muted track", 0, 5, song.id)};
     p.tracks[3].muted = true;
     load(p);
-    VoiceTools::duckMusic(*model, p.tracks[4].id, {});
+    (void)VoiceTools::duckMusic(*model, p.tracks[4].id, {});
     EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("No voices to duck under"));
     EXPECT_EQ(steps(), 0u);
 }
@@ -123,7 +125,7 @@ TEST_F(DuckMusic, TalkingOnAVideoClipDucksTheSongInOneStep)
     load(p);
     const Project before = project();
 
-    VoiceTools::duckMusic(*model, p.tracks[4].id, {});
+    (void)VoiceTools::duckMusic(*model, p.tracks[4].id, {});
     EXPECT_EQ(model->status(), QStringLiteral("Listening for voices in 1 clip\u2026"));
     finish();
     EXPECT_EQ(model->status(),
@@ -150,7 +152,7 @@ TEST_F(DuckMusic, SilenceAndFarTalkingLeaveTheMusicAlone)
     p.tracks[3].clips = {makeClip("quiet", 0, 3, q.id)};
     p.tracks[4].clips = {makeClip("song", 0, 10, song.id)};
     load(p);
-    VoiceTools::duckMusic(*model, p.tracks[4].id, {});
+    (void)VoiceTools::duckMusic(*model, p.tracks[4].id, {});
     EXPECT_EQ(model->status(), QStringLiteral("Listening for voices in 1 clip\u2026"));
     finish();
     EXPECT_EQ(dialogs.alerts.back(),
@@ -162,7 +164,7 @@ TEST_F(DuckMusic, SilenceAndFarTalkingLeaveTheMusicAlone)
     // The talking lies long after the song ends.
     p.tracks[3].clips = {makeClip("voice", 100, 6, v.id)};
     load(p);
-    VoiceTools::duckMusic(*model, p.tracks[4].id, {});
+    (void)VoiceTools::duckMusic(*model, p.tracks[4].id, {});
     finish();
     EXPECT_EQ(
         model->status(), QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
@@ -171,7 +173,7 @@ TEST_F(DuckMusic, SilenceAndFarTalkingLeaveTheMusicAlone)
     // The music track deleted while listening: nothing at all.
     p.tracks[3].clips = {makeClip("voice", 0, 6, v.id)};
     load(p);
-    VoiceTools::duckMusic(*model, p.tracks[4].id, {});
+    (void)VoiceTools::duckMusic(*model, p.tracks[4].id, {});
     model->updateProject(QStringLiteral("Delete"), [](Project& p) { p.tracks.removeLast(); });
     finish();
     EXPECT_EQ(model->status(), QStringLiteral("Listening for voices in 1 clip\u2026"));

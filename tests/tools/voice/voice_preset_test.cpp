@@ -125,10 +125,10 @@ TEST_F(VoiceChanger, AChangedParameterBreaksRecognitionButADisabledEffectDoesNot
     model->setSelection(Selection::clip(clips(2)[0].id));
     VoiceTools::applyVoice(*model, preset("telephone"));
     EXPECT_EQ(fxOf(2).size(), 2); // an absent list becomes the preset's effects
-    model->update(clips(2)[0].id, [](Clip& c) { (*c.audioFX)[1].enabled = false; });
+    (void)model->update(clips(2)[0].id, [](Clip& c) { (*c.audioFX)[1].enabled = false; });
     VoiceTools::applyVoice(*model, preset("deep"));
     EXPECT_EQ(fxOf(2).size(), 3);
-    model->update(clips(2)[0].id, [](Clip& c) { (*c.audioFX)[0].params["semitones"] = -6; });
+    (void)model->update(clips(2)[0].id, [](Clip& c) { (*c.audioFX)[0].params["semitones"] = -6; });
     const std::size_t before = steps();
     VoiceTools::removeVoice(*model);
     EXPECT_EQ(model->status(),
@@ -153,7 +153,7 @@ TEST_F(VoiceChanger, AMutedPictureSendsThePresetToItsSound)
     EXPECT_TRUE(model->status().startsWith(QStringLiteral("P (sound) now has the Ghost voice.")));
 
     // With the partner muted too, the selected clip itself gets it.
-    model->update(clips(3)[0].id, [](Clip& c) { c.muted = true; });
+    (void)model->update(clips(3)[0].id, [](Clip& c) { c.muted = true; });
     VoiceTools::applyVoice(*model, preset("alien"));
     EXPECT_EQ(fxOf(2).size(), 4);
 }
