@@ -212,7 +212,7 @@ void BM_Edit(benchmark::State& state)
     const double start = f.model->clip(id)->start;
     bool there = false;
     for (auto _ : state) {
-        f.model->move(id, there ? start : start + 0.01);
+        (void)f.model->move(id, there ? start : start + 0.01);
         there = !there;
     }
     state.counters["clips"] = double(state.range(0));

@@ -38,7 +38,7 @@ void BM_ApplyPreset(benchmark::State& state)
         project.tracks[0].clips.append(c);
     }
     const QUuid target = project.tracks[0].clips[30].id;
-    model.setProject(project, {});
+    (void)model.edit(QString(), noTracks(), [&](Project& q) { q = project; });
     model.setSelection(Selection::clip(target));
     for (auto _ : state) {
         model.apply(largest->ref());

@@ -129,7 +129,8 @@ void BM_MainThreadSetProject20MB(benchmark::State& state)
     tx::Project with = rig.model->project();
     tx::Captions::place(with, built.captions, {});
     for (auto _ : state) {
-        rig.model->setProject(with, QStringLiteral("Import Subtitles"));
+        (void)rig.model->edit(
+            QStringLiteral("Import Subtitles"), tx::noTracks(), [&](tx::Project& q) { q = with; });
         state.PauseTiming();
         rig.model->undo();
         state.ResumeTiming();

@@ -24,13 +24,13 @@ void installAuto(TimelineSheets& sheets, AutoEditRun& run)
         auto beats = [m](int every, bool downbeats, bool cut) {
             return [=] {
                 if (m)
-                    beatSync(*m, every, downbeats, cut);
+                    (void)beatSync(*m, every, downbeats, cut);
             };
         };
         auto silence = [m, choice](double db, double length) {
             return [=] {
                 if (m)
-                    silenceCut(*m, choice(), db, length, 0.12);
+                    (void)silenceCut(*m, choice(), db, length, 0.12);
             };
         };
         QList<MenuItem> items;
@@ -45,7 +45,7 @@ void installAuto(TimelineSheets& sheets, AutoEditRun& run)
                 MenuItem::entry(QStringLiteral("Only add beat markers (no cuts)"), beats(1, false, false))});
         items << MenuItem::entry(QStringLiteral("Scene Detect (split at every camera change)"), [m, choice] {
             if (m)
-                sceneDetect(*m, choice(), 0.5);
+                (void)sceneDetect(*m, choice(), 0.5);
         });
         items << MenuItem::sub(QStringLiteral("Silence Cut (remove pauses in talking)"),
             {MenuItem::entry(QStringLiteral("Gentle (only long pauses)"), silence(-45, 1.0)),
@@ -54,11 +54,11 @@ void installAuto(TimelineSheets& sheets, AutoEditRun& run)
         items << MenuItem::entry(
             QStringLiteral("Auto Enhance (fix exposure, contrast, colour)"), [m, choice] {
                 if (m)
-                    autoEnhance(*m, choice(), 1.0);
+                    (void)autoEnhance(*m, choice(), 1.0);
             });
         items << MenuItem::entry(QStringLiteral("Fade In and Out at the Ends"), [m] {
             if (m)
-                fadeEnds(*m, 1.0);
+                (void)fadeEnds(*m, 1.0);
         });
         return items;
     };

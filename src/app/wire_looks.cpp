@@ -72,12 +72,12 @@ void installLooks(TimelineSheets& sheets, Pending&, EditorModel& model)
         ReframeActions a;
         a.reframe = [guard](bool everyClip) {
             if (guard)
-                autoReframe(*guard, everyClip);
+                (void)autoReframe(*guard, everyClip);
         };
         a.makeVersion = [guard](const QString& label) {
             for (const ReframeShape& shape : ReframeShape::allCases())
                 if (guard && shape.label() == label)
-                    makeShapeVersion(shape, *guard);
+                    (void)makeShapeVersion(shape, *guard);
         };
         a.showOptions = showReframe;
         return menuItems(lookToolsMenuItems(m, a));

@@ -35,13 +35,13 @@ void editChain(
     if (const auto clip = model.clip(owner)) {
         std::optional<QList<AudioFX>> chain = clip->audioFX;
         if (edit(chain))
-            model.update(owner, [&chain](Clip& c) { c.audioFX = chain; });
+            (void)model.update(owner, [&chain](Clip& c) { c.audioFX = chain; });
         return;
     }
     if (const Track* t = findTrack(model.project(), owner)) {
         std::optional<QList<AudioFX>> chain = t->audioFX;
         if (edit(chain))
-            model.updateTrack(owner, [&chain](Track& tr) { tr.audioFX = chain; });
+            (void)model.updateTrack(owner, [&chain](Track& tr) { tr.audioFX = chain; });
     }
 }
 

@@ -68,7 +68,7 @@ void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
                 return;
             }
             const double g = normalizationGain(*result, target);
-            m.update(clipID, [g](Clip& c) { c.gainDB = g; });
+            (void)m.update(clipID, [g](Clip& c) { c.gainDB = g; });
             m.setStatus(QStringLiteral("%1 measured %2 LUFS (peak %3 dB). Gain set to %4 dB for %5.")
                             .arg(name, oneDecimal("%.1f", result->lufs), oneDecimal("%.1f", result->peakDB),
                                 oneDecimal("%+.1f", g), rawValue(target)));

@@ -1,5 +1,6 @@
 #include "browser/media_bin.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "media/logo_overlay.h"
 #include "media/stickers.h"
@@ -46,13 +47,16 @@ QList<MenuEntry> menu(const MediaItem& item, bool offline)
 
 void removeFromBin(EditorModel& model, const QUuid& id)
 {
-    Project next = model.project();
-    const qsizetype removed = next.media.removeIf([&id](const MediaItem& m) { return m.id == id; });
-    if (removed == 0)
+    const auto& media = model.project().media;
+    if (std::none_of(media.cbegin(), media.cend(), [&id](const MediaItem& m) { return m.id == id; }))
         return;
-    for (Track& track : next.tracks)
-        track.clips.removeIf([&id](const Clip& c) { return c.mediaID == id; });
-    model.setProject(std::move(next), removeLabel);
+    // The clips of the removed media go from every track, locked ones too: none may name media the
+    // project no longer has.
+    (void)model.edit(removeLabel, noTracks(), [&id](Project& next) {
+        next.media.removeIf([&id](const MediaItem& m) { return m.id == id; });
+        for (Track& track : next.tracks)
+            track.clips.removeIf([&id](const Clip& c) { return c.mediaID == id; });
+    });
 }
 
 bool addToStickers(EditorModel& model, const MediaItem& item, const QString& folder)

@@ -1,5 +1,6 @@
 #include "media/logo_overlay.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "model/media_item.h"
 
@@ -75,7 +76,8 @@ void addLogoToTimeline(EditorModel& model, const MediaItem& item, LogoCorner cor
     track.clips = {clip};
     next.tracks.insert(0, track);
 
-    model.setProject(std::move(next), QStringLiteral("Add track"));
+    // A track of its own, so no lock stops it.
+    (void)model.edit(QStringLiteral("Add track"), noTracks(), [&next](Project& p) { p = std::move(next); });
     model.setSelection(Selection::clip(clip.id));
     model.setStatus(QStringLiteral("Logo added across the whole video, %1, on its own track. Adjust size and "
                                    "opacity in Transform.")

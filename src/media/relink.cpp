@@ -1,5 +1,6 @@
 #include "media/relink.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/file_dialogs.h"
 #include "media/media_drops.h"
@@ -51,7 +52,8 @@ void relink(EditorModel& model, PreviewCaches* caches, const QUuid& id)
             caches->drop(item.id);
     }
     model.setOffline(offline);
-    model.setProject(std::move(next), QStringLiteral("Adjust"));
+    // The media list, not a track: no lock stops a relink.
+    (void)model.edit(QStringLiteral("Adjust"), noTracks(), [&next](Project& p) { p = std::move(next); });
     model.scheduleRebuild(true);
 
     const EditorHooks& hooks = model.hooks();

@@ -45,7 +45,7 @@ ProblemReport::ProjectStats ProblemReport::stats(const Project& project)
     return s;
 }
 
-void ProblemReport::setProjectSource(ProjectSource source)
+void ProblemReport::useProjectSource(ProjectSource source)
 {
     projectSource() = std::move(source);
 }

@@ -52,7 +52,7 @@ public:
     // The counts of the project line for project's active sequence.
     static ProjectStats stats(const Project& project);
     // Set once by whoever owns the editor model; an empty source means no project is open.
-    static void setProjectSource(ProjectSource source);
+    static void useProjectSource(ProjectSource source);
     // The counts for the source's project; absent without a source or a project. Main thread.
     static std::optional<ProjectStats> currentProject();
 

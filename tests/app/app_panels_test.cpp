@@ -122,7 +122,9 @@ TEST_F(AppPanels, AnEffectPanelOpenedByDoubleClickChangesThePictureWithItsSlider
     const std::optional<Clip> solid = model().selectedClip();
     ASSERT_TRUE(solid && solid->kind == Clip::ClipKind::color) << "the menu added no solid";
     constexpr QRgb grey = qRgb(0x80, 0x80, 0x80);
-    model().update(solid->id, [](Clip& c) { c.solid = RGBA {0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0, 1}; });
+    (void)model().update(solid->id, [](Clip& c) {
+        c.solid = RGBA {0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0, 1};
+    });
     const int track = model().locate(solid->id)->track;
 
     ASSERT_NO_FATAL_FAILURE(dropText(pointAt(track, solid->start + 1), QStringLiteral("fx:exposure")));

@@ -43,7 +43,7 @@ TEST_F(AppPlacement, ATitleAddedBetweenFramesStartsOnTheShownFrameAndIsShown)
     bed.solid = RGBA {0, 0, 1, 1};
     bed.duration = 60;
     p.tracks[videoTrack()].clips = {bed};
-    model().setProject(p, QStringLiteral("Add clip"));
+    (void)model().edit(QStringLiteral("Add clip"), noTracks(), [&](Project& q) { q = p; });
 
     const std::int64_t fps = model().project().settings.fps;
     const double playhead = 43.1138; // between frames 1293 (43.1 s) and 1294 at 30 fps
@@ -85,7 +85,7 @@ TEST_F(AppPlacement, ATransitionDroppedBesideACutGoesToTheCut)
     whole.duration = 20;
     const int track = videoTrack();
     p.tracks[track].clips = {whole};
-    model().setProject(p, QStringLiteral("Add clip"));
+    (void)model().edit(QStringLiteral("Add clip"), noTracks(), [&](Project& q) { q = p; });
     model().setSnapping(false);
     model().seek(12, EditorModel::SeekMode::exact);
     model().splitAtPlayhead();

@@ -32,7 +32,7 @@ protected:
         Project p = sample();
         p.media = {movie};
         p.tracks[2].clips[0].mediaID = movie.id;
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setOffline({movie.id});
     }
 

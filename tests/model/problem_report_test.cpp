@@ -109,7 +109,7 @@ TEST(ProblemReportTest, SharedReportReadsTheOpenProject)
     Project project;
     project.name = "Open";
     const Project* open = nullptr;
-    ProblemReport::setProjectSource([&] { return open; });
+    ProblemReport::useProjectSource([&] { return open; });
     EXPECT_EQ(ErrorLog::projectSummary(), "no project open"); // the editor model is gone
     open = &project;
     const QString line = ProblemReport::projectSummary(ProblemReport::stats(project));
@@ -120,7 +120,7 @@ TEST(ProblemReportTest, SharedReportReadsTheOpenProject)
     EXPECT_TRUE(report.contains("\n" + ErrorLog::machineSummary() + "\n" + line + "\n\n"));
     EXPECT_TRUE(report.endsWith(ErrorLog::noLogText));
 
-    ProblemReport::setProjectSource({});
+    ProblemReport::useProjectSource({});
     if (saved.isEmpty())
         qunsetenv("TX_SUPPORT_DIR");
     else

@@ -101,7 +101,7 @@ protected:
 
 TEST_F(PreviewEndToEnd, EditsBuildSeeksLandOnTheSourceFrameAndUndoRebuilds)
 {
-    model->setProject(twoClips(), {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = twoClips(); });
     model->seek(1.0, SeekMode::exact);
     model->splitAtPlayhead();
     ASSERT_EQ(model->project().tracks[2].clips.size(), 3);
@@ -159,7 +159,7 @@ TEST_F(PreviewEndToEnd, TheModelsPreviewPlayerHandsOnTheFramesShown)
     const PreviewPlayer::ObserverToken token
         = model->player().addFrameSink([&](const PreviewFrame& frame) { received.push_back(frame); });
     ASSERT_NE(token, 0u);
-    model->setProject(twoClips(), {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = twoClips(); });
     scheduler.advance(EditorModel::rebuildDebounce + 0.01);
     ASSERT_TRUE(pumpUntil([&] { return player->currentItem() != nullptr; }));
     model->seek(1.5, SeekMode::exact);

@@ -245,7 +245,7 @@ protected:
 
 TEST_F(TimelineGapPlayback, PlaysOverTheGapAndTheOddSplitToTheEnd)
 {
-    model->setProject(gapTimeline(), {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = gapTimeline(); });
     ASSERT_TRUE(
         pumpUntil([&] { return player->currentItem() != nullptr; }, [&] { scheduler.advance(0.01); }));
     EXPECT_DOUBLE_EQ(player->currentItem()->duration(), kLength);

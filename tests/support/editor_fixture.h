@@ -239,7 +239,7 @@ protected:
     void putProject(const Project& p)
     {
         model->setSuppressUndo(true);
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSuppressUndo(false);
     }
 

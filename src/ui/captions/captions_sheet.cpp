@@ -228,8 +228,8 @@ void CaptionsSheet::makeCaptions()
         }
     const Captions::Mode mode
         = Captions::modeFromRaw(modeBox_->currentData().toString()).value_or(Captions::Mode::lines);
-    CaptionCommands::autoCaptions(model_, jobs_, clips, defaults_.string(languageKey).value_or(QString()),
-        Captions::style(styleID_), mode);
+    (void)CaptionCommands::autoCaptions(model_, jobs_, clips,
+        defaults_.string(languageKey).value_or(QString()), Captions::style(styleID_), mode);
     close_();
 }
 

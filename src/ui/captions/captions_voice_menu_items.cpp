@@ -20,11 +20,11 @@ QList<MenuItem> items(EditorModel& model, CaptionJobs& jobs, Defaults& defaults,
 
     QList<MenuItem> looks;
     for (const Captions::Style& s : Captions::styles())
-        looks.append(MenuItem::entry(
-            s.name, [m, j, id = s.id] { CaptionCommands::restyleCaptions(*m, *j, Captions::style(id)); }));
+        looks.append(MenuItem::entry(s.name,
+            [m, j, id = s.id] { (void)CaptionCommands::restyleCaptions(*m, *j, Captions::style(id)); }));
     list.append(MenuItem::sub(captionsMenu,
         {MenuItem::sub(restyleMenu, looks),
-            MenuItem::entry(removeHighlight, [m] { CaptionCommands::removeWordHighlights(*m); }),
+            MenuItem::entry(removeHighlight, [m] { (void)CaptionCommands::removeWordHighlights(*m); }),
             MenuItem::divider(), MenuItem::entry(exportSubtitles, [m] { SubtitleCommands::exportSRT(*m); }),
             MenuItem::entry(importSubtitles, [m, d] { SubtitleCommands::importSRT(*m, *d); })}));
     list.append(MenuItem::divider());

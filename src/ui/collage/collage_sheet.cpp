@@ -235,7 +235,7 @@ void CollageSheet::makeCollage()
     const CollageStyle style = style_;
     const CollageLayout chosen = CollageLayouts::resolved(layoutID(), style.pipCornerValue());
     closing_ = true;
-    applyCollage(*setup_.model, chosen, style, defaults());
+    (void)applyCollage(*setup_.model, chosen, style, defaults());
     if (setup_.close)
         setup_.close();
 }

@@ -33,7 +33,7 @@ void quickCollage(const CollageLayout& layout, Defaults& defaults)
     EditorModel* model = EditorModel::shared();
     if (!model)
         return;
-    applyCollage(*model, CollageLayouts::resolved(layout.id, style.pipCornerValue()), style, defaults);
+    (void)applyCollage(*model, CollageLayouts::resolved(layout.id, style.pipCornerValue()), style, defaults);
 }
 
 } // namespace tx::LookToolsBMenu

@@ -219,7 +219,7 @@ void AudioSection::refresh(const Clip& clip)
 
 void AudioSection::change(const std::function<void(Clip&)>& edit)
 {
-    model_.update(clip_.id, edit);
+    (void)model_.update(clip_.id, edit);
 }
 
 } // namespace tx

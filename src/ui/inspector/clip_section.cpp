@@ -39,17 +39,17 @@ ClipSection::ClipSection(EditorModel& model, const Clip& clip, const Look& look,
     column->addWidget(inPoint_);
 
     connect(name_, &QLineEdit::textEdited, this,
-        [this](const QString& text) { model_.update(clip_.id, [&text](Clip& c) { c.name = text; }); });
+        [this](const QString& text) { (void)model_.update(clip_.id, [&text](Clip& c) { c.name = text; }); });
     connect(start_, &QLineEdit::editingFinished, this, [this] {
         if (const std::optional<double> v = committed(start_, clip_.start))
-            model_.move(clip_.id, *v, std::nullopt);
+            (void)model_.move(clip_.id, *v, std::nullopt);
         if (const std::optional<Clip> now = model_.clip(clip_.id))
             refresh(*now);
         showNumbers(true);
     });
     connect(length_, &QLineEdit::editingFinished, this, [this] {
         if (const std::optional<double> v = committed(length_, clip_.duration))
-            model_.trim(clip_.id, std::nullopt, clip_.start + *v);
+            (void)model_.trim(clip_.id, std::nullopt, clip_.start + *v);
         if (const std::optional<Clip> now = model_.clip(clip_.id))
             refresh(*now);
         showNumbers(true);

@@ -32,7 +32,7 @@ ColorSection::ColorSection(
     well_->setAccessibleName(QStringLiteral("Solid color"));
     row->addWidget(well_);
     connect(well_, &ColorWell::picked, this, [this](const QColor& picked) {
-        model_.update(clip_.id, [c = rgbaFromLbColor(picked, black)](Clip& clip) { clip.solid = c; });
+        (void)model_.update(clip_.id, [c = rgbaFromLbColor(picked, black)](Clip& clip) { clip.solid = c; });
     });
     setLook(look);
     refresh(clip);

@@ -138,13 +138,13 @@ CompositeSection::CompositeSection(
     for (const MaskRow& r : maskTable) {
         auto* slider = new KeyedSlider(QString::fromUtf8(r.label), clip_.mask.*r.member, r.lo, r.hi, local,
             look, [this, member = r.member](const Keyframed& k) {
-                model_.update(clip_.id, [&](Clip& c) { c.mask.*member = k; });
+                (void)model_.update(clip_.id, [&](Clip& c) { c.mask.*member = k; });
             });
         maskSliders_.append(slider);
         maskColumn->addWidget(slider);
     }
     feather_ = new ValueRow(QStringLiteral("Feather"), clip_.mask.feather, 0, 200, look,
-        [this](double v) { model_.update(clip_.id, [v](Clip& c) { c.mask.feather = v; }); });
+        [this](double v) { (void)model_.update(clip_.id, [v](Clip& c) { c.mask.feather = v; }); });
     rows_.append(feather_);
     maskColumn->addWidget(feather_);
     maskColumn->addWidget(invert_);
@@ -156,7 +156,7 @@ CompositeSection::CompositeSection(
         const QList<BlendMode>& modes = allBlendModes();
         if (index < 0 || index >= modes.size())
             return;
-        model_.update(clip_.id, [mode = modes[index]](Clip& c) { c.blend = mode; });
+        (void)model_.update(clip_.id, [mode = modes[index]](Clip& c) { c.blend = mode; });
     });
     connect(replace_, &QAbstractButton::clicked, this, [this] {
         // The model's operation keys the selected clip: this one.
@@ -164,23 +164,23 @@ CompositeSection::CompositeSection(
         model_.replaceBackground();
     });
     connect(keyer_, &QCheckBox::clicked, this,
-        [this](bool on) { model_.update(clip_.id, [on](Clip& c) { c.key.enabled = on; }); });
+        [this](bool on) { (void)model_.update(clip_.id, [on](Clip& c) { c.key.enabled = on; }); });
     connect(keyMode_, &Segmented::chosen, this, [this](int index) {
         const auto mode = index == 1 ? KeySettings::Mode::luma : KeySettings::Mode::chroma;
-        model_.update(clip_.id, [mode](Clip& c) { c.key.mode = mode; });
+        (void)model_.update(clip_.id, [mode](Clip& c) { c.key.mode = mode; });
     });
     connect(green_, &QAbstractButton::clicked, this,
-        [this] { model_.update(clip_.id, [](Clip& c) { c.key.hue = greenHue; }); });
+        [this] { (void)model_.update(clip_.id, [](Clip& c) { c.key.hue = greenHue; }); });
     connect(blue_, &QAbstractButton::clicked, this,
-        [this] { model_.update(clip_.id, [](Clip& c) { c.key.hue = blueHue; }); });
+        [this] { (void)model_.update(clip_.id, [](Clip& c) { c.key.hue = blueHue; }); });
     connect(mask_, &QCheckBox::clicked, this,
-        [this](bool on) { model_.update(clip_.id, [on](Clip& c) { c.mask.enabled = on; }); });
+        [this](bool on) { (void)model_.update(clip_.id, [on](Clip& c) { c.mask.enabled = on; }); });
     connect(maskShape_, &Segmented::chosen, this, [this](int index) {
         const auto shape = index == 1 ? MaskSettings::Shape::ellipse : MaskSettings::Shape::rectangle;
-        model_.update(clip_.id, [shape](Clip& c) { c.mask.shape = shape; });
+        (void)model_.update(clip_.id, [shape](Clip& c) { c.mask.shape = shape; });
     });
     connect(invert_, &QCheckBox::clicked, this,
-        [this](bool on) { model_.update(clip_.id, [on](Clip& c) { c.mask.invert = on; }); });
+        [this](bool on) { (void)model_.update(clip_.id, [on](Clip& c) { c.mask.invert = on; }); });
     setLook(look);
     refresh(clip);
 }
@@ -188,7 +188,7 @@ CompositeSection::CompositeSection(
 ValueRow* CompositeSection::keyRow(const QString& label, double KeySettings::*member, double lo, double hi)
 {
     auto* row = new ValueRow(label, clip_.key.*member, lo, hi, look_,
-        [this, member](double v) { model_.update(clip_.id, [&](Clip& c) { c.key.*member = v; }); });
+        [this, member](double v) { (void)model_.update(clip_.id, [&](Clip& c) { c.key.*member = v; }); });
     rows_.append(row);
     keyRows_.append({row, member});
     return row;

@@ -132,13 +132,13 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
     column->addWidget(tip_);
 
     connect(toggle_, &QCheckBox::toggled, this,
-        [this](bool on) { model_.setEffect(clip_.id, effectID_, on, false, 0); });
+        [this](bool on) { (void)model_.setEffect(clip_.id, effectID_, on, false, 0); });
     connect(up_, &QAbstractButton::clicked, this,
-        [this] { model_.setEffect(clip_.id, effectID_, std::nullopt, false, -1); });
+        [this] { (void)model_.setEffect(clip_.id, effectID_, std::nullopt, false, -1); });
     connect(down_, &QAbstractButton::clicked, this,
-        [this] { model_.setEffect(clip_.id, effectID_, std::nullopt, false, 1); });
+        [this] { (void)model_.setEffect(clip_.id, effectID_, std::nullopt, false, 1); });
     connect(remove_, &QAbstractButton::clicked, this,
-        [this] { model_.setEffect(clip_.id, effectID_, std::nullopt, true, 0); });
+        [this] { (void)model_.setEffect(clip_.id, effectID_, std::nullopt, true, 0); });
     connect(reset_, &QAbstractButton::clicked, this, [this] { reset(model_, clip_.id, effect_, hosts_); });
     connect(saveAs_, &QAbstractButton::clicked, this, [this] {
         name_->setText(suggestedName(effect_, hosts_));

@@ -36,7 +36,7 @@ void update(EditorModel& model, const QUuid& clipID, const QUuid& effectID,
     const std::optional<Clip> now = model.clip(clipID);
     if (!now || indexOf(*now, effectID) < 0)
         return;
-    model.update(
+    (void)model.update(
         clipID,
         [&](Clip& c) {
             const int i = indexOf(c, effectID);

@@ -90,7 +90,7 @@ EffectRow::EffectRow(EditorModel& model, const QUuid& clipID, const EffectInstan
         const std::optional<Clip> now = model_.clip(clipID_);
         if (!now || EffectParams::indexOf(*now, effectID_) < 0)
             return;
-        model_.update(
+        (void)model_.update(
             clipID_,
             [id = effectID_](
                 Clip& c) { c.effects.removeIf([&id](const EffectInstance& e) { return e.id == id; }); },
@@ -159,7 +159,7 @@ void EffectRow::move(int by)
     const int j = i + by;
     if (i < 0 || j < 0 || j >= int(now->effects.size()))
         return;
-    model_.update(
+    (void)model_.update(
         clipID_, [i, j](Clip& c) { c.effects.swapItemsAt(i, j); }, QStringLiteral("Adjust effect"));
 }
 
@@ -180,7 +180,7 @@ EffectsSection::EffectsSection(
     hint_->setFont(TFonts::body(11));
     hint_->setWordWrap(true);
     column_->addWidget(hint_);
-    connect(clear_, &QAbstractButton::clicked, this, [this] { model_.clearEffects(clip_.id); });
+    connect(clear_, &QAbstractButton::clicked, this, [this] { (void)model_.clearEffects(clip_.id); });
     setLook(look);
     refresh(clip);
 }

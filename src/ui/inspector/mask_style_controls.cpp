@@ -27,12 +27,12 @@ MaskStyleControls::MaskStyleControls(
     , clip_(clip)
     , corners_(new ValueRow(
           QStringLiteral("Corners"), clip.mask.corner.value_or(0), 0, 300, look,
-          [this](double v) { model_.update(clip_.id, [v](Clip& c) { c.mask.corner = stored(v); }); }, pixels,
-          pixelsReadoutWidth))
+          [this](double v) { (void)model_.update(clip_.id, [v](Clip& c) { c.mask.corner = stored(v); }); },
+          pixels, pixelsReadoutWidth))
     , border_(new ValueRow(
           QStringLiteral("Border"), clip.mask.border.value_or(0), 0, 80, look,
-          [this](double v) { model_.update(clip_.id, [v](Clip& c) { c.mask.border = stored(v); }); }, pixels,
-          pixelsReadoutWidth))
+          [this](double v) { (void)model_.update(clip_.id, [v](Clip& c) { c.mask.border = stored(v); }); },
+          pixels, pixelsReadoutWidth))
     , colorRow_(new QWidget)
     , colorLabel_(new QLabel(QStringLiteral("Border color")))
     , well_(new ColorWell(color(clip.mask.borderColor), std::move(choose), look))
@@ -58,10 +58,11 @@ MaskStyleControls::MaskStyleControls(
     column->addWidget(removeEdge_, 0, Qt::AlignLeft);
 
     connect(well_, &ColorWell::picked, this, [this](const QColor& picked) {
-        model_.update(clip_.id, [c = rgbaFromLbColor(picked)](Clip& clip) { clip.mask.borderColor = c; });
+        (void)model_.update(
+            clip_.id, [c = rgbaFromLbColor(picked)](Clip& clip) { clip.mask.borderColor = c; });
     });
     connect(removeEdge_, &QAbstractButton::clicked, this,
-        [this] { model_.update(clip_.id, [](Clip& c) { c.mask.edge.reset(); }); });
+        [this] { (void)model_.update(clip_.id, [](Clip& c) { c.mask.edge.reset(); }); });
     setLook(look);
     refresh(clip);
 }

@@ -48,7 +48,7 @@ OverlaySection::OverlaySection(EditorModel& model, const Clip& clip, const Look&
     , playback_(new QComboBox)
     , speed_(new ValueRow(
           QStringLiteral("Speed"), clip.speed, 0.1, 4.0, look,
-          [this](double v) { model_.update(clip_.id, [v](Clip& c) { c.speed = v; }); },
+          [this](double v) { (void)model_.update(clip_.id, [v](Clip& c) { c.speed = v; }); },
           QStringLiteral("%.2f×"), speedReadoutWidth))
     , advice_(new QLabel(advice))
 {
@@ -77,13 +77,14 @@ OverlaySection::OverlaySection(EditorModel& model, const Clip& clip, const Look&
     column->addWidget(animatedRows_);
 
     connect(mirror_, &QCheckBox::clicked, this, [this](bool on) {
-        model_.update(clip_.id, [on](Clip& c) { c.flipX = on ? std::optional<bool>(true) : std::nullopt; });
+        (void)model_.update(
+            clip_.id, [on](Clip& c) { c.flipX = on ? std::optional<bool>(true) : std::nullopt; });
     });
     connect(playback_, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= modes().size())
             return;
         const QString value = QString::fromUtf8(modes()[index].value);
-        model_.update(clip_.id, [index, value](Clip& c) {
+        (void)model_.update(clip_.id, [index, value](Clip& c) {
             c.loopMode = index == 0 ? std::nullopt : std::optional<QString>(value);
         });
     });

@@ -1,5 +1,6 @@
 #include "ui/inspector/project_section.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "ui/inspector/row_parts.h"
 #include "ui/theme/tfonts.h"
@@ -55,24 +56,23 @@ ProjectSection::ProjectSection(EditorModel& model, const Look& look, QWidget* pa
     hint_->setWordWrap(true);
     column->addWidget(hint_);
 
+    // Settings of the document, which no track lock stops.
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Project p = model_.project();
-        p.name = text;
-        model_.setProject(std::move(p), QStringLiteral("Adjust"));
+        (void)model_.edit(QStringLiteral("Adjust"), noTracks(), [&text](Project& p) { p.name = text; });
     });
     connect(size_, &QComboBox::activated, this, [this](int index) {
         const std::optional<std::pair<int, int>> wh = parseSize(size_->itemData(index).toString());
         if (!wh)
             return;
-        Project p = model_.project();
-        p.settings.width = wh->first;
-        p.settings.height = wh->second;
-        model_.setProject(std::move(p), QStringLiteral("Project settings"));
+        (void)model_.edit(QStringLiteral("Project settings"), noTracks(), [&wh](Project& p) {
+            p.settings.width = wh->first;
+            p.settings.height = wh->second;
+        });
     });
     connect(rate_, &QComboBox::activated, this, [this](int index) {
-        Project p = model_.project();
-        p.settings.fps = rate_->itemData(index).toInt();
-        model_.setProject(std::move(p), QStringLiteral("Project settings"));
+        const int fps = rate_->itemData(index).toInt();
+        (void)model_.edit(
+            QStringLiteral("Project settings"), noTracks(), [fps](Project& p) { p.settings.fps = fps; });
     });
     connect(&model_, &EditorModel::documentChanged, this, &ProjectSection::refresh);
     setLook(look);

@@ -187,7 +187,7 @@ void SpeedCurveEditor::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QList<SpeedPoint> committed = *live_;
     live_.reset();
-    setRamp(model_, clip_.id, committed);
+    (void)setRamp(model_, clip_.id, committed);
 }
 
 void SpeedCurveEditor::mouseDoubleClickEvent(QMouseEvent* event)
@@ -198,7 +198,7 @@ void SpeedCurveEditor::mouseDoubleClickEvent(QMouseEvent* event)
     const double w = std::max(width(), 1);
     pts.append(SpeedPoint {event->position().x() / w, s(event->position().y(), graphHeight) / base()});
     pressed_ = -1;
-    setRamp(model_, clip_.id, pts);
+    (void)setRamp(model_, clip_.id, pts);
 }
 
 void SpeedCurveEditor::contextMenuEvent(QContextMenuEvent* event)
@@ -220,7 +220,7 @@ void SpeedCurveEditor::fillMenu(QMenu& menu, int i)
         menu.addAction(QStringLiteral("Remove This Point"), this, [this, i, pts] {
             QList<SpeedPoint> rest = pts;
             rest.removeAt(i);
-            setRamp(model_, clip_.id, rest);
+            (void)setRamp(model_, clip_.id, rest);
         });
     QAction* speed
         = menu.addAction(QStringLiteral("Speed here: %1\u00D7").arg(Clip::fmt(pts[i].s * clip_.speed)));

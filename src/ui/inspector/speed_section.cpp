@@ -153,7 +153,7 @@ void SpeedSection::buildSmooth()
     column->addWidget(smoothLine_);
     smoothOff_ = new QPushButton(QStringLiteral("Turn Off Smooth Slow Motion"));
     connect(smoothOff_, &QPushButton::clicked, this,
-        [this] { smoothSlowMotion(model_, clip_.id, std::nullopt); });
+        [this] { (void)smoothSlowMotion(model_, clip_.id, std::nullopt); });
     column->addWidget(smoothOff_, 0, Qt::AlignLeft);
 }
 
@@ -193,7 +193,8 @@ void SpeedSection::buildControls(const MediaItem& media)
             button->setProperty("tinted", true);
             RowParts::setInk(button, look_.accent);
         }
-        connect(button, &QPushButton::clicked, this, [this, id, speed] { setSpeed(model_, id, speed); });
+        connect(
+            button, &QPushButton::clicked, this, [this, id, speed] { (void)setSpeed(model_, id, speed); });
         presets_.append(button);
         presetRow->addWidget(button);
     }
@@ -205,7 +206,7 @@ void SpeedSection::buildControls(const MediaItem& media)
         const std::optional<double> speed = typedSpeed(typed_->text());
         typed_->clear();
         if (speed)
-            setSpeed(model_, id, *speed);
+            (void)setSpeed(model_, id, *speed);
     });
     presetRow->addWidget(typed_);
     presetRow->addStretch(1);
@@ -225,15 +226,15 @@ void SpeedSection::buildControls(const MediaItem& media)
     menu->setToolTipsVisible(true);
     for (const SpeedRamps::Preset& preset : SpeedRamps::presets()) {
         QAction* a = menu->addAction(
-            menuText(preset.name), this, [this, id, p = preset.points] { setRamp(model_, id, p); });
+            menuText(preset.name), this, [this, id, p = preset.points] { (void)setRamp(model_, id, p); });
         a->setToolTip(preset.blurb);
     }
     menu->addSeparator();
-    menu->addAction(
-        QStringLiteral("Custom (draw your own)"), this, [this, id] { setRamp(model_, id, customRamp); });
+    menu->addAction(QStringLiteral("Custom (draw your own)"), this,
+        [this, id] { (void)setRamp(model_, id, customRamp); });
     if (clip_.hasRamp())
         menu->addAction(
-            QStringLiteral("Remove Ramp"), this, [this, id] { setRamp(model_, id, std::nullopt); });
+            QStringLiteral("Remove Ramp"), this, [this, id] { (void)setRamp(model_, id, std::nullopt); });
     ramp_->setMenu(menu);
     auto* rampRow = row(6);
     rampRow->addStretch(1);
@@ -252,7 +253,8 @@ void SpeedSection::buildControls(const MediaItem& media)
         pitch_->setToolTip(
             QStringLiteral("Off = the tape-speed sound: higher when faster, lower when slower"));
         pitch_->setChecked(clip_.keepPitch.value_or(true));
-        connect(pitch_, &QCheckBox::toggled, this, [this, id](bool on) { setKeepPitch(model_, id, on); });
+        connect(
+            pitch_, &QCheckBox::toggled, this, [this, id](bool on) { (void)setKeepPitch(model_, id, on); });
         column->addWidget(pitch_);
     }
 
@@ -261,14 +263,14 @@ void SpeedSection::buildControls(const MediaItem& media)
         tools->addStretch(1);
         reverse_ = new QPushButton(RowParts::symbol(QStringLiteral("backward.fill"), look_.text, 12),
             clip_.reversedFrom ? QStringLiteral("Play Forwards") : QStringLiteral("Reverse"));
-        connect(reverse_, &QPushButton::clicked, this, [this, id] { reverseClip(model_, id); });
+        connect(reverse_, &QPushButton::clicked, this, [this, id] { (void)reverseClip(model_, id); });
         tools->addWidget(reverse_);
         freeze_ = new QPushButton(RowParts::symbol(QStringLiteral("pause.rectangle"), look_.text, 12),
             QStringLiteral("Freeze Frame"));
         freeze_->setToolTip(QStringLiteral("Freezes the frame under the playhead for 2 seconds"));
         connect(freeze_, &QPushButton::clicked, this, [this, id] {
             model_.setSelection(Selection::clip(id));
-            freezeFrame(model_, SpeedTools::freezeLength);
+            (void)freezeFrame(model_, SpeedTools::freezeLength);
         });
         tools->addWidget(freeze_);
         tools->addStretch(1);
@@ -284,7 +286,8 @@ void SpeedSection::buildControls(const MediaItem& media)
             connect(smooth_, &QComboBox::activated, this, [this, id](int index) {
                 const QString mode = smooth_->itemData(index).toString();
                 smooth_->setCurrentIndex(0); // always reads "Off"
-                smoothSlowMotion(model_, id, mode == u"off" ? std::nullopt : std::optional<QString>(mode));
+                (void)smoothSlowMotion(
+                    model_, id, mode == u"off" ? std::nullopt : std::optional<QString>(mode));
             });
             pick->addWidget(smooth_, 1);
             column->addLayout(pick);
@@ -298,7 +301,7 @@ void SpeedSection::commitDrag()
         return;
     const double speed = sliderSpeed(*dragging_);
     dragging_.reset();
-    setSpeed(model_, clip_.id, speed);
+    (void)setSpeed(model_, clip_.id, speed);
 }
 
 void SpeedSection::updateFreeze()

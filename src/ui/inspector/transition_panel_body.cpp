@@ -52,7 +52,7 @@ TransitionPanelBody::TransitionPanelBody(
                 sub->addAction(menuText(p.name), this, [this, p] {
                     const std::optional<Clip> now = model_.clip(clip_.id);
                     const bool replacing = now && now->transitionIn;
-                    model_.update(
+                    (void)model_.update(
                         clip_.id,
                         [this, &p](Clip& c) {
                             const double length = c.transitionIn ? c.transitionIn->duration
@@ -115,7 +115,7 @@ TransitionPanelBody::TransitionPanelBody(
         if (const std::optional<TransitionPresetRef> p = preset(clip_.transitionIn->presetID))
             model_.applyTransitionToAllCuts(*p, std::nullopt);
     });
-    connect(remove_, &QAbstractButton::clicked, this, [this] { model_.removeTransition(clip_.id); });
+    connect(remove_, &QAbstractButton::clicked, this, [this] { (void)model_.removeTransition(clip_.id); });
     setLook(look);
     refresh(clip);
 }
@@ -176,7 +176,7 @@ std::optional<TransitionPresetRef> TransitionPanelBody::preset(const QString& id
 
 void TransitionPanelBody::setLength(double seconds)
 {
-    model_.setTransitionLength(clip_.id, seconds);
+    (void)model_.setTransitionLength(clip_.id, seconds);
 }
 
 } // namespace tx

@@ -41,9 +41,9 @@ TransitionSection::TransitionSection(EditorModel& model, const Clip& clip, const
 
     connect(slider_, &SliderTrack::moved, this, [this](double seconds) {
         RowParts::setText(readout_, RowParts::printf(QStringLiteral("%.1fs"), seconds));
-        model_.setTransitionLength(clip_.id, seconds);
+        (void)model_.setTransitionLength(clip_.id, seconds);
     });
-    connect(remove_, &QAbstractButton::clicked, this, [this] { model_.removeTransition(clip_.id); });
+    connect(remove_, &QAbstractButton::clicked, this, [this] { (void)model_.removeTransition(clip_.id); });
     setLook(look);
     refresh(clip);
 }

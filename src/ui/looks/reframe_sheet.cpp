@@ -145,13 +145,13 @@ void ReframeSheet::run()
     const auto close = close_;
     switch (target()) {
     case Target::newVersion:
-        makeShapeVersion(shape(), model_, options());
+        (void)makeShapeVersion(shape(), model_, options());
         break;
     case Target::thisClip:
-        autoReframe(model_, false, options());
+        (void)autoReframe(model_, false, options());
         break;
     case Target::everyClip:
-        autoReframe(model_, true, options());
+        (void)autoReframe(model_, true, options());
         break;
     }
     if (close)

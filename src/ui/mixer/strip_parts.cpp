@@ -23,7 +23,7 @@ Knob* panKnob(EditorModel& model, const Track& track, const Look& look)
     auto* knob = new Knob(MixerRules::panCaption(track.pan), track.pan.value_or(0), -1, 1, look);
     const QUuid id = track.id;
     QObject::connect(knob, &Knob::valueChanged, knob, [&model, id](double v) {
-        model.updateTrack(
+        (void)model.updateTrack(
             id, [v](Track& t) { t.pan = MixerRules::snappedPan(v); }, QStringLiteral("Adjust pan"));
     });
     return knob;
@@ -35,7 +35,7 @@ VerticalFader* trackFader(EditorModel& model, const Track& track, const Look& lo
     fader->setFixedHeight(height);
     const QUuid id = track.id;
     QObject::connect(fader, &VerticalFader::valueChanged, fader, [&model, id](double v) {
-        model.updateTrack(
+        (void)model.updateTrack(
             id, [v](Track& t) { t.volume = v; }, QStringLiteral("Adjust volume"));
     });
     return fader;
@@ -54,7 +54,7 @@ ToggleKey* muteKey(EditorModel& model, const QUuid& track, QSize size, double fo
 {
     auto* key = new ToggleKey(QStringLiteral("M"), Look::c(0xFF5A4A), size, fontSize, look);
     QObject::connect(key, &QAbstractButton::clicked, key, [&model, track] {
-        model.updateTrack(
+        (void)model.updateTrack(
             track, [](Track& t) { t.muted = !t.muted; }, QStringLiteral("Change track"));
     });
     return key;
@@ -64,7 +64,7 @@ ToggleKey* soloKey(EditorModel& model, const QUuid& track, QSize size, double fo
 {
     auto* key = new ToggleKey(QStringLiteral("S"), Look::c(0xFFD23A), size, fontSize, look);
     QObject::connect(key, &QAbstractButton::clicked, key, [&model, track] {
-        model.updateTrack(
+        (void)model.updateTrack(
             track, [](Track& t) { t.solo = !t.solo; }, QStringLiteral("Change track"));
     });
     return key;

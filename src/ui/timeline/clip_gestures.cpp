@@ -18,7 +18,7 @@ void ClipGestures::click(EditorModel& model, const TimelineDropServices& service
         return;
     if (alt && !target.track.locked) {
         const double t = x / pps; // volume keys are in clip time
-        model.update(clip.id, [t](Clip& c) {
+        (void)model.update(clip.id, [t](Clip& c) {
             const double v = c.volume.at(t);
             if (c.volume.keys.isEmpty())
                 c.volume.setKey(0, c.volume.value);
@@ -66,17 +66,19 @@ void ClipGestures::moveEnded(EditorModel& model, const Target& target, double dx
     // to report.
     if (model.bladeMode())
         return;
-    model.move(target.clip.id, target.clip.start + dx / model.pps(), moveTarget(model.project(), target, dy),
-        EditorModel::EditSource::dragged);
+    (void)model.move(target.clip.id, target.clip.start + dx / model.pps(),
+        moveTarget(model.project(), target, dy), EditorModel::EditSource::dragged);
 }
 
 void ClipGestures::trimEnded(EditorModel& model, const Target& target, Edge edge, double dx)
 {
     const double d = dx / model.pps();
     if (edge == Edge::left)
-        model.trim(target.clip.id, target.clip.start + d, std::nullopt, EditorModel::EditSource::dragged);
+        (void)model.trim(
+            target.clip.id, target.clip.start + d, std::nullopt, EditorModel::EditSource::dragged);
     else
-        model.trim(target.clip.id, std::nullopt, target.clip.end() + d, EditorModel::EditSource::dragged);
+        (void)model.trim(
+            target.clip.id, std::nullopt, target.clip.end() + d, EditorModel::EditSource::dragged);
 }
 
 bool ClipGestures::drop(EditorModel& model, const TimelineDropServices& services, const Target& target,

@@ -5,6 +5,7 @@
 #include "audio/loudness_normalizer.h"
 #include "audio/loudness_target.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "model/speed_ramps.h"
 
 namespace tx {
@@ -41,10 +42,10 @@ QList<MenuItem> ClipMenu::build(EditorModel& model, const TimelineDropServices& 
     items << MenuItem::entry(
         QStringLiteral("Duplicate"), onSelected(model, id, [&model] { model.duplicateSelected(); }));
     items << MenuItem::entry(
-        QStringLiteral("Remove Transition"), [&model, id] { model.removeTransition(id); },
+        QStringLiteral("Remove Transition"), [&model, id] { (void)model.removeTransition(id); },
         clip.transitionIn.has_value());
     items << MenuItem::entry(QStringLiteral("Remove All Effects"),
-        onSelected(model, id, [&model, id] { model.clearEffects(id); }), !clip.effects.isEmpty());
+        onSelected(model, id, [&model, id] { (void)model.clearEffects(id); }), !clip.effects.isEmpty());
     items << MenuItem::entry(
         QStringLiteral("Copy Effects to Every Clip on This Track"),
         [&model, id] { model.copyEffectsToTrack(id); }, !clip.effects.isEmpty());
@@ -77,9 +78,9 @@ QList<MenuItem> ClipMenu::build(EditorModel& model, const TimelineDropServices& 
     }
     items << MenuItem::divider();
     items << MenuItem::entry(QStringLiteral("Delete"),
-        onSelected(model, id, [&model] { model.deleteSelected(false); }), true, true);
+        onSelected(model, id, [&model] { showRefusal(model, model.deleteSelected(false)); }), true, true);
     items << MenuItem::entry(QStringLiteral("Ripple Delete"),
-        onSelected(model, id, [&model] { model.deleteSelected(true); }), true, true);
+        onSelected(model, id, [&model] { showRefusal(model, model.deleteSelected(true)); }), true, true);
     return items;
 }
 

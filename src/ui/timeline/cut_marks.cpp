@@ -84,7 +84,7 @@ QList<MenuItem> CutMarks::menu(EditorModel& model, const TimelineDropServices& s
         items << MenuItem::entry(QStringLiteral("Add Crossfade"), [&model, cut] { model.crossfade(cut); });
     items << MenuItem::divider();
     items << MenuItem::entry(
-        QStringLiteral("Remove Transition"), [&model, after] { model.removeTransition(after); },
+        QStringLiteral("Remove Transition"), [&model, after] { (void)model.removeTransition(after); },
         cut.hasTransition);
     if (cut.hasTransition && services.transitionByID)
         if (const std::optional<Clip> clip = model.clip(after); clip && clip->transitionIn)

@@ -61,7 +61,7 @@ QString FxBlock::help(const TimelineDropServices& services, const Clip& clip, co
 
 void FxBlock::toggle(EditorModel& model, const Clip& clip, const EffectInstance& fx)
 {
-    model.setEffect(clip.id, fx.id, !fx.enabled, false, 0);
+    (void)model.setEffect(clip.id, fx.id, !fx.enabled, false, 0);
 }
 
 void FxBlock::click(EditorModel& model, const Clip& clip, const EffectInstance& fx, int clickCount)
@@ -109,11 +109,11 @@ QList<MenuItem> FxBlock::menu(
             model.hooks().openEffectPanel(c, e);
     });
     items << MenuItem::entry(fx.enabled ? QStringLiteral("Turn Off") : QStringLiteral("Turn On"),
-        [&model, c, e, on = !fx.enabled] { model.setEffect(c, e, on, false, 0); });
+        [&model, c, e, on = !fx.enabled] { (void)model.setEffect(c, e, on, false, 0); });
     items << MenuItem::entry(QStringLiteral("Move Up the Stack"),
-        [&model, c, e] { model.setEffect(c, e, std::nullopt, false, -1); });
+        [&model, c, e] { (void)model.setEffect(c, e, std::nullopt, false, -1); });
     items << MenuItem::entry(QStringLiteral("Move Down the Stack"),
-        [&model, c, e] { model.setEffect(c, e, std::nullopt, false, 1); });
+        [&model, c, e] { (void)model.setEffect(c, e, std::nullopt, false, 1); });
     items << MenuItem::entry(QStringLiteral("Copy All Effects to Every Clip on This Track"),
         [&model, c] { model.copyEffectsToTrack(c); });
     items << MenuItem::entry(isFavorite(services, fx.presetID) ? QStringLiteral("Remove from Favorites")
@@ -121,8 +121,8 @@ QList<MenuItem> FxBlock::menu(
         [services, id = fx.presetID] { toggleFavorite(services, id); });
     items << MenuItem::divider();
     items << MenuItem::entry(
-        QStringLiteral("Remove Effect"), [&model, c, e] { model.setEffect(c, e, std::nullopt, true, 0); },
-        true, true);
+        QStringLiteral("Remove Effect"),
+        [&model, c, e] { (void)model.setEffect(c, e, std::nullopt, true, 0); }, true, true);
     return items;
 }
 

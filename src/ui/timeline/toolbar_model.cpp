@@ -1,6 +1,7 @@
 #include "ui/timeline/toolbar_model.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 
 #include <QMap>
 
@@ -46,9 +47,9 @@ QList<ToolbarItem> ToolbarModel::items(EditorModel& model, const Context& contex
         QStringLiteral("Cut every clip at every marker in one go"), [m] { m->cutAtMarkers(); }));
     row.append(of(K::divider));
     row.append(key(QStringLiteral("Delete"), QStringLiteral("trash"), false,
-        QStringLiteral("Delete clip (⌫)"), [m] { m->deleteSelected(false); }));
+        QStringLiteral("Delete clip (⌫)"), [m] { showRefusal(*m, m->deleteSelected(false)); }));
     row.append(key(QStringLiteral("Ripple"), QStringLiteral("arrow.left.to.line"), false,
-        QStringLiteral("Delete and close the gap (⇧⌫)"), [m] { m->deleteSelected(true); }));
+        QStringLiteral("Delete and close the gap (⇧⌫)"), [m] { showRefusal(*m, m->deleteSelected(true)); }));
     row.append(key(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), false,
         QStringLiteral("Duplicate clip (Ctrl+D)"), [m] { m->duplicateSelected(); }));
     row.append(key(QStringLiteral("Snap"), QStringLiteral("magnet"), model.snapping(),

@@ -15,7 +15,7 @@ std::function<void()> toggle(
     return [m, id, flag, field] {
         for (const Track& t : m->project().tracks)
             if (t.id == id) {
-                m->setTrackFlag(id, flag, !(t.*field));
+                (void)m->setTrackFlag(id, flag, !(t.*field));
                 return;
             }
     };
@@ -62,12 +62,12 @@ std::function<void()> TrackControls::hideFxLane(EditorModel& model, const Track&
 {
     EditorModel* m = &model;
     const QUuid id = track.id;
-    return [m, id] { m->setTrackFlag(id, EditorModel::TrackFlag::fxHidden, true); };
+    return [m, id] { (void)m->setTrackFlag(id, EditorModel::TrackFlag::fxHidden, true); };
 }
 
 void TrackControls::rename(EditorModel& model, const Track& track, const QString& name)
 {
-    model.updateTrack(
+    (void)model.updateTrack(
         track.id, [name](Track& t) { t.name = name; }, changeTrack);
 }
 
@@ -98,13 +98,13 @@ QList<MenuItem> TrackControls::menu(EditorModel& model, const Track& track)
 
     QList<MenuItem> colours;
     colours.append(MenuItem::entry(QStringLiteral("Standard"), [m, id] {
-        m->updateTrack(
+        (void)m->updateTrack(
             id, [](Track& t) { t.colorIndex.reset(); }, changeTrack);
     }));
     const QList<QString>& names = TrackPalette::names();
     for (int i = 0; i < names.size(); ++i)
         colours.append(MenuItem::entry(names[i], [m, id, i] {
-            m->updateTrack(
+            (void)m->updateTrack(
                 id, [i](Track& t) { t.colorIndex = i; }, changeTrack);
         }));
     items.append(MenuItem::sub(QStringLiteral("Track Color"), colours));
@@ -112,7 +112,7 @@ QList<MenuItem> TrackControls::menu(EditorModel& model, const Track& track)
     if (video) {
         const bool hidden = track.fxHidden.value_or(false);
         items.append(MenuItem::entry(hidden ? QStringLiteral("Show FX Lane") : QStringLiteral("Hide FX Lane"),
-            [m, id, hidden] { m->setTrackFlag(id, EditorModel::TrackFlag::fxHidden, !hidden); }));
+            [m, id, hidden] { (void)m->setTrackFlag(id, EditorModel::TrackFlag::fxHidden, !hidden); }));
     }
     items.append(MenuItem::divider());
     items.append(MenuItem::entry(

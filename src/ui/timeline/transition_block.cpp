@@ -27,7 +27,7 @@ double TransitionBlock::draggedLength(const Clip& clip, const TransitionInstance
 
 void TransitionBlock::edgeEnded(EditorModel& model, const Clip& clip, const TransitionInstance& tr, double dx)
 {
-    model.setTransitionLength(clip.id, draggedLength(clip, tr, dx, model.pps()));
+    (void)model.setTransitionLength(clip.id, draggedLength(clip, tr, dx, model.pps()));
 }
 
 void TransitionBlock::click(EditorModel& model, const Clip& clip, int clickCount)
@@ -48,7 +48,7 @@ QList<MenuItem> TransitionBlock::menu(
             model.hooks().openTransitionPanel(id);
     });
     items << MenuItem::entry(
-        QStringLiteral("Remove Transition"), [&model, id] { model.removeTransition(id); }, true, true);
+        QStringLiteral("Remove Transition"), [&model, id] { (void)model.removeTransition(id); }, true, true);
     const std::optional<TransitionPresetRef> preset
         = services.transitionByID ? services.transitionByID(tr.presetID) : std::nullopt;
     if (preset) {

@@ -72,7 +72,7 @@ void VolumeLine::dragEnded(EditorModel& model, const Clip& clip, const Dot& dot,
 {
     if (dot.index < 0) {
         const double n = dragged(clip.volume.value, dy, height);
-        model.update(clip.id, [n](Clip& c) { c.volume.value = n; });
+        (void)model.update(clip.id, [n](Clip& c) { c.volume.value = n; });
         return;
     }
     std::optional<double> old;
@@ -82,7 +82,7 @@ void VolumeLine::dragEnded(EditorModel& model, const Clip& clip, const Dot& dot,
         return;
     const double t = dot.t;
     const double n = dragged(*old, dy, height);
-    model.update(clip.id, [t, n](Clip& c) { atKey(c.volume, t, [n](Keyframed::Key& k) { k.v = n; }); });
+    (void)model.update(clip.id, [t, n](Clip& c) { atKey(c.volume, t, [n](Keyframed::Key& k) { k.v = n; }); });
 }
 
 Keyframed VolumeLine::removed(Keyframed volume, double t)
@@ -97,7 +97,7 @@ Keyframed VolumeLine::removed(Keyframed volume, double t)
 
 void VolumeLine::remove(EditorModel& model, const Clip& clip, double t)
 {
-    model.update(clip.id, [t](Clip& c) { c.volume = removed(c.volume, t); });
+    (void)model.update(clip.id, [t](Clip& c) { c.volume = removed(c.volume, t); });
 }
 
 Clip VolumeLine::preview(Clip clip, const Dot& dot, double dy, double height)

@@ -104,7 +104,7 @@ void DuckingSheet::duck()
     if (!duck_->isEnabled())
         return;
     if (const auto id = musicTrack())
-        VoiceTools::duckMusic(model_, *id, settings());
+        (void)VoiceTools::duckMusic(model_, *id, settings());
     close_();
 }
 

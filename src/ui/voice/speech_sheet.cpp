@@ -126,7 +126,7 @@ void SpeechSheet::addToTimeline()
     if (!add_->isEnabled())
         return;
     preview_->stop();
-    VoiceTools::addSpeech(
+    (void)VoiceTools::addSpeech(
         model_, services_, text_->toPlainText(), voiceID(), speed_->value(), pitch_->value());
     close_();
 }

@@ -1,6 +1,7 @@
 #include "ui/window/key_monitor.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "platform/sys/clock.h"
 #include "ui/theme/secret_codes.h"
 #include "ui/theme/settings_hub.h"
@@ -184,7 +185,7 @@ bool KeyMonitor::keyCommand(const Press& press, EditorModel& m)
         return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        m.deleteSelected(shift);
+        showRefusal(m, m.deleteSelected(shift));
         return true;
     case Qt::Key_Escape:
         if (m.showCredits()) {

@@ -106,7 +106,7 @@ TEST_F(CaptionsUiTest, MenuBlockFollowsTheJob)
         while (!cancelled.load())
             std::this_thread::yield();
     };
-    CaptionCommands::autoCaptions(
+    (void)CaptionCommands::autoCaptions(
         *model, *jobs, {a.id}, "en-US", Captions::style("clean"), Captions::Mode::lines);
     list = items();
     EXPECT_EQ(list[0].title, QString::fromUtf8("■ Stop Making Captions"));

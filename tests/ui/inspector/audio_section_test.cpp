@@ -142,7 +142,7 @@ TEST_F(AudioSectionTest, FadeRowsReachHalfTheClipAtMostTenSeconds)
     EXPECT_EQ(current().fadeIn, std::optional<double>(6)) << "showing changes nothing";
 
     // A trim to 2 s narrows the range when the section shows the clip again.
-    model->update(id, [](Clip& c) { c.duration = 2; });
+    (void)model->update(id, [](Clip& c) { c.duration = 2; });
     section->refresh(current());
     EXPECT_DOUBLE_EQ(section->fadeIn()->slider()->hi(), 1);
 }

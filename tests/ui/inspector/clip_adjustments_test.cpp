@@ -176,12 +176,12 @@ TEST_F(ClipAdjustmentsTest, PublishesRefreshSectionsInPlaceAndRebuildOnlyWhenThe
     ASSERT_NE(clipSection, nullptr);
     EXPECT_EQ(a->section(Section::transition), nullptr);
 
-    model->update(video, [](Clip& c) { c.name = QStringLiteral("Renamed"); });
+    (void)model->update(video, [](Clip& c) { c.name = QStringLiteral("Renamed"); });
     EXPECT_EQ(a->section(Section::clip), clipSection) << "an edit keeps the section's widgets";
     EXPECT_EQ(clipSection->nameField()->text(), "Renamed");
 
     // An incoming transition adds its section to the second group; the others stay as they were.
-    model->update(video, [](Clip& c) { c.transitionIn = TransitionInstance {}; });
+    (void)model->update(video, [](Clip& c) { c.transitionIn = TransitionInstance {}; });
     ASSERT_NE(a->section(Section::transition), nullptr);
     EXPECT_EQ(a->section(Section::clip), clipSection);
     EXPECT_EQ(names(a->groups()[1]), QStringList({"composite", "transition"}));

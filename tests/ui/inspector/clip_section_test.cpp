@@ -112,7 +112,7 @@ TEST_F(ClipSectionTest, AFieldBeingTypedIntoIsNotOverwrittenByAPublish)
     start->setFocus();
     start->selectAll();
     QTest::keyClicks(start, QStringLiteral("12"));
-    model->update(id, [](Clip& c) { c.name = QStringLiteral("Renamed"); });
+    (void)model->update(id, [](Clip& c) { c.name = QStringLiteral("Renamed"); });
     publish();
     EXPECT_EQ(start->text(), "12");
     QTest::keyClick(start, Qt::Key_Return);
@@ -123,7 +123,7 @@ TEST_F(ClipSectionTest, DecimalCommaLocaleReadsAndWritesTheFieldsButNotTheInPoin
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    model->update(id, [](Clip& c) { c.inPoint = 2.5; });
+    (void)model->update(id, [](Clip& c) { c.inPoint = 2.5; });
     section = std::make_unique<ClipSection>(*model, current(), Look::studio());
     section->show();
     EXPECT_EQ(section->startField()->text(), "10,00");

@@ -83,7 +83,7 @@ TEST_F(CompositeSectionTest, TheBlendPickerOffersTheTwentyThreeModesInOrder)
     blend->setCurrentIndex(3);
     emit blend->activated(3);
     EXPECT_EQ(current().blend, allBlendModes()[3]);
-    model->update(id, [](Clip& c) { c.blend = BlendMode::luminosity; });
+    (void)model->update(id, [](Clip& c) { c.blend = BlendMode::luminosity; });
     EXPECT_EQ(blend->currentText(), "Luminosity");
 }
 
@@ -107,7 +107,7 @@ TEST_F(CompositeSectionTest, TheKeyerRowsFollowTheKeyAndItsMode)
     EXPECT_EQ(s->row("Tolerance")->slider()->hi(), 0.6);
 
     // "Blue screen" changes the hue and nothing else.
-    model->update(id, [](Clip& c) { c.key.tolerance = 0.3; });
+    (void)model->update(id, [](Clip& c) { c.key.tolerance = 0.3; });
     KeySettings expected = current().key;
     press(s->blueScreen());
     expected.hue = 225;
@@ -181,7 +181,7 @@ TEST_F(CompositeSectionTest, TheMaskRowsSurviveOffAndOn)
 
 TEST_F(CompositeSectionTest, MaskSlidersKeyAtTheClipLocalTime)
 {
-    model->update(id, [](Clip& c) { c.mask.enabled = true; });
+    (void)model->update(id, [](Clip& c) { c.mask.enabled = true; });
     playheadAt(2.5); // the clip starts at 2
     KeyedSlider* cx = section()->maskSlider("Center X");
     EXPECT_DOUBLE_EQ(cx->local(), 0.5);
@@ -205,7 +205,7 @@ TEST_F(CompositeSectionTest, ReplaceBackgroundSelectsThisClipFirst)
 
 TEST_F(CompositeSectionTest, MaskStyleRowsStoreAbsentBelowHalfAPixel)
 {
-    model->update(id, [](Clip& c) { c.mask.enabled = true; });
+    (void)model->update(id, [](Clip& c) { c.mask.enabled = true; });
     MaskStyleControls* style = section()->maskStyle();
     ASSERT_TRUE(shown(style));
     EXPECT_EQ(style->corners()->label(), "Corners");
@@ -239,7 +239,7 @@ TEST_F(CompositeSectionTest, MaskStyleRowsStoreAbsentBelowHalfAPixel)
     press(style->borderColor());
     EXPECT_EQ(project(), before) << "a cancelled panel changes nothing";
 
-    model->update(id, [](Clip& c) { c.mask.edge = QList<double> {0, 0, 1}; });
+    (void)model->update(id, [](Clip& c) { c.mask.edge = QList<double> {0, 0, 1}; });
     ASSERT_TRUE(shown(style->removeEdgeButton())) << "offered for any count of numbers";
     press(style->removeEdgeButton());
     EXPECT_FALSE(current().mask.edge.has_value());

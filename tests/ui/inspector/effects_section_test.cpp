@@ -93,7 +93,7 @@ TEST_F(EffectsSectionTest, AChangeFindsItsEffectByIdentifierAfterTheStackWasReor
     EffectRow* gaussRow = effects()->rows()[0];
     // The stack is reordered without this section refreshing in between.
     const QSignalBlocker quiet(model.get());
-    model->update(id, [](Clip& c) { c.effects.swapItemsAt(0, 1); });
+    (void)model->update(id, [](Clip& c) { c.effects.swapItemsAt(0, 1); });
     slide(gaussRow->params()[0]->slider(), 40);
     const Clip c = current();
     EXPECT_EQ(c.effects[1].engine, "gauss");

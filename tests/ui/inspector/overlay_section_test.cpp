@@ -70,7 +70,7 @@ TEST_F(OverlaySectionTest, AnAnimatedPictureOffersPlaybackSpeedAndAdvice)
     EXPECT_EQ(current().loopMode, "pingpong");
     choose(0);
     EXPECT_FALSE(current().loopMode.has_value()) << "loop is stored as absent";
-    model->update(id, [](Clip& c) { c.loopMode = QStringLiteral("hold"); });
+    (void)model->update(id, [](Clip& c) { c.loopMode = QStringLiteral("hold"); });
     EXPECT_EQ(s->playback()->currentText(), "Play once, hold last frame");
 
     ValueRow* speed = s->speed();

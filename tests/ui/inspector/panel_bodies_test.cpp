@@ -64,7 +64,7 @@ protected:
     }
     void changeEverything()
     {
-        model->update(id, [this](Clip& c) {
+        (void)model->update(id, [this](Clip& c) {
             for (EffectInstance& e : c.effects)
                 if (e.id == fx) {
                     e.mix = Keyframed(0.3);

@@ -92,7 +92,7 @@ TEST_F(TitleSectionTest, TheFontMenuShowsEachNameInTheFamilyTheRendererDrawsIt)
     menu->setCurrentIndex(7);
     emit menu->activated(7);
     EXPECT_EQ(current().title->font, "Menlo");
-    model->update(id, [](Clip& c) { c.title->font = QStringLiteral("Comic"); });
+    (void)model->update(id, [](Clip& c) { c.title->font = QStringLiteral("Comic"); });
     EXPECT_EQ(menu->currentIndex(), -1) << "a stored font outside the ten matches no item";
 }
 
@@ -115,7 +115,7 @@ TEST_F(TitleSectionTest, EachControlSetsOneField)
     EXPECT_EQ(current().title->background, (RGBA {0.03, 0.04, 0.07, 0.8}));
     press(s->backgroundBox());
     EXPECT_FALSE(current().title->background.has_value());
-    model->update(id, [](Clip& c) { c.title->background = RGBA {1, 0, 0, 1}; });
+    (void)model->update(id, [](Clip& c) { c.title->background = RGBA {1, 0, 0, 1}; });
     press(s->backgroundBox());
     press(s->backgroundBox());
     EXPECT_EQ(current().title->background, (RGBA {0.03, 0.04, 0.07, 0.8})) << "always the same box colour";

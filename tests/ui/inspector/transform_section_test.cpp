@@ -123,7 +123,7 @@ TEST_F(TransformSectionTest, FadesOnTheClipAsTheProjectHoldsIt)
     EXPECT_EQ(current().transform.opacity.value, 1);
 
     // Fade out on keys that do not start at 0 adds no key at 0; it reads the current duration.
-    model->update(id, [](Clip& c) {
+    (void)model->update(id, [](Clip& c) {
         c.duration = 1.5;
         c.transform.opacity = Keyframed(0.4);
         c.transform.opacity.keys = {{0.2, 0.3, true}};
@@ -134,7 +134,7 @@ TEST_F(TransformSectionTest, FadesOnTheClipAsTheProjectHoldsIt)
 
 TEST_F(TransformSectionTest, PictureInPictureAndReset)
 {
-    model->update(id, [](Clip& c) {
+    (void)model->update(id, [](Clip& c) {
         c.transform.x.keys = {{0, 10, true}, {1, 20, true}};
         c.transform.scale.keys = {{0, 2, true}, {1, 3, true}};
         c.transform.rotation.keys = {{0, 5, true}, {2, 15, true}};
@@ -158,7 +158,7 @@ TEST_F(TransformSectionTest, PictureInPictureAndReset)
 
 TEST_F(TransformSectionTest, SlidersReadAndKeyAtTheClipLocalTime)
 {
-    model->update(id, [](Clip& c) { c.transform.opacity.keys = {{0, 0, false}, {2, 1, false}}; });
+    (void)model->update(id, [](Clip& c) { c.transform.opacity.keys = {{0, 0, false}, {2, 1, false}}; });
     KeyedSlider* opacity = section()->slider("Opacity");
     playheadAt(3); // the clip starts at 2: local 1
     EXPECT_DOUBLE_EQ(opacity->local(), 1);

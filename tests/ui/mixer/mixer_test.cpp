@@ -244,7 +244,7 @@ TEST_F(Mixer, AFaderDragIsOneUndoStepAndTheStripFollowsTheProject)
     EXPECT_EQ(view.strips()[0], strip) << "the strip was rebuilt under the drag";
     EXPECT_EQ(strip->level()->text(), MixerRules::dbText(0.6));
     // An edit made elsewhere shows at once.
-    model->updateTrack(
+    (void)model->updateTrack(
         project().tracks[2].id, [](Track& t) { t.muted = true; }, QStringLiteral("Change track"));
     EXPECT_TRUE(strip->mute()->on());
     EXPECT_EQ(steps(), 2u);

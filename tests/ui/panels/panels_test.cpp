@@ -272,7 +272,7 @@ TEST_F(PanelsTest, AGoneClipShowsItsNoticeAndUndoBringsTheBodyBack)
     EXPECT_NE(v->body()->findChild<ClipAdjustments*>(), nullptr);
 
     model->setSelection(Selection::clip(clipA));
-    model->deleteSelected();
+    (void)model->deleteSelected();
     EXPECT_EQ(v->heading()->text(), "Clip");
     ASSERT_NE(v->notice(), nullptr);
     EXPECT_TRUE(v->notice()->isVisibleTo(v));
@@ -285,7 +285,7 @@ TEST_F(PanelsTest, AGoneClipShowsItsNoticeAndUndoBringsTheBodyBack)
     EXPECT_FALSE(v->notice()->isVisibleTo(v));
 
     model->setSelection(Selection::clip(clipA));
-    model->deleteSelected();
+    (void)model->deleteSelected();
     v->closeButton()->click();
     EXPECT_EQ(manager->openCount(), 0);
 }
@@ -297,7 +297,7 @@ TEST_F(PanelsTest, EffectAndTransitionPanelsFollowTheirTargets)
     FloatingPanelView* e = view(effect);
     EXPECT_EQ(e->heading()->text(), "Gaussian Blur on Beach.mov");
     EXPECT_NE(e->body()->findChild<EffectPanelBody*>(), nullptr);
-    model->setEffect(clipA, fxA, std::nullopt, true, 0);
+    (void)model->setEffect(clipA, fxA, std::nullopt, true, 0);
     EXPECT_EQ(e->heading()->text(), "Effect");
     EXPECT_EQ(e->noticeMessage()->text(), "That effect has been removed.");
 
@@ -310,7 +310,7 @@ TEST_F(PanelsTest, EffectAndTransitionPanelsFollowTheirTargets)
     FloatingPanelView* t = view(transition);
     EXPECT_EQ(t->heading()->text(), "Cross Dissolve");
     EXPECT_NE(t->body()->findChild<TransitionPanelBody*>(), nullptr);
-    model->removeTransition(clipA);
+    (void)model->removeTransition(clipA);
     EXPECT_EQ(t->heading()->text(), "Transition");
     EXPECT_EQ(t->noticeMessage()->text(), "That transition has been removed.");
 }

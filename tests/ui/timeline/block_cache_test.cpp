@@ -33,7 +33,7 @@ protected:
         Clip c = makeClip("Title", 7, 2);
         c.kind = Clip::ClipKind::title;
         p.tracks[2].clips = {a, b, c};
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setPps(60);
         services.thumbs = [this](const MediaItem&) { return thumbs; };
     }
@@ -113,7 +113,7 @@ TEST_F(BlockCacheTest, APictureIsMadeAgainOnlyWhenItsBlockChanges)
             [&] {
                 Project p = model->project();
                 p.tracks[2].clips[1].name = "Cutaway";
-                model->setProject(p, {});
+                (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
             },
             12.5, 1},
         {"select", [&] { model->setSelection(Selection::clip(track().clips[2].id)); }, 12.5, 1},

@@ -24,7 +24,7 @@ protected:
         makeReady();
         Project p = sample(); // "A" 0..5 and "B" 5..8 on track 2
         p.tracks[2].clips.append(makeClip("C", 10, 2));
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->setPps(80);
         model->setPlayhead(20); // the playhead line stays clear of the clips
@@ -139,7 +139,7 @@ TEST_F(ClipUseTest, GesturesEditTheProjectAndUndoRestoresIt)
 
 TEST_F(ClipUseTest, LockedTrackTakesNoTrimOrMoveAndAltClickAddsAVolumePoint)
 {
-    model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = true; });
+    (void)model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = true; });
     const Project locked = model->project();
     const double y = laneY(2);
     drag({957, y}, {917, y}); // trim C
@@ -147,7 +147,7 @@ TEST_F(ClipUseTest, LockedTrackTakesNoTrimOrMoveAndAltClickAddsAVolumePoint)
     drag({3, y}, {60, y}); // trim A's left edge
     EXPECT_EQ(model->project(), locked);
 
-    model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = false; });
+    (void)model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = false; });
     click({120, y}, Qt::AltModifier);
     ASSERT_EQ(named("A")->volume.keys.size(), 2);
     EXPECT_DOUBLE_EQ(named("A")->volume.keys[1].t, 1.5);
@@ -214,7 +214,7 @@ TEST_F(ClipUseTest, TilesComeFromTheCacheAndFillInWhenMediaVersionMoves)
     Project p = model->project();
     p.media = {movie};
     p.tracks[2].clips[0].mediaID = movie.id;
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     QApplication::processEvents();
     const QPoint at(200, int(laneY(2)) + 18);
     auto pixel = [&] {

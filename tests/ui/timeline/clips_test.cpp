@@ -38,7 +38,7 @@ protected:
         p.media = {movie, still, sound};
         p.tracks[2].clips[0].mediaID = movie.id;
         p.tracks[3].clips = {makeClip("S", 2, 4, sound.id)};
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->setPps(80);
         services.openClipPanel = [this](const QUuid& id) { opened.append(id); };
@@ -143,7 +143,7 @@ TEST_F(ClipsTest, ClickBladesAddsVolumePointsOrSelects)
     model->undo();
 
     // On a locked track the blade selects.
-    model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = true; });
+    (void)model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = true; });
     ClipGestures::click(*model, services, target(2, 1), 40, false, 1);
     EXPECT_EQ(model->project().tracks[2].clips.size(), 2);
     EXPECT_EQ(model->selection(), Selection::clip(clipAt(2, 1).id));
@@ -155,8 +155,8 @@ TEST_F(ClipsTest, ClickBladesAddsVolumePointsOrSelects)
     EXPECT_EQ(model->selection(), Selection::clip(clipAt(2, 0).id));
 
     // Alt-click at 120 pt: keys at 0 (the base value) and 1.5 (the same value); selection kept.
-    model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = false; });
-    model->update(clipAt(2, 1).id, [](Clip& c) { c.volume.value = 0.7; });
+    (void)model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = false; });
+    (void)model->update(clipAt(2, 1).id, [](Clip& c) { c.volume.value = 0.7; });
     model->setSelection(Selection::none());
     ClipGestures::click(*model, services, target(2, 1), 120, true, 1);
     const Keyframed& v = clipAt(2, 1).volume;
@@ -232,7 +232,7 @@ TEST_F(ClipsTest, MoveAndTrimAreIgnoredWhereTheyMustNotAct)
     EXPECT_EQ(model->project(), before);
 
     // A locked track keeps its clips as they are: trims there do nothing.
-    model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = true; });
+    (void)model->updateTrack(model->project().tracks[2].id, [](Track& t) { t.locked = true; });
     const Project locked = model->project();
     EXPECT_FALSE(ClipGestures::trimmable(target(2, 1)));
     ClipGestures::trimEnded(*model, target(2, 1), ClipGestures::Edge::right, -80);

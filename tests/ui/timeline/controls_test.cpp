@@ -107,7 +107,7 @@ TEST_F(TrackControlsTest, DeletingTheOnlyVideoTrackIsRefused)
 {
     Project p = model->project();
     p.tracks.remove(0, 2);
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     const Project before = model->project();
     choose(0, "Delete Track");
     EXPECT_EQ(model->project(), before);

@@ -48,7 +48,7 @@ protected:
     {
         Project p;
         p.tracks[2].clips = {makeClip("clip1080", 0, 5), makeClip("clip1080", 5, 5)};
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->setPps(pps);
         model->setScrollX(0);

@@ -22,7 +22,7 @@ protected:
         item.hasVideo = true;
         Project p = sample(); // "A" 0..5 and "B" 5..8 on track 2
         p.media = {item};
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->setPps(80);
         services.dropFiles
@@ -177,7 +177,7 @@ TEST_F(DropsTest, PayloadArrivingAfterItsTrackWentAwayDoesNothing)
     lane.performDrop(80, {}, {"fx:glow:soft"});
     Project p = model->project();
     p.tracks.removeLast();
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     const Project before = model->project();
     QCoreApplication::processEvents();
     EXPECT_EQ(model->project(), before);
@@ -195,18 +195,18 @@ TEST_F(DropsTest, PayloadFollowsItsTrackByIdentityNotByIndex)
     other.clips = {makeClip("C", 0, 4)};
     p.tracks.removeAt(2);
     p.tracks[2] = other;
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     const Project before = model->project();
     QCoreApplication::processEvents();
     EXPECT_EQ(model->project(), before);
 
     // A track above removed meanwhile: the payload still reaches the clip it was dropped on.
-    model->setProject(sample(), {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = sample(); });
     LaneDrop shifted(*model, services, 2, x);
     shifted.performDrop(80, {}, {"fx:glow:soft"});
     p = model->project();
     p.tracks.removeAt(0);
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     QCoreApplication::processEvents();
     EXPECT_EQ(model->project().tracks[1].clips[0].effects.size(), 1);
 }

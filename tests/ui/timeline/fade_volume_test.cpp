@@ -134,7 +134,7 @@ protected:
         // A second clip far to the right keeps the playhead line clear of the first.
         p.tracks[audio].clips = {clip, makeClip("Far", 16, 4)};
         id = clip.id;
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->setPps(100);
         model->setPlayhead(20);

@@ -32,7 +32,7 @@ protected:
         Project p = sample(); // "A" 0..5, "B" 5..8 on track 2
         p.tracks[2].clips << makeClip("C", 8, 2) << makeClip("D", 10, 2) << makeClip("E", 12.1, 1);
         p.tracks[3].clips = {makeClip("S1", 0, 2), makeClip("S2", 2, 2)};
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->setPps(80);
         services.transitionByID = [](const QString& id) -> std::optional<TransitionPresetRef> {
@@ -161,7 +161,7 @@ TEST_F(FxCutsTest, LaneHeightsAndBlocks)
     p.tracks[2].clips[1].effects = {effect("x")};
     p.tracks[2].clips[1].transitionIn = TransitionInstance {};
     p.tracks[2].clips[1].transitionIn->duration = 0.05;
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     const Track& t = model->project().tracks[2];
     EXPECT_DOUBLE_EQ(model->fxLaneHeight(t), 66);
     model->setTrackScale(2);
@@ -223,7 +223,7 @@ TEST_F(FxCutsTest, EffectBlockNamesTintsAndActions)
 
     Project p = model->project();
     p.tracks[2].clips[0].effects = {effect("glow"), effect("b"), effect("c")};
-    model->setProject(p, {});
+    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     const Clip a = clip(2, 0);
     const EffectInstance first = a.effects[0];
     EXPECT_DOUBLE_EQ(FxBlock::fillOpacity(first), 0.85);
@@ -301,7 +301,7 @@ TEST_F(FxCutsTest, TransitionBlockTextsClicksAndMenu)
     EXPECT_EQ(transitionPanels, QList<QUuid> {b.id});
 
     // The clip lost its transition before the drag ended: the project stays as it is.
-    model->removeTransition(b.id);
+    (void)model->removeTransition(b.id);
     const Project before = model->project();
     TransitionBlock::edgeEnded(*model, b, tr, 40);
     EXPECT_EQ(model->project(), before);

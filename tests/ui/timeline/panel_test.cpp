@@ -33,7 +33,7 @@ protected:
         item.hasVideo = true;
         Project p = sample();
         p.media = {item};
-        model->setProject(p, {});
+        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->setPps(80);
         panel = std::make_unique<TimelinePanel>(*model, Look::studio());

@@ -30,7 +30,7 @@ protected:
 
     void edit(const QString& name)
     {
-        model->update(model->project().tracks[2].clips[0].id, [&](Clip& c) { c.name = name; });
+        (void)model->update(model->project().tracks[2].clips[0].id, [&](Clip& c) { c.name = name; });
     }
 };
 
