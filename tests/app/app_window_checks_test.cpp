@@ -7,13 +7,19 @@
 
 #include "platform/sys/defaults.h"
 #include "ui/help/help_view.h"
+#include "ui/inspector/eliding_button.h"
+#include "ui/inspector/inspector_view.h"
+#include "ui/inspector/transform_section.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/window/brand.h"
+#include "ui/window/compact_layout.h"
+#include "ui/window/compact_sizes.h"
 #include "ui/window/main_view.h"
 #include "ui/window/workspace.h"
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 
 using namespace tx;
 using namespace tx::test;
@@ -153,6 +159,39 @@ TEST_F(AppWindows, TheHelpIsASheetOfTheMainWindow)
     QWidget* again = topLevel(QStringLiteral("Tavrix Help"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(app->settings().helpView()->selected(), "start");
+}
+
+// With the inspector dragged to its narrowest in the compact window, the Quick row's
+// "Picture-in-picture" key of a selected clip still lies inside the inspector, whole or shortened.
+TEST_F(AppWindows, ThePictureInPictureKeyFitsTheNarrowestInspector)
+{
+    Defaults::standard().setNumber(CompactSizes::inspectorKey, 260);
+    ASSERT_NO_FATAL_FAILURE(start());
+    choose({QStringLiteral("Timeline"), QStringLiteral("Add Solid Color")});
+    ASSERT_TRUE(model().selectedClip());
+    InspectorView* inspector = app->view().compact()->inspector();
+    ASSERT_NE(inspector, nullptr);
+    TransformSection* section = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<TransformSection*> found = inspector->findChildren<TransformSection*>();
+            section = found.isEmpty() ? nullptr : found.front();
+            return section && section->isVisible();
+        },
+        5000));
+    EXPECT_EQ(inspector->width(), 260);
+    auto* pip = qobject_cast<ElidingButton*>(section->pictureInPictureButton());
+    ASSERT_NE(pip, nullptr);
+    auto* scroll = inspector->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect at(pip->mapTo(scroll->viewport(), QPoint(0, 0)), pip->size());
+    // Across; the row may lie below what the scroll area shows at first.
+    EXPECT_GE(at.left(), 0);
+    EXPECT_LE(at.right(), scroll->viewport()->width() - 1);
+    EXPECT_GE(pip->width(), pip->minimumSizeHint().width());
+    const QString shown = pip->shownText();
+    EXPECT_TRUE(shown == pip->text() || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    Defaults::standard().remove(CompactSizes::inspectorKey);
 }
 
 } // namespace
