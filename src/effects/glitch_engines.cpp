@@ -96,11 +96,17 @@ Image vhs(const Image& in, const Ctx& c)
     Image d = lined;
     const Image noise = noiseFrame(c.t, c.size.width, c.size.height);
     if (!noise.isNull()) {
-        const double k = 0.08 * wear;
-        const Image n = f("CIColorMatrix", noise,
-            {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, k, 0, 0)},
-                {"inputBVector", ImageVector(0, 0, k, 0)}, {"inputAVector", ImageVector(0, 0, 0, 1)}});
-        d = f("CIAdditionCompositing", n, {{"inputBackgroundImage", lined}});
+        // The noise's colour scaled by k (its alpha kept) added onto the lined picture, in one pass:
+        // scaling unpremultiplied colour at a kept alpha scales the premultiplied colour alike.
+        const float k = float(0.08 * wear);
+        const ColorKernel add
+            = ColorKernel::inlined([k](std::span<const Pixel> px, ImagePoint, std::span<const ImageVector>) {
+                  const Pixel& n = px[0];
+                  const Pixel& l = px[1];
+                  return Pixel {k * n.r + l.r, k * n.g + l.g, k * n.b + l.b, n.a + l.a - n.a * l.a};
+              });
+        const Image added = add.apply(noise.extent().united(lined.extent()), {noise, lined});
+        d = added.isNull() ? lined : added;
     }
     if (wear > 0.3)
         d = orInput(blocksOf(d, c.t, 0.15 * wear, 6.0), d);

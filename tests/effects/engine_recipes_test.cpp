@@ -45,6 +45,22 @@ Image dataMeltChain(const Image& in, const RenderContext& c)
         .cropped(in.extent());
 }
 
+// The VHS tape as its filters chain it, at wears without torn blocks (up to 0.3): bleed, colour,
+// scanlines, then the noise's colour × 0.08 · wear added on.
+Image vhsChain(const Image& in, const RenderContext& c)
+{
+    const double wear = c.v("amt");
+    const Image b = f("CIColorControls", vhsBleed(in, wear),
+        {{"inputSaturation", 1.15}, {"inputContrast", 0.92}, {"inputBrightness", 0.02}});
+    const Image lined = K::scanlines()->apply(b.extent(), {b}, {3.0, 0.18 + 0.2 * wear});
+    const Image noise = noiseFrame(c.t, c.size.width, c.size.height);
+    const double k = 0.08 * wear;
+    const Image n = f("CIColorMatrix", noise,
+        {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, k, 0, 0)},
+            {"inputBVector", ImageVector(0, 0, k, 0)}, {"inputAVector", ImageVector(0, 0, 0, 1)}});
+    return f("CIAdditionCompositing", n, {{"inputBackgroundImage", lined}}).cropped(in.extent());
+}
+
 struct Recipe {
     const char* name;
     const char* id;
@@ -71,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(All, EngineRecipe,
         Recipe {"GrainCoarseStrong", "grain", {{"amt", 1.0}, {"size", 4.0}}, grainChain},
         Recipe {"GrainFine", "grain", {{"amt", 0.05}, {"size", 0.5}}, grainChain},
         Recipe {"DataMeltDefaults", "datamelt", {}, dataMeltChain},
-        Recipe {"DataMeltFar", "datamelt", {{"amt", 60.0}}, dataMeltChain}),
+        Recipe {"DataMeltFar", "datamelt", {{"amt", 60.0}}, dataMeltChain},
+        Recipe {"VhsLightWear", "vhs", {{"amt", 0.2}}, vhsChain},
+        Recipe {"VhsNoWear", "vhs", {{"amt", 0.0}}, vhsChain}),
     [](const testing::TestParamInfo<Recipe>& i) { return std::string(i.param.name); });
 
 } // namespace
