@@ -235,15 +235,24 @@ const ColorKernel kScratches(
             specks[k] = dustSpeck(float(block0 + int(k)), by, fr, amt);
         const float* s = in[0];
         std::copy(s, s + std::ptrdiff_t(n) * 4, o);
-        for (int i = 0; i < n; ++i) {
-            const float line = lines[std::size_t(down(x + i, 3) - col0)];
-            const float dust = specks[std::size_t(down(x + i, 2) - block0)];
-            if (line != 0 || dust != 0) {
-                const float* p = s + std::ptrdiff_t(i) * 4;
-                GeneralKernel::store(
-                    scratched(Pixel {p[0], p[1], p[2], p[3]}, line, dust), o + std::ptrdiff_t(i) * 4);
-            }
-        }
+        // Few columns and blocks are marked: only their pixels are redrawn, a pixel under both
+        // once, by its column.
+        const auto redraw = [&](int i, float line, float dust) {
+            const float* p = s + std::ptrdiff_t(i) * 4;
+            GeneralKernel::store(
+                scratched(Pixel {p[0], p[1], p[2], p[3]}, line, dust), o + std::ptrdiff_t(i) * 4);
+        };
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (lines[k] != 0)
+                for (int v = std::max(x, 3 * (col0 + int(k))); v < std::min(x + n, 3 * (col0 + int(k)) + 3);
+                     ++v)
+                    redraw(v - x, lines[k], specks[std::size_t(down(v, 2) - block0)]);
+        for (std::size_t k = 0; k < specks.size(); ++k)
+            if (specks[k] != 0)
+                for (int v = std::max(x, 2 * (block0 + int(k)));
+                     v < std::min(x + n, 2 * (block0 + int(k)) + 2); ++v)
+                    if (lines[std::size_t(down(v, 3) - col0)] == 0)
+                        redraw(v - x, 0, specks[k]);
     });
 
 const ColorKernel kLetterbox
