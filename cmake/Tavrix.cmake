@@ -180,7 +180,9 @@ function(tx_tests target folder)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    # One variable a property: a list of two would be split into separate properties on the way.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "TX_TEST_TMP=set:${CMAKE_BINARY_DIR}/test-tmp"
     DISCOVERY_TIMEOUT 30)
 endfunction()
 
