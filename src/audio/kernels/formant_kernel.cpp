@@ -31,20 +31,22 @@ FXSpec FormantKernel::effectDef()
 
 FormantKernel::FormantKernel(int paramCount)
     : FXKernel(paramCount)
-    , stft_(std::make_unique<STFT>(1024, 2))
-    , logm_(fxAlloc(1))
-    , env_(fxAlloc(1))
-    , prefix_(fxAlloc(1))
+    , stft_(std::make_unique<STFT>(frameSize, 2))
 {
+    allocateBins(stft_->bins());
+}
+
+void FormantKernel::allocateBins(int bins)
+{
+    logm_ = fxAlloc(bins);
+    env_ = fxAlloc(bins);
+    prefix_ = fxAlloc(bins + 1);
 }
 
 void FormantKernel::allocate(double sampleRate, int)
 {
-    stft_ = std::make_unique<STFT>(sampleRate > 60000 ? 2048 : 1024, 2);
-    const int bins = stft_->bins();
-    logm_ = fxAlloc(bins);
-    env_ = fxAlloc(bins);
-    prefix_ = fxAlloc(bins + 1);
+    if (STFT::fitToRate(stft_, frameSize, sampleRate))
+        allocateBins(stft_->bins());
     // The transform is owned by this kernel, so the handler never outlives it.
     stft_->onFrame = [this](int, float* re, float* im) { spectralStep(re, im); };
 }

@@ -28,6 +28,10 @@ protected:
     void allocate(double sampleRate, int maxFrames) override;
 
 private:
+    // Transform points at 44.1 and 48 kHz; STFT::sizeForRate doubles them above 60 kHz.
+    static constexpr int frameSize = 1024;
+
+    void allocateBins(int bins);
     // One channel's packed spectrum (re[0] DC, im[0] Nyquist), render thread.
     void spectralStep(float* re, float* im);
 

@@ -8,7 +8,7 @@
 namespace tx {
 
 FormantWarper::FormantWarper()
-    : stft_(std::make_unique<STFT>(1024, 2))
+    : stft_(std::make_unique<STFT>(frameSize, 2))
 {
     allocate();
 }
@@ -24,13 +24,10 @@ void FormantWarper::allocate()
 void FormantWarper::prepare(double sampleRate)
 {
     sampleRate_ = sampleRate;
-    const int n = sampleRate > 60000 ? 2048 : 1024;
-    if (stft_->size() == n) {
-        stft_->reset();
-    } else {
-        stft_ = std::make_unique<STFT>(n, 2);
+    if (STFT::fitToRate(stft_, frameSize, sampleRate))
         allocate();
-    }
+    else
+        stft_->reset();
     // The warper owns the frame engine, so the step never outlives it.
     stft_->onFrame = [this](int, float* re, float* im) { warpFrame(re, im); };
 }

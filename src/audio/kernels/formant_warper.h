@@ -45,6 +45,9 @@ public:
         float* env, float* prefix);
 
 private:
+    // Transform points at 44.1 and 48 kHz; STFT::sizeForRate doubles them above 60 kHz.
+    static constexpr int frameSize = 1024;
+
     void allocate();
     void warpFrame(float* re, float* im);
 

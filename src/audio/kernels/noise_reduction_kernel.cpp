@@ -38,7 +38,7 @@ FXSpec NoiseReductionKernel::effectDef()
 
 NoiseReductionKernel::NoiseReductionKernel(int paramCount)
     : FXKernel(paramCount)
-    , stft_(std::make_unique<STFT>(1024, 2))
+    , stft_(std::make_unique<STFT>(frameSize, 2))
 {
     allocateBins(stft_->bins());
 }
@@ -55,9 +55,7 @@ void NoiseReductionKernel::allocateBins(int bins)
 
 void NoiseReductionKernel::allocate(double sampleRate, int)
 {
-    const int n = sampleRate > 60000 ? 2048 : 1024;
-    if (stft_->size() != n) {
-        stft_ = std::make_unique<STFT>(n, 2);
+    if (STFT::fitToRate(stft_, frameSize, sampleRate)) {
         allocateBins(stft_->bins());
         learned_ = false; // a profile for another bin count is dropped
     }

@@ -42,7 +42,7 @@ FXSpec ResonanceTamerKernel::effectDef()
 
 ResonanceTamerKernel::ResonanceTamerKernel(int paramCount)
     : FXKernel(paramCount)
-    , stft_(std::make_unique<STFT>(1024, 2))
+    , stft_(std::make_unique<STFT>(frameSize, 2))
 {
     allocateBins(stft_->bins());
 }
@@ -57,11 +57,8 @@ void ResonanceTamerKernel::allocateBins(int bins)
 
 void ResonanceTamerKernel::allocate(double sampleRate, int)
 {
-    const int n = sampleRate > 60000 ? 2048 : 1024;
-    if (stft_->size() != n) {
-        stft_ = std::make_unique<STFT>(n, 2);
+    if (STFT::fitToRate(stft_, frameSize, sampleRate))
         allocateBins(stft_->bins());
-    }
     // The kernel owns the frame engine, so the routine never outlives it.
     stft_->onFrame = [this](int channel, float* re, float* im) { channelFrame(channel, re, im); };
 }

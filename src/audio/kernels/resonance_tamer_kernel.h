@@ -31,6 +31,9 @@ protected:
     void allocate(double sampleRate, int maxFrames) override;
 
 private:
+    // Transform points at 44.1 and 48 kHz; STFT::sizeForRate doubles them above 60 kHz.
+    static constexpr int frameSize = 1024;
+
     void allocateBins(int bins);
     void channelFrame(int channel, float* re, float* im);
 

@@ -38,18 +38,15 @@ FXSpec VocalIsolatorKernel::effectDef()
 
 VocalIsolatorKernel::VocalIsolatorKernel(int paramCount)
     : FXKernel(paramCount)
-    , stft_(std::make_unique<STFT>(2048, 2))
+    , stft_(std::make_unique<STFT>(frameSize, 2))
     , masks_(fxAlloc(stft_->bins()))
 {
 }
 
 void VocalIsolatorKernel::allocate(double sampleRate, int)
 {
-    const int n = sampleRate > 60000 ? 4096 : 2048;
-    if (stft_->size() != n) {
-        stft_ = std::make_unique<STFT>(n, 2);
+    if (STFT::fitToRate(stft_, frameSize, sampleRate))
         masks_ = fxAlloc(stft_->bins());
-    }
     // The kernel owns the frame engine, so the routine never outlives it.
     stft_->onStereoFrame = [this] { stereoFrame(); };
 }

@@ -29,6 +29,9 @@ protected:
     void allocate(double sampleRate, int maxFrames) override;
 
 private:
+    // Transform points at 44.1 and 48 kHz; STFT::sizeForRate doubles them above 60 kHz.
+    static constexpr int frameSize = 2048;
+
     void stereoFrame();
 
     std::unique_ptr<STFT> stft_;

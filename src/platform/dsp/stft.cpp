@@ -44,6 +44,20 @@ STFT::STFT(int size, int channels)
 
 STFT::~STFT() = default;
 
+int STFT::sizeForRate(int baseSize, double sampleRate)
+{
+    return sampleRate > 60000 ? 2 * baseSize : baseSize;
+}
+
+bool STFT::fitToRate(std::unique_ptr<STFT>& stft, int baseSize, double sampleRate, int channels)
+{
+    const int size = roundUpPow2(sizeForRate(baseSize, sampleRate));
+    if (stft && stft->size() == size && stft->channels() == std::clamp(channels, 1, 2))
+        return false;
+    stft = std::make_unique<STFT>(size, channels);
+    return true;
+}
+
 void STFT::process(float& left, float& right)
 {
     const int k = size_ - hop_ + pos_;

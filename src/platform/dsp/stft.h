@@ -24,6 +24,15 @@ public:
     explicit STFT(int size, int channels = 2);
     ~STFT();
 
+    // The frame size at `sampleRate` of a transform designed as `baseSize` points at 44.1 and 48 kHz:
+    // twice that above 60 kHz, so that a frame spans about as long at 88.2 and 96 kHz.
+    static int sizeForRate(int baseSize, double sampleRate);
+    // Makes `stft` an engine of sizeForRate(baseSize, sampleRate) points and `channels` channels.
+    // One already of that shape is kept with its history; otherwise a new engine replaces it
+    // (allocates; its callbacks are unset). True when replaced, so that the caller re-sizes what it
+    // keeps per bin and sets its callbacks again.
+    static bool fitToRate(std::unique_ptr<STFT>& stft, int baseSize, double sampleRate, int channels = 2);
+
     int size() const { return size_; }
     int hop() const { return hop_; }
     int bins() const { return bins_; }
