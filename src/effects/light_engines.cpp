@@ -2,6 +2,7 @@
 // god rays. Most build a light layer in the render frame and screen it over the picture.
 #include "effects/effect_filters.h"
 #include "effects/engines.h"
+#include "platform/image/zoom_blur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,9 +116,14 @@ Image highlights(const Image& in, double th)
 
 Image godRays(const Image& in, const Ctx& c)
 {
-    const Image rays = f("CIZoomBlur", highlights(in, c.v("th")).clampedToExtent(),
-        {{"inputCenter", ImageVector(c.size.width / 2, 0.65 * c.size.height)}, {"inputAmount", c.v("amt")}})
-                           .cropped(in.extent());
+    // The rays are a soft light layer: the zoom blur runs at half size, a quarter of the work.
+    const double amount = std::clamp(c.v("amt"), 0.0, 100.0);
+    const Image lights = highlights(in, c.v("th"));
+    const Image rays = !(amount > 0)
+        ? lights
+        : zoomBlur(lights.clampedToExtent(), {c.size.width / 2, 0.65 * c.size.height}, amount,
+            zoomBlurPasses(amount, 2), 2)
+              .cropped(in.extent());
     const double k = 2.5 * c.v("i");
     const Image lit = f("CIColorMatrix", rays,
         {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, k, 0, 0)},

@@ -337,11 +337,7 @@ Image zoomBlurFilter(const FilterParams& p)
     const ImageVector c = p.vector("inputCenter", {150, 150});
     if (!(amount > 0) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
         return in;
-    // Enough scales that neighbouring ones lie about three pixels apart 1200 pixels from the centre
-    // (the corner of a 1080p frame); the bilinear reads soften what lies between.
-    const double longest = amount / 100 * 1200;
-    const int passes = std::clamp(int(std::ceil(std::log2(std::max(longest / 3, 2.0)))), 1, 8);
-    return zoomBlur(in, ImagePoint {c.x(), c.y()}, amount, passes);
+    return zoomBlur(in, ImagePoint {c.x(), c.y()}, amount, zoomBlurPasses(amount));
 }
 
 // A blur whose radius follows the mask: the mask's luma (0 … 1) times the radius.

@@ -214,12 +214,121 @@ private:
     std::vector<Cached> cache_;
 };
 
+// Runs the passes over in.rect into out (the same rectangle), about centre in in's pixels.
+void runPasses(
+    RegionEvaluator& re, const TileView& in, const TileView& out, ImagePoint centre, double step, int passes)
+{
+    const PixelRect& r = in.rect;
+    const int h = r.height;
+    const Plan plan(r, centre, step, passes);
+    // The central block: the rows within two and a half rows of the centre, which read rows on
+    // either side of it. Rows below it form the lower half, rows above the upper.
+    const auto firstFrom
+        = [&](double from) { return int(std::clamp(std::ceil(from - 0.5 - r.y), 0.0, double(h))); };
+    const int cLo = firstFrom(centre.y - 2.5), cHi = std::max(cLo, firstFrom(centre.y + 2.5 + 1e-9));
+    const Rows rows(re, plan, in, out, cLo, cHi);
+    {
+        Sweep central(plan, rows);
+        for (int k = 1; k <= passes; ++k)
+            for (int j = cLo; j < cHi; ++j)
+                central.compute(k, j);
+    }
+    re.parallelFor(2, [&](int half) {
+        Sweep sweep(plan, rows);
+        if (half == 0) {
+            for (int j = cHi; j < h; ++j)
+                for (int k = 1; k <= passes; ++k)
+                    sweep.compute(k, j);
+        } else {
+            for (int j = cLo - 1; j >= 0; --j)
+                for (int k = 1; k <= passes; ++k)
+                    sweep.compute(k, j);
+        }
+    });
+}
+
+// The half-size pixel grid over r: pixel (i, j) covers the pixels 2i, 2i + 1 across and 2j, 2j + 1 up.
+PixelRect halved(const PixelRect& r)
+{
+    const auto down = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+    const int x0 = down(r.x), y0 = down(r.y);
+    return {x0, y0, down(r.maxX() + 1) - x0, down(r.maxY() + 1) - y0};
+}
+
+constexpr int kBands = 16;
+
+// Each pixel of out the mean of its 2 × 2 block of in, the block held to in's rectangle.
+void downsample(RegionEvaluator& re, const TileView& in, const TileView& out)
+{
+    const PixelRect &r = in.rect, &o = out.rect;
+    const auto held = [](int v, int lo, int hi) { return std::clamp(v, lo, hi - 1); };
+    re.parallelFor(kBands, [&](int band) {
+        for (int j = o.y + o.height * band / kBands; j < o.y + o.height * (band + 1) / kBands; ++j) {
+            const float* a = in.row(held(2 * j, r.y, r.maxY()));
+            const float* b = in.row(held(2 * j + 1, r.y, r.maxY()));
+            float* dst = out.row(j);
+            for (int i = o.x; i < o.maxX(); ++i) {
+                const std::ptrdiff_t x0 = std::ptrdiff_t(held(2 * i, r.x, r.maxX()) - r.x) * 4;
+                const std::ptrdiff_t x1 = std::ptrdiff_t(held(2 * i + 1, r.x, r.maxX()) - r.x) * 4;
+                const Pixel4 sum
+                    = loadPixel(a + x0) + loadPixel(a + x1) + loadPixel(b + x0) + loadPixel(b + x1);
+                storePixel(dst + std::ptrdiff_t(i - o.x) * 4, sum * splatPixel(0.25f));
+            }
+        }
+    });
+}
+
+// Where pixel v of a full-size line reads the half-size line [lo, hi): its two pixels (from lo)
+// and the weight of the second, held to the line.
+struct Tap {
+    int a = 0, b = 0;
+    float t = 0;
+};
+Tap upTap(int v, int lo, int hi)
+{
+    const double u = std::clamp((v + 0.5) / 2 - 0.5, double(lo), double(hi - 1));
+    const int q = int(std::floor(u));
+    return {q - lo, std::min(q + 1, hi - 1) - lo, float(u - q)};
+}
+
+// One row of the full-size picture from the half-size one: the two half-size rows mixed by t,
+// then read bilinearly across. Built for AVX2 too.
+[[gnu::always_inline]] inline void upRowBody(
+    const float* top, const float* bottom, float t, const Tap* cols, float* mixed, float* out, int w, int hw)
+{
+    for (int i = 0; i < hw * 4; ++i)
+        mixed[i] = top[i] + (bottom[i] - top[i]) * t;
+    for (int i = 0; i < w; ++i) {
+        const Pixel4 p = loadPixel(mixed + std::ptrdiff_t(cols[i].a) * 4);
+        storePixel(out + std::ptrdiff_t(i) * 4,
+            p + (loadPixel(mixed + std::ptrdiff_t(cols[i].b) * 4) - p) * splatPixel(cols[i].t));
+    }
+}
+
+// out read bilinearly from the half-size in, held to in's rectangle.
+void upsample(RegionEvaluator& re, const TileView& in, const TileView& out)
+{
+    const PixelRect &r = out.rect, &h = in.rect;
+    std::vector<Tap> cols(std::size_t(r.width));
+    for (int i = 0; i < r.width; ++i)
+        cols[std::size_t(i)] = upTap(r.x + i, h.x, h.maxX());
+    re.parallelFor(kBands, [&](int band) {
+        std::vector<float> mixed(std::size_t(h.width) * 4);
+        for (int j = r.y + r.height * band / kBands; j < r.y + r.height * (band + 1) / kBands; ++j) {
+            const Tap row = upTap(j, h.y, h.maxY());
+            picked<upRowBody>(in.row(h.y + row.a), in.row(h.y + row.b), row.t, cols.data(), mixed.data(),
+                out.row(j), r.width, h.width);
+        }
+    });
+}
+
 class ZoomBlurNode : public ImageNode {
 public:
-    ZoomBlurNode(NodePtr input, ImagePoint centre, double amount, int passes)
+    ZoomBlurNode(NodePtr input, ImagePoint centre, double amount, int passes, int scale)
         : ImageNode(input->extent(), {input})
         , centre_(centre)
         , passes_(passes)
+        , scale_(scale)
     {
         const double smallest = std::max(1 - amount / 100, 0.0);
         step_ = std::pow(std::max(smallest, 1e-6), 1.0 / ((1 << passes) - 1));
@@ -246,35 +355,25 @@ public:
             return st;
         const int w = st->r.width, h = st->r.height;
         const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
-        const std::shared_ptr<float> in = re.buffer(n);
         st->px = re.buffer(n);
-        re.evaluateRegion(*inputs()[0], TileView {in.get(), w * 4, st->r});
-        const Plan plan(st->r, centre_, step_, passes_);
-        // The central block: the rows within two and a half rows of the centre, which read rows
-        // on either side of it. Rows below it form the lower half, rows above the upper.
-        const auto firstFrom
-            = [&](double from) { return int(std::clamp(std::ceil(from - 0.5 - st->r.y), 0.0, double(h))); };
-        const int cLo = firstFrom(centre_.y - 2.5), cHi = std::max(cLo, firstFrom(centre_.y + 2.5 + 1e-9));
-        const Rows rows(
-            re, plan, TileView {in.get(), w * 4, st->r}, TileView {st->px.get(), w * 4, st->r}, cLo, cHi);
-        {
-            Sweep central(plan, rows);
-            for (int k = 1; k <= passes_; ++k)
-                for (int j = cLo; j < cHi; ++j)
-                    central.compute(k, j);
+        const TileView full {st->px.get(), w * 4, st->r};
+        if (scale_ == 1) {
+            const std::shared_ptr<float> in = re.buffer(n);
+            const TileView inView {in.get(), w * 4, st->r};
+            re.evaluateRegion(*inputs()[0], inView);
+            runPasses(re, inView, full, centre_, step_, passes_);
+            return st;
         }
-        re.parallelFor(2, [&](int half) {
-            Sweep sweep(plan, rows);
-            if (half == 0) {
-                for (int j = cHi; j < h; ++j)
-                    for (int k = 1; k <= passes_; ++k)
-                        sweep.compute(k, j);
-            } else {
-                for (int j = cLo - 1; j >= 0; --j)
-                    for (int k = 1; k <= passes_; ++k)
-                        sweep.compute(k, j);
-            }
-        });
+        // At half size the input is read into the kept buffer, which then takes the result.
+        re.evaluateRegion(*inputs()[0], full);
+        const PixelRect hr = halved(st->r);
+        const std::size_t hn = std::size_t(hr.width) * std::size_t(hr.height) * 4;
+        const std::shared_ptr<float> small = re.buffer(hn), blurred = re.buffer(hn);
+        const TileView smallView {small.get(), hr.width * 4, hr},
+            blurredView {blurred.get(), hr.width * 4, hr};
+        downsample(re, full, smallView);
+        runPasses(re, smallView, blurredView, {centre_.x / 2, centre_.y / 2}, step_, passes_);
+        upsample(re, blurredView, full);
         return st;
     }
 
@@ -306,15 +405,25 @@ private:
     };
 
     ImagePoint centre_;
-    int passes_;
+    int passes_, scale_;
     double step_ = 1, smallest_ = 1;
 };
 
 } // namespace
 
-Image zoomBlur(const Image& in, ImagePoint centre, double amount, int passes)
+Image zoomBlur(const Image& in, ImagePoint centre, double amount, int passes, int scale)
 {
-    return Image(std::make_shared<ZoomBlurNode>(in.node(), centre, amount, std::clamp(passes, 1, 8)));
+    return Image(std::make_shared<ZoomBlurNode>(
+        in.node(), centre, amount, std::clamp(passes, 1, 8), scale == 2 ? 2 : 1));
+}
+
+int zoomBlurPasses(double amount, int scale)
+{
+    // Enough scales that neighbouring ones lie about three pixels apart 1200 pixels from the centre
+    // (the corner of a 1080p frame), counted in the pixels the passes run on; the bilinear reads
+    // soften what lies between.
+    const double longest = amount / 100 * 1200 / (scale == 2 ? 2 : 1);
+    return std::clamp(int(std::ceil(std::log2(std::max(longest / 3, 2.0)))), 1, 8);
 }
 
 } // namespace tx
