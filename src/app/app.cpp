@@ -159,8 +159,14 @@ App::App(Options options)
     view_ = new MainView(*model_, setup);
     helpConnected_ = settings_->connectHelp(*view_);
     QList<MenuDef> menus = MenuBarModel::build(
-        *model_, Notifications::shared(), desktop_, [] { QApplication::closeAllWindows(); }, {},
-        [model] { return effectsMenuContent(*model); });
+        *model_, Notifications::shared(), desktop_,
+        [] {
+            // The workspace hears of the quit before the windows close, so the module windows
+            // open now reopen at the next launch instead of being docked by their closing.
+            Workspace::shared().appWillTerminate();
+            QApplication::closeAllWindows();
+        },
+        {}, [model] { return effectsMenuContent(*model); });
     menus.insert(menus.size() - 1, studio_.windowMenu); // the Window menu, before Help
     addSubtitleMenuItems(menus, *model_);
     window_ = std::make_unique<MainWindow>(view_, menus);
