@@ -2,6 +2,7 @@
 // god rays. Most build a light layer in the render frame and screen it over the picture.
 #include "effects/effect_filters.h"
 #include "effects/engines.h"
+#include "platform/image/bright_parts.h"
 #include "platform/image/zoom_blur.h"
 
 #include <algorithm>
@@ -106,29 +107,18 @@ Image spot(const Image& in, const Ctx& c)
             {"inputConcentration", 0.4 * c.v("w")}, {"inputColor", ImageColor {1, 0.97, 0.9, 1}}});
 }
 
-// What is brighter than th, fully opaque.
-Image highlights(const Image& in, double th)
-{
-    const Image lifted = f("CIColorMatrix", in, {{"inputBiasVector", ImageVector(-th, -th, -th, 0)}});
-    return f("CIColorClamp", lifted,
-        {{"inputMinComponents", ImageVector(0, 0, 0, 1)}, {"inputMaxComponents", ImageVector(1, 1, 1, 1)}});
-}
-
 Image godRays(const Image& in, const Ctx& c)
 {
-    // The rays are a soft light layer: the zoom blur runs at half size, a quarter of the work.
+    // The blur is linear, so the layer's gain 2.5·i is applied to the highlights before it, in
+    // their pass. The rays are a soft light layer: the blur runs at half size, a quarter of the work.
     const double amount = std::clamp(c.v("amt"), 0.0, 100.0);
-    const Image lights = highlights(in, c.v("th"));
+    const Image lights = brightParts(in, c.v("th"), 2.5 * c.v("i"));
     const Image rays = !(amount > 0)
         ? lights
         : zoomBlur(lights.clampedToExtent(), {c.size.width / 2, 0.65 * c.size.height}, amount,
             zoomBlurPasses(amount, 2), 2)
               .cropped(in.extent());
-    const double k = 2.5 * c.v("i");
-    const Image lit = f("CIColorMatrix", rays,
-        {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, k, 0, 0)},
-            {"inputBVector", ImageVector(0, 0, k, 0)}});
-    return screen(lit, in);
+    return screen(rays, in);
 }
 
 Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
@@ -139,7 +129,7 @@ Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> par
 
 Image halationOf(const Image& in, double intensity, double spread)
 {
-    const Image glow = f("CIGaussianBlur", highlights(in, 0.7).clampedToExtent(),
+    const Image glow = f("CIGaussianBlur", brightParts(in, 0.7).clampedToExtent(),
         {{"inputRadius",
             spread}}).cropped(in.extent());
     const double k = 3 * intensity;
