@@ -41,67 +41,32 @@ FXSpec CobbelTuneKernel::effectDef()
 
 void CobbelTuneKernel::allocate(double sampleRate, int)
 {
-    tracker_.prepare(sampleRate);
-    shL_.holdDelay(float(sampleRate));
-    shR_.holdDelay(float(sampleRate));
-    dryL_ = DelayLine(int(shL_.latency()) + 8);
-    dryR_ = DelayLine(int(shL_.latency()) + 8);
+    retuner_.prepare(sampleRate);
 }
 
 void CobbelTuneKernel::reset()
 {
-    tracker_.reset();
-    shL_.reset();
-    shR_.reset();
-    dryL_.clear();
-    dryR_.clear();
-    ratio_ = targetRatio_ = 1;
-    alpha_ = 0;
-    glide_.reset();
+    retuner_.reset();
 }
 
 void CobbelTuneKernel::estimate()
 {
     const double sr = sampleRate();
-    if (!tracker_.isVoiced()) {
-        targetRatio_ = 1 + (targetRatio_ - 1) * 0.5;
-        alpha_ = std::exp(-1 / (sr * 0.03));
+    const PitchTracker& tracker = retuner_.tracker();
+    if (!tracker.isVoiced()) {
+        retuner_.relaxTo(1 + (retuner_.targetRatio() - 1) * 0.5, sr);
         return;
     }
-    const double retuneMs = p(speed);
-    const double humanize = p(human) / 100.0;
     const double amount = p(amt) / 100.0;
-    const double midi = tracker_.midi();
+    const double midi = tracker.midi();
     const double target = FXScales::snap(midi, int(std::round(p(key))), FXScales::scale(p(scale)));
-    const double T = glide_.timeMs(target, retuneMs, humanize);
-    alpha_ = std::exp(-1 / (sr * T * 0.001));
-    targetRatio_ = std::exp2((target - midi) / 12 * amount);
-    const float period = float(sr / tracker_.frequency());
-    shL_.setPeriod(period, float(sr));
-    shR_.setPeriod(period, float(sr));
+    retuner_.tuneTo(target, std::exp2((target - midi) / 12 * amount), p(speed), p(human) / 100.0, sr);
 }
 
 void CobbelTuneKernel::process(float* left, float* right, int frames)
 {
-    if (frames <= 0)
-        return;
-    const float w = p(mix) / 100;
-    // Whole samples, so that interpolation does not smooth the dry path; a read of d is d − 1
-    // samples late.
-    const int D = latencySamples() + 1;
-    for (int i = 0; i < frames; ++i) {
-        if (tracker_.feed((left[i] + right[i]) * 0.5f))
-            estimate();
-        ratio_ = targetRatio_ + (ratio_ - targetRatio_) * alpha_;
-        const float r = float(ratio_);
-        const float yl = shL_.run(left[i], r);
-        const float yr = shR_.run(right[i], r);
-        dryL_.write(left[i]);
-        dryR_.write(right[i]);
-        const float xl = dryL_.at(D), xr = dryR_.at(D);
-        left[i] = xl + (yl - xl) * w;
-        right[i] = xr + (yr - xr) * w;
-    }
+    retuner_.process(
+        left, right, frames, p(mix) / 100, [this] { estimate(); }, [] { return 1.0; });
 }
 
 } // namespace tx

@@ -62,23 +62,12 @@ double PitchProKernel::targetNote(double m, int hold, int keyIndex, float scaleI
 
 void PitchProKernel::allocate(double sampleRate, int)
 {
-    tracker_.prepare(sampleRate);
-    shL_.holdDelay(float(sampleRate));
-    shR_.holdDelay(float(sampleRate));
-    dryL_ = DelayLine(int(shL_.latency()) + 8);
-    dryR_ = DelayLine(int(shL_.latency()) + 8);
+    retuner_.prepare(sampleRate);
 }
 
 void PitchProKernel::reset()
 {
-    tracker_.reset();
-    shL_.reset();
-    shR_.reset();
-    dryL_.clear();
-    dryR_.clear();
-    ratio_ = targetRatio_ = 1;
-    alpha_ = 0;
-    glide_.reset();
+    retuner_.reset();
     vib_.reset();
     shownMidi_ = shownTarget_ = 0;
 }
@@ -86,22 +75,17 @@ void PitchProKernel::reset()
 // One new estimate from the tracker: the target ratio and the glide toward it.
 void PitchProKernel::retune(double sr)
 {
-    const double f = tracker_.frequency();
+    const PitchTracker& tracker = retuner_.tracker();
     const double tr = std::round(p(trans));
-    if (!tracker_.isVoiced()) {
+    if (!tracker.isVoiced()) {
         // Unvoiced, out of range or uncertain: a 30 ms glide to the plain transpose.
-        targetRatio_ = std::exp2(tr / 12);
-        alpha_ = std::exp(-1 / (sr * 0.03));
+        retuner_.relaxTo(std::exp2(tr / 12), sr);
         shownMidi_ = 0;
         return;
     }
-    const double m = tracker_.midi();
+    const double m = tracker.midi();
     const double t = targetNote(m, int(std::round(p(hold))), int(std::round(p(key))), p(scale));
-    const double T = glide_.timeMs(t, p(speed), p(human) / 100.0);
-    alpha_ = std::exp(-1 / (sr * T * 0.001));
-    targetRatio_ = std::exp2(((t - m) * p(amt) / 100 + tr) / 12);
-    shL_.setPeriod(float(sr / f), float(sr));
-    shR_.setPeriod(float(sr / f), float(sr));
+    retuner_.tuneTo(t, std::exp2(((t - m) * p(amt) / 100 + tr) / 12), p(speed), p(human) / 100.0, sr);
     shownMidi_ = float(m);
     shownTarget_ = float(t + tr);
 }
@@ -111,26 +95,9 @@ void PitchProKernel::process(float* left, float* right, int frames)
     const double sr = sampleRate();
     const double d = p(vdep) / 1200.0; // octaves
     const double vr = p(vrate);
-    const float w = p(mix) / 100;
-    // Whole samples, so that interpolation does not smooth the dry path; a read of d is d − 1
-    // samples late.
-    const int D = latencySamples() + 1;
-    for (int i = 0; i < frames; ++i) {
-        if (tracker_.feed((left[i] + right[i]) * 0.5f))
-            retune(sr);
-        ratio_ = (ratio_ - targetRatio_) * alpha_ + targetRatio_;
-        double v = 1;
-        if (d > 0)
-            v = std::exp2(vib_.next(vr, sr, LFO::Shape::sine) * d);
-        const float r = float(ratio_ * v);
-        const float l = shL_.run(left[i], r);
-        const float rr = shR_.run(right[i], r);
-        dryL_.write(left[i]);
-        dryR_.write(right[i]);
-        const float xl = dryL_.at(D), xr = dryR_.at(D);
-        left[i] = xl + (l - xl) * w;
-        right[i] = xr + (rr - xr) * w;
-    }
+    auto vibrato = [&] { return d > 0 ? std::exp2(vib_.next(vr, sr, LFO::Shape::sine) * d) : 1.0; };
+    retuner_.process(
+        left, right, frames, p(mix) / 100, [&] { retune(sr); }, vibrato);
 }
 
 } // namespace tx

@@ -1,18 +1,14 @@
 // "Pitch Pro": automatic tuning to a key and scale or to one held pitch class, with a retune
 // glide that relaxes while a note is held (Humanize), a whole transpose on top and a vibrato
-// generator. The pitch tracker's estimates drive a pair of grain shifters.
+// generator, all on a PitchRetuner.
 #pragma once
 
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
-#include "audio/kernels/grain_shifter.h"
 #include "audio/kernels/lfo.h"
-#include "audio/kernels/pitch_tracker.h"
-#include "audio/kernels/retune_glide.h"
+#include "audio/kernels/pitch_retuner.h"
 
 #include <QStringList>
-#include <cmath>
 
 namespace tx {
 
@@ -28,20 +24,18 @@ public:
 
     explicit PitchProKernel(int paramCount)
         : FXKernel(paramCount)
-        , dryL_(8)
-        , dryR_(8)
     {
     }
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The shifters' held delay (half the longest grain and one sample), which the dry path is
     // delayed by too.
-    int latencySamples() const override { return int(std::lround(shL_.latency())); }
+    int latencySamples() const override { return retuner_.latencySamples(); }
 
-    double ratio() const { return ratio_; }
-    double targetRatio() const { return targetRatio_; }
+    double ratio() const { return retuner_.ratio(); }
+    double targetRatio() const { return retuner_.targetRatio(); }
     // Glide coefficient per sample of the current retune.
-    double glide() const { return alpha_; }
+    double glide() const { return retuner_.alpha(); }
     // The last detected note (0 when unvoiced) and the last target note plus transpose.
     float shownMidi() const { return shownMidi_; }
     float shownTarget() const { return shownTarget_; }
@@ -53,13 +47,7 @@ protected:
 private:
     void retune(double sr);
 
-    PitchTracker tracker_;
-    GrainShifter shL_, shR_;
-    DelayLine dryL_, dryR_; // the dry path, as late as the shifters
-    double ratio_ = 1;
-    double targetRatio_ = 1;
-    double alpha_ = 0;
-    RetuneGlide glide_;
+    PitchRetuner retuner_;
     LFO vib_;
     float shownMidi_ = 0;
     float shownTarget_ = 0;
