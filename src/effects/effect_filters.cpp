@@ -18,7 +18,11 @@ Image f(std::string_view name, const Image& input, const FilterParams& params)
 
 Image noiseFrame(double q, double width, double height)
 {
-    const Image random = f("CIRandomGenerator", Image());
+    return noiseFrame(f("CIRandomGenerator", Image()), q, width, height);
+}
+
+Image noiseFrame(const Image& random, double q, double width, double height)
+{
     if (random.isNull())
         return random;
     return random

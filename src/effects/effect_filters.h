@@ -28,6 +28,8 @@ Image dissolve(const Image& input, const Image& effect, double x);
 // (fmod(9301·q, 2000), fmod(4927·q, 2000)) and cropped to the frame (0, 0, W, H). The same seed
 // gives the same frame. Null when the image layer has no random generator.
 Image noiseFrame(double q, double width, double height);
+// The same frame of another unbounded noise picture (a greyed random picture, say).
+Image noiseFrame(const Image& random, double q, double width, double height);
 
 // An opaque colour from hsv().
 ImageColor opaque(const Rgb& c);

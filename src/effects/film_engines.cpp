@@ -2,6 +2,7 @@
 #include "effects/effect_filters.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
+#include "platform/image/random_noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,24 +23,13 @@ Image colorKernel(const ColorKernel* k, const Image& in, std::vector<ImageVector
 
 // Grey noise (each pixel's Rec. 709 luma, saturation 0) blurred to the grain size, at alpha
 // amt × the noise's own, overlaid on the picture. Scaling alpha by amt scales every premultiplied
-// channel by amt, and the blur is linear, so the noise is greyed and scaled in one pass before it.
+// channel by amt; the noise's move and the blur are linear, so it is greyed and scaled as it is made.
 Image grain(const Image& in, const Ctx& c)
 {
     const double amt = c.v("amt");
     if (amt == 0)
         return in;
-    Image n = noiseFrame(c.t, c.size.width, c.size.height);
-    if (n.isNull())
-        return in;
-    const float k = float(amt);
-    const ColorKernel grey
-        = ColorKernel::singleInput([k](const Pixel& s, ImagePoint, std::span<const ImageVector>) {
-              const float l = k * (0.2126f * s.r + 0.7152f * s.g + 0.0722f * s.b);
-              return Pixel {l, l, l, k * s.a};
-          });
-    n = grey.apply(n.extent(), {n});
-    if (n.isNull())
-        return in;
+    Image n = noiseFrame(greyRandomImage(float(amt)), c.t, c.size.width, c.size.height);
     n = f("CIGaussianBlur", n, {{"inputRadius", std::max(0.0, c.v("size") - 0.5)}});
     const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
     return f("CISourceOverCompositing", o, {{"inputBackgroundImage", in}}).cropped(in.extent());

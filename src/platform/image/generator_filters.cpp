@@ -3,6 +3,7 @@
 #include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/image_node.h"
+#include "platform/image/random_noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,25 @@ Image roundedRectangle(const FilterParams& p)
     }
 }
 
+// The random row greyed and scaled by k, a block at a time so that it stays in registers.
+[[gnu::always_inline]] inline void greyRandomRow(float* o, int n, int x, int y, float k)
+{
+    constexpr int kBlock = 64;
+    alignas(64) float v[kBlock * 4];
+    for (int i0 = 0; i0 < n; i0 += kBlock) {
+        const int m = std::min(kBlock, n - i0);
+        randomRow(v, m, x + i0, y);
+        float* d = o + std::ptrdiff_t(i0) * 4;
+        for (int i = 0; i < m; ++i) {
+            const float l = k * (0.2126f * v[4 * i] + 0.7152f * v[4 * i + 1] + 0.0722f * v[4 * i + 2]);
+            d[4 * i] = l;
+            d[4 * i + 1] = l;
+            d[4 * i + 2] = l;
+            d[4 * i + 3] = k * v[4 * i + 3];
+        }
+    }
+}
+
 // Four independent uniform values in 0…1 per pixel, a fixed function of the pixel's position.
 Image randomGenerator(const FilterParams&)
 {
@@ -130,6 +150,12 @@ Image randomGenerator(const FilterParams&)
         [](const float* const*, float* o, int n, int x, int y) { picked<randomRow>(o, n, x, y); }));
 }
 } // namespace
+
+Image greyRandomImage(float k)
+{
+    return Image(std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
+        [k](const float* const*, float* o, int n, int x, int y) { picked<greyRandomRow>(o, n, x, y, k); }));
+}
 
 void addGeneratorFilters(std::vector<FilterEntry>& t)
 {
