@@ -6,6 +6,7 @@
 #include "effects/engines.h"
 #include "effects/kernels.h"
 #include "platform/image/blurred_pixellate.h"
+#include "platform/image/cpu_pick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,18 @@ Image vhsBleed(const Image& in, double wear)
 }
 
 namespace {
+// n pixels of noise with its colour times k added onto the lined picture l: colour summed, alpha
+// joined as in an addition. Built for AVX2 too.
+[[gnu::always_inline]] inline void addNoiseRow(const float* noise, const float* l, float* o, int n, float k)
+{
+    for (int i = 0; i < 4 * n; i += 4) {
+        o[i] = k * noise[i] + l[i];
+        o[i + 1] = k * noise[i + 1] + l[i + 1];
+        o[i + 2] = k * noise[i + 2] + l[i + 2];
+        o[i + 3] = noise[i + 3] + l[i + 3] - noise[i + 3] * l[i + 3];
+    }
+}
+
 Image vhs(const Image& in, const Ctx& c)
 {
     const double wear = c.v("amt");
@@ -99,12 +112,14 @@ Image vhs(const Image& in, const Ctx& c)
         // The noise's colour scaled by k (its alpha kept) added onto the lined picture, in one pass:
         // scaling unpremultiplied colour at a kept alpha scales the premultiplied colour alike.
         const float k = float(0.08 * wear);
-        const ColorKernel add
-            = ColorKernel::inlined([k](std::span<const Pixel> px, ImagePoint, std::span<const ImageVector>) {
-                  const Pixel& n = px[0];
-                  const Pixel& l = px[1];
-                  return Pixel {k * n.r + l.r, k * n.g + l.g, k * n.b + l.b, n.a + l.a - n.a * l.a};
-              });
+        const ColorKernel add(
+            [k](std::span<const Pixel> px, ImagePoint, std::span<const ImageVector>) {
+                Pixel o;
+                addNoiseRow(&px[0].r, &px[1].r, &o.r, 1, k);
+                return o;
+            },
+            [k](const float* const* in, std::size_t, float* o, int n, int, int,
+                std::span<const ImageVector>) { picked<addNoiseRow>(in[0], in[1], o, n, k); });
         const Image added = add.apply(noise.extent().united(lined.extent()), {noise, lined});
         d = added.isNull() ? lined : added;
     }
