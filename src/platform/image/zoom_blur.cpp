@@ -305,21 +305,21 @@ Tap upTap(int v, int lo, int hi)
     }
 }
 
-// out read bilinearly from the half-size in, held to in's rectangle.
-void upsample(RegionEvaluator& re, const TileView& in, const TileView& out)
+// out read bilinearly from the half-size in, held to in's rectangle. Render threads: one tile.
+void upsample(const TileView& in, const TileView& out)
 {
     const PixelRect &r = out.rect, &h = in.rect;
-    std::vector<Tap> cols(std::size_t(r.width));
+    thread_local std::vector<Tap> cols;
+    thread_local std::vector<float> mixed;
+    cols.resize(std::size_t(r.width));
+    mixed.resize(std::size_t(h.width) * 4);
     for (int i = 0; i < r.width; ++i)
         cols[std::size_t(i)] = upTap(r.x + i, h.x, h.maxX());
-    re.parallelFor(kBands, [&](int band) {
-        std::vector<float> mixed(std::size_t(h.width) * 4);
-        for (int j = r.y + r.height * band / kBands; j < r.y + r.height * (band + 1) / kBands; ++j) {
-            const Tap row = upTap(j, h.y, h.maxY());
-            picked<upRowBody>(in.row(h.y + row.a), in.row(h.y + row.b), row.t, cols.data(), mixed.data(),
-                out.row(j), r.width, h.width);
-        }
-    });
+    for (int j = r.y; j < r.maxY(); ++j) {
+        const Tap row = upTap(j, h.y, h.maxY());
+        picked<upRowBody>(in.row(h.y + row.a), in.row(h.y + row.b), row.t, cols.data(), mixed.data(),
+            out.row(j), r.width, h.width);
+    }
 }
 
 class ZoomBlurNode : public ImageNode {
@@ -355,29 +355,27 @@ public:
             return st;
         const int w = st->r.width, h = st->r.height;
         const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
-        st->px = re.buffer(n);
-        const TileView full {st->px.get(), w * 4, st->r};
+        const std::shared_ptr<float> in = re.buffer(n);
+        const TileView inView {in.get(), w * 4, st->r};
+        re.evaluateRegion(*inputs()[0], inView);
         if (scale_ == 1) {
-            const std::shared_ptr<float> in = re.buffer(n);
-            const TileView inView {in.get(), w * 4, st->r};
-            re.evaluateRegion(*inputs()[0], inView);
-            runPasses(re, inView, full, centre_, step_, passes_);
+            st->px = re.buffer(n);
+            runPasses(re, inView, {st->px.get(), w * 4, st->r}, centre_, step_, passes_);
             return st;
         }
-        // At half size the input is read into the kept buffer, which then takes the result.
-        re.evaluateRegion(*inputs()[0], full);
-        const PixelRect hr = halved(st->r);
-        const std::size_t hn = std::size_t(hr.width) * std::size_t(hr.height) * 4;
-        const std::shared_ptr<float> small = re.buffer(hn), blurred = re.buffer(hn);
-        const TileView smallView {small.get(), hr.width * 4, hr},
-            blurredView {blurred.get(), hr.width * 4, hr};
-        downsample(re, full, smallView);
-        runPasses(re, smallView, blurredView, {centre_.x / 2, centre_.y / 2}, step_, passes_);
-        upsample(re, blurredView, full);
+        // At half size only the half-size result is kept; tiles read it back as they are drawn.
+        st->hr = halved(st->r);
+        const std::size_t hn = std::size_t(st->hr.width) * std::size_t(st->hr.height) * 4;
+        const std::shared_ptr<float> small = re.buffer(hn);
+        st->half = re.buffer(hn);
+        const TileView smallView {small.get(), st->hr.width * 4, st->hr};
+        downsample(re, inView, smallView);
+        runPasses(re, smallView, {st->half.get(), st->hr.width * 4, st->hr}, {centre_.x / 2, centre_.y / 2},
+            step_, passes_);
         return st;
     }
 
-    // The blurred region is kept for the whole render.
+    // The blurred region is kept for the whole render (at scale 1).
     std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
     {
         const auto* st = static_cast<const State*>(ctx.prepared(*this));
@@ -389,8 +387,12 @@ public:
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         const auto* st = static_cast<const State*>(ctx.prepared(*this));
-        if (!st || !st->px || !st->r.contains(out.rect)) {
+        if (!st || !(st->px || st->half) || !st->r.contains(out.rect)) {
             out.clear();
+            return;
+        }
+        if (st->half) {
+            upsample({st->half.get(), st->hr.width * 4, st->hr}, out);
             return;
         }
         const TileView v {st->px.get(), st->r.width * 4, st->r};
@@ -399,9 +401,10 @@ public:
     }
 
 private:
+    // The result over r at scale 1, or over hr, the half-size grid over r, at scale 2.
     struct State {
-        PixelRect r;
-        std::shared_ptr<float> px;
+        PixelRect r, hr;
+        std::shared_ptr<float> px, half;
     };
 
     ImagePoint centre_;
