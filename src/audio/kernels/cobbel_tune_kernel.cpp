@@ -3,7 +3,6 @@
 #include "audio/kernels/fx_row.h"
 #include "audio/kernels/fx_scales.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tx {
@@ -65,8 +64,9 @@ void CobbelTuneKernel::estimate()
 
 void CobbelTuneKernel::process(float* left, float* right, int frames)
 {
-    retuner_.process(
-        left, right, frames, p(mix) / 100, [this] { estimate(); }, [] { return 1.0; });
+    auto onEstimate = [this] { estimate(); };
+    auto noVibrato = [] { return 1.0; };
+    retuner_.process(left, right, frames, p(mix) / 100, onEstimate, noVibrato);
 }
 
 } // namespace tx

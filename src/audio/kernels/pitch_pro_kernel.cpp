@@ -96,8 +96,8 @@ void PitchProKernel::process(float* left, float* right, int frames)
     const double d = p(vdep) / 1200.0; // octaves
     const double vr = p(vrate);
     auto vibrato = [&] { return d > 0 ? std::exp2(vib_.next(vr, sr, LFO::Shape::sine) * d) : 1.0; };
-    retuner_.process(
-        left, right, frames, p(mix) / 100, [&] { retune(sr); }, vibrato);
+    auto onEstimate = [&] { retune(sr); };
+    retuner_.process(left, right, frames, p(mix) / 100, onEstimate, vibrato);
 }
 
 } // namespace tx
