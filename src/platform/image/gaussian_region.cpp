@@ -244,6 +244,17 @@ std::vector<float> gaussianHalfWeights(double sigma, int radius)
     std::vector<float> w(e.size());
     for (std::size_t k = 0; k < e.size(); ++k)
         w[k] = float(e[k] / sum);
+    // The centre weight moved by a few units in the last place so that the taps, added in float in
+    // symmetricTaps' order, give exactly 1: an opaque picture stays exactly opaque, which lets the
+    // layers above it skip what lies beneath.
+    const auto total = [&w] {
+        float t = w[0];
+        for (std::size_t k = 1; k < w.size(); ++k)
+            t += 2 * w[k];
+        return t;
+    };
+    for (int step = 0; step < 64 && total() != 1.0f; ++step)
+        w[0] = std::nextafter(w[0], total() < 1.0f ? 2.0f : 0.0f);
     return w;
 }
 

@@ -42,6 +42,20 @@ TEST(GaussianBlur, AClampedConstantStaysConstant)
     }
 }
 
+// A narrow blur (computed at full resolution) of an opaque, varied picture gives alpha exactly 1,
+// not 1 give or take a rounding, so the compositor's test for an opaque layer holds.
+TEST(GaussianBlur, NarrowBlurKeepsAnOpaquePictureExactlyOpaque)
+{
+    const Image img = bgraImage(97, 53, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x * 7 + y), std::uint8_t(x * y % 256), std::uint8_t(y * 5), 255};
+    }).clampedToExtent();
+    for (const double sigma : {0.4, 1.0, 1.7, 2.5, 3.9}) {
+        const PixelGrid g = renderGrid(img.applyingGaussianBlur(sigma), {0, 0, 97, 53});
+        for (const Pixel& p : g.px)
+            ASSERT_EQ(p.a, 1.0f) << "sigma " << sigma;
+    }
+}
+
 class GaussianImpulse : public testing::TestWithParam<double> { };
 
 TEST_P(GaussianImpulse, ResponseHasTheAskedSigmaAndKeepsTheEnergy)
