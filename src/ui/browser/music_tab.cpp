@@ -139,10 +139,17 @@ public:
         auto data = std::make_unique<QMimeData>();
         if (offline_)
             return data;
-        if (const auto path = tab_.lib_.playablePathNow(song_))
+        std::optional<QString> path = tab_.lib_.playablePathNow(song_);
+        if (!path) {
+            // A "qvr" song without its copy yet: the drag waits for it, either for the copy the
+            // press started (the cache lets one copy run at a time, so this call waits its turn
+            // and then finds it made) or for one made here, so that it never carries nothing.
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            path = tab_.lib_.cache().make(song_);
+            QApplication::restoreOverrideCursor();
+        }
+        if (path)
             data->setUrls({QUrl::fromLocalFile(*path)});
-        else // the copy is being made; the next drag carries it
-            tab_.lib_.playablePath(song_, [](std::optional<QString>) {});
         return data;
     }
 

@@ -214,12 +214,37 @@ TEST_F(MusicTabTest, AddingAndDraggingGiveTheSongsFile)
     EXPECT_EQ(imported_, QList<QUrl> {QUrl::fromLocalFile(plain)});
     EXPECT_EQ(model->status(), QStringLiteral("Added Song 0 from your music library to the media bin."));
 
-    // A "qvr" song drags its cache copy once it is made.
-    EXPECT_TRUE(tab_->dragData(1)->urls().isEmpty());
-    settle();
+    // A "qvr" song drags its cache copy, made before the drag starts when it is not there yet.
     const auto urls = tab_->dragData(1)->urls();
     ASSERT_EQ(urls.size(), 1);
     EXPECT_TRUE(urls[0].toLocalFile().endsWith(QStringLiteral("].mp3")));
+    EXPECT_TRUE(QFileInfo(urls[0].toLocalFile()).isFile());
+    EXPECT_FALSE(QApplication::overrideCursor()) << "the busy cursor stayed";
+}
+
+TEST_F(MusicTabTest, ASongDraggedWhileItsCopyIsUnderWayCarriesTheCopy)
+{
+    const QByteArray mp3("ID3 data of the song");
+    writeFile(music_ + QStringLiteral("/Z.qvr"), mp3);
+    open();
+    settle();
+    ASSERT_EQ(tab_->rowCount(), 1);
+    // The press starts the copy off the main thread; here it is held, not yet run, when the
+    // pointer moves far enough to start the drag.
+    QTest::mousePress(tab_->rowWidget(0), Qt::LeftButton, {}, QPoint(150, 10));
+    ASSERT_EQ(rig_.held.jobs.size(), 1u);
+    const auto urls = tab_->dragData(0)->urls();
+    ASSERT_EQ(urls.size(), 1);
+    QFile copy(urls[0].toLocalFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), mp3);
+    copy.close();
+    // The copy the press started then finds this one and makes no second one.
+    settle();
+    const QStringList copies
+        = QDir(lib_->cache().folder()).entryList({QStringLiteral("*.mp3*")}, QDir::Files);
+    EXPECT_EQ(copies, QStringList {QFileInfo(copy).fileName()});
+    QTest::mouseRelease(tab_->rowWidget(0), Qt::LeftButton, {}, QPoint(150, 10));
 }
 
 TEST_F(MusicTabTest, FolderMenuAddsReadsAndRemovesFolders)
