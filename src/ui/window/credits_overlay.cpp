@@ -17,7 +17,7 @@ namespace tx {
 
 namespace {
 
-constexpr int frameMs = 16;
+constexpr double frameSeconds = 1.0 / 60;
 const QColor amber(0xFF, 0xAE, 0x2E);
 
 struct Credit {
@@ -57,6 +57,7 @@ CreditsOverlay::CreditsOverlay(const Look&, std::function<void()> close, QWidget
     , close_(std::move(close))
     , openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); })
     , clock_(&Clock::system())
+    , scheduler_(&Scheduler::main())
     , start_(clock_->now())
 {
     setAccessibleName(accessibleSummary);
@@ -67,9 +68,12 @@ CreditsOverlay::CreditsOverlay(const Look&, std::function<void()> close, QWidget
     } else {
         resize(900, 600);
     }
-    frames_.setInterval(frameMs);
-    connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    frames_.start();
+    startFrames();
+}
+
+CreditsOverlay::~CreditsOverlay()
+{
+    scheduler_->cancel(frames_);
 }
 
 void CreditsOverlay::setClock(Clock* clock)
@@ -77,6 +81,61 @@ void CreditsOverlay::setClock(Clock* clock)
     clock_ = clock ? clock : &Clock::system();
     start_ = clock_->now();
     update();
+}
+
+void CreditsOverlay::setScheduler(Scheduler* scheduler)
+{
+    scheduler_->cancel(frames_);
+    scheduler_ = scheduler ? scheduler : &Scheduler::main();
+    startFrames();
+}
+
+void CreditsOverlay::startFrames()
+{
+    frames_ = scheduler_->every(frameSeconds, [this] { frame(); });
+}
+
+void CreditsOverlay::frame()
+{
+    if (hideStart_ && clock_->now() - *hideStart_ >= hideSeconds_) {
+        scheduler_->cancel(frames_);
+        frames_ = 0;
+        hide();
+        deleteLater();
+        return;
+    }
+    update();
+}
+
+double CreditsOverlay::opacity() const
+{
+    const double now = clock_->now();
+    if (hideStart_)
+        return CreditsScene::hiddenOpacity(now - *hideStart_, hideSeconds_, hideFrom_);
+    return CreditsScene::shownOpacity(now - start_);
+}
+
+void CreditsOverlay::dismiss()
+{
+    if (hideStart_)
+        return;
+    hideFrom_ = opacity();
+    hideSeconds_ = closing_ ? CreditsScene::closeSeconds : CreditsScene::hideSeconds;
+    hideStart_ = clock_->now();
+    // What lies under the fading screen takes the pointer and the keys again at once.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    clearFocus();
+    update();
+}
+
+void CreditsOverlay::requestClose()
+{
+    if (!close_ || hideStart_)
+        return;
+    closing_ = true;
+    close_();
+    closing_ = false;
 }
 
 double CreditsOverlay::elapsed() const
@@ -106,7 +165,13 @@ QRectF CreditsOverlay::linkRect() const
 
 QImage CreditsOverlay::render(double t) const
 {
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    return picture(t, 1);
+}
+
+QImage CreditsOverlay::picture(double t, qreal scale) const
+{
+    QImage image((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     paintAt(p, t);
@@ -116,7 +181,40 @@ QImage CreditsOverlay::render(double t) const
 void CreditsOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintAt(p, elapsed());
+    const double o = opacity();
+    if (o >= 1) {
+        paintAt(p, elapsed());
+    } else if (o > 0) {
+        // The screen fades as one picture, so its layers do not show through one another.
+        p.setOpacity(o);
+        p.drawImage(QPointF(0, 0), picture(elapsed(), devicePixelRatioF()));
+    }
+}
+
+void CreditsOverlay::paintTitleGlow(QPainter& p, double y) const
+{
+    const qreal scale = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QFont title = spaced(TFonts::display(34), -0.5);
+    const QFontMetricsF metrics(title);
+    const QString text = QStringLiteral("TAVRIX");
+    const double advance = metrics.horizontalAdvance(text);
+    if (glow_.isNull() || glowScale_ != scale) {
+        QImage shape(QSizeF(advance * scale, metrics.height() * scale).toSize() + QSize(2, 2),
+            QImage::Format_ARGB32_Premultiplied);
+        shape.setDevicePixelRatio(scale);
+        shape.fill(Qt::transparent);
+        QPainter s(&shape);
+        s.setRenderHint(QPainter::TextAntialiasing);
+        s.setFont(title);
+        s.setPen(Qt::white);
+        s.drawText(QRectF(0, 0, advance, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+        s.end();
+        glow_ = CreditsScene::glow(shape, CreditsScene::titleGlowRadius * scale);
+        glowScale_ = scale;
+    }
+    const double margin = CreditsScene::glowMargin(CreditsScene::titleGlowRadius * scale) / scale;
+    p.drawImage(QPointF((width() - advance) / 2 - margin, y - margin), glow_);
+    title_ = QRectF((width() - advance) / 2, y, advance, metrics.height());
 }
 
 void CreditsOverlay::paintAt(QPainter& p, double t) const
@@ -143,17 +241,8 @@ void CreditsOverlay::paintAt(QPainter& p, double t) const
         + h(link) + 8 * spacing;
     double y = (canvas.height() - total) / 2 - 40;
 
-    // The title's glow, then the title.
-    p.save();
-    for (int i = 3; i >= 1; --i) {
-        QColor glow = amber;
-        glow.setAlphaF(float(0.7 / (i * 2)));
-        p.setFont(title);
-        p.setPen(glow);
-        p.drawText(QRectF(-i, y - i, w + 2 * i, h(title) + 2 * i), Qt::AlignHCenter | Qt::AlignVCenter,
-            QStringLiteral("TAVRIX"));
-    }
-    p.restore();
+    // The title over its glow, an amber shadow without offset.
+    paintTitleGlow(p, y);
     y += line(p, y, w, QStringLiteral("TAVRIX"), title, Qt::white) + spacing;
     const QString sub = QStringLiteral("VERSION ") + CreditsScene::version()
         + QString::fromUtf8("  ·  BUILT ") + CreditsScene::buildDate().toUpper();
@@ -216,15 +305,13 @@ void CreditsOverlay::mouseReleaseEvent(QMouseEvent* event)
             openUrl_(Brand::site());
         return;
     }
-    if (close_)
-        close_();
+    requestClose();
 }
 
 void CreditsOverlay::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (close_)
-            close_();
+    if (event->key() == Qt::Key_Escape && !hideStart_) {
+        requestClose();
         return;
     }
     QWidget::keyPressEvent(event);

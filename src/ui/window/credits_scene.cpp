@@ -1,7 +1,11 @@
 #include "ui/window/credits_scene.h"
 
+#include "platform/image/image.h"
+#include "platform/image/image_renderer.h"
+
 #include <QCoreApplication>
 #include <QDate>
+#include <QEasingCurve>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QLocale>
@@ -98,6 +102,49 @@ double blockDrop(double t, double delay)
 double fadeOpacity(double t, double delay)
 {
     return clamp01((t - delay) * 1.5);
+}
+
+double easeOut(double progress)
+{
+    // The standard ease-out: a cubic Bézier through (0, 0), (0.58, 1) and (1, 1).
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return c;
+    }();
+    return curve.valueForProgress(clamp01(progress));
+}
+
+double shownOpacity(double since)
+{
+    return easeOut(since / showSeconds);
+}
+
+double hiddenOpacity(double since, double seconds, double from)
+{
+    return seconds > 0 ? from * (1 - easeOut(since / seconds)) : 0;
+}
+
+int glowMargin(double sigma)
+{
+    return int(std::ceil(3 * std::max(sigma, 0.0)));
+}
+
+QImage glow(const QImage& shape, double sigma)
+{
+    const int m = glowMargin(sigma);
+    QImage tinted(shape.width() + 2 * m, shape.height() + 2 * m, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter p(&tinted);
+        p.drawImage(m, m, shape);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), c(0xFFAE2E, 0.7));
+    }
+    const Image blurred = Image::fromQImage(tinted).applyingGaussianBlur(sigma);
+    QImage out = ImageRenderer().renderToQImage(blurred, PixelRect {0, 0, tinted.width(), tinted.height()});
+    out.setDevicePixelRatio(shape.devicePixelRatio());
+    return out;
 }
 
 Raccoon raccoon(QSizeF canvas, double t)

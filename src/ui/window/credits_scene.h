@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
@@ -50,6 +51,23 @@ Raccoon raccoon(QSizeF canvas, double t);
 void drawSky(QPainter& p, QSizeF canvas, double t);
 // The raccoon with its shadow.
 void drawRaccoon(QPainter& p, QSizeF canvas, double t);
+
+// The screen's opacity as it is shown (0.3 s) and hidden (0.3 s, or 0.25 s when its own close
+// action hid it), on the standard ease-out curve: `since` is the seconds since the change and
+// `from` the opacity when hiding began.
+inline constexpr double showSeconds = 0.3;
+inline constexpr double hideSeconds = 0.3;
+inline constexpr double closeSeconds = 0.25;
+double easeOut(double progress);
+double shownOpacity(double since);
+double hiddenOpacity(double since, double seconds, double from);
+
+// The title's glow: the shape's coverage in 0xFFAE2E at opacity 0.7, blurred by a Gaussian of
+// standard deviation `sigma` pixels (12 points at the picture's scale). The result is the shape's
+// size grown by `glowMargin(sigma)` on every side, with the shape at that offset.
+inline constexpr double titleGlowRadius = 12;
+int glowMargin(double sigma);
+QImage glow(const QImage& shape, double sigma);
 
 // The application's short version ("1.0" when it has none) and its build date in the long date
 // style of the current locale, from the program file's modification time (today when unreadable).

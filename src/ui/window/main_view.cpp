@@ -132,7 +132,7 @@ void MainView::syncCredits()
         credits_->show();
         credits_->raise();
     } else if (!model_.showCredits() && credits_) {
-        delete credits_;
+        credits_->dismiss(); // fades out, then deletes itself
         credits_ = nullptr;
     }
 }

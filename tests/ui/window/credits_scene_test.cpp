@@ -2,9 +2,12 @@
 #include "ui/window/credits_scene.h"
 
 #include "platform/sys/clock.h"
+#include "platform/sys/scheduler.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -107,4 +110,166 @@ TEST(CreditsOverlayScreen, DrawsTheSameFrameForTheSameTimeAndClosesThreeWays)
     QTest::mouseClick(credits, Qt::LeftButton, {}, credits->closeRect().center().toPoint());
     QTest::mouseClick(credits, Qt::LeftButton, {}, QPoint(300, 300));
     EXPECT_EQ(closes, 3);
+}
+
+TEST(CreditsScene, TheScreenEasesOutOverItsTimes)
+{
+    // The standard ease-out curve, ahead of a straight line all the way.
+    EXPECT_EQ(CreditsScene::easeOut(0), 0);
+    EXPECT_EQ(CreditsScene::easeOut(1), 1);
+    EXPECT_NEAR(CreditsScene::easeOut(0.5), 0.6846, 2e-3);
+    for (double x = 0.05; x < 1; x += 0.05)
+        EXPECT_GT(CreditsScene::easeOut(x), x) << x;
+    EXPECT_EQ(CreditsScene::shownOpacity(0), 0);
+    EXPECT_EQ(CreditsScene::shownOpacity(0.3), 1);
+    EXPECT_EQ(CreditsScene::hiddenOpacity(0, 0.25, 0.8), 0.8);
+    EXPECT_EQ(CreditsScene::hiddenOpacity(0.25, 0.25, 0.8), 0);
+}
+
+TEST(CreditsScene, TheGlowIsTheShapeBlurredByAGaussianOfTheRadius)
+{
+    // A wide square shows the profile across one edge: the normal distribution's tail.
+    QImage square(200, 200, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::white);
+    const double sigma = CreditsScene::titleGlowRadius;
+    const QImage glow = CreditsScene::glow(square, sigma);
+    const int m = CreditsScene::glowMargin(sigma);
+    ASSERT_EQ(m, 36);
+    ASSERT_EQ(glow.size(), QSize(200 + 2 * m, 200 + 2 * m));
+    const int row = m + 100;
+    struct Case {
+        double outside; // pixels beyond the left edge
+        double share; // of the full glow
+    };
+    const Case cases[] = {{-36, 0.99865}, {-12, 0.84134}, {0, 0.5}, {12, 0.15866}, {24, 0.02275}};
+    for (const Case& c : cases) {
+        // The pixel whose centre lies `outside` beyond the edge at x = m.
+        const int x = int(std::lround(m - c.outside - 0.5));
+        const QRgb px = glow.pixel(x, row);
+        EXPECT_NEAR(qAlpha(px), 0.7 * 255 * c.share, 3) << c.outside;
+    }
+    const QColor deep = glow.pixelColor(m + 100, row);
+    EXPECT_NEAR(deep.red(), 0xFF, 2);
+    EXPECT_NEAR(deep.green(), 0xAE, 2);
+    EXPECT_NEAR(deep.blue(), 0x2E, 2);
+}
+
+TEST(CreditsOverlayScreen, TheTitleGlowsAmberWellBeyondItsLetters)
+{
+    QWidget host;
+    host.resize(900, 600);
+    auto* credits = new CreditsOverlay(
+        Look::studio(), [] {}, &host);
+    const QImage frame = credits->render(0);
+    const QRectF title = credits->titleRect();
+    ASSERT_FALSE(title.isEmpty());
+    // The top of the white letters in the title's middle column.
+    const int x = int(title.center().x());
+    int ink = int(title.bottom());
+    for (int y = int(title.top()); y < int(title.bottom()) && ink == int(title.bottom()); ++y)
+        for (int dx = -20; dx <= 20; ++dx)
+            if (qGray(frame.pixel(x + dx, y)) > 230)
+                ink = y;
+    ASSERT_LT(ink, int(title.bottom())) << "no letters found";
+    // Above them the glow fades with distance, still amber a standard deviation (12 points) and
+    // two away, where a glow only a few points wide has long gone; the sky is blue-black.
+    auto amber = [&](int above) {
+        const QColor c = QColor::fromRgb(frame.pixel(x, ink - above));
+        return c.red() - c.blue();
+    };
+    const int sky = amber(60);
+    EXPECT_LT(sky, 0);
+    EXPECT_GT(amber(6), amber(12));
+    EXPECT_GT(amber(12), amber(24));
+    EXPECT_GT(amber(12) - sky, 6);
+    EXPECT_GT(amber(24) - sky, 0);
+}
+
+TEST(CreditsOverlayScreen, FadesInAndOutOnTheInjectedClock)
+{
+    struct Case {
+        const char* name;
+        double openFor; // seconds shown before it goes
+        bool ownClose; // Escape on the screen, else the host hides it
+        double from; // opacity as it starts to go
+        double seconds; // of the fade out
+    };
+    const Case cases[] = {
+        {"closed by Escape", 2.0, true, 1.0, 0.25},
+        {"hidden by the host", 2.0, false, 1.0, 0.3},
+        {"closed while fading in", 0.15, true, CreditsScene::easeOut(0.5), 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        ManualScheduler scheduler(clock);
+        QWidget host;
+        host.resize(900, 600);
+        int closes = 0;
+        QPointer<CreditsOverlay> credits;
+        credits = new CreditsOverlay(
+            Look::studio(),
+            [&] {
+                ++closes;
+                credits->dismiss(); // as the main view does when the model's flag goes off
+            },
+            &host);
+        credits->setClock(&clock);
+        credits->setScheduler(&scheduler);
+        host.show();
+        credits->setFocus();
+
+        EXPECT_EQ(credits->opacity(), 0);
+        scheduler.advance(c.openFor / 2);
+        EXPECT_NEAR(credits->opacity(), CreditsScene::shownOpacity(c.openFor / 2), 1e-12);
+        scheduler.advance(c.openFor / 2);
+        EXPECT_NEAR(credits->opacity(), c.from, 1e-12);
+
+        if (c.ownClose)
+            QTest::keyClick(credits, Qt::Key_Escape);
+        else
+            credits->dismiss();
+        EXPECT_EQ(closes, c.ownClose ? 1 : 0);
+        ASSERT_TRUE(credits->dismissing());
+        EXPECT_NEAR(credits->opacity(), c.from, 1e-12);
+        scheduler.advance(c.seconds / 2);
+        EXPECT_NEAR(credits->opacity(), c.from * (1 - CreditsScene::easeOut(0.5)), 1e-12);
+        // Half-faded it still draws, lighter than the whole screen, and takes no more input.
+        EXPECT_TRUE(credits->isVisible());
+        QTest::keyClick(credits, Qt::Key_Escape);
+        EXPECT_EQ(closes, c.ownClose ? 1 : 0);
+        scheduler.advance(c.seconds / 2 - 1e-6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(credits.isNull()) << "gone before its fade ended";
+        scheduler.advance(2.0 / 60); // the next frame, wherever it falls
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(credits.isNull()) << "still there after its fade";
+    }
+}
+
+TEST(CreditsOverlayScreen, AHalfFadedScreenIsTheWholeScreenHalfSeen)
+{
+    ManualClock clock;
+    ManualScheduler scheduler(clock); // outlives the screen, which leaves it as it goes
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette black = host.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    host.setPalette(black);
+    host.resize(400, 300);
+    auto* credits = new CreditsOverlay(
+        Look::studio(), [] {}, &host);
+    credits->setClock(&clock);
+    credits->setScheduler(&scheduler);
+    host.show();
+    scheduler.advance(0.1);
+    const double o = credits->opacity();
+    ASSERT_GT(o, 0.2);
+    ASSERT_LT(o, 0.9);
+    const QImage seen = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = credits->render(0.1).convertToFormat(QImage::Format_RGB32);
+    // The close button's capsule over the sky: each channel is the whole screen's times o.
+    const QPoint at = credits->closeRect().center().toPoint() + QPoint(0, 8);
+    for (const int shift : {16, 8, 0})
+        EXPECT_NEAR((seen.pixel(at) >> shift) & 0xFF, o * ((whole.pixel(at) >> shift) & 0xFF), 2.5) << shift;
 }
