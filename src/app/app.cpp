@@ -298,6 +298,7 @@ QList<App::HookState> App::hooks() const
     TX_HOOK("Workspace::Services", ws, clientContent);
     TX_HOOK("Workspace::Services", ws, resetPanelPositions);
     TX_HOOK("Workspace::Services", ws, askSaveName);
+    TX_HOOK("Workspace::Services", ws, animates);
     const WindowCommands::Hooks& wc = studio_.windowHooks;
     TX_HOOK("WindowCommands::Hooks", wc, toggleMixer);
     TX_HOOK("WindowCommands::Hooks", wc, closeAllPanels);

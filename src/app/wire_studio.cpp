@@ -53,6 +53,12 @@ StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts
         if (PanelManager* p = panels())
             p->resetPositions();
     };
+    // Qt offers no reduced-motion setting on Linux desktops; windows are animated wherever there
+    // are windows to watch.
+    services.animates = [] {
+        const QString platform = QGuiApplication::platformName();
+        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    };
     ws.setServices(std::move(services));
 
     StudioWiring wiring;

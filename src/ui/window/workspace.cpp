@@ -113,6 +113,8 @@ Workspace::~Workspace()
 
 void Workspace::retire(QWidget* window)
 {
+    moving_.remove(window);
+    animatedTo_.remove(window);
     retired_.removeAll(nullptr);
     retired_.append(window);
     // A window may be closed from a key inside it: it goes once that key's click has returned.
@@ -229,12 +231,64 @@ double Workspace::primaryBottom() const
 
 QRectF Workspace::frameOf(const QWidget* window) const
 {
+    if (const QVariantAnimation* a = moving(window))
+        return PanelGeometry::flipped(QRectF(a->endValue().toRect()), primaryBottom());
     return PanelGeometry::flipped(QRectF(window->geometry()), primaryBottom());
 }
 
 void Workspace::setFrame(QWidget* window, const QRectF& frame) const
 {
+    if (QVariantAnimation* a = moving(window))
+        a->stop();
     window->setGeometry(PanelGeometry::flipped(frame, primaryBottom()).toRect());
+}
+
+QVariantAnimation* Workspace::moving(const QWidget* window) const
+{
+    QVariantAnimation* a = moving_.value(window);
+    return a && a->state() == QAbstractAnimation::Running ? a : nullptr;
+}
+
+bool Workspace::placedByAnimation(const QWidget* window) const
+{
+    if (moving(window))
+        return true;
+    const auto it = animatedTo_.constFind(window);
+    if (it == animatedTo_.cend())
+        return false;
+    if (window->geometry() == *it)
+        return true;
+    animatedTo_.remove(window);
+    return false;
+}
+
+void Workspace::animateFrame(QWidget* window, const QRectF& frame) const
+{
+    const QRect to = PanelGeometry::flipped(frame, primaryBottom()).toRect();
+    if (!services_.animates || !services_.animates() || !window->isVisible() || window->geometry() == to) {
+        setFrame(window, frame);
+        return;
+    }
+    if (QVariantAnimation* running = moving(window))
+        running->stop();
+    auto* a = new QVariantAnimation(window);
+    a->setDuration(animationMs);
+    a->setEasingCurve(QEasingCurve::InOutQuad);
+    a->setStartValue(window->geometry());
+    a->setEndValue(to);
+    QPointer<QWidget> target(window);
+    connect(a, &QVariantAnimation::valueChanged, window, [target](const QVariant& v) {
+        if (target)
+            target->setGeometry(v.toRect());
+    });
+    // The last frame is set exactly, whatever the steps rounded to.
+    connect(a, &QVariantAnimation::finished, window, [target, to] {
+        if (target)
+            target->setGeometry(to);
+    });
+    moving_.insert(window, a);
+    animatedTo_.insert(window, to);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::optional<QRectF> Workspace::mainScreenVisible() const
@@ -304,13 +358,13 @@ void Workspace::front(QWidget* window) const
 void Workspace::shrinkMainToBar()
 {
     if (mainWindow_)
-        setFrame(mainWindow_, G::barInside(frameOf(mainWindow_)));
+        animateFrame(mainWindow_, G::barInside(frameOf(mainWindow_)));
 }
 
 void Workspace::growMainFromBar()
 {
     if (mainWindow_ && frameOf(mainWindow_).height() < G::barLimit)
-        setFrame(mainWindow_, compactFrame_.value_or(G::fallbackCompactFrame()));
+        animateFrame(mainWindow_, compactFrame_.value_or(G::fallbackCompactFrame()));
 }
 
 // --- docking ---
@@ -405,7 +459,7 @@ void Workspace::compactMode()
         if (!isDocked(m))
             dock(m);
     if (mainWindow_) {
-        setFrame(mainWindow_, compactFrame_.value_or(frameOf(mainWindow_)));
+        animateFrame(mainWindow_, compactFrame_.value_or(frameOf(mainWindow_)));
         front(mainWindow_);
     }
 }
@@ -415,7 +469,7 @@ void Workspace::arrangeStudio()
     placing_ = true;
     for (Module m : Modules::allCases())
         if (QWidget* w = window(m)) {
-            setFrame(w, studioFrame(m));
+            animateFrame(w, studioFrame(m));
             saveFrame(m);
         }
     placing_ = false;
@@ -431,7 +485,7 @@ void Workspace::placeStudioBar()
     if (!v)
         return;
     const QRectF bar = G::studioBar(*v);
-    setFrame(mainWindow_, bar);
+    animateFrame(mainWindow_, bar);
     placing_ = true;
     for (Module m : Modules::allCases())
         if (QWidget* w = window(m))
@@ -466,7 +520,7 @@ void Workspace::resetLayout()
     setInspectorHidden(false);
     if (mainWindow_)
         if (const std::optional<QRectF> v = mainScreenVisible())
-            setFrame(mainWindow_, G::resetFrame(*v));
+            animateFrame(mainWindow_, G::resetFrame(*v));
     if (services_.resetPanelPositions)
         services_.resetPanelPositions();
 }
@@ -482,7 +536,7 @@ void Workspace::makeRoom(bool forOverlay)
         if (!v)
             return;
         overlayRestoreFrame_ = frameOf(mainWindow_);
-        setFrame(mainWindow_, G::overlayFrame(*v));
+        animateFrame(mainWindow_, G::overlayFrame(*v));
         front(mainWindow_);
         return;
     }
@@ -491,7 +545,7 @@ void Workspace::makeRoom(bool forOverlay)
     const QRectF back = *overlayRestoreFrame_;
     overlayRestoreFrame_.reset();
     if (isStudio())
-        setFrame(mainWindow_, back);
+        animateFrame(mainWindow_, back);
 }
 
 void Workspace::restore()
@@ -557,7 +611,7 @@ void Workspace::windowWillClose(ModuleWindow* w)
 void Workspace::windowDidMove(ModuleWindow* w)
 {
     const std::optional<Module> m = moduleOf(w);
-    if (!m || placing_)
+    if (!m || placing_ || placedByAnimation(w))
         return;
     saveFrame(*m);
     if (dockCheck_)
@@ -586,7 +640,7 @@ void Workspace::windowDidMove(ModuleWindow* w)
 void Workspace::windowDidResize(ModuleWindow* w)
 {
     const std::optional<Module> m = moduleOf(w);
-    if (!m || placing_)
+    if (!m || placing_ || placedByAnimation(w))
         return;
     // No event marks the end of a live resize here: the frame is kept once the sizes settle.
     if (const std::uint64_t handle = frameSaves_.take(*m))

@@ -21,6 +21,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -74,7 +75,13 @@ public:
         // The save prompt: the name typed and whether to open with it every time, or none when
         // cancelled; null: the modal alert.
         std::function<std::optional<SaveAnswer>()> askSaveName;
+        // Whether the arrangement's window moves and size changes are animated; null: never (no
+        // window to watch, or reduced motion).
+        std::function<bool()> animates;
     };
+
+    // Length of an animated move or size change.
+    static constexpr int animationMs = 200;
 
     explicit Workspace(Defaults& defaults, QObject* parent = nullptr);
     ~Workspace() override;
@@ -151,9 +158,13 @@ public:
     // windows no longer docks them, and the undocked list stays as it is for the next launch.
     void appWillTerminate();
 
-    // A window's frame in y-up space, and placing one there.
+    // A window's frame in y-up space (where a move under way ends), and placing one there at once
+    // or, where the services allow it, as an animated move whose last frame is exact.
     QRectF frameOf(const QWidget* window) const;
     void setFrame(QWidget* window, const QRectF& frame) const;
+    void animateFrame(QWidget* window, const QRectF& frame) const;
+    // The animated move of a window under way, or null.
+    QVariantAnimation* moving(const QWidget* window) const;
 
     // Events of the module windows.
     void windowWillClose(ModuleWindow* window);
@@ -175,6 +186,8 @@ private:
     void shrinkMainToBar();
     void growMainFromBar();
     void front(QWidget* window) const;
+    // Whether a move or size change of this window is one of the workspace's animated placements.
+    bool placedByAnimation(const QWidget* window) const;
     void setWorkspaceNames(QStringList names);
     // Deleted once control is back in the event loop, or with the workspace.
     void retire(QWidget* window);
@@ -195,6 +208,10 @@ private:
     std::optional<QRectF> compactFrame_;
     bool terminating_ = false;
     std::optional<QRectF> overlayRestoreFrame_;
+    mutable QHash<const QWidget*, QPointer<QVariantAnimation>> moving_;
+    // Where an animated move ended, while the window stays there: the window system's late move
+    // events for it are the workspace's own placement, not the user's.
+    mutable QHash<const QWidget*, QRect> animatedTo_;
 };
 
 } // namespace tx

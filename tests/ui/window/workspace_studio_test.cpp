@@ -93,6 +93,49 @@ TEST_F(StudioTest, StudioModeTilesTheScreenUnderTheBarAndCompactModeGoesBack)
     expectNear(ws->frameOf(&main), {80, 80, 1500, 940});
 }
 
+// With animation on, the arrangement's moves run as animations stepped here by hand: the frames
+// the workspace reads and stores are where the moves end, the steps pass between, the last frame
+// is exact, and the window system's moves on the way start no dock check.
+TEST_F(StudioTest, AnimatedMovesEndExactlyWhereTheyWouldJump)
+{
+    Workspace::Services s = ws->services();
+    s.animates = [] { return true; };
+    ws->setServices(s);
+    ws->undock(Module::viewer);
+    ws->window(Module::viewer)->show();
+    for (Module m : {Module::browser, Module::inspector, Module::timeline})
+        ws->undock(m);
+    // The last undock shrinks the main window to the bar inside its own frame, animated.
+    QVariantAnimation* move = ws->moving(&main);
+    ASSERT_NE(move, nullptr);
+    const QRect from = main.geometry();
+    expectNear(ws->frameOf(&main), {80, 844, 1500, 176});
+    move->setCurrentTime(Workspace::animationMs / 2);
+    EXPECT_LT(main.height(), from.height());
+    EXPECT_GT(main.height(), 176);
+    move->setCurrentTime(Workspace::animationMs);
+    EXPECT_EQ(ws->moving(&main), nullptr);
+    EXPECT_EQ(main.geometry(), PanelGeometry::flipped(QRectF(80, 844, 1500, 176), 1080).toRect());
+
+    ws->arrangeStudio();
+    QWidget* viewer = ws->window(Module::viewer);
+    QVariantAnimation* viewerMove = ws->moving(viewer);
+    ASSERT_NE(viewerMove, nullptr);
+    expectNear(stored(Module::viewer), frame(Module::viewer));
+    viewerMove->setCurrentTime(Workspace::animationMs);
+    const std::size_t timers = scheduler.pendingTimers();
+    ws->windowDidMove(static_cast<ModuleWindow*>(viewer));
+    EXPECT_EQ(scheduler.pendingTimers(), timers) << "the animation's own move started a dock check";
+    EXPECT_TRUE(ws->undocked().contains(Module::viewer));
+
+    // Without animation every move lands at once.
+    s.animates = [] { return false; };
+    ws->setServices(s);
+    ws->compactMode();
+    EXPECT_EQ(ws->moving(&main), nullptr);
+    expectNear(ws->frameOf(&main), {80, 80, 1500, 940});
+}
+
 TEST_F(StudioTest, ASecondScreenTakesTheViewer)
 {
     screens = {homeScreen, sideScreen};
@@ -282,7 +325,7 @@ TEST_F(StudioTest, TheStartupLayoutOpensAfterAMomentAndADeletedOneFallsBack)
     ws->dock(Module::viewer);
     defaults.setValue(Workspace::workspacesKey, nlohmann::json::object()); // removed behind our back
     ws = std::make_unique<Workspace>(defaults);
-    ws->setServices(Workspace::Services {[this] { return screens; }, &scheduler, {}, {}, {}, {}, {}});
+    ws->setServices(Workspace::Services {[this] { return screens; }, &scheduler, {}, {}, {}, {}, {}, {}});
     ws->setMainWindow(&main);
     defaults.setStringList(Workspace::undockedKey, {"timeline"});
     ws->restore();
