@@ -98,88 +98,84 @@ std::optional<CoverPlacement> CoverPlacements::fromRawValue(const QString& text)
     return std::nullopt;
 }
 
+void CoverTemplate::apply(CoverDesign& d) const
+{
+    d.style = style;
+    d.placement = placement;
+    d.uppercase = uppercase;
+    d.textSize = textSize;
+    d.titleColor = titleColor;
+    d.accent = accent;
+    d.darken = darken;
+    d.shade = shade;
+    d.vignette = vignette;
+    d.pop = pop;
+    d.frame = frame;
+    if (frameColor)
+        d.frameColor = *frameColor;
+    if (subtitle && d.subtitle.isEmpty())
+        d.subtitle = *subtitle;
+}
+
+// Each template names only what differs from a template's defaults.
 const QList<CoverTemplate>& CoverTemplates::all()
 {
     static const QList<CoverTemplate> templates {
-        {QStringLiteral("bold"), QStringLiteral("Big Bold"), QStringLiteral("textformat.size"),
-            QStringLiteral("Huge white words with a black outline. The classic YouTube look."),
-            [](CoverDesign& d) {
-                d.style = CoverTitleStyle::bold;
-                d.placement = CoverPlacement::bottom;
-                d.uppercase = true;
-                d.textSize = 1.0;
-                d.titleColor = {1, 1, 1, 1};
-                d.accent = {1, 0.84, 0.1, 1};
-                d.darken = 0.08;
-                d.shade = 0.55;
-                d.vignette = 0.4;
-                d.pop = 0.3;
-                d.frame = 0;
-            }},
-        {QStringLiteral("release"), QStringLiteral("Music Release"), QStringLiteral("music.note"),
-            QStringLiteral("Poster style with spaced letters, a dark moody picture and a thin frame."),
-            [](CoverDesign& d) {
-                d.style = CoverTitleStyle::release;
-                d.placement = CoverPlacement::bottom;
-                d.uppercase = true;
-                d.textSize = 1.0;
-                d.titleColor = {1, 1, 1, 1};
-                d.accent = {1, 0.68, 0.18, 1};
-                d.darken = 0.3;
-                d.shade = 0.6;
-                d.vignette = 0.65;
-                d.pop = 0.05;
-                d.frame = 0.012;
-                d.frameColor = {1, 1, 1, 0.9};
-                if (d.subtitle.isEmpty())
-                    d.subtitle = QStringLiteral("NEW SINGLE \u00B7 OUT NOW");
-            }},
-        {QStringLiteral("vlog"), QStringLiteral("Vlog"), QStringLiteral("person.wave.2"),
-            QStringLiteral("Friendly words on bright highlight boxes, top left."),
-            [](CoverDesign& d) {
-                d.style = CoverTitleStyle::vlog;
-                d.placement = CoverPlacement::top;
-                d.uppercase = false;
-                d.textSize = 1.0;
-                d.titleColor = {0.05, 0.05, 0.07, 1};
-                d.accent = {1, 0.93, 0.25, 1};
-                d.darken = 0;
-                d.shade = 0.15;
-                d.vignette = 0.15;
-                d.pop = 0.25;
-                d.frame = 0;
-            }},
-        {QStringLiteral("gaming"), QStringLiteral("Gaming"), QStringLiteral("gamecontroller"),
-            QStringLiteral("Loud yellow letters with a coloured glow, tilted for energy. Punchy colours."),
-            [](CoverDesign& d) {
-                d.style = CoverTitleStyle::gaming;
-                d.placement = CoverPlacement::middle;
-                d.uppercase = true;
-                d.textSize = 1.1;
-                d.titleColor = {1, 0.9, 0.1, 1};
-                d.accent = {1, 0.18, 0.6, 1};
-                d.darken = 0.12;
-                d.shade = 0.3;
-                d.vignette = 0.55;
-                d.pop = 0.55;
-                d.frame = 0;
-            }},
-        {QStringLiteral("minimal"), QStringLiteral("Minimal"), QStringLiteral("textformat"),
-            QStringLiteral("Light, small, elegant words and a thin frame. Lets the picture speak."),
-            [](CoverDesign& d) {
-                d.style = CoverTitleStyle::minimal;
-                d.placement = CoverPlacement::bottom;
-                d.uppercase = false;
-                d.textSize = 1.0;
-                d.titleColor = {1, 1, 1, 1};
-                d.accent = {1, 1, 1, 0.8};
-                d.darken = 0.12;
-                d.shade = 0.45;
-                d.vignette = 0;
-                d.pop = 0;
-                d.frame = 0.008;
-                d.frameColor = {1, 1, 1, 0.85};
-            }},
+        {.id = "bold",
+            .name = "Big Bold",
+            .icon = "textformat.size",
+            .blurb = "Huge white words with a black outline. The classic YouTube look.",
+            .darken = 0.08},
+        {.id = "release",
+            .name = "Music Release",
+            .icon = "music.note",
+            .blurb = "Poster style with spaced letters, a dark moody picture and a thin frame.",
+            .style = CoverTitleStyle::release,
+            .accent = {1, 0.68, 0.18, 1},
+            .darken = 0.3,
+            .shade = 0.6,
+            .vignette = 0.65,
+            .pop = 0.05,
+            .frame = 0.012,
+            .frameColor = RGBA {1, 1, 1, 0.9},
+            .subtitle = "NEW SINGLE \u00B7 OUT NOW"},
+        {.id = "vlog",
+            .name = "Vlog",
+            .icon = "person.wave.2",
+            .blurb = "Friendly words on bright highlight boxes, top left.",
+            .style = CoverTitleStyle::vlog,
+            .placement = CoverPlacement::top,
+            .uppercase = false,
+            .titleColor = {0.05, 0.05, 0.07, 1},
+            .accent = {1, 0.93, 0.25, 1},
+            .darken = 0,
+            .shade = 0.15,
+            .vignette = 0.15,
+            .pop = 0.25},
+        {.id = "gaming",
+            .name = "Gaming",
+            .icon = "gamecontroller",
+            .blurb = "Loud yellow letters with a coloured glow, tilted for energy. Punchy colours.",
+            .style = CoverTitleStyle::gaming,
+            .placement = CoverPlacement::middle,
+            .textSize = 1.1,
+            .titleColor = {1, 0.9, 0.1, 1},
+            .accent = {1, 0.18, 0.6, 1},
+            .shade = 0.3,
+            .vignette = 0.55,
+            .pop = 0.55},
+        {.id = "minimal",
+            .name = "Minimal",
+            .icon = "textformat",
+            .blurb = "Light, small, elegant words and a thin frame. Lets the picture speak.",
+            .style = CoverTitleStyle::minimal,
+            .uppercase = false,
+            .accent = {1, 1, 1, 0.8},
+            .shade = 0.45,
+            .vignette = 0,
+            .pop = 0,
+            .frame = 0.008,
+            .frameColor = RGBA {1, 1, 1, 0.85}},
     };
     return templates;
 }

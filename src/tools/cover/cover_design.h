@@ -11,7 +11,6 @@
 #include <QRectF>
 #include <QString>
 #include <QUrl>
-#include <functional>
 #include <optional>
 
 namespace tx {
@@ -71,12 +70,28 @@ struct CoverDesign {
     friend bool operator==(const CoverDesign&, const CoverDesign&) = default;
 };
 
+// A ready-made look: the design values it sets, each defaulting to the value most templates use
+// (ties go to the first template's). The title, the sticker and the size are never touched.
 struct CoverTemplate {
     QString id;
     QString name;
     QString icon; // symbol name of our icon set
     QString blurb;
-    std::function<void(CoverDesign&)> apply;
+    CoverTitleStyle style = CoverTitleStyle::bold;
+    CoverPlacement placement = CoverPlacement::bottom;
+    bool uppercase = true;
+    double textSize = 1.0;
+    RGBA titleColor {1, 1, 1, 1};
+    RGBA accent {1, 0.84, 0.1, 1};
+    double darken = 0.12;
+    double shade = 0.55;
+    double vignette = 0.4;
+    double pop = 0.3;
+    double frame = 0;
+    std::optional<RGBA> frameColor {}; // none: the design keeps its frame colour
+    std::optional<QString> subtitle {}; // given only to a design whose subtitle is empty
+
+    void apply(CoverDesign& design) const;
 };
 
 struct CoverTemplates {

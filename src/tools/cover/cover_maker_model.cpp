@@ -333,8 +333,7 @@ void CoverMakerModel::applyTemplate(const CoverTemplate& t)
 {
     templateID_ = t.id;
     CoverDesign copy = design_;
-    if (t.apply)
-        t.apply(copy);
+    t.apply(copy);
     emit changed();
     setDesign(copy);
 }

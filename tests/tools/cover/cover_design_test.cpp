@@ -1,6 +1,7 @@
 #include "tools/cover/cover_design.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tx {
 namespace {
@@ -84,6 +85,60 @@ TEST(CoverTemplates, KeepTheTitleAndTheSticker)
     CoverDesign b;
     b.stickerSize = 0.21;
     EXPECT_NE(a, b);
+}
+
+bool inUnit(double v)
+{
+    return v >= 0 && v <= 1;
+}
+
+bool inUnit(const RGBA& c)
+{
+    return inUnit(c.r) && inUnit(c.g) && inUnit(c.b) && inUnit(c.a);
+}
+
+TEST(CoverTemplates, AreNamedOnceAndStayInRange)
+{
+    std::set<QString> ids;
+    std::set<CoverTitleStyle> styles;
+    for (const CoverTemplate& t : CoverTemplates::all()) {
+        SCOPED_TRACE(t.id.toStdString());
+        EXPECT_TRUE(ids.insert(t.id).second);
+        EXPECT_FALSE(t.id.isEmpty() || t.name.isEmpty() || t.icon.isEmpty() || t.blurb.isEmpty());
+        styles.insert(t.style);
+        EXPECT_EQ(CoverTitleStyles::fromRawValue(t.id), t.style) << "each template shows off its own style";
+        EXPECT_TRUE(t.textSize >= 0.4 && t.textSize <= 1.6) << "the size the renderer clamps to";
+        EXPECT_TRUE(inUnit(t.darken) && inUnit(t.shade) && inUnit(t.vignette) && inUnit(t.pop));
+        EXPECT_TRUE(t.frame >= 0 && t.frame < 0.05);
+        EXPECT_TRUE(inUnit(t.titleColor) && inUnit(t.accent) && inUnit(t.frameColor.value_or(RGBA {})));
+        EXPECT_EQ(t.titleColor.a, 1) << "titles are opaque";
+        EXPECT_TRUE(t.frame == 0 || t.frameColor) << "a drawn frame names its colour";
+    }
+    EXPECT_EQ(ids.size(), size_t(CoverTemplates::all().size()));
+    EXPECT_EQ(styles.size(), size_t(CoverTitleStyles::allCases.size()));
+}
+
+TEST(CoverTemplates, GiveTheSameLookWhateverCameBefore)
+{
+    CoverDesign odd;
+    odd.style = CoverTitleStyle::gaming;
+    odd.placement = CoverPlacement::top;
+    odd.textSize = 0.5;
+    odd.titleColor = odd.accent = {0.2, 0.3, 0.4, 0.5};
+    odd.uppercase = false;
+    odd.darken = odd.shade = odd.vignette = odd.pop = 0.9;
+    odd.frame = 0.03;
+    for (const CoverTemplate& t : CoverTemplates::all()) {
+        CoverDesign a;
+        CoverDesign b = odd;
+        t.apply(a);
+        t.apply(b);
+        b.frameColor = a.frameColor;
+        EXPECT_EQ(a, b) << t.id.toStdString();
+        CoverDesign twice = a;
+        t.apply(twice);
+        EXPECT_EQ(twice, a) << t.id.toStdString();
+    }
 }
 
 } // namespace
