@@ -26,6 +26,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QTest>
+#include <memory>
 
 using namespace tx;
 using namespace tx::test;
@@ -280,6 +284,51 @@ TEST_F(AppBrowser, ASongOfTheMusicFolderGoesFromTheMusicTabIntoTheMediaBin)
     ASSERT_TRUE(waitUntil([&] { return model().project().media.size() == 1; }, importWait));
     EXPECT_EQ(QFileInfo(model().project().media[0].url.toLocalFile()).fileName(),
         QStringLiteral("Morning Tune.wav"));
+}
+
+// A "qvr" song (MP3 data under another extension) dragged the moment it is pressed, before the
+// copy the press started can have finished: the drag still carries the playable copy, and dropped
+// on the timeline it becomes a clip of that copy.
+TEST_F(AppBrowser, ASongDraggedBeforeItsCopyIsMadeCarriesTheCopyOntoTheTimeline)
+{
+    const QString mp3 = out(QStringLiteral("tune.mp3"));
+    ASSERT_TRUE(makeMedia(mp3, {"-f", "lavfi", "-i", "sine=frequency=660:duration=1", "-c:a", "libmp3lame"}));
+    // The music folder is the suite's: only this song in it while this test runs.
+    for (const QString& name : QDir(music->path()).entryList(QDir::Files))
+        QFile::remove(music->filePath(name));
+    const QString song = music->filePath(QStringLiteral("Evening Tune.qvr"));
+    ASSERT_TRUE(QFile::copy(mp3, song));
+    const auto cleanup = qScopeGuard([&] { QFile::remove(song); });
+    start();
+    ASSERT_TRUE(panel());
+    panel()->tabs()->button(4)->click();
+    auto* tab = qobject_cast<MusicTab*>(panel()->current());
+    ASSERT_TRUE(tab);
+    if (!tab->onSwitch()->isChecked())
+        tab->onSwitch()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->rowCount() == 1; }, importWait))
+        << tab->headerText().toStdString();
+
+    QTest::mousePress(tab->rowWidget(0), Qt::LeftButton, {}, QPoint(150, 10));
+    const std::unique_ptr<QMimeData> dragged = tab->dragData(0);
+    QTest::mouseRelease(tab->rowWidget(0), Qt::LeftButton, {}, QPoint(150, 10));
+    ASSERT_EQ(dragged->urls().size(), 1) << "the drag carried nothing";
+    const QString copy = dragged->urls()[0].toLocalFile();
+    QFile made(copy), original(mp3);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), original.readAll()) << "the drag carried a half-made copy";
+
+    int track = -1;
+    for (int i = 0; i < model().project().tracks.size(); ++i)
+        if (model().project().tracks[i].kind == TrackKind::audio && track < 0)
+            track = i;
+    ASSERT_GE(track, 0);
+    dropOnLanes(pointAt(track, 0.05), *dragged, true);
+    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+        << "the song never reached the timeline; status: " << model().status().toStdString();
+    const std::optional<MediaItem> item = model().project().mediaItem(clips(track)[0].mediaID);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->url.toLocalFile(), copy);
 }
 
 // Undocked by its key, the browser panel itself goes into its own window.
