@@ -137,39 +137,42 @@ void appendClips(std::string& s, const QList<Clip>& clips)
     }
 }
 
-// The clips of each track signed last time on this thread, with their text. An edit replaces only
-// the lists it changes (the others stay shared between the old and the new project), so a list
-// whose storage is the one signed last time has the same text. The kept copy holds the storage,
-// so no other list can take its place in memory meanwhile.
-struct Signed {
-    QList<Clip> clips;
-    std::shared_ptr<const std::string> text;
-};
-thread_local std::vector<Signed> lastSigned;
-
-std::shared_ptr<const std::string> clipsText(const QList<Clip>& clips, std::vector<Signed>& now)
+// Equal as their texts are: the same shortest digits, so −0 differs from 0 and every NaN is "nan".
+bool sameNumber(double a, double b)
 {
-    const auto same = [&clips](const Signed& s) {
-        return s.clips.constData() == clips.constData() && s.clips.size() == clips.size();
-    };
-    auto found = std::find_if(lastSigned.begin(), lastSigned.end(), same);
-    if (found != lastSigned.end())
-        now.push_back(*found);
-    else {
-        auto text = std::make_shared<std::string>();
-        text->reserve(std::size_t(140 * clips.size()));
-        appendClips(*text, clips);
-        now.push_back(Signed {clips, std::move(text)});
-    }
-    return now.back().text;
+    return (a == b && std::signbit(a) == std::signbit(b)) || (std::isnan(a) && std::isnan(b));
+}
+
+bool sameTiming(const Clip& a, const Clip& b)
+{
+    const auto transition = [](const Clip& c) { return c.transitionIn ? c.transitionIn->duration : 0.0; };
+    if (a.id != b.id || !sameNumber(a.start, b.start) || !sameNumber(a.inPoint, b.inPoint)
+        || !sameNumber(a.duration, b.duration) || a.mediaID != b.mediaID
+        || !sameNumber(transition(a), transition(b)) || !sameNumber(a.speed, b.speed)
+        || a.keepPitch.value_or(true) != b.keepPitch.value_or(true))
+        return false;
+    const QList<SpeedPoint> none;
+    const QList<SpeedPoint>& pa = a.speedCurve ? *a.speedCurve : none;
+    const QList<SpeedPoint>& pb = b.speedCurve ? *b.speedCurve : none;
+    return std::equal(
+        pa.begin(), pa.end(), pb.begin(), pb.end(), [](const SpeedPoint& x, const SpeedPoint& y) {
+            return sameNumber(x.x, y.x) && sameNumber(x.s, y.s);
+        });
+}
+
+bool sameClips(const QList<Clip>& a, const QList<Clip>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return std::equal(a.begin(), a.end(), b.begin(), sameTiming);
 }
 
 } // namespace
 
 TimingSignature TimingSignature::of(const Project& project)
 {
-    std::vector<Signed> now;
-    now.reserve(std::size_t(project.tracks.size()));
     TimingSignature sig;
     sig.head_ = std::to_string(project.settings.width) + 'x' + std::to_string(project.settings.height) + '@'
         + std::to_string(project.settings.fps) + '|';
@@ -179,10 +182,9 @@ TimingSignature TimingSignature::of(const Project& project)
         appendUuid(t.name, track.id);
         t.name += rawValue(track.kind).toStdString();
         t.name += ':';
-        t.clips = clipsText(track.clips, now);
+        t.clips = track.clips;
         sig.tracks_.push_back(std::move(t));
     }
-    lastSigned = std::move(now);
     return sig;
 }
 
@@ -193,7 +195,7 @@ bool TimingSignature::operator==(const TimingSignature& other) const
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
         const Piece& a = tracks_[i];
         const Piece& b = other.tracks_[i];
-        if (a.name != b.name || (a.clips != b.clips && *a.clips != *b.clips))
+        if (a.name != b.name || !sameClips(a.clips, b.clips))
             return false;
     }
     return true;
@@ -204,7 +206,7 @@ QString TimingSignature::text() const
     std::string s = head_;
     for (const Piece& t : tracks_) {
         s += t.name;
-        s += *t.clips;
+        appendClips(s, t.clips);
     }
     return QString::fromLatin1(s);
 }

@@ -5,9 +5,11 @@
 // the renderer reads those live, so changing them needs no new composition.
 #pragma once
 
+#include "model/clip.h"
+
+#include <QList>
 #include <QString>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,10 @@ struct Project;
 
 QString timingSignature(const Project& project);
 
-// The same signature in pieces, one per track, each track's clip text shared with the signature
-// made before it on the same thread when the track's clip list is the same storage. Comparing two
-// of them after an edit costs little more than the tracks the edit changed, however long the
-// others are; text() is the whole text of timingSignature().
+// The same signature kept as the tracks' clip lists themselves (shared, not copied): two compare
+// equal exactly when their texts would. An edit replaces only the lists it changes, so a list
+// still in the same storage is equal without a look, and one that changed is compared clip by clip
+// on the fields the text holds; no text is made unless text() asks for it.
 class TimingSignature {
 public:
     static TimingSignature of(const Project& project);
@@ -30,7 +32,7 @@ public:
 private:
     struct Piece {
         std::string name; // identifier, kind and ':'
-        std::shared_ptr<const std::string> clips;
+        QList<Clip> clips;
     };
     std::string head_; // size and rate
     std::vector<Piece> tracks_;
