@@ -28,19 +28,21 @@ QList<Mode> allModes();
 RGBA rgb(unsigned hex, double alpha = 1);
 inline constexpr RGBA white {1, 1, 1, 1};
 
+// A plain look has no weight, outline, shadow or box and sits at the centre; the colours and the
+// font default to what most built-in looks use.
 struct Style {
-    QString id;
-    QString name;
-    QString font;
+    QString id {};
+    QString name {};
+    QString font = QStringLiteral("Manrope");
     double size = 0; // pixels on a frame whose shorter side is 1080
     double weight = 0;
-    RGBA color;
+    RGBA color = white;
     double outline = 0;
     double shadow = 0;
-    std::optional<RGBA> background;
+    std::optional<RGBA> background {};
     int align = 1; // 0 left, 1 centre, 2 right
     double y = 0; // offset from the frame centre as a fraction of the frame height, up positive
-    RGBA highlight;
+    RGBA highlight = rgb(0xFFD23A);
     bool highlightBox = false; // a filled box behind the spoken word, else the word recoloured
     bool uppercase = false;
     bool pop = false;

@@ -1,7 +1,11 @@
 #include "platform/sys/defaults.h"
+#include "render/title_fonts.h"
 #include "tools/captions/caption_style.h"
 
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tx::Captions {
 namespace {
@@ -63,6 +67,33 @@ TEST(CaptionStyles, HighlightFormsPickContrastingText)
     EXPECT_EQ(k.outline, 3);
     EXPECT_FALSE(k.background);
     EXPECT_EQ(k.shadow, 0);
+}
+
+bool inUnit(const RGBA& c)
+{
+    return std::ranges::all_of(std::array {c.r, c.g, c.b, c.a}, [](double v) { return v >= 0 && v <= 1; });
+}
+
+TEST(CaptionStyles, LooksAreNamedOnceDrawableAndInRange)
+{
+    std::set<QString> ids;
+    for (const Style& s : styles()) {
+        SCOPED_TRACE(s.id.toStdString());
+        EXPECT_TRUE(ids.insert(s.id).second);
+        EXPECT_FALSE(s.id.isEmpty() || s.name.isEmpty());
+        // Our two own faces may be missing on a build machine; any other family needs a stand-in.
+        EXPECT_TRUE(s.font == u"Unbounded" || s.font == u"Manrope" || TitleFonts::installedFamily(s.font))
+            << s.font.toStdString() << " has no installed stand-in";
+        EXPECT_TRUE(s.size >= 24 && s.size <= 120);
+        EXPECT_TRUE(s.weight > 0 && s.weight <= 1);
+        EXPECT_TRUE(s.outline >= 0 && s.outline <= 8 && s.shadow >= 0 && s.shadow <= 1);
+        EXPECT_TRUE(s.align >= 0 && s.align <= 2);
+        EXPECT_TRUE(s.y > -0.5 && s.y <= 0) << "on the frame, at or below its centre";
+        EXPECT_TRUE(inUnit(s.color) && inUnit(s.highlight) && inUnit(s.background.value_or(white)));
+        EXPECT_EQ(s.color.a, 1) << "caption words are opaque";
+        EXPECT_NE(s.color, s.highlight) << "the spoken word must stand out";
+        EXPECT_GE(s.maxChars, 8);
+    }
 }
 
 TEST(CaptionModes, RawValuesRoundTripAndOthersGiveNone)
