@@ -272,6 +272,10 @@ std::optional<MediaError> exportWithoutTrim(const Project& project, const QStrin
         if (id != built->baseTrackID)
             drawn.push_back(id);
     session->setColourSourceTracks(drawn);
+    // The compositor draws clips by their routes and never reads the base: decoding it (every
+    // frame of the black movie, stretched over the timeline) would be work for nothing.
+    if (built->baseTrackID != 0)
+        session->setUndrawnTracks({built->baseTrackID});
     // The movie lasts the timeline, also where the composition runs on under a tail.
     session->setTimeRange(TimeRange {MediaTime::zero(), MediaTime::fromSeconds(built->duration, 600)});
 

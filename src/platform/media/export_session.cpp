@@ -119,6 +119,7 @@ struct ExportSession::Impl {
     int crf = 18;
     QSize maximumSourceSize;
     std::optional<std::vector<std::int32_t>> colourTracks;
+    std::vector<std::int32_t> undrawnTracks;
 
     std::atomic<double> progress {0.0};
     std::atomic<std::int64_t> keptInYuv {0};
@@ -238,6 +239,10 @@ void ExportSession::setMaximumSourceSize(QSize size)
 void ExportSession::setColourSourceTracks(std::optional<std::vector<std::int32_t>> trackIDs)
 {
     d->colourTracks = std::move(trackIDs);
+}
+void ExportSession::setUndrawnTracks(std::vector<std::int32_t> trackIDs)
+{
+    d->undrawnTracks = std::move(trackIDs);
 }
 
 std::int64_t ExportSession::framesKeptInYuv() const
@@ -426,7 +431,7 @@ std::optional<MediaError> ExportSession::Impl::run()
     if (hasVideo) {
         // The movie is read once from start to end: each clip's decoder closes once it is passed.
         auto r = std::make_shared<VideoCompositionRenderer>(
-            composition, vc, 8, maximumSourceSize, TrackFrameSource::Access::sequential);
+            composition, vc, 8, maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks);
         {
             std::lock_guard lock(mutex);
             renderer = r;

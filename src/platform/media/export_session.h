@@ -65,6 +65,9 @@ public:
     // carries their matrix, primaries and transfer, and frames shown unchanged are encoded from
     // their decoded YUV samples; otherwise the movie takes its size's standard, as untagged sources do.
     void setColourSourceTracks(std::optional<std::vector<std::int32_t>> trackIDs);
+    // Video tracks the custom compositor never draws (a black base that only makes the compositor
+    // asked for every frame): they are not decoded, and its requests carry no frame for them.
+    void setUndrawnTracks(std::vector<std::int32_t> trackIDs);
 
     // Starts the export on its own thread; `completion` runs there when it ends.
     void exportAsynchronously(std::function<void()> completion);

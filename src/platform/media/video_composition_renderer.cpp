@@ -62,7 +62,7 @@ std::shared_ptr<const VideoCompositionInstruction> VideoCompositionRenderer::Imp
 
 VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
     VideoComposition videoComposition, int decodeAhead, QSize maximumSourceSize,
-    TrackFrameSource::Access access)
+    TrackFrameSource::Access access, const std::vector<std::int32_t>& undrawnTrackIDs)
     : d(std::make_unique<Impl>())
 {
     d->composition = std::move(composition);
@@ -84,7 +84,9 @@ VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composi
             continue;
         for (auto id : *ins->requiredSourceTrackIDs) {
             const CompositionTrack* tr = d->composition ? d->composition->track(id) : nullptr;
-            if (tr && tr->mediaType() == MediaType::video
+            const bool undrawn
+                = std::find(undrawnTrackIDs.begin(), undrawnTrackIDs.end(), id) != undrawnTrackIDs.end();
+            if (tr && tr->mediaType() == MediaType::video && !undrawn
                 && std::none_of(tracks.begin(), tracks.end(), [&](const auto& t) { return t.first == id; }))
                 tracks.emplace_back(id, tr);
         }

@@ -17,7 +17,9 @@
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_composition.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tx {
 
@@ -30,10 +32,13 @@ public:
 
     // Source frames larger than `maximumSourceSize` (when not empty) are decoded straight to the
     // size that fits it, for pictures drawn small. `access` is how the tracks are read (sequential:
-    // once from start to end, each source's decoder closed once passed).
+    // once from start to end, each source's decoder closed once passed). `undrawnTrackIDs` are
+    // tracks the compositor never reads (a base track that only makes every frame a request):
+    // nothing of them is decoded, and requests carry no frame for them, as in a gap.
     VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
         VideoComposition videoComposition, int decodeAhead = 6, QSize maximumSourceSize = {},
-        TrackFrameSource::Access access = TrackFrameSource::Access::random);
+        TrackFrameSource::Access access = TrackFrameSource::Access::random,
+        const std::vector<std::int32_t>& undrawnTrackIDs = {});
     // Cancels what the compositor still holds and waits, without a time limit, until every
     // request has finished and its `done` has returned; then destroys the compositor here.
     ~VideoCompositionRenderer();
