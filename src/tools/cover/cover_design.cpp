@@ -1,5 +1,7 @@
 #include "tools/cover/cover_design.h"
 
+#include <tuple>
+
 namespace tx {
 
 const QList<CoverSize>& CoverSizes::all()
@@ -100,17 +102,9 @@ std::optional<CoverPlacement> CoverPlacements::fromRawValue(const QString& text)
 
 void CoverTemplate::apply(CoverDesign& d) const
 {
-    d.style = style;
-    d.placement = placement;
-    d.uppercase = uppercase;
-    d.textSize = textSize;
-    d.titleColor = titleColor;
-    d.accent = accent;
-    d.darken = darken;
-    d.shade = shade;
-    d.vignette = vignette;
-    d.pop = pop;
-    d.frame = frame;
+    std::tie(d.style, d.placement, d.uppercase, d.textSize, d.titleColor, d.accent)
+        = std::tie(style, placement, uppercase, textSize, titleColor, accent);
+    std::tie(d.darken, d.shade, d.vignette, d.pop, d.frame) = std::tie(darken, shade, vignette, pop, frame);
     if (frameColor)
         d.frameColor = *frameColor;
     if (subtitle && d.subtitle.isEmpty())
