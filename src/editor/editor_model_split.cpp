@@ -13,8 +13,12 @@ namespace {
 
 void sortByStart(QList<Clip>& clips)
 {
-    std::stable_sort(
-        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    const auto byStart = [](const Clip& a, const Clip& b) { return a.start < b.start; };
+    // A list in order already, the usual case, is not touched: a list shared with other copies of
+    // the project stays shared instead of being copied clip by clip.
+    if (std::is_sorted(clips.cbegin(), clips.cend(), byStart))
+        return;
+    std::stable_sort(clips.begin(), clips.end(), byStart);
 }
 
 // The piece of c after local time a as a clip of its own: a new identity and nothing leading in.
