@@ -3,6 +3,7 @@
 // stacked ones (every track decoded for every frame), 10 s of one 2160p30 track, and the time a
 // seek to a random time takes to land (first frame composed). Run pinned to the cores to measure
 // (taskset -c 2,3 for two, taskset -c 4-7 for four).
+#include "bench_main.h"
 #include "platform/media/asset.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/audio_mix.h"
@@ -216,9 +217,5 @@ BENCHMARK(BM_SeekLands)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runInApplication<QCoreApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // of an audio track. The projects are written by our own writer; all clips share three tiny
 // generated media files. Every figure is main-thread (or build-thread) CPU work; run pinned, e.g.
 //   taskset -c 2 build/bench/tx_project_scale_bench --benchmark_repetitions=3
+#include "bench_main.h"
 #include "bench_support.h"
 #include "editor/editor_model.h"
 #include "editor/live_project.h"
@@ -255,9 +256,5 @@ BENCHMARK(BM_PreviewBuild)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runInApplication<QCoreApplication>(argc, argv);
 }

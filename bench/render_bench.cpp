@@ -2,6 +2,7 @@
 // media are open, and 10 s of real-time playback of a 1080p30 two-track timeline drawn by the real
 // compositor through the layer stack with one catalogue effect per clip (dropped frames). Run pinned
 // to two cores to match the target machine.
+#include "bench_main.h"
 #include "bench_support.h"
 #include "model/project.h"
 #include "platform/media/asynchronous_video_composition_request.h"
@@ -209,9 +210,5 @@ BENCHMARK(BM_PreviewPlayback1080p30TwoTracksTenSeconds)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runInApplication<QCoreApplication>(argc, argv);
 }

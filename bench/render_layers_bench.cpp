@@ -2,6 +2,7 @@
 // does: one fitted clip, a cross dissolve of two clips, a clip with a Gaussian blur of sigma 10,
 // and five stacked layers with masks and blend modes. Sources are frames decoded from H.264 files,
 // 8-bit BGRA as the decoder hands them over. Run pinned to two cores to match the target machine.
+#include "bench_main.h"
 #include "bench_support.h"
 #include "model/project.h"
 #include "platform/image/filter.h"
@@ -241,9 +242,5 @@ BENCHMARK(BM_FiveLayersMovingMasks)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runInApplication<QGuiApplication>(argc, argv);
 }

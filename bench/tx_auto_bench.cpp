@@ -2,6 +2,7 @@
 // detection of a 1080p clip, reported as seconds of footage per second of analysis.
 #include "bench_support.h"
 
+#include "bench_main.h"
 #include "tools/auto/media_analysis.h"
 #include "tools/auto/signals.h"
 #include "tools/auto/wav_file.h"
@@ -48,9 +49,5 @@ BENCHMARK(BM_SceneChangesOf1080p)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runInApplication<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // with `taskset -c 0,1 … --benchmark_repetitions=3` for the two-core median; target under 20 s.
 #include "bench_support.h"
 
+#include "bench_main.h"
 #include "platform/vision/standard_subject_detector.h"
 #include "tools/looks/reframe_tracking.h"
 
@@ -39,9 +40,5 @@ BENCHMARK(BM_ReframeAnalysisOf1080p)->Arg(2)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tx::bench::runInApplication<QCoreApplication>(argc, argv);
 }
