@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QWindow>
 
 using namespace tx;
 using namespace tx::test;
@@ -108,10 +110,16 @@ TEST_F(TimelineWiringTest, CatalogueAudioEffectsAreListedByCategoryAndAddedToThe
     EXPECT_EQ(clip().audioFX->first().harmonvale, categories[0].second[0].code);
 }
 
+// The hook asks for the keys held now, not those of the last click: Shift is seen while it is down
+// and not once it is up again, whatever keys earlier tests of this process left behind.
 TEST_F(TimelineWiringTest, CutClicksReadTheKeyboardHeldNow)
 {
     ASSERT_TRUE(model->hooks().extendSelectionHeld);
-    EXPECT_FALSE(model->hooks().extendSelectionHeld()); // no key is held in a headless run
+    QWindow window;
+    QTest::keyPress(&window, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_TRUE(model->hooks().extendSelectionHeld());
+    QTest::keyRelease(&window, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_FALSE(model->hooks().extendSelectionHeld());
 }
 
 } // namespace
