@@ -10,6 +10,7 @@
 #include "editor/dialog_fakes.h"
 #include "editor/editor_model.h"
 #include "platform/media/player.h"
+#include "platform/sys/defaults.h"
 #include "render/export_queue.h"
 #include "support/test_support.h"
 #include "ui/timeline/menu_builder.h"
@@ -122,6 +123,9 @@ protected:
     {
         dir = makeTempDir();
         qputenv("TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
+        // Not a first launch: the help sheet the first launch opens would take the keys these tests
+        // type (the first launch has tests of its own).
+        Defaults::standard().setBool(MainView::welcomedKey, true);
         ExportQueue::Options exports;
         exports.playSound = [](const QString&) {};
         exports.reveal = [this](const QUrl& url) { revealed.append(url); };
