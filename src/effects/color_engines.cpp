@@ -1,6 +1,7 @@
 // The colour catalogue: seventeen engines that change colours only (never the extent, never with
 // time). Each is one small recipe plus its descriptor row.
 #include "effects/effect_filters.h"
+#include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
 
@@ -13,15 +14,6 @@ namespace tx {
 namespace {
 constexpr auto P = sliderParam;
 using Ctx = RenderContext;
-
-// A colour kernel over the input's extent; the input when the kernel is absent or gives nothing.
-Image overInput(const ColorKernel* k, const Image& in, std::vector<ImageVector> args)
-{
-    if (!k)
-        return in;
-    const Image out = k->apply(in.extent(), {in}, std::move(args));
-    return out.isNull() ? in : out;
-}
 
 ImageVector vec(const Rgb& c)
 {

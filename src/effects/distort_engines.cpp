@@ -2,12 +2,12 @@
 // animated wave, a heat-haze shimmer and a horizontal stretch. Warps read the input extended by its
 // edge pixels and are cropped back to the input's extent, so the picture never grows.
 #include "effects/effect_filters.h"
+#include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
 #include "platform/image/warp_kernel.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace tx {
 
@@ -15,12 +15,6 @@ namespace {
 constexpr auto P = sliderParam;
 using Ctx = RenderContext;
 
-constexpr double kDegrees = std::numbers::pi / 180;
-
-ImageVector centre(const Ctx& c)
-{
-    return {c.cx(), c.cy()};
-}
 // The radius parameter is a fraction of the render width, halved.
 double radius(const Ctx& c)
 {
@@ -36,38 +30,39 @@ Image clampAndCrop(const char* filter, const Image& in, const FilterParams& para
 Image bulge(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CIBumpDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputScale", c.v("s")}});
+        {{"inputCenter", frameCentre(c)}, {"inputRadius", radius(c)}, {"inputScale", c.v("s")}});
 }
 
 Image pinch(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CIPinchDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputScale", c.v("s")}});
+        {{"inputCenter", frameCentre(c)}, {"inputRadius", radius(c)}, {"inputScale", c.v("s")}});
 }
 
 // The angle in radians, passed as it is; the spin speed turns it by that much each second.
 Image twirl(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CITwirlDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)},
+        {{"inputCenter", frameCentre(c)}, {"inputRadius", radius(c)},
             {"inputAngle", c.v("a") + c.v("anim") * c.t}});
 }
 
 Image vortex(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CIVortexDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputAngle", c.v("a")}});
+        {{"inputCenter", frameCentre(c)}, {"inputRadius", radius(c)}, {"inputAngle", c.v("a")}});
 }
 
 Image splash(const Image& in, const Ctx& c)
 {
     return clampAndCrop(
-        "CICircleSplashDistortion", in, {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}});
+        "CICircleSplashDistortion", in, {{"inputCenter", frameCentre(c)}, {"inputRadius", radius(c)}});
 }
 
 Image hole(const Image& in, const Ctx& c)
 {
-    return clampAndCrop("CIHoleDistortion", in, {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}});
+    return clampAndCrop(
+        "CIHoleDistortion", in, {{"inputCenter", frameCentre(c)}, {"inputRadius", radius(c)}});
 }
 
 Image lens(const Image& in, const Ctx& c)
@@ -122,8 +117,8 @@ Image heatHaze(const Image& in, const Ctx& c)
 Image torus(const Image& in, const Ctx& c)
 {
     return clampAndCrop("CITorusLensDistortion", in,
-        {{"inputCenter", centre(c)}, {"inputRadius", radius(c)}, {"inputWidth", c.size.width * c.v("w") / 2},
-            {"inputRefraction", c.v("refr")}});
+        {{"inputCenter", frameCentre(c)}, {"inputRadius", radius(c)},
+            {"inputWidth", c.size.width * c.v("w") / 2}, {"inputRefraction", c.v("refr")}});
 }
 
 // Scaled about the frame centre along x only; narrowed, the bands beside it stay transparent.

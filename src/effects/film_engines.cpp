@@ -1,5 +1,6 @@
 // The film catalogue: grain, scratches and dust, letterbox bars, gate weave and halation.
 #include "effects/effect_filters.h"
+#include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
 #include "platform/image/random_noise.h"
@@ -12,14 +13,6 @@ namespace tx {
 namespace {
 constexpr auto P = sliderParam;
 using Ctx = RenderContext;
-
-Image colorKernel(const ColorKernel* k, const Image& in, std::vector<ImageVector> args)
-{
-    if (!k)
-        return in;
-    const Image out = k->apply(in.extent(), {in}, std::move(args));
-    return out.isNull() ? in : out;
-}
 
 // Grey noise (each pixel's Rec. 709 luma, saturation 0) blurred to the grain size, at alpha
 // amt × the noise's own, overlaid on the picture. Scaling alpha by amt scales every premultiplied
@@ -37,12 +30,12 @@ Image grain(const Image& in, const Ctx& c)
 
 Image scratch(const Image& in, const Ctx& c)
 {
-    return colorKernel(K::scratches(), in, {c.t, c.v("amt"), c.size.width});
+    return overInput(K::scratches(), in, {c.t, c.v("amt"), c.size.width});
 }
 
 Image letterbox(const Image& in, const Ctx& c)
 {
-    return colorKernel(K::letterbox(), in, {c.size.height, letterboxBar(c.size, c.v("ratio"))});
+    return overInput(K::letterbox(), in, {c.size.height, letterboxBar(c.size, c.v("ratio"))});
 }
 
 Image gate(const Image& in, const Ctx& c)

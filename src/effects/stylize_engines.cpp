@@ -2,24 +2,18 @@
 // mirror, video wall and vignette depend on the render size; the cell engines anchor their cells
 // at the frame centre so that they stay put when the picture moves.
 #include "effects/effect_filters.h"
+#include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tx {
 
 namespace {
 constexpr auto P = sliderParam;
 using Ctx = RenderContext;
-constexpr double kDegrees = std::numbers::pi / 180;
-
-ImageVector frameCentre(const Ctx& c)
-{
-    return {c.cx(), c.cy()};
-}
 
 Image sharpen(const Image& in, const Ctx& c)
 {
