@@ -1,13 +1,13 @@
 #include "browser/music_library.h"
 
 #include "model/json_codec.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/safe_file.h"
 #include "platform/sys/scheduler.h"
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <cmath>
 
 namespace tx {
@@ -171,7 +171,7 @@ void MusicLibrary::background(std::function<void()> job) const
     if (setup_.background)
         setup_.background(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        BackgroundJobs::shared().start(std::move(job));
 }
 
 MusicLibrary::~MusicLibrary()

@@ -40,7 +40,7 @@ public:
         QStringList defaultFolders; // the folder list of a first run
         const Clock* clock = nullptr; // wall time of scans; null: the system clock
         Scheduler* scheduler = nullptr; // hands results back to the main thread; null: the main one
-        // Runs a job off the main thread; null: the global thread pool.
+        // Runs a job off the main thread; null: the background jobs' pool.
         std::function<void(std::function<void()>)> background;
         MusicPreviewFactory preview; // null: previews never start
         std::function<QStringList()> chooseFolders; // the folder panel; empty list: cancelled

@@ -4,13 +4,13 @@
 #include "platform/media/audio_output.h"
 #include "platform/media/audio_ring_buffer.h"
 #include "platform/media/audio_stream_reader.h"
+#include "platform/sys/background_job.h"
 
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace tx {
@@ -29,7 +29,7 @@ struct DecodedMusicPreview::Impl {
     AudioRingBuffer ring {kRingFrames, AudioOutput::kChannels};
     std::unique_ptr<AudioOutput> output;
     QTimer pump;
-    std::thread worker;
+    LongJob worker;
     std::mutex mutex;
     std::condition_variable wake;
     std::atomic<bool> stop {false};
@@ -92,7 +92,7 @@ std::unique_ptr<DecodedMusicPreview> DecodedMusicPreview::open(
     if (!impl->output)
         return nullptr;
     Impl* raw = impl.get();
-    impl->worker = std::thread([raw] { raw->run(); });
+    impl->worker.start([raw](const std::atomic<bool>&) { raw->run(); });
     impl->output->start();
     impl->pump.setInterval(kPumpMs);
     QObject::connect(&impl->pump, &QTimer::timeout, [raw] { raw->output->pump(); });
@@ -114,8 +114,7 @@ DecodedMusicPreview::~DecodedMusicPreview()
         d->stop.store(true);
     }
     d->wake.notify_all();
-    if (d->worker.joinable())
-        d->worker.join();
+    d->worker.join();
 }
 
 double DecodedMusicPreview::position() const

@@ -1,6 +1,7 @@
 #include "ui/captions/captions_sheet.h"
 
 #include "editor/editor_model.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_jobs.h"
 #include "ui/captions/caption_style_tile.h"
@@ -8,13 +9,11 @@
 #include "ui/theme/tfonts.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace tx {
@@ -108,16 +107,12 @@ CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& de
     // The recogniser's languages are read away from the main thread; the sheet may be gone by the
     // time they come back.
     QPointer<CaptionsSheet> self(this);
-    QThreadPool::globalInstance()->start([self, languages = std::move(languages)] {
-        const QList<Transcriber::Language> list = languages ? languages() : QList<Transcriber::Language> {};
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, list] {
-                if (self)
-                    self->setLanguages(list);
-            },
-            Qt::QueuedConnection);
-    });
+    BackgroundJobs::shared().run(
+        [languages = std::move(languages)] {
+            return languages ? languages() : QList<Transcriber::Language> {};
+        },
+        Scheduler::main(), JobGuard(this),
+        [self](const QList<Transcriber::Language>& list) { self->setLanguages(list); });
 }
 
 QList<CaptionsSheet::Scope> CaptionsSheet::scopes() const

@@ -1,15 +1,13 @@
 #include "ui/kit/weave.h"
 
+#include "platform/sys/background_job.h"
 #include "ui/theme/look.h"
 
-#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QList>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 #include <vector>
@@ -105,12 +103,10 @@ void request(QSize size, QObject* context, std::function<void()> done)
             return;
         }
     pending.push_back({size, {{context, std::move(done)}}});
-    // The pool's thread draws; the hand-over back to the main thread goes through the
-    // application object, which outlives every panel.
-    QObject* home = QCoreApplication::instance();
-    QThreadPool::globalInstance()->start([size, home] {
-        QImage img = draw(size);
-        QMetaObject::invokeMethod(home, [size, img = std::move(img)] {
+    // A background job draws; the hand-back wants nothing but the application, which outlives
+    // every panel.
+    BackgroundJobs::shared().run([size] { return draw(size); }, Scheduler::main(), JobGuard(),
+        [size](QImage img) {
             keep(size, img);
             auto& pending = store().pending;
             for (auto it = pending.begin(); it != pending.end(); ++it) {
@@ -124,7 +120,6 @@ void request(QSize size, QObject* context, std::function<void()> done)
                 return;
             }
         });
-    });
 }
 
 } // namespace tx::Weave
