@@ -7,6 +7,7 @@
 #pragma once
 
 #include "editor/file_dialogs.h"
+#include "hook_list.h"
 #include "pending.h"
 #include "ui/browser/browser_services.h"
 #include "ui/inspector/inspector_hosts.h"
@@ -71,10 +72,7 @@ public:
         CaptionOptions captions;
     };
 
-    struct HookState {
-        QString hook; // "Struct.member"
-        bool connected = false;
-    };
+    using HookState = tx::HookState;
 
     App();
     explicit App(Options options);
@@ -98,8 +96,8 @@ public:
     MixerWindow& mixer() const { return *mixer_; }
     SettingsWiring& settings() const { return *settings_; }
 
-    // Every hook the root connects, each with whether it holds something (a pending entry counts
-    // as connected; pending() tells which are pending).
+    // Every req member of the hook structs (walked through their member lists) and the
+    // connections that are not members, each with whether it holds something.
     QList<HookState> hooks() const;
 
 private:

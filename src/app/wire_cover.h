@@ -29,6 +29,13 @@ struct CoverHooks {
     // The Tools menu's cover entry presents it as a sheet of the main window.
     std::function<QWidget*(std::function<void()> close)> makeSheet;
     CoverFaceDetector faces; // the faces frames are scored with
+
+    // Every member once, for the composition root's check that it connects each.
+    template <class V> friend void hookMembers(V& v, const CoverHooks& h)
+    {
+        v.req("makeSheet", h.makeSheet);
+        v.req("faces", h.faces);
+    }
 };
 
 CoverHooks installCover(std::function<EditorModel*()> model, std::function<QWidget*()> window,

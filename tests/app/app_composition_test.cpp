@@ -1,14 +1,14 @@
 #include "app_fixture.h"
 
+#include "hook_list.h"
+
 #include "audio/audio_edit_hooks.h"
 #include "editor/editor_model.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/window/main_view.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QSet>
-#include <cstring>
+#include <functional>
 #include <iostream>
 
 using namespace tx;
@@ -16,51 +16,103 @@ using namespace tx::test;
 
 namespace {
 
-// The std::function members of a struct declared in a header, read from the source as it is, so a
-// member added later without a connection is found.
-QStringList functionMembers(const QString& header, const QString& structName)
+// Small stand-ins for hook structs. AddedLater is Complete with one more member that its list
+// does not name, as happens when a member is added to a struct and forgotten: the walk must show
+// it as an unconnected hook, and the composition test below then fails on it.
+struct Complete {
+    using Show = std::function<void()>;
+    struct Nested {
+        int x = 0;
+    };
+    std::function<void()> action;
+    int* fallback = nullptr;
+    Nested nested;
+    QString text;
+    template <class V> friend void hookMembers(V& v, const Complete& h)
+    {
+        v.req("action", h.action);
+        v.opt("fallback", h.fallback);
+        v.part("nested", h.nested);
+        v.opt("text", h.text);
+    }
+};
+
+struct AddedLater {
+    std::function<void()> action;
+    int* fallback = nullptr;
+    Complete::Nested nested;
+    QString text;
+    std::function<bool()> added;
+    template <class V> friend void hookMembers(V& v, const AddedLater& h)
+    {
+        v.req("action", h.action);
+        v.opt("fallback", h.fallback);
+        v.part("nested", h.nested);
+        v.opt("text", h.text);
+    }
+};
+
+static_assert(memberCount<Complete>() == 4);
+static_assert(memberCount<AddedLater>() == 5);
+static_assert(memberCount<Complete::Nested>() == 1);
+
+QStringList unconnected(const HookList& list)
 {
-    QFile file(QStringLiteral(TX_SOURCE_DIR "/") + header);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<cannot read %1>").arg(header)};
-    const QString text = QString::fromUtf8(file.readAll());
-    const int start = text.indexOf(QRegularExpression(QStringLiteral("struct\\s+%1\\s*\\{").arg(structName)));
-    if (start < 0)
-        return {QStringLiteral("<no struct %1 in %2>").arg(structName, header)};
-    // The struct's body: up to the brace that closes it.
-    int depth = 0, end = text.indexOf(QLatin1Char('{'), start);
-    for (int i = end; i < text.size(); ++i) {
-        depth += text[i] == QLatin1Char('{') ? 1 : text[i] == QLatin1Char('}') ? -1 : 0;
-        if (depth == 0) {
-            end = i;
-            break;
-        }
-    }
-    const QString body = text.mid(start, end - start);
-    QStringList members;
-    int at = 0;
-    while ((at = body.indexOf(QStringLiteral("std::function<"), at)) >= 0) {
-        int i = at + int(strlen("std::function<")), open = 1;
-        for (; i < body.size() && open > 0; ++i)
-            open += body[i] == QLatin1Char('<') ? 1 : body[i] == QLatin1Char('>') ? -1 : 0;
-        at = i;
-        static const QRegularExpression name(QStringLiteral("^\\s*(\\w+)\\s*(=[^;]*)?;"));
-        const QRegularExpressionMatch m = name.match(body.mid(i, 400));
-        if (m.hasMatch())
-            members.append(m.captured(1));
-    }
-    return members;
+    QStringList out;
+    for (const HookState& state : list.states())
+        if (!state.connected)
+            out.append(state.hook);
+    return out;
+}
+
+TEST(HookList, AWalkShowsUnsetAndUnlistedMembersAsUnconnected)
+{
+    Complete set;
+    set.action = [] {};
+    AddedLater later;
+    later.action = [] {};
+    later.added = [] { return true; }; // set, but no list names it
+
+    HookList list;
+    list.walk(QStringLiteral("Complete"), set);
+    list.walk(QStringLiteral("Unset"), Complete {});
+    list.walk(QStringLiteral("AddedLater"), later);
+    EXPECT_EQ(unconnected(list),
+        QStringList({QStringLiteral("Unset.action"), QStringLiteral("AddedLater.<unlisted members>")}));
+    // Only req members are hooks; opt and part members only count toward the list's length.
+    QStringList names;
+    for (const HookState& state : list.states())
+        names.append(state.hook);
+    EXPECT_EQ(names,
+        QStringList({QStringLiteral("Complete.action"), QStringLiteral("Unset.action"),
+            QStringLiteral("AddedLater.action"), QStringLiteral("AddedLater.<unlisted members>")}));
 }
 
 class AppComposition : public AppFixture { };
 
-TEST_F(AppComposition, EveryHookIsConnectedOrMarkedPending)
+// Each hook struct's own member list is walked, so a member added to a struct fails here whether it
+// is left out of the list ("Struct.<unlisted members>") or listed as req and not connected.
+TEST_F(AppComposition, EveryHookIsConnected)
+{
+    QSet<QString> names;
+    for (const App::HookState& hook : app->hooks()) {
+        EXPECT_TRUE(hook.connected) << hook.hook.toStdString() << " is not connected";
+        EXPECT_FALSE(names.contains(hook.hook)) << hook.hook.toStdString() << " is listed twice";
+        names.insert(hook.hook);
+    }
+    for (const char* hook : {"EditorHooks.importMedia", "TimelineDropServices.dropFiles",
+             "TimelineSheets.mixerDock", "InspectorHosts.chooseColor", "WindowServices.chooseMedia",
+             "BrowserServices.musicTab", "TopBar::Setup.help", "MainView::Setup.studioStrip",
+             "Workspace::Services.animates", "WindowCommands::Hooks.openWindows", "AudioEditHooks.measure",
+             "PanelManager::Setup.audioFXBody", "ExportDesktopHooks.reveal", "CoverHooks.faces"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(hook))) << hook;
+}
+
+TEST_F(AppComposition, PendingFeaturesAreListedByHook)
 {
     QSet<QString> listed;
-    for (const App::HookState& hook : app->hooks()) {
+    for (const App::HookState& hook : app->hooks())
         listed.insert(hook.hook);
-        EXPECT_TRUE(hook.connected) << hook.hook.toStdString() << " is neither connected nor pending";
-    }
     // Every pending mark names a listed hook, and the list says which features are still to come.
     QStringList features;
     for (const Pending::Mark& mark : app->pending().marks()) {
@@ -69,43 +121,6 @@ TEST_F(AppComposition, EveryHookIsConnectedOrMarkedPending)
             features.append(mark.feature);
     }
     std::cout << "Pending features: " << features.join(QStringLiteral(", ")).toStdString() << "\n";
-    for (const Pending::Mark& mark : app->pending().marks())
-        std::cout << "  " << mark.hook.toStdString() << " -> " << mark.feature.toStdString() << "\n";
-}
-
-TEST_F(AppComposition, EveryHookMemberTheHeadersDeclareIsListed)
-{
-    QSet<QString> listed;
-    for (const App::HookState& hook : app->hooks())
-        listed.insert(hook.hook);
-    const struct {
-        const char* header;
-        const char* name; // the struct as the headers declare it
-        const char* listedAs;
-    } structs[] = {
-        {"editor/editor_services.h", "EditorHooks", "EditorHooks"},
-        {"ui/timeline/timeline_drop_services.h", "TimelineDropServices", "TimelineDropServices"},
-        {"ui/timeline/timeline_sheets.h", "TimelineSheets", "TimelineSheets"},
-        {"ui/inspector/inspector_hosts.h", "InspectorHosts", "InspectorHosts"},
-        {"ui/window/window_services.h", "WindowServices", "WindowServices"},
-        {"ui/window/top_bar.h", "Setup", "TopBar::Setup"},
-        {"ui/window/main_view.h", "Setup", "MainView::Setup"},
-        {"ui/browser/browser_services.h", "BrowserServices", "BrowserServices"},
-        {"ui/window/workspace.h", "Services", "Workspace::Services"},
-        {"ui/window/window_commands.h", "Hooks", "WindowCommands::Hooks"},
-        {"audio/audio_edit_hooks.h", "AudioEditHooks", "AudioEditHooks"},
-        {"render/export_queue.h", "ExportDesktopHooks", "ExportDesktopHooks"},
-        {"app/wire_cover.h", "CoverHooks", "CoverHooks"},
-    };
-    for (const auto& s : structs) {
-        const QStringList members
-            = functionMembers(QString::fromLatin1(s.header), QString::fromLatin1(s.name));
-        EXPECT_FALSE(members.isEmpty()) << s.header;
-        for (const QString& member : members) {
-            const QString hook = QString::fromLatin1(s.listedAs) + QLatin1Char('.') + member;
-            EXPECT_TRUE(listed.contains(hook)) << hook.toStdString() << " is not connected by the App";
-        }
-    }
 }
 
 // A hook whose feature is not built says so in the status line of the program's model.

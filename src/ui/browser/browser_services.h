@@ -40,6 +40,22 @@ struct BrowserServices {
     // The Effects and Music tabs, made each time their tab is shown.
     std::function<QWidget*(EditorModel&, const Look&)> effectsTab;
     std::function<QWidget*(EditorModel&, const Look&)> musicTab;
+
+    // Every member once, for the composition root's check that it connects each.
+    template <class V> friend void hookMembers(V& v, const BrowserServices& s)
+    {
+        v.req("thumbs", s.thumbs);
+        v.req("showInFileManager", s.showInFileManager);
+        v.req("openFolder", s.openFolder);
+        v.req("stickersFolder", s.stickersFolder);
+        v.req("chooseMedia", s.chooseMedia);
+        v.req("relink", s.relink);
+        v.req("undockKey", s.undockKey);
+        v.req("isRender", s.isRender);
+        v.req("stopRender", s.stopRender);
+        v.req("effectsTab", s.effectsTab);
+        v.req("musicTab", s.musicTab);
+    }
 };
 
 } // namespace tx

@@ -48,6 +48,20 @@ struct InspectorHosts {
 
     // The same, with the desktop's colour panel where chooseColor is unset.
     InspectorHosts withDefaults() const;
+
+    // Every member once, for the composition root's check that it connects each.
+    template <class V> friend void hookMembers(V& v, const InspectorHosts& h)
+    {
+        v.req("openClipPanel", h.openClipPanel);
+        v.req("openEffectPanel", h.openEffectPanel);
+        v.req("undockKey", h.undockKey);
+        v.req("speedSection", h.speedSection);
+        v.req("audioSection", h.audioSection);
+        v.req("builtInPreset", h.builtInPreset);
+        v.req("userPresetInstance", h.userPresetInstance);
+        v.req("saveUserPreset", h.saveUserPreset);
+        v.req("chooseColor", h.chooseColor);
+    }
 };
 
 } // namespace tx

@@ -52,6 +52,18 @@ public:
         InspectorHosts hosts;
         // The body of an audio effect panel (owner, effect); null: the panel shows no body.
         std::function<QWidget*(EditorModel&, const QUuid& owner, const QUuid& fx, const Look&)> audioFXBody;
+
+        // Every member once, for the composition root's check: req for a hook the root connects, opt
+        // for a member whose null stands for the default named above, part for a hook struct walked
+        // on its own.
+        template <class V> friend void hookMembers(V& v, const Setup& s)
+        {
+            v.opt("defaults", s.defaults);
+            v.opt("pointer", s.pointer);
+            v.opt("screens", s.screens);
+            v.part("hosts", s.hosts);
+            v.req("audioFXBody", s.audioFXBody);
+        }
     };
 
     PanelManager(EditorModel* model, Setup setup, QObject* parent = nullptr);

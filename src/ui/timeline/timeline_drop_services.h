@@ -62,6 +62,27 @@ struct TimelineDropServices {
     std::function<void(EditorModel&, const QUuid& mediaID)> relink;
     // The catalogue's audio effects for an owner, grouped as its menu lists them.
     std::function<QList<MenuItem>(EditorModel&, const QUuid& owner)> catalogueAudioMenu;
+
+    // Every member once, for the composition root's check that it connects each.
+    template <class V> friend void hookMembers(V& v, const TimelineDropServices& s)
+    {
+        v.req("dropFiles", s.dropFiles);
+        v.req("effectByID", s.effectByID);
+        v.req("transitionByID", s.transitionByID);
+        v.req("effectCategory", s.effectCategory);
+        v.req("engineName", s.engineName);
+        v.req("isFavorite", s.isFavorite);
+        v.req("toggleFavorite", s.toggleFavorite);
+        v.req("thumbs", s.thumbs);
+        v.req("wave", s.wave);
+        v.req("openClipPanel", s.openClipPanel);
+        v.req("setSpeed", s.setSpeed);
+        v.req("setRamp", s.setRamp);
+        v.req("reverseClip", s.reverseClip);
+        v.req("freezeFrame", s.freezeFrame);
+        v.req("relink", s.relink);
+        v.req("catalogueAudioMenu", s.catalogueAudioMenu);
+    }
 };
 
 } // namespace tx

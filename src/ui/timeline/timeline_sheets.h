@@ -41,6 +41,21 @@ struct TimelineSheets {
     std::function<QWidget*(const Look&, QWidget* parent)> undockKey;
     // The mixer docked under the timeline while "tx.mixerDocked" is true.
     std::function<QWidget*(EditorModel&, const Look&)> mixerDock;
+
+    // Every member once, for the composition root's check that it connects each.
+    template <class V> friend void hookMembers(V& v, const TimelineSheets& s)
+    {
+        v.req("captionsVoiceItems", s.captionsVoiceItems);
+        v.req("lookToolItems", s.lookToolItems);
+        v.req("autoItems", s.autoItems);
+        v.req("collageCoverItems", s.collageCoverItems);
+        v.req("autoLabel", s.autoLabel);
+        v.req("captionsVoiceSheet", s.captionsVoiceSheet);
+        v.req("autoEditSheet", s.autoEditSheet);
+        v.req("reframeSheet", s.reframeSheet);
+        v.req("undockKey", s.undockKey);
+        v.req("mixerDock", s.mixerDock);
+    }
 };
 
 } // namespace tx

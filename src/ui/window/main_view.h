@@ -46,6 +46,23 @@ public:
         std::function<QWidget*(const Look&, QWidget* parent)> viewerUndockKey;
         // The studio control strip shown under the top bar in studio mode; null: none.
         std::function<QWidget*(const Look&, QWidget* parent)> studioStrip;
+
+        // Every member once, for the composition root's check: req for a hook the root connects, opt
+        // for a member whose null stands for the default named above, part for a hook struct walked
+        // on its own.
+        template <class V> friend void hookMembers(V& v, const Setup& s)
+        {
+            v.opt("hub", s.hub);
+            v.opt("workspace", s.workspace);
+            v.opt("settings", s.settings);
+            v.part("topBar", s.topBar);
+            v.part("timeline", s.timeline);
+            v.part("sheets", s.sheets);
+            v.part("inspector", s.inspector);
+            v.req("browser", s.browser);
+            v.req("viewerUndockKey", s.viewerUndockKey);
+            v.req("studioStrip", s.studioStrip);
+        }
     };
 
     MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);

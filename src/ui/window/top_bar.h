@@ -39,6 +39,21 @@ public:
         // The EFFECTS pull-down's content, asked for each time it opens; null: no pull-down.
         std::function<QList<MenuItem>()> effects;
         Workspace* workspace = nullptr; // the layouts menu and the mode picker; null: the shared one
+
+        // Every member once, for the composition root's check: req for a hook the root connects, opt
+        // for a member whose null stands for the default named above, part for a hook struct walked
+        // on its own.
+        template <class V> friend void hookMembers(V& v, const Setup& s)
+        {
+            v.part("services", s.services);
+            v.opt("hub", s.hub);
+            v.req("exports", s.exports);
+            v.opt("scheduler", s.scheduler);
+            v.opt("summary", s.summary);
+            v.req("help", s.help);
+            v.req("effects", s.effects);
+            v.opt("workspace", s.workspace);
+        }
     };
 
     TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* parent = nullptr);

@@ -41,6 +41,16 @@ struct Hooks {
     std::function<void()> workspaceSettings; // "Workspaces Settings…": the Workspaces tab on its own
     // The open windows listed at the end; null: desktopWindows() of the workspace's main window.
     std::function<QList<OpenWindow>()> openWindows;
+
+    // Every member once, for the composition root's check that it connects each.
+    template <class V> friend void hookMembers(V& v, const Hooks& h)
+    {
+        v.req("toggleMixer", h.toggleMixer);
+        v.req("closeAllPanels", h.closeAllPanels);
+        v.req("openSettings", h.openSettings);
+        v.req("workspaceSettings", h.workspaceSettings);
+        v.req("openWindows", h.openWindows);
+    }
 };
 
 // The items, in menu order, as they read now.

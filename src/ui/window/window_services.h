@@ -20,6 +20,18 @@ struct WindowServices {
 
     // The same, with the desktop's defaults filled in where a member is null.
     WindowServices withDefaults() const;
+
+    // Every member once, for the composition root's check that it connects each.
+    template <class V> friend void hookMembers(V& v, const WindowServices& s)
+    {
+        v.req("openUrl", s.openUrl);
+        v.req("setClipboard", s.setClipboard);
+        v.req("showAbout", s.showAbout);
+        v.req("openSettings", s.openSettings);
+        v.req("openWorkspaces", s.openWorkspaces);
+        v.req("exportHelp", s.exportHelp);
+        v.req("chooseMedia", s.chooseMedia);
+    }
 };
 
 } // namespace tx
