@@ -7,6 +7,7 @@
 #include "platform/media/export_session.h"
 #include "support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
@@ -378,4 +379,47 @@ TEST(ExportSession, UnwritableDestinationFails)
     EXPECT_EQ(session->status(), ExportSession::Status::failed);
     ASSERT_TRUE(session->error());
     EXPECT_FALSE(session->error()->message.isEmpty());
+}
+
+// The decoded frames of a ProRes + PCM export of part of the clip, hashed with the timing of every
+// audio packet: ProRes is written the same on every run, so this pins what the session feeds its
+// writer (which frames at which times, the range's clipping, the audio's length and timing) for
+// this FFmpeg. The samples themselves are left out: the offline mix's start after a seek is not
+// the same on every run.
+TEST(ExportSession, WritesTheSameFramesForTheSameRange)
+{
+    auto dir = tx::test::makeTempDir();
+    Fixture f(fx::clipAV(), {64, 36});
+    auto session = ExportSession::make(f.composition, ExportSession::Preset::appleProRes422LPCM);
+    ASSERT_TRUE(session);
+    const QString out = dir->path() + "/pin.mov";
+    session->setOutputPath(out);
+    session->setVideoComposition(f.videoComposition);
+    session->setTimeRange(TimeRange {MediaTime(1, 2), MediaTime(1, 1)});
+    session->exportAsynchronously({});
+    session->waitUntilFinished();
+    ASSERT_EQ(session->status(), ExportSession::Status::completed)
+        << (session->error() ? session->error()->message.toStdString() : "");
+
+    QByteArray sums;
+    ASSERT_EQ(tx::test::runProgram("ffmpeg",
+                  {"-v", "error", "-i", out, "-map", "0:v", "-map", "0:a", "-f", "framemd5", "-"}, &sums),
+        0);
+    QCryptographicHash h(QCryptographicHash::Md5);
+    int frames = 0, packets = 0;
+    for (QByteArray line : sums.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        // "stream, dts, pts, duration, size, md5"
+        if (line.startsWith('1')) {
+            line.truncate(line.lastIndexOf(','));
+            ++packets;
+        } else {
+            ++frames;
+        }
+        h.addData(line);
+    }
+    EXPECT_EQ(frames, 30);
+    EXPECT_EQ(packets, 47); // 1 s at 48 kHz in packets of 1024 samples
+    EXPECT_EQ(h.result().toHex().toStdString(), "15ba269d1de80ab4af7e066c7e45882e");
 }
