@@ -64,6 +64,70 @@ struct ComposedFrames {
     bool stopFeeding = false;
 };
 
+// What one run writes, worked out before the file is opened: the range, the streams and their
+// settings.
+struct ExportPlan {
+    MediaTime start;
+    double startS = 0; // the range's start and length, seconds
+    double length = 0;
+    bool hasVideo = false;
+    bool hasAudio = false;
+    VideoComposition vc;
+    std::optional<MovieWriter::VideoSettings> videoSettings;
+    std::optional<MovieWriter::AudioSettings> audioSettings;
+    int64_t frameCount = 0;
+    double fd = 0; // frame duration, seconds
+    MovieWriter::Container container = MovieWriter::Container::mov;
+};
+
+// The range's sound, mixed offline in chunks of kAudioChunk frames.
+struct AudioFeed {
+    std::unique_ptr<AudioMixRenderer> mixer;
+    std::vector<float> buffers[2];
+    int64_t done = 0; // samples written, from the range start
+    int64_t total = 0;
+    double startS = 0;
+};
+
+// Frames requested ahead of the writer, at most this many in flight.
+constexpr int kInFlight = 4;
+
+// The feeder thread: requests every frame of the plan in order, keeping kInFlight ahead of the
+// writer, until all are asked for or the writer stops the feeding.
+void requestFrames(
+    VideoCompositionRenderer& r, const ExportPlan& plan, const std::shared_ptr<ComposedFrames>& queue)
+{
+    const VideoComposition& vc = plan.vc;
+    for (int64_t i = 0; i < plan.frameCount; ++i) {
+        {
+            std::unique_lock lock(queue->mutex);
+            queue->changed.wait(lock, [&] { return queue->stopFeeding || i - queue->consumed < kInFlight; });
+            if (queue->stopFeeding)
+                return;
+        }
+        const MediaTime t = plan.start + MediaTime(int64_t(std::llround(i * plan.fd * 600000.0)), 600000);
+        const MediaTime ft
+            = vc.frameDuration.value == 1 ? plan.start + MediaTime(i, vc.frameDuration.timescale) : t;
+        r.requestFrame(ft, [queue, i](MediaTime, VideoCompositionRenderer::Result res) {
+            std::lock_guard lock(queue->mutex);
+            queue->results[i] = std::move(res);
+            queue->changed.notify_all();
+        });
+    }
+}
+
+// Waits for frame i, takes it from the queue and lets the feeder request one more.
+VideoCompositionRenderer::Result takeFrame(ComposedFrames& queue, int64_t i)
+{
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait(lock, [&] { return queue.results.count(i) > 0; });
+    VideoCompositionRenderer::Result res = std::move(queue.results[i]);
+    queue.results.erase(i);
+    queue.consumed = i + 1;
+    queue.changed.notify_all();
+    return res;
+}
+
 // The colour tags of the movie from its sources: those the tagged ones agree on, where they agree
 // on a matrix the encoders' conversion writes (BT.709 or BT.601); else the size's standard (-1).
 // Untagged sources have no say: they are read, and written, with the size's standard.
@@ -142,6 +206,22 @@ struct ExportSession::Impl {
 
     // Returns the error, or none on success; cancellation gives cancelledError().
     std::optional<MediaError> run();
+
+    // The steps of run(), on the export thread. The range and streams the settings ask for, or
+    // why they cannot be written.
+    std::optional<MediaError> plan(ExportPlan& out) const;
+    // Composes and writes every frame, the sound up to each frame's end after it; the failure.
+    std::optional<MediaError> writeVideo(
+        const ExportPlan& plan, MovieWriter& writer, AudioFeed* audio, MediaError& err);
+    // Writes frame i (as composed into `res`) and the sound up to its end; the failure.
+    std::optional<MediaError> writeFrame(const ExportPlan& plan, MovieWriter& writer, AudioFeed* audio,
+        std::int64_t i, VideoCompositionRenderer::Result res, MediaError& err);
+    // Mixes and writes the sound up to `untilSample` (from the range start); false on a cancel or
+    // a write error (in err).
+    bool writeAudioUntil(
+        AudioFeed& audio, MovieWriter& writer, int64_t untilSample, bool reportProgress, MediaError& err);
+    // Drops the unfinished file; the error to report (a cancel wins over the error that ended it).
+    std::optional<MediaError> abandon(MovieWriter& writer, std::optional<MediaError> e) const;
 };
 
 ExportSession::ExportSession()
@@ -323,7 +403,7 @@ void ExportSession::cancelExport()
         r->cancelAllPending();
 }
 
-std::optional<MediaError> ExportSession::Impl::run()
+std::optional<MediaError> ExportSession::Impl::plan(ExportPlan& out) const
 {
     const PresetInfo pi = info(preset);
     const FileType type = fileType.value_or(defaultFileType(preset));
@@ -334,199 +414,179 @@ std::optional<MediaError> ExportSession::Impl::run()
 
     // The range written: the composition clipped to the requested range.
     const MediaTime total = composition->duration();
-    MediaTime start = MediaTime::zero();
     MediaTime end = total;
+    out.start = MediaTime::zero();
     if (timeRange) {
-        start = std::max(timeRange->start, MediaTime::zero());
+        out.start = std::max(timeRange->start, MediaTime::zero());
         end = std::min(timeRange->end(), total);
     }
-    const double startS = start.seconds();
-    const double length = (end - start).seconds();
-    if (!(length > 0))
+    out.startS = out.start.seconds();
+    out.length = (end - out.start).seconds();
+    if (!(out.length > 0))
         return MediaError::make(
             MediaError::invalidArgument, QStringLiteral("There's nothing to export in that range."));
 
-    const bool hasVideo = pi.video && !composition->tracks(MediaType::video).empty();
-    const bool hasAudio = !composition->tracks(MediaType::audio).empty();
-
-    // The video composition, or one that shows the video tracks as they are.
-    VideoComposition vc;
-    if (hasVideo) {
-        vc = videoComposition ? *videoComposition : defaultVideoComposition(*composition, QSize(1280, 720));
-        if (vc.renderSize.isEmpty())
+    out.hasVideo = pi.video && !composition->tracks(MediaType::video).empty();
+    out.hasAudio = !composition->tracks(MediaType::audio).empty();
+    if (out.hasVideo) {
+        // The video composition, or one that shows the video tracks as they are.
+        out.vc
+            = videoComposition ? *videoComposition : defaultVideoComposition(*composition, QSize(1280, 720));
+        if (out.vc.renderSize.isEmpty())
             return MediaError::make(
                 MediaError::invalidArgument, QStringLiteral("The video composition has no size."));
-    }
-
-    std::optional<MovieWriter::VideoSettings> videoSettings;
-    int64_t frameCount = 0;
-    double fd = 0;
-    if (hasVideo) {
         MovieWriter::VideoSettings v;
         v.codec = pi.videoCodec;
-        v.size = vc.renderSize;
-        v.frameDuration = vc.frameDuration;
+        v.size = out.vc.renderSize;
+        v.frameDuration = out.vc.frameDuration;
         // Timestamps count frames when the frame duration is 1/n; otherwise its own ticks.
-        v.timeScale = vc.frameDuration.timescale;
+        v.timeScale = out.vc.frameDuration.timescale;
         v.preset = encoderSpeed;
         v.crf = crf;
         chooseColour(*composition, colourTracks, v);
-        videoSettings = v;
-        fd = vc.frameDuration.seconds();
-        frameCount = std::max<int64_t>(1, int64_t(std::ceil(length / fd - 1e-6)));
+        out.videoSettings = v;
+        out.fd = out.vc.frameDuration.seconds();
+        out.frameCount = std::max<int64_t>(1, int64_t(std::ceil(out.length / out.fd - 1e-6)));
     }
-    std::optional<MovieWriter::AudioSettings> audioSettings;
-    if (hasAudio) {
+    if (out.hasAudio) {
         MovieWriter::AudioSettings a;
         a.codec = pi.audioCodec;
-        audioSettings = a;
+        out.audioSettings = a;
     }
-    if (!hasVideo && !hasAudio)
+    if (!out.hasVideo && !out.hasAudio)
         return MediaError::make(
             MediaError::invalidArgument, QStringLiteral("The composition has nothing to export."));
 
-    const auto container = type == FileType::mpeg4 ? MovieWriter::Container::mp4
-        : type == FileType::appleM4A               ? MovieWriter::Container::m4a
-                                                   : MovieWriter::Container::mov;
+    out.container = type == FileType::mpeg4 ? MovieWriter::Container::mp4
+        : type == FileType::appleM4A        ? MovieWriter::Container::m4a
+                                            : MovieWriter::Container::mov;
+    return std::nullopt;
+}
+
+bool ExportSession::Impl::writeAudioUntil(
+    AudioFeed& audio, MovieWriter& writer, int64_t untilSample, bool reportProgress, MediaError& err)
+{
+    while (audio.done < std::min(untilSample, audio.total)) {
+        if (cancelRequested.load())
+            return false;
+        const int n = int(std::min<int64_t>(kAudioChunk, std::min(untilSample, audio.total) - audio.done));
+        audio.mixer->render(audio.buffers[0].data(), audio.buffers[1].data(), n,
+            audio.startS + double(audio.done) / AudioLaneDecoder::kSampleRate);
+        const float* ch[2] = {audio.buffers[0].data(), audio.buffers[1].data()};
+        if (!writer.writeAudio(ch, n, &err))
+            return false;
+        audio.done += n;
+        if (reportProgress)
+            progress.store(std::min(0.999, double(audio.done) / double(audio.total)));
+    }
+    return true;
+}
+
+std::optional<MediaError> ExportSession::Impl::writeFrame(const ExportPlan& plan, MovieWriter& writer,
+    AudioFeed* audio, std::int64_t i, VideoCompositionRenderer::Result res, MediaError& err)
+{
+    if (cancelRequested.load())
+        return cancelledError();
+    if (res.outcome == AsynchronousVideoCompositionRequest::Outcome::failed)
+        return res.error.value_or(
+            MediaError::make(MediaError::decodeFailed, QStringLiteral("A frame couldn't be composed.")));
+    if (res.outcome == AsynchronousVideoCompositionRequest::Outcome::cancelled || !res.buffer)
+        return cancelRequested.load()
+            ? cancelledError()
+            : MediaError::make(MediaError::decodeFailed, QStringLiteral("The compositor cancelled a frame."));
+    const VideoComposition& vc = plan.vc;
+    const int64_t pts = vc.frameDuration.value == 1 ? i : std::llround(i * double(vc.frameDuration.value));
+    if (!writer.writeVideo(*res.buffer, pts, &err))
+        return err;
+    res.buffer.reset();
+    keptInYuv.store(writer.framesFromYuv());
+    if (audio
+        && !writeAudioUntil(
+            *audio, writer, std::llround((i + 1) * plan.fd * AudioLaneDecoder::kSampleRate), false, err))
+        return cancelRequested.load() ? cancelledError() : err;
+    progress.store(std::min(0.999, double(i + 1) / double(plan.frameCount)));
+    return std::nullopt;
+}
+
+std::optional<MediaError> ExportSession::Impl::writeVideo(
+    const ExportPlan& plan, MovieWriter& writer, AudioFeed* audio, MediaError& err)
+{
+    // The movie is read once from start to end: each clip's decoder closes once it is passed.
+    auto r = std::make_shared<VideoCompositionRenderer>(
+        composition, plan.vc, 8, maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks);
+    {
+        std::lock_guard lock(mutex);
+        renderer = r;
+    }
+    // Frames are requested ahead on a feeder thread and written in order. The completions co-own
+    // the frame queue: a compositor may finish a request after this function has returned (when a
+    // cancel holds the last renderer reference, the renderer waits for its compositor on the
+    // cancelling thread instead of this one).
+    auto queue = std::make_shared<ComposedFrames>();
+    std::thread feeder([&] { requestFrames(*r, plan, queue); });
+    std::optional<MediaError> failure;
+    for (int64_t i = 0; i < plan.frameCount && !failure; ++i)
+        failure = writeFrame(plan, writer, audio, i, takeFrame(*queue, i), err);
+    {
+        std::lock_guard lock(queue->mutex);
+        queue->stopFeeding = true;
+        queue->changed.notify_all();
+    }
+    if (failure)
+        r->cancelAllPending();
+    feeder.join();
+    // Dropping the last renderer reference waits for the requests still in the compositor.
+    {
+        std::lock_guard lock(mutex);
+        renderer.reset();
+    }
+    r.reset();
+    return failure;
+}
+
+std::optional<MediaError> ExportSession::Impl::abandon(MovieWriter& writer, std::optional<MediaError> e) const
+{
+    writer.abort();
+    return cancelRequested.load() ? std::optional<MediaError>(cancelledError()) : e;
+}
+
+std::optional<MediaError> ExportSession::Impl::run()
+{
+    ExportPlan p;
+    if (auto refused = plan(p))
+        return refused;
     QFile::remove(outputPath);
     MediaError err;
-    auto writer = MovieWriter::create(outputPath, container, videoSettings, audioSettings, &err);
+    auto writer = MovieWriter::create(outputPath, p.container, p.videoSettings, p.audioSettings, &err);
     if (!writer)
         return err;
 
-    std::unique_ptr<AudioMixRenderer> mixer;
-    std::vector<float> abuf[2];
-    int64_t audioDone = 0;
-    const int64_t audioTotal = std::llround(length * AudioLaneDecoder::kSampleRate);
-    if (hasAudio) {
-        mixer = std::make_unique<AudioMixRenderer>(
+    std::optional<AudioFeed> audio;
+    if (p.hasAudio) {
+        audio.emplace();
+        audio->mixer = std::make_unique<AudioMixRenderer>(
             *composition, audioMix, AudioLaneDecoder::Mode::offline, algorithm);
-        mixer->prepare(kAudioChunk);
-        mixer->seek(startS);
-        for (auto& b : abuf)
+        audio->mixer->prepare(kAudioChunk);
+        audio->mixer->seek(p.startS);
+        for (auto& b : audio->buffers)
             b.assign(kAudioChunk, 0.0f);
+        audio->total = std::llround(p.length * AudioLaneDecoder::kSampleRate);
+        audio->startS = p.startS;
     }
-    // Writes audio up to `untilSample` (relative to the range start).
-    auto writeAudioUntil = [&](int64_t untilSample) -> bool {
-        while (audioDone < std::min(untilSample, audioTotal)) {
-            if (cancelRequested.load())
-                return false;
-            const int n = int(std::min<int64_t>(kAudioChunk, std::min(untilSample, audioTotal) - audioDone));
-            mixer->render(abuf[0].data(), abuf[1].data(), n,
-                startS + double(audioDone) / AudioLaneDecoder::kSampleRate);
-            const float* ch[2] = {abuf[0].data(), abuf[1].data()};
-            if (!writer->writeAudio(ch, n, &err))
-                return false;
-            audioDone += n;
-            if (!hasVideo)
-                progress.store(std::min(0.999, double(audioDone) / double(audioTotal)));
-        }
-        return true;
-    };
-    auto failWith = [&](std::optional<MediaError> e) {
-        writer->abort();
-        return cancelRequested.load() ? std::optional<MediaError>(cancelledError()) : e;
-    };
-
-    if (hasVideo) {
-        // The movie is read once from start to end: each clip's decoder closes once it is passed.
-        auto r = std::make_shared<VideoCompositionRenderer>(
-            composition, vc, 8, maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks);
-        {
-            std::lock_guard lock(mutex);
-            renderer = r;
-        }
-        // Frames are requested ahead on a feeder thread (2 to 4 in flight) and written in order.
-        // The completions co-own the frame queue: a compositor may finish a request after this
-        // function has returned (when a cancel holds the last renderer reference, the renderer
-        // waits for its compositor on the cancelling thread instead of this one).
-        constexpr int kInFlight = 4;
-        auto queue = std::make_shared<ComposedFrames>();
-        std::thread feeder([&] {
-            for (int64_t i = 0; i < frameCount; ++i) {
-                {
-                    std::unique_lock lock(queue->mutex);
-                    queue->changed.wait(
-                        lock, [&] { return queue->stopFeeding || i - queue->consumed < kInFlight; });
-                    if (queue->stopFeeding)
-                        return;
-                }
-                const MediaTime t = start + MediaTime(int64_t(std::llround(i * fd * 600000.0)), 600000);
-                const MediaTime ft
-                    = vc.frameDuration.value == 1 ? start + MediaTime(i, vc.frameDuration.timescale) : t;
-                r->requestFrame(ft, [queue, i](MediaTime, VideoCompositionRenderer::Result res) {
-                    std::lock_guard lock(queue->mutex);
-                    queue->results[i] = std::move(res);
-                    queue->changed.notify_all();
-                });
-            }
-        });
-        std::optional<MediaError> failure;
-        for (int64_t i = 0; i < frameCount && !failure; ++i) {
-            VideoCompositionRenderer::Result res;
-            {
-                std::unique_lock lock(queue->mutex);
-                queue->changed.wait(lock, [&] { return queue->results.count(i) > 0; });
-                res = std::move(queue->results[i]);
-                queue->results.erase(i);
-                queue->consumed = i + 1;
-                queue->changed.notify_all();
-            }
-            if (cancelRequested.load()) {
-                failure = cancelledError();
-                break;
-            }
-            if (res.outcome == AsynchronousVideoCompositionRequest::Outcome::failed) {
-                failure = res.error.value_or(MediaError::make(
-                    MediaError::decodeFailed, QStringLiteral("A frame couldn't be composed.")));
-                break;
-            }
-            if (res.outcome == AsynchronousVideoCompositionRequest::Outcome::cancelled || !res.buffer) {
-                failure = cancelRequested.load() ? cancelledError()
-                                                 : MediaError::make(MediaError::decodeFailed,
-                                                     QStringLiteral("The compositor cancelled a frame."));
-                break;
-            }
-            const int64_t pts
-                = vc.frameDuration.value == 1 ? i : std::llround(i * double(vc.frameDuration.value));
-            if (!writer->writeVideo(*res.buffer, pts, &err)) {
-                failure = err;
-                break;
-            }
-            res.buffer.reset();
-            keptInYuv.store(writer->framesFromYuv());
-            if (hasAudio && !writeAudioUntil(std::llround((i + 1) * fd * AudioLaneDecoder::kSampleRate))) {
-                failure = cancelRequested.load() ? cancelledError() : err;
-                break;
-            }
-            progress.store(std::min(0.999, double(i + 1) / double(frameCount)));
-        }
-        {
-            std::lock_guard lock(queue->mutex);
-            queue->stopFeeding = true;
-            queue->changed.notify_all();
-        }
-        if (failure)
-            r->cancelAllPending();
-        feeder.join();
-        // Dropping the last renderer reference waits for the requests still in the compositor.
-        {
-            std::lock_guard lock(mutex);
-            renderer.reset();
-        }
-        r.reset();
-        if (failure)
-            return failWith(failure);
-    }
-    if (hasAudio && !writeAudioUntil(audioTotal))
-        return failWith(err);
+    AudioFeed* const sound = audio ? &*audio : nullptr;
+    if (p.hasVideo)
+        if (auto failure = writeVideo(p, *writer, sound, err))
+            return abandon(*writer, failure);
+    // Without video the sound alone moves the progress.
+    if (sound && !writeAudioUntil(*sound, *writer, sound->total, !p.hasVideo, err))
+        return abandon(*writer, err);
     // A sound source that could not be read to its end would leave silence in the movie.
-    if (auto damaged = mixer ? mixer->error() : std::nullopt)
-        return failWith(damaged);
+    if (auto damaged = sound ? sound->mixer->error() : std::nullopt)
+        return abandon(*writer, damaged);
     if (cancelRequested.load())
-        return failWith(cancelledError());
+        return abandon(*writer, cancelledError());
     if (!writer->finish(&err))
-        return failWith(err);
+        return abandon(*writer, err);
     return std::nullopt;
 }
 
