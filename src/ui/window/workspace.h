@@ -1,8 +1,9 @@
-// The one workspace: which modules live in windows of their own (undocked), their module windows,
-// whether the docked inspector is hidden, the saved layouts and the layout opened at launch, and
-// the client viewer. Docking, undocking, the studio arrangement (every module in its own window
-// under the main window shrunk to the studio bar), launch restore and saved layouts are its
-// operations. Every value is kept in the user defaults so the arrangement survives a restart.
+// The one workspace: the face every view and command calls. It delegates to three parts, each
+// with its own state: the studio arrangement (which modules live in windows of their own, their
+// module windows, whether the docked inspector is hidden; docking, undocking, the studio
+// arrangement and launch restore), the saved layouts and the layout opened at launch, and the
+// client viewer. Every remembered value is kept in the user defaults so the arrangement survives a
+// restart.
 //
 // Frames are reasoned about in the desktop's y-up space (StudioGeometry) and stored as rectangle
 // text; a frame is a window's rectangle without the window manager's decoration. They are
@@ -13,17 +14,20 @@
 // startupWorkspace) announces its change through changed().
 #pragma once
 
+#include "ui/window/client_viewer_host.h"
 #include "ui/window/module.h"
+#include "ui/window/screen_info.h"
+#include "ui/window/studio_arrangement.h"
+#include "ui/window/workspace_layouts.h"
 
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tx {
@@ -32,27 +36,20 @@ class Defaults;
 class ModuleWindow;
 class Scheduler;
 
-// A screen as the desktop reports it, in Qt's global coordinates (y down).
-struct ScreenInfo {
-    QString name; // the localized name shown in menus and the status line
-    QRectF frame; // the whole screen
-    QRectF visible; // without the desktop's panels and docks
-};
-
 class Workspace : public QObject {
     Q_OBJECT
 public:
     static inline const QString undockedKey = QStringLiteral("tx.undocked");
     static inline const QString inspectorHiddenKey = QStringLiteral("tx.inspectorHidden");
-    static inline const QString workspacesKey = QStringLiteral("tx.workspaces");
-    static inline const QString startupKey = QStringLiteral("tx.startupWorkspace");
+    static inline const QString workspacesKey = WorkspaceLayouts::workspacesKey;
+    static inline const QString startupKey = WorkspaceLayouts::startupKey;
     static inline const QString moduleFramePrefix = QStringLiteral("tx.moduleFrame.");
     static inline const QString studioLayoutKey = QStringLiteral("tx.studioLayout211");
     static inline const QString mixerDockedKey = QStringLiteral("tx.mixerDocked");
     // Main window height, in points, when it serves as the studio bar.
     static constexpr double studioBarHeight = 176;
     // The compact layout's panel sizes, copied into saved layouts.
-    static const QStringList& sizeKeys();
+    static const QStringList& sizeKeys() { return WorkspaceLayouts::sizeKeys(); }
 
     struct SaveAnswer {
         QString name;
@@ -78,10 +75,24 @@ public:
         // Whether the arrangement's window moves and size changes are animated; null: never (no
         // window to watch, or reduced motion).
         std::function<bool()> animates;
+
+        // Every member once, for the composition root's check: req for a hook the root connects, opt
+        // for a member whose null stands for the default named above.
+        template <class V> friend void hookMembers(V& v, const Services& s)
+        {
+            v.req("screens", s.screens);
+            v.opt("scheduler", s.scheduler);
+            v.req("buttonsDown", s.buttonsDown);
+            v.req("moduleContent", s.moduleContent);
+            v.req("clientContent", s.clientContent);
+            v.req("resetPanelPositions", s.resetPanelPositions);
+            v.req("askSaveName", s.askSaveName);
+            v.req("animates", s.animates);
+        }
     };
 
     // Length of an animated move or size change.
-    static constexpr int animationMs = 200;
+    static constexpr int animationMs = WindowMover::animationMs;
 
     explicit Workspace(Defaults& defaults, QObject* parent = nullptr);
     ~Workspace() override;
@@ -93,48 +104,56 @@ public:
     void setServices(Services services);
     const Services& services() const { return services_; }
 
-    const QSet<Module>& undocked() const { return undocked_; }
+    // The parts behind the face.
+    StudioArrangement& studio() { return *studio_; }
+    const StudioArrangement& studio() const { return *studio_; }
+    const WorkspaceLayouts& layouts() const { return layouts_; }
+
+    const QSet<Module>& undocked() const { return studio_->undocked(); }
     // Sets the undocked set without opening or closing windows.
-    void setUndocked(const QSet<Module>& modules);
-    bool inspectorHidden() const { return inspectorHidden_; }
+    void setUndocked(const QSet<Module>& modules) { studio_->setUndocked(modules); }
+    bool inspectorHidden() const { return studio_->inspectorHidden(); }
     // Stores the value on every assignment, also an unchanged one, and hides or shows the
     // inspector's module window.
-    void setInspectorHidden(bool hidden);
-    const QStringList& workspaceNames() const { return workspaceNames_; }
-    const std::optional<QString>& startupWorkspace() const { return startupWorkspace_; }
+    void setInspectorHidden(bool hidden) { studio_->setInspectorHidden(hidden); }
+    const QStringList& workspaceNames() const { return layouts_.names(); }
+    const std::optional<QString>& startupWorkspace() const { return layouts_.startup(); }
     // None removes the stored key.
     void setStartupWorkspace(const std::optional<QString>& name);
 
-    bool isStudio() const { return undocked_.size() == Modules::allCases().size(); }
-    bool isDocked(Module module) const { return !undocked_.contains(module); }
+    bool isStudio() const { return studio_->isStudio(); }
+    bool isDocked(Module module) const { return studio_->isDocked(module); }
 
-    QWidget* mainWindow() const { return mainWindow_; }
-    void setMainWindow(QWidget* window) { mainWindow_ = window; }
-    bool terminating() const { return terminating_; }
-    bool placing() const { return placing_; }
-    const std::optional<QRectF>& compactFrame() const { return compactFrame_; }
+    QWidget* mainWindow() const { return studio_->mainWindow(); }
+    void setMainWindow(QWidget* window) { studio_->setMainWindow(window); }
+    bool terminating() const { return studio_->terminating(); }
+    bool placing() const { return studio_->placing(); }
+    const std::optional<QRectF>& compactFrame() const { return studio_->compactFrame(); }
     // The module window of an undocked module; null when docked.
-    QWidget* window(Module module) const;
-    std::optional<Module> moduleOf(const QWidget* window) const;
+    QWidget* window(Module module) const { return studio_->window(module); }
+    std::optional<Module> moduleOf(const QWidget* window) const { return studio_->moduleOf(window); }
 
     // Opens the module's window: the given frame (y up), else its stored one, else its default.
-    void undock(Module module, const std::optional<QRectF>& frame = std::nullopt);
+    void undock(Module module, const std::optional<QRectF>& frame = std::nullopt)
+    {
+        studio_->undock(module, frame);
+    }
     // Closes the module's window and brings the module back into the main window.
-    void dock(Module module);
-    void toggle(Module module);
-    void studioMode();
-    void compactMode();
-    void arrangeStudio();
-    void placeStudioBar();
-    void bringAllForward();
-    void resetLayout();
-    void makeRoom(bool forOverlay);
+    void dock(Module module) { studio_->dock(module); }
+    void toggle(Module module) { studio_->toggle(module); }
+    void studioMode() { studio_->studioMode(); }
+    void compactMode() { studio_->compactMode(); }
+    void arrangeStudio() { studio_->arrangeStudio(); }
+    void placeStudioBar() { studio_->placeStudioBar(); }
+    void bringAllForward() { studio_->bringAllForward(); }
+    void resetLayout() { studio_->resetLayout(); }
+    void makeRoom(bool forOverlay) { studio_->makeRoom(forOverlay); }
     // At launch, once the main window is known: the startup layout, else the undocked list.
     void restore();
 
-    QRectF defaultFrame(Module module) const;
-    QRectF studioFrame(Module module) const;
-    bool mixerDocked() const;
+    QRectF defaultFrame(Module module) const { return studio_->defaultFrame(module); }
+    QRectF studioFrame(Module module) const { return studio_->studioFrame(module); }
+    bool mixerDocked() const { return studio_->mixerDocked(); }
 
     // Saved layouts.
     void saveWorkspace(const QString& name);
@@ -148,70 +167,43 @@ public:
     // The desktop's screens, primary first: what screens() reads without a screens service.
     static QList<ScreenInfo> desktopScreens();
     void openClientViewer(const ScreenInfo& screen);
-    void closeClientViewer();
-    bool clientViewerOpen() const { return bool(clientWindow_); }
-    QWidget* clientWindow() const { return clientWindow_; }
+    void closeClientViewer() { client_.close(); }
+    bool clientViewerOpen() const { return client_.isOpen(); }
+    QWidget* clientWindow() const { return client_.window(); }
 
     // Writes the raw values of the undocked modules under "tx.undocked".
-    void persist();
+    void persist() { studio_->persist(); }
     // The application is about to quit: every module window's frame is stored, closing module
     // windows no longer docks them, and the undocked list stays as it is for the next launch.
-    void appWillTerminate();
+    void appWillTerminate() { studio_->appWillTerminate(); }
 
     // A window's frame in y-up space (where a move under way ends), and placing one there at once
     // or, where the services allow it, as an animated move whose last frame is exact.
-    QRectF frameOf(const QWidget* window) const;
-    void setFrame(QWidget* window, const QRectF& frame) const;
-    void animateFrame(QWidget* window, const QRectF& frame) const;
+    QRectF frameOf(const QWidget* window) const { return studio_->mover().frameOf(window); }
+    void setFrame(QWidget* window, const QRectF& frame) const { studio_->mover().setFrame(window, frame); }
+    void animateFrame(QWidget* window, const QRectF& frame) const
+    {
+        studio_->mover().animateFrame(window, frame);
+    }
     // The animated move of a window under way, or null.
-    QVariantAnimation* moving(const QWidget* window) const;
+    QVariantAnimation* moving(const QWidget* window) const { return studio_->mover().moving(window); }
 
     // Events of the module windows.
-    void windowWillClose(ModuleWindow* window);
-    void windowDidMove(ModuleWindow* window);
-    void windowDidResize(ModuleWindow* window);
+    void windowWillClose(ModuleWindow* window) { studio_->windowWillClose(window); }
+    void windowDidMove(ModuleWindow* window) { studio_->windowDidMove(window); }
+    void windowDidResize(ModuleWindow* window) { studio_->windowDidResize(window); }
 
 signals:
     void changed();
 
 private:
     Scheduler& scheduler() const;
-    double primaryBottom() const;
-    // The visible frame (y up) of the main window's screen, else the primary, else none.
-    std::optional<QRectF> homeVisible() const;
-    std::optional<QRectF> mainScreenVisible() const;
-    bool onSomeScreen(const QRectF& frame) const;
-    void saveFrame(Module module);
-    void forget(Module module);
-    void shrinkMainToBar();
-    void growMainFromBar();
-    void front(QWidget* window) const;
-    // Whether a move or size change of this window is one of the workspace's animated placements.
-    bool placedByAnimation(const QWidget* window) const;
-    void setWorkspaceNames(QStringList names);
-    // Deleted once control is back in the event loop, or with the workspace.
-    void retire(QWidget* window);
 
-    Defaults& defaults_;
     Services services_;
-    QSet<Module> undocked_;
-    bool inspectorHidden_ = false;
-    QStringList workspaceNames_;
-    std::optional<QString> startupWorkspace_;
-    QPointer<QWidget> mainWindow_;
-    QHash<Module, QPointer<ModuleWindow>> windows_;
-    bool placing_ = false;
-    std::uint64_t dockCheck_ = 0;
-    QHash<Module, std::uint64_t> frameSaves_;
-    QPointer<QWidget> clientWindow_;
-    QList<QPointer<QWidget>> retired_;
-    std::optional<QRectF> compactFrame_;
-    bool terminating_ = false;
-    std::optional<QRectF> overlayRestoreFrame_;
-    mutable QHash<const QWidget*, QPointer<QVariantAnimation>> moving_;
-    // Where an animated move ended, while the window stays there: the window system's late move
-    // events for it are the workspace's own placement, not the user's.
-    mutable QHash<const QWidget*, QRect> animatedTo_;
+    WorkspaceLayouts layouts_;
+    ClientViewerHost client_;
+    // Declared last: its windows go first, while the services they call still stand.
+    std::unique_ptr<StudioArrangement> studio_;
 };
 
 } // namespace tx

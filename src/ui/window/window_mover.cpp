@@ -1,0 +1,90 @@
+#include "ui/window/window_mover.h"
+
+#include "ui/panels/panel_geometry.h"
+
+#include <QWidget>
+
+namespace tx {
+
+WindowMover::WindowMover(std::function<QList<ScreenInfo>()> screens, std::function<bool()> animates)
+    : screens_(std::move(screens))
+    , animates_(std::move(animates))
+{
+}
+
+double WindowMover::primaryBottom() const
+{
+    const QList<ScreenInfo> all = screens();
+    // The y-up origin is the primary screen's bottom left.
+    return all.isEmpty() ? 0 : all.first().frame.bottom();
+}
+
+QRectF WindowMover::frameOf(const QWidget* window) const
+{
+    if (const QVariantAnimation* a = moving(window))
+        return PanelGeometry::flipped(QRectF(a->endValue().toRect()), primaryBottom());
+    return PanelGeometry::flipped(QRectF(window->geometry()), primaryBottom());
+}
+
+void WindowMover::setFrame(QWidget* window, const QRectF& frame) const
+{
+    if (QVariantAnimation* a = moving(window))
+        a->stop();
+    window->setGeometry(PanelGeometry::flipped(frame, primaryBottom()).toRect());
+}
+
+QVariantAnimation* WindowMover::moving(const QWidget* window) const
+{
+    QVariantAnimation* a = moving_.value(window);
+    return a && a->state() == QAbstractAnimation::Running ? a : nullptr;
+}
+
+bool WindowMover::placedByAnimation(const QWidget* window) const
+{
+    if (moving(window))
+        return true;
+    const auto it = animatedTo_.constFind(window);
+    if (it == animatedTo_.cend())
+        return false;
+    if (window->geometry() == *it)
+        return true;
+    animatedTo_.remove(window);
+    return false;
+}
+
+void WindowMover::forget(const QWidget* window)
+{
+    moving_.remove(window);
+    animatedTo_.remove(window);
+}
+
+void WindowMover::animateFrame(QWidget* window, const QRectF& frame) const
+{
+    const QRect to = PanelGeometry::flipped(frame, primaryBottom()).toRect();
+    if (!animates_ || !animates_() || !window->isVisible() || window->geometry() == to) {
+        setFrame(window, frame);
+        return;
+    }
+    if (QVariantAnimation* running = moving(window))
+        running->stop();
+    auto* a = new QVariantAnimation(window);
+    a->setDuration(animationMs);
+    a->setEasingCurve(QEasingCurve::InOutQuad);
+    a->setStartValue(window->geometry());
+    a->setEndValue(to);
+    QPointer<QWidget> target(window);
+    QObject::connect(a, &QVariantAnimation::valueChanged, window, [target](const QVariant& v) {
+        if (target)
+            target->setGeometry(v.toRect());
+    });
+    // The last frame is set exactly, whatever the steps rounded to.
+    QObject::connect(a, &QVariantAnimation::finished, window, [target, to] {
+        if (target)
+            target->setGeometry(to);
+    });
+    moving_.insert(window, a);
+    animatedTo_.insert(window, to);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace tx
