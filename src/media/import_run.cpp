@@ -8,13 +8,13 @@
 #include "media/folder_expansion.h"
 #include "media/media_placing.h"
 #include "platform/media/asset.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/scheduler.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QThreadPool>
 #include <cmath>
 
 extern "C" {
@@ -195,16 +195,13 @@ bool ImportRun::classify(const QUrl& url)
     }
     // A movie or a sound: probed off the main thread, one file at a time.
     Scheduler& scheduler = ingest_.scheduler();
-    QThreadPool::globalInstance()->start([self = shared_from_this(), url, path, &scheduler] {
-        const Probe found = probe(path);
-        scheduler.post([self, url, found] {
-            if (self->alive_.expired())
-                return; // the ingest is gone: the model may be too
+    // Nothing is taken once the ingest is gone: the model may be too.
+    BackgroundJobs::shared().run([path] { return probe(path); }, scheduler, JobGuard(alive_),
+        [self = shared_from_this(), url](const Probe& found) {
             self->takeProbe(url, found);
             ++self->index_;
             self->next();
         });
-    });
     return false;
 }
 

@@ -3,10 +3,10 @@
 #include "editor/editor_model.h"
 #include "media/container_check.h"
 #include "media/import_run.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/scheduler.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
 
 namespace tx {
 
@@ -129,19 +129,16 @@ void MediaIngest::convertNext(const std::shared_ptr<Batch>& batch)
     // The converter is handed only what the in-process reader would read: the container is asked
     // first, off the main thread (a playlist named like a movie never reaches the program).
     const QString path = source.toLocalFile();
-    Scheduler* back = &scheduler();
-    QThreadPool::globalInstance()->start([this, alive, back, path, progress, done]() mutable {
-        const bool refused = ContainerCheck::check(path).verdict == ContainerCheck::Verdict::refused;
-        back->post([this, alive, path, refused, progress = std::move(progress), done = std::move(done)] {
-            if (alive.expired())
-                return;
+    BackgroundJobs::shared().run(
+        [path] { return ContainerCheck::check(path).verdict == ContainerCheck::Verdict::refused; },
+        scheduler(), JobGuard(alive),
+        [this, path, progress = std::move(progress), done = std::move(done)](bool refused) {
             if (refused)
                 done({std::nullopt,
                     QFileInfo(path).fileName() + QStringLiteral(": ") + ContainerCheck::refusedReason()});
             else
                 CameraVideo::convert(path, progress, done, setup_.converter);
         });
-    });
 }
 
 } // namespace tx
