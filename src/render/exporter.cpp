@@ -58,16 +58,6 @@ private:
 
 } // namespace
 
-MediaError error(int code, const QString& message)
-{
-    return MediaError {kErrorDomain, code, message};
-}
-
-MediaError cancelledError()
-{
-    return MediaError {MediaError::kDomain, cancelledCode, QStringLiteral("Cancelled")};
-}
-
 ExportSession::Preset preset(Format format)
 {
     using P = ExportSession::Preset;
@@ -208,6 +198,14 @@ Written writeSession(const std::shared_ptr<ExportSession>& session, const QStrin
     return out;
 }
 
+DeliveryHost deliveryHost(const Settings& settings)
+{
+    return {settings.build, &cancelRequest,
+        [](const std::shared_ptr<ExportSession>& session, const QString& file, ExportSession::FileType type) {
+            return writeSession(session, file, type, {});
+        }};
+}
+
 // A 4K source exported at 1080p is then converted at 1080p, as it is drawn. An effect or a
 // transition might sample its source closer than fitted, so either keeps the sources whole.
 QSize maximumSourceSize(const Project& project, QSize frame)
@@ -238,12 +236,12 @@ std::optional<MediaError> exportWithoutTrim(const Project& project, const QStrin
     const Progress report = progress ? progress : Progress([](double) {});
     if (format == Format::pngSequence) {
         std::optional<MediaError> failed;
-        OrvalleDelivery::exportPNGSequence(project, destination, report, settings, &failed);
+        OrvalleDelivery::exportPNGSequence(project, destination, report, deliveryHost(settings), &failed);
         return failed;
     }
     if (format == Format::stems) {
         std::optional<MediaError> failed;
-        OrvalleDelivery::exportStems(project, destination, report, settings, &failed);
+        OrvalleDelivery::exportStems(project, destination, report, deliveryHost(settings), &failed);
         return failed;
     }
 

@@ -1,7 +1,8 @@
 // Writes one export of a project: the four movie formats through a composition built for export and
 // the media layer's export session, the two folder formats through the master deliveries
-// (OrvalleDelivery). Also holds the process-wide export state shared by the queue and the
-// deliveries: the session writing now (`current`) and the cancel request (`wasCancelled`).
+// (OrvalleDelivery), which it lends its cancel request and its session writing (deliveryHost()).
+// Also holds the process-wide export state the queue reads: the session writing now (`current`)
+// and the cancel request (`wasCancelled`).
 //
 // exportProject() blocks and runs off the main thread (the export queue's worker); cancel() comes
 // from the main thread. Only one export runs at a time, so one `current` slot suffices.
@@ -11,38 +12,20 @@
 #include "platform/media/export_session.h"
 #include "platform/media/media_error.h"
 #include "render/builder.h"
+#include "render/export_outcome.h"
 
 #include <QString>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tx {
+struct DeliveryHost;
 struct Project;
-}
+} // namespace tx
 
 namespace tx::Exporter {
-
-// Finished fraction 0…1, called from the export's threads.
-using Progress = std::function<void(double)>;
-
-// The program's own export errors.
-inline const QString kErrorDomain = QStringLiteral("Tavrix");
-enum ErrorCode {
-    unavailable = 2, // no export session for the format here
-    unfinished = 3, // the session ended neither completed nor with an error
-    destinationIsFolder = 4, // a folder lies where the movie should go
-    noSound = 10,
-    noM4A = 11,
-    stemUnfinished = 12,
-    frameUnwritable = 13,
-    cancelledCode = -11819, // a cancel found between steps
-};
-MediaError error(int code, const QString& message);
-// The cancellation error of the deliveries and of a cancel during a build.
-MediaError cancelledError();
 
 struct Settings {
     Builder::Options build; // caches folder and compositor of the export builds
@@ -84,11 +67,6 @@ const std::atomic<bool>& cancelFlag();
 std::shared_ptr<ExportSession> current();
 void setCurrent(std::shared_ptr<ExportSession> session);
 
-// How one session write ended.
-struct Written {
-    std::optional<MediaError> error; // the session's error, or a failure to place the file
-    bool completed = false; // written and renamed over the destination
-};
 // Runs a configured session into a temporary file beside `destination` (a PartialFile) and renames
 // it over the destination on success (removing the temporary file otherwise). Partial files that no
 // running export holds (left by exports that were killed) are removed from that folder first. An
@@ -97,5 +75,9 @@ struct Written {
 // when given, receives the session's progress every 0.25 s.
 Written writeSession(const std::shared_ptr<ExportSession>& session, const QString& destination,
     ExportSession::FileType type, const Progress& poll);
+
+// What a delivery run with these settings borrows from the exporter: the builds' options, the
+// process-wide cancel request and writeSession() without progress polling.
+DeliveryHost deliveryHost(const Settings& settings);
 
 } // namespace tx::Exporter

@@ -78,7 +78,7 @@ QString OrvalleDelivery::stemName(int index, const QString& trackName, QSet<QStr
 }
 
 QStringList OrvalleDelivery::exportStems(const Project& project, const QString& folder,
-    const Exporter::Progress& progress, const Exporter::Settings& settings, std::optional<MediaError>* error)
+    const Exporter::Progress& progress, const DeliveryHost& host, std::optional<MediaError>* error)
 {
     QStringList written;
     const auto fail = [&](MediaError e) {
@@ -97,7 +97,7 @@ QStringList OrvalleDelivery::exportStems(const Project& project, const QString& 
     const double length = std::max(project.duration(), 0.1);
     for (int i = 0; i < n; ++i) {
         const Track& stem = tracks[i];
-        if (Exporter::wasCancelled())
+        if (host.wasCancelled())
             return fail(Exporter::cancelledError());
 
         // Every other track muted, every solo cleared: the copy sounds of this track alone. The
@@ -108,7 +108,7 @@ QStringList OrvalleDelivery::exportStems(const Project& project, const QString& 
             t.solo = false;
         }
         QString buildError;
-        const std::optional<BuiltComposition> built = Builder::build(copy, true, settings.build, &buildError);
+        const std::optional<BuiltComposition> built = Builder::build(copy, true, host.build, &buildError);
         if (!built)
             return fail(MediaError::make(MediaError::unreadable, buildError));
         const std::shared_ptr<ExportSession> session
@@ -120,8 +120,7 @@ QStringList OrvalleDelivery::exportStems(const Project& project, const QString& 
         const QString file = QDir(folder).filePath(stemName(i, stem.name, used) + QStringLiteral(".m4a"));
         session->setAudioMix(built->audioMix);
         session->setTimeRange(TimeRange {MediaTime::zero(), MediaTime(std::llround(length * 600), 600)});
-        const Exporter::Written w
-            = Exporter::writeSession(session, file, ExportSession::FileType::appleM4A, {});
+        const Exporter::Written w = host.write(session, file, ExportSession::FileType::appleM4A);
         if (w.error)
             return fail(*w.error);
         if (!w.completed)
@@ -134,14 +133,14 @@ QStringList OrvalleDelivery::exportStems(const Project& project, const QString& 
 }
 
 int OrvalleDelivery::exportPNGSequence(const Project& project, const QString& folder,
-    const Exporter::Progress& progress, const Exporter::Settings& settings, std::optional<MediaError>* error)
+    const Exporter::Progress& progress, const DeliveryHost& host, std::optional<MediaError>* error)
 {
     if (auto e = makeFolder(folder)) {
         *error = e;
         return 0;
     }
     QString buildError;
-    const std::optional<BuiltComposition> built = Builder::build(project, true, settings.build, &buildError);
+    const std::optional<BuiltComposition> built = Builder::build(project, true, host.build, &buildError);
     if (!built) {
         *error = MediaError::make(MediaError::unreadable, buildError);
         return 0;
@@ -154,7 +153,7 @@ int OrvalleDelivery::exportPNGSequence(const Project& project, const QString& fo
     const int n = std::max(1, int(std::floor(double(fps) * project.duration() + 1e-9)));
     const QDir dir(folder);
     for (int i = 0; i < n; ++i) {
-        if (Exporter::wasCancelled()) {
+        if (host.wasCancelled()) {
             *error = Exporter::cancelledError();
             return n;
         }

@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <atomic>
+#include <vector>
 
 using namespace tx;
 
@@ -95,7 +98,8 @@ TEST_F(ExportDeliveries, StemsAreNumberedAmongTheTracksWithSound)
     std::optional<MediaError> error;
     const QString folder = out->filePath("Show Stems");
     const QStringList files = OrvalleDelivery::exportStems(
-        threeTracks(), folder, [&](double v) { progress.push_back(v); }, settings, &error);
+        threeTracks(), folder, [&](double v) { progress.push_back(v); }, Exporter::deliveryHost(settings),
+        &error);
     ASSERT_FALSE(error) << error->message.toStdString();
     EXPECT_EQ(files, (QStringList {folder + "/01 Music.m4a", folder + "/02 Voice-Over.m4a"}));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
@@ -119,7 +123,7 @@ TEST_F(ExportDeliveries, NoSoundFailsWithCode10AndLeavesTheEmptyFolder)
     std::optional<MediaError> error;
     const QString folder = out->filePath("Stems");
     EXPECT_TRUE(OrvalleDelivery::exportStems(
-        p, folder, [](double) {}, settings, &error)
+        p, folder, [](double) {}, Exporter::deliveryHost(settings), &error)
                     .isEmpty());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, QStringLiteral("Tavrix"));
@@ -134,7 +138,7 @@ TEST_F(ExportDeliveries, ACancelBeforeAStemStopsTheStems)
     Exporter::cancel();
     std::optional<MediaError> error;
     OrvalleDelivery::exportStems(
-        threeTracks(), out->filePath("Stems"), [](double) {}, settings, &error);
+        threeTracks(), out->filePath("Stems"), [](double) {}, Exporter::deliveryHost(settings), &error);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, -11819);
     EXPECT_TRUE(QDir(out->filePath("Stems")).isEmpty());
@@ -151,7 +155,7 @@ TEST_F(ExportDeliveries, ACancelAfterTheFirstStemKeepsItAndWritesNoMore)
             progress.push_back(v);
             Exporter::cancel(); // pressed while the first stem's progress arrives
         },
-        settings, &error);
+        Exporter::deliveryHost(settings), &error);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, -11819);
     EXPECT_EQ(progress, (std::vector<double> {0.5}));
@@ -165,6 +169,56 @@ TEST_F(ExportDeliveries, ACancelAfterTheFirstStemKeepsItAndWritesNoMore)
     EXPECT_NEAR(probe.trimmed().toDouble(), 2.0, 0.05);
 }
 
+// The stems are written only through the host the export lends: its writer's outcome decides each
+// stem, and its cancel request (not the process-wide one) stops them.
+TEST_F(ExportDeliveries, StemsAreWrittenThroughTheHostAndFailOnItsOutcome)
+{
+    struct Case {
+        const char* what;
+        Exporter::Written outcome;
+        int code;
+        QString message;
+    };
+    const std::vector<Case> cases {
+        {"unfinished", {std::nullopt, false}, Exporter::stemUnfinished, "The Music stem didn't finish."},
+        {"write error", {MediaError::make(MediaError::writeFailed, "disk full"), false},
+            MediaError::writeFailed, "disk full"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DeliveryHost host = Exporter::deliveryHost(settings);
+        QStringList asked;
+        host.write
+            = [&](const std::shared_ptr<ExportSession>&, const QString& file, ExportSession::FileType type) {
+                  EXPECT_EQ(type, ExportSession::FileType::appleM4A);
+                  asked << QFileInfo(file).fileName();
+                  return k.outcome;
+              };
+        std::optional<MediaError> error;
+        const QStringList files = OrvalleDelivery::exportStems(
+            threeTracks(), out->filePath(k.what), [](double) {}, host, &error);
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_EQ(asked, (QStringList {"01 Music.m4a"}));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, k.code);
+        EXPECT_EQ(error->message, k.message);
+    }
+
+    std::atomic<bool> stop {true};
+    DeliveryHost host = Exporter::deliveryHost(settings);
+    host.cancelled = &stop;
+    host.write = [](const std::shared_ptr<ExportSession>&, const QString&, ExportSession::FileType) {
+        ADD_FAILURE() << "a cancelled delivery wrote a stem";
+        return Exporter::Written {};
+    };
+    std::optional<MediaError> error;
+    OrvalleDelivery::exportStems(
+        threeTracks(), out->filePath("Stopped"), [](double) {}, host, &error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, Exporter::cancelledCode);
+    EXPECT_FALSE(Exporter::wasCancelled());
+}
+
 TEST_F(ExportDeliveries, PngSequenceWritesEveryFrameWithProgressEveryFifth)
 {
     Project p = threeTracks();
@@ -174,7 +228,7 @@ TEST_F(ExportDeliveries, PngSequenceWritesEveryFrameWithProgressEveryFifth)
     std::optional<MediaError> error;
     const QString folder = out->filePath("Frames");
     const int n = OrvalleDelivery::exportPNGSequence(
-        p, folder, [&](double v) { progress.push_back(v); }, settings, &error);
+        p, folder, [&](double v) { progress.push_back(v); }, Exporter::deliveryHost(settings), &error);
     ASSERT_FALSE(error) << error->message.toStdString();
     EXPECT_EQ(n, 75);
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -197,7 +251,7 @@ TEST_F(ExportDeliveries, PngSequenceAtZeroFpsOrZeroLengthStillWritesAFrame)
     p.settings.fps = 0;
     std::optional<MediaError> error;
     EXPECT_EQ(OrvalleDelivery::exportPNGSequence(
-                  p, out->filePath("One"), [](double) {}, settings, &error),
+                  p, out->filePath("One"), [](double) {}, Exporter::deliveryHost(settings), &error),
         1);
     EXPECT_FALSE(error);
     EXPECT_TRUE(QFile::exists(out->filePath("One/000001.png")));
@@ -213,7 +267,7 @@ TEST_F(ExportDeliveries, AFrameOrFolderThatCannotBeWrittenFailsThePngSequence)
     ASSERT_TRUE(QDir().mkpath(folder + "/000003.png"));
     std::optional<MediaError> error;
     OrvalleDelivery::exportPNGSequence(
-        p, folder, [](double) {}, settings, &error);
+        p, folder, [](double) {}, Exporter::deliveryHost(settings), &error);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, QStringLiteral("Tavrix"));
     EXPECT_EQ(error->code, 13);
@@ -225,7 +279,7 @@ TEST_F(ExportDeliveries, AFrameOrFolderThatCannotBeWrittenFailsThePngSequence)
     blocker.close();
     error.reset();
     OrvalleDelivery::exportPNGSequence(
-        p, out->filePath("file/Frames"), [](double) {}, settings, &error);
+        p, out->filePath("file/Frames"), [](double) {}, Exporter::deliveryHost(settings), &error);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->message.isEmpty());
 }

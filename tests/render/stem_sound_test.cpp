@@ -139,7 +139,7 @@ TEST_P(StemSound, EachStemHoldsItsOwnTrackAlone)
     std::optional<MediaError> error;
     const QString folder = out->filePath("Stems");
     const QStringList files = OrvalleDelivery::exportStems(
-        p, folder, [](double) {}, settings, &error);
+        p, folder, [](double) {}, Exporter::deliveryHost(settings), &error);
     ASSERT_FALSE(error) << error->message.toStdString();
     ASSERT_EQ(files, (QStringList {folder + "/01 Low.m4a", folder + "/02 High.m4a"}));
 
