@@ -112,6 +112,27 @@ int chainLatency(const std::vector<LaneSnapshot::Effect>& chain)
     return sum;
 }
 
+// A segment's mix settings from its clip; its place in the lane's effect list is set later.
+LaneSnapshot::Seg segmentOf(const AudioSegment& segment, const Clip& clip)
+{
+    LaneSnapshot::Seg seg;
+    seg.start = segment.start;
+    seg.end = segment.end;
+    seg.clipStart = clip.start;
+    seg.clipDur = clip.duration;
+    seg.gain = dbToGain(clip.gainDB.value_or(0));
+    seg.fadeIn = clip.fadeIn.value_or(0);
+    seg.fadeOut = clip.fadeOut.value_or(0);
+    std::tie(seg.panL, seg.panR) = LaneSnapshot::balance(clip.pan);
+    seg.panned = LaneSnapshot::pans(clip.pan);
+    seg.volKeys.assign(clip.volume.keys.begin(), clip.volume.keys.end());
+    std::stable_sort(seg.volKeys.begin(), seg.volKeys.end(),
+        [](const Keyframed::Key& a, const Keyframed::Key& b) { return a.t < b.t; });
+    seg.volValue = clip.volume.value;
+    seg.muted = clip.muted;
+    return seg;
+}
+
 } // namespace
 
 std::shared_ptr<TapContext> TapContext::make(std::vector<AudioSegment> segments, const QUuid& trackID,
@@ -153,98 +174,96 @@ std::shared_ptr<AudioProcessor> TapContext::processorFor(
     return p;
 }
 
-void TapContext::rebuild(const Project& project)
+std::vector<TapContext::ClipChain> TapContext::clipChains(const Track& track)
 {
-    std::shared_ptr<const LaneSnapshot> snapshot;
-    {
-        std::lock_guard build(buildLock_);
-        if (poisoned_.load(std::memory_order_acquire)) {
-            builtClip_.clear();
-            builtTrack_.clear();
-        }
-        const auto track = std::find_if(
-            project.tracks.begin(), project.tracks.end(), [&](const Track& t) { return t.id == trackID_; });
-        if (track == project.tracks.end())
-            return;
+    auto sorted = segments_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const AudioSegment& a, const AudioSegment& b) { return a.start < b.start; });
 
-        auto sorted = segments_;
-        std::stable_sort(sorted.begin(), sorted.end(),
-            [](const AudioSegment& a, const AudioSegment& b) { return a.start < b.start; });
+    // The first clip of each id, found once: a lane of a long track has thousands of segments.
+    QHash<QUuid, const Clip*> clips;
+    clips.reserve(track.clips.size());
+    for (const Clip& c : track.clips)
+        if (!clips.contains(c.id))
+            clips.insert(c.id, &c);
 
-        // The first clip of each id, found once: a lane of a long track has thousands of segments.
-        QHash<QUuid, const Clip*> clips;
-        clips.reserve(track->clips.size());
-        for (const Clip& c : track->clips)
-            if (!clips.contains(c.id))
-                clips.insert(c.id, &c);
-
-        std::vector<LaneSnapshot::Seg> segs;
-        std::vector<std::vector<LaneSnapshot::Effect>> chains; // per segment
-        segs.reserve(sorted.size());
-        for (const auto& segment : sorted) {
-            const Clip* clip = clips.value(segment.clipID);
-            if (!clip)
-                continue;
-            LaneSnapshot::Seg seg;
-            std::vector<LaneSnapshot::Effect>& chain = chains.emplace_back();
-            if (clip->audioFX)
-                for (const auto& effect : *clip->audioFX)
-                    if (effect.enabled)
-                        chain.emplace_back(processorFor(effect, builtClip_), effect);
-            seg.start = segment.start;
-            seg.end = segment.end;
-            seg.clipStart = clip->start;
-            seg.clipDur = clip->duration;
-            seg.gain = dbToGain(clip->gainDB.value_or(0));
-            seg.fadeIn = clip->fadeIn.value_or(0);
-            seg.fadeOut = clip->fadeOut.value_or(0);
-            std::tie(seg.panL, seg.panR) = LaneSnapshot::balance(clip->pan);
-            seg.panned = LaneSnapshot::pans(clip->pan);
-            seg.volKeys.assign(clip->volume.keys.begin(), clip->volume.keys.end());
-            std::stable_sort(seg.volKeys.begin(), seg.volKeys.end(),
-                [](const Keyframed::Key& a, const Keyframed::Key& b) { return a.t < b.t; });
-            seg.volValue = clip->volume.value;
-            seg.muted = clip->muted;
-            segs.push_back(std::move(seg));
-        }
-
-        // An export pads every clip chain to the lane's longest one with a plain delay, so that all
-        // clips come out equally late and one read-ahead takes the lot off. Playback keeps its
-        // chains as they are.
-        int clipLatency = 0;
-        for (const auto& chain : chains)
-            clipLatency = std::max(clipLatency, chainLatency(chain));
-        std::vector<LaneSnapshot::Effect> fx;
-        for (std::size_t i = 0; i < segs.size(); ++i) {
-            LaneSnapshot::Seg& seg = segs[i];
-            seg.fxFirst = int(fx.size());
-            const int pad = clipLatency - chainLatency(chains[i]);
-            std::move(chains[i].begin(), chains[i].end(), std::back_inserter(fx));
-            if (pinned_ && pad > 0)
-                fx.emplace_back(std::make_shared<PadProcessor>(pad, channels_), AudioFX {});
-            seg.fxCount = int(fx.size()) - seg.fxFirst;
-        }
-
-        std::vector<LaneSnapshot::Effect> trackFX;
-        if (track->audioFX)
-            for (const auto& effect : *track->audioFX)
+    std::vector<ClipChain> out;
+    out.reserve(sorted.size());
+    for (const auto& segment : sorted) {
+        const Clip* clip = clips.value(segment.clipID);
+        if (!clip)
+            continue;
+        ClipChain& made = out.emplace_back();
+        if (clip->audioFX)
+            for (const auto& effect : *clip->audioFX)
                 if (effect.enabled)
-                    trackFX.emplace_back(processorFor(effect, builtTrack_), effect);
-
-        // Solo looks at every track, video tracks included.
-        const bool anySolo = std::any_of(
-            project.tracks.begin(), project.tracks.end(), [](const Track& t) { return t.solo; });
-        const bool audible = !track->muted && (!anySolo || track->solo);
-
-        const int g = generation_ + 1;
-        auto made = std::make_shared<LaneSnapshot>(g, std::move(segs), std::move(fx), std::move(trackFX),
-            track->pan, float(track->volume), float(project.masterVolume.value_or(1)), audible);
-        made->clipLatency = pinned_ ? clipLatency : 0;
-        made->trackLatency = chainLatency(made->trackFX);
-        snapshot = std::move(made);
-        generation_ = g;
+                    made.chain.emplace_back(processorFor(effect, builtClip_), effect);
+        made.seg = segmentOf(segment, *clip);
     }
+    return out;
+}
 
+std::vector<LaneSnapshot::Effect> TapContext::laneEffects(
+    std::vector<ClipChain>& chains, int clipLatency, std::vector<LaneSnapshot::Seg>& segs) const
+{
+    std::vector<LaneSnapshot::Effect> fx;
+    segs.reserve(chains.size());
+    for (ClipChain& c : chains) {
+        LaneSnapshot::Seg& seg = segs.emplace_back(std::move(c.seg));
+        seg.fxFirst = int(fx.size());
+        const int pad = clipLatency - chainLatency(c.chain);
+        std::move(c.chain.begin(), c.chain.end(), std::back_inserter(fx));
+        if (pinned_ && pad > 0)
+            fx.emplace_back(std::make_shared<PadProcessor>(pad, channels_), AudioFX {});
+        seg.fxCount = int(fx.size()) - seg.fxFirst;
+    }
+    return fx;
+}
+
+std::shared_ptr<const LaneSnapshot> TapContext::build(const Project& project)
+{
+    std::lock_guard build(buildLock_);
+    if (poisoned_.load(std::memory_order_acquire)) {
+        builtClip_.clear();
+        builtTrack_.clear();
+    }
+    const auto track = std::find_if(
+        project.tracks.begin(), project.tracks.end(), [&](const Track& t) { return t.id == trackID_; });
+    if (track == project.tracks.end())
+        return nullptr;
+
+    std::vector<ClipChain> chains = clipChains(*track);
+    // An export pads every clip chain to the lane's longest one with a plain delay, so that all
+    // clips come out equally late and one read-ahead takes the lot off. Playback keeps its
+    // chains as they are.
+    int clipLatency = 0;
+    for (const auto& c : chains)
+        clipLatency = std::max(clipLatency, chainLatency(c.chain));
+    std::vector<LaneSnapshot::Seg> segs;
+    std::vector<LaneSnapshot::Effect> fx = laneEffects(chains, clipLatency, segs);
+
+    std::vector<LaneSnapshot::Effect> trackFX;
+    if (track->audioFX)
+        for (const auto& effect : *track->audioFX)
+            if (effect.enabled)
+                trackFX.emplace_back(processorFor(effect, builtTrack_), effect);
+
+    // Solo looks at every track, video tracks included.
+    const bool anySolo
+        = std::any_of(project.tracks.begin(), project.tracks.end(), [](const Track& t) { return t.solo; });
+    const bool audible = !track->muted && (!anySolo || track->solo);
+
+    const int g = generation_ + 1;
+    auto made = std::make_shared<LaneSnapshot>(g, std::move(segs), std::move(fx), std::move(trackFX),
+        track->pan, float(track->volume), float(project.masterVolume.value_or(1)), audible);
+    made->clipLatency = pinned_ ? clipLatency : 0;
+    made->trackLatency = chainLatency(made->trackFX);
+    generation_ = g;
+    return made;
+}
+
+void TapContext::handOver(std::shared_ptr<const LaneSnapshot> snapshot)
+{
     // Snapshots the render side has moved past are released here, after the gate is let go.
     std::vector<std::shared_ptr<const LaneSnapshot>> released;
     std::shared_ptr<const LaneSnapshot> replaced;
@@ -265,6 +284,12 @@ void TapContext::rebuild(const Project& project)
         std::move(old, keep_.end(), std::back_inserter(released));
         keep_.erase(old, keep_.end());
     });
+}
+
+void TapContext::rebuild(const Project& project)
+{
+    if (auto snapshot = build(project))
+        handOver(std::move(snapshot));
 }
 
 void TapContext::adopt()
@@ -388,6 +413,129 @@ void TapContext::processClipGain(const LaneSnapshot::Seg& seg, int frames, doubl
         multiply(chans_[std::size_t(c)], y, frames);
 }
 
+bool TapContext::takeChannels(std::span<TapBuffer> buffers, int frames)
+{
+    const int channels = channels_;
+    if (interleaved_) {
+        if (buffers.empty() || !buffers[0].data || int(scratch_.size()) != channels
+            || buffers[0].samples < std::size_t(frames) * std::size_t(channels))
+            return false;
+        const float* data = buffers[0].data;
+        for (int c = 0; c < channels; ++c) {
+            float* dst = scratch_[std::size_t(c)].data();
+            for (int i = 0; i < frames; ++i)
+                dst[i] = data[std::size_t(i) * std::size_t(channels) + std::size_t(c)];
+            chans_[std::size_t(c)] = dst;
+        }
+        return true;
+    }
+    int taken = 0;
+    for (const auto& b : buffers) {
+        if (taken >= channels || !b.data || b.samples < std::size_t(frames))
+            break;
+        chans_[std::size_t(taken++)] = b.data;
+    }
+    return taken >= channels;
+}
+
+// Effects run even on a muted clip, so their state stays continuous.
+void TapContext::runChain(const LaneSnapshot& s, const LaneSnapshot::Seg& g, float* const* x, int frames)
+{
+    for (int i = g.fxFirst; i < g.fxFirst + g.fxCount; ++i) {
+        s.fx[std::size_t(i)].first->process(x, channels_, frames);
+    }
+}
+
+const LaneSnapshot::Seg* TapContext::runClipChains(const LaneSnapshot& s, int frames, double t, double& tGain)
+{
+    const int channels = channels_;
+    float* const* chans = chans_.data();
+    const double half = 0.5 * double(frames) / sr_;
+    tGain = t;
+    if (s.clipLatency == 0) {
+        // The segment sounding at the middle of the buffer rules the whole buffer.
+        const LaneSnapshot::Seg* gainSeg = segmentAt(s.segs, t + half, lastSeg_);
+        if (gainSeg)
+            runChain(s, *gainSeg, chans, frames);
+        return gainSeg;
+    }
+    // Frames of this buffer before composition time `at`, its first frame being at `from`.
+    const auto framesBefore = [&](double at, double from) {
+        return int(std::clamp(std::ceil((at - from) * sr_), 0.0, double(frames)));
+    };
+    // An export pads every clip chain to the longest, so the sound leaving the chains is
+    // clipLatency older than the source going in. A chain takes its clip's source from its first
+    // frame and keeps running on silence until its clip's sound has left it: at a change of
+    // clip the outgoing chain rings out beside the incoming one and hands over at its clip's
+    // end. The clip gains follow the sound, the middle of the buffer ruling it.
+    tGain = t - double(s.clipLatency) / sr_;
+    const LaneSnapshot::Seg* in = segmentAt(s.segs, t + double(frames - 1) / sr_, lastSeg_);
+    const LaneSnapshot::Seg* out = segmentAt(s.segs, tGain, lastGainSeg_);
+    const LaneSnapshot::Seg* gainSeg = segmentAt(s.segs, tGain + half, lastGainSeg_);
+    const bool handOver = out && out != in && int(aux_.size()) == channels;
+    if (handOver) {
+        const int own = framesBefore(out->end, t);
+        for (int c = 0; c < channels; ++c) {
+            float* a = auxChans_[std::size_t(c)];
+            std::copy_n(chans[c], own, a);
+            std::fill(a + own, a + frames, 0.0f);
+        }
+        runChain(s, *out, auxChans_.data(), frames);
+    }
+    if (in) {
+        if (in != out)
+            for (int c = 0; c < channels; ++c)
+                std::fill_n(chans[c], framesBefore(in->start, t), 0.0f);
+        runChain(s, *in, chans, frames);
+    }
+    if (handOver)
+        for (int c = 0; c < channels; ++c)
+            std::copy_n(auxChans_[std::size_t(c)], framesBefore(out->end, tGain), chans[c]);
+    return gainSeg;
+}
+
+void TapContext::runTrack(const LaneSnapshot& s, int frames)
+{
+    float* const* chans = chans_.data();
+    for (const auto& effect : s.trackFX)
+        effect.first->process(chans, channels_, frames);
+    if (s.trackPanned && channels_ >= 2) {
+        scale(chans[0], frames, s.trackPanL);
+        scale(chans[1], frames, s.trackPanR);
+    }
+}
+
+float TapContext::applyTrackGain(const LaneSnapshot& s, int frames, bool& finite)
+{
+    // Track volume, master, mute and solo glide over one buffer; the first buffer after prepare
+    // starts at its target.
+    const float target = (s.audible ? s.trackVolume : 0.0f) * s.master;
+    const float from = lastGain_ >= 0 ? lastGain_ : target;
+    lastGain_ = target;
+    const bool ramped = from != target && !ramp_.empty();
+    if (ramped) {
+        const float step = (target - from) / float(frames);
+        for (int i = 0; i < frames; ++i)
+            ramp_[std::size_t(i)] = from + float(i) * step;
+    }
+    float peak = 0;
+    finite = true;
+    for (int c = 0; c < channels_; ++c) {
+        float* x = chans_[std::size_t(c)];
+        if (ramped)
+            multiply(x, ramp_.data(), frames);
+        else if (target != 1)
+            scale(x, frames, target);
+        float sum = 0;
+        for (int i = 0; i < frames; ++i) {
+            peak = std::max(peak, std::abs(x[i]));
+            sum += x[i];
+        }
+        finite = finite && std::isfinite(sum);
+    }
+    return peak;
+}
+
 void TapContext::process(std::span<TapBuffer> buffers, int frames, double t)
 {
     if (frames <= 0 || !isFloat_ || frames > scratchCap_)
@@ -410,121 +558,22 @@ void TapContext::process(std::span<TapBuffer> buffers, int frames, double t)
         for (const auto& effect : s.trackFX)
             effect.first->reset();
     }
+    if (!takeChannels(buffers, frames))
+        return;
     const int channels = channels_;
     float* const* chans = chans_.data();
 
-    if (interleaved_) {
-        if (buffers.empty() || !buffers[0].data || int(scratch_.size()) != channels
-            || buffers[0].samples < std::size_t(frames) * std::size_t(channels))
-            return;
-        const float* data = buffers[0].data;
-        for (int c = 0; c < channels; ++c) {
-            float* dst = scratch_[std::size_t(c)].data();
-            for (int i = 0; i < frames; ++i)
-                dst[i] = data[std::size_t(i) * std::size_t(channels) + std::size_t(c)];
-            chans_[std::size_t(c)] = dst;
-        }
-    } else {
-        int taken = 0;
-        for (const auto& b : buffers) {
-            if (taken >= channels || !b.data || b.samples < std::size_t(frames))
-                break;
-            chans_[std::size_t(taken++)] = b.data;
-        }
-        if (taken < channels)
-            return;
-    }
-
-    // Effects run even on a muted clip, so their state stays continuous.
-    const auto runChain = [&](const LaneSnapshot::Seg& g, float* const* x) {
-        for (int i = g.fxFirst; i < g.fxFirst + g.fxCount; ++i) {
-            s.fx[std::size_t(i)].first->process(x, channels, frames);
-        }
-    };
-    // Frames of this buffer before composition time `at`, its first frame being at `from`.
-    const auto framesBefore = [&](double at, double from) {
-        return int(std::clamp(std::ceil((at - from) * sr_), 0.0, double(frames)));
-    };
-
-    const double half = 0.5 * double(frames) / sr_;
-    const LaneSnapshot::Seg* gainSeg = nullptr;
     double tGain = t;
-    if (s.clipLatency == 0) {
-        // The segment sounding at the middle of the buffer rules the whole buffer.
-        gainSeg = segmentAt(s.segs, t + half, lastSeg_);
-        if (gainSeg)
-            runChain(*gainSeg, chans);
-    } else {
-        // An export pads every clip chain to the longest, so the sound leaving the chains is
-        // clipLatency older than the source going in. A chain takes its clip's source from its first
-        // frame and keeps running on silence until its clip's sound has left it: at a change of
-        // clip the outgoing chain rings out beside the incoming one and hands over at its clip's
-        // end. The clip gains follow the sound, the middle of the buffer ruling it.
-        tGain = t - double(s.clipLatency) / sr_;
-        const LaneSnapshot::Seg* in = segmentAt(s.segs, t + double(frames - 1) / sr_, lastSeg_);
-        const LaneSnapshot::Seg* out = segmentAt(s.segs, tGain, lastGainSeg_);
-        gainSeg = segmentAt(s.segs, tGain + half, lastGainSeg_);
-        const bool handOver = out && out != in && int(aux_.size()) == channels;
-        if (handOver) {
-            const int own = framesBefore(out->end, t);
-            for (int c = 0; c < channels; ++c) {
-                float* a = auxChans_[std::size_t(c)];
-                std::copy_n(chans[c], own, a);
-                std::fill(a + own, a + frames, 0.0f);
-            }
-            runChain(*out, auxChans_.data());
-        }
-        if (in) {
-            if (in != out)
-                for (int c = 0; c < channels; ++c)
-                    std::fill_n(chans[c], framesBefore(in->start, t), 0.0f);
-            runChain(*in, chans);
-        }
-        if (handOver)
-            for (int c = 0; c < channels; ++c)
-                std::copy_n(auxChans_[std::size_t(c)], framesBefore(out->end, tGain), chans[c]);
-    }
-    if (gainSeg) {
+    if (const LaneSnapshot::Seg* gainSeg = runClipChains(s, frames, t, tGain)) {
         processClipGain(*gainSeg, frames, tGain);
         if (gainSeg->panned && channels >= 2) {
             scale(chans[0], frames, gainSeg->panL);
             scale(chans[1], frames, gainSeg->panR);
         }
     }
-
-    for (const auto& effect : s.trackFX)
-        effect.first->process(chans, channels, frames);
-    if (s.trackPanned && channels >= 2) {
-        scale(chans[0], frames, s.trackPanL);
-        scale(chans[1], frames, s.trackPanR);
-    }
-
-    // Track volume, master, mute and solo glide over one buffer; the first buffer after prepare
-    // starts at its target.
-    const float target = (s.audible ? s.trackVolume : 0.0f) * s.master;
-    const float from = lastGain_ >= 0 ? lastGain_ : target;
-    lastGain_ = target;
-    const bool ramped = from != target && !ramp_.empty();
-    if (ramped) {
-        const float step = (target - from) / float(frames);
-        for (int i = 0; i < frames; ++i)
-            ramp_[std::size_t(i)] = from + float(i) * step;
-    }
-    float peak = 0;
+    runTrack(s, frames);
     bool finite = true;
-    for (int c = 0; c < channels; ++c) {
-        float* x = chans[c];
-        if (ramped)
-            multiply(x, ramp_.data(), frames);
-        else if (target != 1)
-            scale(x, frames, target);
-        float sum = 0;
-        for (int i = 0; i < frames; ++i) {
-            peak = std::max(peak, std::abs(x[i]));
-            sum += x[i];
-        }
-        finite = finite && std::isfinite(sum);
-    }
+    float peak = applyTrackGain(s, frames, finite);
 
     // One bad number from any stage silences the buffer until a new snapshot brings fresh
     // processors.

@@ -86,9 +86,37 @@ public:
 private:
     TapContext(std::vector<AudioSegment> segments, const QUuid& trackID, const Project& project, bool pinned);
     void adopt(); // gate held, or no render thread running
-    void processClipGain(const LaneSnapshot::Seg& seg, int frames, double t);
     std::shared_ptr<AudioProcessor> processorFor(
         const AudioFX& fx, QHash<QUuid, std::shared_ptr<AudioProcessor>>& built);
+
+    // The steps of rebuild, buildLock_ held until the hand-over. One segment of the lane with its
+    // clip's enabled effects.
+    struct ClipChain {
+        LaneSnapshot::Seg seg;
+        std::vector<LaneSnapshot::Effect> chain;
+    };
+    // The lane's segments in time order, each with its clip's chain; segments of missing clips are left out.
+    std::vector<ClipChain> clipChains(const Track& track);
+    // The segments placed in one effect list, each chain padded to clipLatency in an export.
+    std::vector<LaneSnapshot::Effect> laneEffects(
+        std::vector<ClipChain>& chains, int clipLatency, std::vector<LaneSnapshot::Seg>& segs) const;
+    // The next snapshot of the track; none when the project lacks the track.
+    std::shared_ptr<const LaneSnapshot> build(const Project& project);
+    // Stores the snapshot as pending (adopted at once while no buffer is mixed) and lets go of
+    // those the render side has moved past.
+    void handOver(std::shared_ptr<const LaneSnapshot> snapshot);
+
+    // The steps of process, render thread. Points chans_ at the buffer's channels (copied out of an
+    // interleaved buffer); false when the buffers do not hold `frames` of every channel.
+    bool takeChannels(std::span<TapBuffer> buffers, int frames);
+    void runChain(const LaneSnapshot& s, const LaneSnapshot::Seg& g, float* const* x, int frames);
+    // Runs the clip chains sounding in the buffer; the segment whose gains rule it, and at what
+    // time (tGain) its sound left the chains.
+    const LaneSnapshot::Seg* runClipChains(const LaneSnapshot& s, int frames, double t, double& tGain);
+    void processClipGain(const LaneSnapshot::Seg& seg, int frames, double t);
+    void runTrack(const LaneSnapshot& s, int frames); // the track's effects and pan
+    // Track volume, master, mute and solo; the buffer's peak, and whether every sample is finite.
+    float applyTrackGain(const LaneSnapshot& s, int frames, bool& finite);
 
     const QUuid trackID_;
     const std::vector<AudioSegment> segments_;
