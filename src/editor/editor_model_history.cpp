@@ -1,9 +1,23 @@
 // Undo, redo and the history jump: whole-project snapshots with labels.
 #include "editor/editor_model.h"
 
+#include "editor/drop_queue.h"
 #include "platform/sys/clock.h"
 
 namespace tx {
+
+namespace {
+
+// Steps leaving the history are dropped on the drop queue's worker: a step may hold the only
+// reference to a long track's clips (an undone import of a subtitle file), which the main thread
+// would take tens of milliseconds to free. Nothing of a Project is bound to a thread.
+template <class Steps> void dropSteps(Steps&& steps)
+{
+    if (!steps.empty())
+        DropQueue::drop(std::make_shared<const std::decay_t<Steps>>(std::forward<Steps>(steps)));
+}
+
+} // namespace
 
 std::optional<QString> EditorModel::undoLabel() const
 {
@@ -26,14 +40,17 @@ void EditorModel::recordChange(const Project& old, const QString& label)
     // project from before the first of them.
     const bool merge = label.startsWith(QStringLiteral("Adjust")) && !undoStack_.empty()
         && undoStack_.back().label == label && lastChange_ && t - *lastChange_ < mergeWindow;
+    std::vector<Step> dropped = std::exchange(redoStack_, {});
     if (!merge) {
         const bool full = int(undoStack_.size()) >= undoLimit;
         undoStack_.push_back(Step {old, label});
-        if (full)
+        if (full) {
+            dropped.push_back(std::move(undoStack_.front()));
             undoStack_.pop_front();
+        }
     }
+    dropSteps(std::move(dropped));
     lastChange_ = t;
-    redoStack_.clear();
     publish(dirty_, true, &EditorModel::fileStateChanged);
     publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);
 }
@@ -90,8 +107,8 @@ void EditorModel::jumpToHistory(int n)
 
 void EditorModel::clearHistory()
 {
-    undoStack_.clear();
-    redoStack_.clear();
+    dropSteps(std::exchange(undoStack_, {}));
+    dropSteps(std::exchange(redoStack_, {}));
     lastChange_.reset();
     publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);
 }

@@ -1,5 +1,6 @@
 #include "editor/snap.h"
 
+#include "editor/drop_queue.h"
 #include "model/project.h"
 
 #include <algorithm>
@@ -33,16 +34,42 @@ double snapTime(double t, std::span<const double> targets, double radius, double
 
 void SnapModel::rebuild(const Project& project)
 {
-    edges_.clear();
+    tracks_ = project.tracks;
+    stale_ = true;
     markers_.clear();
-    for (const Track& track : project.tracks)
-        for (const Clip& c : track.clips) {
-            edges_.push_back({c.start, c.id});
-            edges_.push_back({c.end(), c.id});
-        }
     if (project.markers)
         for (const Marker& m : *project.markers)
             markers_.push_back(m.t);
+}
+
+const std::vector<SnapModel::TrackEdges>& SnapModel::edges() const
+{
+    if (!stale_)
+        return edges_;
+    std::vector<TrackEdges> next;
+    next.reserve(std::size_t(tracks_.size()));
+    for (const Track& track : tracks_) {
+        const auto kept = std::find_if(edges_.begin(), edges_.end(),
+            [&track](const TrackEdges& e) { return e.clips.isSharedWith(track.clips); });
+        if (kept != edges_.end()) {
+            next.push_back(std::move(*kept));
+            edges_.erase(kept);
+            continue;
+        }
+        TrackEdges fresh {track.clips, {}};
+        fresh.edges.reserve(std::size_t(track.clips.size()) * 2);
+        for (const Clip& c : track.clips) {
+            fresh.edges.push_back({c.start, c.id});
+            fresh.edges.push_back({c.end(), c.id});
+        }
+        next.push_back(std::move(fresh));
+    }
+    // What is left may hold the last reference to a long clip list the history has let go of.
+    if (!edges_.empty())
+        DropQueue::drop(std::make_shared<const std::vector<TrackEdges>>(std::move(edges_)));
+    edges_ = std::move(next);
+    stale_ = false;
+    return edges_;
 }
 
 double SnapModel::snapEdit(
@@ -51,17 +78,19 @@ double SnapModel::snapEdit(
     SnapSearch search(t, radius, length);
     search.offer(0);
     search.offer(playhead);
-    for (const Edge& e : edges_)
-        if (!ignoring || e.clip != *ignoring)
-            search.offer(e.t);
+    for (const TrackEdges& track : edges())
+        for (const Edge& e : track.edges)
+            if (!ignoring || e.clip != *ignoring)
+                search.offer(e.t);
     return search.result();
 }
 
 double SnapModel::snapScrub(double t, double radius) const
 {
     SnapSearch search(t, radius);
-    for (const Edge& e : edges_)
-        search.offer(e.t);
+    for (const TrackEdges& track : edges())
+        for (const Edge& e : track.edges)
+            search.offer(e.t);
     for (const double m : markers_)
         search.offer(m);
     return search.result();

@@ -2,6 +2,9 @@
 // their radius in points into seconds at the current zoom (points / pps).
 #pragma once
 
+#include "model/track.h"
+
+#include <QList>
 #include <QUuid>
 #include <optional>
 #include <span>
@@ -37,9 +40,11 @@ private:
     double result_;
 };
 
-// The one snapping model of the timeline: the edges of the document, gathered once per document
-// change, for both clip edits and the dragged playhead. The playhead itself moves without a
-// document change, so it is offered at the time of asking.
+// The one snapping model of the timeline: the edges of the document, for both clip edits and the
+// dragged playhead. A document change only keeps the new tracks; their edges are gathered when
+// first asked for, anew only for tracks whose clip list changed, so an edit that replaces a long
+// track (a subtitle import) costs nothing here until someone snaps. The playhead itself moves
+// without a document change, so it is offered at the time of asking. Main thread.
 class SnapModel {
 public:
     // Radii in points at the current zoom. They differ on purpose: a clip or edge is dragged to
@@ -64,7 +69,17 @@ private:
         double t;
         QUuid clip;
     };
-    std::vector<Edge> edges_;
+    // The edges of one track, with the clip list they were gathered from: a list still shared with
+    // the document's is unchanged without a look at its clips.
+    struct TrackEdges {
+        QList<Clip> clips;
+        std::vector<Edge> edges;
+    };
+    const std::vector<TrackEdges>& edges() const;
+
+    QList<Track> tracks_; // the document's
+    mutable std::vector<TrackEdges> edges_; // of tracks_ unless stale_
+    mutable bool stale_ = false;
     std::vector<double> markers_;
 };
 

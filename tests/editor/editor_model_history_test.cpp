@@ -1,6 +1,9 @@
 #include "support/editor_fixture.h"
 
+#include "editor/drop_queue.h"
 #include "editor/history_rows.h"
+
+#include <future>
 
 using namespace tx;
 using namespace tx::test;
@@ -221,6 +224,61 @@ TEST_F(History, ThreeHundredAndOneChangesKeepThreeHundredSteps)
     model->jumpToHistory(1000);
     EXPECT_EQ(model->project(), states.back());
     EXPECT_EQ(model->undoStack().size(), 300u);
+}
+
+// Steps leaving the history (redo steps after a new change, the oldest step past the limit, a
+// cleared history) are let go of on the drop queue's worker, never on the main thread.
+TEST_F(History, StepsLeavingTheHistoryAreFreedOffTheMainThread)
+{
+    const struct {
+        const char* name;
+        std::function<QList<Clip>()> prepare; // returns the clips only the leaving step holds
+        std::function<void()> leave;
+    } cases[] = {
+        {"redo steps after a new change",
+            [this] {
+                move(6);
+                model->undo();
+                return model->redoStack().back().project.tracks[2].clips;
+            },
+            [this] { move(7); }},
+        {"the oldest step past the limit",
+            [this] {
+                for (int i = 1; i <= EditorModel::undoLimit; ++i)
+                    move(5 + i * 0.01);
+                return model->undoStack().front().project.tracks[2].clips;
+            },
+            [this] { move(9); }},
+        {"a cleared history",
+            [this] {
+                move(6);
+                move(7);
+                return model->undoStack().back().project.tracks[2].clips;
+            },
+            [this] { model->clearHistory(); }},
+    };
+    for (const auto& c : cases) {
+        putProject(sample());
+        model->clearHistory();
+        const QList<Clip> held = c.prepare();
+        scheduler.advance(1);
+        session.notes.clear();
+        ASSERT_FALSE(held.isDetached()) << c.name;
+
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        DropQueue::drop(std::shared_ptr<const int>(new int(0), [released](const int* p) {
+            released.wait();
+            delete p;
+        }));
+        c.leave();
+        scheduler.advance(1);
+        session.notes.clear();
+        EXPECT_FALSE(held.isDetached()) << c.name; // the step still waits on the worker
+        release.set_value();
+        DropQueue::flush();
+        EXPECT_TRUE(held.isDetached()) << c.name;
+    }
 }
 
 TEST_F(History, UndoAndRedoReportTheirStepAndMarkTheDocumentDirty)

@@ -2,6 +2,7 @@
 #include "editor/snap.h"
 #include "model/project.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -85,6 +86,54 @@ TEST(SnapModel, EditsAndTheScrubbedPlayheadShareOneSetOfEdges)
     snaps.rebuild(Project {});
     EXPECT_DOUBLE_EQ(snaps.snapScrub(8.95, 0.1), 8.95);
     EXPECT_DOUBLE_EQ(snaps.snapEdit(4.95, 20, 0.1), 4.95);
+}
+
+// Edges are gathered when asked for and anew only for changed tracks: after any series of document
+// changes, asked or not in between, the model snaps exactly as one built from the last document.
+TEST(SnapModel, KeptEdgesOfUnchangedTracksSnapAsAFreshModel)
+{
+    Project p;
+    p.tracks[0].clips = {clipAt(2, 3), clipAt(10, 2)};
+    p.tracks[1].clips = {clipAt(4.9, 1)};
+    p.tracks[2].clips = {clipAt(5.1, 1), clipAt(20, 4)};
+    p.markers = QList<Marker> {Marker {QUuid::createUuid(), 9, "M"}};
+    const QUuid moving = p.tracks[2].clips[0].id;
+    const struct {
+        const char* name;
+        std::function<void(Project&)> change;
+        bool ask; // snap before the next change
+    } steps[] = {
+        {"first", [](Project&) {}, true},
+        {"clip moved on one track", [](Project& q) { q.tracks[2].clips[0].start = 6; }, true},
+        // 5.0 is as near to 4.9 as to 5.1: the track listed first must win.
+        {"moved back", [](Project& q) { q.tracks[2].clips[0].start = 5.1; }, false},
+        {"tracks swapped", [](Project& q) { q.tracks.swapItemsAt(1, 2); }, true},
+        {"track added on top, sharing another's clips",
+            [](Project& q) {
+                const Track copy = q.tracks[3];
+                q.tracks.insert(0, copy);
+            },
+            false},
+        {"clip appended", [](Project& q) { q.tracks[0].clips.append(clipAt(30, 1)); }, true},
+        {"track removed", [](Project& q) { q.tracks.removeAt(1); }, true},
+        {"markers gone", [](Project& q) { q.markers.reset(); }, false},
+        {"no clips", [](Project& q) { q = Project {}; }, true},
+    };
+    SnapModel kept;
+    for (const auto& step : steps) {
+        step.change(p);
+        kept.rebuild(p);
+        if (!step.ask)
+            continue;
+        SnapModel fresh;
+        fresh.rebuild(p);
+        for (double t = -0.5; t < 32; t += 0.05) {
+            EXPECT_EQ(kept.snapScrub(t, 0.2), fresh.snapScrub(t, 0.2)) << step.name << " at " << t;
+            EXPECT_EQ(kept.snapEdit(t, 7, 0.2), fresh.snapEdit(t, 7, 0.2)) << step.name << " at " << t;
+            EXPECT_EQ(kept.snapEdit(t, 7, 0.2, moving, 1), fresh.snapEdit(t, 7, 0.2, moving, 1))
+                << step.name << " at " << t;
+        }
+    }
 }
 
 } // namespace
