@@ -7,8 +7,8 @@
 #include "ui/inspector/clip_adjustments.h"
 #include "ui/inspector/inspector_view.h"
 #include "ui/inspector/keyed_slider.h"
-#include "ui/inspector/slider_track.h"
 #include "ui/inspector/transform_section.h"
+#include "ui/kit/slider_track.h"
 
 #include <QAbstractButton>
 #include <cmath>

@@ -10,7 +10,6 @@
 #include "ui/timeline/tools_menu.h"
 #include "ui/voice/ducking_sheet.h"
 #include "ui/voice/speech_sheet.h"
-#include "ui/voice/value_slider.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

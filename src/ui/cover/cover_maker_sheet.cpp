@@ -1,6 +1,6 @@
 #include "ui/cover/cover_maker_sheet.h"
 
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 
 #include "editor/editor_model.h"
 #include "editor/timecode.h"

@@ -6,9 +6,9 @@
 #include "editor/editor_model.h"
 #include "ui/inspector/audio_eq_curve.h"
 #include "ui/inspector/audio_symbol.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/slider_track.h"
 #include "ui/kit/menu_title.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -312,7 +312,7 @@ AudioFXPanelBody::Row AudioFXPanelBody::makeRow(const ParamDescriptor& desc)
     } else {
         auto* slider = new SliderTrack(0, 0, 1, look_);
         slider->setAccessibleName(text(desc.label));
-        connect(slider, &SliderTrack::moved, this,
+        connect(slider, &SliderTrack::valueChanged, this,
             [this, key, desc](double p) { store(key, fromSlider(desc, p)); });
         slider->installEventFilter(
             new DefaultOnDoubleClick([this, key, d = desc.def] { store(key, d); }, slider));

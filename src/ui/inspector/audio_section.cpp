@@ -6,11 +6,11 @@
 #include "ui/inspector/audio_fx_list.h"
 #include "ui/inspector/audio_symbol.h"
 #include "ui/inspector/keyed_slider.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/slider_track.h"
-#include "ui/inspector/value_row.h"
 #include "ui/kit/group2.h"
 #include "ui/kit/menu_title.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ui/inspector/clip_section.h"
 
 #include "editor/editor_model.h"
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "render/rgba_color.h"
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "effects/engines.h"
 #include "ui/inspector/effect_params.h"
 #include "ui/inspector/keyed_slider.h"
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 

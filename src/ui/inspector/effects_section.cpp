@@ -5,7 +5,7 @@
 #include "ui/inspector/effect_params.h"
 #include "ui/inspector/keyed_slider.h"
 #include "ui/inspector/mini_button.h"
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 

@@ -3,8 +3,8 @@
 #include "editor/editor_model.h"
 #include "ui/inspector/clip_adjustments.h"
 #include "ui/inspector/project_section.h"
-#include "ui/inspector/row_parts.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>

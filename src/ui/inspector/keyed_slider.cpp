@@ -1,10 +1,9 @@
 #include "ui/inspector/keyed_slider.h"
 
 #include "ui/inspector/key_diamond.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/slider_track.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 
 namespace tx {
@@ -23,16 +22,10 @@ KeyedSlider::KeyedSlider(const QString& label, const Keyframed& value, double lo
     , readout_(RowParts::readout(RowParts::readoutWidth, look))
     , diamond_(new KeyDiamond(label, look))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(RowParts::spacing);
-    row->addWidget(caption_, 0, Qt::AlignVCenter);
-    row->addWidget(slider_, 1, Qt::AlignVCenter);
-    row->addWidget(readout_, 0, Qt::AlignVCenter);
-    row->addWidget(diamond_, 0, Qt::AlignVCenter);
+    RowParts::lineUp(this, caption_, slider_, readout_, diamond_);
     slider_->setAccessibleName(label);
 
-    connect(slider_, &SliderTrack::moved, this, [this](double x) {
+    connect(slider_, &SliderTrack::valueChanged, this, [this](double x) {
         if (set_)
             set_(dragged(value_, local_, x));
     });

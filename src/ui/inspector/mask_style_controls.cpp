@@ -2,8 +2,8 @@
 
 #include "editor/editor_model.h"
 #include "render/rgba_color.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/value_row.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/value_row.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/inspector/overlay_section.h"
 
 #include "editor/editor_model.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/value_row.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/value_row.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>

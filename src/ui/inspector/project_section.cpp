@@ -2,7 +2,7 @@
 
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QComboBox>

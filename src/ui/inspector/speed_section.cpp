@@ -4,10 +4,10 @@
 #include "model/speed_ramps.h"
 #include "tools/speed/retiming.h"
 #include "tools/speed/speed_tools.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/slider_track.h"
 #include "ui/inspector/speed_curve_editor.h"
 #include "ui/kit/menu_title.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -174,7 +174,7 @@ void SpeedSection::buildControls(const MediaItem& media)
     readout_ = RowParts::readout(46, look_);
     RowParts::setText(readout_, Clip::fmt(std::pow(10.0, slider_->value())) + times);
     speedRow->addWidget(readout_, 0, Qt::AlignVCenter);
-    connect(slider_, &SliderTrack::moved, this, [this](double position) {
+    connect(slider_, &SliderTrack::valueChanged, this, [this](double position) {
         RowParts::setText(readout_, Clip::fmt(std::pow(10.0, position)) + times);
         dragging_ = position;
         // Keys move the slider without a drag: each step is its own change.

@@ -3,9 +3,9 @@
 #include "editor/editor_model.h"
 #include "render/rgba_color.h"
 #include "render/title_fonts.h"
-#include "ui/inspector/row_parts.h"
 #include "ui/inspector/segmented.h"
-#include "ui/inspector/value_row.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/value_row.h"
 #include "ui/theme/tfonts.h"
 
 #include <QAbstractButton>

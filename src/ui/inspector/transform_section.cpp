@@ -5,7 +5,7 @@
 #include "editor/recorded_edit.h"
 #include "ui/inspector/eliding_button.h"
 #include "ui/inspector/keyed_slider.h"
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "ui/inspector/transition_panel_body.h"
 
 #include "editor/editor_model.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/slider_track.h"
 #include "ui/kit/menu_title.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 
@@ -108,7 +108,7 @@ TransitionPanelBody::TransitionPanelBody(
     column->addWidget(explanation_);
     column->addStretch(1);
 
-    connect(slider_, &SliderTrack::moved, this, &TransitionPanelBody::setLength);
+    connect(slider_, &SliderTrack::valueChanged, this, &TransitionPanelBody::setLength);
     connect(everyCut_, &QAbstractButton::clicked, this, [this] {
         if (!clip_.transitionIn)
             return;

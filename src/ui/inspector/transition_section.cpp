@@ -2,8 +2,8 @@
 
 #include "editor/editor_model.h"
 #include "effects/transitions.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/slider_track.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ TransitionSection::TransitionSection(EditorModel& model, const Clip& clip, const
     slider_->setAccessibleName(QStringLiteral("Duration"));
     column->addLayout(row);
 
-    connect(slider_, &SliderTrack::moved, this, [this](double seconds) {
+    connect(slider_, &SliderTrack::valueChanged, this, [this](double seconds) {
         RowParts::setText(readout_, RowParts::printf(QStringLiteral("%.1fs"), seconds));
         (void)model_.setTransitionLength(clip_.id, seconds);
     });

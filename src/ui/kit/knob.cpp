@@ -5,7 +5,6 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -24,12 +23,8 @@ constexpr double margin = Knob::trackOverhang + trackWidth / 2;
 } // namespace
 
 Knob::Knob(const QString& label, double value, double lo, double hi, const Look& look, QWidget* parent)
-    : QWidget(parent)
+    : ValueControl(value, lo, hi, look, parent)
     , label_(label)
-    , value_(value)
-    , lo_(lo)
-    , hi_(hi)
-    , look_(look)
 {
     KnobAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
@@ -37,12 +32,6 @@ Knob::Knob(const QString& label, double value, double lo, double hi, const Look&
     setAccessibleName(label);
     setAccessibleDescription(valueText());
     setCursor(Qt::SizeVerCursor);
-}
-
-void Knob::setLook(const Look& look)
-{
-    look_ = look;
-    update();
 }
 
 void Knob::setLabel(const QString& label)
@@ -54,13 +43,9 @@ void Knob::setLabel(const QString& label)
     update();
 }
 
-void Knob::setValue(double value)
+void Knob::valueShown()
 {
-    if (value == value_)
-        return;
-    value_ = value;
     setAccessibleDescription(valueText());
-    update();
 }
 
 double Knob::position(double value, double lo, double hi)
@@ -85,7 +70,7 @@ double Knob::pointerAngle(double value, double lo, double hi)
 
 QString Knob::valueText() const
 {
-    return QString::asprintf("%.2f", value_);
+    return QString::asprintf("%.2f", value());
 } // asprintf: C locale
 
 QFont Knob::captionFont() const
@@ -108,20 +93,12 @@ QSize Knob::sizeHint() const
 
 void Knob::step(int direction)
 {
-    write(stepped(value_, direction, lo_, hi_));
+    stepBy(direction, 20);
 }
 
 void Knob::adjust(double value)
 {
-    write(value);
-}
-
-void Knob::write(double value)
-{
-    if (value == value_)
-        return;
-    setValue(value);
-    emit valueChanged(value_);
+    finish(value);
 }
 
 void Knob::paintEvent(QPaintEvent*)
@@ -141,7 +118,7 @@ void Knob::paintEvent(QPaintEvent*)
     // The sweep starts at the lower left (225° counter-clockwise from 3 o'clock in Qt's angles)
     // and runs clockwise through the top: 270° in all, open at the bottom.
     const QRectF track = dial.adjusted(-trackOverhang, -trackOverhang, trackOverhang, trackOverhang);
-    const double pos = position(value_, lo_, hi_);
+    const double pos = position(value(), lo(), hi());
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(look_.well, trackWidth, Qt::SolidLine, Qt::FlatCap));
     p.drawArc(track, 225 * 16, -270 * 16);
@@ -153,7 +130,7 @@ void Knob::paintEvent(QPaintEvent*)
 
     p.save();
     p.translate(centre);
-    p.rotate(pointerAngle(value_, lo_, hi_));
+    p.rotate(pointerAngle(value(), lo(), hi()));
     p.fillRect(QRectF(-1, -9 - 4.5, 2, 9), look_.accent); // 2 × 9, centred 9 points above the middle
     p.restore();
 
@@ -163,44 +140,6 @@ void Knob::paintEvent(QPaintEvent*)
     p.drawText(QPointF((width() - fm.horizontalAdvance(label_)) / 2,
                    dial.bottom() + margin + captionSpacing + fm.ascent()),
         label_);
-}
-
-void Knob::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    pressAt_ = event->position();
-    event->accept();
-}
-
-void Knob::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!pressAt_)
-        return QWidget::mouseMoveEvent(event);
-    const QPointF translation = event->position() - *pressAt_;
-    // A drag begins once the pointer has moved one point.
-    if (!start_ && std::max(std::abs(translation.x()), std::abs(translation.y())) < 1)
-        return;
-    const bool fine = event->modifiers() & Qt::ShiftModifier;
-    if (start_ && fine != fine_) {
-        // Shift pressed or let go: the drag goes on from here at the new pace.
-        pressAt_ = event->position();
-        start_ = value_;
-        fine_ = fine;
-        return;
-    }
-    if (!start_) {
-        start_ = value_;
-        fine_ = fine;
-    }
-    write(dragged(*start_, translation.y() * (fine ? fineSpeed : 1.0), lo_, hi_));
-}
-
-void Knob::mouseReleaseEvent(QMouseEvent* event)
-{
-    pressAt_.reset();
-    start_.reset();
-    event->accept();
 }
 
 void Knob::keyPressEvent(QKeyEvent* event)

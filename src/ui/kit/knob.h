@@ -6,30 +6,20 @@
 // step by a twentieth of the range. Main thread only.
 #pragma once
 
-#include "ui/kit/themed.h"
-
-#include <QPointF>
-#include <QWidget>
-#include <optional>
+#include "ui/kit/value_control.h"
 
 namespace tx {
 
-class Knob : public QWidget, public Themed {
+class Knob : public ValueControl {
     Q_OBJECT
 public:
     static constexpr double dialSize = 30;
     static constexpr double trackOverhang = 4; // the track is drawn this far outside the dial
     static constexpr double dragSpan = 150; // points of vertical drag for the whole range
-    static constexpr double fineSpeed = 0.1; // of the plain drag's, while Shift is held
 
     Knob(const QString& label, double value, double lo, double hi, const Look& look,
         QWidget* parent = nullptr);
 
-    void setLook(const Look& look) override;
-    double value() const { return value_; }
-    void setValue(double value);
-    double lo() const { return lo_; }
-    double hi() const { return hi_; }
     const QString& label() const { return label_; }
     // A caption that follows the value (a pan read-out); a running drag goes on.
     void setLabel(const QString& label);
@@ -54,28 +44,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-signals:
-    void valueChanged(double value);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+    double alongAxis(QPointF translation) const override { return -translation.y(); }
+    double valuePerPoint() const override { return (hi() - lo()) / dragSpan; }
+    double dragThreshold() const override { return 1; }
+    void valueShown() override;
+
 private:
-    void write(double value);
     QFont captionFont() const;
 
     QString label_;
-    double value_;
-    double lo_;
-    double hi_;
-    Look look_;
-    std::optional<QPointF> pressAt_; // where the button went down, widget coordinates
-    std::optional<double> start_; // the value when the drag began; only during a drag
-    bool fine_ = false; // the running drag is a fine one (Shift)
 };
 
 } // namespace tx

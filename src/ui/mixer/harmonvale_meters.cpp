@@ -2,7 +2,7 @@
 
 #include "audio/fx_kernel.h"
 #include "audio/hvfx.h"
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 #include "ui/mixer/level_meter.h"
 #include "ui/theme/tfonts.h"
 

@@ -2,8 +2,8 @@
 
 #include "editor/editor_model.h"
 #include "platform/sys/defaults.h"
-#include "ui/inspector/row_parts.h"
 #include "ui/kit/key.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
 

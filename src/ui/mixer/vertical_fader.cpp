@@ -19,26 +19,10 @@ QColor alpha(QColor c, double a)
 } // namespace
 
 VerticalFader::VerticalFader(double value, const Look& look, QWidget* parent)
-    : QWidget(parent)
-    , value_(value)
-    , look_(look)
+    : ValueControl(value, 0, 2, look, parent)
 {
     setFixedWidth(faderWidth);
     setToolTip(QStringLiteral("Drag to set the level. Double-click for 0 dB."));
-}
-
-void VerticalFader::setLook(const Look& look)
-{
-    look_ = look;
-    update();
-}
-
-void VerticalFader::setValue(double value)
-{
-    if (value == value_)
-        return;
-    value_ = value;
-    update();
 }
 
 double VerticalFader::valueAt(double y, double h)
@@ -53,13 +37,14 @@ double VerticalFader::yFor(double value, double h)
     return (1 - value / 2) * h;
 }
 
-void VerticalFader::write(double value)
+std::optional<double> VerticalFader::pressedValue(QPointF at, bool)
 {
-    if (value == value_)
-        return;
-    value_ = value;
-    update();
-    emit valueChanged(value);
+    return valueAt(at.y(), height());
+}
+
+double VerticalFader::draggedValue(QPointF at, bool)
+{
+    return valueAt(at.y(), height());
 }
 
 void VerticalFader::paintEvent(QPaintEvent*)
@@ -77,7 +62,7 @@ void VerticalFader::paintEvent(QPaintEvent*)
     p.fillPath(slot, QColor(0, 0, 0, 191));
     p.setPen(QPen(alpha(look_.soft, 0.45), 1));
     p.drawPath(slot);
-    const double y = yFor(value_, h);
+    const double y = yFor(value(), h);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(cx - 2, y, 4, std::max(0.0, h - y)), 3, 3);
     p.fillPath(bar, alpha(look_.accent, 0.55));
@@ -94,35 +79,12 @@ void VerticalFader::paintEvent(QPaintEvent*)
     p.drawPath(capPath);
 }
 
-void VerticalFader::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    dragging_ = true;
-    emit pressed();
-    write(valueAt(event->position().y(), height()));
-}
-
-void VerticalFader::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragging_)
-        write(valueAt(event->position().y(), height()));
-}
-
-void VerticalFader::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!dragging_ || event->button() != Qt::LeftButton)
-        return;
-    dragging_ = false;
-    emit released();
-}
-
 void VerticalFader::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    dragging_ = false;
-    write(1.0);
+    cancelGesture();
+    finish(1.0);
 }
 
 } // namespace tx

@@ -6,22 +6,18 @@
 // bracket one gesture. A value outside 0 … 2 is drawn where it falls, not clamped. Main thread only.
 #pragma once
 
-#include "ui/kit/themed.h"
+#include "ui/kit/value_control.h"
 
-#include <QWidget>
+#include <algorithm>
 
 namespace tx {
 
-class VerticalFader : public QWidget, public Themed {
+class VerticalFader : public ValueControl {
     Q_OBJECT
 public:
     static constexpr int faderWidth = 36;
 
     VerticalFader(double value, const Look& look, QWidget* parent = nullptr);
-
-    void setLook(const Look& look) override;
-    double value() const { return value_; }
-    void setValue(double value);
 
     // The value for a pointer at y (from the top) in a fader h high: 2·(1 − y/h) within 0 … 2.
     static double valueAt(double y, double h);
@@ -30,24 +26,15 @@ public:
 
     QSize sizeHint() const override { return {faderWidth, 200}; }
 
-signals:
-    void valueChanged(double value);
-    void pressed();
-    void released();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
-    void write(double value);
-
-    double value_;
-    Look look_;
-    bool dragging_ = false;
+    // The fader follows the pointer absolutely, with no fine drag.
+    double alongAxis(QPointF translation) const override { return -translation.y(); }
+    double valuePerPoint() const override { return 2.0 / std::max(height(), 1); }
+    std::optional<double> pressedValue(QPointF at, bool fine) override;
+    double draggedValue(QPointF at, bool fine) override;
 };
 
 } // namespace tx

@@ -7,9 +7,9 @@
 #include "ui/inspector/clip_adjustments.h"
 #include "ui/inspector/effect_panel_body.h"
 #include "ui/inspector/effect_params.h"
-#include "ui/inspector/row_parts.h"
 #include "ui/inspector/transition_panel_body.h"
 #include "ui/kit/look_palette.h"
+#include "ui/kit/row_parts.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/tfonts.h"
 

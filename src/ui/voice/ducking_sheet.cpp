@@ -2,16 +2,25 @@
 
 #include "editor/editor_model.h"
 #include "tools/voice/duck_music.h"
+#include "ui/kit/row_parts.h"
 #include "ui/kit/sheet_parts.h"
+#include "ui/kit/value_row.h"
+#include "ui/theme/tfonts.h"
 #include "ui/voice/sheet_header.h"
-#include "ui/voice/value_slider.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tx {
+
+namespace {
+
+constexpr int readoutWidth = 64; // points, room for "-30 dB" and "1.50×"
+
+} // namespace
 
 DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, const Look& look, QWidget* parent)
     : QWidget(parent)
@@ -45,13 +54,20 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
         double value, low, high;
         const char* format;
     };
-    for (const Row& r : {Row {"Turn the music down by", s.amountDB, -30, -3, "%.0f dB"},
-             Row {"Fade down before talking", s.rampDown, 0.05, 1.5, "%.2f s"},
-             Row {"Fade back up after", s.rampUp, 0.1, 3, "%.2f s"},
-             Row {"Stay down through pauses shorter than", s.mergeGap, 0.2, 3, "%.1f s"},
-             Row {"Talking is louder than", s.thresholdDB, -55, -25, "%.0f dB"}}) {
-        auto* slider = new ValueSlider(
-            QString::fromUtf8(r.label), r.value, r.low, r.high, QString::fromUtf8(r.format), formBox);
+    const Row rows[] = {{"Turn the music down by", s.amountDB, -30, -3, "%.0f dB"},
+        {"Fade down before talking", s.rampDown, 0.05, 1.5, "%.2f s"},
+        {"Fade back up after", s.rampUp, 0.1, 3, "%.2f s"},
+        {"Stay down through pauses shorter than", s.mergeGap, 0.2, 3, "%.1f s"},
+        {"Talking is louder than", s.thresholdDB, -55, -25, "%.0f dB"}};
+    // The captions share one column, as wide as the longest.
+    const QFontMetricsF metrics(TFonts::body(11));
+    double captionWidth = RowParts::captionWidth;
+    for (const Row& r : rows)
+        captionWidth = std::max(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(r.label)));
+    for (const Row& r : rows) {
+        auto* slider = new ValueRow(QString::fromUtf8(r.label), r.value, r.low, r.high, look, nullptr,
+            QString::fromUtf8(r.format), readoutWidth, int(std::ceil(captionWidth)), formBox);
+        slider->setReadoutInk(&Look::text, look);
         form->addWidget(slider);
         sliders_.append(slider);
     }

@@ -18,7 +18,7 @@ namespace tx {
 
 class EditorModel;
 class SheetHeader;
-class ValueSlider;
+class ValueRow;
 struct Track;
 
 class DuckingSheet : public QWidget {
@@ -33,7 +33,7 @@ public:
     std::optional<QUuid> musicTrack() const;
 
     QComboBox* trackBox() const { return trackBox_; }
-    const QList<ValueSlider*>& sliders() const { return sliders_; }
+    const QList<ValueRow*>& sliders() const { return sliders_; }
     QPushButton* duckButton() const { return duck_; }
     QPushButton* cancelButton() const { return cancel_; }
 
@@ -43,7 +43,7 @@ private:
     EditorModel& model_;
     std::function<void()> close_;
     QComboBox* trackBox_;
-    QList<ValueSlider*> sliders_;
+    QList<ValueRow*> sliders_;
     QPushButton* duck_;
     QPushButton* cancel_;
 };

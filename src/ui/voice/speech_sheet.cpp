@@ -3,9 +3,9 @@
 #include "platform/sys/defaults.h"
 #include "tools/voice/speech_preview.h"
 #include "ui/kit/sheet_parts.h"
+#include "ui/kit/value_row.h"
 #include "ui/theme/tfonts.h"
 #include "ui/voice/sheet_header.h"
-#include "ui/voice/value_slider.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,6 +14,12 @@
 #include <QVBoxLayout>
 
 namespace tx {
+
+namespace {
+
+constexpr int readoutWidth = 64; // points, room for "-30 dB" and "1.50×"
+
+} // namespace
 
 SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Defaults& defaults,
     std::function<void()> close, const Look& look, QWidget* parent)
@@ -44,13 +50,20 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
     voiceBox_ = new QComboBox(formBox);
     voiceRow->addRow(QStringLiteral("Voice"), voiceBox_);
     form->addLayout(voiceRow);
-    speed_ = new ValueSlider(QStringLiteral("Speed"),
-        defaults_.number(rateKey).value_or(SpeechSynthesizer::defaultRate), 0.2, 0.75, QStringLiteral("%.2f"),
-        formBox);
-    pitch_ = new ValueSlider(QStringLiteral("Pitch"), defaults_.number(pitchKey).value_or(1.0), 0.5, 2.0,
-        QStringLiteral("%.2f\u00D7"), formBox);
-    form->addWidget(speed_);
-    form->addWidget(pitch_);
+    // A stored number from an older range is shown held to today's.
+    const auto held = [this](const QString& key, double fallback, double lo, double hi) {
+        return std::clamp(defaults_.number(key).value_or(fallback), lo, hi);
+    };
+    speed_ = new ValueRow(
+        QStringLiteral("Speed"), held(rateKey, SpeechSynthesizer::defaultRate, 0.2, 0.75), 0.2, 0.75, look,
+        [this](double v) { defaults_.setNumber(rateKey, v); }, QStringLiteral("%.2f"), readoutWidth);
+    pitch_ = new ValueRow(
+        QStringLiteral("Pitch"), held(pitchKey, 1.0, 0.5, 2.0), 0.5, 2.0, look,
+        [this](double v) { defaults_.setNumber(pitchKey, v); }, QStringLiteral("%.2f\u00D7"), readoutWidth);
+    for (ValueRow* row : {speed_, pitch_}) {
+        row->setReadoutInk(&Look::text, look);
+        form->addWidget(row);
+    }
     formBox->setFixedHeight(170);
     column->addWidget(formBox);
 
@@ -76,8 +89,6 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
         defaults_.setString(voiceKey, voiceBox_->itemData(index).toString());
         refresh();
     });
-    connect(speed_, &ValueSlider::valueChanged, this, [this](double v) { defaults_.setNumber(rateKey, v); });
-    connect(pitch_, &ValueSlider::valueChanged, this, [this](double v) { defaults_.setNumber(pitchKey, v); });
     connect(text_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
     connect(preview_, &SpeechPreview::speakingChanged, this, [this] { refresh(); });
     connect(previewButton_, &QPushButton::clicked, this, [this] { togglePreview(); });

@@ -21,7 +21,7 @@ namespace tx {
 class Defaults;
 class EditorModel;
 class SpeechPreview;
-class ValueSlider;
+class ValueRow;
 
 class SpeechSheet : public QWidget {
     Q_OBJECT
@@ -40,8 +40,8 @@ public:
 
     QPlainTextEdit* textEdit() const { return text_; }
     QComboBox* voiceBox() const { return voiceBox_; }
-    ValueSlider* speed() const { return speed_; }
-    ValueSlider* pitch() const { return pitch_; }
+    ValueRow* speed() const { return speed_; }
+    ValueRow* pitch() const { return pitch_; }
     QPushButton* previewButton() const { return previewButton_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* addButton() const { return add_; }
@@ -62,8 +62,8 @@ private:
     SpeechPreview* preview_;
     QPlainTextEdit* text_;
     QComboBox* voiceBox_;
-    ValueSlider* speed_;
-    ValueSlider* pitch_;
+    ValueRow* speed_;
+    ValueRow* pitch_;
     QPushButton* previewButton_;
     QPushButton* cancel_;
     QPushButton* add_;

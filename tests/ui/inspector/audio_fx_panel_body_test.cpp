@@ -6,8 +6,8 @@
 #include "audio/audio_fx_values.h"
 #include "inspector_fixture.h"
 #include "ui/inspector/audio_eq_curve.h"
-#include "ui/inspector/slider_track.h"
 #include "ui/kit/kit_test_support.h"
+#include "ui/kit/slider_track.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,7 +151,7 @@ TEST_F(AudioFXPanelBodyTest, ControlsWriteOneKeyAndFollowTheProject)
     const std::vector<ParamDescriptor> descriptors = effectDefs(eq);
     const ParamDescriptor* g3 = findParam(descriptors, "g3");
     ASSERT_NE(g3, nullptr);
-    emit gain->moved(0.75);
+    emit gain->valueChanged(0.75);
     const double moved = AudioFXPanelBody::fromSlider(*g3, 0.75);
     EXPECT_NEAR(stored().params.value(QStringLiteral("g3")), moved, 1e-9);
     EXPECT_EQ(stored().params.value(QStringLiteral("junk")), 5) << "other keys stay";

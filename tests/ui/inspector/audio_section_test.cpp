@@ -5,10 +5,10 @@
 #include "inspector_fixture.h"
 #include "ui/inspector/audio_fx_list.h"
 #include "ui/inspector/keyed_slider.h"
-#include "ui/inspector/slider_track.h"
-#include "ui/inspector/value_row.h"
 #include "ui/kit/group2.h"
 #include "ui/kit/kit_test_support.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -112,7 +112,7 @@ TEST_F(AudioSectionTest, RowsStoreNothingNearTheirNeutralPoint)
     };
     for (const Case& c : cases) {
         // The setter is what a slider step calls; the knob cannot land on a hundredth of a dB.
-        emit c.row->slider()->moved(c.moved);
+        emit c.row->slider()->valueChanged(c.moved);
         const std::optional<double> got = stored(c.row);
         ASSERT_EQ(got.has_value(), c.stored.has_value()) << c.what;
         if (got) {

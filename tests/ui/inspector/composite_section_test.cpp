@@ -8,9 +8,9 @@
 #include "ui/inspector/keyed_slider.h"
 #include "ui/inspector/mask_style_controls.h"
 #include "ui/inspector/segmented.h"
-#include "ui/inspector/slider_track.h"
-#include "ui/inspector/value_row.h"
 #include "ui/kit/kit_test_support.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "ui/inspector/keyed_slider.h"
 
 #include "ui/inspector/key_diamond.h"
-#include "ui/inspector/row_parts.h"
-#include "ui/inspector/slider_track.h"
 #include "ui/kit/kit_test_support.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
 
 #include <QLabel>
 #include <QLocale>

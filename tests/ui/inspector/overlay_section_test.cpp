@@ -2,9 +2,9 @@
 
 #include "inspector_fixture.h"
 #include "ui/inspector/clip_adjustments.h"
-#include "ui/inspector/slider_track.h"
-#include "ui/inspector/value_row.h"
 #include "ui/kit/kit_test_support.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "editor/dialog_fakes.h"
 #include "inspector_fixture.h"
 #include "ui/inspector/clip_adjustments.h"
-#include "ui/inspector/slider_track.h"
 #include "ui/kit/kit_test_support.h"
+#include "ui/kit/slider_track.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/inspector/slider_track.h"
+#include "ui/kit/slider_track.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,7 +18,7 @@ protected:
     {
         track = std::make_unique<SliderTrack>(0, -1920, 1920, Look::studio());
         track->resize(150, 18);
-        QObject::connect(track.get(), &SliderTrack::moved, [this](double v) { moved << v; });
+        QObject::connect(track.get(), &SliderTrack::valueChanged, [this](double v) { moved << v; });
     }
     void mouse(QEvent::Type type, double x, bool shift = false)
     {

@@ -2,9 +2,9 @@
 
 #include "inspector_fixture.h"
 #include "model/speed_ramps.h"
-#include "ui/inspector/slider_track.h"
 #include "ui/inspector/speed_curve_editor.h"
 #include "ui/kit/kit_test_support.h"
+#include "ui/kit/slider_track.h"
 
 #include <QCheckBox>
 #include <QComboBox>

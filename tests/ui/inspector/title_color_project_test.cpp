@@ -6,7 +6,7 @@
 #include "section_fixture.h"
 #include "ui/inspector/color_well.h"
 #include "ui/inspector/segmented.h"
-#include "ui/inspector/value_row.h"
+#include "ui/kit/value_row.h"
 
 #include <QComboBox>
 #include <QLabel>

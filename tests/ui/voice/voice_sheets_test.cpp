@@ -1,16 +1,18 @@
 #include "ui/voice/ducking_sheet.h"
 #include "ui/voice/sheet_header.h"
 #include "ui/voice/speech_sheet.h"
-#include "ui/voice/value_slider.h"
 
 #include "editor/dialog_fakes.h"
 #include "platform/sys/defaults.h"
 #include "support/editor_fixture.h"
 #include "tools/voice/fake_synth.h"
 #include "tools/voice/speech_preview.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -63,8 +65,8 @@ TEST_F(VoiceSheets, TheDuckingSheetShowsTheDefaultsAndProposesTheSongsTrack)
     load(p);
     auto sheet = ducking();
     QStringList readouts;
-    for (ValueSlider* s : sheet->sliders())
-        readouts << s->readout();
+    for (ValueRow* s : sheet->sliders())
+        readouts << s->readoutText();
     EXPECT_EQ(readouts, (QStringList {"-12 dB", "0.30 s", "0.60 s", "0.8 s", "-40 dB"}));
     EXPECT_EQ(sheet->settings(), Ducker::Settings());
     ASSERT_EQ(sheet->trackBox()->count(), 2);
@@ -99,8 +101,8 @@ TEST_F(VoiceSheets, WithoutAudioTracksTheDuckingSheetOnlyCloses)
 TEST_F(VoiceSheets, TheSpeechSheetOpensWithTheStoredSettingsAndAValidVoice)
 {
     auto sheet = speech();
-    EXPECT_EQ(sheet->speed()->readout(), QStringLiteral("0.50"));
-    EXPECT_EQ(sheet->pitch()->readout(), QStringLiteral("1.00\u00D7"));
+    EXPECT_EQ(sheet->speed()->readoutText(), QStringLiteral("0.50"));
+    EXPECT_EQ(sheet->pitch()->readoutText(), QStringLiteral("1.00\u00D7"));
     // A stored voice that is not installed gives way to the first of the sorted list.
     ASSERT_EQ(sheet->voiceBox()->count(), 2);
     EXPECT_EQ(sheet->voiceID(), sheet->voices().first().id);
@@ -110,12 +112,22 @@ TEST_F(VoiceSheets, TheSpeechSheetOpensWithTheStoredSettingsAndAValidVoice)
     defaults.setNumber(SpeechSheet::pitchKey, 1.5);
     defaults.setString(SpeechSheet::voiceKey, QStringLiteral("gmw/en-US"));
     sheet = speech();
-    EXPECT_EQ(sheet->speed()->readout(), QStringLiteral("0.60"));
-    EXPECT_EQ(sheet->pitch()->readout(), QStringLiteral("1.50\u00D7"));
+    EXPECT_EQ(sheet->speed()->readoutText(), QStringLiteral("0.60"));
+    EXPECT_EQ(sheet->pitch()->readoutText(), QStringLiteral("1.50\u00D7"));
     EXPECT_EQ(sheet->voiceID(), QStringLiteral("gmw/en-US"));
     EXPECT_EQ(sheet->voiceBox()->currentData().toString(), QStringLiteral("gmw/en-US"));
-    sheet->speed()->slider()->setValue(0);
+    // A speed typed below the range is held to it, and kept.
+    SliderTrack* speed = sheet->speed()->slider();
+    speed->openField();
+    speed->field()->setText(QStringLiteral("0"));
+    QTest::keyClick(speed->field(), Qt::Key_Return);
     EXPECT_EQ(defaults.number(SpeechSheet::rateKey), 0.2);
+    EXPECT_EQ(sheet->speed()->readoutText(), QStringLiteral("0.20"));
+
+    // A stored number outside the range opens held to it.
+    defaults.setNumber(SpeechSheet::pitchKey, 9);
+    sheet = speech();
+    EXPECT_EQ(sheet->pitch()->readoutText(), QStringLiteral("2.00\u00D7"));
 
     // No voices: nothing to pick and nothing to add.
     synth.list.clear();
@@ -187,19 +199,13 @@ TEST_F(VoiceSheets, ReturnAddsTheRecordingAndClosesAndHidingStopsThePreview)
     EXPECT_EQ(synth.jobs[0].utterance.voiceID, sheet->voiceID());
 }
 
-TEST(SheetParts, HeaderAndSliderKeepTheirTexts)
+TEST(SheetParts, HeaderKeepsItsTexts)
 {
     const Look look = Look::named(QStringLiteral("studio"));
     SheetHeader header(
         QStringLiteral("text.bubble"), QStringLiteral("Title"), QStringLiteral("Long text"), look);
     EXPECT_EQ(header.title()->text(), QStringLiteral("Title"));
     EXPECT_TRUE(header.text()->wordWrap());
-    ValueSlider slider(QStringLiteral("Speed"), 5, 0.2, 0.75, QStringLiteral("%.2f"));
-    EXPECT_EQ(slider.value(), 0.75); // held to the range
-    slider.slider()->setValue(ValueSlider::steps);
-    EXPECT_EQ(slider.readout(), QStringLiteral("0.75"));
-    slider.setValue(0.2);
-    EXPECT_EQ(slider.readout(), QStringLiteral("0.20"));
 }
 
 } // namespace

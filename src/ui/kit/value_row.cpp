@@ -1,8 +1,7 @@
-#include "ui/inspector/value_row.h"
+#include "ui/kit/value_row.h"
 
-#include "ui/inspector/slider_track.h"
+#include "ui/kit/slider_track.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 
 namespace tx {
@@ -17,15 +16,10 @@ ValueRow::ValueRow(const QString& label, double value, double lo, double hi, con
     , slider_(new SliderTrack(value, lo, hi, look))
     , readout_(RowParts::readout(readoutWidth, look))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(RowParts::spacing);
-    row->addWidget(caption_, 0, Qt::AlignVCenter);
-    row->addWidget(slider_, 1, Qt::AlignVCenter);
-    row->addWidget(readout_, 0, Qt::AlignVCenter);
+    RowParts::lineUp(this, caption_, slider_, readout_);
     slider_->setAccessibleName(label);
     RowParts::setText(readout_, readoutText());
-    connect(slider_, &SliderTrack::moved, this, [this](double v) {
+    connect(slider_, &SliderTrack::valueChanged, this, [this](double v) {
         RowParts::setText(readout_, readoutText());
         if (set_)
             set_(v);
@@ -35,7 +29,13 @@ ValueRow::ValueRow(const QString& label, double value, double lo, double hi, con
 void ValueRow::setLook(const Look& look)
 {
     RowParts::setInk(caption_, look.soft);
-    RowParts::setInk(readout_, look.lcd);
+    RowParts::setInk(readout_, look.*readoutInk_);
+}
+
+void ValueRow::setReadoutInk(QColor Look::*ink, const Look& look)
+{
+    readoutInk_ = ink;
+    RowParts::setInk(readout_, look.*ink);
 }
 
 void ValueRow::setValue(double value)

@@ -1,9 +1,10 @@
-#include "ui/inspector/row_parts.h"
+#include "ui/kit/row_parts.h"
 
 #include "ui/kit/icon_painter.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -31,6 +32,18 @@ QLabel* readout(int width, const Look& look)
     label->setTextFormat(Qt::PlainText);
     setInk(label, look.lcd);
     return label;
+}
+
+void lineUp(QWidget* owner, QLabel* caption, QWidget* slider, QLabel* readout, QWidget* trailing)
+{
+    auto* row = new QHBoxLayout(owner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    row->addWidget(caption, 0, Qt::AlignVCenter);
+    row->addWidget(slider, 1, Qt::AlignVCenter);
+    row->addWidget(readout, 0, Qt::AlignVCenter);
+    if (trailing)
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
 }
 
 void setInk(QWidget* widget, const QColor& color)
