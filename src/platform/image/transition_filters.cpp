@@ -434,44 +434,55 @@ Image modTransition(const FilterParams& p)
 // whose axis crosses the layout from that corner to the opposite one. Rolled-over parts show the
 // backside image (a little lighter), the part on the cylinder's front is darkened by its slope,
 // the uncovered part shows the target.
-Image pageCurl(const FilterParams& p)
-{
-    const std::optional<Inputs> in = inputsOf(p);
-    if (!in)
-        return {};
-    if (const auto e = endpoint(*in))
-        return *e;
-    const Sweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
-    const double radius = std::max(std::abs(p.number("inputRadius", 100)), 1.0);
-    const double len = sw.length;
-    const double axis = len - in->t * (len + radius);
-    Image back = p.image("inputBacksideImage");
-    if (back.isNull())
-        back = in->a;
+// The page curl's geometry along its direction: the page rolls up from its far end about an axis
+// that moves from the far end (t = 0) past the near one; the roll's radius is `radius`.
+struct PageCurl {
+    Sweep sw;
+    double radius, len, axis;
+    ImageRect aExtent, backExtent;
+    // Which picture a pixel shows: the target, the flat page, the front of the roll or its back.
+    enum Side : unsigned char { Target, Flat, Roll, Back };
+
+    // The backside: washed toward white by a fifth.
+    static void wash(Pixel& o)
+    {
+        o.r += (o.a - o.r) * 0.2f;
+        o.g += (o.a - o.g) * 0.2f;
+        o.b += (o.a - o.b) * 0.2f;
+    }
+    // The front of the roll darkens toward its top (s > axis).
+    void shade(Pixel& o, double s) const
+    {
+        const float light = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius)));
+        o.r *= light;
+        o.g *= light;
+        o.b *= light;
+    }
+
     // Where on the flat page (distance along the direction) the front and back of the roll at s
     // come from; a value beyond the page means none.
-    const auto front = [=](double s) {
+    double front(double s) const
+    {
         return s < axis ? s : axis + radius * std::asin(std::min((s - axis) / radius, 1.0));
-    };
-    const auto rear = [=](double s) {
+    }
+    double rear(double s) const
+    {
         return s < axis ? axis + kPi * radius + (axis - s)
                         : axis + radius * (kPi - std::asin(std::min((s - axis) / radius, 1.0)));
-    };
+    }
+
     // One pass: the place along the direction decides each pixel, which then reads one picture
     // only (the front and back of the roll are the pictures moved along the direction).
-    const ImageRect aExtent = in->a.extent(), backExtent = back.extent();
-    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+    Pixel pixel(std::span<const KernelSampler> px, ImagePoint d) const
+    {
         const double s = sw.at(d.x, d.y);
         if (s > axis + radius)
             return px[2].sample(d.x, d.y);
         if (const double from = rear(s); from < len) {
-            // The backside: washed toward white by a fifth.
             if (!backExtent.contains(d.x, d.y))
                 return Pixel {};
             Pixel o = px[1].sample(d.x + sw.dx * (from - s), d.y + sw.dy * (from - s));
-            o.r += (o.a - o.r) * 0.2f;
-            o.g += (o.a - o.g) * 0.2f;
-            o.b += (o.a - o.b) * 0.2f;
+            wash(o);
             return o;
         }
         const double from = front(s);
@@ -480,87 +491,114 @@ Image pageCurl(const FilterParams& p)
         if (!aExtent.contains(d.x, d.y))
             return Pixel {};
         Pixel o = px[0].sample(d.x + sw.dx * (from - s), d.y + sw.dy * (from - s));
-        if (s > axis) {
-            const float light = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius)));
-            o.r *= light;
-            o.g *= light;
-            o.b *= light;
-        }
+        if (s > axis)
+            shade(o, s);
         return o;
-    };
-    // A row: each pixel's side of the page first (the roll's arcsine only where it lies on the
-    // roll), then runs of pixels that show a picture unmoved copied whole, the rest sampled.
-    enum Side : unsigned char { Target, Flat, Roll, Back };
-    const auto rows = [=](std::span<const KernelSampler> px, float* o, int n, int x, int y,
-                          std::span<const ImageVector>) {
+    }
+
+    // The side of each of k pixels from (x, y), where each lies along the direction and how far
+    // its picture moves; the roll's arcsine only where it lies on the roll.
+    void classify(int x, int y, int k, Side* side, double* along, double* by) const
+    {
+        for (int i = 0; i < k; ++i) {
+            const double sv = sw.at(x + i + 0.5, y + 0.5);
+            along[i] = sv;
+            if (sv > axis + radius) {
+                side[i] = Target;
+                continue;
+            }
+            double back, ahead;
+            if (sv < axis) {
+                back = axis + kPi * radius + (axis - sv);
+                ahead = sv;
+            } else {
+                const double v = std::min((sv - axis) / radius, 1.0);
+                const double turn = fastmath::atan2(v, std::sqrt((1 - v) * (1 + v))); // asin v
+                back = axis + radius * (kPi - turn);
+                ahead = axis + radius * turn;
+            }
+            side[i] = back < len ? Back : ahead >= len ? Target : sv < axis ? Flat : Roll;
+            by[i] = (back < len ? back : ahead) - sv;
+        }
+    }
+
+    // Pixels x … x + n - 1 of a run that shows the target or the flat page unmoved: copied whole.
+    void copyUnmoved(std::span<const KernelSampler> px, Side side, int x, int y, int n, float* o) const
+    {
+        const double cy = y + 0.5;
+        if (side == Target || (aExtent.contains(x + 0.5, cy) && aExtent.contains(x + n - 0.5, cy))) {
+            px[side == Target ? 2 : 0].sampleShiftedRow(x, y, 0, 0, n, o);
+            return;
+        }
+        for (int q = 0; q < n; ++q)
+            if (aExtent.contains(x + q + 0.5, cy))
+                copyPixel(px[0], x + q, y, o + std::ptrdiff_t(q) * 4);
+            else
+                std::fill(o + std::ptrdiff_t(q) * 4, o + std::ptrdiff_t(q) * 4 + 4, 0.0f);
+    }
+
+    // One pixel of the roll, front or back, at (x, y).
+    void rollPixel(
+        std::span<const KernelSampler> px, Side side, double along, double by, int x, int y, float* o) const
+    {
+        const double cx = x + 0.5, cy = y + 0.5;
+        const bool back = side == Back;
+        if (!(back ? backExtent : aExtent).contains(cx, cy)) {
+            std::fill(o, o + 4, 0.0f);
+            return;
+        }
+        Pixel q = px[back ? 1 : 0].sample(cx + sw.dx * by, cy + sw.dy * by);
+        if (back)
+            wash(q);
+        else if (along > axis)
+            shade(q, along);
+        GeneralKernel::store(q, o);
+    }
+
+    // A row: each pixel's side first, then runs of pixels that show a picture unmoved copied whole,
+    // the rest sampled.
+    void row(std::span<const KernelSampler> px, float* o, int n, int x, int y) const
+    {
         Side side[kRowRun];
         double along[kRowRun], by[kRowRun];
         for (int i0 = 0; i0 < n; i0 += kRowRun) {
             const int k = std::min(kRowRun, n - i0);
-            for (int i = 0; i < k; ++i) {
-                const double sv = sw.at(x + i0 + i + 0.5, y + 0.5);
-                along[i] = sv;
-                if (sv > axis + radius) {
-                    side[i] = Target;
-                    continue;
-                }
-                double back, ahead;
-                if (sv < axis) {
-                    back = axis + kPi * radius + (axis - sv);
-                    ahead = sv;
-                } else {
-                    const double v = std::min((sv - axis) / radius, 1.0);
-                    const double turn = fastmath::atan2(v, std::sqrt((1 - v) * (1 + v))); // asin v
-                    back = axis + radius * (kPi - turn);
-                    ahead = axis + radius * turn;
-                }
-                side[i] = back < len ? Back : ahead >= len ? Target : sv < axis ? Flat : Roll;
-                by[i] = (back < len ? back : ahead) - sv;
-            }
+            classify(x + i0, y, k, side, along, by);
             for (int i = 0; i < k;) {
-                const int ix = x + i0 + i;
-                const double cx = ix + 0.5, cy = y + 0.5;
                 int j = i + 1;
                 if (side[i] == Target || side[i] == Flat) {
                     while (j < k && side[j] == side[i])
                         ++j;
-                    if (side[i] == Target
-                        || (aExtent.contains(cx, cy) && aExtent.contains(x + i0 + j - 0.5, cy)))
-                        px[side[i] == Target ? 2 : 0].sampleShiftedRow(ix, y, 0, 0, j - i, o);
-                    else
-                        for (int q = i; q < j; ++q)
-                            if (aExtent.contains(x + i0 + q + 0.5, cy))
-                                copyPixel(px[0], x + i0 + q, y, o + std::ptrdiff_t(q - i) * 4);
-                            else
-                                std::fill(
-                                    o + std::ptrdiff_t(q - i) * 4, o + std::ptrdiff_t(q - i) * 4 + 4, 0.0f);
-                    o += std::ptrdiff_t(j - i) * 4;
-                    i = j;
-                    continue;
+                    copyUnmoved(px, side[i], x + i0 + i, y, j - i, o);
+                } else {
+                    rollPixel(px, side[i], along[i], by[i], x + i0 + i, y, o);
                 }
-                const bool rear = side[i] == Back;
-                if (!(rear ? backExtent : aExtent).contains(cx, cy))
-                    std::fill(o, o + 4, 0.0f);
-                else {
-                    Pixel q = px[rear ? 1 : 0].sample(cx + sw.dx * by[i], cy + sw.dy * by[i]);
-                    if (rear) {
-                        q.r += (q.a - q.r) * 0.2f;
-                        q.g += (q.a - q.g) * 0.2f;
-                        q.b += (q.a - q.b) * 0.2f;
-                    } else if (along[i] > axis) {
-                        const float light
-                            = float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (along[i] - axis) / radius)));
-                        q.r *= light;
-                        q.g *= light;
-                        q.b *= light;
-                    }
-                    GeneralKernel::store(q, o);
-                }
-                o += 4;
+                o += std::ptrdiff_t(j - i) * 4;
                 i = j;
             }
         }
+    }
+};
+
+Image pageCurl(const FilterParams& p)
+{
+    const std::optional<Inputs> in = inputsOf(p);
+    if (!in)
+        return {};
+    if (const auto e = endpoint(*in))
+        return *e;
+    Image back = p.image("inputBacksideImage");
+    if (back.isNull())
+        back = in->a;
+    const Sweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
+    const double radius = std::max(std::abs(p.number("inputRadius", 100)), 1.0);
+    const double len = sw.length;
+    const PageCurl curl {sw, radius, len, len - in->t * (len + radius), in->a.extent(), back.extent()};
+    const auto pixel = [curl](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
+        return curl.pixel(px, d);
     };
+    const auto rows = [curl](std::span<const KernelSampler> px, float* o, int n, int x, int y,
+                          std::span<const ImageVector>) { curl.row(px, o, n, x, y); };
     const double growFront = std::min(radius * kPi, 1e5) + 2,
                  growBack = std::min(2 * len + kPi * radius, 1e5) + 2;
     return GeneralKernel(pixel, rows)
