@@ -24,15 +24,9 @@ QString plural(int n, const QString& noun)
 // the model is gone by then.
 template <typename Work, typename Apply> void inBackground(EditorModel& model, Work work, Apply apply)
 {
-    Scheduler* scheduler = &model.scheduler();
     QPointer<EditorModel> guard(&model);
-    autoAnalysisPool().start([scheduler, guard, work = std::move(work), apply = std::move(apply)]() mutable {
-        auto result = work();
-        scheduler->post([guard, apply = std::move(apply), result = std::move(result)]() mutable {
-            if (guard)
-                apply(*guard, result);
-        });
-    });
+    autoAnalysisPool().run(std::move(work), model.scheduler(), JobGuard(&model),
+        [guard, apply = std::move(apply)](auto result) mutable { apply(*guard, result); });
 }
 
 double timelineTime(const Clip& c, double fileSeconds)
@@ -78,14 +72,10 @@ QSet<QUuid> idsOf(const QList<Clip>& clips)
 
 } // namespace
 
-QThreadPool& autoAnalysisPool()
+JobLane& autoAnalysisPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+    static JobLane* lane = new JobLane(1); // lives for the run of the program
+    return *lane;
 }
 
 std::optional<Clip> musicClip(const EditorModel& model)

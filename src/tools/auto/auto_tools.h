@@ -7,10 +7,10 @@
 #pragma once
 
 #include "editor/edit_result.h"
+#include "platform/sys/background_job.h"
 
 #include <QList>
 #include <QSet>
-#include <QThreadPool>
 #include <QUuid>
 #include <optional>
 #include <utility>
@@ -24,7 +24,7 @@ struct EffectInstance;
 struct Project;
 
 // The worker the automatic tools' analyses run on, one at a time.
-QThreadPool& autoAnalysisPool();
+JobLane& autoAnalysisPool();
 
 // The clip that counts as the song: the selected clip when it lies on an audio track, else the
 // longest clip on the audio tracks (the first of equally long ones).

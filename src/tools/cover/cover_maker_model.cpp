@@ -3,12 +3,12 @@
 #include "editor/editor_model.h"
 #include "editor/timecode.h"
 #include "model/project.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/scheduler.h"
 #include "tools/cover/cover_movie.h"
 #include "tools/cover/cover_renderer.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +44,7 @@ void CoverMakerModel::runInBackground(std::function<void()> job)
         services_.background(std::move(job));
         return;
     }
-    QThreadPool::globalInstance()->start(std::move(job));
+    BackgroundJobs::shared().start(std::move(job));
 }
 
 std::shared_ptr<CoverMovie> CoverMakerModel::buildMovie(const Project& project, QString* error) const

@@ -49,7 +49,7 @@ struct CoverMakerServices {
     CoverPanels panels;
     CoverFaceDetector faces; // null: no faces
     Scheduler* scheduler = nullptr; // null: the main event loop's
-    // Runs a job off the main thread; null: the global thread pool.
+    // Runs a job off the main thread; null: the background jobs' pool.
     std::function<void(std::function<void()>)> background;
     // Builds the movie frames are grabbed from; null: CoverMovie::build.
     std::function<std::shared_ptr<CoverMovie>(const Project&, QString*)> buildMovie;

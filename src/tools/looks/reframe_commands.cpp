@@ -3,6 +3,8 @@
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/refusal.h"
+#include "platform/sys/background_job.h"
+#include "platform/sys/processors.h"
 #include "platform/sys/scheduler.h"
 #include "platform/vision/standard_subject_detector.h"
 #include "tools/looks/look_targets.h"
@@ -11,8 +13,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QThread>
-#include <QThreadPool>
 
 #include <atomic>
 #include <cmath>
@@ -25,7 +25,7 @@ namespace {
 std::mutex setupLock;
 ReframeSetup& currentSetup()
 {
-    static ReframeSetup setup {std::make_shared<StandardSubjectDetector>(), QThread::idealThreadCount()};
+    static ReframeSetup setup {std::make_shared<StandardSubjectDetector>(), usableProcessors()};
     return setup;
 }
 
@@ -90,10 +90,10 @@ EditResult runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, 
     Scheduler* scheduler = &model.scheduler();
     QPointer<EditorModel> guard(&model);
     // The analysis stops early once the model is gone; nothing would take its result.
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const CancelFlag cancelled = makeCancelFlag();
     QObject::connect(&model, &QObject::destroyed, [cancelled] { cancelled->store(true); });
 
-    reframeJobPool().start([jobs, frame, options, intro, n, setup, scheduler, guard, cancelled, scope] {
+    auto analyse = [jobs, frame, options, n, setup, scheduler, guard, cancelled] {
         QList<Result> results;
         for (int j = 0; j < n; ++j) {
             const Job& job = jobs[j];
@@ -110,14 +110,15 @@ EditResult runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, 
                 job.media.isImage, job.clip.inPoint, std::max(job.clip.speed, 0.01) * job.clip.duration,
                 options.step, visible.width, progress, analysis);
             if (cancelled->load())
-                return;
+                break;
             results.append({job.clip.id, job.clip.name,
                 Reframe::plan(samples, job.clip.inPoint, job.clip.speed, job.clip.flipX.value_or(false),
                     job.media.size, frame, options)});
         }
-        scheduler->post([guard, results, intro, scope] {
-            if (!guard)
-                return;
+        return results;
+    };
+    reframeJobPool().run(std::move(analyse), *scheduler, JobGuard(&model).withCancel(cancelled),
+        [guard, intro, scope](const QList<Result>& results) {
             EditorModel& model = *guard;
             int keys = 0;
             QStringList nobody;
@@ -148,7 +149,6 @@ EditResult runReframe(EditorModel& model, const QList<QUuid>& ids, SizeD frame, 
                     + QStringLiteral(" centred.");
             model.setStatus(withIntro(intro, status));
         });
-    });
     return EditResult::unchanged();
 }
 
@@ -166,10 +166,10 @@ ReframeSetup reframeSetup()
     return currentSetup();
 }
 
-QThreadPool& reframeJobPool()
+JobLane& reframeJobPool()
 {
-    static QThreadPool* pool = new QThreadPool;
-    return *pool;
+    static JobLane* lane = new JobLane(usableProcessors()); // lives for the run of the program
+    return *lane;
 }
 
 EditResult autoReframe(EditorModel& model, bool everyClip, const ReframeOptions& options)

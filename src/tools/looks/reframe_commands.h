@@ -7,6 +7,7 @@
 #pragma once
 
 #include "editor/edit_result.h"
+#include "platform/sys/background_job.h"
 #include "tools/looks/reframe_shape.h"
 
 #include <QList>
@@ -15,8 +16,6 @@
 
 #include <memory>
 #include <optional>
-
-class QThreadPool;
 
 namespace tx {
 
@@ -33,8 +32,8 @@ struct ReframeSetup {
 void setReframeSetup(ReframeSetup setup);
 ReframeSetup reframeSetup();
 
-// The background jobs run here; a test waits on it.
-QThreadPool& reframeJobPool();
+// The background jobs run here (as many at once as there are usable processors); a test waits on it.
+JobLane& reframeJobPool();
 
 // Each answers at once: refused (and shown) when there is nothing to reframe or its clips' tracks
 // are locked; changed when a new version was made; else unchanged while the analysis runs. The

@@ -1,6 +1,7 @@
 #include "tools/looks/reframe_tracking.h"
 
 #include "media/camera_raw.h"
+#include "platform/image/work_pool.h"
 #include "platform/media/asset.h"
 #include "platform/media/video_stream_decoder.h"
 #include "platform/vision/subject_detector.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace tx::Reframe {
 
@@ -327,7 +327,8 @@ void findCuts(std::vector<Sample>& samples, const QString& path)
     const std::size_t w = std::min<std::size_t>(candidates.size(), 4);
     std::mutex lock;
     std::map<std::size_t, double> confirmed;
-    const auto work = [&](std::size_t a) {
+    const auto work = [&](int slice) {
+        const auto a = std::size_t(slice);
         UprightFrames frames(path, refineSide, 1);
         const SignatureAt at = [&frames](double t) -> std::optional<Signature> {
             int w = 0, h = 0, bpr = 0;
@@ -344,12 +345,7 @@ void findCuts(std::vector<Sample>& samples, const QString& path)
             }
         }
     };
-    std::vector<std::thread> threads;
-    for (std::size_t a = 1; a < w; ++a)
-        threads.emplace_back(work, a);
-    work(0);
-    for (std::thread& t : threads)
-        t.join();
+    WorkPool::shared().parallelFor(int(w), work);
     for (const auto& [k, t] : confirmed)
         samples[k].cut = t;
 }
@@ -404,12 +400,8 @@ std::vector<Sample> analyze(const QString& path, bool isImage, double start, dou
                 progress(count * 0.92 / n);
         }
     };
-    std::vector<std::thread> threads;
-    for (int a = 1; a < w; ++a)
-        threads.emplace_back(work, a);
-    work(0);
-    for (std::thread& t : threads)
-        t.join();
+    // Each slice decodes from its own start, so the result is the same however the pool runs them.
+    WorkPool::shared().parallelFor(w, work);
     if (stopped())
         return {};
     findCuts(results, path);

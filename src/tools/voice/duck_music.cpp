@@ -19,14 +19,10 @@ struct Source {
 
 } // namespace
 
-QThreadPool& pool()
+JobLane& pool()
 {
-    static QThreadPool* p = [] {
-        auto* pool = new QThreadPool;
-        pool->setMaxThreadCount(2);
-        return pool;
-    }();
-    return *p;
+    static JobLane* lane = new JobLane(2); // lives for the run of the program
+    return *lane;
 }
 
 std::optional<QUuid> defaultMusicTrackID(const Project& project)
@@ -95,7 +91,7 @@ EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Set
 
     Scheduler* scheduler = &model.scheduler();
     QPointer<EditorModel> guard(&model);
-    pool().start([scheduler, guard, sources, settings, trackID, musicClips, scope, unlock] {
+    auto listen = [sources, settings] {
         Ducker::Regions all;
         for (const Source& s : sources) {
             const Ducker::Detection d = Ducker::detect(
@@ -104,10 +100,10 @@ EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Set
                 all.push_back(
                     {CaptionCommands::timelineTime(s.clip, a), CaptionCommands::timelineTime(s.clip, b)});
         }
-        const Ducker::Regions regions = Ducker::merge(all, settings.mergeGap);
-        scheduler->post([guard, regions, settings, trackID, musicClips, scope, unlock] {
-            if (!guard)
-                return;
+        return Ducker::merge(all, settings.mergeGap);
+    };
+    pool().run(std::move(listen), *scheduler, JobGuard(&model),
+        [guard, settings, trackID, musicClips, scope, unlock](const Ducker::Regions& regions) {
             EditorModel& model = *guard;
             if (regions.empty()) {
                 model.setStatus({});
@@ -155,7 +151,6 @@ EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Set
                                   "to put it back; see the volume line on the music clip.",
                     settings.amountDB, count, count == 1 ? "" : "es", total));
         });
-    });
     return EditResult::unchanged();
 }
 

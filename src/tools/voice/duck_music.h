@@ -4,9 +4,9 @@
 #pragma once
 
 #include "editor/edit_result.h"
+#include "platform/sys/background_job.h"
 #include "tools/voice/ducker.h"
 
-#include <QThreadPool>
 #include <QUuid>
 #include <optional>
 
@@ -17,8 +17,8 @@ struct Project;
 
 namespace VoiceTools {
 
-// The worker of the voice tools' background work (listening, recording).
-QThreadPool& pool();
+// The voice tools' background work (listening, recording): at most two jobs at once.
+JobLane& pool();
 
 // Among the audio tracks holding clips, the one whose longest clip is longest (the first of
 // equals); none without such a track.
