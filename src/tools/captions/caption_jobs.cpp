@@ -50,8 +50,7 @@ void CaptionJobs::stop()
 
 void CaptionJobs::join()
 {
-    if (worker_.joinable())
-        worker_.join();
+    worker_.join();
 }
 
 void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QString& localeID,
@@ -74,75 +73,76 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
     Clock* clock = services_.clock ? services_.clock : &Clock::system();
     SpeechRecognizer* recognizer = services_.recognizer;
     QPointer<EditorModel> target(&model);
-    worker_ = std::thread(
-        [this, job, localeID, style, mode, frame, scheduler, clock, recognizer, target,
-            cancelled = cancelled_, alive = alive_, read = services_.read, root = services_.temporaryRoot] {
-            pthread_setname_np(pthread_self(), "Tavrix captions");
-            const int count = int(job.size());
-            double lastProgress = -std::numeric_limits<double>::infinity();
-            QList<Captions::Line> lines;
-            QString failure;
-            QStringList notices;
-            for (int index = 0; index < count && failure.isEmpty(); ++index) {
-                const Clip& clip = job[index].clip;
-                auto progress = [&](double fraction) {
-                    const double now = clock->now();
-                    if (now - lastProgress <= 0.4)
-                        return;
-                    lastProgress = now;
-                    const int percent = int((index + fraction) / count * 100);
-                    const QString which = count == 1 ? clip.name
-                                                     : QStringLiteral("clip ") + QString::number(index + 1)
-                            + QStringLiteral(" of ") + QString::number(count);
-                    const QString text = QStringLiteral("Making captions: ") + which + QStringLiteral(", ")
-                        + QString::number(percent) + QStringLiteral("%\u2026");
-                    scheduler->post([target, alive, text] {
-                        if (*alive && target)
-                            target->setStatus(text);
-                    });
-                };
-                const Transcriber::Outcome outcome
-                    = Transcriber::transcribe(*recognizer, job[index].path, clip.inPoint,
-                        CaptionCommands::sourceLength(clip), localeID, progress, *cancelled, read, root);
-                for (const QString& notice : outcome.notices)
-                    if (!notices.contains(notice))
-                        notices.append(notice);
-                if (outcome.cancelled || cancelled->load()) {
-                    failure = QStringLiteral("stopped");
-                    break;
-                }
-                if (outcome.failure) {
-                    failure = *outcome.failure;
-                    break;
-                }
-                QList<Captions::Word> words;
-                for (const Captions::Word& w : outcome.words) {
-                    const Captions::Word mapped {w.text, CaptionCommands::timelineTime(clip, w.start),
-                        CaptionCommands::timelineTime(clip, w.end)};
-                    if (mapped.start >= clip.start - 0.05 && mapped.start < clip.end())
-                        words.append(mapped);
-                }
-                lines += mode == Captions::Mode::words
-                    ? Captions::singleWords(words, clip.end())
-                    : Captions::group(words, style.lineLimit(frame), 7, 0.6, 0.7, clip.end());
-            }
-            // The recogniser's model goes with the job (a stop has already ended it).
-            recognizer->release();
-            std::optional<QList<Captions::Line>> result;
-            if (failure.isEmpty())
-                result = Captions::untangle(lines);
-            scheduler->post([this, alive, target, result, failure, notices, style, mode, frame] {
-                if (!*alive)
+    // A job of minutes: a thread of its own rather than a slot of the background pool.
+    worker_.start([this, job, localeID, style, mode, frame, scheduler, clock, recognizer, target,
+                      cancelled = cancelled_, alive = alive_, read = services_.read,
+                      root = services_.temporaryRoot](const std::atomic<bool>&) {
+        pthread_setname_np(pthread_self(), "Tavrix captions");
+        const int count = int(job.size());
+        double lastProgress = -std::numeric_limits<double>::infinity();
+        QList<Captions::Line> lines;
+        QString failure;
+        QStringList notices;
+        for (int index = 0; index < count && failure.isEmpty(); ++index) {
+            const Clip& clip = job[index].clip;
+            auto progress = [&](double fraction) {
+                const double now = clock->now();
+                if (now - lastProgress <= 0.4)
                     return;
-                running_ = false;
-                cancelled_.reset();
-                emit runningChanged(false);
-                if (target)
-                    finish(*target, result, failure, style, mode, frame);
-                if (target && !notices.isEmpty() && failure != u"stopped")
-                    target->alert(CaptionCommands::modelReplaced, notices.join(QStringLiteral("\n\n")));
-            });
+                lastProgress = now;
+                const int percent = int((index + fraction) / count * 100);
+                const QString which = count == 1 ? clip.name
+                                                 : QStringLiteral("clip ") + QString::number(index + 1)
+                        + QStringLiteral(" of ") + QString::number(count);
+                const QString text = QStringLiteral("Making captions: ") + which + QStringLiteral(", ")
+                    + QString::number(percent) + QStringLiteral("%\u2026");
+                scheduler->post([target, alive, text] {
+                    if (*alive && target)
+                        target->setStatus(text);
+                });
+            };
+            const Transcriber::Outcome outcome
+                = Transcriber::transcribe(*recognizer, job[index].path, clip.inPoint,
+                    CaptionCommands::sourceLength(clip), localeID, progress, *cancelled, read, root);
+            for (const QString& notice : outcome.notices)
+                if (!notices.contains(notice))
+                    notices.append(notice);
+            if (outcome.cancelled || cancelled->load()) {
+                failure = QStringLiteral("stopped");
+                break;
+            }
+            if (outcome.failure) {
+                failure = *outcome.failure;
+                break;
+            }
+            QList<Captions::Word> words;
+            for (const Captions::Word& w : outcome.words) {
+                const Captions::Word mapped {w.text, CaptionCommands::timelineTime(clip, w.start),
+                    CaptionCommands::timelineTime(clip, w.end)};
+                if (mapped.start >= clip.start - 0.05 && mapped.start < clip.end())
+                    words.append(mapped);
+            }
+            lines += mode == Captions::Mode::words
+                ? Captions::singleWords(words, clip.end())
+                : Captions::group(words, style.lineLimit(frame), 7, 0.6, 0.7, clip.end());
+        }
+        // The recogniser's model goes with the job (a stop has already ended it).
+        recognizer->release();
+        std::optional<QList<Captions::Line>> result;
+        if (failure.isEmpty())
+            result = Captions::untangle(lines);
+        scheduler->post([this, alive, target, result, failure, notices, style, mode, frame] {
+            if (!*alive)
+                return;
+            running_ = false;
+            cancelled_.reset();
+            emit runningChanged(false);
+            if (target)
+                finish(*target, result, failure, style, mode, frame);
+            if (target && !notices.isEmpty() && failure != u"stopped")
+                target->alert(CaptionCommands::modelReplaced, notices.join(QStringLiteral("\n\n")));
         });
+    });
 }
 
 void CaptionJobs::finish(EditorModel& model, const std::optional<QList<Captions::Line>>& lines,

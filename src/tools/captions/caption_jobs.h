@@ -9,6 +9,7 @@
 #include "editor/edit_result.h"
 #include "model/project_settings.h"
 #include "platform/speech/speech_recognizer.h"
+#include "platform/sys/background_job.h"
 #include "tools/captions/caption_lines.h"
 #include "tools/captions/caption_style.h"
 #include "tools/captions/transcriber.h"
@@ -20,7 +21,6 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace tx {
 
@@ -67,7 +67,7 @@ private:
     Services services_;
     bool running_ = false;
     std::shared_ptr<std::atomic<bool>> cancelled_;
-    std::thread worker_;
+    LongJob worker_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
