@@ -1,7 +1,8 @@
-// What the main thread does when a 20 MB subtitle file (some 280,000 cues) is imported: the
-// command itself (panel, status, the job handed to the pool) and the hand-back that places the
-// built captions in the project, each timed alone; the worker's reading, parsing and building is
-// timed apart for scale.
+// What the main thread does when a 20 MB subtitle file (240,000 cues) is imported: the command
+// itself (panel, status, the job handed to the pool) and the hand-back that swaps the finished
+// tracks into the project, each timed alone; the worker's reading, parsing, building and placing is
+// timed apart for scale. Drops handed to the drop queue are let finish between iterations.
+#include "editor/drop_queue.h"
 #include "editor/editor_model.h"
 #include "editor/file_dialogs.h"
 #include "model/project.h"
@@ -79,6 +80,7 @@ void BM_MainThreadImportCommand20MB(benchmark::State& state)
         QThreadPool::globalInstance()->waitForDone();
         rig.scheduler.runPending();
         rig.model->undo();
+        tx::DropQueue::flush();
         state.ResumeTiming();
     }
 }
@@ -98,34 +100,37 @@ void BM_MainThreadPlaceCaptions20MB(benchmark::State& state)
         state.counters["captions"] = double(tx::Captions::allCaptions(rig.model->project()).size());
         rig.model->undo();
         rig.scheduler.runPending();
+        tx::DropQueue::flush();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_MainThreadPlaceCaptions20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The two halves of the hand-back apart: placing the clips in a copy of the project, and the
-// model taking that project in (undo step, renderer copy, timing signature).
-void BM_MainThreadPlaceOnly20MB(benchmark::State& state)
+tx::Captions::Built built20MB()
 {
     QFile f(file20MB());
     f.open(QIODevice::ReadOnly);
-    const auto built = tx::Captions::build(tx::Captions::parseSRT(tx::Captions::decodeSRT(f.readAll())),
+    return tx::Captions::build(tx::Captions::parseSRT(tx::Captions::decodeSRT(f.readAll())),
         tx::Captions::style(QStringLiteral("clean")), tx::Captions::Mode::lines, {1920, 1080});
+}
+
+// The two halves of the hand-back apart: swapping the placed tracks into a copy of the project,
+// and the model taking that project in (undo step, renderer copy, timing signature).
+void BM_MainThreadSwapIn20MB(benchmark::State& state)
+{
+    const tx::Project empty;
+    const tx::Captions::Placement placed = tx::Captions::placement(empty, built20MB().captions, {});
     for (auto _ : state) {
-        tx::Project p;
-        tx::Captions::place(p, built.captions, {});
-        benchmark::DoNotOptimize(p.tracks.size());
+        tx::Project p = empty;
+        benchmark::DoNotOptimize(tx::Captions::swapIn(p, placed));
     }
 }
-BENCHMARK(BM_MainThreadPlaceOnly20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MainThreadSwapIn20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MainThreadSetProject20MB(benchmark::State& state)
 {
     Rig rig;
-    QFile f(file20MB());
-    f.open(QIODevice::ReadOnly);
-    const auto built = tx::Captions::build(tx::Captions::parseSRT(tx::Captions::decodeSRT(f.readAll())),
-        tx::Captions::style(QStringLiteral("clean")), tx::Captions::Mode::lines, {1920, 1080});
+    const auto built = built20MB();
     tx::Project with = rig.model->project();
     tx::Captions::place(with, built.captions, {});
     for (auto _ : state) {
@@ -133,6 +138,7 @@ void BM_MainThreadSetProject20MB(benchmark::State& state)
             QStringLiteral("Import Subtitles"), tx::noTracks(), [&](tx::Project& q) { q = with; });
         state.PauseTiming();
         rig.model->undo();
+        tx::DropQueue::flush();
         state.ResumeTiming();
     }
 }
@@ -152,6 +158,16 @@ void BM_WorkerParseAndBuild20MB(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WorkerParseAndBuild20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The worker: placing the built captions in a copy of the project's tracks.
+void BM_WorkerPlace20MB(benchmark::State& state)
+{
+    const auto built = built20MB();
+    const tx::Project empty;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tx::Captions::placement(empty, built.captions, {}).after.size());
+}
+BENCHMARK(BM_WorkerPlace20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -275,6 +275,25 @@ void place(Project& project, const QList<Clip>& given, const QList<Clip>& givenH
     sortByStart(onHighlights);
 }
 
+Placement placement(Project copy, const QList<Clip>& captions, const QList<Clip>& highlights)
+{
+    Placement out;
+    out.before = copy.tracks;
+    place(copy, captions, highlights);
+    out.after = std::move(copy.tracks);
+    return out;
+}
+
+bool swapIn(Project& project, const Placement& placement)
+{
+    // place() reads and writes nothing but the tracks. Lists still shared with the copy compare
+    // equal without a look at their clips.
+    if (!(std::as_const(project.tracks) == placement.before))
+        return false;
+    project.tracks = placement.after;
+    return true;
+}
+
 QList<Clip> allCaptions(const Project& project)
 {
     QList<Clip> list;

@@ -2,7 +2,8 @@
 // "Captions"; in karaoke each word also gets a title clip on "Captions Highlight" directly above,
 // masked to the box where the title renderer draws that word. Placing replaces older captions in
 // the same time span; restyling gives every caption a look and rebuilds the highlights. Frame
-// coordinates are pixels with the origin at the bottom left, y up. Main thread (text layout).
+// coordinates are pixels with the origin at the bottom left, y up. Main thread (text layout), except
+// build() in lines mode and placement(), which the subtitle import runs on a worker.
 #pragma once
 
 #include "editor/edit_scope.h"
@@ -50,6 +51,17 @@ EditScope captionScope();
 EditScope placingScope(const Project& project);
 std::optional<int> highlightTrackIndex(const Project& project);
 void place(Project& project, const QList<Clip>& captions, const QList<Clip>& highlights);
+// The project's tracks before and after place(), made on any thread from a copy of the project, so
+// that the main thread only swaps the finished tracks in.
+struct Placement {
+    QList<Track> before;
+    QList<Track> after;
+};
+Placement placement(Project copy, const QList<Clip>& captions, const QList<Clip>& highlights);
+// Gives the project the placement's tracks when its tracks are still those the placement was made
+// from (then exactly what place() would leave) and returns true; false, the project untouched,
+// when they changed meanwhile. Costs nothing per clip while the tracks are those of the copy.
+bool swapIn(Project& project, const Placement& placement);
 QList<Clip> allCaptions(const Project& project);
 // Caption tracks and a highlight track that are locked are left alone.
 int restyle(Project& project, const Style& style);

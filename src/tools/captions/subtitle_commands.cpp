@@ -1,5 +1,6 @@
 #include "tools/captions/subtitle_commands.h"
 
+#include "editor/drop_queue.h"
 #include "editor/editor_model.h"
 #include "editor/refusal.h"
 #include "tools/captions/caption_clips.h"
@@ -57,11 +58,13 @@ struct Loaded {
     QString readError; // the alert's text when the file was not read
     qsizetype cues = 0; // the cues read (their lines are freed on the worker)
     int outOfRange = 0;
-    Captions::Built built;
+    QList<Clip> captions; // placed anew should the project's tracks change meanwhile
+    Captions::Placement placement; // the tracks with the captions placed
 };
 
-// Any thread: reads, decodes, parses and builds the caption clips of one file.
-Loaded load(const QString& path, const Captions::Style& look, SizeD frame)
+// Any thread: reads, decodes, parses and builds the caption clips of one file, and places them in
+// `project`, the project as it was when the file was chosen.
+Loaded load(const QString& path, const Captions::Style& look, SizeD frame, const Project& project)
 {
     Loaded out;
     out.fileName = QFileInfo(path).fileName();
@@ -77,7 +80,8 @@ Loaded load(const QString& path, const Captions::Style& look, SizeD frame)
     }
     const QList<Captions::Line> lines = Captions::parseSRT(Captions::decodeSRT(file.data), &out.outOfRange);
     out.cues = lines.size();
-    out.built = Captions::build(lines, look, Captions::Mode::lines, frame);
+    out.captions = Captions::build(lines, look, Captions::Mode::lines, frame).captions;
+    out.placement = Captions::placement(project, out.captions, {});
     return out;
 }
 
@@ -105,9 +109,13 @@ void take(EditorModel& model, const Loaded& loaded)
         model.alert(QStringLiteral("No captions found"), text);
         return;
     }
-    const EditResult placed
-        = model.edit(QStringLiteral("Import Subtitles"), Captions::placingScope(model.project()),
-            [&loaded](Project& p) { Captions::place(p, loaded.built.captions, {}); });
+    const EditResult placed = model.edit(
+        QStringLiteral("Import Subtitles"), Captions::placingScope(model.project()), [&loaded](Project& p) {
+            // A change of the tracks since the file was chosen (an edit made while it was read)
+            // is kept: the captions are then placed in the tracks as they are now.
+            if (!Captions::swapIn(p, loaded.placement))
+                Captions::place(p, loaded.captions, {});
+        });
     if (placed.refusedEdit()) {
         showRefusal(model, placed, RefusalShown::alert, Captions::unlockMessage);
         return;
@@ -133,19 +141,22 @@ void importSRT(EditorModel& model, const Defaults& defaults)
         {}});
     if (!url || !url->isLocalFile())
         return;
-    // Reading, parsing and building a long file take a while: done off the main thread, which only
-    // places the result.
+    // Reading, parsing, building and placing a long file take a while: done off the main thread,
+    // which only swaps the finished tracks in.
     const QString path = url->toLocalFile();
+    const Project project = model.project();
     const Captions::Style look = Captions::style(Captions::lastStyleID(defaults));
     const SizeD frame = model.project().settings.renderSize();
     Scheduler* back = &model.scheduler();
     QPointer<EditorModel> target(&model);
     model.setStatus(QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("…"));
-    QThreadPool::globalInstance()->start([path, look, frame, back, target] {
-        auto loaded = std::make_shared<Loaded>(load(path, look, frame));
-        back->post([target, loaded] {
+    QThreadPool::globalInstance()->start([path, look, frame, project, back, target] {
+        auto loaded = std::make_shared<Loaded>(load(path, look, frame, project));
+        back->post([target, loaded]() mutable {
             if (target)
                 take(*target, *loaded);
+            // The captions may be the only reference left to a long clip list.
+            DropQueue::drop(std::move(loaded));
         });
     });
 }

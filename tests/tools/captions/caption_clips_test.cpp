@@ -157,6 +157,66 @@ TEST(CaptionPlace, ReplacesOverlapsKeepsTouchingClipsAndIgnoresAnEmptyList)
     EXPECT_TRUE(karaoke.tracks[*highlightTrackIndex(karaoke)].clips.isEmpty());
 }
 
+// A track place() makes has an identifier of its own each time.
+Project withoutTrackIds(Project p)
+{
+    for (Track& t : p.tracks)
+        t.id = QUuid();
+    return p;
+}
+
+// A placement made from a copy of the project leaves the tracks place() would, and is only
+// swapped into a project whose tracks are still those of the copy.
+TEST(CaptionPlace, APlacementSwapsInWhatPlaceWouldLeaveOnlyOverUnchangedTracks)
+{
+    Project karaoke;
+    place(karaoke, {titleClip("k", 10, 1)}, {titleClip("Word 1: k", 10, 0.5)});
+    Project captioned;
+    place(captioned, {titleClip("old", 0, 2), titleClip("touching", 4.9995, 1)}, {});
+    Track video;
+    video.kind = TrackKind::video;
+    video.name = QStringLiteral("V1");
+    video.clips = {titleClip("below", 0, 30)};
+    captioned.tracks.append(video);
+    const struct {
+        const char* name;
+        Project project;
+        QList<Clip> captions;
+        QList<Clip> highlights;
+    } cases[] = {
+        {"empty project", Project(), {titleClip("a", 1, 1), titleClip("b", 2, 1)}, {}},
+        {"over captions", captioned, {titleClip("new", 2, 3), titleClip("far", 20, 1)}, {}},
+        {"over karaoke", karaoke, {titleClip("plain", 10, 1)}, {}},
+        {"with highlights", captioned, {titleClip("h", 8, 1)}, {titleClip("Word 1: h", 8, 0.5)}},
+        {"all off the timeline", captioned, {titleClip("never", -5, 1)}, {}},
+    };
+    for (const auto& c : cases) {
+        Project expected = c.project;
+        place(expected, c.captions, c.highlights);
+        const Placement placed = placement(c.project, c.captions, c.highlights);
+
+        Project same = c.project;
+        EXPECT_TRUE(swapIn(same, placed)) << c.name;
+        EXPECT_EQ(withoutTrackIds(same), withoutTrackIds(expected)) << c.name;
+
+        // Any change of the tracks since the copy, even on a track the captions do not touch,
+        // leaves the project as it is.
+        Project changed = c.project;
+        Track extra = video;
+        extra.name = QStringLiteral("added meanwhile");
+        changed.tracks.append(extra);
+        const Project before = changed;
+        EXPECT_FALSE(swapIn(changed, placed)) << c.name;
+        EXPECT_EQ(changed, before) << c.name;
+    }
+    // A clip moved on another track counts as a change too.
+    const Placement placed = placement(captioned, {titleClip("new", 2, 3)}, {});
+    Project moved = captioned;
+    moved.tracks.last().clips[0].start = 1;
+    EXPECT_FALSE(swapIn(moved, placed));
+    EXPECT_EQ(moved.tracks.last().clips[0].start, 1);
+}
+
 TEST(CaptionRestyle, UpperCaseStaysAndPopKeysFollowTheLook)
 {
     Project p;

@@ -37,8 +37,103 @@ protected:
         scheduler.runPending();
     }
 
+    // The project as placing the file's captions on the main thread makes it from `project`.
+    Project placedOnTheMainThread(const Project& project, const QByteArray& data) const
+    {
+        const QList<Clip> captions = Captions::build(Captions::parseSRT(Captions::decodeSRT(data)),
+            Captions::style(Captions::lastStyleID(defaults)), Captions::Mode::lines,
+            project.settings.renderSize())
+                                         .captions;
+        Project p = project;
+        Captions::place(p, captions, {});
+        return p;
+    }
+
     Defaults defaults;
 };
+
+// Two imports of one file make new clip and track identifiers; everything else must match.
+Project withoutIds(Project p)
+{
+    for (Track& t : p.tracks) {
+        t.id = QUuid();
+        for (Clip& c : t.clips)
+            c.id = QUuid();
+    }
+    return p;
+}
+
+QByteArray cues(int count, double first, double step, const char* text)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += QByteArray::number(i + 1) + "\n" + Captions::srtTime(first + i * step).toLatin1() + " --> "
+            + Captions::srtTime(first + i * step + step * 0.8).toLatin1() + "\n" + text + " "
+            + QByteArray::number(i) + "\n\n";
+    return out;
+}
+
+// The tracks are placed on the worker and swapped in: the project, the undo step and the status are
+// what placing on the main thread gives, for a small file and a long one over old captions.
+TEST_F(SubtitleImport, ThePlacedProjectUndoStepAndStatusMatchPlacingOnTheMainThread)
+{
+    Project withCaptions = sample();
+    Captions::place(withCaptions,
+        Captions::build(Captions::parseSRT(Captions::decodeSRT(cues(10000, 0, 2, "old"))),
+            Captions::style(QStringLiteral("clean")), Captions::Mode::lines, {1920, 1080})
+            .captions,
+        {});
+    const struct {
+        const char* name;
+        Project project;
+        QByteArray file;
+        QString status;
+    } cases[] = {
+        {"small file, new track", sample(), cues(3, 1, 1.5, "hello"),
+            QStringLiteral("Imported 3 captions from cues.srt.")},
+        {"one cue", sample(), cues(1, 0, 1, "only"), QStringLiteral("Imported 1 caption from cues.srt.")},
+        {"long file over old captions", withCaptions, cues(20000, 0.5, 1.5, "new"),
+            QStringLiteral("Imported 20000 captions from cues.srt.")},
+    };
+    for (const auto& c : cases) {
+        putProject(c.project);
+        model->clearHistory();
+        const Project expected = placedOnTheMainThread(c.project, c.file);
+        import("cues.srt", c.file);
+        EXPECT_EQ(withoutIds(model->project()), withoutIds(expected)) << c.name;
+        EXPECT_EQ(model->status(), c.status) << c.name;
+        ASSERT_EQ(model->undoStack().size(), 1u) << c.name;
+        EXPECT_EQ(model->undoLabel(), QStringLiteral("Import Subtitles")) << c.name;
+        model->undo();
+        EXPECT_EQ(model->project(), c.project) << c.name;
+    }
+}
+
+// An edit made while the file is read is kept: the captions go into the tracks as they are then.
+TEST_F(SubtitleImport, AnEditMadeWhileTheFileIsReadIsKept)
+{
+    putProject(sample());
+    const QByteArray file = cues(50, 0, 1, "line");
+    const QString path = QDir(dir->path()).filePath("late.srt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    dialogs.openReplies.push_back(QUrl::fromLocalFile(path));
+    SubtitleCommands::importSRT(*model, defaults);
+    ASSERT_TRUE(model
+                    ->edit(QStringLiteral("Move clip"), noTracks(),
+                        [](Project& p) { p.tracks[2].clips[1].start = 20; })
+                    .changed);
+    const Project moved = model->project();
+    QThreadPool::globalInstance()->waitForDone();
+    scheduler.runPending();
+    EXPECT_EQ(model->project().tracks[3].clips[1].start, 20); // "Video 1", below the new track
+    EXPECT_EQ(withoutIds(model->project()), withoutIds(placedOnTheMainThread(moved, file)));
+    EXPECT_EQ(model->undoLabel(), QStringLiteral("Import Subtitles"));
+    model->undo();
+    EXPECT_EQ(model->project(), moved);
+}
 
 // Times that read but cannot lie on a timeline are refused with a message; the project still saves.
 TEST_F(SubtitleImport, CuesOutsideTheTimelineAreLeftOutWithAMessage)
