@@ -2,6 +2,7 @@
 
 #include "model/project.h"
 #include "platform/media/movie_writer.h"
+#include "platform/sys/background_job.h"
 #include "render/orvalle_delivery.h"
 #include "render/partial_file.h"
 
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <malloc.h>
 #include <mutex>
-#include <thread>
 
 namespace tx::Exporter {
 
@@ -28,7 +28,7 @@ public:
     {
         if (!progress)
             return;
-        thread_ = std::thread([this, session, progress] {
+        poll_.start([this, session, progress](const std::atomic<bool>&) {
             std::unique_lock lock(mutex_);
             while (!stop_) {
                 lock.unlock();
@@ -45,15 +45,14 @@ public:
             stop_ = true;
         }
         changed_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
+        poll_.join();
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stop_ = false;
-    std::thread thread_;
+    LongJob poll_;
 };
 
 } // namespace
