@@ -110,9 +110,7 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
             const double radius = radiusFactor * fw;
             const Image extended = B.clampedToExtent();
             // The mask rides along so that pixels the blend leaves alone are not smoothed at all.
-            const Image sm = bilateral->apply(r0,
-                [radius](int i, const ImageRect& d) { return i == 0 ? outset(d, radius + 2) : d; },
-                {extended, m}, {radius, sigR});
+            const Image sm = KA::smoothed(extended, m, r0, radius, sigR);
             if (!sm.isNull()) {
                 const Image fine = KA::gaussianOver(extended, r0, std::max(0.7, 0.003 * fw));
                 const Image smoothed

@@ -16,6 +16,11 @@ class KA {
 public:
     // sampler s [, mask m]; r, sigR. Reads s at most r away; where m is given and 0 it gives s.
     static const GeneralKernel* bilateral();
+    // The smoothing of bilateral() over r (s normally extended beyond its edges, m the mask), for
+    // radii of 6 pixels and more taken on a half-size copy of s: pixels whose colour stands apart
+    // from the half-size pixels around them (edges, dots) take the full taps, the others read the
+    // half-size result bilinearly. Null when bilateral() is.
+    static Image smoothed(const Image& s, const Image& m, const ImageRect& r, double radius, double sigR);
     static const ColorKernel* skinBlend(); // o, sm, fine, busy, m; amt, tex
     static const ColorKernel* blemish(); // o, around, busy, m; amt
     static const ColorKernel* teeth(); // o, m; amt
@@ -36,6 +41,11 @@ public:
 
     // Tests only: every accessor answers null while set.
     static void setAbsentForTesting(bool absent);
+    // Tests only: smoothed() keeps to the full-resolution kernel while set.
+    static void setFullResolutionForTesting(bool on);
+
+private:
+    static bool absent();
 };
 
 } // namespace tx
