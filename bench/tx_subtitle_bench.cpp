@@ -114,6 +114,49 @@ tx::Captions::Built built20MB()
         tx::Captions::style(QStringLiteral("clean")), tx::Captions::Mode::lines, {1920, 1080});
 }
 
+// Main thread: the hand-back when a clip was moved while the file was read, so the captions are
+// placed anew in the tracks as they are then.
+void BM_MainThreadPlaceCaptionsAfterAnEdit20MB(benchmark::State& state)
+{
+    Rig rig;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tx::SubtitleCommands::importSRT(*rig.model, rig.defaults);
+        (void)rig.model->edit(QStringLiteral("Add track"), tx::noTracks(),
+            [](tx::Project& p) { p.tracks.append(tx::Project::defaultTracks().front()); });
+        QThreadPool::globalInstance()->waitForDone();
+        state.ResumeTiming();
+        rig.scheduler.runPending();
+        state.PauseTiming();
+        rig.model->undo();
+        rig.model->undo();
+        rig.scheduler.runPending();
+        tx::DropQueue::flush();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainThreadPlaceCaptionsAfterAnEdit20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Main thread: the first snap after the import, which gathers the edges of the new track.
+void BM_MainThreadFirstSnapAfterImport20MB(benchmark::State& state)
+{
+    Rig rig;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tx::SubtitleCommands::importSRT(*rig.model, rig.defaults);
+        QThreadPool::globalInstance()->waitForDone();
+        rig.scheduler.runPending();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rig.model->snap(1000.01));
+        state.PauseTiming();
+        rig.model->undo();
+        rig.scheduler.runPending();
+        tx::DropQueue::flush();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainThreadFirstSnapAfterImport20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The two halves of the hand-back apart: swapping the placed tracks into a copy of the project,
 // and the model taking that project in (undo step, renderer copy, timing signature).
 void BM_MainThreadSwapIn20MB(benchmark::State& state)
