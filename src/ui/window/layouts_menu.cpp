@@ -1,12 +1,8 @@
 #include "ui/window/layouts_menu.h"
 
-#include "ui/theme/tfonts.h"
 #include "ui/window/workspace.h"
 
-#include <QLinearGradient>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace tx {
 
@@ -53,41 +49,16 @@ QList<MenuEntry> entries(Workspace& ws, const std::function<void()>& manage)
 
 LayoutsMenu::LayoutsMenu(
     const Look& look, Workspace& workspace, std::function<void()> manage, QWidget* parent)
-    : QToolButton(parent)
-    , look_(look)
+    : MenuKey(QStringLiteral("LAYOUTS"), look, parent)
 {
     setObjectName(QStringLiteral("layoutsMenu"));
-    setText(QStringLiteral("LAYOUTS"));
-    setFont(TFonts::body(10.5, QFont::Black));
     setToolTip(LayoutsMenuItems::tooltip);
-    setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setContentsMargins(8, 4, 8, 4);
-    auto* menu = new QMenu(this);
+    QMenu* menu = this->menu();
     Workspace* w = &workspace;
     connect(menu, &QMenu::aboutToShow, menu, [menu, w, manage] {
         menu->clear();
         MenuBarModel::fill(menu, LayoutsMenuItems::entries(*w, manage));
     });
-    setMenu(menu);
-}
-
-void LayoutsMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath plate;
-    plate.addRoundedRect(r, 6, 6);
-    QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0, look_.keyTop);
-    fill.setColorAt(1, look_.keyBottom);
-    p.fillPath(plate, fill);
-    p.setPen(QPen(QColor(0, 0, 0, 178), 1));
-    p.drawPath(plate);
-    p.setPen(look_.text);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
 }
 
 } // namespace tx

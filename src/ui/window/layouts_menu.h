@@ -4,10 +4,9 @@
 // Main thread only.
 #pragma once
 
-#include "ui/theme/look.h"
+#include "ui/kit/menu_key.h"
 #include "ui/window/menu_bar_model.h"
 
-#include <QToolButton>
 #include <functional>
 
 namespace tx {
@@ -28,17 +27,11 @@ QList<MenuEntry> entries(Workspace& ws, const std::function<void()>& manage);
 
 } // namespace LayoutsMenuItems
 
-class LayoutsMenu : public QToolButton {
+class LayoutsMenu : public MenuKey {
     Q_OBJECT
 public:
     LayoutsMenu(
         const Look& look, Workspace& workspace, std::function<void()> manage, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Look look_;
 };
 
 } // namespace tx
