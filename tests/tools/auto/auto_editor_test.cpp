@@ -1,6 +1,7 @@
 #include "tools/auto/auto_editor.h"
 #include "tools/auto/auto_recipe.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -230,6 +231,54 @@ TEST(AutoEditor, TitlesOpenAndCloseLongEnoughEdits)
             EXPECT_EQ(titles[1].fadeOut, 0.8);
         }
     }
+}
+
+// Every clip of two fixed-seed edits (one on the recipe's seconds with scenes, images, transitions,
+// a look and push-ins; one on beats under a song), digested: the generator's draws come in one
+// fixed order, so any change in what is drawn, or when, changes the digest.
+TEST(AutoEditor, AFixedSeedMakesThisEdit)
+{
+    const QList<MediaItem> items {video("a", 30), video("b", 12), video("c", 0, true), video("d", 5)};
+    QHash<QUuid, QString> names;
+    for (const MediaItem& m : items)
+        names.insert(m.id, m.name);
+    MediaItem song;
+    song.name = QStringLiteral("song");
+    song.hasAudio = true;
+    song.duration = 40;
+    names.insert(song.id, song.name);
+    Beats beats;
+    for (int i = 0; i < 80; ++i)
+        beats.beats.push_back(0.5 * i);
+    const AutoEditor::SceneMap scenes {{items[0].id, {0, 4.5, 11}}, {items[3].id, {0, 1.2}}};
+
+    QStringList rows;
+    const auto add = [&](const QList<Track>& tracks) {
+        for (const Track& t : tracks)
+            for (const Clip& c : t.clips) {
+                QString row = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                  .arg(t.name, c.mediaID ? names.value(*c.mediaID) : c.name)
+                                  .arg(c.start, 0, 'g', 17)
+                                  .arg(c.inPoint, 0, 'g', 17)
+                                  .arg(c.duration, 0, 'g', 17)
+                                  .arg(c.muted)
+                                  .arg(c.fadeOut.value_or(-1), 0, 'g', 17);
+                if (c.transitionIn)
+                    row += "|" + c.transitionIn->presetID + "/"
+                        + QString::number(c.transitionIn->duration, 'g', 17);
+                for (const EffectInstance& e : c.effects) {
+                    row += "|" + e.engine;
+                    for (auto it = e.params.begin(); it != e.params.end(); ++it)
+                        row += " " + it.key() + "=" + QString::number(it->value, 'g', 17);
+                }
+                rows << row;
+            }
+    };
+    add(AutoEditor::make(*AutoRecipes::find("slideshow"), items, std::nullopt, std::nullopt, scenes, 77, 30));
+    add(AutoEditor::make(*AutoRecipes::find("montage"), items, song, beats, scenes, 5, 30));
+    const QByteArray digest
+        = QCryptographicHash::hash(rows.join('\n').toUtf8(), QCryptographicHash::Md5).toHex();
+    EXPECT_EQ(digest.toStdString(), "81ab445782a7b49b5b91c934c2c1c988") << rows.join('\n').toStdString();
 }
 
 TEST(AutoEditor, TheSameSeedMakesTheSameEdit)
