@@ -66,7 +66,7 @@ struct Fixture {
             services.thumbs = [this](const MediaItem&) { return thumbs; };
         }
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
-        model->setPps(40);
+        model->viewport().setPps(40);
         if (dressed)
             model->setSelection(Selection::clip(p.tracks[0].clips[3].id));
         panel = std::make_unique<TimelinePanel>(*model, Look::studio(), services);
@@ -105,7 +105,7 @@ void scrollStep(benchmark::State& state, Fixture& f)
     double x = 0;
     for (auto _ : state) {
         x = x > 20000 ? 0 : x + 12;
-        f.model->setScrollX(x);
+        f.model->viewport().setScrollX(x);
         // The panel repaints what the scroll invalidated, into its own backing store.
         QApplication::processEvents();
     }
@@ -130,10 +130,10 @@ void BM_RepaintAfterZoom(benchmark::State& state)
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
-        f.model->setPps(wide ? 40.5 : 40);
+        f.model->viewport().setPps(wide ? 40.5 : 40);
         QApplication::processEvents();
     }
-    f.model->setPps(40);
+    f.model->viewport().setPps(40);
 }
 BENCHMARK(BM_RepaintAfterZoom)->Unit(benchmark::kMillisecond);
 

@@ -47,9 +47,15 @@ EditorModel::EditorModel(EditorServices services, QObject* parent)
     , hooks_(std::move(services.hooks))
     , transport_(
           std::make_unique<Transport>(*this, std::move(services.player), *clockSource_, *scheduler_, *log_))
+    , viewport_(std::make_unique<Viewport>(*this))
+    , interaction_(std::make_unique<Interaction>())
 {
     connect(transport_.get(), &Transport::playheadChanged, this, &EditorModel::playheadChanged);
     connect(transport_.get(), &Transport::transportChanged, this, &EditorModel::transportChanged);
+    connect(viewport_.get(), &Viewport::changed, this, &EditorModel::viewportChanged);
+    connect(interaction_.get(), &Interaction::ghostChanged, this, &EditorModel::ghostChanged);
+    connect(interaction_.get(), &Interaction::bladeModeChanged, this, &EditorModel::toolsChanged);
+    connect(interaction_.get(), &Interaction::hotChanged, this, &EditorModel::hotChanged);
     startUp();
 }
 
@@ -232,14 +238,6 @@ void EditorModel::finishBuild(const std::shared_ptr<RebuildJob>& job, Compositio
 
 // ---- Published setters ---------------------------------------------------------------------------
 
-void EditorModel::setPps(double pps)
-{
-    publish(pps_, pps, &EditorModel::viewportChanged);
-}
-void EditorModel::setScrollX(double x)
-{
-    publish(scrollX_, x, &EditorModel::viewportChanged);
-}
 void EditorModel::setSelection(const Selection& selection)
 {
     publish(selection_, selection, &EditorModel::selectionChanged);
@@ -259,14 +257,6 @@ void EditorModel::setFileURL(const std::optional<QUrl>& url)
 void EditorModel::setDirty(bool dirty)
 {
     publish(dirty_, dirty, &EditorModel::fileStateChanged);
-}
-void EditorModel::setBladeMode(bool on)
-{
-    publish(bladeMode_, on, &EditorModel::toolsChanged);
-}
-void EditorModel::setTrackScale(double scale)
-{
-    publish(trackScale_, scale, &EditorModel::viewportChanged);
 }
 void EditorModel::setSelectedCuts(const QSet<QUuid>& cuts)
 {
@@ -298,17 +288,9 @@ QString EditorModel::mediaAvailability() const
                 + (offline_.contains(item.id) ? u'0' : u'1') + u';';
     return s;
 }
-void EditorModel::setGhost(const std::optional<Ghost>& ghost)
-{
-    publish(ghost_, ghost, &EditorModel::ghostChanged);
-}
 void EditorModel::setShowCredits(bool on)
 {
     publish(showCredits_, on, &EditorModel::showCreditsChanged);
-}
-void EditorModel::setHot(bool on)
-{
-    publish(hot_, on, &EditorModel::hotChanged);
 }
 void EditorModel::bumpMediaVersion()
 {

@@ -1,8 +1,8 @@
 // The one observable editing model. It owns the current project value, the selection, the preview
-// player and the playhead, the timeline viewport and the undo history. Every view reads it and
-// every command ends in a call on it; every change of the document is one assignment of
-// `project`, which runs the change pipeline (undo step, renderer copy, rebuild or redraw,
-// autosave note) in one place.
+// player and the playhead, the timeline viewport, the views' transient state and the undo history.
+// Every view reads it and every command ends in a call on it; every change of the document is one
+// assignment of `project`, which runs the change pipeline (undo step, renderer copy, rebuild or
+// redraw, autosave note) in one place.
 //
 // Main thread only. Each published value, or group of values, notifies its own signal after it is
 // stored, so a view repaints only for what it shows; the playhead lives on `clock()` so that
@@ -11,7 +11,9 @@
 // Where the code lives: state, start-up and the change pipeline in editor_model.cpp; undo and
 // history in editor_model_history.cpp (each edit names its own undo label when it commits); the
 // transport state machine in its own class, Transport (transport.cpp), whose operations the model
-// forwards; viewport and edit navigation in editor_model_viewport.cpp. Edit
+// forwards; the timeline viewport in Viewport (viewport.cpp) and the views' transient state in
+// Interaction (interaction.cpp), reached through viewport() and interaction(), whose signals the
+// model forwards; edit navigation in editor_model_navigation.cpp. Edit
 // operations (markers, placing, tracks, moving and trimming, splitting, effects, documents) go in
 // files of their own, editor_model_<concern>.cpp, declared in their own section below.
 #pragma once
@@ -22,6 +24,7 @@
 #include "editor/editor_services.h"
 #include "editor/editor_types.h"
 #include "editor/effect_preset_ref.h"
+#include "editor/interaction.h"
 #include "editor/playhead_clock.h"
 #include "editor/scrub_stats.h"
 #include "editor/seek_mode.h"
@@ -30,6 +33,7 @@
 #include "editor/timing_signature.h"
 #include "editor/transition_preset_ref.h"
 #include "editor/transport.h"
+#include "editor/viewport.h"
 #include "model/project.h"
 
 #include <QObject>
@@ -73,8 +77,6 @@ public:
     static constexpr double tickInterval = Transport::tickInterval;
     static constexpr double observerInterval = Transport::observerInterval;
     static constexpr double scrubSettle = Transport::scrubSettle;
-    static constexpr double minPps = 2;
-    static constexpr double maxPps = 600;
 
     // Creates the model and runs the start-up: restores the last session, marks missing media
     // offline, starts thumbnails and waveforms, publishes to the renderer and builds the preview.
@@ -162,17 +164,11 @@ public:
     double safeFps() const;
 
     // ---- Viewport and edit navigation ----------------------------------------------------------
-    double pps() const { return pps_; }
-    void setPps(double pps);
-    double scrollX() const { return scrollX_; }
-    void setScrollX(double x);
-    double timelineWidth() const { return timelineWidth_; }
-    void setTimelineWidth(double width) { timelineWidth_ = width; }
+    // Zoom, scroll, lanes' width and track scale; see viewport.h.
+    Viewport& viewport() { return *viewport_; }
+    const Viewport& viewport() const { return *viewport_; }
     // 0 and every clip's start and end, sorted, each once.
     std::vector<double> editTimes() const;
-    void fitProject();
-    void zoom(double factor, std::optional<double> around = std::nullopt);
-    void follow();
     void stepSeconds(double seconds);
     void goToNextEdit();
     void goToPreviousEdit();
@@ -188,29 +184,28 @@ public:
     void setFileURL(const std::optional<QUrl>& url);
     bool dirty() const { return dirty_; }
     void setDirty(bool dirty);
-    bool bladeMode() const { return bladeMode_; }
-    void setBladeMode(bool on);
-    double trackScale() const { return trackScale_; }
-    void setTrackScale(double scale);
     const QSet<QUuid>& selectedCuts() const { return selectedCuts_; }
     void setSelectedCuts(const QSet<QUuid>& cuts);
     const QList<Conversion>& conversions() const { return conversions_; }
     void setConversions(const QList<Conversion>& conversions);
     const QSet<QUuid>& offline() const { return offline_; }
     void setOffline(const QSet<QUuid>& ids);
-    const std::optional<Ghost>& ghost() const { return ghost_; }
-    void setGhost(const std::optional<Ghost>& ghost);
     bool showCredits() const { return showCredits_; }
     void setShowCredits(bool on);
-    bool hot() const { return hot_; }
-    void setHot(bool on);
+    // The ghost, the dragged media, the blade tool and the hot flag; see interaction.h.
+    Interaction& interaction() { return *interaction_; }
+    const Interaction& interaction() const { return *interaction_; }
+    // Forward to interaction(): the render meter's wiring sets them.
+    bool hot() const { return interaction_->hot(); }
+    void setHot(bool on) { interaction_->setHot(on); }
     int mediaVersion() const { return mediaVersion_; }
     // Thumbnails or a waveform arrived: views that draw them redraw.
     void bumpMediaVersion();
-    const std::optional<MediaItem>& dragMedia() const { return dragMedia_; }
-    void setDragMedia(const std::optional<MediaItem>& item) { dragMedia_ = item; }
 
     const EditorHooks& hooks() const { return hooks_; }
+    // Replaces the hooks: the composition root connects those that reach what it makes after the
+    // model (the floating panels) once that exists. Main thread, before the event loop runs.
+    void setHooks(EditorHooks hooks) { hooks_ = std::move(hooks); }
     Clock& timeSource() const { return *clockSource_; }
     Scheduler& scheduler() const { return *scheduler_; }
     ErrorLog& log() const { return *log_; }
@@ -388,20 +383,21 @@ public:
 
 signals:
     // Each published value, or group, has its own signal, emitted after the value is stored (also
-    // when it is unchanged). The playhead during playback and scrubbing is on clock() alone.
+    // when it is unchanged). The playhead during playback and scrubbing is on clock() alone. Those
+    // of the transport, the viewport and the interaction state are forwarded from their objects.
     void documentChanged(); // project: every assignment (edit, undo, redo, open, restore)
     void fileStateChanged(); // fileURL, dirty
     void historyChanged(); // historyVersion
     void selectionChanged(); // selection, selectedCuts
     void playheadChanged(); // the playhead while paused and not scrubbing, and when a scrub ends
     void transportChanged(); // playing, loop
-    void viewportChanged(); // pps, scrollX, trackScale
-    void toolsChanged(); // snapping, bladeMode
+    void viewportChanged(); // viewport(): pps, scrollX, trackScale
+    void toolsChanged(); // snapping, interaction().bladeMode
     void statusChanged(); // status
     void mediaChanged(); // offline, conversions, mediaVersion
-    void ghostChanged(); // ghost
+    void ghostChanged(); // interaction().ghost
     void showCreditsChanged(); // showCredits
-    void hotChanged(); // hot
+    void hotChanged(); // interaction().hot
 
 private:
     struct RebuildJob;
@@ -437,33 +433,27 @@ private:
     ErrorLog* log_;
     EditorHooks hooks_;
     std::unique_ptr<Transport> transport_;
+    std::unique_ptr<Viewport> viewport_;
+    std::unique_ptr<Interaction> interaction_;
     // Guards callbacks that may outlive the model (the rebuild timer, builds).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // Published state.
     Project project_;
     Selection selection_ = Selection::none();
-    double pps_ = 80;
     bool snapping_ = true;
     QString status_;
     std::optional<QUrl> fileURL_;
     bool dirty_ = false;
-    bool bladeMode_ = false;
-    double trackScale_ = 1.0;
-    double scrollX_ = 0;
     QSet<QUuid> selectedCuts_;
     QList<Conversion> conversions_;
     QSet<QUuid> offline_;
-    std::optional<Ghost> ghost_;
     bool showCredits_ = false;
     int historyVersion_ = 0;
-    bool hot_ = false;
     int mediaVersion_ = 0;
 
     // Unpublished state.
     SnapModel snapModel_; // rebuilt on every assignment of project_
-    double timelineWidth_ = 800;
-    std::optional<MediaItem> dragMedia_;
     TimingSignature signature_;
     QString availability_; // mediaAvailability() at the last scheduled build
     std::shared_ptr<RebuildJob> rebuildTask_;

@@ -90,7 +90,7 @@ void EditorModel::updateSelected(const std::function<void(Clip&)>& change)
 
 double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const
 {
-    return snapModel_.snapEdit(t, playhead(), SnapModel::editRadius / pps_, ignoring, length);
+    return snapModel_.snapEdit(t, playhead(), SnapModel::editRadius / viewport_->pps(), ignoring, length);
 }
 
 EditResult EditorModel::move(

@@ -188,12 +188,12 @@ EditResult EditorModel::setTrackFlag(const QUuid& id, TrackFlag flag, bool on)
 
 double EditorModel::videoTrackHeight() const
 {
-    return 66 * trackScale_;
+    return 66 * viewport_->trackScale();
 }
 
 double EditorModel::audioTrackHeight() const
 {
-    return 50 * trackScale_;
+    return 50 * viewport_->trackScale();
 }
 
 double EditorModel::laneHeight(const Track& track) const

@@ -315,8 +315,8 @@ void Transport::scrub(double seconds)
 {
     const double t = std::max(seconds, 0.0);
     double best = t;
-    if (model_.snapping() && model_.pps() > 0)
-        best = model_.snapModel().snapScrub(t, SnapModel::scrubRadius / model_.pps());
+    if (model_.snapping() && model_.viewport().pps() > 0)
+        best = model_.snapModel().snapScrub(t, SnapModel::scrubRadius / model_.viewport().pps());
     if (playing_)
         togglePlay(); // playback does not resume after the scrub
     dragPlayhead(best);

@@ -36,7 +36,7 @@ using namespace tx::test;
 
 namespace {
 
-constexpr QRgb orange = qRgb(0xE0, 0x80, 0x20);
+constexpr QRgb orangeFill = qRgb(0xE0, 0x80, 0x20);
 
 // The row of the list with that name; invalid when none.
 QModelIndex rowNamed(const EffectsListModel& list, const QString& name)
@@ -149,8 +149,8 @@ TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALan
     // The red card dragged onto the bottom video lane at 1 s.
     std::unique_ptr<QMimeData> dragged(grid->dragData(list->index(2)));
     ASSERT_TRUE(dragged);
-    ASSERT_TRUE(model().dragMedia());
-    EXPECT_EQ(model().dragMedia()->id, red);
+    ASSERT_TRUE(model().interaction().dragMedia());
+    EXPECT_EQ(model().interaction().dragMedia()->id, red);
     const int track = videoTrack();
     dropOnLanes(pointAt(track, 1), *dragged, true);
     ASSERT_TRUE(waitUntil([&] { return !clips(track).isEmpty(); }, importWait));
@@ -176,7 +176,7 @@ TEST_F(AppBrowser, TealAndOrangeFromTheEffectsTabGoesOnTheSelectedClipAndADragge
     const Clip clip = clips(track)[0];
     click(lanes(), pointAt(track, clip.start + clip.duration / 2));
     ASSERT_EQ(model().selection().clipID(), clip.id) << "the click did not select the clip";
-    ASSERT_TRUE(waitUntil([&] { return near(meanOfShown(*app->player()), orange, 1.0, 24); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return near(meanOfShown(*app->player()), orangeFill, 1.0, 24); }, 20000))
         << "the viewer never showed the orange picture";
     const std::optional<std::array<double, 3>> before = meanOfShown(*app->player());
     const std::size_t steps = model().undoStack().size();
@@ -226,7 +226,7 @@ TEST_F(AppBrowser, TealAndOrangeFromTheEffectsTabGoesOnTheSelectedClipAndADragge
     std::unique_ptr<QMimeData> dragged(view->dragData(mono));
     ASSERT_TRUE(dragged);
     EXPECT_EQ(dragged->text(), QStringLiteral("fx:") + monoID);
-    EXPECT_FALSE(model().dragMedia());
+    EXPECT_FALSE(model().interaction().dragMedia());
     dropOnLanes(pointAt(track, clip.start + clip.duration / 2), *dragged, true);
     ASSERT_TRUE(waitUntil([&] { return model().clip(clip.id)->effects.size() > 3; }, 5000))
         << "the dragged look did not reach the clip";

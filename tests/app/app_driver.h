@@ -227,7 +227,7 @@ protected:
         return {};
     }
     // The lanes view's x of timeline second t.
-    double xAt(double t) const { return t * model().pps() - lanes()->scroll(); }
+    double xAt(double t) const { return t * model().viewport().pps() - lanes()->scroll(); }
     // A point on a track's lane at timeline second t, `down` of the lane's height from its top.
     QPointF pointAt(int trackIndex, double t, double down = 0.5) const
     {

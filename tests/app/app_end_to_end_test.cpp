@@ -205,8 +205,8 @@ TEST_F(AppEndToEnd, DroppedMoviesLandEndToEndWithThumbnailsAndWaveforms)
     const QImage picture = lanes()->grab().toImage();
     auto band = [&](int trackIndex, const Clip& clip, double from, double to) {
         const TimelineRow r = row(trackIndex);
-        return QRectF(xAt(clip.start) + 24, r.y + r.height * from, clip.duration * model().pps() - 48,
-            r.height * (to - from))
+        return QRectF(xAt(clip.start) + 24, r.y + r.height * from,
+            clip.duration * model().viewport().pps() - 48, r.height * (to - from))
             .toAlignedRect()
             .intersected(picture.rect());
     };
@@ -244,7 +244,7 @@ TEST_F(AppEndToEnd, ATransitionChosenForTheCutIsExportedMixingBothClips)
     ASSERT_NO_FATAL_FAILURE(dropBothMovies());
     const int track = videoTrack();
     TrackLanesView* view = lanes();
-    const double pps = model().pps();
+    const double pps = model().viewport().pps();
 
     // A transition mixes the outgoing clip's media past its end, and the dropped pattern ends at
     // its media's end: its right edge is dragged one second in, then the green clip one second
@@ -522,7 +522,7 @@ TEST_F(AppEndToEnd, AGapAndMusicPastTheLastPictureExportAndPlayToTheEnd)
     ASSERT_TRUE(waitUntil([&] { return xAt(length) < lanes()->width(); }, 5000)) << "the end is not in view";
     const double from = length - 1.5;
     click(lanes(), pointAt(0, from)); // the top video track is empty there
-    ASSERT_NEAR(model().playhead(), from, 1.0 / model().pps());
+    ASSERT_NEAR(model().playhead(), from, 1.0 / model().viewport().pps());
     const std::shared_ptr<Player>& player = app->player();
     ASSERT_TRUE(
         waitUntil([&] { return player->currentFrame() && player->currentFrame()->time > from - 0.5; }, 10000))

@@ -93,7 +93,7 @@ TEST_F(AppSpeed, TwiceTheSpeedFromTheSectionHalvesTheBlockAndTheExport)
         << model().status().toStdString();
     const Clip placed = clips(track)[0];
     ASSERT_NEAR(placed.duration, 4, 0.05);
-    const double blockBefore = placed.duration * model().pps();
+    const double blockBefore = placed.duration * model().viewport().pps();
 
     // Selecting the block shows its adjustments, the speed section among them.
     click(lanes(), pointAt(track, placed.duration / 2));
@@ -111,7 +111,7 @@ TEST_F(AppSpeed, TwiceTheSpeedFromTheSectionHalvesTheBlockAndTheExport)
     const Clip fast = clips(track)[0];
     EXPECT_DOUBLE_EQ(fast.speed, 2);
     EXPECT_NEAR(fast.duration, placed.duration / 2, 1e-9);
-    EXPECT_NEAR(fast.duration * model().pps(), blockBefore / 2, 1e-6) << "the block did not halve";
+    EXPECT_NEAR(fast.duration * model().viewport().pps(), blockBefore / 2, 1e-6) << "the block did not halve";
     EXPECT_EQ(model().status(),
         QStringLiteral("Speed 2\u00D7: the clip is now %1 s long.")
             .arg(QString::asprintf("%.1f", fast.duration)));

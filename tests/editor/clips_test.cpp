@@ -57,7 +57,7 @@ TEST_F(Clips, SnapToTheNearestTargetWithinEightPixels)
     p.tracks[0].clips = {makeClip("T", 8, 2)};
     p.tracks[0].locked = true; // locked tracks are targets too
     load(p);
-    model->setPps(64);
+    model->viewport().setPps(64);
     model->setPlayhead(20);
     const QUuid a = p.tracks[2].clips[0].id;
 
@@ -89,7 +89,7 @@ TEST_F(Clips, SnapToTheNearestTargetWithinEightPixels)
     EXPECT_DOUBLE_EQ(model->snap(2, std::nullopt, 0.125), 2.0625);
 
     // The default zoom: 80 pixels per second makes 0.1 s.
-    model->setPps(80);
+    model->viewport().setPps(80);
     load(base());
     EXPECT_DOUBLE_EQ(model->snap(8.09), 8);
     EXPECT_DOUBLE_EQ(model->snap(8.11), 8.11);

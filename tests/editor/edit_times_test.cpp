@@ -270,8 +270,8 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
             {"snapping and zoom",
                 [&] {
                     model->setSnapping(chance(0.5));
-                    const double zooms[] = {EditorModel::minPps, 80, EditorModel::maxPps};
-                    model->setPps(zooms[pick(3)]);
+                    const double zooms[] = {Viewport::minPps, 80, Viewport::maxPps};
+                    model->viewport().setPps(zooms[pick(3)]);
                 }},
             {"undo", [&] { model->undo(); }},
             {"redo", [&] { model->redo(); }},

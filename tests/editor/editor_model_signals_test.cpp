@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(EditorModel, ModelSignals,
             {"document", "history", "fileState", "playhead"}, true},
         SignalCase {"zoomAndScroll",
             [](EditorModel& m, ManualScheduler&) {
-                m.zoom(2, 1.0);
-                m.setTrackScale(1.5);
+                m.viewport().zoom(2, 1.0);
+                m.viewport().setTrackScale(1.5);
             },
             {"viewport"}},
         SignalCase {"selection",
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(EditorModel, ModelSignals,
         SignalCase {"tools",
             [](EditorModel& m, ManualScheduler&) {
                 m.setSnapping(false);
-                m.setBladeMode(true);
+                m.interaction().setBladeMode(true);
             },
             {"tools"}},
         SignalCase {"status", [](EditorModel& m, ManualScheduler&) { m.setStatus(QStringLiteral("Hi.")); },
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(EditorModel, ModelSignals,
             {"fileState"}},
         SignalCase {"ghost",
             [](EditorModel& m, ManualScheduler&) {
-                m.setGhost(Ghost {2, 1, 1});
+                m.interaction().setGhost(Ghost {2, 1, 1});
             },
             {"ghost"}},
         SignalCase {

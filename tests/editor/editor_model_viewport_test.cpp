@@ -5,62 +5,62 @@ using namespace tx::test;
 
 namespace {
 
-class Viewport : public EditorFixture {
+class ViewportTest : public EditorFixture {
 protected:
     void SetUp() override { makeReady(); }
 };
 
 } // namespace
 
-TEST_F(Viewport, FitShowsTheProjectOrTenSecondsWithinTheZoomLimits)
+TEST_F(ViewportTest, FitShowsTheProjectOrTenSecondsWithinTheZoomLimits)
 {
-    model->setScrollX(300);
-    model->fitProject();
-    EXPECT_DOUBLE_EQ(model->pps(), 76);
-    EXPECT_DOUBLE_EQ(model->scrollX(), 0);
+    model->viewport().setScrollX(300);
+    model->viewport().fitProject();
+    EXPECT_DOUBLE_EQ(model->viewport().pps(), 76);
+    EXPECT_DOUBLE_EQ(model->viewport().scrollX(), 0);
 
     Project p;
     p.tracks[2].clips = {makeClip("long", 0, 2000)};
     putProject(p);
-    model->fitProject();
-    EXPECT_DOUBLE_EQ(model->pps(), 2);
+    model->viewport().fitProject();
+    EXPECT_DOUBLE_EQ(model->viewport().pps(), 2);
 }
 
-TEST_F(Viewport, ZoomKeepsTheAnchorInPlaceUnlessThatScrollsBeforeZero)
+TEST_F(ViewportTest, ZoomKeepsTheAnchorInPlaceUnlessThatScrollsBeforeZero)
 {
-    model->setPps(500);
-    model->zoom(1.4);
-    EXPECT_DOUBLE_EQ(model->pps(), 600);
+    model->viewport().setPps(500);
+    model->viewport().zoom(1.4);
+    EXPECT_DOUBLE_EQ(model->viewport().pps(), 600);
 
-    model->setPps(80);
-    model->setScrollX(500); // 10 s drawn at x = 300
-    model->zoom(1.4, 10.0);
-    EXPECT_DOUBLE_EQ(model->pps(), 112);
-    EXPECT_DOUBLE_EQ(10.0 * model->pps() - model->scrollX(), 300);
+    model->viewport().setPps(80);
+    model->viewport().setScrollX(500); // 10 s drawn at x = 300
+    model->viewport().zoom(1.4, 10.0);
+    EXPECT_DOUBLE_EQ(model->viewport().pps(), 112);
+    EXPECT_DOUBLE_EQ(10.0 * model->viewport().pps() - model->viewport().scrollX(), 300);
 
-    model->zoom(0.1, 10.0); // keeping the anchor would need a negative scroll
-    EXPECT_DOUBLE_EQ(model->scrollX(), 0);
+    model->viewport().zoom(0.1, 10.0); // keeping the anchor would need a negative scroll
+    EXPECT_DOUBLE_EQ(model->viewport().scrollX(), 0);
 }
 
-TEST_F(Viewport, FollowTurnsAPageNearTheRightEdgeOrWhenThePlayheadIsLeftOfTheView)
+TEST_F(ViewportTest, FollowTurnsAPageNearTheRightEdgeOrWhenThePlayheadIsLeftOfTheView)
 {
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 60)};
     putProject(p);
-    model->setPps(80);
-    model->setScrollX(0);
+    model->viewport().setPps(80);
+    model->viewport().setScrollX(0);
     model->setPlayhead(9.0); // x = 720: inside
-    model->follow();
-    EXPECT_DOUBLE_EQ(model->scrollX(), 0);
+    model->viewport().follow();
+    EXPECT_DOUBLE_EQ(model->viewport().scrollX(), 0);
     model->setPlayhead(9.63); // x = 770.4
-    model->follow();
-    EXPECT_NEAR(model->scrollX(), 710.4, 1e-9);
+    model->viewport().follow();
+    EXPECT_NEAR(model->viewport().scrollX(), 710.4, 1e-9);
     model->setPlayhead(1.0);
-    model->follow();
-    EXPECT_DOUBLE_EQ(model->scrollX(), 20);
+    model->viewport().follow();
+    EXPECT_DOUBLE_EQ(model->viewport().scrollX(), 20);
 }
 
-TEST_F(Viewport, EditPointJumpsSkipPointsWithinAMillisecond)
+TEST_F(ViewportTest, EditPointJumpsSkipPointsWithinAMillisecond)
 {
     EXPECT_EQ(model->editTimes(), std::vector<double> {0.0});
     Project p;
@@ -85,7 +85,7 @@ TEST_F(Viewport, EditPointJumpsSkipPointsWithinAMillisecond)
     EXPECT_EQ(model->status(), QString());
 }
 
-TEST_F(Viewport, SecondStepsPauseAndClamp)
+TEST_F(ViewportTest, SecondStepsPauseAndClamp)
 {
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 5)};

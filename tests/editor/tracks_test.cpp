@@ -271,7 +271,7 @@ TEST_F(Tracks, LaneHeights)
 
     EXPECT_EQ(model->laneHeight(video), 66);
     EXPECT_EQ(model->laneHeight(audio), 50);
-    model->setTrackScale(1.5);
+    model->viewport().setTrackScale(1.5);
     EXPECT_EQ(model->laneHeight(video), 99);
     EXPECT_EQ(model->laneHeight(audio), 75);
     EXPECT_EQ(model->videoTrackHeight(), 99);

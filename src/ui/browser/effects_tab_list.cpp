@@ -172,7 +172,7 @@ QMimeData* EffectsListView::dragData(const QModelIndex& index)
 {
     if (!list_->preset(index.row()))
         return nullptr;
-    model_.setDragMedia(std::nullopt);
+    model_.interaction().setDragMedia(std::nullopt);
     return list_->mimeData({index});
 }
 

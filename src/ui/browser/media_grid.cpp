@@ -82,7 +82,7 @@ QMimeData* MediaGrid::dragData(const QModelIndex& index)
     if (!item)
         return nullptr;
     // The timeline draws the clip's ghost from this while the drag hovers.
-    model_.setDragMedia(*item);
+    model_.interaction().setDragMedia(*item);
     return list_->mimeData({index});
 }
 

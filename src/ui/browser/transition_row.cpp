@@ -41,7 +41,7 @@ TransitionRow::TransitionRow(
 
 QMimeData* TransitionRow::dragData()
 {
-    model_.setDragMedia(std::nullopt);
+    model_.interaction().setDragMedia(std::nullopt);
     auto* mime = new QMimeData;
     mime->setText(QStringLiteral("tr:") + preset_.id);
     return mime;

@@ -12,9 +12,9 @@ void ClipGestures::click(EditorModel& model, const TimelineDropServices& service
     double x, bool alt, int clickCount)
 {
     const Clip& clip = target.clip;
-    const double pps = model.pps();
+    const double pps = model.viewport().pps();
     // A blade click on a locked track selects instead.
-    if (model.bladeMode() && !model.blade(clip.id, clip.start + x / pps).refusedEdit())
+    if (model.interaction().bladeMode() && !model.blade(clip.id, clip.start + x / pps).refusedEdit())
         return;
     if (alt && !target.track.locked) {
         const double t = x / pps; // volume keys are in clip time
@@ -43,7 +43,7 @@ void ClipGestures::secondaryClick(EditorModel& model, const Clip& clip)
 
 bool ClipGestures::movable(const EditorModel& model, const Target& target)
 {
-    return !target.track.locked && !model.bladeMode();
+    return !target.track.locked && !model.interaction().bladeMode();
 }
 
 int ClipGestures::rows(double dy, double height)
@@ -64,15 +64,15 @@ void ClipGestures::moveEnded(EditorModel& model, const Target& target, double dx
 {
     // The model refuses a clip on a locked track; such a drag never started, so there is nothing
     // to report.
-    if (model.bladeMode())
+    if (model.interaction().bladeMode())
         return;
-    (void)model.move(target.clip.id, target.clip.start + dx / model.pps(),
+    (void)model.move(target.clip.id, target.clip.start + dx / model.viewport().pps(),
         moveTarget(model.project(), target, dy), EditorModel::EditSource::dragged);
 }
 
 void ClipGestures::trimEnded(EditorModel& model, const Target& target, Edge edge, double dx)
 {
-    const double d = dx / model.pps();
+    const double d = dx / model.viewport().pps();
     if (edge == Edge::left)
         (void)model.trim(
             target.clip.id, target.clip.start + d, std::nullopt, EditorModel::EditSource::dragged);
@@ -86,7 +86,8 @@ bool ClipGestures::drop(EditorModel& model, const TimelineDropServices& services
 {
     if (!files.isEmpty()) {
         if (services.dropFiles)
-            services.dropFiles(model, files, target.trackIndex, target.clip.start + x / model.pps());
+            services.dropFiles(
+                model, files, target.trackIndex, target.clip.start + x / model.viewport().pps());
         return true;
     }
     LaneDrop::queueStrings(model, texts,

@@ -40,7 +40,7 @@ std::optional<double> FadeHandles::dragged(const Clip& clip, Side side, double d
 
 void FadeHandles::dragEnded(EditorModel& model, const Clip& clip, Side side, double dx)
 {
-    const std::optional<double> f = dragged(clip, side, dx, model.pps());
+    const std::optional<double> f = dragged(clip, side, dx, model.viewport().pps());
     (void)model.update(clip.id, [side, f](Clip& c) { (side == Side::in ? c.fadeIn : c.fadeOut) = f; });
 }
 

@@ -47,7 +47,7 @@ const FxLane::Block* FxLane::hit(const QList<Block>& blocks, QPointF p)
 bool FxLane::drop(EditorModel& model, const TimelineDropServices& services, int trackIndex, double x,
     const QList<QUrl>& files, const QStringList& texts)
 {
-    const double t = x / model.pps();
+    const double t = x / model.viewport().pps();
     if (!files.isEmpty()) {
         if (services.dropFiles)
             services.dropFiles(model, files, trackIndex, t);

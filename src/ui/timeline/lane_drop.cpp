@@ -18,31 +18,31 @@ LaneDrop::LaneDrop(
 
 void LaneDrop::dropUpdated(double x)
 {
-    const std::optional<MediaItem>& item = model_.dragMedia();
+    const std::optional<MediaItem>& item = model_.interaction().dragMedia();
     if (!item) {
         dropX_ = x;
         return;
     }
-    const Ghost candidate {trackIndex_, model_.dropStart(*item, x / model_.pps()), item->duration};
+    const Ghost candidate {trackIndex_, model_.dropStart(*item, x / model_.viewport().pps()), item->duration};
     // A pointer moving within one snapped position publishes nothing.
-    if (model_.ghost() != candidate)
-        model_.setGhost(candidate);
+    if (model_.interaction().ghost() != candidate)
+        model_.interaction().setGhost(candidate);
 }
 
 void LaneDrop::dropExited()
 {
     dropX_.reset();
-    if (model_.ghost() && model_.ghost()->trackIndex == trackIndex_)
-        model_.setGhost(std::nullopt);
+    if (model_.interaction().ghost() && model_.interaction().ghost()->trackIndex == trackIndex_)
+        model_.interaction().setGhost(std::nullopt);
 }
 
 bool LaneDrop::performDrop(double x, const QList<QUrl>& files, const QStringList& texts)
 {
-    const double t = x / model_.pps();
+    const double t = x / model_.viewport().pps();
     dropX_.reset();
-    if (model_.ghost())
-        model_.setGhost(std::nullopt);
-    model_.setDragMedia(std::nullopt);
+    if (model_.interaction().ghost())
+        model_.interaction().setGhost(std::nullopt);
+    model_.interaction().setDragMedia(std::nullopt);
     if (!files.isEmpty()) {
         if (services_.dropFiles)
             services_.dropFiles(model_, files, trackIndex_, t);

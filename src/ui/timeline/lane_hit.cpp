@@ -20,7 +20,7 @@ LaneHit LaneHit::at(const EditorModel& model, const TimelineRow& row, double con
     if (row.kind == TimelineRow::Kind::newTrack || row.trackIndex < 0 || row.trackIndex >= tracks.size())
         return hit;
     const Track& track = tracks[row.trackIndex];
-    const double pps = model.pps();
+    const double pps = model.viewport().pps();
     const QPointF p(contentX, y);
     hit.trackIndex = row.trackIndex;
     const double t = contentX / pps;
@@ -108,7 +108,7 @@ std::optional<Cut> LaneHit::cutNear(const EditorModel& model, int trackIndex, do
     double best = 0;
     for (const Cut& cut : model.cuts(trackIndex)) {
         // The mark's own hit distance: half its width, either side of the cut.
-        const QRectF mark = LaneLayout::cutMarkRect(cut, model.pps(), 0);
+        const QRectF mark = LaneLayout::cutMarkRect(cut, model.viewport().pps(), 0);
         const double d = std::abs(contentX - mark.center().x());
         if (d <= mark.width() / 2 && (!nearest || d < best)) {
             nearest = cut;
@@ -131,7 +131,7 @@ LaneHit LaneHit::forDrop(
             hit.trackIndex = row.trackIndex;
             hit.track = model.project().tracks[row.trackIndex];
             hit.cut = *cut;
-            hit.rect = LaneLayout::cutMarkRect(*cut, model.pps(), row.height);
+            hit.rect = LaneLayout::cutMarkRect(*cut, model.viewport().pps(), row.height);
             return hit;
         }
     }

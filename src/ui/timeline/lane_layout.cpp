@@ -25,7 +25,7 @@ void LaneLayout::emptySpaceClick(EditorModel& model, double x)
 {
     model.setSelection(Selection::none());
     model.setSelectedCuts({});
-    model.scrub(x / model.pps());
+    model.scrub(x / model.viewport().pps());
     model.endScrub();
 }
 

@@ -74,7 +74,7 @@ LanePainter::LanePainter(
     , look_(look)
     , services_(services)
     , cache_(cache)
-    , pps_(model.pps())
+    , pps_(model.viewport().pps())
     , name_(TFonts::body(11, QFont::Bold))
     , badge_(TFonts::body(9, QFont::Black))
     , small_(TFonts::body(8.5, QFont::Black))

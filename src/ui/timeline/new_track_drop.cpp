@@ -10,11 +10,11 @@ namespace tx {
 bool NewTrackDrop::perform(EditorModel& model, const TimelineDropServices& services, double x,
     const QList<QUrl>& files, const QStringList& texts)
 {
-    const double t = x / model.pps();
+    const double t = x / model.viewport().pps();
     if (!files.isEmpty()) {
         if (services.dropFiles)
             services.dropFiles(model, files, std::nullopt, t);
-        model.setDragMedia(std::nullopt);
+        model.interaction().setDragMedia(std::nullopt);
         return true;
     }
     QPointer<EditorModel> target(&model);
@@ -38,7 +38,7 @@ bool NewTrackDrop::perform(EditorModel& model, const TimelineDropServices& servi
             },
             Qt::QueuedConnection);
     }
-    model.setDragMedia(std::nullopt);
+    model.interaction().setDragMedia(std::nullopt);
     return true;
 }
 

@@ -45,7 +45,7 @@ void Ruler::setScroll(double shownScrollX)
 
 QRect Ruler::handleRect(double t) const
 {
-    const double x = t * model_.pps() - scroll_ - handleWidth / 2;
+    const double x = t * model_.viewport().pps() - scroll_ - handleWidth / 2;
     return QRectF(x - 4, 16 - 4, handleWidth + 8, handleHeight + 8).toAlignedRect();
 }
 
@@ -62,7 +62,7 @@ void Ruler::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const double w = width();
     p.fillRect(event->rect(), look_.well);
-    const double pps = model_.pps();
+    const double pps = model_.viewport().pps();
     QColor minor = look_.muted;
     minor.setAlphaF(0.5);
     QColor major = look_.muted;
@@ -108,13 +108,13 @@ void Ruler::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     scrubbing_ = true;
-    model_.scrub((event->position().x() + scroll_) / model_.pps());
+    model_.scrub((event->position().x() + scroll_) / model_.viewport().pps());
 }
 
 void Ruler::mouseMoveEvent(QMouseEvent* event)
 {
     if (scrubbing_)
-        model_.scrub((event->position().x() + scroll_) / model_.pps());
+        model_.scrub((event->position().x() + scroll_) / model_.viewport().pps());
 }
 
 void Ruler::mouseReleaseEvent(QMouseEvent*)

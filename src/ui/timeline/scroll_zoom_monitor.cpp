@@ -76,16 +76,16 @@ bool ScrollZoomMonitor::eventFilter(QObject* watched, QEvent* event)
         e.position = widget->mapTo(window, gesture->position());
         e.magnification = gesture->value();
     }
-    const ScrollZoomDecision d = ScrollZoomDecision::decide(
-        e, geometry_->lanesRect, geometry_->contentWidth, model_.pps(), model_.scrollX());
+    const ScrollZoomDecision d = ScrollZoomDecision::decide(e, geometry_->lanesRect, geometry_->contentWidth,
+        model_.viewport().pps(), model_.viewport().scrollX());
     switch (d.kind) {
     case ScrollZoomDecision::Kind::pass:
         return false;
     case ScrollZoomDecision::Kind::zoom:
-        model_.zoom(d.factor, d.anchor);
+        model_.viewport().zoom(d.factor, d.anchor);
         return true;
     case ScrollZoomDecision::Kind::scroll:
-        model_.setScrollX(d.scrollX);
+        model_.viewport().setScrollX(d.scrollX);
         return true;
     }
     return false;

@@ -12,8 +12,8 @@ namespace tx {
 
 namespace {
 
-const double lnMin = std::log(EditorModel::minPps);
-const double lnMax = std::log(EditorModel::maxPps);
+const double lnMin = std::log(Viewport::minPps);
+const double lnMax = std::log(Viewport::maxPps);
 constexpr double minScale = 0.6;
 constexpr double maxScale = 2.2;
 
@@ -52,7 +52,7 @@ TimelineBar::TimelineBar(EditorModel& model, const Look& look, QWidget* parent)
     icon(QStringLiteral("plus.magnifyingglass"), zoomHelp);
     auto* fit = new Key(QStringLiteral("Fit"), look_, QStringLiteral("arrow.left.and.right"));
     fit->setToolTip(QStringLiteral("Fit the whole project in view"));
-    connect(fit, &Key::clicked, this, [this] { model_.fitProject(); });
+    connect(fit, &Key::clicked, this, [this] { model_.viewport().fitProject(); });
     row->addWidget(fit);
     icon(QStringLiteral("arrow.left.and.right.square"),
         QStringLiteral("Scroll the timeline (or scroll sideways with the trackpad / Shift + mouse wheel)"));
@@ -75,15 +75,15 @@ TimelineBar::TimelineBar(EditorModel& model, const Look& look, QWidget* parent)
         if (syncing_)
             return;
         const double pps = std::exp(lnMin + (lnMax - lnMin) * v / sliderSteps);
-        model_.zoom(pps / model_.pps()); // anchored on the playhead
+        model_.viewport().zoom(pps / model_.viewport().pps()); // anchored on the playhead
     });
     connect(scroll_, &QSlider::valueChanged, this, [this](int v) {
         if (!syncing_)
-            model_.setScrollX(v);
+            model_.viewport().setScrollX(v);
     });
     connect(height_, &QSlider::valueChanged, this, [this](int v) {
         if (!syncing_)
-            model_.setTrackScale(minScale + (maxScale - minScale) * v / sliderSteps);
+            model_.viewport().setTrackScale(minScale + (maxScale - minScale) * v / sliderSteps);
     });
     connect(&model_, &EditorModel::viewportChanged, this, &TimelineBar::sync);
     sync();
@@ -105,12 +105,13 @@ void TimelineBar::setMaxScroll(double maxScroll)
 void TimelineBar::sync()
 {
     syncing_ = true;
-    zoom_->setValue(int(std::lround((std::log(model_.pps()) - lnMin) / (lnMax - lnMin) * sliderSteps)));
+    zoom_->setValue(
+        int(std::lround((std::log(model_.viewport().pps()) - lnMin) / (lnMax - lnMin) * sliderSteps)));
     scroll_->setRange(0, int(std::ceil(std::max(maxScroll_, 1.0))));
-    scroll_->setValue(int(std::lround(std::min(maxScroll_, model_.scrollX()))));
+    scroll_->setValue(int(std::lround(std::min(maxScroll_, model_.viewport().scrollX()))));
     scroll_->setEnabled(maxScroll_ >= 1);
     height_->setValue(
-        int(std::lround((model_.trackScale() - minScale) / (maxScale - minScale) * sliderSteps)));
+        int(std::lround((model_.viewport().trackScale() - minScale) / (maxScale - minScale) * sliderSteps)));
     syncing_ = false;
 }
 

@@ -72,13 +72,13 @@ TimelinePanel::TimelinePanel(
     });
     // Zoom and scroll only move things sideways; rows change with the track scale alone.
     connect(&model_, &EditorModel::viewportChanged, this, [this] {
-        if (model_.trackScale() != rowsScale_)
+        if (model_.viewport().trackScale() != rowsScale_)
             refreshRows();
         refreshGeometry();
     });
     connect(&model_.clock(), &PlayheadClock::tChanged, this, [this] {
         if (model_.playing())
-            model_.follow();
+            model_.viewport().follow();
     });
     refreshRows();
 }
@@ -241,7 +241,7 @@ void TimelinePanel::hideEvent(QHideEvent* event)
 
 void TimelinePanel::refreshRows()
 {
-    rowsScale_ = model_.trackScale();
+    rowsScale_ = model_.viewport().trackScale();
     const QList<TimelineRow> rows = TimelineRows::compute(model_);
     headers_->setRows(rows);
     lanes_->setRows(rows);
@@ -256,7 +256,8 @@ void TimelinePanel::layoutArea()
     const int header = int(TimelineMetrics::header);
     const int rulerH = int(TimelineMetrics::ruler);
     const int barH = bar_->sizeHint().height();
-    metrics_ = TimelineMetrics::compute(w, model_.project().duration(), model_.pps(), model_.scrollX());
+    metrics_ = TimelineMetrics::compute(
+        w, model_.project().duration(), model_.viewport().pps(), model_.viewport().scrollX());
     const int lanesW = int(std::lround(metrics_.lanesWidth));
     corner_->setGeometry(0, 0, header, rulerH);
     ruler_->setGeometry(header, 0, lanesW, rulerH);
@@ -274,7 +275,7 @@ void TimelinePanel::layoutArea()
 void TimelinePanel::refreshGeometry()
 {
     metrics_ = TimelineMetrics::compute(
-        area_->width(), model_.project().duration(), model_.pps(), model_.scrollX());
+        area_->width(), model_.project().duration(), model_.viewport().pps(), model_.viewport().scrollX());
     ruler_->setScroll(metrics_.scroll);
     lanes_->setScroll(metrics_.scroll, metrics_.contentWidth);
     bar_->setMaxScroll(metrics_.maxScroll);
@@ -282,7 +283,7 @@ void TimelinePanel::refreshGeometry()
     geometry_->lanesRect = QRectF(topLeft.x() + TimelineMetrics::header, topLeft.y() + TimelineMetrics::ruler,
         metrics_.lanesWidth, area_->height() - TimelineMetrics::ruler);
     geometry_->contentWidth = metrics_.contentWidth;
-    model_.setTimelineWidth(metrics_.lanesWidth);
+    model_.viewport().setTimelineWidth(metrics_.lanesWidth);
 }
 
 } // namespace tx

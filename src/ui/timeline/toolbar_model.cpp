@@ -38,7 +38,7 @@ QList<ToolbarItem> ToolbarModel::items(EditorModel& model, const Context& contex
         QStringLiteral(
             "Cut every clip under the playhead (Ctrl+B). Do it again and again down the timeline."),
         [m] { m->splitAtPlayhead(); }));
-    row.append(key(QStringLiteral("Blade"), QStringLiteral("line.diagonal"), model.bladeMode(),
+    row.append(key(QStringLiteral("Blade"), QStringLiteral("line.diagonal"), model.interaction().bladeMode(),
         QStringLiteral("Blade / razor tool (B): click a clip to cut it right there"),
         [m] { toggleBlade(*m); }));
     row.append(key(QStringLiteral("Marker"), QStringLiteral("bookmark.fill"), false,
@@ -109,10 +109,10 @@ QList<MenuItem> ToolbarModel::transitionMenu(EditorModel& model, const QList<Tra
 
 void ToolbarModel::toggleBlade(EditorModel& model)
 {
-    model.setBladeMode(!model.bladeMode());
-    model.setStatus(model.bladeMode() ? QStringLiteral(
+    model.interaction().setBladeMode(!model.interaction().bladeMode());
+    model.setStatus(model.interaction().bladeMode() ? QStringLiteral(
                         "Blade on: click anywhere on a clip to cut it there. Press B or Esc to turn it off.")
-                                      : QStringLiteral("Blade off."));
+                                                    : QStringLiteral("Blade off."));
 }
 
 int ToolbarModel::variantFor(double available, double fullWidth, double compactWidth)

@@ -121,7 +121,7 @@ const std::optional<double>& TrackLanesView::dropX(int trackIndex) const
 
 QRect TrackLanesView::playheadStrip(double t) const
 {
-    const double x = t * model_.pps() - scroll_;
+    const double x = t * model_.viewport().pps() - scroll_;
     return QRectF(x - playheadGrab / 2 - 3, 0, playheadGrab + 6, height()).toAlignedRect();
 }
 
@@ -151,7 +151,7 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
         paintLane(p, painter, row, exposed);
     }
     // The playhead line over everything, 1.5 pt wide.
-    const double x = shownPlayhead_ * model_.pps() - scroll_;
+    const double x = shownPlayhead_ * model_.viewport().pps() - scroll_;
     if (x > exposed.left() - 4 && x < exposed.right() + 4) {
         QColor glow = look_.accent;
         glow.setAlphaF(0.35);
@@ -190,7 +190,7 @@ void TrackLanesView::paintLane(
     const Track& track = tracks[row.trackIndex];
 
     if (row.kind == TimelineRow::Kind::fx) {
-        const double pps = model_.pps();
+        const double pps = model_.viewport().pps();
         const QRectF lane(-scroll_, row.y, std::max(contentWidth_, w + scroll_), row.height);
         const bool edgeDrag = gesture_ && gesture_->dragging
             && gesture_->hit.kind == LaneHit::Kind::transitionEdge
@@ -214,7 +214,7 @@ Clip TrackLanesView::shownClip(const Clip& clip, double height) const
     switch (hit.kind) {
     case LaneHit::Kind::fadeInHandle:
     case LaneHit::Kind::fadeOutHandle:
-        return FadeHandles::preview(clip, fadeSide(hit.kind), gesture_->delta.x(), model_.pps());
+        return FadeHandles::preview(clip, fadeSide(hit.kind), gesture_->delta.x(), model_.viewport().pps());
     case LaneHit::Kind::volumeDot:
         return VolumeLine::preview(clip, {hit.dot, hit.dotTime, {}}, gesture_->delta.y(), height);
     default:
@@ -231,10 +231,11 @@ QRectF TrackLanesView::shownBlock(const Clip& clip, const QRectF& box) const
     case LaneHit::Kind::clip:
         return box.translated(d);
     case LaneHit::Kind::leftHandle:
-        return QRectF(
-            box.left() + d.x(), box.top(), ClipBlock::width(clip, model_.pps(), d.x(), 0), box.height());
+        return QRectF(box.left() + d.x(), box.top(),
+            ClipBlock::width(clip, model_.viewport().pps(), d.x(), 0), box.height());
     case LaneHit::Kind::rightHandle:
-        return QRectF(box.topLeft(), QSizeF(ClipBlock::width(clip, model_.pps(), 0, d.x()), box.height()));
+        return QRectF(
+            box.topLeft(), QSizeF(ClipBlock::width(clip, model_.viewport().pps(), 0, d.x()), box.height()));
     default:
         return box;
     }
@@ -243,7 +244,7 @@ QRectF TrackLanesView::shownBlock(const Clip& clip, const QRectF& box) const
 void TrackLanesView::paintTrack(QPainter& p, const LanePainter& painter, const TimelineRow& row,
     const Track& track, const QRectF& exposed)
 {
-    const double pps = model_.pps();
+    const double pps = model_.viewport().pps();
     const double w = width();
     const QRectF rect(0, row.y, w, row.height);
     p.fillRect(rect, QColor(0, 0, 0, int(std::lround(255 * LaneLayout::shade(row.trackIndex)))));
@@ -270,9 +271,9 @@ void TrackLanesView::paintTrack(QPainter& p, const LanePainter& painter, const T
         const bool targeted = targetedCut_ == cut.after;
         painter.cutMark(p, cut, mark, CutMarks::lit(model_, cut, targeted), targeted);
     }
-    if (model_.ghost() && model_.ghost()->trackIndex == row.trackIndex) {
-        const QRectF ghost
-            = LaneLayout::ghostRect(*model_.ghost(), pps, row.height).translated(-scroll_, row.y);
+    if (model_.interaction().ghost() && model_.interaction().ghost()->trackIndex == row.trackIndex) {
+        const QRectF ghost = LaneLayout::ghostRect(*model_.interaction().ghost(), pps, row.height)
+                                 .translated(-scroll_, row.y);
         QColor fill = look_.accent;
         fill.setAlphaF(0.15);
         QPen pen(look_.accent, 2, Qt::CustomDashLine);
@@ -320,10 +321,10 @@ void TrackLanesView::mousePressEvent(QMouseEvent* event)
         return;
     const QPointF pos = event->position();
     const int clicks = clicks_.press(*event);
-    const double lineX = model_.clock().t() * model_.pps() - scroll_;
+    const double lineX = model_.clock().t() * model_.viewport().pps() - scroll_;
     if (std::abs(pos.x() - lineX) <= playheadGrab / 2) {
         scrubbing_ = true;
-        model_.scrub(contentX(pos.x()) / model_.pps());
+        model_.scrub(contentX(pos.x()) / model_.viewport().pps());
         return;
     }
     const TimelineRow* row = rowAt(pos.y());
@@ -342,7 +343,7 @@ void TrackLanesView::mouseMoveEvent(QMouseEvent* event)
 {
     // Times left of 0 go to the model as they are; scrubbing treats them as 0.
     if (scrubbing_) {
-        model_.scrub(contentX(event->position().x()) / model_.pps());
+        model_.scrub(contentX(event->position().x()) / model_.viewport().pps());
         return;
     }
     if (!gesture_) {
@@ -481,7 +482,7 @@ void TrackLanesView::hover(QPointF pos)
         setCursor(Qt::SizeHorCursor);
         return;
     case LaneHit::Kind::clip:
-        if (model_.bladeMode()) {
+        if (model_.interaction().bladeMode()) {
             setCursor(Qt::CrossCursor);
             return;
         }
@@ -650,9 +651,9 @@ void TrackLanesView::clearPreview()
     zoneTargeted_ = false;
     targetedCut_.reset();
     targetedFx_.reset();
-    if (model_.ghost())
-        model_.setGhost(std::nullopt);
-    model_.setDragMedia(std::nullopt);
+    if (model_.interaction().ghost())
+        model_.interaction().setGhost(std::nullopt);
+    model_.interaction().setDragMedia(std::nullopt);
 }
 
 void TrackLanesView::dropEvent(QDropEvent* event)

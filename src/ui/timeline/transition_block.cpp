@@ -27,7 +27,7 @@ double TransitionBlock::draggedLength(const Clip& clip, const TransitionInstance
 
 void TransitionBlock::edgeEnded(EditorModel& model, const Clip& clip, const TransitionInstance& tr, double dx)
 {
-    (void)model.setTransitionLength(clip.id, draggedLength(clip, tr, dx, model.pps()));
+    (void)model.setTransitionLength(clip.id, draggedLength(clip, tr, dx, model.viewport().pps()));
 }
 
 void TransitionBlock::click(EditorModel& model, const Clip& clip, int clickCount)

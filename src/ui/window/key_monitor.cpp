@@ -191,7 +191,7 @@ bool KeyMonitor::keyCommand(const Press& press, EditorModel& m)
         if (m.showCredits()) {
             m.setShowCredits(false);
         } else {
-            m.setBladeMode(false);
+            m.interaction().setBladeMode(false);
             m.setSelectedCuts({});
         }
         return true;
@@ -218,8 +218,8 @@ bool KeyMonitor::keyCommand(const Press& press, EditorModel& m)
     }
     const QString text = keyText(press);
     if (text == QLatin1String("b")) {
-        m.setBladeMode(!m.bladeMode());
-        m.setStatus(m.bladeMode() ? bladeOnStatus : bladeOffStatus);
+        m.interaction().setBladeMode(!m.interaction().bladeMode());
+        m.setStatus(m.interaction().bladeMode() ? bladeOnStatus : bladeOffStatus);
         return true;
     }
     if (text == QLatin1String("m")) {

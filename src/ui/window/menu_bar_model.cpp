@@ -146,7 +146,8 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
             E::item(
                 QStringLiteral("Cut at Playhead (all tracks)"), [m] { m->splitAtPlayhead(); },
                 keys(Qt::CTRL | Qt::Key_B)),
-            E::item(QStringLiteral("Blade Tool On / Off   (B)"), [m] { m->setBladeMode(!m->bladeMode()); }),
+            E::item(QStringLiteral("Blade Tool On / Off   (B)"),
+                [m] { m->interaction().setBladeMode(!m->interaction().bladeMode()); }),
             E::separator(),
             E::item(QStringLiteral("Add Marker   (M)"), [m] { m->addMarker(); }),
             E::item(
@@ -187,11 +188,12 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
             E::item(QStringLiteral("Add Solid Color"), [m] { m->addSolid(solidColor, solidName); }),
             E::separator(),
             E::item(
-                QStringLiteral("Zoom In"), [m] { m->zoom(1.4); }, keys(Qt::CTRL | Qt::Key_Equal)),
+                QStringLiteral("Zoom In"), [m] { m->viewport().zoom(1.4); }, keys(Qt::CTRL | Qt::Key_Equal)),
             E::item(
-                QStringLiteral("Zoom Out"), [m] { m->zoom(1.0 / 1.4); }, keys(Qt::CTRL | Qt::Key_Minus)),
+                QStringLiteral("Zoom Out"), [m] { m->viewport().zoom(1.0 / 1.4); },
+                keys(Qt::CTRL | Qt::Key_Minus)),
             E::item(
-                QStringLiteral("Fit Project in Timeline"), [m] { m->fitProject(); },
+                QStringLiteral("Fit Project in Timeline"), [m] { m->viewport().fitProject(); },
                 keys(Qt::SHIFT | Qt::Key_Z)),
             E::item(QStringLiteral("Snapping On / Off"),
                 [m] {

@@ -235,11 +235,11 @@ TEST_F(EffectsTabTest, RowsPaintTheirSwatchAndDragTheirString)
     EXPECT_EQ(EffectsTabDelegate::colour(EffectsList::Swatch::accent2, look), look.accent2);
 
     MediaItem item = media(3);
-    model->setDragMedia(item);
+    model->interaction().setDragMedia(item);
     std::unique_ptr<QMimeData> mime(tab->view()->dragData(row));
     ASSERT_TRUE(mime);
     EXPECT_EQ(mime->text(), QStringLiteral("fx:") + blur->id);
-    EXPECT_FALSE(model->dragMedia()) << "a media ghost would follow the effect";
+    EXPECT_FALSE(model->interaction().dragMedia()) << "a media ghost would follow the effect";
 }
 
 TEST_F(EffectsTabTest, AnotherTabAndBackStartsTheEffectsTabAfresh)

@@ -213,8 +213,8 @@ TEST_F(MediaGridTest, DoubleClickAppendsAndADragNamesTheItem)
 
     std::unique_ptr<QMimeData> mime(grid.dragData(grid.list()->index(1)));
     EXPECT_EQ(mime->text(), QStringLiteral("media:") + still.id.toString(QUuid::WithoutBraces).toUpper());
-    ASSERT_TRUE(model->dragMedia());
-    EXPECT_EQ(model->dragMedia()->id, still.id);
+    ASSERT_TRUE(model->interaction().dragMedia());
+    EXPECT_EQ(model->interaction().dragMedia()->id, still.id);
 }
 
 TEST_F(MediaGridTest, FilesDroppedFromOutsideGoIntoTheBinOnly)

@@ -92,11 +92,11 @@ TEST_F(TransitionsTabTest, AddPutsThePresetIntoTheSelectedClip)
 TEST_F(TransitionsTabTest, ADragCarriesOnlyTheTransitionStringAndClearsTheMediaGhost)
 {
     TransitionsTab tab(*model, look);
-    model->setDragMedia(media(3));
+    model->interaction().setDragMedia(media(3));
     std::unique_ptr<QMimeData> mime(tab.rows()[1]->dragData());
     EXPECT_EQ(mime->formats(), QStringList {QStringLiteral("text/plain")});
     EXPECT_EQ(mime->text(), QStringLiteral("tr:t.wipe-left"));
-    EXPECT_FALSE(model->dragMedia());
+    EXPECT_FALSE(model->interaction().dragMedia());
 }
 
 TEST_F(BrowserViews, TitlesTabAddsOneTitlePerClickAndTheSolidsByName)

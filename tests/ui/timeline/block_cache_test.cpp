@@ -34,7 +34,7 @@ protected:
         c.kind = Clip::ClipKind::title;
         p.tracks[2].clips = {a, b, c};
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
-        model->setPps(60);
+        model->viewport().setPps(60);
         services.thumbs = [this](const MediaItem&) { return thumbs; };
     }
 
@@ -49,8 +49,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing, true);
         const LanePainter painter(*model, look, services, cache);
         for (const Clip& clip : track().clips) {
-            const QRectF box(
-                clip.start * model->pps() + shift + 10, 10.5, ClipBlock::width(clip, model->pps()), 56);
+            const QRectF box(clip.start * model->viewport().pps() + shift + 10, 10.5,
+                ClipBlock::width(clip, model->viewport().pps()), 56);
             painter.clip(p, clip, track(), box);
         }
         p.end();
@@ -124,7 +124,7 @@ TEST_F(BlockCacheTest, APictureIsMadeAgainOnlyWhenItsBlockChanges)
                 thumbs = {tile};
             },
             12.5, 2},
-        {"zoom", [&] { model->setPps(61); }, 12.5, 3},
+        {"zoom", [&] { model->viewport().setPps(61); }, 12.5, 3},
     };
     ClipBlockCache cache;
     paint(&cache, 0);

@@ -26,7 +26,7 @@ protected:
         p.tracks[2].clips.append(makeClip("C", 10, 2));
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
-        model->setPps(80);
+        model->viewport().setPps(80);
         model->setPlayhead(20); // the playhead line stays clear of the clips
         TimelineDropServices services;
         services.transitionByID = [](const QString& id) -> std::optional<TransitionPresetRef> {
@@ -119,9 +119,9 @@ TEST_F(ClipUseTest, GesturesEditTheProjectAndUndoRestoresIt)
     EXPECT_DOUBLE_EQ(named("A")->start, 0);
 
     // Blade A at 2 s.
-    model->setBladeMode(true);
+    model->interaction().setBladeMode(true);
     click({160, y});
-    model->setBladeMode(false);
+    model->interaction().setBladeMode(false);
     ASSERT_EQ(model->project().tracks[2].clips.size(), 4);
     EXPECT_DOUBLE_EQ(named("A")->duration, 2);
 
@@ -160,7 +160,7 @@ TEST_F(ClipUseTest, CursorFollowsBladeModeAndHandles)
     EXPECT_FALSE(lanes->testAttribute(Qt::WA_SetCursor));
     send(QEvent::MouseMove, {3, y}, Qt::NoButton);
     EXPECT_EQ(lanes->cursor().shape(), Qt::SizeHorCursor);
-    model->setBladeMode(true);
+    model->interaction().setBladeMode(true);
     send(QEvent::MouseMove, {200, y}, Qt::NoButton);
     EXPECT_EQ(lanes->cursor().shape(), Qt::CrossCursor);
     send(QEvent::MouseMove, {1200, y}, Qt::NoButton);

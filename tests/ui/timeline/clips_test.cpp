@@ -40,7 +40,7 @@ protected:
         p.tracks[3].clips = {makeClip("S", 2, 4, sound.id)};
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
-        model->setPps(80);
+        model->viewport().setPps(80);
         services.openClipPanel = [this](const QUuid& id) { opened.append(id); };
         services.setSpeed = [this](EditorModel&, const QUuid&, double s) { speeds.append(s); };
         services.freezeFrame = [](EditorModel&, double) {};
@@ -136,7 +136,7 @@ TEST_F(ClipsTest, BadgeRowAndAccessibilityLabel)
 TEST_F(ClipsTest, ClickBladesAddsVolumePointsOrSelects)
 {
     // A blade click 40 pt into B (2 s in at pps 80 would be 5.5 s): cut at 5 + 0.5.
-    model->setBladeMode(true);
+    model->interaction().setBladeMode(true);
     ClipGestures::click(*model, services, target(2, 1), 40, false, 1);
     ASSERT_EQ(model->project().tracks[2].clips.size(), 3);
     EXPECT_DOUBLE_EQ(clipAt(2, 2).start, 5.5);
@@ -149,7 +149,7 @@ TEST_F(ClipsTest, ClickBladesAddsVolumePointsOrSelects)
     EXPECT_EQ(model->selection(), Selection::clip(clipAt(2, 1).id));
 
     // Alt on a locked track selects too and adds no key.
-    model->setBladeMode(false);
+    model->interaction().setBladeMode(false);
     ClipGestures::click(*model, services, target(2, 0), 120, true, 1);
     EXPECT_TRUE(clipAt(2, 0).volume.keys.isEmpty());
     EXPECT_EQ(model->selection(), Selection::clip(clipAt(2, 0).id));
@@ -216,11 +216,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveTest,
 TEST_F(ClipsTest, MoveAndTrimAreIgnoredWhereTheyMustNotAct)
 {
     const Project before = model->project();
-    model->setBladeMode(true);
+    model->interaction().setBladeMode(true);
     EXPECT_FALSE(ClipGestures::movable(*model, target(2, 1)));
     ClipGestures::moveEnded(*model, target(2, 1), 80, 0);
     EXPECT_EQ(model->project(), before);
-    model->setBladeMode(false);
+    model->interaction().setBladeMode(false);
 
     // The right handle dragged −80 pt at pps 80 ends the clip 1 s earlier.
     ClipGestures::trimEnded(*model, target(2, 1), ClipGestures::Edge::right, -80);

@@ -147,10 +147,10 @@ TEST_F(ToolbarTest, RowsAndCutCount)
 TEST_F(ToolbarTest, BladeTwiceIsOffAndSaysSo)
 {
     ToolbarModel::toggleBlade(*model);
-    EXPECT_TRUE(model->bladeMode());
+    EXPECT_TRUE(model->interaction().bladeMode());
     EXPECT_TRUE(model->status().startsWith("Blade on:"));
     ToolbarModel::toggleBlade(*model);
-    EXPECT_FALSE(model->bladeMode());
+    EXPECT_FALSE(model->interaction().bladeMode());
     EXPECT_EQ(model->status(), "Blade off.");
 }
 

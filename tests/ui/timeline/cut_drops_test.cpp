@@ -50,8 +50,8 @@ protected:
         p.tracks[2].clips = {makeClip("clip1080", 0, 5), makeClip("clip1080", 5, 5)};
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
-        model->setPps(pps);
-        model->setScrollX(0);
+        model->viewport().setPps(pps);
+        model->viewport().setScrollX(0);
         QApplication::processEvents();
     }
     const Clip& half(int i) const { return model->project().tracks[2].clips[i]; }

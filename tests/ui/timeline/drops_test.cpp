@@ -24,7 +24,7 @@ protected:
         p.media = {item};
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
-        model->setPps(80);
+        model->viewport().setPps(80);
         services.dropFiles
             = [this](EditorModel&, const QList<QUrl>& files, std::optional<int> track, double t) {
                   droppedFiles.append({files, track, t});
@@ -65,24 +65,24 @@ protected:
 
 TEST_F(DropsTest, GhostFollowsTheDragFromLaneToLaneInEitherOrder)
 {
-    model->setDragMedia(item);
+    model->interaction().setDragMedia(item);
     std::optional<double> x1, x2;
     LaneDrop lane1(*model, services, 1, x1);
     LaneDrop lane2(*model, services, 2, x2);
 
     lane1.dropUpdated(10 * 80);
-    EXPECT_EQ(model->ghost(), (Ghost {1, 10, 4}));
+    EXPECT_EQ(model->interaction().ghost(), (Ghost {1, 10, 4}));
     EXPECT_FALSE(x1.has_value());
 
     // Exit first, then update.
     lane1.dropExited();
     lane2.dropUpdated(10 * 80);
-    EXPECT_EQ(model->ghost(), (Ghost {2, 10, 4}));
+    EXPECT_EQ(model->interaction().ghost(), (Ghost {2, 10, 4}));
     // Update first, then the late exit of the other lane leaves the ghost alone.
     lane1.dropUpdated(10 * 80);
     lane2.dropUpdated(10 * 80);
     lane1.dropExited();
-    EXPECT_EQ(model->ghost(), (Ghost {2, 10, 4}));
+    EXPECT_EQ(model->interaction().ghost(), (Ghost {2, 10, 4}));
 
     int published = 0;
     QObject::connect(model.get(), &EditorModel::ghostChanged, [&] { ++published; });
@@ -96,22 +96,23 @@ TEST_F(DropsTest, OtherDragsShowALineAndLeavingRemovesIt)
     LaneDrop lane(*model, services, 1, x);
     lane.dropUpdated(123);
     EXPECT_EQ(x, 123);
-    EXPECT_FALSE(model->ghost().has_value());
+    EXPECT_FALSE(model->interaction().ghost().has_value());
     lane.dropExited();
     EXPECT_FALSE(x.has_value());
 }
 
 TEST_F(DropsTest, MediaDropClearsThePreviewBeforePlacing)
 {
-    model->setDragMedia(item);
+    model->interaction().setDragMedia(item);
     std::optional<double> x;
     LaneDrop lane(*model, services, 1, x);
     lane.dropUpdated(800);
     std::optional<Ghost> ghostWhenPlaced {Ghost {}};
-    QObject::connect(model.get(), &EditorModel::documentChanged, [&] { ghostWhenPlaced = model->ghost(); });
+    QObject::connect(
+        model.get(), &EditorModel::documentChanged, [&] { ghostWhenPlaced = model->interaction().ghost(); });
     EXPECT_TRUE(lane.performDrop(800, {}, {Payload::make(item.id)}));
-    EXPECT_FALSE(model->ghost().has_value());
-    EXPECT_FALSE(model->dragMedia().has_value());
+    EXPECT_FALSE(model->interaction().ghost().has_value());
+    EXPECT_FALSE(model->interaction().dragMedia().has_value());
     QCoreApplication::processEvents();
     EXPECT_FALSE(ghostWhenPlaced.has_value());
     ASSERT_EQ(model->project().tracks[1].clips.size(), 1);
@@ -225,12 +226,12 @@ TEST_F(DropsTest, RemovedMediaItemDoesNothingSilently)
 
 TEST_F(DropsTest, NewTrackZonePlacesBinItemsAtThePlayheadAndFilesAtThePointer)
 {
-    model->setDragMedia(item);
+    model->interaction().setDragMedia(item);
     model->setPlayhead(3);
     const qsizetype tracks = model->project().tracks.size();
     NewTrackDrop::perform(
         *model, services, 800, {}, {"fx:glow:soft", "media:not-a-uuid", Payload::make(item.id)});
-    EXPECT_FALSE(model->dragMedia().has_value());
+    EXPECT_FALSE(model->interaction().dragMedia().has_value());
     QCoreApplication::processEvents();
     ASSERT_EQ(model->project().tracks.size(), tracks + 1);
     bool found = false;

@@ -136,7 +136,7 @@ protected:
         id = clip.id;
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
-        model->setPps(100);
+        model->viewport().setPps(100);
         model->setPlayhead(20);
         panel = std::make_unique<TimelinePanel>(*model, Look::studio(), TimelineDropServices {});
         panel->resize(1400, 700);

@@ -34,7 +34,7 @@ protected:
         p.tracks[3].clips = {makeClip("S1", 0, 2), makeClip("S2", 2, 2)};
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
-        model->setPps(80);
+        model->viewport().setPps(80);
         services.transitionByID = [](const QString& id) -> std::optional<TransitionPresetRef> {
             if (id == "t.cross")
                 return TransitionPresetRef {id, "Cross", "Dissolves", "cross", {}};
@@ -164,7 +164,7 @@ TEST_F(FxCutsTest, LaneHeightsAndBlocks)
     (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
     const Track& t = model->project().tracks[2];
     EXPECT_DOUBLE_EQ(model->fxLaneHeight(t), 66);
-    model->setTrackScale(2);
+    model->viewport().setTrackScale(2);
     EXPECT_DOUBLE_EQ(model->fxLaneHeight(t), 66);
 
     const QList<FxLane::Block> blocks = FxLane::layout(t, 80, 66, 0, 9);

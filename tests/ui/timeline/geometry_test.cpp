@@ -62,7 +62,7 @@ TEST_F(RowsTest, HeaderAndLaneRowsShareHeightsAndSkipHiddenEffectLanes)
     EXPECT_DOUBLE_EQ(rows[0].height, 66);
     EXPECT_DOUBLE_EQ(rows[5].height, 50);
 
-    model->setTrackScale(2);
+    model->viewport().setTrackScale(2);
     const QList<TimelineRow> scaled = TimelineRows::compute(*model);
     EXPECT_DOUBLE_EQ(scaled[0].height, 132);
     EXPECT_EQ(TimelineRows::at(scaled, 131)->trackIndex, 0);

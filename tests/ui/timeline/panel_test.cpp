@@ -35,7 +35,7 @@ protected:
         p.media = {item};
         (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
         model->setSnapping(false);
-        model->setPps(80);
+        model->viewport().setPps(80);
         panel = std::make_unique<TimelinePanel>(*model, Look::studio());
         panel->resize(1400, 700);
         panel->show();
@@ -78,13 +78,13 @@ protected:
 TEST_F(PanelTest, GeometryIsHandedToTheModelAndTheMonitor)
 {
     const TimelineMetrics& m = panel->metrics();
-    EXPECT_DOUBLE_EQ(model->timelineWidth(), m.lanesWidth);
+    EXPECT_DOUBLE_EQ(model->viewport().timelineWidth(), m.lanesWidth);
     EXPECT_DOUBLE_EQ(panel->geometry().contentWidth, std::max(m.lanesWidth, 60 * 80.0));
     EXPECT_DOUBLE_EQ(panel->geometry().lanesRect.width(), m.lanesWidth);
     EXPECT_TRUE(panel->monitor().installed());
     EXPECT_TRUE(panel->bar()->scrollSlider()->isEnabled());
 
-    model->setPps(2); // 60 s at 2 pt/s fits: nothing to scroll
+    model->viewport().setPps(2); // 60 s at 2 pt/s fits: nothing to scroll
     EXPECT_DOUBLE_EQ(panel->metrics().maxScroll, 0);
     EXPECT_FALSE(panel->bar()->scrollSlider()->isEnabled());
 }
@@ -109,17 +109,17 @@ TEST_F(PanelTest, HeadersAreKeptByIdAndUpdatedInPlace)
 
 TEST_F(PanelTest, MediaDragShowsTheGhostOnTheLaneUnderThePointerAndDropPlacesIt)
 {
-    model->setDragMedia(item);
+    model->interaction().setDragMedia(item);
     QMimeData mime;
     mime.setText(Payload::make(item.id));
     const double x = 10 * 80 - panel->lanes()->scroll();
     drag(QEvent::DragEnter, {x, laneY(0)}, mime);
     drag(QEvent::DragMove, {x, laneY(0)}, mime);
-    EXPECT_EQ(model->ghost(), (Ghost {0, 10, 4}));
+    EXPECT_EQ(model->interaction().ghost(), (Ghost {0, 10, 4}));
     drag(QEvent::DragMove, {x, laneY(1)}, mime);
-    EXPECT_EQ(model->ghost(), (Ghost {1, 10, 4}));
+    EXPECT_EQ(model->interaction().ghost(), (Ghost {1, 10, 4}));
     drag(QEvent::Drop, {x, laneY(1)}, mime);
-    EXPECT_FALSE(model->ghost().has_value());
+    EXPECT_FALSE(model->interaction().ghost().has_value());
     ASSERT_EQ(model->project().tracks[1].clips.size(), 1);
     EXPECT_DOUBLE_EQ(model->project().tracks[1].clips[0].start, 10);
 }
@@ -156,14 +156,14 @@ class PanelWheelTest : public PanelTest, public ::testing::WithParamInterface<Wh
 TEST_P(PanelWheelTest, WheelOverTheLanes)
 {
     const WheelCase& c = GetParam();
-    model->setScrollX(100);
+    model->viewport().setScrollX(100);
     QWidget* lanes = panel->lanes();
     const QPointF at(300, laneY(0));
     QWheelEvent e(at, lanes->mapToGlobal(at), QPoint(), c.angleDelta, Qt::NoButton, c.modifiers,
         Qt::NoScrollPhase, false);
     QApplication::sendEvent(lanes, &e);
-    EXPECT_NEAR(model->scrollX(), c.scrollX, 1e-9);
-    EXPECT_NEAR(model->pps(), c.pps, 1e-9);
+    EXPECT_NEAR(model->viewport().scrollX(), c.scrollX, 1e-9);
+    EXPECT_NEAR(model->viewport().pps(), c.pps, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PanelWheelTest,
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelWheelTest,
 
 TEST_F(PanelTest, MonitorPassesOtherWindowsAndInstallsOnce)
 {
-    model->setScrollX(100);
+    model->viewport().setScrollX(100);
     panel->monitor().install(); // a second install while shown adds nothing
     QWidget other;
     other.resize(1400, 700);
@@ -183,19 +183,19 @@ TEST_F(PanelTest, MonitorPassesOtherWindowsAndInstallsOnce)
     QWheelEvent foreign(inLanes, other.mapToGlobal(inLanes), QPoint(), QPoint(-120, 0), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&other, &foreign);
-    EXPECT_DOUBLE_EQ(model->scrollX(), 100);
+    EXPECT_DOUBLE_EQ(model->viewport().scrollX(), 100);
 
     QWidget* lanes = panel->lanes();
     const QPointF at(300, laneY(0));
     QWheelEvent own(at, lanes->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
         Qt::NoScrollPhase, false);
     QApplication::sendEvent(lanes, &own);
-    EXPECT_DOUBLE_EQ(model->scrollX(), 112);
+    EXPECT_DOUBLE_EQ(model->viewport().scrollX(), 112);
 
     panel->hide();
     EXPECT_FALSE(panel->monitor().installed());
     QApplication::sendEvent(lanes, &own);
-    EXPECT_DOUBLE_EQ(model->scrollX(), 112);
+    EXPECT_DOUBLE_EQ(model->viewport().scrollX(), 112);
 }
 
 TEST_F(PanelTest, ToolbarNarrowsToCompactThenScrollsAndCountsCuts)

@@ -71,17 +71,17 @@ TEST_F(KeyMonitorTest, TextFocusAndCommandModifiersPassEverything)
         monitor->handle(p);
     }
     EXPECT_FALSE(model->showCredits());
-    EXPECT_FALSE(model->bladeMode());
+    EXPECT_FALSE(model->interaction().bladeMode());
     EXPECT_EQ(model->project(), before);
 }
 
 TEST_F(KeyMonitorTest, ShiftBTogglesTheBladeWithBothSentences)
 {
     EXPECT_TRUE(monitor->handle(key(Qt::Key_B, Qt::ShiftModifier, QStringLiteral("B"))));
-    EXPECT_TRUE(model->bladeMode());
+    EXPECT_TRUE(model->interaction().bladeMode());
     EXPECT_EQ(model->status(), KeyMonitor::bladeOnStatus);
     EXPECT_TRUE(monitor->handle(key(Qt::Key_B, Qt::NoModifier, QStringLiteral("b"))));
-    EXPECT_FALSE(model->bladeMode());
+    EXPECT_FALSE(model->interaction().bladeMode());
     EXPECT_EQ(model->status(), QStringLiteral("Blade off."));
 }
 
@@ -117,17 +117,17 @@ TEST_F(KeyMonitorTest, ShiftDeleteRipplesAndDeleteLeavesTheGap)
 
 TEST_F(KeyMonitorTest, EscapeHidesTheCreditsOnlyThenLeavesTheBlade)
 {
-    model->setBladeMode(true);
+    model->interaction().setBladeMode(true);
     const QSet<QUuid> cuts {QUuid::createUuid()};
     model->setSelectedCuts(cuts);
     type(QStringLiteral("quz"));
     ASSERT_TRUE(model->showCredits());
     EXPECT_TRUE(monitor->handle(key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"))));
     EXPECT_FALSE(model->showCredits());
-    EXPECT_TRUE(model->bladeMode());
+    EXPECT_TRUE(model->interaction().bladeMode());
     EXPECT_EQ(model->selectedCuts(), cuts);
     monitor->handle(key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")));
-    EXPECT_FALSE(model->bladeMode());
+    EXPECT_FALSE(model->interaction().bladeMode());
     EXPECT_TRUE(model->selectedCuts().isEmpty());
 }
 
@@ -228,7 +228,7 @@ TEST_F(KeyMonitorTest, AsEventFilterItBeatsMenuShortcutsOncePerPress)
     EXPECT_EQ(deletes, 0);
     EXPECT_EQ(clips(2).size(), 1) << "the monitor deleted the clip once";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
-    EXPECT_TRUE(model->bladeMode()) << "propagation to parents must not toggle it back";
+    EXPECT_TRUE(model->interaction().bladeMode()) << "propagation to parents must not toggle it back";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ShiftModifier);
     EXPECT_EQ(fits, 1);
 
@@ -253,7 +253,7 @@ TEST_F(KeyMonitorTest, DialogsGetTheirOwnKeys)
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     qApp->installEventFilter(monitor.get());
-    model->setBladeMode(true);
+    model->interaction().setBladeMode(true);
 
     for (bool modal : {false, true}) {
         SCOPED_TRACE(modal ? "modal" : "settings");
@@ -275,16 +275,16 @@ TEST_F(KeyMonitorTest, DialogsGetTheirOwnKeys)
         EXPECT_FALSE(model->playing());
         QTest::keyClick(button, Qt::Key_Escape);
         EXPECT_FALSE(dialog.isVisible()) << "Escape closes the dialog";
-        EXPECT_TRUE(model->bladeMode()) << "and does not reach the editor";
+        EXPECT_TRUE(model->interaction().bladeMode()) << "and does not reach the editor";
     }
 
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     plain->setFocus();
     QTest::keyClick(plain, Qt::Key_Escape);
-    EXPECT_FALSE(model->bladeMode());
+    EXPECT_FALSE(model->interaction().bladeMode());
     QTest::keyClick(plain, Qt::Key_B);
-    EXPECT_TRUE(model->bladeMode());
+    EXPECT_TRUE(model->interaction().bladeMode());
     qApp->removeEventFilter(monitor.get());
 }
 

@@ -150,7 +150,7 @@ TEST_F(MenuBarModelTest, TogglesFlipThenSayTheNewState)
 
     model->setStatus({});
     choose(QStringLiteral("Timeline"), QStringLiteral("Blade Tool On / Off   (B)"));
-    EXPECT_TRUE(model->bladeMode());
+    EXPECT_TRUE(model->interaction().bladeMode());
     EXPECT_TRUE(model->status().isEmpty()) << "the menu's blade toggle sets no status";
 }
 

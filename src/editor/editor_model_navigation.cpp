@@ -1,20 +1,9 @@
-// Timeline viewport (zoom in points per second, scroll in points) and edit-point navigation.
-// A time t is drawn at x = t * pps - scrollX points from the left edge of the lanes.
+// Edit-point navigation: the playhead steps by seconds or to the next or previous clip edge.
 #include "editor/editor_model.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tx {
-
-namespace {
-
-double clampPps(double pps)
-{
-    return std::clamp(pps, EditorModel::minPps, EditorModel::maxPps);
-}
-
-} // namespace
 
 std::vector<double> EditorModel::editTimes() const
 {
@@ -27,30 +16,6 @@ std::vector<double> EditorModel::editTimes() const
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
     return times;
-}
-
-void EditorModel::fitProject()
-{
-    // 40 points stay free at the right end; a short project is shown as if it lasted 10 s.
-    const double d = std::max(project_.duration(), 10.0);
-    setPps(clampPps((timelineWidth_ - 40) / d));
-    setScrollX(0);
-}
-
-void EditorModel::zoom(double factor, std::optional<double> around)
-{
-    const double a = around.value_or(playhead());
-    const double x = a * pps_ - scrollX_; // where the anchor stands on screen
-    setPps(clampPps(pps_ * factor));
-    setScrollX(std::max(0.0, a * pps_ - x));
-}
-
-void EditorModel::follow()
-{
-    const double x = playhead() * pps_;
-    // Turn a page when the playhead nears the right edge or leaves the view to the left.
-    if (x > scrollX_ + timelineWidth_ - 30 || x < scrollX_)
-        setScrollX(std::max(0.0, x - 60));
 }
 
 void EditorModel::stepSeconds(double seconds)

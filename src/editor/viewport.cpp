@@ -1,0 +1,64 @@
+#include "editor/viewport.h"
+
+#include "editor/editor_model.h"
+
+#include <algorithm>
+
+namespace tx {
+
+namespace {
+
+double clampPps(double pps)
+{
+    return std::clamp(pps, Viewport::minPps, Viewport::maxPps);
+}
+
+} // namespace
+
+Viewport::Viewport(const EditorModel& model)
+    : model_(model)
+{
+}
+
+void Viewport::setPps(double pps)
+{
+    pps_ = pps;
+    emit changed();
+}
+
+void Viewport::setScrollX(double x)
+{
+    scrollX_ = x;
+    emit changed();
+}
+
+void Viewport::setTrackScale(double scale)
+{
+    trackScale_ = scale;
+    emit changed();
+}
+
+void Viewport::fitProject()
+{
+    // 40 points stay free at the right end; a short project is shown as if it lasted 10 s.
+    const double d = std::max(model_.project().duration(), 10.0);
+    setPps(clampPps((timelineWidth_ - 40) / d));
+    setScrollX(0);
+}
+
+void Viewport::zoom(double factor, std::optional<double> around)
+{
+    const double a = around.value_or(model_.playhead());
+    const double x = a * pps_ - scrollX_; // where the anchor stands on screen
+    setPps(clampPps(pps_ * factor));
+    setScrollX(std::max(0.0, a * pps_ - x));
+}
+
+void Viewport::follow()
+{
+    const double x = model_.playhead() * pps_;
+    if (x > scrollX_ + timelineWidth_ - 30 || x < scrollX_)
+        setScrollX(std::max(0.0, x - 60));
+}
+
+} // namespace tx
