@@ -88,23 +88,12 @@ const Preset* lookNamed(const QString& name)
     return nullptr;
 }
 
-} // namespace
-
-QList<Track> AutoEditor::make(const AutoRecipe& recipe, const QList<MediaItem>& media,
-    const std::optional<MediaItem>& music, const std::optional<Beats>& beats, const SceneMap& scenes,
-    std::uint64_t seed, int /*fps*/)
+// The cut times from 0: every few beats (a draw from the recipe's beats per cut each time) while
+// beats are known, else shots of the recipe's seconds; up to the total, which ends the last shot
+// unless it would be shorter than 0.3 s.
+QList<double> cutTimes(
+    const AutoRecipe& recipe, const std::optional<Beats>& beats, double total, AutoEditor::RNG& rng)
 {
-    RNG rng {seed + 0x9E3779B97F4A7C15ULL};
-
-    QList<MediaItem> pool;
-    for (const MediaItem& m : media)
-        if (m.hasVideo)
-            pool.append(m);
-    if (pool.isEmpty())
-        return {};
-
-    double total = recipe.target ? *recipe.target : music ? music->duration : 60.0;
-
     QList<double> cuts {0};
     if (beats && !beats->beats.empty()) {
         std::size_t i = 0;
@@ -135,7 +124,70 @@ QList<Track> AutoEditor::make(const AutoRecipe& recipe, const QList<MediaItem>& 
             kept.append(c);
     if (kept.isEmpty() ? total - 0.3 > 0 : kept.last() < total - 0.3)
         kept.append(total);
+    return kept;
+}
 
+// Where a shot of `length` starts in its item: 0 for a still; else a scene start (taking the
+// item's scenes in turn from a random one) or a random point, leaving 0.2 s at the end.
+double inPointFor(const MediaItem& item, double length, const AutoRecipe& recipe,
+    const AutoEditor::SceneMap& scenes, QHash<QUuid, int>& uses, AutoEditor::RNG& rng)
+{
+    if (item.isImage)
+        return 0;
+    double inPoint = 0;
+    const double room = std::max(item.duration - length - 0.2, 0.0);
+    const auto sceneList = scenes.constFind(item.id);
+    if (recipe.useScenes && sceneList != scenes.constEnd() && !sceneList->isEmpty()) {
+        const auto count = std::uint64_t(sceneList->size());
+        const auto index = (std::uint64_t(uses.value(item.id)) + rng.index(count)) % count;
+        inPoint = std::min((*sceneList)[qsizetype(index)] + 0.15, room);
+    } else if (room > 0) {
+        inPoint = rng.real(0, room);
+    }
+    uses[item.id] = uses.value(item.id) + 1;
+    return inPoint;
+}
+
+// A transition into a shot (never the first) by the recipe's chance, drawn from its list and at
+// most half the shot long.
+std::optional<TransitionInstance> transitionInto(
+    qsizetype shot, double length, const AutoRecipe& recipe, AutoEditor::RNG& rng)
+{
+    if (shot == 0 || recipe.transitionChance <= 0)
+        return std::nullopt;
+    const double u = rng.real(0, 1);
+    if (!(recipe.transitionChance > u) || recipe.transitions.isEmpty())
+        return std::nullopt;
+    const QString& name = recipe.transitions[qsizetype(rng.index(std::uint64_t(recipe.transitions.size())))];
+    const TransitionPreset* preset = transitionNamed(name);
+    if (!preset)
+        return std::nullopt;
+    TransitionInstance transition;
+    transition.presetID = QString::fromStdString(preset->id);
+    transition.engine = QString::fromStdString(preset->engine);
+    for (const auto& [key, value] : preset->params)
+        transition.params.insert(QString::fromStdString(key), value);
+    transition.duration = std::min(length * 0.5, recipe.transitionLength);
+    return transition;
+}
+
+// A slow push-in: the engine's defaults with a random amount.
+EffectInstance pushIn(const Engine& kenBurns, AutoEditor::RNG& rng)
+{
+    EffectInstance push;
+    push.presetID = QStringLiteral("auto.push");
+    push.engine = QStringLiteral("kenburns");
+    for (const ParamDescriptor& p : kenBurns.params)
+        push.params.insert(
+            QString::fromStdString(p.key), Keyframed(p.key == "amt" ? rng.real(0.015, 0.03) : p.def));
+    return push;
+}
+
+// One shot per stretch between cuts longer than 0.08 s, dealing the items from a deck reshuffled
+// whenever it runs out.
+QList<Clip> shotsBetween(const QList<double>& cuts, const QList<MediaItem>& pool, const AutoRecipe& recipe,
+    const AutoEditor::SceneMap& scenes, AutoEditor::RNG& rng)
+{
     QList<MediaItem> deck = pool;
     rng.shuffle(deck);
     QHash<QUuid, int> uses;
@@ -144,8 +196,8 @@ QList<Track> AutoEditor::make(const AutoRecipe& recipe, const QList<MediaItem>& 
     const Preset* look = recipe.look ? lookNamed(*recipe.look) : nullptr;
 
     QList<Clip> shots;
-    for (qsizetype i = 0; i + 1 < kept.size(); ++i) {
-        const double length = kept[i + 1] - kept[i];
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        const double length = cuts[i + 1] - cuts[i];
         if (length <= 0.08)
             continue;
         if (deck.isEmpty()) {
@@ -154,59 +206,55 @@ QList<Track> AutoEditor::make(const AutoRecipe& recipe, const QList<MediaItem>& 
         }
         const MediaItem item = deck.takeFirst();
 
-        double inPoint = 0;
-        if (!item.isImage) {
-            const double room = std::max(item.duration - length - 0.2, 0.0);
-            const auto sceneList = scenes.constFind(item.id);
-            if (recipe.useScenes && sceneList != scenes.constEnd() && !sceneList->isEmpty()) {
-                const auto count = std::uint64_t(sceneList->size());
-                const auto index = (std::uint64_t(uses.value(item.id)) + rng.index(count)) % count;
-                inPoint = std::min((*sceneList)[qsizetype(index)] + 0.15, room);
-            } else if (room > 0) {
-                inPoint = rng.real(0, room);
-            }
-            uses[item.id] = uses.value(item.id) + 1;
-        }
-
         Clip clip;
         clip.mediaID = item.id;
         clip.name = item.name;
-        clip.start = kept[i];
-        clip.inPoint = inPoint;
+        clip.start = cuts[i];
+        clip.inPoint = inPointFor(item, length, recipe, scenes, uses, rng);
         clip.duration = length;
         clip.kind = Clip::ClipKind::media;
         clip.muted = item.isImage || !recipe.keepVoices;
-
-        if (i > 0 && recipe.transitionChance > 0) {
-            const double u = rng.real(0, 1);
-            if (recipe.transitionChance > u && !recipe.transitions.isEmpty()) {
-                const QString& name
-                    = recipe.transitions[qsizetype(rng.index(std::uint64_t(recipe.transitions.size())))];
-                if (const TransitionPreset* preset = transitionNamed(name)) {
-                    TransitionInstance transition;
-                    transition.presetID = QString::fromStdString(preset->id);
-                    transition.engine = QString::fromStdString(preset->engine);
-                    for (const auto& [key, value] : preset->params)
-                        transition.params.insert(QString::fromStdString(key), value);
-                    transition.duration = std::min(length * 0.5, recipe.transitionLength);
-                    clip.transitionIn = transition;
-                }
-            }
-        }
+        clip.transitionIn = transitionInto(i, length, recipe, rng);
         if (look)
             clip.effects = look->instances();
-        if (kenBurns) {
-            EffectInstance push;
-            push.presetID = QStringLiteral("auto.push");
-            push.engine = QStringLiteral("kenburns");
-            for (const ParamDescriptor& p : kenBurns->params)
-                push.params.insert(
-                    QString::fromStdString(p.key), Keyframed(p.key == "amt" ? rng.real(0.015, 0.03) : p.def));
-            clip.effects.append(push);
-        }
+        if (kenBurns)
+            clip.effects.append(pushIn(*kenBurns, rng));
         shots.append(clip);
     }
+    return shots;
+}
 
+// The song from the start, as long as the edit, at the recipe's level, fading out over its last
+// quarter (at most 3 s).
+Clip songClip(const MediaItem& music, double total, double level)
+{
+    Clip song;
+    song.mediaID = music.id;
+    song.name = music.name;
+    song.duration = std::min(total, music.duration);
+    song.volume = Keyframed(level);
+    song.fadeIn = 0.05;
+    song.fadeOut = std::min(total * 0.25, 3.0);
+    return song;
+}
+
+} // namespace
+
+QList<Track> AutoEditor::make(const AutoRecipe& recipe, const QList<MediaItem>& media,
+    const std::optional<MediaItem>& music, const std::optional<Beats>& beats, const SceneMap& scenes,
+    std::uint64_t seed, int /*fps*/)
+{
+    RNG rng {seed + 0x9E3779B97F4A7C15ULL};
+
+    QList<MediaItem> pool;
+    for (const MediaItem& m : media)
+        if (m.hasVideo)
+            pool.append(m);
+    if (pool.isEmpty())
+        return {};
+
+    double total = recipe.target ? *recipe.target : music ? music->duration : 60.0;
+    const QList<Clip> shots = shotsBetween(cutTimes(recipe, beats, total, rng), pool, recipe, scenes, rng);
     if (!shots.isEmpty())
         total = shots.last().end();
 
@@ -220,16 +268,8 @@ QList<Track> AutoEditor::make(const AutoRecipe& recipe, const QList<MediaItem>& 
         if (const auto tmpl = bigTitle(); tmpl && total > 6)
             titles.clips.append(titleClip(*tmpl, *recipe.closeTitle, total - 3, 3, 0.8));
     Track musicTrack = makeTrack(QStringLiteral("Music"), TrackKind::audio);
-    if (music) {
-        Clip song;
-        song.mediaID = music->id;
-        song.name = music->name;
-        song.duration = std::min(total, music->duration);
-        song.volume = Keyframed(recipe.musicLevel);
-        song.fadeIn = 0.05;
-        song.fadeOut = std::min(total * 0.25, 3.0);
-        musicTrack.clips.append(song);
-    }
+    if (music)
+        musicTrack.clips.append(songClip(*music, total, recipe.musicLevel));
 
     QList<Track> tracks;
     if (!titles.clips.isEmpty())
