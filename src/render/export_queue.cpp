@@ -1,6 +1,5 @@
 #include "render/export_queue.h"
 
-#include "editor/editor_model.h"
 #include "model/error_log.h"
 #include "model/serial_queue.h"
 #include "platform/sys/clock.h"
@@ -80,8 +79,6 @@ void ExportQueue::setStatus(const QString& text)
 {
     if (options_.setStatus)
         options_.setStatus(text);
-    else if (EditorModel* model = EditorModel::shared())
-        model->setStatus(text);
 }
 
 void ExportQueue::runNext()

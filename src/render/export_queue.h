@@ -33,6 +33,13 @@ struct ExportDesktopHooks {
     std::function<void(const QString& sound)> playSound;
     // Shows a finished export in the file manager.
     std::function<void(const QUrl& url)> reveal;
+
+    // Every member once, for the composition root's check that it connects each.
+    template <class V> friend void hookMembers(V& v, const ExportDesktopHooks& h)
+    {
+        v.req("playSound", h.playSound);
+        v.req("reveal", h.reveal);
+    }
 };
 
 class ExportQueue : public QObject, public ExportQueueSink {
@@ -50,7 +57,7 @@ public:
         Exporter::Settings settings; // of the default runner
         std::function<void(const QString& sound)> playSound; // null: desktop().playSound
         std::function<void(const QUrl& url)> reveal; // null: desktop().reveal
-        // The editor's status line; null: the shared editor model's, when it exists.
+        // The editor's status line; null: none until setStatusSink gives one.
         std::function<void(const QString& text)> setStatus;
         ErrorLog* log = nullptr; // where failed exports are noted; null: ErrorLog::shared()
     };
@@ -78,6 +85,11 @@ public:
     // The desktop actions the options leave null; the composition root connects them.
     ExportDesktopHooks& desktop() { return desktop_; }
     const ExportDesktopHooks& desktop() const { return desktop_; }
+    // Where the sentence at a job's end goes; the composition root gives the editor's status line.
+    void setStatusSink(std::function<void(const QString& text)> sink)
+    {
+        options_.setStatus = std::move(sink);
+    }
 
     std::optional<ExportJob> active() const { return activeExport(jobs_); }
     int pending() const { return pendingExports(jobs_); }

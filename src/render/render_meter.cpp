@@ -1,6 +1,5 @@
 #include "render/render_meter.h"
 
-#include "editor/editor_model.h"
 #include "model/error_log.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
@@ -25,18 +24,14 @@ RenderMeter::RenderMeter(
 RenderMeter& RenderMeter::shared()
 {
     static RenderMeter* meter = new RenderMeter(
-        Clock::system(), Scheduler::main(), ErrorLog::shared(), [] { return TXCompositor::lanes(); },
-        Hooks {[](const QString& status) {
-                   if (EditorModel* model = EditorModel::shared()) {
-                       model->setHot(true);
-                       model->setStatus(status);
-                   }
-               },
-            [] {
-                if (EditorModel* model = EditorModel::shared(); model && model->hot())
-                    model->setHot(false);
-            }});
+        Clock::system(), Scheduler::main(), ErrorLog::shared(), [] { return TXCompositor::lanes(); }, {});
     return *meter;
+}
+
+void RenderMeter::setHooks(Hooks hooks)
+{
+    std::lock_guard guard(lock_);
+    hooks_ = std::move(hooks);
 }
 
 QString RenderMeter::warningText(double rate)
@@ -53,6 +48,7 @@ void RenderMeter::note(double seconds)
     double rate = 0;
     double average = 0;
     bool warn = false;
+    Hooks hooks; // copied under the lock, called outside it
     {
         std::lock_guard guard(lock_);
         if (!stamps_.empty() && now - stamps_.back() > gap) {
@@ -74,20 +70,23 @@ void RenderMeter::note(double seconds)
             lastWarned_ = now;
             average = std::accumulate(times_.begin(), times_.end(), 0.0) / n;
             warn = true;
+            hooks.warn = hooks_.warn;
+        } else if (rate > fastRate) {
+            hooks.cool = hooks_.cool;
         }
     }
     if (warn) {
         const QString message = warningText(rate);
         log_.note(QStringLiteral("slow"), message,
             QString::asprintf("%.0f ms a frame, %d frames at once", average * 1000.0, lanes_ ? lanes_() : 0));
-        if (hooks_.warn)
-            scheduler_.post([warnHook = hooks_.warn, message] {
+        if (hooks.warn)
+            scheduler_.post([warnHook = std::move(hooks.warn), message] {
                 warnHook(message + QStringLiteral(" Exports are still full quality."));
             });
         return;
     }
-    if (rate > fastRate && hooks_.cool)
-        scheduler_.post(hooks_.cool);
+    if (hooks.cool)
+        scheduler_.post(std::move(hooks.cool));
 }
 
 void RenderMeter::reset()

@@ -8,7 +8,7 @@
 // note() is called by the preview compositors from their render threads, several at once; the
 // lock guards only the lists and the last warning, never a log write or a dispatch. The preview
 // player says when playback runs (setPlaying). Changes to the editor happen on the main thread,
-// through the scheduler.
+// through the scheduler, by the hooks the composition root sets.
 #pragma once
 
 #include <QString>
@@ -42,8 +42,13 @@ public:
     RenderMeter(
         const Clock& clock, Scheduler& scheduler, ErrorLog& log, std::function<int()> lanes, Hooks hooks);
 
-    // The process's meter: system clock, main scheduler, the shared log and EditorModel::shared().
+    // The process's meter, which every preview compositor notes into: system clock, main
+    // scheduler and the shared log. It changes no editor until the composition root sets its hooks.
     static RenderMeter& shared();
+
+    // Replaces the warn and cool hooks; a warning or cooling already posted keeps the old ones.
+    // Any thread.
+    void setHooks(Hooks hooks);
 
     // One finished frame that took `seconds` to render; ignored while nothing plays. Any thread.
     void note(double seconds);
@@ -59,10 +64,10 @@ private:
     Scheduler& scheduler_;
     ErrorLog& log_;
     std::function<int()> lanes_;
-    Hooks hooks_;
     std::atomic<bool> playing_ {false};
 
     std::mutex lock_;
+    Hooks hooks_; // guarded by lock_
     std::deque<double> times_; // guarded by lock_
     std::deque<double> stamps_; // guarded by lock_; clock seconds
     double lastWarned_; // guarded by lock_

@@ -256,3 +256,29 @@ TEST_F(ExportQueueTest, TheDesktopHooksPlayAndRevealWhenTheOptionsLeaveThemOut)
     EXPECT_EQ(sounds, (QStringList {ExportQueue::failedSound, ExportQueue::doneSound}));
     EXPECT_EQ(revealed, (QList<QUrl> {QUrl::fromLocalFile("/tmp/shown.mp4")}));
 }
+
+// A queue made without a status line says nothing until the composition root gives it one, and
+// then only through the sink it was given last.
+TEST_F(ExportQueueTest, TheStatusSentenceGoesToTheSinkGivenLast)
+{
+    ExportQueue::Options o;
+    o.scheduler = &scheduler;
+    o.clock = &clock;
+    o.runner = [this](const ExportJob& job, Exporter::Progress progress, ExportQueue::Done done) {
+        started.push_back({job, std::move(progress), std::move(done)});
+    };
+    o.log = &log;
+    queue = std::make_unique<ExportQueue>(std::move(o));
+
+    queue->add(job("quiet.mp4"));
+    end(0);
+    EXPECT_EQ(queue->jobs()[0].state.kind(), Kind::done) << "no status line stops no job";
+
+    QString first;
+    queue->setStatusSink([&first](const QString& text) { first = text; });
+    queue->setStatusSink([this](const QString& text) { status = text; });
+    queue->add(job("told.mp4"));
+    end(1);
+    EXPECT_TRUE(first.isEmpty());
+    EXPECT_EQ(status, QStringLiteral("Exported told.mp4 in 0:00."));
+}

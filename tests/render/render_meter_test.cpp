@@ -169,3 +169,35 @@ TEST_F(Meter, ThePreviewPlayerSaysWhenPlaybackRuns)
     }
     EXPECT_FALSE(meter.playing()) << "a player that is gone plays nothing";
 }
+
+// The process's meter changes no editor until the composition root gives it hooks; a warning
+// already on its way keeps the hook it was posted with, later ones use the new hooks.
+TEST_F(Meter, SetHooksReplacesWhereWarningsAndCoolingGo)
+{
+    meter.setHooks({});
+    frames(15, 1.0 / 15);
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_TRUE(logText().contains(QStringLiteral("SLOW"))) << "the log line is written without hooks";
+
+    std::vector<QString> later;
+    int laterCools = 0;
+    clock.advance(RenderMeter::warnEvery + 1);
+    meter.reset();
+    for (int i = 0; i < 15; ++i) {
+        clock.advance(1.0 / 15);
+        meter.note(0.01);
+    }
+    // Posted with no hook: setting hooks now does not reach that warning.
+    meter.setHooks({[&later](const QString& s) { later.push_back(s); }, [&laterCools] { ++laterCools; }});
+    scheduler.runPending();
+    EXPECT_TRUE(later.empty());
+
+    clock.advance(RenderMeter::warnEvery + 1);
+    meter.reset();
+    frames(15, 1.0 / 15);
+    EXPECT_EQ(later.size(), 1u);
+    frames(30, 1.0 / 30);
+    EXPECT_GT(laterCools, 0);
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_EQ(cools, 0);
+}
