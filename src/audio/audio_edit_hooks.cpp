@@ -1,11 +1,14 @@
 #include "audio/audio_edit_hooks.h"
 
+#include "editor/editor_model.h"
+
 namespace tx {
 
-AudioEditHooks& audioEditHooks()
+const AudioEditHooks& audioEditHooks(const EditorModel& model)
 {
-    static AudioEditHooks hooks;
-    return hooks;
+    static const AudioEditHooks none;
+    const std::shared_ptr<AudioEditHooks>& hooks = model.hooks().audio;
+    return hooks ? *hooks : none;
 }
 
 } // namespace tx

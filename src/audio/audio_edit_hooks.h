@@ -1,6 +1,7 @@
 // What the audio editing operations reach in higher libraries (the action recorder, the floating
-// effect panels) and the seams of the loudness normalisation. The composition root sets them at
-// start; unset members do nothing. Main thread only.
+// effect panels) and the seams of the loudness normalisation. The editor model holds them among
+// its hooks (EditorHooks::audio); the composition root sets them at start; unset members do
+// nothing. Main thread only.
 #pragma once
 
 #include "audio/loudness.h"
@@ -15,6 +16,8 @@ class QThreadPool;
 
 namespace tx {
 
+class EditorModel;
+
 struct AudioEditHooks {
     // Notes the recorded step "audioFXOnAll" (kind text and parameter values) for the recorder.
     std::function<void(const QString& kind, const QMap<QString, double>& params)> noteAudioFXOnAll;
@@ -28,8 +31,21 @@ struct AudioEditHooks {
         measure;
     // Where measurements run. Null: a shared pool of at most two threads.
     QThreadPool* measurePool = nullptr;
+
+    // Every member once, for the composition root's check: req for a hook the root connects, opt
+    // for a member whose null stands for the default named above.
+    template <class V> friend void hookMembers(V& v, const AudioEditHooks& h)
+    {
+        v.req("noteAudioFXOnAll", h.noteAudioFXOnAll);
+        v.req("noteNormalizeAll", h.noteNormalizeAll);
+        v.req("panelAutoOpen", h.panelAutoOpen);
+        v.req("openAudioFXPanel", h.openAudioFXPanel);
+        v.req("measure", h.measure);
+        v.opt("measurePool", h.measurePool);
+    }
 };
 
-AudioEditHooks& audioEditHooks();
+// The model's audio hooks; an empty set when it was made without any.
+const AudioEditHooks& audioEditHooks(const EditorModel& model);
 
 } // namespace tx

@@ -55,9 +55,9 @@ void append(EditorModel& model, const QUuid& owner, const AudioFX& fx)
     });
 }
 
-void maybeOpenPanel(const QUuid& owner, const QUuid& fx)
+void maybeOpenPanel(const EditorModel& model, const QUuid& owner, const QUuid& fx)
 {
-    const AudioEditHooks& h = audioEditHooks();
+    const AudioEditHooks& h = audioEditHooks(model);
     if (h.panelAutoOpen && h.panelAutoOpen() && h.openAudioFXPanel)
         h.openAudioFXPanel(owner, fx);
 }
@@ -75,26 +75,26 @@ qsizetype indexOf(const QList<AudioFX>& chain, const QUuid& fx)
 void addAudioFX(EditorModel& model, AudioFXKind kind, const QMap<QString, double>& preset, const QUuid& owner)
 {
     const AudioFX fx = makeAudioFX(kind, preset);
-    if (model.clip(owner) && audioEditHooks().noteAudioFXOnAll)
-        audioEditHooks().noteAudioFXOnAll(rawValue(kind), preset);
+    if (const AudioEditHooks& h = audioEditHooks(model); model.clip(owner) && h.noteAudioFXOnAll)
+        h.noteAudioFXOnAll(rawValue(kind), preset);
     append(model, owner, fx);
     model.setStatus(QStringLiteral("Added ") + name(kind) + QStringLiteral(" to ") + ownerName(model, owner)
         + QStringLiteral("."));
-    maybeOpenPanel(owner, fx.id);
+    maybeOpenPanel(model, owner, fx.id);
 }
 
 void addHarmonvaleFX(
     EditorModel& model, const FXSpec& effectDef, const std::optional<FXPreset>& preset, const QUuid& owner)
 {
     const AudioFX fx = makeHarmonvaleFX(effectDef, preset ? preset->values : ParamValues {});
-    if (model.clip(owner) && audioEditHooks().noteAudioFXOnAll)
-        audioEditHooks().noteAudioFXOnAll(QStringLiteral("harmonvale:") + effectDef.code, fx.params);
+    if (const AudioEditHooks& h = audioEditHooks(model); model.clip(owner) && h.noteAudioFXOnAll)
+        h.noteAudioFXOnAll(QStringLiteral("harmonvale:") + effectDef.code, fx.params);
     append(model, owner, fx);
     QString status = QStringLiteral("Added ") + effectDef.name;
     if (preset)
         status += QStringLiteral(" (") + preset->name + QStringLiteral(")");
     model.setStatus(status + QStringLiteral(" to ") + ownerName(model, owner) + QStringLiteral("."));
-    maybeOpenPanel(owner, fx.id);
+    maybeOpenPanel(model, owner, fx.id);
 }
 
 void changeAudioFX(

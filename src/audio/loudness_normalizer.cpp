@@ -49,7 +49,7 @@ void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
     const QString name = clip->name;
     model.setStatus(QStringLiteral("Measuring the loudness of ") + name + QStringLiteral("\u2026"));
 
-    const AudioEditHooks& hooks = audioEditHooks();
+    const AudioEditHooks& hooks = audioEditHooks(model);
     auto measure = hooks.measure ? hooks.measure : &Loudness::measure;
     QThreadPool& pool = hooks.measurePool ? *hooks.measurePool : normalizePool();
     const QString path = media->url.toLocalFile();
@@ -78,8 +78,8 @@ void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
 
 void normalizeAll(EditorModel& model, LoudnessTarget target)
 {
-    if (audioEditHooks().noteNormalizeAll)
-        audioEditHooks().noteNormalizeAll(rawValue(target));
+    if (const AudioEditHooks& hooks = audioEditHooks(model); hooks.noteNormalizeAll)
+        hooks.noteNormalizeAll(rawValue(target));
     QList<QUuid> ids;
     for (const Track& t : model.project().tracks)
         for (const Clip& c : t.clips) {

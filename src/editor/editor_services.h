@@ -22,6 +22,7 @@ namespace tx {
 
 class Clock;
 class EditorModel;
+struct AudioEditHooks;
 class ErrorLog;
 class LiveProject;
 class Scheduler;
@@ -58,6 +59,30 @@ struct EditorHooks {
         importMedia;
     // File name extensions of camera and other video formats converted on import.
     std::function<QStringList()> cameraImportExtensions;
+    // What the audio edits of src/audio reach above it (their recorder notes, the effect panels,
+    // the loudness measurement); shared, so the root fills it in after the model exists and a
+    // callback that outlives the model still holds it. Null: none connected.
+    std::shared_ptr<AudioEditHooks> audio;
+
+    // Every member once: req for a hook the composition root connects, opt for one whose null
+    // stands for the default named above. The root's check walks this list.
+    template <class V> friend void hookMembers(V& v, const EditorHooks& h)
+    {
+        v.req("generateThumbs", h.generateThumbs);
+        v.req("generateWave", h.generateWave);
+        v.req("noteDetachAllAudio", h.noteDetachAllAudio);
+        v.req("transitionPresets", h.transitionPresets);
+        v.req("dialogs", h.dialogs);
+        v.req("exportQueue", h.exportQueue);
+        v.req("recordAction", h.recordAction);
+        v.req("noteRecentPreset", h.noteRecentPreset);
+        v.req("openEffectPanel", h.openEffectPanel);
+        v.req("openTransitionPanel", h.openTransitionPanel);
+        v.req("extendSelectionHeld", h.extendSelectionHeld);
+        v.req("importMedia", h.importMedia);
+        v.req("cameraImportExtensions", h.cameraImportExtensions);
+        v.part("audio", h.audio);
+    }
 };
 
 struct EditorServices {

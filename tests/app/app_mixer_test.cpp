@@ -148,11 +148,12 @@ namespace {
 TEST_F(AppMixer, TheAudioPanelHooksAskNothingOfAProgramThatIsGone)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(audioEditHooks().panelAutoOpen);
+    const std::shared_ptr<AudioEditHooks> audio = model().hooks().audio;
+    ASSERT_TRUE(audio && audio->panelAutoOpen);
     app.reset();
-    // The hooks are the process's; the next program (or a test without one) may still call them.
-    EXPECT_FALSE(audioEditHooks().panelAutoOpen());
-    audioEditHooks().openAudioFXPanel(QUuid::createUuid(), QUuid::createUuid());
+    // The hooks are shared with whoever holds them; one held past the program may still call them.
+    EXPECT_FALSE(audio->panelAutoOpen());
+    audio->openAudioFXPanel(QUuid::createUuid(), QUuid::createUuid());
 }
 
 } // namespace

@@ -14,22 +14,21 @@ class AudioFXOperations : public test::EditOps {
 protected:
     void SetUp() override
     {
-        EditOps::SetUp();
-        audioEditHooks() = {};
-        audioEditHooks().noteAudioFXOnAll = [this](const QString& kind, const QMap<QString, double>& params) {
+        hooks.audio = std::make_shared<AudioEditHooks>();
+        hooks.audio->noteAudioFXOnAll = [this](const QString& kind, const QMap<QString, double>& params) {
             noted.append({kind, params});
         };
-        audioEditHooks().panelAutoOpen = [this] { return autoOpen; };
-        audioEditHooks().openAudioFXPanel = [this](const QUuid& owner, const QUuid& fx) {
+        hooks.audio->panelAutoOpen = [this] { return autoOpen; };
+        hooks.audio->openAudioFXPanel = [this](const QUuid& owner, const QUuid& fx) {
             opened.append({owner, fx});
         };
+        EditOps::SetUp();
         Project p;
         p.tracks[3].clips = {test::makeClip("Voice", 0, 4)};
         load(p);
         clipID = p.tracks[3].clips[0].id;
         trackID = p.tracks[3].id;
     }
-    void TearDown() override { audioEditHooks() = {}; }
 
     QList<AudioFX> clipChain() const { return model->clip(clipID)->audioFX.value_or(QList<AudioFX>()); }
     // Adds n effects of different kinds to the clip without undo steps.
@@ -77,6 +76,24 @@ TEST_F(AudioFXOperations, AddingToATrackIsNotRecorded)
     EXPECT_TRUE(noted.isEmpty());
     EXPECT_TRUE(opened.isEmpty()); // auto-open is off
     EXPECT_EQ(model->status(), "Added Limiter to Audio 1.");
+}
+
+// The hooks are the model's: a model made without them edits the same and notes nothing, and the
+// hooks another model holds hear nothing of it.
+TEST_F(AudioFXOperations, AModelWithoutAudioHooksEditsAlike)
+{
+    hooks.audio.reset();
+    autoOpen = true;
+    make();
+    Project p;
+    p.tracks[3].clips = {test::makeClip("Voice", 0, 4)};
+    load(p);
+    const QUuid voice = p.tracks[3].clips[0].id;
+    addAudioFX(*model, AudioFXKind::reverb, {}, voice);
+    EXPECT_EQ(model->clip(voice)->audioFX.value_or(QList<AudioFX>()).size(), 1);
+    EXPECT_EQ(model->status(), "Added Reverb to Voice.");
+    EXPECT_TRUE(noted.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(AudioFXOperations, AddingToNobodyStillReports)

@@ -122,10 +122,9 @@ class Normalize : public test::EditOps {
 protected:
     void SetUp() override
     {
-        EditOps::SetUp();
-        audioEditHooks() = {};
-        audioEditHooks().measurePool = &pool;
-        audioEditHooks().measure = [this](const QString& path, double start, double duration) {
+        hooks.audio = std::make_shared<AudioEditHooks>();
+        hooks.audio->measurePool = &pool;
+        hooks.audio->measure = [this](const QString& path, double start, double duration) {
             const int now = ++inFlight;
             int seen = maxInFlight.load();
             while (now > seen && !maxInFlight.compare_exchange_weak(seen, now)) { }
@@ -137,7 +136,8 @@ protected:
                 return std::optional<Loudness::Result>();
             return std::optional<Loudness::Result>(Loudness::Result {-30, -6});
         };
-        audioEditHooks().noteNormalizeAll = [this](const QString& t) { notedAll = t; };
+        hooks.audio->noteNormalizeAll = [this](const QString& t) { notedAll = t; };
+        EditOps::SetUp();
         pool.setMaxThreadCount(2);
 
         MediaItem good = media(20), broken = media(20), silent = media(20, false);
@@ -156,11 +156,7 @@ protected:
         load(p);
         ids = {a.id, b.id, c.id, d.id, title.id};
     }
-    void TearDown() override
-    {
-        pool.waitForDone();
-        audioEditHooks() = {};
-    }
+    void TearDown() override { pool.waitForDone(); }
     void land()
     {
         pool.waitForDone();
@@ -210,7 +206,7 @@ TEST_F(Normalize, ClipsWithoutSoundAndUnreadableFiles)
 
 TEST_F(Normalize, AllSoundingClipsOnABoundedPool)
 {
-    audioEditHooks().measurePool = nullptr; // the shared pool
+    hooks.audio->measurePool = nullptr; // the shared pool
     EXPECT_EQ(normalizePool().maxThreadCount(), 2);
     normalizeAll(*model, LoudnessTarget::broadcast);
     EXPECT_EQ(notedAll, rawValue(LoudnessTarget::broadcast));

@@ -51,10 +51,10 @@ private:
     std::function<void()> open_;
 };
 
-void openPanel(const QUuid& owner, const QUuid& fx)
+void openPanel(const EditorModel& model, const QUuid& owner, const QUuid& fx)
 {
-    if (audioEditHooks().openAudioFXPanel)
-        audioEditHooks().openAudioFXPanel(owner, fx);
+    if (const AudioEditHooks& hooks = audioEditHooks(model); hooks.openAudioFXPanel)
+        hooks.openAudioFXPanel(owner, fx);
 }
 
 } // namespace
@@ -153,7 +153,7 @@ QWidget* AudioFXList::makeRow(const AudioFX& fx)
 {
     const QUuid owner = owner_, id = fx.id;
     EditorModel& model = model_;
-    auto* row = new FXRow([owner, id] { openPanel(owner, id); });
+    auto* row = new FXRow([&model, owner, id] { openPanel(model, owner, id); });
     row->setObjectName(QStringLiteral("audioFXRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(5, 2, 5, 2);
@@ -185,7 +185,7 @@ QWidget* AudioFXList::makeRow(const AudioFX& fx)
         return b;
     };
     mini(QStringLiteral("slider.horizontal.3"), QStringLiteral("Open its controls"),
-        [owner, id] { openPanel(owner, id); });
+        [&model, owner, id] { openPanel(model, owner, id); });
     if (!compact_) {
         mini(QStringLiteral("chevron.up"), {}, [&model, owner, id] { moveAudioFX(model, owner, id, -1); });
         mini(QStringLiteral("chevron.down"), {}, [&model, owner, id] { moveAudioFX(model, owner, id, +1); });

@@ -112,9 +112,9 @@ void MiniInserts::fill(QMenu* menu)
             const QUuid id = fx.id;
             QMenu* sub = menu->addMenu(
                 menuText(displayName(fx) + (fx.enabled ? QString() : QStringLiteral(" (bypassed)"))));
-            sub->addAction(QStringLiteral("Open Controls…"), menu, [owner, id] {
-                if (audioEditHooks().openAudioFXPanel)
-                    audioEditHooks().openAudioFXPanel(owner, id);
+            sub->addAction(QStringLiteral("Open Controls…"), menu, [&model, owner, id] {
+                if (const AudioEditHooks& hooks = audioEditHooks(model); hooks.openAudioFXPanel)
+                    hooks.openAudioFXPanel(owner, id);
             });
             sub->addAction(
                 fx.enabled ? QStringLiteral("Bypass") : QStringLiteral("Turn On"), menu, [&model, owner, id] {
