@@ -1,6 +1,7 @@
 #include "wire_timeline.h"
 
 #include "audio/audio_fx_operations.h"
+#include "audio/hvfx.h"
 #include "audio/kernels/kalmora_fx.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
@@ -19,8 +20,8 @@ TimelineDropServices installTimeline(EditorServices& services, std::shared_ptr<M
     services.hooks.extendSelectionHeld = [] {
         return (QGuiApplication::queryKeyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
     };
-    // The catalogue the audio-effect menus list; a no-op once installed.
-    KalmoraFX::install();
+    // The catalogue the audio-effect menus list and the processors make their kernels from.
+    HVFX::use(KalmoraFX::catalog());
     TimelineDropServices timeline;
     // The open panel is the model's dialogs hook (the Qt dialogs in the program).
     timeline.relink = [media = std::move(media)](EditorModel& model, const QUuid& mediaID) {

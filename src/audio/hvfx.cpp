@@ -1,24 +1,19 @@
 #include "audio/hvfx.h"
 
 #include <QHash>
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace tx {
 
 namespace {
 
-struct Catalog {
-    QList<FXSpec> all;
-    QStringList categories;
-    QHash<QString, qsizetype> byCode;
-};
-
 struct State {
-    std::mutex installMutex;
-    bool frozen = false;
-    Catalog pending;
-    std::once_flag once;
-    Catalog* catalog = nullptr;
+    std::atomic<const AudioCatalog*> current {nullptr};
+    std::mutex useMutex;
+    std::vector<std::shared_ptr<const AudioCatalog>> kept; // guarded by useMutex; never shrinks
 
     std::mutex liveMutex;
     QHash<QUuid, std::weak_ptr<FXKernel>> live;
@@ -30,62 +25,24 @@ State& state()
     return s;
 }
 
-const Catalog& catalog()
-{
-    State& s = state();
-    std::call_once(s.once, [&s] {
-        std::lock_guard lock(s.installMutex);
-        s.frozen = true;
-        auto* c = new Catalog(std::move(s.pending)); // lives for the run of the program
-        for (qsizetype i = 0; i < c->all.size(); ++i)
-            if (!c->byCode.contains(c->all[i].code))
-                c->byCode.insert(c->all[i].code, i);
-        s.catalog = c;
-    });
-    return *s.catalog;
-}
-
 } // namespace
 
-bool HVFX::installCatalog(QList<FXSpec> all, QStringList categories)
+void HVFX::use(std::shared_ptr<const AudioCatalog> catalog)
 {
+    if (!catalog)
+        return;
     State& s = state();
-    std::lock_guard lock(s.installMutex);
-    if (s.frozen)
-        return false;
-    s.frozen = true;
-    s.pending.all = std::move(all);
-    s.pending.categories = std::move(categories);
-    return true;
+    std::lock_guard lock(s.useMutex);
+    s.current.store(catalog.get(), std::memory_order_release);
+    if (std::find(s.kept.begin(), s.kept.end(), catalog) == s.kept.end())
+        s.kept.push_back(std::move(catalog));
 }
 
-const QList<FXSpec>& HVFX::all()
+const AudioCatalog& HVFX::catalog()
 {
-    return catalog().all;
-}
-
-const FXSpec* HVFX::effectDef(const std::optional<QString>& code)
-{
-    if (!code)
-        return nullptr;
-    const Catalog& c = catalog();
-    const auto it = c.byCode.constFind(*code);
-    return it == c.byCode.constEnd() ? nullptr : &c.all[*it];
-}
-
-QList<std::pair<QString, QList<FXSpec>>> HVFX::byCategory()
-{
-    const Catalog& c = catalog();
-    QList<std::pair<QString, QList<FXSpec>>> out;
-    for (const QString& name : c.categories) {
-        QList<FXSpec> effectDefs;
-        for (const FXSpec& s : c.all)
-            if (s.category == name)
-                effectDefs.append(s);
-        if (!effectDefs.isEmpty())
-            out.append({name, effectDefs});
-    }
-    return out;
+    static const AudioCatalog empty;
+    const AudioCatalog* c = state().current.load(std::memory_order_acquire);
+    return c ? *c : empty;
 }
 
 void HVFX::registerKernel(const QUuid& fxID, const std::shared_ptr<FXKernel>& kernel)

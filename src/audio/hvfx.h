@@ -1,17 +1,17 @@
-// Lookup of the catalogue effects by code and by category, and the registry of live kernels that
-// the effect panels read their meters through.
+// The look-up face of the audio effect catalogue (by code, by category), and the registry of live
+// kernels that the effect panels read their meters through.
 //
-// The catalogue itself belongs to a higher library: the application installs it once at start
-// (installCatalog) before anything looks it up; the first lookup freezes it (an empty catalogue
-// when none was installed). After that the tables are immutable and readable from any thread.
-// register() and kernel() take a plain mutex and never run on the render thread.
+// The catalogue is a value (AudioCatalog) built by a higher library; the composition root hands it
+// over with use() at start, before anything looks it up. Until then the face answers from an empty
+// catalogue. Look-ups hand out plain pointers into the catalogue, so every catalogue handed over
+// lives for the run of the program; a later use() replaces what later look-ups see. Readable from
+// any thread. registerKernel() and kernel() take a plain mutex and never run on the render thread.
 #pragma once
 
-#include "audio/fx_effect_def.h"
+#include "audio/audio_catalog.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -23,16 +23,16 @@ class HVFX {
 public:
     static inline const QString cantrelleCategory = QStringLiteral("Cantrelle");
 
-    // Installs the catalogue (in catalogue order) and its category names (in menu order). Returns
-    // false, changing nothing, once the catalogue has been installed or read.
-    static bool installCatalog(QList<FXSpec> all, QStringList categories);
+    // Makes `catalog` the one the look-ups below answer from. Any thread.
+    static void use(std::shared_ptr<const AudioCatalog> catalog);
+    // The catalogue in use (an empty one before use()).
+    static const AudioCatalog& catalog();
 
-    static const QList<FXSpec>& all();
+    static const QList<FXSpec>& all() { return catalog().all(); }
     // The entry with that code (the first one when codes repeat); none when absent or unknown.
-    static const FXSpec* effectDef(const std::optional<QString>& code);
-    // Per category in menu order, the entries of that category in catalogue order; categories
-    // without entries are left out. Built on every call.
-    static QList<std::pair<QString, QList<FXSpec>>> byCategory();
+    static const FXSpec* effectDef(const std::optional<QString>& code) { return catalog().effectDef(code); }
+    // Per category in menu order, the entries of that category in catalogue order.
+    static QList<std::pair<QString, QList<FXSpec>>> byCategory() { return catalog().byCategory(); }
 
     static void registerKernel(const QUuid& fxID, const std::shared_ptr<FXKernel>& kernel);
     // The kernel registered for the effect, while it lives.

@@ -158,10 +158,41 @@ TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
     EXPECT_EQ(displayIcon(odd), "dial.medium");
 }
 
+// A catalogue is a value: built apart from the face, it answers by itself, and the face keeps
+// answering from the catalogue it was given.
+TEST(FXCatalogue, AValueAnswersByItself)
+{
+    test::installTestCatalog();
+    FXSpec first;
+    first.code = QStringLiteral("AAAA");
+    first.name = QStringLiteral("First");
+    first.category = QStringLiteral("Dynamics");
+    FXSpec again = first;
+    again.name = QStringLiteral("Again");
+    FXSpec unlisted;
+    unlisted.code = QStringLiteral("BBBB");
+    unlisted.category = QStringLiteral("Unlisted");
+    const AudioCatalog catalog({first, again, unlisted}, {QStringLiteral("EQ"), QStringLiteral("Dynamics")});
+
+    ASSERT_TRUE(catalog.effectDef(QStringLiteral("AAAA")));
+    EXPECT_EQ(catalog.effectDef(QStringLiteral("AAAA"))->name, "First");
+    EXPECT_TRUE(catalog.effectDef(QStringLiteral("BBBB")));
+    EXPECT_EQ(catalog.effectDef(QStringLiteral("TREC")), nullptr) << "the face's entries are not its own";
+    EXPECT_EQ(catalog.effectDef(std::nullopt), nullptr);
+    const auto groups = catalog.byCategory();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].first, "Dynamics");
+    EXPECT_EQ(groups[0].second.size(), 2);
+    EXPECT_TRUE(AudioCatalog().byCategory().isEmpty());
+    EXPECT_EQ(AudioCatalog().effectDef(QStringLiteral("AAAA")), nullptr);
+
+    EXPECT_EQ(HVFX::effectDef(QStringLiteral("AAAA")), nullptr);
+    EXPECT_TRUE(HVFX::effectDef(QStringLiteral("TREC")));
+}
+
 TEST(FXCatalogue, LookupsAndFactories)
 {
     test::installTestCatalog();
-    EXPECT_FALSE(HVFX::installCatalog({}, {}));
     EXPECT_EQ(HVFX::effectDef(std::nullopt), nullptr);
     EXPECT_EQ(HVFX::effectDef(QStringLiteral("NOPE")), nullptr);
     const auto groups = HVFX::byCategory();

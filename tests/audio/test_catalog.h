@@ -109,9 +109,9 @@ inline void installTestCatalog()
         delay.params = {FXParams::num("frames", "Frames", 0, 5000, 0)};
         delay.make = [](int count) { return std::make_unique<DelayKernel>(count); };
 
-        HVFX::installCatalog({rec, vocal, dup, odd, delay},
-            {QStringLiteral("Vocal"), QStringLiteral("Dynamics"), QStringLiteral("EQ"),
-                HVFX::cantrelleCategory});
+        HVFX::use(std::make_shared<const AudioCatalog>(QList<FXSpec> {rec, vocal, dup, odd, delay},
+            QStringList {QStringLiteral("Vocal"), QStringLiteral("Dynamics"), QStringLiteral("EQ"),
+                HVFX::cantrelleCategory}));
     });
 }
 

@@ -1,6 +1,5 @@
 #include "audio/kernels/kalmora_fx.h"
 
-#include "audio/hvfx.h"
 #include "audio/kernels/auto_wah_kernel.h"
 #include "audio/kernels/choir_stack_kernel.h"
 #include "audio/kernels/chorus_kernel.h"
@@ -189,9 +188,10 @@ const FXSpec* specNamed(const QString& name)
     return nullptr;
 }
 
-bool install()
+const std::shared_ptr<const AudioCatalog>& catalog()
 {
-    return HVFX::installCatalog(all(), categories());
+    static const auto made = std::make_shared<const AudioCatalog>(all(), categories());
+    return made;
 }
 
 } // namespace tx::KalmoraFX

@@ -7,12 +7,14 @@
 // change.
 #pragma once
 
+#include "audio/audio_catalog.h"
 #include "audio/fx_effect_def.h"
 #include "audio/kernels/fx_row.h"
 
 #include <QList>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 namespace tx::KalmoraFX {
 
@@ -25,7 +27,7 @@ int cantrelleCount();
 const FXSpec* effectDef(std::uint32_t subType);
 // The first entry with exactly that name (no case folding).
 const FXSpec* specNamed(const QString& name);
-// Hands all() and categories() to the effect index; false when the index was already frozen.
-bool install();
+// all() and categories() as one catalogue value, made once; the composition root hands it on.
+const std::shared_ptr<const AudioCatalog>& catalog();
 
 } // namespace tx::KalmoraFX

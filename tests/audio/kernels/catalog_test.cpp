@@ -117,10 +117,12 @@ TEST(Catalogue, Lookups)
     EXPECT_EQ(KalmoraFX::specNamed(QStringLiteral("noise gate")), nullptr);
 }
 
-TEST(Catalogue, InstalledIntoTheEffectIndex)
+TEST(Catalogue, HandedToTheEffectIndex)
 {
-    KalmoraFX::install();
-    EXPECT_FALSE(KalmoraFX::install());
+    ASSERT_EQ(KalmoraFX::catalog(), KalmoraFX::catalog()) << "made once";
+    EXPECT_EQ(KalmoraFX::catalog()->all().size(), KalmoraFX::all().size());
+    HVFX::use(KalmoraFX::catalog());
+    EXPECT_EQ(&HVFX::catalog(), KalmoraFX::catalog().get());
     const FXSpec* hum = HVFX::effectDef(QStringLiteral("hum1"));
     ASSERT_NE(hum, nullptr);
     EXPECT_EQ(hum->name, QStringLiteral("Hum Remover"));

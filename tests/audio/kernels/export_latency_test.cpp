@@ -67,9 +67,8 @@ double onset(const AudioIO::Decoded& audio, double expected)
 
 TEST(ExportLatency, ClicksThroughLatentEffectsLandOnTheirTimelineTime)
 {
-    KalmoraFX::install();
-    ASSERT_TRUE(HVFX::effectDef(QStringLiteral("ptch")))
-        << "the catalogue was frozen before it was installed";
+    HVFX::use(KalmoraFX::catalog());
+    ASSERT_TRUE(HVFX::effectDef(QStringLiteral("ptch")));
     auto dir = test::makeTempDir();
     auto asset = Asset::make(writeClick(dir->filePath(QStringLiteral("click.wav"))));
     ASSERT_TRUE(asset->load());
