@@ -138,9 +138,11 @@ QList<MenuItem> recorderItems(ActionRecorder& recorder)
 }
 
 std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEditHooks& audio,
-    TimelineSheets& sheets, AutoEditRun& run, AskActionName askName, Scheduler* replay)
+    TimelineSheets& sheets, AutoEditRun& run, std::function<EditorModel*()> model, AskActionName askName,
+    Scheduler* replay)
 {
     ActionRecorder::Services s;
+    s.model = std::move(model);
     s.scheduler = replay;
     s.library = QDir(AppFolders::support()).filePath(QStringLiteral("actions.json"));
     s.askName = askName ? std::move(askName) : AskActionName(askOnDesktop);
@@ -148,20 +150,22 @@ std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEd
         run.run(model, recipe, song, 1, std::nullopt);
     };
     auto recorder = std::make_unique<ActionRecorder>(std::move(s));
-    ActionRecorder::setShared(recorder.get());
+    run.setRecorder(recorder.get());
 
-    // The operations below the recorder note through their hooks; the shared recorder is idle once
-    // the program's recorder is gone.
-    services.hooks.recordAction
-        = [](const RecordedEdit& edit) { ActionRecorder::shared().note(fromEdit(edit)); };
-    services.hooks.noteDetachAllAudio = [] { ActionRecorder::shared().note(RecAction::DetachAllAudio {}); };
-    audio.noteAudioFXOnAll = [](const QString& kind, const QMap<QString, double>& params) {
-        ActionRecorder::shared().note(RecAction::AudioFXOnAll {kind, params});
-    };
-    audio.noteNormalizeAll
-        = [](const QString& target) { ActionRecorder::shared().note(RecAction::NormalizeAll {target}); };
-
+    // The operations below the recorder note through their hooks, which note nothing once the
+    // program's recorder is gone.
     const QPointer<ActionRecorder> rec(recorder.get());
+    auto note = [rec](const RecAction& step) {
+        if (rec)
+            rec->note(step);
+    };
+    services.hooks.recordAction = [note](const RecordedEdit& edit) { note(fromEdit(edit)); };
+    services.hooks.noteDetachAllAudio = [note] { note(RecAction::DetachAllAudio {}); };
+    audio.noteAudioFXOnAll = [note](const QString& kind, const QMap<QString, double>& params) {
+        note(RecAction::AudioFXOnAll {kind, params});
+    };
+    audio.noteNormalizeAll = [note](const QString& target) { note(RecAction::NormalizeAll {target}); };
+
     auto tools = sheets.autoItems;
     sheets.autoItems = [tools, rec](EditorModel& model, const TimelineSheets::Show& showAutoEdit) {
         QList<MenuItem> items = tools ? tools(model, showAutoEdit) : QList<MenuItem>();

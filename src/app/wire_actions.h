@@ -1,5 +1,6 @@
 // The action recorder in the program: the recorder on the library file of the support folder,
-// installed as the shared one; the editor and audio operations' notes led to it; its items at the
+// reporting to the program's model; the editor and audio operations' notes and the Auto Edit
+// runner's led to it; its items at the
 // end of the timeline toolbar's AUTO menu (record or stop, the saved actions, import) and the AUTO
 // button's label, which reads "REC ●" on red while recording.
 #pragma once
@@ -24,11 +25,12 @@ struct TimelineSheets;
 
 using AskActionName = std::function<std::optional<QString>(const QStringList& lines)>;
 
-// askName null: the desktop's "Save this action" alert; replay null: the replayed model's
-// scheduler paces a replay. Call after installAuto: the recorder's items follow the automatic tools
-// in the AUTO menu.
+// model: the program's model once it exists; askName null: the desktop's "Save this action" alert;
+// replay null: the replayed model's scheduler paces a replay. Call after installAuto: the
+// recorder's items follow the automatic tools in the AUTO menu.
 std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEditHooks& audio,
-    TimelineSheets& sheets, AutoEditRun& run, AskActionName askName, Scheduler* replay = nullptr);
+    TimelineSheets& sheets, AutoEditRun& run, std::function<EditorModel*()> model, AskActionName askName,
+    Scheduler* replay = nullptr);
 
 // The recorder's part of the AUTO menu, as it opens now.
 QList<MenuItem> recorderItems(ActionRecorder& recorder);

@@ -182,8 +182,8 @@ TEST_F(AppActions, ARecordedActionPlayedOnAnotherProjectChangesIt)
     EXPECT_EQ(clip->fadeIn, 1.0);
     EXPECT_EQ(clip->fadeOut, 1.0);
     // Nothing of the replay went into a recording.
-    EXPECT_FALSE(ActionRecorder::shared().recording());
-    EXPECT_TRUE(ActionRecorder::shared().steps().isEmpty());
+    EXPECT_FALSE(app->actions().recording());
+    EXPECT_TRUE(app->actions().steps().isEmpty());
 }
 
 TEST_F(AppActions, TheAutoMenuEndsWithTheRecorderAndDeleteRewritesTheLibrary)
@@ -205,9 +205,9 @@ TEST_F(AppActions, TheAutoMenuEndsWithTheRecorderAndDeleteRewritesTheLibrary)
     ASSERT_NO_FATAL_FAILURE(chooseAuto({QStringLiteral("Fade In and Out at the Ends")}));
     EXPECT_TRUE(titles(autoLevel()).contains(QStringLiteral("■ Stop Recording (1 step)")));
     ASSERT_NO_FATAL_FAILURE(chooseAuto({QStringLiteral("■ Stop Recording (1 step)")})); // discarded
-    EXPECT_TRUE(ActionRecorder::shared().saved().isEmpty());
+    EXPECT_TRUE(app->actions().saved().isEmpty());
 
-    ActionRecorder::shared().setSaved({RecordedAction {QUuid::createUuid(), QStringLiteral("Old"), {}},
+    app->actions().setSaved({RecordedAction {QUuid::createUuid(), QStringLiteral("Old"), {}},
         RecordedAction {QUuid::createUuid(), QStringLiteral("Keep"), {RecAction::SceneDetect {}}}});
     EXPECT_EQ(titles(autoLevel({QStringLiteral("Actions")})),
         (QStringList {QStringLiteral("Old"), QStringLiteral("Keep"), QStringLiteral("—"),

@@ -363,7 +363,7 @@ TEST_F(AppNewcomer, TheRecorderKeepsTheQuickFadeInAndTheReplaySaysItIsDone)
     ASSERT_NO_FATAL_FAILURE(start());
     choose({QStringLiteral("Timeline"), QStringLiteral("Add Solid Color")});
     ASSERT_TRUE(waitUntil([&] { return transform() != nullptr; }, 5000));
-    ActionRecorder& recorder = ActionRecorder::shared();
+    ActionRecorder& recorder = app->actions();
     recorder.start();
     transform()->fadeInButton()->click();
     EXPECT_EQ(recorder.steps(), QList<RecAction> {RecAction::QuickOnAll {QStringLiteral("fadeIn")}});

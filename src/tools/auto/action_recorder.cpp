@@ -25,8 +25,6 @@ namespace tx {
 
 namespace {
 
-ActionRecorder* installed = nullptr;
-
 const QString working = QStringLiteral("\u2026");
 
 QString stepCount(qsizetype n)
@@ -59,19 +57,21 @@ QString fileNameOf(const QString& name)
 
 // Does one step on the whole timeline with the operations' defaults for what the step does not
 // store; a step whose recipe, preset, target or effect is unknown does nothing.
-void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Services& services)
+void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Services& services,
+    ActionRecorder* recorder)
 {
     std::visit(
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, RecAction::BeatSync>) {
-                (void)beatSync(model, int(std::clamp<std::int64_t>(c.every, 1, 1 << 20)), c.downbeats, true);
+                (void)beatSync(
+                    model, int(std::clamp<std::int64_t>(c.every, 1, 1 << 20)), c.downbeats, true, recorder);
             } else if constexpr (std::is_same_v<C, RecAction::SceneDetect>) {
-                (void)sceneDetect(model, std::nullopt, 0.5);
+                (void)sceneDetect(model, std::nullopt, 0.5, recorder);
             } else if constexpr (std::is_same_v<C, RecAction::SilenceCut>) {
-                (void)silenceCut(model, std::nullopt, c.threshold, 0.6, 0.12);
+                (void)silenceCut(model, std::nullopt, c.threshold, 0.6, 0.12, recorder);
             } else if constexpr (std::is_same_v<C, RecAction::AutoEnhance>) {
-                (void)autoEnhance(model, std::nullopt, 1.0);
+                (void)autoEnhance(model, std::nullopt, 1.0, recorder);
             } else if constexpr (std::is_same_v<C, RecAction::AutoEdit>) {
                 const auto recipe = AutoRecipes::find(c.recipe);
                 if (!recipe || !services.runAutoEdit)
@@ -120,7 +120,7 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                 if (const auto key = QuickTransform::fromName(c.key))
                     (void)quickOnAll(model, *key);
             } else {
-                (void)fadeEnds(model, c.seconds);
+                (void)fadeEnds(model, c.seconds, recorder);
             }
         },
         step.step);
@@ -163,23 +163,11 @@ ActionRecorder::ActionRecorder()
 {
 }
 
-ActionRecorder::~ActionRecorder()
-{
-    if (installed == this)
-        installed = nullptr;
-}
+ActionRecorder::~ActionRecorder() = default;
 
-ActionRecorder& ActionRecorder::shared()
+EditorModel* ActionRecorder::model() const
 {
-    if (installed)
-        return *installed;
-    static ActionRecorder idle;
-    return idle;
-}
-
-void ActionRecorder::setShared(ActionRecorder* recorder)
-{
-    installed = recorder;
+    return services_.model ? services_.model() : nullptr;
 }
 
 void ActionRecorder::note(const RecAction& step)
@@ -199,7 +187,7 @@ void ActionRecorder::start()
     steps_.clear();
     recording_ = true;
     emit changed();
-    if (EditorModel* model = EditorModel::shared())
+    if (EditorModel* model = this->model())
         model->setStatus(QStringLiteral("Recording an action: do your steps (cuts, effects, transitions, "
                                         "titles, sound), then press Stop."));
 }
@@ -209,7 +197,7 @@ void ActionRecorder::stop()
     recording_ = false;
     emit changed();
     if (steps_.isEmpty()) {
-        if (EditorModel* model = EditorModel::shared())
+        if (EditorModel* model = this->model())
             model->setStatus(QStringLiteral("Nothing was recorded."));
         return;
     }
@@ -224,7 +212,7 @@ void ActionRecorder::stop()
         QList<RecordedAction> next = saved_;
         next.prepend(RecordedAction {QUuid::createUuid(), name, steps_});
         setSaved(next);
-        if (EditorModel* model = EditorModel::shared())
+        if (EditorModel* model = this->model())
             model->setStatus(QStringLiteral("Saved the action. Find it under AUTO \u203A Actions."));
     }
     steps_.clear();
@@ -283,7 +271,7 @@ void ActionRecorder::writeFailed(const QString& reason)
     if (failing_)
         return;
     failing_ = true;
-    if (EditorModel* model = EditorModel::shared())
+    if (EditorModel* model = this->model())
         model->alert(QStringLiteral("Couldn't save your actions"),
             QStringLiteral("They stay in the AUTO menu until Tavrix quits, but %1 couldn't be written: %2.")
                 .arg(QFileInfo(services_.library).fileName(), reason));
@@ -293,8 +281,8 @@ FileDialogs* ActionRecorder::dialogs() const
 {
     if (services_.dialogs)
         return services_.dialogs;
-    EditorModel* model = EditorModel::shared();
-    return model ? model->hooks().dialogs : nullptr;
+    EditorModel* editor = model();
+    return editor ? editor->hooks().dialogs : nullptr;
 }
 
 void ActionRecorder::exportAction(const RecordedAction& action)
@@ -325,7 +313,7 @@ void ActionRecorder::importAction()
         return;
     QString why;
     if (!importFile(url->toLocalFile(), &why))
-        if (EditorModel* model = EditorModel::shared())
+        if (EditorModel* model = this->model())
             model->alert(QStringLiteral("Couldn't import the action"),
                 QFileInfo(url->toLocalFile()).fileName() + QStringLiteral(": ") + why + u'.');
 }
@@ -355,7 +343,7 @@ bool ActionRecorder::importFile(const QString& path, QString* why)
 
 void ActionRecorder::play(const RecordedAction& action)
 {
-    EditorModel* model = EditorModel::shared();
+    EditorModel* model = this->model();
     if (!model)
         return;
     // Two replays would interleave their steps on one timeline, and the first to end would let the
@@ -389,7 +377,7 @@ void ActionRecorder::runStep(const std::shared_ptr<Replay>& replay, qsizetype in
         finish(replay);
         return;
     }
-    doStep(*replay->model, replay->action.steps[index], services_);
+    doStep(*replay->model, replay->action.steps[index], services_, this);
     QPointer<ActionRecorder> self(this);
     replay->scheduler->after(stepPause, [self, replay, index] {
         if (self)

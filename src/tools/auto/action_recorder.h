@@ -5,12 +5,12 @@
 // on the current timeline, one step at a time on the scheduler, waiting while the status line says
 // an operation is still at work (it ends in "…").
 //
-// One recorder is installed by the application and reached through shared(); until then shared()
-// is an idle recorder that never records, so operations may note their steps unconditionally.
+// The application owns the one recorder and hands it to every tool that records: the model's and
+// the audio edits' hooks, the AUTO tools and the Auto Edit runner.
 // The library is read only when it is a regular file within libraryLimit; a damaged or oversized
 // one is set aside before the first write, and a write that fails is announced in an alert (once
 // until a write succeeds) while the list stays in memory.
-// Status texts go to the shared editor model. Main thread only.
+// Status texts and alerts go to the model its services name. Main thread only.
 #pragma once
 
 #include "tools/auto/recorded_action.h"
@@ -45,7 +45,10 @@ public:
         // The naming question at Stop: "Save this action" over the step lines ("• " + label); the
         // typed name when Save is pressed, none for Discard. Unset: every recording is discarded.
         std::function<std::optional<QString>(const QStringList& lines)> askName;
-        // The export and import panels. Null: those of the shared model's hooks.
+        // The model it reports to, asks for panels and replays on; unset or null: none (statuses
+        // and alerts are dropped, replays refused).
+        std::function<EditorModel*()> model;
+        // The export and import panels. Null: those of the model's hooks.
         FileDialogs* dialogs = nullptr;
         // Runs Auto Edit for a replayed step: one version, no length. Unset: the step is skipped.
         std::function<void(EditorModel&, const AutoRecipe&, const std::optional<QUuid>& musicID)> runAutoEdit;
@@ -69,14 +72,10 @@ public:
     ActionRecorder();
     ~ActionRecorder() override;
 
-    // The installed recorder, else an idle one without a library.
-    static ActionRecorder& shared();
-    static void setShared(ActionRecorder* recorder);
-
     // THE entry point for every operation that can be recorded: call it right after the operation
     // has done its work, always, without checking any state: the step is kept only while a
     // recording runs and no replay does, and an effectOnAll step repeating the last step's preset
-    // is dropped. Example: ActionRecorder::shared().note(RecAction::FadeEnds {seconds});
+    // is dropped. Example: recorder.note(RecAction::FadeEnds {seconds});
     void note(const RecAction& step);
 
     bool recording() const { return recording_; }
@@ -89,7 +88,7 @@ public:
     void start();
     // Ends the recording; with steps, asks for a name and saves the action unless discarded.
     void stop();
-    // Replays the action on the shared model; returns at once. Refused while a replay runs.
+    // Replays the action on the model; returns at once. Refused while a replay runs.
     void play(const RecordedAction& action);
     // Replaces the saved list and writes the library file.
     void setSaved(QList<RecordedAction> actions);
@@ -115,6 +114,7 @@ private:
     void setAside();
     void writeFailed(const QString& reason);
     FileDialogs* dialogs() const;
+    EditorModel* model() const;
     void runStep(const std::shared_ptr<Replay>& replay, qsizetype index);
     void look(const std::shared_ptr<Replay>& replay, qsizetype index, int looks);
     void finish(const std::shared_ptr<Replay>& replay);

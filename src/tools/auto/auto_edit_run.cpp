@@ -39,6 +39,11 @@ AutoEditRun::~AutoEditRun()
     pool_->waitForDone();
 }
 
+void AutoEditRun::setRecorder(ActionRecorder* recorder)
+{
+    recorder_ = recorder;
+}
+
 void AutoEditRun::cancel()
 {
     if (current_)
@@ -85,6 +90,7 @@ void AutoEditRun::run(EditorModel& model, const AutoRecipe& recipe, const std::o
     current_ = cancelled;
     Scheduler* scheduler = &model.scheduler();
     QPointer<EditorModel> guard(&model);
+    QPointer<ActionRecorder> recorder = recorder_; // read on the main thread only
     // The flag is compared, not the runner: a cancelled run must not clear its successor's mark.
     auto finished = [this, cancelled] {
         if (current_ == cancelled)
@@ -130,7 +136,8 @@ void AutoEditRun::run(EditorModel& model, const AutoRecipe& recipe, const std::o
             }
             if (first)
                 m.switchSequence(*first);
-            ActionRecorder::shared().note(RecAction::AutoEdit {copy.id});
+            if (recorder)
+                recorder->note(RecAction::AutoEdit {copy.id});
             QString status = QStringLiteral("Made %1 edit%2 with %3")
                                  .arg(versions)
                                  .arg(versions == 1 ? QString() : QStringLiteral("s"))

@@ -8,6 +8,7 @@
 
 #include "tools/auto/auto_recipe.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,7 @@ class QThreadPool;
 
 namespace tx {
 
+class ActionRecorder;
 class EditorModel;
 
 class AutoEditRun {
@@ -36,9 +38,12 @@ public:
         std::optional<double> length);
     void cancel();
     bool running() const { return bool(current_); }
+    // Where a finished run notes its step; null (or gone): not noted.
+    void setRecorder(ActionRecorder* recorder);
 
 private:
     std::function<std::uint64_t()> seed_;
+    QPointer<ActionRecorder> recorder_;
     std::unique_ptr<QThreadPool> pool_;
     std::shared_ptr<std::atomic<bool>> current_; // the cancel flag of the run in progress
 };

@@ -39,6 +39,13 @@ struct Pair {
     QString path;
 };
 
+// The recorder may be gone by the time an analysis lands.
+void noteStep(const QPointer<ActionRecorder>& recorder, const RecAction& step)
+{
+    if (recorder)
+        recorder->note(step);
+}
+
 EditResult refuse(EditorModel& model, const QString& why, RefusalShown where = RefusalShown::statusLine,
     const QString& alertMessage = {})
 {
@@ -116,7 +123,7 @@ EditScope beatScope(bool cut)
 
 } // namespace
 
-EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut)
+EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut, ActionRecorder* recorder)
 {
     const std::optional<Clip> m = musicClip(model);
     const auto item = m ? model.project().mediaItem(m->mediaID) : std::nullopt;
@@ -131,7 +138,8 @@ EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut)
     const QString path = item->url.toLocalFile();
     inBackground(
         model, [path] { return MediaAnalysis::beats(path); },
-        [song = *m, every, downbeatsOnly, cut](EditorModel& model, const std::optional<Beats>& result) {
+        [song = *m, every, downbeatsOnly, cut, rec = QPointer<ActionRecorder>(recorder)](
+            EditorModel& model, const std::optional<Beats>& result) {
             if (!result) {
                 model.setStatus(
                     QStringLiteral("Couldn't find a steady beat in ") + song.name + QStringLiteral("."));
@@ -175,14 +183,15 @@ EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut)
                 showRefusal(model, edited);
                 return;
             }
-            ActionRecorder::shared().note(RecAction::BeatSync {every, downbeatsOnly});
+            noteStep(rec, RecAction::BeatSync {every, downbeatsOnly});
             model.setStatus(QString::asprintf("%.0f BPM. %d beat markers", result->bpm, int(times.size()))
                 + (cut ? QStringLiteral(", %1 cuts in the video").arg(n) : QString()) + QStringLiteral("."));
         });
     return EditResult::unchanged();
 }
 
-EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity)
+EditResult sceneDetect(
+    EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity, ActionRecorder* recorder)
 {
     const Project& p = model.project();
     QList<Clip> chosen;
@@ -221,7 +230,7 @@ EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, d
             }
             return found;
         },
-        [scope](EditorModel& model, const Found& found) {
+        [scope, rec = QPointer<ActionRecorder>(recorder)](EditorModel& model, const Found& found) {
             int n = 0;
             const EditResult result = model.edit(QStringLiteral("Scene Detect"), scope, [&](Project& p) {
                 for (const auto& [copy, times] : found) {
@@ -248,7 +257,7 @@ EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, d
                 showRefusal(model, result);
                 return;
             }
-            ActionRecorder::shared().note(RecAction::SceneDetect {});
+            noteStep(rec, RecAction::SceneDetect {});
             model.setStatus(n > 0
                     ? QStringLiteral("Split at ") + plural(n, "scene change") + QStringLiteral(".")
                     : QStringLiteral("No scene changes found."));
@@ -334,7 +343,7 @@ double removeSilences(
 }
 
 EditResult silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double thresholdDB,
-    double minLength, double keepPadding)
+    double minLength, double keepPadding, ActionRecorder* recorder)
 {
     const Project& p = model.project();
     QList<QUuid> ids;
@@ -374,7 +383,8 @@ EditResult silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, do
                         pair.path, pair.clip.inPoint, pair.clip.sourceLength(), thresholdDB, minLength)});
             return found;
         },
-        [keepPadding, thresholdDB, scope](EditorModel& model, const Found& found) {
+        [keepPadding, thresholdDB, scope, rec = QPointer<ActionRecorder>(recorder)](
+            EditorModel& model, const Found& found) {
             double total = 0;
             const EditResult result = model.edit(QStringLiteral("Silence Cut"), scope, [&](Project& p) {
                 for (const auto& [id, silences] : found)
@@ -385,7 +395,7 @@ EditResult silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, do
                 showRefusal(model, result);
                 return;
             }
-            ActionRecorder::shared().note(RecAction::SilenceCut {thresholdDB});
+            noteStep(rec, RecAction::SilenceCut {thresholdDB});
             model.setStatus(total < 0.05
                     ? QStringLiteral("No pauses long enough to remove.")
                     : QString::asprintf("Removed %.1f seconds of pauses and closed the gaps.", total));
@@ -393,7 +403,8 @@ EditResult silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, do
     return EditResult::unchanged();
 }
 
-EditResult autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double strength)
+EditResult autoEnhance(
+    EditorModel& model, const std::optional<QUuid>& clipID, double strength, ActionRecorder* recorder)
 {
     const Project& p = model.project();
     QList<Clip> chosen;
@@ -434,7 +445,7 @@ EditResult autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, d
                     found.append({job.id, AutoEnhance::effects(*stats, strength)});
             return found;
         },
-        [scope](EditorModel& model, const Found& found) {
+        [scope, rec = QPointer<ActionRecorder>(recorder)](EditorModel& model, const Found& found) {
             const EditResult result = model.edit(QStringLiteral("Auto Enhance"), scope, [&](Project& p) {
                 for (const auto& [id, effects] : found)
                     for (Track& t : p.tracks) {
@@ -451,7 +462,7 @@ EditResult autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, d
                 showRefusal(model, result);
                 return;
             }
-            ActionRecorder::shared().note(RecAction::AutoEnhance {});
+            noteStep(rec, RecAction::AutoEnhance {});
             model.setStatus(QStringLiteral("Auto Enhance fixed ") + plural(int(found.size()), "clip")
                 + QStringLiteral(". The fixes are ordinary effects you can tune or switch off."));
         });

@@ -18,6 +18,7 @@
 
 namespace tx {
 
+class ActionRecorder;
 class EditorModel;
 struct Clip;
 struct EffectInstance;
@@ -32,14 +33,18 @@ std::optional<Clip> musicClip(const EditorModel& model);
 // The identifiers among `among` of the clips on any track that contain t.
 QSet<QUuid> idsAt(const Project& project, double t, const QSet<QUuid>& among);
 
-EditResult beatSync(EditorModel& model, int every = 1, bool downbeatsOnly = false, bool cut = true);
-EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity = 0.5);
+// Each tool notes its step with `recorder` when its edit is done (null, or gone by then: not noted).
+EditResult beatSync(EditorModel& model, int every = 1, bool downbeatsOnly = false, bool cut = true,
+    ActionRecorder* recorder = nullptr);
+EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity = 0.5,
+    ActionRecorder* recorder = nullptr);
 EditResult silenceCut(EditorModel& model, const std::optional<QUuid>& clipID, double thresholdDB = -40,
-    double minLength = 0.6, double keepPadding = 0.12);
+    double minLength = 0.6, double keepPadding = 0.12, ActionRecorder* recorder = nullptr);
 // Rebuilds one clip without its silences (seconds of its file), closing the gaps on its track and
 // its linked tracks; the seconds of timeline removed, 0 when nothing changed.
 double removeSilences(Project& project, const QUuid& clipID,
     const std::vector<std::pair<double, double>>& silences, double pad);
-EditResult autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double strength = 1);
+EditResult autoEnhance(EditorModel& model, const std::optional<QUuid>& clipID, double strength = 1,
+    ActionRecorder* recorder = nullptr);
 
 } // namespace tx

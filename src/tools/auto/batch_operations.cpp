@@ -86,7 +86,7 @@ void addTitleAt(EditorModel& model, const QString& templateName, const QString& 
         });
 }
 
-EditResult fadeEnds(EditorModel& model, double seconds)
+EditResult fadeEnds(EditorModel& model, double seconds, ActionRecorder* recorder)
 {
     const double end = model.project().duration();
     const EditResult result
@@ -100,7 +100,8 @@ EditResult fadeEnds(EditorModel& model, double seconds)
           });
     if (result.refusedEdit())
         return result;
-    ActionRecorder::shared().note(RecAction::FadeEnds {seconds});
+    if (recorder)
+        recorder->note(RecAction::FadeEnds {seconds});
     model.setStatus(QString::asprintf("Faded in from black and out to black (%.1f s).", seconds));
     return result;
 }

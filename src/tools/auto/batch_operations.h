@@ -16,6 +16,7 @@
 
 namespace tx {
 
+class ActionRecorder;
 class EditorModel;
 
 // The effect preset of that identifier on every media clip of every unlocked video track; an
@@ -26,8 +27,9 @@ EditResult setAllTransitionLengths(EditorModel& model, double seconds);
 // A title from the template of that name (the first template when none matches) with the text,
 // at 0 or ending with the timeline; the playhead stays where it was. Two project changes.
 void addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd);
-// Fades in the clips that open the timeline and fades out those that close it; notes the step.
-EditResult fadeEnds(EditorModel& model, double seconds);
+// Fades in the clips that open the timeline and fades out those that close it; notes the step with
+// `recorder` (null: not noted).
+EditResult fadeEnds(EditorModel& model, double seconds, ActionRecorder* recorder = nullptr);
 // The inspector's Quick key on every clip of every unlocked video track, each as its own clip
 // (a fade a third of its length, at most 1 s); the replay of a recorded Quick key.
 EditResult quickOnAll(EditorModel& model, QuickTransform::Key key);

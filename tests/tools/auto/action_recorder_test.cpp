@@ -27,14 +27,9 @@ protected:
                     QStringLiteral("Dissolve"), QStringLiteral("dissolve"), {}}};
         };
         make();
-        EditorModel::setShared(model.get());
         makeRecorder();
     }
-    void TearDown() override
-    {
-        recorder.reset();
-        EditorModel::setShared(nullptr);
-    }
+    void TearDown() override { recorder.reset(); }
 
     void makeRecorder()
     {
@@ -43,6 +38,7 @@ protected:
         s.library = library();
         s.scheduler = &scheduler;
         s.clock = &clock;
+        s.model = [this] { return model.get(); };
         s.askName = [this](const QStringList& lines) {
             asked.append(lines);
             return answer;
@@ -51,7 +47,6 @@ protected:
             autoEdits.append({recipe.id, song});
         };
         recorder = std::make_unique<ActionRecorder>(s);
-        ActionRecorder::setShared(recorder.get());
     }
 
     QString library() const { return QDir(dir->path()).filePath(QStringLiteral("actions.json")); }
@@ -118,10 +113,31 @@ TEST_F(Recorder, TheBatchFadeNotesItsStepWhileRecording)
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 4)};
     load(p);
-    (void)fadeEnds(*model, 1);
+    (void)fadeEnds(*model, 1, recorder.get());
     recorder->start();
-    (void)fadeEnds(*model, 0.5);
+    (void)fadeEnds(*model, 0.5, recorder.get());
+    (void)fadeEnds(*model, 0.75); // a tool given no recorder notes nowhere
     EXPECT_EQ(recorder->steps(), (QList<RecAction> {RecAction::FadeEnds {0.5}}));
+}
+
+// The recorder speaks only to the model its services name: without one, starting and stopping
+// say nothing and a replay is refused without an alert.
+TEST_F(Recorder, WithoutAModelItRecordsButReportsAndReplaysNothing)
+{
+    ActionRecorder::Services s;
+    s.scheduler = &scheduler;
+    ActionRecorder alone(s);
+    model->setStatus(QStringLiteral("before"));
+    alone.start();
+    alone.note(fade);
+    EXPECT_EQ(alone.steps(), QList<RecAction> {fade});
+    alone.stop();
+    alone.play(RecordedAction {QUuid::createUuid(), QStringLiteral("Z"), {fade}});
+    run(10);
+    EXPECT_FALSE(alone.replaying());
+    EXPECT_EQ(model->status(), QStringLiteral("before"));
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_EQ(model->undoStack().size(), 0u);
 }
 
 TEST_F(Recorder, StopWithNothingRecordedAsksNothing)
@@ -421,7 +437,7 @@ TEST_F(Recorder, AReplayAddsNothingToARecordingAndASecondReplayIsRefused)
     EXPECT_FALSE(recorder->replaying());
     EXPECT_TRUE(recorder->steps().isEmpty());
     EXPECT_EQ(model->undoStack().size(), 1u); // one fade change; the second was equal
-    (void)fadeEnds(*model, 1);
+    (void)fadeEnds(*model, 1, recorder.get());
     EXPECT_EQ(recorder->steps(), QList<RecAction> {fade});
 }
 
