@@ -69,16 +69,6 @@ Pixel premultiplied(C3 c, float a)
     return {c.r * a, c.g * a, c.b * a, a};
 }
 
-// e^x for x ≤ 0 to about four significant digits, as expNeg does for eight.
-inline float fastExpNeg(float x)
-{
-    x = std::max(x, -80.0f) * 1.44269504f; // to base 2
-    const float fi = std::floor(x), f = x - fi;
-    const float p = 1.0f + f * (0.6951786f + f * (0.2261793f + f * 0.0780236f));
-    const auto bits = std::bit_cast<std::uint32_t>(p) + (std::uint32_t(std::int32_t(fi)) << 23);
-    return std::bit_cast<float>(bits);
-}
-
 // One tap: whole-pixel offset, the fractions that bilinear sampling weighs the next pixel by (the
 // same for every output pixel), the spatial weight as an exponent (added to the range weight's) and
 // its row of taps, 0 … 6 bottom to top.
