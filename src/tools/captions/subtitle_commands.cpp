@@ -6,13 +6,13 @@
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_srt.h"
 
+#include "platform/sys/background_job.h"
 #include "platform/sys/safe_file.h"
 #include "platform/sys/scheduler.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QThreadPool>
 #include <memory>
 
 namespace tx::SubtitleCommands {
@@ -147,18 +147,18 @@ void importSRT(EditorModel& model, const Defaults& defaults)
     const Project project = model.project();
     const Captions::Style look = Captions::style(Captions::lastStyleID(defaults));
     const SizeD frame = model.project().settings.renderSize();
-    Scheduler* back = &model.scheduler();
     QPointer<EditorModel> target(&model);
     model.setStatus(QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("…"));
-    QThreadPool::globalInstance()->start([path, look, frame, project, back, target] {
-        auto loaded = std::make_shared<Loaded>(load(path, look, frame, project));
-        back->post([target, loaded]() mutable {
+    // No guard: the result comes back even once the model is gone, so that the drop queue frees it.
+    BackgroundJobs::shared().run(
+        [path, look, frame, project] { return std::make_shared<Loaded>(load(path, look, frame, project)); },
+        model.scheduler(), JobGuard(),
+        [target](std::shared_ptr<Loaded> loaded) {
             if (target)
                 take(*target, *loaded);
             // The captions may be the only reference left to a long clip list.
             DropQueue::drop(std::move(loaded));
         });
-    });
 }
 
 } // namespace tx::SubtitleCommands

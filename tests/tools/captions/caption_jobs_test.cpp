@@ -7,7 +7,6 @@
 #include "tools/captions/subtitle_commands.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -357,7 +356,7 @@ TEST_F(SubtitleCommandsTest, ImportPlacesCuesInTheLastLookAsOneStep)
         f.close();
         dialogs.openReplies.push_back(QUrl::fromLocalFile(path));
         SubtitleCommands::importSRT(*model, defaults);
-        QThreadPool::globalInstance()->waitForDone(); // the file is read off the main thread
+        BackgroundJobs::shared().waitForDone(); // the file is read off the main thread
         scheduler.runPending();
     };
     importFile("x.srt", "1\n00:00:01,000 --> 00:00:02,500\nCaf\xe9 au lait\n");

@@ -1,5 +1,6 @@
 #include "editor/dialog_fakes.h"
 #include "model/project.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/defaults.h"
 #include "support/hostile_files.h"
 #include "tools/captions/caption_clips.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace tx::test {
@@ -33,7 +33,7 @@ protected:
     {
         dialogs.openReplies.push_back(QUrl::fromLocalFile(path));
         SubtitleCommands::importSRT(*model, defaults);
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundJobs::shared().waitForDone();
         scheduler.runPending();
     }
 
@@ -126,7 +126,7 @@ TEST_F(SubtitleImport, AnEditMadeWhileTheFileIsReadIsKept)
                         [](Project& p) { p.tracks[2].clips[1].start = 20; })
                     .changed);
     const Project moved = model->project();
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundJobs::shared().waitForDone();
     scheduler.runPending();
     EXPECT_EQ(model->project().tracks[3].clips[1].start, 20); // "Video 1", below the new track
     EXPECT_EQ(withoutIds(model->project()), withoutIds(placedOnTheMainThread(moved, file)));
