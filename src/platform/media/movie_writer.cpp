@@ -8,6 +8,9 @@
 #include <QFile>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tx {
@@ -263,6 +266,10 @@ struct MovieWriter::Impl {
             avformat_free_context(fmt.release());
         }
     }
+
+    // Steps of create(): each opens its encoder and adds its stream to `fmt`; the error, if any.
+    std::optional<MediaError> openVideo(const VideoSettings& video);
+    std::optional<MediaError> openAudio(const AudioSettings& audio);
 
     bool drain(AVCodecContext* enc, AVStream* st, MediaError* error)
     {
@@ -540,6 +547,130 @@ QSize MovieWriter::encodedSize() const
     return d->encSize;
 }
 
+namespace {
+
+// The encoder's pixel format for the codec, and the size it encodes: 4:2:0 needs even sides, 4:2:2
+// an even width.
+std::pair<AVPixelFormat, QSize> encodedLayout(MovieWriter::VideoCodec codec, QSize size)
+{
+    switch (codec) {
+    case MovieWriter::VideoCodec::h264:
+    case MovieWriter::VideoCodec::hevc:
+        return {AV_PIX_FMT_YUV420P, QSize((size.width() + 1) & ~1, (size.height() + 1) & ~1)};
+    case MovieWriter::VideoCodec::prores422:
+        size.setWidth((size.width() + 1) & ~1);
+        return {AV_PIX_FMT_YUV422P10LE, size};
+    case MovieWriter::VideoCodec::prores4444:
+        return {AV_PIX_FMT_YUVA444P10LE, size};
+    }
+    return {AV_PIX_FMT_YUV420P, size};
+}
+
+// The encoder's private options: x264/x265 speed and quality, ProRes profile; the caller frees them.
+AVDictionary* encoderOptions(const MovieWriter::VideoSettings& video)
+{
+    AVDictionary* opts = nullptr;
+    switch (video.codec) {
+    case MovieWriter::VideoCodec::h264:
+    case MovieWriter::VideoCodec::hevc:
+        av_dict_set(&opts, "preset", video.preset.toUtf8().constData(), 0);
+        av_dict_set(&opts, "crf", QByteArray::number(video.crf).constData(), 0);
+        if (video.codec == MovieWriter::VideoCodec::hevc)
+            av_dict_set(&opts, "x265-params", "log-level=error", 0);
+        break;
+    case MovieWriter::VideoCodec::prores422:
+        av_dict_set(&opts, "profile", "standard", 0);
+        av_dict_set(&opts, "vendor", "apl0", 0);
+        break;
+    case MovieWriter::VideoCodec::prores4444:
+        av_dict_set(&opts, "profile", "4444", 0);
+        av_dict_set(&opts, "alpha_bits", "16", 0);
+        av_dict_set(&opts, "vendor", "apl0", 0);
+        break;
+    }
+    return opts;
+}
+
+MediaError missingEncoder(const char* name)
+{
+    return MediaError::make(
+        MediaError::encoderMissing, QStringLiteral("The %1 encoder isn't available.").arg(name));
+}
+
+} // namespace
+
+std::optional<MediaError> MovieWriter::Impl::openVideo(const VideoSettings& video)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(video.codec));
+    if (!codec)
+        return missingEncoder(encoderName(video.codec));
+    QSize size;
+    std::tie(encFormat, size) = encodedLayout(video.codec, video.size.expandedTo(QSize(1, 1)));
+    encSize = size;
+    venc.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = venc.get();
+    c->width = size.width();
+    c->height = size.height();
+    c->pix_fmt = encFormat;
+    c->time_base = AVRational {1, video.timeScale};
+    const MediaTime fdur = video.frameDuration.isValid() && video.frameDuration.value > 0
+        ? video.frameDuration
+        : MediaTime(1, 30);
+    c->framerate = AVRational {fdur.timescale, int(fdur.value)};
+    c->sample_aspect_ratio = AVRational {1, 1};
+    colour = colourTags(video, size);
+    c->colorspace = colour.space;
+    c->color_primaries = colour.primaries;
+    c->color_trc = colour.transfer;
+    c->color_range = AVCOL_RANGE_MPEG;
+    if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    c->thread_count = 0; // the encoder picks its threads for the cores, as the ffmpeg program does
+    AVDictionary* opts = encoderOptions(video);
+    const int rc = avcodec_open2(c, codec, &opts);
+    av_dict_free(&opts);
+    if (rc < 0)
+        return MediaError::make(MediaError::encoderMissing,
+            QStringLiteral("The video encoder can't be opened (%1).").arg(ff::errorString(rc)));
+    vst = avformat_new_stream(fmt.get(), nullptr);
+    avcodec_parameters_from_context(vst->codecpar, c);
+    vst->time_base = c->time_base;
+    vst->avg_frame_rate = c->framerate;
+    if (video.codec == VideoCodec::hevc)
+        vst->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    const bool hd = colour.swsMatrix == SWS_CS_ITU709;
+    matrix = hd ? YuvMatrix::bt709 : YuvMatrix::bt601;
+    if (!makeFramePools())
+        return MediaError::make(MediaError::writeFailed, QStringLiteral("Out of memory."));
+    return std::nullopt;
+}
+
+std::optional<MediaError> MovieWriter::Impl::openAudio(const AudioSettings& audio)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(audio.codec));
+    if (!codec)
+        return missingEncoder(encoderName(audio.codec));
+    aenc.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = aenc.get();
+    c->sample_rate = audio.sampleRate;
+    av_channel_layout_default(&c->ch_layout, audio.channels);
+    c->sample_fmt = audio.codec == AudioCodec::aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+    c->time_base = AVRational {1, audio.sampleRate};
+    if (audio.codec == AudioCodec::aac)
+        c->bit_rate = audio.bitRate;
+    if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int rc = avcodec_open2(c, codec, nullptr);
+    if (rc < 0)
+        return MediaError::make(MediaError::encoderMissing,
+            QStringLiteral("The audio encoder can't be opened (%1).").arg(ff::errorString(rc)));
+    ast = avformat_new_stream(fmt.get(), nullptr);
+    avcodec_parameters_from_context(ast->codecpar, c);
+    ast->time_base = c->time_base;
+    audioFifo.assign(std::size_t(audio.channels), {});
+    return std::nullopt;
+}
+
 std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container container,
     const std::optional<VideoSettings>& video, const std::optional<AudioSettings>& audio, MediaError* error)
 {
@@ -561,107 +692,12 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container 
     if (rc < 0 || !octx)
         return fail(writeError(QStringLiteral("The movie couldn't be created"), rc));
     d.fmt.reset(octx);
-
-    if (video) {
-        const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(video->codec));
-        if (!codec)
-            return fail(MediaError::make(MediaError::encoderMissing,
-                QStringLiteral("The %1 encoder isn't available.").arg(encoderName(video->codec))));
-        QSize size = video->size.expandedTo(QSize(1, 1));
-        switch (video->codec) {
-        case VideoCodec::h264:
-        case VideoCodec::hevc:
-            d.encFormat = AV_PIX_FMT_YUV420P;
-            size = QSize((size.width() + 1) & ~1, (size.height() + 1) & ~1);
-            break;
-        case VideoCodec::prores422:
-            d.encFormat = AV_PIX_FMT_YUV422P10LE;
-            size.setWidth((size.width() + 1) & ~1);
-            break;
-        case VideoCodec::prores4444:
-            d.encFormat = AV_PIX_FMT_YUVA444P10LE;
-            break;
-        }
-        d.encSize = size;
-        d.venc.reset(avcodec_alloc_context3(codec));
-        AVCodecContext* c = d.venc.get();
-        c->width = size.width();
-        c->height = size.height();
-        c->pix_fmt = d.encFormat;
-        c->time_base = AVRational {1, video->timeScale};
-        const MediaTime fdur = video->frameDuration.isValid() && video->frameDuration.value > 0
-            ? video->frameDuration
-            : MediaTime(1, 30);
-        c->framerate = AVRational {fdur.timescale, int(fdur.value)};
-        c->sample_aspect_ratio = AVRational {1, 1};
-        d.colour = colourTags(*video, size);
-        c->colorspace = d.colour.space;
-        c->color_primaries = d.colour.primaries;
-        c->color_trc = d.colour.transfer;
-        c->color_range = AVCOL_RANGE_MPEG;
-        if (d.fmt->oformat->flags & AVFMT_GLOBALHEADER)
-            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        c->thread_count = 0; // the encoder picks its threads for the cores, as the ffmpeg program does
-        AVDictionary* opts = nullptr;
-        switch (video->codec) {
-        case VideoCodec::h264:
-        case VideoCodec::hevc:
-            av_dict_set(&opts, "preset", video->preset.toUtf8().constData(), 0);
-            av_dict_set(&opts, "crf", QByteArray::number(video->crf).constData(), 0);
-            if (video->codec == VideoCodec::hevc)
-                av_dict_set(&opts, "x265-params", "log-level=error", 0);
-            break;
-        case VideoCodec::prores422:
-            av_dict_set(&opts, "profile", "standard", 0);
-            av_dict_set(&opts, "vendor", "apl0", 0);
-            break;
-        case VideoCodec::prores4444:
-            av_dict_set(&opts, "profile", "4444", 0);
-            av_dict_set(&opts, "alpha_bits", "16", 0);
-            av_dict_set(&opts, "vendor", "apl0", 0);
-            break;
-        }
-        rc = avcodec_open2(c, codec, &opts);
-        av_dict_free(&opts);
-        if (rc < 0)
-            return fail(MediaError::make(MediaError::encoderMissing,
-                QStringLiteral("The video encoder can't be opened (%1).").arg(ff::errorString(rc))));
-        d.vst = avformat_new_stream(d.fmt.get(), nullptr);
-        avcodec_parameters_from_context(d.vst->codecpar, c);
-        d.vst->time_base = c->time_base;
-        d.vst->avg_frame_rate = c->framerate;
-        if (video->codec == VideoCodec::hevc)
-            d.vst->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
-        const bool hd = d.colour.swsMatrix == SWS_CS_ITU709;
-        d.matrix = hd ? YuvMatrix::bt709 : YuvMatrix::bt601;
-        if (!d.makeFramePools())
-            return fail(MediaError::make(MediaError::writeFailed, QStringLiteral("Out of memory.")));
-    }
-
-    if (audio) {
-        const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(audio->codec));
-        if (!codec)
-            return fail(MediaError::make(MediaError::encoderMissing,
-                QStringLiteral("The %1 encoder isn't available.").arg(encoderName(audio->codec))));
-        d.aenc.reset(avcodec_alloc_context3(codec));
-        AVCodecContext* c = d.aenc.get();
-        c->sample_rate = audio->sampleRate;
-        av_channel_layout_default(&c->ch_layout, audio->channels);
-        c->sample_fmt = audio->codec == AudioCodec::aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-        c->time_base = AVRational {1, audio->sampleRate};
-        if (audio->codec == AudioCodec::aac)
-            c->bit_rate = audio->bitRate;
-        if (d.fmt->oformat->flags & AVFMT_GLOBALHEADER)
-            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        rc = avcodec_open2(c, codec, nullptr);
-        if (rc < 0)
-            return fail(MediaError::make(MediaError::encoderMissing,
-                QStringLiteral("The audio encoder can't be opened (%1).").arg(ff::errorString(rc))));
-        d.ast = avformat_new_stream(d.fmt.get(), nullptr);
-        avcodec_parameters_from_context(d.ast->codecpar, c);
-        d.ast->time_base = c->time_base;
-        d.audioFifo.assign(std::size_t(audio->channels), {});
-    }
+    if (video)
+        if (auto e = d.openVideo(*video))
+            return fail(*e);
+    if (audio)
+        if (auto e = d.openAudio(*audio))
+            return fail(*e);
 
     rc = avio_open(&d.fmt->pb, file.constData(), AVIO_FLAG_WRITE);
     if (rc < 0)
