@@ -4,6 +4,8 @@
 #include "tools/auto/signals.h"
 #include "tools/auto/silence_analysis.h"
 
+#include <QCryptographicHash>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace tx {
@@ -84,6 +86,28 @@ TEST(BeatAnalysis, StrongerLowClicksMarkTheBarStarts)
         const long k = std::lround((t - test::clickOffset) / period);
         EXPECT_EQ(k % 4, 1) << "downbeat at " << t;
     }
+}
+
+// The whole analysis of a loose, noisy, accented click track, digested: its tempo, every beat and
+// every downbeat, to the last bit, so a change anywhere in the steps shows.
+TEST(BeatAnalysis, ALooseNoisyClickTrackGivesTheseBeats)
+{
+    auto samples = clickTrack(127, 15, beatRate, [](int k) { return k % 4 == 2 ? 0.8 : 0.1; });
+    std::uint32_t state = 12345;
+    for (float& v : samples) {
+        state = state * 1664525u + 1013904223u;
+        v += 0.05f * (float(state >> 8) / float(1u << 24) - 0.5f);
+    }
+    const auto beats = beatsOfSamples(samples);
+    ASSERT_TRUE(beats);
+    QStringList rows {QString::number(beats->bpm, 'g', 17)};
+    for (double t : beats->beats)
+        rows << "b " + QString::number(t, 'g', 17);
+    for (double t : beats->downbeats)
+        rows << "d " + QString::number(t, 'g', 17);
+    const QByteArray digest
+        = QCryptographicHash::hash(rows.join('\n').toUtf8(), QCryptographicHash::Md5).toHex();
+    EXPECT_EQ(digest.toStdString(), "b2567f71fff7442edd155fb503252caf") << rows.join(' ').toStdString();
 }
 
 std::vector<float> tone(double seconds, double rate, float level = 0.5f)
