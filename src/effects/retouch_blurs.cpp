@@ -73,10 +73,20 @@ const RegionKernel kTextureMap(
             const float* s = v.row(v.rect.y + r1 + j) + std::size_t(r1) * 4;
             const float* d = blurred + std::size_t(j) * std::size_t(bw) * 4;
             float* l = luma + std::size_t(j) * std::size_t(bw);
+            if (opaque) {
+                // Both alphas are 1: the blend is the plain difference, and the loop vectorises.
+                for (int i = 0; i < bw; ++i) {
+                    const float* sp = s + 4 * i;
+                    const float* dp = d + 4 * i;
+                    l[i] = 0.3f * std::abs(dp[0] - sp[0]) + 0.59f * std::abs(dp[1] - sp[1])
+                        + 0.11f * std::abs(dp[2] - sp[2]);
+                }
+                return;
+            }
             for (int i = 0; i < bw; ++i) {
                 const float* sp = s + 4 * i;
                 const float* dp = d + 4 * i;
-                const float as = sp[3], ab = opaque ? 1.0f : dp[3], both = as * ab;
+                const float as = sp[3], ab = dp[3], both = as * ab;
                 const float ks = as > 0 ? 1 / as : 0.0f, kb = ab > 0 ? 1 / ab : 0.0f;
                 float o[3];
                 for (int c = 0; c < 3; ++c)
