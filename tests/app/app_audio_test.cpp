@@ -77,10 +77,11 @@ TEST_F(AppAudio, AFadeHandleDraggedOnTheClipBlockFadesTheExportedSound)
     model().setPlayhead(0);
     // The block's top-right corner, where the fade-out handle sits.
     const TimelineRow r = row(audio);
-    const LaneHit block = LaneHit::at(model(), r, clip.start * model().pps() + 20, r.height / 2);
+    const LaneHit block = LaneHit::at(model(), r, clip.start * model().viewport().pps() + 20, r.height / 2);
     ASSERT_TRUE(block.onClip());
     const QPointF origin(block.rect.left() - lanes()->scroll(), r.y + block.rect.top());
-    const QPointF handle = origin + FadeHandles::centre(clip, FadeHandles::Side::out, model().pps());
+    const QPointF handle
+        = origin + FadeHandles::centre(clip, FadeHandles::Side::out, model().viewport().pps());
     ASSERT_EQ(LaneHit::at(model(), r, handle.x() + lanes()->scroll(), handle.y() - r.y).kind,
         LaneHit::Kind::fadeOutHandle);
 
@@ -88,7 +89,7 @@ TEST_F(AppAudio, AFadeHandleDraggedOnTheClipBlockFadesTheExportedSound)
     drag(lanes(), handle, handle - QPointF(6, 0)); // under the threshold: nothing
     EXPECT_FALSE(model().clip(clip.id)->fadeOut.has_value());
     // Dragged past the middle it stops at half the clip.
-    drag(lanes(), handle, handle - QPointF(clip.duration * model().pps(), 0));
+    drag(lanes(), handle, handle - QPointF(clip.duration * model().viewport().pps(), 0));
     ASSERT_TRUE(model().clip(clip.id)->fadeOut.has_value());
     EXPECT_DOUBLE_EQ(*model().clip(clip.id)->fadeOut, clip.duration / 2);
     EXPECT_DOUBLE_EQ(model().clip(clip.id)->start, clip.start) << "the handle does not move the clip";
