@@ -1,6 +1,7 @@
 // A window with every control of the kit in the studio and carbon looks, side by side, saved as a
 // PNG so that readers can see the kit. Run by scripts/kit-gallery under Xvfb:
 //   tx_ui_gallery <output.png>
+#include "platform/sys/background_job.h"
 #include "platform/sys/scheduler.h"
 #include "ui/kit/clip_waveform.h"
 #include "ui/kit/group2.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     // after their first paint) is in.
     QTimer::singleShot(0, &window, [&] {
         window.grab();
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundJobs::shared().waitForDone();
         QCoreApplication::sendPostedEvents();
         const QImage shot = window.grab().toImage();
         code = shot.save(out) ? 0 : 1;

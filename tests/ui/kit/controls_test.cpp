@@ -1,5 +1,6 @@
 #include "kit_test_support.h"
 
+#include "platform/sys/background_job.h"
 #include "platform/sys/defaults.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/key.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -262,7 +262,7 @@ TEST(Panel, CarbonLooksShowTheWeaveOnceItIsDrawn)
     };
     // First paint: the weave is drawn on a worker, the face shows its plain ground meanwhile.
     EXPECT_EQ(shadesOfARow(), 1);
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundJobs::shared().waitForDone();
     QCoreApplication::sendPostedEvents();
     // Bars over a near-black ground: several shades along the row.
     EXPECT_GT(shadesOfARow(), 3);
