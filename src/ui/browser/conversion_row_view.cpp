@@ -2,8 +2,8 @@
 
 #include "browser/conversion_rows.h"
 #include "editor/editor_model.h"
-#include "ui/browser/browser_icons.h"
 #include "ui/browser/symbol_view.h"
+#include "ui/kit/icon_painter.h"
 #include "ui/theme/tfonts.h"
 
 #include <QContextMenuEvent>
@@ -78,7 +78,7 @@ ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, co
         QPixmap icon(32, 32);
         icon.fill(Qt::transparent);
         QPainter p(&icon);
-        BrowserIcons::paint(p, QRectF(0, 0, 32, 32), QStringLiteral("xmark.circle.fill"), look.muted);
+        IconPainter::paint(p, QRectF(0, 0, 32, 32), QStringLiteral("xmark.circle.fill"), look.muted);
         p.end();
         button->setIcon(QIcon(icon));
         QPointer<EditorModel> m(&model);

@@ -2,8 +2,8 @@
 
 #include "browser/effects_list_model.h"
 #include "editor/editor_model.h"
-#include "ui/browser/browser_icons.h"
 #include "ui/browser/row_drag.h"
+#include "ui/kit/icon_painter.h"
 #include "ui/theme/tfonts.h"
 
 #include <QFontMetrics>
@@ -121,7 +121,7 @@ void EffectsTabDelegate::paint(
             index.data(EffectsListModel::detailRole).toString(), Qt::ElideRight, textWidth));
 
     if (favourite)
-        BrowserIcons::paint(p, QRectF(starRect(row)), QStringLiteral("star.fill"), look_.accent);
+        IconPainter::paint(p, QRectF(starRect(row)), QStringLiteral("star.fill"), look_.accent);
 
     QColor addColour = look_.accent;
     if (!(canAdd_ && canAdd_()))

@@ -1,7 +1,7 @@
 #include "ui/browser/media_card_delegate.h"
 
 #include "browser/media_list_model.h"
-#include "ui/browser/browser_icons.h"
+#include "ui/kit/icon_painter.h"
 #include "ui/theme/tfonts.h"
 
 #include <QFontMetricsF>
@@ -47,7 +47,7 @@ void MediaCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->drawImage(picture, thumb, source);
     } else {
         const bool video = index.data(MediaListModel::hasVideoRole).toBool();
-        BrowserIcons::paint(*p, QRectF(picture.center() - QPointF(14, 14), QSizeF(28, 28)),
+        IconPainter::paint(*p, QRectF(picture.center() - QPointF(14, 14), QSizeF(28, 28)),
             video ? QStringLiteral("film") : QStringLiteral("waveform"), look_.muted);
     }
 

@@ -1,6 +1,6 @@
 #include "ui/browser/symbol_view.h"
 
-#include "ui/browser/browser_icons.h"
+#include "ui/kit/icon_painter.h"
 
 #include <QPainter>
 
@@ -26,7 +26,7 @@ void SymbolView::setSymbol(const QString& name, const QColor& color)
 void SymbolView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    BrowserIcons::paint(p, rect(), name_, color_);
+    IconPainter::paint(p, rect(), name_, color_);
 }
 
 } // namespace tx

@@ -3,7 +3,7 @@
 #include "browser/title_solids.h"
 #include "editor/editor_model.h"
 #include "editor/title_template.h"
-#include "ui/browser/browser_icons.h"
+#include "ui/kit/icon_painter.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/tfonts.h"
 
@@ -46,12 +46,12 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), 7, 7);
         const QRectF inner = QRectF(rect()).adjusted(10, 10, -10, -10);
-        BrowserIcons::paint(p, QRectF(inner.left(), inner.top(), 22, inner.height()),
+        IconPainter::paint(p, QRectF(inner.left(), inner.top(), 22, inner.height()),
             QStringLiteral("textformat"), look_.text);
         p.setFont(font());
         p.setPen(look_.text);
         p.drawText(inner.adjusted(30, 0, -24, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-        BrowserIcons::paint(p, QRectF(inner.right() - 16, inner.top(), 16, inner.height()),
+        IconPainter::paint(p, QRectF(inner.right() - 16, inner.top(), 16, inner.height()),
             QStringLiteral("plus.circle"), look_.text);
     }
 

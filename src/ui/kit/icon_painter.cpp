@@ -492,10 +492,10 @@ const Table& controlIcons()
     return table;
 }
 
-// Both tables, the controls' first; a name in both is drawn as the controls draw it.
+// The tables in turn, the controls' first; a name in two is drawn as the first draws it.
 const Icon* find(const QString& name)
 {
-    for (const Table* table : {&controlIcons(), &symbolIcons()}) {
+    for (const Table* table : {&controlIcons(), &symbolIcons(), &browserIcons()}) {
         const auto it = table->find(name);
         if (it != table->end())
             return &it->second;
@@ -509,7 +509,7 @@ const QStringList& names()
 {
     static const QStringList list = [] {
         QStringList l;
-        for (const Table* table : {&controlIcons(), &symbolIcons()})
+        for (const Table* table : {&controlIcons(), &symbolIcons(), &browserIcons()})
             for (const auto& [name, icon] : *table)
                 if (!l.contains(name))
                     l << name;
@@ -537,7 +537,7 @@ void paint(QPainter& p, const QRectF& rect, const QString& name, const QColor& c
     if (icon->filled) {
         p.fillPath(path, color);
     } else {
-        QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen pen(color, icon->width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.strokePath(path, pen);
     }
     p.restore();

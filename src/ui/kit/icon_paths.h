@@ -1,7 +1,8 @@
 // The drawing pieces of our icon set, shared by its tables (icon_painter.cpp for the controls,
-// icon_symbols.cpp for the help chapters, the inspector, the panels and the cover maker). Design
-// box: 16 × 16, y down; an outline icon is stroked 1.8 units wide with round caps and joins, a
-// filled one is filled whole. Internal to the kit.
+// icon_symbols.cpp for the help chapters, the inspector, the panels and the cover maker,
+// icon_browser.cpp for the browser). Design box: 16 × 16, y down; an outline icon is stroked 1.8
+// units wide (unless its entry says otherwise) with round caps and joins, a filled one is filled
+// whole. Internal to the kit.
 #pragma once
 
 #include <QPainterPath>
@@ -18,11 +19,14 @@ namespace tx::IconPaths {
 struct Icon {
     bool filled;
     std::function<QPainterPath()> path;
+    double width = 1.8; // of an outline's stroke, in design units
 };
 using Table = std::map<QString, Icon>;
 
 // The symbols of the help chapters, the inspector, the floating panels and the cover maker.
 const Table& symbolIcons();
+// The symbols of the browser's cards and rows (film, import tray, conversion states).
+const Table& browserIcons();
 
 inline QPainterPath chevron(QPointF a, QPointF b, QPointF c)
 {

@@ -71,4 +71,27 @@ TEST(IconPainter, UnknownNamesDrawNothing)
     EXPECT_EQ(r.strongest, 1);
 }
 
+// The browser's symbols come from the same set: the filled ones are whole shapes with their mark
+// cut out, so the ground shows through the mark.
+TEST(IconPainter, TheBrowserSymbolsAreInTheSetWithTheirMarksCutOut)
+{
+    for (const char* name : {"film", "tray.and.arrow.down", "arrow.triangle.2.circlepath",
+             "exclamationmark.triangle.fill", "xmark.circle.fill"})
+        EXPECT_TRUE(IconPainter::has(QString::fromUtf8(name))) << name;
+    const struct {
+        const char* name;
+        QPointF solid, cut; // design units
+    } cases[] = {{"xmark.circle.fill", {8, 2}, {8, 8}}, {"exclamationmark.triangle.fill", {5, 13}, {8, 7}}};
+    for (const auto& c : cases) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            IconPainter::paint(p, QRectF(0, 0, 64, 64), QString::fromUtf8(c.name), Qt::black);
+        }
+        EXPECT_EQ(image.pixelColor((c.solid * 4).toPoint()), QColor(Qt::black)) << c.name;
+        EXPECT_EQ(image.pixelColor((c.cut * 4).toPoint()), QColor(Qt::white)) << c.name;
+    }
+}
+
 } // namespace
