@@ -1,14 +1,15 @@
-// The composition root: creates the services, the one editor model and the main window, and
-// connects every hook the libraries below leave to it. Each hook is connected to its service or,
-// where the feature is not in this version, to an explicit pending entry (pending.h); hooks()
-// lists every one with its state, so a test can tell that none was forgotten. main() builds one
-// App and runs the event loop; the end-to-end tests build the same App offscreen. Main thread only;
-// one App at a time (it installs the shared model).
+// The composition root: creates the services, the one editor model, the floating panels, the mixer
+// and the main window, and connects every hook the libraries below leave to it, each by reference
+// to the part it reaches, in the subsystem's wire_*.cpp. Parts are made in an order where nothing
+// reaches a part made later: a part that copies its hooks when made (the model, the panel manager,
+// the main view) comes after those hooks are connected. hooks() walks every hook struct's member
+// list, so a test can tell that none was forgotten. main() builds one App and runs the event loop;
+// the end-to-end tests build the same App offscreen. Main thread only; one App at a time (it
+// installs the shared model).
 #pragma once
 
 #include "editor/file_dialogs.h"
 #include "hook_list.h"
-#include "pending.h"
 #include "ui/browser/browser_services.h"
 #include "ui/inspector/inspector_hosts.h"
 #include "ui/timeline/timeline_drop_services.h"
@@ -34,6 +35,7 @@ class EditorModel;
 class ExportQueue;
 class ExportsFeed;
 class KeyMonitor;
+class LookToolsB;
 class LookToolsBSheets;
 class MainView;
 class MainWindow;
@@ -88,21 +90,32 @@ public:
     MainView& view() const { return *view_; }
     TXDelegate& delegate() const { return *delegate_; }
     const std::shared_ptr<Player>& player() const { return player_; }
-    const Pending& pending() const { return pending_; }
     PanelManager& panels() const { return *panels_; }
     MusicLibrary& music() const { return *music_; }
     Workspace& workspace() const { return *workspace_; }
     // The mixer window: its toggle() is the Window menu's mixer command.
     MixerWindow& mixer() const { return *mixer_; }
     SettingsWiring& settings() const { return *settings_; }
+    // The action recorder every tool records into.
+    ActionRecorder& actions() const { return *actions_; }
 
     // Every req member of the hook structs (walked through their member lists) and the
     // connections that are not members, each with whether it holds something.
     QList<HookState> hooks() const;
 
 private:
-    EditorModel* modelRef_ = nullptr; // the pending entries reach the model through this
-    Pending pending_ {modelRef_};
+    // The services the model reaches and the model on them.
+    void makeModel(const Options& options, FileDialogs& dialogs);
+    // The tools' hooks in the timeline's sheets and the inspector, which reach only the services.
+    void connectTools(const Options& options);
+    void connectDesktop(const Options& options);
+    void connectBrowser();
+    // The main view on the connected hooks, and the main window with its menus.
+    void makeWindow();
+    // What reaches the view or the window: the workspace, settings and help, the cover and collage
+    // sheets, the music library's rescans, the key monitor and the delegate.
+    void connectWindow(const Options& options, FileDialogs& dialogs);
+
     std::unique_ptr<SettingsWiring> settings_; // the theme store before any view reads a look
     std::unique_ptr<Workspace> workspace_;
     StudioWiring studio_;
@@ -128,6 +141,9 @@ private:
     std::unique_ptr<TXDelegate> delegate_;
     std::unique_ptr<MusicLibrary> music_;
     CoverHooks cover_;
+    // The collage and cover flags the TOOLS menu sets and the presenter follows; before the
+    // presenter, which clears them as it goes.
+    std::unique_ptr<LookToolsB> lookTools_;
     std::unique_ptr<LookToolsBSheets> collage_;
     std::unique_ptr<ActionRecorder> actions_;
     // Last, so that a run in progress is cancelled and its worker joined before the model goes.

@@ -10,23 +10,27 @@
 #include "ui/timeline/timeline_sheets.h"
 
 #include <QColorDialog>
+#include <QPointer>
 
 namespace tx {
 
-std::unique_ptr<LookToolsBSheets> installCollage(TimelineSheets& sheets,
-    const std::shared_ptr<MediaServices>& media, std::function<QWidget*()> host,
-    std::function<EditorModel*()> model, LookToolsBSheets::Make makeCover)
+void installCollageItems(TimelineSheets& sheets, LookToolsB& tools)
 {
-    sheets.collageCoverItems = [](EditorModel&) {
+    sheets.collageCoverItems = [flags = QPointer<LookToolsB>(&tools)](EditorModel& model) {
         LookToolsBMenu::Cover cover;
-        cover.open = [] { LookToolsB::shared().setShowCover(true); };
-        return LookToolsBMenu::items(cover);
+        cover.open = [flags] {
+            if (flags)
+                flags->setShowCover(true);
+        };
+        return flags ? LookToolsBMenu::items(model, *flags, cover) : QList<MenuItem>();
     };
+}
 
-    auto makeCollage = [media, model](LookToolsBSheets::Close close) -> QWidget* {
-        EditorModel* m = model();
-        if (!m)
-            return nullptr;
+std::unique_ptr<LookToolsBSheets> connectCollage(const std::shared_ptr<MediaServices>& media, QWidget& host,
+    EditorModel& model, LookToolsB& tools, LookToolsBSheets::Make makeCover)
+{
+    EditorModel* m = &model;
+    auto makeCollage = [media, m](LookToolsBSheets::Close close) -> QWidget* {
         CollageSheet::Setup setup;
         setup.model = m;
         setup.close = std::move(close);
@@ -43,7 +47,9 @@ std::unique_ptr<LookToolsBSheets> installCollage(TimelineSheets& sheets,
         };
         return new CollageSheet(setup);
     };
-    return std::make_unique<LookToolsBSheets>(std::move(host), makeCollage, std::move(makeCover));
+    return std::make_unique<LookToolsBSheets>(
+        tools, [window = QPointer<QWidget>(&host)] { return window.data(); }, makeCollage,
+        std::move(makeCover));
 }
 
 } // namespace tx

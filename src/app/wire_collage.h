@@ -12,13 +12,16 @@
 namespace tx {
 
 class EditorModel;
+class LookToolsB;
 class MediaServices;
 struct TimelineSheets;
 
-// host gives the main view once it exists (the sheets are shown over its window), model the
-// editor model.
-std::unique_ptr<LookToolsBSheets> installCollage(TimelineSheets& sheets,
-    const std::shared_ptr<MediaServices>& media, std::function<QWidget*()> host,
-    std::function<EditorModel*()> model, LookToolsBSheets::Make makeCover);
+// The collage and cover block of the TOOLS menu; its entries set the flags of `tools`.
+void installCollageItems(TimelineSheets& sheets, LookToolsB& tools);
+
+// The presenter of the collage sheet on `model` and of the cover maker's sheet, shown over
+// `host`'s window while the flags of `tools` (which outlive it) are set.
+std::unique_ptr<LookToolsBSheets> connectCollage(const std::shared_ptr<MediaServices>& media, QWidget& host,
+    EditorModel& model, LookToolsB& tools, LookToolsBSheets::Make makeCover);
 
 } // namespace tx

@@ -16,8 +16,8 @@
 
 namespace tx {
 
-CoverHooks installCover(std::function<EditorModel*()> model, std::function<QWidget*()> window,
-    FileDialogs& dialogs, const CoverDesktop& desktop)
+CoverHooks installCover(
+    EditorModel& model, QWidget& window, FileDialogs& dialogs, const CoverDesktop& desktop)
 {
     CoverHooks hooks;
     // Only the face boxes count here, so this landmarker goes without the landmark model: the
@@ -34,8 +34,9 @@ CoverHooks installCover(std::function<EditorModel*()> model, std::function<QWidg
             return f(panel.prompt, panel.message);
         };
     } else {
-        panels.chooseFolder = [window](const CoverPanels::FolderPanel& panel) -> std::optional<QUrl> {
-            QFileDialog chooser(window(), panel.message);
+        panels.chooseFolder = [parent = QPointer<QWidget>(&window)](
+                                  const CoverPanels::FolderPanel& panel) -> std::optional<QUrl> {
+            QFileDialog chooser(parent, panel.message);
             chooser.setFileMode(QFileDialog::Directory);
             chooser.setOption(QFileDialog::ShowDirsOnly);
             chooser.setLabelText(QFileDialog::Accept, panel.prompt);
@@ -53,10 +54,8 @@ CoverHooks installCover(std::function<EditorModel*()> model, std::function<QWidg
                 revealInFileManager(urls.front());
         };
 
-    hooks.makeSheet = [model, panels, faces = hooks.faces](std::function<void()> close) -> QWidget* {
-        EditorModel* editor = model();
-        if (!editor)
-            return nullptr;
+    EditorModel* editor = &model;
+    hooks.makeSheet = [editor, panels, faces = hooks.faces](std::function<void()> close) -> QWidget* {
         CoverMakerSheet::Services services;
         services.model.panels = panels;
         services.model.faces = faces;

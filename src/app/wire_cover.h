@@ -25,7 +25,7 @@ struct CoverDesktop {
 };
 
 struct CoverHooks {
-    // Makes the cover maker's sheet on the current model, closed by `close`; null without a model.
+    // Makes the cover maker's sheet on the program's model, closed by `close`.
     // The Tools menu's cover entry presents it as a sheet of the main window.
     std::function<QWidget*(std::function<void()> close)> makeSheet;
     CoverFaceDetector faces; // the faces frames are scored with
@@ -38,7 +38,8 @@ struct CoverHooks {
     }
 };
 
-CoverHooks installCover(std::function<EditorModel*()> model, std::function<QWidget*()> window,
-    FileDialogs& dialogs, const CoverDesktop& desktop);
+// The sheet works on `model`; the desktop's folder chooser opens over `window`.
+CoverHooks installCover(
+    EditorModel& model, QWidget& window, FileDialogs& dialogs, const CoverDesktop& desktop);
 
 } // namespace tx

@@ -1,7 +1,6 @@
 #include "wire_looks.h"
 
 #include "editor/editor_model.h"
-#include "pending.h"
 #include "platform/vision/dlib_face_landmarker.h"
 #include "platform/vision/rt_face_cache.h"
 #include "platform/vision/standard_subject_detector.h"
@@ -56,7 +55,7 @@ void forgetRelinkedFaces(EditorModel& model)
 
 } // namespace
 
-void installLooks(TimelineSheets& sheets, Pending&, EditorModel& model)
+void installLooks(TimelineSheets& sheets, EditorModel& model)
 {
     // One landmarker for the life of the process; its model file loads on the first detection.
     static const bool landmarkerSet = [] {

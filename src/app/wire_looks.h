@@ -7,9 +7,8 @@
 namespace tx {
 
 class EditorModel;
-class Pending;
 struct TimelineSheets;
 
-void installLooks(TimelineSheets& sheets, Pending& pending, EditorModel& model);
+void installLooks(TimelineSheets& sheets, EditorModel& model);
 
 } // namespace tx

@@ -21,15 +21,22 @@
 
 namespace tx {
 
-void installAudioControls(
-    InspectorHosts& inspector, TimelineSheets& sheets, std::function<MixerWindow*()> window)
+void installAudioSection(InspectorHosts& inspector)
 {
-    sheets.mixerDock = [window](EditorModel& model, const Look& look) -> QWidget* {
+    inspector.audioSection = [](EditorModel& model, const Clip& clip, const Look& look) -> QWidget* {
+        return new AudioSection(model, clip, look);
+    };
+}
+
+void connectMixer(TimelineSheets& sheets, AudioEditHooks& audio, MixerWindow& window, PanelManager& panels)
+{
+    const QPointer<MixerWindow> mixer(&window);
+    sheets.mixerDock = [mixer](EditorModel& model, const Look& look) -> QWidget* {
         auto* dock = new MixerDock(model, look, {}, {});
         QPointer<MixerDock> guard(dock);
-        QObject::connect(dock->popOutButton(), &QPushButton::clicked, dock, [window] {
-            if (MixerWindow* w = window())
-                w->show();
+        QObject::connect(dock->popOutButton(), &QPushButton::clicked, dock, [mixer] {
+            if (mixer)
+                mixer->show();
         });
         // The timeline panel drops the dock when the setting goes off; the dock's own button is
         // still running then, so the panel is asked on the next pass of the event loop.
@@ -43,8 +50,12 @@ void installAudioControls(
         });
         return dock;
     };
-    inspector.audioSection = [](EditorModel& model, const Clip& clip, const Look& look) -> QWidget* {
-        return new AudioSection(model, clip, look);
+    // A caller may hold the model's hooks past this program's panels, which go with the window.
+    const QPointer<PanelManager> manager(&panels);
+    audio.panelAutoOpen = [mixer, manager] { return mixer && manager && manager->autoOpen(); };
+    audio.openAudioFXPanel = [mixer, manager](const QUuid& owner, const QUuid& fx) {
+        if (mixer && manager)
+            manager->open(PanelKind::audioFX(owner, fx));
     };
 }
 
@@ -75,23 +86,6 @@ QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<
     services.bringAllForward = std::move(bringAllForward);
     services.arrangeStudio = std::move(arrangeStudio);
     return new StudioControlStrip(model, look, std::move(services));
-}
-
-std::unique_ptr<MixerWindow> installMixer(
-    EditorModel& model, AudioEditHooks& audio, std::function<PanelManager*()> panels)
-{
-    auto window = std::make_unique<MixerWindow>(&model);
-    // The hooks are the process's; they outlive this program's panels, which go with the window.
-    QPointer<MixerWindow> alive(window.get());
-    audio.panelAutoOpen = [panels, alive] {
-        PanelManager* m = alive ? panels() : nullptr;
-        return m && m->autoOpen();
-    };
-    audio.openAudioFXPanel = [panels, alive](const QUuid& owner, const QUuid& fx) {
-        if (PanelManager* m = alive ? panels() : nullptr)
-            m->open(PanelKind::audioFX(owner, fx));
-    };
-    return window;
 }
 
 } // namespace tx

@@ -6,7 +6,6 @@
 
 #include <QUuid>
 #include <functional>
-#include <memory>
 
 class QWidget;
 
@@ -20,10 +19,8 @@ struct InspectorHosts;
 struct Look;
 struct TimelineSheets;
 
-// The sections and sheets made here, set before the views that host them are built: the clip's
-// audio section and the docked mixer, whose Pop Out shows the mixer window `window` gives.
-void installAudioControls(
-    InspectorHosts& inspector, TimelineSheets& sheets, std::function<MixerWindow*()> window);
+// The clip inspector's audio section.
+void installAudioSection(InspectorHosts& inspector);
 
 // The body of an audio effect's floating panel.
 QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fx, const Look& look);
@@ -34,7 +31,8 @@ QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& f
 QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<void()> bringAllForward,
     std::function<void()> arrangeStudio);
 
-std::unique_ptr<MixerWindow> installMixer(
-    EditorModel& model, AudioEditHooks& audio, std::function<PanelManager*()> panels);
+// The docked mixer, whose Pop Out shows `window`, and the audio edits' panel openers through
+// `panels`; once the window or the panels are gone these do nothing.
+void connectMixer(TimelineSheets& sheets, AudioEditHooks& audio, MixerWindow& window, PanelManager& panels);
 
 } // namespace tx

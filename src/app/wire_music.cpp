@@ -7,6 +7,7 @@
 #include "platform/sys/clock.h"
 #include "ui/browser/music_tab.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -40,15 +41,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<MusicLibrary> installMusic(std::function<QWidget*()> dialogParent)
+std::unique_ptr<MusicLibrary> installMusic()
 {
     MusicLibrary::Setup setup;
     setup.folder = AppFolders::support();
     setup.defaultFolders = MusicLibrary::defaultFolders();
     setup.preview = DecodedMusicPreview::factory(Clock::system());
-    setup.chooseFolders = [dialogParent = std::move(dialogParent)] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            dialogParent ? dialogParent() : nullptr, MusicLibrary::chooseMessage);
+    // The chooser opens over the window whose Add Folder key asked for it: the main window, or the
+    // browser's own window when the browser is undocked.
+    setup.chooseFolders = [] {
+        const QString folder
+            = QFileDialog::getExistingDirectory(QApplication::activeWindow(), MusicLibrary::chooseMessage);
         return folder.isEmpty() ? QStringList() : QStringList {QDir::cleanPath(folder)};
     };
     return std::make_unique<MusicLibrary>(std::move(setup));

@@ -18,9 +18,8 @@ class MusicTab;
 struct Look;
 
 // The library on the support folder with ~/Music (or $XDG_MUSIC_DIR) as its first folder list,
-// the desktop's folder chooser (over the window `dialogParent` gives, when it gives one) and the
-// device preview.
-std::unique_ptr<MusicLibrary> installMusic(std::function<QWidget*()> dialogParent);
+// the desktop's folder chooser (over the active window) and the device preview.
+std::unique_ptr<MusicLibrary> installMusic();
 
 // Reads the library again each time `mainView` is shown while the library is switched on.
 void rescanOnShow(MusicLibrary& library, QWidget* mainView);

@@ -84,8 +84,10 @@ void SettingsWiring::install(WindowServices& desktop, Seams seams)
     desktop.exportHelp = [this] { exportHelp(); };
 }
 
-bool SettingsWiring::connectHelp(MainView& view)
+bool SettingsWiring::connectWindow(QWidget& window, MainView& view, PanelManager& panels)
 {
+    window_ = &window;
+    panels_ = &panels;
     mainView_ = &view;
     return bool(QObject::connect(
         &view, &MainView::helpRequested, &view, [this](const QString& chapter) { openHelp(chapter); }));
@@ -94,7 +96,7 @@ bool SettingsWiring::connectHelp(MainView& view)
 void SettingsWiring::openSettings(SettingsView::Tab tab)
 {
     if (!settings_) {
-        settings_ = new QDialog(seams_.window ? seams_.window() : nullptr);
+        settings_ = new QDialog(window_);
         settings_->setObjectName(QStringLiteral("settingsWindow"));
         settings_->setWindowTitle(QStringLiteral("Settings"));
         auto* column = new QVBoxLayout(settings_);
@@ -104,14 +106,14 @@ void SettingsWiring::openSettings(SettingsView::Tab tab)
         setup.workspace = seams_.workspace;
         setup.themeMaker.chooseColor = seams_.chooseColor;
         setup.themeMaker.dialogs = seams_.dialogs;
-        auto panels = seams_.panels;
+        const QPointer<PanelManager> panels = panels_;
         setup.panels.closeAll = [panels] {
-            if (PanelManager* p = panels ? panels() : nullptr)
-                p->closeAll();
+            if (panels)
+                panels->closeAll();
         };
         setup.panels.resetPositions = [panels] {
-            if (PanelManager* p = panels ? panels() : nullptr)
-                p->resetPositions();
+            if (panels)
+                panels->resetPositions();
         };
         view_ = new SettingsView(setup, settings_);
         column->addWidget(view_);
@@ -132,7 +134,7 @@ void SettingsWiring::openHelp(const QString& chapter)
         help_->hide();
         help_->deleteLater();
     }
-    QWidget* parent = seams_.window ? seams_.window() : nullptr;
+    QWidget* parent = window_;
     help_ = new QDialog(parent);
     help_->setObjectName(QStringLiteral("helpWindow"));
     help_->setWindowTitle(QStringLiteral("Tavrix Help"));

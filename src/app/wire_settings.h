@@ -37,8 +37,6 @@ public:
         // The colour panel without opacity; null: the desktop's.
         std::function<std::optional<QColor>(const QColor&, QWidget*)> chooseColor;
         std::function<void(const QUrl&)> reveal; // shows a written file in the file manager
-        std::function<QWidget*()> window; // the main window, parent of the settings and help windows
-        std::function<PanelManager*()> panels;
         Workspace* workspace = nullptr;
     };
 
@@ -50,8 +48,9 @@ public:
 
     // Sets the desktop's openSettings, openWorkspaces and exportHelp.
     void install(WindowServices& desktop, Seams seams);
-    // Answers the view's help requests with the help window; whether it is connected.
-    bool connectHelp(MainView& view);
+    // The settings and help windows open over `window`, the settings' panel commands act on
+    // `panels`, and the view's help requests open the help window; whether those are connected.
+    bool connectWindow(QWidget& window, MainView& view, PanelManager& panels);
 
     void openSettings(SettingsView::Tab tab);
     void openHelp(const QString& chapter);
@@ -71,6 +70,8 @@ private:
     QPointer<QDialog> help_;
     QPointer<TXHelpView> helpView_;
     QPointer<MainView> mainView_;
+    QPointer<QWidget> window_;
+    QPointer<PanelManager> panels_;
 };
 
 } // namespace tx

@@ -18,13 +18,11 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 
 namespace tx {
 
-StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts& inspector,
-    std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
-    std::function<MainView*()> view, std::function<WindowServices()> desktop,
-    std::function<MixerWindow*()> mixer, const StudioOptions& options)
+void installUndockKeys(Workspace& ws, TimelineSheets& sheets, InspectorHosts& inspector)
 {
     Workspace* w = &ws;
     sheets.undockKey = [w](const Look& look, QWidget* parent) -> QWidget* {
@@ -33,7 +31,40 @@ StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts
     inspector.undockKey = [w](const Look& look, QWidget* parent) -> QWidget* {
         return new UndockKey(Module::inspector, look, *w, parent);
     };
+}
 
+StudioWiring connectStudio(Workspace& ws, EditorModel& model, MixerWindow& mixer, PanelManager& panels,
+    const WindowServices& desktop)
+{
+    Workspace* w = &ws;
+    EditorModel* m = &model;
+    StudioWiring wiring;
+    wiring.studioStrip = [w, m](const Look& look, QWidget* parent) -> QWidget* {
+        QWidget* strip = studioControlStrip(
+            *m, look, [w] { w->bringAllForward(); }, [w] { w->arrangeStudio(); });
+        strip->setParent(parent);
+        return strip;
+    };
+    wiring.windowHooks.toggleMixer = [window = QPointer<MixerWindow>(&mixer)] {
+        if (window)
+            window->toggle();
+    };
+    wiring.windowHooks.closeAllPanels = [manager = QPointer<PanelManager>(&panels)] {
+        if (manager)
+            manager->closeAll();
+    };
+    wiring.windowHooks.openSettings = desktop.openSettings;
+    wiring.windowHooks.workspaceSettings = desktop.openWorkspaces;
+    wiring.windowHooks.openWindows = [w] { return WindowCommands::desktopWindows(w->mainWindow()); };
+    wiring.windowMenu = WindowCommands::menu(ws, Defaults::standard(), wiring.windowHooks);
+    return wiring;
+}
+
+void connectWorkspace(
+    Workspace& ws, EditorModel& model, MainView& view, PanelManager& panels, const StudioOptions& options)
+{
+    Workspace* w = &ws;
+    EditorModel* m = &model;
     Workspace::Services services;
     services.screens = options.screens ? options.screens : Workspace::desktopScreens;
     services.scheduler = options.scheduler;
@@ -43,15 +74,18 @@ StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts
     services.askSaveName = options.askSaveName ? options.askSaveName
                                                : std::function<std::optional<Workspace::SaveAnswer>()>(
                                                    [w] { return SaveLayoutPrompt::ask(w->mainWindow()); });
-    services.moduleContent = [model, view](Module module, QWidget* window) -> QWidget* {
-        return new ModuleWindowView(module, *model(), view()->setup(), window);
+    // The module windows are made like the main view's content; the App lets the workspace go
+    // before the view.
+    const MainView* v = &view;
+    services.moduleContent = [m, v](Module module, QWidget* window) -> QWidget* {
+        return new ModuleWindowView(module, *m, v->setup(), window);
     };
     // A second surface on the same preview player: the frames are decoded once for both.
     services.clientContent
-        = [model](QWidget* window) -> QWidget* { return new PlayerSurface(&model()->player(), window); };
-    services.resetPanelPositions = [panels] {
-        if (PanelManager* p = panels())
-            p->resetPositions();
+        = [m](QWidget* window) -> QWidget* { return new PlayerSurface(&m->player(), window); };
+    services.resetPanelPositions = [manager = QPointer<PanelManager>(&panels)] {
+        if (manager)
+            manager->resetPositions();
     };
     // Qt offers no reduced-motion setting on Linux desktops; windows are animated wherever there
     // are windows to watch.
@@ -60,27 +94,6 @@ StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts
         return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     };
     ws.setServices(std::move(services));
-
-    StudioWiring wiring;
-    wiring.studioStrip = [w, model](const Look& look, QWidget* parent) -> QWidget* {
-        QWidget* strip = studioControlStrip(
-            *model(), look, [w] { w->bringAllForward(); }, [w] { w->arrangeStudio(); });
-        strip->setParent(parent);
-        return strip;
-    };
-    wiring.windowHooks.toggleMixer = [mixer] {
-        if (MixerWindow* window = mixer())
-            window->toggle();
-    };
-    wiring.windowHooks.closeAllPanels = [panels] {
-        if (PanelManager* p = panels())
-            p->closeAll();
-    };
-    wiring.windowHooks.openSettings = [desktop] { desktop().openSettings(); };
-    wiring.windowHooks.workspaceSettings = [desktop] { desktop().openWorkspaces(); };
-    wiring.windowHooks.openWindows = [w] { return WindowCommands::desktopWindows(w->mainWindow()); };
-    wiring.windowMenu = WindowCommands::menu(ws, Defaults::standard(), wiring.windowHooks);
-    return wiring;
 }
 
 std::optional<QByteArray> studioPlatform(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,

@@ -41,11 +41,20 @@ struct StudioOptions {
     std::function<std::optional<Workspace::SaveAnswer>()> askSaveName; // null: the modal alert
 };
 
-// The getters reach parts the App makes later (the model, the panels, the view, the desktop).
-StudioWiring installStudio(Workspace& ws, TimelineSheets& sheets, InspectorHosts& inspector,
-    std::function<EditorModel*()> model, std::function<PanelManager*()> panels,
-    std::function<MainView*()> view, std::function<WindowServices()> desktop,
-    std::function<MixerWindow*()> mixer, const StudioOptions& options);
+// The undock keys of the timeline and the inspector.
+void installUndockKeys(Workspace& ws, TimelineSheets& sheets, InspectorHosts& inspector);
+
+// The studio strip on `model`, and the Window menu: its mixer command toggles `mixer`, its panel
+// command closes `panels`' panels, its settings items call the desktop's. Once the mixer or the
+// panels are gone their commands do nothing.
+StudioWiring connectStudio(Workspace& ws, EditorModel& model, MixerWindow& mixer, PanelManager& panels,
+    const WindowServices& desktop);
+
+// The workspace's desktop services: module windows made like `view`'s content, the client viewer
+// on `model`'s player, the floating panels' reset, and the options' screens, timers, buttons and
+// save prompt (the desktop's where null).
+void connectWorkspace(
+    Workspace& ws, EditorModel& model, MainView& view, PanelManager& panels, const StudioOptions& options);
 
 // The Qt platform the launcher sets before the application starts: "xcb" (XWayland) in a Wayland
 // session with an X display, when no platform was chosen; none otherwise (under pure Wayland the

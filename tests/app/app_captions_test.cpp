@@ -272,7 +272,6 @@ TEST_F(AppCaptions, TheVoiceEntriesOpenTheirSheets)
     ASSERT_NE(speech, nullptr);
     speech->action();
     EXPECT_NE(app->view().compact()->timeline()->sheet(), nullptr);
-    EXPECT_FALSE(app->pending().isPending(QStringLiteral("TimelineSheets.captionsVoiceSheet")));
     const MenuItem* none = toolsItem(QStringLiteral("Captions"));
     ASSERT_NE(none, nullptr);
     ASSERT_FALSE(none->submenu.isEmpty());

@@ -9,7 +9,6 @@
 
 #include <QSet>
 #include <functional>
-#include <iostream>
 
 using namespace tx;
 using namespace tx::test;
@@ -108,39 +107,8 @@ TEST_F(AppComposition, EveryHookIsConnected)
         EXPECT_TRUE(names.contains(QString::fromLatin1(hook))) << hook;
 }
 
-TEST_F(AppComposition, PendingFeaturesAreListedByHook)
-{
-    QSet<QString> listed;
-    for (const App::HookState& hook : app->hooks())
-        listed.insert(hook.hook);
-    // Every pending mark names a listed hook, and the list says which features are still to come.
-    QStringList features;
-    for (const Pending::Mark& mark : app->pending().marks()) {
-        EXPECT_TRUE(listed.contains(mark.hook)) << mark.hook.toStdString();
-        if (!features.contains(mark.feature))
-            features.append(mark.feature);
-    }
-    std::cout << "Pending features: " << features.join(QStringLiteral(", ")).toStdString() << "\n";
-}
-
-// A hook whose feature is not built says so in the status line of the program's model.
-TEST_F(AppComposition, APendingActionSaysSoInTheStatusLine)
-{
-    EditorModel* model = &app->model();
-    Pending pending(model);
-    const std::function<void()> action
-        = pending.action(QStringLiteral("Some.hook"), QStringLiteral("Some feature"));
-    EXPECT_TRUE(pending.isPending(QStringLiteral("Some.hook")));
-    action();
-    EXPECT_EQ(app->model().status(), Pending::statusText(QStringLiteral("Some feature")));
-}
-
 TEST_F(AppComposition, ThePanelOpenersReachThePanelManager)
 {
-    for (const char* hook : {"EditorHooks.openEffectPanel", "EditorHooks.openTransitionPanel",
-             "TimelineDropServices.openClipPanel", "InspectorHosts.openClipPanel",
-             "InspectorHosts.openEffectPanel"})
-        EXPECT_FALSE(app->pending().isPending(QString::fromLatin1(hook))) << hook;
     Project p = app->model().project();
     Clip clip;
     clip.name = QStringLiteral("Shot");
@@ -153,6 +121,10 @@ TEST_F(AppComposition, ThePanelOpenersReachThePanelManager)
     EXPECT_EQ(app->panels().openCount(), 1);
     EXPECT_EQ(
         app->panels().title(PanelKind::transition(clip.id)), QStringLiteral("Transition · Cross Dissolve"));
+    // The Float buttons inside the panels open panels of the same manager.
+    app->panels().setup().hosts.openClipPanel(clip.id);
+    EXPECT_EQ(app->panels().openCount(), 2);
+    EXPECT_NE(app->panels().panel(PanelKind::clip(clip.id)), nullptr);
     app->panels().closeAll();
 }
 

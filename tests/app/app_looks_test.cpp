@@ -3,7 +3,6 @@
 // columns left. The movie is generated at 180×320; the export is read back with the ffmpeg program.
 #include "app_driver.h"
 
-#include "pending.h"
 #include "platform/vision/rt_face_cache.h"
 #include "ui/timeline/timeline_toolbar.h"
 
@@ -72,12 +71,14 @@ TEST_F(AppLooks, FillingTheBlackBarsLeavesNoBlackColumnInTheExport)
     // The block lists the retouch presets, the reframe entries and the fill.
     QAction* natural = tools({QStringLiteral("Retouch Faces"), QStringLiteral("Natural")});
     EXPECT_TRUE(natural && natural->isEnabled());
-    // The reframe entries reach their command, which asks for a selected clip first.
+    // The reframe entries reach their command.
     QAction* reframe
         = tools({QStringLiteral("Auto Reframe (follow the person)"), QStringLiteral("Reframe This Clip")});
     ASSERT_TRUE(reframe);
+    // The dropped clip is selected, so the command starts its analysis and says so.
+    const QString before = model().status();
     reframe->trigger();
-    EXPECT_NE(model().status(), Pending::statusText(QStringLiteral("Auto Reframe")));
+    EXPECT_NE(model().status(), before);
 
     QAction* fill
         = tools({QStringLiteral("Fill the Black Bars"), QStringLiteral("Fill the Bars on Every Clip")});

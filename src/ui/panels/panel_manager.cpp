@@ -63,6 +63,12 @@ PanelManager::PanelManager(EditorModel* model, Setup setup, QObject* parent)
     , model_(model)
     , setup_(std::move(setup))
 {
+    // The Float buttons inside a panel open panels of this manager unless the hosts name others.
+    if (!setup_.hosts.openClipPanel)
+        setup_.hosts.openClipPanel = [this](const QUuid& clip) { open(PanelKind::clip(clip)); };
+    if (!setup_.hosts.openEffectPanel)
+        setup_.hosts.openEffectPanel
+            = [this](const QUuid& clip, const QUuid& effect) { open(PanelKind::effect(clip, effect)); };
 }
 
 PanelManager::~PanelManager()

@@ -48,7 +48,8 @@ public:
         std::function<QPointF()> pointer;
         // The screens, the main one first; null: the desktop's.
         std::function<QList<Screen>()> screens;
-        // What the clip and effect panels need of the rest of the program.
+        // What the clip and effect panels need of the rest of the program; unset openers open
+        // this manager's panels.
         InspectorHosts hosts;
         // The body of an audio effect panel (owner, effect); null: the panel shows no body.
         std::function<QWidget*(EditorModel&, const QUuid& owner, const QUuid& fx, const Look&)> audioFXBody;
