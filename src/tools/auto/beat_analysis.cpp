@@ -88,28 +88,25 @@ double lagProduct(const std::vector<float>& o, int lag)
     return double(dot) / double(n);
 }
 
+// Halves away from zero.
 long nearest(double x)
 {
     return std::lround(x);
-} // halves away from zero
+}
 
-} // namespace
-
-std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
+// The onset strength of every frame: the band rises plus half again the rise of the low band's
+// energy (`low`, returned), less the mean, floored at 0.
+std::vector<float> onsetStrength(const std::vector<float>& samples, int frames, std::vector<float>& low)
 {
-    const long n = long(samples.size());
-    if (n < 88201)
-        return std::nullopt;
-    const int frames = int((n - frameLength) / hop);
-
-    std::vector<float> low(samples);
+    std::vector<float> lowpassed(samples);
     Biquad filter(1);
     filter.set(Biquad::Kind::lowpass, 150, 0.7, 0, beatRate);
-    for (float& v : low)
+    for (float& v : lowpassed)
         v = filter.tick(v, 0);
 
     const std::vector<float> e = bandRises(samples.data(), frames);
-    const std::vector<float> b = frameEnergies(low.data(), frames);
+    low = frameEnergies(lowpassed.data(), frames);
+    const std::vector<float>& b = low;
     std::vector<float> onset(std::size_t(frames), 0.0f);
     for (int m = 1; m < frames; ++m) {
         const auto i = std::size_t(m);
@@ -121,8 +118,14 @@ std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
     const float mean = sum / float(frames);
     for (float& v : onset)
         v = std::max(0.0f, v - mean);
+    return onset;
+}
 
-    std::vector<double> a(lagCount, 0.0);
+// The tempo lag (frames per beat, 57 … 148) whose onset self-product, with half its double's,
+// scores best when weighted toward 120 BPM; -1 when none scores. `a` receives the products.
+int tempoLag(const std::vector<float>& onset, int frames, std::vector<double>& a)
+{
+    a.assign(lagCount, 0.0);
     for (int lag = 56; lag < lagCount && lag < frames; ++lag)
         a[std::size_t(lag)] = lagProduct(onset, lag);
 
@@ -139,9 +142,13 @@ std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
             best = lag;
         }
     }
-    if (best < 0)
-        return std::nullopt;
+    return best;
+}
 
+// The lag refined between its neighbours by a parabola through the three products, by at most
+// half a frame.
+double refinedPeriod(const std::vector<double>& a, int best)
+{
     const double before = a[std::size_t(best - 1)];
     const double at = a[std::size_t(best)];
     const double after = a[std::size_t(best + 1)];
@@ -149,7 +156,12 @@ std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
     double period = best;
     if (d < 0)
         period = best + std::clamp(0.5 * (before - after) / d, -0.5, 0.5);
+    return period;
+}
 
+// The first beat's frame (0 … best - 1) whose grid of beats a period apart holds the most onset.
+int beatPhase(const std::vector<float>& onset, int frames, int best, double period)
+{
     int phase = 0;
     double phaseSum = -1;
     for (int p = 0; p < best; ++p) {
@@ -165,15 +177,25 @@ std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
             phase = p;
         }
     }
+    return phase;
+}
 
+// The upper quartile of the positive onsets: a beat snaps only to an onset this strong.
+float onsetThreshold(const std::vector<float>& onset)
+{
     std::vector<float> positive;
     for (float v : onset)
         if (v > 0)
             positive.push_back(v);
     std::sort(positive.begin(), positive.end());
-    const float threshold
-        = positive.empty() ? 0.0f : positive[std::min(positive.size() * 3 / 4, positive.size() - 1)];
+    return positive.empty() ? 0.0f : positive[std::min(positive.size() * 3 / 4, positive.size() - 1)];
+}
 
+// The beats (frames) from the phase a period apart, each snapped to the strongest onset within an
+// eighth of a period when that is strong enough, the grid following the snaps by three quarters.
+std::vector<double> beatFrames(const std::vector<float>& onset, int frames, int phase, double period)
+{
+    const float threshold = onsetThreshold(onset);
     const long window = std::max(2L, long(std::floor(period / 8)));
     std::vector<double> positions;
     for (double x = phase;;) {
@@ -194,30 +216,36 @@ std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
         positions.push_back(beat);
         x += period;
     }
+    return positions;
+}
 
-    if (positions.size() >= 9) {
-        const double count = double(positions.size());
-        const double meanIndex = (count - 1) / 2;
-        double meanPos = 0;
-        for (double p : positions)
-            meanPos += p;
-        meanPos /= count;
-        double cov = 0;
-        double var = 0;
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            cov += (double(i) - meanIndex) * (positions[i] - meanPos);
-            var += (double(i) - meanIndex) * (double(i) - meanIndex);
-        }
-        const double slope = cov / var;
-        if (std::abs(slope - period) / period < 0.03)
-            period = slope;
-    }
-
-    Beats result;
-    result.bpm = framesPerMinute / period;
+// The period as the least-squares slope of nine or more beats, where it lies within 3 % of the
+// lag's; else the lag's.
+double fittedPeriod(const std::vector<double>& positions, double period)
+{
+    if (positions.size() < 9)
+        return period;
+    const double count = double(positions.size());
+    const double meanIndex = (count - 1) / 2;
+    double meanPos = 0;
     for (double p : positions)
-        result.beats.push_back((p * hop + 448) / beatRate);
+        meanPos += p;
+    meanPos /= count;
+    double cov = 0;
+    double var = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        cov += (double(i) - meanIndex) * (positions[i] - meanPos);
+        var += (double(i) - meanIndex) * (double(i) - meanIndex);
+    }
+    const double slope = cov / var;
+    return std::abs(slope - period) / period < 0.03 ? slope : period;
+}
 
+// Every fourth beat from the one of four whose beats rise most in the low band.
+std::vector<double> barStarts(const std::vector<double>& positions, const std::vector<double>& beats,
+    const std::vector<float>& low, int frames)
+{
+    const std::vector<float>& b = low;
     std::array<double, 4> bar {};
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const long k = std::min(nearest(positions[i]), long(frames) - 1);
@@ -231,8 +259,37 @@ std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
             barBest = bar[q];
             barPhase = q;
         }
-    for (std::size_t i = barPhase; i < result.beats.size(); i += 4)
-        result.downbeats.push_back(result.beats[i]);
+    std::vector<double> out;
+    for (std::size_t i = barPhase; i < beats.size(); i += 4)
+        out.push_back(beats[i]);
+    return out;
+}
+
+} // namespace
+
+std::optional<Beats> beatsOfSamples(const std::vector<float>& samples)
+{
+    const long n = long(samples.size());
+    if (n < 88201)
+        return std::nullopt;
+    const int frames = int((n - frameLength) / hop);
+
+    std::vector<float> low;
+    const std::vector<float> onset = onsetStrength(samples, frames, low);
+    std::vector<double> a;
+    const int best = tempoLag(onset, frames, a);
+    if (best < 0)
+        return std::nullopt;
+    double period = refinedPeriod(a, best);
+    const std::vector<double> positions
+        = beatFrames(onset, frames, beatPhase(onset, frames, best, period), period);
+    period = fittedPeriod(positions, period);
+
+    Beats result;
+    result.bpm = framesPerMinute / period;
+    for (double p : positions)
+        result.beats.push_back((p * hop + 448) / beatRate);
+    result.downbeats = barStarts(positions, result.beats, low, frames);
     return result;
 }
 
