@@ -11,7 +11,7 @@
 namespace tx {
 namespace {
 
-const ScreenInfo homeScreen {QStringLiteral("Built-in"), QRectF(0, 0, 1920, 1080), QRectF(0, 25, 1920, 1055)};
+const ScreenInfo onlyScreen {QStringLiteral("Built-in"), QRectF(0, 0, 1920, 1080), QRectF(0, 25, 1920, 1055)};
 
 QByteArray fileText(const QString& path)
 {
@@ -42,7 +42,7 @@ TEST(WorkspaceLayouts, TheDefaultsFileKeepsItsTextByteForByte)
 
         Workspace ws(defaults);
         Workspace::Services s;
-        s.screens = [] { return QList<ScreenInfo> {homeScreen}; };
+        s.screens = [] { return QList<ScreenInfo> {onlyScreen}; };
         ws.setServices(s);
         QWidget main;
         ws.setFrame(&main, QRectF(80, 80, 1500, 940));
@@ -95,7 +95,7 @@ TEST(WorkspaceLayouts, ALoadedLayoutSavesBackUnchanged)
     defaults.setValue(Workspace::workspacesKey, nlohmann::json {{"Edit", record}});
     Workspace ws(defaults);
     Workspace::Services s;
-    s.screens = [] { return QList<ScreenInfo> {homeScreen}; };
+    s.screens = [] { return QList<ScreenInfo> {onlyScreen}; };
     ws.setServices(s);
     QWidget main;
     ws.setMainWindow(&main);
