@@ -12,11 +12,10 @@
 #include <functional>
 #include <optional>
 
-class QThreadPool;
-
 namespace tx {
 
 class EditorModel;
+class JobLane;
 
 struct AudioEditHooks {
     // Notes the recorded step "audioFXOnAll" (kind text and parameter values) for the recorder.
@@ -30,7 +29,7 @@ struct AudioEditHooks {
     std::function<std::optional<Loudness::Result>(const QString& path, double start, double duration)>
         measure;
     // Where measurements run. Null: a shared pool of at most two threads.
-    QThreadPool* measurePool = nullptr;
+    JobLane* measurePool = nullptr;
 
     // Every member once, for the composition root's check: req for a hook the root connects, opt
     // for a member whose null stands for the default named above.

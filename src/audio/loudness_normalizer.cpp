@@ -5,7 +5,6 @@
 #include "platform/sys/scheduler.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace tx {
@@ -19,14 +18,10 @@ QString oneDecimal(const char* format, double v)
 
 } // namespace
 
-QThreadPool& normalizePool()
+JobLane& normalizePool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool; // lives for the run of the program
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return *pool;
+    static JobLane* lane = new JobLane(2); // lives for the run of the program
+    return *lane;
 }
 
 double normalizationGain(const Loudness::Result& measured, LoudnessTarget target)
@@ -51,17 +46,13 @@ void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
 
     const AudioEditHooks& hooks = audioEditHooks(model);
     auto measure = hooks.measure ? hooks.measure : &Loudness::measure;
-    QThreadPool& pool = hooks.measurePool ? *hooks.measurePool : normalizePool();
+    JobLane& pool = hooks.measurePool ? *hooks.measurePool : normalizePool();
     const QString path = media->url.toLocalFile();
     const double start = clip->inPoint;
     const double length = clip->sourceLength();
-    Scheduler* scheduler = &model.scheduler();
     QPointer<EditorModel> guard(&model);
-    pool.start([=] {
-        const auto result = measure(path, start, length);
-        scheduler->post([=] {
-            if (!guard)
-                return;
+    pool.run([=] { return measure(path, start, length); }, model.scheduler(), JobGuard(&model),
+        [=](const std::optional<Loudness::Result>& result) {
             EditorModel& m = *guard;
             if (!result) {
                 m.setStatus(QStringLiteral("Couldn't read the sound of ") + name + QStringLiteral("."));
@@ -73,7 +64,6 @@ void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
                             .arg(name, oneDecimal("%.1f", result->lufs), oneDecimal("%.1f", result->peakDB),
                                 oneDecimal("%+.1f", g), rawValue(target)));
         });
-    });
 }
 
 void normalizeAll(EditorModel& model, LoudnessTarget target)

@@ -5,10 +5,9 @@
 
 #include "audio/loudness.h"
 #include "audio/loudness_target.h"
+#include "platform/sys/background_job.h"
 
 #include <QUuid>
-
-class QThreadPool;
 
 namespace tx {
 
@@ -19,7 +18,7 @@ class EditorModel;
 double normalizationGain(const Loudness::Result& measured, LoudnessTarget target);
 
 // The pool measurements run on unless the hooks name another: at most two threads.
-QThreadPool& normalizePool();
+JobLane& normalizePool();
 
 // Measures one clip in the background and sets its gain; returns at once.
 void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target);

@@ -6,7 +6,6 @@
 #include "support/test_support.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -138,7 +137,6 @@ protected:
         };
         hooks.audio->noteNormalizeAll = [this](const QString& t) { notedAll = t; };
         EditOps::SetUp();
-        pool.setMaxThreadCount(2);
 
         MediaItem good = media(20), broken = media(20), silent = media(20, false);
         broken.url = QUrl::fromLocalFile("/tmp/broken.wav");
@@ -164,7 +162,7 @@ protected:
     }
     std::optional<double> gain(int i) const { return model->clip(ids[i])->gainDB; }
 
-    QThreadPool pool;
+    JobLane pool {2};
     QList<QUuid> ids;
     std::atomic<int> inFlight {0}, maxInFlight {0}, asked {0};
     std::atomic<double> lastStart {0}, lastDuration {0};
@@ -207,7 +205,7 @@ TEST_F(Normalize, ClipsWithoutSoundAndUnreadableFiles)
 TEST_F(Normalize, AllSoundingClipsOnABoundedPool)
 {
     hooks.audio->measurePool = nullptr; // the shared pool
-    EXPECT_EQ(normalizePool().maxThreadCount(), 2);
+    EXPECT_EQ(normalizePool().limit(), 2);
     normalizeAll(*model, LoudnessTarget::broadcast);
     EXPECT_EQ(notedAll, rawValue(LoudnessTarget::broadcast));
     normalizePool().waitForDone();
