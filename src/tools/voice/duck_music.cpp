@@ -43,6 +43,104 @@ std::optional<QUuid> defaultMusicTrackID(const Project& project)
     return best;
 }
 
+namespace {
+
+// The clips with sound on the other tracks (unmuted, not images, not offline): where voices may be.
+QList<Source> voiceSources(const EditorModel& model, const QUuid& musicTrackID)
+{
+    const Project& p = model.project();
+    QList<Source> sources;
+    for (const Track& t : p.tracks) {
+        if (t.id == musicTrackID || t.muted)
+            continue;
+        for (const Clip& c : t.clips) {
+            if (c.kind != Clip::ClipKind::media || c.muted)
+                continue;
+            const auto m = p.mediaItem(c.mediaID);
+            if (!m || !m->hasAudio || m->isImage || model.offline().contains(m->id))
+                continue;
+            sources.append({c, m->url.toLocalFile()});
+        }
+    }
+    return sources;
+}
+
+// The talking in every source, in timeline seconds, merged across gaps shorter than the setting's.
+Ducker::Regions listenForVoices(const QList<Source>& sources, const Ducker::Settings& settings)
+{
+    Ducker::Regions all;
+    for (const Source& s : sources) {
+        const Ducker::Detection d = Ducker::detect(
+            s.path, s.clip.inPoint, CaptionCommands::sourceLength(s.clip), settings.thresholdDB);
+        for (const auto& [a, b] : d.regions)
+            all.push_back(
+                {CaptionCommands::timelineTime(s.clip, a), CaptionCommands::timelineTime(s.clip, b)});
+    }
+    return Ducker::merge(all, settings.mergeGap);
+}
+
+// The music track's clips (each once) ducked under the regions, in a copy of the project; the
+// number changed.
+int duckedCopy(Project& next, const QUuid& trackID, const QList<QUuid>& musicClips,
+    const Ducker::Regions& regions, const Ducker::Settings& settings)
+{
+    Track* track = nullptr;
+    for (Track& t : next.tracks)
+        if (t.id == trackID)
+            track = &t;
+    if (!track)
+        return -1;
+    int counted = 0;
+    QSet<QUuid> done;
+    for (Clip& c : track->clips) {
+        if (!musicClips.contains(c.id) || done.contains(c.id))
+            continue;
+        done.insert(c.id);
+        if (const auto volume = Ducker::ducked(c, regions, settings)) {
+            c.volume = *volume;
+            ++counted;
+        }
+    }
+    return counted;
+}
+
+// Main thread, once the voices are found: ducks the music in one undo step and says what it did.
+void applyDucking(EditorModel& model, const Ducker::Regions& regions, const Ducker::Settings& settings,
+    const QUuid& trackID, const QList<QUuid>& musicClips, const EditScope& scope, const QString& unlock)
+{
+    if (regions.empty()) {
+        model.setStatus({});
+        model.alert(QStringLiteral("No talking found"),
+            QStringLiteral("The other clips seem to be silent (quieter than ")
+                + QString::number(int(settings.thresholdDB))
+                + QStringLiteral(" dB), so the music was left alone."));
+        return;
+    }
+    Project next = model.project();
+    const int counted = duckedCopy(next, trackID, musicClips, regions, settings);
+    if (counted < 0)
+        return; // the track went while the voices were found
+    if (counted == 0) {
+        model.setStatus(QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
+        return;
+    }
+    const EditResult ducked = model.edit(
+        QStringLiteral("Duck Music Under Voices"), scope, [&next](Project& p) { p = std::move(next); });
+    if (ducked.refusedEdit()) {
+        showRefusal(model, ducked, RefusalShown::alert, unlock);
+        return;
+    }
+    double total = 0;
+    for (const auto& [a, b] : regions)
+        total += b - a;
+    const int count = int(regions.size());
+    model.setStatus(QString::asprintf("Ducked the music %.0f dB under %d stretch%s of talking (%.0f s). Undo "
+                                      "to put it back; see the volume line on the music clip.",
+        settings.amountDB, count, count == 1 ? "" : "es", total));
+}
+
+} // namespace
+
 EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings)
 {
     const auto refuse = [&model](const QString& title, const QString& message) {
@@ -64,19 +162,7 @@ EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Set
         + QStringLiteral(" (the padlock on the track) and try again.");
     if (scope.shutOut(p))
         return refuse(scope.refusal, unlock);
-    QList<Source> sources;
-    for (const Track& t : p.tracks) {
-        if (t.id == trackID || t.muted)
-            continue;
-        for (const Clip& c : t.clips) {
-            if (c.kind != Clip::ClipKind::media || c.muted)
-                continue;
-            const auto m = p.mediaItem(c.mediaID);
-            if (!m || !m->hasAudio || m->isImage || model.offline().contains(m->id))
-                continue;
-            sources.append({c, m->url.toLocalFile()});
-        }
-    }
+    const QList<Source> sources = voiceSources(model, trackID);
     if (sources.isEmpty())
         return refuse(QStringLiteral("No voices to duck under"),
             QStringLiteral("Ducking listens to the clips with sound on your other tracks (talking on video "
@@ -91,65 +177,10 @@ EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Set
 
     Scheduler* scheduler = &model.scheduler();
     QPointer<EditorModel> guard(&model);
-    auto listen = [sources, settings] {
-        Ducker::Regions all;
-        for (const Source& s : sources) {
-            const Ducker::Detection d = Ducker::detect(
-                s.path, s.clip.inPoint, CaptionCommands::sourceLength(s.clip), settings.thresholdDB);
-            for (const auto& [a, b] : d.regions)
-                all.push_back(
-                    {CaptionCommands::timelineTime(s.clip, a), CaptionCommands::timelineTime(s.clip, b)});
-        }
-        return Ducker::merge(all, settings.mergeGap);
-    };
+    auto listen = [sources, settings] { return listenForVoices(sources, settings); };
     pool().run(std::move(listen), *scheduler, JobGuard(&model),
         [guard, settings, trackID, musicClips, scope, unlock](const Ducker::Regions& regions) {
-            EditorModel& model = *guard;
-            if (regions.empty()) {
-                model.setStatus({});
-                model.alert(QStringLiteral("No talking found"),
-                    QStringLiteral("The other clips seem to be silent (quieter than ")
-                        + QString::number(int(settings.thresholdDB))
-                        + QStringLiteral(" dB), so the music was left alone."));
-                return;
-            }
-            Project next = model.project();
-            Track* track = nullptr;
-            for (Track& t : next.tracks)
-                if (t.id == trackID)
-                    track = &t;
-            if (!track)
-                return;
-            int counted = 0;
-            QSet<QUuid> done;
-            for (Clip& c : track->clips) {
-                if (!musicClips.contains(c.id) || done.contains(c.id))
-                    continue;
-                done.insert(c.id);
-                if (const auto volume = Ducker::ducked(c, regions, settings)) {
-                    c.volume = *volume;
-                    ++counted;
-                }
-            }
-            if (counted == 0) {
-                model.setStatus(
-                    QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
-                return;
-            }
-            const EditResult ducked = model.edit(QStringLiteral("Duck Music Under Voices"), scope,
-                [&next](Project& p) { p = std::move(next); });
-            if (ducked.refusedEdit()) {
-                showRefusal(model, ducked, RefusalShown::alert, unlock);
-                return;
-            }
-            double total = 0;
-            for (const auto& [a, b] : regions)
-                total += b - a;
-            const int count = int(regions.size());
-            model.setStatus(
-                QString::asprintf("Ducked the music %.0f dB under %d stretch%s of talking (%.0f s). Undo "
-                                  "to put it back; see the volume line on the music clip.",
-                    settings.amountDB, count, count == 1 ? "" : "es", total));
+            applyDucking(*guard, regions, settings, trackID, musicClips, scope, unlock);
         });
     return EditResult::unchanged();
 }
