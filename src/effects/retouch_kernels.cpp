@@ -129,36 +129,6 @@ Rgb3<float> colour3(const Pixel& p)
     return {c.r, c.g, c.b};
 }
 
-// Eight whole pixels channel by channel: a 4 × 4 transpose within each 128-bit half, which leaves
-// them in the order 0, 2, 4, 6, 1, 3, 5, 7. The kernels here work pixel by pixel, so any order
-// does; putEight puts them back.
-struct Channels {
-    Lanes r, g, b, a;
-};
-[[gnu::always_inline]] inline Channels takeEight(const float* p)
-{
-    const Lanes v0 = load(p), v1 = load(p + 8), v2 = load(p + 16), v3 = load(p + 24);
-    const Lanes a = __builtin_shufflevector(v0, v1, 0, 8, 1, 9, 4, 12, 5, 13);
-    const Lanes b = __builtin_shufflevector(v0, v1, 2, 10, 3, 11, 6, 14, 7, 15);
-    const Lanes c = __builtin_shufflevector(v2, v3, 0, 8, 1, 9, 4, 12, 5, 13);
-    const Lanes d = __builtin_shufflevector(v2, v3, 2, 10, 3, 11, 6, 14, 7, 15);
-    return {__builtin_shufflevector(a, c, 0, 1, 8, 9, 4, 5, 12, 13),
-        __builtin_shufflevector(a, c, 2, 3, 10, 11, 6, 7, 14, 15),
-        __builtin_shufflevector(b, d, 0, 1, 8, 9, 4, 5, 12, 13),
-        __builtin_shufflevector(b, d, 2, 3, 10, 11, 6, 7, 14, 15)};
-}
-[[gnu::always_inline]] inline void putEight(const Channels& v, float* o)
-{
-    const Lanes a = __builtin_shufflevector(v.r, v.g, 0, 1, 8, 9, 4, 5, 12, 13);
-    const Lanes c = __builtin_shufflevector(v.r, v.g, 2, 3, 10, 11, 6, 7, 14, 15);
-    const Lanes b = __builtin_shufflevector(v.b, v.a, 0, 1, 8, 9, 4, 5, 12, 13);
-    const Lanes d = __builtin_shufflevector(v.b, v.a, 2, 3, 10, 11, 6, 7, 14, 15);
-    store(__builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14), o);
-    store(__builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15), o + 8);
-    store(__builtin_shufflevector(c, d, 0, 2, 8, 10, 4, 6, 12, 14), o + 16);
-    store(__builtin_shufflevector(c, d, 1, 3, 9, 11, 5, 7, 13, 15), o + 24);
-}
-
 // Eight pixels of one input row, channel by channel, with the colour unpremultiplied (as colour()
 // does) and the alpha kept. Lanes past n read as transparent black. Whole runs of eight come in
 // takeEight's order, and storePixels puts them back in the same way.

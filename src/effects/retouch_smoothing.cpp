@@ -649,6 +649,16 @@ void smoothBlockRow(const HalfFrame& f, int j)
             for (int ch = 0; ch < 3; ++ch)
                 sm[ch] = load(mean[ch]);
         }
+        if (x0 >= a && x0 + kLanes <= b) {
+            // A whole run inside the output: the open pixels take the smoothing, eight at a time.
+            Channels px = takeEight(o + 4 * (x0 - ox));
+            const Lanes take = inTakenOrder(load(open));
+            px.r = take > 0.0f ? inTakenOrder(sm[0]) * px.a : px.r;
+            px.g = take > 0.0f ? inTakenOrder(sm[1]) * px.a : px.g;
+            px.b = take > 0.0f ? inTakenOrder(sm[2]) * px.a : px.b;
+            putEight(px, o + 4 * (x0 - ox));
+            continue;
+        }
         for (int l = std::max(a - x0, 0); l < std::min(b - x0, kLanes); ++l)
             if (open[l] > 0) {
                 float* p = o + 4 * (x0 + l - ox);
