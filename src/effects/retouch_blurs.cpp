@@ -46,6 +46,62 @@ bool opaqueRegion(const TileView& v, const RegionKernel::ParallelFor& parallelFo
     return std::all_of(rowOpaque.begin(), rowOpaque.end(), [](char o) { return o != 0; });
 }
 
+// The luma of the difference blend of v over its blur with weights w (premultiplied, as the colour
+// matrix gives it), over v's region less the blur's radius, into luma.
+void difference(
+    const TileView& v, const std::vector<float>& w, float* luma, const RegionKernel::ParallelFor& parallelFor)
+{
+    const int r = int(w.size()) - 1, bw = v.rect.width - 2 * r, bh = v.rect.height - 2 * r;
+    thread_local std::vector<float> blurredPixels;
+    blurredPixels.resize(std::size_t(bw) * std::size_t(bh) * 4);
+    float* const blurred = blurredPixels.data();
+    separableBlur(parallelFor, v.data, v.stride, blurred, std::ptrdiff_t(bw) * 4, bw, bh, 4, w);
+    forRows(parallelFor, 0, bh, [&](int j) {
+        const float* s = v.row(v.rect.y + r + j) + std::size_t(r) * 4;
+        const float* d = blurred + std::size_t(j) * std::size_t(bw) * 4;
+        float* l = luma + std::size_t(j) * std::size_t(bw);
+        for (int i = 0; i < bw; ++i) {
+            const float* sp = s + 4 * i;
+            const float* dp = d + 4 * i;
+            const float as = sp[3], ab = dp[3], both = as * ab;
+            const float ks = as > 0 ? 1 / as : 0.0f, kb = ab > 0 ? 1 / ab : 0.0f;
+            float o[3];
+            for (int c = 0; c < 3; ++c)
+                o[c] = sp[c] * (1 - ab) + dp[c] * (1 - as) + both * std::abs(dp[c] * kb - sp[c] * ks);
+            l[i] = 0.3f * o[0] + 0.59f * o[1] + 0.11f * o[2];
+        }
+    });
+}
+
+// The same for an opaque v, which blurs to alpha 1 exactly: the blend is the plain difference, and
+// only the colour is blurred, three channels instead of four.
+void opaqueDifference(
+    const TileView& v, const std::vector<float>& w, float* luma, const RegionKernel::ParallelFor& parallelFor)
+{
+    const int r = int(w.size()) - 1, W = v.rect.width, bw = W - 2 * r, bh = v.rect.height - 2 * r;
+    thread_local std::vector<float> colourPixels, blurredPixels;
+    colourPixels.resize(std::size_t(W) * std::size_t(v.rect.height) * 3);
+    blurredPixels.resize(std::size_t(bw) * std::size_t(bh) * 3);
+    float* const colour = colourPixels.data();
+    float* const blurred = blurredPixels.data();
+    forRows(parallelFor, 0, v.rect.height, [&](int j) {
+        const float* s = v.row(v.rect.y + j);
+        float* o = colour + std::size_t(j) * std::size_t(W) * 3;
+        for (int i = 0; i < W; ++i)
+            for (int c = 0; c < 3; ++c)
+                o[3 * i + c] = s[4 * i + c];
+    });
+    separableBlur(parallelFor, colour, std::ptrdiff_t(W) * 3, blurred, std::ptrdiff_t(bw) * 3, bw, bh, 3, w);
+    forRows(parallelFor, 0, bh, [&](int j) {
+        const float* s = colour + (std::size_t(r + j) * std::size_t(W) + std::size_t(r)) * 3;
+        const float* d = blurred + std::size_t(j) * std::size_t(bw) * 3;
+        float* l = luma + std::size_t(j) * std::size_t(bw);
+        for (int i = 0; i < bw; ++i)
+            l[i] = 0.3f * std::abs(d[3 * i] - s[3 * i]) + 0.59f * std::abs(d[3 * i + 1] - s[3 * i + 1])
+                + 0.11f * std::abs(d[3 * i + 2] - s[3 * i + 2]);
+    });
+}
+
 // Both blurs are separable passes over the region (each spread over the render's threads): the
 // fine blur of the picture, the difference's luma, and the wide blur of that one plane. Everything
 // read lies in the input's region, which is the output's widened by both radii.
@@ -60,40 +116,13 @@ const RegionKernel kTextureMap(
         // blur of that over the output. Kept on the rendering thread from frame to frame; the passes'
         // threads reach them through these pointers.
         const int bw = W - 2 * r1, bh = H - 2 * r1;
-        thread_local std::vector<float> blurredPixels, lumaPlane;
-        blurredPixels.resize(std::size_t(bw) * std::size_t(bh) * 4);
+        thread_local std::vector<float> lumaPlane;
         lumaPlane.resize(std::size_t(bw) * std::size_t(bh));
-        float* const blurred = blurredPixels.data();
         float* const luma = lumaPlane.data();
-        const bool opaque = opaqueRegion(v, parallelFor);
-        separableBlur(parallelFor, v.data, v.stride, blurred, std::ptrdiff_t(bw) * 4, bw, bh, 4, w1);
-        // The difference blend of v over its blur and the luma of the result (premultiplied, as the
-        // colour matrix gives it). An opaque region blurs to alpha 1 exactly.
-        forRows(parallelFor, 0, bh, [&](int j) {
-            const float* s = v.row(v.rect.y + r1 + j) + std::size_t(r1) * 4;
-            const float* d = blurred + std::size_t(j) * std::size_t(bw) * 4;
-            float* l = luma + std::size_t(j) * std::size_t(bw);
-            if (opaque) {
-                // Both alphas are 1: the blend is the plain difference, and the loop vectorises.
-                for (int i = 0; i < bw; ++i) {
-                    const float* sp = s + 4 * i;
-                    const float* dp = d + 4 * i;
-                    l[i] = 0.3f * std::abs(dp[0] - sp[0]) + 0.59f * std::abs(dp[1] - sp[1])
-                        + 0.11f * std::abs(dp[2] - sp[2]);
-                }
-                return;
-            }
-            for (int i = 0; i < bw; ++i) {
-                const float* sp = s + 4 * i;
-                const float* dp = d + 4 * i;
-                const float as = sp[3], ab = dp[3], both = as * ab;
-                const float ks = as > 0 ? 1 / as : 0.0f, kb = ab > 0 ? 1 / ab : 0.0f;
-                float o[3];
-                for (int c = 0; c < 3; ++c)
-                    o[c] = sp[c] * (1 - ab) + dp[c] * (1 - as) + both * std::abs(dp[c] * kb - sp[c] * ks);
-                l[i] = 0.3f * o[0] + 0.59f * o[1] + 0.11f * o[2];
-            }
-        });
+        if (opaqueRegion(v, parallelFor))
+            opaqueDifference(v, w1, luma, parallelFor);
+        else
+            difference(v, w1, luma, parallelFor);
         // The wide blur of the luma, into the output's red; the other channels are never read.
         const int n = out.rect.width;
         thread_local std::vector<float> busyPlane;

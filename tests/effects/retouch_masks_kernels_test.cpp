@@ -190,16 +190,8 @@ TEST(RetouchKernels, BlurOverARectangleIsTheGaussianBlur)
             }
 }
 
-// The texture map in one pass against the filters it stands for: the difference of the picture and
-// its blur, the luma of that in red, blurred. Partly transparent, so the blend's alpha terms count.
-TEST(RetouchKernels, TextureMapIsTheBlurredLumaOfTheDifferenceFromTheBlur)
+void textureMapMatchesTheFilters(const Image& V)
 {
-    const Image in = bgraImage(120, 80, [](int x, int y) {
-        const std::uint8_t a = std::uint8_t(y < 40 ? 255 : 150 + (x * 5) % 100);
-        return Rgba8 {std::uint8_t((x * 37 + y * 11) % (a + 1)), std::uint8_t((x * x + y * 3) % (a + 1)),
-            std::uint8_t((y * y * 7) % (a + 1)), a};
-    });
-    const Image V = in.clampedToExtent();
     const ImageRect r {20, 10, 80, 60};
     struct Case {
         double fine, wide, tolerance; // the blur of the chain is exact below a sigma of 4
@@ -221,6 +213,22 @@ TEST(RetouchKernels, TextureMapIsTheBlurredLumaOfTheDifferenceFromTheBlur)
         }
         EXPECT_GT(peak, 0.02f); // there is texture to find
         EXPECT_LT(largest, c.tolerance);
+    }
+}
+
+// The texture map in one pass against the filters it stands for: the difference of the picture and
+// its blur, the luma of that in red, blurred. Partly transparent, so the blend's alpha terms count,
+// and opaque, whose colour alone is blurred.
+TEST(RetouchKernels, TextureMapIsTheBlurredLumaOfTheDifferenceFromTheBlur)
+{
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "partly transparent");
+        const Image in = bgraImage(120, 80, [opaque](int x, int y) {
+            const std::uint8_t a = std::uint8_t(y < 40 || opaque ? 255 : 150 + (x * 5) % 100);
+            return Rgba8 {std::uint8_t((x * 37 + y * 11) % (a + 1)), std::uint8_t((x * x + y * 3) % (a + 1)),
+                std::uint8_t((y * y * 7) % (a + 1)), a};
+        });
+        textureMapMatchesTheFilters(in.clampedToExtent());
     }
 }
 
