@@ -2,12 +2,6 @@
 
 namespace tx {
 
-LookToolsB& LookToolsB::shared()
-{
-    static LookToolsB* tools = new LookToolsB; // lives for the process, like its menu entries
-    return *tools;
-}
-
 void LookToolsB::setShowCollage(bool on)
 {
     showCollage_ = on;

@@ -1,6 +1,7 @@
 // Which of the two tool sheets over the main window is showing: the collage sheet or the cover
-// maker. The TOOLS-menu entries set the flags; the presenter (LookToolsBSheets) shows a sheet while
-// its flag is set and clears the flag when the sheet closes. One process-wide instance. Main thread.
+// maker. The TOOLS-menu entries set the flags; the presenter (LookToolsBSheets) follows changed()
+// and shows a sheet while its flag is set, clearing the flag when the sheet closes. The composition
+// root owns the one instance and hands it to both; it outlives the presenter. Main thread.
 #pragma once
 
 #include <QObject>
@@ -10,7 +11,10 @@ namespace tx {
 class LookToolsB : public QObject {
     Q_OBJECT
 public:
-    static LookToolsB& shared();
+    explicit LookToolsB(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     bool showCollage() const { return showCollage_; }
     bool showCover() const { return showCover_; }

@@ -5,35 +5,43 @@
 #include "tools/collage/apply_collage.h"
 #include "ui/collage/look_tools_b.h"
 
+#include <QPointer>
+
 namespace tx::LookToolsBMenu {
 
-QList<MenuItem> items(const Cover& cover, Defaults& defaults)
+QList<MenuItem> items(EditorModel& model, LookToolsB& tools, const Cover& cover, Defaults& defaults)
 {
+    const QPointer<EditorModel> m(&model);
+    const QPointer<LookToolsB> flags(&tools);
     QList<MenuItem> quick;
     for (const CollageLayout& layout : CollageLayouts::all())
-        quick.append(MenuItem::entry(layout.name, [layout, d = &defaults] { quickCollage(layout, *d); }));
+        quick.append(MenuItem::entry(layout.name, [m, layout, d = &defaults] {
+            if (m)
+                quickCollage(*m, layout, *d);
+        }));
     MenuItem coverItem = MenuItem::entry(coverTitle, cover.open, cover.enabled);
     coverItem.toolTip = cover.toolTip;
     return {
-        MenuItem::entry(collageTitle, [] { LookToolsB::shared().setShowCollage(true); }),
+        MenuItem::entry(collageTitle,
+            [flags] {
+                if (flags)
+                    flags->setShowCollage(true);
+            }),
         MenuItem::sub(quickTitle, quick),
         MenuItem::divider(),
         coverItem,
     };
 }
 
-QList<MenuItem> items(const Cover& cover)
+QList<MenuItem> items(EditorModel& model, LookToolsB& tools, const Cover& cover)
 {
-    return items(cover, Defaults::standard());
+    return items(model, tools, cover, Defaults::standard());
 }
 
-void quickCollage(const CollageLayout& layout, Defaults& defaults)
+void quickCollage(EditorModel& model, const CollageLayout& layout, Defaults& defaults)
 {
     const CollageStyle style = CollageStyle::saved(defaults);
-    EditorModel* model = EditorModel::shared();
-    if (!model)
-        return;
-    (void)applyCollage(*model, CollageLayouts::resolved(layout.id, style.pipCornerValue()), style, defaults);
+    (void)applyCollage(model, CollageLayouts::resolved(layout.id, style.pipCornerValue()), style, defaults);
 }
 
 } // namespace tx::LookToolsBMenu

@@ -10,6 +10,8 @@
 namespace tx {
 
 class Defaults;
+class EditorModel;
+class LookToolsB;
 struct CollageLayout;
 
 namespace LookToolsBMenu {
@@ -24,13 +26,14 @@ struct Cover {
     QString toolTip; // why it is disabled
 };
 
-// The block in menu order; the collage entry sets LookToolsB's collage flag.
-QList<MenuItem> items(const Cover& cover, Defaults& defaults);
-QList<MenuItem> items(const Cover& cover);
+// The block in menu order, for the menu of `model`; the collage entry sets the collage flag of
+// `tools`. The entries do nothing once the model or the flags are gone.
+QList<MenuItem> items(EditorModel& model, LookToolsB& tools, const Cover& cover, Defaults& defaults);
+QList<MenuItem> items(EditorModel& model, LookToolsB& tools, const Cover& cover);
 
-// A collage of the layout with the remembered style on the shared editor model, without a sheet;
-// nothing when there is no model. The sheet's remembered layout is left as it is.
-void quickCollage(const CollageLayout& layout, Defaults& defaults);
+// A collage of the layout with the remembered style on the model, without a sheet. The sheet's
+// remembered layout is left as it is.
+void quickCollage(EditorModel& model, const CollageLayout& layout, Defaults& defaults);
 
 } // namespace LookToolsBMenu
 

@@ -6,47 +6,50 @@
 
 namespace tx {
 
-LookToolsBSheets::LookToolsBSheets(std::function<QWidget*()> host, Make collage, Make cover, QObject* parent)
+LookToolsBSheets::LookToolsBSheets(
+    LookToolsB& tools, std::function<QWidget*()> host, Make collage, Make cover, QObject* parent)
     : QObject(parent)
+    , tools_(tools)
     , host_(std::move(host))
     , makeCollage_(std::move(collage))
     , makeCover_(std::move(cover))
 {
-    LookToolsB& tools = LookToolsB::shared();
-    tools.setShowCollage(false);
-    tools.setShowCover(false);
-    connect(&tools, &LookToolsB::changed, this, &LookToolsBSheets::follow);
+    tools_.setShowCollage(false);
+    tools_.setShowCover(false);
+    connect(&tools_, &LookToolsB::changed, this, &LookToolsBSheets::follow);
 }
 
 LookToolsBSheets::~LookToolsBSheets()
 {
-    disconnect(&LookToolsB::shared(), nullptr, this, nullptr);
+    disconnect(&tools_, nullptr, this, nullptr);
     dismiss(collage_);
     dismiss(cover_);
-    LookToolsB::shared().setShowCollage(false);
-    LookToolsB::shared().setShowCover(false);
+    tools_.setShowCollage(false);
+    tools_.setShowCover(false);
 }
 
 void LookToolsBSheets::follow()
 {
-    const LookToolsB& tools = LookToolsB::shared();
-    if (tools.showCollage() && !collage_)
+    if (tools_.showCollage() && !collage_)
         present(makeCollage_, collage_, true);
-    else if (!tools.showCollage() && collage_)
+    else if (!tools_.showCollage() && collage_)
         dismiss(collage_);
-    if (tools.showCover() && !cover_)
+    if (tools_.showCover() && !cover_)
         present(makeCover_, cover_, false);
-    else if (!tools.showCover() && cover_)
+    else if (!tools_.showCover() && cover_)
         dismiss(cover_);
 }
 
 void LookToolsBSheets::present(const Make& make, QPointer<QWidget>& slot, bool collage)
 {
-    auto clear = [collage] {
+    // The sheet may call it after this presenter is gone, never after the flags are.
+    auto clear = [tools = QPointer<LookToolsB>(&tools_), collage] {
+        if (!tools)
+            return;
         if (collage)
-            LookToolsB::shared().setShowCollage(false);
+            tools->setShowCollage(false);
         else
-            LookToolsB::shared().setShowCover(false);
+            tools->setShowCover(false);
     };
     QWidget* host = host_ ? host_() : nullptr;
     QWidget* sheet = make && host ? make(clear) : nullptr;

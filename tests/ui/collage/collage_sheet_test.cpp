@@ -240,25 +240,30 @@ TEST(LookToolsBSheetsTest, AFlagShowsItsSheetAndClosingClearsIt)
     QWidget host;
     QPointer<QWidget> made;
     LookToolsBSheets::Close closeIt;
-    LookToolsBSheets sheets([&host] { return &host; },
+    LookToolsB tools;
+    LookToolsB elsewhere; // the flags of another program: its sheets are not this presenter's
+    LookToolsBSheets sheets(
+        tools, [&host] { return &host; },
         [&](LookToolsBSheets::Close close) -> QWidget* {
             closeIt = close;
             made = new QWidget;
             return made.data();
         },
         [](LookToolsBSheets::Close) -> QWidget* { return nullptr; });
-    LookToolsB::shared().setShowCollage(true);
+    elsewhere.setShowCollage(true);
+    EXPECT_FALSE(made);
+    tools.setShowCollage(true);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->parentWidget(), &host);
     EXPECT_EQ(made->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheets.collageSheet(), made.data());
     closeIt();
-    EXPECT_FALSE(LookToolsB::shared().showCollage());
+    EXPECT_FALSE(tools.showCollage());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(made);
     // A maker without a sheet clears its flag at once.
-    LookToolsB::shared().setShowCover(true);
-    EXPECT_FALSE(LookToolsB::shared().showCover());
+    tools.setShowCover(true);
+    EXPECT_FALSE(tools.showCover());
 }
 
 class LookToolsBMenuTest : public CollageSheetTest { };
@@ -268,7 +273,8 @@ TEST_F(LookToolsBMenuTest, TheBlockAndQuickCollage)
     LookToolsBMenu::Cover cover;
     cover.enabled = false;
     cover.toolTip = QStringLiteral("why");
-    const QList<MenuItem> items = LookToolsBMenu::items(cover, defaults);
+    LookToolsB tools;
+    const QList<MenuItem> items = LookToolsBMenu::items(*model, tools, cover, defaults);
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0].title, QStringLiteral("Collage & Split Screen\u2026"));
     EXPECT_EQ(items[1].title, QStringLiteral("Quick Collage (last settings)"));
@@ -281,24 +287,19 @@ TEST_F(LookToolsBMenuTest, TheBlockAndQuickCollage)
         EXPECT_EQ(items[1].submenu[i].title, CollageLayouts::all()[i].name);
 
     items[0].action();
-    EXPECT_TRUE(LookToolsB::shared().showCollage());
-    LookToolsB::shared().setShowCollage(false);
+    EXPECT_TRUE(tools.showCollage());
+    tools.setShowCollage(false);
 
-    // Without a shared model nothing happens.
-    EditorModel::setShared(nullptr);
-    items[1].submenu[8].action();
-
-    // Picture in picture goes to the remembered corner; the sheet's layout stays.
+    // Picture in picture goes to the remembered corner of the menu's model; the sheet's layout
+    // stays.
     load(stacked());
     model->setPlayhead(1);
-    EditorModel::setShared(model.get());
     CollageStyle remembered;
     remembered.pipCorner = QStringLiteral("Bottom left");
     CollageStyle::setSaved(remembered, defaults);
     defaults.setString(CollageSheet::layoutKey, QStringLiteral("cols3"));
     const QByteArray before = *CollageStyle::encode(remembered);
     items[1].submenu[8].action();
-    EditorModel::setShared(nullptr);
     ASSERT_EQ(model->undoStack().size(), 1u);
     const Clip small = model->project().tracks[1].clips[0];
     const double side = 0.32 * 1080 - 12;
