@@ -65,7 +65,7 @@ QList<MenuItem> effectsMenuContent(EditorModel& model)
     sources.userPresets = UserPresets::shared().presets();
     if (model.hooks().transitionPresets)
         sources.transitions = model.hooks().transitionPresets();
-    return EffectsMenu::content(sources);
+    return EffectsMenu::content(model, sources);
 }
 
 int builtInPresetCount()

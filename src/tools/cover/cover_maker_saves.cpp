@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace tx {
 
@@ -35,19 +36,20 @@ void CoverMakerModel::exportCurrent(EditorModel& model)
     emit changed();
     Scheduler* sched = &scheduler();
     std::weak_ptr<CoverMakerModel*> weak = self_;
-    runInBackground([sched, weak, design, picture, size, jpeg, target] {
+    const QPointer<EditorModel> editor(&model); // told of a failure, if it is still there
+    runInBackground([sched, weak, editor, design, picture, size, jpeg, target] {
         const QImage cover = CoverRenderer::render(design, picture, size.width, size.height);
         const QByteArray bytes = CoverExport::data(cover, jpeg);
         // The panel asked about replacing; the old file goes only once the new one is whole.
         const bool ok
             = !cover.isNull() && !bytes.isEmpty() && CoverExport::replace(target.toLocalFile(), bytes);
-        publish(sched, weak, [ok, target](CoverMakerModel& m) {
+        publish(sched, weak, [ok, target, editor](CoverMakerModel& m) {
             m.busy_ = false;
             if (ok) {
                 m.setNote(QStringLiteral("Saved ") + QFileInfo(target.toLocalFile()).fileName() + u'.');
                 if (m.services_.panels.reveal)
                     m.services_.panels.reveal({target});
-            } else if (EditorModel* editor = EditorModel::shared()) {
+            } else if (editor) {
                 editor->alert(QStringLiteral("The cover couldn't be saved"),
                     QStringLiteral("Check there's space on the drive and that you can save to that folder, "
                                    "then try again."));
@@ -76,12 +78,13 @@ void CoverMakerModel::exportAll(EditorModel& model)
     emit changed();
     Scheduler* sched = &scheduler();
     std::weak_ptr<CoverMakerModel*> weak = self_;
-    runInBackground([sched, weak, design, picture, jpeg, base, folder] {
+    const QPointer<EditorModel> editor(&model); // told of a failure, if it is still there
+    runInBackground([sched, weak, editor, design, picture, jpeg, base, folder] {
         const CoverExport::Written written = CoverExport::writeAll(design, picture, folder, base, jpeg);
-        publish(sched, weak, [written, folder](CoverMakerModel& m) {
+        publish(sched, weak, [written, folder, editor](CoverMakerModel& m) {
             m.busy_ = false;
             if (written.error) {
-                if (EditorModel* editor = EditorModel::shared())
+                if (editor)
                     editor->alert(QStringLiteral("Some covers couldn't be saved"), *written.error);
             } else {
                 m.setNote(QStringLiteral("Saved ") + QString::number(written.urls.size())

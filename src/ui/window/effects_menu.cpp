@@ -7,6 +7,7 @@
 #include "ui/timeline/menu_builder.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <algorithm>
 
 namespace tx {
@@ -23,25 +24,34 @@ namespace EffectsMenu {
 
 namespace {
 
+// The model a menu's entries act on; an entry chosen after the model is gone does nothing.
+using Target = QPointer<EditorModel>;
+
 // A built-in preset lives as long as the program; a user preset is copied into its entry.
-MenuItem presetEntry(const Preset* builtIn)
+MenuItem presetEntry(const Target& model, const Preset* builtIn)
 {
-    return MenuItem::entry(builtIn->name, [builtIn] { apply(*builtIn); });
+    return MenuItem::entry(builtIn->name, [model, builtIn] {
+        if (model)
+            apply(*model, *builtIn);
+    });
 }
 
-MenuItem presetEntry(const Preset& user)
+MenuItem presetEntry(const Target& model, const Preset& user)
 {
-    return MenuItem::entry(user.name, [user] { apply(user); });
+    return MenuItem::entry(user.name, [model, user] {
+        if (model)
+            apply(*model, user);
+    });
 }
 
 // The built-in presets the identifiers name, in list order; others (user presets, presets of
 // another version) are skipped.
-QList<MenuItem> resolved(const QStringList& ids)
+QList<MenuItem> resolved(const Target& model, const QStringList& ids)
 {
     QList<MenuItem> out;
     for (const QString& id : ids)
         if (const Preset* p = Library::find(id))
-            out.append(presetEntry(p));
+            out.append(presetEntry(model, p));
     return out;
 }
 
@@ -53,14 +63,15 @@ MenuItem submenuOr(const QString& title, QList<MenuItem> items, const QString& h
     return MenuItem::sub(title, std::move(items));
 }
 
-QList<MenuItem> transitionSubmenus(const QList<TransitionCategory>& categories, bool everyCut)
+QList<MenuItem> transitionSubmenus(
+    const Target& target, const QList<TransitionCategory>& categories, bool everyCut)
 {
     QList<MenuItem> out;
     for (const TransitionCategory& c : categories) {
         QList<MenuItem> items;
         for (const TransitionPresetRef& t : c.presets)
-            items.append(MenuItem::entry(t.name, [t, everyCut] {
-                EditorModel* model = EditorModel::shared();
+            items.append(MenuItem::entry(t.name, [target, t, everyCut] {
+                EditorModel* model = target;
                 if (!model)
                     return;
                 if (everyCut)
@@ -73,12 +84,12 @@ QList<MenuItem> transitionSubmenus(const QList<TransitionCategory>& categories, 
     return out;
 }
 
-QList<MenuItem> titleEntries()
+QList<MenuItem> titleEntries(const Target& target)
 {
     QList<MenuItem> out;
     for (const TitleTemplate& listed : TitleTemplate::all())
-        out.append(MenuItem::entry(listed.name(), [name = listed.name()] {
-            EditorModel* model = EditorModel::shared();
+        out.append(MenuItem::entry(listed.name(), [target, name = listed.name()] {
+            EditorModel* model = target;
             if (!model)
                 return;
             // Made again when chosen, so every title gets effects of its own.
@@ -115,33 +126,31 @@ QString categoryTitle(const QString& name, qsizetype count)
     return name + QStringLiteral(" (") + QString::number(count) + u')';
 }
 
-void apply(const Preset& preset)
+void apply(EditorModel& model, const Preset& preset)
 {
-    EditorModel* model = EditorModel::shared();
-    if (!model)
-        return;
-    if (!model->selectedClip()) {
-        model->alert(noClipTitle,
+    if (!model.selectedClip()) {
+        model.alert(noClipTitle,
             QStringLiteral("Click a clip on the timeline, then choose ") + preset.name
                 + QStringLiteral(" again."));
         return;
     }
-    model->apply(preset.ref());
+    model.apply(preset.ref());
 }
 
-QList<MenuItem> content(const Sources& sources)
+QList<MenuItem> content(EditorModel& model, const Sources& sources)
 {
+    const Target target(&model);
     QList<MenuItem> out;
 
-    QList<MenuItem> recent = resolved(sources.recent);
+    QList<MenuItem> recent = resolved(target, sources.recent);
     if (recent.isEmpty())
         out.append(MenuItem::entry(QStringLiteral("Recently Used"), {}, false));
     else
         out.append(MenuItem::sub(QStringLiteral("Recently Used"), recent));
-    out.append(submenuOr(QStringLiteral("Favorites"), resolved(sources.favorites), favoritesHint));
+    out.append(submenuOr(QStringLiteral("Favorites"), resolved(target, sources.favorites), favoritesHint));
     QList<MenuItem> mine;
     for (const Preset& p : sources.userPresets)
-        mine.append(presetEntry(p));
+        mine.append(presetEntry(target, p));
     out.append(submenuOr(QStringLiteral("My Presets"), mine, myPresetsHint));
     out.append(MenuItem::divider());
 
@@ -149,18 +158,18 @@ QList<MenuItem> content(const Sources& sources)
         QList<MenuItem> items;
         items.reserve(qsizetype(c.presets.size()));
         for (const Preset* p : c.presets)
-            items.append(presetEntry(p));
+            items.append(presetEntry(target, p));
         out.append(MenuItem::sub(categoryTitle(c.name, qsizetype(c.presets.size())), items));
     }
     out.append(MenuItem::divider());
 
     const QList<TransitionCategory> categories = transitionCategories(sources.transitions);
-    QList<MenuItem> transitions = transitionSubmenus(categories, false);
+    QList<MenuItem> transitions = transitionSubmenus(target, categories, false);
     transitions.append(MenuItem::divider());
     transitions.append(
-        MenuItem::sub(QStringLiteral("Put on Every Cut"), transitionSubmenus(categories, true)));
+        MenuItem::sub(QStringLiteral("Put on Every Cut"), transitionSubmenus(target, categories, true)));
     out.append(MenuItem::sub(QStringLiteral("Transitions"), transitions));
-    out.append(MenuItem::sub(QStringLiteral("Titles"), titleEntries()));
+    out.append(MenuItem::sub(QStringLiteral("Titles"), titleEntries(target)));
     return out;
 }
 

@@ -1,8 +1,8 @@
 // The content of the effects menus (the menu bar's "Effects" and the top bar's "EFFECTS"
 // pull-down): recently used, favourite and user presets, one submenu per preset category,
 // transitions for the selected clip or every cut, and the title templates. Built afresh each time
-// a menu opens, so the favourites and recents shown are those of that moment. Every action takes
-// the live editor model (EditorModel::shared()) and does nothing once it is gone. Main thread.
+// a menu opens, so the favourites and recents shown are those of that moment. Every action works on
+// the model the menu was built for and does nothing once it is gone. Main thread.
 #pragma once
 
 #include "editor/transition_preset_ref.h"
@@ -48,11 +48,11 @@ QList<TransitionCategory> transitionCategories(const QList<TransitionPresetRef>&
 // "Color Looks (50)".
 QString categoryTitle(const QString& name, qsizetype count);
 
-// Applies the preset to the selected clip of the live model as one undo step, or, with no clip
-// selected, shows the alert "Select a clip first".
-void apply(const Preset& preset);
+// Applies the preset to the model's selected clip as one undo step, or, with no clip selected,
+// shows the alert "Select a clip first".
+void apply(EditorModel& model, const Preset& preset);
 
-QList<MenuItem> content(const Sources& sources);
+QList<MenuItem> content(EditorModel& model, const Sources& sources);
 
 } // namespace EffectsMenu
 

@@ -220,20 +220,13 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
                 [h] { h->post(Notifications::txHelp, QStringLiteral("mac")); }),
             E::item(QStringLiteral("Export Help as Web Page…"), services.exportHelp),
             E::separator(),
-            E::item(QStringLiteral("Credits (the secret screen)"),
-                [] {
-                    if (EditorModel* shared = EditorModel::shared())
-                        shared->setShowCredits(true);
-                }),
+            E::item(QStringLiteral("Credits (the secret screen)"), [m] { m->setShowCredits(true); }),
             E::separator(),
             E::item(QStringLiteral("Show Error Log"), [] { ErrorLog::shared().reveal(); }),
             E::item(QStringLiteral("Copy a Problem Report"),
-                [services, problemReport] {
-                    EditorModel* shared = EditorModel::shared();
-                    if (!shared)
-                        return;
+                [m, services, problemReport] {
                     services.setClipboard(problemReport());
-                    shared->setStatus(reportCopied);
+                    m->setStatus(reportCopied);
                 }),
         }};
 
