@@ -270,6 +270,8 @@ public:
     {
         stride_ = rows.stride();
         px_.resize(7 * 3 * stride_);
+        // Whole vectors where the rows have room: the columns past `to` are never read.
+        to = std::min(from + (to - from + kLanes - 1) / kLanes * kLanes, std::ptrdiff_t(stride_));
         for (int j = 0; j < 7; ++j) {
             const Tap& t = taps.t[std::size_t(j * 7)];
             const float fy = t.fy;
