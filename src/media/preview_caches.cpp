@@ -6,11 +6,11 @@
 #include "media/waveform_pro.h"
 #include "model/error_log.h"
 #include "model/media_item.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 
 #include <QImageReader>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -53,11 +53,10 @@ PreviewCaches::PreviewCaches(EditorModel& model, Setup setup)
     : model_(&model)
     , scheduler_(&model.scheduler())
     , setup_(setup)
-    , pool_(std::make_unique<QThreadPool>())
+    , pool_(std::make_unique<JobLane>(std::max(1, setup.threads)))
 {
     if (!setup_.clock)
         setup_.clock = &Clock::system();
-    pool_->setMaxThreadCount(std::max(1, setup_.threads));
     watch_ = QObject::connect(&model, &EditorModel::documentChanged, &model, [this] { catchUp(); });
 }
 

@@ -26,11 +26,10 @@
 #include <memory>
 #include <vector>
 
-class QThreadPool;
-
 namespace tx {
 
 class Clock;
+class JobLane;
 class EditorModel;
 class Scheduler;
 struct MediaItem;
@@ -85,7 +84,7 @@ private:
     QPointer<EditorModel> model_; // main thread only
     Scheduler* scheduler_; // the model's main-thread scheduler; post() from any thread
     Setup setup_;
-    std::unique_ptr<QThreadPool> pool_;
+    std::unique_ptr<JobLane> pool_; // at most setup_.threads jobs at once
     QHash<QUuid, QList<QImage>> thumbCache_;
     QHash<QUuid, WaveData> waveCache_;
     QHash<QUuid, quint64> waveSerials_;

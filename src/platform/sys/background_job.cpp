@@ -138,6 +138,16 @@ void JobLane::start(BackgroundJobs::Task work)
         pool_.start([state = state_] { State::drain(state); });
 }
 
+void JobLane::clear()
+{
+    std::deque<BackgroundJobs::Task> dropped;
+    {
+        std::lock_guard lock(state_->mutex);
+        dropped.swap(state_->queue);
+    }
+    // Their captures are released here, outside the lock.
+}
+
 void JobLane::waitForDone()
 {
     std::unique_lock lock(state_->mutex);

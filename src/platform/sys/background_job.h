@@ -148,6 +148,8 @@ public:
     {
         start(BackgroundJobs::bind(std::move(work), back, std::move(guard), std::move(apply)));
     }
+    // Drops the lane's jobs not yet started; the running ones carry on.
+    void clear();
     // Blocks until the lane's jobs have all run.
     void waitForDone();
 

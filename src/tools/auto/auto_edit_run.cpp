@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 namespace tx {
 
@@ -26,17 +25,15 @@ struct Versions {
 
 AutoEditRun::AutoEditRun(std::function<std::uint64_t()> seed)
     : seed_(std::move(seed))
-    , pool_(std::make_unique<QThreadPool>())
 {
     if (!seed_)
         seed_ = [] { return std::uint64_t(QDateTime::currentMSecsSinceEpoch()); };
-    pool_->setMaxThreadCount(1);
 }
 
 AutoEditRun::~AutoEditRun()
 {
     cancel();
-    pool_->waitForDone();
+    pool_.waitForDone();
 }
 
 void AutoEditRun::setRecorder(ActionRecorder* recorder)
@@ -97,7 +94,7 @@ void AutoEditRun::run(EditorModel& model, const AutoRecipe& recipe, const std::o
             current_.reset();
     };
 
-    pool_->start([=] {
+    pool_.start([=] {
         Versions out;
         if (song && !cancelled->load())
             out.beats = MediaAnalysis::beats(song->url.toLocalFile());

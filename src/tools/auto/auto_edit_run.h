@@ -6,6 +6,7 @@
 // on the main thread; the worker touches only copies.
 #pragma once
 
+#include "platform/sys/background_job.h"
 #include "tools/auto/auto_recipe.h"
 
 #include <QPointer>
@@ -15,8 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QThreadPool;
 
 namespace tx {
 
@@ -44,7 +43,7 @@ public:
 private:
     std::function<std::uint64_t()> seed_;
     QPointer<ActionRecorder> recorder_;
-    std::unique_ptr<QThreadPool> pool_;
+    JobLane pool_ {1}; // one run's work at a time, in order
     std::shared_ptr<std::atomic<bool>> current_; // the cancel flag of the run in progress
 };
 

@@ -4,7 +4,9 @@
 #include "platform/image/affine_transform.h"
 #include "platform/media/asset.h"
 #include "platform/media/image_generator.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/file_names.h"
+#include "platform/sys/processors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +14,6 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -74,7 +74,7 @@ QString folderOf(const SpeedRender::Setup& setup)
 
 int threadsOf(const SpeedRender::Setup& setup)
 {
-    return setup.threads > 0 ? setup.threads : std::max(1, QThread::idealThreadCount());
+    return setup.threads > 0 ? setup.threads : usableProcessors();
 }
 
 QString baseOf(const QString& source)
@@ -456,27 +456,26 @@ void SpeedRender::still(const QString& source, double at, const QString& name, D
     if (reusable(output, true))
         return deliver(done, {output, {}});
     const QString src = QFileInfo(source).absoluteFilePath();
-    QPointer<QCoreApplication> app = QCoreApplication::instance();
-    QThreadPool::globalInstance()->start([src, at, output, done, app] {
-        ImageGenerator generator(Asset::make(src));
-        generator.setAppliesPreferredTrackTransform(true);
-        MediaError error;
-        const QImage picture
-            = generator.copyImage(MediaTime(std::llround(at * 60000), 60000), nullptr, &error);
-        Result result;
-        if (picture.isNull()) {
-            result.why = QStringLiteral("Couldn't read that frame: ") + error.message;
-        } else {
-            QSaveFile file(output);
-            if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit())
-                result.file = output;
-            else
-                result.why = QStringLiteral("Couldn't save the frame.");
-        }
-        if (app)
-            QMetaObject::invokeMethod(
-                app, [done, result] { done(result); }, Qt::QueuedConnection);
-    });
+    BackgroundJobs::shared().run(
+        [src, at, output] {
+            ImageGenerator generator(Asset::make(src));
+            generator.setAppliesPreferredTrackTransform(true);
+            MediaError error;
+            const QImage picture
+                = generator.copyImage(MediaTime(std::llround(at * 60000), 60000), nullptr, &error);
+            Result result;
+            if (picture.isNull()) {
+                result.why = QStringLiteral("Couldn't read that frame: ") + error.message;
+            } else {
+                QSaveFile file(output);
+                if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit())
+                    result.file = output;
+                else
+                    result.why = QStringLiteral("Couldn't save the frame.");
+            }
+            return result;
+        },
+        Scheduler::main(), JobGuard(), [done](const Result& result) { done(result); });
 }
 
 std::optional<MediaItem> SpeedRender::mediaItem(const QString& path, const QString& name)

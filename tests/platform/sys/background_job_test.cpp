@@ -183,6 +183,30 @@ TEST_F(BackgroundJobsTest, ALaneRunsEveryJobAndApplies)
     EXPECT_EQ(sum, 50 * 51 / 2);
 }
 
+TEST_F(BackgroundJobsTest, ClearingALaneDropsOnlyTheJobsNotYetStarted)
+{
+    BackgroundJobs pool(2);
+    JobLane lane(1, pool);
+    Gate gate;
+    std::atomic<int> ran {0};
+    auto captured = std::make_shared<int>(0);
+    lane.start([&] {
+        gate.pass();
+        ++ran;
+    });
+    gate.waitFor(1);
+    for (int i = 0; i < 5; ++i)
+        lane.start([&ran, captured] { ++ran; });
+    lane.clear();
+    EXPECT_EQ(captured.use_count(), 1);
+    gate.open();
+    lane.waitForDone();
+    EXPECT_EQ(ran.load(), 1);
+    lane.start([&] { ++ran; }); // the lane still takes work
+    lane.waitForDone();
+    EXPECT_EQ(ran.load(), 2);
+}
+
 TEST_F(BackgroundJobsTest, AThrowingJobLeavesThePoolAndTheLaneWorking)
 {
     BackgroundJobs pool(1);
