@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "tools/auto/auto_recipe.h"
 #include "ui/kit/sheet_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ AutoEditSheet::AutoEditSheet(
     resize(760, 640);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(14);
+    column->setSpacing(Spacing::column);
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
@@ -63,7 +64,7 @@ AutoEditSheet::AutoEditSheet(
 
     auto* grid = new QWidget;
     auto* gridLayout = new QGridLayout(grid);
-    gridLayout->setSpacing(10);
+    gridLayout->setSpacing(Spacing::wide);
     const QList<AutoRecipe>& recipes = AutoRecipes::pro();
     for (qsizetype i = 0; i < recipes.size(); ++i) {
         const AutoRecipe& r = recipes[i];

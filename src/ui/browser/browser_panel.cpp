@@ -6,6 +6,7 @@
 #include "ui/browser/transitions_tab.h"
 #include "ui/inspector/segmented.h"
 #include "ui/kit/look_palette.h"
+#include "ui/theme/spacing.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,9 +21,9 @@ BrowserPanel::BrowserPanel(EditorModel& model, const Look& look, BrowserServices
     // The look's text for every Qt label and button of the tabs (transition names, Add keys).
     useLookPalette(this, look);
     QVBoxLayout* column = contentLayout();
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(Spacing::row);
     tabs_ = new Segmented(BrowserTabs::labels(), this);
     tabs_->setIndex(0);
     row->addWidget(tabs_, 1);

@@ -4,6 +4,7 @@
 #include "editor/editor_model.h"
 #include "ui/browser/symbol_view.h"
 #include "ui/kit/icon_painter.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QContextMenuEvent>
@@ -42,13 +43,13 @@ ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, co
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(8);
+    row->setSpacing(Spacing::group);
     symbol_ = c.error
         ? new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Look::c(0xFF5A5A), 16, this)
         : new SymbolView(QStringLiteral("arrow.triangle.2.circlepath"), look.accent, 16, this);
     row->addWidget(symbol_);
     auto* column = new QVBoxLayout;
-    column->setSpacing(3);
+    column->setSpacing(Spacing::snug);
     QLabel* name = label(ConversionRows::fileName(c), TFonts::body(11, QFont::Bold), look.text, this);
     column->addWidget(name);
     if (c.error) {

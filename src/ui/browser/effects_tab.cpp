@@ -8,6 +8,7 @@
 #include "presets/user_presets.h"
 #include "ui/browser/effects_tab_list.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/window/favorites.h"
 #include "ui/window/notifications.h"
 
@@ -31,7 +32,7 @@ EffectsTab::EffectsTab(EditorModel& model, const Look& look, Stores stores, QWid
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
 
     auto* headerRow = new QHBoxLayout;
     header_ = new Label2(EffectsList::header(), look, 9.5, this);

@@ -8,6 +8,7 @@
 #include "ui/browser/symbol_view.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QEvent>
@@ -26,7 +27,7 @@ public:
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* column = new QVBoxLayout(this);
-        column->setSpacing(10);
+        column->setSpacing(Spacing::wide);
         column->addStretch(1);
         column->addWidget(
             new SymbolView(QStringLiteral("tray.and.arrow.down"), look.muted, 30, this), 0, Qt::AlignHCenter);
@@ -62,7 +63,7 @@ MediaBinView::MediaBinView(
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     auto* headerRow = new QHBoxLayout;
     header_ = new Label2(MediaBin::header(0), look, 9.5, this);
     headerRow->addWidget(header_);
@@ -75,7 +76,7 @@ MediaBinView::MediaBinView(
     headerRow->addWidget(import_);
     column->addLayout(headerRow);
     conversions_ = new QVBoxLayout;
-    conversions_->setSpacing(8);
+    conversions_->setSpacing(Spacing::group);
     column->addLayout(conversions_);
     stickers_ = new StickersStrip(model, look, services, this);
     column->addWidget(stickers_);

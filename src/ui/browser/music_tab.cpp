@@ -5,6 +5,7 @@
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/menu_title.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QAbstractButton>
@@ -104,14 +105,14 @@ public:
         setToolTip(QStringLiteral("Drag onto the timeline, or double-click to add it to the media bin"));
         auto* box = new QHBoxLayout(this);
         box->setContentsMargins(2, 2, 2, 2);
-        box->setSpacing(6);
+        box->setSpacing(Spacing::row);
         listen_ = new ListenButton(look.accent, this);
         listen_->setSymbol(playing ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"));
         listen_->setEnabled(!offline);
         connect(listen_, &QAbstractButton::clicked, this, [this] { tab_.lib_.preview(song_); });
         box->addWidget(listen_);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        texts->setSpacing(Spacing::hairline);
         title_ = new QLabel(song.title, this);
         title_->setFont(TFonts::body(11.5, QFont::DemiBold));
         setColor(title_, offline ? look.muted : look.text);
@@ -216,10 +217,10 @@ MusicTab::MusicTab(
 {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(8);
+    box->setSpacing(Spacing::group);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(6);
+    header->setSpacing(Spacing::row);
     header_ = new Label2(QString(), look_, 9.5, this);
     header->addWidget(header_);
     header->addStretch(1);
@@ -259,14 +260,14 @@ MusicTab::MusicTab(
     content_ = new QWidget(this);
     auto* contentBox = new QVBoxLayout(content_);
     contentBox->setContentsMargins(0, 0, 0, 0);
-    contentBox->setSpacing(8);
+    contentBox->setSpacing(Spacing::group);
     search_ = new QLineEdit(content_);
     search_->setPlaceholderText(QStringLiteral("Search songs and folders"));
     search_->setFont(TFonts::body(12));
     connect(search_, &QLineEdit::textChanged, this, [this] { refresh(); });
     contentBox->addWidget(search_);
     missingBox_ = new QVBoxLayout;
-    missingBox_->setSpacing(4);
+    missingBox_->setSpacing(Spacing::tight);
     contentBox->addLayout(missingBox_);
     scroll_ = new QScrollArea(content_);
     scroll_->setWidgetResizable(true);
@@ -276,7 +277,7 @@ MusicTab::MusicTab(
     rowsHost_->setAutoFillBackground(false);
     rowsBox_ = new QVBoxLayout(rowsHost_);
     rowsBox_->setContentsMargins(0, 0, 0, 0);
-    rowsBox_->setSpacing(0);
+    rowsBox_->setSpacing(Spacing::none);
     rowsBox_->addStretch(1);
     scroll_->setWidget(rowsHost_);
     contentBox->addWidget(scroll_, 1);

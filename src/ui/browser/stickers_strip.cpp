@@ -5,6 +5,7 @@
 #include "media/stickers.h"
 #include "ui/browser/symbol_view.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -39,12 +40,12 @@ StickersStrip::StickersStrip(
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(6, 6, 6, 6);
-    column_->setSpacing(4);
+    column_->setSpacing(Spacing::tight);
     auto* header = new QPushButton(this);
     header->setFlat(true);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(5);
+    row->setSpacing(Spacing::tight);
     chevron_ = new SymbolView(QStringLiteral("chevron.right"), look.soft, 9, header);
     auto* title = new Label2(StickerList::title, look, 9.5, header);
     for (QWidget* w : {static_cast<QWidget*>(chevron_), static_cast<QWidget*>(title)}) {
@@ -72,7 +73,7 @@ void StickersStrip::rebuild()
     body_ = new QWidget(this);
     auto* rows = new QVBoxLayout(body_);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
+    rows->setSpacing(Spacing::tight);
     auto colored = [](QLabel* l, const QColor& c) {
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, c);

@@ -5,6 +5,7 @@
 #include "editor/title_template.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QAbstractButton>
@@ -102,7 +103,7 @@ TitlesTab::TitlesTab(EditorModel& model, const Look& look, QWidget* parent)
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     column->addWidget(new Label2(QStringLiteral("Titles"), look, 9.5, content));
     auto* intro = new QLabel(TitleSolids::intro, content);
     intro->setFont(TFonts::body(11.5));

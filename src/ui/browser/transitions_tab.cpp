@@ -4,6 +4,7 @@
 #include "editor/editor_model.h"
 #include "ui/browser/transition_row.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QAbstractButton>
@@ -50,7 +51,7 @@ TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* pa
     const QList<TransitionPresetRef> presets = TransitionList::catalogue(model);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     auto* headerRow = new QHBoxLayout;
     header_ = new Label2(TransitionList::header(presets.size()), look, 9.5, this);
     headerRow->addWidget(header_);
@@ -73,7 +74,7 @@ TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* pa
     auto* content = new QWidget(scroll);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(4, 4, 4, 4);
-    list->setSpacing(0);
+    list->setSpacing(Spacing::none);
     for (const TransitionList::Section& section : TransitionList::sections(presets)) {
         auto* title = new QLabel(section.category, content);
         title->setFont(TFonts::body(11, QFont::Bold));

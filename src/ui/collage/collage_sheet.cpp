@@ -8,6 +8,7 @@
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/sheet_parts.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QGridLayout>
@@ -102,7 +103,7 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
 
     // Gallery and the preview column.
     auto* middle = new QHBoxLayout;
-    middle->setSpacing(18);
+    middle->setSpacing(Spacing::page);
     auto* scroll = new QScrollArea(this);
     scroll->setFixedSize(galleryWidth, 460);
     scroll->setWidgetResizable(true);
@@ -125,7 +126,7 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
     scroll->setWidget(cardsHost);
     middle->addWidget(scroll, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
-    column->setSpacing(12);
+    column->setSpacing(Spacing::section);
     preview_ = new CollagePreview(*setup_.model, setup_.thumbs, this);
     column->addWidget(preview_, 0, Qt::AlignLeft);
     form_ = new CollageStyleForm(setup_.chooseColor, look_, this);

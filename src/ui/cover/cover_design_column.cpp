@@ -2,6 +2,7 @@
 
 #include "tools/cover/cover_maker_model.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QButtonGroup>
@@ -66,11 +67,11 @@ CoverDesignColumn::CoverDesignColumn(
     setFixedWidth(300);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     column->addWidget(new Label2(QStringLiteral("2 \u00B7 Template"), look_));
 
     auto* chips = new QGridLayout;
-    chips->setSpacing(6);
+    chips->setSpacing(Spacing::row);
     int i = 0;
     for (const CoverTemplate& t : CoverTemplates::all()) {
         auto* chip = new QPushButton(t.name);
@@ -125,7 +126,7 @@ CoverDesignColumn::CoverDesignColumn(
     auto* position = new QWidget;
     auto* pl = new QHBoxLayout(position);
     pl->setContentsMargins(0, 0, 0, 0);
-    pl->setSpacing(0);
+    pl->setSpacing(Spacing::none);
     auto* group = new QButtonGroup(position);
     for (CoverPlacement p : CoverPlacements::allCases) {
         auto* b = new QPushButton(CoverPlacements::rawValue(p));

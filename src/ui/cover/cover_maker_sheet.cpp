@@ -7,6 +7,7 @@
 #include "ui/kit/label2.h"
 #include "ui/kit/look_palette.h"
 #include "ui/kit/sheet_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QButtonGroup>
@@ -42,7 +43,7 @@ QWidget* segments(const QStringList& titles, QList<QPushButton*>* buttons, QWidg
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setSpacing(Spacing::none);
     auto* group = new QButtonGroup(owner);
     for (const QString& t : titles) {
         auto* b = new QPushButton(t);
@@ -74,7 +75,7 @@ CoverMakerSheet::CoverMakerSheet(
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(20, 20, 20, 20);
-    root->setSpacing(12);
+    root->setSpacing(Spacing::section);
 
     // Header
     auto* header = new QHBoxLayout;
@@ -96,14 +97,14 @@ CoverMakerSheet::CoverMakerSheet(
     root->addLayout(header);
 
     auto* columns = new QHBoxLayout;
-    columns->setSpacing(14);
+    columns->setSpacing(Spacing::column);
 
     // Pick column
     auto* pick = new QWidget;
     pick->setFixedWidth(270);
     auto* pl = new QVBoxLayout(pick);
     pl->setContentsMargins(0, 0, 0, 0);
-    pl->setSpacing(8);
+    pl->setSpacing(Spacing::group);
     pl->addWidget(new Label2(QStringLiteral("1 \u00B7 Picture"), look_));
     pl->addWidget(segments({CoverMakerModel::rawValue(CoverMakerModel::Scope::timeline),
                                CoverMakerModel::rawValue(CoverMakerModel::Scope::clip)},
@@ -128,7 +129,7 @@ CoverMakerSheet::CoverMakerSheet(
     scroll->setFrameShape(QFrame::NoFrame);
     grid_ = new QWidget;
     gridLayout_ = new QGridLayout(grid_);
-    gridLayout_->setSpacing(8);
+    gridLayout_->setSpacing(Spacing::group);
     gridLayout_->setAlignment(Qt::AlignTop);
     scroll->setWidget(grid_);
     pl->addWidget(scroll, 1);
@@ -149,7 +150,7 @@ CoverMakerSheet::CoverMakerSheet(
     auto* preview = new QWidget;
     auto* vl = new QVBoxLayout(preview);
     vl->setContentsMargins(0, 0, 0, 0);
-    vl->setSpacing(8);
+    vl->setSpacing(Spacing::group);
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(plainLabel(QStringLiteral("Preview for"), TFonts::body(11), look_.text));
     size_ = new QComboBox;

@@ -3,6 +3,7 @@
 #include "ui/help/manual/tx_manual.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/theme/look.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -187,7 +188,7 @@ TXHelpView::TXHelpView(const QString& selected, Actions actions, QWidget* parent
     page_->setMaximumWidth(760 + 52);
     pageLayout_ = new QVBoxLayout(page_);
     pageLayout_->setContentsMargins(26, 26, 26, 26);
-    pageLayout_->setSpacing(20);
+    pageLayout_->setSpacing(Spacing::page);
     scroll->setWidget(page_);
     split->addWidget(scroll);
     split->setSizes({250, minimumWidth - 250});
@@ -259,7 +260,7 @@ void TXHelpView::rebuildPage()
     }
     title_ = chapter->title;
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
+    titleRow->setSpacing(Spacing::wide);
     if (IconPainter::has(chapter->icon)) {
         auto* symbol = new QLabel(page_);
         symbol->setObjectName(QStringLiteral("chapterSymbol"));
@@ -273,9 +274,9 @@ void TXHelpView::rebuildPage()
         auto* block = new QWidget(page_);
         auto* column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        column->setSpacing(Spacing::group);
         auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(Spacing::group);
         const TXManual::Split parts = TXManual::split(s.heading);
         if (parts.tag) {
             row->addWidget(chip(*parts.tag, block), 0, Qt::AlignVCenter);

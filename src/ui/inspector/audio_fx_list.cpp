@@ -7,6 +7,7 @@
 #include "ui/inspector/audio_symbol.h"
 #include "ui/inspector/mini_button.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -77,7 +78,7 @@ AudioFXList::AudioFXList(EditorModel& model, const QUuid& owner, const QList<Aud
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(Spacing::tight);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header_ = new Label2({}, look, 8.5);
@@ -115,7 +116,7 @@ AudioFXList::AudioFXList(EditorModel& model, const QUuid& owner, const QList<Aud
     }
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(4);
+    rowsLayout_->setSpacing(Spacing::tight);
     column->addLayout(rowsLayout_);
     rebuild();
 }
@@ -157,7 +158,7 @@ QWidget* AudioFXList::makeRow(const AudioFX& fx)
     row->setObjectName(QStringLiteral("audioFXRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(5, 2, 5, 2);
-    line->setSpacing(5);
+    line->setSpacing(Spacing::tight);
     auto* on = new QCheckBox;
     on->setObjectName(QStringLiteral("enabled"));
     on->setChecked(fx.enabled);

@@ -9,6 +9,7 @@
 #include "ui/kit/menu_title.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/slider_track.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -142,7 +143,7 @@ AudioFXPanelBody::AudioFXPanelBody(EditorModel& model, const QUuid& owner, const
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Spacing::wide);
     blurb_->setFont(TFonts::body(11.5));
     blurb_->setWordWrap(true);
     blurb_->setTextFormat(Qt::PlainText);
@@ -183,7 +184,7 @@ AudioFXPanelBody::AudioFXPanelBody(EditorModel& model, const QUuid& owner, const
         }
     }
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(6);
+    rowsLayout_->setSpacing(Spacing::row);
     column->addLayout(rowsLayout_);
     note_->setFont(TFonts::body(10.5));
     note_->setWordWrap(true);
@@ -289,7 +290,7 @@ AudioFXPanelBody::Row AudioFXPanelBody::makeRow(const ParamDescriptor& desc)
     r.row = new QWidget;
     auto* line = new QHBoxLayout(r.row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    line->setSpacing(Spacing::row);
     r.label = RowParts::caption(text(desc.label), look_, labelWidth);
     line->addWidget(r.label, 0, Qt::AlignVCenter);
     const QString key = text(desc.key);

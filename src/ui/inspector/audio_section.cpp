@@ -11,6 +11,7 @@
 #include "ui/kit/row_parts.h"
 #include "ui/kit/slider_track.h"
 #include "ui/kit/value_row.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -115,7 +116,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Spacing::row);
 
     hint_->setFont(TFonts::body(11));
     hint_->setWordWrap(true);
@@ -124,7 +125,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
 
     auto* rows = new QVBoxLayout(controls_);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
+    rows->setSpacing(Spacing::row);
     mute_->setFont(TFonts::body(11));
     mute_->setCursor(Qt::PointingHandCursor);
     rows->addWidget(mute_);

@@ -14,6 +14,7 @@
 #include "model/clip.h"
 #include "ui/inspector/inspector_hosts.h"
 #include "ui/kit/themed.h"
+#include "ui/theme/spacing.h"
 
 #include <QList>
 #include <QMap>
@@ -44,7 +45,7 @@ public:
     enum class Arrangement { threeColumns, twoColumns, oneColumn };
 
     static constexpr int columnWidth = 330; // points
-    static constexpr int spacing = 10; // points between columns and between sections
+    static constexpr int spacing = Spacing::wide; // between columns and between sections
     static constexpr int threeColumnsWidth = 3 * columnWidth + 2 * spacing; // 1,010
     static constexpr int twoColumnsWidth = 2 * columnWidth + spacing; // 670
 

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "ui/kit/row_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QEvent>
@@ -63,7 +64,7 @@ QWidget* ClipSection::field(const QString& label, QLineEdit* edit)
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(Spacing::hairline);
     auto* caption = new QLabel(label);
     caption->setFont(TFonts::body(10));
     captions_.append(caption);

@@ -6,6 +6,7 @@
 #include "ui/inspector/keyed_slider.h"
 #include "ui/kit/row_parts.h"
 #include "ui/theme/look.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -74,7 +75,7 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Spacing::wide);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     toggle_->setFont(TFonts::body(12, QFont::Black));
@@ -87,7 +88,7 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
 
     auto* keys = new QHBoxLayout;
     keys->setContentsMargins(0, 0, 0, 0);
-    keys->setSpacing(6);
+    keys->setSpacing(Spacing::row);
     reset_->setToolTip(QStringLiteral("Back to the preset's original settings"));
     remove_->setToolTip(QStringLiteral("Remove this effect"));
     for (QAbstractButton* b : {up_, down_, reset_, saveAs_})

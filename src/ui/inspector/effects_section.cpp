@@ -7,6 +7,7 @@
 #include "ui/inspector/mini_button.h"
 #include "ui/kit/row_parts.h"
 #include "ui/theme/look.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -40,15 +41,15 @@ EffectRow::EffectRow(EditorModel& model, const QUuid& clipID, const EffectInstan
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(6);
+    column->setSpacing(Spacing::row);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(6);
+    header->setSpacing(Spacing::row);
     toggle_->setAccessibleName(QStringLiteral("On"));
     header->addWidget(toggle_, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
-    names->setSpacing(0);
+    names->setSpacing(Spacing::none);
     name_->setFont(TFonts::body(12, QFont::Bold));
     name_->setTextFormat(Qt::PlainText);
     preset_->setFont(TFonts::body(10));
@@ -176,7 +177,7 @@ EffectsSection::EffectsSection(
     , column_(new QVBoxLayout(content()))
 {
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(6);
+    column_->setSpacing(Spacing::row);
     hint_->setFont(TFonts::body(11));
     hint_->setWordWrap(true);
     column_->addWidget(hint_);

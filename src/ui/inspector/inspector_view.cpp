@@ -5,6 +5,7 @@
 #include "ui/inspector/project_section.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/row_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -41,10 +42,10 @@ InspectorView::InspectorView(
     , body_(new QVBoxLayout)
 {
     QVBoxLayout* column = contentLayout();
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(6);
+    header->setSpacing(Spacing::row);
     header->addWidget(title_, 0, Qt::AlignVCenter);
     header->addStretch(1);
     auto* button = static_cast<QPushButton*>(float_);
@@ -62,7 +63,7 @@ InspectorView::InspectorView(
     }
     column->addLayout(header);
     body_->setContentsMargins(0, 0, 0, 0);
-    body_->setSpacing(0);
+    body_->setSpacing(Spacing::none);
     column->addLayout(body_, 1);
 
     connect(float_, &QAbstractButton::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #include "ui/inspector/segmented.h"
 
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QButtonGroup>
@@ -15,7 +16,7 @@ Segmented::Segmented(const QStringList& options, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row->setSpacing(Spacing::none);
     group_->setExclusive(true);
     for (int i = 0; i < options.size(); ++i) {
         auto* b = new QPushButton(options[i]);

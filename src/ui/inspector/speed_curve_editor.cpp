@@ -2,6 +2,7 @@
 
 #include "model/speed_ramps.h"
 #include "tools/speed/retiming.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QContextMenuEvent>
@@ -32,7 +33,7 @@ SpeedCurveEditor::SpeedCurveEditor(EditorModel& model, const Clip& clip, const L
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, graphHeight + 4, 0, 0);
-    column->setSpacing(0);
+    column->setSpacing(Spacing::none);
     hint_->setWordWrap(true);
     hint_->setFont(TFonts::body(10));
     column->addWidget(hint_);

@@ -8,6 +8,7 @@
 #include "ui/kit/menu_title.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/slider_track.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -162,10 +163,10 @@ void SpeedSection::buildControls(const MediaItem& media)
     const QUuid id = clip_.id;
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Spacing::row);
 
     // Speed row.
-    auto* speedRow = row(6);
+    auto* speedRow = row(Spacing::row);
     speedRow->addWidget(RowParts::caption(QStringLiteral("Speed"), look_, 52), 0, Qt::AlignVCenter);
     slider_ = new SliderTrack(std::log10(std::max(clip_.speed, 1e-9)), -1, 2, look_);
     slider_->setAccessibleName(QStringLiteral("Speed"));
@@ -184,7 +185,7 @@ void SpeedSection::buildControls(const MediaItem& media)
     column->addLayout(speedRow);
 
     // Preset speeds and the typed speed.
-    auto* presetRow = row(4);
+    auto* presetRow = row(Spacing::tight);
     presetRow->addStretch(1);
     for (double speed : presetSpeeds) {
         auto* button = new QPushButton(Clip::fmt(speed) + times);
@@ -236,7 +237,7 @@ void SpeedSection::buildControls(const MediaItem& media)
         menu->addAction(
             QStringLiteral("Remove Ramp"), this, [this, id] { (void)setRamp(model_, id, std::nullopt); });
     ramp_->setMenu(menu);
-    auto* rampRow = row(6);
+    auto* rampRow = row(Spacing::row);
     rampRow->addStretch(1);
     rampRow->addWidget(ramp_);
     rampRow->addStretch(1);
@@ -259,7 +260,7 @@ void SpeedSection::buildControls(const MediaItem& media)
     }
 
     if (media.hasVideo) {
-        auto* tools = row(6);
+        auto* tools = row(Spacing::row);
         tools->addStretch(1);
         reverse_ = new QPushButton(RowParts::symbol(QStringLiteral("backward.fill"), look_.text, 12),
             clip_.reversedFrom ? QStringLiteral("Play Forwards") : QStringLiteral("Reverse"));
@@ -277,7 +278,7 @@ void SpeedSection::buildControls(const MediaItem& media)
         column->addLayout(tools);
 
         if (clip_.speed < 0.999 && !clip_.hasRamp()) {
-            auto* pick = row(6);
+            auto* pick = row(Spacing::row);
             pick->addWidget(line(QStringLiteral("Smooth slow motion"), 11, look_.text));
             smooth_ = new QComboBox;
             smooth_->addItem(QStringLiteral("Off"), QStringLiteral("off"));

@@ -6,6 +6,7 @@
 #include "ui/inspector/eliding_button.h"
 #include "ui/inspector/keyed_slider.h"
 #include "ui/kit/row_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
     }
     auto* quick = new QHBoxLayout;
     quick->setContentsMargins(0, 0, 0, 0);
-    quick->setSpacing(6);
+    quick->setSpacing(Spacing::row);
     quick_->setFont(TFonts::body(10));
     quick->addWidget(quick_);
     fadeIn_ = RowParts::borderless(QStringLiteral("Fade in"));

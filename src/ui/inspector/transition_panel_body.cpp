@@ -5,6 +5,7 @@
 #include "ui/kit/row_parts.h"
 #include "ui/kit/slider_track.h"
 #include "ui/theme/look.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QFrame>
@@ -33,7 +34,7 @@ TransitionPanelBody::TransitionPanelBody(
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Spacing::section);
     style_->setFont(TFonts::body(12.5, QFont::Bold));
     style_->setMenu(menu_);
     column->addWidget(style_, 0, Qt::AlignLeft);
@@ -79,7 +80,7 @@ TransitionPanelBody::TransitionPanelBody(
 
     auto* keyRow = new QHBoxLayout;
     keyRow->setContentsMargins(0, 0, 0, 0);
-    keyRow->setSpacing(6);
+    keyRow->setSpacing(Spacing::row);
     for (double seconds : lengths) {
         auto* b = new QPushButton(lengthLabel(seconds));
         b->setFont(TFonts::body(11));

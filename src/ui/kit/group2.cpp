@@ -2,6 +2,7 @@
 
 #include "ui/kit/disclosure.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ Group2::Group2(
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(header_, 0, Qt::AlignVCenter);

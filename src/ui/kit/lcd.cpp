@@ -1,4 +1,5 @@
 #include "ui/kit/lcd.h"
+#include "ui/theme/spacing.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@ LCD::LCD(const Look& look, QWidget* parent)
     , layout_(new QHBoxLayout(this))
 {
     layout_->setContentsMargins(12, 6, 12, 6);
-    layout_->setSpacing(10);
+    layout_->setSpacing(Spacing::wide);
 }
 
 void LCD::setLook(const Look& look)

@@ -3,6 +3,7 @@
 #include "ui/kit/screw.h"
 #include "ui/kit/weave.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,7 +24,7 @@ Panel::Panel(const Look& look, double padding, bool screws, QWidget* parent)
 {
     const int pad = int(std::lround(padding));
     layout_->setContentsMargins(pad, pad, pad, pad);
-    layout_->setSpacing(8);
+    layout_->setSpacing(Spacing::group);
 }
 
 void Panel::setLook(const Look& look)

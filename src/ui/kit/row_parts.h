@@ -4,6 +4,8 @@
 // text, always in the C locale. Main thread only.
 #pragma once
 
+#include "ui/theme/spacing.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -20,7 +22,7 @@ namespace RowParts {
 
 constexpr int captionWidth = 84; // points
 constexpr int readoutWidth = 44; // points
-constexpr int spacing = 6; // points between the columns
+constexpr int spacing = Spacing::row; // between the columns
 
 QLabel* caption(const QString& text, const Look& look, int width = captionWidth);
 QLabel* readout(int width, const Look& look);

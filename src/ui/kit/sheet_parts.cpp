@@ -1,6 +1,7 @@
 #include "ui/kit/sheet_parts.h"
 
 #include "ui/kit/look_palette.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QEvent>
@@ -19,7 +20,7 @@ QVBoxLayout* sheetColumn(QWidget* sheet, const Look& look, int inset)
     useLookPalette(sheet, look);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(inset, inset, inset, inset);
-    column->setSpacing(14);
+    column->setSpacing(Spacing::column);
     return column;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "tools/looks/reframe_commands.h"
 #include "ui/kit/sheet_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QComboBox>
@@ -40,12 +41,12 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     setFixedWidth(560);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    column->setSpacing(Spacing::column);
 
     auto* header = new QHBoxLayout;
     header->setAlignment(Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(Spacing::tight);
     auto* title = new QLabel(QStringLiteral("Auto Reframe"));
     title->setFont(TFonts::display(20, QFont::Bold));
     titles->addWidget(title);

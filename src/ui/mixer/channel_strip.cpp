@@ -9,6 +9,7 @@
 #include "ui/mixer/strip_parts.h"
 #include "ui/mixer/toggle_key.h"
 #include "ui/mixer/vertical_fader.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ ChannelStrip::ChannelStrip(EditorModel& model, const Track& track, const Look& l
     const QUuid id = track.id;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(6);
+    column->setSpacing(Spacing::row);
     name_ = new QLabel;
     name_->setFont(TFonts::body(11, QFont::Black));
     name_->setFixedWidth(150);
@@ -53,7 +54,7 @@ ChannelStrip::ChannelStrip(EditorModel& model, const Track& track, const Look& l
     level_->setFont(TFonts::lcd(10));
     column->addWidget(level_, 0, Qt::AlignHCenter);
     auto* keys = new QHBoxLayout;
-    keys->setSpacing(6);
+    keys->setSpacing(Spacing::row);
     mute_ = StripParts::muteKey(model, id, {30, 22}, 11, look);
     mute_->setToolTip(QStringLiteral("Mute"));
     solo_ = StripParts::soloKey(model, id, {30, 22}, 11, look);

@@ -4,6 +4,7 @@
 #include "audio/hvfx.h"
 #include "ui/kit/row_parts.h"
 #include "ui/mixer/level_meter.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ HarmonvaleMeters::HarmonvaleMeters(const QUuid& fxID, const Look& look, QWidget*
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(12);
+    row->setSpacing(Spacing::section);
     row->addWidget(column(QStringLiteral("IN"), in_), 0, Qt::AlignBottom);
     row->addWidget(column(QStringLiteral("OUT"), out_), 0, Qt::AlignBottom);
     row->addWidget(column(QStringLiteral("GR"), gr_), 0, Qt::AlignBottom);
@@ -57,7 +58,7 @@ QWidget* HarmonvaleMeters::column(const QString& label, LevelMeter* meter)
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    column->setSpacing(Spacing::snug);
     column->addWidget(meter, 1, Qt::AlignHCenter);
     auto* caption = new QLabel(label);
     caption->setFont(TFonts::body(8.5, QFont::Black));

@@ -6,6 +6,7 @@
 #include "ui/mixer/mixer_rules.h"
 #include "ui/mixer/strip_parts.h"
 #include "ui/mixer/vertical_fader.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ MasterStrip::MasterStrip(EditorModel& model, const Look& look, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(6);
+    column->setSpacing(Spacing::row);
     auto* title = new QLabel(QStringLiteral("MASTER"));
     title->setFont(TFonts::body(11, QFont::Black));
     title->setFixedWidth(110);

@@ -17,6 +17,7 @@
 #include "ui/mixer/strip_parts.h"
 #include "ui/mixer/toggle_key.h"
 #include "ui/mixer/vertical_fader.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -145,7 +146,7 @@ MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const
     setAccessibleName(track.name + QStringLiteral(" channel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(5, 5, 5, 5);
-    column->setSpacing(3);
+    column->setSpacing(Spacing::snug);
     name_ = new QLabel;
     name_->setFont(TFonts::body(10, QFont::Black));
     name_->setFixedWidth(stripWidth);
@@ -156,13 +157,13 @@ MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const
     column->addWidget(inserts_, 0, Qt::AlignHCenter);
 
     auto* controls = new QHBoxLayout;
-    controls->setSpacing(5);
+    controls->setSpacing(Spacing::tight);
     auto* left = new QVBoxLayout;
-    left->setSpacing(4);
+    left->setSpacing(Spacing::tight);
     pan_ = StripParts::panKnob(model, track, look);
     left->addWidget(pan_, 0, Qt::AlignHCenter);
     auto* keys = new QHBoxLayout;
-    keys->setSpacing(3);
+    keys->setSpacing(Spacing::snug);
     mute_ = StripParts::muteKey(model, id, {28, 18}, 10, look);
     mute_->setAccessibleName(QStringLiteral("Mute"));
     solo_ = StripParts::soloKey(model, id, {28, 18}, 10, look);
@@ -225,7 +226,7 @@ MiniMasterStrip::MiniMasterStrip(EditorModel& model, const Look& look, QWidget* 
     setAccessibleName(QStringLiteral("Master channel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(5, 5, 5, 5);
-    column->setSpacing(4);
+    column->setSpacing(Spacing::tight);
     auto* title = new QLabel(QStringLiteral("MASTER"));
     title->setFont(TFonts::body(10, QFont::Black));
     title->setFixedWidth(masterWidth);
@@ -277,9 +278,9 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(4);
+    column->setSpacing(Spacing::tight);
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(Spacing::group);
     makeHeader(header, model, look);
     popOut_ = new QPushButton(audioSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"), look.soft),
         QStringLiteral("Pop Out"));

@@ -4,6 +4,7 @@
 #include "ui/mixer/channel_strip.h"
 #include "ui/mixer/master_strip.h"
 #include "ui/mixer/strip_parts.h"
+#include "ui/theme/spacing.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,7 +22,7 @@ MixerView::MixerView(EditorModel& model, const Look& look, QWidget* parent)
     setMinimumSize(560, 560);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     auto* header = new QHBoxLayout;
     makeHeader(header, model, look);
     header->addWidget(separate_);

@@ -5,6 +5,7 @@
 #include "ui/kit/key.h"
 #include "ui/kit/row_parts.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ StudioControlStrip::StudioControlStrip(
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Spacing::group);
     EditorModel* m = &model;
     start_ = key({}, QStringLiteral("backward.end.fill"), QStringLiteral("Go to start (Home)"),
         [m] { m->goToStart(); });

@@ -11,6 +11,7 @@
 #include "ui/kit/look_palette.h"
 #include "ui/kit/row_parts.h"
 #include "ui/panels/panel_manager.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QFrame>
@@ -85,7 +86,7 @@ FloatingPanelView::FloatingPanelView(const PanelKind& kind, EditorModel& model, 
     useLookPalette(this, look_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setSpacing(Spacing::none);
 
     auto* bar = new QWidget;
     bar->setAutoFillBackground(true);
@@ -94,7 +95,7 @@ FloatingPanelView::FloatingPanelView(const PanelKind& kind, EditorModel& model, 
     bar->setPalette(barPal);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(6);
+    row->setSpacing(Spacing::row);
     icon_->setPixmap(RowParts::symbol(iconName(kind.kase), look_.accent, iconSide).pixmap(int(iconSide)));
     icon_->setAccessibleName(iconName(kind.kase));
     row->addWidget(icon_);
@@ -212,7 +213,7 @@ void FloatingPanelView::follow()
         if (!notice_) {
             notice_ = new QWidget;
             auto* column = new QVBoxLayout(notice_);
-            column->setSpacing(12);
+            column->setSpacing(Spacing::section);
             column->addStretch(1);
             auto* symbol = new QLabel;
             const QIcon icon

@@ -2,6 +2,7 @@
 
 #include "ui/settings/theme_swatch.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/theme_store.h"
 
 #include <QButtonGroup>
@@ -72,7 +73,7 @@ AppearanceSettings::AppearanceSettings(SettingsHub& hub, ThemeStore& store, QWid
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
+    column->setSpacing(Spacing::column);
 
     column->addWidget(heading(QStringLiteral("Interface finish"), content));
     auto* gridHolder = new QWidget(content);

@@ -8,6 +8,7 @@
 #include "ui/settings/theme_swatch.h"
 #include "ui/theme/hex_color.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/theme/theme_store.h"
 
@@ -91,7 +92,7 @@ ThemeMakerSettings::ThemeMakerSettings(SettingsHub& hub, ThemeStore& store, Seam
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 20, 20, 20);
-    row->setSpacing(20);
+    row->setSpacing(Spacing::page);
 
     auto* left = new QWidget(this);
     left->setFixedWidth(380);
@@ -142,7 +143,7 @@ ThemeMakerSettings::ThemeMakerSettings(SettingsHub& hub, ThemeStore& store, Seam
     auto* right = new QWidget(this);
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Spacing::wide);
     column->addWidget(heading(QStringLiteral("Live preview"), right));
     preview_ = new ThemeSwatch(t_.look(), true, right);
     preview_->setFixedWidth(220);
@@ -151,7 +152,7 @@ ThemeMakerSettings::ThemeMakerSettings(SettingsHub& hub, ThemeStore& store, Seam
     panel_ = new Panel(t_.look(), 10, true, right);
     panel_->setSettings(&hub_);
     auto* keys = new QHBoxLayout;
-    keys->setSpacing(6);
+    keys->setSpacing(Spacing::row);
     keys->addWidget(
         new Key(QStringLiteral("Split"), t_.look(), QStringLiteral("scissors"), false, false, panel_));
     keys->addWidget(

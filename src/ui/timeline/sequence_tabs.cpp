@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/sequence_tab.h"
+#include "ui/theme/spacing.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ SequenceTabs::SequenceTabs(EditorModel& model, const Look& look, QWidget* parent
     , plus_(new IconButton(QStringLiteral("plus"), 10, look.soft, this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(4);
+    layout_->setSpacing(Spacing::tight);
     plus_->setToolTip(plusTooltip);
     connect(plus_, &IconButton::clicked, this, &SequenceTabs::addSequence);
     connect(&model_, &EditorModel::documentChanged, this, &SequenceTabs::sync);

@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/key.h"
+#include "ui/theme/spacing.h"
 
 #include <QHBoxLayout>
 #include <QSlider>
@@ -37,7 +38,7 @@ TimelineBar::TimelineBar(EditorModel& model, const Look& look, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Spacing::group);
     const auto icon = [&](const QString& name, const QString& help) {
         auto* b = new IconButton(name, 14, look_.muted, this);
         b->setToolTip(help);

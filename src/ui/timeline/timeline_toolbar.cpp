@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/timeline/tools_menu.h"
@@ -111,7 +112,7 @@ QWidget* TimelineToolbar::buildRow(bool compact)
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(Spacing::row);
     const QList<ToolbarItem> items = ToolbarModel::items(model_, context_, compact);
     // The cut count is always built and shown only when there is one.
     bool countBuilt = false;

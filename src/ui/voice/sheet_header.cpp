@@ -1,6 +1,7 @@
 #include "ui/voice/sheet_header.h"
 
 #include "ui/kit/icon_painter.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QPainter>
@@ -19,7 +20,7 @@ SheetHeader::SheetHeader(
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Spacing::section);
     row->setAlignment(Qt::AlignTop);
     auto* mark = new QLabel(this);
     QPixmap symbol(22, 22);
@@ -34,7 +35,7 @@ SheetHeader::SheetHeader(
     row->addWidget(mark, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
-    column->setSpacing(3);
+    column->setSpacing(Spacing::snug);
     title_ = new QLabel(title, this);
     title_->setFont(TFonts::display(20, QFont::Bold));
     QPalette main = title_->palette();

@@ -1,5 +1,6 @@
 #include "ui/window/export_job_row.h"
 
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/exports_feed.h"
 
@@ -44,7 +45,7 @@ ExportJobRow::ExportJobRow(const ExportJob& job, const Look& look, QWidget* pare
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    column->setSpacing(Spacing::snug);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     name_->setFont(TFonts::body(12, QFont::Bold));

@@ -1,5 +1,6 @@
 #include "ui/window/exports_list.h"
 
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/export_job_row.h"
 #include "ui/window/exports_feed.h"
@@ -25,13 +26,13 @@ ExportsList::ExportsList(ExportsFeed& feed, const Look& look, Scheduler& schedul
     setFixedWidth(360);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     QFont titleFont = TFonts::body(11, QFont::ExtraBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     title_->setFont(titleFont);
     column->addWidget(title_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(8);
+    rowsLayout_->setSpacing(Spacing::group);
     column->addLayout(rowsLayout_);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/history_rows.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/history_row_button.h"
 
@@ -25,7 +26,7 @@ HistoryList::HistoryList(EditorModel& model, const Look& look, QWidget* parent)
     setFixedSize(310, 420);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(6);
+    column->setSpacing(Spacing::row);
 
     QFont titleFont = TFonts::body(11, QFont::ExtraBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
@@ -38,7 +39,7 @@ HistoryList::HistoryList(EditorModel& model, const Look& look, QWidget* parent)
     auto* list = new QWidget;
     rowsLayout_ = new QVBoxLayout(list);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(1);
+    rowsLayout_->setSpacing(Spacing::hairline);
     rowsLayout_->addStretch(1);
     scroll_->setWidget(list);
     // The scroll area fills its viewport and its content with the style's window grey, under rows

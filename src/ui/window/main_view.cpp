@@ -4,6 +4,7 @@
 #include "platform/sys/defaults.h"
 #include "ui/kit/themed.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/theme_store.h"
 #include "ui/window/compact_layout.h"
 #include "ui/window/credits_overlay.h"
@@ -26,7 +27,7 @@ MainView::MainView(EditorModel& model, Setup setup, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     setMinimumSize(minimumFrame(workspace_.isStudio()));
     build();
 

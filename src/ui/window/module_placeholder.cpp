@@ -1,6 +1,7 @@
 #include "ui/window/module_placeholder.h"
 
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QLabel>
@@ -13,7 +14,7 @@ ModulePlaceholder::ModulePlaceholder(Module module, const Look& look, QWidget* p
     , module_(module)
 {
     QVBoxLayout* column = contentLayout();
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     column->addWidget(new Label2(Modules::title(module), look, 9.5, this));
     column->addStretch(1);
     auto* line = new QLabel(text(module), this);

@@ -6,6 +6,7 @@
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/brand_credit.h"
 #include "ui/window/effects_menu.h"
@@ -30,8 +31,8 @@ namespace tx {
 
 namespace {
 
-constexpr int fullSpacing = 10;
-constexpr int compactSpacing = 6;
+constexpr int fullSpacing = Spacing::wide;
+constexpr int compactSpacing = Spacing::row;
 
 // The accent-filled "EXPORT" menu button.
 class ExportButton : public QToolButton {
@@ -161,15 +162,15 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
 {
     setup_.services = setup_.services.withDefaults();
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(Spacing::wide);
     contentLayout()->addLayout(row);
 
     left_ = new QWidget(this);
     auto* leftColumn = new QVBoxLayout(left_);
     leftColumn->setContentsMargins(64, 0, 0, 0);
-    leftColumn->setSpacing(3);
+    leftColumn->setSpacing(Spacing::snug);
     auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
+    nameRow->setSpacing(Spacing::group);
     auto* name = new QLabel(QStringLiteral("TAVRIX"), left_);
     QFont display = TFonts::display(17);
     display.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
@@ -183,7 +184,7 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
     nameRow->addStretch(1);
     leftColumn->addLayout(nameRow);
     auto* infoRow = new QHBoxLayout;
-    infoRow->setSpacing(6);
+    infoRow->setSpacing(Spacing::row);
     if (setup_.exports)
         infoRow->addWidget(new ExportsBadge(
             *setup_.exports, look, setup_.scheduler ? *setup_.scheduler : Scheduler::main(), left_));
@@ -247,7 +248,7 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
                        "on any screen (⌃⌘S / ⌃⌘C)."));
     auto* segments = new QHBoxLayout(picker);
     segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    segments->setSpacing(Spacing::none);
     auto segment = [&](const QString& title) {
         auto* b = new QToolButton(picker);
         b->setText(title);

@@ -1,6 +1,7 @@
 #include "ui/window/undocked_placeholder.h"
 
 #include "ui/kit/icon_painter.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/workspace.h"
 
@@ -17,7 +18,7 @@ UndockedPlaceholder::UndockedPlaceholder(
     , module_(module)
 {
     QVBoxLayout* column = contentLayout();
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
     column->addStretch(1);
     auto* icon = new QWidget(this);
     icon->setFixedHeight(int(26 * TFonts::scale()) + 4);

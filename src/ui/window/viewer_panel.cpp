@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/notifications.h"
 #include "ui/window/player_surface.h"
@@ -45,7 +46,7 @@ ViewerPanel::ViewerPanel(EditorModel& model, const Look& look, Notifications* hu
     , model_(model)
 {
     QVBoxLayout* column = contentLayout();
-    column->setSpacing(8);
+    column->setSpacing(Spacing::group);
 
     picture_ = new PictureArea(this);
     picture_->setAcceptDrops(true);
@@ -57,7 +58,7 @@ ViewerPanel::ViewerPanel(EditorModel& model, const Look& look, Notifications* hu
     column->addWidget(picture_, 1);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Spacing::group);
     auto addKey = [&](const QString& title, std::optional<QString> icon, const QString& tip, auto action) {
         auto* key = new Key(title, look, std::move(icon), false, false, this);
         key->setToolTip(tip);
