@@ -24,7 +24,7 @@ TXDelegate::~TXDelegate()
 
 EditorModel* TXDelegate::model() const
 {
-    return setup_.model ? setup_.model : EditorModel::shared();
+    return setup_.model;
 }
 
 ErrorLog& TXDelegate::log() const

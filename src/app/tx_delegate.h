@@ -37,7 +37,7 @@ public:
     struct Setup {
         Scheduler* scheduler = nullptr; // null: the main-thread scheduler
         ErrorLog* log = nullptr; // null: ErrorLog::shared()
-        EditorModel* model = nullptr; // null: EditorModel::shared()
+        EditorModel* model = nullptr; // null: no file is opened, no session noted, no playback watched
         // Single-copy check: true when another copy runs and took over (this one then quits).
         std::function<bool()> anotherCopyRuns;
         std::function<void()> installKeyMonitor;

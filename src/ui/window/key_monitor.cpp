@@ -81,7 +81,7 @@ KeyMonitor::KeyMonitor(
 
 EditorModel* KeyMonitor::model() const
 {
-    return model_ ? model_ : EditorModel::shared();
+    return model_;
 }
 
 QString KeyMonitor::keyText(const Press& press)

@@ -49,7 +49,7 @@ public:
         = QStringLiteral("Zephyrn Rainbow on. Type 2-9-2 again to switch it off.");
     static inline const QString rainbowOffStatus = QStringLiteral("Zephyrn Rainbow off.");
 
-    // model null: EditorModel::shared() at each press.
+    // model: the one the keys act on, which outlives the monitor; null: every key passes.
     KeyMonitor(Clock& clock, SettingsHub& settings, WindowServices services, EditorModel* model = nullptr,
         QObject* parent = nullptr);
 
