@@ -1,6 +1,7 @@
 #include "wire_looks.h"
 
 #include "editor/editor_model.h"
+#include "platform/sys/processors.h"
 #include "platform/vision/dlib_face_landmarker.h"
 #include "platform/vision/rt_face_cache.h"
 #include "platform/vision/standard_subject_detector.h"
@@ -13,7 +14,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -65,7 +65,7 @@ void installLooks(TimelineSheets& sheets, EditorModel& model)
     (void)landmarkerSet;
 
     // Auto Reframe finds subjects with the standard detectors and counts on every processor.
-    setReframeSetup({std::make_shared<StandardSubjectDetector>(), QThread::idealThreadCount()});
+    setReframeSetup({std::make_shared<StandardSubjectDetector>(), usableProcessors()});
     sheets.lookToolItems = [](EditorModel& m, const TimelineSheets::Show& showReframe) {
         QPointer<EditorModel> guard(&m);
         ReframeActions a;
