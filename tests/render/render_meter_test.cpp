@@ -9,7 +9,10 @@
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace tx;
 
@@ -198,6 +201,33 @@ TEST_F(Meter, SetHooksReplacesWhereWarningsAndCoolingGo)
     EXPECT_EQ(later.size(), 1u);
     frames(30, 1.0 / 30);
     EXPECT_GT(laterCools, 0);
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_EQ(cools, 0);
+}
+
+// Render threads note frames while the root replaces the hooks: every posted warning or cooling
+// runs one whole set of hooks, old or new, never a torn one.
+TEST_F(Meter, HooksReplacedWhileRenderThreadsNote)
+{
+    std::atomic<int> oldCalls {0}, newCalls {0};
+    meter.setHooks({[&oldCalls](const QString&) { ++oldCalls; }, [&oldCalls] { ++oldCalls; }});
+    std::atomic<bool> go {false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, &go] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < 200; ++i)
+                meter.note(0.01);
+        });
+    go = true;
+    for (int i = 0; i < 50; ++i) {
+        clock.advance(RenderMeter::warnEvery + 1);
+        meter.setHooks({[&newCalls](const QString&) { ++newCalls; }, [&newCalls] { ++newCalls; }});
+    }
+    for (std::thread& t : threads)
+        t.join();
+    scheduler.runPending();
     EXPECT_TRUE(statuses.empty());
     EXPECT_EQ(cools, 0);
 }
