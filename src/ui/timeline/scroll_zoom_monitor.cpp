@@ -1,6 +1,6 @@
 #include "ui/timeline/scroll_zoom_monitor.h"
 
-#include "editor/editor_model.h"
+#include "editor/viewport.h"
 #include "ui/timeline/scroll_zoom_decision.h"
 #include "ui/timeline/timeline_geometry.h"
 
@@ -12,9 +12,9 @@
 namespace tx {
 
 ScrollZoomMonitor::ScrollZoomMonitor(
-    EditorModel& model, std::shared_ptr<TimelineGeometry> geometry, QObject* parent)
+    Viewport& viewport, std::shared_ptr<TimelineGeometry> geometry, QObject* parent)
     : QObject(parent)
-    , model_(model)
+    , viewport_(viewport)
     , geometry_(std::move(geometry))
 {
 }
@@ -76,16 +76,16 @@ bool ScrollZoomMonitor::eventFilter(QObject* watched, QEvent* event)
         e.position = widget->mapTo(window, gesture->position());
         e.magnification = gesture->value();
     }
-    const ScrollZoomDecision d = ScrollZoomDecision::decide(e, geometry_->lanesRect, geometry_->contentWidth,
-        model_.viewport().pps(), model_.viewport().scrollX());
+    const ScrollZoomDecision d = ScrollZoomDecision::decide(
+        e, geometry_->lanesRect, geometry_->contentWidth, viewport_.pps(), viewport_.scrollX());
     switch (d.kind) {
     case ScrollZoomDecision::Kind::pass:
         return false;
     case ScrollZoomDecision::Kind::zoom:
-        model_.viewport().zoom(d.factor, d.anchor);
+        viewport_.zoom(d.factor, d.anchor);
         return true;
     case ScrollZoomDecision::Kind::scroll:
-        model_.viewport().setScrollX(d.scrollX);
+        viewport_.setScrollX(d.scrollX);
         return true;
     }
     return false;

@@ -1,8 +1,8 @@
 // Turns wheel and pinch events over the timeline's lanes or ruler into zooming and horizontal
 // scrolling, leaving vertical scrolling to the track area. An event filter on the application,
 // installed while the panel is shown; it reads the panel's shared geometry on every event and
-// applies ScrollZoomDecision to the model. Ctrl or Alt with the wheel zooms (Alt-wheel is taken by
-// some window managers; Ctrl still works there). Main thread only.
+// applies ScrollZoomDecision to the timeline viewport. Ctrl or Alt with the wheel zooms (Alt-wheel is taken
+// by some window managers; Ctrl still works there). Main thread only.
 #pragma once
 
 #include <QObject>
@@ -10,14 +10,14 @@
 
 namespace tx {
 
-class EditorModel;
 class TimelineGeometry;
+class Viewport;
 
 class ScrollZoomMonitor : public QObject {
     Q_OBJECT
 public:
     ScrollZoomMonitor(
-        EditorModel& model, std::shared_ptr<TimelineGeometry> geometry, QObject* parent = nullptr);
+        Viewport& viewport, std::shared_ptr<TimelineGeometry> geometry, QObject* parent = nullptr);
     ~ScrollZoomMonitor() override;
 
     // Installs the filter once; a second call while installed does nothing.
@@ -28,7 +28,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    EditorModel& model_;
+    Viewport& viewport_;
     std::shared_ptr<TimelineGeometry> geometry_;
     bool installed_ = false;
 };

@@ -30,7 +30,7 @@ TimelinePanel::TimelinePanel(
     : Panel(look, 8, true, parent)
     , model_(model)
     , geometry_(std::make_shared<TimelineGeometry>())
-    , monitor_(std::make_unique<ScrollZoomMonitor>(model, geometry_))
+    , monitor_(std::make_unique<ScrollZoomMonitor>(model.viewport(), geometry_))
     , tabs_(new SequenceTabs(model, look))
     , toolbar_(nullptr)
     , area_(new QWidget)
