@@ -69,7 +69,26 @@ CoverDesignColumn::CoverDesignColumn(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Spacing::group);
     column->addWidget(new Label2(QStringLiteral("2 \u00B7 Template"), look_));
+    column->addLayout(templateChips());
 
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget;
+    auto* sections = new QVBoxLayout(form);
+    sections->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(form);
+    column->addWidget(scroll, 1);
+
+    sections->addWidget(wordsGroup());
+    sections->addWidget(pictureGroup());
+    sections->addWidget(extrasGroup());
+    sections->addStretch(1);
+    sync();
+}
+
+QGridLayout* CoverDesignColumn::templateChips()
+{
     auto* chips = new QGridLayout;
     chips->setSpacing(Spacing::row);
     int i = 0;
@@ -85,18 +104,11 @@ CoverDesignColumn::CoverDesignColumn(
         chips_.append(chip);
         ++i;
     }
-    column->addLayout(chips);
+    return chips;
+}
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* form = new QWidget;
-    auto* sections = new QVBoxLayout(form);
-    sections->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(form);
-    column->addWidget(scroll, 1);
-
-    // Words
+QGroupBox* CoverDesignColumn::wordsGroup()
+{
     auto* words = new QGroupBox(QStringLiteral("Words"));
     auto* wl = new QFormLayout(words);
     title_ = new QPlainTextEdit;
@@ -152,22 +164,34 @@ CoverDesignColumn::CoverDesignColumn(
     connect(accent_, &ColorWell::picked, this,
         [this](const QColor& c) { edit([c](CoverDesign& d) { d.accent = toRGBA(c); }); });
     wl->addRow(QStringLiteral("Accent color"), accent_);
-    sections->addWidget(words);
+    return words;
+}
 
-    // Picture
+QGroupBox* CoverDesignColumn::pictureGroup()
+{
     auto* picture = new QGroupBox(QStringLiteral("Picture"));
-    auto* pfl = new QFormLayout(picture);
-    darken_ = slider(0, 0.8, [](CoverDesign& d, double v) { d.darken = v; });
-    pfl->addRow(QStringLiteral("Darken"), darken_);
-    shade_ = slider(0, 1, [](CoverDesign& d, double v) { d.shade = v; });
-    pfl->addRow(QStringLiteral("Shade behind words"), shade_);
-    vignette_ = slider(0, 1, [](CoverDesign& d, double v) { d.vignette = v; });
-    pfl->addRow(QStringLiteral("Dark corners"), vignette_);
-    pop_ = slider(0, 1, [](CoverDesign& d, double v) { d.pop = v; });
-    pfl->addRow(QStringLiteral("Color pop"), pop_);
-    sections->addWidget(picture);
+    auto* rows = new QFormLayout(picture);
+    const struct {
+        const char* label;
+        double low, high;
+        double CoverDesign::*field;
+        QSlider* CoverDesignColumn::*slider;
+    } table[] = {
+        {"Darken", 0, 0.8, &CoverDesign::darken, &CoverDesignColumn::darken_},
+        {"Shade behind words", 0, 1, &CoverDesign::shade, &CoverDesignColumn::shade_},
+        {"Dark corners", 0, 1, &CoverDesign::vignette, &CoverDesignColumn::vignette_},
+        {"Color pop", 0, 1, &CoverDesign::pop, &CoverDesignColumn::pop_},
+    };
+    for (const auto& r : table) {
+        this->*r.slider
+            = slider(r.low, r.high, [field = r.field](CoverDesign& d, double v) { d.*field = v; });
+        rows->addRow(QString::fromUtf8(r.label), this->*r.slider);
+    }
+    return picture;
+}
 
-    // Frame & sticker
+QGroupBox* CoverDesignColumn::extrasGroup()
+{
     // Doubled: a group box title reads a single "&" as the mark of a mnemonic.
     auto* extras = new QGroupBox(QStringLiteral("Frame && sticker"));
     auto* el = new QFormLayout(extras);
@@ -210,9 +234,7 @@ CoverDesignColumn::CoverDesignColumn(
     stickerSize_ = slider(0.08, 0.45, [](CoverDesign& d, double v) { d.stickerSize = v; });
     stickerSizeRow_ = stickerSize_;
     el->addRow(QStringLiteral("Sticker size"), stickerSize_);
-    sections->addWidget(extras);
-    sections->addStretch(1);
-    sync();
+    return extras;
 }
 
 QSlider* CoverDesignColumn::slider(

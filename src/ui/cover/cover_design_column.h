@@ -15,6 +15,8 @@
 #include <optional>
 
 class QCheckBox;
+class QGridLayout;
+class QGroupBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -46,6 +48,11 @@ public:
     QList<std::pair<QString, std::optional<QUrl>>> stickerEntries() const;
 
 private:
+    // The column's parts, top to bottom.
+    QGridLayout* templateChips();
+    QGroupBox* wordsGroup();
+    QGroupBox* pictureGroup();
+    QGroupBox* extrasGroup();
     void edit(const std::function<void(CoverDesign&)>& change);
     QSlider* slider(double low, double high, const std::function<void(CoverDesign&, double)>& set);
 

@@ -77,7 +77,30 @@ CoverMakerSheet::CoverMakerSheet(
     root->setContentsMargins(20, 20, 20, 20);
     root->setSpacing(Spacing::section);
 
-    // Header
+    root->addLayout(header());
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(Spacing::column);
+
+    columns->addWidget(pickColumn());
+
+    columns->addWidget(previewColumn(), 1);
+
+    design_ = new CoverDesignColumn(*cm_, look_, std::move(services.design));
+    columns->addWidget(design_);
+    root->addLayout(columns, 1);
+
+    root->addLayout(footer());
+
+    new SheetKeys(
+        this, [this] { closeSheet(); }, [this] { exportAll_->click(); },
+        [this] { return exportAll_->isEnabled(); });
+    connect(cm_, &CoverMakerModel::changed, this, [this] { sync(); });
+    sync();
+}
+
+QHBoxLayout* CoverMakerSheet::header()
+{
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("coverSymbol"));
@@ -94,12 +117,11 @@ CoverMakerSheet::CoverMakerSheet(
     intro->setWordWrap(true);
     words->addWidget(intro);
     header->addLayout(words, 1);
-    root->addLayout(header);
+    return header;
+}
 
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(Spacing::column);
-
-    // Pick column
+QWidget* CoverMakerSheet::pickColumn()
+{
     auto* pick = new QWidget;
     pick->setFixedWidth(270);
     auto* pl = new QVBoxLayout(pick);
@@ -144,9 +166,11 @@ CoverMakerSheet::CoverMakerSheet(
     photo->setObjectName(QStringLiteral("coverPhoto"));
     connect(photo, &QPushButton::clicked, this, [this] { cm_->useOwnPhoto(); });
     pl->addWidget(photo);
-    columns->addWidget(pick);
+    return pick;
+}
 
-    // Preview column
+QWidget* CoverMakerSheet::previewColumn()
+{
     auto* preview = new QWidget;
     auto* vl = new QVBoxLayout(preview);
     vl->setContentsMargins(0, 0, 0, 0);
@@ -169,13 +193,11 @@ CoverMakerSheet::CoverMakerSheet(
             TFonts::body(10.5), look_.soft);
     hint->setWordWrap(true);
     vl->addWidget(hint);
-    columns->addWidget(preview, 1);
+    return preview;
+}
 
-    design_ = new CoverDesignColumn(*cm_, look_, std::move(services.design));
-    columns->addWidget(design_);
-    root->addLayout(columns, 1);
-
-    // Footer
+QHBoxLayout* CoverMakerSheet::footer()
+{
     auto* footer = new QHBoxLayout;
     spinner_ = new QProgressBar;
     spinner_->setRange(0, 0);
@@ -205,13 +227,7 @@ CoverMakerSheet::CoverMakerSheet(
     exportAll_->setDefault(true);
     connect(exportAll_, &QPushButton::clicked, this, [this] { cm_->exportAll(model_); });
     footer->addWidget(exportAll_);
-    root->addLayout(footer);
-
-    new SheetKeys(
-        this, [this] { closeSheet(); }, [this] { exportAll_->click(); },
-        [this] { return exportAll_->isEnabled(); });
-    connect(cm_, &CoverMakerModel::changed, this, [this] { sync(); });
-    sync();
+    return footer;
 }
 
 CoverMakerSheet::~CoverMakerSheet()

@@ -16,6 +16,7 @@
 class QButtonGroup;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -46,6 +47,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The sheet's parts: the heading, the picture and preview columns and the footer.
+    QHBoxLayout* header();
+    QWidget* pickColumn();
+    QWidget* previewColumn();
+    QHBoxLayout* footer();
     void sync();
     void rebuildTiles();
     void closeSheet();
