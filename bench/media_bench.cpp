@@ -12,7 +12,7 @@
 #include "platform/media/export_session.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/pixel_buffer.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_compositor.h"
 #include "platform/media/yuv_conversion.h"
@@ -67,7 +67,7 @@ QString exportFile()
 // Copies the first source frame into the output buffer, synchronously.
 class CopyCompositor : public VideoCompositor {
 public:
-    void renderContextChanged(std::shared_ptr<RenderContext> c) override { context_ = std::move(c); }
+    void renderContextChanged(std::shared_ptr<VideoRenderContext> c) override { context_ = std::move(c); }
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> r) override
     {
         auto out = context_->newPixelBuffer();
@@ -82,7 +82,7 @@ public:
     void cancelAllPendingVideoCompositionRequests() override { }
 
 private:
-    std::shared_ptr<RenderContext> context_;
+    std::shared_ptr<VideoRenderContext> context_;
 };
 
 void Decode_Layer(benchmark::State& state)

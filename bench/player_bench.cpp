@@ -32,7 +32,7 @@ using namespace tx;
 // must keep up.
 class PassThroughCompositor final : public VideoCompositor {
 public:
-    void renderContextChanged(std::shared_ptr<RenderContext>) override { }
+    void renderContextChanged(std::shared_ptr<VideoRenderContext>) override { }
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
     {
         const auto ids = request->sourceTrackIDs();

@@ -9,7 +9,7 @@
 #include "platform/media/composition.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "render/basic_frame_renderer.h"
 #include "render/builder.h"
 #include "render/effect_hooks.h"
@@ -121,7 +121,7 @@ void BM_ComposeFrame1080p(benchmark::State& state)
     live.set(p);
     TXCompositor compositor(
         TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 1, nullptr});
-    compositor.renderContextChanged(std::make_shared<RenderContext>(QSize(1920, 1080)));
+    compositor.renderContextChanged(std::make_shared<VideoRenderContext>(QSize(1920, 1080)));
     auto source = std::make_shared<PixelBuffer>(1920, 1080);
     source->fill(0xFF336699u);
     auto instruction = std::make_shared<TXInstruction>(TimeRange {MediaTime::zero(), MediaTime(10, 1)},

@@ -143,11 +143,19 @@ function(tx_test_pch kind)
   target_compile_options(${target} PRIVATE -O1 -g1)
 endfunction()
 
-# tx_tests(<target> <folder under tests/> [GUI | WIDGETS] [DEPS ...])
-# One test executable per library, discovered by CTest. GUI tests get a QGuiApplication
-# on the offscreen platform, WIDGETS tests a QApplication; the others a QCoreApplication.
+# tx_tests(<target> <folder under tests/> [GUI | WIDGETS] [SHARDS n] [DEPS ...])
+# One test executable per library. GUI tests get a QGuiApplication on the offscreen platform,
+# WIDGETS tests a QApplication; the others a QCoreApplication. CTest runs the executable as `n`
+# shards (one by default), each a process running every n-th test: a process per test would start
+# Qt, the media fixtures and the test framework thousands of times, and the longest executables
+# are split so that two cores share them evenly.
+#
+# The test files are compiled eight to a translation unit: most of a test file's compile time is
+# the test framework's and Qt's templates, instantiated once for the eight instead of once each.
+# Names at file scope (in the anonymous namespace too) must therefore differ between the files of
+# one folder: a constant several files share goes into the folder's test header.
 function(tx_tests target folder)
-  cmake_parse_arguments(ARG "GUI;WIDGETS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;WIDGETS" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/${folder}/*.h)
@@ -155,6 +163,19 @@ function(tx_tests target folder)
     return()
   endif()
   add_executable(${target} ${srcs})
+  # Only the executables with a QObject of their own need the meta-object compiler's pass.
+  set(needs_moc OFF)
+  foreach(src ${srcs})
+    file(STRINGS ${src} objects REGEX "Q_OBJECT|Q_GADGET")
+    if(objects)
+      set(needs_moc ON)
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${needs_moc})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A type from a file's anonymous namespace is a test's base class; included into the unity file,
+  # the compiler takes the test file for a header and warns of it.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(ARG_WIDGETS)
     target_link_libraries(${target} PRIVATE tx_test_main_widgets)
   elseif(ARG_GUI)
@@ -177,13 +198,20 @@ function(tx_tests target folder)
   tx_test_pch(${kind})
   target_precompile_headers(${target} REUSE_FROM tx_test_pch_${kind})
   target_compile_options(${target} PRIVATE -O1 -g1)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    # One variable a property: a list of two would be split into separate properties on the way.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      ENVIRONMENT_MODIFICATION "TX_TEST_TMP=set:${CMAKE_BINARY_DIR}/test-tmp"
-    DISCOVERY_TIMEOUT 30)
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${target})
+    if(ARG_SHARDS GREATER 1)
+      set(name ${target}.${shard})
+    endif()
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      ENVIRONMENT_MODIFICATION "TX_TEST_TMP=set:${CMAKE_BINARY_DIR}/test-tmp")
+  endforeach()
 endfunction()
 
 # tx_bench(<target> <source> [DEPS ...])

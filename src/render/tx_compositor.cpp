@@ -5,7 +5,7 @@
 #include "platform/image/dissolve_node.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/player_composition_video_source.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "platform/sys/clock.h"
 #include "render/frame_renderer.h"
 #include "render/picture_in_picture_node.h"
@@ -186,7 +186,7 @@ TXCompositor::~TXCompositor()
         job.request->finishCancelledRequest();
 }
 
-void TXCompositor::renderContextChanged(std::shared_ptr<RenderContext> context)
+void TXCompositor::renderContextChanged(std::shared_ptr<VideoRenderContext> context)
 {
     std::unique_lock guard(contextLock_);
     context_ = std::move(context);

@@ -31,7 +31,7 @@ namespace tx {
 
 class Clock;
 class FrameRenderer;
-class RenderContext;
+class VideoRenderContext;
 class RenderMeter;
 
 class TXCompositor : public VideoCompositor {
@@ -54,7 +54,7 @@ public:
     TXCompositor& operator=(const TXCompositor&) = delete;
 
     // Waits for the frames being drawn, then swaps the context.
-    void renderContextChanged(std::shared_ptr<RenderContext> context) override;
+    void renderContextChanged(std::shared_ptr<VideoRenderContext> context) override;
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override;
     // Every request started before this call and not yet being drawn is finished as cancelled;
     // requests started afterwards are drawn.
@@ -91,7 +91,7 @@ private:
     ImageRenderer imageRenderer_;
 
     std::shared_mutex contextLock_; // shared while a frame is drawn, exclusive to swap the context
-    std::shared_ptr<RenderContext> context_;
+    std::shared_ptr<VideoRenderContext> context_;
 
     // The last values taken from the live project, used while its lock is busy. Replacing one here
     // never frees it: the live project keeps every value it replaced until readers let go.

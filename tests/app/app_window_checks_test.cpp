@@ -32,6 +32,8 @@ protected:
     {
         clearStudioKeys();
         AppDriver::SetUp();
+        // Each test is a first launch, which opens the help.
+        Defaults::standard().remove(MainView::welcomedKey);
     }
     void TearDown() override
     {
@@ -42,7 +44,6 @@ protected:
     static void clearStudioKeys()
     {
         Defaults& d = Defaults::standard();
-        // Each test is a first launch, which opens the help.
         for (const QString& key : {Workspace::undockedKey, Workspace::studioLayoutKey, MainView::welcomedKey})
             d.remove(key);
         for (Module m : Modules::allCases())

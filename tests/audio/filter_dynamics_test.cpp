@@ -8,6 +8,7 @@
 #include "audio/gate_processor.h"
 #include "audio/hum_processor.h"
 #include "audio/limiter_processor.h"
+#include "audio/test_rate.h"
 #include "audio_buffers.h"
 #include "test_catalog.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using test::AudioBuffers;
 using test::rms;
-constexpr double sr = 48000;
+using test::sr;
 
 TEST(Decibels, Conversions)
 {

@@ -14,7 +14,7 @@ namespace tx {
 namespace {
 
 // Writes a 32-bit float stereo WAV at 48 kHz from per-frame amplitudes of a 997 Hz tone.
-void writeTone(const QString& path, const std::vector<float>& amplitude)
+void writeLoudnessTone(const QString& path, const std::vector<float>& amplitude)
 {
     QByteArray h = test::wavHeader(2, 48000, 32, true, quint32(amplitude.size() * 8));
     for (std::size_t i = 0; i < amplitude.size(); ++i) {
@@ -38,7 +38,7 @@ protected:
     QString file(const std::vector<float>& amplitude)
     {
         const QString p = dir->filePath(QStringLiteral("t%1.wav").arg(++count));
-        writeTone(p, amplitude);
+        writeLoudnessTone(p, amplitude);
         return p;
     }
     std::unique_ptr<QTemporaryDir> dir;

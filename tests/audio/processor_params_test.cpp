@@ -4,6 +4,7 @@
 #include "audio/audio_fx_values.h"
 #include "audio/audio_processors.h"
 #include "audio/hv_processor.h"
+#include "audio/test_rate.h"
 #include "audio_buffers.h"
 #include "test_catalog.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using test::AudioBuffers;
 using test::rms;
-constexpr double sr = 48000;
+using test::sr;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 

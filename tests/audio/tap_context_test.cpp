@@ -8,6 +8,7 @@
 #include "audio/audio_taps.h"
 #include "audio/meter_store.h"
 #include "audio/tap_context.h"
+#include "audio/test_rate.h"
 #include "editor/live_project.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
+using test::sr;
 constexpr int frames = 512;
 constexpr double bufferSeconds = frames / sr;
 
@@ -268,7 +269,7 @@ TEST(TapContextPrepare, MonoAndZeroChannelFormatsMixOneChannelAndIgnorePans)
 }
 
 // Gain cases on a DC input: the sample values tell which stages ran.
-struct GainCase {
+struct TapGainCase {
     std::string name;
     std::function<void(Mix&)> setup;
     double t; // buffer start, composition seconds
@@ -276,7 +277,7 @@ struct GainCase {
     float right; // right channel, last sample
 };
 
-class TapContextGain : public ::testing::TestWithParam<GainCase> { };
+class TapContextGain : public ::testing::TestWithParam<TapGainCase> { };
 
 TEST_P(TapContextGain, MixesTheBuffer)
 {
@@ -295,48 +296,48 @@ const float halfDB = std::pow(10.0f, -6.0f / 20);
 const float fadeStep = float(1.0 / sr); // gain of one sample into a 1 s fade
 
 INSTANTIATE_TEST_SUITE_P(Cases, TapContextGain,
-    ::testing::Values(GainCase {"unity_clip_untouched", [](Mix&) {}, 1.5, 1, 1, 1},
-        GainCase {"clip_gain", [](Mix& m) { m.clip().gainDB = -6; }, 1.5, halfDB, halfDB, halfDB},
-        GainCase {"gap_gets_only_track_stages",
+    ::testing::Values(TapGainCase {"unity_clip_untouched", [](Mix&) {}, 1.5, 1, 1, 1},
+        TapGainCase {"clip_gain", [](Mix& m) { m.clip().gainDB = -6; }, 1.5, halfDB, halfDB, halfDB},
+        TapGainCase {"gap_gets_only_track_stages",
             [](Mix& m) {
                 m.clip().gainDB = -6;
                 m.clip().pan = -1;
                 m.track().volume = 0.5;
             },
             0.2, 0.5, 0.5, 0.5},
-        GainCase {"middle_decides_the_clip", [](Mix& m) { m.clip().gainDB = -6; }, 1 - 0.4 * bufferSeconds,
+        TapGainCase {"middle_decides_the_clip", [](Mix& m) { m.clip().gainDB = -6; }, 1 - 0.4 * bufferSeconds,
             halfDB, halfDB, halfDB},
-        GainCase {
+        TapGainCase {
             "middle_in_the_gap", [](Mix& m) { m.clip().gainDB = -6; }, 1 - 0.6 * bufferSeconds, 1, 1, 1},
-        GainCase {"muted_clip_with_fade_is_silent",
+        TapGainCase {"muted_clip_with_fade_is_silent",
             [](Mix& m) {
                 m.clip().muted = true;
                 m.clip().fadeIn = 1;
             },
             1.5, 0, 0, 0},
-        GainCase {"fade_in_from_the_clip_start", [](Mix& m) { m.clip().fadeIn = 1; }, 1, 0,
+        TapGainCase {"fade_in_from_the_clip_start", [](Mix& m) { m.clip().fadeIn = 1; }, 1, 0,
             float(frames - 1) * fadeStep, float(frames - 1) * fadeStep},
-        GainCase {"fade_out_to_the_clip_end", [](Mix& m) { m.clip().fadeOut = 1; }, 3 - bufferSeconds,
+        TapGainCase {"fade_out_to_the_clip_end", [](Mix& m) { m.clip().fadeOut = 1; }, 3 - bufferSeconds,
             float(frames) * fadeStep, fadeStep, fadeStep},
-        GainCase {"volume_keys_ramp_over_the_buffer",
+        TapGainCase {"volume_keys_ramp_over_the_buffer",
             [](Mix& m) {
                 m.clip().volume.keys = {{0, 0, false}, {bufferSeconds, 1, false}};
             },
             1, 0, float(frames - 1) / frames, float(frames - 1) / frames},
-        GainCase {"clip_and_track_pan",
+        TapGainCase {"clip_and_track_pan",
             [](Mix& m) {
                 m.clip().pan = -1;
                 m.track().pan = 0.5;
             },
             1.5, 0.541196f, 0.541196f, 0},
-        GainCase {"track_volume_and_master",
+        TapGainCase {"track_volume_and_master",
             [](Mix& m) {
                 m.track().volume = 0.5;
                 m.project.masterVolume = 0.5;
             },
             1.5, 0.25, 0.25, 0.25},
-        GainCase {"first_buffer_after_prepare_is_at_full_gain", [](Mix& m) { m.track().volume = 2; }, 1.5, 2,
-            2, 2}),
+        TapGainCase {"first_buffer_after_prepare_is_at_full_gain", [](Mix& m) { m.track().volume = 2; }, 1.5,
+            2, 2, 2}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TapContextGlide, TrackGainChangesGlideOverOneBuffer)

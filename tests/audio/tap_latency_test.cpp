@@ -7,6 +7,7 @@
 #include "audio/audio_tap.h"
 #include "audio/audio_tap_registry.h"
 #include "audio/tap_context.h"
+#include "audio/test_rate.h"
 #include "editor/live_project.h"
 #include "model/project.h"
 #include "test_catalog.h"
@@ -19,7 +20,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
+using test::sr;
 constexpr int chunk = 256; // frames per buffer: a pre-roll of more takes several
 
 // The value of source frame n: distinct for every frame, so that a shift shows.

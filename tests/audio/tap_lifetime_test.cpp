@@ -15,10 +15,10 @@
 namespace tx {
 namespace {
 
-constexpr int frames = 512;
+constexpr int blockFrames = 512;
 
-struct Lane {
-    Lane()
+struct LifetimeLane {
+    LifetimeLane()
     {
         project.tracks = {Track {}};
         Track& track = project.tracks[0];
@@ -38,26 +38,26 @@ struct Lane {
 
 TEST(TapLifetime, BuildThreadPublishesWhileTheRenderThreadMixes)
 {
-    Lane lane;
+    LifetimeLane lane;
     AudioTapRegistry registry;
     LiveProject::shared().set(lane.project);
     auto ctx = TapContext::make(lane.segments, lane.trackID(), lane.project, false, &registry);
-    ctx->prepare({48000, 2, false, true}, frames);
+    ctx->prepare({48000, 2, false, true}, blockFrames);
 
     constexpr int publishes = 10000;
     std::atomic<bool> done {false};
     std::atomic<long> buffers {0};
     std::atomic<bool> bad {false};
     std::thread render([&] {
-        std::vector<float> l(frames), r(frames);
+        std::vector<float> l(blockFrames), r(blockFrames);
         double t = 0;
         auto mix = [&] {
-            for (int i = 0; i < frames; ++i)
+            for (int i = 0; i < blockFrames; ++i)
                 l[std::size_t(i)] = r[std::size_t(i)] = float(0.3 * std::sin(0.01 * i));
             TapBuffer list[2] = {{l.data(), l.size()}, {r.data(), r.size()}};
-            ctx->process(list, frames, t);
-            t = std::fmod(t + frames / 48000.0, 90.0);
-            for (int i = 0; i < frames; ++i)
+            ctx->process(list, blockFrames, t);
+            t = std::fmod(t + blockFrames / 48000.0, 90.0);
+            for (int i = 0; i < blockFrames; ++i)
                 if (!std::isfinite(l[std::size_t(i)]) || std::abs(l[std::size_t(i)]) > 4)
                     bad = true;
             buffers.fetch_add(1, std::memory_order_relaxed);
@@ -90,7 +90,7 @@ TEST(TapLifetime, BuildThreadPublishesWhileTheRenderThreadMixes)
 
 TEST(TapLifetime, ContextsDieWhileTheRegistryPublishes)
 {
-    Lane lane;
+    LifetimeLane lane;
     AudioTapRegistry registry;
     std::atomic<bool> done {false};
     std::thread publisher([&] {

@@ -4,6 +4,7 @@
 #include "audio/denoise_processor.h"
 #include "audio/pitch_processor.h"
 #include "audio/reverb_processor.h"
+#include "audio/test_rate.h"
 #include "audio_buffers.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 
 using test::AudioBuffers;
 using test::rms;
-constexpr double sr = 48000;
+using test::sr;
 
 TEST(DenoiseProcessor, AtZeroAmountAnImpulseComesOutDelayedBy1024)
 {

@@ -396,7 +396,7 @@ std::optional<QString> separateByWalking(Project& project, const QUuid& clipID)
 
 // New track, clip and link identifiers numbered in the order they first appear, so that two
 // separations of one project compare equal.
-Project numbered(Project p, const QSet<QUuid>& known)
+Project numberedSound(Project p, const QSet<QUuid>& known)
 {
     QHash<QUuid, QUuid> renamed;
     auto rename = [&](const QUuid& id) {
@@ -486,11 +486,11 @@ TEST_F(Sound, SeparatingManyClipsGivesWhatSeparatingOneAtATimeGave)
 
     load(p);
     EXPECT_EQ(model->separateAllVideoSound(), walkedCount);
-    EXPECT_EQ(numbered(project(), known), numbered(walked, known));
+    EXPECT_EQ(numberedSound(project(), known), numberedSound(walked, known));
 
     // One clip at a time through the model's static separation, too.
     Project single = p, walkedSingle = p;
     for (const QUuid& id : EditorModel::clipsWithSoundInPicture(p))
         EXPECT_EQ(EditorModel::separateSound(single, id), separateByWalking(walkedSingle, id));
-    EXPECT_EQ(numbered(single, known), numbered(walkedSingle, known));
+    EXPECT_EQ(numberedSound(single, known), numberedSound(walkedSingle, known));
 }

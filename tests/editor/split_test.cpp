@@ -7,7 +7,7 @@ namespace {
 
 class Split : public EditOps { };
 
-TransitionInstance dissolve()
+TransitionInstance splitDissolve()
 {
     TransitionInstance t;
     t.presetID = "t.cross-dissolve";
@@ -76,7 +76,7 @@ TEST_F(Split, PiecesCarryTheClipAndKeepWhatPlays)
     Project p;
     Clip c = makeClip("A", 1, 5);
     c.inPoint = 10;
-    c.transitionIn = dissolve();
+    c.transitionIn = splitDissolve();
     c.effects = {EffectInstance {}};
     c.fadeIn = 0.5;
     c.fadeOut = 0.75;
@@ -215,7 +215,7 @@ TEST_F(Split, DuplicatePutsTheCopyAfterTheClip)
 {
     Project p;
     Clip b = makeClip("B", 6, 3);
-    b.transitionIn = dissolve();
+    b.transitionIn = splitDissolve();
     p.tracks[2].clips = {makeClip("A", 2, 3), b};
     p.tracks[2].clips[0].linkID = QUuid::createUuid();
     p.tracks[3].clips = {makeClip("A (sound)", 2, 3)};

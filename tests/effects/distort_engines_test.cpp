@@ -4,7 +4,6 @@ using namespace tx;
 using namespace tx::test;
 
 namespace {
-const PixelRect kFrame {0, 0, 64, 36};
 }
 
 class DistortEngine : public testing::TestWithParam<const char*> { };

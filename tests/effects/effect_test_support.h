@@ -11,6 +11,9 @@
 
 namespace tx::test {
 
+// The frame of rampPicture(): what the engine tests render and compare over.
+inline const PixelRect kFrame {0, 0, 64, 36};
+
 // A 64 × 36 opaque picture with smooth colour ramps and a hard diagonal edge.
 inline Image rampPicture(int w = 64, int h = 36)
 {

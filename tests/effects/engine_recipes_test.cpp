@@ -11,8 +11,6 @@ using namespace tx::test;
 
 namespace {
 
-const PixelRect kFrame {0, 0, 64, 36};
-
 // The ramp with a partly transparent band, so that recipes meet alpha below 1.
 Image translucentRamp()
 {

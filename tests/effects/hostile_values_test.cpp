@@ -8,7 +8,6 @@ using namespace tx;
 using namespace tx::test;
 
 namespace {
-const PixelRect kFrame {0, 0, 64, 36};
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Values no control produces: not a number, infinities and finite values past any picture.

@@ -4,7 +4,6 @@ using namespace tx;
 using namespace tx::test;
 
 namespace {
-const PixelRect kFrame {0, 0, 64, 36};
 }
 
 class LightFilmEngine : public testing::TestWithParam<const char*> { };
@@ -25,13 +24,13 @@ INSTANTIATE_TEST_SUITE_P(All, LightFilmEngine,
         "leak", "flare", "sunbeams", "godrays", "grain", "scratch", "letterbox", "gate", "halation"),
     [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
-struct Identity {
+struct FilmIdentity {
     const char* name;
     const char* id;
     RenderContext::Params p;
 };
 
-class LightFilmIdentity : public testing::TestWithParam<Identity> { };
+class LightFilmIdentity : public testing::TestWithParam<FilmIdentity> { };
 
 TEST_P(LightFilmIdentity, GivesTheInput)
 {
@@ -42,12 +41,12 @@ TEST_P(LightFilmIdentity, GivesTheInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, LightFilmIdentity,
-    testing::Values(Identity {"FlareWithoutIntensity", "flare", {{"i", 0.0}}},
-        Identity {"LeakWithoutIntensity", "leak", {{"i", 0.0}}},
-        Identity {"GateWithoutWeave", "gate", {{"amt", 0.0}}},
-        Identity {"GrainWithoutAmount", "grain", {{"amt", 0.0}}},
-        Identity {"HalationWithoutIntensity", "halation", {{"i", 0.0}}}),
-    [](const testing::TestParamInfo<Identity>& i) { return std::string(i.param.name); });
+    testing::Values(FilmIdentity {"FlareWithoutIntensity", "flare", {{"i", 0.0}}},
+        FilmIdentity {"LeakWithoutIntensity", "leak", {{"i", 0.0}}},
+        FilmIdentity {"GateWithoutWeave", "gate", {{"amt", 0.0}}},
+        FilmIdentity {"GrainWithoutAmount", "grain", {{"amt", 0.0}}},
+        FilmIdentity {"HalationWithoutIntensity", "halation", {{"i", 0.0}}}),
+    [](const testing::TestParamInfo<FilmIdentity>& i) { return std::string(i.param.name); });
 
 TEST(LightEngines, LeakWithoutDriftStandsStill)
 {

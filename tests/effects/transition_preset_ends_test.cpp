@@ -81,16 +81,16 @@ const Pictures& picturesFor(RenderSize s)
 }
 
 // The largest channel difference between the rendered frame and the expected bytes, and where.
-struct Difference {
+struct EndsDifference {
     int most = 0, x = 0, y = 0;
 };
 
-Difference compare(const Image& rendered, const Picture& expected, RenderSize s)
+EndsDifference compareEnds(const Image& rendered, const Picture& expected, RenderSize s)
 {
     const int w = int(s.width), h = int(s.height);
     std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h) * 4);
     EXPECT_TRUE(ImageRenderer().render(rendered, {0, 0, w, h}, out.data(), w * 4));
-    Difference d;
+    EndsDifference d;
     const std::vector<std::uint8_t>& want = *expected.bytes;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const int diff = std::abs(int(out[i]) - int(want[i]));
@@ -100,7 +100,7 @@ Difference compare(const Image& rendered, const Picture& expected, RenderSize s)
     return d;
 }
 
-std::string describe(const Difference& d)
+std::string describe(const EndsDifference& d)
 {
     std::ostringstream s;
     s << d.most << "/255 (at " << d.x << ", " << d.y << " from the top left)";
@@ -125,11 +125,11 @@ TEST_P(TransitionPresetEnds, StartOnTheOutgoingClipAndEndOnTheIncomingOne)
         SCOPED_TRACE(std::to_string(int(size.width)) + "×" + std::to_string(int(size.height)));
         const Pictures& pic = picturesFor(size);
         const Picture& startTo = startsWithItsExtremeTones(preset) ? pic.midTo : pic.to;
-        const Difference start
-            = compare(engine->render(pic.from.image, startTo.image, 0, size, preset.params), pic.from, size);
+        const EndsDifference start = compareEnds(
+            engine->render(pic.from.image, startTo.image, 0, size, preset.params), pic.from, size);
         EXPECT_LE(start.most, kTolerance) << "at progress 0: " << describe(start);
-        const Difference end
-            = compare(engine->render(pic.from.image, pic.to.image, 1, size, preset.params), pic.to, size);
+        const EndsDifference end
+            = compareEnds(engine->render(pic.from.image, pic.to.image, 1, size, preset.params), pic.to, size);
         EXPECT_LE(end.most, kTolerance) << "at progress 1: " << describe(end);
     }
 }

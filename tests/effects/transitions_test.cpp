@@ -8,8 +8,8 @@ using namespace tx;
 using namespace tx::test;
 
 namespace {
-constexpr RenderSize kSize {320, 180};
-const PixelRect kFrame {0, 0, 320, 180};
+constexpr RenderSize kTransitionSize {320, 180};
+const PixelRect kTransitionFrame {0, 0, 320, 180};
 
 Image outgoing()
 {
@@ -33,7 +33,7 @@ Image run(std::string_view id, double p, TransitionParams params = {}, const Ima
 {
     const TransitionEngine* e = Transitions::find(id);
     EXPECT_NE(e, nullptr) << id;
-    return e ? e->render(from, to, p, kSize, params).cropped({0, 0, 320, 180}) : Image();
+    return e ? e->render(from, to, p, kTransitionSize, params).cropped({0, 0, 320, 180}) : Image();
 }
 
 Pixel at(const Image& i, int x, int y)
@@ -78,9 +78,9 @@ TEST_P(TransitionEnds, StartOnTheOutgoingAndLandOnTheIncomingPicture)
 {
     const std::string id = GetParam();
     if (id != "luma") {
-        EXPECT_LT(maxDifference(run(id, 0), outgoing(), kFrame), 1e-4) << id;
+        EXPECT_LT(maxDifference(run(id, 0), outgoing(), kTransitionFrame), 1e-4) << id;
     }
-    EXPECT_LT(maxDifference(run(id, 1), incoming(), kFrame), 1e-4) << id;
+    EXPECT_LT(maxDifference(run(id, 1), incoming(), kTransitionFrame), 1e-4) << id;
     // A transparent outgoing picture brings the clip in over transparency.
     const Image clear = Image::empty();
     EXPECT_LT(pixelAt(run(id, 0.0001, {}, clear), 5, 5).a, id == "luma" ? 1.01f : 0.01f);
@@ -97,15 +97,15 @@ INSTANTIATE_TEST_SUITE_P(All, TransitionEnds, testing::ValuesIn([] {
 
 TEST(Transitions, DissolveIsExactAtBothEndsAndHalfWayMixes)
 {
-    EXPECT_EQ(maxDifference(run("dissolve", 0), outgoing(), kFrame), 0);
-    EXPECT_EQ(maxDifference(run("dissolve", 1), incoming(), kFrame), 0);
+    EXPECT_EQ(maxDifference(run("dissolve", 0), outgoing(), kTransitionFrame), 0);
+    EXPECT_EQ(maxDifference(run("dissolve", 1), incoming(), kTransitionFrame), 0);
     const Pixel a = at(outgoing(), 30, 40), b = at(incoming(), 30, 40), m = at(run("dissolve", 0.5), 30, 40);
     expectColour(m, (a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, 1e-6f);
 }
 
 TEST(Transitions, DipPassesThroughItsColourAtTheMiddle)
 {
-    for (const Pixel& p : renderGrid(run("dip", 0.5), kFrame).px)
+    for (const Pixel& p : renderGrid(run("dip", 0.5), kTransitionFrame).px)
         ASSERT_EQ(p, (Pixel {0, 0, 0, 1}));
     expectColour(at(run("dip", 0.5, {{"r", 0.8}}), 100, 100), 0.8f, 0, 0, 1e-6f);
 }
@@ -134,7 +134,7 @@ TEST(Transitions, PushAndSlideUpwardBringTheIncomingPictureFromBelow)
         const Image m = run(id, 0.1, {{"angle", 90}});
         // E(0.1) = 0.5: the incoming picture fills the bottom half, its top row at the middle.
         EXPECT_TRUE(near(at(m, 100, 10), at(incoming(), 100, 100))) << id;
-        EXPECT_EQ(maxDifference(run(id, 1, {{"angle", 90}}), incoming(), kFrame), 0) << id;
+        EXPECT_EQ(maxDifference(run(id, 1, {{"angle", 90}}), incoming(), kTransitionFrame), 0) << id;
     }
     // The push moves the outgoing picture along; the slide leaves it in place.
     EXPECT_TRUE(near(at(run("slide", 0.1, {{"angle", 90}}), 100, 150), at(outgoing(), 100, 150)));
@@ -146,25 +146,25 @@ TEST(Transitions, BlurStepsAreSkippedBelowSigmaThreeTenths)
     // Peak 30 px: B(p)·30 < 0.3 for p < 0.0032.
     const double p = 0.003, s = p * p * (3 - 2 * p);
     const Image plain = tf("CIDissolveTransition", outgoing(), incoming(), s);
-    EXPECT_EQ(maxDifference(run("blurdissolve", p), plain, kFrame), 0);
+    EXPECT_EQ(maxDifference(run("blurdissolve", p), plain, kTransitionFrame), 0);
     EXPECT_GT(maxDifference(run("blurdissolve", 0.02),
-                  tf("CIDissolveTransition", outgoing(), incoming(), 0.0012), kFrame),
+                  tf("CIDissolveTransition", outgoing(), incoming(), 0.0012), kTransitionFrame),
         1e-3);
 }
 
 TEST(Transitions, FlashIsWhiteAtTheMiddle)
 {
     for (const double k : {2.0, 2.5, 4.0})
-        for (const Pixel& p : renderGrid(run("flash", 0.5, {{"k", k}}), kFrame).px)
+        for (const Pixel& p : renderGrid(run("flash", 0.5, {{"k", k}}), kTransitionFrame).px)
             ASSERT_GE(std::min({p.r, p.g, p.b}), 1.0f) << k;
 }
 
 TEST(Transitions, GlitchCutSwitchesAtTheMiddleAndIsPlainAtTheEnds)
 {
-    EXPECT_LT(maxDifference(run("glitchcut", 0), outgoing(), kFrame), 1e-6);
+    EXPECT_LT(maxDifference(run("glitchcut", 0), outgoing(), kTransitionFrame), 1e-6);
     // Warm outgoing, cool incoming: most of the frame tells which side of the cut it is on.
     const auto warmShare = [](const Image& i) {
-        const PixelGrid g = renderGrid(i, kFrame);
+        const PixelGrid g = renderGrid(i, kTransitionFrame);
         return double(std::count_if(g.px.begin(), g.px.end(), [](const Pixel& p) { return p.r > p.b; }))
             / double(g.px.size());
     };
@@ -184,8 +184,8 @@ TEST(Transitions, IrisOpensFromItsCentre)
     const Image closing = run("iris", 0.7, {{"out", 1}});
     EXPECT_EQ(at(closing, 160, 90), at(outgoing(), 160, 90));
     EXPECT_EQ(at(closing, 2, 2), at(incoming(), 2, 2));
-    EXPECT_LT(maxDifference(run("iris", 0, {{"out", 1}}), outgoing(), kFrame), 1e-6);
-    EXPECT_LT(maxDifference(run("iris", 1, {{"out", 1}}), incoming(), kFrame), 1e-6);
+    EXPECT_LT(maxDifference(run("iris", 0, {{"out", 1}}), outgoing(), kTransitionFrame), 1e-6);
+    EXPECT_LT(maxDifference(run("iris", 1, {{"out", 1}}), incoming(), kTransitionFrame), 1e-6);
 }
 
 TEST(Transitions, IrisOpensPastTheFarthestCornerWhateverItsRimAndCentre)
@@ -194,10 +194,10 @@ TEST(Transitions, IrisOpensPastTheFarthestCornerWhateverItsRimAndCentre)
     // far corner of an iris centred on another one.
     for (const TransitionParams& q : {TransitionParams {{"soft", 160}}, TransitionParams {{"x", 0}, {"y", 0}},
              TransitionParams {{"x", 1}, {"y", 0.2}, {"soft", 60}}}) {
-        EXPECT_LT(maxDifference(run("iris", 1, q), incoming(), kFrame), 1e-6);
+        EXPECT_LT(maxDifference(run("iris", 1, q), incoming(), kTransitionFrame), 1e-6);
         TransitionParams closing = q;
         closing["out"] = 1;
-        EXPECT_LT(maxDifference(run("iris", 0, closing), outgoing(), kFrame), 1e-6);
+        EXPECT_LT(maxDifference(run("iris", 0, closing), outgoing(), kTransitionFrame), 1e-6);
     }
     // The wide rim still grows from the centre: the centre comes in first, the corners last.
     const Image soft = run("iris", 0.4, {{"soft", 160}});
@@ -219,11 +219,12 @@ TEST(Transitions, LumaShowsBrightPartsFirstUnlessInverted)
     EXPECT_EQ(at(plain, 1, 50), at(from, 1, 50));
     EXPECT_EQ(at(inverted, 1, 50), at(ramp, 1, 50));
     EXPECT_EQ(at(inverted, 318, 50), at(from, 318, 50));
-    EXPECT_EQ(maxDifference(run("luma", 0.4, {{"inv", 0}}, from, ramp), plain, kFrame), 0);
+    EXPECT_EQ(maxDifference(run("luma", 0.4, {{"inv", 0}}, from, ramp), plain, kTransitionFrame), 0);
     // Both orders run from the outgoing picture to the incoming one; at p 0 dark first shows only
     // the darkest parts (L < 0.3) in part.
     for (const double inv : {0.0, 1.0}) {
-        EXPECT_EQ(maxDifference(run("luma", 1, {{"inv", inv}}, from, ramp), ramp, kFrame), 0) << inv;
+        EXPECT_EQ(maxDifference(run("luma", 1, {{"inv", inv}}, from, ramp), ramp, kTransitionFrame), 0)
+            << inv;
         EXPECT_EQ(at(run("luma", 0, {{"inv", inv}}, from, ramp), 160, 50), at(from, 160, 50)) << inv;
     }
     EXPECT_LT(at(run("luma", 0, {{"inv", 1}}, from, ramp), 1, 50).r, 0.5f);
@@ -238,9 +239,9 @@ TEST(Transitions, PixelDissolveBuildsItsCellsRightAfterTheStart)
     // Cells of 2 + 80 B(p) px: 4.5 px at p 0.01; within 0.2 % of the ends none, the plain dissolve.
     const auto dissolve
         = [](double p) { return tf("CIDissolveTransition", outgoing(), incoming(), p * p * (3 - 2 * p)); };
-    EXPECT_GT(maxDifference(run("pixelate", 0.01), dissolve(0.01), kFrame), 1e-3);
-    EXPECT_EQ(maxDifference(run("pixelate", 0.001), dissolve(0.001), kFrame), 0);
-    EXPECT_EQ(maxDifference(run("pixelate", 0.999), dissolve(0.999), kFrame), 0);
+    EXPECT_GT(maxDifference(run("pixelate", 0.01), dissolve(0.01), kTransitionFrame), 1e-3);
+    EXPECT_EQ(maxDifference(run("pixelate", 0.001), dissolve(0.001), kTransitionFrame), 0);
+    EXPECT_EQ(maxDifference(run("pixelate", 0.999), dissolve(0.999), kTransitionFrame), 0);
 }
 
 TEST(Transitions, LightLeakColours)
@@ -276,14 +277,14 @@ TEST(Transitions, SqueezeDarkensOnlyInItsHorizontalForm)
 TEST(Transitions, SpinTurnsBothWaysAndLandsUpright)
 {
     const Image cw = run("spin", 0.5), ccw = run("spin", 0.5, {{"dir", -1}});
-    EXPECT_GT(maxDifference(cw, ccw, kFrame), 0.05);
-    EXPECT_LT(maxDifference(run("spin", 1, {{"dir", -1}}), incoming(), kFrame), 1e-4);
+    EXPECT_GT(maxDifference(cw, ccw, kTransitionFrame), 0.05);
+    EXPECT_LT(maxDifference(run("spin", 1, {{"dir", -1}}), incoming(), kTransitionFrame), 1e-4);
 }
 
 TEST(Transitions, WhipHasNoBlurAtItsEnds)
 {
-    EXPECT_LT(maxDifference(run("whip", 0), outgoing(), kFrame), 1e-5);
-    EXPECT_LT(maxDifference(run("whip", 1), incoming(), kFrame), 1e-5);
+    EXPECT_LT(maxDifference(run("whip", 0), outgoing(), kTransitionFrame), 1e-5);
+    EXPECT_LT(maxDifference(run("whip", 1), incoming(), kTransitionFrame), 1e-5);
 }
 
 TEST(Transitions, AMissingFilterCutsHardAtTheMiddle)

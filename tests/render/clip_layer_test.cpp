@@ -15,7 +15,7 @@ namespace {
 
 constexpr QSize kFrame(32, 18);
 
-Image solid(double r, double g, double b, int w, int h)
+Image solidPicture(double r, double g, double b, int w, int h)
 {
     return Image::color(ImageColor {r, g, b, 1}).cropped({0, 0, double(w), double(h)});
 }
@@ -29,7 +29,7 @@ QImage draw(const std::optional<Image>& layer, QSize size = kFrame)
 struct VideoFixture {
     Project project;
     Clip clip;
-    std::optional<Image> frame = solid(1, 0, 0, 32, 18);
+    std::optional<Image> frame = solidPicture(1, 0, 0, 32, 18);
 
     VideoFixture()
     {
@@ -145,7 +145,7 @@ TEST(ClipLayerTest, AVideoClipKeepsItsLastFrameOnlyWhileItIsInTheProject)
     EXPECT_FALSE(layers.processed(f.clip, 3, *next, kFrame, f.source()).has_value());
 
     // Missing media yields nothing, cached frame or not.
-    f.frame = solid(0, 1, 0, 32, 18);
+    f.frame = solidPicture(0, 1, 0, 32, 18);
     layers.processed(f.clip, 3, f.project, kFrame, f.source());
     Project noMedia = f.project;
     noMedia.media.clear();
@@ -272,9 +272,9 @@ TEST_P(ClipLayerMaskReachTest, TheLayerEndsAtTheMasksReachWithTheSamePixels)
 {
     const QSize size(96, 54);
     // Opaque, with texture, so that a shifted or clipped mask shows.
-    Image picture = solid(0.2, 0.6, 0.9, 96, 54);
+    Image picture = solidPicture(0.2, 0.6, 0.9, 96, 54);
     for (int i = 0; i < 6; ++i)
-        picture = solid(0.1 * i, 1 - 0.15 * i, 0.5, 96 - 16 * i, 54 - 9 * i).compositedOver(picture);
+        picture = solidPicture(0.1 * i, 1 - 0.15 * i, 0.5, 96 - 16 * i, 54 - 9 * i).compositedOver(picture);
     MaskSettings mask;
     mask.enabled = true;
     mask.shape = GetParam().shape;
@@ -343,7 +343,7 @@ TEST(ClipLayerTest, MirrorThenTransformAboutTheFrameCentre)
 {
     VideoFixture f;
     // Left half red, right half blue.
-    f.frame = solid(1, 0, 0, 16, 18).compositedOver(solid(0, 0, 1, 32, 18));
+    f.frame = solidPicture(1, 0, 0, 16, 18).compositedOver(solidPicture(0, 0, 1, 32, 18));
     f.clip.flipX = true;
     ClipLayer layers;
     QImage frame = draw(layers.processed(f.clip, 3, f.project, kFrame, f.source()));
@@ -360,7 +360,7 @@ TEST(ClipLayerTest, MirrorThenTransformAboutTheFrameCentre)
 TEST(ClipLayerTest, AnAnamorphicSourceIsWidenedByItsPixelAspectBeforeTheFit)
 {
     // 12x9 stored pixels that are 4/3 wide show 16:9 and fill a 32x18 frame.
-    const Image stored = solid(1, 0, 0, 12, 9);
+    const Image stored = solidPicture(1, 0, 0, 12, 9);
     const QImage square = draw(ClipLayer::fit(stored, kFrame));
     EXPECT_EQ(qAlpha(square.pixel(1, 9)), 0); // 4:3 pillarboxed
     const QImage wide = draw(ClipLayer::fit(stored, kFrame, 4.0 / 3));

@@ -11,7 +11,7 @@ using namespace tx;
 
 namespace {
 
-constexpr QSize kFrame(16, 8);
+constexpr QSize kHookFrame(16, 8);
 
 // A solid colour clip on the top track, 2 s into a 5 s clip at t = 3.
 struct ColorClip {
@@ -28,10 +28,10 @@ struct ColorClip {
     }
     QImage picture(ClipLayer& layers) const
     {
-        const std::optional<Image> layer = layers.processed(clip, 3, project, kFrame, {});
+        const std::optional<Image> layer = layers.processed(clip, 3, project, kHookFrame, {});
         EXPECT_TRUE(layer.has_value());
         return ImageRenderer().renderToQImage(
-            layer ? *layer : Image(), {0, 0, kFrame.width(), kFrame.height()});
+            layer ? *layer : Image(), {0, 0, kHookFrame.width(), kHookFrame.height()});
     }
     QRgb drawn(ClipLayer& layers) const { return picture(layers).pixel(4, 4); }
 };

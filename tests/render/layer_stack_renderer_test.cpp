@@ -14,13 +14,15 @@ using namespace tx;
 
 namespace {
 
-constexpr QSize kFrame(16, 8);
+constexpr QSize kStackFrame(16, 8);
 
 using test::colourClip;
 
 QRgb centre(const Image& frame)
 {
-    return ImageRenderer().renderToQImage(frame, {0, 0, kFrame.width(), kFrame.height()}).pixel(8, 4);
+    return ImageRenderer()
+        .renderToQImage(frame, {0, 0, kStackFrame.width(), kStackFrame.height()})
+        .pixel(8, 4);
 }
 
 // Video tracks in screen order: tracks[0] is the top layer, tracks[2] the bottom one.
@@ -54,15 +56,15 @@ TEST(LayerStackRendererTest, BackgroundIsOpaqueAndClipsAreDrawnFromStartToBefore
 {
     Project p = emptyProject();
     const LayerStackRenderer renderer;
-    EXPECT_EQ(centre(renderer.render(p, 0, kFrame, {})), 0xFF0000FFu);
+    EXPECT_EQ(centre(renderer.render(p, 0, kStackFrame, {})), 0xFF0000FFu);
 
     p.tracks[2].clips = {colourClip(1, 2, RGBA {1, 0, 0, 1})};
-    EXPECT_EQ(centre(renderer.render(p, 1, kFrame, {})), 0xFFFF0000u);
-    EXPECT_EQ(centre(renderer.render(p, 3, kFrame, {})), 0xFF0000FFu);
+    EXPECT_EQ(centre(renderer.render(p, 1, kStackFrame, {})), 0xFFFF0000u);
+    EXPECT_EQ(centre(renderer.render(p, 3, kStackFrame, {})), 0xFF0000FFu);
 
     // A hidden track draws nothing.
     p.tracks[2].hidden = true;
-    EXPECT_EQ(centre(renderer.render(p, 1, kFrame, {})), 0xFF0000FFu);
+    EXPECT_EQ(centre(renderer.render(p, 1, kStackFrame, {})), 0xFF0000FFu);
 }
 
 TEST(LayerStackRendererTest, LaterClipsAndUpperTracksDrawOnTop)
@@ -71,9 +73,9 @@ TEST(LayerStackRendererTest, LaterClipsAndUpperTracksDrawOnTop)
     // Stored out of order: the later start is drawn on top.
     p.tracks[2].clips = {colourClip(1, 4, RGBA {0, 1, 0, 1}), colourClip(0, 4, RGBA {1, 0, 0, 1})};
     const LayerStackRenderer renderer;
-    EXPECT_EQ(centre(renderer.render(p, 2, kFrame, {})), 0xFF00FF00u);
+    EXPECT_EQ(centre(renderer.render(p, 2, kStackFrame, {})), 0xFF00FF00u);
     p.tracks[0].clips = {colourClip(0, 4, RGBA {1, 1, 1, 1})};
-    EXPECT_EQ(centre(renderer.render(p, 2, kFrame, {})), 0xFFFFFFFFu);
+    EXPECT_EQ(centre(renderer.render(p, 2, kStackFrame, {})), 0xFFFFFFFFu);
 }
 
 TEST(LayerStackRendererTest, AnOpaqueFullFrameLayerReplacesWhatIsBelow)
@@ -91,7 +93,7 @@ TEST(LayerStackRendererTest, AnOpaqueFullFrameLayerReplacesWhatIsBelow)
         return FrameRenderer::SourceFrame {picture, {16, 8}, true};
     };
     const LayerStackRenderer renderer;
-    EXPECT_TRUE(renderer.render(p, 1, kFrame, source).sameRecipe(picture));
+    EXPECT_TRUE(renderer.render(p, 1, kStackFrame, source).sameRecipe(picture));
 }
 
 TEST(LayerStackRendererTest, MultiplyLeavesTransparentCornersAndWeightsByAlphaOnce)
@@ -104,7 +106,8 @@ TEST(LayerStackRendererTest, MultiplyLeavesTransparentCornersAndWeightsByAlphaOn
     layer.mask.feather = 0;
     p.tracks[0].clips = {layer};
     const LayerStackRenderer renderer;
-    const QImage frame = ImageRenderer().renderToQImage(renderer.render(p, 1, kFrame, {}), {0, 0, 16, 8});
+    const QImage frame
+        = ImageRenderer().renderToQImage(renderer.render(p, 1, kStackFrame, {}), {0, 0, 16, 8});
     EXPECT_EQ(frame.pixel(0, 0), 0xFFFFFFFFu);
     // 50 % black multiplied over white: half grey (alpha weighted once, not cubed).
     EXPECT_NEAR(qRed(frame.pixel(8, 4)), 128, 1);
@@ -132,7 +135,7 @@ TEST_P(LayerStackTransitionTest, ProgressAndTheOutgoingSide)
     p.tracks[1].clips = {in, out};
     RecordingTransitions engine;
     const LayerStackRenderer renderer({}, engine.hook());
-    renderer.render(p, in.start + k.into, kFrame, {});
+    renderer.render(p, in.start + k.into, kStackFrame, {});
     EXPECT_NEAR(engine.progress, k.progress, 1e-9);
     EXPECT_EQ(engine.fromWasClear, k.fromClear);
 }
@@ -152,16 +155,16 @@ TEST(LayerStackRendererTest, AFirstClipTransitionsFromClearAndAnUnknownEngineIsA
     p.tracks[1].clips = {in};
     RecordingTransitions engine;
     const LayerStackRenderer renderer({}, engine.hook());
-    renderer.render(p, 1.5, kFrame, {});
+    renderer.render(p, 1.5, kStackFrame, {});
     EXPECT_TRUE(engine.fromWasClear);
 
     p.tracks[1].clips[0].transitionIn->engine = QStringLiteral("t.unknown");
-    EXPECT_EQ(centre(renderer.render(p, 1.5, kFrame, {})), 0xFF00FF00u);
+    EXPECT_EQ(centre(renderer.render(p, 1.5, kStackFrame, {})), 0xFF00FF00u);
     // A hidden track draws nothing, transition or not.
     p.tracks[1].clips[0].transitionIn->engine = QStringLiteral("t.test");
     p.tracks[1].hidden = true;
     engine.progress = -1;
-    EXPECT_EQ(centre(renderer.render(p, 1.5, kFrame, {})), 0xFF0000FFu);
+    EXPECT_EQ(centre(renderer.render(p, 1.5, kStackFrame, {})), 0xFF0000FFu);
     EXPECT_EQ(engine.progress, -1);
 }
 
@@ -195,7 +198,7 @@ TEST(LayerStackRendererTest, SeveralRenderThreadsShareTheCachesWhileProjectsChan
         threads.emplace_back([&, n] {
             for (int i = 0; i < 20; ++i) {
                 const Project& p = (i + n) % 2 ? a : b;
-                const Image frame = renderer.render(p, 1, kFrame, source);
+                const Image frame = renderer.render(p, 1, kStackFrame, source);
                 EXPECT_EQ(ImageRenderer().renderToQImage(frame, {0, 0, 16, 8}).pixel(0, 0), 0xFF00FF00u);
             }
         });

@@ -11,7 +11,7 @@ using namespace tx;
 
 namespace {
 
-constexpr QSize kFrame(40, 20);
+constexpr QSize kMaskFrame(40, 20);
 
 // A rectangle mask centred in the frame: 20x10 px with the frame's 40x20.
 MaskSettings box()
@@ -33,8 +33,8 @@ Image red()
 QRgb at(const Image& image, int x, int y)
 {
     const ImageRenderer renderer;
-    const QImage picture = renderer.renderToQImage(image, {0, 0, kFrame.width(), kFrame.height()});
-    return picture.pixel(x, kFrame.height() - 1 - y);
+    const QImage picture = renderer.renderToQImage(image, {0, 0, kMaskFrame.width(), kMaskFrame.height()});
+    return picture.pixel(x, kMaskFrame.height() - 1 - y);
 }
 
 struct WantedCase {
@@ -89,7 +89,7 @@ TEST(MaskExtrasTest, RectangleIsStandardisedAndReadAtTheGivenTime)
     m.cx.setKey(0, 0.5);
     m.cx.setKey(2, 0.75);
     m.cx.keys[0].smooth = false;
-    const ImageRect r = MaskExtras::rectangle(m, 2, kFrame);
+    const ImageRect r = MaskExtras::rectangle(m, 2, kMaskFrame);
     EXPECT_DOUBLE_EQ(r.x, 20);
     EXPECT_DOUBLE_EQ(r.width, 20);
     EXPECT_DOUBLE_EQ(r.y, 5);
@@ -99,34 +99,35 @@ TEST(MaskExtrasTest, RectangleIsStandardisedAndReadAtTheGivenTime)
 TEST(MaskExtrasTest, CoverageIsWhiteInsideTheRoundedRectangleAndBlackElsewhere)
 {
     const ImageRect rect {10, 5, 20, 10};
-    const Image square = MaskExtras::coverage(rect, 0, std::nullopt, 0, kFrame);
+    const Image square = MaskExtras::coverage(rect, 0, std::nullopt, 0, kMaskFrame);
     EXPECT_EQ(at(square, 10, 5), 0xFFFFFFFFu); // corner pixel kept
     EXPECT_EQ(at(square, 9, 5), 0xFF000000u);
     EXPECT_EQ(square.extent(), (ImageRect {0, 0, 40, 20}));
 
-    const Image rounded = MaskExtras::coverage(rect, 4, std::nullopt, 0, kFrame);
+    const Image rounded = MaskExtras::coverage(rect, 4, std::nullopt, 0, kMaskFrame);
     EXPECT_EQ(at(rounded, 10, 5), 0xFF000000u); // corner cut away
     EXPECT_EQ(at(rounded, 20, 10), 0xFFFFFFFFu);
     EXPECT_EQ(at(rounded, 10, 10), 0xFFFFFFFFu); // straight side untouched
 
     // A huge radius is limited to half the shorter side; a sliver is all black.
-    EXPECT_EQ(at(MaskExtras::coverage(rect, 1000, std::nullopt, 0, kFrame), 20, 10), 0xFFFFFFFFu);
-    EXPECT_EQ(at(MaskExtras::coverage({10, 5, 0.5, 10}, 0, std::nullopt, 0, kFrame), 10, 10), 0xFF000000u);
+    EXPECT_EQ(at(MaskExtras::coverage(rect, 1000, std::nullopt, 0, kMaskFrame), 20, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(
+        at(MaskExtras::coverage({10, 5, 0.5, 10}, 0, std::nullopt, 0, kMaskFrame), 10, 10), 0xFF000000u);
 }
 
 TEST(MaskExtrasTest, HalfPlaneKeepsTheLeftOfTheEdgeFromTheInset)
 {
     // A vertical line at x = 20 going up: its left is x < 20.
     const MaskExtras::Edge up {0.5, 0, 0.5, 1};
-    const Image plane = MaskExtras::halfPlane(up, 0, kFrame);
+    const Image plane = MaskExtras::halfPlane(up, 0, kMaskFrame);
     EXPECT_EQ(at(plane, 15, 10), 0xFFFFFFFFu);
     EXPECT_EQ(at(plane, 25, 10), 0xFF000000u);
     // Inset 5 moves the start of the kept side to x = 15.
-    const Image inset = MaskExtras::halfPlane(up, 5, kFrame);
+    const Image inset = MaskExtras::halfPlane(up, 5, kMaskFrame);
     EXPECT_EQ(at(inset, 17, 10), 0xFF000000u);
     EXPECT_EQ(at(inset, 12, 10), 0xFFFFFFFFu);
     // Two equal points give a finite picture, not NaN.
-    const Image degenerate = MaskExtras::halfPlane({0.5, 0.5, 0.5, 0.5}, 0, kFrame);
+    const Image degenerate = MaskExtras::halfPlane({0.5, 0.5, 0.5, 0.5}, 0, kMaskFrame);
     const ImageRenderer renderer;
     for (const Pixel& p : renderer.renderPixels(degenerate, {0, 0, 40, 20}))
         ASSERT_TRUE(std::isfinite(p.a));
@@ -137,7 +138,7 @@ TEST(MaskExtrasTest, ApplyCutsThePictureAndDrawsTheBorderRingInside)
     MaskSettings m = box();
     m.border = 2;
     m.borderColor = RGBA {0, 0, 1, 1};
-    const Image out = MaskExtras::apply(red(), m, 0, kFrame);
+    const Image out = MaskExtras::apply(red(), m, 0, kMaskFrame);
     // The layer ends at the mask's reach: the 20x10 box and two pixels around it.
     EXPECT_EQ(out.extent(), (ImageRect {8, 3, 24, 14}));
     EXPECT_EQ(at(out, 5, 10), 0x00000000u); // outside: transparent
@@ -148,12 +149,12 @@ TEST(MaskExtrasTest, ApplyCutsThePictureAndDrawsTheBorderRingInside)
     // Without a colour the ring is opaque white; a border wider than half the box fills it.
     m.borderColor.reset();
     m.border = 6;
-    EXPECT_EQ(at(MaskExtras::apply(red(), m, 0, kFrame), 20, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(at(MaskExtras::apply(red(), m, 0, kMaskFrame), 20, 10), 0xFFFFFFFFu);
 
     // Inverted: the outside is kept and no ring is drawn.
     m.border = 2;
     m.invert = true;
-    const Image inverted = MaskExtras::apply(red(), m, 0, kFrame);
+    const Image inverted = MaskExtras::apply(red(), m, 0, kMaskFrame);
     EXPECT_EQ(at(inverted, 5, 10), 0xFFFF0000u);
     EXPECT_EQ(at(inverted, 10, 10), 0x00000000u);
     EXPECT_EQ(at(inverted, 20, 10), 0x00000000u);
@@ -167,7 +168,7 @@ TEST(MaskExtrasTest, ApplyCutsAlongTheEdgeAndRunsTheRingAlongIt)
     m.edge = QList<double> {0.5, 0, 0.5, 1}; // keep x < 20
     m.border = 2;
     m.borderColor = RGBA {0, 1, 0, 1};
-    const Image out = MaskExtras::apply(red(), m, 0, kFrame);
+    const Image out = MaskExtras::apply(red(), m, 0, kMaskFrame);
     EXPECT_EQ(at(out, 25, 10), 0x00000000u);
     // The cut line and the inner line each have a one-pixel ramp (x 19 to 20, and 17 to 18).
     EXPECT_EQ(qAlpha(at(out, 19, 10)), 128);
@@ -180,7 +181,7 @@ TEST(MaskExtrasTest, FeatherSoftensOnlyTheOuterEdge)
     MaskSettings m = box();
     m.feather = 3;
     m.border = 2;
-    const Image out = MaskExtras::apply(red(), m, 0, kFrame);
+    const Image out = MaskExtras::apply(red(), m, 0, kMaskFrame);
     const QRgb outside = at(out, 8, 10), edge = at(out, 10, 10);
     EXPECT_GT(qAlpha(outside), 0); // the feather reaches outside the box
     EXPECT_LT(qAlpha(edge), 255);

@@ -19,25 +19,25 @@ using namespace tx;
 
 namespace {
 
-constexpr QSize kFrame(64, 36);
+constexpr QSize kMaskedFrame(64, 36);
 const PixelRect kPixels {0, 0, 64, 36};
 
 // An opaque 64×36 frame, every pixel different, a different pattern per seed.
 Image textured(int seed)
 {
-    auto bytes
-        = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kFrame.width()) * kFrame.height() * 4);
-    for (int y = 0; y < kFrame.height(); ++y)
-        for (int x = 0; x < kFrame.width(); ++x) {
-            std::uint8_t* p = bytes->data() + (std::size_t(y) * kFrame.width() + x) * 4;
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(
+        std::size_t(kMaskedFrame.width()) * kMaskedFrame.height() * 4);
+    for (int y = 0; y < kMaskedFrame.height(); ++y)
+        for (int x = 0; x < kMaskedFrame.width(); ++x) {
+            std::uint8_t* p = bytes->data() + (std::size_t(y) * kMaskedFrame.width() + x) * 4;
             p[0] = std::uint8_t(x * 4 + seed * 40);
             p[1] = std::uint8_t(y * 7 + seed * 23);
             p[2] = std::uint8_t((x + y) * 3 + seed * 61);
             p[3] = 255;
         }
     const std::uint8_t* data = bytes->data();
-    return Image::fromBgra(std::shared_ptr<const void>(bytes, data), data, kFrame.width(), kFrame.height(),
-        kFrame.width() * 4, true);
+    return Image::fromBgra(std::shared_ptr<const void>(bytes, data), data, kMaskedFrame.width(),
+        kMaskedFrame.height(), kMaskedFrame.width() * 4, true);
 }
 
 struct Scene {
@@ -121,7 +121,7 @@ Image stepByStep(const Scene& s, double t)
         for (const Clip& c : track.clips) {
             Image layer = s.frames.at(c.id);
             if (c.mask.enabled)
-                layer = ClipLayer::applyMask(layer, c.mask, t - c.start, kFrame).cropped(frame);
+                layer = ClipLayer::applyMask(layer, c.mask, t - c.start, kMaskedFrame).cropped(frame);
             result = !c.mask.enabled && c.blend == BlendMode::normal
                 ? layer
                 : LayerStackRenderer::composite(layer, result, c.blend).cropped(frame);
@@ -151,7 +151,8 @@ TEST(MaskedLayersTest, OnePassWithKeptMasksGivesTheStepByStepPixels)
     const LayerStackRenderer renderer;
     const std::vector<Pixel> want = pixels(stepByStep(s, 1));
     for (int frame = 0; frame < 3; ++frame)
-        EXPECT_EQ(differing(pixels(renderer.render(s.project, 1, kFrame, s.source())), want), 0) << frame;
+        EXPECT_EQ(differing(pixels(renderer.render(s.project, 1, kMaskedFrame, s.source())), want), 0)
+            << frame;
     // Five masks, one of them with its ring's inner shape: computed for the first frame only.
     EXPECT_EQ(renderer.clipLayer().masks().computeCount(), 6u);
 }
@@ -171,7 +172,7 @@ TEST(MaskedLayersTest, AKeyframedMaskFollowsItsKeysAndIsNeverShownStale)
         bool computes;
     } frames[] = {{0.5, true}, {1.0, true}, {1.5, true}, {1.0, false}};
     for (const auto& f : frames) {
-        EXPECT_EQ(differing(pixels(renderer.render(s.project, f.t, kFrame, s.source())),
+        EXPECT_EQ(differing(pixels(renderer.render(s.project, f.t, kMaskedFrame, s.source())),
                       pixels(stepByStep(s, f.t))),
             0)
             << f.t;
@@ -181,7 +182,7 @@ TEST(MaskedLayersTest, AKeyframedMaskFollowsItsKeysAndIsNeverShownStale)
     }
     // Played on, each mask keeps the shapes of a few frames, not of every frame it passed.
     for (int frame = 0; frame < 20; ++frame)
-        pixels(renderer.render(s.project, 0.05 + frame / 40.0, kFrame, s.source()));
+        pixels(renderer.render(s.project, 0.05 + frame / 40.0, kMaskedFrame, s.source()));
     EXPECT_LE(renderer.clipLayer().masks().entryCount(), 6u * CoverageCache::Limits {}.perOwner);
 }
 
@@ -219,7 +220,7 @@ TEST(MaskedLayersTest, MasksChangingWhileFramesAreInFlightShowTheProjectEachFram
                     p = values[v];
                     current = (current + 1) % values.size();
                 }
-                wrong += differing(pixels(renderer.render(*p, 1, kFrame, source)), want[v]) != 0;
+                wrong += differing(pixels(renderer.render(*p, 1, kMaskedFrame, source)), want[v]) != 0;
             }
         });
     for (std::thread& t : threads)

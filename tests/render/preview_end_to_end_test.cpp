@@ -15,8 +15,8 @@ using namespace tx;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
+constexpr int kPreviewWidth = 320;
+constexpr int kPreviewHeight = 180;
 
 class PreviewEndToEnd : public ::testing::Test, protected test::RealPreview {
 protected:
@@ -42,10 +42,10 @@ protected:
         m.duration = 4;
         m.hasVideo = true;
         m.hasAudio = true;
-        m.size = {kWidth, kHeight};
+        m.size = {kPreviewWidth, kPreviewHeight};
         Project p;
-        p.settings.width = kWidth;
-        p.settings.height = kHeight;
+        p.settings.width = kPreviewWidth;
+        p.settings.height = kPreviewHeight;
         p.media = {m};
         Clip a;
         a.name = "A";
@@ -76,15 +76,16 @@ protected:
     // Mean absolute difference of the colour channels.
     static double difference(const PixelBuffer& frame, const QByteArray& reference)
     {
-        if (reference.size() != kWidth * kHeight * 4 || frame.width() != kWidth || frame.height() != kHeight)
+        if (reference.size() != kPreviewWidth * kPreviewHeight * 4 || frame.width() != kPreviewWidth
+            || frame.height() != kPreviewHeight)
             return 255;
         double sum = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kPreviewHeight; ++y)
+            for (int x = 0; x < kPreviewWidth; ++x)
                 for (int c = 0; c < 3; ++c)
                     sum += std::abs(int(frame.row(y)[4 * x + c])
-                        - int(std::uint8_t(reference[(y * kWidth + x) * 4 + c])));
-        return sum / (kWidth * kHeight * 3.0);
+                        - int(std::uint8_t(reference[(y * kPreviewWidth + x) * 4 + c])));
+        return sum / (kPreviewWidth * kPreviewHeight * 3.0);
     }
 
     bool frameShownAt(double t)
@@ -170,8 +171,8 @@ TEST_F(PreviewEndToEnd, TheModelsPreviewPlayerHandsOnTheFramesShown)
     const PreviewFrame& last = received.back();
     EXPECT_EQ(last.owner.get(), static_cast<const void*>(shown.get()));
     EXPECT_EQ(last.bits, shown->data());
-    EXPECT_EQ(last.width, kWidth);
-    EXPECT_EQ(last.height, kHeight);
+    EXPECT_EQ(last.width, kPreviewWidth);
+    EXPECT_EQ(last.height, kPreviewHeight);
     EXPECT_EQ(last.bytesPerRow, shown->bytesPerRow());
 
     model->player().removeFrameSink(token);

@@ -30,10 +30,10 @@ using namespace tx;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
+constexpr int kGapWidth = 320;
+constexpr int kGapHeight = 180;
 constexpr double kSplit = 5.0125; // between frames 150 and 151
-constexpr double kLength = 30;
+constexpr double kGapLength = 30;
 
 class TimelineGap : public ::testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(test::makeMedia(dir->filePath("music.m4a"),
             {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-ac", "2", "-c:a",
                 "aac"}));
-        QImage still(kWidth, kHeight, QImage::Format_RGB32);
+        QImage still(kGapWidth, kGapHeight, QImage::Format_RGB32);
         still.fill(QColor(255, 0, 0));
         ASSERT_TRUE(still.save(dir->filePath("still.png")));
     }
@@ -67,7 +67,7 @@ protected:
         m.hasVideo = video;
         m.hasAudio = audio;
         m.isImage = image;
-        m.size = {kWidth, kHeight};
+        m.size = {kGapWidth, kGapHeight};
         return m;
     }
     static Clip clip(const MediaItem& m, double start, double duration, double inPoint = 0)
@@ -87,14 +87,14 @@ protected:
         const MediaItem first = item("first.mp4", 6, true, false);
         const MediaItem second = item("second.mp4", 8, true, false);
         const MediaItem still = item("still.png", 5, true, false, true);
-        const MediaItem music = item("music.m4a", kLength, false, true);
+        const MediaItem music = item("music.m4a", kGapLength, false, true);
         Project p;
-        p.settings.width = kWidth;
-        p.settings.height = kHeight;
+        p.settings.width = kGapWidth;
+        p.settings.height = kGapHeight;
         p.settings.fps = 30;
         p.media = {first, second, still, music};
         p.tracks[2].clips = {clip(first, 0, split), clip(second, 10, 8), clip(still, 18, 5)};
-        p.tracks[3].clips = {clip(music, 0, split), clip(music, split, kLength - split, split)};
+        p.tracks[3].clips = {clip(music, 0, split), clip(music, split, kGapLength - split, split)};
         return p;
     }
 
@@ -111,14 +111,14 @@ std::array<double, 3> meanColour(const QString& path, int n)
                       "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
                   &rgb),
         0);
-    if (rgb.size() < kWidth * kHeight * 3)
+    if (rgb.size() < kGapWidth * kGapHeight * 3)
         return {-1, -1, -1};
     std::array<double, 3> sum {0, 0, 0};
-    for (int i = 0; i < kWidth * kHeight; ++i)
+    for (int i = 0; i < kGapWidth * kGapHeight; ++i)
         for (int c = 0; c < 3; ++c)
             sum[c] += quint8(rgb[i * 3 + c]);
     for (double& s : sum)
-        s /= kWidth * kHeight;
+        s /= kGapWidth * kGapHeight;
     return sum;
 }
 
@@ -144,8 +144,8 @@ TEST_F(TimelineGap, BuildsCoverEveryFrameOfTheirComposition)
             const auto built = Builder::build(gapTimeline(split), exporting, options, &error);
             ASSERT_TRUE(built) << error.toStdString();
             const MediaTime duration = built->composition->duration();
-            EXPECT_EQ(duration.seconds(), kLength) << "split " << split;
-            EXPECT_EQ(built->duration, kLength);
+            EXPECT_EQ(duration.seconds(), kGapLength) << "split " << split;
+            EXPECT_EQ(built->duration, kGapLength);
             const auto& vc = built->videoComposition;
             const std::int64_t frames = std::int64_t(std::ceil(duration.seconds() * 30 - 1e-6));
             for (std::int64_t k = 0; k < frames; ++k)
@@ -198,9 +198,9 @@ TEST_F(TimelineGap, ExportThroughTheQueueLastsTheTimelineWithBlackInTheGap)
         QStringLiteral("900"));
     EXPECT_NEAR(probe(path, {"-select_streams", "v:0", "-show_entries", "stream=duration", "-of", "csv=p=0"})
                     .toDouble(),
-        kLength, 1e-3);
+        kGapLength, 1e-3);
     EXPECT_NEAR(
-        probe(path, {"-show_entries", "format=duration", "-of", "csv=p=0"}).toDouble(), kLength, 0.05);
+        probe(path, {"-show_entries", "format=duration", "-of", "csv=p=0"}).toDouble(), kGapLength, 0.05);
 
     // Frame 150 is the last of the first clip, 151 and 7.5 s lie in the gap, 20 s in the still.
     for (const int n : {151, 225, 299}) {
@@ -248,7 +248,7 @@ TEST_F(TimelineGapPlayback, PlaysOverTheGapAndTheOddSplitToTheEnd)
     (void)model->edit(QString(), noTracks(), [&](Project& q) { q = gapTimeline(); });
     ASSERT_TRUE(
         pumpUntil([&] { return player->currentItem() != nullptr; }, [&] { scheduler.advance(0.01); }));
-    EXPECT_DOUBLE_EQ(player->currentItem()->duration(), kLength);
+    EXPECT_DOUBLE_EQ(player->currentItem()->duration(), kGapLength);
 
     // From before the split over the gap into the second clip.
     model->seek(4.5, SeekMode::exact);
@@ -272,9 +272,9 @@ TEST_F(TimelineGapPlayback, PlaysOverTheGapAndTheOddSplitToTheEnd)
     ASSERT_TRUE(pumpUntil([&] { return !model->playing(); }, [&] { scheduler.advance(1.0 / 30); }));
     EXPECT_FALSE(player->error()) << player->error()->message.toStdString();
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::paused);
-    EXPECT_GT(player->currentTime(), kLength - 0.05);
+    EXPECT_GT(player->currentTime(), kGapLength - 0.05);
     // The viewer ends on the frame at the player's time, one of the last two.
-    const double end = std::min(std::floor(player->currentTime() * 30 + 1e-6), kLength * 30 - 1) / 30;
+    const double end = std::min(std::floor(player->currentTime() * 30 + 1e-6), kGapLength * 30 - 1) / 30;
     EXPECT_TRUE(pumpUntil([&] {
         const auto f = player->currentFrame();
         return f && std::abs(f->time - end) < 1e-9;

@@ -11,7 +11,7 @@
 using namespace tx;
 
 namespace {
-constexpr QSize kFrame(16, 8);
+constexpr QSize kTransitionFrame(16, 8);
 
 using test::colourClip;
 
@@ -29,7 +29,9 @@ Project cutWith(const QString& engine, QMap<QString, double> params = {})
 QRgb centreAt(const Project& p, double t)
 {
     const LayerStackRenderer renderer({}, transitionHook());
-    return ImageRenderer().renderToQImage(renderer.render(p, t, kFrame, {}), {0, 0, 16, 8}).pixel(8, 4);
+    return ImageRenderer()
+        .renderToQImage(renderer.render(p, t, kTransitionFrame, {}), {0, 0, 16, 8})
+        .pixel(8, 4);
 }
 } // namespace
 
@@ -51,5 +53,6 @@ TEST(TransitionHookTest, ParametersReachTheEngineAndUnknownEnginesDrawTheClipPla
         {{QStringLiteral("r"), 1}, {QStringLiteral("g"), 1}, {QStringLiteral("b"), 1}});
     EXPECT_EQ(centreAt(white, 2.5), 0xFFFFFFFFu);
     EXPECT_EQ(centreAt(cutWith(QStringLiteral("t.cross-dissolve")), 2.5), 0xFF00FF00u);
-    EXPECT_FALSE(transitionHook()(QStringLiteral("nope"), Image::empty(), Image::empty(), 0.5, kFrame, {}));
+    EXPECT_FALSE(
+        transitionHook()(QStringLiteral("nope"), Image::empty(), Image::empty(), 0.5, kTransitionFrame, {}));
 }

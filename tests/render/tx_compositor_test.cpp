@@ -2,7 +2,7 @@
 
 #include "model/project.h"
 #include "platform/media/asynchronous_video_composition_request.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "platform/sys/clock.h"
 #include "render/basic_frame_renderer.h"
 #include "render/tx_instruction.h"
@@ -78,7 +78,7 @@ private:
 
 std::shared_ptr<AsynchronousVideoCompositionRequest> request(double t,
     std::shared_ptr<const VideoCompositionInstruction> instruction,
-    std::map<std::int32_t, PixelBufferRef> sources, std::shared_ptr<RenderContext> context,
+    std::map<std::int32_t, PixelBufferRef> sources, std::shared_ptr<VideoRenderContext> context,
     AsynchronousVideoCompositionRequest::Completion done)
 {
     return std::make_shared<AsynchronousVideoCompositionRequest>(MediaTime::fromSeconds(t, 600),
@@ -139,7 +139,7 @@ TEST(TXCompositorTest, CancellingFinishesTheWaitingRequestsAndDrawsTheNextOne)
     LiveProject live;
     auto gate = std::make_shared<GateRenderer>();
     TXCompositor compositor(TXCompositor::Options {&live, gate, nullptr, 2, nullptr});
-    compositor.renderContextChanged(std::make_shared<RenderContext>(QSize(8, 6)));
+    compositor.renderContextChanged(std::make_shared<VideoRenderContext>(QSize(8, 6)));
     auto instruction = std::make_shared<TXInstruction>(
         TimeRange {MediaTime::zero(), MediaTime(10, 1)}, std::vector<std::int32_t> {});
     Outcomes outcomes;
@@ -176,7 +176,7 @@ TEST(TXCompositorTest, ARequestWithoutRenderContextFailsAndLaterOnesAreDrawn)
     EXPECT_EQ(first[0].error->domain, QStringLiteral("Tavrix"));
     EXPECT_EQ(first[0].error->code, 1);
 
-    compositor.renderContextChanged(std::make_shared<RenderContext>(QSize(8, 6)));
+    compositor.renderContextChanged(std::make_shared<VideoRenderContext>(QSize(8, 6)));
     compositor.startRequest(request(0, instruction, {}, nullptr, outcomes.completion(1)));
     EXPECT_EQ(outcomes.waitFor(2)[1].outcome, Outcome::composed);
 }
@@ -201,7 +201,7 @@ TEST(TXCompositorTest, DrawsTheRoutedSourceOverTheBackgroundFromTheLiveOrThePinn
     LiveProject::Routes routes {{clip.id, LiveProject::Route {7, 1, {4, 4}}}};
     TXCompositor compositor(
         TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 2, nullptr});
-    compositor.renderContextChanged(std::make_shared<RenderContext>(QSize(8, 4)));
+    compositor.renderContextChanged(std::make_shared<VideoRenderContext>(QSize(8, 4)));
     const TimeRange range {MediaTime::zero(), MediaTime(10, 1)};
     Outcomes outcomes;
     compositor.startRequest(
@@ -240,7 +240,7 @@ TEST(TXCompositorTest, AFullFrameSourceIsCopiedWhenOpaqueAndBlendedOverTheBackgr
     const LiveProject::Routes routes {{clip.id, LiveProject::Route {7, 1, {4, 2}}}};
     TXCompositor compositor(
         TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 2, nullptr});
-    compositor.renderContextChanged(std::make_shared<RenderContext>(QSize(4, 2)));
+    compositor.renderContextChanged(std::make_shared<VideoRenderContext>(QSize(4, 2)));
     const auto instruction = std::make_shared<TXInstruction>(
         TimeRange {MediaTime::zero(), MediaTime(10, 1)}, std::vector<std::int32_t> {7}, routes);
 

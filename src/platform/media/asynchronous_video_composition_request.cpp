@@ -1,13 +1,13 @@
 #include "platform/media/asynchronous_video_composition_request.h"
 
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "platform/media/video_composition_instruction.h"
 
 namespace tx {
 
 AsynchronousVideoCompositionRequest::AsynchronousVideoCompositionRequest(MediaTime time,
     std::shared_ptr<const VideoCompositionInstruction> instruction,
-    std::map<std::int32_t, PixelBufferRef> sources, std::shared_ptr<RenderContext> context,
+    std::map<std::int32_t, PixelBufferRef> sources, std::shared_ptr<VideoRenderContext> context,
     Completion completion)
     : time_(time)
     , instruction_(std::move(instruction))

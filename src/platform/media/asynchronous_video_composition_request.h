@@ -16,7 +16,7 @@
 
 namespace tx {
 
-class RenderContext;
+class VideoRenderContext;
 class VideoCompositionInstruction;
 
 class AsynchronousVideoCompositionRequest {
@@ -31,7 +31,7 @@ public:
 
     AsynchronousVideoCompositionRequest(MediaTime time,
         std::shared_ptr<const VideoCompositionInstruction> instruction,
-        std::map<std::int32_t, PixelBufferRef> sources, std::shared_ptr<RenderContext> context,
+        std::map<std::int32_t, PixelBufferRef> sources, std::shared_ptr<VideoRenderContext> context,
         Completion completion);
     ~AsynchronousVideoCompositionRequest();
 
@@ -40,7 +40,7 @@ public:
     {
         return instruction_;
     }
-    std::shared_ptr<RenderContext> renderContext() const { return context_; }
+    std::shared_ptr<VideoRenderContext> renderContext() const { return context_; }
     std::vector<std::int32_t> sourceTrackIDs() const;
     // The decoded frame of a composition video track at this time; null when the track shows
     // nothing here (a gap, or not a required track).
@@ -57,7 +57,7 @@ private:
     MediaTime time_;
     std::shared_ptr<const VideoCompositionInstruction> instruction_;
     std::map<std::int32_t, PixelBufferRef> sources_;
-    std::shared_ptr<RenderContext> context_;
+    std::shared_ptr<VideoRenderContext> context_;
     Completion completion_;
     std::atomic<bool> done_ {false};
 };

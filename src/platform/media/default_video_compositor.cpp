@@ -1,14 +1,14 @@
 #include "platform/media/default_video_compositor.h"
 
 #include "platform/media/asynchronous_video_composition_request.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 
 #include <QPainter>
 #include <cstring>
 
 namespace tx {
 
-void DefaultVideoCompositor::renderContextChanged(std::shared_ptr<RenderContext> context)
+void DefaultVideoCompositor::renderContextChanged(std::shared_ptr<VideoRenderContext> context)
 {
     std::lock_guard lock(mutex_);
     context_ = std::move(context);
@@ -16,7 +16,7 @@ void DefaultVideoCompositor::renderContextChanged(std::shared_ptr<RenderContext>
 
 void DefaultVideoCompositor::startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request)
 {
-    std::shared_ptr<RenderContext> ctx;
+    std::shared_ptr<VideoRenderContext> ctx;
     {
         std::lock_guard lock(mutex_);
         ctx = context_;

@@ -11,13 +11,13 @@ namespace tx {
 
 class DefaultVideoCompositor : public VideoCompositor {
 public:
-    void renderContextChanged(std::shared_ptr<RenderContext> context) override;
+    void renderContextChanged(std::shared_ptr<VideoRenderContext> context) override;
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override;
     void cancelAllPendingVideoCompositionRequests() override { }
 
 private:
     std::mutex mutex_;
-    std::shared_ptr<RenderContext> context_;
+    std::shared_ptr<VideoRenderContext> context_;
 };
 
 } // namespace tx

@@ -1,7 +1,7 @@
 #include "platform/media/video_composition_renderer.h"
 
 #include "platform/media/default_video_compositor.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "platform/media/shared_frame_store.h"
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_compositor.h"
@@ -30,7 +30,7 @@ struct VideoCompositionRenderer::Impl {
     std::shared_ptr<const Composition> composition;
     VideoComposition vc;
     std::shared_ptr<VideoCompositor> compositor;
-    std::shared_ptr<RenderContext> context;
+    std::shared_ptr<VideoRenderContext> context;
     std::map<std::int32_t, std::unique_ptr<TrackFrameSource>> sources;
     std::shared_ptr<Outstanding> outstanding = std::make_shared<Outstanding>();
 
@@ -73,7 +73,7 @@ VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composi
         d->compositor = d->vc.customVideoCompositorFactory();
     if (!d->compositor)
         d->compositor = std::make_shared<DefaultVideoCompositor>();
-    d->context = std::make_shared<RenderContext>(d->vc.renderSize);
+    d->context = std::make_shared<VideoRenderContext>(d->vc.renderSize);
     d->compositor->renderContextChanged(d->context);
     // One frame source per video track any instruction asks for. Read once from start to end,
     // the tracks share what they decode of the same media, which the store must know of every

@@ -8,13 +8,13 @@
 namespace tx {
 
 class AsynchronousVideoCompositionRequest;
-class RenderContext;
+class VideoRenderContext;
 
 class VideoCompositor {
 public:
     virtual ~VideoCompositor() = default;
     // Before the first request and whenever the output size changes. Any thread.
-    virtual void renderContextChanged(std::shared_ptr<RenderContext> context) = 0;
+    virtual void renderContextChanged(std::shared_ptr<VideoRenderContext> context) = 0;
     // Must return quickly; the request is finished later, on any thread, exactly once.
     virtual void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) = 0;
     // Finish every request not yet finished as cancelled.

@@ -1,6 +1,7 @@
 // "Choir & Stack" measured on an impulse (placement and gain of each voice) and on sines (the
 // octave layer, the dry path).
 #include "audio/kernels/choir_stack_kernel.h"
+#include "audio/test_rate.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
 
@@ -13,7 +14,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
+using test::sr;
 
 double sum(const std::vector<float>& x, int from, int to)
 {

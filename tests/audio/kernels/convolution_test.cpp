@@ -4,6 +4,7 @@
 #include "audio/kernels/convolution_kernel.h"
 #include "audio/kernels/ir_gen.h"
 #include "audio/kernels/noise.h"
+#include "audio/test_rate.h"
 #include "audio/wav_header.h"
 #include "kernel_harness.h"
 #include "model/brastock_error.h"
@@ -23,7 +24,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
+using test::sr;
 
 std::vector<float> noise(int n, std::uint32_t seed)
 {

@@ -31,7 +31,7 @@ struct Phrase {
     std::vector<float> left, right;
 };
 
-Phrase phrase(double sr)
+Phrase pinPhrase(double sr)
 {
     Phrase p;
     auto append = [&](const std::vector<float>& l, const std::vector<float>& r) {
@@ -86,12 +86,12 @@ TEST_P(KernelOutputPin, MatchesTheRecordedSamples)
 {
     const PinCase& c = GetParam();
     auto k = test::makeKernel(c.def(), c.sr, c.values);
-    Phrase p = phrase(c.sr);
+    Phrase p = pinPhrase(c.sr);
     test::processStereo(*k, p.left, p.right);
     std::uint64_t h = hashOf(p);
     if (c.secondRate > 0) {
         k->prepare(c.secondRate, 4096);
-        Phrase again = phrase(c.secondRate);
+        Phrase again = pinPhrase(c.secondRate);
         test::processStereo(*k, again.left, again.right, 300);
         h = hashOf(again, h);
     }

@@ -132,7 +132,7 @@ TEST(Reverb, UnpreparedPassesTheInput)
 }
 
 // First sample at or after `from` that is not exactly zero.
-std::size_t onset(const std::vector<float>& x, std::size_t from)
+std::size_t reverbOnset(const std::vector<float>& x, std::size_t from)
 {
     while (from < x.size() && x[from] == 0)
         ++from;
@@ -162,11 +162,11 @@ TEST(TapeEcho, FirstEchoAtTheSetTimeAndRepeatsAtTheSameSpacing)
         return l;
     };
     const std::vector<float> once = run(0), twice = run(50);
-    EXPECT_EQ(onset(once, 1), 18000u);
+    EXPECT_EQ(reverbOnset(once, 1), 18000u);
     std::vector<float> repeat(once.size());
     for (std::size_t i = 0; i < once.size(); ++i)
         repeat[i] = twice[i] - once[i];
-    EXPECT_EQ(onset(repeat, 0), 36000u);
+    EXPECT_EQ(reverbOnset(repeat, 0), 36000u);
 }
 
 TEST(TapeEcho, TimeChangeGlidesWithAFourTenThousandthsStep)

@@ -17,14 +17,14 @@
 namespace tx {
 namespace {
 
-struct Stereo {
+struct StereoPair {
     std::vector<float> l, r;
 };
 
 // Independent noise on each side, so the side signal is as strong as the mid.
-Stereo noise(int frames)
+StereoPair stereoNoise(int frames)
 {
-    Stereo s {std::vector<float>(std::size_t(frames)), std::vector<float>(std::size_t(frames))};
+    StereoPair s {std::vector<float>(std::size_t(frames)), std::vector<float>(std::size_t(frames))};
     Noise a, b;
     b.s = 4242;
     for (int i = 0; i < frames; ++i) {
@@ -37,7 +37,7 @@ Stereo noise(int frames)
 TEST(Imager, WidthZeroPutsTheMidOnBothSidesTimesTheOutput)
 {
     auto k = test::makeKernel(ImagerKernel::effectDef(), 48000, {{"width", 0}, {"out", -6}});
-    Stereo in = noise(9600), x = in;
+    StereoPair in = stereoNoise(9600), x = in;
     test::processStereo(*k, x.l, x.r);
     const float o = hvDbToGain(-6);
     for (std::size_t i = 0; i < x.l.size(); ++i) {
@@ -50,7 +50,7 @@ TEST(Imager, AtTwentyHertzTheSideIsUnfilteredAndScaledByTheWidth)
 {
     for (float width : {100.0f, 200.0f}) {
         auto k = test::makeKernel(ImagerKernel::effectDef(), 48000, {{"width", width}, {"mono", 20}});
-        Stereo in = noise(4800), x = in;
+        StereoPair in = stereoNoise(4800), x = in;
         test::processStereo(*k, x.l, x.r);
         const float w = width / 100;
         for (std::size_t i = 0; i < x.l.size(); ++i) {
@@ -221,7 +221,7 @@ TEST_P(Morph, OutputIsTheWeightedFilterOutputsAtTheFixedCutoff)
     const MorphCase& c = GetParam();
     const double sr = 48000;
     auto k = test::makeKernel(ZMorphKernel::effectDef(), sr, {{"morph", c.morph}, {"cut", 900}, {"res", 40}});
-    Stereo in = noise(6000), x = in;
+    StereoPair in = stereoNoise(6000), x = in;
     test::processStereo(*k, x.l, x.r, 257);
     SVF ref;
     ref.set(900, 0.4, sr);
@@ -252,7 +252,7 @@ TEST(ZMorph, EnvelopeRaisesTheCutoffAndMixZeroIsIdentity)
     EXPECT_GT(lowpass(100), lowpass(0) + 20);
 
     auto k = test::makeKernel(ZMorphKernel::effectDef(), sr, {{"mix", 0}});
-    Stereo in = noise(4800), x = in;
+    StereoPair in = stereoNoise(4800), x = in;
     test::processStereo(*k, x.l, x.r);
     EXPECT_EQ(x.l, in.l);
     EXPECT_EQ(x.r, in.r);

@@ -3,6 +3,7 @@
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/mouth_click_kernel.h"
 #include "audio/kernels/pop_filter_kernel.h"
+#include "audio/test_rate.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
 #include "vocal_signals.h"
@@ -16,7 +17,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = test::vocalRate;
+using test::sr;
 
 std::vector<float> operator+(std::vector<float> a, const std::vector<float>& b)
 {
@@ -30,7 +31,7 @@ void append(std::vector<float>& a, const std::vector<float>& b)
     a.insert(a.end(), b.begin(), b.end());
 }
 
-double rms(const std::vector<float>& x, double fromS, double toS)
+double cleanupRms(const std::vector<float>& x, double fromS, double toS)
 {
     double e = 0;
     const auto a = std::size_t(fromS * sr), b = std::size_t(toS * sr);
@@ -69,12 +70,12 @@ TEST(DeBreath, BreathIsTurnedDownWhileThePhrasePeakIsNear)
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
     // Right after the phrase the breath is 12 dB down...
-    EXPECT_NEAR(test::toDB(rms(l, 0.7, 1.2) / rms(in, 0.7, 1.2)), -12, 0.3);
+    EXPECT_NEAR(test::toDB(cleanupRms(l, 0.7, 1.2) / cleanupRms(in, 0.7, 1.2)), -12, 0.3);
     EXPECT_NEAR(k->meter(FXKernel::gainReduction), 12, 0.01);
     // ...and once the peak has decayed to within 19 dB of it, it is no longer a breath.
-    EXPECT_NEAR(test::toDB(rms(l, 4.5, 5.5) / rms(in, 4.5, 5.5)), 0, 0.05);
+    EXPECT_NEAR(test::toDB(cleanupRms(l, 4.5, 5.5) / cleanupRms(in, 4.5, 5.5)), 0, 0.05);
     // The phrase itself passes untouched.
-    EXPECT_NEAR(test::toDB(rms(l, 0.05, 0.45) / rms(in, 0.05, 0.45)), 0, 1e-4);
+    EXPECT_NEAR(test::toDB(cleanupRms(l, 0.05, 0.45) / cleanupRms(in, 0.05, 0.45)), 0, 1e-4);
 }
 
 TEST(DeBreath, NearSilenceAndQuietVoiceAreLeftAlone)
@@ -232,9 +233,9 @@ TEST(MouthClick, ClickIsCutForLookAheadPlusLength)
     // loses (1 − gain) of its high-passed copy, which at 7 kHz still carries a phase shift, so the
     // click drops by about 5 dB rather than the full 24.
     const double shift = k->latencySamples() / sr;
-    const double click = rms(l, 0.2 + shift, 0.2005 + shift) / rms(in, 0.2, 0.2005);
+    const double click = cleanupRms(l, 0.2 + shift, 0.2005 + shift) / cleanupRms(in, 0.2, 0.2005);
     EXPECT_LT(test::toDB(click), -4);
-    EXPECT_NEAR(test::toDB(rms(l, 0.3, 0.45) / rms(in, 0.3 - shift, 0.45 - shift)), 0, 0.01);
+    EXPECT_NEAR(test::toDB(cleanupRms(l, 0.3, 0.45) / cleanupRms(in, 0.3 - shift, 0.45 - shift)), 0, 0.01);
 
     // Look-ahead (96) plus Click Length (144) frames after the last detected frame (the click's
     // 24 frames and its fading detector tail come before); a second click 3 ms (144 frames) later

@@ -5,6 +5,7 @@
 #include "audio/kernels/vocal_rider_kernel.h"
 #include "audio/kernels/vocal_smoother_kernel.h"
 #include "audio/kernels/vocal_strip_kernel.h"
+#include "audio/test_rate.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
 #include "vocal_signals.h"
@@ -19,7 +20,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = test::vocalRate;
+using test::sr;
 
 // A sine whose level reads `levelDB` on the rider's meter (a full-scale sine reads about 0 dB).
 std::vector<float> sineAt(double levelDB, double seconds, double freq = 1000)

@@ -3,6 +3,7 @@
 #include "audio/kernels/noise.h"
 #include "audio/kernels/smart_vocal_eq_kernel.h"
 #include "audio/kernels/vocal_assistant_kernel.h"
+#include "audio/test_rate.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
 
@@ -16,7 +17,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
+using test::sr;
 
 void setValue(FXKernel& k, int i, float v)
 {
@@ -39,15 +40,15 @@ std::vector<float> voice(double seconds, double amplitude = 1)
     return x;
 }
 
-void run(FXKernel& k, std::vector<float> x, int block = 480)
+void runTone(FXKernel& k, std::vector<float> x, int block = 480)
 {
     std::vector<float> r = x;
     test::processStereo(k, x, r, block);
 }
 
-void run(FXKernel& k, double seconds, int block = 480)
+void runTone(FXKernel& k, double seconds, int block = 480)
 {
-    run(k, std::vector<float>(std::size_t(seconds * sr), 0.0f), block);
+    runTone(k, std::vector<float>(std::size_t(seconds * sr), 0.0f), block);
 }
 
 // ---- Smart Vocal EQ ----
@@ -56,12 +57,12 @@ TEST(SmartVocalEQ, GainsHoldThroughSilence)
 {
     auto k = test::makeKernel(SmartVocalEQKernel::effectDef(), sr, {{"speed", 2}});
     auto* eq = static_cast<SmartVocalEQKernel*>(k.get());
-    run(*k, voice(4));
+    runTone(*k, voice(4));
     const auto steered = eq->shownGains();
     EXPECT_GT(std::fabs(steered[0]), 1.0f);
-    run(*k, 5); // the band powers fade, then the detector lets go
+    runTone(*k, 5); // the band powers fade, then the detector lets go
     const auto held = eq->shownGains();
-    run(*k, 2);
+    runTone(*k, 2);
     EXPECT_EQ(eq->shownGains(), held);
     for (int b = 0; b < SmartVocalEQKernel::bandCount; ++b)
         EXPECT_NEAR(held[std::size_t(b)], steered[std::size_t(b)], 1.0f) << b;
@@ -84,7 +85,7 @@ TEST_P(SmartVocalEQBounds, GainsStayWithinEightDecibels)
     Noise n;
     for (float& v : x)
         v += 1e-3f * n.next();
-    run(*k, x);
+    runTone(*k, x);
     float largest = 0;
     for (const float g : eq->shownGains()) {
         EXPECT_GE(g, -8.0f);
@@ -95,7 +96,7 @@ TEST_P(SmartVocalEQBounds, GainsStayWithinEightDecibels)
 
     // Amount 0 steers everything back to 0 dB.
     setValue(*k, SmartVocalEQKernel::amt, 0);
-    run(*k, x);
+    runTone(*k, x);
     for (const float g : eq->shownGains())
         EXPECT_NEAR(g, 0.0f, 0.01f);
 }
@@ -115,13 +116,13 @@ TEST_P(SmartVocalEQSpeed, GainsApproachWithTheTimeConstant)
     const double tau = speed == 0 ? 3.0 : (speed == 1 ? 1.0 : 0.3);
     auto k = test::makeKernel(SmartVocalEQKernel::effectDef(), sr, {{"amt", 0}, {"speed", float(speed)}});
     auto* eq = static_cast<SmartVocalEQKernel*>(k.get());
-    run(*k, voice(3)); // band powers settle while every gain stays at 0 dB
+    runTone(*k, voice(3)); // band powers settle while every gain stays at 0 dB
     for (const float g : eq->shownGains())
         ASSERT_EQ(g, 0.0f);
     setValue(*k, SmartVocalEQKernel::amt, 60);
-    run(*k, voice(tau));
+    runTone(*k, voice(tau));
     const auto partial = eq->shownGains();
-    run(*k, voice(tau * 15));
+    runTone(*k, voice(tau * 15));
     const auto settled = eq->shownGains();
     const std::size_t b = std::size_t(std::max_element(settled.begin(), settled.end(), [](float x, float y) {
         return std::fabs(x) < std::fabs(y);
@@ -147,7 +148,7 @@ TEST(MicModeler, AmountZeroIsTheOutputGainOnlyWhileTheFiltersRun)
     const float og = hvDbToGain(-6);
     for (std::size_t i = 0; i < in.size(); ++i)
         ASSERT_EQ(l[i], in[i] * og) << i;
-    run(*wet, in);
+    runTone(*wet, in);
     // Both have run their filters over the same input: with Amount back at 100 they agree.
     setValue(*dry, MicModelerKernel::mix, 100);
     const std::vector<float> next = voice(0.2);
@@ -223,7 +224,7 @@ TEST(MicModeler, VintageRibbonDarkensTheTopAndSoftensNegativeHalfWaves)
 TEST(MicModeler, ANewRateRedesignsTheFilters)
 {
     auto moved = test::makeKernel(MicModelerKernel::effectDef(), 48000, {{"mic", 3}, {"drive", 0}});
-    run(*moved, test::sine(1000, 48000, 4800, 0.1));
+    runTone(*moved, test::sine(1000, 48000, 4800, 0.1));
     moved->prepare(96000, 4096);
     auto fresh = test::makeKernel(MicModelerKernel::effectDef(), 96000, {{"mic", 3}, {"drive", 0}});
     auto level = [](FXKernel& k) {
@@ -240,18 +241,18 @@ TEST(VocalAssistant, RiderReturnsToZeroAtIntensityZeroAndHoldsBelowTheFloor)
 {
     auto k = test::makeKernel(VocalAssistantKernel::effectDef(), sr, {{"dess", 0}});
     auto* va = static_cast<VocalAssistantKernel*>(k.get());
-    run(*k, test::sine(1000, sr, int(2 * sr), 0.01)); // −40 dBFS: the rider lifts it
+    runTone(*k, test::sine(1000, sr, int(2 * sr), 0.01)); // −40 dBFS: the rider lifts it
     EXPECT_GT(va->rideDB(), 4.0f);
     setValue(*k, VocalAssistantKernel::intensity, 0);
-    run(*k, test::sine(1000, sr, int(4 * sr), 0.01));
+    runTone(*k, test::sine(1000, sr, int(4 * sr), 0.01));
     EXPECT_NEAR(va->rideDB(), 0.0f, 0.01f);
 
     setValue(*k, VocalAssistantKernel::intensity, 80);
-    run(*k, test::sine(1000, sr, int(2 * sr), 0.5)); // loud: the rider pulls down
+    runTone(*k, test::sine(1000, sr, int(2 * sr), 0.5)); // loud: the rider pulls down
     EXPECT_LT(va->rideDB(), -4.0f);
-    run(*k, test::sine(1000, sr, int(sr), 1e-4)); // −80 dBFS: the mean square fades below −55 dB
+    runTone(*k, test::sine(1000, sr, int(sr), 1e-4)); // −80 dBFS: the mean square fades below −55 dB
     const float held = va->rideDB();
-    run(*k, test::sine(1000, sr, int(2 * sr), 1e-4));
+    runTone(*k, test::sine(1000, sr, int(2 * sr), 1e-4));
     EXPECT_EQ(va->rideDB(), held);
 }
 
@@ -260,11 +261,11 @@ TEST(VocalAssistant, DeEssZeroBypassesAndKeepsTheLastGain)
     auto k = test::makeKernel(VocalAssistantKernel::effectDef(), sr, {{"dess", 100}});
     auto* va = static_cast<VocalAssistantKernel*>(k.get());
     std::vector<float> s = test::sine(8000, sr, int(sr), 0.2); // all sibilance
-    run(*k, s);
+    runTone(*k, s);
     const float cut = va->deEssGain();
     EXPECT_LT(cut, 0.5f);
     setValue(*k, VocalAssistantKernel::dess, 0);
-    run(*k, test::sine(200, sr, int(sr), 0.2));
+    runTone(*k, test::sine(200, sr, int(sr), 0.2));
     EXPECT_EQ(va->deEssGain(), cut);
 }
 
@@ -274,7 +275,7 @@ TEST(VocalAssistant, LimiterGainFallsBeforeThePeakLeavesTheLookAhead)
 {
     auto k = test::makeKernel(VocalAssistantKernel::effectDef(), sr, {{"int", 0}, {"dess", 0}});
     auto* va = static_cast<VocalAssistantKernel*>(k.get());
-    run(*k, 0.1);
+    runTone(*k, 0.1);
     float l = 4, r = 4;
     k->process(&l, &r, 1);
     EXPECT_EQ(l, 0.0f); // still the silence of 1 ms ago
@@ -285,7 +286,7 @@ TEST(VocalAssistant, LimiterGainFallsBeforeThePeakLeavesTheLookAhead)
     k->process(out.data(), outR.data(), int(out.size()));
     EXPECT_NEAR(out.back(), ceiling, 0.06f); // the peak arrives turned down to about the ceiling
     const int release = int(0.060 * sr) - int(out.size());
-    run(*k, std::vector<float>(std::size_t(release), 0.0f), release);
+    runTone(*k, std::vector<float>(std::size_t(release), 0.0f), release);
     EXPECT_NEAR((1 - va->limiterGain()) / (1 - g0), std::exp(-1.0), 0.01);
 }
 

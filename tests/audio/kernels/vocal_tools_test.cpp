@@ -16,7 +16,7 @@
 namespace tx {
 namespace {
 
-std::vector<float> noise(int frames, std::uint32_t seed, float amplitude)
+std::vector<float> vocalNoise(int frames, std::uint32_t seed, float amplitude)
 {
     Noise n;
     n.s = seed;
@@ -48,8 +48,8 @@ TEST(VocalIsolator, LevelsAtZeroDecibelsReconstructTheInputDelayed)
         auto k = test::makeKernel(VocalIsolatorKernel::effectDef(), sr, {{"voc", 0}, {"mus", 0}});
         const int n = k->latencySamples();
         // Partly shared, partly one-sided material, so the masks take every value.
-        const std::vector<float> shared = noise(6 * n, 7, 0.4f);
-        std::vector<float> inL = noise(6 * n, 8, 0.3f), inR = noise(6 * n, 9, 0.3f);
+        const std::vector<float> shared = vocalNoise(6 * n, 7, 0.4f);
+        std::vector<float> inL = vocalNoise(6 * n, 8, 0.3f), inR = vocalNoise(6 * n, 9, 0.3f);
         add(inL, shared);
         add(inR, shared);
         std::vector<float> l = inL, r = inR;
@@ -83,7 +83,7 @@ TEST(VocalIsolator, MonoInputIsVocalInsideTheBandOnly)
     auto* iso = static_cast<VocalIsolatorKernel*>(k.get());
     const int bin = 50; // 1172 Hz at 48 kHz, inside the band
     std::vector<float> climb;
-    const std::vector<float> x = noise(20000, 3, 0.5f);
+    const std::vector<float> x = vocalNoise(20000, 3, 0.5f);
     for (std::size_t i = 0; i < x.size() && climb.size() < 2; ++i) {
         float l = x[i], r = x[i];
         k->process(&l, &r, 1);
@@ -135,7 +135,7 @@ TEST(ResonanceTamer, CutsAStandingToneInsideTheBandByAtMost18dB)
         = test::makeKernel(ResonanceTamerKernel::effectDef(), sr, {{"depth", 100}, {"sharp", 2}, {"atk", 1}});
     auto* tamer = static_cast<ResonanceTamerKernel*>(k.get());
     const int frames = 3 * int(sr);
-    std::vector<float> l = noise(frames, 5, 0.01f);
+    std::vector<float> l = vocalNoise(frames, 5, 0.01f);
     add(l, test::sine(3000, sr, frames, 0.5));
     add(l, test::sine(200, sr, frames, 0.5)); // below Low: never cut
     std::vector<float> r = l;
@@ -161,7 +161,7 @@ TEST(ResonanceTamer, ListenToRemovedIsTheComplementAndSilencesTheEdges)
 {
     const double sr = 48000;
     const int frames = int(sr);
-    std::vector<float> in = noise(frames, 11, 0.05f);
+    std::vector<float> in = vocalNoise(frames, 11, 0.05f);
     add(in, test::sine(3000, sr, frames, 0.5));
     for (float& v : in)
         v += 0.3f; // 0 Hz

@@ -2,6 +2,7 @@
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/fx_scales.h"
 #include "audio/kernels/harmony_kernel.h"
+#include "audio/test_rate.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
 
@@ -14,7 +15,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
+using test::sr;
 
 CobbelTuneKernel& tuner(std::unique_ptr<FXKernel>& k)
 {

@@ -1,6 +1,7 @@
 #include "audio/kernels/formant_kernel.h"
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/talkbox_kernel.h"
+#include "audio/test_rate.h"
 #include "kernel_harness.h"
 #include "signal_harness.h"
 #include "vocal_signals.h"
@@ -14,7 +15,7 @@
 namespace tx {
 namespace {
 
-constexpr double sr = 48000;
+using test::sr;
 
 // Amplitude of harmonic n of 120 Hz over 60 whole periods from `from`.
 double harmonic(const std::vector<float>& x, int n, int from)

@@ -14,7 +14,7 @@ using namespace tx::test;
 namespace {
 
 constexpr int kW = 64, kH = 36;
-const ImageRect kFrame {0, 0, kW, kH};
+const ImageRect kCoverFrame {0, 0, kW, kH};
 const PixelRect kPixels {0, 0, kW, kH};
 
 // Opaque, every pixel different, so that a shifted or misread mask shows.
@@ -41,10 +41,10 @@ Image invertedDisc(double cx, double cy, double r, double feather)
 {
     return softDisc(cx, cy, r, 0)
         .compositedOver(Image::color(ImageColor::black()))
-        .cropped(kFrame)
+        .cropped(kCoverFrame)
         .clampedToExtent()
         .applyingGaussianBlur(feather)
-        .cropped(kFrame)
+        .cropped(kCoverFrame)
         .applyingFilter("CIColorInvert");
 }
 
@@ -81,12 +81,12 @@ struct KeptCase {
 };
 
 const KeptCase kKeptCases[] = {
-    {"FeatheredDiscInside", [] { return softDisc(30, 18, 10, 3); }, false, kFrame},
-    {"DiscHalfOutsideTheFrame", [] { return softDisc(4, 30, 12, 2.5); }, false, kFrame},
-    {"HardDisc", [] { return softDisc(30, 18, 10, 0); }, false, kFrame},
-    {"InvertedOverTheFrame", [] { return invertedDisc(40, 20, 9, 2); }, false, kFrame},
-    {"OverABackground", [] { return softDisc(30, 18, 10, 3); }, true, kFrame},
-    {"InvertedOverABackground", [] { return invertedDisc(40, 20, 9, 2); }, true, kFrame},
+    {"FeatheredDiscInside", [] { return softDisc(30, 18, 10, 3); }, false, kCoverFrame},
+    {"DiscHalfOutsideTheFrame", [] { return softDisc(4, 30, 12, 2.5); }, false, kCoverFrame},
+    {"HardDisc", [] { return softDisc(30, 18, 10, 0); }, false, kCoverFrame},
+    {"InvertedOverTheFrame", [] { return invertedDisc(40, 20, 9, 2); }, false, kCoverFrame},
+    {"OverABackground", [] { return softDisc(30, 18, 10, 3); }, true, kCoverFrame},
+    {"InvertedOverABackground", [] { return invertedDisc(40, 20, 9, 2); }, true, kCoverFrame},
     {"ReadOverPartOfTheFrame", [] { return softDisc(30, 18, 12, 4); }, false, {12.5, 6, 30, 20}},
 };
 
@@ -98,7 +98,7 @@ TEST_P(CoverageCacheKeptTest, TheKeptMaskBlendsLikeItsRecipe)
 {
     const KeptCase& c = GetParam();
     const Image background
-        = c.background ? Image::color(ImageColor {0.1, 0.2, 0.7, 0.5}).cropped(kFrame) : Image();
+        = c.background ? Image::color(ImageColor {0.1, 0.2, 0.7, 0.5}).cropped(kCoverFrame) : Image();
     const Image mask = c.mask();
     CoverageCache cache;
     const Image want = blendWithMask(picture(), mask, background).cropped(c.region);
@@ -117,7 +117,7 @@ TEST(CoverageCacheTest, AMaskIsComputedOncePerKeyAndAgainOnlyForANewOne)
     CoverageCache cache;
     // A new recipe for every frame, as the renderer makes them; the key follows the place.
     const auto frame = [&](double cx) {
-        const Image m = cache.kept(softDisc(cx, 18, 10, 3), discKey(cx), kFrame);
+        const Image m = cache.kept(softDisc(cx, 18, 10, 3), discKey(cx), kCoverFrame);
         return blendWithMask(picture(), m, {});
     };
     expectSamePixels(frame(30), blendWithMask(picture(), softDisc(30, 18, 10, 3), {}));
@@ -130,7 +130,7 @@ TEST(CoverageCacheTest, AMaskIsComputedOncePerKeyAndAgainOnlyForANewOne)
     EXPECT_EQ(cache.computeCount(), 2u);
     EXPECT_EQ(cache.entryCount(), 2u);
     // A picture that is never rendered computes nothing.
-    (void)cache.kept(softDisc(20, 18, 10, 3), discKey(20), kFrame);
+    (void)cache.kept(softDisc(20, 18, 10, 3), discKey(20), kCoverFrame);
     EXPECT_EQ(cache.computeCount(), 2u);
     cache.clear();
     EXPECT_EQ(cache.entryCount(), 0u);
@@ -143,7 +143,7 @@ TEST(CoverageCacheTest, TheMasksUsedLongestAgoMakeWayAtTheLimits)
     CoverageCache cache(CoverageCache::Limits {std::size_t(2) * kW * kH * sizeof(float), 8});
     const auto render = [&](const char* name, double cx) {
         ImageRenderer().renderPixels(
-            blendWithMask(picture(), cache.kept(invertedDisc(cx, 18, 8, 2), name, kFrame), {}), kPixels);
+            blendWithMask(picture(), cache.kept(invertedDisc(cx, 18, 8, 2), name, kCoverFrame), {}), kPixels);
     };
     render("a", 20);
     render("b", 30);
@@ -161,7 +161,7 @@ TEST(CoverageCacheTest, TheMasksUsedLongestAgoMakeWayAtTheLimits)
     CoverageCache one(CoverageCache::Limits {std::size_t(1) << 30, 1});
     for (const char* name : {"a", "b", "a"})
         ImageRenderer().renderPixels(
-            blendWithMask(picture(), one.kept(invertedDisc(20, 18, 8, 2), name, kFrame), {}), kPixels);
+            blendWithMask(picture(), one.kept(invertedDisc(20, 18, 8, 2), name, kCoverFrame), {}), kPixels);
     EXPECT_EQ(one.entryCount(), 1u);
     EXPECT_EQ(one.computeCount(), 3u);
 
@@ -169,7 +169,8 @@ TEST(CoverageCacheTest, TheMasksUsedLongestAgoMakeWayAtTheLimits)
     CoverageCache moving(CoverageCache::Limits {std::size_t(1) << 30, 8, 300, 2});
     const auto place = [&](const char* owner, double cx) {
         ImageRenderer().renderPixels(
-            blendWithMask(picture(), moving.kept(softDisc(cx, 18, 8, 2), discKey(cx), kFrame, owner), {}),
+            blendWithMask(
+                picture(), moving.kept(softDisc(cx, 18, 8, 2), discKey(cx), kCoverFrame, owner), {}),
             kPixels);
     };
     place("still", 10);
@@ -186,7 +187,7 @@ TEST(CoverageCacheTest, TheMasksUsedLongestAgoMakeWayAtTheLimits)
     CoverageCache idle(CoverageCache::Limits {std::size_t(1) << 30, 8, 2});
     const auto ask = [&](const char* name) {
         ImageRenderer().renderPixels(
-            blendWithMask(picture(), idle.kept(invertedDisc(20, 18, 8, 2), name, kFrame), {}), kPixels);
+            blendWithMask(picture(), idle.kept(invertedDisc(20, 18, 8, 2), name, kCoverFrame), {}), kPixels);
     };
     ask("a");
     ask("b");
@@ -234,7 +235,7 @@ TEST(CoverageCacheTest, FramesInFlightComputeAMissingMaskOnceAndReadKeptMasksWhi
                 for (int i = 0; i < frames; ++i) {
                     const Mask& m = masks[turns ? std::size_t(i + n) % masks.size() : 0];
                     const std::vector<Pixel> got = ImageRenderer().renderPixels(
-                        blendWithMask(picture(), cache.kept(m.recipe, m.key, kFrame), {}), kPixels);
+                        blendWithMask(picture(), cache.kept(m.recipe, m.key, kCoverFrame), {}), kPixels);
                     wrong += !same(got, m.want);
                 }
             });

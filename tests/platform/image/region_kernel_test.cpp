@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kReach = 5;
 
-Image picture()
+Image regionPicture()
 {
     return bgraImage(180, 120, [](int x, int y) {
         const std::uint8_t a = std::uint8_t(120 + (x * 3 + y * 5) % 136);
@@ -54,7 +54,7 @@ const RegionKernel kBoxMean(
         });
     });
 
-// The same mean pixel by pixel, reading through a sampler (transparent outside the picture).
+// The same mean pixel by pixel, reading through a sampler (transparent outside the regionPicture).
 Image reference(const Image& in, const ImageRect& extent, float offset)
 {
     const GeneralKernel mean(
@@ -99,7 +99,7 @@ TEST(RegionKernel, ComputesItsRegionFromTheInputAroundIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Image in = c.clamped ? picture().clampedToExtent() : picture();
+        const Image in = c.clamped ? regionPicture().clampedToExtent() : regionPicture();
         const Image got = kBoxMean.apply(c.extent, kReach, {in}, {0.01});
         EXPECT_EQ(got.extent(), c.extent);
         const PixelGrid g = renderGrid(got, c.render),
@@ -116,7 +116,7 @@ TEST(RegionKernel, ComputesItsRegionFromTheInputAroundIt)
 TEST(RegionKernel, ReadTwiceOverDifferentRectanglesGivesTheSamePixels)
 {
     // One user reads it in place, another around each of its pixels: both from the one region.
-    const Image in = picture();
+    const Image in = regionPicture();
     const Image mean = kBoxMean.apply(in.extent(), kReach, {in}, {0.0});
     const Image shifted = mean.transformed(AffineTransform::translation(7, -3)).cropped(in.extent());
     const Image both = shifted.compositedOver(mean);

@@ -23,7 +23,7 @@ using namespace tx::test;
 namespace {
 const PixelRect kFrame {0, 0, 64, 36};
 
-Image gradient()
+Image limitsGradient()
 {
     return bgraImage(64, 36, [](int x, int y) {
         return Rgba8 {std::uint8_t(4 * x), std::uint8_t(7 * y), std::uint8_t((x * y) % 256), 255};
@@ -155,7 +155,7 @@ TEST_P(ClampedWarp, ShowsWhatTheClampedSurroundingsShow)
     FilterParams params {{"inputCenter", ImageVector(32, 18)}, {"inputRadius", c.radius}};
     if (c.key)
         params.set(c.key, c.value);
-    const Image clamped = gradient().clampedToExtent();
+    const Image clamped = limitsGradient().clampedToExtent();
     const Image surroundings = clamped.cropped({-300, -300, 664, 636});
     const PixelRect around {-8, -8, 80, 52};
     const ImageRenderer renderer;
@@ -180,7 +180,7 @@ TEST(ClampedWarpReach, AFarReachHoldsNoMoreThanThePicture)
 {
     const FilterParams params {
         {"inputCenter", ImageVector(32, 18)}, {"inputRadius", 1e5}, {"inputScale", 0.8}};
-    const Image clamped = gradient().clampedToExtent();
+    const Image clamped = limitsGradient().clampedToExtent();
     const ImageRenderer renderer;
     const std::optional<std::vector<Pixel>> px
         = renderer.tryRenderPixels(clamped.applyingFilter("CIBumpDistortion", params), kFrame);
@@ -197,7 +197,7 @@ TEST(KaleidoscopeRegion, AnyFiniteAngleRenders)
 {
     const ImageRenderer renderer;
     for (const double angle : {1e30, -1e30, 1e308, 12345.678}) {
-        const Image out = gradient().applyingFilter("CIKaleidoscope",
+        const Image out = limitsGradient().applyingFilter("CIKaleidoscope",
             {{"inputCount", 6.0}, {"inputCenter", ImageVector(32, 18)}, {"inputAngle", angle}});
         const std::optional<std::vector<Pixel>> px = renderer.tryRenderPixels(out, kFrame);
         ASSERT_TRUE(px.has_value()) << angle;

@@ -14,24 +14,28 @@ using namespace tx;
 using namespace tx::test;
 
 namespace {
-constexpr int kW = 96, kH = 54;
-const PixelRect kFrame {0, 0, kW, kH};
+constexpr int kFilterW = 96, kFilterH = 54;
+const PixelRect kFilterFrame {0, 0, kFilterW, kFilterH};
 
 // Outgoing: warm ramp; incoming: a cool picture with a different ramp, so every pixel tells which
 // side it came from.
 Image outgoing()
 {
-    return bgraImage(kW, kH, [](int x, int) { return Rgba8 {std::uint8_t(200 + x / 2), 60, 20, 255}; });
+    return bgraImage(kFilterW, kFilterH, [](int x, int) {
+        return Rgba8 {std::uint8_t(200 + x / 2), 60, 20, 255};
+    });
 }
 Image incoming()
 {
-    return bgraImage(kW, kH, [](int, int y) { return Rgba8 {20, 70, std::uint8_t(150 + y), 255}; });
+    return bgraImage(kFilterW, kFilterH, [](int, int y) {
+        return Rgba8 {20, 70, std::uint8_t(150 + y), 255};
+    });
 }
 
 FilterParams paramsFor(const std::string& name, double t)
 {
     FilterParams p {{"inputImage", outgoing()}, {"inputTargetImage", incoming()}, {"inputTime", t}};
-    const ImageVector frame(0, 0, kW, kH), centre(kW / 2.0, kH / 2.0);
+    const ImageVector frame(0, 0, kFilterW, kFilterH), centre(kFilterW / 2.0, kFilterH / 2.0);
     if (name == "CICopyMachineTransition" || name == "CIPageCurlTransition") {
         p.set("inputExtent", frame);
         p.set("inputWidth", 30.0);
@@ -46,7 +50,7 @@ FilterParams paramsFor(const std::string& name, double t)
         p.set("inputCenter", centre);
         p.set("inputRadius", 30.0);
     } else if (name == "CIDisintegrateWithMaskTransition") {
-        p.set("inputMaskImage", Filter::apply("CIRandomGenerator", {}).cropped({0, 0, kW, kH}));
+        p.set("inputMaskImage", Filter::apply("CIRandomGenerator", {}).cropped({0, 0, kFilterW, kFilterH}));
     } else if (name == "CIBarsSwipeTransition") {
         p.set("inputWidth", 8.0);
     }
@@ -55,7 +59,7 @@ FilterParams paramsFor(const std::string& name, double t)
 
 float maxDiff(const Image& a, const Image& b)
 {
-    const PixelGrid ga = renderGrid(a, kFrame), gb = renderGrid(b, kFrame);
+    const PixelGrid ga = renderGrid(a, kFilterFrame), gb = renderGrid(b, kFilterFrame);
     float worst = 0;
     for (std::size_t i = 0; i < ga.px.size(); ++i)
         worst = std::max({worst, std::abs(ga.px[i].r - gb.px[i].r), std::abs(ga.px[i].g - gb.px[i].g),
@@ -67,7 +71,7 @@ float maxDiff(const Image& a, const Image& b)
 // which is high in the outgoing picture and low in the incoming one).
 double incomingShare(const Image& out)
 {
-    const PixelGrid g = renderGrid(out, kFrame);
+    const PixelGrid g = renderGrid(out, kFilterFrame);
     int n = 0;
     for (const Pixel& p : g.px)
         n += p.r < 0.45f;
@@ -95,8 +99,8 @@ TEST_P(TransitionFilter, TheIncomingPictureGainsGroundStepByStepAndPixelsStayFin
     for (const double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
         const Image out = Filter::apply(name, paramsFor(name, t));
         ASSERT_FALSE(out.isNull());
-        EXPECT_EQ(out.extent(), (ImageRect {0, 0, kW, kH}));
-        for (const Pixel& p : renderGrid(out, kFrame).px)
+        EXPECT_EQ(out.extent(), (ImageRect {0, 0, kFilterW, kFilterH}));
+        for (const Pixel& p : renderGrid(out, kFilterFrame).px)
             ASSERT_TRUE(std::isfinite(p.r) && std::isfinite(p.g) && std::isfinite(p.b) && std::isfinite(p.a));
         const double share = incomingShare(out);
         EXPECT_GE(share, last - 0.02) << name << " at " << t;
@@ -124,7 +128,7 @@ TEST(TransitionFilters, CopyMachineBarLightsTheMiddleOfItsWidth)
     // At t 0.5 the bar (30 px) is centred at 0.5·(96 + 30) − 15 = 48 along +x.
     const Image out = Filter::apply("CICopyMachineTransition", paramsFor("CICopyMachineTransition", 0.5));
     const Pixel lit = pixelAt(out, 48, 10);
-    const Pixel before = pixelAt(outgoing().cropped({0, 0, kW, kH}), 48, 10);
+    const Pixel before = pixelAt(outgoing().cropped({0, 0, kFilterW, kFilterH}), 48, 10);
     const Pixel after = pixelAt(incoming(), 48, 10);
     EXPECT_GT(lit.g, std::max(before.g, after.g) + 0.2f);
     // Behind the bar the target, ahead of it the outgoing picture.
@@ -143,8 +147,8 @@ TEST(TransitionFilters, AccordionShowsTheTargetBeyondTheFoldedWidth)
 
 TEST(TransitionFilters, DisintegrateShowsTheTargetWhereTheMaskIsBelowTheTime)
 {
-    const Image black = Image::color(ImageColor::black()).cropped({0, 0, kW, kH});
-    const Image white = Image::color(ImageColor::white()).cropped({0, 0, kW / 2.0, kH});
+    const Image black = Image::color(ImageColor::black()).cropped({0, 0, kFilterW, kFilterH});
+    const Image white = Image::color(ImageColor::white()).cropped({0, 0, kFilterW / 2.0, kFilterH});
     FilterParams p = paramsFor("CIDisintegrateWithMaskTransition", 0.5);
     p.set("inputMaskImage", white.compositedOver(black));
     p.set("inputShadowDensity", 0.0);
@@ -157,7 +161,7 @@ TEST(TransitionFilters, DisintegrateShowsTheTargetWhereTheMaskIsBelowTheTime)
 // the edge, then each pixel taken from the target where the pattern's value is below the time.
 TEST(TransitionFilters, ModMatchesTheWarpThenChooseRecipe)
 {
-    const double cx = kW / 2.0, cy = kH / 2.0, radius = 30, angle = 2, t = 0.45;
+    const double cx = kFilterW / 2.0, cy = kFilterH / 2.0, radius = 30, angle = 2, t = 0.45;
     const double push = 300.0 / 30 * std::sin(std::numbers::pi * t);
     const auto value = [=](double x, double y) {
         const double turn = (std::atan2(y - cy, x - cx) + angle) / (2 * std::numbers::pi);
@@ -177,7 +181,7 @@ TEST(TransitionFilters, ModMatchesTheWarpThenChooseRecipe)
     const Image want = GeneralKernel::inlined(
         [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
             return px[value(d.x, d.y) < t ? 1 : 0].sample(d.x, d.y);
-        }).apply({0, 0, kW, kH}, nullptr, {moved, incoming()});
+        }).apply({0, 0, kFilterW, kFilterH}, nullptr, {moved, incoming()});
     FilterParams p = paramsFor("CIModTransition", t);
     p.set("inputAngle", angle);
     const Image got = Filter::apply("CIModTransition", p);
@@ -192,7 +196,7 @@ TEST(TransitionFilters, ModMatchesTheWarpThenChooseRecipe)
 // all the same, not blacked out.
 TEST(TransitionFilters, RippleMatchesTheWarpMixAndShadeRecipe)
 {
-    const double cx = kW / 2.0, cy = kH / 2.0, width = 20, scale = 10, t = 0.55;
+    const double cx = kFilterW / 2.0, cy = kFilterH / 2.0, width = 20, scale = 10, t = 0.55;
     const double radius = t * (std::hypot(cx, cy) + width);
     const Image shading = bgraImage(40, 8, [](int x, int) {
         return Rgba8 {90, std::uint8_t(80 + x * 3), 90, 255};
@@ -223,7 +227,8 @@ TEST(TransitionFilters, RippleMatchesTheWarpMixAndShadeRecipe)
             return Pixel {(a.r * v + b.r * w) * light, (a.g * v + b.g * w) * light,
                 (a.b * v + b.b * w) * light, a.a * v + b.a * w};
         })
-                           .apply({0, 0, kW, kH}, [se](int i, const ImageRect& r) { return i == 2 ? se : r; },
+                           .apply({0, 0, kFilterW, kFilterH},
+                               [se](int i, const ImageRect& r) { return i == 2 ? se : r; },
                                {moved, incoming(), shading});
     FilterParams p = paramsFor("CIRippleTransition", t);
     p.set("inputShadingImage", shading);
@@ -242,8 +247,8 @@ TEST(TransitionFilters, PageCurlMatchesTheTwoWarpsRecipe)
     const double angle = 3.9, radius = 20, t = 0.4;
     const double dx = std::cos(angle), dy = std::sin(angle);
     double lo = 1e9, hi = -1e9;
-    for (const double x : {0.0, double(kW)})
-        for (const double y : {0.0, double(kH)}) {
+    for (const double x : {0.0, double(kFilterW)})
+        for (const double y : {0.0, double(kFilterH)}) {
             lo = std::min(lo, x * dx + y * dy);
             hi = std::max(hi, x * dx + y * dy);
         }
@@ -264,7 +269,7 @@ TEST(TransitionFilters, PageCurlMatchesTheTwoWarpsRecipe)
         return k.apply(
             outgoing().extent(),
             [](int, const ImageRect&) {
-                return ImageRect {0, 0, kW, kH};
+                return ImageRect {0, 0, kFilterW, kFilterH};
             },
             outgoing());
     };
@@ -286,7 +291,7 @@ TEST(TransitionFilters, PageCurlMatchesTheTwoWarpsRecipe)
             const float light
                 = s > axis ? float(0.65 + 0.35 * std::sqrt(std::max(0.0, 1 - (s - axis) / radius))) : 1.0f;
             return Pixel {o.r * light, o.g * light, o.b * light, o.a};
-        }).apply({0, 0, kW, kH}, nullptr, {warpedBy(front), warpedBy(rear), incoming()});
+        }).apply({0, 0, kFilterW, kFilterH}, nullptr, {warpedBy(front), warpedBy(rear), incoming()});
     FilterParams p = paramsFor("CIPageCurlTransition", t);
     p.set("inputAngle", angle);
     const Image got = Filter::apply("CIPageCurlTransition", p);
@@ -299,10 +304,10 @@ TEST(TransitionFilters, PageCurlMatchesTheTwoWarpsRecipe)
 // over partly transparent pictures and a coloured mask.
 TEST(TransitionFilters, DisintegrateMatchesItsFormulaPixelByPixel)
 {
-    const Image a = bgraImage(kW, kH, [](int x, int y) {
+    const Image a = bgraImage(kFilterW, kFilterH, [](int x, int y) {
         return Rgba8 {std::uint8_t(x * 2), std::uint8_t(y * 3), 90, std::uint8_t(x > 80 ? 140 : 255)};
     });
-    const Image mask = Filter::apply("CIRandomGenerator", {}).cropped({0, 0, kW, kH});
+    const Image mask = Filter::apply("CIRandomGenerator", {}).cropped({0, 0, kFilterW, kFilterH});
     const ImageVector off(3, -7);
     const double density = 0.6, band = 8.0 / 64;
     for (const double t : {0.2, 0.55, 0.9}) {
@@ -325,7 +330,7 @@ TEST(TransitionFilters, DisintegrateMatchesItsFormulaPixelByPixel)
                 o.g *= keep;
                 o.b *= keep;
                 return o;
-            }).apply({0, 0, kW, kH}, nullptr, {a, incoming(), mask, caster});
+            }).apply({0, 0, kFilterW, kFilterH}, nullptr, {a, incoming(), mask, caster});
         EXPECT_EQ(maxDiff(got, want), 0) << t;
     }
 }
@@ -334,7 +339,7 @@ TEST(TransitionFilters, DisintegrateMatchesItsFormulaPixelByPixel)
 // formulas per pixel, at slanted angles and partly transparent pictures.
 TEST(TransitionFilters, BarsAndAccordionMatchTheirFormulasPixelByPixel)
 {
-    const Image a = bgraImage(kW, kH, [](int x, int y) {
+    const Image a = bgraImage(kFilterW, kFilterH, [](int x, int y) {
         return Rgba8 {std::uint8_t(x * 2), std::uint8_t(y * 3), 90, std::uint8_t(x > 80 ? 140 : 255)};
     });
     const Image b = incoming();
@@ -342,8 +347,8 @@ TEST(TransitionFilters, BarsAndAccordionMatchTheirFormulasPixelByPixel)
         // Bars: 12 px wide at 0.5 radians, offset 10 (starts spread over 30 % of the time).
         const double angle = 0.5, width = 12, stagger = 0.3, dx = std::cos(angle), dy = std::sin(angle);
         double lo = 1e9, hi = -1e9;
-        for (const double x : {0.0, double(kW)})
-            for (const double y : {0.0, double(kH)}) {
+        for (const double x : {0.0, double(kFilterW)})
+            for (const double y : {0.0, double(kFilterH)}) {
                 lo = std::min(lo, x * dx + y * dy);
                 hi = std::max(hi, x * dx + y * dy);
             }
@@ -352,7 +357,7 @@ TEST(TransitionFilters, BarsAndAccordionMatchTheirFormulasPixelByPixel)
             const double i = std::floor((-d.x * dy + d.y * dx) / width), v = i * 0.6180339887498949;
             const double local = std::clamp((t - stagger * (v - std::floor(v))) / (1 - stagger), 0.0, 1.0);
             return px[d.x * dx + d.y * dy - lo < local * (hi - lo) ? 1 : 0].sample(d.x, d.y);
-        }).apply({0, 0, kW, kH}, nullptr, {a, b});
+        }).apply({0, 0, kFilterW, kFilterH}, nullptr, {a, b});
         EXPECT_EQ(maxDiff(Filter::apply("CIBarsSwipeTransition",
                               {{"inputImage", a}, {"inputTargetImage", b}, {"inputTime", t},
                                   {"inputAngle", angle}, {"inputWidth", width}, {"inputBarOffset", 10.0}}),
@@ -360,7 +365,7 @@ TEST(TransitionFilters, BarsAndAccordionMatchTheirFormulasPixelByPixel)
             0)
             << t;
         // Accordion: five folds, shadow 0.4, over the frame.
-        const double folds = 5, shadow = 0.4, fw = kW * (1 - t);
+        const double folds = 5, shadow = 0.4, fw = kFilterW * (1 - t);
         const Image squeezed = a.transformed(AffineTransform::scale(1 - t, 1));
         const Image fold = GeneralKernel::inlined([=](std::span<const KernelSampler> px, ImagePoint d,
                                                       std::span<const ImageVector>) {
@@ -371,7 +376,7 @@ TEST(TransitionFilters, BarsAndAccordionMatchTheirFormulasPixelByPixel)
             const Pixel s = px[0].sample(d.x, d.y), q = px[1].sample(d.x, d.y);
             return Pixel {
                 s.r * keep + q.r * rest, s.g * keep + q.g * rest, s.b * keep + q.b * rest, s.a + q.a * rest};
-        }).apply({0, 0, kW, kH}, nullptr, {squeezed, b});
+        }).apply({0, 0, kFilterW, kFilterH}, nullptr, {squeezed, b});
         EXPECT_LT(maxDiff(Filter::apply("CIAccordionFoldTransition",
                               {{"inputImage", a}, {"inputTargetImage", b}, {"inputTime", t},
                                   {"inputNumberOfFolds", folds}, {"inputFoldShadowAmount", shadow}}),

@@ -1,6 +1,6 @@
 // The distortion filters against a plain reference: the same mapping written one point at a time
-// with the C library's maths and sampled by the general per-pixel warp, over a clamped picture
-// held as bytes and over one held as working values, with circles that reach past the picture.
+// with the C library's maths and sampled by the general per-pixel warp, over a clamped warpPicture
+// held as bytes and over one held as working values, with circles that reach past the warpPicture.
 #include "image_test_support.h"
 #include "platform/image/filter.h"
 #include "platform/image/warp_kernel.h"
@@ -16,10 +16,10 @@ using namespace tx::test;
 namespace {
 using Map = std::function<ImagePoint(ImagePoint)>;
 
-const PixelRect kFrame {0, 0, 64, 36};
+const PixelRect kWarpFrame {0, 0, 64, 36};
 constexpr double kCx = 32, kCy = 18;
 
-Image picture()
+Image warpPicture()
 {
     return bgraImage(64, 36, [](int x, int y) {
         return Rgba8 {std::uint8_t(20 + 3 * x), std::uint8_t(30 + 5 * y),
@@ -27,9 +27,9 @@ Image picture()
     });
 }
 
-// The reference: the per-point warp over the clamped picture, reading the rectangle grown by the
+// The reference: the per-point warp over the clamped warpPicture, reading the rectangle grown by the
 // box around the circle.
-Image reference(const Image& in, const ImageRect& box, const Map& map)
+Image warpReference(const Image& in, const ImageRect& box, const Map& map)
 {
     const WarpKernel k([map](ImagePoint d, std::span<const ImageVector>) { return map(d); });
     const ImageRect grown = box.insetBy(-2, -2);
@@ -66,7 +66,7 @@ Map turned(double r, double angle)
     };
 }
 
-struct Case {
+struct WarpCase {
     const char* name;
     const char* filter;
     FilterParams params;
@@ -74,7 +74,7 @@ struct Case {
     Map map;
 };
 
-std::vector<Case> cases()
+std::vector<WarpCase> cases()
 {
     const ImageVector c(kCx, kCy);
     const double r = 19.2, w = 6.4, refr = 1.7, lr = 16;
@@ -136,13 +136,13 @@ std::vector<Case> cases()
 }
 } // namespace
 
-class WarpFilter : public testing::TestWithParam<Case> { };
+class WarpFilter : public testing::TestWithParam<WarpCase> { };
 
 TEST_P(WarpFilter, MatchesThePointByPointReference)
 {
-    const Case& c = GetParam();
+    const WarpCase& c = GetParam();
     // Held as bytes, and as working values (moved by a pixel and back, no longer bytes).
-    const Image bytes = picture();
+    const Image bytes = warpPicture();
     const Image values = bytes.transformed(AffineTransform::translation(1, 0))
                              .transformed(AffineTransform::translation(-1, 0));
     for (const bool asBytes : {true, false}) {
@@ -150,8 +150,8 @@ TEST_P(WarpFilter, MatchesThePointByPointReference)
         FilterParams p = c.params;
         p.set("inputImage", in.clampedToExtent());
         const Image out = Filter::apply(c.filter, p).cropped(in.extent());
-        const PixelGrid got = renderGrid(out, kFrame);
-        const PixelGrid want = renderGrid(reference(in, c.box, c.map).cropped(in.extent()), kFrame);
+        const PixelGrid got = renderGrid(out, kWarpFrame);
+        const PixelGrid want = renderGrid(warpReference(in, c.box, c.map).cropped(in.extent()), kWarpFrame);
         float worst = 0;
         for (std::size_t i = 0; i < got.px.size(); ++i) {
             const Pixel& a = got.px[i];
@@ -164,4 +164,4 @@ TEST_P(WarpFilter, MatchesThePointByPointReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, WarpFilter, testing::ValuesIn(cases()),
-    [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+    [](const testing::TestParamInfo<WarpCase>& i) { return std::string(i.param.name); });

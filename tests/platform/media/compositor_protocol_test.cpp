@@ -2,7 +2,7 @@
 #include "media_fixtures.h"
 
 #include "platform/media/asset.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
 
@@ -20,7 +20,7 @@ namespace {
 // Keeps every request until the test finishes it.
 class HoldingCompositor : public VideoCompositor {
 public:
-    void renderContextChanged(std::shared_ptr<RenderContext> c) override { context = std::move(c); }
+    void renderContextChanged(std::shared_ptr<VideoRenderContext> c) override { context = std::move(c); }
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> r) override
     {
         std::lock_guard lock(mutex);
@@ -34,7 +34,7 @@ public:
         held.clear();
     }
     std::mutex mutex;
-    std::shared_ptr<RenderContext> context;
+    std::shared_ptr<VideoRenderContext> context;
     std::vector<std::shared_ptr<AsynchronousVideoCompositionRequest>> held;
 };
 

@@ -34,7 +34,7 @@ constexpr int kFiles = 4;
 constexpr int kFileFrames = 200; // 6.7 s each
 
 // n frames of the files' (and the compositions') grid.
-MediaTime frames(std::int64_t n)
+MediaTime cutFrames(std::int64_t n)
 {
     return MediaTime(n * 1001, 30000);
 }
@@ -91,7 +91,7 @@ const Reference& reference(int i)
     EXPECT_TRUE(dec);
     for (int k = 0; dec && k < kFileFrames; ++k) {
         double start = -1;
-        auto f = dec->frameAt(frames(k).seconds(), nullptr, &start);
+        auto f = dec->frameAt(cutFrames(k).seconds(), nullptr, &start);
         EXPECT_TRUE(f) << k;
         if (f && (r.frames.empty() || start > r.frames.back().first))
             r.frames.emplace_back(start, digest(*f));
@@ -126,7 +126,7 @@ public:
         : record_(std::move(record))
     {
     }
-    void renderContextChanged(std::shared_ptr<RenderContext>) override { }
+    void renderContextChanged(std::shared_ptr<VideoRenderContext>) override { }
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> req) override
     {
         {
@@ -185,14 +185,14 @@ struct CutComposition {
                 tracks.push_back(composition->addMutableTrack(MediaType::video));
                 ids.push_back(tracks.back()->trackID());
             }
-            EXPECT_TRUE(tracks[std::size_t(c.track)]->insertTimeRange({frames(c.in), frames(c.length)},
-                assets[std::size_t(c.file)]->tracks(MediaType::video).at(0), frames(length)));
+            EXPECT_TRUE(tracks[std::size_t(c.track)]->insertTimeRange({cutFrames(c.in), cutFrames(c.length)},
+                assets[std::size_t(c.file)]->tracks(MediaType::video).at(0), cutFrames(length)));
             length += c.length;
         }
-        vc.frameDuration = frames(1);
+        vc.frameDuration = cutFrames(1);
         vc.renderSize = {160, 120};
         vc.instructions.push_back(
-            std::make_shared<VideoCompositionInstruction>(TimeRange {frames(0), frames(length)}, ids));
+            std::make_shared<VideoCompositionInstruction>(TimeRange {cutFrames(0), cutFrames(length)}, ids));
         vc.customVideoCompositorFactory = [record] { return std::make_shared<RecordingCompositor>(record); };
     }
 };
@@ -226,7 +226,7 @@ Exported exportCuts(const std::vector<Cut>& cuts, const QString& out)
         const Reference& ref = reference(c.file);
         for (int k = 0; k < c.length; ++k, ++at) {
             const auto got = record->sources.find({at, ids[std::size_t(c.track)]});
-            const QByteArray& want = ref.at(frames(c.in + k).seconds());
+            const QByteArray& want = ref.at(cutFrames(c.in + k).seconds());
             if (got == record->sources.end() || got->second != want) {
                 if (e.mismatches++ == 0)
                     e.firstMismatch = QStringLiteral("composition frame %1: file %2 frame %3%4")

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/media/asynchronous_video_composition_request.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "platform/media/video_compositor.h"
 
 #include <atomic>
@@ -74,7 +74,7 @@ public:
         onFirstCancel_ = std::move(fn);
     }
 
-    void renderContextChanged(std::shared_ptr<RenderContext> context) override
+    void renderContextChanged(std::shared_ptr<VideoRenderContext> context) override
     {
         std::lock_guard lock(mutex_);
         context_ = std::move(context);
@@ -182,7 +182,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::shared_ptr<AsynchronousVideoCompositionRequest>> held_;
     std::deque<Work> work_;
-    std::shared_ptr<RenderContext> context_;
+    std::shared_ptr<VideoRenderContext> context_;
     std::function<void()> onFirstCancel_;
     bool slowToCancel_ = false;
     bool windingDown_ = false; // cancelled while slow to cancel

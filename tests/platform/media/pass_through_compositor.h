@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/media/asynchronous_video_composition_request.h"
-#include "platform/media/render_context.h"
+#include "platform/media/video_render_context.h"
 #include "platform/media/video_compositor.h"
 
 #include <atomic>
@@ -31,7 +31,7 @@ public:
         worker_.join();
     }
 
-    void renderContextChanged(std::shared_ptr<RenderContext> context) override
+    void renderContextChanged(std::shared_ptr<VideoRenderContext> context) override
     {
         std::lock_guard lock(mutex_);
         context_ = std::move(context);
@@ -68,7 +68,7 @@ private:
             lock.lock();
         }
     }
-    void compose(AsynchronousVideoCompositionRequest& req, const std::shared_ptr<RenderContext>& ctx)
+    void compose(AsynchronousVideoCompositionRequest& req, const std::shared_ptr<VideoRenderContext>& ctx)
     {
         if (!ctx) {
             req.finish(MediaError::make(1, "no render context"));
@@ -90,7 +90,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<std::shared_ptr<AsynchronousVideoCompositionRequest>> queue_;
-    std::shared_ptr<RenderContext> context_;
+    std::shared_ptr<VideoRenderContext> context_;
     bool stop_ = false;
     std::thread worker_;
 };

@@ -25,7 +25,7 @@ namespace {
 // Hands the source frame on untouched and notes every composition time it drew.
 class PassThroughCompositor final : public VideoCompositor {
 public:
-    void renderContextChanged(std::shared_ptr<RenderContext>) override { }
+    void renderContextChanged(std::shared_ptr<VideoRenderContext>) override { }
     void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
     {
         const auto ids = request->sourceTrackIDs();

@@ -23,7 +23,7 @@ constexpr double kFrame = 1.0 / 30.0;
 
 class PlayerTest : public testing::Test {
 protected:
-    Player::Options options() { return test::silentPlayerOptions(clock, scheduler); }
+    Player::Options playerOptions() { return test::silentPlayerOptions(clock, scheduler); }
 
     std::shared_ptr<PlayerItem> makeItem(std::shared_ptr<FakeCompositor> compositor, double duration = 2.0,
         std::vector<std::shared_ptr<PlayerAudioLane>> lanes = {})
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(PlayerTest, PlaysOnTheClockAndStopsAtTheEnd)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>();
     player.replaceCurrentItem(makeItem(compositor));
     scheduler.runPending();
@@ -67,7 +67,7 @@ TEST_F(PlayerTest, PlaysOnTheClockAndStopsAtTheEnd)
 
 TEST_F(PlayerTest, PlaybackWaitsForItsFirstFramesThenRuns)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
     player.replaceCurrentItem(makeItem(compositor));
     player.play();
@@ -97,7 +97,7 @@ TEST_F(PlayerTest, PlaybackWaitsForItsFirstFramesThenRuns)
 
 TEST_F(PlayerTest, ASlowCompositorDelaysTheStartForABoundedTimeOnly)
 {
-    Player player(options()); // primeTimeout 0.5 s
+    Player player(playerOptions()); // primeTimeout 0.5 s
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
     player.replaceCurrentItem(makeItem(compositor));
     player.play();
@@ -111,7 +111,7 @@ TEST_F(PlayerTest, ASlowCompositorDelaysTheStartForABoundedTimeOnly)
 
 TEST_F(PlayerTest, NearTheEndOnlyTheFramesLeftAreAwaited)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
     player.replaceCurrentItem(makeItem(compositor, 2.0));
     player.seek(2.0 - 2 * kFrame);
@@ -126,7 +126,7 @@ TEST_F(PlayerTest, NearTheEndOnlyTheFramesLeftAreAwaited)
 
 TEST_F(PlayerTest, LateFramesAreDroppedAndDoNotHoldTheClock)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
     player.replaceCurrentItem(makeItem(compositor));
     player.play();
@@ -155,7 +155,7 @@ TEST_F(PlayerTest, LateFramesAreDroppedAndDoNotHoldTheClock)
 
 TEST_F(PlayerTest, SeekCompletesOnlyAfterTheFrameIsComposed)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
     player.replaceCurrentItem(makeItem(compositor));
     compositor->finishOldest(); // the first picture at 0
@@ -185,7 +185,7 @@ TEST_F(PlayerTest, SeekCompletesOnlyAfterTheFrameIsComposed)
 
 TEST_F(PlayerTest, SeeksWhileOneIsInFlightAreAllCompletedAndCoalesced)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 1, false);
     player.replaceCurrentItem(makeItem(compositor));
     compositor->finishOldest();
@@ -228,7 +228,7 @@ TEST_F(PlayerTest, SeekToleranceDecidesWhetherANewFrameIsNeeded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        Player player(options());
+        Player player(playerOptions());
         auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
         player.replaceCurrentItem(makeItem(compositor));
         compositor->finishOldest();
@@ -250,7 +250,7 @@ TEST_F(PlayerTest, SeekToleranceDecidesWhetherANewFrameIsNeeded)
 
 TEST_F(PlayerTest, SeekWhilePlayingContinuesFromTheNewTime)
 {
-    Player player(options());
+    Player player(playerOptions());
     player.replaceCurrentItem(makeItem(std::make_shared<FakeCompositor>()));
     player.play();
     scheduler.advance(0.5);
@@ -267,7 +267,7 @@ TEST_F(PlayerTest, SeekWhilePlayingContinuesFromTheNewTime)
 
 TEST_F(PlayerTest, SeekClampsToTheItem)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>();
     player.replaceCurrentItem(makeItem(compositor));
     player.seek(-3.0);
@@ -281,7 +281,7 @@ TEST_F(PlayerTest, SeekClampsToTheItem)
 
 TEST_F(PlayerTest, SeekWithoutAnItemCompletesUnfinished)
 {
-    Player player(options());
+    Player player(playerOptions());
     int calls = 0;
     bool result = true;
     player.seek(1.0, 0, 0, [&](bool f) {
@@ -296,7 +296,7 @@ TEST_F(PlayerTest, SeekWithoutAnItemCompletesUnfinished)
 
 TEST_F(PlayerTest, ObserverFiresEveryQuarterSecondWhilePlaying)
 {
-    Player player(options());
+    Player player(playerOptions());
     player.replaceCurrentItem(makeItem(std::make_shared<FakeCompositor>()));
     std::vector<double> times;
     const auto token = player.addPeriodicTimeObserver(0.25, [&](double t) { times.push_back(t); });
@@ -348,7 +348,7 @@ TEST_F(PlayerTest, SinksAndObserversNeverRunInsideTheCallThatCausedThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player player(options());
+        Player player(playerOptions());
         auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, c.automatic);
         player.replaceCurrentItem(makeItem(compositor));
         bool inCall = false;
@@ -377,7 +377,7 @@ TEST_F(PlayerTest, SinksAndObserversNeverRunInsideTheCallThatCausedThem)
 
 TEST_F(PlayerTest, ASinkOrObserverRemovedBeforeDeliveryIsNotCalled)
 {
-    Player player(options());
+    Player player(playerOptions());
     player.replaceCurrentItem(makeItem(std::make_shared<FakeCompositor>()));
     scheduler.runPending();
     int frames = 0, observed = 0;
@@ -399,7 +399,7 @@ TEST_F(PlayerTest, ASinkOrObserverRemovedBeforeDeliveryIsNotCalled)
 
 TEST_F(PlayerTest, RedrawRecomposesTheFrameWhilePaused)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>();
     player.replaceCurrentItem(makeItem(compositor));
     player.seek(0.5);
@@ -422,7 +422,7 @@ TEST_F(PlayerTest, RedrawRecomposesTheFrameWhilePaused)
 TEST_F(PlayerTest, RedrawThenExactSeekWaitsForTheNewFrame)
 {
     // The editor refreshes a still picture by a redraw followed by an exact seek to the playhead.
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>(kFrame, 2, false);
     player.replaceCurrentItem(makeItem(compositor));
     compositor->finishOldest();
@@ -440,7 +440,7 @@ TEST_F(PlayerTest, RedrawThenExactSeekWaitsForTheNewFrame)
 
 TEST_F(PlayerTest, FramesGoToEverySurface)
 {
-    Player player(options());
+    Player player(playerOptions());
     player.replaceCurrentItem(makeItem(std::make_shared<FakeCompositor>()));
     int viewer = 0, client = 0;
     player.addFrameSink([&](const PlayerFrame&) { ++viewer; });
@@ -456,7 +456,7 @@ TEST_F(PlayerTest, FramesGoToEverySurface)
 
 TEST_F(PlayerTest, ReplacingTheItemMidPlayKeepsTheTime)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto first = std::make_shared<FakeCompositor>();
     player.replaceCurrentItem(makeItem(first));
     player.play();
@@ -476,7 +476,7 @@ TEST_F(PlayerTest, ReplacingTheItemMidPlayKeepsTheTime)
 
 TEST_F(PlayerTest, ReplacingTheItemEndsItsSeekUnfinished)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto first = std::make_shared<FakeCompositor>(kFrame, 2, false);
     player.replaceCurrentItem(makeItem(first));
     int calls = 0;
@@ -496,7 +496,7 @@ TEST_F(PlayerTest, ReplacingTheItemEndsItsSeekUnfinished)
 
 TEST_F(PlayerTest, CompositorErrorStopsPlaybackWithTheItemError)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>();
     player.replaceCurrentItem(makeItem(compositor));
     int statusCalls = 0;
@@ -526,7 +526,7 @@ TEST_F(PlayerTest, CompositorErrorStopsPlaybackWithTheItemError)
 // it on show.
 TEST_F(PlayerTest, AFrameFailedAheadStopsPlaybackOnlyWhenItFallsDue)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>();
     player.replaceCurrentItem(makeItem(compositor));
     compositor->failWith(MediaError {"Tavrix", 7, "Frame 45 can't be drawn."}, 45 * kFrame);
@@ -556,7 +556,7 @@ TEST_F(PlayerTest, AFrameFailedAheadStopsPlaybackOnlyWhenItFallsDue)
 
 TEST_F(PlayerTest, PlayWithoutAnItemWaitsUntilOneArrives)
 {
-    Player player(options());
+    Player player(playerOptions());
     player.play();
     scheduler.runPending();
     EXPECT_EQ(player.timeControlStatus(), Status::waitingToPlay);
@@ -571,7 +571,7 @@ TEST_F(PlayerTest, PlayWithoutAnItemWaitsUntilOneArrives)
 
 TEST_F(PlayerTest, FailedItemReportsItsError)
 {
-    Player player(options());
+    Player player(playerOptions());
     player.replaceCurrentItem(PlayerItem::failed(MediaError::make(MediaError::fileNotFound, "Missing.")));
     player.play();
     scheduler.runPending();
@@ -582,7 +582,7 @@ TEST_F(PlayerTest, FailedItemReportsItsError)
 
 TEST_F(PlayerTest, RateTwoSkipsEveryOtherFrameWithoutCountingDrops)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto compositor = std::make_shared<FakeCompositor>();
     player.replaceCurrentItem(makeItem(compositor));
     player.setRate(2.0);
@@ -595,7 +595,7 @@ TEST_F(PlayerTest, RateTwoSkipsEveryOtherFrameWithoutCountingDrops)
 
 TEST_F(PlayerTest, SoundPlaysSilentlyWithoutADevice)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto low = std::make_shared<FakeLane>(0.25f);
     auto high = std::make_shared<FakeLane>(0.5f);
     player.replaceCurrentItem(makeItem(std::make_shared<FakeCompositor>(), 2.0, {low, high}));
@@ -621,7 +621,7 @@ TEST_F(PlayerTest, SoundPlaysSilentlyWithoutADevice)
 
 TEST_F(PlayerTest, PlaybackWaitsForSoundToBePrimedForABoundedTime)
 {
-    Player player(options());
+    Player player(playerOptions());
     auto lane = std::make_shared<FakeLane>(0.1f);
     lane->primed_ = false;
     player.replaceCurrentItem(makeItem(std::make_shared<FakeCompositor>(), 2.0, {lane}));

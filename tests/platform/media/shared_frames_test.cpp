@@ -5,12 +5,12 @@
 #include "platform/media/composition.h"
 #include "platform/media/decode_stats.h"
 #include "platform/media/export_session.h"
-#include "platform/media/render_context.h"
 #include "platform/media/shared_frame_store.h"
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_composition.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
+#include "platform/media/video_render_context.h"
 #include "platform/media/video_stream_decoder.h"
 #include "support/test_support.h"
 
@@ -31,7 +31,7 @@ namespace {
 // 160x120 at 30000/1001 fps (frame times that no decimal hits exactly), 5 s of testsrc2 in H.264
 // with B-frames and a key frame every 2 s, so that a clip starting mid-way seeks and decodes
 // pre-roll; and a copy of it under another name, which nothing shares with the original.
-const QString& movie()
+const QString& sharedMovie()
 {
     static const QString path = [] {
         const QString p = fx::fixtureDir() + "/shared_ntsc.mp4";
@@ -47,14 +47,14 @@ const QString& movieCopy()
     static const QString path = [] {
         const QString p = fx::fixtureDir() + "/shared_ntsc_copy.mp4";
         QFile::remove(p);
-        QFile::copy(movie(), p);
+        QFile::copy(sharedMovie(), p);
         return p;
     }();
     return path;
 }
 
 // n frames of the movie's (and the composition's) grid.
-MediaTime frames(std::int64_t n)
+MediaTime sharedFrames(std::int64_t n)
 {
     return MediaTime(n * 1001, 30000);
 }
@@ -75,10 +75,10 @@ struct TwoClips {
         EXPECT_TRUE(a->load() && b->load());
         auto* ta = composition->addMutableTrack(MediaType::video);
         auto* tb = composition->addMutableTrack(MediaType::video);
-        EXPECT_TRUE(
-            ta->insertTimeRange({frames(0), frames(90)}, a->tracks(MediaType::video).at(0), frames(0)));
-        EXPECT_TRUE(
-            tb->insertTimeRange({frames(30), frames(90)}, b->tracks(MediaType::video).at(0), frames(startB)));
+        EXPECT_TRUE(ta->insertTimeRange(
+            {sharedFrames(0), sharedFrames(90)}, a->tracks(MediaType::video).at(0), sharedFrames(0)));
+        EXPECT_TRUE(tb->insertTimeRange(
+            {sharedFrames(30), sharedFrames(90)}, b->tracks(MediaType::video).at(0), sharedFrames(startB)));
         trackA = ta->trackID();
         trackB = tb->trackID();
     }
@@ -86,16 +86,16 @@ struct TwoClips {
     VideoComposition videoComposition(std::function<std::shared_ptr<VideoCompositor>()> factory) const
     {
         VideoComposition vc;
-        vc.frameDuration = frames(1);
+        vc.frameDuration = sharedFrames(1);
         vc.renderSize = {160, 120};
         vc.instructions.push_back(std::make_shared<VideoCompositionInstruction>(
-            TimeRange {frames(0), frames(kLength)}, std::vector<std::int32_t> {trackA, trackB}));
+            TimeRange {sharedFrames(0), sharedFrames(kLength)}, std::vector<std::int32_t> {trackA, trackB}));
         vc.customVideoCompositorFactory = std::move(factory);
         return vc;
     }
 };
 
-QByteArray digest(const PixelBuffer& frame)
+QByteArray sharedDigest(const PixelBuffer& frame)
 {
     QCryptographicHash h(QCryptographicHash::Md5);
     for (int y = 0; y < frame.height(); ++y)
@@ -118,7 +118,7 @@ public:
         : record_(std::move(record))
     {
     }
-    void renderContextChanged(std::shared_ptr<RenderContext> context) override
+    void renderContextChanged(std::shared_ptr<VideoRenderContext> context) override
     {
         context_ = std::move(context);
     }
@@ -132,7 +132,7 @@ public:
             if (auto src = req->sourceFrame(id)) {
                 in.push_back(src);
                 std::lock_guard lock(record_->mutex);
-                record_->sources[{frame, id}] = digest(*src);
+                record_->sources[{frame, id}] = sharedDigest(*src);
             }
         const std::size_t bytes = std::size_t(out->width()) * 4;
         for (int y = 0; y < out->height() && !in.empty(); ++y) {
@@ -151,7 +151,7 @@ public:
 
 private:
     std::shared_ptr<Record> record_;
-    std::shared_ptr<RenderContext> context_;
+    std::shared_ptr<VideoRenderContext> context_;
 };
 
 struct Exported {
@@ -195,8 +195,8 @@ Exported exportTwoClips(const QString& fileA, const QString& fileB, const QStrin
 TEST(SharedFrames, OverlappingClipsOfOneFileExportTheSameFramesDecodingFewer)
 {
     auto dir = tx::test::makeTempDir();
-    const Exported separate = exportTwoClips(movie(), movieCopy(), dir->filePath("separate.mov"));
-    const Exported shared = exportTwoClips(movie(), movie(), dir->filePath("shared.mov"));
+    const Exported separate = exportTwoClips(sharedMovie(), movieCopy(), dir->filePath("separate.mov"));
+    const Exported shared = exportTwoClips(sharedMovie(), sharedMovie(), dir->filePath("shared.mov"));
 
     ASSERT_EQ(separate.sources.size(), std::size_t(90 + 90));
     EXPECT_EQ(shared.sources, separate.sources); // every source frame, bit for bit
@@ -226,13 +226,13 @@ TEST(SharedFrames, ClipGetsTheRightFramesWhetherTheStoreKeptThemOrNot)
     ASSERT_TRUE(reference);
     std::vector<QByteArray> want;
     for (int k = 0; k < 120; ++k) {
-        auto f = reference->frameAt(frames(k).seconds());
+        auto f = reference->frameAt(sharedFrames(k).seconds());
         ASSERT_TRUE(f);
-        want.push_back(digest(*f));
+        want.push_back(sharedDigest(*f));
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TwoClips clips(movie(), movie());
+        const TwoClips clips(sharedMovie(), sharedMovie());
         const CompositionTrack& a = *clips.composition->track(clips.trackA);
         const CompositionTrack& b = *clips.composition->track(clips.trackB);
         auto store = std::make_shared<SharedFrameStore>(c.budget);
@@ -241,18 +241,18 @@ TEST(SharedFrames, ClipGetsTheRightFramesWhetherTheStoreKeptThemOrNot)
         const std::uint64_t before = DecodeStats::videoFrames();
         std::uint64_t decoded = 0;
         {
-            TrackFrameSource sa(a, frames(1), 4, {}, TrackFrameSource::Access::sequential, store, ra);
-            TrackFrameSource sb(b, frames(1), 4, {}, TrackFrameSource::Access::sequential, store, rb);
+            TrackFrameSource sa(a, sharedFrames(1), 4, {}, TrackFrameSource::Access::sequential, store, ra);
+            TrackFrameSource sb(b, sharedFrames(1), 4, {}, TrackFrameSource::Access::sequential, store, rb);
             for (int t = 0; t < TwoClips::kLength; ++t) {
                 if (t < 90) {
-                    auto f = sa.frameAt(frames(t));
+                    auto f = sa.frameAt(sharedFrames(t));
                     ASSERT_TRUE(f) << t;
-                    ASSERT_EQ(digest(*f), want[t]) << "A at " << t;
+                    ASSERT_EQ(sharedDigest(*f), want[t]) << "A at " << t;
                 }
                 if (t >= 60) {
-                    auto f = sb.frameAt(frames(t));
+                    auto f = sb.frameAt(sharedFrames(t));
                     ASSERT_TRUE(f) << t;
-                    ASSERT_EQ(digest(*f), want[t - 30]) << "B at " << t;
+                    ASSERT_EQ(sharedDigest(*f), want[t - 30]) << "B at " << t;
                 }
             }
             decoded = DecodeStats::videoFrames() - before;
@@ -269,23 +269,24 @@ TEST(SharedFrames, ClipGetsTheRightFramesWhetherTheStoreKeptThemOrNot)
 // What the store keeps goes as soon as the last clip needing it has passed it.
 TEST(SharedFrames, FramesAreLetGoOnceTheirLastConsumerPassed)
 {
-    const TwoClips clips(movie(), movie());
+    const TwoClips clips(sharedMovie(), sharedMovie());
     const CompositionTrack& a = *clips.composition->track(clips.trackA);
     const CompositionTrack& b = *clips.composition->track(clips.trackB);
     auto store = std::make_shared<SharedFrameStore>();
     const int ra = store->addTrack(a);
     const int rb = store->addTrack(b);
     const std::size_t sb = b.segments().size() - 1; // after the gap before it
-    EXPECT_NEAR(store->firstUncovered(rb, sb, frames(30).seconds()), frames(90).seconds(), 1e-6);
+    EXPECT_NEAR(store->firstUncovered(rb, sb, sharedFrames(30).seconds()), sharedFrames(90).seconds(), 1e-6);
     EXPECT_NEAR(store->firstUncovered(ra, 0, 0), 0, 1e-6); // A comes first: nothing covers it
 
     auto frame = std::make_shared<PixelBuffer>(16, 16);
-    const double f40 = frames(40).seconds(), f41 = frames(41).seconds();
+    const double f40 = sharedFrames(40).seconds(), f41 = sharedFrames(41).seconds();
     store->offer(ra, 0, f40, f40, f41, frame);
     EXPECT_EQ(store->keptFrames(), 1);
-    store->offer(ra, 0, frames(10).seconds(), frames(10).seconds(), frames(11).seconds(), frame);
+    store->offer(
+        ra, 0, sharedFrames(10).seconds(), sharedFrames(10).seconds(), sharedFrames(11).seconds(), frame);
     EXPECT_EQ(store->keptFrames(), 1); // B never shows source frame 10
-    EXPECT_EQ(store->take(rb, sb, frames(39).seconds()), nullptr);
+    EXPECT_EQ(store->take(rb, sb, sharedFrames(39).seconds()), nullptr);
     EXPECT_EQ(store->take(rb, sb, f40 + 1e-5), frame); // a time rounded in another timescale
     EXPECT_EQ(store->keptFrames(), 1); // B may still ask for it again at this frame
     EXPECT_EQ(store->take(rb, sb, f41), nullptr);
@@ -293,7 +294,7 @@ TEST(SharedFrames, FramesAreLetGoOnceTheirLastConsumerPassed)
     EXPECT_EQ(store->take(ra, 0, f41), nullptr);
     EXPECT_EQ(store->keptFrames(), 0);
 
-    const double f50 = frames(50).seconds(), f51 = frames(51).seconds();
+    const double f50 = sharedFrames(50).seconds(), f51 = sharedFrames(51).seconds();
     store->offer(ra, 0, f50, f50, f51, frame);
     EXPECT_EQ(store->keptFrames(), 1);
     store->finish(rb); // B's reader is gone (an export cancelled)
@@ -306,16 +307,16 @@ TEST(SharedFrames, FramesAreLetGoOnceTheirLastConsumerPassed)
 // have them kept all that while (nor is it one an export of part of the timeline may not reach).
 TEST(SharedFrames, NothingIsKeptForAClipFarAhead)
 {
-    const TwoClips clips(movie(), movie(), 60 + 30 * 20);
+    const TwoClips clips(sharedMovie(), sharedMovie(), 60 + 30 * 20);
     const CompositionTrack& a = *clips.composition->track(clips.trackA);
     const CompositionTrack& b = *clips.composition->track(clips.trackB);
     SharedFrameStore store;
     const int ra = store.addTrack(a);
     const int rb = store.addTrack(b);
     const std::size_t sb = b.segments().size() - 1;
-    EXPECT_NEAR(store.firstUncovered(rb, sb, frames(30).seconds()), frames(30).seconds(), 1e-6);
-    const double f40 = frames(40).seconds();
-    store.offer(ra, 0, f40, f40, frames(41).seconds(), std::make_shared<PixelBuffer>(16, 16));
+    EXPECT_NEAR(store.firstUncovered(rb, sb, sharedFrames(30).seconds()), sharedFrames(30).seconds(), 1e-6);
+    const double f40 = sharedFrames(40).seconds();
+    store.offer(ra, 0, f40, f40, sharedFrames(41).seconds(), std::make_shared<PixelBuffer>(16, 16));
     EXPECT_EQ(store.keptFrames(), 0);
 }
 
@@ -324,7 +325,7 @@ TEST(SharedFrames, NothingIsKeptForAClipFarAhead)
 TEST(SharedFrames, CancelMidExportReleasesEverything)
 {
     auto dir = tx::test::makeTempDir();
-    const TwoClips clips(movie(), movie());
+    const TwoClips clips(sharedMovie(), sharedMovie());
     auto record = std::make_shared<BlendingCompositor::Record>();
     const int liveBefore = VideoStreamDecoder::liveCount();
     auto session = ExportSession::make(clips.composition, ExportSession::Preset::appleProRes422LPCM);

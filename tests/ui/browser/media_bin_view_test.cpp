@@ -38,7 +38,7 @@ QAction* action(QMenu* menu, const QStringList& path)
     return found;
 }
 
-QStringList texts(const QWidget* w)
+QStringList binTexts(const QWidget* w)
 {
     QStringList out;
     for (const QLabel* l : w->findChildren<QLabel*>())
@@ -58,7 +58,7 @@ TEST_F(MediaBinViewTest, AnEmptyProjectShowsTheCountTheEmptyStateAndTheClosedStr
     bin.show();
     EXPECT_EQ(bin.header()->text(), QStringLiteral("Media bin · 0"));
     EXPECT_TRUE(bin.emptyState()->isVisible());
-    EXPECT_TRUE(texts(bin.emptyState())
+    EXPECT_TRUE(binTexts(bin.emptyState())
                     .contains(QStringLiteral("Drag video, audio or pictures here, or click Import.")));
     EXPECT_FALSE(bin.stickers()->list().open());
     EXPECT_FALSE(bin.stickers()->body());
@@ -101,7 +101,7 @@ TEST_F(MediaBinViewTest, StickersStripListsTheFolderWhenOpenedAndPutsAStickerOnT
     strip.header()->click();
     EXPECT_EQ(strip.chevron()->name(), QStringLiteral("chevron.down"));
     ASSERT_TRUE(strip.body());
-    EXPECT_TRUE(texts(strip.body()).contains(StickerList::hint));
+    EXPECT_TRUE(binTexts(strip.body()).contains(StickerList::hint));
     QPushButton* showFolder = nullptr;
     for (QPushButton* b : strip.body()->findChildren<QPushButton*>())
         if (b->text() == StickerList::showFolder)
@@ -112,11 +112,11 @@ TEST_F(MediaBinViewTest, StickersStripListsTheFolderWhenOpenedAndPutsAStickerOnT
 
     addSticker(QStringLiteral("Logo.GIF"));
     addSticker(QStringLiteral("Badge.png"));
-    EXPECT_FALSE(texts(strip.body()).contains(QStringLiteral("Logo"))); // read on opening only
+    EXPECT_FALSE(binTexts(strip.body()).contains(QStringLiteral("Logo"))); // read on opening only
     strip.header()->click();
     EXPECT_EQ(strip.chevron()->name(), QStringLiteral("chevron.right"));
     strip.header()->click();
-    const QStringList shownTexts = texts(strip.body());
+    const QStringList shownTexts = binTexts(strip.body());
     EXPECT_TRUE(shownTexts.contains(QStringLiteral("Logo")));
     EXPECT_TRUE(shownTexts.contains(QStringLiteral("Badge")));
     QList<QString> symbols;

@@ -16,7 +16,7 @@ using namespace tx::test;
 
 namespace {
 
-EffectInstance effect(const QString& engine, const QString& preset)
+EffectInstance bodyEffect(const QString& engine, const QString& preset)
 {
     EffectInstance e;
     e.engine = engine;
@@ -26,7 +26,7 @@ EffectInstance effect(const QString& engine, const QString& preset)
 
 EffectInstance layer(const QString& engine, const QMap<QString, Keyframed>& params)
 {
-    EffectInstance e = effect(engine, QString());
+    EffectInstance e = bodyEffect(engine, QString());
     e.params = params;
     return e;
 }
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(EffectPanelBodyTest, OneEffectIsOneOfOneWithBothArrowsOff)
 {
-    make({effect("gauss", "gauss")});
+    make({bodyEffect("gauss", "gauss")});
     EXPECT_EQ(body->position()->text(), "1 of 1 in the stack");
     EXPECT_FALSE(body->upButton()->isEnabled());
     EXPECT_FALSE(body->downButton()->isEnabled());
@@ -94,9 +94,9 @@ TEST_F(EffectPanelBodyTest, OneEffectIsOneOfOneWithBothArrowsOff)
 
 TEST_F(EffectPanelBodyTest, BypassingKeepsTheSettingsAndMovingKeepsTheBodyOnItsEffect)
 {
-    EffectInstance gauss = effect("gauss", "gauss");
+    EffectInstance gauss = bodyEffect("gauss", "gauss");
     gauss.params.insert("r", Keyframed(33));
-    make({effect("exposure", "exposure"), gauss}, 1);
+    make({bodyEffect("exposure", "exposure"), gauss}, 1);
     EXPECT_EQ(body->position()->text(), "2 of 2 in the stack");
     EXPECT_TRUE(body->upButton()->isEnabled());
     EXPECT_FALSE(body->downButton()->isEnabled());
@@ -138,7 +138,7 @@ TEST_F(EffectPanelBodyTest, ResetFollowsWhereTheEffectCameFrom)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.preset);
-        make({effect(QString::fromLatin1(c.engine), QString::fromLatin1(c.preset))});
+        make({bodyEffect(QString::fromLatin1(c.engine), QString::fromLatin1(c.preset))});
         changeEverything();
         const EffectInstance before = stored();
         body->resetButton()->click();
@@ -154,7 +154,7 @@ TEST_F(EffectPanelBodyTest, ResetFollowsWhereTheEffectCameFrom)
     }
 
     // An unknown engine with no preset: nothing changes at all.
-    make({effect("lost.engine", "nowhere")});
+    make({bodyEffect("lost.engine", "nowhere")});
     const Project before = project();
     body->resetButton()->click();
     EXPECT_EQ(project(), before);
@@ -164,7 +164,7 @@ TEST_F(EffectPanelBodyTest, ResetFollowsWhereTheEffectCameFrom)
 TEST_F(EffectPanelBodyTest, SavingOffersTheSuggestedNameAndReportsTheSave)
 {
     builtIn = {{QStringLiteral("soft.dream"), QStringLiteral("Dreamy Soft"), {}}};
-    make({effect("gauss", "soft.dream")});
+    make({bodyEffect("gauss", "soft.dream")});
     EXPECT_FALSE(body->saveRow()->isVisibleTo(body.get()));
     body->saveAsButton()->click();
     EXPECT_TRUE(body->saveRow()->isVisibleTo(body.get()));
@@ -182,13 +182,13 @@ TEST_F(EffectPanelBodyTest, SavingOffersTheSuggestedNameAndReportsTheSave)
     body->saveAsButton()->click();
     EXPECT_EQ(body->presetName()->text(), "Dreamy Soft (mine)") << "offered anew";
 
-    EXPECT_EQ(EffectPanelBody::suggestedName(effect("hue", "user.9"), fakeHosts()), "Hue Rotate (mine)");
-    EXPECT_EQ(EffectPanelBody::suggestedName(effect("lost", "user.9"), fakeHosts()), "Effect (mine)");
+    EXPECT_EQ(EffectPanelBody::suggestedName(bodyEffect("hue", "user.9"), fakeHosts()), "Hue Rotate (mine)");
+    EXPECT_EQ(EffectPanelBody::suggestedName(bodyEffect("lost", "user.9"), fakeHosts()), "Effect (mine)");
 }
 
 TEST_F(EffectPanelBodyTest, FormatsFollowTheRangeAndBeforeTheClipTheTimeIsZero)
 {
-    make({effect("hue", "hue"), effect("exposure", "exposure")});
+    make({bodyEffect("hue", "hue"), bodyEffect("exposure", "exposure")});
     EXPECT_EQ(body->params()[0]->readoutText(), "0");
     EXPECT_EQ(body->mix()->readoutText(), "1.00");
     playheadAt(0.5);

@@ -19,7 +19,8 @@ using test::EditorFixture;
 
 // One screen 1920 × 1080 with a 25-point panel at the top: its visible frame is 0, 0, 1920 by
 // 1055 in y-up space. A second one, 1280 × 1024, stands to its right.
-const ScreenInfo homeScreen {QStringLiteral("Built-in"), QRectF(0, 0, 1920, 1080), QRectF(0, 25, 1920, 1055)};
+const ScreenInfo builtInScreen {
+    QStringLiteral("Built-in"), QRectF(0, 0, 1920, 1080), QRectF(0, 25, 1920, 1055)};
 const ScreenInfo sideScreen {
     QStringLiteral("Side"), QRectF(1920, 0, 1280, 1024), QRectF(1920, 0, 1280, 1024)};
 
@@ -66,7 +67,7 @@ protected:
     }
 
     Defaults defaults;
-    QList<ScreenInfo> screens {homeScreen};
+    QList<ScreenInfo> screens {builtInScreen};
     bool held = false;
     std::optional<Workspace::SaveAnswer> answer;
     QWidget main;
@@ -138,7 +139,7 @@ TEST_F(StudioTest, AnimatedMovesEndExactlyWhereTheyWouldJump)
 
 TEST_F(StudioTest, ASecondScreenTakesTheViewer)
 {
-    screens = {homeScreen, sideScreen};
+    screens = {builtInScreen, sideScreen};
     ws->studioMode();
     // The side screen is 1024 high against the home's 1080: y up puts its bottom at 56.
     expectNear(frame(Module::viewer), {1940, 76, 1240, 984});
@@ -456,8 +457,8 @@ TEST_F(StudioTest, ThePromptSavesAndMayChooseTheLayoutForEveryLaunch)
 
 TEST_F(StudioTest, TheClientViewerIsOneWindowOnTheScreenChosenLast)
 {
-    screens = {homeScreen, sideScreen};
-    ws->openClientViewer(homeScreen);
+    screens = {builtInScreen, sideScreen};
+    ws->openClientViewer(builtInScreen);
     ws->openClientViewer(sideScreen);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int open = 0;
@@ -476,7 +477,7 @@ TEST_F(StudioTest, TheClientViewerIsOneWindowOnTheScreenChosenLast)
 TEST_F(StudioTest, EscADoubleClickOrTheMenuClosesTheClientViewer)
 {
     for (int way = 0; way < 3; ++way) {
-        ws->openClientViewer(homeScreen);
+        ws->openClientViewer(builtInScreen);
         QWidget* w = ws->clientWindow();
         if (way == 0) {
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -495,9 +496,9 @@ TEST_F(StudioTest, EscADoubleClickOrTheMenuClosesTheClientViewer)
 
 TEST_F(StudioTest, WithoutAnEditorModelNothingOpens)
 {
-    ws->openClientViewer(homeScreen);
+    ws->openClientViewer(builtInScreen);
     EditorModel::setShared(nullptr);
-    ws->openClientViewer(homeScreen);
+    ws->openClientViewer(builtInScreen);
     EXPECT_FALSE(ws->clientViewerOpen());
     ws->undock(Module::viewer);
     EXPECT_TRUE(ws->isDocked(Module::viewer));
