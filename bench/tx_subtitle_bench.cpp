@@ -6,6 +6,7 @@
 #include "editor/editor_model.h"
 #include "editor/file_dialogs.h"
 #include "model/project.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "platform/sys/scheduler.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -77,7 +77,7 @@ void BM_MainThreadImportCommand20MB(benchmark::State& state)
     for (auto _ : state) {
         tx::SubtitleCommands::importSRT(*rig.model, rig.defaults);
         state.PauseTiming();
-        QThreadPool::globalInstance()->waitForDone();
+        tx::BackgroundJobs::shared().waitForDone();
         rig.scheduler.runPending();
         rig.model->undo();
         tx::DropQueue::flush();
@@ -93,7 +93,7 @@ void BM_MainThreadPlaceCaptions20MB(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         tx::SubtitleCommands::importSRT(*rig.model, rig.defaults);
-        QThreadPool::globalInstance()->waitForDone();
+        tx::BackgroundJobs::shared().waitForDone();
         state.ResumeTiming();
         rig.scheduler.runPending();
         state.PauseTiming();
@@ -124,7 +124,7 @@ void BM_MainThreadPlaceCaptionsAfterAnEdit20MB(benchmark::State& state)
         tx::SubtitleCommands::importSRT(*rig.model, rig.defaults);
         (void)rig.model->edit(QStringLiteral("Add track"), tx::noTracks(),
             [](tx::Project& p) { p.tracks.append(tx::Project::defaultTracks().front()); });
-        QThreadPool::globalInstance()->waitForDone();
+        tx::BackgroundJobs::shared().waitForDone();
         state.ResumeTiming();
         rig.scheduler.runPending();
         state.PauseTiming();
@@ -144,7 +144,7 @@ void BM_MainThreadFirstSnapAfterImport20MB(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         tx::SubtitleCommands::importSRT(*rig.model, rig.defaults);
-        QThreadPool::globalInstance()->waitForDone();
+        tx::BackgroundJobs::shared().waitForDone();
         rig.scheduler.runPending();
         state.ResumeTiming();
         benchmark::DoNotOptimize(rig.model->snap(1000.01));
