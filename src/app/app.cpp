@@ -118,18 +118,17 @@ void App::makeModel(const Options& options, FileDialogs& dialogs)
     audio.measure = [](const QString& path, double start, double duration) {
         return Loudness::measure(path, start, duration);
     };
-    autoRun_ = std::make_unique<AutoEditRun>();
-    installAuto(sheets_, *autoRun_, [this] { return actions_.get(); });
-    actions_ = installActions(
-        services, audio, sheets_, *autoRun_, [this] { return model_.get(); }, options.askActionName,
-        options.actionReplay);
     model_ = std::make_unique<EditorModel>(std::move(services));
     EditorModel::setShared(model_.get());
     installEditorStatus(queue, RenderMeter::shared(), *model_);
+    autoRun_ = std::make_unique<AutoEditRun>();
+    actions_ = makeRecorder(*model_, *autoRun_, options.askActionName, options.actionReplay);
 }
 
 void App::connectTools(const Options& options)
 {
+    installAuto(sheets_, *autoRun_, *actions_);
+    connectRecorder(*actions_, *model_, sheets_);
     captions_ = installCaptions(sheets_, installVoice(), options.captions);
     inspector_ = installInspector();
     installPresets(timeline_, inspector_);
@@ -205,7 +204,7 @@ void App::connectWindow(const Options& options, FileDialogs& dialogs)
     rescanOnShow(*music_, view_);
     qtDialogs_->setParent(window_.get());
 
-    keys_ = std::make_unique<KeyMonitor>(Clock::system(), SettingsHub::shared(), desktop_);
+    keys_ = std::make_unique<KeyMonitor>(Clock::system(), SettingsHub::shared(), desktop_, model_.get());
     TXDelegate::Setup delegate;
     delegate.model = model_.get();
     delegate.installKeyMonitor = [keys = keys_.get()] { qApp->installEventFilter(keys); };

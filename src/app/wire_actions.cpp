@@ -1,7 +1,7 @@
 #include "wire_actions.h"
 
 #include "audio/audio_edit_hooks.h"
-#include "editor/editor_services.h"
+#include "editor/editor_model.h"
 #include "model/app_folders.h"
 #include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_edit_run.h"
@@ -137,12 +137,11 @@ QList<MenuItem> recorderItems(ActionRecorder& recorder)
     return items;
 }
 
-std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEditHooks& audio,
-    TimelineSheets& sheets, AutoEditRun& run, std::function<EditorModel*()> model, AskActionName askName,
-    Scheduler* replay)
+std::unique_ptr<ActionRecorder> makeRecorder(
+    EditorModel& model, AutoEditRun& run, AskActionName askName, Scheduler* replay)
 {
     ActionRecorder::Services s;
-    s.model = std::move(model);
+    s.model = [m = QPointer<EditorModel>(&model)] { return m.data(); };
     s.scheduler = replay;
     s.library = QDir(AppFolders::support()).filePath(QStringLiteral("actions.json"));
     s.askName = askName ? std::move(askName) : AskActionName(askOnDesktop);
@@ -151,20 +150,29 @@ std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEd
     };
     auto recorder = std::make_unique<ActionRecorder>(std::move(s));
     run.setRecorder(recorder.get());
+    return recorder;
+}
 
+void connectRecorder(ActionRecorder& recorder, EditorModel& model, TimelineSheets& sheets)
+{
     // The operations below the recorder note through their hooks, which note nothing once the
     // program's recorder is gone.
-    const QPointer<ActionRecorder> rec(recorder.get());
+    const QPointer<ActionRecorder> rec(&recorder);
     auto note = [rec](const RecAction& step) {
         if (rec)
             rec->note(step);
     };
-    services.hooks.recordAction = [note](const RecordedEdit& edit) { note(fromEdit(edit)); };
-    services.hooks.noteDetachAllAudio = [note] { note(RecAction::DetachAllAudio {}); };
-    audio.noteAudioFXOnAll = [note](const QString& kind, const QMap<QString, double>& params) {
-        note(RecAction::AudioFXOnAll {kind, params});
-    };
-    audio.noteNormalizeAll = [note](const QString& target) { note(RecAction::NormalizeAll {target}); };
+    EditorHooks hooks = model.hooks();
+    hooks.recordAction = [note](const RecordedEdit& edit) { note(fromEdit(edit)); };
+    hooks.noteDetachAllAudio = [note] { note(RecAction::DetachAllAudio {}); };
+    if (hooks.audio) {
+        hooks.audio->noteAudioFXOnAll = [note](const QString& kind, const QMap<QString, double>& params) {
+            note(RecAction::AudioFXOnAll {kind, params});
+        };
+        hooks.audio->noteNormalizeAll
+            = [note](const QString& target) { note(RecAction::NormalizeAll {target}); };
+    }
+    model.setHooks(std::move(hooks));
 
     auto tools = sheets.autoItems;
     sheets.autoItems = [tools, rec](EditorModel& model, const TimelineSheets::Show& showAutoEdit) {
@@ -189,7 +197,6 @@ std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEd
         if (rec)
             QObject::connect(rec, &ActionRecorder::changed, &button, show);
     };
-    return recorder;
 }
 
 } // namespace tx

@@ -18,19 +18,20 @@ class ActionRecorder;
 class AutoEditRun;
 class EditorModel;
 class Scheduler;
-struct AudioEditHooks;
-struct EditorServices;
 struct MenuItem;
 struct TimelineSheets;
 
 using AskActionName = std::function<std::optional<QString>(const QStringList& lines)>;
 
-// model: the program's model once it exists; askName null: the desktop's "Save this action" alert;
-// replay null: the replayed model's scheduler paces a replay. Call after installAuto: the
-// recorder's items follow the automatic tools in the AUTO menu.
-std::unique_ptr<ActionRecorder> installActions(EditorServices& services, AudioEditHooks& audio,
-    TimelineSheets& sheets, AutoEditRun& run, std::function<EditorModel*()> model, AskActionName askName,
-    Scheduler* replay = nullptr);
+// The recorder on `model`, which the Auto Edit runner `run` notes to. askName null: the desktop's
+// "Save this action" alert; replay null: the replayed model's scheduler paces a replay.
+std::unique_ptr<ActionRecorder> makeRecorder(
+    EditorModel& model, AutoEditRun& run, AskActionName askName, Scheduler* replay = nullptr);
+
+// The editor's and the audio edits' notes go to `recorder` (nothing once it is gone), and its items
+// and label join the AUTO menu. Call after installAuto: the recorder's items follow the automatic
+// tools.
+void connectRecorder(ActionRecorder& recorder, EditorModel& model, TimelineSheets& sheets);
 
 // The recorder's part of the AUTO menu, as it opens now.
 QList<MenuItem> recorderItems(ActionRecorder& recorder);

@@ -13,11 +13,12 @@
 
 namespace tx {
 
-void installAuto(TimelineSheets& sheets, AutoEditRun& run, std::function<ActionRecorder*()> recorder)
+void installAuto(TimelineSheets& sheets, AutoEditRun& run, ActionRecorder& recorder)
 {
-    sheets.autoItems = [recorder](EditorModel& model, const TimelineSheets::Show& showAutoEdit) {
+    sheets.autoItems = [recorder = QPointer<ActionRecorder>(&recorder)](
+                           EditorModel& model, const TimelineSheets::Show& showAutoEdit) {
         QPointer<EditorModel> m(&model);
-        QPointer<ActionRecorder> rec(recorder ? recorder() : nullptr);
+        QPointer<ActionRecorder> rec = recorder;
         // The clip choice is taken when an item is chosen: the selected clip, else the whole timeline.
         auto choice = [m]() -> std::optional<QUuid> {
             const auto clip = m->selectedClip();

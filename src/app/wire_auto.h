@@ -1,9 +1,7 @@
 // The automatic tools in the window: the entries of the timeline toolbar's AUTO menu, the Auto Edit
 // sheet and the runner whose worker analyses and generates the versions. The tools note their steps
-// with the recorder `recorder` gives when an entry is chosen.
+// with `recorder` (nothing once it is gone).
 #pragma once
-
-#include <functional>
 
 namespace tx {
 
@@ -11,6 +9,6 @@ class ActionRecorder;
 class AutoEditRun;
 struct TimelineSheets;
 
-void installAuto(TimelineSheets& sheets, AutoEditRun& run, std::function<ActionRecorder*()> recorder);
+void installAuto(TimelineSheets& sheets, AutoEditRun& run, ActionRecorder& recorder);
 
 } // namespace tx
