@@ -103,54 +103,11 @@ CompositeSection::CompositeSection(
     column->addWidget(replace_, 0, Qt::AlignLeft);
     column->addWidget(keyer_);
 
-    QVBoxLayout* keyColumn = nullptr;
-    keyerRows_ = stack(keyColumn);
-    keyColumn->addWidget(keyMode_);
-    QVBoxLayout* chroma = nullptr;
-    chromaRows_ = stack(chroma);
-    auto* presets = new QHBoxLayout;
-    presets->setContentsMargins(0, 0, 0, 0);
-    for (QAbstractButton* b : {green_, blue_}) {
-        b->setFont(TFonts::body(10.5));
-        b->setCursor(Qt::PointingHandCursor);
-        presets->addWidget(b);
-    }
-    presets->addStretch(1);
-    chroma->addLayout(presets);
-    chroma->addWidget(keyRow(QStringLiteral("Key color"), &KeySettings::hue, 0, 360));
-    chroma->addWidget(keyRow(QStringLiteral("Tolerance"), &KeySettings::tolerance, 0.02, 0.6));
-    chroma->addWidget(keyRow(QStringLiteral("Softness"), &KeySettings::softness, 0, 0.4));
-    chroma->addWidget(keyRow(QStringLiteral("Spill removal"), &KeySettings::spill, 0, 1));
-    keyColumn->addWidget(chromaRows_);
-    QVBoxLayout* luma = nullptr;
-    lumaRows_ = stack(luma);
-    luma->addWidget(keyRow(QStringLiteral("Low"), &KeySettings::lumaLow, 0, 1));
-    luma->addWidget(keyRow(QStringLiteral("High"), &KeySettings::lumaHigh, 0, 1));
-    keyColumn->addWidget(lumaRows_);
-    column->addWidget(keyerRows_);
+    column->addWidget(buildKeyer());
     column->addWidget(divider());
 
     column->addWidget(mask_);
-    QVBoxLayout* maskColumn = nullptr;
-    maskRows_ = stack(maskColumn);
-    maskColumn->addWidget(maskShape_);
-    const double local = clipLocalTime(model_, clip_);
-    for (const MaskRow& r : maskTable) {
-        auto* slider = new KeyedSlider(QString::fromUtf8(r.label), clip_.mask.*r.member, r.lo, r.hi, local,
-            look, [this, member = r.member](const Keyframed& k) {
-                (void)model_.update(clip_.id, [&](Clip& c) { c.mask.*member = k; });
-            });
-        maskSliders_.append(slider);
-        maskColumn->addWidget(slider);
-    }
-    feather_ = new ValueRow(QStringLiteral("Feather"), clip_.mask.feather, 0, 200, look,
-        [this](double v) { (void)model_.update(clip_.id, [v](Clip& c) { c.mask.feather = v; }); });
-    rows_.append(feather_);
-    maskColumn->addWidget(feather_);
-    maskColumn->addWidget(invert_);
-    style_ = new MaskStyleControls(model_, clip_, look, std::move(choose));
-    maskColumn->addWidget(style_);
-    column->addWidget(maskRows_);
+    column->addWidget(buildMask(std::move(choose)));
 
     connect(blend_, &QComboBox::activated, this, [this](int index) {
         const QList<BlendMode>& modes = allBlendModes();
@@ -183,6 +140,59 @@ CompositeSection::CompositeSection(
         [this](bool on) { (void)model_.update(clip_.id, [on](Clip& c) { c.mask.invert = on; }); });
     setLook(look);
     refresh(clip);
+}
+
+QWidget* CompositeSection::buildKeyer()
+{
+    QVBoxLayout* keyColumn = nullptr;
+    keyerRows_ = stack(keyColumn);
+    keyColumn->addWidget(keyMode_);
+    QVBoxLayout* chroma = nullptr;
+    chromaRows_ = stack(chroma);
+    auto* presets = new QHBoxLayout;
+    presets->setContentsMargins(0, 0, 0, 0);
+    for (QAbstractButton* b : {green_, blue_}) {
+        b->setFont(TFonts::body(10.5));
+        b->setCursor(Qt::PointingHandCursor);
+        presets->addWidget(b);
+    }
+    presets->addStretch(1);
+    chroma->addLayout(presets);
+    chroma->addWidget(keyRow(QStringLiteral("Key color"), &KeySettings::hue, 0, 360));
+    chroma->addWidget(keyRow(QStringLiteral("Tolerance"), &KeySettings::tolerance, 0.02, 0.6));
+    chroma->addWidget(keyRow(QStringLiteral("Softness"), &KeySettings::softness, 0, 0.4));
+    chroma->addWidget(keyRow(QStringLiteral("Spill removal"), &KeySettings::spill, 0, 1));
+    keyColumn->addWidget(chromaRows_);
+    QVBoxLayout* luma = nullptr;
+    lumaRows_ = stack(luma);
+    luma->addWidget(keyRow(QStringLiteral("Low"), &KeySettings::lumaLow, 0, 1));
+    luma->addWidget(keyRow(QStringLiteral("High"), &KeySettings::lumaHigh, 0, 1));
+    keyColumn->addWidget(lumaRows_);
+    return keyerRows_;
+}
+
+QWidget* CompositeSection::buildMask(ColorWell::Chooser choose)
+{
+    QVBoxLayout* maskColumn = nullptr;
+    maskRows_ = stack(maskColumn);
+    maskColumn->addWidget(maskShape_);
+    const double local = clipLocalTime(model_, clip_);
+    for (const MaskRow& r : maskTable) {
+        auto* slider = new KeyedSlider(QString::fromUtf8(r.label), clip_.mask.*r.member, r.lo, r.hi, local,
+            look_, [this, member = r.member](const Keyframed& k) {
+                (void)model_.update(clip_.id, [&](Clip& c) { c.mask.*member = k; });
+            });
+        maskSliders_.append(slider);
+        maskColumn->addWidget(slider);
+    }
+    feather_ = new ValueRow(QStringLiteral("Feather"), clip_.mask.feather, 0, 200, look_,
+        [this](double v) { (void)model_.update(clip_.id, [v](Clip& c) { c.mask.feather = v; }); });
+    rows_.append(feather_);
+    maskColumn->addWidget(feather_);
+    maskColumn->addWidget(invert_);
+    style_ = new MaskStyleControls(model_, clip_, look_, std::move(choose));
+    maskColumn->addWidget(style_);
+    return maskRows_;
 }
 
 ValueRow* CompositeSection::keyRow(const QString& label, double KeySettings::*member, double lo, double hi)

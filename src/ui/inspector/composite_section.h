@@ -58,6 +58,9 @@ public:
     MaskStyleControls* maskStyle() const { return style_; }
 
 private:
+    // The keyer's rows (mode, chroma presets and sliders, luma sliders) and the mask's rows.
+    QWidget* buildKeyer();
+    QWidget* buildMask(ColorWell::Chooser choose);
     ValueRow* keyRow(const QString& label, double KeySettings::*member, double lo, double hi);
 
     EditorModel& model_;

@@ -165,7 +165,40 @@ void SpeedSection::buildControls(const MediaItem& media)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Spacing::row);
 
-    // Speed row.
+    column->addLayout(speedRow());
+
+    column->addLayout(presetRow());
+
+    footage_ = line(QStringLiteral("Footage ") + QString::asprintf("%.1f", clip_.sourceLength())
+            + QStringLiteral(" s plays in ") + QString::asprintf("%.1f", clip_.duration)
+            + QStringLiteral(" s on the timeline."),
+        10.5, look_.muted);
+    column->addWidget(footage_);
+
+    column->addLayout(rampRow());
+
+    if (clip_.hasRamp()) {
+        curve_ = new SpeedCurveEditor(model_, clip_, look_);
+        column->addWidget(curve_);
+    }
+
+    if (media.hasAudio) {
+        pitch_ = new QCheckBox(QStringLiteral("Keep the pitch of voices and music"));
+        pitch_->setFont(TFonts::body(11));
+        pitch_->setToolTip(
+            QStringLiteral("Off = the tape-speed sound: higher when faster, lower when slower"));
+        pitch_->setChecked(clip_.keepPitch.value_or(true));
+        connect(
+            pitch_, &QCheckBox::toggled, this, [this, id](bool on) { (void)setKeepPitch(model_, id, on); });
+        column->addWidget(pitch_);
+    }
+
+    if (media.hasVideo)
+        addVideoTools(column);
+}
+
+QHBoxLayout* SpeedSection::speedRow()
+{
     auto* speedRow = row(Spacing::row);
     speedRow->addWidget(RowParts::caption(QStringLiteral("Speed"), look_, 52), 0, Qt::AlignVCenter);
     slider_ = new SliderTrack(std::log10(std::max(clip_.speed, 1e-9)), -1, 2, look_);
@@ -182,9 +215,12 @@ void SpeedSection::buildControls(const MediaItem& media)
         if (!slider_->dragging())
             commitDrag();
     });
-    column->addLayout(speedRow);
+    return speedRow;
+}
 
-    // Preset speeds and the typed speed.
+QHBoxLayout* SpeedSection::presetRow()
+{
+    const QUuid id = clip_.id;
     auto* presetRow = row(Spacing::tight);
     presetRow->addStretch(1);
     for (double speed : presetSpeeds) {
@@ -211,15 +247,12 @@ void SpeedSection::buildControls(const MediaItem& media)
     });
     presetRow->addWidget(typed_);
     presetRow->addStretch(1);
-    column->addLayout(presetRow);
+    return presetRow;
+}
 
-    footage_ = line(QStringLiteral("Footage ") + QString::asprintf("%.1f", clip_.sourceLength())
-            + QStringLiteral(" s plays in ") + QString::asprintf("%.1f", clip_.duration)
-            + QStringLiteral(" s on the timeline."),
-        10.5, look_.muted);
-    column->addWidget(footage_);
-
-    // Ramp menu.
+QHBoxLayout* SpeedSection::rampRow()
+{
+    const QUuid id = clip_.id;
     ramp_ = new QPushButton(
         QStringLiteral("Speed ramp: ") + SpeedRamps::name(clip_.speedCurve).value_or(QStringLiteral("None")));
     ramp_->setFont(TFonts::body(11));
@@ -241,58 +274,43 @@ void SpeedSection::buildControls(const MediaItem& media)
     rampRow->addStretch(1);
     rampRow->addWidget(ramp_);
     rampRow->addStretch(1);
-    column->addLayout(rampRow);
+    return rampRow;
+}
 
-    if (clip_.hasRamp()) {
-        curve_ = new SpeedCurveEditor(model_, clip_, look_);
-        column->addWidget(curve_);
-    }
+void SpeedSection::addVideoTools(QVBoxLayout* column)
+{
+    const QUuid id = clip_.id;
+    auto* tools = row(Spacing::row);
+    tools->addStretch(1);
+    reverse_ = new QPushButton(RowParts::symbol(QStringLiteral("backward.fill"), look_.text, 12),
+        clip_.reversedFrom ? QStringLiteral("Play Forwards") : QStringLiteral("Reverse"));
+    connect(reverse_, &QPushButton::clicked, this, [this, id] { (void)reverseClip(model_, id); });
+    tools->addWidget(reverse_);
+    freeze_ = new QPushButton(
+        RowParts::symbol(QStringLiteral("pause.rectangle"), look_.text, 12), QStringLiteral("Freeze Frame"));
+    freeze_->setToolTip(QStringLiteral("Freezes the frame under the playhead for 2 seconds"));
+    connect(freeze_, &QPushButton::clicked, this, [this, id] {
+        model_.setSelection(Selection::clip(id));
+        (void)freezeFrame(model_, SpeedTools::freezeLength);
+    });
+    tools->addWidget(freeze_);
+    tools->addStretch(1);
+    column->addLayout(tools);
 
-    if (media.hasAudio) {
-        pitch_ = new QCheckBox(QStringLiteral("Keep the pitch of voices and music"));
-        pitch_->setFont(TFonts::body(11));
-        pitch_->setToolTip(
-            QStringLiteral("Off = the tape-speed sound: higher when faster, lower when slower"));
-        pitch_->setChecked(clip_.keepPitch.value_or(true));
-        connect(
-            pitch_, &QCheckBox::toggled, this, [this, id](bool on) { (void)setKeepPitch(model_, id, on); });
-        column->addWidget(pitch_);
-    }
-
-    if (media.hasVideo) {
-        auto* tools = row(Spacing::row);
-        tools->addStretch(1);
-        reverse_ = new QPushButton(RowParts::symbol(QStringLiteral("backward.fill"), look_.text, 12),
-            clip_.reversedFrom ? QStringLiteral("Play Forwards") : QStringLiteral("Reverse"));
-        connect(reverse_, &QPushButton::clicked, this, [this, id] { (void)reverseClip(model_, id); });
-        tools->addWidget(reverse_);
-        freeze_ = new QPushButton(RowParts::symbol(QStringLiteral("pause.rectangle"), look_.text, 12),
-            QStringLiteral("Freeze Frame"));
-        freeze_->setToolTip(QStringLiteral("Freezes the frame under the playhead for 2 seconds"));
-        connect(freeze_, &QPushButton::clicked, this, [this, id] {
-            model_.setSelection(Selection::clip(id));
-            (void)freezeFrame(model_, SpeedTools::freezeLength);
+    if (clip_.speed < 0.999 && !clip_.hasRamp()) {
+        auto* pick = row(Spacing::row);
+        pick->addWidget(line(QStringLiteral("Smooth slow motion"), 11, look_.text));
+        smooth_ = new QComboBox;
+        smooth_->addItem(QStringLiteral("Off"), QStringLiteral("off"));
+        smooth_->addItem(QStringLiteral("Frame blending (quick)"), QStringLiteral("blend"));
+        smooth_->addItem(QStringLiteral("Best: optical flow (slow to render)"), QStringLiteral("flow"));
+        connect(smooth_, &QComboBox::activated, this, [this, id](int index) {
+            const QString mode = smooth_->itemData(index).toString();
+            smooth_->setCurrentIndex(0); // always reads "Off"
+            (void)smoothSlowMotion(model_, id, mode == u"off" ? std::nullopt : std::optional<QString>(mode));
         });
-        tools->addWidget(freeze_);
-        tools->addStretch(1);
-        column->addLayout(tools);
-
-        if (clip_.speed < 0.999 && !clip_.hasRamp()) {
-            auto* pick = row(Spacing::row);
-            pick->addWidget(line(QStringLiteral("Smooth slow motion"), 11, look_.text));
-            smooth_ = new QComboBox;
-            smooth_->addItem(QStringLiteral("Off"), QStringLiteral("off"));
-            smooth_->addItem(QStringLiteral("Frame blending (quick)"), QStringLiteral("blend"));
-            smooth_->addItem(QStringLiteral("Best: optical flow (slow to render)"), QStringLiteral("flow"));
-            connect(smooth_, &QComboBox::activated, this, [this, id](int index) {
-                const QString mode = smooth_->itemData(index).toString();
-                smooth_->setCurrentIndex(0); // always reads "Off"
-                (void)smoothSlowMotion(
-                    model_, id, mode == u"off" ? std::nullopt : std::optional<QString>(mode));
-            });
-            pick->addWidget(smooth_, 1);
-            column->addLayout(pick);
-        }
+        pick->addWidget(smooth_, 1);
+        column->addLayout(pick);
     }
 }
 

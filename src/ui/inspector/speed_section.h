@@ -17,9 +17,11 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tx {
 
@@ -66,6 +68,12 @@ private:
     void rebuild();
     void buildSmooth();
     void buildControls(const MediaItem& media);
+    // The rows buildControls() lays out, top to bottom.
+    QHBoxLayout* speedRow();
+    QHBoxLayout* presetRow();
+    QHBoxLayout* rampRow();
+    // Reverse, Freeze Frame and, while slowed down without a ramp, smooth slow motion.
+    void addVideoTools(QVBoxLayout* column);
     void commitDrag();
     void updateFreeze();
 
