@@ -168,7 +168,9 @@ TXCompositor::TXCompositor(Options options)
     const int n = options.lanes > 0 ? options.lanes : lanes();
     threads_.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i)
-        threads_.emplace_back([this] { work(); });
+        threads_.emplace_back(std::make_unique<LongJob>())->start([this](const std::atomic<bool>&) {
+            work();
+        });
 }
 
 TXCompositor::~TXCompositor()
@@ -181,7 +183,7 @@ TXCompositor::~TXCompositor()
     }
     queueReady_.notify_all();
     for (auto& t : threads_)
-        t.join();
+        t->join();
     for (Job& job : left)
         job.request->finishCancelledRequest();
 }

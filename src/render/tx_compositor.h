@@ -14,6 +14,7 @@
 #include "editor/live_project.h"
 #include "platform/image/image_renderer.h"
 #include "platform/media/video_compositor.h"
+#include "platform/sys/background_job.h"
 
 #include <QString>
 #include <atomic>
@@ -24,7 +25,6 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
-#include <thread>
 #include <vector>
 
 namespace tx {
@@ -105,7 +105,8 @@ private:
     std::uint64_t nextSeq_ = 0; // guarded by queueLock_
     std::uint64_t cancelBelow_ = 0; // guarded by queueLock_: jobs numbered below are cancelled
     bool stopping_ = false; // guarded by queueLock_
-    std::vector<std::thread> threads_;
+    // Render threads of its own: frames in flight must never queue behind background analyses.
+    std::vector<std::unique_ptr<LongJob>> threads_;
 };
 
 } // namespace tx
