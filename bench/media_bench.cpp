@@ -12,9 +12,9 @@
 #include "platform/media/export_session.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/pixel_buffer.h"
-#include "platform/media/video_render_context.h"
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_compositor.h"
+#include "platform/media/video_render_context.h"
 #include "platform/media/yuv_conversion.h"
 
 #include "bench_support.h"

@@ -1,7 +1,7 @@
 #include "platform/media/asynchronous_video_composition_request.h"
 
-#include "platform/media/video_render_context.h"
 #include "platform/media/video_composition_instruction.h"
+#include "platform/media/video_render_context.h"
 
 namespace tx {
 

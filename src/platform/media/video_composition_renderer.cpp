@@ -1,10 +1,10 @@
 #include "platform/media/video_composition_renderer.h"
 
 #include "platform/media/default_video_compositor.h"
-#include "platform/media/video_render_context.h"
 #include "platform/media/shared_frame_store.h"
 #include "platform/media/track_frame_source.h"
 #include "platform/media/video_compositor.h"
+#include "platform/media/video_render_context.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -2,9 +2,9 @@
 #include "media_fixtures.h"
 
 #include "platform/media/asset.h"
-#include "platform/media/video_render_context.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
+#include "platform/media/video_render_context.h"
 
 #include <future>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/media/asynchronous_video_composition_request.h"
-#include "platform/media/video_render_context.h"
 #include "platform/media/video_compositor.h"
+#include "platform/media/video_render_context.h"
 
 #include <atomic>
 #include <chrono>

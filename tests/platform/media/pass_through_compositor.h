@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/media/asynchronous_video_composition_request.h"
-#include "platform/media/video_render_context.h"
 #include "platform/media/video_compositor.h"
+#include "platform/media/video_render_context.h"
 
 #include <atomic>
 #include <condition_variable>
