@@ -165,33 +165,7 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
     row->setSpacing(Spacing::wide);
     contentLayout()->addLayout(row);
 
-    left_ = new QWidget(this);
-    auto* leftColumn = new QVBoxLayout(left_);
-    leftColumn->setContentsMargins(64, 0, 0, 0);
-    leftColumn->setSpacing(Spacing::snug);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(Spacing::group);
-    auto* name = new QLabel(QStringLiteral("TAVRIX"), left_);
-    QFont display = TFonts::display(17);
-    display.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
-    name->setFont(display);
-    QPalette palette = name->palette();
-    palette.setColor(QPalette::WindowText, look.text);
-    name->setPalette(palette);
-    name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    nameRow->addWidget(name, 0, Qt::AlignBaseline);
-    nameRow->addWidget(new BrandCredit(look, setup_.services.openUrl, left_), 0, Qt::AlignBaseline);
-    nameRow->addStretch(1);
-    leftColumn->addLayout(nameRow);
-    auto* infoRow = new QHBoxLayout;
-    infoRow->setSpacing(Spacing::row);
-    if (setup_.exports)
-        infoRow->addWidget(new ExportsBadge(
-            *setup_.exports, look, setup_.scheduler ? *setup_.scheduler : Scheduler::main(), left_));
-    infoRow->addWidget(new Label2(setup_.summary, look, 8, left_));
-    infoRow->addStretch(1);
-    leftColumn->addLayout(infoRow);
-    row->addWidget(left_);
+    row->addWidget(brandColumn(look));
     row->addStretch(1);
 
     keyRow_ = new QHBoxLayout;
@@ -241,6 +215,68 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
     layouts_ = new LayoutsMenu(
         look, ws, [services] { services.openSettings(); }, this);
     keyRow_->addWidget(layouts_);
+    keyRow_->addWidget(modePicker(ws));
+
+    addKey({}, QStringLiteral("gearshape.fill"),
+        QStringLiteral("Settings: interface finishes, theme maker, workspaces, panels (⌘,)"),
+        [services] { services.openSettings(); });
+    addKey(QStringLiteral("Help"), QStringLiteral("questionmark.circle"), QStringLiteral("Tavrix Help (⌘?)"),
+        [this] {
+            if (setup_.help)
+                setup_.help();
+        });
+
+    historyPopup_ = new QFrame(this, Qt::Popup);
+    auto* popupLayout = new QVBoxLayout(historyPopup_);
+    popupLayout->setContentsMargins(0, 0, 0, 0);
+    popupLayout->addWidget(new HistoryList(model_, look, historyPopup_));
+    historyPopup_->resize(300, 360);
+    historyPopup_->installEventFilter(this);
+
+    if (setup_.hub)
+        connect(setup_.hub, &Notifications::posted, this, [this](const QString& name) {
+            if (name == Notifications::txHistory)
+                setShowHistory(true);
+        });
+    connect(&model_, &EditorModel::fileStateChanged, this, &TopBar::sync);
+    connect(&model_, &EditorModel::historyChanged, this, &TopBar::sync);
+    connect(&model_, &EditorModel::documentChanged, this, &TopBar::sync);
+    sync();
+}
+
+QWidget* TopBar::brandColumn(const Look& look)
+{
+    left_ = new QWidget(this);
+    auto* leftColumn = new QVBoxLayout(left_);
+    leftColumn->setContentsMargins(64, 0, 0, 0);
+    leftColumn->setSpacing(Spacing::snug);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(Spacing::group);
+    auto* name = new QLabel(QStringLiteral("TAVRIX"), left_);
+    QFont display = TFonts::display(17);
+    display.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    name->setFont(display);
+    QPalette palette = name->palette();
+    palette.setColor(QPalette::WindowText, look.text);
+    name->setPalette(palette);
+    name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    nameRow->addWidget(name, 0, Qt::AlignBaseline);
+    nameRow->addWidget(new BrandCredit(look, setup_.services.openUrl, left_), 0, Qt::AlignBaseline);
+    nameRow->addStretch(1);
+    leftColumn->addLayout(nameRow);
+    auto* infoRow = new QHBoxLayout;
+    infoRow->setSpacing(Spacing::row);
+    if (setup_.exports)
+        infoRow->addWidget(new ExportsBadge(
+            *setup_.exports, look, setup_.scheduler ? *setup_.scheduler : Scheduler::main(), left_));
+    infoRow->addWidget(new Label2(setup_.summary, look, 8, left_));
+    infoRow->addStretch(1);
+    leftColumn->addLayout(infoRow);
+    return left_;
+}
+
+QWidget* TopBar::modePicker(Workspace& ws)
+{
     // The mode picker mirrors the workspace; choosing a segment asks the workspace to switch.
     auto* picker = new QWidget(this);
     picker->setToolTip(
@@ -274,33 +310,7 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
     });
     connect(w, &Workspace::changed, this, mirror);
     mirror();
-    keyRow_->addWidget(picker);
-
-    addKey({}, QStringLiteral("gearshape.fill"),
-        QStringLiteral("Settings: interface finishes, theme maker, workspaces, panels (⌘,)"),
-        [services] { services.openSettings(); });
-    addKey(QStringLiteral("Help"), QStringLiteral("questionmark.circle"), QStringLiteral("Tavrix Help (⌘?)"),
-        [this] {
-            if (setup_.help)
-                setup_.help();
-        });
-
-    historyPopup_ = new QFrame(this, Qt::Popup);
-    auto* popupLayout = new QVBoxLayout(historyPopup_);
-    popupLayout->setContentsMargins(0, 0, 0, 0);
-    popupLayout->addWidget(new HistoryList(model_, look, historyPopup_));
-    historyPopup_->resize(300, 360);
-    historyPopup_->installEventFilter(this);
-
-    if (setup_.hub)
-        connect(setup_.hub, &Notifications::posted, this, [this](const QString& name) {
-            if (name == Notifications::txHistory)
-                setShowHistory(true);
-        });
-    connect(&model_, &EditorModel::fileStateChanged, this, &TopBar::sync);
-    connect(&model_, &EditorModel::historyChanged, this, &TopBar::sync);
-    connect(&model_, &EditorModel::documentChanged, this, &TopBar::sync);
-    sync();
+    return picker;
 }
 
 QString TopBar::summaryText(const QString& version, int effects, int soundEffects, int transitions)

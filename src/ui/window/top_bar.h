@@ -87,6 +87,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The name, credit, exports badge and project summary at the left, and the Compact / Studio
+    // picker that mirrors the workspace.
+    QWidget* brandColumn(const Look& look);
+    QWidget* modePicker(Workspace& ws);
     void sync();
     void fit();
     int fullKeysWidth() const;
