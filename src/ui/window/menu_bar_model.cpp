@@ -85,19 +85,9 @@ QList<MenuEntry> titleEntries(EditorModel* m)
     return entries;
 }
 
-} // namespace
-
-QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowServices& given,
-    std::function<void()> quit, std::function<QString()> problemReport,
-    std::function<QList<MenuItem>()> effects)
+MenuDef appMenu(const WindowServices& services, std::function<void()> quit)
 {
-    const WindowServices services = given.withDefaults();
-    EditorModel* m = &model;
-    Notifications* h = &hub;
-    if (!problemReport)
-        problemReport = [] { return ErrorLog::report(); };
-
-    MenuDef app {QStringLiteral("Tavrix"),
+    return MenuDef {QStringLiteral("Tavrix"),
         {
             E::item(QStringLiteral("About KLMR Tavrix"), services.showAbout),
             E::item(
@@ -107,11 +97,14 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
             E::separator(),
             E::item(QStringLiteral("Quit Tavrix"), std::move(quit), keys(Qt::CTRL | Qt::Key_Q)),
         }};
+}
 
+MenuDef fileMenu(EditorModel* m, const WindowServices& services)
+{
     QList<MenuEntry> exports;
     for (Exporter::Format f : Exporter::allCases())
         exports.append(E::item(Exporter::rawValue(f), [m, f] { m->exportProject(f); }));
-    MenuDef file {QStringLiteral("File"),
+    return MenuDef {QStringLiteral("File"),
         {
             E::item(
                 QStringLiteral("New Project"), [m] { m->newProject(); }, keys(Qt::CTRL | Qt::Key_N)),
@@ -129,8 +122,11 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
             E::separator(),
             E::submenu(QStringLiteral("Export Movie"), exports),
         }};
+}
 
-    MenuDef edit {QStringLiteral("Edit"),
+MenuDef editMenu(EditorModel* m, Notifications* h)
+{
+    return MenuDef {QStringLiteral("Edit"),
         {
             E::item(
                 QStringLiteral("Undo"), [m] { m->undo(); }, keys(Qt::CTRL | Qt::Key_Z)),
@@ -140,8 +136,11 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
                 QStringLiteral("History…"), [h] { h->post(Notifications::txHistory); },
                 keys(Qt::CTRL | Qt::Key_Y)),
         }};
+}
 
-    MenuDef timeline {QStringLiteral("Timeline"),
+MenuDef timelineMenu(EditorModel* m, Notifications* h)
+{
+    return MenuDef {QStringLiteral("Timeline"),
         {
             E::item(
                 QStringLiteral("Cut at Playhead (all tracks)"), [m] { m->splitAtPlayhead(); },
@@ -206,8 +205,12 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
                     m->setStatus(m->loop() ? loopOn : loopOff);
                 }),
         }};
+}
 
-    MenuDef help {QStringLiteral("Help"),
+MenuDef helpMenu(
+    EditorModel* m, Notifications* h, const WindowServices& services, std::function<QString()> problemReport)
+{
+    return MenuDef {QStringLiteral("Help"),
         {
             E::item(
                 QStringLiteral("Tavrix Help"), [h] { h->post(Notifications::txHelp); },
@@ -229,7 +232,25 @@ QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowService
                     m->setStatus(reportCopied);
                 }),
         }};
+}
 
+} // namespace
+
+QList<MenuDef> build(EditorModel& model, Notifications& hub, const WindowServices& given,
+    std::function<void()> quit, std::function<QString()> problemReport,
+    std::function<QList<MenuItem>()> effects)
+{
+    const WindowServices services = given.withDefaults();
+    EditorModel* m = &model;
+    Notifications* h = &hub;
+    if (!problemReport)
+        problemReport = [] { return ErrorLog::report(); };
+
+    const MenuDef app = appMenu(services, std::move(quit));
+    const MenuDef file = fileMenu(m, services);
+    const MenuDef edit = editMenu(m, h);
+    const MenuDef timeline = timelineMenu(m, h);
+    const MenuDef help = helpMenu(m, h, services, std::move(problemReport));
     if (!effects)
         return {app, file, edit, timeline, help};
     MenuDef effectsMenu {QStringLiteral("Effects"), {}, [effects] { return entriesOf(effects()); }};
