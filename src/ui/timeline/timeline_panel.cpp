@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "platform/sys/defaults.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/timeline/ruler.h"
 #include "ui/timeline/ruler_corner.h"
 #include "ui/timeline/scroll_zoom_monitor.h"
@@ -47,7 +48,7 @@ TimelinePanel::TimelinePanel(
     auto* mixerLayout = new QVBoxLayout(mixerSlot_);
     mixerLayout->setContentsMargins(0, 0, 0, 0);
 
-    contentLayout()->setSpacing(6);
+    contentLayout()->setSpacing(Spacing::row);
     contentLayout()->addWidget(tabs_);
     contentLayout()->addWidget(toolbar_);
     area_->setMinimumHeight(140);
