@@ -1,5 +1,6 @@
 #include "effects/kernels.h"
 
+#include "effects/colour3.h"
 #include "platform/image/kernel_sampler.h"
 
 #include <algorithm>
@@ -15,22 +16,6 @@ std::atomic<bool> absent {false};
 template <class T> const T* present(const T& k)
 {
     return absent.load(std::memory_order_relaxed) ? nullptr : &k;
-}
-
-struct C3 {
-    float r, g, b;
-};
-C3 operator+(C3 a, C3 b)
-{
-    return {a.r + b.r, a.g + b.g, a.b + b.b};
-}
-C3 operator-(C3 a, C3 b)
-{
-    return {a.r - b.r, a.g - b.g, a.b - b.b};
-}
-C3 operator*(C3 a, float k)
-{
-    return {a.r * k, a.g * k, a.b * k};
 }
 
 constexpr C3 kRec709 {0.2126f, 0.7152f, 0.0722f};

@@ -1,6 +1,7 @@
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_lanes.h"
 
+#include "effects/colour3.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/kernel_sampler.h"
 
@@ -21,21 +22,6 @@ template <class T> const T* present(const T& k)
     return absent_.load(std::memory_order_relaxed) ? nullptr : &k;
 }
 
-struct C3 {
-    float r = 0, g = 0, b = 0;
-};
-C3 operator+(C3 a, C3 b)
-{
-    return {a.r + b.r, a.g + b.g, a.b + b.b};
-}
-C3 operator-(C3 a, C3 b)
-{
-    return {a.r - b.r, a.g - b.g, a.b - b.b};
-}
-C3 operator*(C3 a, float k)
-{
-    return {a.r * k, a.g * k, a.b * k};
-}
 C3 operator*(C3 a, C3 b)
 {
     return {a.r * b.r, a.g * b.g, a.b * b.b};

@@ -8,6 +8,7 @@
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_lanes.h"
 
+#include "effects/colour3.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/kernel_sampler.h"
 #include "platform/image/region_kernel.h"
@@ -45,21 +46,6 @@ int floorDiv2(int v)
     return v >> 1; // arithmetic shift: rounds towards −∞
 }
 
-struct C3 {
-    float r = 0, g = 0, b = 0;
-};
-C3 operator+(C3 a, C3 b)
-{
-    return {a.r + b.r, a.g + b.g, a.b + b.b};
-}
-C3 operator-(C3 a, C3 b)
-{
-    return {a.r - b.r, a.g - b.g, a.b - b.b};
-}
-C3 operator*(C3 a, float k)
-{
-    return {a.r * k, a.g * k, a.b * k};
-}
 C3 mix(C3 a, C3 b, float t)
 {
     return a + (b - a) * t;
