@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <pthread.h>
 
 namespace tx {
 
@@ -40,15 +39,17 @@ void MemoryMonitor::start()
 {
     if (thread_.joinable())
         return;
-    thread_ = std::thread([this] {
-        for (;;) {
-            sample();
-            std::unique_lock lock(mutex_);
-            if (wake_.wait_for(lock, std::chrono::duration<double>(interval_), [this] { return stopping_; }))
-                return;
-        }
-    });
-    pthread_setname_np(thread_.native_handle(), "Tavrix memory");
+    thread_.start(
+        [this](const std::atomic<bool>&) {
+            for (;;) {
+                sample();
+                std::unique_lock lock(mutex_);
+                if (wake_.wait_for(
+                        lock, std::chrono::duration<double>(interval_), [this] { return stopping_; }))
+                    return;
+            }
+        },
+        "Tavrix memory");
 }
 
 void MemoryMonitor::stop()
@@ -58,8 +59,7 @@ void MemoryMonitor::stop()
         stopping_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
 }
 
 std::optional<MemoryMonitor::Level> MemoryMonitor::levelFromPressure(const QString& text)

@@ -4,11 +4,12 @@
 // /proc/meminfo. Samples on its own thread every two seconds.
 #pragma once
 
+#include "platform/sys/long_job.h"
+
 #include <QString>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace tx {
 
@@ -49,7 +50,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    std::thread thread_;
+    LongJob thread_;
 };
 
 } // namespace tx

@@ -1,13 +1,12 @@
 #include "model/serial_queue.h"
 
 #include "platform/sys/clock.h"
+#include "platform/sys/long_job.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <pthread.h>
-#include <thread>
 #include <utility>
 
 namespace tx {
@@ -24,7 +23,7 @@ struct SerialQueue::Impl {
     std::map<std::pair<double, unsigned long long>, Entry> jobs;
     unsigned long long queued = 0;
     bool stopping = false;
-    std::thread worker;
+    LongJob worker;
 
     void add(double due, Job job, bool timed)
     {
@@ -73,9 +72,7 @@ SerialQueue::SerialQueue(const char* threadName, const Clock* clock)
     : d(std::make_unique<Impl>())
 {
     d->clock = clock ? clock : &Clock::system();
-    d->worker = std::thread([impl = d.get()] { impl->run(); });
-    if (threadName)
-        pthread_setname_np(d->worker.native_handle(), threadName);
+    d->worker.start([impl = d.get()](const std::atomic<bool>&) { impl->run(); }, threadName);
 }
 
 SerialQueue::~SerialQueue()
@@ -100,7 +97,7 @@ void SerialQueue::asyncAt(double due, Job job)
 
 void SerialQueue::sync(const Job& job)
 {
-    if (std::this_thread::get_id() == d->worker.get_id()) {
+    if (d->worker.isCurrentThread()) {
         job();
         return;
     }

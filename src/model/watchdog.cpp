@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <memory>
-#include <pthread.h>
 
 namespace tx {
 
@@ -34,16 +33,17 @@ void Watchdog::start()
 {
     if (thread_.joinable())
         return;
-    thread_ = std::thread([this] {
-        for (;;) {
-            cycle();
-            std::unique_lock lock(answers_->mutex);
-            if (answers_->wake.wait_for(lock, std::chrono::duration<double>(timing_.pause),
-                    [this] { return answers_->stopping; }))
-                return;
-        }
-    });
-    pthread_setname_np(thread_.native_handle(), "Tavrix watchdog");
+    thread_.start(
+        [this](const std::atomic<bool>&) {
+            for (;;) {
+                cycle();
+                std::unique_lock lock(answers_->mutex);
+                if (answers_->wake.wait_for(lock, std::chrono::duration<double>(timing_.pause),
+                        [this] { return answers_->stopping; }))
+                    return;
+            }
+        },
+        "Tavrix watchdog");
 }
 
 void Watchdog::stop()
@@ -53,8 +53,7 @@ void Watchdog::stop()
         answers_->stopping = true;
     }
     answers_->wake.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
 }
 
 void Watchdog::cycle()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/sys/clock.h"
+#include "platform/sys/long_job.h"
 
 #include <QtGlobal>
 #include <condition_variable>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace tx {
 
@@ -68,7 +68,7 @@ private:
     std::optional<double> stuckSince_; // watchdog thread only
     std::optional<double> lastReport_;
     std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
-    std::thread thread_;
+    LongJob thread_;
 };
 
 } // namespace tx

@@ -154,31 +154,4 @@ void JobLane::waitForDone()
     state_->idle.wait(lock, [this] { return state_->running == 0 && state_->queue.empty(); });
 }
 
-LongJob::~LongJob()
-{
-    requestStop();
-    join();
-}
-
-void LongJob::start(Work work)
-{
-    if (thread_.joinable()) {
-        requestStop();
-        thread_.join();
-    }
-    stop_.store(false);
-    thread_ = std::thread([this, work = std::move(work)] { work(stop_); });
-}
-
-void LongJob::join()
-{
-    if (!thread_.joinable())
-        return;
-    // Its own work ending its owner cannot wait for itself.
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach();
-    else
-        thread_.join();
-}
-
 } // namespace tx

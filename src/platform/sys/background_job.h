@@ -9,6 +9,7 @@
 // job over the processors is the work pool's parallelFor (platform/image/work_pool.h).
 #pragma once
 
+#include "platform/sys/long_job.h"
 #include "platform/sys/scheduler.h"
 
 #include <QObject>
@@ -157,31 +158,6 @@ private:
     struct State;
     std::shared_ptr<State> state_;
     BackgroundJobs& pool_;
-};
-
-// A job of minutes on a thread of its own, owned by whoever starts it. Destruction raises the
-// stop flag and joins.
-class LongJob {
-public:
-    using Work = std::function<void(const std::atomic<bool>& stop)>;
-
-    LongJob() = default;
-    ~LongJob();
-    LongJob(const LongJob&) = delete;
-    LongJob& operator=(const LongJob&) = delete;
-
-    // Starts work, which should return soon after stop turns true. A job still running is stopped
-    // and joined first.
-    void start(Work work);
-    void requestStop() { stop_.store(true); }
-    bool stopRequested() const { return stop_.load(); }
-    // Waits for the job to return; nothing when none was started.
-    void join();
-    bool joinable() const { return thread_.joinable(); }
-
-private:
-    std::atomic<bool> stop_ {false};
-    std::thread thread_;
 };
 
 } // namespace tx
