@@ -276,7 +276,7 @@ void ImportRun::finish()
     if (!toConvert_.isEmpty())
         ingest_.startConversions(model_, toConvert_, place_, then_);
     if (!items_.isEmpty()) {
-        model_.updateProject(QStringLiteral("Import media"), [&](Project& p) { p.media += items_; });
+        (void)model_.edit(QStringLiteral("Import media"), noTracks(), [&](Project& p) { p.media += items_; });
         const auto n = items_.size();
         model_.setStatus(QStringLiteral("Imported %1 file%2.").arg(n).arg(n == 1 ? "" : "s"));
         if (place_)

@@ -16,7 +16,7 @@ namespace tx {
 
 void setMasterVolume(EditorModel& model, double value)
 {
-    model.updateProject(QStringLiteral("Adjust master volume"),
+    (void)model.edit(QStringLiteral("Adjust master volume"), noTracks(),
         [value](Project& p) { p.masterVolume = MixerRules::snappedMaster(value); });
 }
 
