@@ -2,6 +2,7 @@
 
 #include "platform/sys/processors.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace tx {
@@ -16,6 +17,11 @@ BackgroundJobs::BackgroundJobs(int threads)
 
 BackgroundJobs::~BackgroundJobs()
 {
+    shutdown();
+}
+
+void BackgroundJobs::shutdown()
+{
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -23,12 +29,24 @@ BackgroundJobs::~BackgroundJobs()
     }
     wake_.notify_all();
     for (std::thread& t : workers_)
-        t.join();
+        if (t.joinable())
+            t.join();
 }
+
+namespace {
+
+// The shared pool's size; also has the pool shut down with the Qt application object.
+int sharedPoolSize()
+{
+    qAddPostRoutine([] { BackgroundJobs::shared().shutdown(); });
+    return usableProcessors();
+}
+
+} // namespace
 
 BackgroundJobs& BackgroundJobs::shared()
 {
-    static BackgroundJobs pool(usableProcessors());
+    static BackgroundJobs pool(sharedPoolSize());
     return pool;
 }
 

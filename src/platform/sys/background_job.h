@@ -80,8 +80,14 @@ public:
     BackgroundJobs(const BackgroundJobs&) = delete;
     BackgroundJobs& operator=(const BackgroundJobs&) = delete;
 
-    // The process pool: one thread per usable processor.
+    // The process pool: one thread per usable processor. It shuts down as the Qt application object
+    // goes: its threads may hold Qt's per-thread data (font caches of a picture drawn off the main
+    // thread), which must be released while Qt still stands.
     static BackgroundJobs& shared();
+
+    // Drops the jobs not yet started, waits for the running ones and ends the threads; later jobs
+    // are dropped. Called by the destructor; more calls do nothing.
+    void shutdown();
 
     int threadCount() const { return int(workers_.size()); }
 
