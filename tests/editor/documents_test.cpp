@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace tx;
 using namespace tx::test;
@@ -168,6 +171,28 @@ TEST(MediaBookmarks, ResolveOnlyToRegularFiles)
     EXPECT_FALSE(MediaBookmark::resolve(QByteArray(R"({"path":")") + dir->path().toUtf8() + "\"}"));
     QFile::remove(file);
     EXPECT_FALSE(MediaBookmark::resolve(*mark));
+}
+
+// A bookmark's bytes are those Qt's JSON writer gave the first projects: the keys in byte order,
+// compact, the identity as decimal text.
+TEST(MediaBookmarks, KeepTheirBytes)
+{
+    auto dir = makeTempDir();
+    const QString file = dir->path() + "/caf\u00e9 \"quoted\" clip.mov";
+    ASSERT_TRUE(writeFile(file, "12345"));
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+
+    QJsonObject o;
+    o[QStringLiteral("path")] = QFileInfo(file).absoluteFilePath();
+    o[QStringLiteral("device")] = QString::number(quint64(st.st_dev));
+    o[QStringLiteral("inode")] = QString::number(quint64(st.st_ino));
+    o[QStringLiteral("size")] = QString::number(qint64(st.st_size));
+    o[QStringLiteral("mtime")] = QString::number(qint64(st.st_mtime));
+    const std::optional<QByteArray> mark = MediaBookmark::make(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(*mark, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(MediaBookmark::resolve(*mark), QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
 }
 
 TEST_F(Documents, FirstSaveAsksWithTheProjectNameThenWritesInPlace)
