@@ -358,7 +358,14 @@ TEST_F(AppCaptions, ADamagedSpeechModelIsReportedAndChangesNothing)
         ASSERT_NO_FATAL_FAILURE(makeCaptions(QStringLiteral("en-GB")));
         if (damage == test::ModelDamage::hugeFilterBank) {
             ASSERT_TRUE(waitUntil([&] { return !test::childProcesses(program).isEmpty(); }, 10000));
-            loadClock.advance(PocketSphinxRecognizer::loadLimit + 1);
+            // The load's time limit starts when the recogniser asks its clock, which on a busy
+            // machine may come after the child appears: the clock moves on until the job ends.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    loadClock.advance(PocketSphinxRecognizer::loadLimit + 1);
+                    return !running();
+                },
+                30000));
         }
         ASSERT_TRUE(waitForTheJob(30000));
         ASSERT_EQ(dialogs.alerts.size(), alerts + 1);
