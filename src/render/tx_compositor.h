@@ -14,7 +14,7 @@
 #include "editor/live_project.h"
 #include "platform/image/image_renderer.h"
 #include "platform/media/video_compositor.h"
-#include "platform/sys/background_job.h"
+#include "platform/sys/long_job.h"
 
 #include <QString>
 #include <atomic>

@@ -9,7 +9,7 @@
 #include "editor/edit_result.h"
 #include "model/project_settings.h"
 #include "platform/speech/speech_recognizer.h"
-#include "platform/sys/background_job.h"
+#include "platform/sys/long_job.h"
 #include "tools/captions/caption_lines.h"
 #include "tools/captions/caption_style.h"
 #include "tools/captions/transcriber.h"

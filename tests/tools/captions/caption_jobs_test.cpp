@@ -1,4 +1,5 @@
 #include "editor/dialog_fakes.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_jobs.h"
