@@ -1,5 +1,6 @@
 # tx_library(<target> <folder under src/> [DEPS ...])
 # A static library made of every .cpp/.h directly inside the folder; new files are picked up on the next build.
+# Its files are compiled eight to a translation unit (see tx_unity_build).
 function(tx_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
@@ -14,6 +15,26 @@ function(tx_library target folder)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   tx_share_precompiled_headers(${target})
+  tx_unity_build(${target})
+endfunction()
+
+# tx_unity_build(<target>): the target's files are compiled eight to a translation unit. Most of a
+# file's compile time is the project headers it includes (the editor model's, the image and media
+# types'), parsed once for the eight instead of once each. Names at file scope (the anonymous
+# namespace's too) must therefore differ between the files of one library, so that no helper of one
+# file is taken for another's. A file with a using-directive at file scope would hand it to the
+# files after it and is compiled on its own, as is one with compile options of its own.
+function(tx_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    if(source MATCHES "\\.cpp$" AND EXISTS ${source} AND NOT source MATCHES "^${CMAKE_BINARY_DIR}/")
+      file(STRINGS ${source} directives REGEX "^using namespace ")
+      if(directives)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # The libraries under src/ precompile the Qt and standard headers that most of their files include,
@@ -173,9 +194,6 @@ function(tx_tests target folder)
   endforeach()
   set_target_properties(${target} PROPERTIES AUTOMOC ${needs_moc})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  # A type from a file's anonymous namespace is a test's base class; included into the unity file,
-  # the compiler takes the test file for a header and warns of it.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(ARG_WIDGETS)
     target_link_libraries(${target} PRIVATE tx_test_main_widgets)
   elseif(ARG_GUI)

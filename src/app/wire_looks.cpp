@@ -22,14 +22,14 @@ namespace tx {
 
 namespace {
 
-QList<MenuItem> menuItems(const QList<LookMenuEntry>& entries)
+QList<MenuItem> lookMenuItems(const QList<LookMenuEntry>& entries)
 {
     QList<MenuItem> items;
     for (const LookMenuEntry& e : entries) {
         if (e.isDivider())
             items << MenuItem::divider();
         else if (!e.submenu.isEmpty())
-            items << MenuItem::sub(e.title, menuItems(e.submenu));
+            items << MenuItem::sub(e.title, lookMenuItems(e.submenu));
         else
             items << MenuItem::entry(e.title, e.action);
     }
@@ -79,7 +79,7 @@ void installLooks(TimelineSheets& sheets, EditorModel& model)
                     (void)makeShapeVersion(shape, *guard);
         };
         a.showOptions = showReframe;
-        return menuItems(lookToolsMenuItems(m, a));
+        return lookMenuItems(lookToolsMenuItems(m, a));
     };
     sheets.reframeSheet = [](EditorModel& m, const TimelineSheets::Close& close) -> QWidget* {
         return new ReframeSheet(m, SettingsHub::shared().look(), close);

@@ -33,12 +33,12 @@ TimelineDropServices installTimeline(EditorServices& services, std::shared_ptr<M
 
 namespace {
 
-QList<MenuItem> menuItems(const QList<AudioCatalogueMenu::Entry>& entries)
+QList<MenuItem> catalogueMenuItems(const QList<AudioCatalogueMenu::Entry>& entries)
 {
     QList<MenuItem> items;
     for (const AudioCatalogueMenu::Entry& e : entries)
         items << (e.children.isEmpty() ? MenuItem::entry(e.title, e.add)
-                                       : MenuItem::sub(e.title, menuItems(e.children)));
+                                       : MenuItem::sub(e.title, catalogueMenuItems(e.children)));
     return items;
 }
 
@@ -47,7 +47,7 @@ QList<MenuItem> menuItems(const QList<AudioCatalogueMenu::Entry>& entries)
 QList<MenuItem> catalogueAudioMenu(EditorModel& model, const QUuid& owner)
 {
     // The same catalogue list as the inspector's and the mixer's menus.
-    return menuItems(AudioCatalogueMenu::catalogue(model, owner));
+    return catalogueMenuItems(AudioCatalogueMenu::catalogue(model, owner));
 }
 
 } // namespace tx

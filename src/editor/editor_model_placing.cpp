@@ -24,7 +24,7 @@ bool fits(const Track& track, TrackKind kind, double s, double d)
     return true;
 }
 
-int indexOfTrack(const Project& project, const QUuid& id)
+int indexOfTrackIn(const Project& project, const QUuid& id)
 {
     for (int i = 0; i < project.tracks.size(); ++i)
         if (project.tracks[i].id == id)
@@ -86,7 +86,7 @@ void EditorModel::place(const MediaItem& item, int trackIndex, double t)
             if (fits(project_.tracks[i], wanted, s, item.duration))
                 j = i;
         if (j < 0)
-            j = indexOfTrack(project_, addTrack(wanted, std::nullopt, true));
+            j = indexOfTrackIn(project_, addTrack(wanted, std::nullopt, true));
         if (j >= 0) {
             place(item, j, s);
             setStatus(item.name
@@ -129,7 +129,7 @@ void EditorModel::place(const MediaItem& item, int trackIndex, double t)
 void EditorModel::placeOnNewTrack(const MediaItem& item, double t)
 {
     const QUuid id = addTrack(item.hasVideo ? TrackKind::video : TrackKind::audio, std::nullopt, true);
-    const int index = indexOfTrack(project_, id);
+    const int index = indexOfTrackIn(project_, id);
     if (index >= 0)
         place(item, index, t);
 }

@@ -1,6 +1,7 @@
 // The blur catalogue: eight engines that blur the input extended by its edge pixels and crop the
 // result back to the input's extent, so edges stay solid and the size never changes. None animates.
 #include "effects/effect_filters.h"
+#include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "platform/image/masked_blur.h"
 
@@ -10,8 +11,8 @@
 namespace tx {
 
 namespace {
-constexpr auto P = sliderParam;
-using Ctx = RenderContext;
+using catalogue::Ctx;
+using catalogue::P;
 
 // The named blur on the clamped input, cropped back to the input's extent.
 Image clampedBlur(const char* filter, const Image& in, const FilterParams& params)
@@ -50,7 +51,7 @@ Image motion(const Image& in, const Ctx& c)
 }
 
 // The centre is a fraction of the render frame, not of the picture.
-Image zoom(const Image& in, const Ctx& c)
+Image radialZoom(const Image& in, const Ctx& c)
 {
     return clampedBlur("CIZoomBlur", in,
         {{"inputCenter", ImageVector(c.v("x") * c.size.width, c.v("y") * c.size.height)},
@@ -100,15 +101,11 @@ Image frostedGlass(const Image& in, const Ctx& c)
         "CIDisplacementDistortion", blurred, {{"inputDisplacementImage", soft}, {"inputScale", c.v("grain")}})
         .cropped(in.extent());
 }
-
-Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
-{
-    return {id, name, "Blur", std::move(params), std::move(render)};
-}
 } // namespace
 
 std::vector<Engine> makeBlurEngines()
 {
+    const catalogue::EngineMaker engine {"Blur"};
     return {
         engine("gauss", "Gaussian Blur", {P("r", "Radius", 0, 80, 10)}, gauss),
         engine("box", "Box Blur", {P("r", "Radius", 1, 80, 12)}, boxBlur),
@@ -120,7 +117,7 @@ std::vector<Engine> makeBlurEngines()
             "motionblur", "Motion Blur", {P("r", "Length", 0, 100, 25), P("a", "Angle", 0, 360, 0)}, motion),
         engine("zoomblur", "Zoom Blur",
             {P("amt", "Amount", 0, 60, 18), P("x", "Center X", 0, 1, 0.5), P("y", "Center Y", 0, 1, 0.5)},
-            zoom),
+            radialZoom),
         engine("tiltshift", "Tilt-Shift",
             {P("r", "Blur", 0, 40, 14), P("pos", "Focus line", 0, 1, 0.5),
                 P("band", "Focus band", 0.05, 0.6, 0.22)},

@@ -12,8 +12,8 @@
 namespace tx {
 
 namespace {
-constexpr auto P = sliderParam;
-using Ctx = RenderContext;
+using catalogue::Ctx;
+using catalogue::P;
 
 ImageVector vec(const Rgb& c)
 {
@@ -131,11 +131,6 @@ Image photoStyle(const Image& in, const Ctx& c)
 {
     return dissolve(in, f(kPhotoStyles[photoStyleIndex(c.v("style"))], in), c.v("mix"));
 }
-
-Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
-{
-    return {id, name, "Color", std::move(params), std::move(render)};
-}
 } // namespace
 
 // Truncated toward zero and limited to the eight styles; a value that is not a number is style 0.
@@ -148,6 +143,7 @@ int photoStyleIndex(double style)
 
 std::vector<Engine> makeColorEngines()
 {
+    const catalogue::EngineMaker engine {"Color"};
     return {
         engine("exposure", "Exposure", {P("ev", "Exposure", -3, 3, 0)}, exposure),
         engine("basic", "Brightness / Contrast / Saturation",

@@ -12,8 +12,8 @@
 namespace tx {
 
 namespace {
-constexpr auto P = sliderParam;
-using Ctx = RenderContext;
+using catalogue::Ctx;
+using catalogue::P;
 
 // The radius parameter is a fraction of the render width, halved.
 double radius(const Ctx& c)
@@ -128,15 +128,11 @@ Image stretch(const Image& in, const Ctx& c)
         = AffineTransform::translation(-c.cx(), -c.cy()).scaledBy(c.v("x"), 1).translatedBy(c.cx(), c.cy());
     return in.transformed(t).cropped(in.extent());
 }
-
-Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
-{
-    return {id, name, "Distort", std::move(params), std::move(render)};
-}
 } // namespace
 
 std::vector<Engine> makeDistortEngines()
 {
+    const catalogue::EngineMaker engine {"Distort"};
     return {
         engine("bulge", "Bulge / Fisheye", {P("s", "Strength", -1, 1, 0.5), P("r", "Radius", 0.1, 1.2, 0.6)},
             bulge),

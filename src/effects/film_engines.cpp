@@ -11,8 +11,8 @@
 namespace tx {
 
 namespace {
-constexpr auto P = sliderParam;
-using Ctx = RenderContext;
+using catalogue::Ctx;
+using catalogue::P;
 
 // Grey noise (each pixel's Rec. 709 luma, saturation 0) blurred to the grain size, at alpha
 // amt × the noise's own, overlaid on the picture. Scaling alpha by amt scales every premultiplied
@@ -50,11 +50,6 @@ Image halation(const Image& in, const Ctx& c)
 {
     return halationOf(in, c.v("i"), c.v("r"));
 }
-
-Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
-{
-    return {id, name, "Film", std::move(params), std::move(render)};
-}
 } // namespace
 
 double letterboxBar(RenderSize size, double ratio)
@@ -64,6 +59,7 @@ double letterboxBar(RenderSize size, double ratio)
 
 std::vector<Engine> makeFilmEngines()
 {
+    const catalogue::EngineMaker engine {"Film"};
     return {
         engine("grain", "Film Grain", {P("amt", "Amount", 0, 1, 0.3), P("size", "Grain size", 0.5, 4, 1.4)},
             grain),

@@ -3,6 +3,7 @@
 // frame of a time seed or the block kernel's own hash of t, so a frame is still a pure function of
 // its time.
 #include "effects/effect_filters.h"
+#include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
 #include "platform/image/blurred_pixellate.h"
@@ -15,8 +16,8 @@
 namespace tx {
 
 namespace {
-constexpr auto P = sliderParam;
-using Ctx = RenderContext;
+using catalogue::Ctx;
+using catalogue::P;
 
 // The requested rectangle grown by (dx, dy).
 GeneralKernel::RoiFunction grownBy(double dx, double dy)
@@ -75,7 +76,6 @@ Image blocks(const Image& in, const Ctx& c)
 {
     return orInput(blocksOf(in, c.t, c.v("amt"), c.v("bs")), in);
 }
-
 } // namespace
 
 Image vhsBleed(const Image& in, double wear)
@@ -168,11 +168,6 @@ Image dataMelt(const Image& in, const Ctx& c)
         {{"inputDisplacementImage", p}, {"inputScale", c.v("amt")}})
         .cropped(in.extent());
 }
-
-Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
-{
-    return {id, name, "Glitch", std::move(params), std::move(render)};
-}
 } // namespace
 
 double badSignalRoll(double t, double amt, double height)
@@ -182,6 +177,7 @@ double badSignalRoll(double t, double amt, double height)
 
 std::vector<Engine> makeGlitchEngines()
 {
+    const catalogue::EngineMaker engine {"Glitch"};
     return {
         engine("rgbsplit", "RGB Split",
             {P("amt", "Distance", 0, 40, 8), P("a", "Angle", 0, 360, 0), P("jitter", "Jitter", 0, 1, 0)},

@@ -1,6 +1,7 @@
 // The light catalogue: a drifting light leak, a lens flare with ghosts, sun rays, a spotlight and
 // god rays. Most build a light layer in the render frame and screen it over the picture.
 #include "effects/effect_filters.h"
+#include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "platform/image/bright_parts.h"
 #include "platform/image/zoom_blur.h"
@@ -11,8 +12,8 @@
 namespace tx {
 
 namespace {
-constexpr auto P = sliderParam;
-using Ctx = RenderContext;
+using catalogue::Ctx;
+using catalogue::P;
 
 Image screen(const Image& layer, const Image& over)
 {
@@ -120,11 +121,6 @@ Image godRays(const Image& in, const Ctx& c)
               .cropped(in.extent());
     return screen(rays, in);
 }
-
-Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
-{
-    return {id, name, "Light", std::move(params), std::move(render)};
-}
 } // namespace
 
 Image halationOf(const Image& in, double intensity, double spread)
@@ -141,6 +137,7 @@ Image halationOf(const Image& in, double intensity, double spread)
 
 std::vector<Engine> makeLightEngines()
 {
+    const catalogue::EngineMaker engine {"Light"};
     return {
         engine("leak", "Light Leak",
             {P("h", "Hue", 0, 360, 25), P("i", "Intensity", 0, 1.5, 0.7), P("speed", "Drift", 0, 2, 0.4),

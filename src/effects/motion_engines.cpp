@@ -2,6 +2,7 @@
 // and a slow push-in. Each is a pure function of the clip-local time t (seconds) and its
 // parameters; positions are working pixels about the frame centre.
 #include "effects/effect_filters.h"
+#include "effects/engine_helpers.h"
 #include "effects/engines.h"
 
 #include <algorithm>
@@ -11,9 +12,8 @@
 namespace tx {
 
 namespace {
-constexpr auto P = sliderParam;
-using Ctx = RenderContext;
-constexpr double kPi = std::numbers::pi;
+using catalogue::Ctx;
+using catalogue::P;
 
 // The remainder after truncation toward zero: keeps the sign of x.
 double frac(double x)
@@ -23,7 +23,7 @@ double frac(double x)
 
 // Moves the frame centre to the origin, turns by radians, scales by k and moves the origin to
 // the centre plus (dx, dy).
-AffineTransform aboutCentre(const Ctx& c, double radians, double k, double dx = 0, double dy = 0)
+AffineTransform turnAboutCentre(const Ctx& c, double radians, double k, double dx = 0, double dy = 0)
 {
     return AffineTransform::translation(-c.cx(), -c.cy())
         .rotatedBy(radians)
@@ -42,17 +42,17 @@ Image moved(const Image& in, const AffineTransform& t)
 Image shake(const Image& in, const Ctx& c)
 {
     const double amt = c.v("amt"), u = c.v("speed") * c.t;
-    const double angle = c.v("rot") * std::sin(0.7 * u) * kPi / 180;
+    const double angle = c.v("rot") * std::sin(0.7 * u) * kDegrees;
     const double dx = 0.6 * amt * (std::sin(1.1 * u) + 0.5 * std::sin(2.7 * u + 1.3));
     const double dy = 0.6 * amt * (std::cos(0.9 * u) + 0.5 * std::sin(3.1 * u + 0.4));
     const double zoom = 1 + 2.4 * amt / c.size.width;
-    return moved(in, aboutCentre(c, angle, zoom, dx, dy));
+    return moved(in, turnAboutCentre(c, angle, zoom, dx, dy));
 }
 
 Image pulse(const Image& in, const Ctx& c)
 {
     const double phase = frac(c.t * c.v("bpm") / 60);
-    return moved(in, aboutCentre(c, 0, 1 + c.v("amt") * std::exp(-6 * phase)));
+    return moved(in, turnAboutCentre(c, 0, 1 + c.v("amt") * std::exp(-6 * phase)));
 }
 
 Image strobe(const Image& in, const Ctx& c)
@@ -70,25 +70,21 @@ Image flicker(const Image& in, const Ctx& c)
 }
 
 // Not clamped: the corners the turned picture leaves are transparent.
-Image spin(const Image& in, const Ctx& c)
+Image spinAround(const Image& in, const Ctx& c)
 {
-    const AffineTransform t = aboutCentre(c, c.v("deg") * c.t * kPi / 180, 1);
+    const AffineTransform t = turnAboutCentre(c, c.v("deg") * c.t * kDegrees, 1);
     return t.isIdentity() ? in : in.transformed(t).cropped(in.extent());
 }
 
 Image kenBurns(const Image& in, const Ctx& c)
 {
-    return moved(in, aboutCentre(c, 0, std::max(0.2, 1 + c.v("amt") * c.t)));
-}
-
-Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
-{
-    return {id, name, "Motion", std::move(params), std::move(render)};
+    return moved(in, turnAboutCentre(c, 0, std::max(0.2, 1 + c.v("amt") * c.t)));
 }
 } // namespace
 
 std::vector<Engine> makeMotionEngines()
 {
+    const catalogue::EngineMaker engine {"Motion"};
     return {
         engine("shake", "Camera Shake",
             {P("amt", "Amount", 0, 60, 12), P("speed", "Speed", 1, 30, 12), P("rot", "Rotation", 0, 4, 0.6)},
@@ -98,7 +94,7 @@ std::vector<Engine> makeMotionEngines()
         engine("strobe", "Strobe",
             {P("rate", "Flashes per second", 1, 20, 6), P("amt", "Strength", 0, 1, 0.8)}, strobe),
         engine("flicker", "Flicker", {P("amt", "Amount", 0, 1, 0.3)}, flicker),
-        engine("spin", "Spin", {P("deg", "Degrees per second", -360, 360, 45)}, spin),
+        engine("spin", "Spin", {P("deg", "Degrees per second", -360, 360, 45)}, spinAround),
         engine("kenburns", "Slow Push-In", {P("amt", "Zoom per second", -0.1, 0.1, 0.02)}, kenBurns),
     };
 }

@@ -12,8 +12,8 @@
 namespace tx {
 
 namespace {
-constexpr auto P = sliderParam;
-using Ctx = RenderContext;
+using catalogue::Ctx;
+using catalogue::P;
 
 Image sharpen(const Image& in, const Ctx& c)
 {
@@ -86,7 +86,7 @@ Image crystal(const Image& in, const Ctx& c)
     return cellFilter("CICrystallize", "inputRadius", c.v("r"), in, c);
 }
 
-Image pixelate(const Image& in, const Ctx& c)
+Image pixelBlocks(const Image& in, const Ctx& c)
 {
     return cellFilter("CIPixellate", "inputScale", c.v("s"), in, c);
 }
@@ -182,11 +182,6 @@ Image vignette(const Image& in, const Ctx& c)
         {{"inputCenter", frameCentre(c)}, {"inputIntensity", c.v("i")},
             {"inputRadius", c.size.width * c.v("r") * 0.45}, {"inputFalloff", 0.6}});
 }
-
-Engine engine(const char* id, const char* name, std::vector<ParamDescriptor> params, Engine::Render render)
-{
-    return {id, name, "Stylize", std::move(params), std::move(render)};
-}
 } // namespace
 
 int mirrorMode(double mode)
@@ -198,6 +193,7 @@ int mirrorMode(double mode)
 
 std::vector<Engine> makeStylizeEngines()
 {
+    const catalogue::EngineMaker engine {"Stylize"};
     return {
         engine("sharpen", "Sharpen", {P("s", "Amount", 0, 3, 0.6), P("r", "Radius", 0.5, 8, 2)}, sharpen),
         engine("bloom", "Bloom", {P("r", "Radius", 1, 60, 14), P("i", "Intensity", 0, 2, 0.7)}, bloom),
@@ -211,7 +207,7 @@ std::vector<Engine> makeStylizeEngines()
         engine("edgework", "Ink Sketch", {P("r", "Line width", 0.5, 8, 3)}, inkSketch),
         engine("comic", "Comic Book", {P("mix", "Mix", 0, 1, 1)}, comic),
         engine("crystal", "Crystallize", {P("r", "Size", 2, 100, 20)}, crystal),
-        engine("pixel", "Pixelate", {P("s", "Block size", 2, 120, 18)}, pixelate),
+        engine("pixel", "Pixelate", {P("s", "Block size", 2, 120, 18)}, pixelBlocks),
         engine("hexpixel", "Hex Pixelate", {P("s", "Cell size", 4, 120, 22)}, hexPixelate),
         engine("pointil", "Pointillism", {P("r", "Dot size", 2, 40, 10)}, pointillism),
         engine("poster", "Posterize", {P("lv", "Levels", 2, 16, 5)}, posterize),

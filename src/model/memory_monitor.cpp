@@ -10,7 +10,7 @@ namespace tx {
 namespace {
 
 // The whole file or nothing; /proc files report size 0, so read until the end.
-std::optional<QString> readText(const QString& path)
+std::optional<QString> readSystemText(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -105,10 +105,10 @@ std::optional<MemoryMonitor::Level> MemoryMonitor::levelFromMeminfo(const QStrin
 MemoryMonitor::Level MemoryMonitor::sample()
 {
     std::optional<Level> level;
-    if (auto psi = readText(root_ + QStringLiteral("/pressure/memory")))
+    if (auto psi = readSystemText(root_ + QStringLiteral("/pressure/memory")))
         level = levelFromPressure(*psi);
     if (!level) {
-        if (auto meminfo = readText(root_ + QStringLiteral("/meminfo")))
+        if (auto meminfo = readSystemText(root_ + QStringLiteral("/meminfo")))
             level = levelFromMeminfo(*meminfo);
     }
     const Level now = level.value_or(Level::normal);

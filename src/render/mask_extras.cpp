@@ -10,14 +10,14 @@ namespace tx::MaskExtras {
 
 namespace {
 
-ImageRect frameOf(QSize size)
+ImageRect frameRect(QSize size)
 {
     return {0, 0, double(size.width()), double(size.height())};
 }
 
 Image solid(const ImageColor& c, QSize size)
 {
-    return Image::color(c).cropped(frameOf(size));
+    return Image::color(c).cropped(frameRect(size));
 }
 
 // The same rectangle with positive sides.
@@ -70,7 +70,7 @@ double reachMargin(double feather)
 ImageRect reach(const ImageRect& rect, double feather, QSize size)
 {
     const double margin = reachMargin(feather);
-    return standardized(rect).insetBy(-margin, -margin).intersected(frameOf(size));
+    return standardized(rect).insetBy(-margin, -margin).intersected(frameRect(size));
 }
 
 Image halfPlane(const Edge& edge, double inset, QSize size)
@@ -86,13 +86,13 @@ Image halfPlane(const Edge& edge, double inset, QSize size)
             {"inputColor0", ImageColor::black()}, {"inputColor1", ImageColor::white()}});
     if (plane.isNull())
         plane = Image::color(ImageColor::white()); // no cut
-    return plane.cropped(frameOf(size));
+    return plane.cropped(frameRect(size));
 }
 
 Image coverage(
     const ImageRect& rect, double radius, const std::optional<Edge>& edge, double inset, QSize size)
 {
-    const ImageRect frame = frameOf(size);
+    const ImageRect frame = frameRect(size);
     const Image black = solid(ImageColor::black(), size);
     if (!(rect.width > 0.5) || !(rect.height > 0.5))
         return black;
@@ -118,7 +118,7 @@ Image coverage(
 Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache,
     const std::string& owner)
 {
-    const ImageRect frame = frameOf(size);
+    const ImageRect frame = frameRect(size);
     const ImageRect rect = rectangle(mask, t, size);
     const double corner = std::max(mask.corner.value_or(0), 0.0);
     const double border = std::max(mask.border.value_or(0), 0.0);

@@ -11,7 +11,7 @@ namespace tx {
 namespace {
 
 constexpr double kTick = 1.0 / 600.0; // one tick of the composition's time scale
-constexpr std::int32_t kScale = 600;
+constexpr std::int32_t kRampScale = 600;
 
 } // namespace
 
@@ -53,12 +53,12 @@ std::vector<VolumeRamp> VolumeRamp::sanitized(const std::vector<VolumeRamp>& ram
 void VolumeRamp::apply(const std::vector<VolumeRamp>& ramps, AudioMixInputParameters& params)
 {
     for (const VolumeRamp& r : sanitized(ramps)) {
-        const MediaTime start = MediaTime::fromSeconds(std::max(r.s, 0.0), kScale);
+        const MediaTime start = MediaTime::fromSeconds(std::max(r.s, 0.0), kRampScale);
         if (r.e - r.s < kTick) {
             params.setVolume(float(std::max(r.v1, 0.0)), start);
             continue;
         }
-        const MediaTime end = MediaTime::fromSeconds(std::max(r.e, 0.0), kScale);
+        const MediaTime end = MediaTime::fromSeconds(std::max(r.e, 0.0), kRampScale);
         if (end > start)
             params.setVolumeRamp(
                 float(std::max(r.v0, 0.0)), float(std::max(r.v1, 0.0)), TimeRange {start, end - start});

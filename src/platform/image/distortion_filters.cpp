@@ -28,7 +28,7 @@ Circle circle(const FilterParams& p, double fallbackRadius)
 }
 
 // Applies a point mapping over the input's extent; the input read for an output rectangle is that
-// rectangle joined with the box around the circle (every mapped point lies in one or the other).
+// rectangle joined with the circleBox around the circle (every mapped point lies in one or the other).
 // The mappings choose between their cases by selects rather than branches, so that a row of them
 // vectorises; a case's value is computed (finite or not) wherever it is not chosen.
 template <class Map> Image warpWithin(const Image& in, const ImageRect& reach, Map map)
@@ -40,7 +40,7 @@ template <class Map> Image warpWithin(const Image& in, const ImageRect& reach, M
     return out.isNull() ? in : out;
 }
 
-ImageRect box(const Circle& c, double extra = 0)
+ImageRect circleBox(const Circle& c, double extra = 0)
 {
     return {c.cx - c.r - extra, c.cy - c.r - extra, 2 * (c.r + extra), 2 * (c.r + extra)};
 }
@@ -50,7 +50,7 @@ template <class Radial> Image radialWarp(const Image& in, const Circle& c, Radia
 {
     if (c.r <= 0)
         return in;
-    return warpWithin(in, box(c), [c, factor](ImagePoint d) {
+    return warpWithin(in, circleBox(c), [c, factor](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy;
         const double t = std::sqrt(dx * dx + dy * dy) / c.r;
         const double k = factor(t);
@@ -88,7 +88,7 @@ Image rotateWithin(const Image& in, const Circle& c, double angle)
 {
     if (in.isNull() || angle == 0 || c.r <= 0)
         return in;
-    return warpWithin(in, box(c), [c, angle](ImagePoint d) {
+    return warpWithin(in, circleBox(c), [c, angle](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy;
         const double t = std::sqrt(dx * dx + dy * dy) / c.r;
         double sn, cs;
@@ -125,7 +125,7 @@ Image hole(const FilterParams& p)
         const bool empty = d2 <= c.r * c.r;
         return ImagePoint {empty ? -1e9 : c.cx + dx * k, empty ? -1e9 : c.cy + dy * k};
     });
-    const ImageRect around = box(c, 2);
+    const ImageRect around = circleBox(c, 2);
     const Image out = k.apply(
         in.extent(), [around](int, const ImageRect& r) { return r.united(around); }, in);
     return out.isNull() ? in : out;
@@ -138,7 +138,7 @@ Image circleSplash(const FilterParams& p)
     const Circle c = circle(p, 150);
     if (in.isNull() || c.r <= 0)
         return in;
-    return warpWithin(in, box(c), [c](ImagePoint d) {
+    return warpWithin(in, circleBox(c), [c](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy, dist = std::sqrt(dx * dx + dy * dy);
         const bool inside = dist <= c.r;
         return ImagePoint {inside ? d.x : c.cx + dx * c.r / dist, inside ? d.y : c.cy + dy * c.r / dist};
@@ -167,7 +167,7 @@ Image torusLens(const FilterParams& p)
     if (in.isNull() || w <= 0 || refr == 1)
         return in;
     const double lr = logRefraction(refr);
-    return warpWithin(in, box(c, w), [c, w, lr](ImagePoint d) {
+    return warpWithin(in, circleBox(c, w), [c, w, lr](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy, dist = std::sqrt(dx * dx + dy * dy);
         const double off = dist - c.r;
         const double h = 1 - (off / w) * (off / w);

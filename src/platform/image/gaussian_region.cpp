@@ -197,7 +197,7 @@ using Lanes = float __attribute__((vector_size(32)));
 constexpr int kBandRows = 8;
 
 // out = the symmetric kernel w down and across in (which covers out.rect grown by its radius).
-void separable(RegionEvaluator& re, const TileView& in, const TileView& out, const std::vector<float>& w)
+void separablePass(RegionEvaluator& re, const TileView& in, const TileView& out, const std::vector<float>& w)
 {
     const int r = int(w.size()) - 1;
     separableBlur([&re](int count, const std::function<void(int)>& body) { re.parallelFor(count, body); },
@@ -293,7 +293,7 @@ GaussianRegion::Blurred GaussianRegion::blur(
         Blurred b;
         b.rect = needed;
         b.pixels = re.buffer(std::size_t(needed.width) * std::size_t(needed.height) * 4);
-        separable(re, in, TileView {b.pixels.get(), needed.width * 4, needed}, taps_);
+        separablePass(re, in, TileView {b.pixels.get(), needed.width * 4, needed}, taps_);
         return b;
     }
     if (factor_ <= kMaxRowFactor)
@@ -352,7 +352,7 @@ GaussianRegion::Blurred GaussianRegion::blurGrid(RegionEvaluator& re, const Pixe
     b.pixels = re.buffer(std::size_t(b.gw) * std::size_t(b.gh) * 4);
     const PixelRect all {0, 0, b.gw, b.gh};
     const int r = lowRadius_;
-    separable(re, TileView {grid.get(), b.gw * 4, all},
+    separablePass(re, TileView {grid.get(), b.gw * 4, all},
         TileView {b.pixels.get(), b.gw * 4, all}.sub({r, r, b.gw - 2 * r, b.gh - 2 * r}), taps_);
     return b;
 }

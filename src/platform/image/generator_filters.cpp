@@ -30,7 +30,7 @@ template <class F> Image generate(const ImageRect& extent, F f)
         }));
 }
 
-inline void mix(const Premul& a, const Premul& b, float t, float* o)
+inline void mixPremul(const Premul& a, const Premul& b, float t, float* o)
 {
     o[0] = a.r + (b.r - a.r) * t;
     o[1] = a.g + (b.g - a.g) * t;
@@ -55,7 +55,7 @@ Image radialGradient(const FilterParams& p)
     return generate(ImageRect::infinite(), [=](float x, float y, float* o) {
         const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
         const float t = span != 0 ? std::clamp((d - r0) / span, 0.0f, 1.0f) : (d <= r0 ? 0.0f : 1.0f);
-        mix(c0, c1, t, o);
+        mixPremul(c0, c1, t, o);
     });
 }
 
@@ -72,7 +72,7 @@ template <bool Smooth> Image linearGradient(const FilterParams& p)
         float t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0f, 1.0f) : 0.0f;
         if (Smooth)
             t = t * t * (3 - 2 * t);
-        mix(c0, c1, t, o);
+        mixPremul(c0, c1, t, o);
     });
 }
 

@@ -66,10 +66,10 @@ ImageRect layoutRect(const FilterParams& p, const Inputs& in, bool hasExtentKey)
 
 // Progress across a rectangle along a direction: s = 0 at its rearmost corner, `length` at its
 // foremost one.
-struct Sweep {
+struct WipeSweep {
     double dx, dy, s0, length;
 
-    Sweep(const ImageRect& r, double angle)
+    WipeSweep(const ImageRect& r, double angle)
         : dx(std::cos(angle))
         , dy(std::sin(angle))
     {
@@ -134,7 +134,7 @@ double scatter(double i)
 }
 
 struct Bars {
-    Sweep sw;
+    WipeSweep sw;
     double width, stagger, t;
 };
 
@@ -175,7 +175,7 @@ Image barsSwipe(const FilterParams& p)
         return *e;
     const double width = std::max(p.number("inputWidth", 30), 1.0);
     const double stagger = std::clamp(0.03 * p.number("inputBarOffset", 10), 0.0, 0.9);
-    const Sweep sw(layoutRect(p, *in, false), p.number("inputAngle", 3.14159));
+    const WipeSweep sw(layoutRect(p, *in, false), p.number("inputAngle", 3.14159));
     const Bars bars {sw, width, stagger, in->t};
     return Image(std::make_shared<PointNode>(in->extent, std::vector<NodePtr> {in->a.node(), in->b.node()},
         [bars](const float* const* rows, float* o, int n, int x, int y) {
@@ -195,7 +195,7 @@ Image copyMachine(const FilterParams& p)
     const double width = std::max(p.number("inputWidth", 200), 1.0);
     const double opacity = p.number("inputOpacity", 1.3);
     const ImageColor tint = p.color("inputColor", {0.6, 1, 1, 1});
-    const Sweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
+    const WipeSweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
     const double edge = in->t * (sw.length + width);
     return perPixel(in->extent, {in->a, in->b}, [=](const auto& px, double x, double y, float* o) {
         const double s = sw.at(x, y);
@@ -437,7 +437,7 @@ Image modTransition(const FilterParams& p)
 // The page curl's geometry along its direction: the page rolls up from its far end about an axis
 // that moves from the far end (t = 0) past the near one; the roll's radius is `radius`.
 struct PageCurl {
-    Sweep sw;
+    WipeSweep sw;
     double radius, len, axis;
     ImageRect aExtent, backExtent;
     // Which picture a pixel shows: the target, the flat page, the front of the roll or its back.
@@ -590,7 +590,7 @@ Image pageCurl(const FilterParams& p)
     Image back = p.image("inputBacksideImage");
     if (back.isNull())
         back = in->a;
-    const Sweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
+    const WipeSweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
     const double radius = std::max(std::abs(p.number("inputRadius", 100)), 1.0);
     const double len = sw.length;
     const PageCurl curl {sw, radius, len, len - in->t * (len + radius), in->a.extent(), back.extent()};

@@ -11,7 +11,7 @@
 namespace tx {
 
 namespace {
-std::atomic<int> live {0};
+std::atomic<int> liveReaders {0};
 }
 
 struct AudioStreamReader::Impl {
@@ -155,17 +155,17 @@ struct AudioStreamReader::Impl {
 AudioStreamReader::AudioStreamReader()
     : d(std::make_unique<Impl>())
 {
-    live.fetch_add(1, std::memory_order_relaxed);
+    liveReaders.fetch_add(1, std::memory_order_relaxed);
 }
 
 AudioStreamReader::~AudioStreamReader()
 {
-    live.fetch_sub(1, std::memory_order_relaxed);
+    liveReaders.fetch_sub(1, std::memory_order_relaxed);
 }
 
 int AudioStreamReader::liveCount()
 {
-    return live.load(std::memory_order_relaxed);
+    return liveReaders.load(std::memory_order_relaxed);
 }
 
 std::unique_ptr<AudioStreamReader> AudioStreamReader::open(

@@ -6,11 +6,6 @@
 
 namespace tx {
 
-namespace {
-// A time computed in another timescale still falls on its frame.
-constexpr double kEpsilon = 1e-4;
-} // namespace
-
 DecoderShelf::DecoderShelf(Limits limits)
     : limits_(limits)
 {
@@ -107,7 +102,8 @@ std::list<DecoderShelf::Parked>::const_iterator DecoderShelf::find(const Key& ke
 {
     auto best = parked_.end();
     for (auto it = parked_.begin(); it != parked_.end(); ++it)
-        if (it->key == key && it->position <= inPoint + kEpsilon && inPoint - it->position <= kReuseSeconds
+        if (it->key == key && it->position <= inPoint + kSourceTimeEpsilon
+            && inPoint - it->position <= kReuseSeconds
             && (best == parked_.end() || it->position > best->position))
             best = it;
     return best;

@@ -27,7 +27,7 @@ constexpr std::size_t kAlign = 64;
 // read a little past it.
 constexpr std::size_t kPadding = 16 + kAlign - 1;
 
-std::atomic<std::size_t> made {0};
+std::atomic<std::size_t> picturesMade {0};
 std::atomic<std::size_t> bytesNow {0};
 
 // How a picture lies in memory: the line stride and byte size of each plane (0: no such plane).
@@ -55,7 +55,7 @@ AVBufferRef* allocate(std::size_t size)
         std::free(data);
         return nullptr;
     }
-    made.fetch_add(1, std::memory_order_relaxed);
+    picturesMade.fetch_add(1, std::memory_order_relaxed);
     bytesNow.fetch_add(size, std::memory_order_relaxed);
     return ref;
 }
@@ -229,7 +229,7 @@ bool usesPooledPictures(const AVCodecContext* ctx)
 
 std::size_t pooledPicturesMade()
 {
-    return made.load(std::memory_order_relaxed);
+    return picturesMade.load(std::memory_order_relaxed);
 }
 
 std::size_t pooledPictureBytes()

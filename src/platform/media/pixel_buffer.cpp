@@ -46,12 +46,12 @@ int YuvPicture::height() const
 }
 
 namespace {
-std::atomic<std::uint64_t> made {0};
+std::atomic<std::uint64_t> buffersMade {0};
 } // namespace
 
 std::uint64_t PixelBuffer::madeCount()
 {
-    return made.load(std::memory_order_relaxed);
+    return buffersMade.load(std::memory_order_relaxed);
 }
 
 PixelBuffer::PixelBuffer(int width, int height)
@@ -59,7 +59,7 @@ PixelBuffer::PixelBuffer(int width, int height)
     , height_(std::max(1, height))
     , bytesPerRow_((width_ * 4 + 63) & ~63)
 {
-    made.fetch_add(1, std::memory_order_relaxed);
+    buffersMade.fetch_add(1, std::memory_order_relaxed);
     // One extra row of padding: SIMD converters may read a little past the last row.
     const std::size_t bytes = std::size_t(bytesPerRow_) * std::size_t(height_ + 1);
     data_ = static_cast<std::uint8_t*>(std::aligned_alloc(64, bytes));

@@ -3,6 +3,7 @@
 #include "platform/media/asset.h"
 #include "platform/media/decoder_shelf.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/video_stream_decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,6 @@
 namespace tx {
 
 namespace {
-// The decoders' tolerance: a time computed in another timescale still falls in its frame.
-constexpr double kEpsilon = 1e-4;
 // A consumer decodes a stretch before another when it reaches it this much earlier in
 // composition time (clips side by side on one frame grid are never that close).
 constexpr double kEarlier = 1e-3;
@@ -92,7 +91,7 @@ double SharedFrameStore::firstUncovered(int reader, std::size_t segment, double 
             continue;
         const double a = std::max(o.sourceStart, c.sourceStart);
         const double b = std::min(o.sourceEnd, c.sourceEnd);
-        if (b <= a + kEpsilon)
+        if (b <= a + kSourceTimeEpsilon)
             continue;
         const auto soonBefore = [&](double x) {
             const double lead = at(c, x) - at(o, x);
@@ -105,7 +104,7 @@ double SharedFrameStore::firstUncovered(int reader, std::size_t segment, double 
     for (bool moved = true; moved;) {
         moved = false;
         for (const auto& [a, b] : covered)
-            if (a <= u + kEpsilon && b > u + kEpsilon) {
+            if (a <= u + kSourceTimeEpsilon && b > u + kSourceTimeEpsilon) {
                 u = b;
                 moved = true;
             }
@@ -124,7 +123,8 @@ bool SharedFrameStore::wantedElsewhereFirst(
     const double before = own ? own->targetStart : std::numeric_limits<double>::infinity();
     return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {
         return o.reader != reader && !o.done && o.path == c->path && o.trackID == c->trackID
-            && o.cursor <= o.sourceStart + kEpsilon && o.sourceStart >= position - kEpsilon
+            && o.cursor <= o.sourceStart + kSourceTimeEpsilon
+            && o.sourceStart >= position - kSourceTimeEpsilon
             && o.sourceStart - position <= DecoderShelf::kReuseSeconds && o.targetStart < before - kEarlier;
     });
 }
@@ -137,7 +137,7 @@ bool SharedFrameStore::readFirstElsewhere(int reader, std::size_t segment, doubl
         return false;
     return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {
         return o.reader != reader && !o.done && o.path == c->path && o.trackID == c->trackID
-            && o.cursor <= o.sourceStart + kEpsilon && o.sourceStart <= inPoint + kEpsilon
+            && o.cursor <= o.sourceStart + kSourceTimeEpsilon && o.sourceStart <= inPoint + kSourceTimeEpsilon
             && inPoint - o.sourceStart <= DecoderShelf::kReuseSeconds
             && o.targetStart < c->targetStart - kEarlier;
     });
@@ -152,7 +152,8 @@ bool SharedFrameStore::handsOver(int reader, std::size_t segment, double inPoint
     const Consumer& c = *self;
     return std::any_of(consumers_.begin(), consumers_.end(), [&](const Consumer& o) {
         return &o != &c && !o.done && o.path == c.path && o.trackID == c.trackID
-            && o.sourceEnd <= inPoint + kEpsilon && inPoint - o.sourceEnd < DecoderShelf::kReuseSeconds
+            && o.sourceEnd <= inPoint + kSourceTimeEpsilon
+            && inPoint - o.sourceEnd < DecoderShelf::kReuseSeconds
             && timeOf(o, o.sourceEnd) <= c.targetStart + kEarlier;
     });
 }
@@ -167,8 +168,8 @@ void SharedFrameStore::advance(Consumer& c, double sourceSeconds)
 
 bool SharedFrameStore::needs(const Consumer& c, const Kept& k)
 {
-    return !c.done && c.path == k.path && c.trackID == k.trackID && c.sourceStart < k.end - kEpsilon
-        && k.start < c.sourceEnd - kEpsilon && k.end > c.cursor + kEpsilon;
+    return !c.done && c.path == k.path && c.trackID == k.trackID && c.sourceStart < k.end - kSourceTimeEpsilon
+        && k.start < c.sourceEnd - kSourceTimeEpsilon && k.end > c.cursor + kSourceTimeEpsilon;
 }
 
 bool SharedFrameStore::needed(const Kept& k) const
@@ -199,8 +200,8 @@ PixelBufferRef SharedFrameStore::take(int reader, std::size_t segment, double so
     advance(*c, sourceSeconds);
     PixelBufferRef frame;
     for (const Kept& k : kept_)
-        if (k.path == c->path && k.trackID == c->trackID && k.start <= sourceSeconds + kEpsilon
-            && k.end > sourceSeconds + kEpsilon) {
+        if (k.path == c->path && k.trackID == c->trackID && k.start <= sourceSeconds + kSourceTimeEpsilon
+            && k.end > sourceSeconds + kSourceTimeEpsilon) {
             frame = k.frame;
             break;
         }
@@ -220,7 +221,7 @@ void SharedFrameStore::offer(int reader, std::size_t segment, double sourceSecon
     advance(*c, sourceSeconds);
     prune();
     for (const Kept& k : kept_)
-        if (k.path == c->path && k.trackID == c->trackID && std::abs(k.start - start) < kEpsilon)
+        if (k.path == c->path && k.trackID == c->trackID && std::abs(k.start - start) < kSourceTimeEpsilon)
             return;
     Kept k {c->path, c->trackID, start, end, frame};
     // Wanted soon by another consumer (the one that decoded it keeps its own until it moves on).
@@ -242,7 +243,8 @@ void SharedFrameStore::passed(int reader, MediaTime t)
     std::lock_guard lock(mutex_);
     const double s = t.seconds();
     for (Consumer& c : consumers_)
-        if (c.reader == reader && c.targetStart + (c.sourceEnd - c.sourceStart) / c.rate <= s + kEpsilon)
+        if (c.reader == reader
+            && c.targetStart + (c.sourceEnd - c.sourceStart) / c.rate <= s + kSourceTimeEpsilon)
             c.done = true;
     prune();
 }

@@ -33,7 +33,6 @@ constexpr double kLookAheadSeconds = 10.0;
 // While another reader still decodes the same media, a fresh decoder is opened only this close
 // to the segment: until then that reader may move on and leave its decoder on the shelf.
 constexpr double kFreshOpenSeconds = 4.0;
-constexpr double kEpsilon = 1e-4;
 
 // The last sequential reader is gone (an export has drawn its last frame): what the export's
 // frames left in the render pools and in the allocator's free lists goes back to the system,
@@ -209,7 +208,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     // A decoder at `position` reaches `inPoint` by decoding forward, without a seek.
     static bool reaches(double position, double inPoint)
     {
-        return position <= inPoint + kEpsilon && inPoint - position <= DecoderShelf::kReuseSeconds;
+        return position <= inPoint + kSourceTimeEpsilon && inPoint - position <= DecoderShelf::kReuseSeconds;
     }
 
     // A decoder for `seg` that can reach `inPoint`: one left on the shelf there, or a new one.
@@ -352,7 +351,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             planned = k;
             return;
         }
-        if (store && store->firstUncovered(reader, k, inPoint) > inPoint + kEpsilon) {
+        if (store && store->firstUncovered(reader, k, inPoint) > inPoint + kSourceTimeEpsilon) {
             // The segment starts with frames another reader decodes first; where they end, that
             // reader leaves its decoder, positioned, on the shelf.
             planned = k;

@@ -17,10 +17,8 @@ namespace tx {
 namespace {
 // A forward jump longer than this seeks instead of decoding through.
 constexpr double kSeekAheadSeconds = 2.0;
-// Half a tick of tolerance so that a frame time computed in another timescale still hits.
-constexpr double kEpsilon = 1e-4;
 
-std::atomic<int> live {0};
+std::atomic<int> liveDecoders {0};
 
 // Pictures from 4K up decode on every processor the process may use: one such stream is the
 // export's bottleneck, and frame threads idle when it keeps up. Smaller ones take the pool's share
@@ -229,7 +227,7 @@ struct VideoStreamDecoder::Impl {
                 hasNext = true;
                 nextStart = frameSeconds(next.get());
             }
-            if (nextStart > seconds + kEpsilon)
+            if (nextStart > seconds + kSourceTimeEpsilon)
                 return true;
             std::swap(cur, next);
             av_frame_unref(next.get());
@@ -243,17 +241,17 @@ struct VideoStreamDecoder::Impl {
 VideoStreamDecoder::VideoStreamDecoder()
     : d(std::make_unique<Impl>())
 {
-    live.fetch_add(1, std::memory_order_relaxed);
+    liveDecoders.fetch_add(1, std::memory_order_relaxed);
 }
 
 VideoStreamDecoder::~VideoStreamDecoder()
 {
-    live.fetch_sub(1, std::memory_order_relaxed);
+    liveDecoders.fetch_sub(1, std::memory_order_relaxed);
 }
 
 int VideoStreamDecoder::liveCount()
 {
-    return live.load(std::memory_order_relaxed);
+    return liveDecoders.load(std::memory_order_relaxed);
 }
 
 std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
@@ -321,7 +319,7 @@ std::size_t VideoStreamDecoder::heldBytes() const
 PixelBufferRef VideoStreamDecoder::frameAt(
     double seconds, MediaError* error, double* frameStart, double* frameEnd)
 {
-    const bool behind = d->hasCur && seconds + kEpsilon < d->curStart;
+    const bool behind = d->hasCur && seconds + kSourceTimeEpsilon < d->curStart;
     const bool farAhead = d->hasCur && seconds > d->curStart + kSeekAheadSeconds;
     if (!d->hasCur || behind || farAhead) {
         // Only seek when the target is not simply the next stretch of a fresh decoder.

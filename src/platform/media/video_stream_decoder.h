@@ -14,6 +14,10 @@
 
 namespace tx {
 
+// Two source times (seconds) closer than this name the same picture: a time computed in another
+// timescale still falls on its frame.
+inline constexpr double kSourceTimeEpsilon = 1e-4;
+
 class VideoStreamDecoder {
 public:
     // trackID as in AssetTrack (stream index + 1). threads 0: every usable processor for pictures

@@ -51,6 +51,33 @@ template <size_t N> void addRows(Library::Builder& b, const QString& category, c
         b.add(category, QString::fromUtf8(r.name), recipe(r.recipe));
 }
 
+// The rows of the builders' tables: a word of the preset name with one value, with a point, or
+// with a dark and a light hue.
+struct Word {
+    const char* word;
+    double value;
+};
+struct Point {
+    const char* word;
+    double x;
+    double y;
+};
+struct Duotone {
+    const char* word;
+    double dark;
+    double light;
+};
+
+// The colour temperatures of the grade tables (camera and cinema, motion, print and tints).
+inline constexpr Word gradeTemperatures[]
+    = {{"Tungsten", 3200}, {"Warm", 4800}, {"Daylight", 6500}, {"Overcast", 8000}, {"Shade", 9800}};
+
+// A table's word as the preset name's text.
+inline QString w(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 // "Posterize " + 5 + " Levels": whole numbers print without decimals.
 inline QString whole(double n)
 {

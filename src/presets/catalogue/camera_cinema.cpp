@@ -8,11 +8,6 @@ namespace tx::Catalogue {
 
 namespace {
 
-struct Word {
-    const char* word;
-    double value;
-};
-
 struct Shake {
     const char* word;
     double amount, speed, rotation;
@@ -29,11 +24,11 @@ struct Pair {
     double b;
 };
 
-const Word pushes[] = {{"Ken Burns Slow Push", 0.01}, {"Ken Burns Hard Push", 0.09},
+const Word cinemaPushes[] = {{"Ken Burns Slow Push", 0.01}, {"Ken Burns Hard Push", 0.09},
     {"Ken Burns Slow Pull", -0.01}, {"Ken Burns Hard Pull", -0.06}};
 const Shake shakes[] = {{"Handheld", 4, 3, 0.3}, {"Walking", 7, 6, 0.5}, {"Car Ride", 5, 18, 0.2},
     {"Explosion", 40, 28, 3}, {"Bass Drop", 25, 20, 1}};
-const double beatTempos[] = {70, 85, 110, 150, 174};
+const double cinemaTempos[] = {70, 85, 110, 150, 174};
 const double screenAngles[] = {0, 45, 75};
 const Wheel wheels[] = {{"Teal Shadows", 0, -0.08, 0.1, 0}, {"Blue Shadows", 0, 0, 0.12, 0},
     {"Green Shadows", 0, 0.1, 0, 0}, {"Purple Shadows", 0.06, 0, 0.1, 0}, {"Warm Shadows", 0.08, 0, -0.06, 0},
@@ -43,8 +38,6 @@ const Word cinemaFades[] = {{"Clean", 0}, {"Matte", 0.08}, {"Washed", 0.16}};
 const Word cinemaContrasts[] = {{"Soft", 0.92}, {"Contrast", 1.2}};
 const Pair selectives[] = {{"Red", 0, 22}, {"Pink", 330, 25}, {"Teal", 175, 20}, {"Cyan", 190, 20},
     {"Magenta", 305, 22}, {"Lime", 85, 20}, {"Skin Tones", 22, 30}};
-const Word gradeTemperatures[]
-    = {{"Tungsten", 3200}, {"Warm", 4800}, {"Daylight", 6500}, {"Overcast", 8000}, {"Shade", 9800}};
 const Word leakColours[]
     = {{"Amber", 30}, {"Rose", 340}, {"Violet", 280}, {"Aqua", 185}, {"Sunset", 15}, {"Lime", 90}};
 const Pair twoColourPrints[] = {{"Pink/Blue", 210, 330}, {"Red/Teal", 180, 0}, {"Orange/Purple", 280, 25},
@@ -56,7 +49,7 @@ const Word strobeColours[]
 const double neonSegments[] = {4, 6, 8, 12};
 const double psychedelicSegments[] = {5, 7};
 
-const Row printFixed[] = {
+const Row cinemaPrints[] = {
     {"Newspaper", "mono + dots(w=5)"},
     {"Risograph", "duotone(h1=330, h2=200) + grain(amt=0.25) + dots(w=4)"},
     {"Comic Halftone", "comic(mix=0.6) + cmyk(w=6)"},
@@ -88,22 +81,17 @@ const Row decades[] = {
     {"2000s", "basic(c=1.2, s=1.15) + temp(k=7000) + sharpen(s=0.8)"},
 };
 
-QString w(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 } // namespace
 
 void cameraAndCinema(Library::Builder& b)
 {
     const QString motion = QStringLiteral("Motion");
-    for (const Word& p : pushes)
+    for (const Word& p : cinemaPushes)
         b.add(motion, w(p.word), {layer("kenburns", {{"amt", p.value}})});
     for (const Shake& s : shakes)
         b.add(motion, QStringLiteral("Shake ") + w(s.word),
             {layer("shake", {{"amt", s.amount}, {"speed", s.speed}, {"rot", s.rotation}})});
-    for (double n : beatTempos) {
+    for (double n : cinemaTempos) {
         const QString name = QStringLiteral("Beat Pulse ") + whole(n) + QStringLiteral(" BPM");
         b.add(motion, name, {layer("pulse", {{"bpm", n}})});
         b.add(motion, name + QStringLiteral(" Hard"), {layer("pulse", {{"bpm", n}, {"amt", 0.18}})});
@@ -115,7 +103,7 @@ void cameraAndCinema(Library::Builder& b)
         b.add(print, QStringLiteral("Halftone Angle ") + angle, {layer("dots", {{"w", 7}, {"a", a}})});
         b.add(print, QStringLiteral("Line Screen Angle ") + angle, {layer("lines", {{"w", 6}, {"a", a}})});
     }
-    addRows(b, print, printFixed);
+    addRows(b, print, cinemaPrints);
 
     // All four keys are stored, zeros included; the strong lifts are capped at 0.2.
     const QString wheelsCategory = QStringLiteral("Color Wheels");

@@ -45,21 +45,11 @@ const Row filmFixed[] = {
         "letterbox(ratio=2.39) + splittone(sh=195, hi=35, amt=0.3) + grain(amt=0.12) + vignette(i=0.6)"},
 };
 
-struct Word {
-    const char* word;
-    double value;
-};
-
 const Word lightColours[]
     = {{"Warm", 28}, {"Gold", 45}, {"Red", 5}, {"Pink", 330}, {"Blue", 215}, {"Teal", 180}};
 const Word scanlines[] = {{"Fine", 2.5}, {"TV", 4}, {"Arcade", 6}, {"Wide", 9}};
 const Word letterboxes[] = {{"16:9 Clean", 1.78}, {"Widescreen 1.85", 1.85}, {"Cinema 2.0", 2},
     {"Scope 2.39", 2.39}, {"Ultra 2.76", 2.76}};
-
-QString w(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 

@@ -9,13 +9,7 @@ namespace tx::Catalogue {
 
 namespace {
 
-struct Pair {
-    const char* name;
-    double dark;
-    double light;
-};
-
-const Pair duotones[] = {
+const Duotone duotones[] = {
     {"Purple & Gold", 270, 45},
     {"Navy & Cream", 225, 45},
     {"Crimson & Pink", 355, 330},
@@ -68,14 +62,9 @@ const Row bwFixed[] = {
 
 const char* const blurEngines[] = {"gauss", "box", "disc", "bokeh", "glassblur"};
 
-struct Word {
-    const char* word;
-    double value;
-};
-
 const Word motionDirections[] = {{"Horizontal", 0}, {"Vertical", 90}, {"Diagonal", 45}};
 const Word tiltShifts[] = {{"Miniature", 0.15}, {"Wide Focus", 0.3}, {"Narrow Focus", 0.08}};
-const Word glowColours[] = {{"White", 0}, {"Gold", 45}, {"Fire", 18}, {"Ice", 200}, {"Toxic", 100},
+const Word blurGlowColours[] = {{"White", 0}, {"Gold", 45}, {"Fire", 18}, {"Ice", 200}, {"Toxic", 100},
     {"Magenta", 310}, {"Electric Blue", 225}};
 const Word cellSizes[] = {{"Fine", 8}, {"Medium", 20}, {"Large", 45}, {"Huge", 80}};
 const double posterLevels[] = {2, 3, 4, 6, 8};
@@ -107,11 +96,6 @@ const Row mirrors[] = {
     {"Mirror Quad", "mirror(mode=2)"},
 };
 
-QString w(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 } // namespace
 
 void duotonesAndBlurs(Library::Builder& b)
@@ -120,8 +104,8 @@ void duotonesAndBlurs(Library::Builder& b)
     const auto firstFour = [&strengths] { return std::vector(strengths.begin(), strengths.begin() + 4); };
 
     const QString duotone = QStringLiteral("Duotone");
-    for (const Pair& p : duotones)
-        b.add(duotone, w(p.name), {layer("duotone", {{"h1", p.dark}, {"h2", p.light}})});
+    for (const Duotone& p : duotones)
+        b.add(duotone, w(p.word), {layer("duotone", {{"h1", p.dark}, {"h2", p.light}})});
 
     const QString bw = QStringLiteral("Black & White");
     for (const Mono& m : monos)
@@ -160,7 +144,7 @@ void duotonesAndBlurs(Library::Builder& b)
 
     // The white rows keep hue 0 and lose their colour (no saturation, no tint).
     const QString glow = QStringLiteral("Glow");
-    for (const Word& c : glowColours) {
+    for (const Word& c : blurGlowColours) {
         const bool white = QLatin1String(c.word) == QLatin1String("White");
         const QString word = w(c.word);
         b.add(glow, word + QStringLiteral(" Glow"),

@@ -5,18 +5,7 @@ namespace tx::Catalogue {
 
 namespace {
 
-struct Word {
-    const char* word;
-    double value;
-};
-
-struct Pair {
-    const char* word;
-    double dark;
-    double light;
-};
-
-const Pair duotonePairs[] = {{"Teal Blush", 180, 330}, {"Jade Gold", 160, 48}, {"Wine Teal", 340, 180},
+const Duotone duotonePairs[] = {{"Teal Blush", 180, 330}, {"Jade Gold", 160, 48}, {"Wine Teal", 340, 180},
     {"Navy Lime", 225, 85}, {"Purple Cyan", 280, 185}, {"Emerald Pink", 145, 330},
     {"Sapphire Rose", 235, 350}, {"Mauve Mint", 320, 155}, {"Pine Coral", 150, 8}, {"Royal Sky", 260, 200},
     {"Ruby Aqua", 350, 170}, {"Moss Cream", 95, 45}, {"Orchid Lime", 300, 85}, {"Slate Pink", 210, 325},
@@ -37,20 +26,10 @@ const Word stretches[]
     = {{"Squeeze", 0.75}, {"Anamorphic Desqueeze", 1.33}, {"2x Desqueeze", 2}, {"Wide Stretch", 1.6}};
 const Word motionAngles[] = {{"Diagonal Back", 135}, {"Steep", 70}, {"Shallow", 20}};
 
-struct Point {
-    const char* word;
-    double x;
-    double y;
-};
 const Point zoomCentres[]
     = {{"Left", 0.25, 0.5}, {"Right", 0.75, 0.5}, {"Top", 0.5, 0.75}, {"Bottom", 0.5, 0.25}};
 const Point tiltFocus[] = {{"Focus Top", 0.7, 0.2}, {"Focus Bottom", 0.3, 0.2}, {"Soft Band", 0.5, 0.4}};
 const double edgeIntensities[] = {2, 6, 12};
-
-QString w(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 
@@ -62,7 +41,7 @@ void filmStocks(Library::Builder& b)
         b.add(QStringLiteral("Film Stocks"), stock.name, stock.layers);
 
     const QString duotone = QStringLiteral("Duotone");
-    for (const Pair& p : duotonePairs) {
+    for (const Duotone& p : duotonePairs) {
         const QString name = QStringLiteral("Duotone ") + w(p.word);
         b.add(duotone, name, {layer("duotone", {{"h1", p.dark}, {"h2", p.light}, {"mix", 1}})});
         b.add(duotone, name + QStringLiteral(" Soft"),

@@ -7,17 +7,6 @@ namespace tx::Catalogue {
 
 namespace {
 
-struct Word {
-    const char* word;
-    double value;
-};
-
-struct Point {
-    const char* word;
-    double x;
-    double y;
-};
-
 const Point lightPositions[]
     = {{"Top Left", 0.2, 0.85}, {"Top Right", 0.8, 0.85}, {"Center", 0.5, 0.6}, {"Low", 0.5, 0.3}};
 const Word spotWidths[] = {{"Narrow", 0.25}, {"Wide", 0.8}};
@@ -87,11 +76,6 @@ const Row social[] = {
     {"Indie Film", "fade(black=0.08) + splittone(sh=180, hi=35, amt=0.25) + basic(s=0.85) + grain(amt=0.12)"},
     {"Vlog Bright", "exposure(ev=0.25) + vibrance(a=0.35) + sharpen(s=0.4)"},
 };
-
-QString w(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 

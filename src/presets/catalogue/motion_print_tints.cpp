@@ -7,19 +7,12 @@ namespace tx::Catalogue {
 
 namespace {
 
-struct Word {
-    const char* word;
-    double value;
-};
-
 const double beatTempos[] = {90, 100, 120, 128, 140, 160};
 const double strobeRates[] = {2, 4, 8, 12};
 const Word spins[] = {{"Slow", 20}, {"Medium", 60}, {"Fast", 180}, {"Reverse", -60}};
 const Word pushes[]
     = {{"Ken Burns Push In", 0.02}, {"Ken Burns Push In Fast", 0.06}, {"Ken Burns Pull Out", -0.02}};
 const Word printSizes[] = {{"Fine", 4}, {"Medium", 8}, {"Bold", 16}};
-const Word gradeTemperatures[]
-    = {{"Tungsten", 3200}, {"Warm", 4800}, {"Daylight", 6500}, {"Overcast", 8000}, {"Shade", 9800}};
 const Word gradeSaturations[]
     = {{"Mono-ish", 0.25}, {"Muted", 0.6}, {"Natural", 1}, {"Rich", 1.3}, {"Vivid", 1.65}};
 const Word tintColours[]
@@ -58,11 +51,6 @@ const CategoryRow mixed[] = {
         "basic(s=0.8, c=1.3) + scratch(amt=0.9) + grain(amt=0.4) + gate(amt=2) + tint(h=25, amt=0.2)"},
     {"Motion", "Concert Shake Pulse", "shake(amt=10) + pulse(bpm=128)"},
 };
-
-QString w(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 

@@ -5,11 +5,6 @@ namespace tx::Catalogue {
 
 namespace {
 
-struct Word {
-    const char* word;
-    double value;
-};
-
 const Word neonHighlights[] = {{"Pink", 325}, {"Cyan", 185}, {"Purple", 275}, {"Lime", 95}};
 const Word neonShadows[] = {{"Blue", 225}, {"Orange", 25}, {"Yellow", 58}};
 const Word toyTowns[]
@@ -61,7 +56,7 @@ const Row tvLooks[] = {
     {"Game Show", "vibrance(a=0.6) + glow(th=0.6, i=0.7) + basic(c=1.15)"},
 };
 
-const Row social[] = {
+const Row moreSocial[] = {
     {"Moody Brown", "temp(k=4700) + basic(s=0.7, c=1.15) + fade(black=0.08)"},
     {"Clean White", "exposure(ev=0.4) + basic(s=0.8, c=0.9) + temp(k=6800)"},
     {"Dark Academia", "temp(k=4500) + basic(s=0.6, c=1.2) + vignette(i=1.2) + grain(amt=0.15)"},
@@ -83,11 +78,6 @@ const Row social[] = {
     {"Studio Session", "temp(k=4300) + glow(th=0.55, r=25, i=0.8, h=280, sat=0.5) + vignette(i=1.2)"},
     {"Album Cover", "basic(c=1.3, s=1.1) + vignette(i=1.4) + grain(amt=0.15) + sharpen(s=0.5)"},
 };
-
-QString w(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 
@@ -115,7 +105,7 @@ void weatherAndScopes(Library::Builder& b)
                 layer("basic", {{"s", 1.5}, {"c", 1.15}})});
 
     addRows(b, QStringLiteral("TV Looks"), tvLooks);
-    addRows(b, QStringLiteral("Social & Music"), social);
+    addRows(b, QStringLiteral("Social & Music"), moreSocial);
 
     // A genre that has a letterbox already keeps it under the added one.
     for (const Look& genre : genres()) {

@@ -15,7 +15,7 @@
 namespace tx {
 namespace {
 
-QColor colour(const RGBA& c)
+QColor qtColour(const RGBA& c)
 {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
@@ -68,8 +68,8 @@ QFont CoverText::font(const QString& family, double size, int weight)
 std::pair<CoverText::TextLook, CoverText::TextLook> CoverText::looks(const CoverDesign& d, double s)
 {
     const double c = std::max(0.36 * s, 10.0);
-    const QColor title = colour(d.titleColor);
-    const QColor accent = colour(d.accent);
+    const QColor title = qtColour(d.titleColor);
+    const QColor accent = qtColour(d.accent);
     const QColor ink = QColor::fromRgbF(0.05f, 0.05f, 0.07f, 1);
     TextLook t;
     TextLook u;
@@ -338,7 +338,7 @@ CoverText::Placed CoverText::draw(const CoverDesign& d, QPainter& painter, doubl
             const double bh = std::max(0.004 * m, 1.5);
             const double gap = placed.title.y() - placed.subtitle.bottom();
             const double cy = placed.subtitle.bottom() + gap / 2;
-            painter.fillRect(QRectF(W / 2 - bw / 2, H - cy - bh / 2, bw, bh), colour(d.accent));
+            painter.fillRect(QRectF(W / 2 - bw / 2, H - cy - bh / 2, bw, bh), qtColour(d.accent));
         }
     }
     painter.restore();

@@ -30,7 +30,7 @@ namespace tx {
 
 namespace {
 
-QFrame* divider()
+QFrame* sectionDivider()
 {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -150,7 +150,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
     menuRow->addWidget(normalize_);
     menuRow->addStretch(1);
     rows->addLayout(menuRow);
-    rows->addWidget(divider());
+    rows->addWidget(sectionDivider());
     rows->addWidget(effects_);
     column->addWidget(controls_);
 

@@ -27,14 +27,14 @@ constexpr int captionWidth = 60; // points
 constexpr int readoutWidth = 40; // points
 constexpr double alignIconSide = 12; // points
 
-struct Row {
+struct TitleRow {
     const char* label;
     double TitleSettings::*member;
     double lo;
     double hi;
 };
 
-const std::array<Row, 4> rows {{
+const std::array<TitleRow, 4> titleRows {{
     {"Size", &TitleSettings::size, 16, 400},
     {"Weight", &TitleSettings::weight, 0, 1},
     {"Outline", &TitleSettings::outline, 0, 12},
@@ -81,7 +81,7 @@ TitleSection::TitleSection(
     fontRow->addWidget(font_, 1);
     column->addLayout(fontRow);
 
-    for (const Row& row : rows) {
+    for (const TitleRow& row : titleRows) {
         auto* slider = new ValueRow(
             QString::fromUtf8(row.label), TitleSettings().*row.member, row.lo, row.hi, look,
             [this, member = row.member](double v) { change([&](TitleSettings& t) { t.*member = v; }); },
@@ -184,8 +184,8 @@ void TitleSection::refresh(const Clip& clip)
         const QSignalBlocker quiet(font_);
         font_->setCurrentIndex(int(fonts().indexOf(t.font)));
     }
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        sliders_[qsizetype(i)]->setValue(t.*rows[i].member);
+    for (std::size_t i = 0; i < titleRows.size(); ++i)
+        sliders_[qsizetype(i)]->setValue(t.*titleRows[i].member);
     color_->setColor(lbColor(t.color));
     align_->setIndex(int(std::clamp<std::int64_t>(t.align, 0, 2)));
     const QSignalBlocker quiet(box_);

@@ -14,7 +14,7 @@ namespace tx {
 namespace {
 
 constexpr double cornerRadius = 6;
-constexpr double spacing = 5;
+constexpr double iconSpacing = 5;
 // Icons are drawn at the size of an 11 pt bold system symbol, not scaled with the interface.
 constexpr double iconPointSize = 11;
 
@@ -85,7 +85,7 @@ double Key::contentWidth() const
     double w = iconSide();
     if (!title_.isEmpty()) {
         if (icon_)
-            w += spacing;
+            w += iconSpacing;
         w += QFontMetricsF(titleFont()).horizontalAdvance(title_.toUpper());
     }
     return w;
@@ -128,7 +128,7 @@ void Key::paintEvent(QPaintEvent*)
     double x = (width() - contentWidth()) / 2;
     if (icon_) {
         IconPainter::paint(p, QRectF(x, (height() - iconSide()) / 2, iconSide(), iconSide()), *icon_, ink);
-        x += iconSide() + spacing;
+        x += iconSide() + iconSpacing;
     }
     if (!title_.isEmpty()) {
         p.setFont(titleFont());

@@ -24,7 +24,7 @@ namespace {
 constexpr int steps = 1000;
 constexpr int gridColumns = 4; // 150-point cells in the tab's 700-point column
 
-QLabel* heading(const QString& text, QWidget* parent)
+QLabel* sectionHeading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -75,7 +75,7 @@ AppearanceSettings::AppearanceSettings(SettingsHub& hub, ThemeStore& store, QWid
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(Spacing::column);
 
-    column->addWidget(heading(QStringLiteral("Interface finish"), content));
+    column->addWidget(sectionHeading(QStringLiteral("Interface finish"), content));
     auto* gridHolder = new QWidget(content);
     grid_ = new QGridLayout(gridHolder);
     grid_->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +86,7 @@ AppearanceSettings::AppearanceSettings(SettingsHub& hub, ThemeStore& store, QWid
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    column->addWidget(heading(QStringLiteral("Size and contrast"), content));
+    column->addWidget(sectionHeading(QStringLiteral("Size and contrast"), content));
 
     auto* scaleRow = new QHBoxLayout;
     auto* scaleLabel = new QLabel(QStringLiteral("Text and button size"), content);

@@ -18,7 +18,7 @@ namespace tx {
 
 namespace {
 
-constexpr int readoutWidth = 64; // points, room for "-30 dB" and "1.50×"
+constexpr int duckReadoutWidth = 64; // points, room for "-30 dB" and "1.50×"
 
 } // namespace
 
@@ -66,7 +66,7 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
         captionWidth = std::max(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(r.label)));
     for (const Row& r : rows) {
         auto* slider = new ValueRow(QString::fromUtf8(r.label), r.value, r.low, r.high, look, nullptr,
-            QString::fromUtf8(r.format), readoutWidth, int(std::ceil(captionWidth)), formBox);
+            QString::fromUtf8(r.format), duckReadoutWidth, int(std::ceil(captionWidth)), formBox);
         slider->setReadoutInk(&Look::text, look);
         form->addWidget(slider);
         sliders_.append(slider);

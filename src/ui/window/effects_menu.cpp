@@ -84,7 +84,7 @@ QList<MenuItem> transitionSubmenus(
     return out;
 }
 
-QList<MenuItem> titleEntries(const Target& target)
+QList<MenuItem> titleItems(const Target& target)
 {
     QList<MenuItem> out;
     for (const TitleTemplate& listed : TitleTemplate::all())
@@ -169,7 +169,7 @@ QList<MenuItem> content(EditorModel& model, const Sources& sources)
     transitions.append(
         MenuItem::sub(QStringLiteral("Put on Every Cut"), transitionSubmenus(target, categories, true)));
     out.append(MenuItem::sub(QStringLiteral("Transitions"), transitions));
-    out.append(MenuItem::sub(QStringLiteral("Titles"), titleEntries(target)));
+    out.append(MenuItem::sub(QStringLiteral("Titles"), titleItems(target)));
     return out;
 }
 

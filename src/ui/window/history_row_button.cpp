@@ -12,8 +12,8 @@ namespace tx {
 
 namespace {
 
-constexpr double padX = 6;
-constexpr double padY = 4;
+constexpr double rowPadX = 6;
+constexpr double rowPadY = 4;
 constexpr double markerBox = 9;
 constexpr double gap = 8;
 
@@ -58,8 +58,8 @@ QFont HistoryRowButton::rowFont() const
 QSize HistoryRowButton::sizeHint() const
 {
     const QFontMetricsF fm(rowFont());
-    return QSize(int(std::ceil(2 * padX + markerBox + gap + fm.horizontalAdvance(historyRowText(row_)))),
-        int(std::ceil(std::max(fm.height(), markerBox) + 2 * padY)));
+    return QSize(int(std::ceil(2 * rowPadX + markerBox + gap + fm.horizontalAdvance(historyRowText(row_)))),
+        int(std::ceil(std::max(fm.height(), markerBox) + 2 * rowPadY)));
 }
 
 void HistoryRowButton::paintEvent(QPaintEvent*)
@@ -77,12 +77,12 @@ void HistoryRowButton::paintEvent(QPaintEvent*)
     // The marker glyphs: 9 pt for the current row's triangle, 4 pt for the others' dot.
     const double side = row_.current ? 9 : 4;
     IconPainter::paint(
-        p, QRectF(padX + (markerBox - side) / 2, (height() - side) / 2, side, side), marker(), look_.text);
+        p, QRectF(rowPadX + (markerBox - side) / 2, (height() - side) / 2, side, side), marker(), look_.text);
     p.setFont(rowFont());
     p.setPen(look_.text);
     const QFontMetricsF fm(p.font());
     p.drawText(
-        QPointF(padX + markerBox + gap, (height() - fm.height()) / 2 + fm.ascent()), historyRowText(row_));
+        QPointF(rowPadX + markerBox + gap, (height() - fm.height()) / 2 + fm.ascent()), historyRowText(row_));
 }
 
 } // namespace tx

@@ -16,7 +16,7 @@ namespace tx {
 
 namespace {
 
-void setTextIfChanged(QLabel* label, const QString& text)
+void showIfChanged(QLabel* label, const QString& text)
 {
     if (label->text() != text)
         label->setText(text);
@@ -58,7 +58,7 @@ TimecodeBox::TimecodeBox(EditorModel& model, const Look& look, bool answersGoTo,
     connect(&model_, &EditorModel::documentChanged, this, &TimecodeBox::sync);
     connect(&model_, &EditorModel::playheadChanged, this, &TimecodeBox::sync);
     connect(&model_.clock(), &PlayheadClock::tChanged, this,
-        [this] { setTextIfChanged(readout_, state_->readout()); });
+        [this] { showIfChanged(readout_, state_->readout()); });
     sync();
 }
 
@@ -76,8 +76,8 @@ void TimecodeBox::goToRequested()
 
 void TimecodeBox::sync()
 {
-    setTextIfChanged(readout_, state_->readout());
-    setTextIfChanged(duration_, state_->durationText());
+    showIfChanged(readout_, state_->readout());
+    showIfChanged(duration_, state_->durationText());
     // The fonts follow the interface scale.
     if (readout_->font() != TFonts::lcd(18)) {
         readout_->setFont(TFonts::lcd(18));
