@@ -6,8 +6,8 @@
 // read them; the meter slots are raised by the render thread and read and lowered by the main
 // thread. Both are relaxed atomics: a reader sees an old or a new value, never a torn one.
 //
-// Writing a kernel file in src/audio/kernels/: that library is a unity build (src/CMakeLists.txt),
-// its .cpp files compiled sixteen at a time as one translation unit, in name order, so which files
+// Writing a kernel file in src/audio/kernels/: like every library, this one is a unity build
+// (cmake/Tavrix.cmake), its .cpp files compiled sixteen at a time as one translation unit, in name order, so which files
 // share a unit changes whenever one is added. Every file therefore keeps to three rules, whatever
 // its neighbours are today:
 //  - a name at file scope (in an unnamed namespace or `static`) is unique in the whole folder:
