@@ -7,9 +7,9 @@
 // thread. Both are relaxed atomics: a reader sees an old or a new value, never a torn one.
 //
 // Writing a kernel file in src/audio/kernels/: like every library, this one is a unity build
-// (cmake/Tavrix.cmake), its .cpp files compiled sixteen at a time as one translation unit, in name order, so which files
-// share a unit changes whenever one is added. Every file therefore keeps to three rules, whatever
-// its neighbours are today:
+// (cmake/Tavrix.cmake), its .cpp files compiled sixteen at a time as one translation unit, in
+// name order, so which files share a unit changes whenever one is added. Every file therefore
+// keeps to three rules, whatever its neighbours are today:
 //  - a name at file scope (in an unnamed namespace or `static`) is unique in the whole folder:
 //    prefix it with the kernel's name, or make it a private member of the kernel class;
 //  - no `#define` and no `using namespace` at file scope, since the next file would see them;
