@@ -4,7 +4,7 @@
 #include "platform/media/audio_output.h"
 #include "platform/media/audio_ring_buffer.h"
 #include "platform/media/audio_stream_reader.h"
-#include "platform/sys/background_job.h"
+#include "platform/sys/long_job.h"
 
 #include <QTimer>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "model/project.h"
 #include "platform/media/movie_writer.h"
-#include "platform/sys/background_job.h"
+#include "platform/sys/long_job.h"
 #include "render/orvalle_delivery.h"
 #include "render/partial_file.h"
 

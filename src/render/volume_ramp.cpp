@@ -10,8 +10,8 @@ namespace tx {
 
 namespace {
 
-constexpr double kTick = 1.0 / 600.0; // one tick of the composition's time scale
-constexpr std::int32_t kRampScale = 600;
+constexpr std::int32_t kRampScale = 600; // the composition's time scale
+constexpr double kTick = 1.0 / kRampScale; // one tick of it
 
 } // namespace
 

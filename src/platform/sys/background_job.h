@@ -4,12 +4,11 @@
 // BackgroundJobs is one process pool bounded by the processors this process may run on. A caller
 // that must run fewer of its own jobs at once (two loudness measurements, one reframe analysis)
 // queues them on a JobLane, which holds at most its limit of the pool's threads. Work that runs
-// for minutes (an export, a caption job, a music preview's decoder) takes a LongJob instead: a
-// thread of its own that its owner starts and joins, so it never holds a pool slot. Splitting one
-// job over the processors is the work pool's parallelFor (platform/image/work_pool.h).
+// for minutes (an export, a caption job, a music preview's decoder) takes a LongJob instead
+// (platform/sys/long_job.h): a thread of its own that its owner starts and joins, so it never holds a pool
+// slot. Splitting one job over the processors is the work pool's parallelFor (platform/image/work_pool.h).
 #pragma once
 
-#include "platform/sys/long_job.h"
 #include "platform/sys/scheduler.h"
 
 #include <QObject>

@@ -4,6 +4,7 @@
 #include "platform/image/filter_params.h"
 #include "platform/image/image_renderer.h"
 #include "platform/image/pixel_rect.h"
+#include "render/rgba_color.h"
 #include "render/title_text.h"
 #include "tools/cover/cover_shadow.h"
 #include "tools/cover/cover_text.h"
@@ -13,14 +14,6 @@
 #include <cmath>
 
 namespace tx {
-namespace {
-
-QColor colour(const RGBA& c)
-{
-    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
-}
-
-} // namespace
 
 double CoverRenderer::borderWidth(const CoverDesign& d, double W, double H)
 {
@@ -138,7 +131,7 @@ void CoverRenderer::drawFrame(const CoverDesign& d, QPainter& painter, double W,
     const bool inset = d.style == CoverTitleStyle::release || d.style == CoverTitleStyle::minimal;
     const double in = b / 2 + (inset ? 0.03 * std::min(W, H) : 0);
     painter.save();
-    painter.setPen(QPen(colour(d.frameColor), b));
+    painter.setPen(QPen(lbColor(d.frameColor), b));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(in, in, W - 2 * in, H - 2 * in));
     painter.restore();

@@ -1,5 +1,6 @@
 #include "tools/cover/cover_text.h"
 
+#include "render/rgba_color.h"
 #include "render/title_fonts.h"
 #include "render/title_text.h"
 #include "tools/cover/cover_shadow.h"
@@ -14,11 +15,6 @@
 
 namespace tx {
 namespace {
-
-QColor qtColour(const RGBA& c)
-{
-    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
-}
 
 // The text set in the look, lines of width maxW from y = 0 down (y down), each line's height
 // times the look's line height multiple.
@@ -68,8 +64,8 @@ QFont CoverText::font(const QString& family, double size, int weight)
 std::pair<CoverText::TextLook, CoverText::TextLook> CoverText::looks(const CoverDesign& d, double s)
 {
     const double c = std::max(0.36 * s, 10.0);
-    const QColor title = qtColour(d.titleColor);
-    const QColor accent = qtColour(d.accent);
+    const QColor title = lbColor(d.titleColor);
+    const QColor accent = lbColor(d.accent);
     const QColor ink = QColor::fromRgbF(0.05f, 0.05f, 0.07f, 1);
     TextLook t;
     TextLook u;
@@ -338,7 +334,7 @@ CoverText::Placed CoverText::draw(const CoverDesign& d, QPainter& painter, doubl
             const double bh = std::max(0.004 * m, 1.5);
             const double gap = placed.title.y() - placed.subtitle.bottom();
             const double cy = placed.subtitle.bottom() + gap / 2;
-            painter.fillRect(QRectF(W / 2 - bw / 2, H - cy - bh / 2, bw, bh), qtColour(d.accent));
+            painter.fillRect(QRectF(W / 2 - bw / 2, H - cy - bh / 2, bw, bh), lbColor(d.accent));
         }
     }
     painter.restore();

@@ -16,12 +16,6 @@
 
 namespace tx {
 
-namespace {
-
-constexpr int duckReadoutWidth = 64; // points, room for "-30 dB" and "1.50×"
-
-} // namespace
-
 DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, const Look& look, QWidget* parent)
     : QWidget(parent)
     , model_(model)
@@ -66,7 +60,7 @@ DuckingSheet::DuckingSheet(EditorModel& model, std::function<void()> close, cons
         captionWidth = std::max(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(r.label)));
     for (const Row& r : rows) {
         auto* slider = new ValueRow(QString::fromUtf8(r.label), r.value, r.low, r.high, look, nullptr,
-            QString::fromUtf8(r.format), duckReadoutWidth, int(std::ceil(captionWidth)), formBox);
+            QString::fromUtf8(r.format), voiceReadoutWidth, int(std::ceil(captionWidth)), formBox);
         slider->setReadoutInk(&Look::text, look);
         form->addWidget(slider);
         sliders_.append(slider);

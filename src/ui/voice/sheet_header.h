@@ -1,5 +1,5 @@
-// The top of the voice tools' sheets: the symbol, the title and an explanation that wraps.
-// Main thread.
+// The top of the voice tools' sheets: the symbol, the title and an explanation that wraps; and
+// the read-out width their value rows share. Main thread.
 #pragma once
 
 #include "ui/theme/look.h"
@@ -9,6 +9,9 @@
 class QLabel;
 
 namespace tx {
+
+// The read-out column of the voice sheets' value rows, in points: room for "-30 dB" and "1.50×".
+inline constexpr int voiceReadoutWidth = 64;
 
 class SheetHeader : public QWidget {
     Q_OBJECT

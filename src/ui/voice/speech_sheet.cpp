@@ -15,12 +15,6 @@
 
 namespace tx {
 
-namespace {
-
-constexpr int readoutWidth = 64; // points, room for "-30 dB" and "1.50×"
-
-} // namespace
-
 SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Defaults& defaults,
     std::function<void()> close, const Look& look, QWidget* parent)
     : QWidget(parent)
@@ -56,10 +50,11 @@ SpeechSheet::SpeechSheet(EditorModel& model, const SpeechServices& services, Def
     };
     speed_ = new ValueRow(
         QStringLiteral("Speed"), held(rateKey, SpeechSynthesizer::defaultRate, 0.2, 0.75), 0.2, 0.75, look,
-        [this](double v) { defaults_.setNumber(rateKey, v); }, QStringLiteral("%.2f"), readoutWidth);
+        [this](double v) { defaults_.setNumber(rateKey, v); }, QStringLiteral("%.2f"), voiceReadoutWidth);
     pitch_ = new ValueRow(
         QStringLiteral("Pitch"), held(pitchKey, 1.0, 0.5, 2.0), 0.5, 2.0, look,
-        [this](double v) { defaults_.setNumber(pitchKey, v); }, QStringLiteral("%.2f\u00D7"), readoutWidth);
+        [this](double v) { defaults_.setNumber(pitchKey, v); }, QStringLiteral("%.2f\u00D7"),
+        voiceReadoutWidth);
     for (ValueRow* row : {speed_, pitch_}) {
         row->setReadoutInk(&Look::text, look);
         form->addWidget(row);

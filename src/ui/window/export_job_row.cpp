@@ -1,5 +1,6 @@
 #include "ui/window/export_job_row.h"
 
+#include "ui/kit/row_parts.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/exports_feed.h"
@@ -15,12 +16,6 @@ namespace tx {
 namespace {
 
 using Kind = ExportJob::State::Kind;
-
-void setTextIfChanged(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
 
 void setInk(QWidget* w, const QColor& c)
 {
@@ -147,7 +142,7 @@ void ExportJobRow::refresh()
     setInk(cancel_, look_.accent);
     setInk(reveal_, look_.accent);
 
-    setTextIfChanged(state_, stateText());
+    RowParts::setText(state_, stateText());
     state_->setVisible(!stateText().isEmpty());
     cancel_->setVisible(kind == Kind::queued || kind == Kind::running);
     reveal_->setVisible(kind == Kind::done);
@@ -155,11 +150,11 @@ void ExportJobRow::refresh()
     const int permille = int(std::clamp(job_.progress, 0.0, 1.0) * 1000);
     if (progress_->value() != permille)
         progress_->setValue(permille);
-    setTextIfChanged(detail_, detailText());
+    RowParts::setText(detail_, detailText());
     detail_->setVisible(!detailText().isEmpty());
     const QString elided
         = name_->fontMetrics().elidedText(job_.name, Qt::ElideRight, std::max(name_->width(), 40));
-    setTextIfChanged(name_, elided);
+    RowParts::setText(name_, elided);
     name_->setToolTip(job_.name);
 }
 

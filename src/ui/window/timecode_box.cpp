@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "editor/timecode_box_model.h"
 #include "ui/kit/lcd.h"
+#include "ui/kit/row_parts.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -13,16 +14,6 @@
 #include <QVBoxLayout>
 
 namespace tx {
-
-namespace {
-
-void showIfChanged(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
-
-} // namespace
 
 TimecodeBox::TimecodeBox(EditorModel& model, const Look& look, bool answersGoTo, QWidget* parent)
     : QWidget(parent)
@@ -58,7 +49,7 @@ TimecodeBox::TimecodeBox(EditorModel& model, const Look& look, bool answersGoTo,
     connect(&model_, &EditorModel::documentChanged, this, &TimecodeBox::sync);
     connect(&model_, &EditorModel::playheadChanged, this, &TimecodeBox::sync);
     connect(&model_.clock(), &PlayheadClock::tChanged, this,
-        [this] { showIfChanged(readout_, state_->readout()); });
+        [this] { RowParts::setText(readout_, state_->readout()); });
     sync();
 }
 
@@ -76,8 +67,8 @@ void TimecodeBox::goToRequested()
 
 void TimecodeBox::sync()
 {
-    showIfChanged(readout_, state_->readout());
-    showIfChanged(duration_, state_->durationText());
+    RowParts::setText(readout_, state_->readout());
+    RowParts::setText(duration_, state_->durationText());
     // The fonts follow the interface scale.
     if (readout_->font() != TFonts::lcd(18)) {
         readout_->setFont(TFonts::lcd(18));

@@ -17,11 +17,6 @@ using E = MenuEntry;
 
 const QString autoPanelsKey = QStringLiteral("tx.autoPanels");
 
-QKeySequence shortcutKeys(QKeyCombination combined)
-{
-    return QKeySequence(combined);
-}
-
 } // namespace
 
 QList<OpenWindow> desktopWindows(const QWidget* mainWindow)
@@ -92,23 +87,23 @@ QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks)
     QList<MenuEntry> list {
         E::item(
             QStringLiteral("Studio Mode (every module in its own window)"), [w] { w->studioMode(); },
-            shortcutKeys(Qt::META | Qt::CTRL | Qt::Key_S)),
+            QKeySequence(Qt::META | Qt::CTRL | Qt::Key_S)),
         E::item(
             QStringLiteral("Compact Mode (one window)"), [w] { w->compactMode(); },
-            shortcutKeys(Qt::META | Qt::CTRL | Qt::Key_C)),
+            QKeySequence(Qt::META | Qt::CTRL | Qt::Key_C)),
         E::submenu(QStringLiteral("Undock / Dock"), docking),
         E::item(
             ws.inspectorHidden() ? QStringLiteral("Show Adjustments Panel")
                                  : QStringLiteral("Hide Adjustments Panel (more room for the viewer)"),
             [w] { w->setInspectorHidden(!w->inspectorHidden()); },
-            shortcutKeys(Qt::ALT | Qt::CTRL | Qt::Key_I)),
+            QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_I)),
         E::separator(),
         E::submenu(QStringLiteral("Client Viewer (full screen)"), client),
         E::submenu(QStringLiteral("Workspaces"), layouts),
         E::item(QStringLiteral("Reset Layout"), [w] { w->resetLayout(); }),
         E::separator(),
         E::item(
-            QStringLiteral("Audio Mixer"), hooks.toggleMixer, shortcutKeys(Qt::ALT | Qt::CTRL | Qt::Key_M)),
+            QStringLiteral("Audio Mixer"), hooks.toggleMixer, QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_M)),
         E::separator(),
         E::item(QStringLiteral("Close All Floating Panels"), hooks.closeAllPanels),
         E::item(QStringLiteral("Open Panels Automatically On / Off"),

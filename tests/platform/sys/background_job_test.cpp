@@ -1,4 +1,5 @@
 #include "platform/sys/background_job.h"
+#include "platform/sys/long_job.h"
 
 #include "platform/sys/clock.h"
 
