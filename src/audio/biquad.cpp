@@ -12,9 +12,9 @@ Biquad::Biquad(int channels)
 {
 }
 
-std::array<double, 5> Biquad::design(Kind kind, double f, double q, double gainDB, double sr)
+std::array<double, 5> cookbookBiquad(BiquadKind kind, double fc, double q, double gainDB, double sr)
 {
-    const double fc = std::min(f, 0.49 * sr);
+    using Kind = BiquadKind;
     const double w0 = 2 * std::numbers::pi * fc / sr;
     const double c = std::cos(w0), s = std::sin(w0);
     const double alpha = s / (2 * std::max(q, 0.05));
@@ -58,7 +58,7 @@ std::array<double, 5> Biquad::design(Kind kind, double f, double q, double gainD
     return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 
-double Biquad::magnitudeDB(const std::array<double, 5>& c, double f, double sr)
+double biquadMagnitudeDB(const std::array<double, 5>& c, double f, double sr)
 {
     const double w = 2 * std::numbers::pi * f / sr;
     const double c1 = std::cos(w), c2 = std::cos(2 * w);

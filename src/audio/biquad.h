@@ -4,23 +4,37 @@
 // No allocation after construction; one thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 namespace tx {
 
+enum class BiquadKind { lowpass, highpass, bandpass, notch, peak, lowShelf, highShelf };
+
+// The cookbook design of every biquad in the program, the processors' and the catalogue kernels'
+// alike, in double precision: b0, b1, b2, a1, a2 with a0 normalised to 1. fc is used as given
+// (each filter holds it to its own reach first); q is held to at least 0.05.
+std::array<double, 5> cookbookBiquad(BiquadKind kind, double fc, double q, double gainDB, double sr);
+// The level in dB at f of a section with coefficients b0, b1, b2, a1, a2; an exact zero reads
+// −180.
+double biquadMagnitudeDB(const std::array<double, 5>& c, double f, double sr);
+
 class Biquad {
 public:
-    enum class Kind { lowpass, highpass, bandpass, notch, peak, lowShelf, highShelf };
+    using Kind = BiquadKind;
 
     explicit Biquad(int channels);
 
-    // The cookbook design in double precision: b0, b1, b2, a1, a2, with a0 normalised to 1.
-    // f is held to at most 0.49·sr and q to at least 0.05.
-    static std::array<double, 5> design(Kind kind, double f, double q, double gainDB, double sr);
-    // The level in dB at f of a section with those coefficients (b0, b1, b2, a1, a2); an exact
-    // zero reads −180.
-    static double magnitudeDB(const std::array<double, 5>& c, double f, double sr);
+    // The cookbook design with f held to at most 0.49·sr.
+    static std::array<double, 5> design(Kind kind, double f, double q, double gainDB, double sr)
+    {
+        return cookbookBiquad(kind, std::min(f, 0.49 * sr), q, gainDB, sr);
+    }
+    static double magnitudeDB(const std::array<double, 5>& c, double f, double sr)
+    {
+        return biquadMagnitudeDB(c, f, sr);
+    }
 
     // f in Hz (at most 0.49·sr), q at least 0.05; gainDB matters only to the three gain kinds.
     void set(Kind kind, double f, double q, double gainDB, double sr);

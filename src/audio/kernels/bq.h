@@ -3,12 +3,15 @@
 // Render-thread safe: no allocation, no locks.
 #pragma once
 
+#include "audio/biquad.h"
+
+#include <algorithm>
 #include <array>
 
 namespace tx {
 
 struct BQ {
-    enum class Kind { lowpass, highpass, bandpass, notch, peak, lowShelf, highShelf };
+    using Kind = BiquadKind;
 
     float b0 = 1, b1 = 0, b2 = 0;
     float a1 = 0, a2 = 0; // a0 normalised to 1
@@ -18,7 +21,11 @@ struct BQ {
     // The state is kept, so a running filter can be retuned.
     void set(Kind kind, double f, double q = 0.7071, double gainDB = 0, double sr = 48000);
     // The same design before rounding to float: b0, b1, b2, a1, a2.
-    static std::array<double, 5> design(Kind kind, double f, double q, double gainDB, double sr);
+    static std::array<double, 5> design(Kind kind, double f, double q, double gainDB, double sr)
+    {
+        // q is held first, so a NaN q becomes 0.05 here.
+        return cookbookBiquad(kind, std::min(0.45 * sr, std::max(10.0, f)), std::max(0.05, q), gainDB, sr);
+    }
     float run(float x)
     {
         const float y = b0 * x + z1;
@@ -28,7 +35,7 @@ struct BQ {
     }
     void reset() { z1 = z2 = 0; }
     // Gain in dB at f; an exact zero reads −180.
-    double magnitudeDB(double f, double sr) const;
+    double magnitudeDB(double f, double sr) const { return biquadMagnitudeDB({b0, b1, b2, a1, a2}, f, sr); }
     void copyCoefficients(const BQ& o)
     {
         b0 = o.b0;
