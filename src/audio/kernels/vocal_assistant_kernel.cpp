@@ -57,12 +57,8 @@ void VocalAssistantKernel::allocate(double sampleRate, int)
 {
     hpL_.set(BQ::Kind::highpass, 85, 0.7071, 0, sampleRate);
     hpR_ = hpL_;
-    sibL_.set(BQ::Kind::highpass, 6000, 0.7, 0, sampleRate);
-    sibR_ = sibL_;
-    sibD_ = sibL_;
     compEnv_.set(6, 140, sampleRate);
-    sEnv_.set(1, 50, sampleRate);
-    fEnv_.set(1, 50, sampleRate);
+    deEss_.prepare(6000, 0.4f, 0.9f, 0.999f, sampleRate);
     look_ = float(sampleRate * 0.001);
     limL_ = DelayLine(int(look_) + 8);
     limR_ = DelayLine(int(look_) + 8);
@@ -71,12 +67,12 @@ void VocalAssistantKernel::allocate(double sampleRate, int)
 
 void VocalAssistantKernel::reset()
 {
-    for (BQ* f : {&hpL_, &hpR_, &e1L_, &e1R_, &e2L_, &e2R_, &e3L_, &e3R_, &sibL_, &sibR_, &sibD_})
+    for (BQ* f : {&hpL_, &hpR_, &e1L_, &e1R_, &e2L_, &e2R_, &e3L_, &e3R_})
         f->reset();
     rms_ = 0;
     rideDB_ = 0;
-    compEnv_.v = sEnv_.v = fEnv_.v = 0;
-    dsG_ = 1;
+    compEnv_.v = 0;
+    deEss_.reset();
     limL_.clear();
     limR_.clear();
     limG_ = 1;
@@ -139,16 +135,8 @@ void VocalAssistantKernel::process(float* left, float* right, int frames)
         R *= cg;
         g0 = std::max(g0, over);
 
-        if (d > 0) {
-            const float mid = (L + R) * 0.5f;
-            const float se = sEnv_.run(std::fabs(sibD_.run(mid)));
-            const float fe = fEnv_.run(std::fabs(mid));
-            const float q = se / std::max(fe, 1e-6f);
-            const float t = q > 0.4f ? hvDbToGain(std::min((q - 0.4f) * 3, 1.0f) * dd) : 1.0f;
-            dsG_ = t + (dsG_ - t) * (dsG_ > t ? 0.9f : 0.999f); // fast to cut, slow to recover
-            L -= sibL_.run(L) * (1 - dsG_);
-            R -= sibR_.run(R) * (1 - dsG_);
-        }
+        if (d > 0)
+            deEss_.run(L, R, dd);
 
         if (h > 1) {
             L = std::tanh(L * h) / tn;

@@ -10,6 +10,7 @@
 #include "audio/kernels/bq.h"
 #include "audio/kernels/delay_line.h"
 #include "audio/kernels/env.h"
+#include "audio/kernels/sibilance_ducker.h"
 
 #include <array>
 
@@ -33,7 +34,7 @@ public:
     int latencySamples() const override { return int(look_) - 1; }
 
     float rideDB() const { return rideDB_; }
-    float deEssGain() const { return dsG_; }
+    float deEssGain() const { return deEss_.gain; }
     float limiterGain() const { return limG_; }
 
 protected:
@@ -42,11 +43,10 @@ protected:
 private:
     BQ hpL_, hpR_; // rumble
     BQ e1L_, e1R_, e2L_, e2R_, e3L_, e3R_; // tone: low, presence, air
-    BQ sibL_, sibR_, sibD_; // sibilant band of each channel and of the detector
     float rms_ = 0; // rider's smoothed mean square
     float rideDB_ = 0;
-    Env compEnv_, sEnv_, fEnv_;
-    float dsG_ = 1;
+    Env compEnv_;
+    SibilanceDucker deEss_;
     DelayLine limL_, limR_;
     float limG_ = 1;
     float look_ = 48; // look-ahead, samples

@@ -61,21 +61,16 @@ float VocalStripKernel::makeupDB(float thresholdDB, float ratio)
 void VocalStripKernel::allocate(double sampleRate, int)
 {
     env_.set(5, 120, sampleRate);
-    sEnv_.set(1, 50, sampleRate);
-    fEnv_.set(1, 50, sampleRate);
-    dsG_.set(1, 60, sampleRate);
-    sibL_.set(BQ::Kind::highpass, 5500, 0.7, 0, sampleRate);
-    sibR_ = sibL_;
-    sibDet_.set(BQ::Kind::highpass, 5500, 0.7, 0, sampleRate);
+    deEss_.prepare(5500, 0.45f, Env::coef(1, sampleRate), Env::coef(60, sampleRate), sampleRate);
     last_.fill(-999);
 }
 
 void VocalStripKernel::reset()
 {
-    for (BQ* f : {&hpL_, &hpR_, &hp2L_, &hp2R_, &sibL_, &sibR_, &sibDet_, &presL_, &presR_, &airL_, &airR_})
+    for (BQ* f : {&hpL_, &hpR_, &hp2L_, &hp2R_, &presL_, &presR_, &airL_, &airR_})
         f->reset();
-    env_.v = sEnv_.v = fEnv_.v = 0;
-    dsG_.v = 1;
+    env_.v = 0;
+    deEss_.reset();
 }
 
 void VocalStripKernel::process(float* left, float* right, int frames)
@@ -118,16 +113,8 @@ void VocalStripKernel::process(float* left, float* right, int frames)
         l *= g;
         r *= g;
 
-        if (d > 0) {
-            const float mid = (l + r) * 0.5f;
-            const float s1 = sEnv_.run(std::fabs(sibDet_.run(mid)));
-            const float f1 = fEnv_.run(std::fabs(mid));
-            const float q = s1 / std::max(f1, 1e-6f);
-            const float G = q > 0.45f ? hvDbToGain(std::min((q - 0.45f) * 3, 1.0f) * D) : 1.0f;
-            dsG_.v = G + (dsG_.v - G) * (G < dsG_.v ? dsG_.att : dsG_.rel);
-            l -= sibL_.run(l) * (1 - dsG_.v);
-            r -= sibR_.run(r) * (1 - dsG_.v);
-        }
+        if (d > 0)
+            deEss_.run(l, r, D);
 
         l = airL_.run(presL_.run(l));
         r = airR_.run(presR_.run(r));

@@ -7,6 +7,7 @@
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
 #include "audio/kernels/env.h"
+#include "audio/kernels/sibilance_ducker.h"
 
 #include <array>
 
@@ -31,19 +32,16 @@ public:
     const BQ& lowCut() const { return hpL_; }
     const BQ& presence() const { return presL_; }
     const BQ& airShelf() const { return airL_; }
-    float deEssGain() const { return dsG_.v; }
+    float deEssGain() const { return deEss_.gain; }
 
 protected:
     void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ hpL_, hpR_, hp2L_, hp2R_; // two cascaded high-pass sections per channel
-    BQ sibL_, sibR_; // the band the de-esser turns down
-    BQ sibDet_; // de-esser detector
     BQ presL_, presR_, airL_, airR_;
     Env env_; // compressor level follower
-    Env sEnv_, fEnv_; // sibilance and full-band followers
-    Env dsG_; // de-ess gain smoother; v is the applied de-ess gain
+    SibilanceDucker deEss_;
     std::array<float, 3> last_ {-999, -999, -999}; // Low Cut, Presence, Air the filters were set for
 };
 
