@@ -2,13 +2,36 @@
 
 #include "platform/image/filter.h"
 
+#include <atomic>
+#include <cassert>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace tx {
 
+namespace {
+std::atomic<bool> strictFilterNames {false};
+}
+
+void setStrictFilterNames(bool on)
+{
+    strictFilterNames.store(on, std::memory_order_relaxed);
+}
+
+bool knownFilter(std::string_view name)
+{
+    if (Filter::exists(name))
+        return true;
+    assert(!"an engine names a filter the image layer lacks");
+    if (strictFilterNames.load(std::memory_order_relaxed))
+        throw std::invalid_argument("no image filter named \"" + std::string(name) + "\"");
+    return false;
+}
+
 Image f(std::string_view name, const Image& input, const FilterParams& params)
 {
-    if (!Filter::exists(name))
+    if (!knownFilter(name))
         return input;
     FilterParams all = params;
     all.set("inputImage", input);

@@ -9,8 +9,15 @@
 namespace tx {
 
 // The named image-layer filter applied to input with these inputs set ("inputImage" is input). A
-// filter the layer lacks, or one without output, gives the input back unchanged.
+// filter without output gives the input back unchanged. A name the layer lacks is a fault of the
+// engine that wrote it: debug builds stop on it, strict mode (below) throws std::invalid_argument
+// naming it, and otherwise the input comes back unchanged so a frame still renders.
 Image f(std::string_view name, const Image& input, const FilterParams& params = {});
+// Whether the image layer has the named filter; a missing one is handled as f() says.
+bool knownFilter(std::string_view name);
+// Strict mode for f() and tf(): the effect tests turn it on, so that every engine they run shows a
+// misspelt filter name where it is used. Off by default; process-wide.
+void setStrictFilterNames(bool on);
 
 struct Rgb {
     double r = 0, g = 0, b = 0;

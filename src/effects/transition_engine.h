@@ -44,8 +44,8 @@ struct TransitionEngine {
 };
 
 // Drives the named image-layer transition filter from a (time 0) to b (time 1) with the extra
-// inputs set. A filter the layer lacks cuts hard at the middle (a before 0.5, b from 0.5 on); a
-// filter without output gives b.
+// inputs set. A filter the layer lacks is a fault handled as knownFilter() says (effect_filters.h),
+// cutting hard at the middle (a before 0.5, b from 0.5 on); a filter without output gives b.
 Image tf(std::string_view filter, const Image& a, const Image& b, double t, const FilterParams& extra = {});
 
 // image over background through mask ("CIBlendWithMask"): white shows image, black background,

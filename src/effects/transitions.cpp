@@ -1,13 +1,14 @@
 #include "effects/transitions.h"
 
 #include "effects/catalogue_index.h"
+#include "effects/effect_filters.h"
 #include "platform/image/filter.h"
 
 namespace tx {
 
 Image tf(std::string_view filter, const Image& a, const Image& b, double t, const FilterParams& extra)
 {
-    if (!Filter::exists(filter))
+    if (!knownFilter(filter))
         return t < 0.5 ? a : b;
     FilterParams all = extra;
     all.set("inputImage", a);

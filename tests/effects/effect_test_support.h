@@ -11,6 +11,15 @@
 
 namespace tx::test {
 
+// The effect tests run with strict filter names (filter_names_test.cpp); a test of the lenient
+// fallback itself holds one of these while it runs.
+struct LenientFilterNames {
+    LenientFilterNames() { setStrictFilterNames(false); }
+    ~LenientFilterNames() { setStrictFilterNames(true); }
+    LenientFilterNames(const LenientFilterNames&) = delete;
+    LenientFilterNames& operator=(const LenientFilterNames&) = delete;
+};
+
 // The frame of rampPicture(): what the engine tests render and compare over.
 inline const PixelRect kFrame {0, 0, 64, 36};
 
