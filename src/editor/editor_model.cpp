@@ -65,6 +65,7 @@ EditorModel::~EditorModel()
     *alive_ = false;
     if (rebuildTask_ && rebuildTask_->wait)
         scheduler_->cancel(rebuildTask_->wait);
+    cancelHistoryRefresh();
 }
 
 EditorModel* EditorModel::shared()
@@ -163,14 +164,55 @@ void EditorModel::projectChanged(const Project& old, const QString& label, bool 
 
     live_->set(project_);
 
-    if (!(TimingSignature::of(project_) == signature_) || mediaAvailability() != availability_) {
-        scheduleRebuild(false);
-        noteSession();
+    if (historyStep_)
+        refreshPreviewAfterHistory();
+    else
+        refreshPreview(false);
+    noteSession();
+}
+
+void EditorModel::refreshPreview(bool settled)
+{
+    cancelHistoryRefresh(); // this call covers it
+    // Both walk every clip: taken once here and handed on.
+    TimingSignature signature = TimingSignature::of(project_);
+    QString availability = mediaAvailability();
+    if (std::exchange(rebuildOwed_, false) || !(signature == signature_) || availability != availability_) {
+        scheduleRebuild(settled, std::move(signature), std::move(availability));
         return;
     }
     if (!playing())
         transport_->refreshStill();
-    noteSession();
+}
+
+void EditorModel::refreshPreviewAfterHistory()
+{
+    // The live project is already current, so the frames drawn meanwhile show the new state where
+    // the timing allows; the signature, which walks every clip, is taken once for the burst. A
+    // build still waiting for its debounce would build a state the step has left: it is dropped,
+    // and owed to the settled state.
+    if (rebuildTask_ && rebuildTask_->wait) {
+        rebuildTask_->cancelled = true;
+        scheduler_->cancel(rebuildTask_->wait);
+        rebuildTask_.reset();
+        rebuildOwed_ = true;
+    }
+    if (historyRefresh_)
+        scheduler_->cancel(historyRefresh_);
+    std::weak_ptr<bool> alive = alive_;
+    historyRefresh_ = scheduler_->after(historySettle, [this, alive] {
+        if (alive.expired())
+            return;
+        historyRefresh_ = 0; // fired: its handle is spent
+        refreshPreview(true); // the burst has settled already: no second debounce
+    });
+}
+
+void EditorModel::cancelHistoryRefresh()
+{
+    if (historyRefresh_)
+        scheduler_->cancel(historyRefresh_);
+    historyRefresh_ = 0;
 }
 
 void EditorModel::noteSession()
@@ -181,8 +223,13 @@ void EditorModel::noteSession()
 
 void EditorModel::scheduleRebuild(bool force)
 {
-    signature_ = TimingSignature::of(project_);
-    availability_ = mediaAvailability();
+    scheduleRebuild(force, TimingSignature::of(project_), mediaAvailability());
+}
+
+void EditorModel::scheduleRebuild(bool force, TimingSignature signature, QString availability)
+{
+    signature_ = std::move(signature);
+    availability_ = std::move(availability);
     if (rebuildTask_) {
         rebuildTask_->cancelled = true;
         if (rebuildTask_->wait)

@@ -74,6 +74,9 @@ public:
     static constexpr int undoLimit = 300;
     static constexpr double mergeWindow = 0.8; // seconds between "Adjust" changes that merge
     static constexpr double rebuildDebounce = 0.12; // seconds
+    // Seconds after the last undo or redo of a burst before the preview follows: a held or
+    // repeated Ctrl+Z checks the timing and rebuilds or redraws once, for the step it ends on.
+    static constexpr double historySettle = 0.12;
     static constexpr double tickInterval = Transport::tickInterval;
     static constexpr double observerInterval = Transport::observerInterval;
     static constexpr double scrubSettle = Transport::scrubSettle;
@@ -410,6 +413,14 @@ private:
     // The assignment behind every edit and setProject: changed when the new value differs.
     EditResult commit(Project project, const QString& label);
     void projectChanged(const Project& old, const QString& label, bool changed);
+    // The preview's side of a change: a build when the timing or the media changed, else the
+    // frame drawn again; the build starts at once when settled, else after rebuildDebounce. Undo
+    // and redo defer it to one settled call historySettle after a burst.
+    void refreshPreview(bool settled);
+    void refreshPreviewAfterHistory();
+    // scheduleRebuild with the project's signature and media availability already taken.
+    void scheduleRebuild(bool force, TimingSignature signature, QString availability);
+    void cancelHistoryRefresh();
     void recordChange(const Project& old, const QString& label);
     void runBuild(const std::shared_ptr<RebuildJob>& job);
     // Which file each media item on the timeline names and whether it is offline: the timing
@@ -460,6 +471,10 @@ private:
     std::deque<Step> undoStack_;
     std::vector<Step> redoStack_;
     bool suppressUndo_ = false;
+    bool historyStep_ = false; // an undo or redo is assigning the project
+    bool rebuildOwed_ = false; // a waiting build was dropped by an undo or redo: build when settled
+    // The Scheduler handle of the deferred refreshPreview of an undo or redo burst; 0 when none.
+    std::uint64_t historyRefresh_ = 0;
     std::optional<double> lastChange_; // absent: no change recorded since start, undo or redo
 };
 

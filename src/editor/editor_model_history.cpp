@@ -2,6 +2,7 @@
 #include "editor/editor_model.h"
 
 #include "editor/drop_queue.h"
+#include "model/watchdog.h"
 #include "platform/sys/clock.h"
 
 namespace tx {
@@ -57,6 +58,7 @@ void EditorModel::recordChange(const Project& old, const QString& label)
 
 void EditorModel::undo()
 {
+    const MainActivity activity("undo");
     if (undoStack_.empty()) {
         setStatus(QStringLiteral("Nothing to undo."));
         return;
@@ -69,7 +71,9 @@ void EditorModel::undo()
     // assignment so that the session noted by the pipeline carries it too.
     publish(dirty_, true, &EditorModel::fileStateChanged);
     suppressUndo_ = true;
+    historyStep_ = true;
     setProject(std::move(step.project), step.label);
+    historyStep_ = false;
     suppressUndo_ = false;
     setStatus(QStringLiteral("Undid: ") + step.label + u'.');
     publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);
@@ -78,6 +82,7 @@ void EditorModel::undo()
 
 void EditorModel::redo()
 {
+    const MainActivity activity("redo");
     if (redoStack_.empty()) {
         setStatus(QStringLiteral("Nothing to redo."));
         return;
@@ -88,7 +93,9 @@ void EditorModel::redo()
     undoStack_.push_back(Step {project_, step.label});
     publish(dirty_, true, &EditorModel::fileStateChanged);
     suppressUndo_ = true;
+    historyStep_ = true;
     setProject(std::move(step.project), step.label);
+    historyStep_ = false;
     suppressUndo_ = false;
     setStatus(QStringLiteral("Redid: ") + step.label + u'.');
     publish(historyVersion_, historyVersion_ + 1, &EditorModel::historyChanged);

@@ -1,6 +1,8 @@
 #include "media/media_placing.h"
 
 #include "editor/editor_model.h"
+#include "editor/track_names.h"
+#include "model/watchdog.h"
 
 #include <algorithm>
 
@@ -18,20 +20,60 @@ std::optional<int> lastUsable(const Project& project, TrackKind kind)
     return std::nullopt;
 }
 
+// A new track of the kind where the model's own "Add track" puts one with no track named: video
+// tracks on top, audio tracks at the bottom. Its index.
+int insertTrack(Project& project, TrackKind kind)
+{
+    Track track;
+    track.kind = kind;
+    track.name = nextTrackName(project.tracks, kind);
+    const int index = kind == TrackKind::video ? 0 : int(project.tracks.size());
+    project.tracks.insert(index, std::move(track));
+    return index;
+}
+
 } // namespace
+
+void appendAll(EditorModel& model, const QList<MediaItem>& items)
+{
+    if (items.isEmpty())
+        return;
+    const MainActivity activity("placing imported media");
+    std::optional<QUuid> last;
+    const EditResult placed
+        = model.edit(items.size() == 1 ? QStringLiteral("Add clip") : QStringLiteral("Add clips"), noTracks(),
+            [&](Project& p) {
+                QList<QUuid> withSound;
+                for (const MediaItem& item : items) {
+                    const TrackKind kind = item.hasVideo ? TrackKind::video : TrackKind::audio;
+                    const std::optional<int> usable = lastUsable(p, kind);
+                    const int target = usable ? *usable : insertTrack(p, kind);
+                    double end = 0;
+                    for (const Clip& c : std::as_const(p.tracks)[target].clips)
+                        end = std::max(end, c.end());
+                    Clip clip;
+                    clip.mediaID = item.id;
+                    clip.name = item.name;
+                    clip.start = model.frameStart(end);
+                    clip.inPoint = 0;
+                    clip.duration = item.duration;
+                    clip.kind = Clip::ClipKind::media;
+                    last = clip.id;
+                    p.tracks[target].clips.append(clip);
+                    EditorModel::resolveOverlaps(p, target, clip.id);
+                    if (kind == TrackKind::video && item.hasAudio && !item.isImage)
+                        withSound.append(clip.id);
+                }
+                for (const QUuid& id : withSound)
+                    (void)EditorModel::separateSound(p, id);
+            });
+    if (placed.changed && last)
+        model.setSelection(Selection::clip(*last));
+}
 
 void append(EditorModel& model, const MediaItem& item)
 {
-    const TrackKind kind = item.hasVideo ? TrackKind::video : TrackKind::audio;
-    if (!lastUsable(model.project(), kind))
-        model.addTrack(kind, std::nullopt, true);
-    const auto target = lastUsable(model.project(), kind);
-    if (!target)
-        return;
-    double start = 0;
-    for (const Clip& c : model.project().tracks[*target].clips)
-        start = std::max(start, c.end());
-    model.place(item, *target, start);
+    appendAll(model, {item});
 }
 
 } // namespace tx

@@ -8,7 +8,12 @@
 // document of no file, so the edits are offered for saving and never written over another file.
 //
 // Threads: every member is called on the main thread; the timer runs there too (through the
-// injected Scheduler). Only encoded bytes cross to the worker. flush() and load() wait for it.
+// injected Scheduler). A due state crosses to the serial worker as a value (a copy of T shares its
+// data, so the hand-off costs a few reference counts) and is encoded and written there; the main
+// thread never encodes. The worker holds at most one state waiting besides the one it is writing:
+// a newer hand-off replaces a waiting one, which is then never written. flush() and load() wait for
+// the worker. At construction the worker first deletes the temporary files of writes that a killed
+// process left behind in the folder.
 //
 // T is a value type with operator== and static `encode(const T&, JsonStyle) -> optional<QByteArray>`
 // and `decode(const QByteArray&) -> optional<T>` (Project has both).
@@ -18,6 +23,8 @@
 #include "model/json_style.h"
 #include "model/serial_queue.h"
 #include "model/session_meta.h"
+#include "model/session_temporaries.h"
+#include "model/watchdog.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 
@@ -28,7 +35,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace tx {
 
@@ -47,7 +57,8 @@ public:
     static constexpr const char* metaFileName = "session-info.json";
     static constexpr const char* legacyFileName = "autosave.tavrix";
 
-    // Creates the folder (failures ignored). An empty keep accepts every value.
+    // Creates the folder (failures ignored) and queues the sweep of stale temporary files. An
+    // empty keep accepts every value.
     explicit SessionStore(QString folder, Scheduler& scheduler = Scheduler::main(),
         Clock& clock = Clock::system(), double delay = 0.75, double maxDelay = 3.0, Keep keep = {})
         : folder_(std::move(folder))
@@ -58,6 +69,9 @@ public:
         , keep_(std::move(keep))
     {
         QDir().mkpath(folder_);
+        io_.async([folder = folder_] {
+            SessionTemporaries::removeStale(folder, {valueFileName, metaFileName, legacyFileName});
+        });
     }
 
     // A scheduled write is cancelled (a released store is never written by a late timer); writes
@@ -140,39 +154,27 @@ public:
         return Restored {std::move(*value), QUrl(), true};
     }
 
-    // The step shared by the timer (wait false) and flush() (wait true).
+    // The step shared by the timer (wait false) and flush() (wait true): hands the pending state
+    // to the worker. flush() then waits until it is on disk.
     void writePending(bool wait)
     {
+        const MainActivity activity("handing the session autosave to its writer");
         cancelTimer();
-        if (!pending_) {
-            if (wait)
-                io_.sync([] {});
-            return;
+        if (pending_) {
+            State state = std::move(*pending_);
+            pending_.reset();
+            firstPending_.reset();
+            ++seq_;
+            Meta meta {state.path, state.dirty, referenceSeconds(clock_.wallNow()), seq_, std::nullopt};
+            // Counted as stored from here: a state that cannot be encoded is dropped on the worker,
+            // and noting it again is not worth a second failed attempt.
+            onDisk_ = state;
+            handOff(std::move(state.value), std::move(meta));
         }
-        State state = std::move(*pending_);
-        pending_.reset();
-        firstPending_.reset();
-        ++seq_;
-        Meta meta {state.path, state.dirty, referenceSeconds(clock_.wallNow()), seq_, std::nullopt};
-        const auto valueBytes = T::encode(state.value, JsonStyle::compact);
-        if (!valueBytes)
-            return; // the state is dropped; onDisk keeps the older one
-        if (!Meta::encode(meta))
-            return;
-        onDisk_ = std::move(state);
-        // Worker thread: the digest is taken off the main thread. A failed value write does not
-        // stop the meta write; the digest then no longer matches the value on disk.
-        auto job = [valuePath = file(valueFileName), metaPath = file(metaFileName), value = *valueBytes,
-                       meta = std::move(meta)]() mutable {
-            AtomicFile::write(valuePath, value);
-            meta.valueSHA256 = Meta::digest(value);
-            if (const auto metaData = Meta::encode(meta))
-                AtomicFile::write(metaPath, *metaData);
-        };
-        if (wait)
-            io_.sync(job);
-        else
-            io_.async(job);
+        if (wait) {
+            const MainActivity waiting("waiting for the session autosave to be written");
+            io_.sync([] {});
+        }
     }
 
 private:
@@ -182,6 +184,55 @@ private:
         bool dirty = true;
         friend bool operator==(const State&, const State&) = default;
     };
+
+    // The state waiting for the worker; shared with the queued write job, which may run after the
+    // store's other members are gone (the queue is destroyed first and finishes its jobs).
+    struct Waiting {
+        std::mutex lock;
+        std::optional<std::pair<T, Meta>> next;
+        bool queued = false; // a write job is queued that will take `next`
+    };
+
+    void handOff(T value, Meta meta)
+    {
+        bool queue = false;
+        {
+            std::lock_guard guard(waiting_->lock);
+            // A state still waiting is superseded: only the newest is encoded, and the older one is
+            // let go of here rather than queued, so a stalled writer never piles states up.
+            waiting_->next.emplace(std::move(value), std::move(meta));
+            queue = !std::exchange(waiting_->queued, true);
+        }
+        if (!queue)
+            return;
+        io_.async([waiting = waiting_, valuePath = file(valueFileName), metaPath = file(metaFileName)] {
+            std::optional<std::pair<T, Meta>> next;
+            {
+                std::lock_guard guard(waiting->lock);
+                next = std::exchange(waiting->next, std::nullopt);
+                waiting->queued = false;
+            }
+            if (next)
+                writeState(next->first, std::move(next->second), valuePath, metaPath);
+        });
+    }
+
+    // Worker thread. A failed value write does not stop the meta write; the digest then no longer
+    // matches the value on disk. A value that cannot be encoded writes neither file. The document
+    // style is written a piece at a time: the compact style builds a tree of the whole value first,
+    // several times the size of the text for a track of hundreds of thousands of clips.
+    static void writeState(const T& value, Meta meta, const QString& valuePath, const QString& metaPath)
+    {
+        const auto valueBytes = T::encode(value, JsonStyle::sortedPretty);
+        if (!valueBytes)
+            return;
+        meta.valueSHA256 = Meta::digest(*valueBytes);
+        const auto metaBytes = Meta::encode(meta);
+        if (!metaBytes)
+            return;
+        AtomicFile::write(valuePath, *valueBytes);
+        AtomicFile::write(metaPath, *metaBytes);
+    }
 
     static std::optional<QString> pathOf(const QUrl& url)
     {
@@ -218,6 +269,7 @@ private:
     Scheduler::Handle timer_ = 0;
     std::optional<State> onDisk_;
     std::int64_t seq_ = 0;
+    std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
     // Declared last: destroyed first, so queued writes finish while the rest is still alive.
     SerialQueue io_ {"Tavrix.session"};
 };

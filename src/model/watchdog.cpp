@@ -67,17 +67,20 @@ void Watchdog::cycle()
         if ((!lastReport_ && stuck > timing_.freezeAfter)
             || (lastReport_ && now - *lastReport_ > timing_.repeatAfter)) {
             lastReport_ = now;
+            const char* activity = MainActivity::current();
+            stuckDoing_ = activity ? QString::fromUtf8(activity) : log_.doing();
             log_.note(QStringLiteral("freeze"),
                 QString::asprintf(
-                    "Not responding for %.0f seconds while: %s", stuck, qUtf8Printable(log_.doing())),
+                    "Not responding for %.0f seconds while: %s", stuck, qUtf8Printable(stuckDoing_)),
                 QString::fromUtf8(freezeAdvice));
         }
         return;
     }
     if (stuckSince_ && now - *stuckSince_ > timing_.freezeAfter) {
+        const QString doing = lastReport_ ? stuckDoing_ : log_.doing();
         log_.note(QStringLiteral("freeze-end"),
             QString::asprintf(
-                "Answering again after %.0f seconds (%s)", now - *stuckSince_, qUtf8Printable(log_.doing())));
+                "Answering again after %.0f seconds (%s)", now - *stuckSince_, qUtf8Printable(doing)));
     }
     stuckSince_.reset();
     lastReport_.reset();

@@ -1,13 +1,16 @@
 // The freeze watchdog: the thread "Tavrix watchdog" asks the main thread to answer, waits at most
 // 1.2 s, and notes a "freeze" entry once the main thread has not answered for more than 3 s (again
 // every 15 s while it stays stuck) and a "freeze-end" entry when it answers again. Runs on its own
-// thread so that it keeps going while the main thread is blocked.
+// thread so that it keeps going while the main thread is blocked. An entry names what the main
+// thread was doing: the MainActivity label in force, or else the log's doing().
 #pragma once
 
 #include "platform/sys/clock.h"
 #include "platform/sys/long_job.h"
 
+#include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,6 +20,28 @@
 namespace tx {
 
 class ErrorLog;
+
+// What the main thread is busy with, for the freeze entries: the steps that can take long on the
+// main thread (undo, redo, an import, the autosave hand-off, painting the timeline) hold one for
+// their length. Scopes nest; the innermost label is in force. Labels are string literals (they
+// are read after the scope that set them has ended). Set on the main thread, read on any thread.
+class MainActivity {
+public:
+    explicit MainActivity(const char* label)
+        : before_(current_.exchange(label, std::memory_order_relaxed))
+    {
+    }
+    ~MainActivity() { current_.store(before_, std::memory_order_relaxed); }
+    MainActivity(const MainActivity&) = delete;
+    MainActivity& operator=(const MainActivity&) = delete;
+
+    // The innermost label in force, or null.
+    static const char* current() { return current_.load(std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<const char*> current_ {nullptr};
+    const char* before_;
+};
 
 class Watchdog {
 public:
@@ -67,6 +92,7 @@ private:
     Timing timing_;
     std::optional<double> stuckSince_; // watchdog thread only
     std::optional<double> lastReport_;
+    QString stuckDoing_; // what the last "freeze" entry named, for its "freeze-end"
     std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
     LongJob thread_;
 };

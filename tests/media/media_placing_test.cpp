@@ -90,5 +90,50 @@ TEST_F(Placing, ASoundGoesOnAnAudioTrack)
     EXPECT_EQ(at[0].second, 0.0);
 }
 
+// An import of a few hundred files: one change, one undo step, the same places as one by one.
+TEST_F(Placing, ManyItemsArePlacedInOneStep)
+{
+    Project p; // default tracks: 0..2 video ("Video 1" last), 3..4 audio ("Audio 2" last)
+    QList<MediaItem> items;
+    for (int i = 0; i < 240; ++i) {
+        MediaItem m = media(2.5, i % 4 == 0, i % 4 == 3);
+        m.id = QUuid::createUuid();
+        m.name = QStringLiteral("file %1").arg(i);
+        m.hasVideo = i % 4 != 2;
+        m.hasAudio = m.hasAudio || i % 4 == 2;
+        items.append(m);
+    }
+    p.media = items;
+    load(p);
+    const Project before = project();
+    appendAll(*model, items);
+    EXPECT_EQ(steps(), 1u);
+    EXPECT_EQ(model->undoLabel(), QStringLiteral("Add clips"));
+
+    const QList<Clip>& pictures = clips(2);
+    QList<Clip> sounds; // the sound files; a movie's separated sound may share their track
+    for (const Clip& c : clips(4))
+        if (!c.linkID)
+            sounds.append(c);
+    ASSERT_EQ(pictures.size(), 180);
+    ASSERT_EQ(sounds.size(), 60);
+    for (int i = 0; i < pictures.size(); ++i)
+        EXPECT_DOUBLE_EQ(pictures[i].start, i * 2.5) << i;
+    for (int i = 0; i < sounds.size(); ++i)
+        EXPECT_DOUBLE_EQ(sounds[i].start, i * 2.5) << i;
+    // Each movie with sound has its sound on a linked clip of an audio track.
+    int linked = 0;
+    for (const Clip& c : pictures)
+        if (c.linkID) {
+            ++linked;
+            EXPECT_TRUE(model->partner(c.id)) << c.name.toStdString();
+        }
+    EXPECT_EQ(linked, 60);
+    EXPECT_EQ(model->selection(), Selection::clip(pictures.back().id));
+
+    model->undo();
+    EXPECT_EQ(project(), before);
+}
+
 } // namespace
 } // namespace tx

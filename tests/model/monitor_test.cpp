@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace tx {
@@ -92,6 +93,47 @@ TEST_F(MonitorTest, WatchdogReportsFreezesByTheirLength)
                 EXPECT_LE(seconds[i] - seconds[i - 1], 17);
             }
         }
+    }
+}
+
+TEST_F(MonitorTest, FreezeEntriesNameTheMainThreadsActivity)
+{
+    struct Case {
+        const char* outer;
+        const char* inner;
+        const char* named;
+    } const cases[] = {
+        {nullptr, nullptr, "editing"}, // no step named: the log's own doing
+        {"undo", nullptr, "undo"},
+        {"importing files", "saving the session", "saving the session"}, // the innermost step
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        SetUp();
+        log_->setDoing("editing");
+        Watchdog watchdog(*log_, clock_, BusyMainThread {clock_, 5.0, 15.0}, Watchdog::Timing());
+        clock_.set(0);
+        {
+            std::optional<MainActivity> outer, inner;
+            if (c.outer)
+                outer.emplace(c.outer);
+            if (c.inner)
+                inner.emplace(c.inner);
+            while (clock_.now() < 14.0) {
+                watchdog.cycle();
+                clock_.advance(0.5);
+            }
+        }
+        EXPECT_EQ(MainActivity::current(), nullptr); // every scope has ended
+        log_->setDoing("idle");
+        while (clock_.now() < 20.0) {
+            watchdog.cycle();
+            clock_.advance(0.5);
+        }
+        const QString text = written();
+        EXPECT_TRUE(text.contains(QStringLiteral("while: %1\n").arg(c.named))) << text.toStdString();
+        // The end names the step that froze, though it is over by then.
+        EXPECT_TRUE(text.contains(QStringLiteral("seconds (%1)\n").arg(c.named))) << text.toStdString();
     }
 }
 

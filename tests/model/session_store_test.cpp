@@ -190,8 +190,11 @@ TEST_F(SessionStoreTest, AStateThatCannotBeEncodedIsDropped)
     store->note(bad, QUrl(), true);
     store->flush();
     EXPECT_EQ(store->load()->project, good); // the file on disk is untouched
-    store->note(good, QUrl(), true); // still equal to what is on disk
-    EXPECT_FALSE(store->hasPending());
+    // The failure is the worker's: the main thread cannot tell, so the good state is written again.
+    store->note(good, QUrl(), true);
+    EXPECT_TRUE(store->hasPending());
+    store->flush();
+    EXPECT_EQ(store->load()->project, good);
     store->note(test::projectWithClip(2), QUrl(), true);
     store->flush();
     EXPECT_EQ(store->load()->project, test::projectWithClip(2));

@@ -15,7 +15,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tx {
 
@@ -455,6 +457,28 @@ void LanePainter::fxLane(QPainter& p, const Track& track, const QRectF& row, dou
         }
     }
     p.fillRect(QRectF(row.left(), row.bottom() - 1, row.width(), 1), look_.line);
+}
+
+QList<Cut> LanePainter::cutsInView(const Track& track, int trackIndex, double fps, double t0, double t1)
+{
+    const double tolerance = 0.5 / (fps < 2 ? 1.0 : fps); // half a frame, seconds
+    // A cut in [t0, t1] lies between a clip ending and a clip starting within the widened span.
+    const double from = t0 - tolerance;
+    const double to = t1 + tolerance;
+    std::vector<const Clip*> near;
+    for (const Clip& c : track.clips)
+        if (c.start <= to && c.end() >= from)
+            near.push_back(&c);
+    std::stable_sort(
+        near.begin(), near.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+    QList<Cut> out;
+    for (std::size_t i = 0; i + 1 < near.size(); ++i) {
+        const Clip& a = *near[i];
+        const Clip& b = *near[i + 1];
+        if (std::abs(b.start - a.end()) < tolerance && b.start >= t0 && b.start <= t1)
+            out.append(Cut {trackIndex, b.start, a.id, b.id, b.transitionIn.has_value()});
+    }
+    return out;
 }
 
 } // namespace tx

@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QList>
 #include <QRectF>
 #include <QUuid>
 
@@ -29,6 +30,11 @@ public:
     // With a cache, clip blocks are copied from it when nothing about them changed.
     LanePainter(const EditorModel& model, const Look& look, const TimelineDropServices& services,
         ClipBlockCache* cache = nullptr);
+
+    // The cuts of the track (as EditorModel::cuts finds them: a clip starting within half a frame
+    // of where the clip before it ends) between t0 and t1 seconds, in time order. Reads only the
+    // clips near that span, copying none: a paint costs what is in view, not the track's length.
+    static QList<Cut> cutsInView(const Track& track, int trackIndex, double fps, double t0, double t1);
 
     static QColor fillColor(const Look& look, const Track& track, const Clip& clip, bool offline);
     static QColor tintColor(FxBlock::Tint tint);

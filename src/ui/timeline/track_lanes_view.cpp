@@ -1,6 +1,7 @@
 #include "ui/timeline/track_lanes_view.h"
 
 #include "editor/editor_model.h"
+#include "model/watchdog.h"
 #include "ui/kit/payload.h"
 #include "ui/kit/track_palette.h"
 #include "ui/theme/tfonts.h"
@@ -78,10 +79,7 @@ TrackLanesView::TrackLanesView(
     shownPlayhead_ = model_.clock().t();
     connect(&model_, &EditorModel::ghostChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::selectionChanged, this, qOverload<>(&QWidget::update));
-    connect(&model_, &EditorModel::documentChanged, this, [this] {
-        cutsStale_ = true;
-        update();
-    });
+    connect(&model_, &EditorModel::documentChanged, this, qOverload<>(&QWidget::update));
     // Thumbnails and waveforms arrive by raising mediaVersion; offline media change the fill.
     connect(&model_, &EditorModel::mediaChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::toolsChanged, this, [this] { unsetCursor(); });
@@ -138,13 +136,8 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const QRectF exposed = event->rect();
     p.fillRect(exposed, look_.panelBottom);
+    const MainActivity activity("painting the timeline");
     const LanePainter painter(model_, look_, services_, &blocks_);
-    if (cutsStale_) {
-        cuts_.clear();
-        for (int i = 0; i < model_.project().tracks.size(); ++i)
-            cuts_.append(model_.cuts(i));
-        cutsStale_ = false;
-    }
     for (const TimelineRow& row : rows_) {
         if (row.bottom() <= exposed.top() || row.y >= exposed.bottom())
             continue;
@@ -264,9 +257,8 @@ void TrackLanesView::paintTrack(QPainter& p, const LanePainter& painter, const T
         box.setWidth(ClipBlock::width(clip, pps));
         painter.clip(p, clip, track, box);
     }
-    for (const Cut& cut : cuts_.value(row.trackIndex)) {
-        if (cut.t < t0 - 1 || cut.t > t1 + 1)
-            continue;
+    for (const Cut& cut : LanePainter::cutsInView(
+             track, row.trackIndex, double(model_.project().settings.fps), t0 - 1, t1 + 1)) {
         const QRectF mark = LaneLayout::cutMarkRect(cut, pps, row.height).translated(-scroll_, row.y);
         const bool targeted = targetedCut_ == cut.after;
         painter.cutMark(p, cut, mark, CutMarks::lit(model_, cut, targeted), targeted);

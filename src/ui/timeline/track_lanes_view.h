@@ -107,8 +107,6 @@ private:
     std::optional<QUuid> targetedCut_; // the cut mark a drag hovers over
     std::optional<int> targetedFx_; // the effect lane (track index) a drag hovers over
     // The cuts of each track, made again after each document change rather than on every paint.
-    QList<QList<Cut>> cuts_;
-    bool cutsStale_ = true;
     ClipBlockCache blocks_;
 };
 
