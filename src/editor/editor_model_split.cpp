@@ -1,10 +1,13 @@
-// Cutting clips in two, deleting and duplicating the selected clip, and keeping a track free of
-// overlaps. Times are timeline seconds; pieces are made with Clip::slice (clip-local ranges).
+// Cutting clips in two, deleting and duplicating the selected clip (a ripple delete closes up
+// through ripple_delete.h), and keeping a track free of overlaps. Times are timeline seconds;
+// pieces are made with Clip::slice (clip-local ranges).
 #include "editor/editor_model.h"
+#include "editor/ripple_delete.h"
 #include "editor/timecode.h"
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace tx {
@@ -95,6 +98,14 @@ EditResult EditorModel::blade(const QUuid& id, double t)
         return EditResult::refused(lockedRefusal);
     if (snapping_)
         t = snap(t);
+    // A time at (or snapped onto) the clip's own edge cuts nothing, even where the frame that holds
+    // it begins inside the clip.
+    const Clip& target = project_.tracks[at->track].clips[at->clip];
+    if (!(t > target.start + 0.02 && t < target.end() - 0.02))
+        return EditResult::unchanged();
+    // On the frame grid, as a cut at the playhead typed as a timecode: the frame the viewer shows
+    // at t begins the right piece.
+    t = frameStart(t);
     QSet<QUuid> only {id};
     if (const std::optional<Clip> other = partner(id))
         only.insert(other->id);
@@ -117,37 +128,41 @@ EditResult EditorModel::deleteSelected(bool ripple)
     if (project_.tracks[at->track].locked)
         return EditResult::refused(lockedRefusal);
 
-    Project next = project_;
-    const Clip removed = next.tracks[at->track].clips.takeAt(at->clip);
-    if (removed.linkID) {
-        for (Track& track : next.tracks) {
-            if (track.locked)
-                continue;
-            track.clips.removeIf([&](const Clip& c) { return c.linkID == removed.linkID; });
+    const Clip removed = project_.tracks[at->track].clips[at->clip];
+    RippleDelete::Closed closed;
+    // Every track counts, hidden ones too: a linked clip moves with its partner wherever it lies.
+    const EditScope scope {};
+    const EditResult result = edit(QStringLiteral("Delete clip"), scope, [&](Project& next) {
+        std::vector<RippleDelete::Gap> gaps {{at->track, removed.end()}};
+        next.tracks[at->track].clips.removeAt(at->clip);
+        if (removed.linkID) {
+            for (int i = 0; i < next.tracks.size(); ++i) {
+                Track& track = next.tracks[i];
+                const auto linked = [&](const Clip& c) { return c.linkID == removed.linkID; };
+                // A track without a partner keeps its list shared with the project before the edit.
+                if (!scope.allows(track) || std::none_of(track.clips.cbegin(), track.clips.cend(), linked))
+                    continue;
+                double end = -std::numeric_limits<double>::infinity();
+                track.clips.removeIf([&](const Clip& c) {
+                    if (!linked(c))
+                        return false;
+                    end = std::max(end, c.end());
+                    return true;
+                });
+                if (i == at->track)
+                    gaps.front().end = std::max(gaps.front().end, end);
+                else if (std::isfinite(end))
+                    gaps.push_back({i, end});
+            }
         }
+        if (ripple)
+            closed = RippleDelete::closeUp(next, gaps, removed.duration, scope);
+    });
+    if (result.changed) {
+        setSelection(Selection::none());
+        if (ripple)
+            setStatus(RippleDelete::status(closed));
     }
-    if (ripple) {
-        // Only the clip's own track closes up, by the removed clip's duration. A clip that
-        // reached up to the tolerated millisecond into the removed one would land that far before
-        // the gap, before 0 or more than the tolerance into the clip before the gap: the shift
-        // stops short of that.
-        QList<Clip>& clips = next.tracks[at->track].clips;
-        const auto follows = [&](const Clip& c) { return c.start >= removed.end() - 0.001; };
-        double floor = 0;
-        double first = std::numeric_limits<double>::infinity();
-        for (const Clip& c : std::as_const(clips)) {
-            if (follows(c))
-                first = std::min(first, c.start);
-            else
-                floor = std::max(floor, c.end() - 0.001);
-        }
-        const double shift = std::clamp(first - floor, 0.0, removed.duration);
-        for (Clip& c : clips)
-            if (follows(c))
-                c.start = std::max(c.start - shift, 0.0); // rounding may fall just below 0
-    }
-    const EditResult result = commit(std::move(next), QStringLiteral("Delete clip"));
-    setSelection(Selection::none());
     return result;
 }
 

@@ -56,7 +56,8 @@ QString fileNameOf(const QString& name)
 }
 
 // Does one step on the whole timeline with the operations' defaults for what the step does not
-// store; a step whose recipe, preset, target or effect is unknown does nothing.
+// store, its numbers held to BatchRange (or the effect's table) by the operations; a step whose
+// recipe, preset, target or effect is unknown does nothing.
 void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Services& services,
     ActionRecorder* recorder)
 {
@@ -64,12 +65,12 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, RecAction::BeatSync>) {
-                (void)beatSync(
-                    model, int(std::clamp<std::int64_t>(c.every, 1, 1 << 20)), c.downbeats, true, recorder);
+                (void)beatSync(model, int(BatchRange::beatEvery(c.every)), c.downbeats, true, recorder);
             } else if constexpr (std::is_same_v<C, RecAction::SceneDetect>) {
                 (void)sceneDetect(model, std::nullopt, 0.5, recorder);
             } else if constexpr (std::is_same_v<C, RecAction::SilenceCut>) {
-                (void)silenceCut(model, std::nullopt, c.threshold, 0.6, 0.12, recorder);
+                (void)silenceCut(model, std::nullopt, BatchRange::silenceThreshold().clamped(c.threshold),
+                    0.6, 0.12, recorder);
             } else if constexpr (std::is_same_v<C, RecAction::AutoEnhance>) {
                 (void)autoEnhance(model, std::nullopt, 1.0, recorder);
             } else if constexpr (std::is_same_v<C, RecAction::AutoEdit>) {
@@ -105,12 +106,12 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                 const FXSpec* effectDef
                     = c.kind.startsWith(prefix) ? HVFX::effectDef(c.kind.mid(prefix.size())) : nullptr;
                 if (effectDef) {
-                    (void)addAudioFXToAll(model, effectDef->name, [effectDef, params = c.params] {
-                        AudioFX fx = makeHarmonvaleFX(*effectDef);
-                        for (auto it = params.begin(); it != params.end(); ++it)
-                            fx.params.insert(it.key(), it.value());
-                        return fx;
-                    });
+                    // Keys the effect lacks are dropped; the values are held to its table there.
+                    ParamValues params;
+                    for (auto it = c.params.cbegin(); it != c.params.cend(); ++it)
+                        params[it.key().toStdString()] = it.value();
+                    (void)addAudioFXToAll(model, effectDef->name,
+                        [effectDef, params] { return makeHarmonvaleFX(*effectDef, params); });
                 } else if (const auto kind = audioFXKindFromRaw(c.kind)) {
                     (void)addAudioFXToAll(model, *kind, c.params);
                 }

@@ -9,6 +9,8 @@
 #include "tools/auto/action_recorder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace tx {
 
@@ -32,7 +34,40 @@ EditResult onTracks(EditorModel& model, const QString& label, const EditScope& s
     return result;
 }
 
+// A fade as the inspector stores it: none below a hundredth of a second.
+std::optional<double> batchFade(double seconds)
+{
+    return seconds < 0.01 ? std::nullopt : std::optional<double>(seconds);
+}
+
 } // namespace
+
+namespace BatchRange {
+
+const ParamDescriptor& fadeSeconds()
+{
+    static const ParamDescriptor range = sliderParam("seconds", "Fade", 0, 10, 1);
+    return range;
+}
+
+const ParamDescriptor& transitionSeconds()
+{
+    static const ParamDescriptor range = sliderParam("duration", "Transition", 0.1, 4, 1);
+    return range;
+}
+
+const ParamDescriptor& silenceThreshold()
+{
+    static const ParamDescriptor range = sliderParam("threshold", "Threshold", -45, -35, -40);
+    return range;
+}
+
+std::int64_t beatEvery(std::int64_t every)
+{
+    return std::clamp<std::int64_t>(every, 1, std::int64_t(1) << 20);
+}
+
+} // namespace BatchRange
 
 EditResult applyEffectToAll(EditorModel& model, const QString& presetID)
 {
@@ -54,8 +89,9 @@ EditResult applyEffectToAll(EditorModel& model, const QString& presetID)
     return result;
 }
 
-EditResult setAllTransitionLengths(EditorModel& model, double seconds)
+EditResult setAllTransitionLengths(EditorModel& model, double asked)
 {
+    const double seconds = BatchRange::transitionSeconds().clamped(asked);
     return onTracks(model, QStringLiteral("Transition Lengths"), {}, [seconds](Track& t, const Project&) {
         for (Clip& c : t.clips)
             if (c.transitionIn)
@@ -86,16 +122,17 @@ void addTitleAt(EditorModel& model, const QString& templateName, const QString& 
         });
 }
 
-EditResult fadeEnds(EditorModel& model, double seconds, ActionRecorder* recorder)
+EditResult fadeEnds(EditorModel& model, double asked, ActionRecorder* recorder)
 {
+    const double seconds = BatchRange::fadeSeconds().clamped(asked);
     const double end = model.project().duration();
     const EditResult result
         = onTracks(model, QStringLiteral("Fade In and Out"), {}, [seconds, end](Track& t, const Project&) {
               for (Clip& c : t.clips) {
                   if (c.start < 0.01)
-                      c.fadeIn = std::min(c.duration / 2, seconds);
+                      c.fadeIn = batchFade(std::min(c.duration / 2, seconds));
                   if (std::abs(c.end() - end) <= 0.01)
-                      c.fadeOut = std::min(c.duration / 2, seconds);
+                      c.fadeOut = batchFade(std::min(c.duration / 2, seconds));
               }
           });
     if (result.refusedEdit())
@@ -117,8 +154,11 @@ EditResult addAudioFXToAll(EditorModel& model, const QString& name, const std::f
                   const auto media = p.mediaItem(c.mediaID);
                   if (!media || !media->hasAudio)
                       continue;
+                  AudioFX fx = make();
+                  for (auto it = fx.params.begin(); it != fx.params.end(); ++it)
+                      *it = clampedValue(fx, it.key());
                   QList<AudioFX> chain = c.audioFX.value_or(QList<AudioFX>());
-                  chain.append(make());
+                  chain.append(fx);
                   c.audioFX = chain;
                   ++count;
               }

@@ -7,6 +7,7 @@
 #include "model/json_codec.h"
 #include "presets/library.h"
 #include "tools/auto/auto_recipe.h"
+#include "tools/auto/batch_operations.h"
 
 #include <array>
 #include <utility>
@@ -207,13 +208,16 @@ QString RecAction::label() const
             if constexpr (std::is_same_v<C, BeatSync>) {
                 if (c.downbeats)
                     return QStringLiteral("Beat Sync on strong beats");
-                if (c.every == 1)
+                // The numbers as the replay uses them.
+                const std::int64_t every = BatchRange::beatEvery(c.every);
+                if (every == 1)
                     return QStringLiteral("Beat Sync on every beat");
-                return QStringLiteral("Beat Sync every %1 beats").arg(c.every);
+                return QStringLiteral("Beat Sync every %1 beats").arg(every);
             } else if constexpr (std::is_same_v<C, SceneDetect>) {
                 return QStringLiteral("Scene Detect");
             } else if constexpr (std::is_same_v<C, SilenceCut>) {
-                return QString::asprintf("Silence Cut (%.0f dB)", c.threshold);
+                return QString::asprintf(
+                    "Silence Cut (%.0f dB)", BatchRange::silenceThreshold().clamped(c.threshold));
             } else if constexpr (std::is_same_v<C, AutoEnhance>) {
                 return QStringLiteral("Auto Enhance");
             } else if constexpr (std::is_same_v<C, AutoEdit>) {
@@ -238,7 +242,8 @@ QString RecAction::label() const
             } else if constexpr (std::is_same_v<C, QuickOnAll>) {
                 return quickLabel(c.key);
             } else {
-                return QString::asprintf("Fade in and out (%.1f s)", c.seconds);
+                return QString::asprintf(
+                    "Fade in and out (%.1f s)", BatchRange::fadeSeconds().clamped(c.seconds));
             }
         },
         step);
