@@ -38,6 +38,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "render/export_queue.h"
+#include "render/exporter.h"
 #include "render/render_meter.h"
 #include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_edit_run.h"
@@ -213,8 +214,11 @@ void App::connectWindow(const Options& options, FileDialogs& dialogs)
     delegate.flushSession = [] { Autosave::shared().flush(); };
     delegate.audio = watchdogAudio();
     delegate_ = std::make_unique<TXDelegate>(delegate);
-    QObject::connect(
-        qApp, &QCoreApplication::aboutToQuit, delegate_.get(), [d = delegate_.get()] { d->willTerminate(); });
+    // An export stopped by quitting takes its partial and lock files with it before the process ends.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate_.get(), [d = delegate_.get()] {
+        d->willTerminate();
+        Exporter::stopForQuit();
+    });
 }
 
 App::~App()
@@ -234,6 +238,8 @@ App::~App()
 void App::start(const QList<QUrl>& files)
 {
     window_->show();
+    // Alerts held while the program was being made (the support folder) come after the window.
+    settings_->windowShown();
     delegate_->launch();
     if (!files.isEmpty())
         delegate_->openFiles(files);

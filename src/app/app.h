@@ -82,7 +82,8 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Shows the window, starts the delegate (watchdog, key monitor) and opens or imports the files.
+    // Shows the window, then the alerts held until it showed (the support folder's), starts the
+    // delegate (watchdog, key monitor) and opens or imports the files.
     void start(const QList<QUrl>& files = {});
 
     EditorModel& model() const { return *model_; }

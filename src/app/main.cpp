@@ -68,7 +68,11 @@ int main(int argc, char** argv)
             app.window().raise();
             app.window().activateWindow();
         });
+        // Sized and placed for the screen, frame included, before it first shows.
+        app.window().placeFirst();
         app.start(files);
+        // Start-up is over: a freeze in a step that names no activity of its own says so.
+        tx::ErrorLog::shared().setDoing(QStringLiteral("editing (no named step)"));
         code = QApplication::exec();
     }
     tx::ErrorLog::shared().flush();

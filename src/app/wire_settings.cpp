@@ -6,18 +6,23 @@
 #include "ui/help/help_view.h"
 #include "ui/help/manual/tx_manual.h"
 #include "ui/panels/panel_manager.h"
+#include "ui/settings/appearance_settings.h"
+#include "ui/theme/settings_hub.h"
 #include "ui/theme/theme_store.h"
 #include "ui/window/brand.h"
 #include "ui/window/main_view.h"
 #include "ui/window/sheet_keys.h"
 #include "ui/window/window_services.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tx {
@@ -26,21 +31,77 @@ SettingsWiring::SettingsWiring()
     : themes_(std::make_unique<ThemeStore>(QDir(AppFolders::support()).filePath(ThemeStore::fileName)))
 {
     ThemeStore::setShared(themes_.get());
+    // A folder nothing can be written in turns off crash recovery, the log and every saved
+    // setting: the user hears of it once, after the main window.
+    const QString folder = AppFolders::support();
+    if (const std::optional<QString> reason = unwritable(folder)) {
+        supportAlert(unwritableTitle,
+            QStringLiteral(
+                "Crash recovery, the log and your settings can't be kept until \u201C%1\u201D can be "
+                "written (%2). Save your projects elsewhere with File \u203A Save As\u2026.")
+                .arg(QDir::toNativeSeparators(folder), *reason));
+        folderTold_ = true;
+    }
     // The user's settings (window frames, looks, favourites) stay in memory when Defaults.json
     // can't be written; the user hears of it once, and every later change tries again.
-    Defaults::standard().setWriteFailed([](const QString& reason) {
-        if (EditorModel* model = EditorModel::shared())
-            model->alert(QStringLiteral("Couldn't save your settings"),
+    Defaults::standard().setWriteFailed([this](const QString& reason) {
+        if (!folderTold_)
+            supportAlert(QStringLiteral("Couldn't save your settings"),
                 QStringLiteral("They stay as they are until Tavrix quits, but %1 couldn't be written: %2.")
                     .arg(QFileInfo(Defaults::standard().filePath()).fileName(), reason));
     });
-    QObject::connect(themes_.get(), &ThemeStore::writeFailed, [](const QString& reason) {
-        if (EditorModel* model = EditorModel::shared())
-            model->alert(QStringLiteral("Couldn't save your themes"),
+    QObject::connect(themes_.get(), &ThemeStore::writeFailed, [this](const QString& reason) {
+        if (!folderTold_)
+            supportAlert(QStringLiteral("Couldn't save your themes"),
                 QStringLiteral(
                     "Your themes stay as they are until Tavrix quits, but %1 couldn't be written: %2.")
                     .arg(ThemeStore::fileName, reason));
     });
+    // The interface's scale and panel face held to their controls' reach before any view reads
+    // them, whatever the file holds (a scale of 1e308 leaves no window to work in); a write back
+    // the file refuses is told like any other.
+    using A = AppearanceSettings;
+    Defaults& defaults = Defaults::standard();
+    (void)defaults.heldNumber(
+        SettingsHub::scaleKey, A::scales[0].value, A::scales[std::size(A::scales) - 1].value, 1.0);
+    (void)defaults.heldNumber(SettingsHub::brightnessKey, -A::brightnessRange, A::brightnessRange, 0.0);
+    (void)defaults.heldNumber(SettingsHub::contrastKey, A::contrastMin, A::contrastMax, 1.0);
+}
+
+std::optional<QString> SettingsWiring::unwritable(const QString& folder)
+{
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return QStringLiteral("it can't be made as a folder");
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    return std::nullopt;
+}
+
+void SettingsWiring::supportAlert(const QString& title, const QString& message)
+{
+    if (!shown_) {
+        for (const auto& [heldTitle, heldMessage] : held_)
+            if (heldTitle == title)
+                return;
+        held_.emplace_back(title, message);
+        return;
+    }
+    if (EditorModel* model = EditorModel::shared())
+        model->alert(title, message);
+}
+
+void SettingsWiring::windowShown()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    // After the event loop has drawn the window: an alert is modal and would hold it back.
+    for (const auto& [title, message] : std::exchange(held_, {}))
+        QTimer::singleShot(0, qApp, [title, message] {
+            if (EditorModel* model = EditorModel::shared())
+                model->alert(title, message);
+        });
 }
 
 SettingsWiring::~SettingsWiring()
@@ -159,7 +220,7 @@ void SettingsWiring::openHelp(const QString& chapter)
     column->addWidget(helpView_);
     help_->resize(TXHelpView::minimumWidth, TXHelpView::minimumHeight);
     if (auto* main = qobject_cast<QMainWindow*>(parent))
-        SheetKeys::install(help_, main->menuBar());
+        SheetMenuKeys::install(help_, main->menuBar());
     if (parent) {
         // Attached: hanging from the top edge of the main window's content, centred across it.
         const QRect content(parent->mapToGlobal(QPoint(0, 0)), parent->size());

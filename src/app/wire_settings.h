@@ -4,7 +4,9 @@
 // window at a chapter (the Help menu, the top bar, the first launch); the manual's web page
 // (the Help menu and the help window), written atomically and shown in the file manager. The
 // About box's Credits button and the key sequence open the credits through the editor model.
-// Main thread only.
+// Alerts about the support folder (a settings file that can't be written, a folder that can't be
+// written at all, told once at start) wait for the main window: they are held until
+// windowShown() and follow it once the event loop runs. Main thread only.
 #pragma once
 
 #include "ui/settings/settings_view.h"
@@ -16,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -52,6 +56,14 @@ public:
     // `panels`, and the view's help requests open the help window; whether those are connected.
     bool connectWindow(QWidget& window, MainView& view, PanelManager& panels);
 
+    // The main window is on screen: the held alerts follow it, each once, in order.
+    void windowShown();
+    // Shows an alert about the support folder, or holds it until the main window is shown.
+    void supportAlert(const QString& title, const QString& message);
+    // Why nothing can be written in the folder (made first when missing), or none when a file can.
+    static std::optional<QString> unwritable(const QString& folder);
+    static inline const QString unwritableTitle = QStringLiteral("Tavrix can't write to its support folder");
+
     void openSettings(SettingsView::Tab tab);
     void openHelp(const QString& chapter);
     void exportHelp();
@@ -63,6 +75,9 @@ public:
     TXHelpView* helpView() const;
 
 private:
+    bool shown_ = false; // the main window has been shown: alerts no longer wait
+    bool folderTold_ = false; // the unwritable folder was told: its files' failures say no more
+    std::vector<std::pair<QString, QString>> held_;
     std::unique_ptr<ThemeStore> themes_;
     Seams seams_;
     QPointer<QDialog> settings_;

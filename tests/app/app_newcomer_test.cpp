@@ -1,9 +1,9 @@
 // A newcomer's first session in the composed program, offscreen, where the real window showed
 // rough edges: a mixed choice of files imported at once, readable text in every look, menu titles
-// with ampersands, three lanes at first start, placing a picture by hand, a floating panel near
-// the screen's edge, a recorded Quick key, the clip under a right-click, the previews of a
-// rendered clip and of a video's sound, the voice order in a locale without a language and the
-// program's keys from the help window.
+// with ampersands, the docked mixer whole and an audio lane at first start, placing a picture by
+// hand, a floating panel near the screen's edge, a recorded Quick key, the clip under a
+// right-click, the previews of a rendered clip and of a video's sound, the voice order in a locale
+// without a language and the program's keys from the help window.
 #include "app_driver.h"
 
 #include "editor/quick_transform.h"
@@ -279,21 +279,31 @@ TEST_F(AppNewcomer, TheMixersInsertMenuShowsAmpersandsInItsTitles)
         EXPECT_TRUE(shown.contains(QString::fromUtf8(title))) << title;
 }
 
-TEST_F(AppNewcomer, TheFirstStartShowsThreeLanesBesideTheDockedMixer)
+TEST_F(AppNewcomer, TheFirstStartShowsTheDockedMixerWholeAndAnAudioLane)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     QApplication::processEvents();
     EXPECT_EQ(app->window().size(), QSize(MainWindow::defaultWidth, MainWindow::defaultHeight));
     TimelinePanel* timeline = app->view().compact()->timeline();
     ASSERT_NE(timeline->mixerDock(), nullptr) << "the mixer is docked at first start";
-    double third = 0;
-    int tracks = 0;
+    // The mixer keeps its strips whole; the lanes scroll to the first audio track instead.
+    ASSERT_TRUE(waitUntil([&] { return timeline->mixerDock()->height() >= MixerDock::dockHeight; }, 5000))
+        << "the docked mixer is " << timeline->mixerDock()->height() << " points high";
+    std::optional<TimelineRow> audio;
     for (const TimelineRow& r : TimelineRows::compute(model()))
-        if (r.kind == TimelineRow::Kind::track && ++tracks == 3)
-            third = r.bottom();
-    ASSERT_TRUE(waitUntil([&] { return timeline->trackArea()->viewport()->height() >= third; }, 5000))
-        << "the lanes show " << timeline->trackArea()->viewport()->height() << " of the " << third
-        << " points of three tracks";
+        if (r.kind == TimelineRow::Kind::track && !audio
+            && model().project().tracks[r.trackIndex].kind == TrackKind::audio)
+            audio = r;
+    ASSERT_TRUE(audio);
+    QWidget* viewport = timeline->trackArea()->viewport();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QRect row(
+                timeline->lanes()->mapTo(viewport, QPoint(0, int(audio->y))), QSize(1, int(audio->height)));
+            return viewport->rect().contains(row);
+        },
+        5000))
+        << "the first audio track is not in the lanes' view, " << viewport->height() << " points high";
     EXPECT_TRUE(timeline->mixerDock()->isVisible());
 }
 

@@ -23,8 +23,7 @@
 
 #include <QToolButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -109,9 +108,10 @@ TEST_F(AppStudio, StudioModeDockingLayoutsAndTheClientViewer)
         EXPECT_EQ(ws().window(m)->windowTitle(), QStringLiteral("Tavrix · ") + Modules::title(m));
     }
     expectStudioFrames();
-    // The main window is the studio bar along the top of the home screen, the mode picker says so.
-    EXPECT_EQ(app->window().geometry().top(), 25);
-    EXPECT_EQ(app->window().geometry().width(), 1920);
+    // The main window is the studio bar along the top of the home screen, its frame inside the
+    // screen's visible area; the mode picker says so.
+    EXPECT_EQ(app->window().frameGeometry().top(), 25);
+    EXPECT_EQ(app->window().frameGeometry().width(), 1920);
     EXPECT_EQ(app->window().geometry().height(), 176);
     EXPECT_TRUE(app->view().topBar()->studioSegment()->isChecked());
     EXPECT_FALSE(app->view().compact()->isVisible());
@@ -210,3 +210,5 @@ TEST(StudioPlatform, XWaylandOnlyWhenNothingWasChosen)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace tx {
@@ -123,6 +125,18 @@ std::optional<QStringList> Defaults::stringList(const QString& key) const
         out << QString::fromStdString(e.get<std::string>());
     }
     return out;
+}
+
+double Defaults::heldNumber(const QString& key, double least, double most, double fallback)
+{
+    const std::optional<double> stored = number(key);
+    if (!stored)
+        return fallback;
+    const double held = std::isfinite(*stored) ? std::clamp(*stored, least, std::max(least, most)) : fallback;
+    // Compared as stored: the file is rewritten only when it held something else.
+    if (!(held == *stored))
+        setNumber(key, held);
+    return held;
 }
 
 json Defaults::value(const QString& key) const

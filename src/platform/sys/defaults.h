@@ -35,6 +35,11 @@ public:
     std::optional<double> number(const QString& key) const;
     std::optional<QString> string(const QString& key) const;
     std::optional<QStringList> stringList(const QString& key) const;
+    // A number held to least…most, for a value the program reads back into a control: a stored
+    // number outside the range gives the nearer end, a non-finite one the fallback, and the store
+    // then holds what is returned (written back). Absent or not a number: the fallback, nothing
+    // written.
+    double heldNumber(const QString& key, double least, double most, double fallback);
     // The raw value; null when absent.
     nlohmann::json value(const QString& key) const;
 

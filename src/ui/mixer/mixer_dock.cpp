@@ -303,12 +303,11 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     column->addLayout(header);
 
     const StripParts::StripRow strips = StripParts::stripRow(4, 6);
-    // Made shorter than its full height, the dock scrolls its strips up and down as well.
+    // At a larger interface scale the strips may outgrow the dock: they scroll up and down then.
     strips.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     row_ = strips.row;
     column->addWidget(strips.scroll, 1);
-    const QMargins m = column->contentsMargins();
-    setMinimumHeight(m.top() + header->sizeHint().height() + m.bottom());
+    setMinimumHeight(dockHeight);
     master_ = new MiniMasterStrip(model, look);
     row_->addWidget(master_, 0, Qt::AlignTop);
     connect(&model, &EditorModel::documentChanged, this, &MixerDock::refresh);

@@ -76,9 +76,9 @@ protected:
 class MixerDock : public QWidget, public Themed, public MixerBoard<MiniChannelStrip, MiniMasterStrip> {
     Q_OBJECT
 public:
-    // The full height (QWidget already has height()). The dock is this tall wherever the timeline
-    // has room; in a short timeline it gives way, down to its header row, so the lanes keep room
-    // for three tracks (the timeline panel sets its largest height), and its strips scroll.
+    // The full height (QWidget already has height()), which is also its least: a strip cut short
+    // loses its fader and meter, so the layouts around the timeline give it this much and the
+    // lanes scroll instead.
     static constexpr int dockHeight = 198; // points
 
     // popOut: opens the full mixer window; hide: turns the docked mixer off.

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "platform/sys/defaults.h"
+#include "ui/kit/screen_fit.h"
 #include "ui/mixer/mixer_rules.h"
 #include "ui/mixer/mixer_view.h"
 #include "ui/theme/settings_hub.h"
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <array>
+#include <cmath>
 
 namespace tx {
 
@@ -66,8 +69,16 @@ std::optional<QRect> MixerWindow::parseFrame(const QString& text)
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    return QRect(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble()),
-        qRound(m.captured(3).toDouble()), qRound(m.captured(4).toDouble()));
+    // Numbers no screen reaches (1e308) are no frame: rounding them to int would overflow.
+    static constexpr double reach = 1e6;
+    std::array<int, 4> v {};
+    for (int i = 0; i < 4; ++i) {
+        const double d = m.captured(i + 1).toDouble();
+        if (!(std::abs(d) <= reach))
+            return std::nullopt;
+        v[size_t(i)] = qRound(d);
+    }
+    return QRect(v[0], v[1], v[2], v[3]);
 }
 
 QSize MixerWindow::sizeFor(int channels, QSize screen)
@@ -86,7 +97,10 @@ void MixerWindow::show()
         window_->activateWindow();
         return;
     }
-    auto* window = new QWidget(nullptr, Qt::Window);
+    // A normal decorated window: title bar, close and minimise buttons.
+    auto* window = new QWidget(nullptr,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowCloseButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(title);
     window->setMinimumSize(560, 600);
@@ -109,10 +123,13 @@ void MixerWindow::show()
         inside = inside || area.contains(frame);
     if (!inside)
         frame.moveCenter(main.center());
-    window->setGeometry(frame);
+    // Whole on its screen with the title bar and borders, or its close button may lie off it.
+    window->setGeometry(
+        ScreenFit::fitted(frame, ScreenFit::decoration(window), ScreenFit::areaFor(frame, areas)));
     window_ = window;
     view_ = view;
     window->show();
+    ScreenFit::keepInside(window);
     window->raise();
     window->activateWindow();
 }

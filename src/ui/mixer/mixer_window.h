@@ -1,7 +1,8 @@
 // The one mixer window: built by show() with the mixer view, sized by its channel count
 // (max(560, n · 178 + 190) wide within the screen less 40, at most 640 high), placed at the top-left
 // corner saved under "tx.mixerFrame" ("{{x, y}, {w, h}}" in Qt's top-left screen coordinates,
-// written when the window closes), or centred when that corner puts it off every screen. Closing
+// written when the window closes), or centred when that corner puts it off every screen; either way
+// moved, window-manager decoration included, wholly inside its screen's available area. Closing
 // drops the window; the next show() builds a new one. Main thread only.
 #pragma once
 

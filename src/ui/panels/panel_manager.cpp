@@ -6,6 +6,7 @@
 #include "effects/engines.h"
 #include "platform/sys/defaults.h"
 #include "ui/inspector/effect_params.h"
+#include "ui/kit/screen_fit.h"
 #include "ui/panels/floating_panel_view.h"
 #include "ui/panels/panel_geometry.h"
 
@@ -193,6 +194,7 @@ void PanelManager::open(const PanelKind& kind)
     panel->placing = true;
     panel->show();
     keepOnScreen(panel);
+    ScreenFit::keepInside(panel);
     panel->placing = false;
     panel->raise();
     panel->activateWindow();
@@ -250,14 +252,9 @@ PanelManager::Screen PanelManager::screenOf(const QList<Screen>& all, const QRec
 
 QRectF PanelManager::withinFrame(const QWidget* panel, const QRectF& available)
 {
-    // The window manager's title bar and borders lie outside the geometry Qt sets; once they are
-    // known (a panel shown before), the content must leave room for them.
-    const QRect frame = panel->frameGeometry();
-    const QRect content = panel->geometry();
-    if (!panel->isVisible() || frame == content)
-        return available;
-    return available.adjusted(content.left() - frame.left(), content.top() - frame.top(),
-        content.right() - frame.right(), content.bottom() - frame.bottom());
+    // The window manager's title bar and borders lie outside the geometry Qt sets: the content
+    // leaves room for them, measured once the panel is framed and assumed until then.
+    return available.marginsRemoved(QMarginsF(ScreenFit::decoration(panel)));
 }
 
 void PanelManager::keepOnScreen(FloatingPanel* panel)

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,7 @@ TimelinePanel::TimelinePanel(
     connect(&model_, &EditorModel::documentChanged, this, [this] {
         refreshRows();
         refreshGeometry();
+        revealPlaced();
     });
     // Zoom and scroll only move things sideways; rows change with the track scale alone.
     connect(&model_, &EditorModel::viewportChanged, this, [this] {
@@ -82,6 +84,8 @@ TimelinePanel::TimelinePanel(
             model_.viewport().follow();
     });
     refreshRows();
+    for (const Track& t : model_.project().tracks)
+        clipCounts_.append(t.clips.size());
 }
 
 TimelinePanel::~TimelinePanel() = default;
@@ -193,8 +197,8 @@ void TimelinePanel::fitMixer()
     if (!mixer_)
         return;
     // The docked mixer gives up height before the lanes drop below three tracks (with the effect
-    // lanes between them): a short timeline, as on a first start on a 1600 × 1000 screen, shows
-    // three lanes and the mixer's header; the mixer grows back as the timeline gets taller.
+    // lanes between them), but never below its least height; the docked mixer's least is its full
+    // height, so in a short timeline the lanes scroll (and show the first audio track at start).
     const QList<TimelineRow> rows = TimelineRows::compute(model_);
     double lanes = TimelineMetrics::ruler + bar_->sizeHint().height();
     int tracks = 0;
@@ -232,6 +236,48 @@ void TimelinePanel::showEvent(QShowEvent* event)
     geometry_->window = window();
     monitor_->install();
     refreshGeometry();
+    if (!audioRevealed_) {
+        // Once laid out: where the lanes can't show every track, the first audio track is in view,
+        // so an imported sound is seen to land.
+        QTimer::singleShot(0, this, [this] {
+            if (audioRevealed_ || !isVisible())
+                return;
+            audioRevealed_ = true;
+            const QList<Track>& tracks = model_.project().tracks;
+            for (int i = 0; i < tracks.size(); ++i)
+                if (tracks[i].kind == TrackKind::audio) {
+                    revealTrack(i);
+                    break;
+                }
+        });
+    }
+}
+
+void TimelinePanel::revealTrack(int trackIndex)
+{
+    for (const TimelineRow& row : TimelineRows::compute(model_))
+        if (row.kind == TimelineRow::Kind::track && row.trackIndex == trackIndex) {
+            const int half = int(std::ceil(row.height / 2));
+            scroll_->ensureVisible(scroll_->horizontalScrollBar()->value(), int(row.y) + half, 0, half);
+            return;
+        }
+}
+
+void TimelinePanel::revealPlaced()
+{
+    // Counts per track, not the clips themselves: a change costs as much as the track list.
+    const QList<Track>& tracks = model_.project().tracks;
+    QList<qsizetype> counts;
+    counts.reserve(tracks.size());
+    int grown = -1;
+    for (int i = 0; i < tracks.size(); ++i) {
+        counts.append(tracks[i].clips.size());
+        if (tracks.size() == clipCounts_.size() && counts[i] > clipCounts_[i])
+            grown = i;
+    }
+    clipCounts_ = std::move(counts);
+    if (grown >= 0)
+        revealTrack(grown);
 }
 
 void TimelinePanel::hideEvent(QHideEvent* event)

@@ -81,8 +81,13 @@ private:
     void refreshGeometry();
     ToolbarModel::Context toolbarContext();
     void refreshMixer();
-    // Caps the docked mixer's height so that the lanes keep room for three tracks.
+    // Caps the docked mixer's height so that the lanes keep room for three tracks, down to the
+    // mixer's least height (the docked mixer's is its full height: its strips stay whole).
     void fitMixer();
+    // Scrolls the lanes up or down, as little as needed, to show the track's whole row.
+    void revealTrack(int trackIndex);
+    // After a change: the row of a track that gained a clip is brought into view.
+    void revealPlaced();
     // Shows the sheet `make` builds, closing any other first, then runs `shown` to set its flag;
     // the sheet's close function clears the flags.
     void present(
@@ -111,6 +116,8 @@ private:
     std::optional<CaptionsVoiceSheet> cvSheet_;
     bool showReframe_ = false;
     QPointer<QWidget> sheet_;
+    QList<qsizetype> clipCounts_; // per track, as at the last change
+    bool audioRevealed_ = false; // the first audio track was brought into view once shown
 };
 
 } // namespace tx

@@ -11,6 +11,10 @@
 #include "ui/window/viewer_panel.h"
 #include "ui/window/workspace.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
 namespace tx {
 
 CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& workspace, Defaults& defaults,
@@ -35,6 +39,8 @@ CompactLayout::CompactLayout(EditorModel& model, const Look& look, Workspace& wo
     rowSplit_ = new SplitHandle(
         false, look, [this](double t) { dragSplit(t); }, [this] { endDrags(); }, this);
     connect(&workspace_, &Workspace::changed, this, &CompactLayout::relayout);
+    // Whatever the store holds, it holds the values drawn from now on.
+    (void)stored();
     relayout();
 }
 
@@ -53,19 +59,30 @@ void CompactLayout::setBrowser(QWidget* view)
     relayout();
 }
 
+CompactSizes::Stored CompactLayout::stored() const
+{
+    // The widest screen bounds the widths: a window moved to it may use them.
+    double screenWidth = 0;
+    for (const QScreen* s : QGuiApplication::screens())
+        screenWidth = std::max(screenWidth, double(s->availableGeometry().width()));
+    if (screenWidth <= 0)
+        screenWidth = std::max(1600.0, double(width()));
+    return CompactSizes::held(defaults_, screenWidth);
+}
+
 double CompactLayout::browserW() const
 {
-    return defaults_.number(CompactSizes::browserKey).value_or(CompactSizes::defaultBrowserW);
+    return CompactSizes::shownBrowser(stored().browserW, width());
 }
 
 double CompactLayout::inspectorW() const
 {
-    return defaults_.number(CompactSizes::inspectorKey).value_or(CompactSizes::defaultInspectorW);
+    return CompactSizes::shownInspector(stored().inspectorW, width());
 }
 
 double CompactLayout::splitFrac() const
 {
-    return defaults_.number(CompactSizes::splitKey).value_or(CompactSizes::defaultSplitFrac);
+    return stored().splitFrac;
 }
 
 bool CompactLayout::topRowShown() const
@@ -107,6 +124,14 @@ void CompactLayout::endDrags()
     startF_.reset();
 }
 
+bool CompactLayout::event(QEvent* event)
+{
+    // A pane's least size changed (the docked mixer shown or hidden): the split follows.
+    if (event->type() == QEvent::LayoutRequest)
+        relayout();
+    return QWidget::event(event);
+}
+
 void CompactLayout::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -124,7 +149,9 @@ void CompactLayout::relayout()
     const bool browserDocked = ws.isDocked(Module::browser);
     const bool viewerDocked = ws.isDocked(Module::viewer);
     const bool inspectorShown = ws.isDocked(Module::inspector) && !ws.inspectorHidden();
-    const double topH = CompactSizes::topRowHeight(H, splitFrac(), top, timelineDocked);
+    // The timeline with its docked mixer asks for the strips' height and a lane over the least.
+    const double topH = CompactSizes::topRowHeight(
+        H, splitFrac(), top, timelineDocked, timeline_->minimumSizeHint().height() + bar);
 
     auto place = [](QWidget* w, bool shown, double x, double y, double width, double height) {
         w->setVisible(shown);

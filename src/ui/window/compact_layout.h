@@ -1,9 +1,10 @@
 // The main window's modules in one window: media browser, viewer and inspector side by side in a
 // top row over the timeline, with draggable splits whose positions are user settings
-// ("tx.browserW", "tx.inspectorW", "tx.splitFrac"). Drag limits apply only while dragging; a
-// stored width is drawn unchanged. Undocked modules leave the layout; the viewer and the timeline
-// leave a placeholder that docks them back. Rebuilt on every change of the workspace.
-// Main thread only.
+// ("tx.browserW", "tx.inspectorW", "tx.splitFrac"). The stored values are held to the screen
+// (written back when the store held something else) and drawn within the drag limits of the
+// layout's width, so every pane keeps a visible size. Undocked modules leave the layout; the
+// viewer and the timeline leave a placeholder that docks them back. Rebuilt on every change of
+// the workspace. Main thread only.
 #pragma once
 
 #include "ui/inspector/inspector_hosts.h"
@@ -12,6 +13,7 @@
 #include "ui/theme/look.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_sheets.h"
+#include "ui/window/compact_sizes.h"
 
 #include <QWidget>
 #include <memory>
@@ -64,10 +66,13 @@ public:
     void endDrags();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void relayout();
+    // The stored sizes held to their reach (and the store left holding them).
+    CompactSizes::Stored stored() const;
 
     EditorModel& model_;
     Workspace& workspace_;

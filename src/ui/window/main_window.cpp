@@ -1,5 +1,6 @@
 #include "ui/window/main_window.h"
 
+#include "ui/kit/screen_fit.h"
 #include "ui/window/brand.h"
 #include "ui/window/main_view.h"
 #include "ui/window/menu_bar_model.h"
@@ -18,6 +19,24 @@ MainWindow::MainWindow(MainView* view, const QList<MenuDef>& menus, QWidget* par
     MenuBarModel::install(menuBar(), menus);
     setCentralWidget(view);
     resize(defaultWidth, defaultHeight);
+}
+
+QRect MainWindow::firstFrame(const QRect& available, const QMargins& decoration)
+{
+    QRect frame(0, 0, defaultWidth, defaultHeight);
+    if (available.isEmpty())
+        return frame;
+    frame.moveCenter(available.marginsRemoved(decoration).center());
+    return ScreenFit::fitted(frame, decoration, available);
+}
+
+void MainWindow::placeFirst()
+{
+    const QList<QRect> areas = ScreenFit::availableAreas();
+    if (areas.isEmpty())
+        return;
+    setGeometry(firstFrame(areas.first(), ScreenFit::decoration(this)));
+    ScreenFit::keepInside(this);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

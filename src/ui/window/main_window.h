@@ -1,8 +1,11 @@
-// The main window, "main": the window title is the product line, 1500 × 940 by default, the menu
-// bar above and MainView as content. The application ends when it closes. Main thread only.
+// The main window, "main": the window title is the product line, 1500 × 940 by default (less on a
+// smaller screen, centred, its decoration inside the available area), the menu bar above and
+// MainView as content. The application ends when it closes. Main thread only.
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 
 namespace tx {
 
@@ -17,6 +20,12 @@ public:
 
     MainWindow(MainView* view, const QList<MenuDef>& menus, QWidget* parent = nullptr);
     MainView* view() const { return view_; }
+
+    // The content frame of the first start: the default size centred in the available area, cut
+    // to fit with the decoration around it.
+    static QRect firstFrame(const QRect& available, const QMargins& decoration);
+    // Places the window at its first frame on the primary screen (before it is first shown).
+    void placeFirst();
 
 protected:
     void showEvent(QShowEvent* event) override;

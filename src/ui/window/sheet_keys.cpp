@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace tx::SheetKeys {
+namespace tx::SheetMenuKeys {
 
 namespace {
 
@@ -57,4 +57,4 @@ void install(QWidget* sheet, QMenuBar* bar)
     }
 }
 
-} // namespace tx::SheetKeys
+} // namespace tx::SheetMenuKeys

@@ -8,9 +8,9 @@
 class QMenuBar;
 class QWidget;
 
-namespace tx::SheetKeys {
+namespace tx::SheetMenuKeys {
 
 // Gives `sheet` the command keys of `bar` as it reads now; the actions are the sheet's children.
 void install(QWidget* sheet, QMenuBar* bar);
 
-} // namespace tx::SheetKeys
+} // namespace tx::SheetMenuKeys

@@ -1,8 +1,11 @@
 #include "ui/window/window_mover.h"
 
+#include "ui/kit/screen_fit.h"
 #include "ui/panels/panel_geometry.h"
 
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace tx {
 
@@ -26,11 +29,26 @@ QRectF WindowMover::frameOf(const QWidget* window) const
     return PanelGeometry::flipped(QRectF(window->geometry()), primaryBottom());
 }
 
+QRect WindowMover::placement(const QWidget* window, const QRectF& frame) const
+{
+    // A stored frame may hold any number: held to a reach int can round, past every screen.
+    static constexpr double reach = 1e6;
+    auto held = [](double v, double least) { return std::isfinite(v) ? std::clamp(v, least, reach) : least; };
+    const QRectF sane(
+        held(frame.x(), -reach), held(frame.y(), -reach), held(frame.width(), 1), held(frame.height(), 1));
+    const QRect content = PanelGeometry::flipped(sane, primaryBottom()).toRect();
+    QList<QRect> areas;
+    for (const ScreenInfo& s : screens())
+        areas.append(s.visible.toRect());
+    return ScreenFit::fitted(content, ScreenFit::decoration(window), ScreenFit::areaFor(content, areas));
+}
+
 void WindowMover::setFrame(QWidget* window, const QRectF& frame) const
 {
     if (QVariantAnimation* a = moving(window))
         a->stop();
-    window->setGeometry(PanelGeometry::flipped(frame, primaryBottom()).toRect());
+    window->setGeometry(placement(window, frame));
+    ScreenFit::keepInside(window);
 }
 
 QVariantAnimation* WindowMover::moving(const QWidget* window) const
@@ -60,7 +78,7 @@ void WindowMover::forget(const QWidget* window)
 
 void WindowMover::animateFrame(QWidget* window, const QRectF& frame) const
 {
-    const QRect to = PanelGeometry::flipped(frame, primaryBottom()).toRect();
+    const QRect to = placement(window, frame);
     if (!animates_ || !animates_() || !window->isVisible() || window->geometry() == to) {
         setFrame(window, frame);
         return;
@@ -79,8 +97,10 @@ void WindowMover::animateFrame(QWidget* window, const QRectF& frame) const
     });
     // The last frame is set exactly, whatever the steps rounded to.
     QObject::connect(a, &QVariantAnimation::finished, window, [target, to] {
-        if (target)
+        if (target) {
             target->setGeometry(to);
+            ScreenFit::keepInside(target);
+        }
     });
     moving_.insert(window, a);
     animatedTo_.insert(window, to);

@@ -1,6 +1,7 @@
 // Window frames in the desktop's y-up space, and the animated moves of the studio arrangement.
 // A frame is a window's rectangle without the window manager's decoration; it is flipped to Qt's
-// y-down space here only, against the bottom of the first screen the screens function lists.
+// y-down space here only, against the bottom of the first screen the screens function lists, and
+// placed so that the window with its decoration stays inside its screen's visible area.
 //
 // Owned by the studio arrangement. Main thread only.
 #pragma once
@@ -43,6 +44,9 @@ public:
     void forget(const QWidget* window);
 
 private:
+    // The frame in Qt's space, fitted with the window's decoration into its screen's visible area.
+    QRect placement(const QWidget* window, const QRectF& frame) const;
+
     std::function<QList<ScreenInfo>()> screens_;
     std::function<bool()> animates_;
     mutable QHash<const QWidget*, QPointer<QVariantAnimation>> moving_;

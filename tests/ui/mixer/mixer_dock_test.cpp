@@ -8,6 +8,7 @@
 #include "support/editor_fixture.h"
 #include "ui/kit/knob.h"
 #include "ui/kit/label2.h"
+#include "ui/mixer/level_meter.h"
 #include "ui/mixer/mixer_rules.h"
 #include "ui/mixer/toggle_key.h"
 #include "ui/mixer/vertical_fader.h"
@@ -19,8 +20,7 @@
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -74,23 +74,26 @@ TEST_F(Dock, AProjectWithoutChannelsShowsTheHeaderAndTheMasterOnly)
     EXPECT_EQ(hides, 1);
 }
 
-// The dock is its full height where there is room; made shorter by its host, it keeps at least its
-// header row and its strips scroll up and down.
-TEST_F(Dock, GivesWayDownToItsHeaderAndScrollsItsStrips)
+// The dock never gives way below its full height: a strip cut short loses its fader and meter, so
+// at its least height every strip's pan knob, fader and meter show whole.
+TEST_F(Dock, KeepsItsStripsWholeAtItsLeastHeight)
 {
     make(Project {});
     EXPECT_EQ(dock->sizeHint().height(), MixerDock::dockHeight);
     EXPECT_EQ(dock->maximumHeight(), MixerDock::dockHeight);
-    const int header = dock->popOutButton()->sizeHint().height();
-    EXPECT_GE(dock->minimumHeight(), header);
-    EXPECT_LT(dock->minimumHeight(), 2 * header + 12);
-    QScrollArea* strips = dock->findChild<QScrollArea*>();
-    ASSERT_NE(strips, nullptr);
-    EXPECT_EQ(strips->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    dock->setMaximumHeight(dock->minimumHeight());
+    EXPECT_EQ(dock->minimumHeight(), MixerDock::dockHeight);
     dock->resize(900, dock->minimumHeight());
-    EXPECT_EQ(dock->height(), dock->minimumHeight());
-    EXPECT_TRUE(dock->popOutButton()->isVisibleTo(dock.get()));
+    dock->show();
+    ASSERT_FALSE(dock->strips().isEmpty());
+    for (MiniChannelStrip* strip : dock->strips()) {
+        SCOPED_TRACE(strip->accessibleName().toStdString());
+        for (QWidget* part : std::initializer_list<QWidget*> {strip->pan(), strip->fader(), strip->meter()}) {
+            const QRect seen = part->visibleRegion().boundingRect();
+            EXPECT_EQ(seen.height(), part->height())
+                << "cut to " << seen.height() << " of " << part->height();
+        }
+    }
+    EXPECT_TRUE(dock->popOutButton()->isVisible());
 }
 
 // Effect and category names made from data show their ampersands in the insert menu.
@@ -204,3 +207,5 @@ TEST_F(Dock, TheInsertMenuListsBypassesMovesAndRemovesEffects)
 }
 
 } // namespace
+
+} // namespace tx::test

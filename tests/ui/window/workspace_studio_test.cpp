@@ -2,6 +2,7 @@
 
 #include "platform/sys/defaults.h"
 #include "support/editor_fixture.h"
+#include "ui/kit/screen_fit.h"
 #include "ui/panels/panel_geometry.h"
 #include "ui/window/client_viewer.h"
 #include "ui/window/module_window.h"
@@ -53,6 +54,16 @@ protected:
         return PanelGeometry::rectFromText(
             defaults.string(Workspace::moduleFramePrefix + Modules::rawValue(m)).value_or(QString()));
     }
+    // A frame (y up) as the arrangement places it: moved so that the window with its frame stays
+    // inside the screen's visible area (the offscreen platform draws a thin frame too).
+    QRectF framedInside(const QWidget* window, const QRectF& frame) const
+    {
+        const double bottom = builtInScreen.frame.bottom();
+        const QRect content = PanelGeometry::flipped(frame, bottom).toRect();
+        return PanelGeometry::flipped(
+            QRectF(ScreenFit::fitted(content, ScreenFit::decoration(window), builtInScreen.visible.toRect())),
+            bottom);
+    }
     // Within a point: windows sit on whole pixels.
     static void expectNear(const QRectF& got, const QRectF& want)
     {
@@ -82,7 +93,7 @@ TEST_F(StudioTest, StudioModeTilesTheScreenUnderTheBarAndCompactModeGoesBack)
     expectNear(frame(Module::browser), {0, 527.5, 422.4, 347.5});
     expectNear(frame(Module::viewer), {422.4, 527.5, 1036.8, 347.5});
     expectNear(frame(Module::inspector), {1459.2, 527.5, 460.8, 347.5});
-    expectNear(ws->frameOf(&main), {0, 879, 1920, 176});
+    expectNear(ws->frameOf(&main), framedInside(&main, {0, 879, 1920, 176}));
     EXPECT_EQ(ws->window(Module::viewer)->windowTitle(), QStringLiteral("Tavrix · Viewer"));
     EXPECT_EQ(defaults.stringList(Workspace::undockedKey),
         (QStringList {"browser", "viewer", "inspector", "timeline"}));
@@ -273,7 +284,7 @@ TEST_F(StudioTest, AnOverlayEnlargesTheBarAndArrangeLeavesItAlone)
     ws->arrangeStudio();
     expectNear(ws->frameOf(&main), {410, 167.5, 1100, 720});
     ws->makeRoom(false);
-    expectNear(ws->frameOf(&main), {0, 879, 1920, 176});
+    expectNear(ws->frameOf(&main), framedInside(&main, {0, 879, 1920, 176}));
 }
 
 TEST_F(StudioTest, RestoreReopensTheUndockedListAndArrangesOnlyTheFirstStudioLaunch)
@@ -302,7 +313,7 @@ TEST_F(StudioTest, RestoreReopensTheUndockedListAndArrangesOnlyTheFirstStudioLau
             expectNear(frame(Module::viewer), {422.4, 527.5, 1036.8, 347.5});
         else
             expectNear(frame(Module::viewer), {300, 100, 700, 400});
-        expectNear(ws->frameOf(&main), {0, 879, 1920, 176});
+        expectNear(ws->frameOf(&main), framedInside(&main, {0, 879, 1920, 176}));
         if (first) {
             ws->setFrame(ws->window(Module::viewer), QRectF(300, 100, 700, 400));
             ws->appWillTerminate();
