@@ -89,7 +89,8 @@ Track newVideoTrack(const Project& project, const std::optional<QString>& name =
 // A colour clip or a clip of a still image.
 bool isStill(const Clip& clip, const Project& project);
 // Moves every clip after the first (the anchor) to start with it, each on the first free video
-// track above the anchor's (a new one when none is free); linked clips follow when they have room.
+// track above the track of the clip before it (a new one right above that when none is free), so
+// the clips and the new tracks read upwards in order; linked clips follow when they have room.
 QList<QUuid> stackOnTracks(const QList<QUuid>& ids, Project& project);
 
 // ---- Geometry and apply -------------------------------------------------------------------------

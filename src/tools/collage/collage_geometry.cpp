@@ -187,7 +187,8 @@ void addBackground(const QList<QUuid>& ids, const RGBA& color, Project& project)
             return;
         }
     }
-    Track track = newVideoTrack(project);
+    // Named for what it holds: a number here, below "Video 1", would read out of order.
+    Track track = newVideoTrack(project, backgroundName);
     track.clips.append(background);
     project.tracks.insert(lowest + 1, track);
 }

@@ -201,6 +201,9 @@ QList<QUuid> stackOnTracks(const QList<QUuid>& ids, Project& project)
         if (const auto at = locate(project, id))
             longest = std::max(longest, project.tracks[at->first].clips[at->second].duration);
 
+    // Each clip goes above the one before it, so the run reads upwards in its order and the new
+    // tracks stack in the order they are numbered.
+    QUuid lastTrack = anchorTrack;
     for (qsizetype i = 1; i < ids.size(); ++i) {
         const auto at = locate(project, ids[i]);
         if (!at)
@@ -211,8 +214,8 @@ QList<QUuid> stackOnTracks(const QList<QUuid>& ids, Project& project)
         if (isStill(clip, project))
             clip.duration = longest;
 
-        // The anchor's index moves as tracks are inserted above it.
-        const int below = trackIndex(project, anchorTrack);
+        // The index of the last track used moves as tracks are inserted above it.
+        const int below = trackIndex(project, lastTrack);
         int chosen = -1;
         for (int t = below - 1; t >= 0; --t) {
             const Track& track = project.tracks[t];
@@ -225,6 +228,7 @@ QList<QUuid> stackOnTracks(const QList<QUuid>& ids, Project& project)
             project.tracks.insert(below, newVideoTrack(project));
             chosen = below;
         }
+        lastTrack = project.tracks[chosen].id;
         QList<Clip>& dest = project.tracks[chosen].clips;
         dest.append(clip);
         sortByStart(dest);

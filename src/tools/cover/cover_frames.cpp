@@ -1,5 +1,7 @@
 #include "tools/cover/cover_frames.h"
 
+#include "model/project.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,82 @@ std::vector<double> CoverFrames::times(double from, double to, int count)
     return out;
 }
 
+std::vector<CoverFrames::Span> CoverFrames::pictureSpans(const Project& project, double from, double to)
+{
+    std::vector<Span> clips;
+    for (const Track& track : project.tracks) {
+        if (track.kind != TrackKind::video || track.hidden)
+            continue;
+        for (const Clip& clip : track.clips) {
+            const double a = std::max(clip.start, from);
+            const double b = std::min(clip.end(), to);
+            if (b > a)
+                clips.emplace_back(a, b);
+        }
+    }
+    std::sort(clips.begin(), clips.end());
+    std::vector<Span> merged;
+    for (const Span& s : clips) {
+        if (!merged.empty() && s.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, s.second);
+        else
+            merged.push_back(s);
+    }
+    return merged;
+}
+
+std::vector<double> CoverFrames::times(const std::vector<Span>& spans, int count)
+{
+    if (spans.empty())
+        return {};
+    std::vector<Span> inner;
+    double total = 0;
+    for (const Span& s : spans) {
+        const double length = s.second - s.first;
+        const double margin = std::min(0.05 * length, 0.5);
+        if (length <= 0.05)
+            continue;
+        inner.emplace_back(s.first + margin, s.second - margin);
+        total += length - 2 * margin;
+    }
+    if (inner.empty() || total <= 0) {
+        const Span longest = *std::max_element(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.second - a.first < b.second - b.first; });
+        return {(longest.first + longest.second) / 2};
+    }
+    const int n = std::max(count, 1);
+    std::vector<double> out;
+    out.reserve(std::size_t(n));
+    std::size_t at = 0;
+    double before = 0; // the inner length of the spans before inner[at]
+    for (int i = 0; i < n; ++i) {
+        const double u = (i + 0.5) * total / n;
+        while (at + 1 < inner.size() && u > before + (inner[at].second - inner[at].first)) {
+            before += inner[at].second - inner[at].first;
+            ++at;
+        }
+        out.push_back(std::min(inner[at].first + (u - before), inner[at].second));
+    }
+    return out;
+}
+
+bool CoverFrames::blank(const QImage& image)
+{
+    if (image.isNull())
+        return true;
+    const int sw = std::min(image.width(), 160);
+    const int sh = std::max(int(double(image.height()) * sw / std::max(image.width(), 1)), 1);
+    const QImage grey = image.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_Grayscale8);
+    qint64 lit = 0;
+    for (int y = 0; y < sh; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < sw; ++x)
+            lit += row[x] >= 15;
+    }
+    return lit < 0.02 * double(sw) * sh;
+}
+
 QList<CoverCandidate> CoverFrames::scan(const CoverMovie& movie, const std::vector<double>& times, int keep,
     const std::function<void(double)>& progress, const std::function<bool()>& stop,
     const CoverFaceDetector& detector)
@@ -35,7 +113,7 @@ QList<CoverCandidate> CoverFrames::scan(const CoverMovie& movie, const std::vect
         if (stop && stop())
             return {};
         const QImage picture = grab(times[i]);
-        if (!picture.isNull()) {
+        if (!blank(picture)) {
             const QImage trimmed = trimBars(picture);
             items.push_back({times[i], trimmed, metrics(trimmed, true, detector)});
         }

@@ -12,9 +12,12 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace tx {
+
+struct Project;
 
 // One face the detector saw: its confidence (0..1) and its box, normalised (0..1, origin bottom
 // left, y up).
@@ -48,7 +51,20 @@ struct CoverFrames {
         Metrics metrics;
     };
 
+    // A stretch of timeline seconds, from … to.
+    using Span = std::pair<double, double>;
+
     static std::vector<double> times(double from, double to, int count);
+    // The stretches of from … to where the export shows a picture: the clips of the video tracks
+    // that are not hidden, merged, in time order. Past the last of them there is only black.
+    static std::vector<Span> pictureSpans(const Project& project, double from, double to);
+    // `count` times spread over the spans in proportion to their lengths, each span's ends kept
+    // out by a twentieth of it (at most half a second); the middle of the longest span when the
+    // spans are too short for that, none without spans.
+    static std::vector<double> times(const std::vector<Span>& spans, int count);
+    // Whether a picture shows nothing: under 2 % of it brighter than black (as trimBars() reads
+    // black). A scan never offers one.
+    static bool blank(const QImage& image);
     // Empty when stopped: never a partial result.
     static QList<CoverCandidate> scan(const CoverMovie& movie, const std::vector<double>& times, int keep,
         const std::function<void(double)>& progress, const std::function<bool()>& stop,

@@ -146,7 +146,12 @@ void CoverMakerModel::scan(EditorModel& model)
             setNote(QStringLiteral("No clip is selected, so the whole timeline was searched."));
         }
     }
-    if (to - from <= 0.05) {
+    // Only where a picture is: past the last video clip, or under audio alone, there is black.
+    const std::vector<CoverFrames::Span> spans = CoverFrames::pictureSpans(project, from, to);
+    double shown = 0;
+    for (const CoverFrames::Span& s : spans)
+        shown += s.second - s.first;
+    if (shown <= 0.05) {
         setNote(QStringLiteral("There's nothing on the timeline to search."));
         // A scan stopped above would otherwise leave the button at "Looking…" for good.
         scanning_ = false;
@@ -158,7 +163,7 @@ void CoverMakerModel::scan(EditorModel& model)
     candidates_.clear();
     emit changed();
 
-    const std::vector<double> times = CoverFrames::times(from, to, sampleCount(to - from));
+    const std::vector<double> times = CoverFrames::times(spans, sampleCount(shown));
     auto flag = std::make_shared<std::atomic<bool>>(false);
     scanFlag_ = flag;
     const std::uint64_t generation = scanGeneration_;

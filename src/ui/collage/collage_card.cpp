@@ -4,8 +4,11 @@
 #include "ui/collage/collage_draw.h"
 #include "ui/theme/tfonts.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace tx {
 
@@ -19,7 +22,9 @@ CollageCard::CollageCard(const CollageLayout& layout, SizeD frame, const Look& l
     setAccessibleName(layout.name);
     setText(layout.name);
     setMinimumHeight(int(minHeight));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -41,9 +46,31 @@ void CollageCard::setLook(const Look& look)
     update();
 }
 
+QFont CollageCard::labelFont()
+{
+    return TFonts::body(11, QFont::Black);
+}
+
+// The name sits 6 points under the sketch; the card's face is inset by 1 point.
+QRectF CollageCard::labelArea() const
+{
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double top = r.top() + pad + sketchHeight + 6;
+    return QRectF(r.left() + pad, top, r.width() - 2 * pad, r.bottom() - pad - top);
+}
+
+int CollageCard::heightForWidth(int width) const
+{
+    const int room = std::max(width - 2 - 2 * int(pad), 1);
+    const QRect text = QFontMetrics(labelFont())
+                           .boundingRect(QRect(0, 0, room, 10000),
+                               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, layout_.name);
+    return std::max(int(minHeight), int(std::ceil(2 + 2 * pad + sketchHeight + 6 + text.height())));
+}
+
 QSize CollageCard::sizeHint() const
 {
-    return QSize(120, int(minHeight));
+    return QSize(120, heightForWidth(120));
 }
 
 void CollageCard::drawSketch(
@@ -75,7 +102,6 @@ void CollageCard::paintEvent(QPaintEvent*)
     p.fillPath(shape, face);
 
     // Sketch at the frame's aspect, fitted into the padded width and 64 points of height.
-    const double pad = 8;
     const double aspect = frame_.width / std::max(frame_.height, 1.0);
     double w = sketchHeight * aspect;
     double h = sketchHeight;
@@ -88,10 +114,8 @@ void CollageCard::paintEvent(QPaintEvent*)
     drawSketch(p, layout_, frame_, sketch, chosen_ ? look_.accent : look_.soft);
 
     p.setPen(look_.text);
-    p.setFont(TFonts::body(11, QFont::Black));
-    const QRectF label(r.left() + pad, r.top() + pad + sketchHeight + 6, r.width() - 2 * pad,
-        r.bottom() - pad - (r.top() + pad + sketchHeight + 6));
-    p.drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, layout_.name);
+    p.setFont(labelFont());
+    p.drawText(labelArea(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, layout_.name);
 
     QColor stroke = chosen_ ? look_.accent : QColor(128, 128, 128);
     if (!chosen_)

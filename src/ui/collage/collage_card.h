@@ -18,6 +18,7 @@ class CollageCard : public QAbstractButton {
 public:
     static constexpr double sketchHeight = 64; // points
     static constexpr double minHeight = 112;
+    static constexpr double pad = 8; // points around the sketch and the name
 
     CollageCard(const CollageLayout& layout, SizeD frame, const Look& look, QWidget* parent = nullptr);
 
@@ -32,7 +33,14 @@ public:
     static void drawSketch(
         QPainter& p, const CollageLayout& layout, SizeD frame, QRectF area, const QColor& tint);
 
+    // Where the name is written at the card's size, and its face; the card is as tall as its
+    // name needs at its width (heightForWidth), so a long one wraps and is never cut off.
+    QRectF labelArea() const;
+    static QFont labelFont();
+
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -16,9 +16,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tx {
@@ -64,7 +66,6 @@ CoverDesignColumn::CoverDesignColumn(
     // The folder is listed once per sheet, not on every update.
     if (services_.stickers)
         stickerFiles_ = services_.stickers();
-    setFixedWidth(300);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Spacing::group);
@@ -85,6 +86,11 @@ CoverDesignColumn::CoverDesignColumn(
     sections->addWidget(extrasGroup());
     sections->addStretch(1);
     sync();
+    // As wide as its widest row needs beside the scroll bar, so that nothing is cut off and the
+    // form never scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int rows = form->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width();
+    setFixedWidth(std::max({leastWidth, rows, column->minimumSize().width()}));
 }
 
 QGridLayout* CoverDesignColumn::templateChips()
@@ -205,6 +211,9 @@ QGroupBox* CoverDesignColumn::extrasGroup()
     el->addRow(QStringLiteral("Frame color"), frameColor_);
     sticker_ = new QComboBox;
     sticker_->setObjectName(QStringLiteral("coverSticker"));
+    // A long file name is shortened in the box rather than widening the column.
+    sticker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sticker_->setMinimumContentsLength(14);
     connect(sticker_, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= entries_.size())
             return;

@@ -39,6 +39,8 @@ public:
         std::function<std::optional<QUrl>(const QString& message)> chooseSticker;
     };
 
+    static constexpr int leastWidth = 300; // points; wider when a row needs it
+
     CoverDesignColumn(CoverMakerModel& cm, const Look& look, Services services, QWidget* parent = nullptr);
 
     // Shows the model's design and template; fields being typed in keep their text.

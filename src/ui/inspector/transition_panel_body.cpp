@@ -76,6 +76,7 @@ TransitionPanelBody::TransitionPanelBody(
     readout_->setFixedWidth(50);
     readout_->setAlignment(Qt::AlignCenter);
     lengthRow->addWidget(readout_);
+    slider_->typeFrom(readout_);
     column->addLayout(lengthRow);
 
     auto* keyRow = new QHBoxLayout;

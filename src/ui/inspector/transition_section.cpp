@@ -37,6 +37,7 @@ TransitionSection::TransitionSection(EditorModel& model, const Clip& clip, const
     row->addWidget(slider_, 1, Qt::AlignVCenter);
     row->addWidget(readout_, 0, Qt::AlignVCenter);
     slider_->setAccessibleName(QStringLiteral("Duration"));
+    slider_->typeFrom(readout_);
     column->addLayout(row);
 
     connect(slider_, &SliderTrack::valueChanged, this, [this](double seconds) {

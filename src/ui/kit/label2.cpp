@@ -49,6 +49,13 @@ QSize Label2::sizeHint() const
     return QSize(int(std::ceil(fm.horizontalAdvance(shownText()))) + 1, int(std::ceil(fm.height())) + 1);
 }
 
+QColor Label2::ink() const
+{
+    QColor ink = look_.soft;
+    ink.setAlphaF(ink.alphaF() * 0.8f);
+    return ink;
+}
+
 void Label2::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -58,9 +65,7 @@ void Label2::paintEvent(QPaintEvent*)
     const double baseline = 1 + fm.ascent();
     p.setPen(QColor::fromRgbF(0, 0, 0, 0.6f));
     p.drawText(QPointF(0, baseline - 0.6), shownText());
-    QColor ink = look_.soft;
-    ink.setAlphaF(ink.alphaF() * 0.8f);
-    p.setPen(ink);
+    p.setPen(ink());
     p.drawText(QPointF(0, baseline), shownText());
 }
 

@@ -21,6 +21,8 @@ public:
     // What is drawn: the text in upper case.
     QString shownText() const { return text_.toUpper(); }
     QFont labelFont() const;
+    // The colour the text is drawn in: the look's soft colour at 80 %, over whatever lies under it.
+    QColor ink() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,10 +1,13 @@
 #include "ui/kit/lcd.h"
+
+#include "ui/kit/look_palette.h"
 #include "ui/theme/spacing.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace tx {
 
@@ -37,6 +40,15 @@ void LCD::colourContent(QWidget* content) const
 {
     QColor ink = look_.lcd;
     ink.setAlphaF(float(content->property("tx.lcdOpacity").toDouble()));
+    // A dimmed read-out is dimmed only as far as it still reads on the glass (4.5 to 1).
+    auto seen = [this](const QColor& c) {
+        const double a = c.alphaF();
+        auto mix = [a](double i, double g) { return float(a * i + (1 - a) * g); };
+        return QColor::fromRgbF(mix(c.redF(), look_.lcdGlass.redF()),
+            mix(c.greenF(), look_.lcdGlass.greenF()), mix(c.blueF(), look_.lcdGlass.blueF()));
+    };
+    while (ink.alphaF() < 1 && contrastRatio(seen(ink), look_.lcdGlass) < 4.5)
+        ink.setAlphaF(std::min(ink.alphaF() + 0.05f, 1.0f));
     QPalette pal = content->palette();
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
         pal.setColor(role, ink);

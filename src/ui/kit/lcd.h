@@ -20,7 +20,8 @@ public:
 
     void setLook(const Look& look) override;
     const Look& look() const { return look_; }
-    // Adds a read-out to the row; it takes the LCD colour (at the given opacity) and glow.
+    // Adds a read-out to the row; it takes the LCD colour (at the given opacity, or as much more as
+    // it needs to read on the glass at 4.5 to 1) and glow.
     void addContent(QWidget* content, double opacity = 1.0);
     QHBoxLayout* contentLayout() const { return layout_; }
 

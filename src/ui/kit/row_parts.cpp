@@ -1,6 +1,7 @@
 #include "ui/kit/row_parts.h"
 
 #include "ui/kit/icon_painter.h"
+#include "ui/kit/value_control.h"
 #include "ui/theme/look.h"
 #include "ui/theme/tfonts.h"
 
@@ -44,6 +45,9 @@ void lineUp(QWidget* owner, QLabel* caption, QWidget* slider, QLabel* readout, Q
     row->addWidget(readout, 0, Qt::AlignVCenter);
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignVCenter);
+    // The read-out shows the control's own value: it takes a typed one too.
+    if (auto* control = qobject_cast<ValueControl*>(slider))
+        control->typeFrom(readout);
 }
 
 void setInk(QWidget* widget, const QColor& color)

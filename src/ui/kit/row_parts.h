@@ -27,7 +27,8 @@ constexpr int spacing = Spacing::row; // between the columns
 QLabel* caption(const QString& text, const Look& look, int width = captionWidth);
 QLabel* readout(int width, const Look& look);
 // Lays out owner as one slider row: caption, the slider (taking the spare width), read-out and an
-// optional trailing control, each centred vertically.
+// optional trailing control, each centred vertically. A slider that is a ValueControl takes typed
+// values from the read-out too (ValueControl::typeFrom), so the read-out must show its value.
 void lineUp(QWidget* owner, QLabel* caption, QWidget* slider, QLabel* readout, QWidget* trailing = nullptr);
 // The text and button colour of a widget.
 void setInk(QWidget* widget, const QColor& color);

@@ -3,7 +3,8 @@
 // press on the track moves the value under the pointer (a press on the knob takes it where it
 // is) and the drag follows it; with Shift held the drag moves the value at a tenth of the speed,
 // for placing by hand over a wide range. A double-click opens a field over the track that takes a
-// typed number (Return sets it, Escape leaves it). Every new position emits valueChanged().
+// typed number (Return sets it, Escape leaves it), as a click on its row's read-out does
+// (ValueControl::typeFrom). Every new position emits valueChanged().
 // Left/Right step by a hundredth of the range (a thousandth with Shift), Page Up/Down by a tenth;
 // Return opens the field.
 // The caller owns the value: setValue() never emits. Main thread only.

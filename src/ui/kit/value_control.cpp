@@ -169,6 +169,18 @@ void ValueControl::openField()
     field_->selectAll();
 }
 
+void ValueControl::typeFrom(QWidget* readout)
+{
+    if (!readout || readouts_.contains(readout))
+        return;
+    readouts_.append(readout);
+    readout->installEventFilter(this);
+    readout->setCursor(Qt::IBeamCursor);
+    readout->setToolTip(readoutTip);
+    if (toolTip().isEmpty())
+        setToolTip(controlTip);
+}
+
 void ValueControl::closeField(bool apply)
 {
     if (!field_)
@@ -188,6 +200,15 @@ void ValueControl::closeField(bool apply)
 
 bool ValueControl::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click or a double-click on a read-out: the second press of a double-click finds the field
+    // open and selects its text again.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched != field_
+        && readouts_.contains(qobject_cast<QWidget*>(watched))) {
+        if (isEnabled() && !dragging_)
+            openField();
+        return true;
+    }
     // Taken here, so that the key does not go on to the control (whose Return may open the field).
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

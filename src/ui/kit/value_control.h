@@ -10,7 +10,9 @@
 
 #include "ui/kit/themed.h"
 
+#include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -38,6 +40,14 @@ public:
     // to the range; Escape leaves it; what is not a number changes nothing.
     QLineEdit* field() const { return field_; }
     void openField();
+    // The number shown beside the control (a row's read-out): a click or a double-click on it opens
+    // the typed-value field, and the tooltips of both say how to type a value. A tooltip the
+    // control already has is kept.
+    void typeFrom(QWidget* readout);
+    static inline const QString controlTip
+        = QStringLiteral("Drag to change it, with Shift for a finer drag. Double-click to type a value.");
+    static inline const QString readoutTip
+        = QStringLiteral("Click to type a value: Return sets it, Escape leaves it.");
 
 signals:
     void valueChanged(double value);
@@ -95,6 +105,7 @@ private:
     bool fine_ = false;
     double gestureStart_ = 0; // the value when the gesture began
     QLineEdit* field_ = nullptr; // a child: goes with the control
+    QList<QPointer<QWidget>> readouts_; // typeFrom(): they open the field
 };
 
 } // namespace tx

@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/look_palette.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/timeline/menu_builder.h"
@@ -51,6 +52,8 @@ TimelineToolbar::TimelineToolbar(
     , look_(look)
     , context_(std::move(context))
 {
+    // Its plain Qt buttons (AUTO, the transition keys) read in the look's text, not Qt's black.
+    useLookPalette(this, look_);
     scroller_ = new QScrollArea(this);
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -32,7 +32,10 @@ ExportsBadge::ExportsBadge(ExportsFeed& feed, const Look& look, Scheduler& sched
     setToolTip(tooltip);
     setAccessibleName(QStringLiteral("Exports"));
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Hidden, it still holds its height, so the window below never moves when it appears.
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
     connect(this, &QAbstractButton::clicked, this, &ExportsBadge::toggleList);
     connect(&feed_, &ExportsFeed::jobsChanged, this, &ExportsBadge::sync);
     sync();
@@ -101,7 +104,7 @@ QSize ExportsBadge::sizeHint() const
 
 void ExportsBadge::sync()
 {
-    // An empty queue shows no badge and takes no space.
+    // An empty queue shows no badge; its place stays (the constructor's size policy).
     setVisible(!feed_.jobs().isEmpty());
     updateGeometry();
     update();

@@ -1,7 +1,7 @@
-// The small capsule in the top bar that shows background exports: hidden while the queue is empty,
-// "EXPORTS" with a tick when nothing runs, else the running job's progress, percentage, time left
-// and the number waiting ("42% · 1:05 left", "+2"). A click opens or closes the exports list in a
-// popup below it. Main thread only.
+// The small capsule in the top bar that shows background exports: hidden while the queue is empty
+// (its height kept, so the window below never moves), "EXPORTS" with a tick when nothing runs,
+// else the running job's progress, percentage, time left and the number waiting ("42% · 1:05
+// left", "+2"). A click opens or closes the exports list in a popup below it. Main thread only.
 #pragma once
 
 #include "ui/kit/themed.h"

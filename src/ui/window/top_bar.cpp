@@ -11,6 +11,7 @@
 #include "ui/window/brand_credit.h"
 #include "ui/window/effects_menu.h"
 #include "ui/window/exports_badge.h"
+#include "ui/window/exports_feed.h"
 #include "ui/window/history_list.h"
 #include "ui/window/layouts_menu.h"
 #include "ui/window/notifications.h"
@@ -18,6 +19,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -266,10 +268,24 @@ QWidget* TopBar::brandColumn(const Look& look)
     leftColumn->addLayout(nameRow);
     auto* infoRow = new QHBoxLayout;
     infoRow->setSpacing(Spacing::row);
-    if (setup_.exports)
-        infoRow->addWidget(new ExportsBadge(
-            *setup_.exports, look, setup_.scheduler ? *setup_.scheduler : Scheduler::main(), left_));
-    infoRow->addWidget(new Label2(setup_.summary, look, 8, left_));
+    // The exports badge shows in the project summary's place while exports are listed, the cell
+    // keeping the room of both: its coming, going and changing caption move nothing else.
+    auto* summary = new Label2(setup_.summary, look, 8, left_);
+    auto* cell = new QGridLayout;
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->addWidget(summary, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    if (ExportsFeed* feed = setup_.exports) {
+        cell->addWidget(
+            new ExportsBadge(*feed, look, setup_.scheduler ? *setup_.scheduler : Scheduler::main(), left_), 0,
+            0, Qt::AlignLeft | Qt::AlignVCenter);
+        QSizePolicy keep = summary->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        summary->setSizePolicy(keep);
+        auto showSummary = [summary, feed] { summary->setVisible(feed->jobs().isEmpty()); };
+        connect(feed, &ExportsFeed::jobsChanged, summary, showSummary);
+        showSummary();
+    }
+    infoRow->addLayout(cell);
     infoRow->addStretch(1);
     leftColumn->addLayout(infoRow);
     return left_;

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -79,9 +78,10 @@ TEST_F(CollageApply, OneUndoStepThatRestoresTheProjectExactly)
     // Box 2's clip and its linked sound are muted.
     EXPECT_TRUE(find(before.tracks[1].clips[0].id).muted);
     EXPECT_TRUE(find(before.tracks[3].clips[0].id).muted);
-    // The background sits on the first free video track below the lowest collage track: a new one.
+    // The background sits on the first free video track below the lowest collage track: a new one,
+    // named for it (a number below "Video 1" would read out of order).
     const int bottomVideo = 3;
-    EXPECT_EQ(project().tracks[bottomVideo].name, QStringLiteral("Video 4"));
+    EXPECT_EQ(project().tracks[bottomVideo].name, CollageEngine::backgroundName);
     ASSERT_EQ(project().tracks[bottomVideo].clips.size(), 1);
     const Clip bg = project().tracks[bottomVideo].clips[0];
     EXPECT_EQ(bg.name, CollageEngine::backgroundName);
@@ -222,9 +222,11 @@ TEST_F(CollageApply, TheBackgroundSkipsLockedTracksButNotHiddenOnes)
     (void)applyCollage(*model, layout("side2"), CollageStyle(), defaults);
     // A new track directly below the lowest collage track, above the locked one.
     EXPECT_TRUE(project().tracks[3].clips.isEmpty());
-    EXPECT_EQ(project().tracks[2].name, QStringLiteral("Video 4"));
+    EXPECT_EQ(project().tracks[2].name, CollageEngine::backgroundName);
     ASSERT_EQ(project().tracks[2].clips.size(), 1);
     EXPECT_EQ(project().tracks[2].clips[0].name, CollageEngine::backgroundName);
 }
 
 } // namespace
+
+} // namespace tx::test

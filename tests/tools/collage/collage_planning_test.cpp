@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -176,16 +175,16 @@ TEST(CollageStacking, ClipsGoAboveTheAnchorOnFreeOrNewTracks)
     const QList<QUuid> ids {p.tracks[0].clips[0].id, p.tracks[0].clips[1].id, p.tracks[0].clips[2].id};
     EXPECT_EQ(CollageEngine::stackOnTracks(ids, p), ids);
     ASSERT_EQ(p.tracks.size(), 5);
-    // Each new track goes directly above the anchor's, so the later one ends up lower.
-    EXPECT_EQ(p.tracks[0].name, QStringLiteral("Video 8"));
-    EXPECT_EQ(p.tracks[1].name, QStringLiteral("Video 9"));
+    // Each new track goes directly above the one before it: the later one is higher.
+    EXPECT_EQ(p.tracks[0].name, QStringLiteral("Video 9"));
+    EXPECT_EQ(p.tracks[1].name, QStringLiteral("Video 8"));
     EXPECT_EQ(p.tracks[2].name, QStringLiteral("Video 7"));
     EXPECT_EQ(names(p, {p.tracks[2].clips[0].id}), QStringList({"A"}));
     EXPECT_EQ(p.tracks[2].clips.size(), 1);
-    EXPECT_EQ(p.tracks[0].clips[0].name, QStringLiteral("B"));
-    EXPECT_EQ(p.tracks[0].clips[0].start, 1);
-    EXPECT_EQ(p.tracks[1].clips[0].name, QStringLiteral("C"));
+    EXPECT_EQ(p.tracks[1].clips[0].name, QStringLiteral("B"));
     EXPECT_EQ(p.tracks[1].clips[0].start, 1);
+    EXPECT_EQ(p.tracks[0].clips[0].name, QStringLiteral("C"));
+    EXPECT_EQ(p.tracks[0].clips[0].start, 1);
 }
 
 TEST(CollageStacking, FreeUnlockedVisibleTracksAreReused)
@@ -196,11 +195,36 @@ TEST(CollageStacking, FreeUnlockedVisibleTracksAreReused)
     p.tracks[0].locked = true;
     const QList<QUuid> ids {p.tracks[2].clips[0].id, p.tracks[2].clips[1].id, p.tracks[2].clips[2].id};
     CollageEngine::stackOnTracks(ids, p);
-    // Video 2 is busy and Video 3 locked: two new tracks above the anchor's.
+    // Video 2 is busy and Video 3 locked: two new tracks above the anchor's, in order.
     EXPECT_EQ(p.tracks.size(), 7);
     EXPECT_EQ(p.tracks[4].clips.size(), 1);
-    EXPECT_EQ(p.tracks[2].name, QStringLiteral("Video 4"));
-    EXPECT_EQ(p.tracks[3].name, QStringLiteral("Video 5"));
+    EXPECT_EQ(p.tracks[2].name, QStringLiteral("Video 5"));
+    EXPECT_EQ(p.tracks[3].name, QStringLiteral("Video 4"));
+    EXPECT_EQ(p.tracks[3].clips[0].name, QStringLiteral("B"));
+    EXPECT_EQ(p.tracks[2].clips[0].name, QStringLiteral("C"));
+}
+
+// A run of five on the default project: the clips climb the free tracks and then new ones, and the
+// video tracks read from the top down in their numbers' order.
+TEST(CollageStacking, FiveClipsLeaveTheTracksInOrder)
+{
+    Project p;
+    for (int i = 0; i < 5; ++i)
+        p.tracks[2].clips.append(makeClip(QString(QChar('A' + i)), 3 * i, 3));
+    QList<QUuid> ids;
+    for (const Clip& c : p.tracks[2].clips)
+        ids.append(c.id);
+    CollageEngine::stackOnTracks(ids, p);
+    QStringList order;
+    QStringList clipsUp;
+    for (const Track& t : p.tracks)
+        if (t.kind == TrackKind::video) {
+            order << t.name;
+            for (const Clip& c : t.clips)
+                clipsUp.prepend(c.name);
+        }
+    EXPECT_EQ(order, QStringList({"Video 5", "Video 4", "Video 3", "Video 2", "Video 1"}));
+    EXPECT_EQ(clipsUp, QStringList({"A", "B", "C", "D", "E"}));
 }
 
 TEST(CollageStacking, StillsTakeTheLongestLengthAndAStillAnchorGrowsIntoItsRoomOnly)
@@ -244,3 +268,5 @@ TEST(CollageStacking, ALinkedSoundFollowsWhenItHasRoom)
 }
 
 } // namespace
+
+} // namespace tx::test

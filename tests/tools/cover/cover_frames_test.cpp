@@ -1,5 +1,7 @@
 #include "tools/cover/cover_frames.h"
 
+#include "model/project.h"
+
 #include <QPainter>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -25,6 +27,64 @@ TEST(CoverFramesTimes, CentresOfEqualSlicesWithoutTheMargins)
         ASSERT_EQ(t.size(), c.expected.size()) << c.from << ".." << c.to;
         for (std::size_t i = 0; i < t.size(); ++i)
             EXPECT_NEAR(t[i], c.expected[i], 1e-9);
+    }
+}
+
+// Only where a picture is: video clips of shown tracks count, audio and hidden tracks do not, and
+// the stretch asked for cuts them.
+TEST(CoverFramesTimes, PictureSpansAreTheShownVideoClipsMerged)
+{
+    auto clip = [](double start, double duration) {
+        Clip c;
+        c.start = start;
+        c.duration = duration;
+        return c;
+    };
+    Project p;
+    p.tracks[0].clips = {clip(4, 4)}; // Video 3: overlaps the clip below
+    p.tracks[1].clips = {clip(20, 5)};
+    p.tracks[1].hidden = true; // Video 2: nothing of it shows
+    p.tracks[2].clips = {clip(0, 6), clip(10, 2)}; // Video 1
+    p.tracks[3].clips = {clip(0, 31.3)}; // Audio 1: longer than every picture
+    using Spans = std::vector<CoverFrames::Span>;
+    const struct {
+        double from, to;
+        Spans expected;
+    } cases[] = {
+        {0, 31.3, {{0, 8}, {10, 12}}},
+        {5, 11, {{5, 8}, {10, 11}}},
+        {12, 31.3, {}},
+        {20, 25, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CoverFrames::pictureSpans(p, c.from, c.to), c.expected) << c.from << ".." << c.to;
+}
+
+TEST(CoverFramesTimes, SpreadOverTheSpansByLengthAndInsideEach)
+{
+    using Spans = std::vector<CoverFrames::Span>;
+    const struct {
+        const char* label;
+        Spans spans;
+        int count;
+        std::vector<double> expected;
+    } cases[] = {
+        // One span reads as the plain stretch does.
+        {"one", {{0, 10}}, 4, {1.625, 3.875, 6.125, 8.375}},
+        // 0.5 s kept out of each end: 9 + 1.8 s inside, 10.8 s over 6 samples of 1.8 s.
+        {"two", {{0, 10}, {20, 22}}, 6, {1.4, 3.2, 5.0, 6.8, 8.6, 20.1 + 0.9}},
+        {"too short", {{3, 3.04}, {7, 7.02}}, 8, {3.02}},
+        {"none", {}, 8, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> t = CoverFrames::times(c.spans, c.count);
+        ASSERT_EQ(t.size(), c.expected.size()) << c.label;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            EXPECT_NEAR(t[i], c.expected[i], 1e-9) << c.label << " #" << i;
+        for (double time : t)
+            EXPECT_TRUE(std::any_of(c.spans.begin(), c.spans.end(),
+                [time](const CoverFrames::Span& s) { return time >= s.first && time <= s.second; }))
+                << c.label << ": " << time << " lies outside every span";
     }
 }
 
@@ -209,6 +269,40 @@ TEST(CoverFramesScan, AStopGivesAnEmptyResultNeverAPartialOne)
         *generatedMovie(&grabs), CoverFrames::times(0, 10, 8), 8, {}, [&] { return ++asked > 3; }, {});
     EXPECT_TRUE(found.isEmpty());
     EXPECT_EQ(grabs.load(), 3) << "the stop test comes before each request";
+}
+
+// Past the last picture the movie is black: a scan over it never offers a black frame, and a
+// dark but real picture still counts.
+TEST(CoverFramesScan, BlackFramesAreNeverOffered)
+{
+    const auto movie = std::make_shared<CoverMovie>(QSize(1280, 720), [](int maxSide) -> CoverMovie::Grab {
+        return [maxSide](double t) {
+            const int w = std::min(maxSide, 1280);
+            const int h = w * 720 / 1280;
+            return t < 8 ? busy(w, h) : filled(w, h, Qt::black);
+        };
+    });
+    const QList<CoverCandidate> found
+        = CoverFrames::scan(*movie, CoverFrames::times(0, 31.3, 32), 8, {}, {}, {});
+    ASSERT_FALSE(found.isEmpty());
+    for (const CoverCandidate& c : found)
+        EXPECT_LT(c.time, 8) << "a black frame was offered";
+
+    const struct {
+        const char* label;
+        QColor colour;
+        bool blank;
+    } cases[] = {
+        {"black", Qt::black, true},
+        {"near black", QColor(10, 10, 10), true},
+        {"dark grey", QColor(40, 40, 40), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CoverFrames::blank(filled(320, 180, c.colour)), c.blank) << c.label;
+    QImage night = filled(320, 180, Qt::black);
+    QPainter(&night).fillRect(140, 60, 40, 40, QColor(230, 200, 90)); // a lit window, 2.8 % of it
+    EXPECT_FALSE(CoverFrames::blank(night));
+    EXPECT_TRUE(CoverFrames::blank(QImage()));
 }
 
 } // namespace

@@ -394,5 +394,27 @@ TEST_F(CoverModel, AFailedBuildEndsTheScanWithItsReason)
     EXPECT_FALSE(cm->busy());
 }
 
+// Sound runs on past the last picture: the scan looks only where the picture is.
+TEST_F(CoverModel, TheScanLooksOnlyWherePicturesAre)
+{
+    Project p = timeline(10);
+    p.tracks[3].clips = {test::makeClip(QStringLiteral("Music"), 0, 14)};
+    putProject(p);
+    cm->start(*model);
+    drain();
+    ASSERT_FALSE(cm->candidates().isEmpty());
+    for (const CoverCandidate& c : cm->candidates())
+        EXPECT_LT(c.time, 10);
+    EXPECT_EQ(std::count(grabbedSides.begin(), grabbedSides.end(), 640), 20) << "10 s of picture: 20 samples";
+
+    // Sound alone: nothing to search.
+    Project sound;
+    sound.tracks[3].clips = {test::makeClip(QStringLiteral("Music"), 0, 14)};
+    putProject(sound);
+    cm->scan(*model);
+    EXPECT_FALSE(cm->scanning());
+    EXPECT_EQ(cm->note(), QStringLiteral("There's nothing on the timeline to search."));
+}
+
 } // namespace
 } // namespace tx

@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -32,6 +31,8 @@ TEST(LookPalette, EveryLooksTextRolesReadOnTheirGrounds)
             for (const QColor& ground : {look.bg, look.well})
                 EXPECT_GE(contrastRatio(ink, ground), readable)
                     << ink.name().toStdString() << " on " << ground.name().toStdString();
+        // The LCD's digits on its glass; a dimmed read-out is held to what still reads (LCD).
+        EXPECT_GE(contrastRatio(look.lcd, look.lcdGlass), readable) << "LCD";
         // What Qt's own labels, buttons, fields and tool tips draw with.
         const QPalette p = lookPalette(look);
         const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[]
@@ -77,6 +78,45 @@ TEST(LookPalette, ChildrenOfAFollowingViewTakeTheLooksText)
     EXPECT_EQ(name->palette().color(QPalette::WindowText), Look::arctic().text);
     EXPECT_EQ(root.palette().color(QPalette::Window), Look::arctic().bg);
     EXPECT_EQ(own->palette().color(QPalette::WindowText), QColor(0x123456));
+}
+
+// A label that took a text colour of the look it was made in, for its own palette, follows a new
+// look with the same colour of that look, back and forth; a colour of no look stays its own.
+TEST(LookPalette, OwnColoursTakenFromALookFollowTheNextLook)
+{
+    QWidget root;
+    auto* column = new QVBoxLayout(&root);
+    const struct {
+        QColor Look::*ink;
+        QPalette::ColorRole role;
+    } inks[] = {{&Look::text, QPalette::WindowText}, {&Look::soft, QPalette::WindowText},
+        {&Look::muted, QPalette::WindowText}, {&Look::lcd, QPalette::WindowText},
+        {&Look::soft, QPalette::ButtonText}};
+    QList<QWidget*> widgets;
+    for (const auto& i : inks) {
+        QWidget* w = i.role == QPalette::ButtonText
+            ? static_cast<QWidget*>(new QPushButton(QStringLiteral("Add")))
+            : new QLabel(QStringLiteral("Dissolves"));
+        QPalette pal = w->palette();
+        pal.setColor(i.role, Look::studio().*i.ink);
+        w->setPalette(pal);
+        column->addWidget(w);
+        widgets << w;
+    }
+    auto* own = new QLabel(QStringLiteral("Brand"));
+    QPalette ownPalette = own->palette();
+    ownPalette.setColor(QPalette::WindowText, QColor(0x123456));
+    own->setPalette(ownPalette);
+    column->addWidget(own);
+
+    for (const Look& look : {Look::arctic(), Look::matrix(), Look::studio(), Look::arctic()}) {
+        SCOPED_TRACE(look.id.toStdString());
+        applyLook(&root, look);
+        for (qsizetype i = 0; i < widgets.size(); ++i)
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                EXPECT_EQ(widgets[i]->palette().color(group, inks[i].role), look.*inks[i].ink) << i;
+        EXPECT_EQ(own->palette().color(QPalette::WindowText), QColor(0x123456));
+    }
 }
 
 TEST(MenuText, AmpersandsFromDataShowAsWritten)
@@ -134,3 +174,5 @@ TEST(Knob, ShiftTurnsAtATenthOfThePaceFromWhereItWasPressed)
 }
 
 } // namespace
+
+} // namespace tx::test

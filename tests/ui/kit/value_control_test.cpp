@@ -3,12 +3,13 @@
 #include "ui/kit/knob.h"
 #include "ui/kit/slider_track.h"
 #include "ui/kit/value_control.h"
+#include "ui/kit/value_row.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -205,4 +206,73 @@ TEST(ValueControl, TheKnobAndSliderCommitOnceForADragWithShift)
     }
 }
 
+// The read-out beside a row's slider opens the typed field on a single or a double click, as a
+// double-click on the track does; Return sets the value once, Escape leaves it, and both tooltips
+// say how.
+TEST(ValueRow, ItsReadOutTakesATypedValueOnAClickOrADoubleClick)
+{
+    const struct {
+        const char* label;
+        QList<QEvent::Type> clicks; // on the read-out
+        const char* typed;
+        Qt::Key key;
+        double expected;
+        QStringList seen;
+    } cases[] = {
+        {"click, Return", {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}, "120", Qt::Key_Return, 120,
+            {"set120", "v120", "c120"}},
+        {"double-click, Enter",
+            {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                QEvent::MouseButtonRelease},
+            "-40.5", Qt::Key_Enter, -40.5, {"set-40.5", "v-40.5", "c-40.5"}},
+        {"click, Escape", {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}, "300", Qt::Key_Escape, 0,
+            {}},
+        {"held to the range", {QEvent::MouseButtonPress}, "5000", Qt::Key_Return, 1000,
+            {"set1000", "v1000", "c1000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringList seen;
+        ValueRow row(
+            QStringLiteral("Position X"), 0, -1000, 1000, Look::studio(),
+            [&](double v) { seen << QString::asprintf("set%g", v); }, QStringLiteral("%.0f"));
+        row.resize(300, 24);
+        Signals s(row.slider());
+        for (QEvent::Type type : c.clicks) {
+            const QPointF at(4, 6);
+            QMouseEvent e(type, at, row.readout()->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(row.readout(), &e);
+        }
+        ASSERT_NE(row.slider()->field(), nullptr);
+        EXPECT_EQ(row.slider()->field()->text(), "0");
+        EXPECT_EQ(s.seen, QStringList()) << "opening the field changes nothing";
+        row.slider()->field()->setText(QString::fromUtf8(c.typed));
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(row.slider()->field(), &key);
+        EXPECT_EQ(row.slider()->field(), nullptr);
+        EXPECT_DOUBLE_EQ(row.value(), c.expected);
+        EXPECT_EQ(row.readoutText(), RowParts::printf(QStringLiteral("%.0f"), c.expected));
+        for (const QString& v : s.seen)
+            seen << v;
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(row.readout()->toolTip(), ValueControl::readoutTip);
+        EXPECT_EQ(row.slider()->toolTip(), ValueControl::controlTip);
+    }
+
+    // A right click, or any click on a disabled row, opens nothing.
+    ValueRow row(QStringLiteral("Scale"), 1, 0, 4, Look::studio(), nullptr);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(4, 6), QPointF(4, 6), Qt::RightButton,
+        Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(row.readout(), &right);
+    EXPECT_EQ(row.slider()->field(), nullptr);
+    row.setEnabled(false);
+    QMouseEvent left(QEvent::MouseButtonPress, QPointF(4, 6), QPointF(4, 6), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(row.readout(), &left);
+    EXPECT_EQ(row.slider()->field(), nullptr);
+}
+
 } // namespace
+
+} // namespace tx::test
