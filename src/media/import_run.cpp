@@ -7,6 +7,7 @@
 #include "media/container_check.h"
 #include "media/folder_expansion.h"
 #include "media/media_placing.h"
+#include "model/watchdog.h"
 #include "platform/media/asset.h"
 #include "platform/sys/background_job.h"
 #include "platform/sys/scheduler.h"
@@ -163,7 +164,8 @@ bool ImportRun::classify(const QUrl& url)
         if (AnimatedImages::isAnimated(path)) {
             if (const auto info = AnimatedImages::info(path)) {
                 MediaItem m = item(url);
-                m.duration = std::max(info->duration, 5.0);
+                // One pass at its own pace; a still picture's five seconds only when it states none.
+                m.duration = std::isfinite(info->duration) && info->duration > 0 ? info->duration : 5.0;
                 m.hasVideo = true;
                 m.isImage = true;
                 m.size = {double(info->size.width()), double(info->size.height())};
@@ -275,13 +277,13 @@ void ImportRun::finish()
     --*busy;
     if (!toConvert_.isEmpty())
         ingest_.startConversions(model_, toConvert_, place_, then_);
+    const MainActivity activity("importing media");
     if (!items_.isEmpty()) {
         (void)model_.edit(QStringLiteral("Import media"), noTracks(), [&](Project& p) { p.media += items_; });
+        if (place_)
+            appendAll(model_, items_);
         const auto n = items_.size();
         model_.setStatus(QStringLiteral("Imported %1 file%2.").arg(n).arg(n == 1 ? "" : "s"));
-        if (place_)
-            for (const MediaItem& m : items_)
-                append(model_, m);
         const EditorHooks& hooks = model_.hooks();
         for (const MediaItem& m : items_) {
             if (hooks.generateThumbs)

@@ -21,6 +21,32 @@ std::atomic<bool> cancelRequest {false};
 std::mutex currentLock;
 std::shared_ptr<ExportSession> currentSession; // guarded by currentLock
 
+// Exports and session writes under way, which stopForQuit() waits for.
+std::mutex exportsRunningLock;
+std::condition_variable exportsEnded;
+int exportsRunning = 0; // guarded by exportsRunningLock
+
+// Counts one export or session write for as long as it lives: made before anything is written,
+// gone after the partial file and its lock are.
+class RunningExport {
+public:
+    RunningExport()
+    {
+        std::lock_guard lock(exportsRunningLock);
+        ++exportsRunning;
+    }
+    ~RunningExport()
+    {
+        {
+            std::lock_guard lock(exportsRunningLock);
+            --exportsRunning;
+        }
+        exportsEnded.notify_all();
+    }
+    RunningExport(const RunningExport&) = delete;
+    RunningExport& operator=(const RunningExport&) = delete;
+};
+
 // Reads the session's progress every 0.25 s until stopped.
 class Poller {
 public:
@@ -116,6 +142,14 @@ void cancel()
         session->cancelExport();
 }
 
+bool stopForQuit(double limit)
+{
+    cancel();
+    std::unique_lock lock(exportsRunningLock);
+    return exportsEnded.wait_for(
+        lock, std::chrono::duration<double>(limit), [] { return exportsRunning == 0; });
+}
+
 bool wasCancelled()
 {
     return cancelRequest.load();
@@ -149,6 +183,7 @@ void setCurrent(std::shared_ptr<ExportSession> session)
 Written writeSession(const std::shared_ptr<ExportSession>& session, const QString& destination,
     ExportSession::FileType type, const Progress& poll)
 {
+    const RunningExport running;
     const QFileInfo target(destination);
     // Only a file or a link may be replaced; a folder of that name is the user's and stays.
     if (target.isDir() && !target.isSymLink())
@@ -298,6 +333,7 @@ std::optional<MediaError> exportProject(const Project& project, const QString& d
     // peak and after the export. Frames are pooled, so the mappings are few.
     static const bool mapped = mallopt(M_MMAP_THRESHOLD, 4 << 20) != 0;
     (void)mapped;
+    const RunningExport running;
     std::optional<MediaError> outcome = exportWithoutTrim(project, destination, format, progress, settings);
     // Everything the export made (decoders, frames, encoder, the build) is freed by now, but the
     // allocator keeps freed memory in the arenas of the threads that used it: an export's frames

@@ -58,6 +58,10 @@ std::optional<MediaError> exportProject(const Project& project, const QString& d
 
 // Main thread: sets the cancel request and stops the session writing now, if any.
 void cancel();
+// Main thread, as the program quits: cancels the running export, if any, and waits up to `limit`
+// seconds for it to end, so that its partial and lock files are gone before the process is.
+// Whether no export runs any more.
+bool stopForQuit(double limit = 10);
 bool wasCancelled();
 // The export queue clears the request when a job ends.
 void clearCancel();

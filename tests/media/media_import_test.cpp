@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace tx {
@@ -40,7 +41,7 @@ protected:
         ingest = std::make_unique<MediaIngest>(s);
     }
 
-    enum class Kind { movie, sound, still, gif2s, gif12s, text, empty };
+    enum class Kind { movie, sound, still, gif2s, gif12s, webp2s, text, empty };
 
     QString file(const QString& name, Kind kind)
     {
@@ -68,6 +69,11 @@ protected:
             break;
         case Kind::gif12s:
             make({"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=2:duration=12"}, ".gif");
+            break;
+        case Kind::webp2s:
+            make({"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=10:duration=2", "-c:v", "libwebp_anim",
+                     "-loop", "0"},
+                ".webp");
             break;
         case Kind::text:
         case Kind::empty: {
@@ -134,7 +140,7 @@ TEST_F(Import, EachKindOfFileBecomesAnItemInOrder)
     EXPECT_EQ(still.size, (SizeD {64, 48}));
     EXPECT_FALSE(still.animated.value_or(false));
 
-    EXPECT_EQ(items[3].duration, 5.0); // 2 s of animation
+    EXPECT_NEAR(items[3].duration, 2.0, 1e-6); // its own length, not a still's five seconds
     EXPECT_EQ(items[4].duration, 12.0);
     EXPECT_EQ(items[4].size, (SizeD {32, 24}));
     EXPECT_TRUE(items[3].animated.value_or(false));
@@ -337,6 +343,27 @@ TEST_F(Import, AConversionOfAFifoFailsAndTheBatchGoesOn)
     ASSERT_EQ(model->conversions().size(), 2);
     EXPECT_EQ(model->conversions()[0].error, "pipe.mts isn't a regular file.");
     EXPECT_EQ(model->conversions()[1].error, "linked.mkv isn't a regular file.");
+}
+
+// An animated picture becomes a clip of one pass, however short; a still keeps its five seconds.
+TEST_F(Import, AnimatedPicturesArePlacedAtTheirOwnLength)
+{
+    importAll(
+        {file("short.gif", Kind::gif2s), file("brief.webp", Kind::webp2s), file("still.png", Kind::still)},
+        true);
+    QMap<QString, double> lengths;
+    for (const Track& t : model->project().tracks)
+        for (const Clip& c : t.clips)
+            lengths[c.name] = c.duration;
+    ASSERT_EQ(lengths.size(), 3) << model->status().toStdString();
+    EXPECT_NEAR(lengths.value("short", 0), 2.0, 1e-6);
+    EXPECT_NEAR(lengths.value("brief", 0), 2.0, 1e-6);
+    EXPECT_NEAR(lengths.value("still", 0), 5.0, 1e-9);
+    const auto webp = std::find_if(model->project().media.begin(), model->project().media.end(),
+        [](const MediaItem& m) { return m.url.fileName() == "brief.webp"; });
+    ASSERT_NE(webp, model->project().media.end());
+    EXPECT_TRUE(webp->animated.value_or(false));
+    EXPECT_NEAR(webp->duration, 2.0, 1e-6);
 }
 
 TEST_F(Import, PlacingPutsEachNewItemOnTheTimeline)

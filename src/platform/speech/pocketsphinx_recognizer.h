@@ -3,7 +3,8 @@
 // "<models>/<locale>/" (a folder holding the acoustic model folder, a "*.lm.bin" or "*.lm"
 // language model and a "*.dict" dictionary) is found too and takes the place of the system's model
 // of the same locale. Words come lower-case without punctuation; fillers ("<sil>", "[NOISE]") are
-// dropped and alternate pronunciations ("read(2)") lose their suffix.
+// dropped and alternate pronunciations ("read(2)") lose their suffix. Only words where the sound
+// holds speech come back (VoiceActivity, in the speech program): clicks, music and noise give none.
 //
 // PocketSphinx runs in the speech program ("tavrix-speech"), a child process, never in the
 // editor: a damaged model crashes the library, makes it end its process or keeps it loading

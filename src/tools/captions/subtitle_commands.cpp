@@ -93,10 +93,21 @@ QString leftOut(int n)
         .arg(n == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
-// Main thread: places what the worker built, or says why nothing was.
+QString readingStatus(const QString& fileName)
+{
+    return QStringLiteral("Reading ") + fileName + QStringLiteral("\u2026");
+}
+
+// Main thread: places what the worker built, or says why nothing was. A refusal replaces the
+// "Reading …" line the import put up, unless something newer has taken its place.
 void take(EditorModel& model, const Loaded& loaded)
 {
+    auto refused = [&model, &loaded] {
+        if (model.status() == readingStatus(loaded.fileName))
+            model.setStatus(QStringLiteral("No captions were imported from ") + loaded.fileName + u'.');
+    };
     if (!loaded.readError.isEmpty()) {
+        refused();
         model.alert(QStringLiteral("Couldn't read that file"), loaded.readError);
         return;
     }
@@ -106,6 +117,7 @@ void take(EditorModel& model, const Loaded& loaded)
                              "00:00:01,000 --> 00:00:03,500\nHello there");
         if (loaded.outOfRange > 0)
             text = leftOut(loaded.outOfRange) + QStringLiteral("\n\n") + text;
+        refused();
         model.alert(QStringLiteral("No captions found"), text);
         return;
     }
@@ -117,6 +129,7 @@ void take(EditorModel& model, const Loaded& loaded)
                 Captions::place(p, loaded.captions, {});
         });
     if (placed.refusedEdit()) {
+        refused();
         showRefusal(model, placed, RefusalShown::alert, Captions::unlockMessage);
         return;
     }
@@ -148,7 +161,7 @@ void importSRT(EditorModel& model, const Defaults& defaults)
     const Captions::Style look = Captions::style(Captions::lastStyleID(defaults));
     const SizeD frame = model.project().settings.renderSize();
     QPointer<EditorModel> target(&model);
-    model.setStatus(QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("…"));
+    model.setStatus(readingStatus(QFileInfo(path).fileName()));
     // No guard: the result comes back even once the model is gone, so that the drop queue frees it.
     BackgroundJobs::shared().run(
         [path, look, frame, project] { return std::make_shared<Loaded>(load(path, look, frame, project)); },

@@ -221,14 +221,17 @@ EditResult freezeFrame(EditorModel& model, double length, const SpeedRender::Set
         return refuse(model, EditorModel::lockedRefusal);
     const double t = model.playheadFrame(); // the frame the viewer shows
     const double footage = target->inPoint + target->sourceTime(t - target->start);
-    model.setStatus(QStringLiteral("Grabbing the frame\u2026"));
+    const QString grabbing = QStringLiteral("Grabbing the frame\u2026");
+    model.setStatus(grabbing);
     SpeedRender::still(
         mediaPath(*item), footage, item->name,
-        [m = QPointer<EditorModel>(&model), source = *item, clipID = target->id, t, length](
+        [m = QPointer<EditorModel>(&model), source = *item, clipID = target->id, t, length, grabbing](
             const SpeedRender::Result& result) {
             if (!m)
                 return;
             if (!result.done()) {
+                if (m->status() == grabbing)
+                    m->setStatus(QString());
                 m->alert(QStringLiteral("Couldn't make the freeze frame"), result.why);
                 return;
             }

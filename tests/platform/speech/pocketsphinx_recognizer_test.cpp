@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace tx {
@@ -243,6 +244,30 @@ TEST_F(PocketSphinxTest, AStopWhileAModelLoadsEndsTheProgram)
     EXPECT_EQ(result.error->code, PocketSphinxRecognizer::cancelledCode);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(test::processGone(seen.front()));
+}
+
+// A damaged model crashes the library inside the speech program: the program runs with core files
+// off, so the crash leaves none in the folder the editor was started from.
+TEST_F(PocketSphinxTest, TheSpeechProgramMakesNoCoreFiles)
+{
+    // The program would otherwise inherit the test's limit, raised here as far as it may go.
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &before), 0);
+    rlimit raised = before;
+    raised.rlim_cur = before.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &raised), 0);
+    const bool heard = !recognizer.recognize(QStringLiteral("en-US"), phrase(), cancelled).error;
+    ::setrlimit(RLIMIT_CORE, &before);
+    EXPECT_TRUE(heard);
+    const QList<pid_t> running = test::childProcesses(program);
+    ASSERT_EQ(running.size(), 1);
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(running.front()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = limits.readAll().split('\n');
+    const auto core = std::find_if(
+        lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("Max core file size"); });
+    ASSERT_NE(core, lines.end());
+    EXPECT_EQ(core->simplified(), QByteArray("Max core file size 0 0 bytes"));
 }
 
 // A stop pressed on another thread while the program is busy with the sound ends the program, and

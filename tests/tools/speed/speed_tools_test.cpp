@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QImage>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -116,6 +116,26 @@ TEST_F(SpeedToolsTest, FreezeNeedsAMovieUnderThePlayhead)
     model->setPlayhead(11);
     (void)freezeFrame(*model, 2, setup);
     EXPECT_EQ(model->status(), SpeedTools::freezeRefusal);
+}
+
+// A frame that can't be grabbed is told in an alert, and the "Grabbing …" line goes with it.
+TEST_F(SpeedToolsTest, AFailedGrabReplacesItsStatus)
+{
+    const QString broken = folder->filePath(QStringLiteral("broken.mp4"));
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Project p = linkedMovie();
+    p.media[0].url = QUrl::fromLocalFile(broken);
+    load(p);
+    model->setPlayhead(4);
+    (void)freezeFrame(*model, 2, setup);
+    EXPECT_EQ(model->status(), QStringLiteral("Grabbing the frame\u2026"));
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.alerts.empty(); })) << model->status().toStdString();
+    EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("Couldn't make the freeze frame"));
+    EXPECT_TRUE(model->status().isEmpty()) << model->status().toStdString();
+    EXPECT_EQ(named(2, QStringLiteral("Freeze frame")), nullptr);
 }
 
 // The frozen picture is the one the viewer shows at the playhead: the still starts on that frame,
@@ -291,3 +311,5 @@ TEST_F(SpeedToolsTest, SmoothIsRefusedForClipsNotSlowedAndDroppedWhenTheSpeedCha
 }
 
 } // namespace
+
+} // namespace tx::test

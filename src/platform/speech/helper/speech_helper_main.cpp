@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,6 +115,10 @@ int serve(SphinxDecoder& decoder)
 
 int main(int argc, char** argv)
 {
+    // A damaged model crashes the library: the crash must not leave a core file, as big as the
+    // loaded model, in whatever folder the editor was started from.
+    const rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     // Dies with the editor's thread that started it. The editor may already have gone between
     // the start and this line, which the parent's identity tells.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -1,5 +1,7 @@
 #include "helper/sphinx_decoder.h"
 
+#include "platform/speech/voice_activity.h"
+
 #include <algorithm>
 #include <err.h>
 #include <pocketsphinx.h>
@@ -66,6 +68,11 @@ std::vector<SphinxDecoder::Token> SphinxDecoder::finish()
     // Normalised over the whole utterance, sound without any signal becomes words; it holds none.
     if (isSilent(sound))
         return tokens;
+    // The decoder finds words in anything: a click track became lines of "can can can". Words are
+    // kept only where the sound holds speech, and sound without any is not decoded at all.
+    const std::vector<VoiceActivity::Span> speech = VoiceActivity::speech(sound.data(), sound.size());
+    if (speech.empty())
+        return tokens;
     if (ps_start_utt(ps_) < 0)
         return tokens;
     const bool decoded = ps_process_raw(ps_, sound.data(), sound.size(), FALSE, TRUE) >= 0;
@@ -88,7 +95,9 @@ std::vector<SphinxDecoder::Token> SphinxDecoder::finish()
         if (first < 0 || first >= frames || last < first)
             continue;
         const char* word = ps_seg_word(seg);
-        tokens.push_back({word ? word : "", first / frameRate, (std::min(last, frames - 1) + 1) / frameRate});
+        const double start = first / frameRate, end = (std::min(last, frames - 1) + 1) / frameRate;
+        if (VoiceActivity::touches(speech, start, end))
+            tokens.push_back({word ? word : "", start, end});
     }
     return tokens;
 }
