@@ -45,8 +45,8 @@ struct Job {
     std::function<void()> draw;
 };
 
-// Every engine, then every transition, in catalogue order. The jobs share their pictures and output
-// bytes; run them one at a time.
+// Every engine, then the colour looks, then every transition, in catalogue order. The jobs share
+// their pictures and output bytes; run them one at a time.
 inline std::vector<Job> effectJobs()
 {
     struct Shared {
@@ -67,6 +67,40 @@ inline std::vector<Job> effectJobs()
                  shared->renderer.render(effected.compositedOver(shared->background).cropped(frame),
                      {0, 0, kWidth, kHeight}, shared->out.data(), kWidth * 4);
              }});
+    // Colour looks as users dress a clip: engines of one layer at their defaults applied in turn,
+    // each output cropped to the input's extent as the clip layer does.
+    static const std::vector<std::vector<std::string>> looks {{"splittone", "curve", "vibrance"},
+        {"splittone", "curve", "vignette"}, {"lgg", "basic", "photofx"}, {"temp", "splittone", "tint"}};
+    for (const std::vector<std::string>& look : looks) {
+        std::string name = "Look";
+        std::vector<const Engine*> chain;
+        for (const std::string& id : look) {
+            name += (chain.empty() ? "/" : "+") + id;
+            if (const Engine* e = Engines::find(id))
+                chain.push_back(e);
+        }
+        jobs.push_back({name, [shared, frame, chain] {
+                            Image current = shared->from;
+                            for (const Engine* e : chain) {
+                                const RenderContext c(
+                                    1.0, {double(kWidth), double(kHeight)}, withDefaults({}, e->params));
+                                current = e->render(current, c).cropped(current.extent());
+                            }
+                            shared->renderer.render(current.compositedOver(shared->background).cropped(frame),
+                                {0, 0, kWidth, kHeight}, shared->out.data(), kWidth * 4);
+                        }});
+    }
+    // The blur fill where it has work: a portrait picture (608 × 1080, centred) fitted into the
+    // landscape frame, the bars beside it filled, the output kept on the frame.
+    if (const Engine* fill = Engines::find("blurfill"))
+        jobs.push_back({"Look/blurfill-portrait",
+            [shared, frame, fill] {
+                const Image portrait = shared->from.cropped({656, 0, 608, double(kHeight)});
+                const RenderContext c(1.0, {double(kWidth), double(kHeight)}, withDefaults({}, fill->params));
+                shared->renderer.render(
+                    fill->render(portrait, c).compositedOver(shared->background).cropped(frame),
+                    {0, 0, kWidth, kHeight}, shared->out.data(), kWidth * 4);
+            }});
     for (const TransitionEngine& e : Transitions::engines())
         jobs.push_back(
             {"Transition/" + e.id, [shared, frame, engine = &e] {

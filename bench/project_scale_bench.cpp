@@ -1,8 +1,9 @@
-// Large projects: opening, saving and the preview build of projects of 1,000 and 5,000 clips, and
-// the preview build after a one-clip edit. "Older" projects were written before a video clip's
-// sound was split from its picture: opening one moves every such clip's sound onto a linked clip
-// of an audio track. The projects are written by our own writer; all clips share three tiny
-// generated media files. Every figure is main-thread (or build-thread) CPU work; run pinned, e.g.
+// Large projects: opening, saving and the preview build of projects of 1,000 and 5,000 clips (saving
+// also of 10,000, where it must stay linear), and the preview build after a one-clip edit. "Older"
+// projects were written before a video clip's sound was split from its picture: opening one moves
+// every such clip's sound onto a linked clip of an audio track. The projects are written by our own
+// writer; all clips share three tiny generated media files. Every figure is main-thread (or
+// build-thread) CPU work; run pinned, e.g.
 //   taskset -c 2 build/bench/tx_project_scale_bench --benchmark_repetitions=3
 #include "bench_main.h"
 #include "bench_support.h"
@@ -198,6 +199,7 @@ void BM_Save(benchmark::State& state)
 BENCHMARK(BM_Save)
     ->Arg(1000)
     ->Arg(5000)
+    ->Arg(10000)
     ->ArgName("clips")
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();

@@ -1,6 +1,7 @@
 #include "effects/kernels.h"
 
 #include "effects/colour3.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/kernel_sampler.h"
 
 #include <algorithm>
@@ -114,33 +115,114 @@ const ColorKernel kScanlines(
         }
     });
 
-const ColorKernel kSplitTone = ColorKernel::singleInput([](const Pixel& s, ImagePoint,
-                                                            std::span<const ImageVector> a) {
+Pixel splitTonePixel(const Pixel& s, std::span<const ImageVector> a)
+{
     const float l = dot(rgb(s), kRec709);
     const C3 tint = mix(arg3(a, 0), arg3(a, 1), smoothstep(0, 1, l + arg(a, 3)));
     const C3 c = rgb(s) + (tint - C3 {0.5f, 0.5f, 0.5f}) * (arg(a, 2) * s.a);
     return Pixel {std::clamp(c.r, 0.0f, s.a), std::clamp(c.g, 0.0f, s.a), std::clamp(c.b, 0.0f, s.a), s.a};
-});
+}
 
-const ColorKernel kLiftGammaGain
-    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
-          const C3 c = unpremultiplied(s);
-          float o[3] = {c.r, c.g, c.b};
-          for (std::size_t k = 0; k < 3; ++k) {
-              float v = o[k] * arg(a, 2, k) + arg(a, 0, k) * (1 - o[k]);
-              const float e = 1 / std::max(arg(a, 1, k), 0.01f);
-              v = e == 1 ? std::max(v, 0.0f) : std::pow(std::max(v, 0.0f), e);
-              o[k] = std::clamp(v, 0.0f, 1.0f) * s.a;
-          }
-          return Pixel {o[0], o[1], o[2], s.a};
-      });
+// The block forms below do what the pixel forms above do, lane by lane, with the arguments read
+// once; each is built a second time for AVX2 (see picked). Each works on a copy of its arguments,
+// which no store to the planes can change, so the loops vectorise.
+struct SplitToneArgs {
+    C3 shadow, highlight;
+    float amount, balance;
+};
 
-const ColorKernel kFade
-    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
-          const float black = arg(a, 0), white = arg(a, 1);
-          return Pixel {
-              mix(black, white, s.r) * s.a, mix(black, white, s.g) * s.a, mix(black, white, s.b) * s.a, s.a};
-      });
+[[gnu::always_inline]] inline void splitToneBlock(const SplitToneArgs& args, ColourPlanes& p, int m)
+{
+    const SplitToneArgs k = args; // a copy of its own, which no store to p can change
+    for (int j = 0; j < m; ++j) {
+        const C3 s {p.c[0][j], p.c[1][j], p.c[2][j]};
+        const float a = p.c[3][j];
+        const C3 tint = mix(k.shadow, k.highlight, smoothstep(0, 1, dot(s, kRec709) + k.balance));
+        const C3 c = s + (tint - C3 {0.5f, 0.5f, 0.5f}) * (k.amount * a);
+        p.c[0][j] = std::clamp(c.r, 0.0f, a);
+        p.c[1][j] = std::clamp(c.g, 0.0f, a);
+        p.c[2][j] = std::clamp(c.b, 0.0f, a);
+    }
+}
+
+const ColorKernel kSplitTone([](std::span<const Pixel> in, ImagePoint,
+                                 std::span<const ImageVector> a) { return splitTonePixel(in[0], a); },
+    [](std::span<const ImageVector> a) -> ColourStage {
+        const SplitToneArgs k {arg3(a, 0), arg3(a, 1), arg(a, 2), arg(a, 3)};
+        return [k](ColourPlanes& p, int m) { picked<splitToneBlock>(k, p, m); };
+    });
+
+Pixel liftGammaGainPixel(const Pixel& s, std::span<const ImageVector> a)
+{
+    const C3 c = unpremultiplied(s);
+    float o[3] = {c.r, c.g, c.b};
+    for (std::size_t k = 0; k < 3; ++k) {
+        float v = o[k] * arg(a, 2, k) + arg(a, 0, k) * (1 - o[k]);
+        const float e = 1 / std::max(arg(a, 1, k), 0.01f);
+        v = e == 1 ? std::max(v, 0.0f) : std::pow(std::max(v, 0.0f), e);
+        o[k] = std::clamp(v, 0.0f, 1.0f) * s.a;
+    }
+    return Pixel {o[0], o[1], o[2], s.a};
+}
+
+struct LiftGammaGainArgs {
+    float lift[3], exponent[3], gain[3];
+    bool linear; // every exponent 1: no power to take
+};
+
+template <bool Linear>
+[[gnu::always_inline]] inline void liftGammaGainBlock(const LiftGammaGainArgs& args, ColourPlanes& p, int m)
+{
+    const LiftGammaGainArgs k = args;
+    for (int j = 0; j < m; ++j) {
+        const float a = p.c[3][j];
+        const float u = a > 0 ? 1 / a : 1.0f;
+        for (int c = 0; c < 3; ++c) {
+            const float o = a > 0 ? p.c[c][j] * u : p.c[c][j];
+            float v = std::max(o * k.gain[c] + k.lift[c] * (1 - o), 0.0f);
+            if constexpr (!Linear)
+                v = k.exponent[c] == 1 ? v : std::pow(v, k.exponent[c]);
+            p.c[c][j] = std::clamp(v, 0.0f, 1.0f) * a;
+        }
+    }
+}
+
+const ColorKernel kLiftGammaGain([](std::span<const Pixel> in, ImagePoint,
+                                     std::span<const ImageVector> a) { return liftGammaGainPixel(in[0], a); },
+    [](std::span<const ImageVector> a) -> ColourStage {
+        LiftGammaGainArgs k {};
+        k.linear = true;
+        for (std::size_t c = 0; c < 3; ++c) {
+            k.lift[c] = arg(a, 0, c);
+            k.exponent[c] = 1 / std::max(arg(a, 1, c), 0.01f);
+            k.gain[c] = arg(a, 2, c);
+            k.linear = k.linear && k.exponent[c] == 1;
+        }
+        if (k.linear)
+            return [k](ColourPlanes& p, int m) { picked<liftGammaGainBlock<true>>(k, p, m); };
+        return [k](ColourPlanes& p, int m) { liftGammaGainBlock<false>(k, p, m); };
+    });
+
+[[gnu::always_inline]] inline void fadeBlock(float black, float white, ColourPlanes& p, int m)
+{
+    for (int j = 0; j < m; ++j) {
+        const float a = p.c[3][j];
+        for (int c = 0; c < 3; ++c)
+            p.c[c][j] = mix(black, white, p.c[c][j]) * a;
+    }
+}
+
+const ColorKernel kFade(
+    [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+        const Pixel& s = in[0];
+        const float black = arg(a, 0), white = arg(a, 1);
+        return Pixel {
+            mix(black, white, s.r) * s.a, mix(black, white, s.g) * s.a, mix(black, white, s.b) * s.a, s.a};
+    },
+    [](std::span<const ImageVector> a) -> ColourStage {
+        const float black = arg(a, 0), white = arg(a, 1);
+        return [black, white](ColourPlanes& p, int m) { picked<fadeBlock>(black, white, p, m); };
+    });
 
 const ColorKernel kSelective
     = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {

@@ -185,11 +185,11 @@ QByteArray encodeDocument(const Project& project);
 namespace jsontext {
 // Appends the sorted style's text of j (members by key, two blanks per level, the library's own
 // text for numbers and strings), as if j began at nesting level `depth`.
-void writeSorted(std::string& out, const Json& j, int depth);
+void writeSorted(QByteArray& out, const Json& j, int depth);
 // A member's key, a string and a number as the library writes them.
-void writeKey(std::string& out, const std::string& key);
-void writeString(std::string& out, std::string_view text);
-void writeNumber(std::string& out, double value);
+void writeKey(QByteArray& out, const std::string& key);
+void writeString(QByteArray& out, std::string_view text);
+void writeNumber(QByteArray& out, double value);
 } // namespace jsontext
 // Throws JsonError when the text is not JSON. Duplicate keys keep the last value.
 JsonValue parseJson(const QByteArray& data);

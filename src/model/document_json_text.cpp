@@ -12,7 +12,7 @@ namespace tx {
 
 namespace jsontext {
 
-void writeString(std::string& out, std::string_view text)
+void writeString(QByteArray& out, std::string_view text)
 {
     const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -20,19 +20,20 @@ void writeString(std::string& out, std::string_view text)
     });
     if (plain) {
         out += '"';
-        out += text;
+        out.append(text.data(), qsizetype(text.size()));
         out += '"';
     } else {
-        out += Json(std::string(text)).dump();
+        const std::string escaped = Json(std::string(text)).dump();
+        out.append(escaped.data(), qsizetype(escaped.size()));
     }
 }
 
-void writeKey(std::string& out, const std::string& key)
+void writeKey(QByteArray& out, const std::string& key)
 {
     writeString(out, key);
 }
 
-void writeNumber(std::string& out, double value)
+void writeNumber(QByteArray& out, double value)
 {
     if (!std::isfinite(value)) {
         out += "null";
@@ -40,18 +41,18 @@ void writeNumber(std::string& out, double value)
     }
     char buffer[64];
     const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, std::size_t(end - buffer));
+    out.append(buffer, qsizetype(end - buffer));
 }
 
-template <class Int> void writeInteger(std::string& out, Int value)
+template <class Int> void writeInteger(QByteArray& out, Int value)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, std::size_t(result.ptr - buffer));
+    out.append(buffer, qsizetype(result.ptr - buffer));
 }
 
 // The library's text for a leaf, written without making a string of it first.
-void writeLeaf(std::string& out, const Json& j)
+void writeLeaf(QByteArray& out, const Json& j)
 {
     switch (j.type()) {
     case Json::value_t::number_float:
@@ -72,14 +73,16 @@ void writeLeaf(std::string& out, const Json& j)
     case Json::value_t::string:
         writeString(out, *j.get_ptr<const std::string*>());
         return;
-    default:
-        out += j.dump();
+    default: {
+        const std::string text = j.dump();
+        out.append(text.data(), qsizetype(text.size()));
+    }
     }
 }
 
-void writeSorted(std::string& out, const Json& j, int depth)
+void writeSorted(QByteArray& out, const Json& j, int depth)
 {
-    const auto indent = [&out](int level) { out.append(std::size_t(level) * 2, ' '); };
+    const auto indent = [&out](int level) { out.append(qsizetype(level) * 2, ' '); };
     if (j.is_object()) {
         if (j.empty()) {
             out += "{}";
@@ -123,12 +126,12 @@ void writeSorted(std::string& out, const Json& j, int depth)
 
 QByteArray dumpJson(const Json& j, JsonStyle style)
 {
-    std::string text;
-    if (style == JsonStyle::sortedPretty)
+    if (style == JsonStyle::sortedPretty) {
+        QByteArray text;
         jsontext::writeSorted(text, j, 0);
-    else
-        text = j.dump();
-    return QByteArray::fromStdString(text);
+        return text;
+    }
+    return QByteArray::fromStdString(j.dump());
 }
 
 namespace {

@@ -4,10 +4,12 @@
 
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -163,7 +165,7 @@ namespace {
 // document is ever made.
 class TextWriter {
 public:
-    TextWriter(std::string& out, int depth)
+    TextWriter(QByteArray& out, int depth)
         : out_(out)
         , depth_(depth)
     {
@@ -183,52 +185,54 @@ public:
     void finish();
 
 private:
-    using WriteFn = void (*)(std::string&, const void*, int depth);
+    using WriteFn = void (*)(QByteArray&, const void*, int depth);
     struct Member {
         const char* key;
         const void* value;
         WriteFn write;
     };
-    template <class T, class Coder> static void writeAs(std::string& out, const void* value, int depth);
+    template <class T, class Coder> static void writeAs(QByteArray& out, const void* value, int depth);
 
-    std::string& out_;
+    QByteArray& out_;
     int depth_;
     std::vector<Member> members_;
 };
 
-void writeText(std::string& out, const Project& value, int depth);
-void writeText(std::string& out, const SequenceStore& value, int depth);
-void writeText(std::string& out, const Track& value, int depth);
-void writeText(std::string& out, const Clip& value, int depth);
-void writeText(std::string& out, const MediaItem& value, int depth);
+void writeText(QByteArray& out, const Project& value, int depth);
+void writeText(QByteArray& out, const SequenceStore& value, int depth);
+void writeText(QByteArray& out, const Track& value, int depth);
+void writeText(QByteArray& out, const Clip& value, int depth);
+void writeText(QByteArray& out, const MediaItem& value, int depth);
 
 // The commonest leaves, written as their trees would be but without one.
-void writeText(std::string& out, double value, int)
+void writeText(QByteArray& out, double value, int)
 {
     if (!std::isfinite(value))
         toJson(value); // fails as the tree does
     jsontext::writeNumber(out, value);
 }
-void writeText(std::string& out, bool value, int)
+void writeText(QByteArray& out, bool value, int)
 {
     out += value ? "true" : "false";
 }
-void writeText(std::string& out, const QString& value, int)
+void writeText(QByteArray& out, const QString& value, int)
 {
-    jsontext::writeString(out, value.toStdString());
+    const QByteArray utf8 = value.toUtf8();
+    jsontext::writeString(out, std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
-void writeText(std::string& out, const QUuid& value, int)
+void writeText(QByteArray& out, const QUuid& value, int)
 {
-    jsontext::writeString(out, value.toString(QUuid::WithoutBraces).toUpper().toStdString());
+    const QByteArray text = value.toByteArray(QUuid::WithoutBraces).toUpper();
+    jsontext::writeString(out, std::string_view(text.constData(), std::size_t(text.size())));
 }
 
 // Anything else goes through its own small tree.
-template <class T> void writeText(std::string& out, const T& value, int depth)
+template <class T> void writeText(QByteArray& out, const T& value, int depth)
 {
     jsontext::writeSorted(out, toJson(value), depth);
 }
 
-template <class T> void writeText(std::string& out, const QList<T>& list, int depth)
+template <class T> void writeText(QByteArray& out, const QList<T>& list, int depth)
 {
     if (list.isEmpty()) {
         out += "[]";
@@ -236,7 +240,7 @@ template <class T> void writeText(std::string& out, const QList<T>& list, int de
     }
     out += "[\n";
     for (qsizetype i = 0; i < list.size(); ++i) {
-        out.append(std::size_t(depth + 1) * 2, ' ');
+        out.append(qsizetype(depth + 1) * 2, ' ');
         try {
             writeText(out, list[i], depth + 1);
         } catch (JsonError& e) {
@@ -245,11 +249,11 @@ template <class T> void writeText(std::string& out, const QList<T>& list, int de
         }
         out += i + 1 < list.size() ? ",\n" : "\n";
     }
-    out.append(std::size_t(depth) * 2, ' ');
+    out.append(qsizetype(depth) * 2, ' ');
     out += ']';
 }
 
-template <class T, class Coder> void TextWriter::writeAs(std::string& out, const void* value, int depth)
+template <class T, class Coder> void TextWriter::writeAs(QByteArray& out, const void* value, int depth)
 {
     const T& v = *static_cast<const T*>(value);
     if constexpr (std::is_same_v<Coder, Standard>)
@@ -268,7 +272,7 @@ void TextWriter::finish()
         [](const Member& a, const Member& b) { return std::strcmp(a.key, b.key) < 0; });
     out_ += "{\n";
     for (std::size_t i = 0; i < members_.size(); ++i) {
-        out_.append(std::size_t(depth_ + 1) * 2, ' ');
+        out_.append(qsizetype(depth_ + 1) * 2, ' ');
         jsontext::writeKey(out_, members_[i].key);
         out_ += ": ";
         try {
@@ -279,34 +283,34 @@ void TextWriter::finish()
         }
         out_ += i + 1 < members_.size() ? ",\n" : "\n";
     }
-    out_.append(std::size_t(depth_) * 2, ' ');
+    out_.append(qsizetype(depth_) * 2, ' ');
     out_ += '}';
 }
 
-template <class T> void writeObject(std::string& out, const T& value, int depth)
+template <class T> void writeObject(QByteArray& out, const T& value, int depth)
 {
     TextWriter writer(out, depth);
     fields(writer, const_cast<T&>(value)); // one list serves every visitor; the writer only reads
     writer.finish();
 }
 
-void writeText(std::string& out, const Project& value, int depth)
+void writeText(QByteArray& out, const Project& value, int depth)
 {
     writeObject(out, value, depth);
 }
-void writeText(std::string& out, const SequenceStore& value, int depth)
+void writeText(QByteArray& out, const SequenceStore& value, int depth)
 {
     writeObject(out, value, depth);
 }
-void writeText(std::string& out, const Track& value, int depth)
+void writeText(QByteArray& out, const Track& value, int depth)
 {
     writeObject(out, value, depth);
 }
-void writeText(std::string& out, const Clip& value, int depth)
+void writeText(QByteArray& out, const Clip& value, int depth)
 {
     writeObject(out, value, depth);
 }
-void writeText(std::string& out, const MediaItem& value, int depth)
+void writeText(QByteArray& out, const MediaItem& value, int depth)
 {
     writeObject(out, value, depth);
 }
@@ -315,15 +319,24 @@ void writeText(std::string& out, const MediaItem& value, int depth)
 
 } // namespace jsonfields
 
+namespace {
+// The length of the document text written last (any document), from which the next one's buffer
+// is reserved: a save of the same project fits in it at once, with no growing and copying, and a
+// buffer near the text's size (rather than a guess per clip) stays where the allocator can reuse it.
+std::atomic<qsizetype> lastDocumentLength {0};
+} // namespace
+
 QByteArray encodeDocument(const Project& project)
 {
-    // Room for a typical clip's text: space reserved but never written costs no memory, while
-    // growing by doubling would copy the text again and again.
-    qsizetype clips = 0;
-    for (const Track& t : project.tracks)
-        clips += t.clips.size();
-    std::string text;
-    text.reserve(std::size_t(65536 + 6144 * clips));
+    qsizetype room = lastDocumentLength.load(std::memory_order_relaxed);
+    if (room == 0) {
+        qsizetype clips = 0;
+        for (const Track& t : project.tracks)
+            clips += t.clips.size();
+        room = 65536 + 1536 * clips; // about a typical clip's text
+    }
+    QByteArray text;
+    text.reserve(room + room / 8);
     try {
         jsonfields::writeText(text, project, 0);
     } catch (const JsonError&) {
@@ -332,7 +345,8 @@ QByteArray encodeDocument(const Project& project)
         toJson(project);
         throw;
     }
-    return QByteArray::fromStdString(text);
+    lastDocumentLength.store(text.size(), std::memory_order_relaxed);
+    return text;
 }
 
 // ---- reading the document a clip at a time ----

@@ -119,6 +119,30 @@ Image gammaAdjust(const FilterParams& p)
     });
 }
 
+// The tone curve's four cubic segments: the inner points where segments start, each segment's
+// coefficients in the distance from its first point, and the end points with their tangents.
+struct ToneSegments {
+    float x1, x2, x3;
+    float a[4], b[4], q[4], r[4];
+    float x0, x4, y0, y4, s0, s4;
+};
+
+// The curve at v. The segment's coefficients are chosen by comparisons, without loops or loads
+// inside a choice, so that a block of pixels goes through at once; a value that is not a number
+// passes no comparison and stays not a number.
+[[gnu::always_inline]] inline float toneAt(const ToneSegments& k, float v)
+{
+    const bool p1 = v > k.x1, p2 = v > k.x2, p3 = v > k.x3;
+    const float x0 = p3 ? k.x3 : p2 ? k.x2 : p1 ? k.x1 : k.x0;
+    const float a = p3 ? k.a[3] : p2 ? k.a[2] : p1 ? k.a[1] : k.a[0];
+    const float b = p3 ? k.b[3] : p2 ? k.b[2] : p1 ? k.b[1] : k.b[0];
+    const float q = p3 ? k.q[3] : p2 ? k.q[2] : p1 ? k.q[1] : k.q[0];
+    const float r = p3 ? k.r[3] : p2 ? k.r[2] : p1 ? k.r[1] : k.r[0];
+    const float t = v - x0;
+    const float inside = a + t * (b + t * (q + t * r));
+    return v <= k.x0 ? k.y0 + (v - k.x0) * k.s0 : v >= k.x4 ? k.y4 + (v - k.x4) * k.s4 : inside;
+}
+
 // A natural cubic spline through five points, applied to each channel; beyond the end points it
 // continues along the end tangents. Points on the diagonal give the identity.
 Image toneCurve(const FilterParams& p)
@@ -155,39 +179,26 @@ Image toneCurve(const FilterParams& p)
     }
     for (int i = n - 2; i >= 1; --i)
         m[std::size_t(i)] = d[std::size_t(i)] - c[std::size_t(i)] * m[std::size_t(i + 1)];
-    // Tabulated at 1024 steps over the points' span, read with linear interpolation.
-    constexpr int steps = 1024;
-    auto table = std::make_shared<std::array<float, steps + 1>>();
-    const double x0 = x[0], x1 = x[n - 1];
-    const auto eval = [&](double v) {
-        int k = 0;
-        while (k < n - 2 && v > x[std::size_t(k + 1)])
-            ++k;
-        const double h = x[std::size_t(k + 1)] - x[std::size_t(k)];
-        const double a = (x[std::size_t(k + 1)] - v) / h, b = (v - x[std::size_t(k)]) / h;
-        return a * y[std::size_t(k)] + b * y[std::size_t(k + 1)]
-            + ((a * a * a - a) * m[std::size_t(k)] + (b * b * b - b) * m[std::size_t(k + 1)]) * h * h / 6;
-    };
-    for (int i = 0; i <= steps; ++i)
-        (*table)[std::size_t(i)] = float(eval(x0 + (x1 - x0) * i / steps));
-    const float s0 = float((eval(x0 + 1e-4) - eval(x0)) / 1e-4),
-                s1 = float((eval(x1) - eval(x1 - 1e-4)) / 1e-4);
-    const float fx0 = float(x0), fx1 = float(x1), scale = float(steps / (x1 - x0));
-    return mapUnpremultiplied(in, [table, fx0, fx1, scale, s0, s1](float* c) {
-        for (int i = 0; i < 3; ++i) {
-            const float v = c[i];
-            if (v <= fx0) {
-                c[i] = (*table)[0] + (v - fx0) * s0;
-            } else if (v >= fx1) {
-                c[i] = (*table)[steps] + (v - fx1) * s1;
-            } else {
-                const float u = (v - fx0) * scale;
-                const int k = std::min(int(u), steps - 1);
-                const float t = u - float(k);
-                c[i] = (*table)[std::size_t(k)]
-                    + ((*table)[std::size_t(k + 1)] - (*table)[std::size_t(k)]) * t;
-            }
-        }
+    // Each of the four segments as a cubic in the distance from its first point, so that a pixel's
+    // value is a few multiply-adds whatever segment it falls in (see toneAt).
+    float c0[n - 1], c1[n - 1], c2[n - 1], c3[n - 1];
+    for (int k = 0; k < n - 1; ++k) {
+        const auto i = std::size_t(k);
+        const double h = x[i + 1] - x[i];
+        c0[k] = float(y[i]);
+        c1[k] = float((y[i + 1] - y[i]) / h - h * (2 * m[i] + m[i + 1]) / 6);
+        c2[k] = float(m[i] / 2);
+        c3[k] = float((m[i + 1] - m[i]) / (6 * h));
+    }
+    const double hl = x[n - 1] - x[n - 2];
+    const ToneSegments s {float(x[1]), float(x[2]), float(x[3]), {c0[0], c0[1], c0[2], c0[3]},
+        {c1[0], c1[1], c1[2], c1[3]}, {c2[0], c2[1], c2[2], c2[3]}, {c3[0], c3[1], c3[2], c3[3]}, float(x[0]),
+        float(x[n - 1]), float(y[0]), float(y[n - 1]), c1[0],
+        float(c1[n - 2] + 2 * c2[n - 2] * hl + 3 * c3[n - 2] * hl * hl)};
+    return mapUnpremultiplied(in, [s](float* c) {
+        c[0] = toneAt(s, c[0]);
+        c[1] = toneAt(s, c[1]);
+        c[2] = toneAt(s, c[2]);
     });
 }
 

@@ -12,6 +12,8 @@ Image ColorKernel::apply(
         return {};
     std::vector<NodePtr> nodes = std::move(*found);
     const std::size_t n = nodes.size();
+    if (stage_ && n == 1)
+        return colourStaged(inputs[0], extent, stage_(args));
     if (row_ && n == 1)
         return Image(std::make_shared<PointNode>(extent, std::move(nodes),
             [row = row_, args = std::move(args)](const float* const* rows, float* o, int count, int x,

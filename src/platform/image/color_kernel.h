@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/image/affine_transform.h"
+#include "platform/image/colour_chain.h"
 #include "platform/image/image.h"
 #include "platform/image/image_vector.h"
 #include "platform/image/pixel.h"
@@ -78,6 +79,18 @@ public:
         return k;
     }
 
+    // Makes the colour stage that does a position-free kernel's work for one set of arguments; the
+    // arguments are read here, once per recipe, not per pixel.
+    using StageMaker = std::function<ColourStage(std::span<const ImageVector> args)>;
+    // A kernel of one input whose output pixel depends on the input pixel alone, done by a colour
+    // stage: consecutive such kernels and colour filters of one picture run in one pass over each
+    // row (see colourStaged). fn gives the same pixels one at a time.
+    ColorKernel(Function fn, StageMaker stage)
+        : fn_(std::move(fn))
+        , stage_(std::move(stage))
+    {
+    }
+
     // The kernel over extent with these input images and arguments (a number is a one-component
     // vector). Null inputs give a null image.
     Image apply(
@@ -92,6 +105,7 @@ private:
     Function fn_;
     RowFunction row_;
     RowsFunction rows_;
+    StageMaker stage_;
 };
 
 } // namespace tx

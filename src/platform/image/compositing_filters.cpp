@@ -140,6 +140,9 @@ Image dissolveTransition(const FilterParams& p)
         return s.cropped(s.extent().united(t.extent()));
     if (time == 1)
         return t.cropped(s.extent().united(t.extent()));
+    // An effect mixed with its own input: one pass over each row.
+    if (std::optional<Image> fused = colourDissolved(s, t, time))
+        return *fused;
     return Image(std::make_shared<DissolveNode>(s.extent().united(t.extent()), s.node(), t.node(), time));
 }
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/image/backdrop_node.h"
+#include "platform/image/colour_chain.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/image.h"
 #include "platform/image/image_node.h"
@@ -13,65 +14,67 @@
 
 namespace tx {
 
-// One run of n pixels through a colour filter's f (see mapUnpremultiplied), from `in` to o. Built
-// a second time for AVX2 (see picked), where the blocks below go eight lanes at a time.
-template <class F>
-[[gnu::always_inline]] inline void unpremultipliedRun(const F& f, const float* in, float* o, int n)
+// The pixels of one block through f, each channel's plane behind a pointer of its own: restrict
+// tells the compiler that storing a colour changes none of f's arguments, so they are read once
+// and the loop vectorises.
+template <class F, bool Unpremultiply>
+[[gnu::always_inline]] inline void unpremultipliedLanes(
+    const F& f, float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict al, int m)
 {
-    // Pixels go through in blocks split into channel planes, so that f runs on whole
-    // vectors of pixels rather than one pixel's four channels at a time.
-    constexpr int kBlock = 64;
-    alignas(64) float p[4][kBlock];
-    for (int x0 = 0; x0 < n; x0 += kBlock) {
-        const int m = std::min(kBlock, n - x0);
-        const float* s = in + std::ptrdiff_t(x0) * 4;
-        float* d = o + std::ptrdiff_t(x0) * 4;
-        for (int j = 0; j < m; ++j)
-            for (int c = 0; c < 4; ++c)
-                p[c][j] = s[j * 4 + c];
-        // The alpha test in a loop of its own, four lanes at a time, so that the gather
-        // above stays vectorised.
-        Pixel4Mask notOne = {0, 0, 0, 0};
-        int i = 0;
-        for (; i + 4 <= m; i += 4)
-            notOne |= loadPixel(p[3] + i) != splatPixel(1.0f);
-        bool opaque = !(notOne[0] | notOne[1] | notOne[2] | notOne[3]);
-        for (; i < m; ++i)
-            opaque &= p[3][i] == 1.0f;
+    for (int j = 0; j < m; ++j) {
+        const float a = Unpremultiply ? al[j] : 1.0f;
+        float k = 1.0f;
+        if constexpr (Unpremultiply)
+            k = a > 0 ? 1.0f / a : 1.0f;
+        float c[4] = {r[j] * k, g[j] * k, b[j] * k, a};
+        f(c);
+        r[j] = c[0] * c[3];
+        g[j] = c[1] * c[3];
+        b[j] = c[2] * c[3];
+        al[j] = c[3];
+    }
+}
+
+// One block of m pixels through a colour filter's f (see mapUnpremultiplied), in place. Built a
+// second time for AVX2 (see picked), where the loops go eight lanes at a time.
+template <class F>
+[[gnu::always_inline]] inline void unpremultipliedPlanes(const F& f, ColourPlanes& planes, int m)
+{
+    auto& p = planes.c;
+    // The alpha test in a loop of its own, four lanes at a time, so that the pass stays vectorised.
+    Pixel4Mask notOne = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+        notOne |= loadPixel(p[3] + i) != splatPixel(1.0f);
+    bool opaque = !(notOne[0] | notOne[1] | notOne[2] | notOne[3]);
+    for (; i < m; ++i)
+        opaque &= p[3][i] == 1.0f;
+    // f's arguments copied beside the loop where they can be: the planes can then not be where
+    // they are, so they are read once and need no check against every store (a filter with many
+    // arguments would otherwise not vectorise at all).
+    const auto run = [&](const F& g) __attribute__((always_inline))
+    {
         // Alpha 1 throughout: dividing and multiplying by it would change nothing.
-        const auto pass = [&](auto unpremultiply) __attribute__((always_inline))
-        {
-            for (int j = 0; j < m; ++j) {
-                const float a = decltype(unpremultiply)::value ? p[3][j] : 1.0f;
-                float k = 1.0f;
-                if constexpr (decltype(unpremultiply)::value)
-                    k = a > 0 ? 1.0f / a : 1.0f;
-                float c[4] = {p[0][j] * k, p[1][j] * k, p[2][j] * k, a};
-                f(c);
-                p[0][j] = c[0] * c[3];
-                p[1][j] = c[1] * c[3];
-                p[2][j] = c[2] * c[3];
-                p[3][j] = c[3];
-            }
-        };
         if (opaque)
-            pass(std::false_type {});
+            unpremultipliedLanes<F, false>(g, p[0], p[1], p[2], p[3], m);
         else
-            pass(std::true_type {});
-        for (int j = 0; j < m; ++j)
-            for (int c = 0; c < 4; ++c)
-                d[j * 4 + c] = p[c][j];
+            unpremultipliedLanes<F, true>(g, p[0], p[1], p[2], p[3], m);
+    };
+    if constexpr (std::is_trivially_copyable_v<F>) {
+        const F local = f;
+        run(local);
+    } else {
+        run(f);
     }
 }
 
 // A colour filter: f gets each pixel's unpremultiplied colour (rgb divided by alpha when alpha > 0)
 // and alpha in c[0…3], changes it in place; the result is premultiplied again. Keeps the extent.
+// Consecutive colour filters of one picture run in one pass (see colourStaged).
 template <class F> Image mapUnpremultiplied(const Image& in, F f)
 {
-    return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
-        [f](const float* const* rows, float* o, int n, int, int) {
-            picked<unpremultipliedRun<F>>(f, rows[0], o, n);
-        }));
+    return colourStaged(
+        in, in.extent(), [f](ColourPlanes& p, int m) { picked<unpremultipliedPlanes<F>>(f, p, m); });
 }
 
 // A two-image operation on premultiplied pixels: f(s, d, o) with s from `top`, d from `below`.

@@ -1,6 +1,6 @@
-// The guard against a silent slowdown of an effect: every engine and transition of the effects
-// benchmark draws a few 1080p frames, and the processor time per frame (all threads of the process)
-// must stay within three times its figure in bench/effects_cpu_baseline.txt. Run alone with
+// The guard against a silent slowdown of an effect: every engine, colour look and transition of the
+// effects benchmark draws a few 1080p frames, and the processor time per frame (all threads of the
+// process) must stay within twice its figure in bench/effects_cpu_baseline.txt. Run alone with
 // `ctest --test-dir build -L speed-guard`. With TX_RECORD_BASELINE set (a regular expression of the
 // names to record, or "all") it writes the figures it measures into the baseline file instead; the
 // file's head says how.
@@ -25,14 +25,14 @@ using namespace tx;
 
 namespace {
 
-constexpr double kAllowed = 3; // times the baseline
+constexpr double kAllowed = 2; // times the baseline
 constexpr int kFrames = 2; // timed, after one that warms the pools
 constexpr int kRecordFrames = 5;
 
 const char* const kHeader
-    = "# Processor time (ms, all threads) per 1080p frame of every effect engine at its defaults and\n"
-      "# every transition half-way, as bench/effects_workload.h draws them. The effects speed guard\n"
-      "# (ctest -L speed-guard) fails when one takes more than three times its figure here.\n"
+    = "# Processor time (ms, all threads) per 1080p frame of every effect engine at its defaults, the\n"
+      "# colour looks and every transition half-way, as bench/effects_workload.h draws them. The effects\n"
+      "# speed guard (ctest -L speed-guard) fails when one takes more than twice its figure here.\n"
       "# After an intended change of speed, re-record in the same commit, on two cores, e.g. for some\n"
       "# engines (a regular expression of names; \"all\" records every one):\n"
       "#   TX_RECORD_BASELINE='Engine/(gauss|bokeh)' taskset -c 0,1 build/tests/tx_effects_speed_guard\n";
@@ -84,7 +84,7 @@ double measure(const workload::Job& job, int frames, bool median)
 
 } // namespace
 
-TEST(EffectsSpeedGuard, EveryEngineAndTransitionStaysWithinThreeTimesItsBaseline)
+TEST(EffectsSpeedGuard, EveryEngineLookAndTransitionStaysWithinTwiceItsBaseline)
 {
     const QString path = QString::fromUtf8(TX_EFFECTS_BASELINE);
     const std::optional<QByteArray> text = AtomicFile::read(path);
