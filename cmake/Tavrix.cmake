@@ -40,7 +40,13 @@ endfunction()
 # namespace's too) must therefore differ between the files of one library, so that no helper of one
 # file is taken for another's. A file with a using-directive at file scope would hand it to the
 # files after it and is compiled on its own, as is one with compile options of its own.
+# scripts/check-unity reads the same rules and fails on a file-local name two files of one library
+# define, and on a #pragma or using-directive that a batched file would hand on. With
+# -DTX_UNITY_BUILD=OFF every file is compiled on its own (and has a compile command of its own).
 function(tx_unity_build target)
+  if(NOT TX_UNITY_BUILD)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
@@ -190,7 +196,9 @@ endfunction()
 # The test files are compiled eight to a translation unit: most of a test file's compile time is
 # the test framework's and Qt's templates, instantiated once for the eight instead of once each.
 # Names at file scope (in the anonymous namespace too) must therefore differ between the files of
-# one folder: a constant several files share goes into the folder's test header.
+# one folder: a constant several files share goes into the folder's test header. A test file opens
+# the namespace it needs (`namespace tx { ... }` after its includes) rather than using it, which
+# would hand the directive to the files after it; scripts/check-unity fails on either.
 function(tx_tests target folder)
   cmake_parse_arguments(ARG "GUI;WIDGETS" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
@@ -201,7 +209,9 @@ function(tx_tests target folder)
   endif()
   add_executable(${target} ${srcs})
   tx_moc_where_needed(${target})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(TX_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(ARG_WIDGETS)
     target_link_libraries(${target} PRIVATE tx_test_main_widgets)
   elseif(ARG_GUI)

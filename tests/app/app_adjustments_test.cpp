@@ -13,8 +13,7 @@
 #include <QAbstractButton>
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -86,3 +85,5 @@ TEST_F(AppInspector, TheOpacityDraggedInTheInspectorDarkensThePictureAndOneUndoR
 }
 
 } // namespace
+
+} // namespace tx::test

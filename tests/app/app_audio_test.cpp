@@ -17,8 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -105,3 +104,5 @@ TEST_F(AppAudio, AFadeHandleDraggedOnTheClipBlockFadesTheExportedSound)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -31,8 +31,7 @@
 #include <QTest>
 #include <memory>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -346,3 +345,5 @@ TEST_F(AppBrowser, TheUndockedBrowserShowsThePanelInItsWindow)
 }
 
 } // namespace
+
+} // namespace tx::test

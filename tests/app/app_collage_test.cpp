@@ -13,8 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -171,3 +170,5 @@ TEST_F(AppCollage, QuickCollageWithNothingToUseRaisesTheAlertAndChangesNothing)
 }
 
 } // namespace
+
+} // namespace tx::test

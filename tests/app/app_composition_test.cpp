@@ -10,8 +10,7 @@
 #include <QSet>
 #include <functional>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -129,3 +128,5 @@ TEST_F(AppComposition, ThePanelOpenersReachThePanelManager)
 }
 
 } // namespace
+
+} // namespace tx::test

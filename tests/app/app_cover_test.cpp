@@ -13,8 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -150,3 +149,5 @@ TEST_F(AppCover, TheFramesOfAPortraitAreScoredWithItsFace)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -20,8 +20,7 @@
 #include <QToolButton>
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -549,3 +548,5 @@ TEST_F(AppEndToEnd, AGapAndMusicPastTheLastPictureExportAndPlayToTheEnd)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -8,8 +8,7 @@
 
 #include <QToolButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -153,3 +152,5 @@ TEST_F(AppLooks, RelinkingAFileForgetsItsFaces)
 }
 
 } // namespace
+
+} // namespace tx::test

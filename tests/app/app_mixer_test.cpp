@@ -22,8 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -157,3 +156,5 @@ TEST_F(AppMixer, TheAudioPanelHooksAskNothingOfAProgramThatIsGone)
 }
 
 } // namespace
+
+} // namespace tx::test

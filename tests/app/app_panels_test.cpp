@@ -18,8 +18,7 @@
 
 #include <QPlainTextEdit>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -173,3 +172,5 @@ TEST_F(AppPanels, AnEffectPanelOpenedByDoubleClickChangesThePictureWithItsSlider
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -9,8 +9,7 @@
 
 #include <QMimeData>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -102,3 +101,5 @@ TEST_F(AppPlacement, ATransitionDroppedBesideACutGoesToTheCut)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -17,12 +17,11 @@
 
 #include <QToolButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
-constexpr QRgb orange = qRgb(0xE0, 0x80, 0x20);
+constexpr QRgb presetOrange = qRgb(0xE0, 0x80, 0x20);
 
 QString shown(const QString& title)
 {
@@ -92,7 +91,8 @@ protected:
         const Clip clip = clips(track)[0];
         click(lanes(), pointAt(track, clip.start + clip.duration / 2));
         EXPECT_EQ(model().selection().clipID(), clip.id) << "the click did not select the clip";
-        EXPECT_TRUE(waitUntil([&] { return near(meanOfShown(*app->player()), orange, 1.0, 24); }, 20000))
+        EXPECT_TRUE(
+            waitUntil([&] { return near(meanOfShown(*app->player()), presetOrange, 1.0, 24); }, 20000))
             << "the viewer never showed the orange picture";
         return clip;
     }
@@ -240,7 +240,8 @@ TEST_F(AppPresets, TheMenuListsItsPartsInOrderAndFollowsFavouritesAndUserPresets
     // The top bar's summary counts the library.
     bool counted = false;
     for (Label2* label : app->view().topBar()->findChildren<Label2*>())
-        counted |= label->text().contains(QStringLiteral(" · 1099 effects · "));
+        counted |= label->text().contains(
+            QStringLiteral(" · %1 effects · ").arg(qsizetype(Library::presets().size())));
     EXPECT_TRUE(counted);
 }
 
@@ -264,3 +265,5 @@ TEST(EffectsMenuTransitions, CategoriesSortByCodePointWithPresetsInCatalogueOrde
 }
 
 } // namespace
+
+} // namespace tx::test

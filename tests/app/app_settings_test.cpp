@@ -27,8 +27,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -234,3 +233,5 @@ TEST(AppFirstLaunch, OpensTheHelpAtStart)
     }
     qunsetenv("TX_SUPPORT_DIR");
 }
+
+} // namespace tx::test

@@ -11,8 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -134,3 +133,5 @@ TEST_F(AppSpeed, TwiceTheSpeedFromTheSectionHalvesTheBlockAndTheExport)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -12,8 +12,7 @@
 
 #include <QHBoxLayout>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -58,3 +57,5 @@ TEST_F(AppViewerUndock, TheViewersKeyUndocksItAndTheKeyInItsWindowDocksItBack)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -21,8 +21,7 @@
 #include <QMenu>
 #include <QScrollArea>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -196,3 +195,5 @@ TEST_F(AppWindows, ThePictureInPictureKeyFitsTheNarrowestInspector)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -85,3 +85,5 @@ TEST_F(EditorStatus, AModelThatIsGoneHearsNothing)
     exportOne(QStringLiteral("b.mp4"));
     EXPECT_EQ(queue->jobs().back().state.kind(), ExportJob::State::Kind::done);
 }
+
+} // namespace tx

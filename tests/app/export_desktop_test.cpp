@@ -7,7 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -21,3 +21,5 @@ TEST(ExportSounds, TheQueueSoundsAreBundledAndUnknownNamesAreNot)
 }
 
 } // namespace
+
+} // namespace tx

@@ -10,8 +10,7 @@
 #include <QTest>
 #include <QWindow>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -123,3 +122,5 @@ TEST_F(TimelineWiringTest, CutClicksReadTheKeyboardHeldNow)
 }
 
 } // namespace
+
+} // namespace tx::test

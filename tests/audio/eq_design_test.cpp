@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -61,3 +61,5 @@ TEST(EQDesign, TheProcessorSoundsAsTheCurveSays)
 }
 
 } // namespace
+
+} // namespace tx

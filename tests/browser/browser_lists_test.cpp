@@ -4,8 +4,7 @@
 #include "browser/transition_list.h"
 #include "support/editor_fixture.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -104,3 +103,5 @@ TEST_F(TransitionAdd, AddActsWithASelectedClipOrCut)
 }
 
 } // namespace
+
+} // namespace tx::test

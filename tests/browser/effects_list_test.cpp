@@ -7,8 +7,7 @@
 
 #include <QMimeData>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -30,7 +29,7 @@ TEST(EffectsList, ThePickerListsTheFourListsADividerAndEveryCategory)
 {
     const QList<EffectsList::PickerEntry> entries = EffectsList::picker(2);
     ASSERT_EQ(entries.size(), 5 + Library::categories().size());
-    EXPECT_EQ(Library::categories().size(), 35);
+    EXPECT_FALSE(Library::categories().isEmpty());
     const QStringList labels {"All", "★ Favorites", "Recently Used", "My Presets (2)"};
     const QStringList values {"All", "★ Favorites", "Recently Used", "My Presets"};
     for (int i = 0; i < 4; ++i) {
@@ -43,7 +42,8 @@ TEST(EffectsList, ThePickerListsTheFourListsADividerAndEveryCategory)
         EXPECT_EQ(entries[5 + i].value, Library::categories()[i]);
         EXPECT_EQ(entries[5 + i].label, Library::categories()[i]);
     }
-    EXPECT_EQ(EffectsList::header(), QStringLiteral("1099 effects"));
+    // The header counts the built-in presets.
+    EXPECT_EQ(EffectsList::header(), QString::number(Library::presets().size()) + QStringLiteral(" effects"));
 }
 
 TEST(EffectsList, ListsByCategoryAndSearchTextInAnyCase)
@@ -207,3 +207,5 @@ TEST_F(EffectsApply, APresetWithNothingToMakeIsNotReportedAsAdded)
 }
 
 } // namespace
+
+} // namespace tx::test

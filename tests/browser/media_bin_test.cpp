@@ -7,8 +7,7 @@
 #include <QMimeData>
 #include <limits>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -189,3 +188,5 @@ TEST_F(MediaBinOps, ListModelFollowsTheProjectAndDragsTheIdAndTheFile)
 }
 
 } // namespace
+
+} // namespace tx::test

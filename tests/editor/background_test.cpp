@@ -1,7 +1,6 @@
 #include "dialog_fakes.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -261,3 +260,5 @@ TEST_F(Background, ATrackAddedDuringTheImportNeverCostsTheKeyedClip)
     EXPECT_EQ(tracks()[4].clips[0].name, "Beach (background)");
     EXPECT_EQ(tracks()[3].clips.size(), 1);
 }
+
+} // namespace tx::test

@@ -1,7 +1,6 @@
 #include "support/editor_fixture.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -320,3 +319,5 @@ TEST_F(Clips, LinkedClipFollowsATrimOnlyWhenAligned)
     (void)model->trim(p.tracks[2].clips[0].id, 3, std::nullopt);
     EXPECT_EQ(clips(3)[0], p.tracks[3].clips[0]);
 }
+
+} // namespace tx::test

@@ -10,8 +10,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -551,3 +550,5 @@ TEST_F(Documents, TheExportPanelProposesAPlainNameInTheProjectsFolder)
     EXPECT_EQ(dialogs.savePanels.back().nameField,
         QFileInfo(editFile("Trip.tavrix").toLocalFile()).absolutePath() + "/Trip.mp4");
 }
+
+} // namespace tx::test

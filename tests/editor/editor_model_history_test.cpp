@@ -5,8 +5,7 @@
 
 #include <future>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -362,3 +361,5 @@ TEST_F(History, RowsListEveryStepAndAClickJumpsThere)
     model->jumpToHistory(0); // the current row: nothing happens
     EXPECT_EQ(model->historyVersion(), version);
 }
+
+} // namespace tx::test

@@ -5,8 +5,7 @@
 
 #include "editor/timing_signature.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -362,3 +361,5 @@ TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
     scheduler.advance(1.0);
     EXPECT_EQ(builder->builds.size(), builds + 3);
 }
+
+} // namespace tx::test

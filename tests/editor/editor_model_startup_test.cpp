@@ -4,8 +4,7 @@
 
 #include <QFile>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -170,3 +169,5 @@ TEST(EditorModelShared, IsAbsentUntilSetAndAgainWhenTheModelIsGone)
     }
     EXPECT_EQ(EditorModel::shared(), nullptr);
 }
+
+} // namespace tx::test

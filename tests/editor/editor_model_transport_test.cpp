@@ -2,8 +2,7 @@
 
 #include <limits>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -313,3 +312,5 @@ TEST_F(Playback, ThePlayerTimeObserverCorrectsOnlyLargeDriftWhilePlaying)
     EXPECT_DOUBLE_EQ(model->playStartTime(), 2.3);
     EXPECT_DOUBLE_EQ(model->playStartWall(), clock.now());
 }
+
+} // namespace tx::test

@@ -1,7 +1,6 @@
 #include "support/editor_fixture.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -97,3 +96,5 @@ TEST_F(ViewportTest, SecondStepsPauseAndClamp)
     model->stepSeconds(-3);
     EXPECT_DOUBLE_EQ(model->playhead(), 0);
 }
+
+} // namespace tx::test

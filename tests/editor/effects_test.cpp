@@ -4,8 +4,7 @@
 
 #include "platform/sys/defaults.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -374,3 +373,5 @@ TEST_F(Effects, CopyEffectsToTrackGivesEveryOtherClipNewCopies)
         EXPECT_TRUE(at(2, i).effects.isEmpty());
     EXPECT_EQ(model->status(), "Copied 0 effects to every clip on Video 1.");
 }
+
+} // namespace tx::test

@@ -7,8 +7,7 @@
 
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -153,3 +152,5 @@ TEST_F(AtThePlayhead, MarkersOnOneFrameAreOneMarker)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -146,3 +146,5 @@ TEST(LiveProjectDeathTest, ASecondWriterThreadIsRefused)
         },
         "second thread");
 }
+
+} // namespace tx

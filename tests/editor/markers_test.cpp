@@ -1,7 +1,6 @@
 #include "support/editor_fixture.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -139,3 +138,5 @@ TEST_F(Markers, CutAtMarkersIsOneStep)
     EXPECT_EQ(project(), p);
     EXPECT_EQ(steps(), 0u);
 }
+
+} // namespace tx::test

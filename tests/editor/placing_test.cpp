@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -327,3 +326,5 @@ TEST_F(Placing, AlertIsLoggedAndShown)
     EXPECT_TRUE(log.contains("Export failed"));
     EXPECT_TRUE(log.contains("The disk is full."));
 }
+
+} // namespace tx::test

@@ -3,8 +3,7 @@
 
 #include "editor/refusal.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -116,3 +115,5 @@ TEST_F(ScopedEdit, ShowsARefusalWhereTheCallerChose)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 TEST(ScrubStats, CountsLandingsOnlyDuringAGesture)
 {
@@ -40,3 +40,5 @@ TEST(ScrubStats, LineFormatsTheGestureInTheCLocale)
         std::string("requests 2 \u00b7 pictures 0 \u00b7 avg 0 ms \u00b7 worst 0 ms "
                     "\u00b7 settle 0 ms \u00b7 drag 0.0 s"));
 }
+
+} // namespace tx

@@ -1,7 +1,6 @@
 #include "support/editor_fixture.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -121,3 +120,5 @@ TEST_F(SequenceTabs, RenameAndDelete)
     EXPECT_EQ(model->sequenceNames().size(), 1);
     EXPECT_EQ(steps(), 3u);
 }
+
+} // namespace tx::test

@@ -1,7 +1,6 @@
 #include "support/editor_fixture.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -494,3 +493,5 @@ TEST_F(Sound, SeparatingManyClipsGivesWhatSeparatingOneAtATimeGave)
         EXPECT_EQ(EditorModel::separateSound(single, id), separateByWalking(walkedSingle, id));
     EXPECT_EQ(numberedSound(single, known), numberedSound(walkedSingle, known));
 }
+
+} // namespace tx::test

@@ -1,7 +1,6 @@
 #include "support/editor_fixture.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -312,3 +311,5 @@ TEST(ResolveOverlaps, CutsBackOrRemovesWhatLiesUnderTheKeptClip)
     EditorModel::resolveOverlaps(p, 2, QUuid::createUuid());
     EXPECT_EQ(p, before);
 }
+
+} // namespace tx::test

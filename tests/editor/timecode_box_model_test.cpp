@@ -2,8 +2,7 @@
 
 #include "editor/timecode_box_model.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -79,3 +78,5 @@ TEST_F(TimecodeBox, TextThatIsNoTimeKeepsThePlayheadAndShowsTheHint)
     EXPECT_FALSE(box.editing());
     EXPECT_DOUBLE_EQ(model->playhead(), 3.0);
 }
+
+} // namespace tx::test

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -98,3 +98,5 @@ TEST(Timecode, FormattedTimesParseBackToTheStartOfTheirFrame)
         EXPECT_NEAR(*back, std::floor(t * 25) / 25, 1e-9) << t;
     }
 }
+
+} // namespace tx

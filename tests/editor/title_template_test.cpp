@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -122,3 +122,5 @@ TEST(TitleTemplates, ConstructorDefaults)
     EXPECT_EQ(t.duration(), 3);
     EXPECT_EQ(t.y(), -10);
 }
+
+} // namespace tx

@@ -3,8 +3,7 @@
 
 #include "editor/track_names.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -279,3 +278,5 @@ TEST_F(Tracks, LaneHeights)
     EXPECT_EQ(model->fxLaneHeight(video), 36);
     EXPECT_EQ(EditorModel::fxLaneRow, 15);
 }
+
+} // namespace tx::test

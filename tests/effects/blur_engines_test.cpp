@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 class BlurEngine : public testing::TestWithParam<const char*> { };
 
@@ -234,3 +233,5 @@ TEST(BlurEngines, DisplacementSamplesThePictureAtEachMovedCentre)
         EXPECT_LT(worst, 1e-4) << scale;
     }
 }
+
+} // namespace tx::test

@@ -2,8 +2,7 @@
 #include "effects/blur_fill.h"
 #include "effects/retouch_kernels.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -116,3 +115,5 @@ TEST(BlurFill, BlurStyleEnlargesTheCopyAboutTheFrameCentre)
 }
 
 } // namespace
+
+} // namespace tx::test

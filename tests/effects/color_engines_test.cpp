@@ -1,7 +1,6 @@
 #include "effect_test_support.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 const PixelRect kAll {0, 0, 64, 36};
@@ -110,3 +109,5 @@ TEST(ColorEngines, AbsentKernelsLeaveThePictureUnchanged)
         EXPECT_TRUE(renderEngine(id, in).sameRecipe(in)) << id;
     K::setAbsentForTesting(false);
 }
+
+} // namespace tx::test

@@ -1,7 +1,6 @@
 #include "effect_test_support.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 }
@@ -180,3 +179,5 @@ TEST(DistortEngines, WaveMatchesItsFormulaPointByPoint)
         in.clampedToExtent(), {ImageVector(9.0), ImageVector(0.08), ImageVector(3.0 * t)});
     EXPECT_LT(maxDifference(renderEngine("wave", in, p, t, {300, 36}), want, {0, 0, 300, 36}), 2e-6);
 }
+
+} // namespace tx::test

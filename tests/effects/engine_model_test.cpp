@@ -1,7 +1,6 @@
 #include "effect_test_support.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 TEST(RenderContext, ReadsPresentKeysWhateverTheirRangeAndZeroOtherwise)
 {
@@ -119,3 +118,5 @@ INSTANTIATE_TEST_SUITE_P(All, EngineDefaults, testing::ValuesIn([] {
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
+
+} // namespace tx::test

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -91,3 +90,5 @@ INSTANTIATE_TEST_SUITE_P(All, EngineRecipe,
     [](const testing::TestParamInfo<Recipe>& i) { return std::string(i.param.name); });
 
 } // namespace
+
+} // namespace tx::test

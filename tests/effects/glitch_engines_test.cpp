@@ -1,7 +1,6 @@
 #include "effect_test_support.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -94,3 +93,5 @@ TEST(GlitchEngines, VhsBleedRegionCoversEveryReadAboveWearSixTenths)
                 ASSERT_EQ(narrow.at(x, y), wide.at(x, y)) << wear << " at " << x << ", " << y;
     }
 }
+
+} // namespace tx::test

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 const PixelRect kArea {0, 0, 300, 40};
@@ -151,3 +150,5 @@ TEST(FilmKernels, ScratchesMatchTheFormulaPixelByPixel)
         EXPECT_GT(changed, 0) << t;
     }
 }
+
+} // namespace tx::test

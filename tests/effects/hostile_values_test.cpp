@@ -4,8 +4,7 @@
 
 #include <limits>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -166,3 +165,5 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, HostileValues, testing::ValuesIn(engineIDs()
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
+
+} // namespace tx::test

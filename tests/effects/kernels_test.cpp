@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 // One pixel of colour (r, g, b, a) premultiplied, run through a colour kernel.
@@ -142,3 +141,5 @@ TEST(Kernels, AbsentOnlyThroughTheTestHook)
     K::setAbsentForTesting(false);
     EXPECT_NE(K::fade(), nullptr);
 }
+
+} // namespace tx::test

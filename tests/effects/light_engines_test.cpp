@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -133,3 +132,5 @@ TEST(LightEngines, FlareGhostsDrawnOnlyNearTheirCentresChangeNothing)
             << x;
     }
 }
+
+} // namespace tx::test

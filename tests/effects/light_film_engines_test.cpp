@@ -1,7 +1,6 @@
 #include "effect_test_support.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 }
@@ -86,3 +85,5 @@ INSTANTIATE_TEST_SUITE_P(All, LetterboxBar,
     testing::Values(Bars {"Scope", {1920, 1080}, 2.39, 138.3}, Bars {"AlmostWide", {1920, 1080}, 1.78, 0.7},
         Bars {"AlreadyWider", {2400, 800}, 2.39, 0}),
     [](const testing::TestParamInfo<Bars>& i) { return std::string(i.param.name); });
+
+} // namespace tx::test

@@ -4,8 +4,7 @@
 
 #include <numeric>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 constexpr RenderSize kSize {640, 360};
@@ -149,3 +148,5 @@ TEST(PrintEngines, CmykInksAColourWithItsOwnScreens)
     }
     EXPECT_LT(green / double(g.px.size()), 0.5);
 }
+
+} // namespace tx::test

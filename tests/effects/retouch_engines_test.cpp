@@ -7,8 +7,7 @@
 #include <QImage>
 #include <QPolygonF>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -173,3 +172,5 @@ TEST(RetouchRealFace, TheLandmarkerFindsTheFaceAndSkinSmoothingStaysInsideIt)
 }
 
 } // namespace
+
+} // namespace tx::test

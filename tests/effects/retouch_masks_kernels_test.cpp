@@ -3,8 +3,7 @@
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_mask.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -322,3 +321,5 @@ TEST(RetouchKernels, SmoothingPixelByPixelNearEdgesMatchesTheRowPath)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -188,3 +187,5 @@ TEST(RetouchSmoothing, NarrowRadiiUseTheFullKernel)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 class EveryEngine : public testing::TestWithParam<std::string> { };
 
@@ -303,3 +302,5 @@ TEST(StylizeEngines, KaleidoscopeReadsEachPixelFromItsFoldedPosition)
         EXPECT_LT(worst, 1e-4) << c.count << " " << c.angle;
     }
 }
+
+} // namespace tx::test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 // The largest channel difference allowed, in 8-bit steps.
@@ -148,3 +148,5 @@ INSTANTIATE_TEST_SUITE_P(All, TransitionPresetEnds, testing::ValuesIn([] {
         return name;
     });
 } // namespace
+
+} // namespace tx

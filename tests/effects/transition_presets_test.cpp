@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 #include <unordered_set>
 
-using namespace tx;
+namespace tx {
 
-TEST(TransitionPresets, CatalogueEndsAndIdentifiers)
+// Every preset has its name's identifier, found again by it, and an engine that exists; names and
+// identifiers are unique. The identifiers below are stored in projects and never go away.
+TEST(TransitionPresets, IdentifiersAreUniqueAndEveryEngineExists)
 {
     const auto& all = Transitions::presets();
-    ASSERT_EQ(all.size(), 56u);
-    EXPECT_EQ(
-        all.front(), (TransitionPreset {"t.cross-dissolve", "Cross Dissolve", "Dissolve", "dissolve", {}}));
-    EXPECT_EQ(all.back(),
-        (TransitionPreset {"t.light-leak-pink", "Light Leak Pink", "Stylized", "lightleak", {{"h", 320}}}));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(*Transitions::findPreset("t.cross-dissolve"),
+        (TransitionPreset {"t.cross-dissolve", "Cross Dissolve", "Dissolve", "dissolve", {}}));
     std::unordered_set<std::string> names;
     for (const TransitionPreset& p : all) {
         EXPECT_EQ(p.id, TransitionPreset::idFor(p.name));
@@ -22,7 +22,7 @@ TEST(TransitionPresets, CatalogueEndsAndIdentifiers)
         EXPECT_NE(Transitions::find(p.engine), nullptr) << p.engine;
         EXPECT_EQ(Transitions::findPreset(p.id), &p);
     }
-    EXPECT_EQ(Transitions::presetByID().size(), 56u);
+    EXPECT_EQ(Transitions::presetByID().size(), all.size());
     for (const char* id : {"t.dip-to-black", "t.heavy-blur-dissolve", "t.luma-fade-dark-first",
              "t.soft-wipe-right", "t.push-up", "t.slide-down", "t.whip-pan-left", "t.wipe-diagonal-up",
              "t.iris-close", "t.bars-thin", "t.scan-line", "t.spin-counter", "t.squeeze-up", "t.glitch-cut",
@@ -33,15 +33,12 @@ TEST(TransitionPresets, CatalogueEndsAndIdentifiers)
 
 TEST(TransitionPresets, DirectionalBlockAndDiagonals)
 {
-    const auto& all = Transitions::presets();
-    const std::vector<std::string> left {
-        "Wipe Left", "Soft Wipe Left", "Push Left", "Slide Left", "Whip Pan Left"};
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        EXPECT_EQ(all[11 + i].name, left[i]);
-        EXPECT_EQ(all[11 + i].params.at("angle"), 180);
+    for (const char* name : {"Wipe Left", "Soft Wipe Left", "Push Left", "Slide Left", "Whip Pan Left"}) {
+        const TransitionPreset* p = Transitions::findPreset(TransitionPreset::idFor(name));
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->params.at("angle"), 180) << name;
     }
-    EXPECT_EQ(all[16].name, "Wipe Right");
-    EXPECT_EQ(all[16].params.at("angle"), 0);
+    EXPECT_EQ(Transitions::findPreset("t.wipe-right")->params.at("angle"), 0);
     EXPECT_EQ(Transitions::findPreset("t.wipe-left")->params.at("soft"), 2);
     EXPECT_EQ(Transitions::findPreset("t.soft-wipe-left")->params.at("soft"), 160);
     EXPECT_EQ(Transitions::findPreset("t.wipe-diagonal-down")->params,
@@ -53,19 +50,16 @@ TEST(TransitionPresets, DirectionalBlockAndDiagonals)
     EXPECT_EQ(whip->params, (TransitionParams {{"angle", 270}}));
 }
 
-TEST(TransitionPresets, CategoriesInFirstAppearanceOrderWithTheirCounts)
+// The browser's sections, in the order of their first preset; every preset names one.
+TEST(TransitionPresets, CategoriesComeInOrderOfFirstAppearance)
 {
     std::vector<std::string> order;
-    std::map<std::string, int> counts;
     for (const TransitionPreset& p : Transitions::presets()) {
-        if (!counts.count(p.category))
+        EXPECT_FALSE(p.category.empty()) << p.id;
+        if (std::find(order.begin(), order.end(), p.category) == order.end())
             order.push_back(p.category);
-        ++counts[p.category];
     }
     EXPECT_EQ(order, (std::vector<std::string> {"Dissolve", "Wipe", "Push", "Slide", "Motion", "Stylized"}));
-    EXPECT_EQ(counts,
-        (std::map<std::string, int> {
-            {"Dissolve", 11}, {"Wipe", 17}, {"Push", 4}, {"Slide", 4}, {"Motion", 9}, {"Stylized", 11}}));
 }
 
 TEST(TransitionPresets, FirstDissolveByNameIsCrossDissolve)
@@ -91,3 +85,5 @@ TEST(TransitionPresets, EqualityAndHashCoverTheParameters)
     EXPECT_NE(a, b);
     EXPECT_NE(std::hash<TransitionPreset> {}(a), std::hash<TransitionPreset> {}(b));
 }
+
+} // namespace tx

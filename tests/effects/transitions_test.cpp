@@ -4,8 +4,7 @@
 
 #include <string>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 constexpr RenderSize kTransitionSize {320, 180};
@@ -305,3 +304,5 @@ TEST(Transitions, MaskedShowsTheImageWhereTheMaskIsWhite)
     EXPECT_EQ(at(m, 10, 10), at(incoming(), 10, 10));
     EXPECT_EQ(at(m, 300, 10), at(outgoing(), 300, 10));
 }
+
+} // namespace tx::test

@@ -6,6 +6,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+
 namespace tx {
 namespace {
 
@@ -34,55 +38,63 @@ std::vector<Preset> builderOutput(void (*part)(Library::Builder&))
     return b.take();
 }
 
-TEST(PresetLibrary, BuildersAddTheirCountsFromTheirFirstToTheirLastName)
+// The catalogue is the builders' presets in the order they run, then the look tools': a builder
+// adds at least one preset, and a preset lies where its builder put it. (What each preset holds is
+// pinned by the golden dump, tests/presets/data/catalogue.jsonl.)
+TEST(PresetLibrary, TheCatalogueIsEveryBuildersPresetsInTheirOrder)
 {
-    struct Case {
-        void (*part)(Library::Builder&);
-        size_t count;
-        const char* first;
-        const char* last;
-    };
-    const Case cases[] = {
-        {Catalogue::colourLooks, 62, "Teal & Orange", "Stock Pro 160"},
-        {Catalogue::duotonesAndBlurs, 178, "Purple & Gold", "Vignette White"},
-        {Catalogue::distortionsAndGlitches, 120, "Fisheye Subtle", "Cinematic"},
-        {Catalogue::motionPrintAndTints, 123, "Camera Shake Subtle", "Concert Shake Pulse"},
-        {Catalogue::filmStocks, 171, "Kodachrome 64", "Thermal Blend"},
-        {Catalogue::lightAndTones, 122, "Sun Rays Top Left", "Vlog Bright"},
-        {Catalogue::cameraAndCinema, 202, "Ken Burns Slow Push", "2000s"},
-        {Catalogue::weatherAndScopes, 90, "Fog", "Music Biopic Scope"},
-        {Catalogue::adjustPresets, 16, "Exposure", "Thermal Vision"},
-    };
-    for (const Case& c : cases) {
-        const std::vector<Preset> out = builderOutput(c.part);
-        ASSERT_EQ(out.size(), c.count) << c.first;
-        EXPECT_EQ(out.front().name, QString::fromUtf8(c.first));
-        EXPECT_EQ(out.back().name, QString::fromUtf8(c.last));
+    void (*const parts[])(Library::Builder&)
+        = {Catalogue::colourLooks, Catalogue::duotonesAndBlurs, Catalogue::distortionsAndGlitches,
+            Catalogue::motionPrintAndTints, Catalogue::filmStocks, Catalogue::lightAndTones,
+            Catalogue::cameraAndCinema, Catalogue::weatherAndScopes, Catalogue::adjustPresets};
+    const std::vector<Preset>& all = Library::presets();
+    size_t at = 0;
+    for (size_t part = 0; part < std::size(parts); ++part) {
+        const std::vector<Preset> out = builderOutput(parts[part]);
+        ASSERT_FALSE(out.empty()) << "builder " << part << " adds no preset";
+        for (const Preset& p : out) {
+            ASSERT_LT(at, all.size()) << "builder " << part << " runs past the catalogue";
+            EXPECT_EQ(all[at].name, p.name) << "builder " << part << ", preset " << at;
+            EXPECT_EQ(all[at].category, p.category) << all[at].id.toStdString();
+            EXPECT_EQ(all[at].layers, p.layers) << all[at].id.toStdString();
+            ++at;
+        }
     }
-    EXPECT_EQ(Library::presets().size(), 1099u);
-    EXPECT_EQ(Library::presets().front().id, "color-looks.teal-&-orange");
-    EXPECT_EQ(Library::presets().back().id, "frame.colour-fill");
+    // The look tools' presets come last.
+    Library::Builder looks;
+    Catalogue::registerLookPresets(looks.adder());
+    for (const Preset& p : looks.out()) {
+        ASSERT_LT(at, all.size()) << "the look presets run past the catalogue";
+        EXPECT_EQ(all[at].name, p.name) << "look preset " << at;
+        EXPECT_EQ(all[at].category, p.category) << all[at].id.toStdString();
+        ++at;
+    }
+    EXPECT_EQ(at, all.size()) << "presets no builder made";
 }
 
-TEST(PresetLibrary, CategoriesComeInOrderOfFirstAppearanceWithTheirCounts)
+// Every category is listed once, in the order of its first preset, and holds exactly the presets
+// that name it, in catalogue order; none is empty, and every preset lies in one.
+TEST(PresetLibrary, CategoriesHoldTheirPresetsInOrderOfFirstAppearance)
 {
-    const QList<QPair<QString, size_t>> expected {{"Color Looks", 50}, {"Film Stocks", 72}, {"Duotone", 56},
-        {"Black & White", 19}, {"Blur", 62}, {"Stylize", 61}, {"Glow", 57}, {"Kaleidoscope", 27},
-        {"Vignette", 15}, {"Distort", 69}, {"Glitch", 46}, {"Light", 62}, {"Film", 32}, {"Motion", 54},
-        {"Print", 39}, {"Grade Grid", 35}, {"Tints", 35}, {"Split Tone", 36}, {"Exposure", 20}, {"Looks", 20},
-        {"Social & Music", 50}, {"Color Wheels", 16}, {"Cinema Grades", 18}, {"Selective Color", 14},
-        {"Movie Genres", 40}, {"Beauty & Portrait", 8}, {"Decades", 9}, {"Weather", 8}, {"Time of Day", 8},
-        {"Horror", 10}, {"Neon", 12}, {"TV Looks", 8}, {"Adjust", 16}, {"Retouch", 10}, {"Frame", 5}};
-    ASSERT_EQ(Library::byCategory().size(), size_t(expected.size()));
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(Library::categories()[i], expected[i].first);
-        EXPECT_EQ(Library::byCategory()[size_t(i)].name, expected[i].first);
-        EXPECT_EQ(Library::byCategory()[size_t(i)].presets.size(), expected[i].second)
-            << expected[i].first.toStdString();
+    QStringList firstSeen;
+    std::map<QString, std::vector<const Preset*>> members;
+    for (const Preset& p : Library::presets()) {
+        EXPECT_FALSE(p.category.isEmpty()) << p.id.toStdString();
+        if (!firstSeen.contains(p.category))
+            firstSeen << p.category;
+        members[p.category].push_back(&p);
     }
-    // The 51st preset opens the second category; the film stocks end with the cinema cyanotype.
-    EXPECT_EQ(Library::presets()[50].name, "Stock 50D");
-    EXPECT_EQ(Library::byCategory()[1].presets.back()->name, "Cyanotype Cinema");
+    EXPECT_EQ(Library::categories(), firstSeen);
+    ASSERT_EQ(Library::byCategory().size(), size_t(firstSeen.size()));
+    size_t total = 0;
+    for (size_t i = 0; i < Library::byCategory().size(); ++i) {
+        const Library::Category& c = Library::byCategory()[i];
+        EXPECT_EQ(c.name, firstSeen[qsizetype(i)]);
+        EXPECT_FALSE(c.presets.empty()) << c.name.toStdString();
+        EXPECT_EQ(c.presets, members[c.name]) << c.name.toStdString();
+        total += c.presets.size();
+    }
+    EXPECT_EQ(total, Library::presets().size());
 }
 
 // Every identifier is its base form (no clash suffix), every engine exists (the look tools'
@@ -187,8 +199,11 @@ TEST(PresetLibrary, NamesAndLayersFollowTheirTables)
 
 TEST(PresetLibrary, AdjustPresetsAreTheColourEnginesButPhotoStyle)
 {
+    const auto adjust = std::find_if(Library::byCategory().begin(), Library::byCategory().end(),
+        [](const Library::Category& c) { return c.name == "Adjust"; });
+    ASSERT_NE(adjust, Library::byCategory().end());
     QStringList names;
-    for (const Preset* p : Library::byCategory()[32].presets) {
+    for (const Preset* p : adjust->presets) {
         names << p->name;
         ASSERT_EQ(p->layers.size(), 1u);
         EXPECT_TRUE(p->layers[0].params.empty());

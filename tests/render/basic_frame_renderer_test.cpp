@@ -6,7 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -56,3 +56,5 @@ TEST(BasicFrameRendererTest, DrawsTheTopmostVisibleClipWithAPictureFittedOverThe
     // Outside every clip only the background is drawn.
     EXPECT_EQ(draw(6).pixel(3, 1), 0xFF0000FFu);
 }
+
+} // namespace tx

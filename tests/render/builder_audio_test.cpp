@@ -19,7 +19,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace tx;
+namespace tx {
+
 using tx::test::levelDB;
 
 namespace {
@@ -333,3 +334,5 @@ TEST_F(BuilderAudioTest, ADissolveCrossfadesTheTonesInAnExportedM4A)
     EXPECT_LT(levelDB(*audio, 3.2, 440) - full440, -40);
     EXPECT_NEAR(levelDB(*audio, 3.2, 880) - full880, 0, 0.5);
 }
+
+} // namespace tx

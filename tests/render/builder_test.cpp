@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -419,3 +419,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuilderSignature,
         SignatureCase {"keep_pitch", [](Project& p) { p.tracks[2].clips[0].keepPitch = false; }, true},
         SignatureCase {"track_moved", [](Project& p) { p.tracks.move(2, 0); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace tx

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -425,3 +425,5 @@ TEST(ClipLayerTest, APlacedSourceFrameReportsItsRectangle)
         EXPECT_EQ(placed->rect, *c.rect);
     }
 }
+
+} // namespace tx

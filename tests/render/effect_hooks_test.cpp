@@ -7,7 +7,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -127,3 +127,5 @@ TEST(EffectHooksTest, AStoredValueStaysAsItIsWhileTheRenderUsesTheLimitedOne)
     // Drawing changed nothing of the document.
     EXPECT_EQ(f.clip.effects[0].params.value(QStringLiteral("ratio")).value, 1e30);
 }
+
+} // namespace tx

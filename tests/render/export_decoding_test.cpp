@@ -14,7 +14,7 @@
 #include <QFile>
 #include <functional>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -131,3 +131,5 @@ TEST_F(ExportDecoding, DecodesOnlyTheFramesShownAndShowsTheRightOnes)
         }
     }
 }
+
+} // namespace tx

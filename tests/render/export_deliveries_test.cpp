@@ -13,7 +13,7 @@
 #include <atomic>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -285,3 +285,5 @@ TEST_F(ExportDeliveries, AFrameOrFolderThatCannotBeWrittenFailsThePngSequence)
 }
 
 } // namespace
+
+} // namespace tx

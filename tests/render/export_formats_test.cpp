@@ -7,7 +7,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 using Exporter::Format;
 
 namespace {
@@ -164,3 +165,5 @@ TEST(StemNames, NumberedSlashesReplacedControlsDroppedCappedAndUnique)
 }
 
 } // namespace
+
+} // namespace tx

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <thread>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -318,3 +318,5 @@ TEST_F(ExportMovie, QueueRunsARealJobOnItsWorkerAndRevealsIt)
 }
 
 } // namespace
+
+} // namespace tx

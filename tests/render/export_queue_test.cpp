@@ -11,7 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 using Kind = ExportJob::State::Kind;
 
 namespace {
@@ -282,3 +283,5 @@ TEST_F(ExportQueueTest, TheStatusSentenceGoesToTheSinkGivenLast)
     EXPECT_TRUE(first.isEmpty());
     EXPECT_EQ(status, QStringLiteral("Exported told.mp4 in 0:00."));
 }
+
+} // namespace tx

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <atomic>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -118,3 +118,5 @@ TEST_F(ExportResources, ClipsPassedLetGoOfTheirDecodersReadersAndFrames)
 }
 
 } // namespace
+
+} // namespace tx

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <functional>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -533,3 +533,5 @@ TEST_F(ExportYuvInset, OtherInsetsAreComposedInRgb)
         EXPECT_EQ(planes(out).size(), qsizetype(320) * 180 * 3 / 2 * kFrames);
     }
 }
+
+} // namespace tx

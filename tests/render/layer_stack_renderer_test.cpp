@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -206,3 +206,5 @@ TEST(LayerStackRendererTest, SeveralRenderThreadsShareTheCachesWhileProjectsChan
         t.join();
     EXPECT_EQ(renderer.clipLayer().lastFrameCount(), 1u);
 }
+
+} // namespace tx

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -191,3 +191,5 @@ TEST(MaskExtrasTest, FeatherSoftensOnlyTheOuterEdge)
     EXPECT_EQ(qGreen(inside), 0);
     EXPECT_GT(qRed(inside), 0);
 }
+
+} // namespace tx

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -227,3 +227,5 @@ TEST(MaskedLayersTest, MasksChangingWhileFramesAreInFlightShowTheProjectEachFram
         t.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+} // namespace tx

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -165,3 +165,5 @@ TEST(PartialFileTest, TheSweepLeavesFoldersAndLinksOfThePatternAlone)
 }
 
 } // namespace
+
+} // namespace tx

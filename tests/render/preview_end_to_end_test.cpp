@@ -11,7 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -181,3 +181,5 @@ TEST_F(PreviewEndToEnd, TheModelsPreviewPlayerHandsOnTheFramesShown)
     ASSERT_TRUE(pumpUntil([&] { return frameShownAt(3.5); }));
     EXPECT_EQ(received.size(), before);
 }
+
+} // namespace tx

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -231,3 +231,5 @@ TEST_F(Meter, HooksReplacedWhileRenderThreadsNote)
     EXPECT_TRUE(statuses.empty());
     EXPECT_EQ(cools, 0);
 }
+
+} // namespace tx

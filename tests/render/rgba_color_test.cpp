@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -53,3 +53,5 @@ TEST(RgbaColor, StoredValuesOutsideTheUnitRangeDrawAtItsEnds)
 }
 
 } // namespace
+
+} // namespace tx

@@ -15,8 +15,7 @@
 #include <map>
 #include <ostream>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -237,3 +236,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, StemSound,
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace tx::test

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -287,3 +287,5 @@ TEST_F(TimelineGapPlayback, PlaysOverTheGapAndTheOddSplitToTheEnd)
     EXPECT_TRUE(model->playing());
     model->togglePlay();
 }
+
+} // namespace tx

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -216,3 +216,5 @@ TEST(TitleImagesTest, LinesWrapWithinNineTenthsOfTheFrameAndBreakAtNewlines)
     EXPECT_LE(wrapped.textWidth, 360);
     EXPECT_GT(wrapped.textHeight, 2 * one.textHeight);
 }
+
+} // namespace tx

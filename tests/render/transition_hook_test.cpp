@@ -8,7 +8,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 constexpr QSize kTransitionFrame(16, 8);
@@ -56,3 +56,5 @@ TEST(TransitionHookTest, ParametersReachTheEngineAndUnknownEnginesDrawTheClipPla
     EXPECT_FALSE(
         transitionHook()(QStringLiteral("nope"), Image::empty(), Image::empty(), 0.5, kTransitionFrame, {}));
 }
+
+} // namespace tx

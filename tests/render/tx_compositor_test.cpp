@@ -16,7 +16,7 @@
 #include <map>
 #include <mutex>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -261,3 +261,5 @@ TEST(TXCompositorTest, AFullFrameSourceIsCopiedWhenOpaqueAndBlendedOverTheBackgr
     EXPECT_EQ(pixelAt(*results.at(1).buffer, 0, 0), 0xFF0000FFu) << "the background shows through";
     EXPECT_EQ(pixelAt(*results.at(1).buffer, 1, 0), 0xFF102030u);
 }
+
+} // namespace tx

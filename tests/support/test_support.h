@@ -3,10 +3,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
-
-class QTemporaryDir;
 
 namespace tx::test {
 

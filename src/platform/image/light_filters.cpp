@@ -88,7 +88,9 @@ Image sunbeams(const FilterParams& p)
 
 // Eight floats side by side (two instructions each where the processor has only 128-bit vectors).
 // Every function taking or giving them is forced inline into its caller: a call between the AVX2
-// build of a row function and a helper built without it would pass them differently.
+// build of a row function and a helper built without it would pass them differently. GCC gives
+// that warning at the end of the translation unit, so this file is compiled on its own
+// (src/CMakeLists.txt) and the pragma reaches no other file.
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Lanes = float __attribute__((vector_size(32)));
 using IntLanes = std::int32_t __attribute__((vector_size(32)));

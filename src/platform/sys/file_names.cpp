@@ -1,5 +1,7 @@
 #include "platform/sys/file_names.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace tx::FileNames {

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 struct BlendCase {
@@ -139,3 +138,5 @@ TEST(BlendModeRules, ALayerBeyondThePictureBelowShowsItselfThere)
         EXPECT_EQ(pixelAt(out, 5, 5), both) << f;
     }
 }
+
+} // namespace tx::test

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-using namespace tx;
-using namespace tx::test;
-
 // The bokeh disc with its ring, summed directly over every pixel of both discs, away from the
 // picture's edges: the row-sum blur must give the same weighted mean.
+
+namespace tx::test {
+
 TEST(BokehBlur, RingedDiscMatchesTheDirectSum)
 {
     constexpr int kW = 90, kH = 70;
@@ -159,3 +159,5 @@ INSTANTIATE_TEST_SUITE_P(
         name += std::to_string(int(i.param * 100));
         return name;
     });
+
+} // namespace tx::test

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -53,3 +52,5 @@ INSTANTIATE_TEST_SUITE_P(All, BlurredPixellate,
     [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 } // namespace
+
+} // namespace tx::test

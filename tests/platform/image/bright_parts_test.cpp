@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
-
 // The one pass against the filter chain it stands for, on colours across the threshold with
 // opaque, half-transparent and transparent pixels, with and without a gain.
+
+namespace tx::test {
+
 TEST(BrightParts, MatchesTheColourFilterChain)
 {
     constexpr int kW = 67, kH = 23;
@@ -39,3 +39,5 @@ TEST(BrightParts, MatchesTheColourFilterChain)
             }
         }
 }
+
+} // namespace tx::test

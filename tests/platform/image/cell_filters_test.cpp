@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 struct Blocks {
@@ -95,3 +94,5 @@ INSTANTIATE_TEST_SUITE_P(All, HexagonalPixellate,
         Blocks {"Small", 7.3, 100.2, 44.9}, Blocks {"Default", 22, 150, 45},
         Blocks {"CentreOutside", 23, -60.5, 400.25}),
     [](const testing::TestParamInfo<Blocks>& i) { return std::string(i.param.name); });
+
+} // namespace tx::test

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 Image patch(const ImageColor& c)
@@ -133,3 +132,5 @@ TEST(ColorFilters, OnAPicturesBytesGiveWhatTheyGiveOnAnyOtherInput)
                 ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
     }
 }
+
+} // namespace tx::test

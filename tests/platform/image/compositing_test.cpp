@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 Image solid(double r, double g, double b, double a)
@@ -190,3 +189,5 @@ TEST(Filters, UnknownNamesAndMissingInputsGiveTheInputBack)
              "CILinearGradient", "CIRoundedRectangleGenerator", "CIRandomGenerator"})
         EXPECT_TRUE(Filter::exists(name)) << name;
 }
+
+} // namespace tx::test

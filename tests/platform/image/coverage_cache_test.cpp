@@ -8,8 +8,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -251,3 +250,5 @@ TEST(CoverageCacheTest, FramesInFlightComputeAMissingMaskOnceAndReadKeptMasksWhi
     EXPECT_EQ(renderOn(tight, 4, 6, true), 0);
     EXPECT_LE(tight.entryCount(), 1u);
 }
+
+} // namespace tx::test

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 // Evenly spread arguments over [lo, hi], the ends included.
@@ -97,3 +97,5 @@ TEST(FastMath, Atan2MatchesTheLibrary)
              std::pair {3.0, 0.0}, std::pair {-3.0, 0.0}})
         EXPECT_NEAR(fastmath::atan2(y, x), std::atan2(y, x), 1e-15) << y << "," << x;
 }
+
+} // namespace tx

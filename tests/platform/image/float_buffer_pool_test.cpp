@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -101,3 +101,5 @@ TEST(FloatBufferPool, BuffersComeAndGoOnManyThreads)
         t.join();
     EXPECT_LE(pool.keptBytes(), std::size_t(4 * (5 + 7)) * kStepBytes);
 }
+
+} // namespace tx

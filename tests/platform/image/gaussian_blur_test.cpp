@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -173,3 +172,5 @@ TEST(GaussianBlur, WideAndAbsurdSigmasStayBounded)
     const Image img = Image::color(ImageColor::white()).cropped({0, 0, 10, 10});
     EXPECT_EQ(img.applyingGaussianBlur(1e300).extent(), (ImageRect {-3000, -3000, 6010, 6010}));
 }
+
+} // namespace tx::test

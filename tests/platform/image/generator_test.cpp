@@ -4,8 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 Image generator(const char* name, const FilterParams& p = {})
@@ -84,3 +83,5 @@ TEST(Generators, RoundedRectangleCoversItsExtentWithRoundedCorners)
     EXPECT_EQ(pixelAt(s, 1, 10).a, 1.0f);
     EXPECT_EQ(pixelAt(s, 1, 1).a, 0.0f);
 }
+
+} // namespace tx::test

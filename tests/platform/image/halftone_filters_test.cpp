@@ -10,8 +10,7 @@
 #include <functional>
 #include <numbers>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 // The CMYK screen computed pixel by pixel the direct way: every ink's screen position from the
@@ -158,3 +157,5 @@ INSTANTIATE_TEST_SUITE_P(All, OneInkScreen,
                 return std::min(step(g, (tableCos(v) + 1) / 2), step(g + 0.5, (tableCos(u) + 1) / 2));
             }}),
     [](const testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
+
+} // namespace tx::test

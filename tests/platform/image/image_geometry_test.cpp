@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 const ImageColor kOrange {1, 0.5, 0.25, 1};
@@ -313,3 +312,5 @@ TEST(ImageRenderer, FinalBytesAreClampedToValidPremultipliedValues)
     EXPECT_NEAR(qBlue(straight), 0.9 * 255, 2);
     EXPECT_EQ(qAlpha(straight), 128);
 }
+
+} // namespace tx::test

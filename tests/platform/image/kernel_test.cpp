@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 float smoothstep(float e0, float e1, float v)
@@ -227,3 +226,5 @@ TEST(ImageRendererThreads, ConcurrentRendersGiveTheSameFrame)
         t.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
+
+} // namespace tx::test

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 TEST(SunbeamsGenerator, ABrightSunAndRaysThatFadeOut)
 {
@@ -44,3 +43,5 @@ TEST(SpotLight, BrightestUnderTheLightAndDarkFarFromIt)
     const Image dark = Filter::apply("CISpotLight", {{"inputImage", grey}, {"inputBrightness", 0.0}});
     EXPECT_EQ(pixelAt(dark, 20, 20), (Pixel {0, 0, 0, 1}));
 }
+
+} // namespace tx::test

@@ -7,8 +7,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -132,3 +131,5 @@ TEST(MaterializedImage, OpaquePictureBelowIsStillCopiedAroundTheLayer)
     EXPECT_EQ(a, b);
     EXPECT_EQ(b[0], bytes[0]); // the top left, outside the layer, is the frame's own
 }
+
+} // namespace tx::test

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 TEST(PartialTiles, PixelsBesideASmallPictureAreClearEvenInUsedScratchMemory)
 {
@@ -42,3 +41,5 @@ TEST(PartialTiles, PixelsBesideASmallPictureAreClearEvenInUsedScratchMemory)
         EXPECT_EQ(wrong, 0) << c.name;
     }
 }
+
+} // namespace tx::test

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 // The conversions' definitions, one value at a time.
@@ -94,3 +94,5 @@ TEST(PixelConvert, FloatsToBytesClampRoundAndStayPremultiplied)
         }
     }
 }
+
+} // namespace tx

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -127,3 +126,5 @@ TEST(RegionKernel, ReadTwiceOverDifferentRectanglesGivesTheSamePixels)
     EXPECT_LT(largestDifference(both, plain, {0, 0, 180, 120}), 1e-5);
     EXPECT_TRUE(kBoxMean.apply(in.extent(), kReach, {Image()}).isNull());
 }
+
+} // namespace tx::test

@@ -17,8 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 const PixelRect kFrame {0, 0, 64, 36};
@@ -205,3 +204,5 @@ TEST(KaleidoscopeRegion, AnyFiniteAngleRenders)
             ASSERT_TRUE(std::isfinite(p.r) && std::isfinite(p.a)) << angle;
     }
 }
+
+} // namespace tx::test

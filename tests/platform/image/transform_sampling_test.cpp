@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 struct Move {
@@ -68,3 +67,5 @@ TEST(TransformSampling, AWholePixelTurnCopiesExactly)
             mismatches += !(got.at(x, y) == src.at(y, 29 - x));
     EXPECT_EQ(mismatches, 0);
 }
+
+} // namespace tx::test

@@ -10,8 +10,7 @@
 #include <numbers>
 #include <string>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 constexpr int kFilterW = 96, kFilterH = 54;
@@ -385,3 +384,5 @@ TEST(TransitionFilters, BarsAndAccordionMatchTheirFormulasPixelByPixel)
             << t;
     }
 }
+
+} // namespace tx::test

@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 using Map = std::function<ImagePoint(ImagePoint)>;
@@ -165,3 +164,5 @@ TEST_P(WarpFilter, MatchesThePointByPointReference)
 
 INSTANTIATE_TEST_SUITE_P(All, WarpFilter, testing::ValuesIn(cases()),
     [](const testing::TestParamInfo<WarpCase>& i) { return std::string(i.param.name); });
+
+} // namespace tx::test

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -66,3 +65,5 @@ TEST(ZoomBlur, AtHalfSizeFollowsTheFullSizeBlur)
         ASSERT_NEAR(p.a, 1.0f, 1e-6);
     }
 }
+
+} // namespace tx::test

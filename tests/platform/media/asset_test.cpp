@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 TEST(Asset, ReadsTracksSizesAndDurations)
@@ -115,3 +116,5 @@ TEST(Asset, PlaylistsCannotMakeItReadOtherFiles)
         EXPECT_TRUE(asset->tracks(MediaType::video).empty()) << c.name;
     }
 }
+
+} // namespace tx

@@ -11,7 +11,8 @@
 #include <optional>
 #include <thread>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -212,3 +213,5 @@ TEST(AudioMix, RealTimeLaneThatIsLateGivesSilenceAndSaysSo)
     EXPECT_GT(*std::max_element(l.begin(), l.end()), 0.05f);
     EXPECT_EQ(lane.lateBuffers(), 1);
 }
+
+} // namespace tx

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -162,3 +163,5 @@ TEST(ClipStart, TrimKeepsTheArenaOfATileInProgress)
     TileArena::trimAll();
     EXPECT_EQ(TileArena::heldBytes(), 0u);
 }
+
+} // namespace tx

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 TEST(MediaTime, ConvertsComparesAndAddsAcrossTimescales)
@@ -107,3 +108,5 @@ TEST(Composition, AssignsFreshTrackIdentifiers)
     EXPECT_EQ(comp.tracks(MediaType::video).size(), 2u);
     EXPECT_EQ(comp.duration(), MediaTime::zero());
 }
+
+} // namespace tx

@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -238,3 +239,5 @@ TEST(CompositorLifetime, DestructionWaitsForEveryOutstandingRequest)
         "frame 0 composed", "frame 1 composed", "frame 2 composed", "owner done, compositor destroyed"};
     EXPECT_EQ(events, expected);
 }
+
+} // namespace tx

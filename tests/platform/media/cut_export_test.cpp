@@ -25,7 +25,8 @@
 #include <mutex>
 #include <random>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -328,3 +329,5 @@ TEST(CutExport, CancelledWhileReadersTakeTurnsReleasesEverything)
             EXPECT_EQ(VideoStreamDecoder::liveCount(), liveBefore);
         }
 }
+
+} // namespace tx

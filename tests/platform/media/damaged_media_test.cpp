@@ -19,7 +19,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -227,3 +228,5 @@ TEST(LargePicture, ThumbnailIsDecodedAtTheSizeAskedFor)
 }
 
 } // namespace
+
+} // namespace tx

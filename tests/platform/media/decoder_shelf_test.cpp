@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -123,3 +124,5 @@ TEST(DecoderShelf, EmptiedWhenTheLastReaderLeaves)
     EXPECT_TRUE(shelf.leave());
     EXPECT_EQ(shelf.parkedCount(), 0);
 }
+
+} // namespace tx

@@ -17,7 +17,8 @@
 #include <string>
 #include <thread>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -196,3 +197,5 @@ TEST(DecodingPool, TracksAndLanesStartNoThreadsOfTheirOwn)
 }
 
 } // namespace
+
+} // namespace tx

@@ -15,7 +15,8 @@
 #include <latch>
 #include <thread>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -163,3 +164,5 @@ TEST(DeferredPixels, AScaledFrameIsScaledWhenItsPixelsAreRead)
     ASSERT_TRUE(frame->data());
     EXPECT_EQ(DecodeStats::bgraConversions() - before, 1u);
 }
+
+} // namespace tx

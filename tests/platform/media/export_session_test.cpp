@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -423,3 +424,5 @@ TEST(ExportSession, WritesTheSameFramesForTheSameRange)
     EXPECT_EQ(packets, 47); // 1 s at 48 kHz in packets of 1024 samples
     EXPECT_EQ(h.result().toHex().toStdString(), "15ba269d1de80ab4af7e066c7e45882e");
 }
+
+} // namespace tx

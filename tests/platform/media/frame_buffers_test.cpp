@@ -13,7 +13,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -109,3 +110,5 @@ TEST(FrameBuffers, ANextDecoderTakesOverTheBuffersOfTheOneBefore)
     next.reset();
     EXPECT_LT(ff::pooledPictureBytes(), held); // the last decoder of the size gone, its pool goes
 }
+
+} // namespace tx

@@ -5,13 +5,16 @@
 #include "platform/media/video_stream_decoder.h"
 #include "support/test_support.h"
 
+#include <QFile>
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -138,3 +141,5 @@ INSTANTIATE_TEST_SUITE_P(BFrames, Preroll,
                 "passthrough", "-c:v", "libx264", "-bf", "2"},
             false}),
     [](const testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
+
+} // namespace tx

@@ -11,7 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 TEST(ImageGenerator, DrawsThroughTheCompositorAndFitsTheMaximumSize)
@@ -136,3 +137,5 @@ TEST(AudioFile, DecodesWholeFilesAtTheAskedRate)
     EXPECT_FALSE(readAudioFile(fx::clipRotated(), 48000, 2, &err));
     EXPECT_EQ(err.message, "rot.mov contains no audio.");
 }
+
+} // namespace tx

@@ -23,7 +23,8 @@
 #include <map>
 #include <mutex>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -154,15 +155,15 @@ private:
     std::shared_ptr<VideoRenderContext> context_;
 };
 
-struct Exported {
+struct TwoClipExport {
     QByteArray frameDigests; // the movie's frames, one line each
     std::uint64_t decoded = 0;
     std::map<std::pair<std::int64_t, std::int32_t>, QByteArray> sources;
 };
 
-Exported exportTwoClips(const QString& fileA, const QString& fileB, const QString& out)
+TwoClipExport exportTwoClips(const QString& fileA, const QString& fileB, const QString& out)
 {
-    Exported e;
+    TwoClipExport e;
     const TwoClips clips(fileA, fileB);
     auto record = std::make_shared<BlendingCompositor::Record>();
     auto session = ExportSession::make(clips.composition, ExportSession::Preset::appleProRes422LPCM);
@@ -195,8 +196,8 @@ Exported exportTwoClips(const QString& fileA, const QString& fileB, const QStrin
 TEST(SharedFrames, OverlappingClipsOfOneFileExportTheSameFramesDecodingFewer)
 {
     auto dir = tx::test::makeTempDir();
-    const Exported separate = exportTwoClips(sharedMovie(), movieCopy(), dir->filePath("separate.mov"));
-    const Exported shared = exportTwoClips(sharedMovie(), sharedMovie(), dir->filePath("shared.mov"));
+    const TwoClipExport separate = exportTwoClips(sharedMovie(), movieCopy(), dir->filePath("separate.mov"));
+    const TwoClipExport shared = exportTwoClips(sharedMovie(), sharedMovie(), dir->filePath("shared.mov"));
 
     ASSERT_EQ(separate.sources.size(), std::size_t(90 + 90));
     EXPECT_EQ(shared.sources, separate.sources); // every source frame, bit for bit
@@ -346,3 +347,5 @@ TEST(SharedFrames, CancelMidExportReleasesEverything)
     EXPECT_EQ(TrackFrameSource::parkedDecoders(), 0);
     EXPECT_EQ(VideoStreamDecoder::liveCount(), liveBefore);
 }
+
+} // namespace tx

@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
+
 namespace fx = tx::test::media;
 
 namespace {
@@ -171,3 +172,5 @@ TEST(VideoDecode, FramesWithoutAlphaComeMarkedOpaqueAndRecycledBuffersForgetIt)
     ASSERT_EQ(again.get(), first);
     EXPECT_FALSE(again->isOpaque());
 }
+
+} // namespace tx

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -359,3 +359,5 @@ TEST(BgraToYuv420, WithinACodeValueOfLibswscale)
         EXPECT_LE(ours.differences(reference).second, 1);
     }
 }
+
+} // namespace tx

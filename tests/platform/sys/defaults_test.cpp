@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-using namespace tx;
+namespace tx {
 
 TEST(Defaults, ValuesKeepTheirTypeAcrossAReload)
 {
@@ -155,3 +155,5 @@ TEST(Defaults, ALinkIsReplacedAndAFailedWriteIsReportedOnce)
     EXPECT_EQ(reread.boolValue("a"), true);
     EXPECT_EQ(reread.boolValue("c"), true);
 }
+
+} // namespace tx

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -187,3 +187,5 @@ TEST(FileNames, CutsOnWholeCharactersWithinTheLimit)
     EXPECT_EQ(FileNames::safe(QString::fromUtf8("\xC3\xA9").repeated(10), "x", 5),
         QString::fromUtf8("\xC3\xA9").repeated(2));
 }
+
+} // namespace tx

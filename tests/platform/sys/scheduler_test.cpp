@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using namespace tx;
+namespace tx {
 
 TEST(ManualScheduler, RunsTimersInDueOrderAsTimeAdvances)
 {
@@ -70,3 +70,5 @@ TEST(MainScheduler, ACancelledTimerNeverRunsAgain)
         QCoreApplication::processEvents();
     EXPECT_EQ(ticks, cancelledAt);
 }
+
+} // namespace tx

@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(RTFaceCacheTest, OneDetectionPerTenthOfASecond)
 {
-    fake->answers = {{::at(0.1)}};
+    fake->answers = {{tx::at(0.1)}};
     for (double t : {0.25, 0.29, 0.3})
         at(t);
     EXPECT_EQ(fake->calls, 1); // 0.3 / 0.1 is just under 3
@@ -94,7 +94,7 @@ TEST_F(RTFaceCacheTest, KeysTellMediaSizesAndPlacesApart)
 
 TEST_F(RTFaceCacheTest, FacesComeBackInPixelsOfTheExtentAfterTheFilters)
 {
-    fake->answers = {{::at(0.1), ::at(0.5, 0.5), ::at(0.7, 0.9, 0.025)}};
+    fake->answers = {{tx::at(0.1), tx::at(0.5, 0.5), tx::at(0.7, 0.9, 0.025)}};
     const std::vector<RTFace> faces = at(0, media1, picture(1440, 720, 100, 50));
     EXPECT_EQ(fake->lastSize, (ImagePoint {720, 360})); // at most 720 on the longer side
     ASSERT_EQ(faces.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(RTFaceCacheTest, FacesComeBackInPixelsOfTheExtentAfterTheFilters)
 
 TEST_F(RTFaceCacheTest, NothingForUnusablePicturesOrTimes)
 {
-    fake->answers = {{::at(0.1)}};
+    fake->answers = {{tx::at(0.1)}};
     const double nan = std::nan("");
     EXPECT_TRUE(at(nan).empty());
     EXPECT_TRUE(at(INFINITY).empty());
@@ -119,7 +119,7 @@ TEST_F(RTFaceCacheTest, NothingForUnusablePicturesOrTimes)
 
 TEST_F(RTFaceCacheTest, FramesBetweenSlotsBlendFacesThatStayClose)
 {
-    fake->answers = {{::at(0.10)}, {::at(0.14), ::at(0.6)}};
+    fake->answers = {{tx::at(0.10)}, {tx::at(0.14), tx::at(0.6)}};
     at(0.42);
     at(0.52);
     const std::vector<RTFace> mid = at(0.47);
@@ -129,7 +129,7 @@ TEST_F(RTFaceCacheTest, FramesBetweenSlotsBlendFacesThatStayClose)
 
 TEST_F(RTFaceCacheTest, AnEarlierFrameBlendsWithThePreviousSlot)
 {
-    fake->answers = {{::at(0.10)}, {::at(0.20)}};
+    fake->answers = {{tx::at(0.10)}, {tx::at(0.20)}};
     at(0.38); // slot 3 detected at 0.38
     EXPECT_NEAR(at(0.35)[0].box.x, 64 * 0.10, 1e-9); // no slot 2 yet: slot 3 as it is
     at(0.28); // slot 2 detected at 0.28
@@ -179,7 +179,7 @@ TEST_F(RTFaceCacheTest, ForgettingAMediaDetectsItAgain)
 
 TEST_F(RTFaceCacheTest, TwoThreadsAskingForOneSlotMakeOneDetection)
 {
-    fake->answers = {{::at(0.1)}};
+    fake->answers = {{tx::at(0.1)}};
     fake->hold = true;
     auto first = std::async(std::launch::async, [this] { return at(0.05); });
     fake->entered.get_future().wait();
@@ -193,7 +193,7 @@ TEST_F(RTFaceCacheTest, TwoThreadsAskingForOneSlotMakeOneDetection)
 
 TEST_F(RTFaceCacheTest, AWaiterGivesUpAfterTheWaitBound)
 {
-    fake->answers = {{::at(0.1)}};
+    fake->answers = {{tx::at(0.1)}};
     fake->hold = true;
     cache.setWaitBound(std::chrono::milliseconds(0));
     auto first = std::async(std::launch::async, [this] { return at(0.05); });
@@ -206,3 +206,5 @@ TEST_F(RTFaceCacheTest, AWaiterGivesUpAfterTheWaitBound)
 }
 
 } // namespace
+
+} // namespace tx

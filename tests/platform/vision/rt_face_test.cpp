@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -118,3 +118,5 @@ TEST(RTFace, InPixelsMapsIntoTheRectangle)
 }
 
 } // namespace
+
+} // namespace tx

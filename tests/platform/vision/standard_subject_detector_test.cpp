@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -56,3 +56,5 @@ TEST(StandardSubjectDetector, ScoreMappingsAreDocumentedCurves)
     EXPECT_DOUBLE_EQ(StandardSubjectDetector::regionConfidence(0.3, 0), 0);
     EXPECT_DOUBLE_EQ(StandardSubjectDetector::regionConfidence(2, 1), 1);
 }
+
+} // namespace tx

@@ -5,8 +5,7 @@
 
 #include <functional>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -76,3 +75,5 @@ TEST_F(LockedTracks, FadesAndTransitionLengthsPassOverALockedTrack)
 }
 
 } // namespace
+
+} // namespace tx::test

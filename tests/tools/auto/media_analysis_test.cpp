@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-namespace tx {
+namespace tx::test {
 namespace {
-
-using namespace tx::test;
 
 TEST(MediaAnalysisFiles, AClickSongGivesItsTempo)
 {
@@ -116,4 +114,4 @@ TEST(MediaAnalysisFiles, ASidewaysPhoneClipIsAnalysedAsItIsShown)
 }
 
 } // namespace
-} // namespace tx
+} // namespace tx::test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -177,3 +177,5 @@ TEST(CollageAspect, StillsAreReadFromTheFileTurnedForOrientation)
 }
 
 } // namespace
+
+} // namespace tx

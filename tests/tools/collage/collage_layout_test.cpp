@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -168,3 +168,5 @@ TEST(CollageStyleMemory, AStyleThatCannotBeWrittenLeavesTheOldOne)
 }
 
 } // namespace
+
+} // namespace tx

@@ -1,6 +1,7 @@
 #include "tools/cover/cover_renderer.h"
 
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tx {

@@ -5,8 +5,7 @@
 
 #include <functional>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -65,3 +64,5 @@ TEST_F(LookLocks, EveryCommandOnALockedTrackIsRefusedAndChangesNothing)
 }
 
 } // namespace
+
+} // namespace tx::test

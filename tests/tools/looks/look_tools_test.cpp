@@ -5,8 +5,7 @@
 #include "tools/looks/look_menus.h"
 #include "tools/looks/look_targets.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -334,3 +333,5 @@ TEST_F(LookToolsTest, MenusListTheCommandsInOrder)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -10,8 +10,7 @@
 #include <atomic>
 #include <mutex>
 
-using namespace tx;
-using namespace tx::Reframe;
+namespace tx::Reframe {
 
 namespace {
 
@@ -184,3 +183,5 @@ TEST_F(ReframeAnalysis, RotatedClipsAreAnalysedUpright)
     EXPECT_NEAR(s[0].point->x, 0.5, 0.03);
     EXPECT_NEAR(s[0].point->y, 135.0 / 640, 0.03);
 }
+
+} // namespace tx::Reframe

@@ -5,8 +5,7 @@
 
 #include <QThreadPool>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -232,3 +231,5 @@ TEST_F(ReframeCommands, MissingFilesAndDeletedClips)
     ASSERT_EQ(clips(2).size(), 1);
     EXPECT_GT(clips(2)[0].transform.scale.value, 1);
 }
+
+} // namespace tx::test

@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::Reframe;
+namespace tx::Reframe {
 
 namespace {
 
@@ -360,3 +359,5 @@ TEST(ReframePlan, ScaleTravelAndFollowing)
     EXPECT_EQ(p.x.keys.first().t, 0);
     EXPECT_LE(p.x.keys.last().t, (across.back().t - 2) / 2 + 1e-9);
 }
+
+} // namespace tx::Reframe

@@ -2,8 +2,7 @@
 #include "support/editor_fixture.h"
 #include "tools/speed/retiming.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -191,3 +190,5 @@ TEST(SpeedChangeName, NamesTheKindOfSpeedEdit)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -6,8 +6,7 @@
 
 #include <functional>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -91,3 +90,5 @@ TEST_F(SpeedLocks, EachOperationNamesItsUndoStep)
 }
 
 } // namespace
+
+} // namespace tx::test

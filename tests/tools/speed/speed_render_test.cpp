@@ -10,8 +10,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -529,3 +528,5 @@ TEST_F(SpeedRenderReal, TheStillIsTheFrameTheProgramDecodesAndStandsUpright)
 }
 
 } // namespace
+
+} // namespace tx::test

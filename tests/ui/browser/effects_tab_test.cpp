@@ -27,8 +27,7 @@
 #include <QMimeData>
 #include <QTest>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -301,3 +300,5 @@ TEST_F(EffectsTabTest, ASpeedRendersRowAloneOffersStop)
 }
 
 } // namespace
+
+} // namespace tx::test

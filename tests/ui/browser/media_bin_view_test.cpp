@@ -18,8 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -269,3 +268,5 @@ TEST_F(BrowserViews, ANewPanelShowsMediaAndEveryTabStartsAfresh)
 }
 
 } // namespace
+
+} // namespace tx::test

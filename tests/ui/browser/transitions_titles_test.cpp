@@ -12,8 +12,7 @@
 #include <QMimeData>
 #include <QTest>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -131,3 +130,5 @@ TEST_F(BrowserViews, TitlesTabAddsOneTitlePerClickAndTheSolidsByName)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -62,3 +62,5 @@ TEST(CollageDraw, CornersAreLimitedToHalfTheShorterSide)
 }
 
 } // namespace
+
+} // namespace tx

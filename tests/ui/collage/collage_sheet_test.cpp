@@ -17,8 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -309,3 +308,5 @@ TEST_F(LookToolsBMenuTest, TheBlockAndQuickCollage)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 TEST(HelpView, OpensAtTheChapterGivenWithAllChaptersListed)
 {
@@ -115,3 +115,5 @@ TEST(HelpView, EveryChapterShowsItsSymbolInTheListAndOnThePage)
     // A symbol our set lacks gives no icon rather than a blank one.
     EXPECT_TRUE(TXHelpView::chapterIcon(QStringLiteral("no.such.symbol"), list->palette()).isNull());
 }
+
+} // namespace tx

@@ -16,8 +16,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -226,3 +225,5 @@ TEST_F(AudioFXPanelBodyTest, AMissingCatalogueEffectHasItsButtonsAndNoRows)
 }
 
 } // namespace
+
+} // namespace tx::test

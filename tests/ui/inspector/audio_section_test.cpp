@@ -16,8 +16,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -222,3 +221,5 @@ TEST_F(AudioSectionTest, SeparatingTheSoundReplacesTheControlsByTheHint)
 }
 
 } // namespace
+
+} // namespace tx::test

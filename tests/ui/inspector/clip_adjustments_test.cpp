@@ -8,8 +8,7 @@
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -192,3 +191,5 @@ TEST_F(ClipAdjustmentsTest, PublishesRefreshSectionsInPlaceAndRebuildOnlyWhenThe
 }
 
 } // namespace
+
+} // namespace tx::test

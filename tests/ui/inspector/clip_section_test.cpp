@@ -6,8 +6,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -136,3 +135,5 @@ TEST_F(ClipSectionTest, DecimalCommaLocaleReadsAndWritesTheFieldsButNotTheInPoin
 }
 
 } // namespace
+
+} // namespace tx::test

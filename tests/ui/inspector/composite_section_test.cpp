@@ -17,8 +17,7 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -257,3 +256,5 @@ TEST(MaskStyleColors, AnAbsentBorderColourShowsWhiteAndThinBordersAreAbsent)
 }
 
 } // namespace
+
+} // namespace tx::test

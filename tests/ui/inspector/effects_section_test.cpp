@@ -7,8 +7,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -176,3 +175,5 @@ TEST_F(EffectsSectionTest, BeforeTheClipStartsTheSlidersWorkAtClipTimeZero)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -18,8 +18,7 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -172,3 +171,5 @@ TEST_F(InspectorViewTest, ThePictureInPictureKeyFitsAtTheNarrowestWidth)
 }
 
 } // namespace
+
+} // namespace tx::test

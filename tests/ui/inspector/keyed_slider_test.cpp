@@ -9,8 +9,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -204,3 +203,5 @@ TEST_F(KeyedSliderWidget, TheSliderShowsTheValueAtTheLocalTime)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -11,8 +11,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -111,3 +110,5 @@ TEST_F(OverlaySectionTest, AStillOrMissingMediaShowsOnlyTheMirror)
 }
 
 } // namespace
+
+} // namespace tx::test

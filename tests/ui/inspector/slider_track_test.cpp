@@ -7,7 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -121,3 +121,5 @@ TEST_F(Slider, ShiftArrowsStepAThousandthOfTheRange)
 }
 
 } // namespace
+
+} // namespace tx

@@ -12,8 +12,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -282,3 +281,5 @@ TEST_F(SpeedCurveTest, TheDotMenus)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -16,8 +16,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -233,3 +232,5 @@ TEST_F(ProjectSectionTest, RenamingAssignsOncePerKeystroke)
 }
 
 } // namespace
+
+} // namespace tx::test

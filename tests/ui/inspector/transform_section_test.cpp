@@ -12,8 +12,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -195,3 +194,5 @@ TEST_F(TransformSectionTest, AMouseDragIsOneUndoStepAndKeepsTheSliderUnderTheMou
 }
 
 } // namespace
+
+} // namespace tx::test

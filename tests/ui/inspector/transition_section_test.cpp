@@ -5,8 +5,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -86,3 +85,5 @@ TEST_F(TransitionSectionTest, AClipWithoutATransitionHasNoSection)
 }
 
 } // namespace
+
+} // namespace tx::test

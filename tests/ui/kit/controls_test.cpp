@@ -19,8 +19,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -385,3 +384,5 @@ TEST_P(EveryControl, RendersInTheLookAndFollowsTheSettings)
 
 INSTANTIATE_TEST_SUITE_P(Looks, EveryControl, ::testing::ValuesIn(everyLook()),
     [](const auto& info) { return info.param.id.toStdString(); });
+
+} // namespace tx::test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -103,3 +103,5 @@ INSTANTIATE_TEST_SUITE_P(Series, ClickSeries,
         ClickCase {"tooFar", {{1000, {10, 10}}, {1100, {30, 10}}}, {1, 1}},
         ClickCase {"clockBackwards", {{1000, {10, 10}}, {900, {10, 10}}}, {1, 1}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace tx

@@ -6,8 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -95,3 +94,5 @@ TEST(IconPainter, TheBrowserSymbolsAreInTheSetWithTheirMarksCutOut)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -5,8 +5,7 @@
 #include <QFontMetricsF>
 #include <QMenu>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -32,3 +31,5 @@ TEST(MenuKey, TheLegendIsPaddedOnAKeyPlateThatFollowsTheLook)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVariantAnimation>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 TEST(Group2, StartsFromItsOpenArgumentAndTheHeaderToggles)
 {
@@ -93,3 +92,5 @@ TEST(Group2, ClickingTheTrailingAccessoryDoesNotToggle)
     EXPECT_TRUE(group.isOpen());
     EXPECT_GT(reset->x(), group.header()->x() + group.header()->width());
 }
+
+} // namespace tx::test

@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -134,3 +133,5 @@ TEST(ClipWaveform, EmptyWaveDrawsOnlyTheCentreLineAndIgnoresTheMouse)
     EXPECT_NEAR(qAlpha(drawn.pixel(30, 2)), 0.45 * 255, 3); // envelope only
     EXPECT_NEAR(qAlpha(drawn.pixel(30, 7)), (0.85 + 0.45 * 0.15) * 255, 3); // core over envelope
 }
+
+} // namespace tx::test

@@ -9,8 +9,7 @@
 #include <QTest>
 #include <QThreadPool>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -109,3 +108,5 @@ TEST_F(ReframeSheetTest, ReframeStartsTheChosenCommandThenCloses)
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].first, "This clip already fills the frame");
 }
+
+} // namespace tx::test

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -59,3 +59,5 @@ TEST(HarmonvaleMeters, EachReadingLowersTheKernelsPeakAndAMissingKernelReadsZero
 }
 
 } // namespace
+
+} // namespace tx

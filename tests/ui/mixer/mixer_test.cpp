@@ -18,8 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -320,3 +319,5 @@ TEST(MixerWindowNoModel, ShowDoesNothing)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -12,8 +12,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -113,3 +112,5 @@ TEST_F(StudioStrip, ALongStatusIsCutAndLeavesTheKeysInTheStrip)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -13,8 +13,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -323,3 +322,5 @@ TEST_F(PanelsTest, WithoutAModelNothingOpens)
 }
 
 } // namespace
+
+} // namespace tx::test

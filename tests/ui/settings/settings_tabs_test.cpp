@@ -19,8 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -246,3 +245,5 @@ TEST(ThemeSwatchPicture, CardShowsTheLooksColoursAndTheSelectionOutline)
     EXPECT_EQ(QColor(b.pixel(75, 1)), Look::goldRush().accent) << "3-point accent outline";
     EXPECT_NE(QColor(a.pixel(75, 1)), Look::goldRush().accent);
 }
+
+} // namespace tx::test

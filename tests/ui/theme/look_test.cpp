@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -145,3 +145,5 @@ TEST_F(Looks, FreshThemeIdsAreCustomAndEightLowerHexDigits)
     for (QChar ch : a.mid(7))
         EXPECT_TRUE((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f')) << a.toStdString();
 }
+
+} // namespace tx

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 TEST(SettingsHub, EveryWriteIsStoredAndAnnounced)
 {
@@ -87,3 +87,5 @@ TEST(RainbowToggle, OnAndOffFromFreshSettingsRemovesTheRememberedKey)
     EXPECT_EQ(defaults.string("look"), "studio");
     EXPECT_FALSE(defaults.contains("tx.lookBeforeRainbow"));
 }
+
+} // namespace tx

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -77,3 +77,5 @@ TEST_F(Fonts, RegisteringTwiceOrFromAMissingFolderIsQuiet)
     TFonts::registerFonts(QString());
     EXPECT_EQ(QFontInfo(TFonts::display(12)).family(), "Unbounded");
 }
+
+} // namespace tx

@@ -9,8 +9,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -241,3 +240,5 @@ TEST(ThemeFiles, FreshIdsAreEightLowerCaseHexDigits)
     EXPECT_TRUE(fresh.match(a.id).hasMatch()) << a.id.toStdString();
     EXPECT_NE(a.id, b.id);
 }
+
+} // namespace tx::test

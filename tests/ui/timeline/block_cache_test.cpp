@@ -10,8 +10,7 @@
 #include <QPainter>
 #include <functional>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -154,3 +153,5 @@ TEST_F(BlockCacheTest, UnusedPicturesAreDroppedAndWideBlocksAreNotKept)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -11,8 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -240,3 +239,5 @@ TEST_F(ClipUseTest, TilesComeFromTheCacheAndFillInWhenMediaVersionMoves)
 }
 
 } // namespace
+
+} // namespace tx::test

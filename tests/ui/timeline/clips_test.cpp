@@ -12,8 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -395,3 +394,5 @@ TEST_F(ClipsTest, BuiltMenuShowsTitlesWithAnAmpersandAsWritten)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -3,8 +3,7 @@
 #include "ui/timeline/toolbar_model.h"
 #include "ui/timeline/track_controls.h"
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -173,3 +172,5 @@ TEST_F(ToolbarTest, VariantAndTransitionMenu)
 }
 
 } // namespace
+
+} // namespace tx::test

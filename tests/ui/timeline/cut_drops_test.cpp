@@ -12,8 +12,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -133,3 +132,5 @@ TEST_F(CutDropsTest, OtherDropsNearACutStayWithTheClipUnderThePointer)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -7,8 +7,7 @@
 
 #include <QCoreApplication>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -271,3 +270,5 @@ TEST_F(DropsTest, LaneLayoutAndEmptySpaceClick)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -12,8 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -245,3 +244,5 @@ TEST_F(FadeVolumeUse, TheBaseDotDraggedUpRaisesTheLevelAndAPointDotMovesOnlyItsL
 }
 
 } // namespace
+
+} // namespace tx::test

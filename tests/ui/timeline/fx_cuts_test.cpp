@@ -8,8 +8,7 @@
 
 #include <QCoreApplication>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -308,3 +307,5 @@ TEST_F(FxCutsTest, TransitionBlockTextsClicksAndMenu)
 }
 
 } // namespace
+
+} // namespace tx::test

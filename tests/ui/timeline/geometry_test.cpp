@@ -7,8 +7,7 @@
 
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -216,3 +215,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, MonitorTest,
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace tx::test

@@ -12,8 +12,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -203,3 +202,5 @@ TEST_F(HostedTest, TheDockedMixerLeavesTheLanesRoomForThreeTracks)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -18,8 +18,7 @@
 #include <QSlider>
 #include <QWheelEvent>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -227,3 +226,5 @@ TEST_F(PanelTest, CornerShowsMarkerButtonsOnlyWithMarkers)
 }
 
 } // namespace
+
+} // namespace tx::test

@@ -11,8 +11,7 @@
 #include <QMenu>
 #include <QStyleHints>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -185,3 +184,5 @@ TEST_F(SequenceTabsTest, PlusAndDuplicateMakeANewActiveSequence)
     EXPECT_EQ(tabs->tabCount(), 3);
     EXPECT_TRUE(shownNames().front().endsWith(" copy"));
 }
+
+} // namespace tx::test

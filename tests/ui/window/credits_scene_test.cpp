@@ -11,7 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 TEST(CreditsScene, StarsAreTheSameOnEveryOpeningForTheSameSize)
 {
@@ -273,3 +273,5 @@ TEST(CreditsOverlayScreen, AHalfFadedScreenIsTheWholeScreenHalfSeen)
     for (const int shift : {16, 8, 0})
         EXPECT_NEAR((seen.pixel(at) >> shift) & 0xFF, o * ((whole.pixel(at) >> shift) & 0xFF), 2.5) << shift;
 }
+
+} // namespace tx

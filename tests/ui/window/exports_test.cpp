@@ -10,8 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -194,3 +193,5 @@ TEST_F(Exports, AVeryLongNameIsCutToOneLine)
     EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
     EXPECT_LE(name->sizeHint().width(), list.width());
 }
+
+} // namespace tx::test

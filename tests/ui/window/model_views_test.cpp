@@ -16,8 +16,7 @@
 #include <QScrollBar>
 #include <cmath>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -193,3 +192,5 @@ TEST_F(ModelViews, HistoryRowsAreReadableOnThePanelInEveryLook)
         }
     }
 }
+
+} // namespace tx::test

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 namespace {
 
@@ -100,3 +100,5 @@ TEST_F(ViewerFirstPicture, ShowsThePlayheadFrameAfterTheFirstBuildAndAfterEachRe
     EXPECT_FALSE(model->playing());
     EXPECT_DOUBLE_EQ(model->playhead(), 1.5);
 }
+
+} // namespace tx

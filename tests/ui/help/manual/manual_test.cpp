@@ -7,8 +7,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-using namespace tx;
-using namespace tx::test;
+namespace tx::test {
 
 namespace {
 
@@ -218,3 +217,5 @@ TEST(WebPage, ExportWritesAtomicallyRevealsAndReportsFailures)
     EXPECT_FALSE(alerts[0].second.isEmpty());
     EXPECT_EQ(revealed.size(), 1);
 }
+
+} // namespace tx::test

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace tx;
+namespace tx {
 
 TEST(ManualText, ReadsChaptersSectionsAndWrappedParagraphs)
 {
@@ -89,3 +89,5 @@ TEST(ManualText, TheBuiltInManualReadsWithoutAFault)
     ASSERT_FALSE(mac.sections.isEmpty());
     EXPECT_TRUE(mac.sections.front().paragraphs.isEmpty());
 }
+
+} // namespace tx

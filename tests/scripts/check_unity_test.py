@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Cases of scripts/check-unity on a small tree made here: what two batched files may not share,
+and what they may."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-unity")
+
+FILES = {
+    "src/CMakeLists.txt": """
+        tx_library(tx_demo demo DEPS Qt6::Core)
+        # Compiled alone: options of its own.
+        set_source_files_properties(demo/alone.cpp PROPERTIES COMPILE_OPTIONS "-O3")
+        """,
+    "tests/CMakeLists.txt": "tx_tests(tx_demo_tests demo DEPS tx_demo)\n",
+    "src/demo/a.cpp": """
+        #include "demo/a.h"
+        namespace tx {
+        namespace {
+        int helper(int x) { return x; }
+        constexpr int kLimit = 3;
+        struct Row { int a; };
+        using Samples = std::vector<float>;
+        using Count = int;
+        } // namespace
+        static void shared() {}
+        void Widget::paint() { static int helper = 0; }
+        } // namespace tx
+        """,
+    "src/demo/b.cpp": """
+        namespace tx {
+        namespace {
+        double helper(double x) { return x; } // an overload is still another file's helper
+        class Row {
+            void helper();
+        };
+        using Samples = std::vector<double>;
+        using Count = int;
+        void PrintTo(const Row&, std::ostream*) {}
+        } // namespace
+        const std::array<int, 2> kLimit {1, 2};
+        static void shared() {}
+        void publicEntry() {}
+        #pragma GCC diagnostic ignored "-Wpsabi"
+        } // namespace tx
+        """,
+    "src/demo/c.cpp": """
+        // A using-directive at file scope: compiled alone, so its names are its own.
+        #include <string>
+        using namespace tx;
+        namespace { int helper() { return 1; } }
+        """,
+    "src/demo/alone.cpp": "namespace tx { namespace { int helper() { return 2; } } }\n",
+    "src/demo/d.cpp": """
+        #pragma GCC diagnostic push
+        #pragma GCC diagnostic ignored "-Wconversion"
+        namespace tx::other {
+        namespace { int helper() { return 3; } } // another namespace
+        void PrintTo(const int&, std::ostream*) {}
+        }
+        #pragma GCC diagnostic pop
+        const char* text = R"(namespace { int helper; })";
+        """,
+    "tests/demo/x_test.cpp": """
+        #include <gtest/gtest.h>
+        using namespace tx;
+        namespace { int helper() { return 4; } }
+        TEST(Demo, Works) { EXPECT_EQ(helper(), 4); }
+        """,
+    "tests/demo/y_test.cpp": """
+        namespace tx {
+        namespace { int probe() { using namespace std::chrono_literals; return 5; } }
+        TEST(Demo, Probes) { EXPECT_EQ(probe(), 5); }
+        }
+        """,
+}
+
+
+class CheckUnity(unittest.TestCase):
+    def run_on(self, files):
+        with tempfile.TemporaryDirectory() as root:
+            for rel, text in files.items():
+                path = os.path.join(root, rel)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(textwrap.dedent(text).lstrip("\n"))
+            done = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
+            return done.returncode, done.stdout.splitlines()
+
+    def test_reports_each_clash_pragma_and_directive_naming_both_files(self):
+        code, lines = self.run_on(FILES)
+        self.assertEqual(code, 1)
+        found = sorted(lines)
+        expected = sorted([
+            "src/demo/b.cpp:14: #pragma GCC diagnostic ignored \"-Wpsabi\" leaks into the files compiled "
+            "after it in tx_demo; push and pop it, or move it into a header",
+            "tests/demo/x_test.cpp:2: using namespace tx at namespace scope is handed to the files compiled "
+            "after it in tx_demo_tests; open the namespace instead",
+            "tx_demo: `tx::Row` is file-local in more than one of its files: src/demo/a.cpp:6 (type), "
+            "src/demo/b.cpp:4 (type); give each its own name",
+            "tx_demo: `tx::Samples` is file-local in more than one of its files: src/demo/a.cpp:7 (alias), "
+            "src/demo/b.cpp:7 (alias); give each its own name",
+            "tx_demo: `tx::helper` is file-local in more than one of its files: src/demo/a.cpp:4 (function), "
+            "src/demo/b.cpp:3 (function); give each its own name",
+            "tx_demo: `tx::kLimit` is file-local in more than one of its files: src/demo/a.cpp:5 (variable), "
+            "src/demo/b.cpp:11 (variable); give each its own name",
+            "tx_demo: `tx::shared` is file-local in more than one of its files: src/demo/a.cpp:10 (function), "
+            "src/demo/b.cpp:12 (function); give each its own name",
+        ])
+        self.assertEqual(found, expected)
+
+    def test_passes_once_the_names_differ(self):
+        files = dict(FILES)
+        files["src/demo/b.cpp"] = FILES["src/demo/b.cpp"].replace("helper(double", "halve(double").replace(
+            "class Row", "class Line").replace("kLimit", "kLimits").replace("shared()", "sharedToo()").replace(
+            "#pragma GCC diagnostic ignored \"-Wpsabi\"", "").replace("std::vector<double>", "std::vector<float>")
+        files["tests/demo/x_test.cpp"] = FILES["tests/demo/x_test.cpp"].replace(
+            "using namespace tx;", "namespace tx {") + "}\n"
+        code, lines = self.run_on(files)
+        self.assertEqual(lines, [])
+        self.assertEqual(code, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
