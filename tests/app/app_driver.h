@@ -44,6 +44,23 @@
 
 namespace tx::test {
 
+// The share of the picture's pixels (every second one in each direction) within `tolerance` of the
+// colour in each channel.
+inline double colourShare(const QImage& image, QRgb colour, int tolerance)
+{
+    if (image.isNull())
+        return 0;
+    int hits = 0, all = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2, ++all) {
+            const QRgb c = image.pixel(x, y);
+            hits += std::abs(qRed(c) - qRed(colour)) <= tolerance
+                && std::abs(qGreen(c) - qGreen(colour)) <= tolerance
+                && std::abs(qBlue(c) - qBlue(colour)) <= tolerance;
+        }
+    return all ? double(hits) / all : 0;
+}
+
 // Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds.
 template <typename Condition> bool waitUntil(Condition done, int timeoutMs)
 {

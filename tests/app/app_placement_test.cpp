@@ -15,22 +15,6 @@ namespace {
 
 class AppPlacement : public AppDriver { };
 
-// Pixels of the picture within `tolerance` of the colour, as a share of all.
-double shareOf(const QImage& image, QRgb colour, int tolerance)
-{
-    if (image.isNull())
-        return 0;
-    int hits = 0, all = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2, ++all) {
-            const QRgb c = image.pixel(x, y);
-            hits += std::abs(qRed(c) - qRed(colour)) <= tolerance
-                && std::abs(qGreen(c) - qGreen(colour)) <= tolerance
-                && std::abs(qBlue(c) - qBlue(colour)) <= tolerance;
-        }
-    return all ? double(hits) / all : 0;
-}
-
 TEST_F(AppPlacement, ATitleAddedBetweenFramesStartsOnTheShownFrameAndIsShown)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -50,7 +34,7 @@ TEST_F(AppPlacement, ATitleAddedBetweenFramesStartsOnTheShownFrameAndIsShown)
     ASSERT_LT(shown, playhead);
     model().seek(playhead, EditorModel::SeekMode::exact);
     const std::shared_ptr<Player>& player = app->player();
-    ASSERT_TRUE(waitUntil([&] { return shareOf(shownImage(*player), qRgb(0, 0, 255), 8) > 0.9; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return colourShare(shownImage(*player), qRgb(0, 0, 255), 8) > 0.9; }, 20000))
         << "the viewer never showed the blue solid";
 
     choose({QStringLiteral("Timeline"), QStringLiteral("Add Title"), QStringLiteral("Chapter Card")});
@@ -63,7 +47,7 @@ TEST_F(AppPlacement, ATitleAddedBetweenFramesStartsOnTheShownFrameAndIsShown)
         [&] {
             const std::optional<PlayerFrame> frame = player->currentFrame();
             return frame && std::abs(frame->time - shown) < 1e-9
-                && shareOf(shownImage(*player), qRgb(0xFF, 0xAD, 0x2E), 24) > 0.02;
+                && colourShare(shownImage(*player), qRgb(0xFF, 0xAD, 0x2E), 24) > 0.02;
         },
         20000))
         << "the viewer at the playhead does not show the new title";

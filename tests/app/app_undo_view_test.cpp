@@ -9,22 +9,6 @@ namespace {
 
 class AppUndoView : public AppDriver { };
 
-// Pixels of the picture within `tolerance` of the colour, as a share of every fourth pixel.
-double undoViewShare(const QImage& image, QRgb colour, int tolerance)
-{
-    if (image.isNull())
-        return 0;
-    int hits = 0, all = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2, ++all) {
-            const QRgb c = image.pixel(x, y);
-            hits += std::abs(qRed(c) - qRed(colour)) <= tolerance
-                && std::abs(qGreen(c) - qGreen(colour)) <= tolerance
-                && std::abs(qBlue(c) - qBlue(colour)) <= tolerance;
-        }
-    return all ? double(hits) / all : 0;
-}
-
 TEST_F(AppUndoView, UndoAndRedoOfATitleRedrawTheViewer)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -39,10 +23,10 @@ TEST_F(AppUndoView, UndoAndRedoOfATitleRedrawTheViewer)
     model().seek(10, EditorModel::SeekMode::exact);
     const std::shared_ptr<Player>& player = app->player();
     const QRgb orange = qRgb(0xFF, 0xAD, 0x2E);
-    const auto titleShown = [&] { return undoViewShare(shownImage(*player), orange, 24) > 0.02; };
+    const auto titleShown = [&] { return colourShare(shownImage(*player), orange, 24) > 0.02; };
     const auto bedOnly = [&] {
         const QImage image = shownImage(*player);
-        return undoViewShare(image, qRgb(0, 0, 255), 8) > 0.9 && undoViewShare(image, orange, 24) < 0.002;
+        return colourShare(image, qRgb(0, 0, 255), 8) > 0.9 && colourShare(image, orange, 24) < 0.002;
     };
     ASSERT_TRUE(waitUntil(bedOnly, 20000)) << "the viewer never showed the blue solid";
 
