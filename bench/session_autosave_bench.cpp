@@ -11,6 +11,7 @@
 #include "editor/session_store_sink.h"
 #include "model/project.h"
 #include "model/session_store.h"
+#include "pick_file_dialogs.h"
 #include "platform/sys/background_job.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
@@ -31,16 +32,6 @@
 namespace {
 
 constexpr int captionCount = 460000;
-
-class PickSubtitles : public tx::FileDialogs {
-public:
-    QString path;
-    std::optional<QUrl> save(const SavePanel&) override { return std::nullopt; }
-    std::optional<QUrl> open(const OpenPanel&) override { return QUrl::fromLocalFile(path); }
-    void alert(const QString&, const QString&) override { }
-    UnsavedChoice askToSave(const QString&, const QString&) override { return UnsavedChoice::cancel; }
-    int confirm(const QString&, const QString&, const QStringList&) override { return 0; }
-};
 
 QTemporaryDir& benchDir()
 {
@@ -96,7 +87,7 @@ void BM_ImportToAutosave460k(benchmark::State& state)
         QTemporaryDir sessionDir;
         tx::ManualClock clock {1000};
         tx::ManualScheduler scheduler {clock};
-        PickSubtitles dialogs;
+        tx::bench::PickFileDialogs dialogs;
         dialogs.path = srt;
         tx::Defaults defaults;
         tx::SessionStore<tx::Project> store(sessionDir.path(), scheduler, clock);

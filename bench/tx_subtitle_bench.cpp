@@ -6,6 +6,7 @@
 #include "editor/editor_model.h"
 #include "editor/file_dialogs.h"
 #include "model/project.h"
+#include "pick_file_dialogs.h"
 #include "platform/sys/background_job.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
@@ -21,17 +22,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A panel that always picks the one file.
-class Pick : public tx::FileDialogs {
-public:
-    QString path;
-    std::optional<QUrl> save(const SavePanel&) override { return std::nullopt; }
-    std::optional<QUrl> open(const OpenPanel&) override { return QUrl::fromLocalFile(path); }
-    void alert(const QString&, const QString&) override { }
-    UnsavedChoice askToSave(const QString&, const QString&) override { return UnsavedChoice::cancel; }
-    int confirm(const QString&, const QString&, const QStringList&) override { return 0; }
-};
 
 const QString& file20MB()
 {
@@ -54,7 +44,7 @@ const QString& file20MB()
 struct Rig {
     tx::ManualClock clock {1000};
     tx::ManualScheduler scheduler {clock};
-    Pick dialogs;
+    tx::bench::PickFileDialogs dialogs;
     tx::Defaults defaults;
     std::unique_ptr<tx::EditorModel> model;
 
