@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app.h"
+#include "app_fixture.h"
 #include "editor/dialog_fakes.h"
 #include "editor/editor_model.h"
 #include "platform/media/player.h"
@@ -166,13 +167,13 @@ protected:
     // The App built afresh with `options`, the previous one gone first.
     void rebuildApp(const App::Options& options)
     {
-        app.reset();
+        releaseApp(app);
         app = std::make_unique<App>(options);
     }
 
     void TearDown() override
     {
-        app.reset();
+        releaseApp(app);
         queue.reset();
         qunsetenv("TX_SUPPORT_DIR");
     }

@@ -7,11 +7,27 @@
 #include "render/export_queue.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace tx::test {
+
+// Lets the App go as a program's end does, but in a process that goes on to the next test: the
+// calls already queued (a section's queued refresh, say) run while the model they read still
+// stands, and the widgets the App let go of with deleteLater go with it, so none of them is
+// reached by the next test's event loop.
+inline void releaseApp(std::unique_ptr<App>& app)
+{
+    if (!app)
+        return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 class AppFixture : public testing::Test {
 protected:
@@ -28,7 +44,7 @@ protected:
 
     void TearDown() override
     {
-        app.reset();
+        releaseApp(app);
         qunsetenv("TX_SUPPORT_DIR");
     }
 
