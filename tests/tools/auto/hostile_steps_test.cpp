@@ -170,19 +170,20 @@ TEST_F(HostileSteps, AudioEffectValuesAreHeldToTheirTable)
     // A catalogue effect: every value held to its own parameter, keys it lacks dropped. The
     // catalogue of this test holds one effect, put back as it was at the end.
     const auto before = std::make_shared<const AudioCatalog>(HVFX::catalog());
-    FXSpec spec;
-    spec.code = QStringLiteral("TstX");
-    spec.name = QStringLiteral("Test Mix");
-    spec.category = QStringLiteral("Test");
-    spec.params = {sliderParam("mix", "Mix", 0, 1, 0.5), sliderParam("drive", "Drive", -12, 12, 0)};
-    HVFX::use(std::make_shared<const AudioCatalog>(QList<FXSpec> {spec}, QStringList {spec.category}));
-    const ParamDescriptor& first = spec.params.front();
+    FXSpec mixEffect;
+    mixEffect.code = QStringLiteral("TstX");
+    mixEffect.name = QStringLiteral("Test Mix");
+    mixEffect.category = QStringLiteral("Test");
+    mixEffect.params = {sliderParam("mix", "Mix", 0, 1, 0.5), sliderParam("drive", "Drive", -12, 12, 0)};
+    HVFX::use(
+        std::make_shared<const AudioCatalog>(QList<FXSpec> {mixEffect}, QStringList {mixEffect.category}));
+    const ParamDescriptor& first = mixEffect.params.front();
     Project p;
     const MediaItem sound = media(20);
     p.media = {sound};
     p.tracks[3].clips = {makeClip("voice", 0, 4, sound.id)};
     load(p);
-    replay(RecAction::AudioFXOnAll {QStringLiteral("harmonvale:") + spec.code,
+    replay(RecAction::AudioFXOnAll {QStringLiteral("harmonvale:") + mixEffect.code,
         {{QString::fromStdString(first.key), 1e308}, {QStringLiteral("nonsense"), hostileNaN}}});
     ASSERT_TRUE(clips(3)[0].audioFX);
     const AudioFX& fx = clips(3)[0].audioFX->last();
