@@ -44,7 +44,7 @@ std::unique_ptr<FXKernel> preparedKernel(const FXSpec* effectDef, const ParamVal
             const ParamDescriptor& p = effectDef->params[std::size_t(i)];
             if (const auto it = values->find(p.key); it != values->end()) {
                 k->setParam(i, FXParams::kernelValue(p, it->second));
-                k->parametersChanged(i);
+                k->setParameters(i);
             }
         }
     return k;

@@ -1,5 +1,7 @@
 #include "audio/biquad.h"
 
+#include "audio/decibels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -68,7 +70,7 @@ double biquadMagnitudeDB(const std::array<double, 5>& c, double f, double sr)
     const double dr = 1 + c[3] * c1 + c[4] * c2;
     const double di = -(c[3] * s1 + c[4] * s2);
     const double h = std::sqrt((nr * nr + ni * ni) / std::max(1e-30, dr * dr + di * di));
-    return 20 * std::log10(std::max(1e-9, h));
+    return gainToDBIn(h);
 }
 
 void Biquad::set(Kind kind, double f, double q, double gainDB, double sr)

@@ -38,13 +38,13 @@ void CompressorProcessor::process(float* const* buffers, int channels, int frame
     const double R = ratio_.get();
     const double K = knee_.get();
     const double M = makeup_.get();
-    const double attack = smoothingCoef(std::max(attack_.get(), 0.05), sr_);
-    const double release = smoothingCoef(std::max(release_.get(), 5.0), sr_);
+    const double attack = onePoleCoefMs(std::max(attack_.get(), 0.05), sr_);
+    const double release = onePoleCoefMs(std::max(release_.get(), 5.0), sr_);
     const double slope = 1 / std::max(R, 1.0) - 1;
     for (int i = 0; i < frames; ++i) {
-        const double L = 20 * std::log10(std::max(double(peakAt(buffers, channels, i)), 1e-9));
+        const double L = gainToDB(peakAt(buffers, channels, i));
         const double k = L > env_ ? attack : release;
-        env_ = (1 - k) * L + k * env_;
+        onePoleStep(env_, L, k);
         const double over = env_ - T;
         double change = 0;
         if (K > 0 && std::abs(over) <= K / 2)

@@ -58,8 +58,8 @@ void DeEsserProcessor::process(float* const* buffers, int channels, int frames)
     const double thr = threshold_.get();
     const double amount = amount_.get();
     const int used = std::min(channels, channels_);
-    const double attack = smoothingCoef(1, sr_);
-    const double release = smoothingCoef(60, sr_);
+    const double attack = onePoleCoefMs(1, sr_);
+    const double release = onePoleCoefMs(60, sr_);
     for (int i = 0; i < frames; ++i) {
         float hMax = 0;
         for (int c = 0; c < used; ++c) {
@@ -73,9 +73,9 @@ void DeEsserProcessor::process(float* const* buffers, int channels, int frames)
             lowBand_[std::size_t(c)] = lo;
             highBand_[std::size_t(c)] = hi;
         }
-        const double L = 20 * std::log10(std::max(double(hMax), 1e-9));
+        const double L = gainToDB(hMax);
         const double k = L > env_ ? attack : release;
-        env_ = (1 - k) * L + k * env_;
+        onePoleStep(env_, L, k);
         const double w = env_ > thr ? std::min((env_ - thr) * 0.75, amount) : 0.0;
         const float g = float(dbToLinear(-w));
         for (int c = 0; c < used; ++c)

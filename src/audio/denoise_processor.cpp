@@ -1,6 +1,7 @@
 #include "audio/denoise_processor.h"
 
 #include "audio/audio_fx_values.h"
+#include "audio/decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ void DenoiseProcessor::setParameters(const AudioFX& fx)
 
 void DenoiseProcessor::process(float* const* buffers, int channels, int frames)
 {
-    floor_ = float(std::pow(10.0, -amount_.get() / 20));
+    floor_ = dbToGain(-amount_.get());
     k_ = float(sensitivity_.get() * 4.5);
     smooth_ = float(smoothness_.get());
     // The noise estimate may grow by a factor 2 per second.

@@ -23,22 +23,17 @@ void FXKernel::raiseMeter(Meter m, float v)
         slot.store(v, std::memory_order_relaxed);
 }
 
-void FXKernel::prepare(double sampleRate, int maxFrames)
+void FXKernel::prepare(double sampleRate, int)
 {
     setSampleRate(sampleRate);
-    allocate(sampleRate, maxFrames);
     reset();
-}
-
-void FXKernel::allocate(double, int)
-{
 }
 
 void FXKernel::reset()
 {
 }
 
-void FXKernel::parametersChanged(int)
+void FXKernel::setParameters(int)
 {
 }
 

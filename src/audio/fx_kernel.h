@@ -14,7 +14,9 @@
 //    prefix it with the kernel's name, or make it a private member of the kernel class;
 //  - no `#define` and no `using namespace` at file scope, since the next file would see them;
 //  - include what the file uses: a header a neighbour happens to include is gone when the
-//    batches shift.
+//    batches shift;
+//  - a member of the kernel class never has a type from an unnamed namespace (GCC's
+//    -Wsubobject-linkage, an error in a batch): nest such a type in the class instead.
 #pragma once
 
 #include <array>
@@ -60,16 +62,23 @@ public:
         return read;
     }
 
-    // Stores the rate, sizes the kernel for it (allocate) and clears the running state (reset):
-    // a prepared kernel sounds the same as a fresh one, whatever it played before.
-    void prepare(double sampleRate, int maxFrames);
+    // The processors' shape (audio_processor.h): prepare allocates, reset clears, setParameters
+    // takes new values, process runs.
+    //
+    // Stores the rate (setSampleRate), sizes the kernel for it and clears the running state
+    // (reset): a prepared kernel sounds the same as a fresh one, whatever it played before. A kernel
+    // that allocates its buffers or derives something from the rate overrides it in that order:
+    // setSampleRate(sampleRate) first, so that sampleRate() returns the new rate, reset() last (or
+    // its base's prepare last, when nothing before it reads sampleRate()).
+    virtual void prepare(double sampleRate, int maxFrames);
     // Clears the running state (delay lines, filter memories, envelopes, oscillator phases, glides,
     // noise seeds) back to where a freshly prepared kernel starts. Parameters, what is designed
     // from them and state the user keeps (a learned profile) stay. Never allocates: it may run on
     // the render thread between blocks.
     virtual void reset();
-    // Parameter i got a new value (building thread).
-    virtual void parametersChanged(int i);
+    // Parameter slot `changed` holds a new value that the following process() calls use
+    // (building thread).
+    virtual void setParameters(int changed);
     // One stereo block in place, at most maxFrames frames (render thread).
     virtual void process(float* left, float* right, int frames);
     // How many frames late the kernel's output is at the current settings: the delay at which a
@@ -78,11 +87,6 @@ public:
     virtual int latencySamples() const { return 0; }
     virtual std::optional<std::vector<float>> saveState() const { return std::nullopt; }
     virtual void loadState(const std::vector<float>& state);
-
-protected:
-    // Subclasses allocate their buffers and derive what depends on the rate here; sampleRate()
-    // already returns the new rate. reset() follows, so nothing here needs to clear state.
-    virtual void allocate(double sampleRate, int maxFrames);
 
 private:
     int paramCount_;

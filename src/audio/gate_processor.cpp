@@ -35,11 +35,11 @@ void GateProcessor::setParameters(const AudioFX& fx)
 
 void GateProcessor::process(float* const* buffers, int channels, int frames)
 {
-    const float thr = float(std::pow(10.0, threshold_.get() / 20));
-    const float floor = float(std::pow(10.0, -range_.get() / 20));
+    const float thr = dbToGain(threshold_.get());
+    const float floor = dbToGain(-range_.get());
     const int hold = int(hold_.get() * 0.001 * sr_);
-    const float open = float(smoothingCoef(std::max(attack_.get(), 0.05), sr_));
-    const float close = float(smoothingCoef(std::max(release_.get(), 5.0), sr_));
+    const float open = float(onePoleCoefMs(std::max(attack_.get(), 0.05), sr_));
+    const float close = float(onePoleCoefMs(std::max(release_.get(), 5.0), sr_));
     for (int i = 0; i < frames; ++i) {
         env_ = std::max(peakAt(buffers, channels, i), env_ * 0.9995f);
         float target = floor;
@@ -52,7 +52,7 @@ void GateProcessor::process(float* const* buffers, int channels, int frames)
             target = 1;
         }
         const float k = target > g_ ? open : close;
-        g_ = (1 - k) * target + k * g_;
+        onePoleStep(g_, target, k);
         for (int c = 0; c < channels; ++c)
             buffers[c][i] *= g_;
     }

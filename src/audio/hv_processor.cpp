@@ -59,7 +59,7 @@ void HVProcessor::setParameters(const AudioFX& fx)
         if (value != last) {
             last = value;
             kernel_->setParam(i, value);
-            kernel_->parametersChanged(i);
+            kernel_->setParameters(i);
         }
     }
 }

@@ -22,8 +22,8 @@ public:
     ~HVProcessor() override;
 
     // Values held to their ranges by FXParams::kernelValue (defaults for missing keys and for values
-    // that are not numbers) into the kernel; only changed slots are written and reported with
-    // parametersChanged.
+    // that are not numbers) into the kernel; only changed slots are written and reported with the
+    // kernel's setParameters.
     void setParameters(const AudioFX& fx) override;
     void prepare(double sampleRate, int maxFrames) override;
     void reset() override;

@@ -33,14 +33,17 @@ void LimiterProcessor::setParameters(const AudioFX& fx)
 void LimiterProcessor::process(float* const* buffers, int channels, int frames)
 {
     const float C = dbToGain(ceiling_.get());
-    const float Gi = float(std::pow(10.0, inputGain_.get() / 20));
-    const float rc = float(smoothingCoef(std::max(release_.get(), 5.0), sr_));
+    const float Gi = dbToGain(inputGain_.get());
+    const float rc = float(onePoleCoefMs(std::max(release_.get(), 5.0), sr_));
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c)
             buffers[c][i] *= Gi;
         const float peak = peakAt(buffers, channels, i);
         const float target = peak > C ? C / peak : 1.0f;
-        gain_ = target < gain_ ? target : (1 - rc) * target + rc * gain_;
+        if (target < gain_)
+            gain_ = target;
+        else
+            onePoleStep(gain_, target, rc);
         for (int c = 0; c < channels; ++c)
             buffers[c][i] = std::clamp(buffers[c][i] * gain_, -C, C);
     }

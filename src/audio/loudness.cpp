@@ -38,7 +38,7 @@ std::array<std::array<double, 5>, 2> Loudness::kWeighting(double sampleRate)
     // The shelf: about +4 dB above 1.7 kHz, modelling the acoustic effect of the head.
     const double f0 = 1681.974450955533, gainDB = 3.999843853973347, q0 = 0.7071752369554196;
     double K = std::tan(pi * f0 / sampleRate);
-    const double vh = std::pow(10.0, gainDB / 20), vb = std::pow(vh, 0.4996667741545416);
+    const double vh = dbToGainIn(gainDB), vb = std::pow(vh, 0.4996667741545416);
     double a0 = 1 + K / q0 + K * K;
     const std::array<double, 5> shelf {(vh + vb * K / q0 + K * K) / a0, 2 * (K * K - vh) / a0,
         (vh - vb * K / q0 + K * K) / a0, 2 * (K * K - 1) / a0, (1 - K / q0 + K * K) / a0};

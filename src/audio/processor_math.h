@@ -1,6 +1,9 @@
 // Small helpers of the processors' per-sample loops (render thread; no allocation).
 #pragma once
 
+#include "audio/decibels.h"
+#include "audio/one_pole.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -17,19 +20,6 @@ public:
 private:
     std::atomic<double> value_ {0};
 };
-
-// One-pole smoothing factor for a time constant of ms milliseconds at sr Hz; a value y follows
-// a target x as y = (1 − coef)·x + coef·y.
-inline double smoothingCoef(double ms, double sr)
-{
-    return std::exp(-1.0 / (ms * 0.001 * sr));
-}
-
-// 10^(dB/20) through exp, which is cheaper than pow in per-sample loops.
-inline double dbToLinear(double dB)
-{
-    return std::exp(dB * 0.11512925464970229); // ln(10) / 20
-}
 
 // The largest magnitude over all channels at one sample index.
 inline float peakAt(float* const* buffers, int channels, int i)

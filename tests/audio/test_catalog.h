@@ -16,8 +16,12 @@ namespace tx::test {
 class RecordingKernel : public FXKernel {
 public:
     using FXKernel::FXKernel;
-    void allocate(double, int maxFrames) override { preparedMax = maxFrames; }
-    void parametersChanged(int i) override { changes[std::size_t(i)] += 1; }
+    void prepare(double sampleRate, int maxFrames) override
+    {
+        preparedMax = maxFrames;
+        FXKernel::prepare(sampleRate, maxFrames);
+    }
+    void setParameters(int i) override { changes[std::size_t(i)] += 1; }
     void process(float* left, float* right, int frames) override
     {
         if (blockCount < int(blocks.size()))
@@ -42,7 +46,11 @@ public:
 class DelayKernel : public FXKernel {
 public:
     using FXKernel::FXKernel;
-    void allocate(double, int) override { line_.assign(maxFrames, 0.0f); }
+    void prepare(double sampleRate, int frames) override
+    {
+        line_.assign(maxFrames, 0.0f);
+        FXKernel::prepare(sampleRate, frames);
+    }
     void reset() override
     {
         std::fill(line_.begin(), line_.end(), 0.0f);

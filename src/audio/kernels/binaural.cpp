@@ -46,8 +46,8 @@ void Binaural::set(float az, float el)
     itdR = lat < 0 ? h : 0;
 
     const float l = 6 * g;
-    gL = hvDbToGain(lat > 0 ? -l : 0.25f * l);
-    gR = hvDbToGain(lat < 0 ? -l : 0.25f * l);
+    gL = dbToGainIn<float>(lat > 0 ? -l : 0.25f * l);
+    gR = dbToGainIn<float>(lat < 0 ? -l : 0.25f * l);
 
     shadowL.set(BQ::Kind::lowpass, lat > 0 ? 18000 - 14500 * double(g) : 20000, 0.6, 0, sr_);
     shadowR.set(BQ::Kind::lowpass, lat < 0 ? 18000 - 14500 * double(g) : 20000, 0.6, 0, sr_);

@@ -71,12 +71,14 @@ ChoirStackKernel::ChoirStackKernel(int paramCount)
     }
 }
 
-void ChoirStackKernel::allocate(double sampleRate, int)
+void ChoirStackKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     tracker_.prepare(sampleRate);
     // 80 ms covers the longest read, 60 ms + 2 samples.
     for (DelayLine& dl : delays_)
         dl = DelayLine(int(0.08 * sampleRate));
+    reset();
 }
 
 void ChoirStackKernel::reset()
@@ -102,7 +104,7 @@ void ChoirStackKernel::process(float* left, float* right, int frames)
     const float s = p(spread) / 100;
     const float T = float(sr * p(time) * 0.001); // samples
     const int om = int(std::round(p(oct)));
-    const float og = hvDbToGain(p(octg));
+    const float og = dbToGainIn<float>(p(octg));
     const float w = p(mix) / 100;
     if (p(tone) != lastTone_) {
         lastTone_ = p(tone);

@@ -25,14 +25,12 @@ public:
     static const QStringList& octaveNames();
 
     explicit ChoirStackKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Entries 0 … 7 serve the stack voices, 8 the octave layer; 9 is never used.
     const DelayLine& delay(int i) const { return delays_[std::size_t(i)]; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     static constexpr int stackVoices = 8;

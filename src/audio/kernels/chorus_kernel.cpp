@@ -33,9 +33,11 @@ FXSpec ChorusKernel::effectDef()
     return s;
 }
 
-void ChorusKernel::allocate(double sampleRate, int)
+void ChorusKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     line_ = DelayLine(int(sampleRate * 0.05));
+    reset();
 }
 
 void ChorusKernel::reset()

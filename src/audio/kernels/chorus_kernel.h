@@ -18,11 +18,9 @@ public:
         , line_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine line_; // mono input, 50 ms once prepared

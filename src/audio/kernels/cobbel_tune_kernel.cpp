@@ -38,9 +38,11 @@ FXSpec CobbelTuneKernel::effectDef()
     return s;
 }
 
-void CobbelTuneKernel::allocate(double sampleRate, int)
+void CobbelTuneKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     retuner_.prepare(sampleRate);
+    reset();
 }
 
 void CobbelTuneKernel::reset()

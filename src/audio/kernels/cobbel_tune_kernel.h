@@ -18,6 +18,7 @@ public:
         : FXKernel(paramCount)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The shifters' held delay (half the longest grain and one sample), which the dry path is
@@ -29,9 +30,6 @@ public:
     double targetRatio() const { return retuner_.targetRatio(); }
     // The per-sample smoothing coefficient of the ratio set by the last estimate.
     double alpha() const { return retuner_.alpha(); }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     void estimate();

@@ -97,14 +97,16 @@ ConvolutionKernel::~ConvolutionKernel()
     queue_->sync([this] { *alive_ = false; });
 }
 
-void ConvolutionKernel::allocate(double sampleRate, int)
+void ConvolutionKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     queue_->sync([&] {
         ++generation_; // a debounced build still waiting is superseded by this one
         build();
     });
     pre_ = DelayLine(int(sampleRate * 0.3));
     lastLo_ = lastHi_ = -1;
+    reset();
 }
 
 void ConvolutionKernel::reset()
@@ -123,7 +125,7 @@ void ConvolutionKernel::setSampleRate(double sr)
     queue_->sync([&] { FXKernel::setSampleRate(sr); });
 }
 
-void ConvolutionKernel::parametersChanged(int i)
+void ConvolutionKernel::setParameters(int i)
 {
     if (i != room && i != decay)
         return;

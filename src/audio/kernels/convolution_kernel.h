@@ -47,8 +47,9 @@ public:
 
     // On the builder queue, so that a build running there reads one rate throughout.
     void setSampleRate(double sr) override;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
-    void parametersChanged(int i) override;
+    void setParameters(int changed) override;
     void process(float* left, float* right, int frames) override;
 
     // Decodes an impulse file at the kernel's rate, keeps at most its first 6 s, normalised
@@ -73,9 +74,6 @@ public:
     double irSeconds() const { return shown_->irSeconds; }
     // Called on the main thread after envelope() and irSeconds() change.
     void setOnEnvelope(std::function<void()> fn) { shown_->onEnvelope = std::move(fn); }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     struct Shown {

@@ -28,13 +28,15 @@ FXSpec DeBreathKernel::effectDef()
     return s;
 }
 
-void DeBreathKernel::allocate(double sampleRate, int)
+void DeBreathKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     hp_.set(BQ::Kind::highpass, 3000, 0.7, 0, sampleRate);
     bp_.set(BQ::Kind::bandpass, 700, 0.6, 0, sampleRate);
     env_.set(2, 40, sampleRate);
     hfEnv_.set(2, 40, sampleRate);
     voEnv_.set(2, 40, sampleRate);
+    reset();
 }
 
 void DeBreathKernel::reset()
@@ -50,10 +52,10 @@ void DeBreathKernel::process(float* left, float* right, int frames)
 {
     const double sr = sampleRate();
     const float s = p(sens) / 100;
-    const float R = hvDbToGain(-p(red));
+    const float R = dbToGainIn<float>(-p(red));
     gain_.set(p(atk), p(rel), sr);
     // Below the recent peak by 30 dB at Sensitivity 0, 19 dB at 50, 8 dB at 100.
-    const float T = hvDbToGain(-(30 - 22 * s));
+    const float T = dbToGainIn<float>(-(30 - 22 * s));
     const float cp = Env::coef(1500, sr);
     const float A = 0.9f - 0.5f * s; // air-to-voice ratio a breath must exceed
     float minG = 1;
@@ -69,7 +71,7 @@ void DeBreathKernel::process(float* left, float* right, int frames)
         right[i] *= gain_.v;
         minG = std::min(minG, gain_.v);
     }
-    reportGR(-hvGainToDB(minG));
+    reportGR(-gainToDBIn<float>(minG));
 }
 
 } // namespace tx

@@ -15,15 +15,13 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Render-thread state, read between blocks.
     float gain() const { return gain_.v; }
     float peak() const { return peak_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ hp_; // air detector

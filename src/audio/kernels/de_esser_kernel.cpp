@@ -26,11 +26,13 @@ FXSpec DeEsserKernel::effectDef()
     return s;
 }
 
-void DeEsserKernel::allocate(double sampleRate, int)
+void DeEsserKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     env_.set(1, 60, sampleRate);
     sm_.set(1, 30, sampleRate);
     lastF_ = -1;
+    reset();
 }
 
 void DeEsserKernel::reset()
@@ -56,14 +58,14 @@ void DeEsserKernel::process(float* left, float* right, int frames)
     const bool listening = p(listen) > 0.5f;
     for (int i = 0; i < frames; ++i) {
         const float s = bp_.run((left[i] + right[i]) * 0.5f);
-        const float d = hvGainToDB(env_.run(std::fabs(s)));
+        const float d = gainToDBIn<float>(env_.run(std::fabs(s)));
         const float gr = sm_.run(clampf((d - t) * 0.7f, 0, R));
         reportGR(gr);
         if (listening) {
             left[i] = right[i] = s;
             continue;
         }
-        const float g = hvDbToGain(-gr);
+        const float g = dbToGainIn<float>(-gr);
         const float hl = hpL_.run(left[i]);
         left[i] = hl * g + (left[i] - hl);
         const float hr = hpR_.run(right[i]);

@@ -15,14 +15,12 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The sidechain band-pass; render-thread state, read between blocks.
     const BQ& sidechain() const { return bp_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ bp_, hpL_, hpR_;

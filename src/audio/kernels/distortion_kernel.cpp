@@ -61,11 +61,13 @@ float DistortionKernel::shape(int m, float x)
     }
 }
 
-void DistortionKernel::allocate(double sampleRate, int)
+void DistortionKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     dcL_.set(BQ::Kind::highpass, 12, 0.7, 0, sampleRate);
     dcR_ = dcL_;
     lastTone_ = -1;
+    reset();
 }
 
 void DistortionKernel::reset()
@@ -77,8 +79,8 @@ void DistortionKernel::reset()
 void DistortionKernel::process(float* left, float* right, int frames)
 {
     const int m = std::clamp(int(std::round(p(mode))), 0, 5);
-    const float dr = hvDbToGain(p(drive));
-    const float o = hvDbToGain(p(out));
+    const float dr = dbToGainIn<float>(p(drive));
+    const float o = dbToGainIn<float>(p(out));
     const float w = p(mix) / 100;
     if (p(tone) != lastTone_) {
         lastTone_ = p(tone);

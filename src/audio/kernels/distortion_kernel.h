@@ -21,11 +21,9 @@ public:
     static float shape(int m, float x);
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ lpL_, lpR_; // tone

@@ -44,12 +44,14 @@ FXSpec DJKillKernel::effectDef()
     return s;
 }
 
-void DJKillKernel::allocate(double, int)
+void DJKillKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     // A new rate needs new designs: the crossovers and the filter are tuned for the rate.
     lastLo_ = lastHi_ = -1;
     lastF_ = -999;
     lastRes_ = -1;
+    reset();
 }
 
 void DJKillKernel::reset()
@@ -74,7 +76,7 @@ void DJKillKernel::process(float* left, float* right, int frames)
     auto target = [&](int level, int kill) {
         if (p(kill) > 0.5f || p(level) <= -39.5f)
             return 0.0f;
-        return hvDbToGain(p(level));
+        return dbToGainIn<float>(p(level));
     };
     const float tg[3] = {target(low, kl), target(mid, km), target(high, kh)};
     const float x = p(filt);

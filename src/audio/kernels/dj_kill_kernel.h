@@ -20,11 +20,9 @@ public:
         : FXKernel(paramCount)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Split3 sL_, sR_;

@@ -32,9 +32,11 @@ FXSpec DoublerKernel::effectDef()
     return s;
 }
 
-void DoublerKernel::allocate(double sampleRate, int)
+void DoublerKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     line_ = DelayLine(int(sampleRate * 0.12));
+    reset();
 }
 
 void DoublerKernel::reset()

@@ -51,8 +51,9 @@ const QStringList& EchoThrowKernel::types()
     return n;
 }
 
-void EchoThrowKernel::allocate(double sampleRate, int)
+void EchoThrowKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     holdLen_ = int(0.3 * sampleRate);
     hist_ = DelayLine(holdLen_ + 8);
     dl_ = DelayLine(int(8.2 * sampleRate)); // a "1/1" bar at 30 beats per minute
@@ -64,6 +65,7 @@ void EchoThrowKernel::allocate(double sampleRate, int)
     hp_.set(BQ::Kind::highpass, 250, 0.7, 0, sampleRate);
     env_.set(5, 60, sampleRate);
     lastTone_ = -1;
+    reset();
 }
 
 void EchoThrowKernel::reset()
@@ -101,7 +103,7 @@ void EchoThrowKernel::process(float* left, float* right, int frames)
         lpL_.set(BQ::Kind::lowpass, lastTone_, 0.7, 0, sr);
         lpR_ = lpL_;
     }
-    const float drop = hvDbToGain(12 * n - 20); // −20 dB at Sensitivity 0, −8 dB at 100
+    const float drop = dbToGainIn<float>(12 * n - 20); // −20 dB at Sensitivity 0, −8 dB at 100
     const float pd = Env::coef(1200, sr);
     const int mv = int(0.25 * sr); // shortest phrase that throws
     const float rs = float(1 / (sr * 0.01)); // a full gate ramp takes 10 ms

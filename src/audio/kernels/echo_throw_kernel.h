@@ -28,6 +28,7 @@ public:
         , dr_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
@@ -37,9 +38,6 @@ public:
     // captured phrase end, which is already that late.
     float echoDelay() const { return echoDelay_; }
     int holdLength() const { return holdLen_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine hist_; // recent mono input, the captured phrase end

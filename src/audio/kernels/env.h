@@ -2,8 +2,8 @@
 // rectified level (|x| or x²). Render-thread safe.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
+#include "audio/kernels/smooth_toward.h"
+#include "audio/one_pole.h"
 
 namespace tx {
 
@@ -12,9 +12,9 @@ struct Env {
     float att = 0.9f;
     float rel = 0.999f;
 
-    // Coefficient for a time constant of ms at rate sr; below one sample it is exp(−1), so the
+    // onePoleCoefMs for a time constant of ms at rate sr, held to one sample (exp(−1)), so the
     // envelope never jumps in one step.
-    static float coef(double ms, double sr) { return float(std::exp(-1.0 / std::max(1.0, ms * 0.001 * sr))); }
+    static float coef(double ms, double sr) { return float(onePoleCoefMs(ms, sr, 1)); }
     void set(double attackMs, double releaseMs, double sr)
     {
         att = coef(attackMs, sr);
@@ -22,7 +22,7 @@ struct Env {
     }
     float run(float x)
     {
-        v = x + (v - x) * (x > v ? att : rel);
+        smoothToward(v, x, rel, att);
         return v;
     }
 };

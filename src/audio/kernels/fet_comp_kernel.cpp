@@ -46,8 +46,8 @@ void FETCompKernel::reset()
 void FETCompKernel::process(float* left, float* right, int frames)
 {
     const double sr = sampleRate();
-    const float gi = hvDbToGain(p(in));
-    const float go = hvDbToGain(p(out));
+    const float gi = dbToGainIn<float>(p(in));
+    const float go = dbToGainIn<float>(p(out));
     const float ca = Env::coef(p(atk), sr);
     const float cr = Env::coef(p(rel), sr);
     const int c = int(std::round(p(ratio)));
@@ -59,16 +59,16 @@ void FETCompKernel::process(float* left, float* right, int frames)
         const float r = right[i] * gi;
         const float peak = std::max(std::fabs(l), std::fabs(r));
         reportDetector(peak);
-        const float over = hvGainToDB(peak) + 18; // dB above the fixed −18 dB threshold
+        const float over = gainToDBIn<float>(peak) + 18; // dB above the fixed −18 dB threshold
         float target = 0;
         if (over > 0) {
             target = s * over;
             if (c >= 4)
                 target += 0.25f * std::min(6.0f, over);
         }
-        gr_ = target + (gr_ - target) * (gr_ < target ? ca : cr);
+        smoothToward(gr_, target, cr, ca);
         r0 = std::max(r0, gr_);
-        const float g = hvDbToGain(-gr_);
+        const float g = dbToGainIn<float>(-gr_);
         const float yl = std::tanh(0.85f * l * g) / 0.85f * go;
         const float yr = std::tanh(0.85f * r * g) / 0.85f * go;
         left[i] += (yl - left[i]) * w; // the dry part is the input before the input gain

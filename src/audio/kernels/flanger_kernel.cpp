@@ -33,10 +33,12 @@ FXSpec FlangerKernel::effectDef()
     return s;
 }
 
-void FlangerKernel::allocate(double sampleRate, int)
+void FlangerKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     dl_ = DelayLine(int(sampleRate * 0.025));
     dr_ = DelayLine(int(sampleRate * 0.025));
+    reset();
 }
 
 void FlangerKernel::reset()

@@ -20,11 +20,9 @@ public:
         , dr_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine dl_, dr_; // 25 ms once prepared

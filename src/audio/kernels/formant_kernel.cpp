@@ -43,12 +43,14 @@ void FormantKernel::allocateBins(int bins)
     prefix_ = fxAlloc(bins + 1);
 }
 
-void FormantKernel::allocate(double sampleRate, int)
+void FormantKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     if (STFT::fitToRate(stft_, frameSize, sampleRate))
         allocateBins(stft_->bins());
     // The transform is owned by this kernel, so the handler never outlives it.
     stft_->onFrame = [this](int, float* re, float* im) { spectralStep(re, im); };
+    reset();
 }
 
 void FormantKernel::reset()
@@ -69,7 +71,7 @@ void FormantKernel::spectralStep(float* re, float* im)
 
 void FormantKernel::process(float* left, float* right, int frames)
 {
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     for (int i = 0; i < frames; ++i) {
         stft_->process(left[i], right[i]);
         left[i] *= o;

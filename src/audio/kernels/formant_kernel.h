@@ -18,14 +18,12 @@ public:
     static FXSpec effectDef();
 
     explicit FormantKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
 
     int transformSize() const { return stft_->size(); }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // Transform points at 44.1 and 48 kHz; STFT::sizeForRate doubles them above 60 kHz.

@@ -1,5 +1,8 @@
-// Level conversions and buffer allocation shared by the catalogue kernels.
+// Clamping, phases and buffer allocation shared by the catalogue kernels; their level conversions
+// are decibels.h's, worked in float (dbToGainIn<float>, gainToDBIn<float>).
 #pragma once
+
+#include "audio/decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +11,6 @@
 
 namespace tx {
 
-// 10^(dB/20) in float arithmetic.
-inline float hvDbToGain(float db)
-{
-    return std::pow(10.0f, db / 20.0f);
-}
-// 20·log10(max(1e-9, g)): silence and negative values read −180 dB.
-inline float hvGainToDB(float g)
-{
-    return 20.0f * std::log10(std::max(1e-9f, g));
-}
 // The lower bound is applied first: with lo > hi the result is hi.
 inline float clampf(float x, float lo, float hi)
 {

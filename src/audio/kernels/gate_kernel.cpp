@@ -1,6 +1,7 @@
 #include "audio/kernels/gate_kernel.h"
 
 #include "audio/kernels/fx_helpers.h"
+#include "audio/kernels/smooth_toward.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +31,11 @@ FXSpec GateKernel::effectDef()
     return s;
 }
 
-void GateKernel::allocate(double sampleRate, int)
+void GateKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     det_.set(0.2, 20, sampleRate);
+    reset();
 }
 
 void GateKernel::reset()
@@ -45,8 +48,8 @@ void GateKernel::reset()
 void GateKernel::process(float* left, float* right, int frames)
 {
     const double sr = sampleRate();
-    const float t = hvDbToGain(p(thr));
-    const float floorGain = hvDbToGain(-p(range));
+    const float t = dbToGainIn<float>(p(thr));
+    const float floorGain = dbToGainIn<float>(-p(range));
     const float ca = Env::coef(p(atk), sr);
     const int H = int(double(p(hold)) * 0.001 * sr);
     const float cr = Env::coef(p(rel), sr);
@@ -62,12 +65,11 @@ void GateKernel::process(float* left, float* right, int frames)
             --hold_;
             target = 1;
         }
-        g_ = target
-            + (g_ - target) * (g_ < target ? ca : cr); // opens with the attack, closes with the release
+        smoothToward(g_, target, cr, ca); // opens with the attack, closes with the release
         left[i] *= g_;
         right[i] *= g_;
     }
-    reportGR(-hvGainToDB(g_));
+    reportGR(-gainToDBIn<float>(g_));
 }
 
 } // namespace tx

@@ -14,13 +14,11 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     float gain() const { return g_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Env det_;

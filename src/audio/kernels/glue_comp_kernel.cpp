@@ -70,9 +70,11 @@ float GlueCompKernel::ratio(float choice)
     return ratios[step(choice, ratios)];
 }
 
-void GlueCompKernel::allocate(double, int)
+void GlueCompKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     lastSC_ = -1; // the sidechain filter is designed for the rate at the next block
+    reset();
 }
 
 void GlueCompKernel::reset()
@@ -89,7 +91,7 @@ void GlueCompKernel::process(float* left, float* right, int frames)
     const float R = ratio(p(ratioChoice));
     const double attackMs = attacks[step(p(atk), attacks)];
     const double releaseMs = releases[step(p(rel), releases)];
-    const float M = hvDbToGain(p(makeup));
+    const float M = dbToGainIn<float>(p(makeup));
     if (p(sc) != lastSC_) {
         lastSC_ = p(sc);
         scL_.set(BQ::Kind::highpass, std::max(10.0f, lastSC_), 0.7, 0, sr);
@@ -105,7 +107,7 @@ void GlueCompKernel::process(float* left, float* right, int frames)
     for (int i = 0; i < frames; ++i) {
         const float xl = filtered ? scL_.run(left[i]) : left[i];
         const float xr = filtered ? scR_.run(right[i]) : right[i];
-        const float level = hvGainToDB(std::max(std::fabs(xl), std::fabs(xr)));
+        const float level = gainToDBIn<float>(std::max(std::fabs(xl), std::fabs(xr)));
         const float want = std::max(level - StudioCompKernel::curve(level, t, R, 4), 0.0f);
         float c = ca;
         if (want <= grDB_) {
@@ -115,7 +117,7 @@ void GlueCompKernel::process(float* left, float* right, int frames)
         grDB_ = want + (grDB_ - want) * c;
         slowGR_ = grDB_ + (slowGR_ - grDB_) * cs;
         r0 = std::max(r0, grDB_);
-        const float g = hvDbToGain(-grDB_) * M; // make-up on the compressed part only
+        const float g = dbToGainIn<float>(-grDB_) * M; // make-up on the compressed part only
         left[i] = left[i] * g * w + left[i] * (1 - w);
         right[i] = right[i] * g * w + right[i] * (1 - w);
     }

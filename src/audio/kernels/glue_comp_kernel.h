@@ -27,15 +27,13 @@ public:
     static float ratio(float choice);
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The smoothed gain reduction in dB, and its slow average that drives "Auto".
     float reduction() const { return grDB_; }
     float slowReduction() const { return slowGR_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ scL_, scR_; // sidechain high-pass, pass-through until designed

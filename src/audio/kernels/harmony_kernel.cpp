@@ -3,6 +3,7 @@
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/fx_row.h"
 #include "audio/kernels/fx_scales.h"
+#include "audio/one_pole.h"
 
 #include <cmath>
 #include <numbers>
@@ -72,11 +73,13 @@ double HarmonyKernel::ratio(float choice, double midi, int key, std::span<const 
     return std::exp2((n - midi) / 12);
 }
 
-void HarmonyKernel::allocate(double sampleRate, int)
+void HarmonyKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     tracker_.prepare(sampleRate);
     d1_ = DelayLine(int(sampleRate * 0.05));
     d2_ = DelayLine(int(sampleRate * 0.05));
+    reset();
 }
 
 void HarmonyKernel::reset()
@@ -96,17 +99,17 @@ void HarmonyKernel::reset()
 void HarmonyKernel::process(float* left, float* right, int frames)
 {
     const double sr = sampleRate();
-    const float g1 = p(v1) < 0.5f ? 0 : hvDbToGain(p(v1g));
-    const float g2 = p(v2) < 0.5f ? 0 : hvDbToGain(p(v2g));
+    const float g1 = p(v1) < 0.5f ? 0 : dbToGainIn<float>(p(v1g));
+    const float g2 = p(v2) < 0.5f ? 0 : dbToGainIn<float>(p(v2g));
     // Spread 0 puts both voices in the centre, 100 voice 1 hard left and voice 2 hard right.
     const float s = p(spread) / 100;
     const float quarter = std::numbers::pi_v<float> * 0.5f;
     const float a1 = (1 - s) * 0.5f * quarter, a2 = (1 + s) * 0.5f * quarter;
     const float c1 = std::cos(a1), s1 = std::sin(a1), c2 = std::cos(a2), s2 = std::sin(a2);
     const float h = p(human) / 100;
-    const float lead = hvDbToGain(p(dry));
-    const double alpha = std::exp(-1 / (0.012 * sr));
-    const float k = float(1 - std::exp(-1 / (0.02 * sr)));
+    const float lead = dbToGainIn<float>(p(dry));
+    const double alpha = onePoleCoef(0.012 * sr);
+    const float k = float(1 - onePoleCoef(0.02 * sr));
     const float e1 = float((0.018 * h + 0.004) * sr); // 4 to 22 ms
     const float e2 = float((0.026 * h + 0.006) * sr); // 6 to 32 ms
     for (int i = 0; i < frames; ++i) {

@@ -39,14 +39,12 @@ public:
         , d2_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     double voiceRatio(int voice) const { return voice == 0 ? r1_ : r2_; }
     float gate() const { return gate_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     PitchTracker tracker_;

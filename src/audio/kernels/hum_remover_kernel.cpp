@@ -36,13 +36,15 @@ FXSpec HumRemoverKernel::effectDef()
     return s;
 }
 
-void HumRemoverKernel::allocate(double sampleRate, int)
+void HumRemoverKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     rumL_.set(BQ::Kind::highpass, 32, 0.7071, 0, sampleRate);
     rumL2_.copyCoefficients(rumL_);
     rumR_.copyCoefficients(rumL_);
     rumR2_.copyCoefficients(rumL_);
     lastKey_ = -1;
+    reset();
 }
 
 void HumRemoverKernel::reset()

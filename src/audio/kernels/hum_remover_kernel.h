@@ -23,6 +23,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
@@ -45,9 +46,6 @@ public:
     };
 
     const Notch& notch(int t) const { return notchL_[std::size_t(t)]; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     struct Goertzel {

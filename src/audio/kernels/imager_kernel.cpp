@@ -26,9 +26,11 @@ FXSpec ImagerKernel::effectDef()
     return s;
 }
 
-void ImagerKernel::allocate(double, int)
+void ImagerKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     lastF_ = -1;
+    reset();
 }
 
 void ImagerKernel::reset()
@@ -44,7 +46,7 @@ void ImagerKernel::process(float* left, float* right, int frames)
         hp_.set(BQ::Kind::highpass, std::max(20.0f, f), 0.7, 0, sampleRate());
     }
     const float w = p(width) / 100;
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     const bool filterSide = f > 20; // at exactly 20 Hz the side signal passes unfiltered
     for (int i = 0; i < frames; ++i) {
         float s = (left[i] - right[i]) * 0.5f * w;

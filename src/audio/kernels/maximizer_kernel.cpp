@@ -37,12 +37,14 @@ MaximizerKernel::MaximizerKernel(int paramCount)
     std::fill_n(ring_.get(), look_, 1.0f);
 }
 
-void MaximizerKernel::allocate(double sampleRate, int)
+void MaximizerKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     look_ = std::max(8, int(sampleRate * 0.0015));
     dl_ = DelayLine(look_ + 8);
     dr_ = DelayLine(look_ + 8);
     ring_ = fxAlloc(look_);
+    reset();
 }
 
 void MaximizerKernel::reset()
@@ -56,8 +58,8 @@ void MaximizerKernel::reset()
 
 void MaximizerKernel::process(float* left, float* right, int frames)
 {
-    const float drive = hvDbToGain(-p(thr)); // −6 dB of threshold drives the input up by 6 dB
-    const float ceiling = hvDbToGain(p(ceil));
+    const float drive = dbToGainIn<float>(-p(thr)); // −6 dB of threshold drives the input up by 6 dB
+    const float ceiling = dbToGainIn<float>(p(ceil));
     const float rc = Env::coef(p(rel), sampleRate());
     const float a = float(1 - std::exp(-5.0 / look_));
     float m0 = 1;
@@ -76,7 +78,7 @@ void MaximizerKernel::process(float* left, float* right, int frames)
         right[i] = clampf(dr_.read(float(look_)) * g_, -ceiling, ceiling);
         m0 = std::min(m0, g_);
     }
-    reportGR(-hvGainToDB(m0));
+    reportGR(-gainToDBIn<float>(m0));
 }
 
 } // namespace tx

@@ -17,6 +17,7 @@ public:
     static FXSpec effectDef();
 
     explicit MaximizerKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
@@ -24,9 +25,6 @@ public:
     int lookAhead() const { return look_; }
     // The sound leaves the look-ahead line one frame short of the window.
     int latencySamples() const override { return look_ - 1; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine dl_, dr_;

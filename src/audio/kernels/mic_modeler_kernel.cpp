@@ -88,9 +88,11 @@ std::array<BQ, MicModelerKernel::filterCount> MicModelerKernel::curve(int m, flo
     return out;
 }
 
-void MicModelerKernel::allocate(double, int)
+void MicModelerKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     lastMic_ = lastProx_ = -1; // the filters are designed for the rate at the next block
+    reset();
 }
 
 void MicModelerKernel::reset()
@@ -114,7 +116,7 @@ void MicModelerKernel::process(float* left, float* right, int frames)
     const float h = p(drive) / 100 * 4 + 1;
     const float n = 1 / std::tanh(h);
     const float w = p(mix) / 100;
-    const float og = hvDbToGain(p(out));
+    const float og = dbToGainIn<float>(p(out));
     const int shape = int(std::round(p(mic))); // not clamped: only 0 and 3 are asymmetric
     const bool saturate = h > 1.01f;
     const bool asymmetric = shape == 0 || shape == 3;

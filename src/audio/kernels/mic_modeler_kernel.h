@@ -19,14 +19,12 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Model m's curve (clamped to 0 … 5) at Proximity proxPct, designed at sr.
     static std::array<BQ, filterCount> curve(int m, float proxPct, double sr);
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     std::array<BQ, filterCount> eqL_, eqR_;

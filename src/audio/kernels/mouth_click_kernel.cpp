@@ -28,14 +28,16 @@ FXSpec MouthClickKernel::effectDef()
     return s;
 }
 
-void MouthClickKernel::allocate(double sampleRate, int)
+void MouthClickKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     look_ = float(0.002 * sampleRate);
     dL_ = DelayLine(int(look_) + 8);
     dR_ = DelayLine(int(look_) + 8);
     fast_.set(0.05, 1, sampleRate);
     slow_.set(10, 60, sampleRate);
     lastF_ = -1;
+    reset();
 }
 
 void MouthClickKernel::reset()
@@ -66,7 +68,7 @@ void MouthClickKernel::process(float* left, float* right, int frames)
         hpL_.set(BQ::Kind::highpass, 0.7 * lastF_, 0.6, 0, sr);
         hpR_ = hpL_;
     }
-    const float R = hvDbToGain(-p(red));
+    const float R = dbToGainIn<float>(-p(red));
     const int n = int(p(len) * 0.001 * sr);
     const float ca = Env::coef(0.15, sr);
     const float cr = Env::coef(3, sr);
@@ -94,7 +96,7 @@ void MouthClickKernel::process(float* left, float* right, int frames)
         right[i] = dr - (1 - g_) * hpR_.run(dr);
         minG = std::min(minG, g_);
     }
-    reportGR(-hvGainToDB(minG));
+    reportGR(-gainToDBIn<float>(minG));
 }
 
 } // namespace tx

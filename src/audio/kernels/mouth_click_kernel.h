@@ -22,6 +22,7 @@ public:
         , dR_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The delay an impulse measures: the look-ahead read one sample after the write of the same
@@ -31,9 +32,6 @@ public:
     // Render-thread state, read between blocks.
     float gain() const { return g_; }
     int hold() const { return hold_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine dL_, dR_; // look-ahead per channel

@@ -45,9 +45,11 @@ FXSpec MultibandKernel::effectDef()
     return s;
 }
 
-void MultibandKernel::allocate(double, int)
+void MultibandKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     lastLo_ = lastHi_ = -1; // the splitters are designed for the rate at the next block
+    reset();
 }
 
 void MultibandKernel::reset()
@@ -70,8 +72,9 @@ void MultibandKernel::process(float* left, float* right, int frames)
     const float s = 1 - 1 / std::max(p(ratio), 1.0f);
     const float ca = Env::coef(p(atk), sr);
     const float cr = Env::coef(p(rel), sr);
-    const std::array<float, 3> G {hvDbToGain(p(gL)), hvDbToGain(p(gM)), hvDbToGain(p(gH))};
-    const float o = hvDbToGain(p(out));
+    const std::array<float, 3> G {
+        dbToGainIn<float>(p(gL)), dbToGainIn<float>(p(gM)), dbToGainIn<float>(p(gH))};
+    const float o = dbToGainIn<float>(p(out));
     std::array<float, 3> peak {};
     for (int i = 0; i < frames; ++i) {
         const Split3::Bands bl = sL_.split(left[i]);
@@ -80,11 +83,11 @@ void MultibandKernel::process(float* left, float* right, int frames)
         const std::array<float, 3> r {br.low, br.mid, br.high};
         std::array<float, 3> k {};
         for (std::size_t b = 0; b < 3; ++b) {
-            const float level = hvGainToDB(std::max(std::fabs(l[b]), std::fabs(r[b])));
+            const float level = gainToDBIn<float>(std::max(std::fabs(l[b]), std::fabs(r[b])));
             const float want = std::max(level - t[b], 0.0f) * s; // hard knee
-            gr_[b] = want + (gr_[b] - want) * (gr_[b] < want ? ca : cr);
+            smoothToward(gr_[b], want, cr, ca);
             peak[b] = std::max(peak[b], gr_[b]);
-            k[b] = hvDbToGain(-gr_[b]) * G[b];
+            k[b] = dbToGainIn<float>(-gr_[b]) * G[b];
         }
         left[i] = (l[0] * k[0] + l[1] * k[1] + l[2] * k[2]) * o;
         right[i] = (r[0] * k[0] + r[1] * k[1] + r[2] * k[2]) * o;

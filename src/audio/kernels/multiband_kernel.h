@@ -17,14 +17,12 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The smoothed reduction of band b (0 low, 1 mid, 2 high) in dB.
     float reduction(int b) const { return gr_[std::size_t(b)]; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Split3 sL_, sR_;

@@ -53,14 +53,16 @@ void NoiseReductionKernel::allocateBins(int bins)
     gains_[1] = fxAlloc(bins);
 }
 
-void NoiseReductionKernel::allocate(double sampleRate, int)
+void NoiseReductionKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     if (STFT::fitToRate(stft_, frameSize, sampleRate)) {
         allocateBins(stft_->bins());
         learned_ = false; // a profile for another bin count is dropped
     }
     // The kernel owns the frame engine, so the step never outlives it.
     stft_->onFrame = [this](int channel, float* re, float* im) { spectralStep(channel, re, im); };
+    reset();
 }
 
 void NoiseReductionKernel::reset()
@@ -92,7 +94,7 @@ void NoiseReductionKernel::process(float* left, float* right, int frames)
             learned_ = true;
         }
     }
-    const float gOut = hvDbToGain(p(out));
+    const float gOut = dbToGainIn<float>(p(out));
     for (int i = 0; i < frames; ++i) {
         float l = left[i], r = right[i];
         stft_->process(l, r);
@@ -124,8 +126,8 @@ void NoiseReductionKernel::spectralStep(int channel, float* re, float* im)
     }
     if (!learned_ && !(adapt && adaptiveReady_ > 40))
         return;
-    const float floorG = hvDbToGain(-p(red));
-    const float thr = hvDbToGain(p(sens));
+    const float floorG = dbToGainIn<float>(-p(red));
+    const float thr = dbToGainIn<float>(p(sens));
     const float t = p(smooth) / 100 * 0.75f + 0.2f;
     float* G = gains_[std::size_t(std::min(channel, 1))].get();
     for (int k = 0; k < bins; ++k) {

@@ -18,6 +18,7 @@ public:
     static FXSpec effectDef();
 
     explicit NoiseReductionKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
@@ -30,9 +31,6 @@ public:
     int bins() const { return stft_->bins(); }
     float noise(int bin) const { return noise_[std::size_t(bin)]; }
     float gain(int channel, int bin) const { return gains_[std::size_t(channel)][std::size_t(bin)]; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // Transform points at 44.1 and 48 kHz; STFT::sizeForRate doubles them above 60 kHz.

@@ -2,6 +2,7 @@
 
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/fx_row.h"
+#include "audio/one_pole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +29,12 @@ FXSpec OptoKernel::effectDef()
     return s;
 }
 
-void OptoKernel::allocate(double sampleRate, int)
+void OptoKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     det_.set(8, 60, sampleRate);
     att_ = Env::coef(10, sampleRate);
+    reset();
 }
 
 void OptoKernel::reset()
@@ -44,7 +47,7 @@ void OptoKernel::process(float* left, float* right, int frames)
 {
     const double sr = sampleRate();
     const float t = p(pr) * -0.4f - 6; // dB of mean-square level: −6 at 0 %, −46 at 100 %
-    const float m = hvDbToGain(p(gain));
+    const float m = dbToGainIn<float>(p(gain));
     const float s = p(lim) > 0.5f ? 0.9f : 0.6666666f; // about 10:1 in limit mode, else 3:1
     const float w = p(mix) / 100;
     float r0 = 0;
@@ -56,10 +59,10 @@ void OptoKernel::process(float* left, float* right, int frames)
             gr_ = target + (gr_ - target) * att_;
         } else {
             const double T = std::min(3000.0, double(gr_) * 140 + 80); // ms, slower when deeper
-            gr_ = target + (gr_ - target) * float(std::exp(-1 / (T * 0.001 * sr)));
+            gr_ = target + (gr_ - target) * float(onePoleCoefMs(T, sr));
         }
         r0 = std::max(r0, gr_);
-        const float g = hvDbToGain(-gr_) * m;
+        const float g = dbToGainIn<float>(-gr_) * m;
         left[i] += (left[i] * g - left[i]) * w;
         right[i] += (right[i] * g - right[i]) * w;
     }

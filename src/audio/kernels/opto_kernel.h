@@ -14,14 +14,12 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Current reduction in dB; render-thread state, read between blocks.
     float reduction() const { return gr_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Env det_;

@@ -41,13 +41,15 @@ FXSpec Orbit8DKernel::effectDef()
     return s;
 }
 
-void Orbit8DKernel::allocate(double sampleRate, int)
+void Orbit8DKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     head_.prepare(sampleRate);
     room_.prepare(sampleRate, 2);
     room_.setSize(0.8f);
     room_.setDamping(5000);
     room_.feedback = room_.feedbackFor(0.9);
+    reset();
 }
 
 void Orbit8DKernel::reset()

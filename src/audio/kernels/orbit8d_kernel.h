@@ -17,15 +17,13 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Current azimuth in degrees, for display (any thread).
     float shownAzimuth() const { return shownAzimuth_.load(std::memory_order_relaxed); }
     double phase() const { return phase_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Binaural head_;

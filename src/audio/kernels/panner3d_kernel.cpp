@@ -29,14 +29,16 @@ FXSpec Panner3DKernel::effectDef()
     return s;
 }
 
-void Panner3DKernel::allocate(double sampleRate, int)
+void Panner3DKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     head_.prepare(sampleRate);
     room_.prepare(sampleRate, 2);
     room_.setSize(0.55f);
     room_.setDamping(6000);
     room_.feedback = room_.feedbackFor(0.45);
     lastDist_ = -1;
+    reset();
 }
 
 void Panner3DKernel::reset()
@@ -55,7 +57,7 @@ void Panner3DKernel::process(float* left, float* right, int frames)
         lastDist_ = d;
         air_.set(BQ::Kind::lowpass, 20000 - 13000 * double(d), 0.6, 0, sampleRate());
     }
-    const float outGain = hvDbToGain(p(out));
+    const float outGain = dbToGainIn<float>(p(out));
     const float roomAmt = (0.7f * d + 0.3f) * p(room) / 100;
     const float target = 1 / (3 * d + 1); // the direct sound falls to a quarter at full distance
     for (int i = 0; i < frames; ++i) {

@@ -16,14 +16,12 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     float directGain() const { return gain_; }
     const BQ& air() const { return air_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Binaural head_;

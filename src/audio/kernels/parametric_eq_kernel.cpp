@@ -98,9 +98,11 @@ ParametricEQKernel::ParametricEQKernel(int paramCount)
     last_.fill(notDesigned);
 }
 
-void ParametricEQKernel::allocate(double, int)
+void ParametricEQKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     last_.fill(notDesigned); // the sections are designed for the rate at the next block
+    reset();
 }
 
 void ParametricEQKernel::reset()
@@ -146,7 +148,7 @@ void ParametricEQKernel::process(float* left, float* right, int frames)
         for (int i = 0; i < frames; ++i)
             right[i] = fr_[j].run(right[i]);
     }
-    const float g = paramCount() > Idx::out ? hvDbToGain(p(Idx::out)) : 1.0f;
+    const float g = paramCount() > Idx::out ? dbToGainIn<float>(p(Idx::out)) : 1.0f;
     if (g != 1) {
         for (int i = 0; i < frames; ++i) {
             left[i] *= g;

@@ -42,15 +42,13 @@ public:
     }
 
     explicit ParametricEQKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Render-thread state, read between blocks.
     bool isActive(int section) const { return active_[std::size_t(section)]; }
     const BQ& leftSection(int section) const { return fl_[std::size_t(section)]; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     static Sections designFrom(const std::array<float, 18>& v, double sr);

@@ -51,12 +51,14 @@ PingPongKernel::PingPongKernel(int paramCount)
 {
 }
 
-void PingPongKernel::allocate(double sampleRate, int)
+void PingPongKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     dl_ = DelayLine(int(8.2 * sampleRate)); // a whole note at 30 beats per minute
     dr_ = DelayLine(int(8.2 * sampleRate));
     duckEnv_.set(5, 250, sampleRate);
     lastLo_ = lastHi_ = -1;
+    reset();
 }
 
 void PingPongKernel::reset()

@@ -16,15 +16,13 @@ public:
     static FXSpec effectDef();
 
     explicit PingPongKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // Current delay in samples (negative before the first block).
     float currentDelay() const { return cur_; }
     int capacity() const { return dl_.capacity(); }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine dl_, dr_;

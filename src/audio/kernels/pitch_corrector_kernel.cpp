@@ -36,12 +36,14 @@ int PitchCorrectorKernel::targetNote(double n, int keyIndex, int scaleIndex)
     return int(FXScales::snap(n, keyIndex, FXScales::scale(float(std::clamp(scaleIndex, 0, 4)))));
 }
 
-void PitchCorrectorKernel::allocate(double, int)
+void PitchCorrectorKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     dl_ = DelayLine(4200);
     dr_ = DelayLine(4200);
     dryL_ = DelayLine(int(window_) / 2 + 8);
     dryR_ = DelayLine(int(window_) / 2 + 8);
+    reset();
 }
 
 void PitchCorrectorKernel::reset()

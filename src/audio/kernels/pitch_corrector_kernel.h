@@ -28,6 +28,7 @@ public:
         , dryR_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // Half a grain and one sample: the centre of the taps' sweep, which the dry path is delayed
@@ -36,9 +37,6 @@ public:
 
     // The pitch ratio the shifter currently applies.
     double ratio() const { return ratio_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     void detect(double retune, double amount);

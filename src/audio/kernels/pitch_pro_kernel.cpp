@@ -60,9 +60,11 @@ double PitchProKernel::targetNote(double m, int hold, int keyIndex, float scaleI
     return c + 12 * std::round((m - c) / 12);
 }
 
-void PitchProKernel::allocate(double sampleRate, int)
+void PitchProKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     retuner_.prepare(sampleRate);
+    reset();
 }
 
 void PitchProKernel::reset()

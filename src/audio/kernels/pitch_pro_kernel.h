@@ -26,6 +26,7 @@ public:
         : FXKernel(paramCount)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The shifters' held delay (half the longest grain and one sample), which the dry path is
@@ -40,9 +41,6 @@ public:
     float shownMidi() const { return shownMidi_; }
     float shownTarget() const { return shownTarget_; }
     double vibratoPhase() const { return vib_.phase; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     void retune(double sr);

@@ -1,5 +1,7 @@
 #include "audio/kernels/pitch_retuner.h"
 
+#include "audio/one_pole.h"
+
 #include <cmath>
 
 namespace tx {
@@ -36,14 +38,14 @@ void PitchRetuner::reset()
 void PitchRetuner::relaxTo(double ratio, double sampleRate)
 {
     targetRatio_ = ratio;
-    alpha_ = std::exp(-1 / (sampleRate * 0.03));
+    alpha_ = onePoleCoef(sampleRate * 0.03);
 }
 
 void PitchRetuner::tuneTo(
     double targetNote, double ratio, double retuneMs, double humanize, double sampleRate)
 {
     const double T = glide_.timeMs(targetNote, retuneMs, humanize);
-    alpha_ = std::exp(-1 / (sampleRate * T * 0.001));
+    alpha_ = onePoleCoef(sampleRate * T * 0.001);
     targetRatio_ = ratio;
     const float period = float(sampleRate / tracker_.frequency());
     shL_.setPeriod(period, float(sampleRate));

@@ -33,11 +33,13 @@ float PopFilterKernel::reductionDB(float excessDB, float maxDB)
     return std::min(1.5f * excessDB + 3, maxDB);
 }
 
-void PopFilterKernel::allocate(double sampleRate, int)
+void PopFilterKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     lfEnv_.set(0.5, 30, sampleRate);
     restEnv_.set(0.5, 30, sampleRate);
     lastF_ = -1;
+    reset();
 }
 
 void PopFilterKernel::reset()
@@ -61,7 +63,7 @@ void PopFilterKernel::process(float* left, float* right, int frames)
     const float cr = Env::coef(p(rel), sr);
     const float ca = Env::coef(0.4, sr);
     // The low band must exceed the rest by 12 dB at Sensitivity 0, 5 dB at 50, −2 dB at 100.
-    const float K = hvDbToGain(12 - 14 * s);
+    const float K = dbToGainIn<float>(12 - 14 * s);
     float minG = 1;
     for (int i = 0; i < frames; ++i) {
         const float m = (left[i] + right[i]) * 0.5f;
@@ -70,13 +72,13 @@ void PopFilterKernel::process(float* left, float* right, int frames)
         const float rest = restEnv_.run(std::fabs(m - low));
         float x = 1;
         if (lf > 0.01f && lf > rest * K)
-            x = hvDbToGain(-reductionDB(hvGainToDB(lf / (rest * K)), M));
+            x = dbToGainIn<float>(-reductionDB(gainToDBIn<float>(lf / (rest * K)), M));
         smoothToward(g_, x, ca, cr);
         left[i] -= lp2L_.run(lp1L_.run(left[i])) * (1 - g_);
         right[i] -= lp2R_.run(lp1R_.run(right[i])) * (1 - g_);
         minG = std::min(minG, g_);
     }
-    reportGR(-hvGainToDB(minG));
+    reportGR(-gainToDBIn<float>(minG));
 }
 
 } // namespace tx

@@ -15,6 +15,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
@@ -25,9 +26,6 @@ public:
     // Render-thread state, read between blocks.
     float gain() const { return g_; }
     const BQ& band() const { return lp1L_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ lp1L_, lp2L_, lp1R_, lp2R_; // the band that is reduced, two sections per channel

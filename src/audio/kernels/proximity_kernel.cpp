@@ -38,11 +38,13 @@ float ProximityKernel::staticDB(float a, float d)
     return a < 0 ? -6 * a : -8 * a * (1 - d);
 }
 
-void ProximityKernel::allocate(double sampleRate, int)
+void ProximityKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     share_.bandEnv.set(10, 120, sampleRate);
     share_.fullEnv.set(10, 120, sampleRate);
     lastF_ = -1;
+    reset();
 }
 
 void ProximityKernel::reset()
@@ -62,7 +64,7 @@ void ProximityKernel::process(float* left, float* right, int frames)
     const float a = p(amt) / 100;
     const float F = p(freq);
     const float d = p(dyn) / 100;
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     if (F != lastF_) {
         lastF_ = F;
         share_.filter.set(BQ::Kind::lowpass, F, 0.7, 0, sr);
@@ -81,7 +83,7 @@ void ProximityKernel::process(float* left, float* right, int frames)
         float x = 0;
         const float b = 0.9f * share_.baseline;
         if (dynamic && ratio > b)
-            x = -std::min(3 * hvGainToDB(ratio / b) * a * d + offset, ceiling);
+            x = -std::min(3 * gainToDBIn<float>(ratio / b) * a * d + offset, ceiling);
         dynDB_ = x + (dynDB_ - x) * cd;
 
         if (++counter_ >= checkFrames) {

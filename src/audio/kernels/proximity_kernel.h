@@ -17,6 +17,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
@@ -28,9 +29,6 @@ public:
     float shelfGainDB() const { return lastGain_; }
     float dynamicDB() const { return dynDB_; }
     float baseline() const { return share_.baseline; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ shL_, shR_; // pass-through until the first 32-frame check

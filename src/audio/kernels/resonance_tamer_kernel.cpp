@@ -2,6 +2,8 @@
 
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/fx_row.h"
+#include "audio/kernels/smooth_toward.h"
+#include "audio/one_pole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +57,14 @@ void ResonanceTamerKernel::allocateBins(int bins)
     gains_[1] = fxAlloc(bins);
 }
 
-void ResonanceTamerKernel::allocate(double sampleRate, int)
+void ResonanceTamerKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     if (STFT::fitToRate(stft_, frameSize, sampleRate))
         allocateBins(stft_->bins());
     // The kernel owns the frame engine, so the routine never outlives it.
     stft_->onFrame = [this](int channel, float* re, float* im) { channelFrame(channel, re, im); };
+    reset();
 }
 
 void ResonanceTamerKernel::reset()
@@ -84,8 +88,8 @@ void ResonanceTamerKernel::channelFrame(int channel, float* re, float* im)
 {
     const double sr = sampleRate();
     const float frameRate = float(sr / stft_->hop());
-    const float ca = std::exp(-1 / std::max(p(atk) * 0.001f * frameRate, 0.5f));
-    const float cr = std::exp(-1 / std::max(p(rel) * 0.001f * frameRate, 0.5f));
+    const float ca = onePoleCoef(std::max(p(atk) * 0.001f * frameRate, 0.5f));
+    const float cr = onePoleCoef(std::max(p(rel) * 0.001f * frameRate, 0.5f));
     const float u = p(depth) / 100;
     const float s = p(sharp);
     const float fLo = p(lo), fHi = p(hi);
@@ -117,9 +121,9 @@ void ResonanceTamerKernel::channelFrame(int channel, float* re, float* im)
             if (x > 0)
                 cut = std::min(u * x * 1.4f, 18.0f);
         }
-        const float t = hvDbToGain(-cut);
-        G[k] = t + (G[k] - t) * (t < G[k] ? ca : cr);
-        worst = std::max(worst, -hvGainToDB(G[k]));
+        const float t = dbToGainIn<float>(-cut);
+        smoothToward(G[k], t, ca, cr);
+        worst = std::max(worst, -gainToDBIn<float>(G[k]));
         float H = w * (G[k] - 1) + 1;
         if (removedOnly)
             H = 1 - H;

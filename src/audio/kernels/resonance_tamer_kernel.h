@@ -19,6 +19,7 @@ public:
     static FXSpec effectDef();
 
     explicit ResonanceTamerKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
@@ -26,9 +27,6 @@ public:
     int bins() const { return stft_->bins(); }
     // Smoothed linear gain of a bin for channel 0 or 1; render-thread state, read between blocks.
     float gain(int channel, int bin) const { return gains_[std::size_t(channel)][std::size_t(bin)]; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // Transform points at 44.1 and 48 kHz; STFT::sizeForRate doubles them above 60 kHz.

@@ -51,8 +51,9 @@ FXSpec ReverbKernel::effectDef()
     return s;
 }
 
-void ReverbKernel::allocate(double sampleRate, int)
+void ReverbKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     const double f = sampleRate / 44100 * scaleMax;
     combsL_.clear();
     combsR_.clear();
@@ -68,6 +69,7 @@ void ReverbKernel::allocate(double sampleRate, int)
     }
     pre_ = DelayLine(int(sampleRate * 0.25));
     lastType_ = -1;
+    reset();
 }
 
 void ReverbKernel::reset()

@@ -23,6 +23,7 @@ public:
         , pre_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // Sets the loop lengths for type index t (clamped to the three types); buffers keep their
@@ -33,9 +34,6 @@ public:
     // prepare.
     int combLength(int channel, int i) const;
     int combCapacity(int channel, int i) const;
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // A loop of `len` samples inside `cap` allocated ones, read and written at `idx`.

@@ -2,6 +2,7 @@
 
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/fx_row.h"
+#include "audio/one_pole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,13 +43,15 @@ FXSpec RotaryKernel::effectDef()
     return s;
 }
 
-void RotaryKernel::allocate(double sampleRate, int)
+void RotaryKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     x_.set(800, sampleRate);
     hornD_ = DelayLine(int(sampleRate * 0.01));
     hornD2_ = DelayLine(int(sampleRate * 0.01));
     for (DelayLine* d : {&drumD_, &dryL_, &dryR_})
         *d = DelayLine(int(sampleRate * hornCentre) + 8);
+    reset();
 }
 
 int RotaryKernel::latencySamples() const
@@ -74,11 +77,11 @@ void RotaryKernel::process(float* left, float* right, int frames)
     const double targetD = sp == 0 ? 0.67 : sp == 1 ? 5.9 : 0.0;
     // One-pole glides of the rotor speeds; the heavier drum takes 2.5 times longer.
     const double r = std::max(0.05, p(accel) * 0.001); // seconds
-    const double cH = std::exp(-1 / (r * sr));
-    const double cD = std::exp(-1 / (2.5 * r * sr));
+    const double cH = onePoleCoef(r * sr);
+    const double cD = onePoleCoef(2.5 * r * sr);
     const float b = p(bal) / 100;
     const float gH = std::min(2 * b, 1.0f), gD = std::min(2 * (1 - b), 1.0f);
-    const float dr = hvDbToGain(p(drive));
+    const float dr = dbToGainIn<float>(p(drive));
     const float n = 1 / std::tanh(dr); // full scale stays full scale
     const float w = p(width) / 100;
     const float m = p(mix) / 100;

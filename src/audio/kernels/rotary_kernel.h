@@ -28,6 +28,7 @@ public:
         , dryR_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The horn's mean Doppler delay, 1.5 ms.
@@ -36,9 +37,6 @@ public:
     // Rotor speeds in turns per second.
     double hornSpeed() const { return hornRate_; }
     double drumSpeed() const { return drumRate_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     static constexpr double hornCentre = 0.0015; // seconds

@@ -52,12 +52,14 @@ ShimmerReverbKernel::ShimmerReverbKernel(int paramCount)
 {
 }
 
-void ShimmerReverbKernel::allocate(double sampleRate, int)
+void ShimmerReverbKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     fdn_.prepare(sampleRate, 2.2f);
     pre_ = DelayLine(int(0.26 * sampleRate));
     feedbackHP_.set(BQ::Kind::highpass, 150, 0.7, 0, sampleRate);
     lastSize_ = lastTone_ = lastDecay_ = -1;
+    reset();
 }
 
 void ShimmerReverbKernel::reset()

@@ -21,14 +21,12 @@ public:
     static FXSpec effectDef();
 
     explicit ShimmerReverbKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // How many samples each shifter has run (for checking which shifters are in use).
     long shifterRuns(int which) const { return which == 0 ? runs1_ : runs2_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     FDN8 fdn_;

@@ -20,7 +20,7 @@ struct SibilanceDucker {
     float threshold = 0.4f;
     float cut = 0.9f, recover = 0.999f;
 
-    // In the kernel's allocate: the band above crossoverHz, and the gain's two coefficients.
+    // In the kernel's prepare: the band above crossoverHz, and the gain's two coefficients.
     void prepare(double crossoverHz, float ratioThreshold, float cutCoef, float recoverCoef, double sr)
     {
         bandL.set(BQ::Kind::highpass, crossoverHz, 0.7, 0, sr);
@@ -47,7 +47,8 @@ struct SibilanceDucker {
         const float s = sibilance.run(std::fabs(detector.run(mid)));
         const float f = full.run(std::fabs(mid));
         const float q = s / std::max(f, 1e-6f);
-        const float t = q > threshold ? hvDbToGain(std::min((q - threshold) * 3, 1.0f) * depthDB) : 1.0f;
+        const float t
+            = q > threshold ? dbToGainIn<float>(std::min((q - threshold) * 3, 1.0f) * depthDB) : 1.0f;
         gain = t + (gain - t) * (gain > t ? cut : recover);
         l -= bandL.run(l) * (1 - gain);
         r -= bandR.run(r) * (1 - gain);

@@ -59,10 +59,12 @@ FXSpec SmartVocalEQKernel::effectDef()
     return s;
 }
 
-void SmartVocalEQKernel::allocate(double sampleRate, int)
+void SmartVocalEQKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     for (int i = 0; i < bandCount; ++i)
         det_[std::size_t(i)].set(BQ::Kind::bandpass, freqs[std::size_t(i)], 1, 0, sampleRate);
+    reset();
 }
 
 void SmartVocalEQKernel::reset()
@@ -84,7 +86,7 @@ void SmartVocalEQKernel::reset()
 
 void SmartVocalEQKernel::process(float* left, float* right, int frames)
 {
-    const float og = hvDbToGain(p(out));
+    const float og = dbToGainIn<float>(p(out));
     const float pc = Env::coef(300, sampleRate());
     for (int n = 0; n < frames; ++n) {
         const float mono = (left[n] + right[n]) * 0.5f;

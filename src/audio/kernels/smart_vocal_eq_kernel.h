@@ -22,14 +22,12 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The current band gains, dB, in the order of freqs; render-thread state, read between blocks.
     std::array<float, bandCount> shownGains() const { return g6_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     void update();

@@ -59,10 +59,12 @@ void SoftClipperKernel::Oversampler::design(double sr)
     dn2.copyCoefficients(up2);
 }
 
-void SoftClipperKernel::allocate(double sampleRate, int)
+void SoftClipperKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     osL_.design(sampleRate);
     osR_.design(sampleRate);
+    reset();
 }
 
 void SoftClipperKernel::reset()
@@ -76,11 +78,11 @@ void SoftClipperKernel::reset()
 
 void SoftClipperKernel::process(float* left, float* right, int frames)
 {
-    const float D = hvDbToGain(p(drive));
-    const float c = hvDbToGain(p(ceil));
+    const float D = dbToGainIn<float>(p(drive));
+    const float c = dbToGainIn<float>(p(ceil));
     const float sigma = p(soft) / 100;
     const float w = p(mix) / 100;
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     float r0 = 0;
     for (int i = 0; i < frames; ++i) {
         const float xl = left[i] * D;
@@ -95,7 +97,7 @@ void SoftClipperKernel::process(float* left, float* right, int frames)
         right[i] = (zr * w + dr * (1 - w)) * o;
         const float peak = std::max(std::fabs(xl), std::fabs(xr));
         if (peak > c)
-            r0 = std::max(r0, hvGainToDB(peak / c));
+            r0 = std::max(r0, gainToDBIn<float>(peak / c));
     }
     reportGR(r0);
 }

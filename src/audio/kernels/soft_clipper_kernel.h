@@ -24,13 +24,11 @@ public:
         , dryR_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The oversampling filters' delay, measured on an impulse: the same at every rate.
     int latencySamples() const override { return filterDelay; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // Two biquad sections make a fourth-order low-pass just below the stream's Nyquist frequency,

@@ -29,9 +29,11 @@ FXSpec SP12Kernel::effectDef()
     return s;
 }
 
-void SP12Kernel::allocate(double, int)
+void SP12Kernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     lastF_ = -1;
+    reset();
 }
 
 void SP12Kernel::reset()

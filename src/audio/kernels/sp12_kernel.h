@@ -14,14 +14,12 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The held left value; render-thread state, read between blocks.
     float heldLeft() const { return hl_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     double ph_ = 0; // hold phase in held samples

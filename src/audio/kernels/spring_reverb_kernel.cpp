@@ -33,13 +33,15 @@ SpringReverbKernel::SpringReverbKernel(int paramCount)
 {
 }
 
-void SpringReverbKernel::allocate(double sampleRate, int)
+void SpringReverbKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     dL_ = DelayLine(int(0.08 * sampleRate)); // 80 ms
     dR_ = DelayLine(int(0.08 * sampleRate));
     hpL_.set(BQ::Kind::highpass, 180, 0.7, 0, sampleRate);
     hpR_.copyCoefficients(hpL_);
     lastTone_ = -1;
+    reset();
 }
 
 void SpringReverbKernel::reset()

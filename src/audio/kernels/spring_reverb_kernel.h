@@ -19,13 +19,11 @@ public:
     static FXSpec effectDef();
 
     explicit SpringReverbKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     float allPassCoefficient() const { return apL_[0].a; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine dL_, dR_;

@@ -18,6 +18,12 @@ public:
     {
     }
 
+    // The filters are designed for the new rate at the next block.
+    void prepare(double sampleRate, int maxFrames) override
+    {
+        last_ = sentinel_;
+        FXKernel::prepare(sampleRate, maxFrames);
+    }
     void reset() override
     {
         for (BQ* f : {&aL_, &aR_, &bL_, &bR_})
@@ -25,9 +31,6 @@ public:
     }
 
 protected:
-    // The filters are designed for the new rate at the next block.
-    void allocate(double, int) override { last_ = sentinel_; }
-
     // True, with the value taken, when v differs from the value the filters were designed for.
     bool changed(float v)
     {

@@ -75,17 +75,17 @@ void StudioCompKernel::process(float* left, float* right, int frames)
     const float cr = Env::coef(p(rel), sr);
     const float m = p(mix) / 100;
     // The automatic part adds to the manual make-up.
-    const float mk = hvDbToGain(p(makeup) + (p(autoGain) > 0.5f ? autoMakeup(t, r) : 0));
+    const float mk = dbToGainIn<float>(p(makeup) + (p(autoGain) > 0.5f ? autoMakeup(t, r) : 0));
     float r0 = 0;
     for (int i = 0; i < frames; ++i) {
         const float det = std::max(std::fabs(left[i]), std::fabs(right[i]));
         reportDetector(det);
-        const float x = hvGainToDB(det);
+        const float x = gainToDBIn<float>(det);
         const float target = x - curve(x, t, r, k);
         // Attack governs growing reduction, release shrinking reduction.
-        gr_ = target + (gr_ - target) * (gr_ < target ? ca : cr);
+        smoothToward(gr_, target, cr, ca);
         r0 = std::max(r0, gr_);
-        const float g = hvDbToGain(-gr_) * mk;
+        const float g = dbToGainIn<float>(-gr_) * mk;
         // The make-up is part of the wet path: Mix blends dry with compressed and made up.
         left[i] += m * (left[i] * g - left[i]);
         right[i] += m * (right[i] * g - right[i]);

@@ -58,12 +58,14 @@ FXSpec StudioDelayKernel::effectDef()
     return s;
 }
 
-void StudioDelayKernel::allocate(double sampleRate, int)
+void StudioDelayKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     dl_ = DelayLine(int(sampleRate * 8.2));
     dr_ = DelayLine(int(sampleRate * 8.2));
     lastLo_ = -1;
     lastHi_ = -1;
+    reset();
 }
 
 void StudioDelayKernel::reset()

@@ -30,14 +30,12 @@ public:
         , dr_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The smoothed delay in samples; −1 until the first block after prepare.
     float currentDelay() const { return cur_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine dl_, dr_; // 8.2 s once prepared: a whole note at 30 beats per minute

@@ -28,10 +28,12 @@ FXSpec SubHarmonixKernel::effectDef()
     return s;
 }
 
-void SubHarmonixKernel::allocate(double sampleRate, int)
+void SubHarmonixKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     env_.set(4, 90, sampleRate);
     lastF_ = -1;
+    reset();
 }
 
 void SubHarmonixKernel::reset()
@@ -54,7 +56,7 @@ void SubHarmonixKernel::process(float* left, float* right, int frames)
     }
     const float a = p(amt) / 100 * 2.2f;
     const float k = 1 - p(orig) / 100;
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     for (int i = 0; i < frames; ++i) {
         const float b = lp2_.run(lp1_.run((left[i] + right[i]) * 0.5f));
         const float e = env_.run(std::fabs(b));

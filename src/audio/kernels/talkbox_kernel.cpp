@@ -63,13 +63,15 @@ double TalkboxKernel::bandCentre(int i)
     return 120 * std::pow(8000.0 / 120, i / 15.0);
 }
 
-void TalkboxKernel::allocate(double sampleRate, int)
+void TalkboxKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     tracker_.prepare(sampleRate);
     sib_.set(BQ::Kind::highpass, 6000, 0.7, 0, sampleRate);
-    att_ = Env::coef(3, sampleRate);
-    rel_ = Env::coef(35, sampleRate);
+    for (Env& band : envs_)
+        band.set(3, 35, sampleRate);
     lastQ_ = -1; // the filter bank is rebuilt at the next block
+    reset();
 }
 
 void TalkboxKernel::reset()
@@ -77,7 +79,8 @@ void TalkboxKernel::reset()
     for (auto* bank : {&modF_, &carF_})
         for (BQ& f : *bank)
             f.reset();
-    envs_.fill(0);
+    for (Env& band : envs_)
+        band.v = 0;
     phases_.fill(0);
     freqs_ = {110, 110, 110};
     tracker_.reset();
@@ -145,7 +148,7 @@ void TalkboxKernel::process(float* left, float* right, int frames)
         freqs_ = {f0, 1.003 * f0, 0.997 * f0}; // a slightly detuned unison
     }
     const float w = p(mix) / 100;
-    const float G = hvDbToGain(p(out)) * 6;
+    const float G = dbToGainIn<float>(p(out)) * 6;
     for (int i = 0; i < frames; ++i) {
         const float m = (left[i] + right[i]) * 0.5f;
         if (mode == followVoice && tracker_.feed(m)) {
@@ -159,8 +162,7 @@ void TalkboxKernel::process(float* left, float* right, int frames)
         float F = 0;
         for (std::size_t b = 0; b < std::size_t(bandCount); ++b) {
             const float level = std::fabs(modF_[b].run(m));
-            envs_[b] = level + (envs_[b] - level) * (level > envs_[b] ? att_ : rel_);
-            F += carF_[b].run(e) * envs_[b];
+            F += carF_[b].run(e) * envs_[b].run(level);
         }
         const float y = F * G + 0.35f * sib_.run(m);
         left[i] += (y - left[i]) * w;

@@ -7,6 +7,7 @@
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
+#include "audio/kernels/env.h"
 #include "audio/kernels/noise.h"
 #include "audio/kernels/pitch_tracker.h"
 
@@ -32,6 +33,7 @@ public:
         : FXKernel(paramCount)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
@@ -41,15 +43,12 @@ public:
     static double bandCentre(int i);
     double carrierCentre(int i) const { return carCentre_[std::size_t(i)]; }
 
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
-
 private:
     void buildBands(float sharpness, float shift);
     float carrierSample(int mode);
 
     std::array<BQ, bandCount> modF_ {}, carF_ {};
-    std::array<float, bandCount> envs_ {};
+    std::array<Env, bandCount> envs_ {}; // each band's level, 3 ms attack and 35 ms release
     std::array<double, bandCount> carCentre_ {};
     std::array<double, 3> phases_ {};
     std::array<double, 3> freqs_ {110, 110, 110};
@@ -59,7 +58,6 @@ private:
     float lastQ_ = -1;
     float lastShift_ = -99;
     double voiceNote_ = 48; // followed MIDI note
-    float att_ = 0, rel_ = 0;
 };
 
 } // namespace tx

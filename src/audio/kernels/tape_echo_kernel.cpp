@@ -40,11 +40,13 @@ FXSpec TapeEchoKernel::effectDef()
     return s;
 }
 
-void TapeEchoKernel::allocate(double sampleRate, int)
+void TapeEchoKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     dl_ = DelayLine(int(sampleRate * 1.7));
     dr_ = DelayLine(int(sampleRate * 1.7));
     lastTone_ = -1;
+    reset();
 }
 
 void TapeEchoKernel::reset()

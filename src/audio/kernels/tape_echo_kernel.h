@@ -20,14 +20,12 @@ public:
         , dr_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     // The smoothed delay in samples; −1 until the first block after prepare.
     float currentDelay() const { return cur_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine dl_, dr_; // left and right tape, 1.7 s once prepared

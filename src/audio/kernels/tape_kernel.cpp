@@ -37,9 +37,9 @@ void TapeKernel::process(float* left, float* right, int frames)
         bL_.set(BQ::Kind::lowpass, 20000 - 100 * w, 0.6, 0, sr); // treble loss, 20 down to 10 kHz
         bR_ = bL_;
     }
-    const float g = hvDbToGain(p(drive));
+    const float g = dbToGainIn<float>(p(drive));
     const float c = 1 / std::sqrt(g);
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     const float w = p(mix) / 100;
     auto saturate = [&](float x, BQ& bump, BQ& lp) {
         const float t = std::tanh(g * x + 0.08f) - 0.07982977f; // bias 0.08 minus tanh(0.08)

@@ -42,10 +42,12 @@ FXSpec TapeStopKernel::effectDef()
     return s;
 }
 
-void TapeStopKernel::allocate(double sampleRate, int)
+void TapeStopKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     bl_ = DelayLine(int(sampleRate * 9));
     br_ = DelayLine(int(sampleRate * 9));
+    reset();
 }
 
 void TapeStopKernel::reset()

@@ -24,11 +24,9 @@ public:
         , br_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     DelayLine bl_, br_; // recordings, 9 s once prepared

@@ -27,13 +27,15 @@ FXSpec TransientKernel::effectDef()
     return s;
 }
 
-void TransientKernel::allocate(double sampleRate, int)
+void TransientKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     fastA_.set(0.5, 60, sampleRate);
     slowA_.set(25, 60, sampleRate);
     fastR_.set(1, 30, sampleRate);
     slowR_.set(1, 400, sampleRate);
     smooth_.set(0.5, 0.5, sampleRate);
+    reset();
 }
 
 void TransientKernel::reset()
@@ -45,7 +47,7 @@ void TransientKernel::process(float* left, float* right, int frames)
 {
     const float A = p(atk) / 100;
     const float S = p(sus) / 100;
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     for (int i = 0; i < frames; ++i) {
         const float x = std::max(std::fabs(left[i]), std::fabs(right[i]));
         const float fa = fastA_.run(x);
@@ -54,9 +56,9 @@ void TransientKernel::process(float* left, float* right, int frames)
         const float sr2 = slowR_.run(x);
         const float ra = clampf(fa / (sa + 0.000001f), 1, 8); // +1e-6: silence divides safely
         const float rs = clampf(sr2 / (fr + 0.000001f), 1, 8);
-        const float d
-            = smooth_.run(clampf(hvGainToDB(ra) * A * 1.5f + hvGainToDB(rs) * S * 1.5f, -18, 18)); // dB
-        const float gain = hvDbToGain(d) * o;
+        const float d = smooth_.run(
+            clampf(gainToDBIn<float>(ra) * A * 1.5f + gainToDBIn<float>(rs) * S * 1.5f, -18, 18)); // dB
+        const float gain = dbToGainIn<float>(d) * o;
         left[i] *= gain;
         right[i] *= gain;
     }

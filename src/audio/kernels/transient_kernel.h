@@ -14,11 +14,9 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Env fastA_, slowA_, fastR_, slowR_, smooth_;

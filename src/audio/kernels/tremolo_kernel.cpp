@@ -49,10 +49,12 @@ FXSpec TremoloKernel::effectDef()
     return s;
 }
 
-void TremoloKernel::allocate(double sampleRate, int)
+void TremoloKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     xL_.set(800, sampleRate);
     xR_ = xL_;
+    reset();
 }
 
 void TremoloKernel::reset()
@@ -70,7 +72,7 @@ void TremoloKernel::process(float* left, float* right, int frames)
     const double hz = syncedRate(p(sync), p(rate)); // one cycle per note division at the shared tempo
     const float d = p(depth) / 100;
     const LFO::Shape sh = LFO::shape(std::clamp(int(std::round(p(shape))), 0, 3)).value_or(LFO::Shape::sine);
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     // Square and saw jumps are rounded off; sine and triangle pass unsmoothed.
     const float k = sh == LFO::Shape::square || sh == LFO::Shape::saw ? 0.02f : 1.0f;
     for (int i = 0; i < frames; ++i) {

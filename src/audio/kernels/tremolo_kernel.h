@@ -22,11 +22,9 @@ public:
         : FXKernel(paramCount)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     LFO lfo_;

@@ -25,11 +25,11 @@ FXSpec TubeKernel::effectDef()
     return s;
 }
 
-void TubeKernel::allocate(double sampleRate, int maxFrames)
+void TubeKernel::prepare(double sampleRate, int maxFrames)
 {
-    StereoShaperKernel::allocate(sampleRate, maxFrames);
     aL_.set(BQ::Kind::highpass, 12, 0.7, 0, sampleRate);
     aR_ = aL_;
+    StereoShaperKernel::prepare(sampleRate, maxFrames);
 }
 
 void TubeKernel::process(float* left, float* right, int frames)
@@ -38,9 +38,9 @@ void TubeKernel::process(float* left, float* right, int frames)
         bL_.set(BQ::Kind::highShelf, 2800, 0.7, 0.08 * p(tone), sampleRate()); // −8 to +8 dB
         bR_ = bL_;
     }
-    const float g = hvDbToGain(p(drive));
+    const float g = dbToGainIn<float>(p(drive));
     const float w = p(mix) / 100;
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     auto drive = [&](float x, BQ& dc, BQ& toneFilter) {
         const float y = toneFilter.run(dc.run(shape(g * x)));
         return (x + (y - x) * w) * o;

@@ -20,11 +20,9 @@ public:
         : StereoShaperKernel(paramCount, -999)
     {
     }
-    void process(float* left, float* right, int frames) override;
-
-protected:
     // Designs the DC blockers; the tone filters follow at the next block.
-    void allocate(double sampleRate, int maxFrames) override;
+    void prepare(double sampleRate, int maxFrames) override;
+    void process(float* left, float* right, int frames) override;
 };
 
 } // namespace tx

@@ -38,9 +38,11 @@ FXSpec VintageEQKernel::effectDef()
     return s;
 }
 
-void VintageEQKernel::allocate(double, int)
+void VintageEQKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     cache_.fill(-999); // the filters are designed for the rate at the next block
+    reset();
 }
 
 void VintageEQKernel::reset()
@@ -70,7 +72,7 @@ void VintageEQKernel::process(float* left, float* right, int frames)
         haL_.set(BQ::Kind::highShelf, 10000, 0.7, p(ha) * -1.6, sr); // 0 to −16 dB
         haR_ = haL_;
     }
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     for (int i = 0; i < frames; ++i) {
         const float yl = haL_.run(hbL_.run(laL_.run(lbL_.run(left[i]))));
         const float yr = haR_.run(hbR_.run(laR_.run(lbR_.run(right[i]))));

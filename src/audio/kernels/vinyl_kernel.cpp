@@ -42,14 +42,16 @@ FXSpec VinylKernel::effectDef()
     return s;
 }
 
-void VinylKernel::allocate(double sampleRate, int)
+void VinylKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     for (DelayLine* d : {&dL_, &dR_, &dryL_, &dryR_})
         *d = DelayLine(int(0.02 * sampleRate));
     crackleF_.set(BQ::Kind::highpass, 1500, 0.7, 0, sampleRate);
     hissF_.set(BQ::Kind::highpass, 4000, 0.5, 0, sampleRate);
     rumbleF_.set(BQ::Kind::lowpass, 40, 0.7, 0, sampleRate);
     lastMode_ = -1;
+    reset();
 }
 
 float VinylKernel::wobbleDepth() const

@@ -29,13 +29,11 @@ public:
         , dryR_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The centre of the wow and flutter delay, which the wobble swings around.
     int latencySamples() const override { return int(std::lround(wobbleDepth() + 1)); }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // Swing of the wow and flutter delay in samples at the current settings.

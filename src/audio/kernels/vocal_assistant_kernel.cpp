@@ -53,8 +53,9 @@ VocalAssistantKernel::VocalAssistantKernel(int paramCount)
 {
 }
 
-void VocalAssistantKernel::allocate(double sampleRate, int)
+void VocalAssistantKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     hpL_.set(BQ::Kind::highpass, 85, 0.7071, 0, sampleRate);
     hpR_ = hpL_;
     compEnv_.set(6, 140, sampleRate);
@@ -63,6 +64,7 @@ void VocalAssistantKernel::allocate(double sampleRate, int)
     limL_ = DelayLine(int(look_) + 8);
     limR_ = DelayLine(int(look_) + 8);
     lastStyle_ = -1;
+    reset();
 }
 
 void VocalAssistantKernel::reset()
@@ -97,13 +99,13 @@ void VocalAssistantKernel::process(float* left, float* right, int frames)
     const int s = int(std::round(p(style)));
     const float T = p(target);
     const float d = p(dess) / 100;
-    const float og = hvDbToGain(p(out));
+    const float og = dbToGainIn<float>(p(out));
     const float h = s == 3 ? 3 * i + 1 : (s == 1 ? 1.5f * i + 1 : 1);
     const float tn = std::tanh(h);
     const float rc = Env::coef(80, sr);
     const float rr = Env::coef(400, sr);
     const float lr = Env::coef(60, sr);
-    const float ceiling = hvDbToGain(-1);
+    const float ceiling = dbToGainIn<float>(-1);
     const float ct = T + 4 - 6 * i; // compressor threshold, dB
     const float k = 1 - 1 / (4.5f * i + 1.5f); // ratio 1.5:1 at Intensity 0, 6:1 at 100
     const float ra = std::min(1.5f * i, 1.0f); // rider range, share of ±8 dB
@@ -121,7 +123,7 @@ void VocalAssistantKernel::process(float* left, float* right, int frames)
             const float wanted = clampf(T - v, -8, 8) * ra;
             rideDB_ = (rideDB_ - wanted) * rr + wanted;
         }
-        const float ride = hvDbToGain(rideDB_);
+        const float ride = dbToGainIn<float>(rideDB_);
         L *= ride;
         R *= ride;
 
@@ -129,8 +131,8 @@ void VocalAssistantKernel::process(float* left, float* right, int frames)
         R = e3R_.run(e2R_.run(e1R_.run(R)));
 
         const float e = compEnv_.run(std::max(std::fabs(L), std::fabs(R)));
-        const float over = std::max(hvGainToDB(e) - ct, 0.0f) * k;
-        const float cg = hvDbToGain(0.4f * over - over); // 60 % of the computed reduction
+        const float over = std::max(gainToDBIn<float>(e) - ct, 0.0f) * k;
+        const float cg = dbToGainIn<float>(0.4f * over - over); // 60 % of the computed reduction
         L *= cg;
         R *= cg;
         g0 = std::max(g0, over);

@@ -27,6 +27,7 @@ public:
     static FXSpec effectDef();
 
     explicit VocalAssistantKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The measured delay of the look-ahead line: a read at `look` samples returns the sample written
@@ -36,9 +37,6 @@ public:
     float rideDB() const { return rideDB_; }
     float deEssGain() const { return deEss_.gain; }
     float limiterGain() const { return limG_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ hpL_, hpR_; // rumble

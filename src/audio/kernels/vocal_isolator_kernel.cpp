@@ -43,12 +43,14 @@ VocalIsolatorKernel::VocalIsolatorKernel(int paramCount)
 {
 }
 
-void VocalIsolatorKernel::allocate(double sampleRate, int)
+void VocalIsolatorKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     if (STFT::fitToRate(stft_, frameSize, sampleRate))
         masks_ = fxAlloc(stft_->bins());
     // The kernel owns the frame engine, so the routine never outlives it.
     stft_->onStereoFrame = [this] { stereoFrame(); };
+    reset();
 }
 
 void VocalIsolatorKernel::reset()
@@ -59,7 +61,7 @@ void VocalIsolatorKernel::reset()
 
 void VocalIsolatorKernel::process(float* left, float* right, int frames)
 {
-    const float g = hvDbToGain(p(out));
+    const float g = dbToGainIn<float>(p(out));
     for (int i = 0; i < frames; ++i) {
         float l = left[i], r = right[i];
         stft_->process(l, r);
@@ -73,8 +75,8 @@ void VocalIsolatorKernel::stereoFrame()
 {
     const float e = p(str) / 100 * 7 + 1;
     const float fLo = p(lo), fHi = p(hi);
-    const float vg = hvDbToGain(p(voc));
-    const float mg = hvDbToGain(p(mus));
+    const float vg = dbToGainIn<float>(p(voc));
+    const float mg = dbToGainIn<float>(p(mus));
     const double sr = sampleRate();
     const int bins = stft_->bins();
     float* re = stft_->re();

@@ -17,6 +17,7 @@ public:
     static FXSpec effectDef();
 
     explicit VocalIsolatorKernel(int paramCount);
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     int latencySamples() const override { return stft_->latency(); }
@@ -24,9 +25,6 @@ public:
     int bins() const { return stft_->bins(); }
     // Smoothed centre share of a bin, 0 … 1; render-thread state, read between blocks.
     float mask(int bin) const { return masks_[std::size_t(bin)]; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     // Transform points at 44.1 and 48 kHz; STFT::sizeForRate doubles them above 60 kHz.

@@ -44,7 +44,7 @@ void VocalRiderKernel::process(float* left, float* right, int frames)
     const float R = p(range);
     const float cr = Env::coef(p(resp), sr);
     const float F = p(floor);
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     const float cp = Env::coef(60, sr);
     for (int i = 0; i < frames; ++i) {
         const float x = (left[i] + right[i]) * 0.5f;
@@ -56,13 +56,13 @@ void VocalRiderKernel::process(float* left, float* right, int frames)
             const float want = clampf(T - lv, -R, R);
             gainDB_ = want + (gainDB_ - want) * cr;
         }
-        const float g = hvDbToGain(gainDB_) * o;
+        const float g = dbToGainIn<float>(gainDB_) * o;
         left[i] *= g;
         right[i] *= g;
     }
     reportGR(std::max(0.0f, -gainDB_));
     // Unity gain reads 0.25 on the detector meter.
-    reportDetector(hvDbToGain(gainDB_) * 0.25f);
+    reportDetector(dbToGainIn<float>(gainDB_) * 0.25f);
 }
 
 } // namespace tx

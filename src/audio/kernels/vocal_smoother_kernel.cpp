@@ -33,11 +33,12 @@ FXSpec VocalSmootherKernel::effectDef()
 
 float VocalSmootherKernel::harshCutDB(float ratio, float baseline, float a)
 {
-    return std::min(hvGainToDB(ratio / (1.3f * baseline)) * (3 * a + 1), 12 * a);
+    return std::min(gainToDBIn<float>(ratio / (1.3f * baseline)) * (3 * a + 1), 12 * a);
 }
 
-void VocalSmootherKernel::allocate(double sampleRate, int)
+void VocalSmootherKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     share_.bandEnv.set(2, 60, sampleRate);
     share_.fullEnv.set(2, 60, sampleRate);
     fastHF_.set(0.2, 5, sampleRate);
@@ -45,6 +46,7 @@ void VocalSmootherKernel::allocate(double sampleRate, int)
     hfL_.set(BQ::Kind::highpass, 6000, 0.7, 0, sampleRate);
     hfR_ = hfD_ = hfL_;
     lastF_ = -1;
+    reset();
 }
 
 void VocalSmootherKernel::reset()
@@ -67,7 +69,7 @@ void VocalSmootherKernel::process(float* left, float* right, int frames)
     }
     const float a = p(amt) / 100;
     const float c = p(smooth) / 100;
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     const float cb = Env::coef(1500, sr);
     const float h1a = Env::coef(1.5, sr), h1b = Env::coef(80, sr);
     const float h2a = Env::coef(0.3, sr), h2b = Env::coef(20, sr);
@@ -79,7 +81,7 @@ void VocalSmootherKernel::process(float* left, float* right, int frames)
 
         float t1 = 1;
         if (a > 0 && ratio > 1.3f * share_.baseline && full > 0.001f)
-            t1 = hvDbToGain(-harshCutDB(ratio, share_.baseline, a));
+            t1 = dbToGainIn<float>(-harshCutDB(ratio, share_.baseline, a));
         smoothToward(g1_, t1, h1a, h1b);
 
         float t2 = 1;
@@ -88,7 +90,7 @@ void VocalSmootherKernel::process(float* left, float* right, int frames)
             const float fast = fastHF_.run(h);
             const float slow = slowHF_.run(h);
             if (fast > 0.002f && fast > 2 * slow)
-                t2 = hvDbToGain(std::min((fast / slow - 2) * 0.5f, 1.0f) * C);
+                t2 = dbToGainIn<float>(std::min((fast / slow - 2) * 0.5f, 1.0f) * C);
         }
         smoothToward(g2_, t2, h2a, h2b);
 
@@ -100,7 +102,7 @@ void VocalSmootherKernel::process(float* left, float* right, int frames)
         right[i] = r * o;
         minG = std::min(minG, g1_ * g2_);
     }
-    reportGR(-hvGainToDB(minG));
+    reportGR(-gainToDBIn<float>(minG));
 }
 
 } // namespace tx

@@ -16,6 +16,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
@@ -27,9 +28,6 @@ public:
     float baseline() const { return share_.baseline; }
     float harshGain() const { return g1_; }
     float crackGain() const { return g2_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ bpL_, bpR_; // harsh band per channel

@@ -49,12 +49,14 @@ const QStringList& VocalSpaceKernel::spaces()
     return n;
 }
 
-void VocalSpaceKernel::allocate(double sampleRate, int)
+void VocalSpaceKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     head_.prepare(sampleRate);
     er_ = DelayLine(int(0.16 * sampleRate)); // the longest tap: 53.9 ms × 2.4 = 129 ms
     tail_.prepare(sampleRate, 2.6f);
     lastSpace_ = lastDist_ = -1;
+    reset();
 }
 
 void VocalSpaceKernel::reset()
@@ -86,7 +88,7 @@ void VocalSpaceKernel::process(float* left, float* right, int frames)
     const float eg = p(er) / 100 * (d + 0.4f);
     const float tg = p(tail) / 100 * (d + 0.3f);
     const float w = p(width) / 100;
-    const float og = hvDbToGain(p(out));
+    const float og = dbToGainIn<float>(p(out));
     const float dg = 1 / (1 + 2.5f * d);
     const float es = float(room.size * sr * 0.001); // reflection samples per ms
     for (int i = 0; i < frames; ++i) {

@@ -43,13 +43,11 @@ public:
         , er_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
     const FDN8& tailNetwork() const { return tail_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     Binaural head_;

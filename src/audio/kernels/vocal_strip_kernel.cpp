@@ -58,11 +58,13 @@ float VocalStripKernel::makeupDB(float thresholdDB, float ratio)
     return slope * thresholdDB * -0.35f;
 }
 
-void VocalStripKernel::allocate(double sampleRate, int)
+void VocalStripKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     env_.set(5, 120, sampleRate);
     deEss_.prepare(5500, 0.45f, Env::coef(1, sampleRate), Env::coef(60, sampleRate), sampleRate);
     last_.fill(-999);
+    reset();
 }
 
 void VocalStripKernel::reset()
@@ -94,22 +96,22 @@ void VocalStripKernel::process(float* left, float* right, int frames)
 
     const float t = p(thr);
     const float s = 1 - 1 / std::max(p(ratio), 1.0f);
-    const float M = hvDbToGain(makeupDB(t, p(ratio)));
+    const float M = dbToGainIn<float>(makeupDB(t, p(ratio)));
     const float d = p(dess) / 100;
     const float D = -12 * d; // dB at full sibilance
     const float w = p(warm) / 100;
     const float k = 1 + 3 * w;
     const float n = 1 / std::tanh(k);
-    const float o = hvDbToGain(p(out));
+    const float o = dbToGainIn<float>(p(out));
     float r0 = 0;
     for (int i = 0; i < frames; ++i) {
         float l = hp2L_.run(hpL_.run(left[i]));
         float r = hp2R_.run(hpR_.run(right[i]));
 
         const float e = env_.run(std::max(std::fabs(l), std::fabs(r)));
-        const float gr = reductionDB(hvGainToDB(e) - t, s);
+        const float gr = reductionDB(gainToDBIn<float>(e) - t, s);
         r0 = std::max(r0, gr);
-        const float g = hvDbToGain(-gr) * M;
+        const float g = dbToGainIn<float>(-gr) * M;
         l *= g;
         r *= g;
 

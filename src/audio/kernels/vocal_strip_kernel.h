@@ -19,6 +19,7 @@ public:
     static FXSpec effectDef();
 
     using FXKernel::FXKernel;
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
 
@@ -33,9 +34,6 @@ public:
     const BQ& presence() const { return presL_; }
     const BQ& airShelf() const { return airL_; }
     float deEssGain() const { return deEss_.gain; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     BQ hpL_, hpR_, hp2L_, hp2R_; // two cascaded high-pass sections per channel

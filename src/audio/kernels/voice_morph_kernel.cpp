@@ -37,8 +37,9 @@ FXSpec VoiceMorphKernel::effectDef()
     return s;
 }
 
-void VoiceMorphKernel::allocate(double sampleRate, int)
+void VoiceMorphKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     tracker_.prepare(sampleRate);
     shL_.holdDelay(float(sampleRate));
     shR_.holdDelay(float(sampleRate));
@@ -47,6 +48,7 @@ void VoiceMorphKernel::allocate(double sampleRate, int)
     env_.set(5, 60, sampleRate);
     dryL_ = DelayLine(int(wetDelay()) + 8);
     dryR_ = DelayLine(int(wetDelay()) + 8);
+    reset();
 }
 
 void VoiceMorphKernel::reset()
@@ -72,7 +74,7 @@ void VoiceMorphKernel::process(float* left, float* right, int frames)
     warper_.setAlpha(fr / pr);
     const float b = p(breath) / 100;
     const float w = p(mix) / 100;
-    const float g = hvDbToGain(p(out));
+    const float g = dbToGainIn<float>(p(out));
     // Whole samples, so that interpolation does not smooth the dry path; a read of d is d − 1
     // samples late.
     const int D = latencySamples() + 1;

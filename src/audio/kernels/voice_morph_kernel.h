@@ -30,15 +30,13 @@ public:
         , dryR_(8)
     {
     }
+    void prepare(double sampleRate, int maxFrames) override;
     void reset() override;
     void process(float* left, float* right, int frames) override;
     // The wet path's delay in samples, rounded: the transform size plus the shifters' held delay.
     int latencySamples() const override { return int(std::lround(wetDelay())); }
 
     const FormantWarper& warper() const { return warper_; }
-
-protected:
-    void allocate(double sampleRate, int maxFrames) override;
 
 private:
     float wetDelay() const { return float(warper_.latency()) + shL_.latency(); }

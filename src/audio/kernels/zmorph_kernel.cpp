@@ -52,9 +52,11 @@ float ZMorphKernel::shape(int index, float low, float band, float high)
     }
 }
 
-void ZMorphKernel::allocate(double sampleRate, int)
+void ZMorphKernel::prepare(double sampleRate, int)
 {
+    setSampleRate(sampleRate);
     env_.set(5, 150, sampleRate);
+    reset();
 }
 
 void ZMorphKernel::reset()

@@ -22,7 +22,7 @@ template <class K> K& as(std::unique_ptr<FXKernel>& k)
 float glueReduction(float levelDB, const QMap<QString, float>& values)
 {
     auto k = test::makeKernel(GlueCompKernel::effectDef(), 48000, values);
-    std::vector<float> l(96000, hvDbToGain(levelDB)), r = l;
+    std::vector<float> l(96000, dbToGainIn<float>(levelDB)), r = l;
     test::processStereo(*k, l, r);
     return as<GlueCompKernel>(k).reduction();
 }
@@ -60,7 +60,7 @@ double autoRecovery(double burstSeconds, float levelDB)
 {
     const double sr = 48000;
     auto k = test::makeKernel(GlueCompKernel::effectDef(), sr, {{"thr", -12}, {"ratio", 3}, {"rel", 4}});
-    std::vector<float> l(std::size_t(burstSeconds * sr), hvDbToGain(levelDB)), r = l;
+    std::vector<float> l(std::size_t(burstSeconds * sr), dbToGainIn<float>(levelDB)), r = l;
     test::processStereo(*k, l, r);
     const float start = as<GlueCompKernel>(k).reduction();
     float silence[2] = {0, 0};
@@ -86,10 +86,10 @@ TEST(GlueCompressor, AutoReleaseFollowsHowLongItHasBeenCompressing)
 TEST(GlueCompressor, ParallelMixBlendsDryWithCompressedAndMadeUp)
 {
     auto k = test::makeKernel(GlueCompKernel::effectDef(), 48000, {{"thr", -28}, {"makeup", 6}, {"mix", 40}});
-    const float x = hvDbToGain(-6);
+    const float x = dbToGainIn<float>(-6);
     std::vector<float> l(96000, x), r = l;
     test::processStereo(*k, l, r);
-    const float g = hvDbToGain(-as<GlueCompKernel>(k).reduction()) * hvDbToGain(6);
+    const float g = dbToGainIn<float>(-as<GlueCompKernel>(k).reduction()) * dbToGainIn<float>(6);
     EXPECT_NEAR(l.back(), x * (0.6f + 0.4f * g), 1e-6);
     EXPECT_NEAR(k->meter(FXKernel::gainReduction), 16.5, 1e-2); // 22 dB over at 4:1
 }
@@ -147,7 +147,7 @@ TEST(MultibandCompressor, ALoudLowBandIsCompressedAloneAtItsThreshold)
 
 TEST(SoftClipper, ShapeHoldsTheCeilingWithAKneeSetBySoftness)
 {
-    const float c = hvDbToGain(-0.3f);
+    const float c = dbToGainIn<float>(-0.3f);
     for (float sigma : {0.0f, 0.3f, 0.5f, 1.0f}) {
         const float knee = (1 - 0.7f * sigma) * c;
         EXPECT_EQ(SoftClipperKernel::shape(knee * 0.999f, c, sigma), knee * 0.999f) << sigma;
@@ -178,8 +178,8 @@ TEST(SoftClipper, HardClipMasterOnAFullScaleSineReportsDrivePlusCeiling)
     float peak = 0;
     for (float x : l)
         peak = std::max(peak, std::fabs(x));
-    EXPECT_LT(peak, hvDbToGain(-0.1f) * 1.2f);
-    EXPECT_GT(peak, hvDbToGain(-0.1f) * 0.9f);
+    EXPECT_LT(peak, dbToGainIn<float>(-0.1f) * 1.2f);
+    EXPECT_GT(peak, dbToGainIn<float>(-0.1f) * 0.9f);
 }
 
 TEST(SoftClipper, QuietSignalsPassAndMixZeroIsTheDelayedInputTimesOutput)
@@ -198,8 +198,8 @@ TEST(SoftClipper, QuietSignalsPassAndMixZeroIsTheDelayedInputTimesOutput)
     // The dry path is as late as the clipper's, so a partial Mix blends aligned signals.
     const std::size_t L = std::size_t(dry->latencySamples());
     for (std::size_t i = 0; i < a.size(); ++i) {
-        ASSERT_FLOAT_EQ(a[i], i < L ? 0.0f : a0[i - L] * hvDbToGain(-6)) << i;
-        ASSERT_FLOAT_EQ(b[i], i < L ? 0.0f : b0[i - L] * hvDbToGain(-6)) << i;
+        ASSERT_FLOAT_EQ(a[i], i < L ? 0.0f : a0[i - L] * dbToGainIn<float>(-6)) << i;
+        ASSERT_FLOAT_EQ(b[i], i < L ? 0.0f : b0[i - L] * dbToGainIn<float>(-6)) << i;
     }
     EXPECT_GT(dry->meter(FXKernel::gainReduction), 20); // the meter still runs
 }

@@ -30,7 +30,7 @@ TEST(SubHarmonics, NoHarmonicsAndAllTheBassIsOnlyTheOutputGain)
     std::vector<float> l = test::sine(60, 48000, 9600, 0.5), r = test::sine(1000, 48000, 9600, 0.5);
     const std::vector<float> l0 = l, r0 = r;
     test::processStereo(*k, l, r);
-    const float o = hvDbToGain(3);
+    const float o = dbToGainIn<float>(3);
     for (std::size_t i = 0; i < l.size(); ++i) {
         ASSERT_EQ(l[i], l0[i] * o) << i;
         ASSERT_EQ(r[i], r0[i] * o) << i;
@@ -153,14 +153,14 @@ TEST(Tape, SaturatesLoudInputAndMixZeroIsTheOutputGain)
     for (std::size_t i = 24000; i < l.size(); ++i)
         peak = std::max(peak, std::fabs(l[i]));
     // tanh bounds the shaped value by 1 (plus the bias offset); the level compensation 1/√g scales it.
-    EXPECT_LT(peak, 1.1f / std::sqrt(hvDbToGain(24)));
+    EXPECT_LT(peak, 1.1f / std::sqrt(dbToGainIn<float>(24)));
 
     auto dry = test::makeKernel(TapeKernel::effectDef(), 48000, {{"mix", 0}, {"out", -6}});
     std::vector<float> a = test::sine(200, 48000, 4800, 0.5), b = a;
     const std::vector<float> a0 = a;
     test::processStereo(*dry, a, b);
     for (std::size_t i = 0; i < a.size(); ++i)
-        ASSERT_FLOAT_EQ(a[i], a0[i] * hvDbToGain(-6)) << i;
+        ASSERT_FLOAT_EQ(a[i], a0[i] * dbToGainIn<float>(-6)) << i;
 }
 
 TEST(Tube, CurveIsBoundedAsymmetricallyWithUnitSlope)

@@ -40,7 +40,7 @@ TEST(FETCompressor, BelowThresholdOnlySaturatesAndScales)
     std::vector<float> l = test::sine(440, 48000, 4800, 0.1), r = test::sine(660, 48000, 4800, 0.05);
     const std::vector<float> l0 = l, r0 = r;
     test::processStereo(*k, l, r);
-    const float go = hvDbToGain(-6);
+    const float go = dbToGainIn<float>(-6);
     for (std::size_t i = 0; i < l.size(); ++i) {
         ASSERT_NEAR(l[i], std::tanh(0.85f * l0[i]) / 0.85f * go, 1e-6f) << i;
         ASSERT_NEAR(r[i], std::tanh(0.85f * r0[i]) / 0.85f * go, 1e-6f) << i;
@@ -54,18 +54,18 @@ TEST(OptoLeveler, ThresholdAndSlopeOfTheMeanSquareDetector)
     // A DC level of −3 dB reads −3 dB of mean square; at 0 % the threshold is −6 dB, so 3 dB over.
     for (auto [limit, slope] : {std::pair {0.0f, 0.6666666f}, {1.0f, 0.9f}}) {
         auto k = test::makeKernel(OptoKernel::effectDef(), 48000, {{"pr", 0}, {"gain", 0}, {"lim", limit}});
-        const float x = hvDbToGain(-3);
+        const float x = dbToGainIn<float>(-3);
         std::vector<float> l(48000, x), r = l;
         test::processStereo(*k, l, r);
         const float gr = static_cast<OptoKernel*>(k.get())->reduction();
         EXPECT_NEAR(gr, slope * 3, 0.01) << limit;
-        EXPECT_NEAR(l.back(), x * hvDbToGain(-gr), 1e-5) << limit;
+        EXPECT_NEAR(l.back(), x * dbToGainIn<float>(-gr), 1e-5) << limit;
     }
     auto quiet = test::makeKernel(OptoKernel::effectDef(), 48000, {{"pr", 0}, {"gain", 6}});
-    std::vector<float> l(9600, hvDbToGain(-7)), r = l;
+    std::vector<float> l(9600, dbToGainIn<float>(-7)), r = l;
     test::processStereo(*quiet, l, r);
     EXPECT_EQ(quiet->meter(FXKernel::gainReduction), 0);
-    EXPECT_NEAR(l.back(), hvDbToGain(-1), 1e-5); // makeup only
+    EXPECT_NEAR(l.back(), dbToGainIn<float>(-1), 1e-5); // makeup only
 }
 
 TEST(OptoLeveler, ReleaseSlowsWithDeeperReduction)
@@ -84,8 +84,8 @@ TEST(OptoLeveler, ReleaseSlowsWithDeeperReduction)
         }
         return std::pair {start, n};
     };
-    const auto [shallow, shallowFrames] = releaseFrames(hvDbToGain(-40));
-    const auto [deep, deepFrames] = releaseFrames(hvDbToGain(-6));
+    const auto [shallow, shallowFrames] = releaseFrames(dbToGainIn<float>(-40));
+    const auto [deep, deepFrames] = releaseFrames(dbToGainIn<float>(-6));
     ASSERT_LT(shallow, 5);
     ASSERT_GT(deep, 20);
     EXPECT_GT(deepFrames, 4 * shallowFrames);
@@ -122,13 +122,13 @@ TEST(DeEsser, ReducesOnlyTheUpperBandAndNeverBeyondTheRange)
     std::vector<float> want(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         const float h = hp.run(in[i]);
-        want[i] = h * hvDbToGain(-10) + (in[i] - h);
+        want[i] = h * dbToGainIn<float>(-10) + (in[i] - h);
     }
     for (double f : {8000.0, 200.0})
         EXPECT_NEAR(test::toDB(test::toneAmplitude(l, f, 48000, 24000, 24000)),
             test::toDB(test::toneAmplitude(want, f, 48000, 24000, 24000)), 0.01)
             << f;
-    EXPECT_LT(test::toneAmplitude(l, 8000, 48000, 24000, 24000), 0.5 * hvDbToGain(-2));
+    EXPECT_LT(test::toneAmplitude(l, 8000, 48000, 24000, 24000), 0.5 * dbToGainIn<float>(-2));
     EXPECT_NEAR(test::toDB(test::toneAmplitude(l, 200, 48000, 24000, 24000)), test::toDB(0.5), 0.1);
     EXPECT_LE(k->meter(FXKernel::gainReduction), 10.0f);
     EXPECT_GT(k->meter(FXKernel::gainReduction), 9.9f);

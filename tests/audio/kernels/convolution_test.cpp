@@ -226,7 +226,7 @@ struct Rig {
             if (const QString key = QString::fromStdString(convDef().params[std::size_t(i)].key);
                 values.contains(key)) {
                 kernel->setParam(i, values[key]);
-                kernel->parametersChanged(i);
+                kernel->setParameters(i);
             }
     }
     // Builds published so far.
@@ -588,7 +588,7 @@ TEST(ConvolutionKernelLifetime, KernelsOnOneClockShareTheQueueAndOutliveEachOthe
     const double full = kept->irSeconds();
     for (ConvolutionKernel* k : {gone.get(), kept.get()}) {
         k->setParam(ConvolutionKernel::decay, 60);
-        k->parametersChanged(ConvolutionKernel::decay); // a debounced build waiting on the queue
+        k->setParameters(ConvolutionKernel::decay); // a debounced build waiting on the queue
     }
     gone.reset(); // its waiting build stays on the shared queue and must find it gone
     clock.advance(1);

@@ -28,7 +28,7 @@ KillRun killLow(FXKernel& k, double sr)
     for (std::size_t at = 0; at < l.size(); at += 480) {
         if (at == half) {
             k.setParam(DJKillKernel::kl, 1);
-            k.parametersChanged(DJKillKernel::kl);
+            k.setParameters(DJKillKernel::kl);
         }
         k.process(l.data() + at, r.data() + at, int(std::min<std::size_t>(480, l.size() - at)));
     }
@@ -178,7 +178,7 @@ std::vector<float> tapeStop(const QMap<QString, float>& values, const std::vecto
     for (std::size_t at = 0; at < l.size(); at += 480) {
         if (at == onAt || at == offAt) {
             k->setParam(TapeStopKernel::on, at == onAt ? 1 : 0);
-            k->parametersChanged(TapeStopKernel::on);
+            k->setParameters(TapeStopKernel::on);
         }
         k->process(l.data() + at, r.data() + at, int(std::min<std::size_t>(480, l.size() - at)));
     }

@@ -79,7 +79,7 @@ TEST(Maximizer, EmptyAndUnpreparedBlocksAreSafe)
         raw->setParam(i, def.params[i].def);
     std::vector<float> l = test::sine(1000, 48000, 1024), r = l;
     raw->process(l.data(), r.data(), 1024);
-    EXPECT_LE(peakOf(l), hvDbToGain(-0.3f));
+    EXPECT_LE(peakOf(l), dbToGainIn<float>(-0.3f));
 }
 
 TEST(TransientShaper, ZeroAmountsApplyOnlyTheOutputGain)
@@ -88,7 +88,7 @@ TEST(TransientShaper, ZeroAmountsApplyOnlyTheOutputGain)
     std::vector<float> l = test::sine(220, 48000, 9600, 0.5), r = test::sine(330, 48000, 9600, 0.3);
     const std::vector<float> l0 = l, r0 = r;
     test::processStereo(*k, l, r);
-    const float g = hvDbToGain(-6);
+    const float g = dbToGainIn<float>(-6);
     for (std::size_t i = 480; i < l.size(); ++i) {
         ASSERT_NEAR(l[i], l0[i] * g, 1e-6f) << i;
         ASSERT_NEAR(r[i], r0[i] * g, 1e-6f) << i;
@@ -109,7 +109,7 @@ TEST(TransientShaper, GainOffsetStaysWithin18dB)
         float maxGainDB = -1000, minGainDB = 1000;
         for (std::size_t i = 0; i < l.size(); ++i)
             if (in[i] != 0) {
-                const float gdb = hvGainToDB(std::fabs(l[i] / in[i]));
+                const float gdb = gainToDBIn<float>(std::fabs(l[i] / in[i]));
                 maxGainDB = std::max(maxGainDB, gdb);
                 minGainDB = std::min(minGainDB, gdb);
             }

@@ -185,7 +185,7 @@ TEST(VocalSpace, DirectSoundAloneIsThePositionedInput)
     Binaural head;
     head.prepare(sr);
     head.set(-40, 0);
-    const float og = hvDbToGain(-6);
+    const float og = dbToGainIn<float>(-6);
     for (std::size_t i = 0; i < l.size(); ++i) {
         const Binaural::Ears e = head.run(air.run((l[i] + r[i]) * 0.5f));
         el[i] = e.left * og;

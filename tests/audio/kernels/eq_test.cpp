@@ -59,7 +59,7 @@ TEST(VintageEQ, FlatSettingsAreTheSoftOutputStage)
     std::vector<float> l {1.0f, -1.0f, 0.001f, 0.5f}, r = l;
     const std::vector<float> l0 = l;
     k->process(l.data(), r.data(), 4);
-    const float o = hvDbToGain(-3);
+    const float o = dbToGainIn<float>(-3);
     for (std::size_t i = 0; i < l.size(); ++i)
         EXPECT_NEAR(l[i], std::tanh(0.9f * l0[i]) / 0.9f * o, 1e-6f) << i;
     EXPECT_NEAR(std::tanh(0.9f) / 0.9f, 0.7959f, 1e-4);

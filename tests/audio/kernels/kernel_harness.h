@@ -24,7 +24,7 @@ inline std::unique_ptr<FXKernel> makeKernel(
         const QString key = QString::fromStdString(p.key);
         if (values.contains(key)) {
             k->setParam(i, float(std::min(p.max, std::max(double(values[key]), p.min))));
-            k->parametersChanged(i);
+            k->setParameters(i);
         }
     }
     return k;

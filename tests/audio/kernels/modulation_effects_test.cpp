@@ -168,7 +168,7 @@ TEST(Tremolo, DepthZeroOnlyAppliesTheOutputGain)
 {
     const std::vector<float> g = tremoloGain({{"depth", 0}, {"out", -6}, {"shape", 2}});
     for (float v : g)
-        ASSERT_FLOAT_EQ(v, hvDbToGain(-6));
+        ASSERT_FLOAT_EQ(v, dbToGainIn<float>(-6));
 }
 
 TEST(Tremolo, SquareAtFullDepthChopsWithRoundedEdges)
@@ -191,7 +191,7 @@ TEST(Tremolo, AutoPanAtDepthZeroKeepsTheSideAndScalesTheMid)
     const std::vector<float> inL = test::whiteNoise(4800), inR = test::whiteNoise(4800, 7);
     std::vector<float> l = inL, r = inR;
     test::processStereo(*k, l, r);
-    const float o = hvDbToGain(3);
+    const float o = dbToGainIn<float>(3);
     for (std::size_t i = 0; i < l.size(); ++i) {
         const float mid = (inL[i] + inR[i]) / 2, side = (inL[i] - inR[i]) / 2;
         ASSERT_NEAR(l[i], (0.99985f * mid + side) * o, 1e-5f) << i;

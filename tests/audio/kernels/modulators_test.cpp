@@ -137,10 +137,10 @@ TEST(NoiseSource, RepeatableAndBounded)
 
 TEST(LevelHelpers, Conversions)
 {
-    EXPECT_EQ(hvGainToDB(0), -180);
-    EXPECT_EQ(hvGainToDB(-1), -180);
-    EXPECT_NEAR(hvDbToGain(-6), 0.501, 0.001);
-    EXPECT_NEAR(hvGainToDB(hvDbToGain(-12.5f)), -12.5, 1e-4);
+    EXPECT_EQ(gainToDBIn<float>(0), -180);
+    EXPECT_EQ(gainToDBIn<float>(-1), -180);
+    EXPECT_NEAR(dbToGainIn<float>(-6), 0.501, 0.001);
+    EXPECT_NEAR(gainToDBIn<float>(dbToGainIn<float>(-12.5f)), -12.5, 1e-4);
     EXPECT_EQ(clampf(5, 0, 1), 1);
     EXPECT_EQ(clampf(0.5f, 1, 0), 0);
     auto buf = fxAlloc(0);

@@ -14,7 +14,7 @@ namespace {
 FXKernel& driveLearn(FXKernel& k, float on)
 {
     k.setParam(NoiseReductionKernel::learn, on);
-    k.parametersChanged(NoiseReductionKernel::learn);
+    k.setParameters(NoiseReductionKernel::learn);
     return k;
 }
 

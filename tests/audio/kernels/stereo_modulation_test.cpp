@@ -39,7 +39,7 @@ TEST(Imager, WidthZeroPutsTheMidOnBothSidesTimesTheOutput)
     auto k = test::makeKernel(ImagerKernel::effectDef(), 48000, {{"width", 0}, {"out", -6}});
     StereoPair in = stereoNoise(9600), x = in;
     test::processStereo(*k, x.l, x.r);
-    const float o = hvDbToGain(-6);
+    const float o = dbToGainIn<float>(-6);
     for (std::size_t i = 0; i < x.l.size(); ++i) {
         ASSERT_EQ(x.l[i], x.r[i]) << i;
         ASSERT_NEAR(x.l[i], (in.l[i] + in.r[i]) * 0.5f * o, 1e-6f) << i;

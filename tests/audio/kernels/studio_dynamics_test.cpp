@@ -78,7 +78,7 @@ TEST(StudioCompressor, AutoGainAddsHalfTheFullScaleReductionToMakeup)
         StudioCompKernel::effectDef(), 48000, {{"thr", -12}, {"ratio", 2}, {"makeup", 2}, {"auto", 1}});
     std::vector<float> l(4800, 0.01f), r = l;
     test::processStereo(*k, l, r);
-    EXPECT_NEAR(l.back(), 0.01f * hvDbToGain(5), 1e-6);
+    EXPECT_NEAR(l.back(), 0.01f * dbToGainIn<float>(5), 1e-6);
 }
 
 TEST(StudioCompressor, AttackGovernsGrowingAndReleaseShrinkingReduction)

@@ -156,7 +156,7 @@ TEST(PopFilter, FrequencyChangeRedesignsTheBand)
     std::vector<float> l = test::noise(0.01, 0.1f), r = l;
     test::processStereo(*k, l, r);
     k->setParam(PopFilterKernel::freq, 220);
-    k->parametersChanged(PopFilterKernel::freq);
+    k->setParameters(PopFilterKernel::freq);
     test::processStereo(*k, l, r);
     BQ want;
     want.set(BQ::Kind::lowpass, 220, 0.7071, 0, sr);

@@ -202,12 +202,12 @@ TEST(VocalStrip, OutputChangeKeepsTheFilters)
     test::processStereo(*a, la, ra);
     test::processStereo(*b, lb, rb);
     b->setParam(VocalStripKernel::out, 6);
-    b->parametersChanged(VocalStripKernel::out);
+    b->setParameters(VocalStripKernel::out);
     std::vector<float> la2 = test::noise(0.05, 0.3f, 3), ra2 = test::noise(0.05, 0.3f, 4);
     std::vector<float> lb2 = la2, rb2 = ra2;
     test::processStereo(*a, la2, ra2);
     test::processStereo(*b, lb2, rb2);
-    const float g = hvDbToGain(6);
+    const float g = dbToGainIn<float>(6);
     for (std::size_t i = 0; i < la2.size(); ++i) {
         ASSERT_NEAR(lb2[i], la2[i] * g, 1e-5) << i;
         ASSERT_NEAR(rb2[i], ra2[i] * g, 1e-5) << i;
@@ -249,7 +249,7 @@ TEST(VocalSmoother, AmountAndCrackZeroOnlyApplyTheOutput)
     const std::vector<float> in = test::noise(0.5, 0.5f);
     std::vector<float> l = in, r = in;
     test::processStereo(*k, l, r);
-    const float g = hvDbToGain(6);
+    const float g = dbToGainIn<float>(6);
     for (std::size_t i = 0; i < in.size(); ++i)
         ASSERT_EQ(l[i], in[i] * g) << i;
     EXPECT_EQ(k->meter(FXKernel::gainReduction), 0);
@@ -321,7 +321,7 @@ TEST(Proximity, FrequencyChangeRebuildsTheShelvesAtTheNextCheck)
     k->process(l.data(), r.data(), 64); // two checks: the frame counter is back at 0
     const BQ before = test::as<ProximityKernel>(k).shelf();
     k->setParam(ProximityKernel::freq, 300);
-    k->parametersChanged(ProximityKernel::freq);
+    k->setParameters(ProximityKernel::freq);
     k->process(l.data() + 64, r.data() + 64, 31);
     EXPECT_EQ(test::as<ProximityKernel>(k).shelf().b0, before.b0);
     k->process(l.data() + 95, r.data() + 95, 1);

@@ -22,7 +22,7 @@ using test::sr;
 void setValue(FXKernel& k, int i, float v)
 {
     k.setParam(i, v);
-    k.parametersChanged(i);
+    k.setParameters(i);
 }
 
 // A steady "voice": one tone per analysis band, the lowest loudest, the highest quietest.
@@ -145,7 +145,7 @@ TEST(MicModeler, AmountZeroIsTheOutputGainOnlyWhileTheFiltersRun)
     const std::vector<float> in = voice(1);
     std::vector<float> l = in, r = in;
     test::processStereo(*dry, l, r);
-    const float og = hvDbToGain(-6);
+    const float og = dbToGainIn<float>(-6);
     for (std::size_t i = 0; i < in.size(); ++i)
         ASSERT_EQ(l[i], in[i] * og) << i;
     runTone(*wet, in);
@@ -279,7 +279,7 @@ TEST(VocalAssistant, LimiterGainFallsBeforeThePeakLeavesTheLookAhead)
     float l = 4, r = 4;
     k->process(&l, &r, 1);
     EXPECT_EQ(l, 0.0f); // still the silence of 1 ms ago
-    const float ceiling = hvDbToGain(-1);
+    const float ceiling = dbToGainIn<float>(-1);
     const float g0 = va->limiterGain();
     EXPECT_LT(g0, ceiling / 3.5f);
     std::vector<float> out(std::size_t(k->latencySamples()), 0.0f), outR = out;

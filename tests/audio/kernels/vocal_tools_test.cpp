@@ -154,7 +154,7 @@ TEST(ResonanceTamer, CutsAStandingToneInsideTheBandByAtMost18dB)
     EXPECT_GT(meter, 17.5f);
     EXPECT_LE(meter, 18.0f + 1e-4f);
     for (int b = 0; b < tamer->bins(); ++b)
-        EXPECT_GE(tamer->gain(0, b), hvDbToGain(-18) * (1 - 1e-5f)) << b;
+        EXPECT_GE(tamer->gain(0, b), dbToGainIn<float>(-18) * (1 - 1e-5f)) << b;
 }
 
 TEST(ResonanceTamer, ListenToRemovedIsTheComplementAndSilencesTheEdges)

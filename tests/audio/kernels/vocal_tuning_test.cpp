@@ -177,7 +177,7 @@ TEST(Harmony, FullSpreadPutsVoiceOneLeftAndVoiceTwoRight)
 TEST(Harmony, OffVoicesAreSilent)
 {
     const HarmonyRun both = runHarmony({{"v1", 0}, {"v2", 0}, {"dry", -6}});
-    const float lead = hvDbToGain(-6);
+    const float lead = dbToGainIn<float>(-6);
     for (std::size_t i = 0; i < both.in.size(); ++i) {
         ASSERT_FLOAT_EQ(both.left[i], both.in[i] * lead) << i;
         ASSERT_FLOAT_EQ(both.right[i], both.in[i] * lead) << i;

@@ -46,7 +46,7 @@ TEST_P(FormantPass, DelayedCopyTimesOutput)
     const PassCase& c = GetParam();
     const std::vector<float> in = test::whiteNoise(12000);
     const std::vector<float> y = formant(in, sr, {{"shift", c.shift}, {"mix", c.mix}, {"out", c.out}});
-    const float g = hvDbToGain(c.out);
+    const float g = dbToGainIn<float>(c.out);
     for (std::size_t i = 0; i < y.size(); ++i)
         ASSERT_NEAR(y[i], i < 1024 ? 0.0f : in[i - 1024] * g, 2e-5f) << i;
 }

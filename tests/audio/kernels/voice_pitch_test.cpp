@@ -390,7 +390,7 @@ TEST(VoiceMorph, OutputGainScalesBothPaths)
     test::processStereo(*a, l1, r1);
     test::processStereo(*b, l2, r2);
     for (int i = 0; i < n; i += 97)
-        EXPECT_NEAR(l2[std::size_t(i)], l1[std::size_t(i)] * hvDbToGain(-6), 1e-6);
+        EXPECT_NEAR(l2[std::size_t(i)], l1[std::size_t(i)] * dbToGainIn<float>(-6), 1e-6);
 }
 
 } // namespace
