@@ -2,18 +2,23 @@
 // its defaults on a 1920 × 1080 frame, drawn the way the frame renderer applies an effect (a decoded
 // BGRA frame, the engine, its output cropped to the input's extent, over the background), and every
 // transition engine at its defaults half-way (progress 0.5) between two decoded frames, its output
-// cropped to the frame. The recipe is built for every frame, as the renderer does.
+// cropped to the frame; besides them colour looks of several engines, the blur fill behind a
+// portrait picture and the skin smoothing of one face. The recipe is built for every frame, as the
+// renderer does.
 #pragma once
 
 #include "effects/engines.h"
+#include "effects/retouch.h"
 #include "effects/transitions.h"
 #include "platform/image/image.h"
 #include "platform/image/image_renderer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,28 @@ inline Image decodedFrame(int variant)
         }
     return Image::fromBgra(
         std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kWidth, kHeight, kWidth * 4);
+}
+
+// A face about 380 px wide in the middle of the frame, its landmarks as a detector gives them
+// (picture pixels, y up).
+inline RTFace workloadFace()
+{
+    const auto at = [](double x, double y) {
+        return ImagePoint {kWidth / 2.0 + 3.8 * x, kHeight / 2.0 + 3.8 * y};
+    };
+    RTFace f;
+    f.box = {kWidth / 2.0 - 190, kHeight / 2.0 - 247, 380, 494};
+    for (int i = 0; i <= 12; ++i) {
+        const double a = std::numbers::pi * (1 + i / 12.0);
+        f.contour.push_back(at(50 * std::cos(a), 15 + 80 * std::sin(a)));
+    }
+    f.leftEye = {at(-35, 15), at(-25, 20), at(-15, 15), at(-25, 10)};
+    f.rightEye = {at(15, 15), at(25, 20), at(35, 15), at(25, 10)};
+    f.leftBrow = {at(-40, 30), at(-15, 33)};
+    f.rightBrow = {at(15, 33), at(40, 30)};
+    f.outerLips = {at(-20, -35), at(0, -27), at(20, -35), at(0, -43)};
+    f.innerLips = {at(-12, -35), at(0, -32), at(12, -35), at(0, -38)};
+    return f;
 }
 
 // One named piece of work: "Engine/<id>" or "Transition/<id>"; draw() renders one frame into the
@@ -99,6 +126,17 @@ inline std::vector<Job> effectJobs()
                 const RenderContext c(1.0, {double(kWidth), double(kHeight)}, withDefaults({}, fill->params));
                 shared->renderer.render(
                     fill->render(portrait, c).compositedOver(shared->background).cropped(frame),
+                    {0, 0, kWidth, kHeight}, shared->out.data(), kWidth * 4);
+            }});
+    // Skin smoothing where it has work: the face of workloadFace() at the engine's defaults, as the
+    // engine draws it once the face cache knows the frame's face.
+    if (const Engine* skin = Engines::find("rt.skin"))
+        jobs.push_back({"Look/rt.skin-face",
+            [shared, frame, skin] {
+                const RenderContext c(1.0, {double(kWidth), double(kHeight)}, withDefaults({}, skin->params));
+                const Image smoothed
+                    = Retouch::skin(shared->from, {workloadFace()}, c.v("amt"), c.v("tex"), c.v("blem"));
+                shared->renderer.render(smoothed.compositedOver(shared->background).cropped(frame),
                     {0, 0, kWidth, kHeight}, shared->out.data(), kWidth * 4);
             }});
     for (const TransitionEngine& e : Transitions::engines())

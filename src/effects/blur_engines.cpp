@@ -4,6 +4,7 @@
 #include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "platform/image/masked_blur.h"
+#include "platform/image/tile_gaussian.h"
 
 #include <algorithm>
 #include <numbers>
@@ -96,7 +97,7 @@ Image frostedGlass(const Image& in, const Ctx& c)
     if (random.isNull())
         return blurred.cropped(in.extent());
     const Image noise = random.transformed(AffineTransform::translation(1301, 927)).cropped(c.extent());
-    const Image soft = f("CIGaussianBlur", noise, {{"inputRadius", 1.2}});
+    const Image soft = tileGaussianBlur(noise, 1.2);
     return f(
         "CIDisplacementDistortion", blurred, {{"inputDisplacementImage", soft}, {"inputScale", c.v("grain")}})
         .cropped(in.extent());

@@ -3,7 +3,10 @@
 #include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
+#include "platform/image/color_kernel.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/random_noise.h"
+#include "platform/image/tile_gaussian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +17,48 @@ namespace {
 using catalogue::Ctx;
 using catalogue::P;
 
+// n pixels of the grain layer s overlaid on the picture d (the overlay blend mode: the layer
+// multiplied where the picture's unpremultiplied channel is at most one half, screened above), and
+// that put over the picture again, in one pass. Built for AVX2 too.
+[[gnu::always_inline]] inline void grainOverRow(const float* s, const float* d, float* o, int n)
+{
+    for (int i = 0; i < 4 * n; i += 4) {
+        const float as = s[i + 3], ab = d[i + 3];
+        const float ks = as > 0 ? 1.0f / as : 0.0f, kb = ab > 0 ? 1.0f / ab : 0.0f;
+        const float both = as * ab, oa = as + ab - both;
+        for (int ch = 0; ch < 3; ++ch) {
+            const float cs = s[i + ch] * ks, cb = d[i + ch] * kb;
+            const float r = cb <= 0.5f ? cs * (2 * cb) : cs + (2 * cb - 1) - cs * (2 * cb - 1);
+            const float blended = s[i + ch] * (1 - ab) + d[i + ch] * (1 - as) + both * r;
+            o[i + ch] = blended + d[i + ch] * (1.0f - oa);
+        }
+        o[i + 3] = oa + ab * (1.0f - oa);
+    }
+}
+
 // Grey noise (each pixel's Rec. 709 luma, saturation 0) blurred to the grain size, at alpha
-// amt × the noise's own, overlaid on the picture. Scaling alpha by amt scales every premultiplied
-// channel by amt; the noise's move and the blur are linear, so it is greyed and scaled as it is made.
+// amt × the noise's own, overlaid on the picture, and the result over the picture. Scaling alpha
+// by amt scales every premultiplied channel by amt; the noise's move and the blur are linear, so it
+// is greyed and scaled as it is made.
 Image grain(const Image& in, const Ctx& c)
 {
     const double amt = c.v("amt");
     if (amt == 0)
         return in;
     Image n = noiseFrame(greyRandomImage(float(amt)), c.t, c.size.width, c.size.height);
-    n = f("CIGaussianBlur", n, {{"inputRadius", std::max(0.0, c.v("size") - 0.5)}});
-    const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
-    return f("CISourceOverCompositing", o, {{"inputBackgroundImage", in}}).cropped(in.extent());
+    n = tileGaussianBlur(n, std::max(0.0, c.v("size") - 0.5));
+    if (n.isNull())
+        return in;
+    const ColorKernel over(
+        [](std::span<const Pixel> px, ImagePoint, std::span<const ImageVector>) {
+            Pixel o;
+            grainOverRow(&px[0].r, &px[1].r, &o.r, 1);
+            return o;
+        },
+        [](const float* const* rows, std::size_t, float* o, int count, int, int,
+            std::span<const ImageVector>) { picked<grainOverRow>(rows[0], rows[1], o, count); });
+    const Image out = over.apply(in.extent(), {n, in});
+    return out.isNull() ? in : out;
 }
 
 Image scratch(const Image& in, const Ctx& c)

@@ -15,13 +15,15 @@ namespace RTMask {
 
 namespace {
 
-// One closed path through the polygon's points in bitmap space (rows top first).
-QPainterPath pathOf(const Points& polygon, const ImageRect& R, double s, int H)
+// One closed path through the polygon's points in bitmap space (rows top first): the bitmap's W × H
+// pixels span R, so x scales by W / R.width and y by H / R.height.
+QPainterPath pathOf(const Points& polygon, const ImageRect& R, int W, int H)
 {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
+    const double sx = W / R.width, sy = H / R.height;
     for (std::size_t i = 0; i < polygon.size(); ++i) {
-        const QPointF p((polygon[i].x - R.x) * s, H - (polygon[i].y - R.y) * s);
+        const QPointF p((polygon[i].x - R.x) * sx, H - (polygon[i].y - R.y) * sy);
         if (i == 0)
             path.moveTo(p);
         else
@@ -32,13 +34,14 @@ QPainterPath pathOf(const Points& polygon, const ImageRect& R, double s, int H)
 }
 
 void draw(QPainter& painter, const std::vector<Points>& polygons, double grey, double strokeHalf, bool fill,
-    const ImageRect& R, double s, int H)
+    const ImageRect& R, int W, int H)
 {
     const QColor c = QColor::fromRgbF(float(grey), float(grey), float(grey));
+    const double s = (W / R.width + H / R.height) / 2;
     for (const Points& polygon : polygons) {
         if (polygon.size() < 2)
             continue;
-        const QPainterPath path = pathOf(polygon, R, s, H);
+        const QPainterPath path = pathOf(polygon, R, W, H);
         if (fill && polygon.size() > 2)
             painter.fillPath(path, c);
         if (strokeHalf > 0) {
@@ -83,19 +86,22 @@ std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, co
     {
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        draw(painter, polygons, 1, grow, true, R, s, H);
-        draw(painter, dim, 0.35, 0, true, R, s, H);
-        draw(painter, cut, 0, cutGrow, true, R, s, H);
+        draw(painter, polygons, 1, grow, true, R, W, H);
+        draw(painter, dim, 0.35, 0, true, R, W, H);
+        draw(painter, cut, 0, cutGrow, true, R, W, H);
     }
     Image image = Image::fromQImage(bitmap);
     if (image.isNull())
         return std::nullopt;
+    // Feathered on the bitmap, before it is stretched: a stretch and a blur commute, and the bitmap
+    // holds s² as many pixels as its rectangle (its edges clamped, as the rectangle's were).
+    if (feather > 0.5) {
+        const ImageRect drawn {0, 0, double(W), double(H)};
+        const double scale = (W / R.width + H / R.height) / 2;
+        image = image.cropped(drawn).clampedToExtent().applyingGaussianBlur(feather * scale).cropped(drawn);
+    }
     image = image.transformed(AffineTransform::scale(R.width / W, R.height / H).translatedBy(R.x, R.y));
-    if (feather > 0.5)
-        image = image.cropped(R).clampedToExtent().applyingGaussianBlur(feather).cropped(R);
-    else
-        image = image.cropped(R);
-    return Shape {image, R, W, H};
+    return Shape {image.cropped(R), R, W, H};
 }
 
 Image spot(ImagePoint centre, double r, double squash)

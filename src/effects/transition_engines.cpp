@@ -166,20 +166,23 @@ Image whip(const Image& from, const Image& to, double p, RenderSize s, const Par
         .cropped(frame(s));
 }
 
+// The zoom and the spin blur both moved pictures by one sigma: the blur is linear and both
+// pictures cover the frame with their edges repeated, so the mix is blurred once instead of each
+// picture on its own, the same picture for half the work.
 Image zoom(const Image& from, const Image& to, double p, RenderSize s, const Params&)
 {
     const double k = S(p), sigma = 25 * B(p);
-    const Image a = G(aboutCentre(from, 0, 1 + 2.5 * k, s), sigma, s);
-    const Image z = G(aboutCentre(to, 0, 0.4 + 0.6 * k, s), sigma, s);
-    return Dissolve(a, z, clamp01(k));
+    const Image a = aboutCentre(from, 0, 1 + 2.5 * k, s);
+    const Image z = aboutCentre(to, 0, 0.4 + 0.6 * k, s);
+    return G(Dissolve(a, z, clamp01(k)), sigma, s);
 }
 
 Image spin(const Image& from, const Image& to, double p, RenderSize s, const Params& q)
 {
     const double dir = v(q, "dir", 1), k = S(p), sigma = 18 * B(p);
-    const Image a = G(aboutCentre(from, k * dir * kPi, 1 + 0.6 * p, s), sigma, s);
-    const Image z = G(aboutCentre(to, -(1 - k) * dir * kPi, 1.6 - 0.6 * p, s), sigma, s);
-    return Dissolve(a, z, clamp01(k));
+    const Image a = aboutCentre(from, k * dir * kPi, 1 + 0.6 * p, s);
+    const Image z = aboutCentre(to, -(1 - k) * dir * kPi, 1.6 - 0.6 * p, s);
+    return G(Dissolve(a, z, clamp01(k)), sigma, s);
 }
 
 Image flash(const Image& from, const Image& to, double p, RenderSize s, const Params& q)

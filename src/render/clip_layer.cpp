@@ -2,6 +2,7 @@
 
 #include "model/fade_gain.h"
 #include "model/project.h"
+#include "platform/image/feathered_shape.h"
 #include "platform/image/filter.h"
 #include "render/mask_extras.h"
 
@@ -119,7 +120,11 @@ Image ClipLayer::applyMask(const Image& image, const MaskSettings& mask, double 
             {double(mask.shape), r.x, r.y, r.width, r.height, mask.feather, double(mask.invert), W, H})
             appendKey(key, v);
         coverage = cache->kept(coverage, std::move(key),
-            mask.invert ? frame : MaskExtras::reach(r, mask.feather, size), owner + "plain");
+            mask.invert ? frame : MaskExtras::reach(r, mask.feather, size), owner + "plain",
+            MaskExtras::featheredFill(mask.shape == MaskSettings::Shape::rectangle
+                    ? FeatheredShape::Kind::box
+                    : FeatheredShape::Kind::ellipse,
+                r, 0, mask.feather, mask.invert, size));
     }
     // Without a background the mask blend leaves the picture transparent where the mask is
     // black, as over a clear frame, and weighs by the mask alone.

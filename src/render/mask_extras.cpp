@@ -115,6 +115,36 @@ Image coverage(
     return c;
 }
 
+CoverageCache::DirectFill featheredFill(
+    FeatheredShape::Kind kind, const ImageRect& rect, double radius, double feather, bool invert, QSize size)
+{
+    if (!(feather >= FeatheredShape::kLeastSigma) || !std::isfinite(feather) || !(rect.width > 0.5)
+        || !(rect.height > 0.5) || !std::isfinite(rect.width) || !std::isfinite(rect.height))
+        return {};
+    FeatheredShape shape;
+    shape.kind = kind;
+    shape.rect = rect;
+    shape.radius = radius;
+    shape.sigma = feather;
+    shape.frame = {0, 0, size.width(), size.height()};
+    shape.invert = invert;
+    if (kind == FeatheredShape::Kind::ellipse) {
+        // The mask's disc of diameter m (the shorter side) ramps from white to clear over its last
+        // half pixel, then is stretched to the rectangle: the same coverage as the ellipse whose edge
+        // lies in the middle of that ramp. Drawn at pixel centres, that ramp strays from the true
+        // outline by up to a fifth of a pixel here and there, which a feather below 12 px still
+        // shows (a step or more of 8 bits): there the recipe is kept.
+        const double m = std::min(rect.width, rect.height);
+        if (!(m > 1) || !(feather >= 3 * FeatheredShape::kLeastSigma))
+            return {};
+        const double a = (m / 2 - 0.25) * rect.width / m, b = (m / 2 - 0.25) * rect.height / m;
+        shape.rect = {rect.midX() - a, rect.midY() - b, 2 * a, 2 * b};
+    }
+    return [shape](float* values, const PixelRect& r, const CoverageCache::ParallelFor& parallelFor) {
+        shape.fill(values, r, parallelFor);
+    };
+}
+
 Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, CoverageCache* cache,
     const std::string& owner)
 {
@@ -126,7 +156,8 @@ Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, 
     const ImageRect visible = mask.invert ? frame : reach(rect, mask.feather, size);
     // A shape kept in the cache under everything its pixels and the region it is read over follow
     // from.
-    const auto kept = [&](const Image& shape, const char* name, std::initializer_list<double> values) {
+    const auto kept = [&](const Image& shape, const char* name, std::initializer_list<double> values,
+                          CoverageCache::DirectFill fill = {}) {
         if (!cache)
             return shape;
         std::string key = name;
@@ -138,7 +169,7 @@ Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, 
         if (edge)
             for (const double v : *edge)
                 appendKey(key, v);
-        return cache->kept(shape, std::move(key), visible, owner + name);
+        return cache->kept(shape, std::move(key), visible, owner + name, std::move(fill));
     };
 
     Image outer = coverage(rect, corner, edge, 0, size);
@@ -161,7 +192,13 @@ Image apply(const Image& image, const MaskSettings& mask, double t, QSize size, 
         outer = outer.clampedToExtent().applyingGaussianBlur(mask.feather).cropped(frame);
     if (mask.invert)
         outer = outer.applyingFilter("CIColorInvert");
-    outer = kept(outer, "outer", {});
+    // Without a slanted edge the outer shape is a box or a rounded box, whose feathered coverage is
+    // computed in the cache rather than rendered and blurred.
+    const double rounded = std::min(std::min(rect.width, rect.height) * 0.5, corner);
+    outer = kept(outer, "outer", {},
+        edge ? CoverageCache::DirectFill {}
+             : featheredFill(rounded > 0.5 ? FeatheredShape::Kind::roundedBox : FeatheredShape::Kind::box,
+                 rect, rounded, mask.feather, mask.invert, size));
     // No background: transparent where the mask is black, as over a clear frame.
     const Image result
         = Filter::apply("CIBlendWithMask", {{"inputImage", picture}, {"inputMaskImage", outer}});

@@ -8,16 +8,14 @@
 #pragma once
 
 #include "model/mask_settings.h"
+#include "platform/image/coverage_cache.h"
+#include "platform/image/feathered_shape.h"
 #include "platform/image/image.h"
 
 #include <QSize>
 #include <array>
 #include <optional>
 #include <string>
-
-namespace tx {
-class CoverageCache;
-}
 
 namespace tx::MaskExtras {
 
@@ -48,6 +46,15 @@ Image coverage(
 ImageRect reach(const ImageRect& rect, double feather, QSize size);
 // How far beyond its rectangle such a mask reaches, in pixels.
 double reachMargin(double feather);
+
+// The feathered coverage of a mask shape computed straight into the cache's values, standing for
+// "the shape on black, clamped to F, blurred by the feather": rect is the mask's rectangle (an
+// ellipse is the one the mask draws in it, its soft rim included), radius a rounded box's corners.
+// None (the recipe is rendered) for a feather below FeatheredShape::kLeastSigma (three times that for
+// an ellipse), where the image layer's blur is exact and the recipe's own pixels show, and for a
+// rectangle with no area.
+CoverageCache::DirectFill featheredFill(
+    FeatheredShape::Kind kind, const ImageRect& rect, double radius, double feather, bool invert, QSize size);
 
 // The picture cut by the mask with its extras, transparent where cut away, cropped to F. The
 // border ring (not drawn when inverted) replaces the picture between the outer and inner shapes;

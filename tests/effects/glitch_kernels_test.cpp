@@ -70,7 +70,6 @@ struct Case {
 };
 
 class GeneralRows : public testing::TestWithParam<Case> { };
-} // namespace
 
 TEST_P(GeneralRows, MatchTheFormulaPixelByPixel)
 {
@@ -150,5 +149,7 @@ TEST(FilmKernels, ScratchesMatchTheFormulaPixelByPixel)
         EXPECT_GT(changed, 0) << t;
     }
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -65,6 +65,33 @@ TEST(RTMask, FeatherAboveHalfAPixelBlurs)
     EXPECT_GT(maskAt(*soft, 40, 25), 0.01);
 }
 
+// A face's mask drawn small (and feathered before it is stretched back) is the mask drawn at full
+// size and feathered there, within a hundredth, with a cut and a dim part inside it: the bitmap's
+// pixels span the mask's rectangle exactly, however its sides were rounded.
+TEST(RTMask, FeatheredSmallAsAtFullSize)
+{
+    Points oval;
+    for (int i = 0; i < 40; ++i)
+        oval.push_back({500 + 300 * std::cos(i * M_PI / 20), 400 + 360 * std::sin(i * M_PI / 20)});
+    const std::vector<Points> cut {rect(380, 450, 460, 490)}, dim {rect(450, 150, 560, 260)};
+    for (const double feather : {12.0, 17.0}) {
+        SCOPED_TRACE(feather);
+        const auto small = RTMask::shapes({oval}, 0, cut, 6, dim, feather, 320);
+        const auto full = RTMask::shapes({oval}, 0, cut, 6, dim, feather, 4000);
+        ASSERT_TRUE(small && full);
+        ASSERT_LT(small->bitmapWidth, full->bitmapWidth / 2);
+        ASSERT_EQ(small->rect, full->rect);
+        const PixelGrid a
+            = renderGrid(RTMask::overBlack(small->image, small->rect), PixelRect::covering(small->rect));
+        const PixelGrid b
+            = renderGrid(RTMask::overBlack(full->image, full->rect), PixelRect::covering(full->rect));
+        float worst = 0;
+        for (std::size_t i = 0; i < a.px.size(); ++i)
+            worst = std::max(worst, std::abs(a.px[i].r - b.px[i].r));
+        EXPECT_LT(worst, 0.01f);
+    }
+}
+
 TEST(RTMask, BlendOutsideThePictureKeepsTheBase)
 {
     const Image base = rampPicture();

@@ -51,8 +51,6 @@ struct VideoFixture {
     }
 };
 
-} // namespace
-
 TEST(ClipLayerTest, AFourByThreeStillIsPillarboxedWithTransparentBars)
 {
     QTemporaryDir dir;
@@ -227,8 +225,6 @@ TEST(ClipLayerTest, EllipseMaskOfHalfTheFrameCoversAnEllipseOfHalfItsSides)
     EXPECT_EQ(qAlpha(frame.pixel(18, 10)), 0); // outside the ellipse, inside its box
 }
 
-namespace {
-
 // The mask drawn over the whole frame, as a reference for the layer that ends at the mask's reach.
 Image wholeFrameMask(const Image& image, const MaskSettings& mask, QSize size)
 {
@@ -263,8 +259,6 @@ struct ReachCase {
     double cx = 0.45;
     bool invert = false;
 };
-
-} // namespace
 
 class ClipLayerMaskReachTest : public testing::TestWithParam<ReachCase> { };
 
@@ -425,5 +419,7 @@ TEST(ClipLayerTest, APlacedSourceFrameReportsItsRectangle)
         EXPECT_EQ(placed->rect, *c.rect);
     }
 }
+
+} // namespace
 
 } // namespace tx

@@ -50,8 +50,6 @@ MaskSettings with(void (*change)(MaskSettings&))
     return m;
 }
 
-} // namespace
-
 class MaskExtrasWantedTest : public testing::TestWithParam<WantedCase> { };
 
 TEST_P(MaskExtrasWantedTest, AnswersForRectanglesWithAnExtraOnly)
@@ -191,5 +189,7 @@ TEST(MaskExtrasTest, FeatherSoftensOnlyTheOuterEdge)
     EXPECT_EQ(qGreen(inside), 0);
     EXPECT_GT(qRed(inside), 0);
 }
+
+} // namespace
 
 } // namespace tx

@@ -3,6 +3,7 @@
 // by the reach of the blur, like the Gaussian's.
 #include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
+#include "platform/image/gaussian_region.h"
 #include "platform/image/masked_blur.h"
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
@@ -173,114 +174,304 @@ template <int N>
         }
 }
 
-// One run of a disc's row: the prefix sums at hi minus those at lo, times the weight.
+// One run of a disc's row, as offsets (floats) into the prefix table from the output pixel's own
+// place in it: the prefix sums at hi minus those at lo, times the weight.
 struct DiscRun {
-    const float* hi;
-    const float* lo;
+    std::ptrdiff_t hi, lo;
     float weight;
 };
 
-// One output row of the disc sums: every run added along the row, sixteen floats at a time held in
-// registers across all runs (each pixel still adds its runs in their order), then scaled by norm.
-// Built for AVX2 too.
-[[gnu::always_inline]] inline void discRowBody(const DiscRun* runs, int count, float norm, float* out, int n)
+// n floats of one output row of the disc sums from base (the output's first pixel's place in the
+// prefix table): every run added, eight vectors at a time held in registers across all runs (each
+// pixel still adds its runs in their order), then scaled by norm.
+// (The vector types are named outside the template: GCC drops a vector_size that depends on a
+// template parameter.)
+using DiscLanes8 = float __attribute__((vector_size(32)));
+using DiscLanes16 = float __attribute__((vector_size(64)));
+
+template <class Lanes>
+[[gnu::always_inline]] inline void discRowLanes(
+    const float* base, const DiscRun* runs, int count, float norm, float* out, int n)
 {
-    using Lanes = float __attribute__((vector_size(32)));
+    constexpr int L = int(sizeof(Lanes) / sizeof(float)), kAcc = 8;
     int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Lanes a0 {}, a1 {};
+    for (; i + kAcc * L <= n; i += kAcc * L) {
+        Lanes acc[kAcc] {};
+        const float* b = base + i;
         for (int k = 0; k < count; ++k) {
-            const DiscRun& r = runs[k];
-            Lanes h0, h1, l0, l1;
-            std::memcpy(&h0, r.hi + i, sizeof h0);
-            std::memcpy(&h1, r.hi + i + 8, sizeof h1);
-            std::memcpy(&l0, r.lo + i, sizeof l0);
-            std::memcpy(&l1, r.lo + i + 8, sizeof l1);
-            a0 += (h0 - l0) * r.weight;
-            a1 += (h1 - l1) * r.weight;
+            const float* h = b + runs[k].hi;
+            const float* l = b + runs[k].lo;
+            const float wk = runs[k].weight;
+            for (int q = 0; q < kAcc; ++q) {
+                Lanes hv, lv;
+                std::memcpy(&hv, h + q * L, sizeof hv);
+                std::memcpy(&lv, l + q * L, sizeof lv);
+                acc[q] += (hv - lv) * wk;
+            }
         }
-        a0 *= norm;
-        a1 *= norm;
-        std::memcpy(out + i, &a0, sizeof a0);
-        std::memcpy(out + i + 8, &a1, sizeof a1);
+        for (int q = 0; q < kAcc; ++q) {
+            acc[q] *= norm;
+            std::memcpy(out + i + q * L, &acc[q], sizeof acc[q]);
+        }
+    }
+    // The rest a vector at a time, the last one ending at the row's end (it may write again what
+    // the one before wrote, the same values), so that only a row shorter than a vector goes
+    // float by float.
+    while (i < n && n >= L) {
+        Lanes a {};
+        const float* b = base + i;
+        for (int k = 0; k < count; ++k) {
+            Lanes hv, lv;
+            std::memcpy(&hv, b + runs[k].hi, sizeof hv);
+            std::memcpy(&lv, b + runs[k].lo, sizeof lv);
+            a += (hv - lv) * runs[k].weight;
+        }
+        a *= norm;
+        std::memcpy(out + i, &a, sizeof a);
+        i = i + L >= n ? n : std::min(i + L, n - L);
     }
     for (; i < n; ++i) {
         float a = 0;
         for (int k = 0; k < count; ++k)
-            a += (runs[k].hi[i] - runs[k].lo[i]) * runs[k].weight;
+            a += (base[i + runs[k].hi] - base[i + runs[k].lo]) * runs[k].weight;
         out[i] = a * norm;
     }
 }
 
-// Sums over discs by rows: prefix sums of each input row, then for every output pixel the run of
+// Eight lanes in the plain and the AVX2 build; sixteen where the processor has AVX-512, which the
+// load-bound run sums read in half the instructions.
+[[gnu::always_inline]] inline void discRowBody(
+    const float* base, const DiscRun* runs, int count, float norm, float* out, int n)
+{
+    discRowLanes<DiscLanes8>(base, runs, count, norm, out, n);
+}
+
+[[gnu::always_inline]] inline void discRowWideBody(
+    const float* base, const DiscRun* runs, int count, float norm, float* out, int n)
+{
+    discRowLanes<DiscLanes16>(base, runs, count, norm, out, n);
+}
+
+// Whether discRow runs sixteen lanes.
+bool hasWideDisc()
+{
+#if defined(__x86_64__)
+    return hasX86_64V4();
+#else
+    return false;
+#endif
+}
+
+void discRow(const float* base, const DiscRun* runs, int count, float norm, float* out, int n)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V4())
+        return onX86_64V4<discRowWideBody>(base, runs, count, norm, out, n);
+#endif
+    picked<discRowBody>(base, runs, count, norm, out, n);
+}
+
+// The runs of two output rows at once, rows y and y + 1, from row y's place in the prefix table: a
+// run the two rows share (one row of the table, one half-width) is read once for both.
+struct DiscPairRuns {
+    std::vector<DiscRun> both, upper, lower; // shared, row y only, row y + 1 only
+};
+
+// Adds the runs of list to the kAcc vectors of acc (and of bcc when Both) from base + i.
+template <class Lanes, int kAcc, bool Both>
+[[gnu::always_inline]] inline void addDiscRuns(
+    const std::vector<DiscRun>& list, const float* base, Lanes* acc, Lanes* bcc)
+{
+    constexpr int L = int(sizeof(Lanes) / sizeof(float));
+    for (const DiscRun& r : list) {
+        const float* h = base + r.hi;
+        const float* l = base + r.lo;
+        for (int q = 0; q < kAcc; ++q) {
+            Lanes hv, lv;
+            std::memcpy(&hv, h + q * L, sizeof hv);
+            std::memcpy(&lv, l + q * L, sizeof lv);
+            const Lanes d = (hv - lv) * r.weight;
+            acc[q] += d;
+            if constexpr (Both)
+                bcc[q] += d;
+        }
+    }
+}
+
+// n floats of rows y and y + 1 (as discRowLanes), kAcc vectors at a time; n is a multiple of
+// kAcc vectors.
+template <class Lanes, int kAcc>
+[[gnu::always_inline]] inline void discPairLanes(
+    const float* base, const DiscPairRuns& runs, float norm, float* upper, float* lower, int n)
+{
+    constexpr int L = int(sizeof(Lanes) / sizeof(float));
+    for (int i = 0; i + kAcc * L <= n; i += kAcc * L) {
+        Lanes acc[kAcc] {}, bcc[kAcc] {};
+        addDiscRuns<Lanes, kAcc, true>(runs.both, base + i, acc, bcc);
+        addDiscRuns<Lanes, kAcc, false>(runs.upper, base + i, acc, acc);
+        addDiscRuns<Lanes, kAcc, false>(runs.lower, base + i, bcc, bcc);
+        for (int q = 0; q < kAcc; ++q) {
+            acc[q] *= norm;
+            bcc[q] *= norm;
+            std::memcpy(upper + i + q * L, &acc[q], sizeof acc[q]);
+            std::memcpy(lower + i + q * L, &bcc[q], sizeof bcc[q]);
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void discPairWideBody(
+    const float* base, const DiscPairRuns& runs, float norm, float* upper, float* lower, int n)
+{
+    discPairLanes<DiscLanes16, 4>(base, runs, norm, upper, lower, n);
+}
+
+// Sums over discs by rows over rect (which lies inside `in` shrunk by the reach) into dst (rows
+// dstStride floats apart): prefix sums of each input row, then for every output pixel the run of
 // each row that lies within the disc. weights[k] scales the disc of radius radii[k]; the sum of
 // weighted discs is normalised to keep the energy.
-void discPass(const TileView& in, const TileView& out, const std::vector<double>& radii,
-    const std::vector<float>& weights, int reach)
+void discSums(const TileView& in, const PixelRect& rect, const std::vector<double>& radii,
+    const std::vector<float>& weights, int reach, float* dst, std::ptrdiff_t dstStride)
 {
-    const int w = out.rect.width;
+    const int w = rect.width;
     const int pw = w + 2 * reach + 1;
+    const std::ptrdiff_t rowFloats = std::ptrdiff_t(pw) * 4;
     thread_local std::vector<float> prefix;
-    const int rows = out.rect.height + 2 * reach;
+    const int rows = rect.height + 2 * reach;
     prefix.resize(std::size_t(pw) * std::size_t(rows) * 4);
-    const auto inRow = [&](int j) {
-        return in.row(out.rect.y - reach + j) + std::ptrdiff_t(out.rect.x - reach - in.rect.x) * 4;
-    };
-    const auto prefixRow = [&](int j) { return prefix.data() + std::size_t(j) * std::size_t(pw) * 4; };
+    const auto inRow
+        = [&](int j) { return in.row(rect.y - reach + j) + std::ptrdiff_t(rect.x - reach - in.rect.x) * 4; };
+    const auto prefixRow = [&](int j) { return prefix.data() + std::ptrdiff_t(j) * rowFloats; };
     constexpr int kRows = 4;
     int j = 0;
     for (; j + kRows <= rows; j += kRows) {
         const float* src[kRows];
-        float* dst[kRows];
+        float* out[kRows];
         for (int k = 0; k < kRows; ++k) {
             src[k] = inRow(j + k);
-            dst[k] = prefixRow(j + k);
+            out[k] = prefixRow(j + k);
         }
-        prefixRows<kRows>(src, dst, pw - 1);
+        prefixRows<kRows>(src, out, pw - 1);
     }
     for (; j < rows; ++j) {
         const float* src = inRow(j);
-        float* dst = prefixRow(j);
-        prefixRows<1>(&src, &dst, pw - 1);
+        float* out = prefixRow(j);
+        prefixRows<1>(&src, &out, pw - 1);
     }
-    // Half-widths of every disc on every row offset, and the total weight.
-    std::vector<std::vector<int>> half(radii.size());
-    double total = 0;
-    for (std::size_t k = 0; k < radii.size(); ++k) {
-        const int rr = int(std::floor(radii[k]));
-        for (int dy = -reach; dy <= reach; ++dy) {
-            const double s = radii[k] * radii[k] - double(dy) * dy;
-            const int hw = std::abs(dy) <= rr && s >= 0 ? int(std::floor(std::sqrt(s))) : -1;
-            half[k].push_back(hw);
-            total += weights[k] * double(hw >= 0 ? 2 * hw + 1 : 0);
-        }
-    }
-    const float norm = total > 0 ? float(1 / total) : 0.0f;
-    // Row by row of the disc: each disc row adds one run per output pixel, the runs of every disc
-    // on that row one after the other.
+    // The runs of every disc on every row offset, the runs of each row one disc after the other,
+    // and the total weight. Output pixel (x, y) sits at prefix row y + reach, column x + reach.
     thread_local std::vector<DiscRun> runs;
-    for (int y = 0; y < out.rect.height; ++y) {
-        runs.clear();
-        for (int dy = -reach; dy <= reach; ++dy) {
-            const float* p = prefixRow(y + reach + dy);
-            for (std::size_t k = 0; k < radii.size(); ++k)
-                if (const int hw = half[k][std::size_t(dy + reach)]; hw >= 0)
-                    runs.push_back({p + std::ptrdiff_t(reach + hw + 1) * 4,
-                        p + std::ptrdiff_t(reach - hw) * 4, weights[k]});
+    runs.clear();
+    double total = 0;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (std::size_t k = 0; k < radii.size(); ++k) {
+            const int rr = int(std::floor(radii[k]));
+            const double s = radii[k] * radii[k] - double(dy) * dy;
+            if (std::abs(dy) > rr || s < 0)
+                continue;
+            const int hw = int(std::floor(std::sqrt(s)));
+            const std::ptrdiff_t row = std::ptrdiff_t(dy) * rowFloats;
+            runs.push_back({row + std::ptrdiff_t(hw + 1) * 4, row - std::ptrdiff_t(hw) * 4, weights[k]});
+            total += weights[k] * double(2 * hw + 1);
         }
-        picked<discRowBody>(runs.data(), int(runs.size()), norm, out.row(out.rect.y + y), w * 4);
+    const float norm = total > 0 ? float(1 / total) : 0.0f;
+    // With AVX-512, whole strips go two rows at a time: prefix row y + reach + dy is row offset dy
+    // of row y and dy − 1 of row y + 1.
+    const bool paired = hasWideDisc();
+    thread_local DiscPairRuns pairs;
+    if (paired) {
+        pairs.both.clear();
+        pairs.upper.clear();
+        pairs.lower.clear();
+        const auto halfWidth = [&](std::size_t k, int dy) {
+            const int rr = int(std::floor(radii[k]));
+            const double s = radii[k] * radii[k] - double(dy) * dy;
+            return std::abs(dy) > rr || s < 0 ? -1 : int(std::floor(std::sqrt(s)));
+        };
+        const auto run = [&](int dy, int hw, float weight) {
+            const std::ptrdiff_t row = std::ptrdiff_t(dy) * rowFloats;
+            return DiscRun {row + std::ptrdiff_t(hw + 1) * 4, row - std::ptrdiff_t(hw) * 4, weight};
+        };
+        for (int dy = -reach; dy <= reach + 1; ++dy)
+            for (std::size_t k = 0; k < radii.size(); ++k) {
+                const int up = halfWidth(k, dy), down = halfWidth(k, dy - 1);
+                if (up >= 0 && up == down) {
+                    pairs.both.push_back(run(dy, up, weights[k]));
+                    continue;
+                }
+                if (up >= 0)
+                    pairs.upper.push_back(run(dy, up, weights[k]));
+                if (down >= 0)
+                    pairs.lower.push_back(run(dy, down, weights[k]));
+            }
+    }
+    // Column strips narrow enough that the prefix rows one output row reads stay in the nearest
+    // cache while the strip goes down the tile: the next row reads all but one of them again.
+    constexpr int kStrip = 32; // pixels
+    for (int x0 = 0; x0 < w; x0 += kStrip) {
+        const int n = std::min(kStrip, w - x0) * 4;
+        const auto from = [&](int y) { return prefixRow(y + reach) + std::ptrdiff_t(x0 + reach) * 4; };
+        const auto to = [&](int y) { return dst + std::ptrdiff_t(y) * dstStride + std::ptrdiff_t(x0) * 4; };
+        int y = 0;
+#if defined(__x86_64__)
+        if (paired && n == kStrip * 4)
+            for (; y + 1 < rect.height; y += 2)
+                onX86_64V4<discPairWideBody>(from(y), pairs, norm, to(y), to(y + 1), n);
+#endif
+        for (; y < rect.height; ++y)
+            discRow(from(y), runs.data(), int(runs.size()), norm, to(y), n);
     }
 }
 
-Image discs(const Image& in, std::vector<double> radii, std::vector<float> weights)
+// The disc sums over out.rect, then, when soft holds a Gaussian's taps (centre, then ±1, ±2, …),
+// blurred by them down and then across as the Gaussian blur does at full resolution: the sums are
+// made over the tile grown by the taps' radius, so the softening needs no picture of its own.
+void discPass(const TileView& in, const TileView& out, const std::vector<double>& radii,
+    const std::vector<float>& weights, int reach, const std::vector<float>& soft)
+{
+    if (soft.empty()) {
+        discSums(in, out.rect, radii, weights, reach, out.data, out.stride);
+        return;
+    }
+    const int r = int(soft.size()) - 1;
+    const PixelRect wide = out.rect.outset(r, r);
+    const std::ptrdiff_t wideStride = std::ptrdiff_t(wide.width) * 4;
+    thread_local std::vector<float> sums, down;
+    thread_local std::vector<const float*> src;
+    sums.resize(std::size_t(wideStride) * std::size_t(wide.height));
+    down.resize(std::size_t(wideStride));
+    src.resize(std::size_t(2 * r + 1));
+    discSums(in, wide, radii, weights, reach, sums.data(), wideStride);
+    for (int y = 0; y < out.rect.height; ++y) {
+        for (int j = 0; j <= 2 * r; ++j)
+            src[std::size_t(j)] = sums.data() + std::ptrdiff_t(y + j) * wideStride;
+        symmetricTaps(src.data(), soft, down.data(), int(wideStride));
+        for (int j = 0; j <= 2 * r; ++j)
+            src[std::size_t(j)] = down.data() + std::ptrdiff_t(j) * 4;
+        symmetricTaps(src.data(), soft, out.row(out.rect.y + y), out.rect.width * 4);
+    }
+}
+
+// The weighted discs over in; softened by a Gaussian of sigma soft (0: none), which is folded into
+// the tiles where it runs at full resolution (below 4 pixels) and is a blur of its own beyond.
+Image discs(const Image& in, std::vector<double> radii, std::vector<float> weights, double soft = 0)
 {
     const double r = *std::max_element(radii.begin(), radii.end());
     if (r < 1)
-        return in;
+        return soft > 0 ? in.applyingGaussianBlur(soft) : in;
     const int reach = int(std::ceil(r));
-    return applyNeighbourhood(grown(in, reach, reach), {{in, reach + 1, reach}},
-        [radii = std::move(radii), weights = std::move(weights), reach](std::span<const TileView> v,
-            const TileView& out) { discPass(v[0], out, radii, weights, reach); });
+    std::vector<float> taps;
+    if (soft > 0 && GaussianRegion(soft).factor() == 1) {
+        // The Gaussian blur's own taps at full resolution (see GaussianRegion).
+        const double sigma = std::sqrt(std::max(soft * soft, 0.01));
+        taps = gaussianHalfWeights(sigma, std::max(1, int(std::ceil(3 * sigma))));
+    }
+    const int m = int(taps.size() > 0 ? taps.size() - 1 : 0);
+    // The softened picture grows by three sigmas, as the Gaussian blur's does.
+    const double grow = reach + (taps.empty() ? 0.0 : std::ceil(3 * soft));
+    const Image out = applyNeighbourhood(grown(in, grow, grow), {{in, reach + m + 1, reach + m}},
+        [radii = std::move(radii), weights = std::move(weights), reach, taps](std::span<const TileView> v,
+            const TileView& out) { discPass(v[0], out, radii, weights, reach, taps); });
+    return soft > 0 && taps.empty() ? out.applyingGaussianBlur(soft) : out;
 }
 
 Image discBlur(const FilterParams& p)
@@ -302,10 +493,9 @@ Image bokehBlur(const FilterParams& p)
     const double ring = std::clamp(p.number("inputRingAmount", 0), 0.0, 1.0);
     const double size = std::clamp(p.number("inputRingSize", 0.1), 0.0, 1.0);
     const double soft = std::clamp(p.number("inputSoftness", 1), 0.0, 10.0);
-    Image out = ring > 0 && size > 0 && r * (1 - size) >= 1
-        ? discs(in, {r, r * (1 - size)}, {float(1 + 4 * ring), float(-4 * ring)})
-        : discs(in, {r}, {1});
-    return soft > 0 ? out.applyingGaussianBlur(soft) : out;
+    return ring > 0 && size > 0 && r * (1 - size) >= 1
+        ? discs(in, {r, r * (1 - size)}, {float(1 + 4 * ring), float(-4 * ring)}, soft)
+        : discs(in, {r}, {1}, soft);
 }
 
 // Streaks along an angle (radians): the picture turned so that the streak runs along x, blurred
@@ -346,6 +536,9 @@ Image maskedVariableBlurFilter(const FilterParams& p)
     return maskedVariableBlur(p.image("inputImage"), p.image("inputMask"), p.radius(5));
 }
 
+// Two pixels side by side.
+using DisplacePair = float __attribute__((vector_size(32)));
+
 // One row of the displacement: n pixels from working-space (x, y), each reading `src` bilinearly at
 // its centre moved by (red − 0.5, green − 0.5) of `d` times k. Built for AVX2 too.
 [[gnu::always_inline]] inline void displaceRowBody(
@@ -381,12 +574,18 @@ Image maskedVariableBlurFilter(const FilterParams& p)
             float* q = o + std::ptrdiff_t(i0 + i) * 4;
             if (x0 >= src.rect.x && x0 + 1 < src.rect.maxX() && y0 >= src.rect.y
                 && y0 + 1 < src.rect.maxY()) {
-                // All four inside the window (always, for a displacement within 0 … 1).
+                // All four inside the window (always, for a displacement within 0 … 1): each row's
+                // two pixels in one load, the top and bottom mixes across in one step.
                 const float* a = src.at(x0, y0);
                 const float* b = a + src.stride;
-                const Pixel4 a0 = loadPixel(a), b0 = loadPixel(b);
-                const Pixel4 top = a0 + (loadPixel(a + 4) - a0) * wx;
-                const Pixel4 bottom = b0 + (loadPixel(b + 4) - b0) * wx;
+                DisplacePair pa, pb;
+                std::memcpy(&pa, a, sizeof pa);
+                std::memcpy(&pb, b, sizeof pb);
+                const DisplacePair left = __builtin_shufflevector(pa, pb, 0, 1, 2, 3, 8, 9, 10, 11);
+                const DisplacePair right = __builtin_shufflevector(pa, pb, 4, 5, 6, 7, 12, 13, 14, 15);
+                const DisplacePair across = left + (right - left) * tx[i];
+                const Pixel4 top = __builtin_shufflevector(across, across, 0, 1, 2, 3);
+                const Pixel4 bottom = __builtin_shufflevector(across, across, 4, 5, 6, 7);
                 storePixel(q, top + (bottom - top) * wy);
                 continue;
             }
@@ -413,7 +612,7 @@ Image displacementDistortion(const FilterParams& p)
     return applyNeighbourhood(grown(in, reach, reach), {{in, reach, reach}, {disp, 0, 0}},
         [k](std::span<const TileView> v, const TileView& out) {
             for (int y = out.rect.y; y < out.rect.maxY(); ++y)
-                picked<displaceRowBody>(v[0], v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4,
+                pickedWide<displaceRowBody>(v[0], v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4,
                     out.row(y), out.rect.x, y, out.rect.width, k);
         });
 }

@@ -524,8 +524,8 @@ public:
         px.resize(std::size_t(n));
         py.resize(std::size_t(n));
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-            picked<foldRowBody>(c_.x, c_.y, wedge_, turn_, out.rect.x, y, n, px.data(), py.data());
-            picked<sampleFoldedRow>(in, px.data(), py.data(), out.row(y), n);
+            pickedWide<foldRowBody>(c_.x, c_.y, wedge_, turn_, out.rect.x, y, n, px.data(), py.data());
+            pickedWide<sampleFoldedRow>(in, px.data(), py.data(), out.row(y), n);
         }
     }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace tx {
 
@@ -196,12 +197,13 @@ void CoverageCache::Store::clear()
 }
 
 KeptCoverageNode::KeptCoverageNode(std::shared_ptr<CoverageCache::Store> store, Image coverage,
-    std::string key, const ImageRect& region, std::string owner)
+    std::string key, const ImageRect& region, std::string owner, CoverageCache::DirectFill fill)
     : ImageNode(coverage.extent().intersected(region), {})
     , store_(std::move(store))
     , coverage_(std::move(coverage))
     , key_(std::move(key))
     , owner_(std::move(owner))
+    , fill_(std::move(fill))
 {
 }
 
@@ -209,6 +211,9 @@ std::shared_ptr<const void> KeptCoverageNode::prepare(RegionEvaluator& re, const
 {
     // The whole of the node's bounds, whatever this render needs: the next frame may need more.
     return store_->acquire(key_, owner_, bounds(), [&](float* green, const PixelRect& rect) {
+        if (fill_)
+            return fill_(
+                green, rect, [&re](int n, const std::function<void(int)>& body) { re.parallelFor(n, body); });
         re.renderApart(*coverage_.node(), rect, [&](const TileView& t) {
             for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
                 const float* s = t.row(y) + 1;
@@ -234,6 +239,16 @@ void KeptCoverageNode::evaluate(EvalContext& ctx, const TileView& out) const
     CoverageCache::Store::EntryPtr found;
     if (!g && (found = store_->find(key_, out.rect)))
         g = CoverageView {found->green.get(), found->rect.width, found->rect};
+    thread_local std::vector<float> computed;
+    if (!g && fill_) {
+        // Asked for pixels no user planned: computed for them alone, on this thread.
+        computed.resize(std::size_t(out.rect.area()));
+        fill_(computed.data(), out.rect, [](int n, const std::function<void(int)>& body) {
+            for (int i = 0; i < n; ++i)
+                body(i);
+        });
+        g = CoverageView {computed.data(), out.rect.width, out.rect};
+    }
     if (!g) {
         // Asked for pixels no user planned: the recipe in place, as any unplanned step gives it.
         ctx.evaluateInto(*coverage_.node(), out);
@@ -267,6 +282,19 @@ Image CoverageCache::kept(const Image& coverage, std::string key, const ImageRec
         return coverage.cropped(region);
     return Image(
         std::make_shared<KeptCoverageNode>(store_, coverage, std::move(key), region, std::move(owner)));
+}
+
+Image CoverageCache::kept(
+    const Image& coverage, std::string key, const ImageRect& region, std::string owner, DirectFill fill)
+{
+    if (!fill)
+        return kept(coverage, std::move(key), region, std::move(owner));
+    if (coverage.isNull() || region.isEmpty() || region.isInfinite())
+        return coverage;
+    if (PixelRect::covering(coverage.extent().intersected(region)).isEmpty())
+        return coverage.cropped(region);
+    return Image(std::make_shared<KeptCoverageNode>(
+        store_, coverage, std::move(key), region, std::move(owner), std::move(fill)));
 }
 
 std::size_t CoverageCache::entryCount() const

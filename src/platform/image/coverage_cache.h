@@ -12,9 +12,11 @@
 #pragma once
 
 #include "platform/image/image.h"
+#include "platform/image/pixel_rect.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +47,16 @@ public:
     // empty gives `coverage` back as it is. `owner` names the mask the shape belongs to (a clip's
     // mask); empty, the shape counts for no owner.
     Image kept(const Image& coverage, std::string key, const ImageRect& region, std::string owner = {});
+
+    // Writes the coverage of the pixels of rect straight into `values` (rect.width a row, the
+    // lowest row first), spreading its work with parallelFor; the same for any rect it is asked for.
+    using ParallelFor = std::function<void(int count, const std::function<void(int)>& body)>;
+    using DirectFill
+        = std::function<void(float* values, const PixelRect& rect, const ParallelFor& parallelFor)>;
+    // The same with the mask computed by `fill` instead of by rendering `coverage`, which it must
+    // match; `coverage` still gives the mask's extent.
+    Image kept(
+        const Image& coverage, std::string key, const ImageRect& region, std::string owner, DirectFill fill);
 
     // Kept masks and their bytes; how many times a mask has been computed.
     std::size_t entryCount() const;

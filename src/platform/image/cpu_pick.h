@@ -32,4 +32,30 @@ template <auto Body, typename... Args> void picked(Args&&... args)
     Body(std::forward<Args>(args)...);
 }
 
+// The same with a third build for processors with AVX-512 (x86-64-v4), whose loops the compiler
+// widens to 512 bits: for bodies bound by how many values an instruction takes (polynomials,
+// hashes, sums of many taps).
+#if defined(__x86_64__)
+template <auto Body, typename... Args>
+[[gnu::target("arch=x86-64-v4,prefer-vector-width=512")]] void onX86_64V4(Args&&... args)
+{
+    Body(std::forward<Args>(args)...);
+}
+
+inline bool hasX86_64V4()
+{
+    static const bool v4 = __builtin_cpu_supports("x86-64-v4");
+    return v4;
+}
+#endif
+
+template <auto Body, typename... Args> void pickedWide(Args&&... args)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V4())
+        return onX86_64V4<Body>(std::forward<Args>(args)...);
+#endif
+    picked<Body>(std::forward<Args>(args)...);
+}
+
 } // namespace tx

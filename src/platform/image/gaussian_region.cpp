@@ -158,32 +158,49 @@ constexpr int kMaxRowFactor = 4;
     }
 }
 
-// Sixteen floats at a time in two eight-lane registers, every tap added before they are stored
-// (two instructions each where the processor has only 128-bit vectors).
+// Two vectors of floats at a time (sixteen in the plain and AVX2 builds, thirty-two in the AVX-512
+// one), every tap added before they are stored (two instructions each where the processor has only
+// 128-bit vectors). The vector types are named outside the template, which would drop a vector
+// size that depends on its parameter.
 using Lanes = float __attribute__((vector_size(32)));
+using WideLanes = float __attribute__((vector_size(64)));
 
-[[gnu::always_inline]] inline void symmetricTapsBody(
+template <class V>
+[[gnu::always_inline]] inline void symmetricTapsLanes(
     const float* const* src, const float* w, int r, float* out, int n)
 {
+    constexpr int L = int(sizeof(V) / sizeof(float));
     int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Lanes c0, c1;
+    for (; i + 2 * L <= n; i += 2 * L) {
+        V c0, c1;
         std::memcpy(&c0, src[r] + i, sizeof c0);
-        std::memcpy(&c1, src[r] + i + 8, sizeof c1);
-        Lanes s0 = c0 * w[0], s1 = c1 * w[0];
+        std::memcpy(&c1, src[r] + i + L, sizeof c1);
+        V s0 = c0 * w[0], s1 = c1 * w[0];
         for (int k = 1; k <= r; ++k) {
             const float* a = src[r - k] + i;
             const float* b = src[r + k] + i;
-            Lanes a0, a1, b0, b1;
+            V a0, a1, b0, b1;
             std::memcpy(&a0, a, sizeof a0);
-            std::memcpy(&a1, a + 8, sizeof a1);
+            std::memcpy(&a1, a + L, sizeof a1);
             std::memcpy(&b0, b, sizeof b0);
-            std::memcpy(&b1, b + 8, sizeof b1);
+            std::memcpy(&b1, b + L, sizeof b1);
             s0 += (a0 + b0) * w[k];
             s1 += (a1 + b1) * w[k];
         }
         std::memcpy(out + i, &s0, sizeof s0);
-        std::memcpy(out + i + 8, &s1, sizeof s1);
+        std::memcpy(out + i + L, &s1, sizeof s1);
+    }
+    for (; i + L <= n; i += L) {
+        V c0;
+        std::memcpy(&c0, src[r] + i, sizeof c0);
+        V s0 = c0 * w[0];
+        for (int k = 1; k <= r; ++k) {
+            V a0, b0;
+            std::memcpy(&a0, src[r - k] + i, sizeof a0);
+            std::memcpy(&b0, src[r + k] + i, sizeof b0);
+            s0 += (a0 + b0) * w[k];
+        }
+        std::memcpy(out + i, &s0, sizeof s0);
     }
     for (; i < n; ++i) {
         float s = w[0] * src[r][i];
@@ -191,6 +208,18 @@ using Lanes = float __attribute__((vector_size(32)));
             s += w[k] * (src[r - k][i] + src[r + k][i]);
         out[i] = s;
     }
+}
+
+[[gnu::always_inline]] inline void symmetricTapsBody(
+    const float* const* src, const float* w, int r, float* out, int n)
+{
+    symmetricTapsLanes<Lanes>(src, w, r, out, n);
+}
+
+[[gnu::always_inline]] inline void symmetricTapsWideBody(
+    const float* const* src, const float* w, int r, float* out, int n)
+{
+    symmetricTapsLanes<WideLanes>(src, w, r, out, n);
 }
 
 // Rows of output per task of the separable passes.
@@ -208,6 +237,10 @@ void separablePass(RegionEvaluator& re, const TileView& in, const TileView& out,
 
 void symmetricTaps(const float* const* src, const std::vector<float>& w, float* out, int n)
 {
+#if defined(__x86_64__)
+    if (hasX86_64V4())
+        return onX86_64V4<symmetricTapsWideBody>(src, w.data(), int(w.size()) - 1, out, n);
+#endif
     picked<symmetricTapsBody>(src, w.data(), int(w.size()) - 1, out, n);
 }
 

@@ -147,14 +147,16 @@ Image roundedRectangle(const FilterParams& p)
 Image randomGenerator(const FilterParams&)
 {
     return Image(std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
-        [](const float* const*, float* o, int n, int x, int y) { picked<randomRow>(o, n, x, y); }));
+        [](const float* const*, float* o, int n, int x, int y) { pickedWide<randomRow>(o, n, x, y); }));
 }
 } // namespace
 
 Image greyRandomImage(float k)
 {
     return Image(std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
-        [k](const float* const*, float* o, int n, int x, int y) { picked<greyRandomRow>(o, n, x, y, k); }));
+        [k](const float* const*, float* o, int n, int x, int y) {
+            pickedWide<greyRandomRow>(o, n, x, y, k);
+        }));
 }
 
 void addGeneratorFilters(std::vector<FilterEntry>& t)

@@ -113,7 +113,7 @@ template <class Kind> Image screened(const Image& in, Kind kind)
 {
     return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
         [kind](const float* const* rows, float* o, int n, int x, int y) {
-            picked<screenRow<Kind>>(kind, rows[0], o, n, x, y);
+            pickedWide<screenRow<Kind>>(kind, rows[0], o, n, x, y);
         }));
 }
 

@@ -20,10 +20,10 @@ struct CoverageView {
 
 class KeptCoverageNode : public ImageNode {
 public:
-    // The coverage over region; the node lists no inputs: the coverage is rendered apart, once,
-    // while preparing.
+    // The coverage over region; the node lists no inputs: the coverage is rendered apart (or
+    // computed by `fill`), once, while preparing.
     KeptCoverageNode(std::shared_ptr<CoverageCache::Store> store, Image coverage, std::string key,
-        const ImageRect& region, std::string owner);
+        const ImageRect& region, std::string owner, CoverageCache::DirectFill fill = {});
 
     bool prepares() const override { return true; }
     std::shared_ptr<const void> prepare(RegionEvaluator& re, const PixelRect& needed) const override;
@@ -38,6 +38,7 @@ private:
     Image coverage_;
     std::string key_;
     std::string owner_;
+    CoverageCache::DirectFill fill_; // when set, computes the coverage in place of rendering it
 };
 
 } // namespace tx

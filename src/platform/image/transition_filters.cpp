@@ -3,19 +3,25 @@
 // time 1 (or above) the target, both exactly; between them each filter draws its own movement.
 // Positions, widths and radii are working pixels; angles radians. The output covers the union of
 // both pictures; the geometry follows "inputExtent" where the filter has one, else that union.
+#include "platform/image/bgra_node.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/fast_math.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/general_kernel.h"
 #include "platform/image/image_node.h"
+#include "platform/image/image_nodes.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/warp_kernel.h"
+#include "platform/image/warp_sampler.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace tx {
@@ -224,6 +230,110 @@ inline void copyPixel(const KernelSampler& s, int x, int y, float* o)
         std::fill(o, o + 4, 0.0f);
 }
 
+// A picture read straight from its 8-bit bytes (a decoded frame, or one cropped), transparent
+// outside `window`. A transition whose every output pixel comes from one place of one picture
+// (the page curl, the ripple) converts only the pixels it reads that way, rather than both whole
+// pictures first. Only where the processor has the byte sampler's instructions.
+struct TransitionBytes {
+    const BgraNode* picture = nullptr;
+    PixelRect window;
+
+    bool holds(int x, int y) const
+    {
+        return x >= window.x && x < window.maxX() && y >= window.y && y < window.maxY();
+    }
+    // Working values of the n pixels from (x, y) on.
+    void read(int x, int y, int n, float* o) const
+    {
+        int x0 = x + n, x1 = x + n;
+        if (y >= window.y && y < window.maxY()) {
+            x0 = std::clamp(window.x, x, x + n);
+            x1 = std::clamp(window.maxX(), x0, x + n);
+        }
+        std::fill(o, o + std::ptrdiff_t(x0 - x) * 4, 0.0f);
+        if (x1 > x0)
+            picture->readRow(x0, y, x1 - x0, o + std::ptrdiff_t(x0 - x) * 4);
+        std::fill(o + std::ptrdiff_t(x1 - x) * 4, o + std::ptrdiff_t(n) * 4, 0.0f);
+    }
+#if defined(__x86_64__)
+    // Bilinear samples at n (at most kWarpRun) positions, as KernelSampler::sample takes them.
+    void sample(const double* sx, const double* sy, int n, float* o) const
+    {
+        sampleBytesRunV3(*picture, window, window, false, sx, sy, o, n);
+    }
+#endif
+};
+
+// The bytes behind a picture, or nothing when it is computed (or the processor lacks AVX2).
+std::optional<TransitionBytes> transitionBytes(const Image& image)
+{
+#if defined(__x86_64__)
+    if (image.isNull() || !hasX86_64V3())
+        return std::nullopt;
+    const ImageNode& n = *image.node();
+    if (const auto* b = dynamic_cast<const BgraNode*>(&n))
+        return TransitionBytes {b, b->bounds()};
+    if (isCropNode(n) && !n.inputs().empty())
+        if (const auto* b = dynamic_cast<const BgraNode*>(n.inputs()[0].get()))
+            return TransitionBytes {b, n.bounds().intersected(b->bounds())};
+#endif
+    (void)image;
+    return std::nullopt;
+}
+
+// A transition drawn row by row from the bytes of some pictures (its first inputs, listed only so
+// that they live as long as it; no pixels are computed for them) and from samplers over fixed
+// regions of the others, computed per tile.
+class TransitionBytesNode : public ImageNode {
+public:
+    using Row = std::function<void(std::span<const KernelSampler> others, float* o, int n, int x, int y)>;
+    TransitionBytesNode(const ImageRect& extent, const std::vector<Image>& bytes,
+        const std::vector<std::pair<Image, ImageRect>>& others, Row row)
+        : ImageNode(extent, nodes(bytes, others))
+        , byteCount_(bytes.size())
+        , row_(std::move(row))
+    {
+        // One pixel more on every side for the bilinear taps near the region's edge.
+        for (const auto& [image, region] : others)
+            regions_.push_back(PixelRect::enclosing(region).outset(1, 1));
+    }
+
+    PixelRect inputRoi(std::size_t i, const PixelRect&) const override
+    {
+        return i < byteCount_ ? PixelRect {} : regions_[i - byteCount_].intersected(inputs()[i]->bounds());
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        std::vector<KernelSampler> samplers(regions_.size());
+        for (std::size_t k = 0; k < regions_.size(); ++k) {
+            const PixelRect r = inputRoi(byteCount_ + k, out.rect);
+            if (r.isEmpty())
+                continue;
+            const TileView v = ctx.input(*inputs()[byteCount_ + k], r);
+            samplers[k] = KernelSampler(v.data, v.stride, v.rect);
+        }
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+            row_(samplers, out.row(y), out.rect.width, out.rect.x, y);
+    }
+
+private:
+    static std::vector<NodePtr> nodes(
+        const std::vector<Image>& bytes, const std::vector<std::pair<Image, ImageRect>>& others)
+    {
+        std::vector<NodePtr> all;
+        for (const Image& i : bytes)
+            all.push_back(i.node());
+        for (const auto& [image, region] : others)
+            all.push_back(image.node());
+        return all;
+    }
+
+    std::size_t byteCount_;
+    std::vector<PixelRect> regions_;
+    Row row_;
+};
+
 struct RippleRing {
     double cx, cy, radius, width;
 };
@@ -329,6 +439,66 @@ Image rippleTransition(const FilterParams& p)
             }
         }
     };
+#if defined(__x86_64__)
+    const auto ab = transitionBytes(in->a), bb = transitionBytes(in->b);
+    if (ab && bb) {
+        // The same rows straight from the bytes of both pictures; the shading (read along its
+        // middle row only) through a sampler.
+        const ImageRect shadeRow = shaded ? ImageRect {se.minX(), se.midY() - 1, se.width, 2} : ImageRect {};
+        std::vector<std::pair<Image, ImageRect>> others;
+        if (shaded)
+            others.emplace_back(shade, shadeRow);
+        const auto fromBytes = [=, a = *ab, b = *bb](
+                                   std::span<const KernelSampler> sh, float* o, int n, int x, int y) {
+            double ph[kRowRun], dist[kRowRun], sn[kRowRun], cs[kRowRun], sx[kRowRun], sy[kRowRun];
+            float target[4 * kRowRun];
+            for (int i0 = 0; i0 < n; i0 += kRowRun) {
+                const int k = std::min(kRowRun, n - i0);
+                picked<rippleRow>(rr, x + i0, y, k, ph, dist, sn, cs);
+                for (int i = 0; i < k;) {
+                    const int side = ph[i] >= 1 ? 1 : ph[i] <= 0 ? 0 : -1;
+                    int j = i + 1;
+                    while (j < k && (ph[j] >= 1 ? 1 : ph[j] <= 0 ? 0 : -1) == side)
+                        ++j;
+                    const int x0 = x + i0 + i, m = j - i;
+                    if (side >= 0) {
+                        (side == 1 ? b : a).read(x0, y, m, o);
+                        o += std::ptrdiff_t(m) * 4;
+                        i = j;
+                        continue;
+                    }
+                    // The ring: the outgoing picture displaced radially, mixed into the target, lit.
+                    const double py = y + 0.5;
+                    for (int q = 0; q < m; ++q) {
+                        const double d = dist[i + q], kq = d > 0 ? (d - scale * sn[i + q]) / d : 1;
+                        sx[q] = cx + (x0 + q + 0.5 - cx) * kq;
+                        sy[q] = cy + (py - cy) * kq;
+                    }
+                    a.sample(sx, sy, m, o);
+                    b.read(x0, y, m, target);
+                    for (int q = 0; q < m; ++q, o += 4) {
+                        const float* t = target + std::ptrdiff_t(q) * 4;
+                        Pixel moved {o[0], o[1], o[2], o[3]};
+                        if (!aExtent.contains(x0 + q + 0.5, py))
+                            moved = Pixel {};
+                        float light = 1;
+                        if (shaded)
+                            light = 2
+                                * sh[0].sample(se.minX() + se.width * (0.5 + 0.49 * cs[i + q]), se.midY()).g;
+                        const float w = float(ph[i + q]), v = float(1 - ph[i + q]);
+                        o[0] = (moved.r * v + t[0] * w) * light;
+                        o[1] = (moved.g * v + t[1] * w) * light;
+                        o[2] = (moved.b * v + t[2] * w) * light;
+                        o[3] = moved.a * v + t[3] * w;
+                    }
+                    i = j;
+                }
+            }
+        };
+        return Image(std::make_shared<TransitionBytesNode>(
+            in->extent, std::vector<Image> {in->a, in->b}, others, fromBytes));
+    }
+#endif
     const double grow = std::min(std::abs(scale), 1e5) + 2;
     return GeneralKernel(pixel, rows)
         .apply(
@@ -578,6 +748,52 @@ struct PageCurl {
             }
         }
     }
+
+#if defined(__x86_64__)
+    // The same row straight from the bytes of the outgoing picture a, the backside and the target:
+    // runs shown unmoved converted straight into place, the roll sampled a run at a time.
+    void rowFromBytes(const TransitionBytes& a, const TransitionBytes& back, const TransitionBytes& target,
+        float* o, int n, int x, int y) const
+    {
+        Side side[kRowRun];
+        double along[kRowRun], by[kRowRun], sx[kRowRun], sy[kRowRun];
+        const double cy = y + 0.5;
+        for (int i0 = 0; i0 < n; i0 += kRowRun) {
+            const int k = std::min(kRowRun, n - i0);
+            classify(x + i0, y, k, side, along, by);
+            for (int i = 0; i < k;) {
+                int j = i + 1;
+                while (j < k && side[j] == side[i])
+                    ++j;
+                const int x0 = x + i0 + i, m = j - i;
+                if (side[i] == Target || side[i] == Flat) {
+                    (side[i] == Target ? target : a).read(x0, y, m, o);
+                } else {
+                    const bool rear = side[i] == Back;
+                    const TransitionBytes& from = rear ? back : a;
+                    for (int q = 0; q < m; ++q) {
+                        sx[q] = x0 + q + 0.5 + sw.dx * by[i + q];
+                        sy[q] = cy + sw.dy * by[i + q];
+                    }
+                    from.sample(sx, sy, m, o);
+                    for (int q = 0; q < m; ++q) {
+                        float* d = o + std::ptrdiff_t(q) * 4;
+                        Pixel v {d[0], d[1], d[2], d[3]};
+                        if (!from.holds(x0 + q, y))
+                            v = Pixel {};
+                        else if (rear)
+                            wash(v);
+                        else if (along[i + q] > axis)
+                            shade(v, along[i + q]);
+                        GeneralKernel::store(v, d);
+                    }
+                }
+                o += std::ptrdiff_t(m) * 4;
+                i = j;
+            }
+        }
+    }
+#endif
 };
 
 Image pageCurl(const FilterParams& p)
@@ -594,6 +810,14 @@ Image pageCurl(const FilterParams& p)
     const double radius = std::max(std::abs(p.number("inputRadius", 100)), 1.0);
     const double len = sw.length;
     const PageCurl curl {sw, radius, len, len - in->t * (len + radius), in->a.extent(), back.extent()};
+#if defined(__x86_64__)
+    const auto ab = transitionBytes(in->a), backb = transitionBytes(back), bb = transitionBytes(in->b);
+    if (ab && backb && bb)
+        return Image(std::make_shared<TransitionBytesNode>(in->extent,
+            std::vector<Image> {in->a, back, in->b}, std::vector<std::pair<Image, ImageRect>> {},
+            [curl, a = *ab, rear = *backb, target = *bb](std::span<const KernelSampler>, float* o, int n,
+                int x, int y) { curl.rowFromBytes(a, rear, target, o, n, x, y); }));
+#endif
     const auto pixel = [curl](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
         return curl.pixel(px, d);
     };
@@ -649,6 +873,43 @@ struct Disintegration {
     }
 }
 
+// The disintegration with a shadow offset of whole pixels: the caster is the mask itself a few
+// rows and columns away, so each tile computes the mask once, over the tile and the place the
+// shadow comes from, instead of once for the mask and again for the moved caster.
+class DisintegrateNode : public ImageNode {
+public:
+    DisintegrateNode(const ImageRect& extent, const Image& a, const Image& b, const Image& mask, int ox,
+        int oy, const Disintegration& d)
+        : ImageNode(extent, {a.node(), b.node(), mask.node()})
+        , ox_(ox)
+        , oy_(oy)
+        , d_(d)
+    {
+    }
+
+    PixelRect inputRoi(std::size_t i, const PixelRect& out) const override
+    {
+        if (i < 2)
+            return out;
+        const PixelRect caster {out.x - ox_, out.y - oy_, out.width, out.height};
+        return out.united(caster);
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        const TileView a = ctx.input(*inputs()[0], out.rect), b = ctx.input(*inputs()[1], out.rect);
+        const TileView m = ctx.input(*inputs()[2], inputRoi(2, out.rect));
+        const int x = out.rect.x;
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+            picked<disintegrateRow>(
+                d_, a.row(y), b.row(y), m.at(x, y), m.at(x - ox_, y - oy_), out.row(y), out.rect.width);
+    }
+
+private:
+    int ox_, oy_;
+    Disintegration d_;
+};
+
 // The target shows where the mask's grey value lies below the time. Still-covered pieces cast a
 // shadow of this density on the target, moved by the shadow offset; the shadow radius (pixels)
 // softens it over 1/64 of the mask's range per pixel.
@@ -666,8 +927,12 @@ Image disintegrateWithMask(const FilterParams& p)
     const ImageVector off = p.vector("inputShadowOffset", ImageVector(0, -10));
     const double density = std::clamp(p.number("inputShadowDensity", 0.65), 0.0, 1.0);
     const double band = std::clamp(p.number("inputShadowRadius", 8) / 64, 1e-3, 1.0);
-    const Image caster = mask.transformed(AffineTransform::translation(off.x(), off.y()));
     const Disintegration d {t, density, band};
+    // Offsets of whole pixels up to a tile's size away read the caster from the mask's own pixels.
+    const double ox = off.x(), oy = off.y();
+    if (ox == std::round(ox) && oy == std::round(oy) && std::abs(ox) <= 256 && std::abs(oy) <= 256)
+        return Image(std::make_shared<DisintegrateNode>(in->extent, in->a, in->b, mask, int(ox), int(oy), d));
+    const Image caster = mask.transformed(AffineTransform::translation(ox, oy));
     return Image(std::make_shared<PointNode>(in->extent,
         std::vector<NodePtr> {in->a.node(), in->b.node(), mask.node(), caster.node()},
         [d](const float* const* rows, float* o, int n, int, int) {

@@ -35,12 +35,12 @@ public:
     {
     }
     // A kernel of f(dest, args) → input position called inline along each row, in a build for
-    // AVX2 too: written without branches (selects instead), f vectorises there.
+    // AVX2 and AVX-512 too: written without branches (selects instead), f vectorises there.
     template <class F> static WarpKernel inlined(F f)
     {
         return WarpKernel(
             f, [f](double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> args) {
-                picked<mapRow<F>>(f, sx, sy, n, x, y, args);
+                pickedWide<mapRow<F>>(f, sx, sy, n, x, y, args);
             });
     }
 

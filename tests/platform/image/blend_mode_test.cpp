@@ -67,7 +67,6 @@ Image layerOf(const ImageColor& c)
 {
     return Image::color(c).cropped({0, 0, 8, 8});
 }
-} // namespace
 
 class BlendModes : public testing::TestWithParam<BlendCase> { };
 
@@ -138,5 +137,7 @@ TEST(BlendModeRules, ALayerBeyondThePictureBelowShowsItselfThere)
         EXPECT_EQ(pixelAt(out, 5, 5), both) << f;
     }
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -15,7 +15,6 @@ struct Blocks {
 };
 
 class Pixellate : public testing::TestWithParam<Blocks> { };
-} // namespace
 
 // Every pixel shows the picture's pixel under the middle of its block, transparent where that lies
 // outside the picture: blocks smaller than a pixel's spacing of rows (every row read), a few
@@ -51,9 +50,7 @@ INSTANTIATE_TEST_SUITE_P(All, Pixellate,
         Blocks {"Wide", 300, 150, 45}, Blocks {"CentreOutside", 23, -60.5, 400.25}),
     [](const testing::TestParamInfo<Blocks>& i) { return std::string(i.param.name); });
 
-namespace {
 class HexagonalPixellate : public testing::TestWithParam<Blocks> { };
-} // namespace
 
 // Every pixel shows the picture's pixel under its hexagon's centre, the nearer of the two lattices'
 // nearest points, transparent where that lies outside the picture; the centres of half-way pixels
@@ -94,5 +91,7 @@ INSTANTIATE_TEST_SUITE_P(All, HexagonalPixellate,
         Blocks {"Small", 7.3, 100.2, 44.9}, Blocks {"Default", 22, 150, 45},
         Blocks {"CentreOutside", 23, -60.5, 400.25}),
     [](const testing::TestParamInfo<Blocks>& i) { return std::string(i.param.name); });
+
+} // namespace
 
 } // namespace tx::test

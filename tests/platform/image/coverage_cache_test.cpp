@@ -89,8 +89,6 @@ const KeptCase kKeptCases[] = {
     {"ReadOverPartOfTheFrame", [] { return softDisc(30, 18, 12, 4); }, false, {12.5, 6, 30, 20}},
 };
 
-} // namespace
-
 class CoverageCacheKeptTest : public testing::TestWithParam<KeptCase> { };
 
 TEST_P(CoverageCacheKeptTest, TheKeptMaskBlendsLikeItsRecipe)
@@ -250,5 +248,7 @@ TEST(CoverageCacheTest, FramesInFlightComputeAMissingMaskOnceAndReadKeptMasksWhi
     EXPECT_EQ(renderOn(tight, 4, 6, true), 0);
     EXPECT_LE(tight.entryCount(), 1u);
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -63,7 +63,6 @@ Pixel directCmyk(const Pixel& in, double x, double y, double cx, double cy, doub
     out.a = a;
     return out;
 }
-} // namespace
 
 // The row-wise screen draws what the direct per-pixel recipe draws, at an odd angle and centre,
 // over a picture with colour ramps and partial alpha.
@@ -92,7 +91,6 @@ TEST(CmykHalftone, MatchesTheDirectRecipe)
         }
 }
 
-namespace {
 struct Screen {
     const char* name;
     const char* filter;
@@ -108,7 +106,6 @@ double softStep(double level, double screen)
 }
 
 class OneInkScreen : public testing::TestWithParam<Screen> { };
-} // namespace
 
 // Each one-ink screen draws what its direct per-pixel recipe draws with the 4096-step cosine
 // table, over a picture with ramps and partial alpha, at an odd angle, width and centre.
@@ -157,5 +154,7 @@ INSTANTIATE_TEST_SUITE_P(All, OneInkScreen,
                 return std::min(step(g, (tableCos(v) + 1) / 2), step(g + 0.5, (tableCos(u) + 1) / 2));
             }}),
     [](const testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
+
+} // namespace
 
 } // namespace tx::test

@@ -25,7 +25,6 @@ float worstDifference(const PixelGrid& a, const PixelGrid& b)
             std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
     return worst;
 }
-} // namespace
 
 TEST_P(TransformSampling, BytesAndComputedPixelsAgree)
 {
@@ -67,5 +66,7 @@ TEST(TransformSampling, AWholePixelTurnCopiesExactly)
             mismatches += !(got.at(x, y) == src.at(y, 29 - x));
     EXPECT_EQ(mismatches, 0);
 }
+
+} // namespace
 
 } // namespace tx::test

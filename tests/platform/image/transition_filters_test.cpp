@@ -122,6 +122,29 @@ INSTANTIATE_TEST_SUITE_P(All, TransitionFilter,
         "CIAccordionFoldTransition"),
     [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param + 2); });
 
+// Decoded pictures (and decoded pictures cropped) are read straight from their bytes; the same
+// pictures computed by other nodes go the general way. Both give the same pixels, on pictures that
+// fill the frame and on a smaller outgoing one whose edges pass through the movement.
+TEST(TransitionFilters, PicturesReadFromTheirBytesMatchComputedOnes)
+{
+    const auto computed = [](const Image& i) { return i.clampedToExtent().cropped(i.extent()); };
+    const ImageRect part {7, 5, 60, 40};
+    for (const char* name :
+        {"CIRippleTransition", "CIPageCurlTransition", "CIDisintegrateWithMaskTransition"})
+        for (const bool cropped : {false, true})
+            for (const double t : {0.3, 0.55}) {
+                FilterParams bytes = paramsFor(name, t), other = paramsFor(name, t);
+                const Image a = cropped ? outgoing().cropped(part) : outgoing();
+                bytes.set("inputImage", a);
+                other.set("inputImage", computed(a));
+                other.set("inputTargetImage", computed(incoming()));
+                const Image fast = Filter::apply(name, bytes), general = Filter::apply(name, other);
+                EXPECT_LT(maxDiff(fast, general), 1e-6f)
+                    << name << (cropped ? " cropped" : "") << " at " << t;
+                EXPECT_GT(maxDiff(fast, cropped ? a : outgoing()), 0.05f) << name << " at " << t;
+            }
+}
+
 TEST(TransitionFilters, CopyMachineBarLightsTheMiddleOfItsWidth)
 {
     // At t 0.5 the bar (30 px) is centred at 0.5·(96 + 30) − 15 = 48 along +x.

@@ -133,7 +133,6 @@ std::vector<WarpCase> cases()
             }},
     };
 }
-} // namespace
 
 class WarpFilter : public testing::TestWithParam<WarpCase> { };
 
@@ -164,5 +163,7 @@ TEST_P(WarpFilter, MatchesThePointByPointReference)
 
 INSTANTIATE_TEST_SUITE_P(All, WarpFilter, testing::ValuesIn(cases()),
     [](const testing::TestParamInfo<WarpCase>& i) { return std::string(i.param.name); });
+
+} // namespace
 
 } // namespace tx::test
