@@ -11,6 +11,7 @@
 #include "model/speed_point.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -181,6 +182,12 @@ QByteArray dumpJson(const Json& j, JsonStyle style);
 // tree of the whole document, which for thousands of clips costs more than the writing. The same
 // text, and the same failure, as dumpJson(toJson(project), JsonStyle::sortedPretty).
 QByteArray encodeDocument(const Project& project);
+// encodeDocument's text handed to `put` in pieces of about a mebibyte as it is written, so the whole
+// text is never held at once. Stops and returns false as soon as `put` does. Throws JsonError on a
+// value that cannot be written, possibly after some pieces were handed over; with several such
+// values it names the first in key order, where encodeDocument names the first in field order.
+using DocumentPut = std::function<bool(QByteArrayView piece)>;
+bool streamDocument(const Project& project, const DocumentPut& put);
 
 namespace jsontext {
 // Appends the sorted style's text of j (members by key, two blanks per level, the library's own

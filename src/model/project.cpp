@@ -66,6 +66,15 @@ std::optional<QByteArray> Project::encode(const Project& project, JsonStyle styl
     }
 }
 
+bool Project::encodeTo(const Project& project, const std::function<bool(QByteArrayView piece)>& put)
+{
+    try {
+        return streamDocument(project, put);
+    } catch (const JsonError&) {
+        return false;
+    }
+}
+
 std::optional<Project> Project::decode(const QByteArray& data, QString* error)
 {
     try {

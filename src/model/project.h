@@ -12,9 +12,11 @@
 #include "model/track.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace tx {
@@ -45,6 +47,9 @@ struct Project {
     // The document as JSON text. Fails (nullopt, reason in *error) when a number is not finite.
     static std::optional<QByteArray> encode(
         const Project& project, JsonStyle style = JsonStyle::sortedPretty, QString* error = nullptr);
+    // The sorted style's text handed to `put` a piece at a time as it is written; false when a
+    // number is not finite or `put` returned false.
+    static bool encodeTo(const Project& project, const std::function<bool(QByteArrayView piece)>& put);
     // Strict reading: any missing, null or mistyped required value fails the whole document; the
     // reason names the path of the bad value ("tracks[2].clips[0].start: expected a number").
     static std::optional<Project> decode(const QByteArray& data, QString* error = nullptr);

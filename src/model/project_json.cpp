@@ -232,6 +232,26 @@ template <class T> void writeText(QByteArray& out, const T& value, int depth)
     jsontext::writeSorted(out, toJson(value), depth);
 }
 
+// The document text being handed on as it is written (streamDocument), on this thread: whenever a
+// list element ends with a piece's worth in its buffer, the buffer is passed on and emptied.
+struct DocumentStream {
+    QByteArray* buffer;
+    const DocumentPut* put;
+};
+thread_local const DocumentStream* documentStream = nullptr;
+constexpr qsizetype documentPiece = qsizetype(1) << 20;
+// Thrown through the writer when the receiver of the pieces wants no more.
+struct DocumentStreamStopped { };
+
+void passOnPiece(QByteArray& out)
+{
+    if (!documentStream || &out != documentStream->buffer || out.size() < documentPiece)
+        return;
+    if (!(*documentStream->put)(QByteArrayView(out)))
+        throw DocumentStreamStopped {};
+    out.resize(0); // keeps its room for the next piece
+}
+
 template <class T> void writeText(QByteArray& out, const QList<T>& list, int depth)
 {
     if (list.isEmpty()) {
@@ -248,6 +268,7 @@ template <class T> void writeText(QByteArray& out, const QList<T>& list, int dep
             throw;
         }
         out += i + 1 < list.size() ? ",\n" : "\n";
+        passOnPiece(out);
     }
     out.append(qsizetype(depth) * 2, ' ');
     out += ']';
@@ -347,6 +368,26 @@ QByteArray encodeDocument(const Project& project)
     }
     lastDocumentLength.store(text.size(), std::memory_order_relaxed);
     return text;
+}
+
+bool streamDocument(const Project& project, const DocumentPut& put)
+{
+    QByteArray text;
+    text.reserve(jsonfields::documentPiece + jsonfields::documentPiece / 4);
+    const jsonfields::DocumentStream stream {&text, &put};
+    struct Streaming {
+        explicit Streaming(const jsonfields::DocumentStream* s) { jsonfields::documentStream = s; }
+        ~Streaming() { jsonfields::documentStream = nullptr; }
+    } streaming(&stream);
+    // A value that cannot be written fails as it is met. Unlike encodeDocument, no tree of the
+    // whole document is built to name the first bad value in field order: for a long document that
+    // tree is what streaming avoids.
+    try {
+        jsonfields::writeText(text, project, 0);
+    } catch (const jsonfields::DocumentStreamStopped&) {
+        return false;
+    }
+    return text.isEmpty() || put(QByteArrayView(text));
 }
 
 // ---- reading the document a clip at a time ----

@@ -16,7 +16,8 @@
 // process left behind in the folder.
 //
 // T is a value type with operator== and static `encode(const T&, JsonStyle) -> optional<QByteArray>`
-// and `decode(const QByteArray&) -> optional<T>` (Project has both).
+// and `decode(const QByteArray&) -> optional<T>` (Project has both); a T that also has
+// `encodeTo(const T&, put) -> bool` (Project does) is streamed to the file as it is encoded.
 #pragma once
 
 #include "model/atomic_file.h"
@@ -26,9 +27,12 @@
 #include "model/session_temporaries.h"
 #include "model/watchdog.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/safe_file.h"
 #include "platform/sys/scheduler.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QString>
 #include <QUrl>
@@ -218,20 +222,46 @@ private:
     }
 
     // Worker thread. A failed value write does not stop the meta write; the digest then no longer
-    // matches the value on disk. A value that cannot be encoded writes neither file. The document
-    // style is written a piece at a time: the compact style builds a tree of the whole value first,
-    // several times the size of the text for a track of hundreds of thousands of clips.
+    // matches the value on disk. A value that cannot be encoded writes neither file. A T that can
+    // hand its text on a piece at a time (`encodeTo`, as Project does) is written to the file as it
+    // is encoded, so the whole text is never held: for a track of hundreds of thousands of clips it
+    // is larger than the value itself.
     static void writeState(const T& value, Meta meta, const QString& valuePath, const QString& metaPath)
     {
-        const auto valueBytes = T::encode(value, JsonStyle::sortedPretty);
-        if (!valueBytes)
+        if constexpr (requires { T::encodeTo(value, SafeFile::Put {}); }) {
+            QCryptographicHash digest(QCryptographicHash::Sha256);
+            std::optional<bool> encoded;
+            SafeFile::writeStreamed(valuePath, [&value, &digest, &encoded](const SafeFile::Put& put) {
+                // Encoding goes on when the file fails, so that the digest names the whole value.
+                encoded = T::encodeTo(value, [&digest, &put](QByteArrayView piece) {
+                    digest.addData(piece);
+                    put(piece);
+                    return true;
+                });
+                return *encoded;
+            });
+            if (!encoded) // no file could be made to write to
+                encoded = T::encodeTo(value, [&digest](QByteArrayView piece) {
+                    digest.addData(piece);
+                    return true;
+                });
+            if (!*encoded)
+                return;
+            meta.valueSHA256 = QString::fromLatin1(digest.result().toHex()); // as Meta::digest
+        } else {
+            const auto valueBytes = T::encode(value, JsonStyle::sortedPretty);
+            if (!valueBytes)
+                return;
+            meta.valueSHA256 = Meta::digest(*valueBytes);
+            const auto metaBytes = Meta::encode(meta);
+            if (!metaBytes)
+                return;
+            AtomicFile::write(valuePath, *valueBytes);
+            AtomicFile::write(metaPath, *metaBytes);
             return;
-        meta.valueSHA256 = Meta::digest(*valueBytes);
-        const auto metaBytes = Meta::encode(meta);
-        if (!metaBytes)
-            return;
-        AtomicFile::write(valuePath, *valueBytes);
-        AtomicFile::write(metaPath, *metaBytes);
+        }
+        if (const auto metaBytes = Meta::encode(meta))
+            AtomicFile::write(metaPath, *metaBytes);
     }
 
     static std::optional<QString> pathOf(const QUrl& url)

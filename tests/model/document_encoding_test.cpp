@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace tx {
@@ -46,6 +47,57 @@ TEST(DocumentEncoding, EveryLengthAfterEveryOtherIsTheTreesText)
         SCOPED_TRACE(clips);
         EXPECT_EQ(encodeDocument(projects[clips]), expected[clips]);
     }
+}
+
+// Streamed, the same text arrives in pieces of about a mebibyte, whichever document was written
+// before; a receiver that wants no more stops the writer at once.
+TEST(DocumentEncoding, StreamedTextIsTheSameTextInBoundedPieces)
+{
+    for (const int clips : {0, 3, 2000, 12000}) {
+        SCOPED_TRACE(clips);
+        const Project p = projectOfClips(clips);
+        const QByteArray whole = encodeDocument(p);
+        QByteArray joined;
+        QList<qsizetype> sizes;
+        ASSERT_TRUE(streamDocument(p, [&](QByteArrayView piece) {
+            joined.append(piece);
+            sizes.append(piece.size());
+            return true;
+        }));
+        EXPECT_EQ(joined, whole);
+        // A piece is handed on once a list element takes it past a mebibyte: never much more, and
+        // only the last is shorter.
+        constexpr qsizetype mebibyte = qsizetype(1) << 20;
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            EXPECT_LE(sizes[i], mebibyte + 64 * 1024) << "piece " << i;
+            if (i + 1 < sizes.size()) {
+                EXPECT_GE(sizes[i], mebibyte) << "piece " << i;
+            }
+        }
+        if (clips == 12000) {
+            EXPECT_GE(sizes.size(), 4);
+        }
+    }
+
+    const Project longer = projectOfClips(12000);
+    int calls = 0;
+    EXPECT_FALSE(streamDocument(longer, [&](QByteArrayView) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(DocumentEncoding, AValueThatCannotBeStreamedFails)
+{
+    Project p = projectOfClips(3000);
+    p.tracks[2].clips[2500].volume.value = std::numeric_limits<double>::infinity();
+    qsizetype handed = 0;
+    EXPECT_THROW(streamDocument(p,
+                     [&](QByteArrayView piece) {
+                         handed += piece.size();
+                         return true;
+                     }),
+        JsonError);
+    EXPECT_GT(handed, 0); // the clips before it were already on their way
+    EXPECT_FALSE(Project::encodeTo(p, [](QByteArrayView) { return true; }));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -319,6 +320,69 @@ TEST_F(SessionStoreTest, CreatesItsFolder)
     SessionStore<Project> store(nested, scheduler, clock);
     EXPECT_TRUE(QDir(nested).exists());
     EXPECT_FALSE(store.load());
+}
+
+// A project whose text runs to several mebibytes: the full project's clips, each a little later.
+Project longProject()
+{
+    Project p = test::fullProject();
+    const QList<Clip> pattern = p.tracks[1].clips + p.tracks[2].clips;
+    QList<Clip> list;
+    for (int i = 0; i < 8000; ++i) {
+        Clip c = pattern[i % pattern.size()];
+        c.id = QUuid::createUuid();
+        c.start = i * 0.5;
+        list.append(c);
+    }
+    p.tracks[2].clips = list;
+    return p;
+}
+
+// The value is written to its file as it is encoded: the bytes are the document's text, byte for
+// byte, and the meta record's digest names them.
+TEST_F(SessionStoreTest, ALongValueIsWrittenAsItsDocumentText)
+{
+    const Project p = longProject();
+    const QByteArray text = *Project::encode(p);
+    ASSERT_GT(text.size(), 4 << 20);
+    auto store = makeStore();
+    store->note(p, doc(), false);
+    store->flush();
+    QFile value(file("session.tavrix"));
+    ASSERT_TRUE(value.open(QIODevice::ReadOnly));
+    EXPECT_EQ(value.readAll(), text);
+    ASSERT_TRUE(meta() && meta()->valueSHA256);
+    EXPECT_EQ(*meta()->valueSHA256, SessionMeta::digest(text));
+    const auto restored = makeStore()->load();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->project, p);
+    EXPECT_FALSE(restored->dirty);
+
+    // A bad value far into the clips stops the write part way: the stored pair stays as it was and
+    // no temporary file is left behind.
+    Project bad = p;
+    bad.tracks[2].clips[7000].duration = std::numeric_limits<double>::quiet_NaN();
+    store->note(bad, QUrl(), true);
+    store->flush();
+    ASSERT_TRUE(value.seek(0));
+    EXPECT_EQ(value.readAll(), text);
+    EXPECT_EQ(*meta()->valueSHA256, SessionMeta::digest(text));
+    const QStringList left = QDir(dir->path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList {"session-info.json", "session.tavrix"}));
+}
+
+// A value file that cannot be written still gets its meta record, naming the whole value, so an
+// older value never passes for the newer state.
+TEST_F(SessionStoreTest, AValueFileThatCannotBeWrittenStillGetsItsRecord)
+{
+    ASSERT_TRUE(QDir(dir->path()).mkdir(QStringLiteral("session.tavrix"))); // a folder in the way
+    auto store = makeStore();
+    const Project p = longProject();
+    store->note(p, doc(), false);
+    store->flush();
+    EXPECT_TRUE(QFileInfo(file("session.tavrix")).isDir());
+    ASSERT_TRUE(meta() && meta()->valueSHA256);
+    EXPECT_EQ(*meta()->valueSHA256, SessionMeta::digest(*Project::encode(p)));
 }
 
 TEST(Autosave, KeepsAnyWorkThatACrashWouldLose)

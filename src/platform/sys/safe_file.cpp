@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tx::SafeFile {
 
@@ -155,6 +156,11 @@ Read read(const QString& path, std::int64_t limit)
 
 Write write(const QString& path, const QByteArray& data)
 {
+    return writeStreamed(path, [&data](const Put& put) { return put(data); });
+}
+
+Write writeStreamed(const QString& path, const std::function<bool(const Put& put)>& produce)
+{
     Write out;
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
@@ -183,8 +189,29 @@ Write write(const QString& path, const QByteArray& data)
         out.error = errnoText(errno);
         return out;
     }
-    const bool written = writeAll(file.fd, data.constData(), data.size())
-        && (!keepMode || ::fchmod(file.fd, old.st_mode & 07777) == 0) && ::fsync(file.fd) == 0;
+    int putError = 0;
+    const Put put = [&file, &putError](QByteArrayView bytes) {
+        if (putError == 0 && !writeAll(file.fd, bytes.data(), bytes.size()))
+            putError = errno != 0 ? errno : EIO;
+        return putError == 0;
+    };
+    bool produced = false;
+    try {
+        produced = produce(put);
+    } catch (...) {
+        ::close(std::exchange(file.fd, -1));
+        ::unlink(temporary.constData());
+        throw;
+    }
+    if (!produced && putError == 0) {
+        ::close(std::exchange(file.fd, -1));
+        ::unlink(temporary.constData());
+        out.error = QStringLiteral("the content could not be made");
+        return out;
+    }
+    errno = putError;
+    const bool written = putError == 0 && (!keepMode || ::fchmod(file.fd, old.st_mode & 07777) == 0)
+        && ::fsync(file.fd) == 0;
     const int writeError = errno;
     const bool closed = ::close(file.fd) == 0;
     file.fd = -1;

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace tx::SafeFile {
@@ -48,6 +50,13 @@ struct Write {
 // replaced by the new file, never followed; a directory in the way makes the write fail. An
 // existing regular file's permission bits are kept.
 Write write(const QString& path, const QByteArray& data);
+
+// Where a streamed write puts its bytes; false when they could not be written.
+using Put = std::function<bool(QByteArrayView bytes)>;
+// write() for a content too large to hold whole: `produce` hands it to `put` a piece at a time.
+// A producer that returns false, or throws (the exception goes on to the caller), leaves the old
+// file as it was; so does a put that failed, after which the producer should stop.
+Write writeStreamed(const QString& path, const std::function<bool(const Put& put)>& produce);
 
 // Moves the file at `path` aside to `stem`, or to "stem-2", "stem-3", … when that name is taken,
 // never over an existing file. The name it now has; empty when nothing could be moved.

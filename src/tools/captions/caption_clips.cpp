@@ -185,6 +185,9 @@ QList<Clip> highlightClips(
 Built build(const QList<Line>& lines, const Style& style, Mode mode, SizeD frame)
 {
     Built built;
+    // One caption a line: a list grown a clip at a time would hold its old and its new storage at
+    // once on each growth, for a long subtitle file hundreds of megabytes more.
+    built.captions.reserve(lines.size());
     for (const Line& line : lines) {
         const Clip caption = captionClip(line, style, frame);
         built.captions.append(caption);
@@ -297,11 +300,21 @@ bool swapIn(Project& project, const Placement& placement)
 QList<Clip> allCaptions(const Project& project)
 {
     QList<Clip> list;
-    for (const Track& t : project.tracks)
-        if (t.kind == TrackKind::video && t.name == trackName)
-            for (const Clip& c : t.clips)
-                if (c.kind == Clip::ClipKind::title)
-                    list.append(c);
+    for (const Track& t : project.tracks) {
+        if (t.kind != TrackKind::video || t.name != trackName)
+            continue;
+        const auto isTitle = [](const Clip& c) { return c.kind == Clip::ClipKind::title; };
+        // The usual case, one track of captions only, shares the track's list rather than copying
+        // every clip of a long subtitle file.
+        if (list.isEmpty() && std::all_of(t.clips.cbegin(), t.clips.cend(), isTitle)) {
+            list = t.clips;
+            continue;
+        }
+        list.reserve(list.size() + t.clips.size());
+        for (const Clip& c : t.clips)
+            if (isTitle(c))
+                list.append(c);
+    }
     sortByStart(list);
     return list;
 }

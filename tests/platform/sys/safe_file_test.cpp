@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +122,32 @@ TEST(SafeFile, WriteFailsWithAReasonAndKeepsModes)
         EXPECT_FALSE(denied.error.isEmpty());
         ::chmod(QFile::encodeName(d + "/readonly").constData(), 0700);
     }
+}
+
+// A content written a piece at a time lands whole, or not at all: a producer that gives up or
+// throws leaves the old file and no temporary beside it.
+TEST(SafeFile, StreamedWriteLandsWholeOrLeavesTheOldFile)
+{
+    auto dir = test::makeTempDir();
+    const QString path = dir->filePath(QStringLiteral("doc.txt"));
+    ASSERT_TRUE(SafeFile::write(path, "old").ok);
+    const auto produceThen = [](bool result) {
+        return [result](const SafeFile::Put& put) { return put("new ") && put("pieces") && result; };
+    };
+    EXPECT_FALSE(SafeFile::writeStreamed(path, produceThen(false)).ok);
+    EXPECT_EQ(SafeFile::read(path, SafeFile::noLimit).data, QByteArray("old"));
+    EXPECT_THROW(SafeFile::writeStreamed(path,
+                     [](const SafeFile::Put& put) -> bool {
+                         put("half");
+                         throw std::runtime_error("stopped");
+                     }),
+        std::runtime_error);
+    EXPECT_EQ(SafeFile::read(path, SafeFile::noLimit).data, QByteArray("old"));
+    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {"doc.txt"});
+
+    EXPECT_TRUE(SafeFile::writeStreamed(path, produceThen(true)).ok);
+    EXPECT_EQ(SafeFile::read(path, SafeFile::noLimit).data, QByteArray("new pieces"));
+    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {"doc.txt"});
 }
 
 TEST(SafeFile, SetAsideNeverReplacesAnEarlierCopy)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tx::Captions {
 namespace {
 
@@ -155,6 +157,39 @@ TEST(CaptionPlace, ReplacesOverlapsKeepsTouchingClipsAndIgnoresAnEmptyList)
     place(karaoke, {titleClip("k", 10, 1)}, {titleClip("Word 1: k", 10, 0.5)});
     place(karaoke, {titleClip("plain", 10, 1)}, {});
     EXPECT_TRUE(karaoke.tracks[*highlightTrackIndex(karaoke)].clips.isEmpty());
+}
+
+// The captions of a long subtitle file are listed without a copy of each clip when one track holds
+// them all; otherwise the titles of every captions track are gathered in time order.
+TEST(CaptionClips, AllCaptionsSharesTheOneTracksListAndGathersSeveral)
+{
+    Project p;
+    QList<Clip> many;
+    for (int i = 0; i < 20000; ++i)
+        many.append(titleClip(QStringLiteral("c%1").arg(i), i * 0.7, 0.6));
+    place(p, many, {});
+    const QList<Clip>& onTrack = p.tracks[*captionTrackIndex(p)].clips;
+    const QList<Clip> listed = allCaptions(p);
+    EXPECT_TRUE(listed.isSharedWith(onTrack));
+    EXPECT_EQ(listed, many);
+
+    Project mixed = p;
+    Clip picture;
+    picture.name = QStringLiteral("not a caption");
+    picture.start = 3;
+    picture.duration = 1;
+    mixed.tracks[*captionTrackIndex(mixed)].clips.append(picture);
+    Track second = mixed.tracks[*captionTrackIndex(mixed)];
+    second.id = QUuid::createUuid();
+    second.clips = {titleClip(QStringLiteral("early"), 0.1, 0.2), titleClip(QStringLiteral("late"), 1e5, 1)};
+    mixed.tracks.append(second);
+    const QList<Clip> gathered = allCaptions(mixed);
+    ASSERT_EQ(gathered.size(), many.size() + 2);
+    EXPECT_FALSE(gathered.isSharedWith(onTrack));
+    EXPECT_EQ(gathered[1].name, QStringLiteral("early"));
+    EXPECT_EQ(gathered.back().name, QStringLiteral("late"));
+    EXPECT_TRUE(std::none_of(
+        gathered.cbegin(), gathered.cend(), [](const Clip& c) { return c.kind != Clip::ClipKind::title; }));
 }
 
 // A track place() makes has an identifier of its own each time.
