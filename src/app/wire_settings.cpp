@@ -8,6 +8,7 @@
 #include "ui/panels/panel_manager.h"
 #include "ui/settings/appearance_settings.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/theme_store.h"
 #include "ui/window/brand.h"
 #include "ui/window/main_view.h"
@@ -161,7 +162,7 @@ void SettingsWiring::openSettings(SettingsView::Tab tab)
         settings_->setObjectName(QStringLiteral("settingsWindow"));
         settings_->setWindowTitle(QStringLiteral("Settings"));
         auto* column = new QVBoxLayout(settings_);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(Margins::none);
         SettingsView::Setup setup;
         setup.store = themes_.get();
         setup.workspace = seams_.workspace;
@@ -203,7 +204,7 @@ void SettingsWiring::openHelp(const QString& chapter)
     // A sheet of the main window: it blocks that window alone and closes with Escape.
     help_->setWindowModality(Qt::WindowModal);
     auto* column = new QVBoxLayout(help_);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     TXHelpView::Actions actions;
     actions.exportWebPage = [this] { exportHelp(); };
     QPointer<QDialog> window = help_;

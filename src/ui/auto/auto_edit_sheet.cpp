@@ -46,7 +46,7 @@ AutoEditSheet::AutoEditSheet(
     setWindowTitle(QStringLiteral("Auto Edit"));
     resize(760, 640);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
+    column->setContentsMargins(Margins::wideSheet);
     column->setSpacing(Spacing::column);
 
     auto* header = new QHBoxLayout;

@@ -42,7 +42,7 @@ ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, co
     , stopRender_(services.stopRender)
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 8, 8, 8);
+    row->setContentsMargins(Margins::card);
     row->setSpacing(Spacing::group);
     symbol_ = c.error
         ? new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Look::c(0xFF5A5A), 16, this)

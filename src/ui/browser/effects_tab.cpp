@@ -8,6 +8,7 @@
 #include "presets/user_presets.h"
 #include "ui/browser/effects_tab_list.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/well.h"
 #include "ui/theme/spacing.h"
 #include "ui/window/favorites.h"
 #include "ui/window/notifications.h"
@@ -31,7 +32,7 @@ EffectsTab::EffectsTab(EditorModel& model, const Look& look, Stores stores, QWid
     , mine_(stores.mine ? *stores.mine : UserPresets::shared())
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::group);
 
     auto* headerRow = new QHBoxLayout;
@@ -130,14 +131,9 @@ QMenu* EffectsTab::menu(int row, QWidget* parent)
 
 void EffectsTab::paintEvent(QPaintEvent*)
 {
-    // The list's ground: the well colour at 0.6 in a rounded rectangle behind the list.
+    // The list's ground, behind the list.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = look_.well;
-    fill.setAlphaF(0.6f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(view_->geometry()), 6, 6);
+    Well::paint(p, QRectF(view_->geometry()), look_);
 }
 
 } // namespace tx

@@ -62,7 +62,7 @@ MediaBinView::MediaBinView(
     , services_(services)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::group);
     auto* headerRow = new QHBoxLayout;
     header_ = new Label2(MediaBin::header(0), look, 9.5, this);

@@ -46,6 +46,12 @@ void setColor(QWidget* w, const QColor& color)
     w->setPalette(p);
 }
 
+} // namespace
+
+// Named, not file-local: MusicTab::Row holds one, and a member of a class with external linkage
+// must not have a type with internal linkage.
+namespace music_tab_detail {
+
 // The Listen button's face: a play or stop symbol on a dark rounded square.
 class ListenButton : public QAbstractButton {
 public:
@@ -89,12 +95,14 @@ private:
     QColor accent_;
 };
 
-} // namespace
+} // namespace music_tab_detail
 
 // One song: its Listen button, the title and the detail line. Clicks, drags and the context menu
 // reach the whole row, the spaces between its parts included.
 class MusicTab::Row : public QWidget {
 public:
+    using ListenButton = music_tab_detail::ListenButton;
+
     Row(MusicTab& tab, const MusicLibrary::Song& song, bool offline, bool playing)
         : QWidget(tab.rowsHost_)
         , tab_(tab)
@@ -104,7 +112,7 @@ public:
         const Look& look = tab.look_;
         setToolTip(QStringLiteral("Drag onto the timeline, or double-click to add it to the media bin"));
         auto* box = new QHBoxLayout(this);
-        box->setContentsMargins(2, 2, 2, 2);
+        box->setContentsMargins(Margins::ring);
         box->setSpacing(Spacing::row);
         listen_ = new ListenButton(look.accent, this);
         listen_->setSymbol(playing ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"));
@@ -216,7 +224,7 @@ MusicTab::MusicTab(
     , services_(std::move(services))
 {
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    box->setContentsMargins(Margins::none);
     box->setSpacing(Spacing::group);
 
     auto* header = new QHBoxLayout;
@@ -259,7 +267,7 @@ MusicTab::MusicTab(
 
     content_ = new QWidget(this);
     auto* contentBox = new QVBoxLayout(content_);
-    contentBox->setContentsMargins(0, 0, 0, 0);
+    contentBox->setContentsMargins(Margins::none);
     contentBox->setSpacing(Spacing::group);
     search_ = new QLineEdit(content_);
     search_->setPlaceholderText(QStringLiteral("Search songs and folders"));
@@ -276,7 +284,7 @@ MusicTab::MusicTab(
     rowsHost_ = new QWidget;
     rowsHost_->setAutoFillBackground(false);
     rowsBox_ = new QVBoxLayout(rowsHost_);
-    rowsBox_->setContentsMargins(0, 0, 0, 0);
+    rowsBox_->setContentsMargins(Margins::none);
     rowsBox_->setSpacing(Spacing::none);
     rowsBox_->addStretch(1);
     scroll_->setWidget(rowsHost_);

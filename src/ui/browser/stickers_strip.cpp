@@ -39,12 +39,12 @@ StickersStrip::StickersStrip(
     })
 {
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(6, 6, 6, 6);
+    column_->setContentsMargins(Margins::strip);
     column_->setSpacing(Spacing::tight);
     auto* header = new QPushButton(this);
     header->setFlat(true);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     row->setSpacing(Spacing::tight);
     chevron_ = new SymbolView(QStringLiteral("chevron.right"), look.soft, 9, header);
     auto* title = new Label2(StickerList::title, look, 9.5, header);
@@ -72,7 +72,7 @@ void StickersStrip::rebuild()
         return;
     body_ = new QWidget(this);
     auto* rows = new QVBoxLayout(body_);
-    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setContentsMargins(Margins::none);
     rows->setSpacing(Spacing::tight);
     auto colored = [](QLabel* l, const QColor& c) {
         QPalette pal = l->palette();
@@ -90,7 +90,7 @@ void StickersStrip::rebuild()
         auto* line = new QWidget(body_);
         line->setObjectName(sticker.path);
         auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
+        h->setContentsMargins(Margins::none);
         h->addWidget(new SymbolView(sticker.symbol, look_.accent2, 14, line));
         QLabel* name = colored(new QLabel(sticker.name, line), look_.text);
         name->setFont(TFonts::body(11));

@@ -1,4 +1,5 @@
 #include "ui/browser/titles_tab.h"
+#include "editor/refusal.h"
 
 #include "browser/title_solids.h"
 #include "editor/editor_model.h"
@@ -93,7 +94,7 @@ TitlesTab::TitlesTab(EditorModel& model, const Look& look, QWidget* parent)
     : QWidget(parent)
 {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(Margins::none);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -102,7 +103,7 @@ TitlesTab::TitlesTab(EditorModel& model, const Look& look, QWidget* parent)
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::group);
     column->addWidget(new Label2(QStringLiteral("Titles"), look, 9.5, content));
     auto* intro = new QLabel(TitleSolids::intro, content);
@@ -117,7 +118,7 @@ TitlesTab::TitlesTab(EditorModel& model, const Look& look, QWidget* parent)
         auto* button = new TitleButton(t.name(), look, content);
         connect(button, &QAbstractButton::clicked, this, [guard, t] {
             if (guard)
-                guard->addTitle(t);
+                showRefusal(*guard, guard->addTitle(t));
         });
         titles_.append(button);
         column->addWidget(button);
@@ -129,7 +130,7 @@ TitlesTab::TitlesTab(EditorModel& model, const Look& look, QWidget* parent)
         auto* swatch = new Swatch(solid, content);
         connect(swatch, &QAbstractButton::clicked, this, [guard, solid] {
             if (guard)
-                guard->addSolid(solid.color, TitleSolids::clipName(solid));
+                showRefusal(*guard, guard->addSolid(solid.color, TitleSolids::clipName(solid)));
         });
         swatches_.append(swatch);
         swatchRow->addWidget(swatch);

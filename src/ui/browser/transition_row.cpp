@@ -1,8 +1,10 @@
 #include "ui/browser/transition_row.h"
+#include "editor/refusal.h"
 
 #include "browser/transition_list.h"
 #include "editor/editor_model.h"
 #include "ui/browser/symbol_view.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QApplication>
@@ -24,7 +26,7 @@ TransitionRow::TransitionRow(
     , preset_(std::move(preset))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 3, 6, 3);
+    row->setContentsMargins(Margins::listRow);
     auto* symbol = new SymbolView(QStringLiteral("rectangle.righthalf.inset.filled"), look.accent2, 14, this);
     row->addWidget(symbol);
     auto* name = new QLabel(preset_.name, this);
@@ -34,7 +36,8 @@ TransitionRow::TransitionRow(
     auto* add = new QPushButton(QStringLiteral("Add"), this);
     add->setFlat(true);
     add->setFont(TFonts::body(11, QFont::Bold));
-    connect(add, &QPushButton::clicked, this, [this] { model_.applyTransition(preset_); });
+    connect(
+        add, &QPushButton::clicked, this, [this] { showRefusal(model_, model_.applyTransition(preset_)); });
     add_ = add;
     row->addWidget(add);
 }
@@ -53,11 +56,11 @@ QMenu* TransitionRow::menu(QWidget* parent)
     QPointer<EditorModel> model(&model_);
     menu->addAction(TransitionList::addToSelected, [model, p = preset_] {
         if (model)
-            model->applyTransition(p);
+            showRefusal(*model, model->applyTransition(p));
     });
     menu->addAction(TransitionList::putOnEveryCut, [model, p = preset_] {
         if (model)
-            model->applyTransitionToAllCuts(p);
+            showRefusal(*model, model->applyTransitionToAllCuts(p));
     });
     return menu;
 }
@@ -85,7 +88,7 @@ void TransitionRow::mouseDoubleClickEvent(QMouseEvent* event)
 {
     pressed_.reset();
     if (event->button() == Qt::LeftButton)
-        model_.applyTransition(preset_);
+        showRefusal(model_, model_.applyTransition(preset_));
 }
 
 void TransitionRow::contextMenuEvent(QContextMenuEvent* event)

@@ -4,44 +4,16 @@
 #include "editor/editor_model.h"
 #include "ui/browser/transition_row.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/well.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 
 namespace tx {
-
-namespace {
-
-// The list's ground: the well colour at 0.6 in a rounded rectangle.
-class Well : public QWidget {
-public:
-    Well(const Look& look, QWidget* parent)
-        : QWidget(parent)
-        , fill_(look.well)
-    {
-        fill_.setAlphaF(0.6f);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill_);
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
-
-private:
-    QColor fill_;
-};
-
-} // namespace
 
 TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* parent)
     : QWidget(parent)
@@ -50,7 +22,7 @@ TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* pa
 {
     const QList<TransitionPresetRef> presets = TransitionList::catalogue(model);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::group);
     auto* headerRow = new QHBoxLayout;
     header_ = new Label2(TransitionList::header(presets.size()), look, 9.5, this);
@@ -64,7 +36,7 @@ TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* pa
 
     auto* well = new Well(look, this);
     auto* wellColumn = new QVBoxLayout(well);
-    wellColumn->setContentsMargins(0, 0, 0, 0);
+    wellColumn->setContentsMargins(Margins::none);
     auto* scroll = new QScrollArea(well);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -73,7 +45,7 @@ TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* pa
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(4, 4, 4, 4);
+    list->setContentsMargins(Margins::list);
     list->setSpacing(Spacing::none);
     for (const TransitionList::Section& section : TransitionList::sections(presets)) {
         auto* title = new QLabel(section.category, content);
@@ -81,7 +53,7 @@ TransitionsTab::TransitionsTab(EditorModel& model, const Look& look, QWidget* pa
         QPalette pal = title->palette();
         pal.setColor(QPalette::WindowText, look.soft);
         title->setPalette(pal);
-        title->setContentsMargins(6, 6, 6, 2);
+        title->setContentsMargins(Margins::listTitle);
         sections_.append(title);
         list->addWidget(title);
         for (const TransitionPresetRef& preset : section.presets) {

@@ -111,7 +111,7 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto* cardsHost = new QWidget;
     auto* cards = new QGridLayout(cardsHost);
-    cards->setContentsMargins(2, 2, 2, 2);
+    cards->setContentsMargins(Margins::ring);
     cards->setHorizontalSpacing(10);
     cards->setVerticalSpacing(10);
     const QList<CollageLayout>& all = CollageLayouts::all();

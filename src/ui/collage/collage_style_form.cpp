@@ -1,11 +1,15 @@
 #include "ui/collage/collage_style_form.h"
 
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
+#include "ui/theme/spacing.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <cmath>
 
 namespace tx {
@@ -33,21 +37,7 @@ QLabel* plainLabel(const QString& text = {})
     return label;
 }
 
-QSlider* slider()
-{
-    auto* s = new QSlider(Qt::Horizontal);
-    s->setMinimum(0);
-    s->setSingleStep(CollageStyleForm::steps);
-    s->setPageStep(10 * CollageStyleForm::steps);
-    return s;
-}
-
-// "Gap: %lld px": the value truncated towards zero.
-QString pixels(const QString& name, double v)
-{
-    const double whole = std::isfinite(v) ? std::trunc(v) : 0;
-    return name + QStringLiteral(": ") + QString::number(qlonglong(whole)) + QStringLiteral(" px");
-}
+const QString collagePixels = QStringLiteral("%.0f px");
 
 } // namespace
 
@@ -55,22 +45,31 @@ CollageStyleForm::CollageStyleForm(ColorWell::Chooser choose, const Look& look, 
     : QWidget(parent)
 {
     auto* form = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
+    form->setContentsMargins(Margins::none);
     form->setLabelAlignment(Qt::AlignLeft);
 
-    gap_ = slider();
-    gapLabel_ = plainLabel();
-    form->addRow(gapLabel_, gap_);
-    border_ = slider();
-    border_->setMaximum(40 * steps);
-    borderLabel_ = plainLabel();
-    form->addRow(borderLabel_, border_);
+    const QString gap = QStringLiteral("Gap");
+    const QString border = QStringLiteral("Border");
+    const QString corners = QStringLiteral("Rounded corners");
+    const int captions = RowParts::captionWidthFor({gap, border, corners});
+    // Each row writes its one field of the style; the gap's limit follows the frame (setStyle()).
+    auto row = [&](const QString& caption, double hi, double CollageStyle::*field) {
+        auto* r = new ValueRow(
+            caption, 0, 0, hi, look,
+            [this, field](double v) {
+                style_.*field = v;
+                edited();
+            },
+            collagePixels, RowParts::readoutWidth, captions);
+        r->setReadoutInk(&Look::text, look);
+        form->addRow(r);
+        return r;
+    };
+    gap_ = row(gap, 10, &CollageStyle::gap);
+    border_ = row(border, 40, &CollageStyle::border);
     borderColor_ = new ColorWell(Qt::white, choose, look);
     form->addRow(plainLabel(QStringLiteral("Border color")), borderColor_);
-    corner_ = slider();
-    corner_->setMaximum(160 * steps);
-    cornerLabel_ = plainLabel();
-    form->addRow(cornerLabel_, corner_);
+    corner_ = row(corners, 160, &CollageStyle::corner);
     pipCorner_ = new QComboBox;
     for (const LogoCorner c : LogoCorners::allCases)
         pipCorner_->addItem(LogoCorners::rawValue(c));
@@ -84,15 +83,6 @@ CollageStyleForm::CollageStyleForm(ColorWell::Chooser choose, const Look& look, 
     sound_ = new QCheckBox(QStringLiteral("Sound from box 1 only (mute the others)"));
     form->addRow(sound_);
 
-    auto fromSlider = [this](double CollageStyle::*field) {
-        return [this, field](int position) {
-            style_.*field = double(position) / steps;
-            edited();
-        };
-    };
-    connect(gap_, &QSlider::valueChanged, this, fromSlider(&CollageStyle::gap));
-    connect(border_, &QSlider::valueChanged, this, fromSlider(&CollageStyle::border));
-    connect(corner_, &QSlider::valueChanged, this, fromSlider(&CollageStyle::corner));
     connect(borderColor_, &ColorWell::picked, this, [this](const QColor& c) {
         style_.borderColor = toRGBA(c);
         edited();
@@ -119,8 +109,7 @@ void CollageStyleForm::setStyle(const CollageStyle& style, bool isPiP, double ma
 {
     style_ = style;
     isPiP_ = isPiP;
-    const QSignalBlocker blockGap(gap_);
-    gap_->setMaximum(int(std::lround(std::max(maxGap, 10.0) * steps)));
+    gap_->slider()->setRange(0, std::max(maxGap, 10.0));
     sync();
 }
 
@@ -132,17 +121,12 @@ void CollageStyleForm::edited()
 
 void CollageStyleForm::sync()
 {
-    // Positions only: a slider that clamps a value never writes the clamped value back.
-    auto place = [](QSlider* s, double v) {
-        const QSignalBlocker block(s);
-        s->setValue(std::isfinite(v) ? int(std::clamp(v * steps, -1e9, 1e9)) : 0);
-    };
+    // Shown only: a row shows a stored value beyond its range as it is (its knob at the end) and
+    // never writes a held value back.
+    auto place = [](ValueRow* r, double v) { r->setValue(std::isfinite(v) ? v : 0); };
     place(gap_, style_.gap);
     place(border_, style_.border);
     place(corner_, style_.corner);
-    gapLabel_->setText(pixels(QStringLiteral("Gap"), style_.gap));
-    borderLabel_->setText(pixels(QStringLiteral("Border"), style_.border));
-    cornerLabel_->setText(pixels(QStringLiteral("Rounded corners"), style_.corner));
     borderColor_->setColor(toColor(style_.borderColor));
     gapColor_->setColor(toColor(style_.backgroundColor));
     {

@@ -2,6 +2,9 @@
 
 #include "tools/cover/cover_maker_model.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/row_parts.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
@@ -18,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -26,7 +28,10 @@
 namespace tx {
 namespace {
 
-constexpr int kSteps = 1000; // slider positions over a continuous range
+// Every slider caption of the column, for one caption width that lines all its rows up.
+const QStringList coverCaptions {QStringLiteral("Size"), QStringLiteral("Darken"),
+    QStringLiteral("Shade behind words"), QStringLiteral("Dark corners"), QStringLiteral("Color pop"),
+    QStringLiteral("Frame"), QStringLiteral("Sticker size")};
 
 QColor toColor(const RGBA& c)
 {
@@ -46,12 +51,11 @@ QString caption(const QUrl& url)
     return QFileInfo(url.toLocalFile()).completeBaseName();
 }
 
-void setSlider(QSlider* s, double value)
+// Shows a stored value held to the row's range (a value that is no number: the low end).
+void setSlider(ValueRow* row, double value)
 {
-    const double low = s->property("low").toDouble();
-    const double high = s->property("high").toDouble();
-    const QSignalBlocker block(s);
-    s->setValue(int(std::lround((std::clamp(value, low, high) - low) / (high - low) * kSteps)));
+    const SliderTrack* track = row->slider();
+    row->setValue(std::isfinite(value) ? std::clamp(value, track->lo(), track->hi()) : track->lo());
 }
 
 } // namespace
@@ -67,7 +71,7 @@ CoverDesignColumn::CoverDesignColumn(
     if (services_.stickers)
         stickerFiles_ = services_.stickers();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::group);
     column->addWidget(new Label2(QStringLiteral("2 \u00B7 Template"), look_));
     column->addLayout(templateChips());
@@ -77,7 +81,7 @@ CoverDesignColumn::CoverDesignColumn(
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget;
     auto* sections = new QVBoxLayout(form);
-    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setContentsMargins(Margins::none);
     scroll->setWidget(form);
     column->addWidget(scroll, 1);
 
@@ -143,7 +147,7 @@ QGroupBox* CoverDesignColumn::wordsGroup()
     wl->addRow(QStringLiteral("Style"), style_);
     auto* position = new QWidget;
     auto* pl = new QHBoxLayout(position);
-    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setContentsMargins(Margins::none);
     pl->setSpacing(Spacing::none);
     auto* group = new QButtonGroup(position);
     for (CoverPlacement p : CoverPlacements::allCases) {
@@ -156,8 +160,9 @@ QGroupBox* CoverDesignColumn::wordsGroup()
         placement_.append(b);
     }
     wl->addRow(QStringLiteral("Position"), position);
-    size_ = slider(0.5, 1.5, [](CoverDesign& d, double v) { d.textSize = v; });
-    wl->addRow(QStringLiteral("Size"), size_);
+    size_ = row(QStringLiteral("Size"), 0.5, 1.5, QStringLiteral("%.2f\u00D7"),
+        [](CoverDesign& d, double v) { d.textSize = v; });
+    wl->addRow(size_);
     caps_ = new QCheckBox(QStringLiteral("ALL CAPITALS"));
     connect(caps_, &QCheckBox::toggled, this,
         [this](bool on) { edit([on](CoverDesign& d) { d.uppercase = on; }); });
@@ -181,7 +186,7 @@ QGroupBox* CoverDesignColumn::pictureGroup()
         const char* label;
         double low, high;
         double CoverDesign::*field;
-        QSlider* CoverDesignColumn::*slider;
+        ValueRow* CoverDesignColumn::*row;
     } table[] = {
         {"Darken", 0, 0.8, &CoverDesign::darken, &CoverDesignColumn::darken_},
         {"Shade behind words", 0, 1, &CoverDesign::shade, &CoverDesignColumn::shade_},
@@ -189,9 +194,9 @@ QGroupBox* CoverDesignColumn::pictureGroup()
         {"Color pop", 0, 1, &CoverDesign::pop, &CoverDesignColumn::pop_},
     };
     for (const auto& r : table) {
-        this->*r.slider
-            = slider(r.low, r.high, [field = r.field](CoverDesign& d, double v) { d.*field = v; });
-        rows->addRow(QString::fromUtf8(r.label), this->*r.slider);
+        this->*r.row = row(QString::fromUtf8(r.label), r.low, r.high, QStringLiteral("%.2f"),
+            [field = r.field](CoverDesign& d, double v) { d.*field = v; });
+        rows->addRow(this->*r.row);
     }
     return picture;
 }
@@ -201,9 +206,10 @@ QGroupBox* CoverDesignColumn::extrasGroup()
     // Doubled: a group box title reads a single "&" as the mark of a mnemonic.
     auto* extras = new QGroupBox(QStringLiteral("Frame && sticker"));
     auto* el = new QFormLayout(extras);
-    frame_ = slider(0, 0.05, [](CoverDesign& d, double v) { d.frame = v; });
+    frame_ = row(QStringLiteral("Frame"), 0, 0.05, QStringLiteral("%.3f"),
+        [](CoverDesign& d, double v) { d.frame = v; });
     frame_->setObjectName(QStringLiteral("coverFrame"));
-    el->addRow(QStringLiteral("Frame"), frame_);
+    el->addRow(frame_);
     frameColor_ = new ColorWell(Qt::white, services_.chooseColor, look_);
     connect(frameColor_, &ColorWell::picked, this,
         [this](const QColor& c) { edit([c](CoverDesign& d) { d.frameColor = toRGBA(c); }); });
@@ -240,24 +246,22 @@ QGroupBox* CoverDesignColumn::extrasGroup()
     });
     cornerRow_ = corner_;
     el->addRow(QStringLiteral("Corner"), corner_);
-    stickerSize_ = slider(0.08, 0.45, [](CoverDesign& d, double v) { d.stickerSize = v; });
+    stickerSize_ = row(QStringLiteral("Sticker size"), 0.08, 0.45, QStringLiteral("%.2f"),
+        [](CoverDesign& d, double v) { d.stickerSize = v; });
     stickerSizeRow_ = stickerSize_;
-    el->addRow(QStringLiteral("Sticker size"), stickerSize_);
+    el->addRow(stickerSize_);
     return extras;
 }
 
-QSlider* CoverDesignColumn::slider(
-    double low, double high, const std::function<void(CoverDesign&, double)>& set)
+ValueRow* CoverDesignColumn::row(const QString& caption, double low, double high, const QString& format,
+    const std::function<void(CoverDesign&, double)>& set)
 {
-    auto* s = new QSlider(Qt::Horizontal);
-    s->setRange(0, kSteps);
-    s->setProperty("low", low);
-    s->setProperty("high", high);
-    connect(s, &QSlider::valueChanged, this, [this, low, high, set](int v) {
-        const double value = low + (high - low) * v / kSteps;
-        edit([set, value](CoverDesign& d) { set(d, value); });
-    });
-    return s;
+    auto* r = new ValueRow(
+        caption, low, low, high, look_,
+        [this, set](double value) { edit([set, value](CoverDesign& d) { set(d, value); }); }, format,
+        RowParts::readoutWidth, RowParts::captionWidthFor(coverCaptions));
+    r->setReadoutInk(&Look::text, look_);
+    return r;
 }
 
 void CoverDesignColumn::edit(const std::function<void(CoverDesign&)>& change)

@@ -21,12 +21,12 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSlider;
 class QWidget;
 
 namespace tx {
 
 class CoverMakerModel;
+class ValueRow;
 struct CoverDesign;
 
 class CoverDesignColumn : public QWidget {
@@ -56,7 +56,9 @@ private:
     QGroupBox* pictureGroup();
     QGroupBox* extrasGroup();
     void edit(const std::function<void(CoverDesign&)>& change);
-    QSlider* slider(double low, double high, const std::function<void(CoverDesign&, double)>& set);
+    // A value row over low … high that assigns the design with `set` applied on every change.
+    ValueRow* row(const QString& caption, double low, double high, const QString& format,
+        const std::function<void(CoverDesign&, double)>& set);
 
     CoverMakerModel& cm_;
     Look look_;
@@ -66,22 +68,22 @@ private:
     QLineEdit* subtitle_ = nullptr;
     QComboBox* style_ = nullptr;
     QList<QPushButton*> placement_;
-    QSlider* size_ = nullptr;
+    ValueRow* size_ = nullptr;
     QCheckBox* caps_ = nullptr;
     ColorWell* titleColor_ = nullptr;
     ColorWell* accent_ = nullptr;
-    QSlider* darken_ = nullptr;
-    QSlider* shade_ = nullptr;
-    QSlider* vignette_ = nullptr;
-    QSlider* pop_ = nullptr;
-    QSlider* frame_ = nullptr;
+    ValueRow* darken_ = nullptr;
+    ValueRow* shade_ = nullptr;
+    ValueRow* vignette_ = nullptr;
+    ValueRow* pop_ = nullptr;
+    ValueRow* frame_ = nullptr;
     QWidget* frameColorRow_ = nullptr;
     ColorWell* frameColor_ = nullptr;
     QComboBox* sticker_ = nullptr;
     QWidget* cornerRow_ = nullptr;
     QComboBox* corner_ = nullptr;
     QWidget* stickerSizeRow_ = nullptr;
-    QSlider* stickerSize_ = nullptr;
+    ValueRow* stickerSize_ = nullptr;
     QList<std::pair<QString, std::optional<QUrl>>> entries_;
     QStringList stickerFiles_;
 };

@@ -42,7 +42,7 @@ QWidget* segments(const QStringList& titles, QList<QPushButton*>* buttons, QWidg
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(Margins::none);
     layout->setSpacing(Spacing::none);
     auto* group = new QButtonGroup(owner);
     for (const QString& t : titles) {
@@ -74,7 +74,7 @@ CoverMakerSheet::CoverMakerSheet(
     cm_ = new CoverMakerModel(std::move(services.model), this);
 
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 20, 20, 20);
+    root->setContentsMargins(Margins::sheet);
     root->setSpacing(Spacing::section);
 
     root->addLayout(header());
@@ -125,7 +125,7 @@ QWidget* CoverMakerSheet::pickColumn()
     auto* pick = new QWidget;
     pick->setFixedWidth(270);
     auto* pl = new QVBoxLayout(pick);
-    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setContentsMargins(Margins::none);
     pl->setSpacing(Spacing::group);
     pl->addWidget(new Label2(QStringLiteral("1 \u00B7 Picture"), look_));
     pl->addWidget(segments({CoverMakerModel::rawValue(CoverMakerModel::Scope::timeline),
@@ -173,7 +173,7 @@ QWidget* CoverMakerSheet::previewColumn()
 {
     auto* preview = new QWidget;
     auto* vl = new QVBoxLayout(preview);
-    vl->setContentsMargins(0, 0, 0, 0);
+    vl->setContentsMargins(Margins::none);
     vl->setSpacing(Spacing::group);
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(plainLabel(QStringLiteral("Preview for"), TFonts::body(11), look_.text));

@@ -148,9 +148,9 @@ TXHelpView::TXHelpView(const QString& selected, Actions actions, QWidget* parent
 {
     setMinimumSize(minimumWidth, minimumHeight);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(10, 8, 10, 0);
+    toolbar->setContentsMargins(Margins::toolbar);
     toolbar->addStretch();
     export_ = new QPushButton(QStringLiteral("Export as Web Page"), this);
     export_->setToolTip(QStringLiteral("Save the whole manual as one web page"));
@@ -171,7 +171,7 @@ TXHelpView::TXHelpView(const QString& selected, Actions actions, QWidget* parent
     auto* split = new QSplitter(Qt::Horizontal, this);
     auto* side = new QWidget(split);
     auto* sideColumn = new QVBoxLayout(side);
-    sideColumn->setContentsMargins(8, 8, 0, 8);
+    sideColumn->setContentsMargins(Margins::sidebar);
     field_ = new QLineEdit(side);
     field_->setPlaceholderText(QStringLiteral("Search help"));
     field_->setClearButtonEnabled(true);
@@ -187,7 +187,7 @@ TXHelpView::TXHelpView(const QString& selected, Actions actions, QWidget* parent
     page_ = new QWidget(scroll);
     page_->setMaximumWidth(760 + 52);
     pageLayout_ = new QVBoxLayout(page_);
-    pageLayout_->setContentsMargins(26, 26, 26, 26);
+    pageLayout_->setContentsMargins(Margins::page);
     pageLayout_->setSpacing(Spacing::page);
     scroll->setWidget(page_);
     split->addWidget(scroll);
@@ -273,7 +273,7 @@ void TXHelpView::rebuildPage()
     for (const TXSection& s : chapter->sections) {
         auto* block = new QWidget(page_);
         auto* column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(Margins::none);
         column->setSpacing(Spacing::group);
         auto* row = new QHBoxLayout;
         row->setSpacing(Spacing::group);

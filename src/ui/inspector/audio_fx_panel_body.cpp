@@ -116,6 +116,33 @@ QString AudioFXPanelBody::format(const ParamDescriptor& desc, double v)
     return desc.max <= 1 ? f("%.0f%%", v * 100) : f("%.1f", v);
 }
 
+ValueControl::Scale AudioFXPanelBody::scale(const ParamDescriptor& desc)
+{
+    using Unit = ValueControl::Unit;
+    ValueControl::Scale scale;
+    scale.valueAt = [desc](double position) { return fromSlider(desc, position); };
+    scale.positionOf = [desc](double value) { return toSlider(desc, value); };
+    const std::string& u = desc.unit;
+    auto one = [](const char* name) { return Unit {{QString::fromUtf8(name)}, 1}; };
+    if (u == "Hz") {
+        // Written as format() shows it: kilohertz from 1000 Hz up (a stored 1000 read back from its
+        // slider position may fall a hair short).
+        scale.units = {one("Hz"), Unit {{QStringLiteral("kHz")}, 1000}};
+        scale.unitFor = [](double v) { return v >= 1000 * (1 - 1e-9) ? 1 : 0; };
+    } else if (u == "kHz") {
+        scale.units = {one("kHz"), Unit {{QStringLiteral("Hz")}, 0.001}};
+    } else if (u == "cents") {
+        scale.units = {Unit {{QStringLiteral("\u00A2"), QStringLiteral("cents"), QStringLiteral("ct")}, 1}};
+    } else if (u == "bit") {
+        scale.units = {Unit {{QStringLiteral("bit"), QStringLiteral("bits")}, 1}};
+    } else if (u == "%" || u == "ct" || u == "dB" || u == "ms" || u == ":1" || u == "st") {
+        scale.units = {one(u.c_str())};
+    } else if (desc.max <= 1) {
+        scale.units = {Unit {{QStringLiteral("%")}, 0.01}}; // a fraction, shown in percent
+    }
+    return scale;
+}
+
 int AudioFXPanelBody::choiceIndex(double value)
 {
     return int(std::round(value)); // std::round: halves away from zero
@@ -313,13 +340,18 @@ AudioFXPanelBody::Row AudioFXPanelBody::makeRow(const ParamDescriptor& desc)
     } else {
         auto* slider = new SliderTrack(0, 0, 1, look_);
         slider->setAccessibleName(text(desc.label));
-        connect(slider, &SliderTrack::valueChanged, this,
-            [this, key, desc](double p) { store(key, fromSlider(desc, p)); });
+        // A typed value is stored as typed; a position only reaches it within rounding.
+        connect(slider, &SliderTrack::valueChanged, this, [this, key, desc, slider](double p) {
+            store(key, slider->typedValue().value_or(fromSlider(desc, p)));
+        });
         slider->installEventFilter(
             new DefaultOnDoubleClick([this, key, d = desc.def] { store(key, d); }, slider));
+        slider->setToolTip(sliderTip);
         line->addWidget(slider, 1, Qt::AlignVCenter);
         r.readout = RowParts::readout(readoutWidth, look_);
         line->addWidget(r.readout, 0, Qt::AlignVCenter);
+        slider->setScale(scale(desc));
+        slider->typeFrom(r.readout);
         r.control = slider;
     }
     return r;

@@ -9,6 +9,7 @@
 #include "model/audio_fx.h"
 #include "model/param_descriptor.h"
 #include "ui/kit/themed.h"
+#include "ui/kit/value_control.h"
 
 #include <QList>
 #include <QUuid>
@@ -47,6 +48,12 @@ public:
     // Slider position in 0 … 1 for a value, and back (logarithmic parameters need min > 0).
     static double toSlider(const ParamDescriptor& desc, double value);
     static double fromSlider(const ParamDescriptor& desc, double position);
+    // The slider's typed-value field in the parameter's own value and the units format() writes
+    // ("-12", "-12 dB", "2.5 kHz", "50%" of a fraction), over its 0 … 1 position.
+    static ValueControl::Scale scale(const ParamDescriptor& desc);
+    static inline const QString sliderTip
+        = QStringLiteral("Drag to change it, with Shift for a finer drag. Double-click for its default; "
+                         "click the value to type one.");
     // The value text by the parameter's unit, in the C locale.
     static QString format(const ParamDescriptor& desc, double value);
     // The choice a stored value selects: rounded, halves away from zero.

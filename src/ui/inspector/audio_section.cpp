@@ -3,6 +3,7 @@
 #include "audio/loudness_normalizer.h"
 #include "audio/loudness_target.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "ui/inspector/audio_fx_list.h"
 #include "ui/inspector/audio_symbol.h"
 #include "ui/inspector/keyed_slider.h"
@@ -115,7 +116,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
 {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::row);
 
     hint_->setFont(TFonts::body(11));
@@ -124,7 +125,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
     column->addWidget(hint_);
 
     auto* rows = new QVBoxLayout(controls_);
-    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setContentsMargins(Margins::none);
     rows->setSpacing(Spacing::row);
     mute_->setFont(TFonts::body(11));
     mute_->setCursor(Qt::PointingHandCursor);
@@ -146,7 +147,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
             menuText(rawValue(target)), this, [this, target] { normalize(model_, clip_.id, target); });
     normalize_->setMenu(targets);
     auto* menuRow = new QHBoxLayout;
-    menuRow->setContentsMargins(0, 0, 0, 0);
+    menuRow->setContentsMargins(Margins::none);
     menuRow->addWidget(normalize_);
     menuRow->addStretch(1);
     rows->addLayout(menuRow);
@@ -155,7 +156,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
     column->addWidget(controls_);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setContentsMargins(Margins::none);
     buttons->addWidget(separate_);
     buttons->addWidget(unlink_);
     buttons->addStretch(1);
@@ -163,12 +164,13 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
 
     group_ = new Group2(QStringLiteral("Audio"), look, body);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(Margins::none);
     outer->addWidget(group_);
 
     connect(mute_, &QCheckBox::clicked, this, [this](bool on) { change([on](Clip& c) { c.muted = on; }); });
-    connect(separate_, &QPushButton::clicked, this, [this] { model_.detachAudio(clip_.id); });
-    connect(unlink_, &QPushButton::clicked, this, [this] { model_.unlink(clip_.id); });
+    connect(separate_, &QPushButton::clicked, this,
+        [this] { showRefusal(model_, model_.detachAudio(clip_.id)); });
+    connect(unlink_, &QPushButton::clicked, this, [this] { showRefusal(model_, model_.unlink(clip_.id)); });
     setLook(look);
     refresh(clip);
 }

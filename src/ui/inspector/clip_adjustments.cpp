@@ -10,6 +10,7 @@
 #include "ui/inspector/title_section.h"
 #include "ui/inspector/transform_section.h"
 #include "ui/inspector/transition_section.h"
+#include "ui/theme/spacing.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -29,12 +30,12 @@ ClipAdjustments::ClipAdjustments(
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row_ = new QHBoxLayout(this);
     row_->setSizeConstraint(QLayout::SetNoConstraint);
-    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setContentsMargins(Margins::none);
     row_->setSpacing(spacing);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         columns_[i] = new QWidget;
         stacks_[i] = new QVBoxLayout(columns_[i]);
-        stacks_[i]->setContentsMargins(0, 0, 0, 0);
+        stacks_[i]->setContentsMargins(Margins::none);
         stacks_[i]->setSpacing(spacing);
         stacks_[i]->setAlignment(Qt::AlignTop);
         row_->addWidget(columns_[i], 0, Qt::AlignTop);

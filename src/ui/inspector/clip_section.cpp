@@ -25,12 +25,12 @@ ClipSection::ClipSection(EditorModel& model, const Clip& clip, const Look& look,
     , inPoint_(new QLabel)
 {
     auto* column = new QVBoxLayout(content());
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     name_->setPlaceholderText(QStringLiteral("Name"));
     name_->setAccessibleName(QStringLiteral("Name"));
     column->addWidget(name_);
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     row->addWidget(field(QStringLiteral("Start"), start_));
     row->addWidget(field(QStringLiteral("Length"), length_));
     row->addStretch(1);
@@ -63,7 +63,7 @@ QWidget* ClipSection::field(const QString& label, QLineEdit* edit)
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::hairline);
     auto* caption = new QLabel(label);
     caption->setFont(TFonts::body(10));

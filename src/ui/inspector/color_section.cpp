@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "render/rgba_color.h"
 #include "ui/kit/row_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ ColorSection::ColorSection(
     , well_(new ColorWell(shown(clip.solid), std::move(choose), look))
 {
     auto* row = new QHBoxLayout(content());
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     label_->setFont(TFonts::body(11));
     row->addWidget(label_);
     row->addStretch(1);

@@ -1,11 +1,13 @@
 #include "ui/inspector/composite_section.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "ui/inspector/keyed_slider.h"
 #include "ui/inspector/mask_style_controls.h"
 #include "ui/inspector/segmented.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/value_row.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -59,7 +61,7 @@ QWidget* stack(QVBoxLayout*& column)
 {
     auto* w = new QWidget;
     column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     return w;
 }
 
@@ -83,10 +85,10 @@ CompositeSection::CompositeSection(
     , invert_(toggle(QStringLiteral("Invert mask"), 11, QFont::Normal))
 {
     auto* column = new QVBoxLayout(content());
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
 
     auto* blendRow = new QHBoxLayout;
-    blendRow->setContentsMargins(0, 0, 0, 0);
+    blendRow->setContentsMargins(Margins::none);
     blendLabel_->setFont(TFonts::body(11));
     blendRow->addWidget(blendLabel_);
     for (BlendMode mode : allBlendModes())
@@ -118,7 +120,7 @@ CompositeSection::CompositeSection(
     connect(replace_, &QAbstractButton::clicked, this, [this] {
         // The model's operation keys the selected clip: this one.
         model_.setSelection(Selection::clip(clip_.id));
-        model_.replaceBackground();
+        showRefusal(model_, model_.replaceBackground());
     });
     connect(keyer_, &QCheckBox::clicked, this,
         [this](bool on) { (void)model_.update(clip_.id, [on](Clip& c) { c.key.enabled = on; }); });
@@ -150,7 +152,7 @@ QWidget* CompositeSection::buildKeyer()
     QVBoxLayout* chroma = nullptr;
     chromaRows_ = stack(chroma);
     auto* presets = new QHBoxLayout;
-    presets->setContentsMargins(0, 0, 0, 0);
+    presets->setContentsMargins(Margins::none);
     for (QAbstractButton* b : {green_, blue_}) {
         b->setFont(TFonts::body(10.5));
         b->setCursor(Qt::PointingHandCursor);

@@ -71,23 +71,44 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
     const int at = EffectParams::indexOf(clip, effectID);
     if (at >= 0)
         effect_ = clip.effects[at];
-    const double local = clipLocalTime(model_, clip);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::wide);
+    column->addLayout(switchRow());
+    column->addLayout(keyRow());
+    makeSaveRow();
+    column->addWidget(saveRow_);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    column->addWidget(divider);
+    addSliders(column, clipLocalTime(model_, clip), look);
+    tip_->setFont(TFonts::body(10.5));
+    tip_->setWordWrap(true);
+    column->addWidget(tip_);
+    connectKeys();
+    setLook(look);
+    refresh(clip);
+}
+
+QHBoxLayout* EffectPanelBody::switchRow()
+{
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
+    header->setContentsMargins(Margins::none);
     toggle_->setFont(TFonts::body(12, QFont::Black));
     toggle_->setToolTip(QStringLiteral("Turn the effect off to compare, without losing its settings"));
     header->addWidget(toggle_);
     header->addStretch(1);
     position_->setFont(TFonts::body(10.5));
     header->addWidget(position_);
-    column->addLayout(header);
+    return header;
+}
 
+QHBoxLayout* EffectPanelBody::keyRow()
+{
     auto* keys = new QHBoxLayout;
-    keys->setContentsMargins(0, 0, 0, 0);
+    keys->setContentsMargins(Margins::none);
     keys->setSpacing(Spacing::row);
     reset_->setToolTip(QStringLiteral("Back to the preset's original settings"));
     remove_->setToolTip(QStringLiteral("Remove this effect"));
@@ -95,43 +116,46 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
         keys->addWidget(b);
     keys->addStretch(1);
     keys->addWidget(remove_);
-    column->addLayout(keys);
+    return keys;
+}
 
+void EffectPanelBody::makeSaveRow()
+{
     auto* saveRow = new QHBoxLayout(saveRow_);
-    saveRow->setContentsMargins(0, 0, 0, 0);
+    saveRow->setContentsMargins(Margins::none);
     name_->setPlaceholderText(QStringLiteral("Preset name"));
     saveRow->addWidget(name_, 1);
     saveRow->addWidget(save_);
     saveRow->addWidget(cancel_);
-    column->addWidget(saveRow_);
     saveRow_->hide();
+}
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    column->addWidget(divider);
-
+// The Mix, then one keyframe slider per parameter of the engine, in the table's order.
+void EffectPanelBody::addSliders(QVBoxLayout* column, double local, const Look& look)
+{
     mix_ = new KeyedSlider(QStringLiteral("Mix"), effect_.mix, 0, 1, local, look, [this](const Keyframed& k) {
         EffectParams::update(model_, clip_.id, effectID_, [&k](EffectInstance& e) { e.mix = k; });
     });
     column->addWidget(mix_);
-    if (const Engine* engine = Engines::find(effect_.engine.toStdString()))
-        for (const ParamDescriptor& param : engine->params) {
-            auto* slider = new KeyedSlider(
-                QString::fromStdString(param.label), EffectParams::value(effect_, param), param.min,
-                param.max, local, look,
-                [this, key = QString::fromStdString(param.key)](const Keyframed& k) {
-                    EffectParams::update(
-                        model_, clip_.id, effectID_, [&](EffectInstance& e) { e.params.insert(key, k); });
-                },
-                EffectParams::format(param));
-            params_.append(slider);
-            column->addWidget(slider);
-        }
-    tip_->setFont(TFonts::body(10.5));
-    tip_->setWordWrap(true);
-    column->addWidget(tip_);
+    const Engine* engine = Engines::find(effect_.engine.toStdString());
+    if (!engine)
+        return;
+    for (const ParamDescriptor& param : engine->params) {
+        auto* slider = new KeyedSlider(
+            QString::fromStdString(param.label), EffectParams::value(effect_, param), param.min, param.max,
+            local, look,
+            [this, key = QString::fromStdString(param.key)](const Keyframed& k) {
+                EffectParams::update(
+                    model_, clip_.id, effectID_, [&](EffectInstance& e) { e.params.insert(key, k); });
+            },
+            EffectParams::format(param));
+        params_.append(slider);
+        column->addWidget(slider);
+    }
+}
 
+void EffectPanelBody::connectKeys()
+{
     connect(toggle_, &QCheckBox::toggled, this,
         [this](bool on) { (void)model_.setEffect(clip_.id, effectID_, on, false, 0); });
     connect(up_, &QAbstractButton::clicked, this,
@@ -157,8 +181,6 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
             model_.setStatus(QStringLiteral("Saved \"") + name
                 + QStringLiteral("\" to My Presets (Effects tab › My Presets)."));
     });
-    setLook(look);
-    refresh(clip);
 }
 
 void EffectPanelBody::setLook(const Look& look)

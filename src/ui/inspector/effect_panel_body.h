@@ -16,8 +16,10 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace tx {
 
@@ -62,6 +64,12 @@ public:
     QLabel* tipLabel() const { return tip_; }
 
 private:
+    // The body's rows, top to bottom, and what its keys do.
+    QHBoxLayout* switchRow();
+    QHBoxLayout* keyRow();
+    void makeSaveRow();
+    void addSliders(QVBoxLayout* column, double local, const Look& look);
+    void connectKeys();
     void showSaving(bool saving);
 
     EditorModel& model_;

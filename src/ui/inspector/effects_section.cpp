@@ -40,15 +40,15 @@ EffectRow::EffectRow(EditorModel& model, const QUuid& clipID, const EffectInstan
     , fade_(new QGraphicsOpacityEffect(this))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
+    column->setContentsMargins(Margins::card);
     column->setSpacing(Spacing::row);
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
+    header->setContentsMargins(Margins::none);
     header->setSpacing(Spacing::row);
     toggle_->setAccessibleName(QStringLiteral("On"));
     header->addWidget(toggle_, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
-    names->setContentsMargins(0, 0, 0, 0);
+    names->setContentsMargins(Margins::none);
     names->setSpacing(Spacing::none);
     name_->setFont(TFonts::body(12, QFont::Bold));
     name_->setTextFormat(Qt::PlainText);
@@ -176,7 +176,7 @@ EffectsSection::EffectsSection(
     , hint_(new QLabel(hint))
     , column_(new QVBoxLayout(content()))
 {
-    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setContentsMargins(Margins::none);
     column_->setSpacing(Spacing::row);
     hint_->setFont(TFonts::body(11));
     hint_->setWordWrap(true);

@@ -44,7 +44,7 @@ InspectorView::InspectorView(
     QVBoxLayout* column = contentLayout();
     column->setSpacing(Spacing::group);
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
+    header->setContentsMargins(Margins::none);
     header->setSpacing(Spacing::row);
     header->addWidget(title_, 0, Qt::AlignVCenter);
     header->addStretch(1);
@@ -62,7 +62,7 @@ InspectorView::InspectorView(
             header->addWidget(undock_, 0, Qt::AlignVCenter);
     }
     column->addLayout(header);
-    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setContentsMargins(Margins::none);
     body_->setSpacing(Spacing::none);
     column->addLayout(body_, 1);
 

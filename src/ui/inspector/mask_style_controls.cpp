@@ -4,6 +4,7 @@
 #include "render/rgba_color.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/value_row.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -39,11 +40,11 @@ MaskStyleControls::MaskStyleControls(
     , removeEdge_(new QPushButton(QStringLiteral("Remove the diagonal edge")))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->addWidget(corners_);
     column->addWidget(border_);
     auto* colorRow = new QHBoxLayout(colorRow_);
-    colorRow->setContentsMargins(0, 0, 0, 0);
+    colorRow->setContentsMargins(Margins::none);
     colorRow->setSpacing(RowParts::spacing);
     colorLabel_->setFont(TFonts::body(11));
     colorRow->addWidget(colorLabel_);

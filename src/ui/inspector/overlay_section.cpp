@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/value_row.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QCheckBox>
@@ -53,15 +54,15 @@ OverlaySection::OverlaySection(EditorModel& model, const Clip& clip, const Look&
     , advice_(new QLabel(advice))
 {
     auto* column = new QVBoxLayout(content());
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     mirror_->setFont(TFonts::body(11));
     mirror_->setCursor(Qt::PointingHandCursor);
     column->addWidget(mirror_);
 
     auto* rows = new QVBoxLayout(animatedRows_);
-    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setContentsMargins(Margins::none);
     auto* pick = new QHBoxLayout;
-    pick->setContentsMargins(0, 0, 0, 0);
+    pick->setContentsMargins(Margins::none);
     playbackLabel_->setFont(TFonts::body(11));
     pick->addWidget(playbackLabel_);
     for (const Mode& m : modes())

@@ -3,6 +3,7 @@
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "ui/kit/row_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QComboBox>
@@ -19,7 +20,7 @@ namespace {
 QHBoxLayout* labelled(QLabel* label, QWidget* control)
 {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     row->setSpacing(RowParts::spacing);
     label->setFont(TFonts::body(11));
     row->addWidget(label);
@@ -40,7 +41,7 @@ ProjectSection::ProjectSection(EditorModel& model, const Look& look, QWidget* pa
     , hint_(new QLabel(hint))
 {
     auto* column = new QVBoxLayout(content());
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     name_->setPlaceholderText(QStringLiteral("Project name"));
     name_->setAccessibleName(QStringLiteral("Project name"));
     column->addWidget(name_);

@@ -15,7 +15,7 @@ Segmented::Segmented(const QStringList& options, QWidget* parent)
     , group_(new QButtonGroup(this))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     row->setSpacing(Spacing::none);
     group_->setExclusive(true);
     for (int i = 0; i < options.size(); ++i) {

@@ -90,6 +90,15 @@ void SpeedSection::setVisible(bool visible)
     Group2::setVisible(visible && shows_);
 }
 
+ValueControl::Scale SpeedSection::speedScale()
+{
+    ValueControl::Scale scale;
+    scale.valueAt = [](double position) { return std::pow(10.0, position); };
+    scale.positionOf = [](double speed) { return std::log10(speed); };
+    scale.units = {{{times, QStringLiteral("x")}, 1}};
+    return scale;
+}
+
 double SpeedSection::sliderSpeed(double position)
 {
     return std::round(std::pow(10.0, position) * 100) / 100; // halves away from zero
@@ -208,8 +217,17 @@ QHBoxLayout* SpeedSection::speedRow()
     readout_ = RowParts::readout(46, look_);
     RowParts::setText(readout_, Clip::fmt(std::pow(10.0, slider_->value())) + times);
     speedRow->addWidget(readout_, 0, Qt::AlignVCenter);
+    // The field reads and writes the speed itself, not the slider's logarithm of it.
+    slider_->setScale(speedScale());
+    slider_->typeFrom(readout_);
     connect(slider_, &SliderTrack::valueChanged, this, [this](double position) {
         RowParts::setText(readout_, Clip::fmt(std::pow(10.0, position)) + times);
+        if (const std::optional<double> typed = slider_->typedValue()) {
+            // A typed speed is set as typed, not rounded as a slider position is.
+            dragging_.reset();
+            (void)setSpeed(model_, clip_.id, *typed);
+            return;
+        }
         dragging_ = position;
         // Keys move the slider without a drag: each step is its own change.
         if (!slider_->dragging())

@@ -1,16 +1,18 @@
 // The "Speed" section of the clip inspector for a movie or sound clip: a logarithmic speed slider
-// from 0.1× to 100× with its read-out (the speed is set when the drag ends), preset speed buttons
-// and a typed speed, the footage line, the ramp menu with the curve editor while the clip has a
-// ramp, the pitch switch (with sound), Reverse and Freeze Frame (with pictures) and the smooth
-// slow-motion picker for a slowed clip without a ramp. While a smooth render is in place the section
-// shows only that and the button that turns it off. Holds no document data: every control calls
-// one model operation. Stills, titles and solids show no section. Main thread only.
+// from 0.1× to 100× with its read-out (the speed is set when the drag ends; a click on the read-out
+// takes a typed speed), preset speed buttons and a typed speed, the footage line, the ramp menu
+// with the curve editor while the clip has a ramp, the pitch switch (with sound), Reverse and
+// Freeze Frame (with pictures) and the smooth slow-motion picker for a slowed clip without a ramp.
+// While a smooth render is in place the section shows only that and the button that turns it off.
+// Holds no document data: every control calls one model operation. Stills, titles and solids show
+// no section. Main thread only.
 #pragma once
 
 #include "model/clip.h"
 #include "model/media_item.h"
 #include "ui/inspector/inspector_section.h"
 #include "ui/kit/group2.h"
+#include "ui/kit/value_control.h"
 
 #include <optional>
 
@@ -45,6 +47,9 @@ public:
     static std::optional<double> typedSpeed(const QString& text);
     // The speed a slider position (log10) sets: 10^position rounded to two decimals.
     static double sliderSpeed(double position);
+    // The slider's typed-value field in speeds ("2.5", "2.5×", "2.5x") over its logarithmic
+    // position.
+    static ValueControl::Scale speedScale();
 
     SliderTrack* slider() const { return slider_; }
     QLabel* readout() const { return readout_; }

@@ -6,6 +6,7 @@
 #include "ui/inspector/segmented.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/value_row.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QAbstractButton>
@@ -58,7 +59,7 @@ TitleSection::TitleSection(
     , box_(new QCheckBox(QStringLiteral("Background box")))
 {
     auto* column = new QVBoxLayout(content());
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     text_->setFont(TFonts::body(13));
     text_->setFixedHeight(60);
     text_->setAccessibleName(QStringLiteral("Text"));
@@ -66,7 +67,7 @@ TitleSection::TitleSection(
     column->addWidget(text_);
 
     auto* fontRow = new QHBoxLayout;
-    fontRow->setContentsMargins(0, 0, 0, 0);
+    fontRow->setContentsMargins(Margins::none);
     fontRow->setSpacing(RowParts::spacing);
     auto* fontLabel = RowParts::caption(QStringLiteral("Font"), look, captionWidth);
     fontRow->addWidget(fontLabel);
@@ -91,7 +92,7 @@ TitleSection::TitleSection(
     }
 
     auto* colorRow = new QHBoxLayout;
-    colorRow->setContentsMargins(0, 0, 0, 0);
+    colorRow->setContentsMargins(Margins::none);
     colorLabel_->setFont(TFonts::body(11));
     colorRow->addWidget(colorLabel_);
     color_->setAccessibleName(QStringLiteral("Color"));

@@ -67,7 +67,7 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
     , reset_(static_cast<QAbstractButton*>(trailing()))
 {
     auto* column = new QVBoxLayout(content());
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     const double local = clipLocalTime(model_, clip_);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
@@ -82,7 +82,7 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
         column->addWidget(slider);
     }
     auto* quick = new QHBoxLayout;
-    quick->setContentsMargins(0, 0, 0, 0);
+    quick->setContentsMargins(Margins::none);
     quick->setSpacing(Spacing::row);
     quick_->setFont(TFonts::body(10));
     quick->addWidget(quick_);

@@ -1,6 +1,7 @@
 #include "ui/inspector/transition_panel_body.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "ui/kit/menu_title.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/slider_track.h"
@@ -33,12 +34,32 @@ TransitionPanelBody::TransitionPanelBody(
     , explanation_(new QLabel)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::section);
     style_->setFont(TFonts::body(12.5, QFont::Bold));
     style_->setMenu(menu_);
     column->addWidget(style_, 0, Qt::AlignLeft);
-    // One submenu per category, in the catalogue's order of first appearance.
+    fillStyleMenu();
+    column->addLayout(lengthRow());
+    column->addLayout(lengthKeyRow());
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    column->addWidget(divider);
+    column->addLayout(actionRow());
+    explanation_->setFont(TFonts::body(10.5));
+    explanation_->setWordWrap(true);
+    explanation_->setTextFormat(Qt::PlainText);
+    column->addWidget(explanation_);
+    column->addStretch(1);
+    connectActions();
+    setLook(look);
+    refresh(clip);
+}
+
+// One submenu per category, in the catalogue's order of first appearance.
+void TransitionPanelBody::fillStyleMenu()
+{
     const QList<TransitionPresetRef> catalogue = model_.hooks().transitionPresets
         ? model_.hooks().transitionPresets()
         : QList<TransitionPresetRef>();
@@ -50,76 +71,79 @@ TransitionPanelBody::TransitionPanelBody(
         QMenu* sub = menu_->addMenu(menuText(category));
         for (const TransitionPresetRef& p : catalogue)
             if (p.category == category)
-                sub->addAction(menuText(p.name), this, [this, p] {
-                    const std::optional<Clip> now = model_.clip(clip_.id);
-                    const bool replacing = now && now->transitionIn;
-                    (void)model_.update(
-                        clip_.id,
-                        [this, &p](Clip& c) {
-                            const double length = c.transitionIn ? c.transitionIn->duration
-                                : clip_.transitionIn             ? clip_.transitionIn->duration
-                                                                 : 1.0;
-                            c.transitionIn = TransitionInstance {p.id, p.engine, length, p.params};
-                        },
-                        replacing ? QStringLiteral("Adjust transition") : QStringLiteral("Add transition"));
-                });
+                sub->addAction(menuText(p.name), this, [this, p] { choose(p); });
     }
+}
 
-    auto* lengthRow = new QHBoxLayout;
-    lengthRow->setContentsMargins(0, 0, 0, 0);
+void TransitionPanelBody::choose(const TransitionPresetRef& p)
+{
+    const std::optional<Clip> now = model_.clip(clip_.id);
+    const bool replacing = now && now->transitionIn;
+    (void)model_.update(
+        clip_.id,
+        [this, &p](Clip& c) {
+            const double length = c.transitionIn ? c.transitionIn->duration
+                : clip_.transitionIn             ? clip_.transitionIn->duration
+                                                 : 1.0;
+            c.transitionIn = TransitionInstance {p.id, p.engine, length, p.params};
+        },
+        replacing ? QStringLiteral("Adjust transition") : QStringLiteral("Add transition"));
+}
+
+QHBoxLayout* TransitionPanelBody::lengthRow()
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(Margins::none);
     caption_->setFont(TFonts::body(12));
     caption_->setFixedWidth(60);
-    lengthRow->addWidget(caption_);
+    row->addWidget(caption_);
     slider_->setAccessibleName(QStringLiteral("Length"));
-    lengthRow->addWidget(slider_, 1);
+    row->addWidget(slider_, 1);
     readout_->setFont(TFonts::lcd(11));
     readout_->setFixedWidth(50);
     readout_->setAlignment(Qt::AlignCenter);
-    lengthRow->addWidget(readout_);
+    row->addWidget(readout_);
     slider_->typeFrom(readout_);
-    column->addLayout(lengthRow);
+    return row;
+}
 
-    auto* keyRow = new QHBoxLayout;
-    keyRow->setContentsMargins(0, 0, 0, 0);
-    keyRow->setSpacing(Spacing::row);
+QHBoxLayout* TransitionPanelBody::lengthKeyRow()
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(Margins::none);
+    row->setSpacing(Spacing::row);
     for (double seconds : lengths) {
         auto* b = new QPushButton(lengthLabel(seconds));
         b->setFont(TFonts::body(11));
         keys_.append(b);
-        keyRow->addWidget(b);
+        row->addWidget(b);
         connect(b, &QAbstractButton::clicked, this,
             [this, seconds] { setLength(std::min(seconds, clip_.duration)); });
     }
-    keyRow->addStretch(1);
-    column->addLayout(keyRow);
+    row->addStretch(1);
+    return row;
+}
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    column->addWidget(divider);
+QHBoxLayout* TransitionPanelBody::actionRow()
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(Margins::none);
+    row->addWidget(everyCut_);
+    row->addStretch(1);
+    row->addWidget(remove_);
+    return row;
+}
 
-    auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->addWidget(everyCut_);
-    actions->addStretch(1);
-    actions->addWidget(remove_);
-    column->addLayout(actions);
-    explanation_->setFont(TFonts::body(10.5));
-    explanation_->setWordWrap(true);
-    explanation_->setTextFormat(Qt::PlainText);
-    column->addWidget(explanation_);
-    column->addStretch(1);
-
+void TransitionPanelBody::connectActions()
+{
     connect(slider_, &SliderTrack::valueChanged, this, &TransitionPanelBody::setLength);
     connect(everyCut_, &QAbstractButton::clicked, this, [this] {
         if (!clip_.transitionIn)
             return;
         if (const std::optional<TransitionPresetRef> p = preset(clip_.transitionIn->presetID))
-            model_.applyTransitionToAllCuts(*p, std::nullopt);
+            showRefusal(model_, model_.applyTransitionToAllCuts(*p, std::nullopt));
     });
     connect(remove_, &QAbstractButton::clicked, this, [this] { (void)model_.removeTransition(clip_.id); });
-    setLook(look);
-    refresh(clip);
 }
 
 void TransitionPanelBody::setLook(const Look& look)

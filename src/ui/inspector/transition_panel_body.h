@@ -17,6 +17,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -53,6 +54,14 @@ public:
     QLabel* explanationLabel() const { return explanation_; }
 
 private:
+    // The body's rows, top to bottom, and what its buttons do.
+    void fillStyleMenu();
+    QHBoxLayout* lengthRow();
+    QHBoxLayout* lengthKeyRow();
+    QHBoxLayout* actionRow();
+    void connectActions();
+    // Gives the clip the preset `p` as its incoming transition, keeping the length it has.
+    void choose(const TransitionPresetRef& p);
     std::optional<TransitionPresetRef> preset(const QString& id) const;
     void setLength(double seconds);
 

@@ -4,6 +4,7 @@
 #include "effects/transitions.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/slider_track.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -26,12 +27,12 @@ TransitionSection::TransitionSection(EditorModel& model, const Clip& clip, const
     , remove_(static_cast<QAbstractButton*>(trailing()))
 {
     auto* column = new QVBoxLayout(content());
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     name_->setFont(TFonts::body(12.5, QFont::Bold));
     name_->setTextFormat(Qt::PlainText);
     column->addWidget(name_);
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     row->setSpacing(RowParts::spacing);
     row->addWidget(caption_, 0, Qt::AlignVCenter);
     row->addWidget(slider_, 1, Qt::AlignVCenter);

@@ -22,10 +22,10 @@ Group2::Group2(
     , trailing_(trailing)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
+    column->setContentsMargins(Margins::panel);
     column->setSpacing(Spacing::group);
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     row->addWidget(header_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     if (trailing_)

@@ -16,7 +16,7 @@ LCD::LCD(const Look& look, QWidget* parent)
     , look_(look)
     , layout_(new QHBoxLayout(this))
 {
-    layout_->setContentsMargins(12, 6, 12, 6);
+    layout_->setContentsMargins(Margins::glass);
     layout_->setSpacing(Spacing::wide);
 }
 

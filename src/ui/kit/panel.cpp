@@ -23,7 +23,7 @@ Panel::Panel(const Look& look, double padding, bool screws, QWidget* parent)
     , hub_(&SettingsHub::shared())
 {
     const int pad = int(std::lround(padding));
-    layout_->setContentsMargins(pad, pad, pad, pad);
+    layout_->setContentsMargins(Margins::even(pad));
     layout_->setSpacing(Spacing::group);
 }
 

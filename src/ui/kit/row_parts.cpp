@@ -3,13 +3,16 @@
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/value_control.h"
 #include "ui/theme/look.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 
 namespace tx::RowParts {
 
@@ -22,6 +25,15 @@ QLabel* caption(const QString& text, const Look& look, int width)
     label->setTextFormat(Qt::PlainText);
     setInk(label, look.soft);
     return label;
+}
+
+int captionWidthFor(const QStringList& texts)
+{
+    const QFontMetrics metrics(TFonts::body(11));
+    int widest = captionWidth;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text) + 2); // +2: the last glyph's overhang
+    return widest;
 }
 
 QLabel* readout(int width, const Look& look)
@@ -38,7 +50,7 @@ QLabel* readout(int width, const Look& look)
 void lineUp(QWidget* owner, QLabel* caption, QWidget* slider, QLabel* readout, QWidget* trailing)
 {
     auto* row = new QHBoxLayout(owner);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     row->setSpacing(spacing);
     row->addWidget(caption, 0, Qt::AlignVCenter);
     row->addWidget(slider, 1, Qt::AlignVCenter);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QPushButton;
@@ -25,6 +26,9 @@ constexpr int readoutWidth = 44; // points
 constexpr int spacing = Spacing::row; // between the columns
 
 QLabel* caption(const QString& text, const Look& look, int width = captionWidth);
+// A caption column wide enough for each of `texts` in the caption font, and never narrower than
+// captionWidth: for a block of rows whose captions are longer than the inspector's.
+int captionWidthFor(const QStringList& texts);
 QLabel* readout(int width, const Look& look);
 // Lays out owner as one slider row: caption, the slider (taking the spare width), read-out and an
 // optional trailing control, each centred vertically. A slider that is a ValueControl takes typed

@@ -19,7 +19,7 @@ QVBoxLayout* sheetColumn(QWidget* sheet, const Look& look, int inset)
     // The look's ground, and its text for every Qt label, button and field in the sheet.
     useLookPalette(sheet, look);
     auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(inset, inset, inset, inset);
+    column->setContentsMargins(Margins::even(inset));
     column->setSpacing(Spacing::column);
     return column;
 }

@@ -137,6 +137,52 @@ void ValueControl::mouseReleaseEvent(QMouseEvent* event)
         emit committed(value_);
 }
 
+void ValueControl::setScale(Scale scale)
+{
+    scale_ = std::move(scale);
+}
+
+double ValueControl::shownValue() const
+{
+    return shownAt(value_);
+}
+
+double ValueControl::shownAt(double position) const
+{
+    return scale_.valueAt ? scale_.valueAt(position) : position;
+}
+
+double ValueControl::positionOf(double value) const
+{
+    return scale_.positionOf ? scale_.positionOf(value) : value;
+}
+
+std::optional<double> ValueControl::readTyped(const QString& text, const QList<Unit>& units, int bare)
+{
+    QString number = text.trimmed();
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    // The longest unit the text ends with ("kHz" before "Hz").
+    int unit = bare;
+    qsizetype matched = 0;
+    for (qsizetype i = 0; i < units.size(); ++i)
+        for (const QString& name : units[i].names)
+            if (name.size() > matched && number.endsWith(name, Qt::CaseInsensitive)) {
+                unit = int(i);
+                matched = name.size();
+            }
+    number.chop(matched);
+    number = number.trimmed();
+    if (number.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double n = number.toDouble(&ok); // C locale, whatever the user's region
+    const double worth = unit >= 0 && unit < units.size() ? units[unit].worth : 1.0;
+    const double value = n * worth;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 void ValueControl::openField()
 {
     if (!field_) {
@@ -152,16 +198,29 @@ void ValueControl::openField()
         connect(field, &QLineEdit::editingFinished, this, [this] { closeField(true); });
         field_ = field;
     }
+    const double shown = shownValue();
+    int unit = scale_.unitFor ? scale_.unitFor(shown) : (scale_.units.isEmpty() ? -1 : 0);
+    if (unit < 0 || unit >= scale_.units.size() || scale_.units[unit].names.isEmpty()
+        || !(scale_.units[unit].worth > 0))
+        unit = -1;
+    fieldUnit_ = unit;
+    const double worth = unit >= 0 ? scale_.units[unit].worth : 1.0;
     // Enough decimals to show a hundredth of a step of the keys, without trailing zeros.
-    const double span = std::max(std::abs(hi_ - lo_), 1e-9);
+    const double reach = std::abs(shownAt(hi_) - shownAt(lo_)) / worth;
+    const double span = std::isfinite(reach) ? std::max(reach, 1e-9) : 1.0;
     const int decimals = std::clamp(4 - int(std::floor(std::log10(span))), 0, 6);
-    QString text = QString::number(value_, 'f', decimals);
+    QString text = QString::number(shown / worth, 'f', decimals);
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
         if (text.endsWith(QLatin1Char('.')))
             text.chop(1);
     }
+    if (unit >= 0) {
+        const QString& name = scale_.units[unit].names.front();
+        text += (name.front().isLetter() ? QStringLiteral(" ") : QString()) + name;
+    }
+    fieldOpened_ = text;
     field_->setText(text);
     field_->setGeometry(rect());
     field_->show();
@@ -187,15 +246,30 @@ void ValueControl::closeField(bool apply)
         return;
     QLineEdit* field = field_;
     field_ = nullptr; // hiding it below ends its editing a second time
-    QString text = field->text().trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double typed = text.toDouble(&ok); // C locale, whatever the user's region
+    const QString text = field->text();
     field->hide();
     field->deleteLater();
     setFocus(Qt::OtherFocusReason);
-    if (apply && ok && std::isfinite(typed))
-        finish(clamped(typed));
+    // The text as it opened sets nothing: its value may be rounded, and the way back from a
+    // scaled value to a position may not land exactly where the control is.
+    if (!apply || text == fieldOpened_)
+        return;
+    const std::optional<double> typed = readTyped(text, scale_.units, fieldUnit_);
+    if (!typed)
+        return;
+    const double a = shownAt(lo_);
+    const double b = shownAt(std::max(lo_, hi_));
+    double held = *typed;
+    if (std::isfinite(a) && std::isfinite(b))
+        held = std::clamp(held, std::min(a, b), std::max(a, b));
+    const double position = positionOf(held);
+    if (!std::isfinite(position))
+        return;
+    const QPointer<ValueControl> alive(this); // a caller may let the control go from its slot
+    typed_ = held;
+    finish(clamped(position));
+    if (alive)
+        typed_.reset();
 }
 
 bool ValueControl::eventFilter(QObject* watched, QEvent* event)

@@ -13,7 +13,9 @@
 #include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -24,6 +26,24 @@ class ValueControl : public QWidget, public Themed {
     Q_OBJECT
 public:
     static constexpr double fineSpeed = 0.1; // of the plain drag's, while Shift is held
+
+    // A unit a typed number may carry: its spellings (the first is the one the field writes), matched
+    // whatever their case, and what one of it is worth in the control's value.
+    struct Unit {
+        QStringList names;
+        double worth = 1;
+    };
+    // How a control whose position is not the value it shows (a logarithmic speed, a parameter held
+    // as a fraction of its range) reads and takes that value in the typed-value field. Both mappings
+    // are monotonic over the range; null ones are the identity.
+    struct Scale {
+        std::function<double(double)> valueAt; // position → value
+        std::function<double(double)> positionOf; // value → position
+        QList<Unit> units;
+        // The unit the field writes a value in, which is also the unit of a number typed without
+        // one (an index of units, −1 for a bare number); null: the first unit, if any.
+        std::function<int(double)> unitFor;
+    };
 
     void setLook(const Look& look) override;
     double value() const { return value_; }
@@ -37,9 +57,22 @@ public:
 
     // The typed-value field while it is open; null otherwise. openField() opens it over the whole
     // control with the current value selected: Return (or leaving it) sets the typed number, held
-    // to the range; Escape leaves it; what is not a number changes nothing.
+    // to the range; Escape leaves it; what is not a number, or the text as it opened, changes
+    // nothing.
     QLineEdit* field() const { return field_; }
     void openField();
+    // How the field writes the position as a value and reads a typed value back (the identity with
+    // no units until setScale()); shownValue() is the value for the current position.
+    void setScale(Scale scale);
+    double shownValue() const;
+    // While a typed value is being set (during its valueChanged() and committed()): the value typed,
+    // held to the control's reach, exactly as typed; none otherwise. A caller whose position cannot
+    // hold it exactly stores this one.
+    std::optional<double> typedValue() const { return typed_; }
+    // A typed text read as a value: a decimal number (a decimal comma read as a point) and
+    // optionally one of the units, a number without a unit in units[bare] (itself when bare is
+    // −1 or out of the list); none when it is not such a text or not finite.
+    static std::optional<double> readTyped(const QString& text, const QList<Unit>& units, int bare);
     // The number shown beside the control (a row's read-out): a click or a double-click on it opens
     // the typed-value field, and the tooltips of both say how to type a value. A tooltip the
     // control already has is kept.
@@ -92,6 +125,8 @@ protected:
 
 private:
     void closeField(bool apply);
+    double shownAt(double position) const;
+    double positionOf(double value) const;
 
     double value_;
     double lo_;
@@ -105,6 +140,10 @@ private:
     bool fine_ = false;
     double gestureStart_ = 0; // the value when the gesture began
     QLineEdit* field_ = nullptr; // a child: goes with the control
+    QString fieldOpened_; // the field's text when it opened: returned unchanged, it changes nothing
+    int fieldUnit_ = -1; // the unit the field opened in (Scale::unitFor)
+    Scale scale_;
+    std::optional<double> typed_;
     QList<QPointer<QWidget>> readouts_; // typeFrom(): they open the field
 };
 

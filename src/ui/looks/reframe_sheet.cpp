@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "tools/looks/reframe_commands.h"
 #include "ui/kit/sheet_parts.h"
+#include "ui/kit/value_row.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -40,7 +40,7 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     setWindowTitle(QStringLiteral("Auto Reframe"));
     setFixedWidth(560);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(Margins::sheet);
     column->setSpacing(Spacing::column);
 
     auto* header = new QHBoxLayout;
@@ -82,25 +82,15 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     follow_->setCurrentIndex(1); // normal
     form->addRow(QStringLiteral("Camera"), follow_);
 
-    auto* zoomRow = new QHBoxLayout;
-    zoom_ = new QSlider(Qt::Horizontal);
-    zoom_->setRange(100, 150); // percent
-    zoom_->setValue(100);
-    zoomValue_ = new QLabel;
-    zoomValue_->setFixedWidth(44);
-    zoomValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    zoomValue_->setFont(TFonts::lcd(12));
-    zoomRow->addWidget(zoom_, 1);
-    zoomRow->addWidget(zoomValue_);
-    form->addRow(QStringLiteral("Extra zoom"), zoomRow);
+    // In percent; the options take the whole percent the read-out shows.
+    zoom_
+        = new ValueRow(QStringLiteral("Extra zoom"), 100, 100, 150, look_, nullptr, QStringLiteral("%.0f%%"));
+    zoom_->setReadoutInk(&Look::text, look_);
+    form->addRow(zoom_);
     column->addWidget(choices);
 
-    const auto refresh = [this, form] {
-        form->setRowVisible(shapeRow_, target() == Target::newVersion);
-        zoomValue_->setText(zoomText());
-    };
+    const auto refresh = [this, form] { form->setRowVisible(shapeRow_, target() == Target::newVersion); };
     connect(target_, &QComboBox::currentIndexChanged, this, refresh);
-    connect(zoom_, &QSlider::valueChanged, this, refresh);
     refresh();
 
     SheetFooter footer = sheetFooter(this,
@@ -130,7 +120,8 @@ ReframeShape ReframeSheet::shape() const
 ReframeOptions ReframeSheet::options() const
 {
     ReframeOptions o;
-    o.zoom = zoom_->value() / 100.0;
+    // The whole percent the read-out shows (a half rounds away from zero there too).
+    o.zoom = std::round(zoom_->value()) / 100.0;
     o.follow = ReframeOptions::Follow::fromRawValue(follow_->currentData().toString()).value_or(o.follow);
     return o;
 }

@@ -14,11 +14,11 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSlider;
 
 namespace tx {
 
 class EditorModel;
+class ValueRow;
 
 class ReframeSheet : public QWidget {
     Q_OBJECT
@@ -33,13 +33,14 @@ public:
     ReframeShape shape() const;
     // The sheet's zoom and camera with the default step.
     ReframeOptions options() const;
-    // The zoom as shown beside its slider: "100%" … "150%".
+    // The zoom as shown beside its slider, in whole percent: "100%" … "150%".
     QString zoomText() const;
 
     QComboBox* targetPicker() const { return target_; }
     QComboBox* shapePicker() const { return shape_; }
     QComboBox* followPicker() const { return follow_; }
-    QSlider* zoomSlider() const { return zoom_; }
+    // The extra zoom in percent, 100 … 150; the options take it in whole percent, as shown.
+    ValueRow* zoomRow() const { return zoom_; }
     QPushButton* reframeButton() const { return reframe_; }
     QPushButton* cancelButton() const { return cancel_; }
 
@@ -55,8 +56,7 @@ private:
     QWidget* shapeRow_ = nullptr;
     QComboBox* shape_ = nullptr;
     QComboBox* follow_ = nullptr;
-    QSlider* zoom_ = nullptr;
-    QLabel* zoomValue_ = nullptr;
+    ValueRow* zoom_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* reframe_ = nullptr;
 };

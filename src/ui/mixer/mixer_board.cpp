@@ -1,4 +1,5 @@
 #include "ui/mixer/mixer_board.h"
+#include "editor/refusal.h"
 
 #include "audio/loudness_normalizer.h"
 #include "audio/loudness_target.h"
@@ -16,7 +17,7 @@ QPushButton* makeSeparateButton(EditorModel& model, const Look& look)
     auto* b = new QPushButton(audioSymbol(QStringLiteral("rectangle.split.1x2"), look.soft),
         QStringLiteral("Separate Video Sound"));
     b->setToolTip(QStringLiteral("Put the sound of every video clip on its own audio track"));
-    QObject::connect(b, &QPushButton::clicked, b, [&model] { model.detachAllAudio(); });
+    QObject::connect(b, &QPushButton::clicked, b, [&model] { showRefusal(model, model.detachAllAudio()); });
     return b;
 }
 

@@ -52,7 +52,7 @@ QScrollArea* scrolled(QWidget* content, int padding)
 {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(padding, padding, padding, padding);
+    column->setContentsMargins(Margins::even(padding));
     column->addWidget(content);
     column->addStretch(1);
     auto* scroll = new QScrollArea;
@@ -85,7 +85,7 @@ FloatingPanelView::FloatingPanelView(const PanelKind& kind, EditorModel& model, 
     // The look's ground, and its text for the Qt labels, buttons and fields of every body.
     useLookPalette(this, look_);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::none);
 
     auto* bar = new QWidget;
@@ -94,7 +94,7 @@ FloatingPanelView::FloatingPanelView(const PanelKind& kind, EditorModel& model, 
     barPal.setColor(QPalette::Window, look_.well);
     bar->setPalette(barPal);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(Margins::bar);
     row->setSpacing(Spacing::row);
     icon_->setPixmap(RowParts::symbol(iconName(kind.kase), look_.accent, iconSide).pixmap(int(iconSide)));
     icon_->setAccessibleName(iconName(kind.kase));
@@ -118,7 +118,7 @@ FloatingPanelView::FloatingPanelView(const PanelKind& kind, EditorModel& model, 
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     column->addWidget(divider);
-    area_->setContentsMargins(0, 0, 0, 0);
+    area_->setContentsMargins(Margins::none);
     column->addLayout(area_, 1);
 
     connect(undo_, &QAbstractButton::clicked, this, [this] { model_.undo(); });
@@ -184,7 +184,7 @@ QWidget* FloatingPanelView::makeBody()
     case PanelKind::Case::transition: {
         auto* holder = new QWidget;
         auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(12, 12, 12, 12);
+        column->setContentsMargins(Margins::body);
         auto* body = new TransitionPanelBody(model_, *clip, look_);
         column->addWidget(body);
         inner_ = body;

@@ -9,6 +9,7 @@
 #include "ui/kit/screen_fit.h"
 #include "ui/panels/floating_panel_view.h"
 #include "ui/panels/panel_geometry.h"
+#include "ui/theme/spacing.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -183,7 +184,7 @@ void PanelManager::open(const PanelKind& kind)
     }
     auto* panel = new FloatingPanel(*this);
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->addWidget(new FloatingPanelView(
         kind, *model_, [this, kind] { close(kind); }, this, setup_.hosts, setup_.audioFXBody));
     panel->setWindowTitle(title(kind));

@@ -1,5 +1,8 @@
 #include "ui/settings/appearance_settings.h"
 
+#include "ui/kit/row_parts.h"
+#include "ui/kit/value_row.h"
+#include "ui/kit/view_parts.h"
 #include "ui/settings/theme_swatch.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/spacing.h"
@@ -13,7 +16,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -21,41 +23,19 @@ namespace tx {
 
 namespace {
 
-constexpr int steps = 1000;
 constexpr int gridColumns = 4; // 150-point cells in the tab's 700-point column
 
-QLabel* sectionHeading(const QString& text, QWidget* parent)
+// The look the tab's value rows draw with: the current one, its captions and read-outs in the
+// window's own text colour (the settings window keeps the system's palette).
+Look settingsRowLook(const Look& current, const QPalette& palette)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.1);
-    label->setFont(f);
-    return label;
+    Look look = current;
+    look.soft = palette.color(QPalette::WindowText);
+    look.text = look.soft;
+    return look;
 }
 
 } // namespace
-
-int AppearanceSettings::brightnessPosition(double value)
-{
-    return int(std::lround((value + brightnessRange) / (2 * brightnessRange) * steps));
-}
-
-double AppearanceSettings::brightnessAt(int position)
-{
-    return -brightnessRange + 2 * brightnessRange * position / steps;
-}
-
-int AppearanceSettings::contrastPosition(double value)
-{
-    return int(std::lround((value - contrastMin) / (contrastMax - contrastMin) * steps));
-}
-
-double AppearanceSettings::contrastAt(int position)
-{
-    return contrastMin + (contrastMax - contrastMin) * position / steps;
-}
 
 AppearanceSettings::AppearanceSettings(SettingsHub& hub, ThemeStore& store, QWidget* parent)
     : QWidget(parent)
@@ -63,7 +43,7 @@ AppearanceSettings::AppearanceSettings(SettingsHub& hub, ThemeStore& store, QWid
     , store_(store)
 {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(Margins::none);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -72,13 +52,13 @@ AppearanceSettings::AppearanceSettings(SettingsHub& hub, ThemeStore& store, QWid
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(Margins::sheet);
     column->setSpacing(Spacing::column);
 
-    column->addWidget(sectionHeading(QStringLiteral("Interface finish"), content));
+    column->addWidget(ViewParts::heading(QStringLiteral("Interface finish"), content));
     auto* gridHolder = new QWidget(content);
     grid_ = new QGridLayout(gridHolder);
-    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setContentsMargins(Margins::none);
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(12);
     column->addWidget(gridHolder);
@@ -86,7 +66,7 @@ AppearanceSettings::AppearanceSettings(SettingsHub& hub, ThemeStore& store, QWid
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    column->addWidget(sectionHeading(QStringLiteral("Size and contrast"), content));
+    column->addWidget(ViewParts::heading(QStringLiteral("Size and contrast"), content));
 
     auto* scaleRow = new QHBoxLayout;
     auto* scaleLabel = new QLabel(QStringLiteral("Text and button size"), content);
@@ -105,32 +85,31 @@ AppearanceSettings::AppearanceSettings(SettingsHub& hub, ThemeStore& store, QWid
     connect(
         scaleGroup_, &QButtonGroup::idClicked, this, [this](int id) { hub_.setUiScale(scales[id].value); });
 
-    auto sliderRow = [&](const QString& title, QSlider*& slider, QPushButton*& reset) {
+    const Look rowLook = settingsRowLook(hub_.look(), content->palette());
+    const QString brightness = QStringLiteral("Panel brightness");
+    const QString contrast = QStringLiteral("Panel contrast");
+    const int captions = RowParts::captionWidthFor({brightness, contrast});
+    auto sliderRow = [&](const QString& title, double lo, double hi, const QString& format,
+                         ValueRow::Setter set, ValueRow*& slider, QPushButton*& reset) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(title, content));
-        slider = new QSlider(Qt::Horizontal, content);
-        slider->setRange(0, steps);
-        slider->setAccessibleName(title);
+        slider = new ValueRow(
+            title, lo, lo, hi, rowLook, std::move(set), format, RowParts::readoutWidth, captions, content);
+        slider->setReadoutInk(&Look::text, rowLook);
         row->addWidget(slider, 1);
         reset = new QPushButton(QStringLiteral("Reset"), content);
         row->addWidget(reset);
         column->addLayout(row);
     };
-    sliderRow(QStringLiteral("Panel brightness"), brightness_, brightnessReset_);
-    sliderRow(QStringLiteral("Panel contrast"), contrast_, contrastReset_);
-    connect(brightness_, &QSlider::valueChanged, this,
-        [this](int v) { hub_.setPanelBrightness(brightnessAt(v)); });
-    connect(contrast_, &QSlider::valueChanged, this, [this](int v) { hub_.setPanelContrast(contrastAt(v)); });
+    sliderRow(
+        brightness, -brightnessRange, brightnessRange, QStringLiteral("%+.2f"),
+        [this](double v) { hub_.setPanelBrightness(v); }, brightness_, brightnessReset_);
+    sliderRow(
+        contrast, contrastMin, contrastMax, QStringLiteral("%.2f"),
+        [this](double v) { hub_.setPanelContrast(v); }, contrast_, contrastReset_);
     connect(brightnessReset_, &QPushButton::clicked, this, [this] { hub_.setPanelBrightness(0.0); });
     connect(contrastReset_, &QPushButton::clicked, this, [this] { hub_.setPanelContrast(1.0); });
 
-    auto* noteLabel = new QLabel(note, content);
-    noteLabel->setWordWrap(true);
-    QFont small = noteLabel->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    noteLabel->setFont(small);
-    noteLabel->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(noteLabel);
+    column->addWidget(ViewParts::note(note, content));
     column->addStretch();
 
     rebuildGrid();
@@ -181,12 +160,8 @@ void AppearanceSettings::sync()
         const QSignalBlocker block(b);
         b->setChecked(scales[i].value == scale);
     }
-    {
-        const QSignalBlocker block(brightness_);
-        brightness_->setValue(brightnessPosition(hub_.panelBrightness()));
-    }
-    const QSignalBlocker block(contrast_);
-    contrast_->setValue(contrastPosition(hub_.panelContrast()));
+    brightness_->setValue(hub_.panelBrightness());
+    contrast_->setValue(hub_.panelContrast());
 }
 
 } // namespace tx

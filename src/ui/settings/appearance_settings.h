@@ -12,13 +12,13 @@ class QAbstractButton;
 class QButtonGroup;
 class QGridLayout;
 class QPushButton;
-class QSlider;
 
 namespace tx {
 
 class SettingsHub;
 class ThemeStore;
 class ThemeSwatch;
+class ValueRow;
 
 class AppearanceSettings : public QWidget {
     Q_OBJECT
@@ -41,16 +41,11 @@ public:
     ThemeSwatch* swatch(const QString& lookId) const;
     // The scale option buttons in order, "Small" first.
     QList<QAbstractButton*> scaleButtons() const;
-    QSlider* brightnessSlider() const { return brightness_; }
-    QSlider* contrastSlider() const { return contrast_; }
+    // The panels' brightness (−0.15 … 0.15) and contrast (0.8 … 1.3), as the hub holds them.
+    ValueRow* brightnessRow() const { return brightness_; }
+    ValueRow* contrastRow() const { return contrast_; }
     QPushButton* brightnessReset() const { return brightnessReset_; }
     QPushButton* contrastReset() const { return contrastReset_; }
-
-    // Slider positions: 1000 steps across each range.
-    static int brightnessPosition(double value);
-    static double brightnessAt(int position);
-    static int contrastPosition(double value);
-    static double contrastAt(int position);
 
 private:
     void rebuildGrid();
@@ -61,8 +56,8 @@ private:
     QGridLayout* grid_ = nullptr;
     QList<ThemeSwatch*> swatches_;
     QButtonGroup* scaleGroup_ = nullptr;
-    QSlider* brightness_ = nullptr;
-    QSlider* contrast_ = nullptr;
+    ValueRow* brightness_ = nullptr;
+    ValueRow* contrast_ = nullptr;
     QPushButton* brightnessReset_ = nullptr;
     QPushButton* contrastReset_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "ui/settings/panel_settings.h"
 
 #include "platform/sys/defaults.h"
+#include "ui/kit/view_parts.h"
+#include "ui/theme/spacing.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,19 +19,13 @@ PanelSettings::PanelSettings(Defaults& defaults, Commands commands, QWidget* par
     , commands_(std::move(commands))
 {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, 10, 10, 10);
+    outer->setContentsMargins(Margins::panel);
     auto* group = new QGroupBox(this);
     auto* column = new QVBoxLayout(group);
     toggle_
         = new QCheckBox(QStringLiteral("Open a floating panel when I apply an effect or transition"), group);
     column->addWidget(toggle_);
-    auto* noteLabel = new QLabel(note, group);
-    noteLabel->setWordWrap(true);
-    QFont small = noteLabel->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    noteLabel->setFont(small);
-    noteLabel->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(noteLabel);
+    column->addWidget(ViewParts::note(note, group));
     closeAll_ = new QPushButton(QStringLiteral("Close All Floating Panels"), group);
     reset_ = new QPushButton(QStringLiteral("Reset Panel Positions"), group);
     column->addWidget(closeAll_, 0, Qt::AlignLeft);

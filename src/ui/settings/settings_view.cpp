@@ -2,6 +2,7 @@
 
 #include "ui/settings/appearance_settings.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/theme_store.h"
 #include "ui/window/workspace.h"
 #include "ui/window/workspace_settings.h"
@@ -19,7 +20,7 @@ SettingsView::SettingsView(Setup setup, QWidget* parent)
     Workspace& ws = setup.workspace ? *setup.workspace : Workspace::shared();
     setFixedSize(width, height);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     tabs_ = new QTabWidget(this);
     column->addWidget(tabs_);
     appearance_ = new AppearanceSettings(hub, store, tabs_);

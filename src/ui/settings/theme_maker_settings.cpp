@@ -5,6 +5,7 @@
 #include "ui/kit/lcd.h"
 #include "ui/kit/panel.h"
 #include "ui/kit/themed.h"
+#include "ui/kit/view_parts.h"
 #include "ui/settings/theme_swatch.h"
 #include "ui/theme/hex_color.h"
 #include "ui/theme/settings_hub.h"
@@ -27,17 +28,6 @@ namespace tx {
 namespace {
 
 const QString studioId = QStringLiteral("studio");
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.1);
-    label->setFont(f);
-    return label;
-}
 
 // A well's face: the colour, opaque.
 void paintWell(QPushButton* well, std::uint32_t value)
@@ -91,13 +81,23 @@ ThemeMakerSettings::ThemeMakerSettings(SettingsHub& hub, ThemeStore& store, Seam
     , seams_(std::move(seams))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 20, 20, 20);
+    row->setContentsMargins(Margins::sheet);
     row->setSpacing(Spacing::page);
+    row->addWidget(editorColumn(), 0, Qt::AlignTop);
+    row->addWidget(previewColumn(), 1, Qt::AlignTop);
 
+    syncForm();
+    rebuildRows();
+    connect(&store_, &ThemeStore::customsChanged, this, [this] { rebuildRows(); });
+}
+
+// The name, the light switch, a well per colour, then Save, New and Start from Current.
+QWidget* ThemeMakerSettings::editorColumn()
+{
     auto* left = new QWidget(this);
     left->setFixedWidth(380);
     auto* form = new QFormLayout(left);
-    form->setContentsMargins(0, 0, 0, 0);
+    form->setContentsMargins(Margins::none);
     name_ = new QLineEdit(left);
     form->addRow(QStringLiteral("Theme name"), name_);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -110,8 +110,24 @@ ThemeMakerSettings::ThemeMakerSettings(SettingsHub& hub, ThemeStore& store, Seam
         t_.light = on;
         syncPreview();
     });
+    addColourWells(form, left);
+    auto* buttons = new QHBoxLayout;
+    save_ = new QPushButton(left);
+    save_->setDefault(true);
+    buttons->addWidget(save_);
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    addCommand(
+        QStringLiteral("New"), [this] { newTheme(); }, buttons, left);
+    addCommand(
+        QStringLiteral("Start from Current"), [this] { startFromCurrent(); }, buttons, left);
+    form->addRow(buttons);
+    return left;
+}
+
+void ThemeMakerSettings::addColourWells(QFormLayout* form, QWidget* owner)
+{
     for (const ColourRow& r : colourRows()) {
-        auto* well = new QPushButton(left);
+        auto* well = new QPushButton(owner);
         well->setAccessibleName(QString::fromUtf8(r.label));
         wells_.append(well);
         form->addRow(QString::fromUtf8(r.label), well);
@@ -122,34 +138,36 @@ ThemeMakerSettings::ThemeMakerSettings(SettingsHub& hub, ThemeStore& store, Seam
                 pick(field, *c);
         });
     }
-    auto* buttons = new QHBoxLayout;
-    save_ = new QPushButton(left);
-    save_->setDefault(true);
-    buttons->addWidget(save_);
-    connect(save_, &QPushButton::clicked, this, [this] { save(); });
-    auto addCommand = [&](const QString& title, std::function<void()> run, QBoxLayout* into, QWidget* owner) {
-        auto* b = new QPushButton(title, owner);
-        into->addWidget(b);
-        commands_.append(b);
-        connect(b, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
-    };
-    addCommand(
-        QStringLiteral("New"), [this] { newTheme(); }, buttons, left);
-    addCommand(
-        QStringLiteral("Start from Current"), [this] { startFromCurrent(); }, buttons, left);
-    form->addRow(buttons);
-    row->addWidget(left, 0, Qt::AlignTop);
+}
 
+// The live preview (a swatch and a panel with two keys and an LCD), then the saved themes.
+QWidget* ThemeMakerSettings::previewColumn()
+{
     auto* right = new QWidget(this);
     auto* column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::wide);
-    column->addWidget(heading(QStringLiteral("Live preview"), right));
+    column->addWidget(ViewParts::heading(QStringLiteral("Live preview"), right));
     preview_ = new ThemeSwatch(t_.look(), true, right);
     preview_->setFixedWidth(220);
     preview_->setCursor(Qt::ArrowCursor);
     column->addWidget(preview_);
-    panel_ = new Panel(t_.look(), 10, true, right);
+    column->addWidget(previewPanel(right), 0, Qt::AlignLeft);
+    column->addSpacing(8);
+    column->addWidget(ViewParts::heading(QStringLiteral("My themes"), right));
+    column->addWidget(themeList(right));
+    auto* importRow = new QHBoxLayout;
+    addCommand(
+        QStringLiteral("Import Theme…"), [this] { importTheme(); }, importRow, right);
+    importRow->addStretch();
+    column->addLayout(importRow);
+    column->addStretch();
+    return right;
+}
+
+Panel* ThemeMakerSettings::previewPanel(QWidget* owner)
+{
+    panel_ = new Panel(t_.look(), 10, true, owner);
     panel_->setSettings(&hub_);
     auto* keys = new QHBoxLayout;
     keys->setSpacing(Spacing::row);
@@ -163,29 +181,29 @@ ThemeMakerSettings::ThemeMakerSettings(SettingsHub& hub, ThemeStore& store, Seam
     lcd->addContent(digits);
     keys->addWidget(lcd);
     panel_->contentLayout()->addLayout(keys);
-    column->addWidget(panel_, 0, Qt::AlignLeft);
-    column->addSpacing(8);
-    column->addWidget(heading(QStringLiteral("My themes"), right));
-    auto* list = new QScrollArea(right);
+    return panel_;
+}
+
+QScrollArea* ThemeMakerSettings::themeList(QWidget* owner)
+{
+    auto* list = new QScrollArea(owner);
     list->setFixedHeight(150);
     list->setWidgetResizable(true);
     rows_ = new QWidget(list);
     rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(4, 4, 4, 4);
+    rowsLayout_->setContentsMargins(Margins::list);
     rowsLayout_->addStretch();
     list->setWidget(rows_);
-    column->addWidget(list);
-    auto* importRow = new QHBoxLayout;
-    addCommand(
-        QStringLiteral("Import Theme…"), [this] { importTheme(); }, importRow, right);
-    importRow->addStretch();
-    column->addLayout(importRow);
-    column->addStretch();
-    row->addWidget(right, 1, Qt::AlignTop);
+    return list;
+}
 
-    syncForm();
-    rebuildRows();
-    connect(&store_, &ThemeStore::customsChanged, this, [this] { rebuildRows(); });
+void ThemeMakerSettings::addCommand(
+    const QString& title, std::function<void()> run, QBoxLayout* into, QWidget* owner)
+{
+    auto* b = new QPushButton(title, owner);
+    into->addWidget(b);
+    commands_.append(b);
+    connect(b, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
 }
 
 void ThemeMakerSettings::syncForm()
@@ -228,7 +246,7 @@ void ThemeMakerSettings::rebuildRows()
         auto* line = new QWidget(rows_);
         line->setObjectName(theme.id);
         auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
+        h->setContentsMargins(Margins::none);
         auto* name = new QLabel(theme.name, line);
         name->setTextFormat(Qt::PlainText);
         h->addWidget(name);

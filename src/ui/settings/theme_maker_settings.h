@@ -13,9 +13,12 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tx {
@@ -73,6 +76,14 @@ public:
     int rowCount() const;
 
 private:
+    // The tab's two columns and their parts.
+    QWidget* editorColumn();
+    void addColourWells(QFormLayout* form, QWidget* owner);
+    QWidget* previewColumn();
+    Panel* previewPanel(QWidget* owner);
+    QScrollArea* themeList(QWidget* owner);
+    // A command button in `into`, listed for button().
+    void addCommand(const QString& title, std::function<void()> run, QBoxLayout* into, QWidget* owner);
     void syncForm();
     void syncPreview();
     void rebuildRows();

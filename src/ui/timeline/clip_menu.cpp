@@ -38,9 +38,10 @@ QList<MenuItem> ClipMenu::build(EditorModel& model, const TimelineDropServices& 
         },
         bool(services.openClipPanel));
     items << MenuItem::divider();
-    items << MenuItem::entry(QStringLiteral("Cut at Playhead"), [&model] { model.splitAtPlayhead(); });
     items << MenuItem::entry(
-        QStringLiteral("Duplicate"), onSelected(model, id, [&model] { model.duplicateSelected(); }));
+        QStringLiteral("Cut at Playhead"), [&model] { showRefusal(model, model.splitAtPlayhead()); });
+    items << MenuItem::entry(QStringLiteral("Duplicate"),
+        onSelected(model, id, [&model] { showRefusal(model, model.duplicateSelected()); }));
     items << MenuItem::entry(
         QStringLiteral("Remove Transition"), [&model, id] { (void)model.removeTransition(id); },
         clip.transitionIn.has_value());
@@ -48,14 +49,14 @@ QList<MenuItem> ClipMenu::build(EditorModel& model, const TimelineDropServices& 
         onSelected(model, id, [&model, id] { (void)model.clearEffects(id); }), !clip.effects.isEmpty());
     items << MenuItem::entry(
         QStringLiteral("Copy Effects to Every Clip on This Track"),
-        [&model, id] { model.copyEffectsToTrack(id); }, !clip.effects.isEmpty());
+        [&model, id] { showRefusal(model, model.copyEffectsToTrack(id)); }, !clip.effects.isEmpty());
     if (track.kind == TrackKind::video && clip.kind == Clip::ClipKind::media && !clip.linkID && media
         && media->hasAudio)
-        items << MenuItem::entry(
-            QStringLiteral("Separate Sound to Its Own Track"), [&model, id] { model.detachAudio(id); });
+        items << MenuItem::entry(QStringLiteral("Separate Sound to Its Own Track"),
+            [&model, id] { showRefusal(model, model.detachAudio(id)); });
     if (clip.linkID)
         items << MenuItem::entry(
-            QStringLiteral("Unlink Picture & Sound"), [&model, id] { model.unlink(id); });
+            QStringLiteral("Unlink Picture & Sound"), [&model, id] { showRefusal(model, model.unlink(id)); });
     if (media && !media->isImage)
         items << MenuItem::sub(QStringLiteral("Speed"), speedMenu(model, services, clip, *media));
     if (media && media->hasAudio) {

@@ -1,4 +1,5 @@
 #include "ui/timeline/cut_marks.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 #include "ui/kit/payload.h"
@@ -41,9 +42,9 @@ void CutMarks::dropTransition(EditorModel& model, const TransitionPresetRef& pre
 {
     const QSet<QUuid>& selected = model.selectedCuts();
     if (selected.size() > 1 && selected.contains(cut.after))
-        model.applyTransitionToCuts(preset, selectedInOrder(model));
+        showRefusal(model, model.applyTransitionToCuts(preset, selectedInOrder(model)));
     else
-        model.applyTransitionToCuts(preset, {cut.after});
+        showRefusal(model, model.applyTransitionToCuts(preset, {cut.after}));
 }
 
 bool CutMarks::drop(EditorModel& model, const TimelineDropServices& services, const Cut& cut,
@@ -81,7 +82,8 @@ QList<MenuItem> CutMarks::menu(EditorModel& model, const TimelineDropServices& s
     const QList<Track>& tracks = model.project().tracks;
     if (cut.trackIndex >= 0 && cut.trackIndex < tracks.size()
         && tracks[cut.trackIndex].kind == TrackKind::audio)
-        items << MenuItem::entry(QStringLiteral("Add Crossfade"), [&model, cut] { model.crossfade(cut); });
+        items << MenuItem::entry(
+            QStringLiteral("Add Crossfade"), [&model, cut] { showRefusal(model, model.crossfade(cut)); });
     items << MenuItem::divider();
     items << MenuItem::entry(
         QStringLiteral("Remove Transition"), [&model, after] { (void)model.removeTransition(after); },
@@ -91,7 +93,9 @@ QList<MenuItem> CutMarks::menu(EditorModel& model, const TimelineDropServices& s
             if (const auto preset = services.transitionByID(clip->transitionIn->presetID))
                 items << MenuItem::entry(
                     QStringLiteral("Use ") + preset->name + QStringLiteral(" on Every Cut"),
-                    [&model, p = *preset] { model.applyTransitionToAllCuts(p, std::nullopt); });
+                    [&model, p = *preset] {
+                        showRefusal(model, model.applyTransitionToAllCuts(p, std::nullopt));
+                    });
     return items;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/timeline/fx_block.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 #include "platform/sys/defaults.h"
@@ -115,7 +116,7 @@ QList<MenuItem> FxBlock::menu(
     items << MenuItem::entry(QStringLiteral("Move Down the Stack"),
         [&model, c, e] { (void)model.setEffect(c, e, std::nullopt, false, 1); });
     items << MenuItem::entry(QStringLiteral("Copy All Effects to Every Clip on This Track"),
-        [&model, c] { model.copyEffectsToTrack(c); });
+        [&model, c] { showRefusal(model, model.copyEffectsToTrack(c)); });
     items << MenuItem::entry(isFavorite(services, fx.presetID) ? QStringLiteral("Remove from Favorites")
                                                                : QStringLiteral("Add to Favorites"),
         [services, id = fx.presetID] { toggleFavorite(services, id); });

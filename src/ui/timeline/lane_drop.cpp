@@ -1,4 +1,5 @@
 #include "ui/timeline/lane_drop.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 #include "ui/kit/payload.h"
@@ -95,7 +96,7 @@ void LaneDrop::applyPayload(EditorModel& model, const TimelineDropServices& serv
             return;
         for (const MediaItem& item : model.project().media)
             if (item.id == *id) {
-                model.place(item, trackIndex, t);
+                showRefusal(model, model.place(item, trackIndex, t));
                 return;
             }
         return;
@@ -123,10 +124,10 @@ void LaneDrop::applyToClip(EditorModel& model, const TimelineDropServices& servi
     if (kind == Payload::fx) {
         if (services.effectByID)
             if (const auto preset = services.effectByID(value))
-                model.apply(*preset, clipID);
+                showRefusal(model, model.apply(*preset, clipID));
     } else if (kind == Payload::tr && services.transitionByID) {
         if (const auto preset = services.transitionByID(value))
-            model.applyTransition(*preset, clipID);
+            showRefusal(model, model.applyTransition(*preset, clipID));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/timeline/new_track_drop.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 #include "ui/kit/payload.h"
@@ -32,7 +33,8 @@ bool NewTrackDrop::perform(EditorModel& model, const TimelineDropServices& servi
                     return;
                 for (const MediaItem& item : target->project().media)
                     if (item.id == id) {
-                        target->placeOnNewTrack(item, target->dropStart(item, target->playhead()));
+                        showRefusal(*target,
+                            target->placeOnNewTrack(item, target->dropStart(item, target->playhead())));
                         return;
                     }
             },

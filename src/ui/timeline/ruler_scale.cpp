@@ -1,4 +1,5 @@
 #include "ui/timeline/ruler_scale.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 
@@ -80,19 +81,21 @@ QList<MenuItem> RulerScale::menu(EditorModel& model)
         }
     EditorModel* target = &model;
     QList<MenuItem> items;
-    items.append(
-        MenuItem::entry(QStringLiteral("Add Marker at Playhead"), [target] { target->addMarker(); }));
+    items.append(MenuItem::entry(
+        QStringLiteral("Add Marker at Playhead"), [target] { showRefusal(*target, target->addMarker()); }));
     items.append(MenuItem::entry(
         QStringLiteral("Remove Marker at Playhead"),
         [target, atPlayhead] {
             if (atPlayhead)
-                target->removeMarker(*atPlayhead);
+                showRefusal(*target, target->removeMarker(*atPlayhead));
         },
         atPlayhead.has_value()));
     items.append(MenuItem::entry(
-        QStringLiteral("Cut at All Markers"), [target] { target->cutAtMarkers(); }, !markers.isEmpty()));
+        QStringLiteral("Cut at All Markers"), [target] { showRefusal(*target, target->cutAtMarkers()); },
+        !markers.isEmpty()));
     items.append(MenuItem::entry(
-        QStringLiteral("Clear All Markers"), [target] { target->clearMarkers(); }, !markers.isEmpty()));
+        QStringLiteral("Clear All Markers"), [target] { showRefusal(*target, target->clearMarkers()); },
+        !markers.isEmpty()));
     return items;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/timeline/sequence_tabs.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 #include "ui/kit/icon_button.h"
@@ -21,7 +22,7 @@ SequenceTabs::SequenceTabs(EditorModel& model, const Look& look, QWidget* parent
     , layout_(new QHBoxLayout(this))
     , plus_(new IconButton(QStringLiteral("plus"), 10, look.soft, this))
 {
-    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setContentsMargins(Margins::none);
     layout_->setSpacing(Spacing::tight);
     plus_->setToolTip(plusTooltip);
     connect(plus_, &IconButton::clicked, this, &SequenceTabs::addSequence);
@@ -102,7 +103,7 @@ void SequenceTabs::tabPressed(int index, int clickCount)
         if (!self)
             return;
         self->pendingSwitch_ = 0;
-        self->model_.switchSequence(target);
+        showRefusal(self->model_, self->model_.switchSequence(target));
     });
 }
 
@@ -137,7 +138,7 @@ void SequenceTabs::submitRename()
     const QString typed = text();
     renaming_.reset();
     if (found)
-        model_.renameSequence(id, typed); // the text as typed, empty included
+        showRefusal(model_, model_.renameSequence(id, typed)); // the text as typed, empty included
     sync();
 }
 
@@ -153,14 +154,14 @@ std::unique_ptr<QMenu> SequenceTabs::menuFor(int index)
     if (index == 0) {
         menu->addAction(QStringLiteral("Duplicate This Sequence"), this, [self] {
             if (self)
-                self->model_.newSequence(std::nullopt, true, std::nullopt, true);
+                showRefusal(self->model_, self->model_.newSequence(std::nullopt, true, std::nullopt, true));
         });
     }
     if (id) {
         // Destructive, acts at once without confirmation.
         menu->addAction(QStringLiteral("Delete Sequence"), this, [self, target = *id] {
             if (self)
-                self->model_.deleteSequence(target);
+                showRefusal(self->model_, self->model_.deleteSequence(target));
         });
     }
     return menu;
@@ -174,7 +175,7 @@ void SequenceTabs::showMenu(int index, QPoint globalPos)
 
 void SequenceTabs::addSequence()
 {
-    model_.newSequence(std::nullopt, false, std::nullopt, true);
+    showRefusal(model_, model_.newSequence(std::nullopt, false, std::nullopt, true));
 }
 
 void SequenceTabs::sync()

@@ -37,7 +37,7 @@ TimelineBar::TimelineBar(EditorModel& model, const Look& look, QWidget* parent)
     , height_(slider(this, 90))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 0);
+    row->setContentsMargins(Margins::belowBar);
     row->setSpacing(Spacing::group);
     const auto icon = [&](const QString& name, const QString& help) {
         auto* b = new IconButton(name, 14, look_.muted, this);

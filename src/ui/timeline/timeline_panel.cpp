@@ -47,7 +47,7 @@ TimelinePanel::TimelinePanel(
 {
     toolbar_ = new TimelineToolbar(model, look, toolbarContext());
     auto* mixerLayout = new QVBoxLayout(mixerSlot_);
-    mixerLayout->setContentsMargins(0, 0, 0, 0);
+    mixerLayout->setContentsMargins(Margins::none);
 
     contentLayout()->setSpacing(Spacing::row);
     contentLayout()->addWidget(tabs_);

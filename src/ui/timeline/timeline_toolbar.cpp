@@ -114,7 +114,7 @@ QWidget* TimelineToolbar::buildRow(bool compact)
 {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(Margins::none);
     layout->setSpacing(Spacing::row);
     const QList<ToolbarItem> items = ToolbarModel::items(model_, context_, compact);
     // The cut count is always built and shown only when there is one.

@@ -37,21 +37,22 @@ QList<ToolbarItem> ToolbarModel::items(EditorModel& model, const Context& contex
     row.append(key(QStringLiteral("Split"), QStringLiteral("scissors"), false,
         QStringLiteral(
             "Cut every clip under the playhead (Ctrl+B). Do it again and again down the timeline."),
-        [m] { m->splitAtPlayhead(); }));
+        [m] { showRefusal(*m, m->splitAtPlayhead()); }));
     row.append(key(QStringLiteral("Blade"), QStringLiteral("line.diagonal"), model.interaction().bladeMode(),
         QStringLiteral("Blade / razor tool (B): click a clip to cut it right there"),
         [m] { toggleBlade(*m); }));
     row.append(key(QStringLiteral("Marker"), QStringLiteral("bookmark.fill"), false,
-        QStringLiteral("Add a marker at the playhead (M)"), [m] { m->addMarker(); }));
+        QStringLiteral("Add a marker at the playhead (M)"), [m] { showRefusal(*m, m->addMarker()); }));
     row.append(key(QStringLiteral("Cut at Markers"), QStringLiteral("scissors.badge.ellipsis"), false,
-        QStringLiteral("Cut every clip at every marker in one go"), [m] { m->cutAtMarkers(); }));
+        QStringLiteral("Cut every clip at every marker in one go"),
+        [m] { showRefusal(*m, m->cutAtMarkers()); }));
     row.append(of(K::divider));
     row.append(key(QStringLiteral("Delete"), QStringLiteral("trash"), false,
         QStringLiteral("Delete clip (⌫)"), [m] { showRefusal(*m, m->deleteSelected(false)); }));
     row.append(key(QStringLiteral("Ripple"), QStringLiteral("arrow.left.to.line"), false,
         QStringLiteral("Delete and close the gap (⇧⌫)"), [m] { showRefusal(*m, m->deleteSelected(true)); }));
     row.append(key(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), false,
-        QStringLiteral("Duplicate clip (Ctrl+D)"), [m] { m->duplicateSelected(); }));
+        QStringLiteral("Duplicate clip (Ctrl+D)"), [m] { showRefusal(*m, m->duplicateSelected()); }));
     row.append(key(QStringLiteral("Snap"), QStringLiteral("magnet"), model.snapping(),
         QStringLiteral("Snap clips and the playhead to edges and markers"),
         [m] { m->setSnapping(!m->snapping()); }));
@@ -79,7 +80,7 @@ QList<ToolbarItem> ToolbarModel::items(EditorModel& model, const Context& contex
         [m] { m->addTrack(TrackKind::audio, std::nullopt, true); }));
     row.append(key(QStringLiteral("Empty"), QStringLiteral("minus.circle"), false,
         QStringLiteral("Remove every track that has no clips on it (Undo brings them back)"),
-        [m] { m->removeEmptyTracks(); }));
+        [m] { showRefusal(*m, m->removeEmptyTracks()); }));
     return row;
 }
 
@@ -99,8 +100,8 @@ QList<MenuItem> ToolbarModel::transitionMenu(EditorModel& model, const QList<Tra
     EditorModel* m = &model;
     QMap<QString, QList<MenuItem>> byCategory; // sorted by category
     for (const TransitionPresetRef& preset : presets)
-        byCategory[preset.category].append(
-            MenuItem::entry(preset.name, [m, preset] { m->applyTransitionToAllCuts(preset, std::nullopt); }));
+        byCategory[preset.category].append(MenuItem::entry(preset.name,
+            [m, preset] { showRefusal(*m, m->applyTransitionToAllCuts(preset, std::nullopt)); }));
     QList<MenuItem> items;
     for (auto it = byCategory.cbegin(); it != byCategory.cend(); ++it)
         items.append(MenuItem::sub(it.key(), it.value()));

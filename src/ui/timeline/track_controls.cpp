@@ -1,4 +1,5 @@
 #include "ui/timeline/track_controls.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 #include "ui/kit/track_palette.h"
@@ -45,11 +46,11 @@ QList<HeaderButton> TrackControls::headerButtons(EditorModel& model, const Track
         QStringLiteral("Lock: protect this track from changes"),
         toggle(model, id, EditorModel::TrackFlag::locked, &Track::locked)});
     buttons.append({QStringLiteral("chevron.up"), false, QStringLiteral("Move track up"),
-        [m, id] { m->moveTrack(id, -1); }});
+        [m, id] { showRefusal(*m, m->moveTrack(id, -1)); }});
     buttons.append({QStringLiteral("chevron.down"), false, QStringLiteral("Move track down"),
-        [m, id] { m->moveTrack(id, 1); }});
+        [m, id] { showRefusal(*m, m->moveTrack(id, 1)); }});
     buttons.append({QStringLiteral("minus.circle.fill"), false, QStringLiteral("Delete this track"),
-        [m, id] { m->deleteTrack(id); }});
+        [m, id] { showRefusal(*m, m->deleteTrack(id)); }});
     return buttons;
 }
 
@@ -93,8 +94,10 @@ QList<MenuItem> TrackControls::menu(EditorModel& model, const Track& track)
     items.append(
         MenuItem::entry(QStringLiteral("Add Audio Track"), add(TrackKind::audio, std::nullopt, true), video));
     items.append(MenuItem::divider());
-    items.append(MenuItem::entry(QStringLiteral("Move Track Up"), [m, id] { m->moveTrack(id, -1); }));
-    items.append(MenuItem::entry(QStringLiteral("Move Track Down"), [m, id] { m->moveTrack(id, 1); }));
+    items.append(
+        MenuItem::entry(QStringLiteral("Move Track Up"), [m, id] { showRefusal(*m, m->moveTrack(id, -1)); }));
+    items.append(MenuItem::entry(
+        QStringLiteral("Move Track Down"), [m, id] { showRefusal(*m, m->moveTrack(id, 1)); }));
 
     QList<MenuItem> colours;
     colours.append(MenuItem::entry(QStringLiteral("Standard"), [m, id] {
@@ -116,7 +119,7 @@ QList<MenuItem> TrackControls::menu(EditorModel& model, const Track& track)
     }
     items.append(MenuItem::divider());
     items.append(MenuItem::entry(
-        QStringLiteral("Delete Track"), [m, id] { m->deleteTrack(id); }, true, true));
+        QStringLiteral("Delete Track"), [m, id] { showRefusal(*m, m->deleteTrack(id)); }, true, true));
     return items;
 }
 

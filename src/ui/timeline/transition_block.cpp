@@ -1,4 +1,5 @@
 #include "ui/timeline/transition_block.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 
@@ -53,11 +54,13 @@ QList<MenuItem> TransitionBlock::menu(
         = services.transitionByID ? services.transitionByID(tr.presetID) : std::nullopt;
     if (preset) {
         items << MenuItem::entry(QStringLiteral("Use ") + preset->name + QStringLiteral(" on Every Cut"),
-            [&model, p = *preset] { model.applyTransitionToAllCuts(p, std::nullopt); });
+            [&model, p = *preset] { showRefusal(model, model.applyTransitionToAllCuts(p, std::nullopt)); });
         if (const auto at = model.locate(id))
             items << MenuItem::entry(
                 QStringLiteral("Use ") + preset->name + QStringLiteral(" on Every Cut on This Track"),
-                [&model, p = *preset, ti = at->track] { model.applyTransitionToAllCuts(p, ti); });
+                [&model, p = *preset, ti = at->track] {
+                    showRefusal(model, model.applyTransitionToAllCuts(p, ti));
+                });
     }
     return items;
 }

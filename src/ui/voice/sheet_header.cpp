@@ -19,7 +19,7 @@ SheetHeader::SheetHeader(
     , icon_(icon)
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     row->setSpacing(Spacing::section);
     row->setAlignment(Qt::AlignTop);
     auto* mark = new QLabel(this);

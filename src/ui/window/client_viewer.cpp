@@ -1,5 +1,7 @@
 #include "ui/window/client_viewer.h"
 
+#include "ui/theme/spacing.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -13,7 +15,7 @@ ClientViewer::ClientViewer(std::function<void()> close)
     setObjectName(QStringLiteral("clientViewer"));
     setWindowTitle(QStringLiteral("Client Viewer"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
 }
 
 void ClientViewer::setContent(QWidget* content)

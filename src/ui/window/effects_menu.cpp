@@ -1,4 +1,5 @@
 #include "ui/window/effects_menu.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 #include "editor/title_template.h"
@@ -75,9 +76,9 @@ QList<MenuItem> transitionSubmenus(
                 if (!model)
                     return;
                 if (everyCut)
-                    model->applyTransitionToAllCuts(t);
+                    showRefusal(*model, model->applyTransitionToAllCuts(t));
                 else
-                    model->applyTransition(t);
+                    showRefusal(*model, model->applyTransition(t));
             }));
         out.append(MenuItem::sub(c.name, items));
     }
@@ -95,7 +96,7 @@ QList<MenuItem> titleItems(const Target& target)
             // Made again when chosen, so every title gets effects of its own.
             for (const TitleTemplate& t : TitleTemplate::all())
                 if (t.name() == name) {
-                    model->addTitle(t);
+                    showRefusal(*model, model->addTitle(t));
                     return;
                 }
         }));
@@ -134,7 +135,7 @@ void apply(EditorModel& model, const Preset& preset)
                 + QStringLiteral(" again."));
         return;
     }
-    model.apply(preset.ref());
+    showRefusal(model, model.apply(preset.ref()));
 }
 
 QList<MenuItem> content(EditorModel& model, const Sources& sources)

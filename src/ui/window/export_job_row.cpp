@@ -39,10 +39,10 @@ ExportJobRow::ExportJobRow(const ExportJob& job, const Look& look, QWidget* pare
     , detail_(new QLabel)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     column->setSpacing(Spacing::snug);
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Margins::none);
     name_->setFont(TFonts::body(12, QFont::Bold));
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, cut to fit
     row->addWidget(name_, 1);

@@ -1,6 +1,7 @@
 #include "ui/window/exports_badge.h"
 
 #include "ui/kit/icon_painter.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 #include "ui/window/exports_feed.h"
 #include "ui/window/exports_list.h"
@@ -119,7 +120,7 @@ void ExportsBadge::toggleList()
     if (!popup_) {
         popup_ = new QWidget(nullptr, Qt::Popup);
         auto* layout = new QVBoxLayout(popup_);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(Margins::none);
         list_ = new ExportsList(feed_, look_, scheduler_);
         layout->addWidget(list_);
     }

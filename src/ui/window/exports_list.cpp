@@ -25,13 +25,13 @@ ExportsList::ExportsList(ExportsFeed& feed, const Look& look, Scheduler& schedul
 {
     setFixedWidth(360);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 14, 14, 14);
+    column->setContentsMargins(Margins::popover);
     column->setSpacing(Spacing::group);
     QFont titleFont = TFonts::body(11, QFont::ExtraBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     title_->setFont(titleFont);
     column->addWidget(title_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setContentsMargins(Margins::none);
     rowsLayout_->setSpacing(Spacing::group);
     column->addLayout(rowsLayout_);
     auto* bottom = new QHBoxLayout;

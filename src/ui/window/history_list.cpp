@@ -25,7 +25,7 @@ HistoryList::HistoryList(EditorModel& model, const Look& look, QWidget* parent)
 {
     setFixedSize(310, 420);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 14, 14, 14);
+    column->setContentsMargins(Margins::popover);
     column->setSpacing(Spacing::row);
 
     QFont titleFont = TFonts::body(11, QFont::ExtraBold);
@@ -38,7 +38,7 @@ HistoryList::HistoryList(EditorModel& model, const Look& look, QWidget* parent)
 
     auto* list = new QWidget;
     rowsLayout_ = new QVBoxLayout(list);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setContentsMargins(Margins::none);
     rowsLayout_->setSpacing(Spacing::hairline);
     rowsLayout_->addStretch(1);
     scroll_->setWidget(list);

@@ -223,7 +223,7 @@ bool KeyMonitor::keyCommand(const Press& press, EditorModel& m)
         return true;
     }
     if (text == QLatin1String("m")) {
-        m.addMarker();
+        showRefusal(m, m.addMarker());
         return true;
     }
     return false;

@@ -26,7 +26,7 @@ MainView::MainView(EditorModel& model, Setup setup, QWidget* parent)
     , settings_(setup_.settings ? *setup_.settings : SettingsHub::shared())
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
+    column->setContentsMargins(Margins::panel);
     column->setSpacing(Spacing::group);
     setMinimumSize(minimumFrame(workspace_.isStudio()));
     build();

@@ -78,7 +78,7 @@ QList<MenuEntry> titleEntries(EditorModel* m)
         entries.append(MenuEntry::item(listed.name(), [m, name = listed.name()] {
             for (const TitleTemplate& t : TitleTemplate::all())
                 if (t.name() == name) {
-                    m->addTitle(t);
+                    showRefusal(*m, m->addTitle(t));
                     return;
                 }
         }));
@@ -143,14 +143,14 @@ MenuDef timelineMenu(EditorModel* m, Notifications* h)
     return MenuDef {QStringLiteral("Timeline"),
         {
             E::item(
-                QStringLiteral("Cut at Playhead (all tracks)"), [m] { m->splitAtPlayhead(); },
-                keys(Qt::CTRL | Qt::Key_B)),
+                QStringLiteral("Cut at Playhead (all tracks)"),
+                [m] { showRefusal(*m, m->splitAtPlayhead()); }, keys(Qt::CTRL | Qt::Key_B)),
             E::item(QStringLiteral("Blade Tool On / Off   (B)"),
                 [m] { m->interaction().setBladeMode(!m->interaction().bladeMode()); }),
             E::separator(),
-            E::item(QStringLiteral("Add Marker   (M)"), [m] { m->addMarker(); }),
+            E::item(QStringLiteral("Add Marker   (M)"), [m] { showRefusal(*m, m->addMarker()); }),
             E::item(
-                QStringLiteral("Cut at All Markers"), [m] { m->cutAtMarkers(); },
+                QStringLiteral("Cut at All Markers"), [m] { showRefusal(*m, m->cutAtMarkers()); },
                 keys(Qt::SHIFT | Qt::CTRL | Qt::Key_K)),
             E::item(
                 QStringLiteral("Next Marker"), [m] { m->nextMarker(); },
@@ -158,7 +158,7 @@ MenuDef timelineMenu(EditorModel* m, Notifications* h)
             E::item(
                 QStringLiteral("Previous Marker"), [m] { m->previousMarker(); },
                 keys(Qt::CTRL | Qt::Key_BracketLeft)),
-            E::item(QStringLiteral("Clear All Markers"), [m] { m->clearMarkers(); }),
+            E::item(QStringLiteral("Clear All Markers"), [m] { showRefusal(*m, m->clearMarkers()); }),
             E::separator(),
             E::item(
                 QStringLiteral("Go to Timecode…"), [h] { h->post(Notifications::txTimecode); },
@@ -167,7 +167,7 @@ MenuDef timelineMenu(EditorModel* m, Notifications* h)
             E::item(QStringLiteral("Previous Edit Point   (↑)"), [m] { m->goToPreviousEdit(); }),
             E::separator(),
             E::item(
-                QStringLiteral("Duplicate Clip"), [m] { m->duplicateSelected(); },
+                QStringLiteral("Duplicate Clip"), [m] { showRefusal(*m, m->duplicateSelected()); },
                 keys(Qt::CTRL | Qt::Key_D)),
             E::item(
                 QStringLiteral("Delete Clip"), [m] { showRefusal(*m, m->deleteSelected(false)); },
@@ -184,7 +184,8 @@ MenuDef timelineMenu(EditorModel* m, Notifications* h)
                 keys(Qt::ALT | Qt::CTRL | Qt::Key_U)),
             E::separator(),
             E::submenu(QStringLiteral("Add Title"), titleEntries(m)),
-            E::item(QStringLiteral("Add Solid Color"), [m] { m->addSolid(solidColor, solidName); }),
+            E::item(QStringLiteral("Add Solid Color"),
+                [m] { showRefusal(*m, m->addSolid(solidColor, solidName)); }),
             E::separator(),
             E::item(
                 QStringLiteral("Zoom In"), [m] { m->viewport().zoom(1.4); }, keys(Qt::CTRL | Qt::Key_Equal)),

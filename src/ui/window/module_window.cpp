@@ -1,5 +1,6 @@
 #include "ui/window/module_window.h"
 
+#include "ui/theme/spacing.h"
 #include "ui/window/workspace.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,7 @@ ModuleWindow::ModuleWindow(Module module, Workspace& workspace)
     setObjectName(QStringLiteral("module.") + Modules::rawValue(module));
     setWindowTitle(title(module));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Margins::none);
     resize(800, 500);
 }
 

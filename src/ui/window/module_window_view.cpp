@@ -4,6 +4,7 @@
 #include "ui/inspector/inspector_view.h"
 #include "ui/kit/themed.h"
 #include "ui/theme/settings_hub.h"
+#include "ui/theme/spacing.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/window/module_placeholder.h"
 #include "ui/window/viewer_panel.h"
@@ -23,7 +24,7 @@ ModuleWindowView::ModuleWindowView(
     , settings_(setup_.settings ? *setup_.settings : SettingsHub::shared())
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
+    column->setContentsMargins(Margins::card);
     build();
     connect(&settings_, &SettingsHub::changed, this, [this](const QString& key) {
         if (key == SettingsHub::scaleKey && settings_.uiScale() != builtScale_)

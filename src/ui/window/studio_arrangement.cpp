@@ -145,7 +145,9 @@ QRectF StudioArrangement::studioFrame(Module module) const
             break;
         }
     }
-    return G::studioFrame(module, home, other, mixerDocked());
+    // Each tile holds a whole window, the window manager's decoration included.
+    return G::studioFrame(module, home, other, mixerDocked(), mover_.decoration(mainWindow_),
+        mover_.decoration(window(module)));
 }
 
 void StudioArrangement::saveFrame(Module module)
@@ -292,15 +294,21 @@ void StudioArrangement::placeStudioBar()
     const std::optional<QRectF> v = homeVisible();
     if (!v)
         return;
-    const QRectF bar = G::studioBar(*v);
+    const QMargins barDecoration = mover_.decoration(mainWindow_);
+    const QRectF bar = G::studioBar(*v, barDecoration);
     mover_.animateFrame(mainWindow_, bar);
+    // Windows are measured against the bar with their decorations: a title bar is part of them.
+    const QRectF barTile = G::around(bar, barDecoration);
     placing_ = true;
     for (Module m : Modules::allCases())
-        if (QWidget* w = window(m))
-            if (const std::optional<QRectF> shorter = G::belowBar(mover_.frameOf(w), bar)) {
-                mover_.setFrame(w, *shorter);
+        if (QWidget* w = window(m)) {
+            const QMargins decoration = mover_.decoration(w);
+            if (const std::optional<QRectF> shorter
+                = G::belowBar(G::around(mover_.frameOf(w), decoration), barTile)) {
+                mover_.setFrame(w, G::inside(*shorter, decoration));
                 saveFrame(m);
             }
+        }
     placing_ = false;
 }
 

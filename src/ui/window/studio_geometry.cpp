@@ -31,34 +31,55 @@ QRectF defaultFrame(Module module, const QRectF& v)
     return {};
 }
 
-QRectF studioFrame(Module module, const QRectF& v, const std::optional<QRectF>& other, bool mixerDocked)
+QRectF inside(const QRectF& tile, const QMargins& d)
+{
+    // y up: the bottom border lies below the frame, the title bar above it.
+    return {tile.x() + d.left(), tile.y() + d.bottom(), tile.width() - d.left() - d.right(),
+        tile.height() - d.top() - d.bottom()};
+}
+
+QRectF around(const QRectF& frame, const QMargins& d)
+{
+    return {frame.x() - d.left(), frame.y() - d.bottom(), frame.width() + d.left() + d.right(),
+        frame.height() + d.top() + d.bottom()};
+}
+
+QRectF studioFrame(Module module, const QRectF& v, const std::optional<QRectF>& other, bool mixerDocked,
+    const QMargins& bar, const QMargins& decoration)
 {
     if (module == Module::viewer && other)
-        return other->adjusted(secondScreenInset, secondScreenInset, -secondScreenInset, -secondScreenInset);
+        return inside(
+            other->adjusted(secondScreenInset, secondScreenInset, -secondScreenInset, -secondScreenInset),
+            decoration);
     const double minX = v.x();
     const double minY = v.y();
     const double W = v.width();
-    const double top = v.y() + v.height() - barHeight - barGap;
+    const double top = v.y() + v.height() - (barHeight + bar.top() + bar.bottom()) - barGap;
     // The upper row's floor wins over the timeline's least height on a low screen.
-    const double T = std::min(std::max(v.height() * (mixerDocked ? 0.5 : 0.38), mixerDocked ? 520.0 : 320.0),
+    double T = std::min(std::max(v.height() * (mixerDocked ? 0.5 : 0.38), mixerDocked ? 520.0 : 320.0),
         top - minY - upperLeast);
+    // Decorated windows: the timeline's frame is not raised past its tile once placed (undocking
+    // raises it to its least height), while the upper row keeps room for a module window.
+    if (const double framing = decoration.top() + decoration.bottom(); framing > 0)
+        T = std::min(std::max(T, timelineLeast(mixerDocked) + framing), top - minY - (moduleLeast + framing));
     const double upper = top - minY - T;
     switch (module) {
     case Module::timeline:
-        return {minX, minY, W, T};
+        return inside({minX, minY, W, T}, decoration);
     case Module::browser:
-        return {minX, minY + T, 0.22 * W, upper};
+        return inside({minX, minY + T, 0.22 * W, upper}, decoration);
     case Module::viewer:
-        return {minX + 0.22 * W, minY + T, 0.54 * W, upper};
+        return inside({minX + 0.22 * W, minY + T, 0.54 * W, upper}, decoration);
     case Module::inspector:
-        return {v.x() + W - 0.24 * W, minY + T, 0.24 * W, upper};
+        return inside({v.x() + W - 0.24 * W, minY + T, 0.24 * W, upper}, decoration);
     }
     return {};
 }
 
-QRectF studioBar(const QRectF& v)
+QRectF studioBar(const QRectF& v, const QMargins& decoration)
 {
-    return {v.x(), v.y() + v.height() - barHeight, v.width(), barHeight};
+    const double tile = barHeight + decoration.top() + decoration.bottom();
+    return inside({v.x(), v.y() + v.height() - tile, v.width(), tile}, decoration);
 }
 
 QRectF barInside(const QRectF& frame)

@@ -2,11 +2,18 @@
 // at the bottom left of the primary screen, y growing upwards, points): the default and studio
 // frames of the module windows, the studio bar, the frame the main window takes on a reset or
 // while an overlay shows, and the probe point of the dock-by-drop check. Frames are flipped to
-// Qt's y-down space only where a window is placed or read (Workspace). Any thread.
+// Qt's y-down space only where a window is placed or read (Workspace).
+//
+// A frame here is a window's own area; the window manager's decoration (title bar and borders,
+// QMargins in points) lies around it. The studio arrangement tiles whole windows: the functions
+// that take decorations return the area inside each tile, so that tile and decoration together lie
+// inside the visible frame and no two tiles meet. Without decorations the tiles are the frames.
+// Any thread.
 #pragma once
 
 #include "ui/window/module.h"
 
+#include <QMargins>
 #include <QPointF>
 #include <QRectF>
 #include <optional>
@@ -16,6 +23,7 @@ namespace tx::StudioGeometry {
 constexpr double barHeight = 176; // the main window as the studio bar
 constexpr double barGap = 4; // between the bar and the module windows below it
 constexpr double upperLeast = 300; // least height of browser, viewer and inspector above the timeline
+constexpr double moduleLeast = 220; // least height of a module window's own area (ModuleWindowView)
 constexpr double secondScreenInset = 20; // the viewer's margin on a second screen
 constexpr double barLimit = 400; // a main window lower than this is the studio bar
 constexpr double overlapLeast = 150; // a window reaching less far below the bar is left overlapping
@@ -32,10 +40,18 @@ QRectF noScreen();
 // A module window's frame when none is stored or the stored one is off every screen.
 QRectF defaultFrame(Module module, const QRectF& visible);
 // A module's frame in studio mode: `home` is the visible frame of the home screen; `other` the
-// visible frame of the first other screen, where the viewer goes when there is one.
-QRectF studioFrame(Module module, const QRectF& home, const std::optional<QRectF>& other, bool mixerDocked);
-// The studio bar across the top of a visible frame.
-QRectF studioBar(const QRectF& visible);
+// visible frame of the first other screen, where the viewer goes when there is one. `bar` is the
+// main window's decoration, `decoration` the module windows': the bar's tile takes the bar and its
+// decoration, and each module's tile its frame and decoration. With decorations the timeline's tile
+// is raised to hold its least height (timelineLeast) while the upper row still holds a module
+// window's least (moduleLeast).
+QRectF studioFrame(Module module, const QRectF& home, const std::optional<QRectF>& other, bool mixerDocked,
+    const QMargins& bar = {}, const QMargins& decoration = {});
+// The studio bar across the top of a visible frame, its decoration inside that frame too.
+QRectF studioBar(const QRectF& visible, const QMargins& decoration = {});
+// A window's frame inside a tile (y up), and the tile a frame with its decoration takes.
+QRectF inside(const QRectF& tile, const QMargins& decoration);
+QRectF around(const QRectF& frame, const QMargins& decoration);
 // The studio bar inside a window's own frame: same x and width, its top edge kept.
 QRectF barInside(const QRectF& frame);
 // A module window that reaches more than 150 points below the bar and meets it is shortened to

@@ -4,6 +4,7 @@
 #include "editor/timecode_box_model.h"
 #include "ui/kit/lcd.h"
 #include "ui/kit/row_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ TimecodeBox::TimecodeBox(EditorModel& model, const Look& look, bool answersGoTo,
     , duration_(new QLabel)
 {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(Margins::none);
     outer->addWidget(lcd_);
 
     readout_->setFont(TFonts::lcd(18));

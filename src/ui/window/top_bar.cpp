@@ -230,7 +230,7 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
 
     historyPopup_ = new QFrame(this, Qt::Popup);
     auto* popupLayout = new QVBoxLayout(historyPopup_);
-    popupLayout->setContentsMargins(0, 0, 0, 0);
+    popupLayout->setContentsMargins(Margins::none);
     popupLayout->addWidget(new HistoryList(model_, look, historyPopup_));
     historyPopup_->resize(300, 360);
     historyPopup_->installEventFilter(this);
@@ -250,7 +250,7 @@ QWidget* TopBar::brandColumn(const Look& look)
 {
     left_ = new QWidget(this);
     auto* leftColumn = new QVBoxLayout(left_);
-    leftColumn->setContentsMargins(64, 0, 0, 0);
+    leftColumn->setContentsMargins(Margins::brand);
     leftColumn->setSpacing(Spacing::snug);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(Spacing::group);
@@ -272,7 +272,7 @@ QWidget* TopBar::brandColumn(const Look& look)
     // keeping the room of both: its coming, going and changing caption move nothing else.
     auto* summary = new Label2(setup_.summary, look, 8, left_);
     auto* cell = new QGridLayout;
-    cell->setContentsMargins(0, 0, 0, 0);
+    cell->setContentsMargins(Margins::none);
     cell->addWidget(summary, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     if (ExportsFeed* feed = setup_.exports) {
         cell->addWidget(
@@ -299,7 +299,7 @@ QWidget* TopBar::modePicker(Workspace& ws)
         QStringLiteral("Compact: everything in one window. Studio: every module in its own window, "
                        "on any screen (⌃⌘S / ⌃⌘C)."));
     auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setContentsMargins(Margins::none);
     segments->setSpacing(Spacing::none);
     auto segment = [&](const QString& title) {
         auto* b = new QToolButton(picker);

@@ -3,6 +3,8 @@
 #include "ui/kit/screen_fit.h"
 #include "ui/panels/panel_geometry.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -40,7 +42,29 @@ QRect WindowMover::placement(const QWidget* window, const QRectF& frame) const
     QList<QRect> areas;
     for (const ScreenInfo& s : screens())
         areas.append(s.visible.toRect());
-    return ScreenFit::fitted(content, ScreenFit::decoration(window), ScreenFit::areaFor(content, areas));
+    const QMargins around = windowsFramed() ? decoration(window) : ScreenFit::decoration(window);
+    return ScreenFit::fitted(content, around, ScreenFit::areaFor(content, areas));
+}
+
+bool WindowMover::windowsFramed()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+QMargins WindowMover::decoration(const QWidget* window) const
+{
+    if (!windowsFramed())
+        return {};
+    auto framed = [](const QWidget* w) {
+        return w->isVisible() && !w->isMinimized() && w->frameGeometry() != w->geometry();
+    };
+    if (window && framed(window))
+        return ScreenFit::decoration(window);
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->windowType() == Qt::Window && framed(other))
+            return ScreenFit::decoration(other);
+    return ScreenFit::decoration(window);
 }
 
 void WindowMover::setFrame(QWidget* window, const QRectF& frame) const

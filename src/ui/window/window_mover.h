@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QVariantAnimation>
@@ -42,6 +43,13 @@ public:
     bool placedByAnimation(const QWidget* window) const;
     // The window is going away: its moves are no longer tracked.
     void forget(const QWidget* window);
+    // The decoration the window manager puts around a window: its own once framed, else that of
+    // another framed window of the program (the same window manager frames both alike), else
+    // ScreenFit's assumed one; none on a platform without a window manager (offscreen, minimal),
+    // whatever margins it reports. A null window: a window not made yet.
+    QMargins decoration(const QWidget* window) const;
+    // Whether a window manager frames the program's windows.
+    static bool windowsFramed();
 
 private:
     // The frame in Qt's space, fitted with the window's decoration into its screen's visible area.

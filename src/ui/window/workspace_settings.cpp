@@ -1,6 +1,8 @@
 #include "ui/window/workspace_settings.h"
 
 #include "ui/kit/icon_painter.h"
+#include "ui/kit/view_parts.h"
+#include "ui/theme/spacing.h"
 #include "ui/window/workspace.h"
 
 #include <QComboBox>
@@ -14,28 +16,13 @@
 
 namespace tx {
 
-namespace {
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
-} // namespace
-
 WorkspaceSettings::WorkspaceSettings(Workspace& workspace, QWidget* parent)
     : QWidget(parent)
     , workspace_(workspace)
 {
     setObjectName(QStringLiteral("workspaceSettings"));
     auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(10, 10, 10, 10);
+    form->setContentsMargins(Margins::panel);
 
     auto* layoutBox = new QGroupBox(QStringLiteral("Layout"), this);
     auto* layoutColumn = new QVBoxLayout(layoutBox);
@@ -52,7 +39,7 @@ WorkspaceSettings::WorkspaceSettings(Workspace& workspace, QWidget* parent)
     add(QStringLiteral("Reset Layout"), [w] { w->resetLayout(); });
     modes->addStretch(1);
     layoutColumn->addLayout(modes);
-    layoutColumn->addWidget(caption(layoutNote, layoutBox));
+    layoutColumn->addWidget(ViewParts::note(layoutNote, layoutBox));
     form->addWidget(layoutBox);
 
     auto* savedBox = new QGroupBox(QStringLiteral("Saved layouts"), this);
@@ -75,7 +62,7 @@ WorkspaceSettings::WorkspaceSettings(Workspace& workspace, QWidget* parent)
     savedColumn->addLayout(nameRow);
     rows_ = new QWidget(savedBox);
     rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setContentsMargins(Margins::none);
     savedColumn->addWidget(rows_);
     auto* pickerRow = new QHBoxLayout;
     pickerRow->addWidget(new QLabel(QStringLiteral("When Tavrix opens"), savedBox));
@@ -88,7 +75,7 @@ WorkspaceSettings::WorkspaceSettings(Workspace& workspace, QWidget* parent)
     });
     pickerRow->addWidget(picker_, 1);
     savedColumn->addLayout(pickerRow);
-    savedColumn->addWidget(caption(savedNote, savedBox));
+    savedColumn->addWidget(ViewParts::note(savedNote, savedBox));
     form->addWidget(savedBox);
     form->addStretch(1);
 
@@ -113,10 +100,10 @@ void WorkspaceSettings::rebuild()
         auto* row = new QWidget(rows_);
         row->setObjectName(QStringLiteral("row:") + name);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
+        line->setContentsMargins(Margins::none);
         line->addWidget(new QLabel(name, row));
         if (workspace_.startupWorkspace() == name)
-            line->addWidget(caption(QStringLiteral("opens every time"), row));
+            line->addWidget(ViewParts::note(QStringLiteral("opens every time"), row));
         line->addStretch(1);
         auto button = [&](const QString& title, auto action) {
             auto* b = new QPushButton(title, row);

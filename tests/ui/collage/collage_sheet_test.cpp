@@ -7,13 +7,15 @@
 #include "ui/collage/look_tools_b.h"
 #include "ui/collage/look_tools_b_menu.h"
 #include "ui/collage/look_tools_b_sheets.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -54,6 +56,15 @@ protected:
         return p;
     }
 
+    // A value typed into a row's field, as the user types one.
+    static void typeInto(ValueRow* row, double value)
+    {
+        SliderTrack* track = row->slider();
+        track->openField();
+        track->field()->setText(QString::number(value));
+        QTest::keyClick(track->field(), Qt::Key_Return);
+    }
+
     static QImage solid(QRgb c)
     {
         QImage image(32, 18, QImage::Format_ARGB32_Premultiplied);
@@ -81,12 +92,14 @@ TEST_F(CollageSheetTest, WithoutClipsItWarnsAndCannotMakeACollage)
         EXPECT_EQ(card->toolTip(), card->layout().blurb);
     }
     CollageStyleForm* form = sheet->form();
-    EXPECT_EQ(form->gapLabel()->text(), QStringLiteral("Gap: 12 px"));
-    EXPECT_EQ(form->borderLabel()->text(), QStringLiteral("Border: 0 px"));
-    EXPECT_EQ(form->cornerLabel()->text(), QStringLiteral("Rounded corners: 0 px"));
-    EXPECT_EQ(form->gapSlider()->maximum(), 8640); // 86.4 px in hundredths
-    EXPECT_EQ(form->borderSlider()->maximum(), 4000);
-    EXPECT_EQ(form->cornerSlider()->maximum(), 16000);
+    EXPECT_EQ(form->gapRow()->label(), QStringLiteral("Gap"));
+    EXPECT_EQ(form->gapRow()->readoutText(), QStringLiteral("12 px"));
+    EXPECT_EQ(form->borderRow()->readoutText(), QStringLiteral("0 px"));
+    EXPECT_EQ(form->cornerRow()->label(), QStringLiteral("Rounded corners"));
+    EXPECT_EQ(form->cornerRow()->readoutText(), QStringLiteral("0 px"));
+    EXPECT_DOUBLE_EQ(form->gapRow()->slider()->hi(), 86.4);
+    EXPECT_EQ(form->borderRow()->slider()->hi(), 40);
+    EXPECT_EQ(form->cornerRow()->slider()->hi(), 160);
     EXPECT_TRUE(form->background()->isChecked());
     EXPECT_TRUE(form->sound()->isChecked());
 
@@ -112,7 +125,7 @@ TEST_F(CollageSheetTest, ASmallFrameGivesAGapRangeOfTenAndAnUnknownLayoutFallsBa
     load(p);
     defaults.setString(CollageSheet::layoutKey, QStringLiteral("gone"));
     auto sheet = makeSheet();
-    EXPECT_EQ(sheet->form()->gapSlider()->maximum(), 1000);
+    EXPECT_EQ(sheet->form()->gapRow()->slider()->hi(), 10);
     EXPECT_EQ(sheet->layout().id, QStringLiteral("side2"));
     for (CollageCard* card : sheet->cards())
         EXPECT_FALSE(card->chosen());
@@ -156,15 +169,19 @@ TEST_F(CollageSheetTest, SlidersNeverWriteBackAValueTheyClamped)
     CollageStyle::setSaved(wide, defaults);
     auto sheet = makeSheet();
     CollageStyleForm* form = sheet->form();
-    EXPECT_EQ(form->gapSlider()->value(), form->gapSlider()->maximum());
+    EXPECT_GT(form->gapRow()->value(), form->gapRow()->slider()->hi());
     EXPECT_EQ(sheet->style().gap, 200);
-    EXPECT_EQ(form->gapLabel()->text(), QStringLiteral("Gap: 200 px"));
-    EXPECT_EQ(form->cornerLabel()->text(), QStringLiteral("Rounded corners: 7 px"));
-    form->borderSlider()->setValue(350);
+    EXPECT_EQ(form->gapRow()->readoutText(), QStringLiteral("200 px")) << "shown as stored";
+    EXPECT_EQ(form->cornerRow()->readoutText(), QStringLiteral("8 px"));
+    typeInto(form->borderRow(), 3.5);
     EXPECT_EQ(sheet->style().border, 3.5);
     EXPECT_EQ(sheet->style().gap, 200);
-    form->gapSlider()->setValue(1000);
+    EXPECT_EQ(sheet->style().corner, 7.9);
+    typeInto(form->gapRow(), 10);
     EXPECT_EQ(sheet->style().gap, 10);
+    // A typed value beyond the range is held to it.
+    typeInto(form->gapRow(), 500);
+    EXPECT_DOUBLE_EQ(sheet->style().gap, form->gapRow()->slider()->hi());
 }
 
 TEST_F(CollageSheetTest, MakeCollageAppliesTheEditedStyleAndCloses)
@@ -178,7 +195,7 @@ TEST_F(CollageSheetTest, MakeCollageAppliesTheEditedStyleAndCloses)
     EXPECT_TRUE(sheet->summary()->text().contains(QStringLiteral("Video 2 (<b>upper</b>)")));
     EXPECT_TRUE(sheet->makeButton()->isEnabled());
     QTest::mouseClick(sheet->cards()[0], Qt::LeftButton);
-    sheet->form()->gapSlider()->setValue(2000);
+    typeInto(sheet->form()->gapRow(), 20);
     QTest::keyClick(sheet.get(), Qt::Key_Return);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(model->undoStack().size(), 1u);

@@ -3,13 +3,15 @@
 #include "support/editor_fixture.h"
 #include "tools/cover/cover_movie.h"
 #include "ui/inspector/color_well.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 #include <QTest>
 #include <deque>
 
@@ -138,13 +140,13 @@ TEST_F(CoverSheet, FrameColourAndStickerRowsFollowTheDesign)
     EXPECT_EQ(entries[0].first, QStringLiteral("None"));
     EXPECT_EQ(entries[1].first, QStringLiteral("Logo"));
 
-    auto* frame = child<QSlider>("coverFrame");
+    auto* frame = child<ValueRow>("coverFrame");
     auto* sticker = child<QComboBox>("coverSticker");
     ASSERT_TRUE(frame && sticker);
     QList<QWidget*> stickerRows;
     for (QWidget* w : design->findChildren<QWidget*>())
         if (w != frame && w != sticker && w->parentWidget() == sticker->parentWidget()
-            && (qobject_cast<QComboBox*>(w) || qobject_cast<QSlider*>(w)))
+            && (qobject_cast<QComboBox*>(w) || qobject_cast<ValueRow*>(w)))
             stickerRows.append(w); // the corner picker and the sticker size
     ASSERT_EQ(stickerRows.size(), 2);
     for (QWidget* w : stickerRows)
@@ -153,8 +155,13 @@ TEST_F(CoverSheet, FrameColourAndStickerRowsFollowTheDesign)
     const QList<ColorWell*> wells = design->findChildren<ColorWell*>();
     ASSERT_EQ(wells.size(), 3); // title, accent, frame
     EXPECT_FALSE(rowShown(wells[2])) << "no frame, no frame colour";
-    frame->setValue(20); // 0.001 of the shorter side
+    EXPECT_EQ(frame->readoutText(), QStringLiteral("0.000"));
+    SliderTrack* track = frame->slider();
+    track->openField();
+    track->field()->setText(QStringLiteral("0.001")); // of the shorter side
+    QTest::keyClick(track->field(), Qt::Key_Return);
     EXPECT_NEAR(sheet->coverModel().design().frame, 0.001, 1e-9);
+    EXPECT_EQ(frame->readoutText(), QStringLiteral("0.001"));
     EXPECT_TRUE(rowShown(wells[2]));
 
     sticker->setCurrentIndex(1);

@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -74,6 +76,58 @@ TEST(AudioFXSlider, ValueTextsFollowTheUnit)
             << c.unit << " " << c.value;
     EXPECT_EQ(AudioFXPanelBody::choiceIndex(1.6), 2);
     EXPECT_EQ(AudioFXPanelBody::choiceIndex(2.5), 3);
+}
+
+// The typed-value field of a parameter's slider: it opens with the value as the read-out shows it
+// (in its unit) and takes the parameter's own value back, with or without the unit, held to the
+// parameter's range, though the slider itself holds a fraction.
+TEST(AudioFXSlider, TypedValuesAreReadInTheUnitsTheReadOutShows)
+{
+    const struct {
+        ParamDescriptor desc;
+        double value;
+        const char* opens;
+        const char* typed;
+        std::optional<double> expected;
+    } cases[] = {
+        {desc(-24, 24, false, "dB"), 0, "0 dB", "-12", -12},
+        {desc(-24, 24, false, "dB"), 0, "0 dB", "-12 dB", -12},
+        {desc(-24, 24, false, "dB"), 0, "0 dB", "+3.5dB", 3.5},
+        {desc(-24, 24, false, "dB"), 0, "0 dB", "-100", -24},
+        {desc(-24, 24, false, "dB"), 0, "0 dB", "abc", std::nullopt},
+        {desc(-24, 24, false, "dB"), 0, "0 dB", "1e999", std::nullopt},
+        {desc(-24, 24, false, "dB"), 0, "0 dB", "nan", std::nullopt},
+        {desc(20, 20000, true, "Hz"), 1000, "1 kHz", "2.5", 2500},
+        {desc(20, 20000, true, "Hz"), 1000, "1 kHz", "800 Hz", 800},
+        {desc(20, 20000, true, "Hz"), 500, "500 Hz", "640", 640},
+        {desc(20, 20000, true, "Hz"), 500, "500 Hz", "3 kHz", 3000},
+        {desc(20, 20000, true, "Hz"), 500, "500 Hz", "5", 20},
+        {desc(0, 1), 0.25, "25%", "50", 0.5},
+        {desc(0, 1), 0.25, "25%", "12.5 %", 0.125},
+        {desc(-100, 100, false, "cents"), 0, "0\u00A2", "-30 cents", -30},
+        {desc(1, 20, false, ":1"), 4, "4:1", "8:1", 8},
+        {desc(0, 10), 2.5, "2.5", "7.25", 7.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.desc.unit) + " " + c.typed);
+        SliderTrack slider(AudioFXPanelBody::toSlider(c.desc, c.value), 0, 1, Look::studio());
+        slider.resize(200, 18);
+        slider.setScale(AudioFXPanelBody::scale(c.desc));
+        std::optional<double> stored;
+        QObject::connect(&slider, &SliderTrack::valueChanged, [&](double p) {
+            stored = slider.typedValue().value_or(AudioFXPanelBody::fromSlider(c.desc, p));
+        });
+        slider.openField();
+        ASSERT_NE(slider.field(), nullptr);
+        EXPECT_EQ(slider.field()->text(), QString::fromUtf8(c.opens));
+        slider.field()->setText(QString::fromUtf8(c.typed));
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(slider.field(), &key);
+        EXPECT_EQ(stored, c.expected);
+        if (c.expected) {
+            EXPECT_NEAR(slider.value(), AudioFXPanelBody::toSlider(c.desc, *c.expected), 1e-12);
+        }
+    }
 }
 
 AudioFX flatEQ()

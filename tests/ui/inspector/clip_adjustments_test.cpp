@@ -108,7 +108,8 @@ TEST_F(ClipAdjustmentsTest, AClipTheProjectNoLongerHoldsCountsAsOnAVideoTrack)
     EXPECT_TRUE(ClipAdjustments::onVideoTrack(*model, QUuid::createUuid()));
 
     const Clip gone = *model->clip(audio);
-    model->updateProject(QStringLiteral("Delete clip"), [](Project& p) { p.tracks[3].clips.clear(); });
+    (void)model->edit(
+        QStringLiteral("Delete clip"), wholeDocument(), [](Project& p) { p.tracks[3].clips.clear(); });
     ClipAdjustments a(*model, gone, Look::studio(), fakeHosts());
     EXPECT_EQ(names(a.groups()[1]), QStringList({"composite"}));
     EXPECT_EQ(a.clip().name, "Music") << "the copy it was given stays shown";

@@ -97,11 +97,12 @@ TEST_F(OverlaySectionTest, TheMirrorStoresTrueOrNothing)
 
 TEST_F(OverlaySectionTest, AStillOrMissingMediaShowsOnlyTheMirror)
 {
-    model->updateProject(QStringLiteral("Adjust"), [](Project& p) { p.media[0].animated = false; });
+    (void)model->edit(
+        QStringLiteral("Adjust"), wholeDocument(), [](Project& p) { p.media[0].animated = false; });
     EXPECT_EQ(section()->title(), "Picture");
     EXPECT_FALSE(shown(section()->animatedRows()));
     EXPECT_TRUE(shown(section()->mirror()));
-    model->updateProject(QStringLiteral("Remove media"), [](Project& p) { p.media.clear(); });
+    (void)model->edit(QStringLiteral("Remove media"), wholeDocument(), [](Project& p) { p.media.clear(); });
     EXPECT_EQ(section()->title(), "Picture");
     EXPECT_FALSE(shown(section()->animatedRows()));
     model->undo();

@@ -101,7 +101,7 @@ TEST_F(TransformSectionTest, FiveSlidersWithTheirRangesAndFormats)
     }
 
     // The position ranges follow the frame size.
-    model->updateProject(QStringLiteral("Project settings"), [](Project& p) {
+    (void)model->edit(QStringLiteral("Project settings"), wholeDocument(), [](Project& p) {
         p.settings.width = 3840;
         p.settings.height = 2160;
     });

@@ -32,8 +32,6 @@ struct DragCase {
 
 class KnobDrag : public ::testing::TestWithParam<DragCase> { };
 
-} // namespace
-
 TEST_P(KnobDrag, VerticalDragSweepsTheRangeFromTheStartValue)
 {
     const DragCase& c = GetParam();
@@ -161,11 +159,7 @@ TEST(Key, ClickRunsTheActionOnce)
     EXPECT_EQ(clicks, 1);
 }
 
-namespace {
-
 class KeyFace : public ::testing::TestWithParam<Look> { };
-
-} // namespace
 
 TEST_P(KeyFace, LitFaceIsAccentAndTheEdgeDarkensByTheLook)
 {
@@ -346,11 +340,7 @@ TEST(IconPainter, DrawsEverySymbolTheEditorAsksFor)
     }
 }
 
-namespace {
-
 class EveryControl : public ::testing::TestWithParam<Look> { };
-
-} // namespace
 
 TEST_P(EveryControl, RendersInTheLookAndFollowsTheSettings)
 {
@@ -384,5 +374,7 @@ TEST_P(EveryControl, RendersInTheLookAndFollowsTheSettings)
 
 INSTANTIATE_TEST_SUITE_P(Looks, EveryControl, ::testing::ValuesIn(everyLook()),
     [](const auto& info) { return info.param.id.toStdString(); });
+
+} // namespace
 
 } // namespace tx::test

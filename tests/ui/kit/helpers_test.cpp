@@ -16,8 +16,6 @@ struct PayloadCase {
 
 class PayloadParse : public ::testing::TestWithParam<PayloadCase> { };
 
-} // namespace
-
 TEST_P(PayloadParse, SplitsAtTheFirstColonOnly)
 {
     EXPECT_EQ(Payload::parse(GetParam().text), GetParam().expected);
@@ -73,8 +71,6 @@ TEST(TrackPalette, ValidIndexWinsElseTheLookColourOfTheKind)
     EXPECT_EQ(TrackPalette::color(audio, Look::crimson()), Look::c(0x5B6577));
 }
 
-namespace {
-
 struct ClickCase {
     const char* label;
     QList<std::pair<unsigned long long, QPointF>> presses; // timestamp ms, position
@@ -82,8 +78,6 @@ struct ClickCase {
 };
 
 class ClickSeries : public ::testing::TestWithParam<ClickCase> { };
-
-} // namespace
 
 TEST_P(ClickSeries, CountsPressesCloseInTimeAndPlace)
 {
@@ -103,5 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Series, ClickSeries,
         ClickCase {"tooFar", {{1000, {10, 10}}, {1100, {30, 10}}}, {1, 1}},
         ClickCase {"clockBackwards", {{1000, {10, 10}}, {900, {10, 10}}}, {1, 1}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
 
 } // namespace tx

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <cmath>
+#include <optional>
 
 namespace tx::test {
 
@@ -203,6 +205,92 @@ TEST(ValueControl, TheKnobAndSliderCommitOnceForADragWithShift)
         EXPECT_NEAR(c->value(), 0.2 + 30 * perPoint * ValueControl::fineSpeed, 1e-9);
         ASSERT_EQ(commits.size(), 1);
         EXPECT_EQ(commits.front(), c->value());
+    }
+}
+
+// A control whose position is the logarithm of what it shows (a speed from 0.1× to 100×): the
+// field opens with the shown value and its unit and takes a shown value back, with or without the
+// unit, held to the reach in shown terms, and the typed value itself stays readable while it is set.
+TEST(ValueControl, AScaledFieldTakesTheShownValueWithOrWithoutItsUnit)
+{
+    LineControl speed(0, -1, 2);
+    ValueControl::Scale scale;
+    scale.valueAt = [](double p) { return std::pow(10.0, p); };
+    scale.positionOf = [](double s) { return std::log10(s); };
+    scale.units = {{{QStringLiteral("\u00D7"), QStringLiteral("x")}, 1}};
+    speed.setScale(scale);
+    QList<double> typed; // typedValue() as each change is emitted
+    QObject::connect(
+        &speed, &ValueControl::valueChanged, [&](double) { typed << speed.typedValue().value_or(-1); });
+    const struct {
+        const char* text;
+        Qt::Key key;
+        std::optional<double> expected; // none: nothing changes
+    } cases[] = {
+        {"2.5", Qt::Key_Return, 2.5},
+        {"4x", Qt::Key_Return, 4},
+        {" 0,5 \u00D7 ", Qt::Key_Enter, 0.5},
+        {"3 X", Qt::Key_Return, 3},
+        {"1000", Qt::Key_Return, 100},
+        {"0", Qt::Key_Return, 0.1},
+        {"-5", Qt::Key_Return, 0.1},
+        {"abc", Qt::Key_Return, std::nullopt},
+        {"1e999", Qt::Key_Return, std::nullopt},
+        {"nan", Qt::Key_Return, std::nullopt},
+        {"-inf", Qt::Key_Return, std::nullopt},
+        {"2 dB", Qt::Key_Return, std::nullopt},
+        {"\u00D7", Qt::Key_Return, std::nullopt},
+        {"7", Qt::Key_Escape, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        speed.setValue(std::log10(2.0));
+        typed.clear();
+        speed.openField();
+        ASSERT_NE(speed.field(), nullptr);
+        EXPECT_EQ(speed.field()->text(), QStringLiteral("2\u00D7"));
+        speed.field()->setText(QString::fromUtf8(c.text));
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(speed.field(), &key);
+        EXPECT_EQ(speed.field(), nullptr);
+        EXPECT_FALSE(speed.typedValue().has_value()) << "only while the typed value is set";
+        if (!c.expected) {
+            EXPECT_DOUBLE_EQ(speed.value(), std::log10(2.0));
+            EXPECT_TRUE(typed.isEmpty());
+            continue;
+        }
+        EXPECT_NEAR(speed.shownValue(), *c.expected, 1e-12);
+        EXPECT_EQ(typed, QList<double> {*c.expected}) << "the typed value, exactly";
+    }
+
+    // Returned as it opened, the field sets nothing, although 10^log10(x) need not be x.
+    speed.setValue(std::log10(0.3));
+    speed.openField();
+    EXPECT_EQ(speed.field()->text(), QStringLiteral("0.3\u00D7"));
+    typed.clear();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(speed.field(), &key);
+    EXPECT_TRUE(typed.isEmpty());
+    EXPECT_DOUBLE_EQ(speed.value(), std::log10(0.3));
+}
+
+// Units worth more than one: the longest spelling is matched, and a bare number is read in the
+// unit the field opened in.
+TEST(ValueControl, ATypedNumberIsReadInItsUnitOrTheOneTheFieldShowed)
+{
+    const QList<ValueControl::Unit> hertz {{{QStringLiteral("Hz")}, 1}, {{QStringLiteral("kHz")}, 1000}};
+    const struct {
+        const char* text;
+        int bare;
+        std::optional<double> expected;
+    } cases[] = {
+        {"2.5 kHz", 0, 2500}, {"2.5khz", -1, 2500}, {"800 Hz", 1, 800}, {"2.5", 1, 2500}, {"2.5", 0, 2.5},
+        {"2.5", -1, 2.5}, {"2.5", 7, 2.5}, {"1 MHz", 0, std::nullopt}, {"kHz", 0, std::nullopt},
+        {"", 0, std::nullopt}, {"1e308 kHz", 0, std::nullopt}, // finite as typed, not in hertz
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> read = ValueControl::readTyped(QString::fromUtf8(c.text), hertz, c.bare);
+        EXPECT_EQ(read, c.expected) << c.text << " bare " << c.bare;
     }
 }
 

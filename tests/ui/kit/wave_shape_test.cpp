@@ -39,8 +39,6 @@ struct ColumnCase {
 
 class WaveColumns : public ::testing::TestWithParam<ColumnCase> { };
 
-} // namespace
-
 TEST_P(WaveColumns, OneColumnPerPointBetweenTwoAnd4000)
 {
     const WaveShape s = shape({{-0.5f, 0.5f, 0.2f}}, 0, 1);
@@ -133,5 +131,7 @@ TEST(ClipWaveform, EmptyWaveDrawsOnlyTheCentreLineAndIgnoresTheMouse)
     EXPECT_NEAR(qAlpha(drawn.pixel(30, 2)), 0.45 * 255, 3); // envelope only
     EXPECT_NEAR(qAlpha(drawn.pixel(30, 7)), (0.85 + 0.45 * 0.15) * 255, 3); // core over envelope
 }
+
+} // namespace
 
 } // namespace tx::test

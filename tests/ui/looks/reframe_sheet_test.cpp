@@ -1,11 +1,13 @@
 #include "editor/dialog_fakes.h"
 #include "support/editor_fixture.h"
 #include "tools/looks/reframe_commands.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 #include "ui/looks/reframe_sheet.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QTest>
 #include <QThreadPool>
 
@@ -40,8 +42,6 @@ protected:
     int closes = 0;
 };
 
-} // namespace
-
 TEST_F(ReframeSheetTest, StartsFromTheDefaultsWithSizedShapes)
 {
     EXPECT_EQ(sheet->target(), ReframeSheet::Target::newVersion);
@@ -73,12 +73,28 @@ TEST_F(ReframeSheetTest, TheShapePickerShowsOnlyForANewVersionAndKeepsItsChoice)
     EXPECT_TRUE(sheet->shapePicker()->isVisible());
     EXPECT_EQ(sheet->shape().value, ReframeShape::portrait);
 
-    sheet->zoomSlider()->setValue(150);
+    EXPECT_EQ(sheet->zoomRow()->readoutText(), "100%");
+    SliderTrack* zoom = sheet->zoomRow()->slider();
+    zoom->openField();
+    zoom->field()->setText(QStringLiteral("150"));
+    QTest::keyClick(zoom->field(), Qt::Key_Return);
     sheet->followPicker()->setCurrentIndex(0);
     EXPECT_EQ(sheet->zoomText(), "150%");
     EXPECT_DOUBLE_EQ(sheet->options().zoom, 1.5);
     EXPECT_EQ(sheet->options().follow.value, ReframeOptions::Follow::calm);
     EXPECT_DOUBLE_EQ(sheet->options().step, 1.0 / 3);
+    EXPECT_EQ(sheet->zoomRow()->readoutText(), "150%");
+
+    // A key step moves half a percent: the options take the whole percent the read-out shows.
+    for (const auto& [key, shown, percent] :
+        {std::tuple {Qt::Key_Left, "150%", 150}, {Qt::Key_Left, "149%", 149}, {Qt::Key_Left, "149%", 149},
+            {Qt::Key_Left, "148%", 148}, {Qt::Key_Right, "149%", 149}}) {
+        QTest::keyClick(zoom, key);
+        SCOPED_TRACE(zoom->value());
+        EXPECT_EQ(sheet->zoomRow()->readoutText(), shown);
+        EXPECT_EQ(sheet->zoomText(), shown);
+        EXPECT_DOUBLE_EQ(sheet->options().zoom, percent / 100.0);
+    }
 }
 
 TEST_F(ReframeSheetTest, CancelAndEscapeCloseWithoutAChange)
@@ -100,7 +116,7 @@ TEST_F(ReframeSheetTest, ReframeStartsTheChosenCommandThenCloses)
 
     // Back in the wide original the selected clip already has the frame's shape: the command says
     // so once the sheet has closed.
-    model->switchSequence((*project().otherSequences)[0].id);
+    (void)model->switchSequence((*project().otherSequences)[0].id);
     model->setSelection(Selection::clip(project().tracks[2].clips[0].id));
     sheet->targetPicker()->setCurrentIndex(1);
     QTest::keyClick(sheet.get(), Qt::Key_Return);
@@ -108,5 +124,7 @@ TEST_F(ReframeSheetTest, ReframeStartsTheChosenCommandThenCloses)
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].first, "This clip already fills the frame");
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -6,6 +6,8 @@
 #include "editor/dialog_fakes.h"
 #include "platform/sys/defaults.h"
 #include "support/test_support.h"
+#include "ui/kit/slider_track.h"
+#include "ui/kit/value_row.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/theme_store.h"
 
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,6 +35,15 @@ protected:
         ThemeStore::setShared(store.get());
     }
     void TearDown() override { ThemeStore::setShared(nullptr); }
+
+    // A value typed into a row's field, as the user types one.
+    static void typeInto(ValueRow* row, double value)
+    {
+        SliderTrack* track = row->slider();
+        track->openField();
+        track->field()->setText(QString::number(value));
+        QTest::keyClick(track->field(), Qt::Key_Return);
+    }
 
     // Every key the tabs write, as stored now.
     QString snapshot() const
@@ -59,8 +69,6 @@ protected:
     std::unique_ptr<ThemeStore> store;
 };
 
-} // namespace
-
 TEST_F(Tabs, OpeningAppearanceWritesNothingAndShowsTheDefaults)
 {
     AppearanceSettings tab(hub, *store);
@@ -71,8 +79,12 @@ TEST_F(Tabs, OpeningAppearanceWritesNothingAndShowsTheDefaults)
     const QList<QAbstractButton*> scales = tab.scaleButtons();
     ASSERT_EQ(scales.size(), 4);
     EXPECT_TRUE(scales[1]->isChecked());
-    EXPECT_EQ(tab.brightnessSlider()->value(), 500) << "brightness 0 sits in the middle";
-    EXPECT_EQ(AppearanceSettings::contrastAt(tab.contrastSlider()->value()), 1.0);
+    EXPECT_EQ(tab.brightnessRow()->value(), 0.0);
+    EXPECT_EQ(tab.brightnessRow()->readoutText(), QStringLiteral("+0.00"));
+    EXPECT_EQ(tab.contrastRow()->value(), 1.0);
+    EXPECT_EQ(tab.contrastRow()->readoutText(), QStringLiteral("1.00"));
+    EXPECT_EQ(tab.brightnessRow()->slider()->lo(), -0.15);
+    EXPECT_EQ(tab.contrastRow()->slider()->hi(), 1.3);
 }
 
 TEST_F(Tabs, UnknownLookAndScaleMarkNothingAndStayUntilChosen)
@@ -96,12 +108,17 @@ TEST_F(Tabs, UnknownLookAndScaleMarkNothingAndStayUntilChosen)
 TEST_F(Tabs, ResetsStoreExactDefaultsAndTouchOnlyTheirRow)
 {
     AppearanceSettings tab(hub, *store);
-    tab.brightnessSlider()->setValue(900);
-    tab.contrastSlider()->setValue(100);
+    typeInto(tab.brightnessRow(), 0.12);
+    typeInto(tab.contrastRow(), 0.85);
+    // A typed value beyond the range is held to it.
+    typeInto(tab.brightnessRow(), 9);
+    EXPECT_NEAR(*defaults.number(QStringLiteral("tx.panelBrightness")), 0.15, 1e-9);
+    typeInto(tab.brightnessRow(), 0.12);
     EXPECT_NEAR(*defaults.number(QStringLiteral("tx.panelBrightness")), 0.12, 1e-9);
     EXPECT_NEAR(*defaults.number(QStringLiteral("tx.panelContrast")), 0.85, 1e-9);
     tab.brightnessReset()->click();
     EXPECT_EQ(defaults.number(QStringLiteral("tx.panelBrightness")), 0.0);
+    EXPECT_EQ(tab.brightnessRow()->readoutText(), QStringLiteral("+0.00")) << "the row follows the hub";
     EXPECT_NEAR(*defaults.number(QStringLiteral("tx.panelContrast")), 0.85, 1e-9);
     tab.contrastReset()->click();
     EXPECT_EQ(defaults.number(QStringLiteral("tx.panelContrast")), 1.0);
@@ -245,5 +262,7 @@ TEST(ThemeSwatchPicture, CardShowsTheLooksColoursAndTheSelectionOutline)
     EXPECT_EQ(QColor(b.pixel(75, 1)), Look::goldRush().accent) << "3-point accent outline";
     EXPECT_NE(QColor(a.pixel(75, 1)), Look::goldRush().accent);
 }
+
+} // namespace
 
 } // namespace tx::test

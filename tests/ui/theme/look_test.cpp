@@ -23,8 +23,6 @@ struct NamedCase {
 
 class NamedLookup : public Looks, public ::testing::WithParamInterface<NamedCase> { };
 
-} // namespace
-
 TEST_P(NamedLookup, FindsTheFirstLookWithThatExactId)
 {
     EXPECT_EQ(Look::named(GetParam().id).id, GetParam().expectedId);
@@ -145,5 +143,7 @@ TEST_F(Looks, FreshThemeIdsAreCustomAndEightLowerHexDigits)
     for (QChar ch : a.mid(7))
         EXPECT_TRUE((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f')) << a.toStdString();
 }
+
+} // namespace
 
 } // namespace tx

@@ -45,8 +45,6 @@ struct ToggleCase {
 
 class RainbowToggle : public ::testing::TestWithParam<ToggleCase> { };
 
-} // namespace
-
 TEST_P(RainbowToggle, FlipsTheLookAndTheRememberedOne)
 {
     const ToggleCase& c = GetParam();
@@ -87,5 +85,7 @@ TEST(RainbowToggle, OnAndOffFromFreshSettingsRemovesTheRememberedKey)
     EXPECT_EQ(defaults.string("look"), "studio");
     EXPECT_FALSE(defaults.contains("tx.lookBeforeRainbow"));
 }
+
+} // namespace
 
 } // namespace tx

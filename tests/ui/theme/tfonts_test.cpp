@@ -29,8 +29,6 @@ struct ScaleCase {
 
 class FontScale : public Fonts, public ::testing::WithParamInterface<ScaleCase> { };
 
-} // namespace
-
 TEST_P(FontScale, BodySizeIsTheSizeTimesTheStoredScale)
 {
     if (!GetParam().stored.is_null())
@@ -77,5 +75,7 @@ TEST_F(Fonts, RegisteringTwiceOrFromAMissingFolderIsQuiet)
     TFonts::registerFonts(QString());
     EXPECT_EQ(QFontInfo(TFonts::display(12)).family(), "Unbounded");
 }
+
+} // namespace
 
 } // namespace tx

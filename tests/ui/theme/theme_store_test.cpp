@@ -45,8 +45,6 @@ CustomTheme sample()
     return t;
 }
 
-} // namespace
-
 TEST(ThemeFiles, OneThemeIsCompactOrderedAndRoundTrips)
 {
     const CustomTheme t = sample();
@@ -240,5 +238,7 @@ TEST(ThemeFiles, FreshIdsAreEightLowerCaseHexDigits)
     EXPECT_TRUE(fresh.match(a.id).hasMatch()) << a.id.toStdString();
     EXPECT_NE(a.id, b.id);
 }
+
+} // namespace
 
 } // namespace tx::test

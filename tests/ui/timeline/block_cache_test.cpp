@@ -32,7 +32,7 @@ protected:
         Clip c = makeClip("Title", 7, 2);
         c.kind = Clip::ClipKind::title;
         p.tracks[2].clips = {a, b, c};
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->viewport().setPps(60);
         services.thumbs = [this](const MediaItem&) { return thumbs; };
     }
@@ -112,7 +112,7 @@ TEST_F(BlockCacheTest, APictureIsMadeAgainOnlyWhenItsBlockChanges)
             [&] {
                 Project p = model->project();
                 p.tracks[2].clips[1].name = "Cutaway";
-                (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+                (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
             },
             12.5, 1},
         {"select", [&] { model->setSelection(Selection::clip(track().clips[2].id)); }, 12.5, 1},

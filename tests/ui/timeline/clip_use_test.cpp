@@ -23,7 +23,7 @@ protected:
         makeReady();
         Project p = sample(); // "A" 0..5 and "B" 5..8 on track 2
         p.tracks[2].clips.append(makeClip("C", 10, 2));
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->viewport().setPps(80);
         model->setPlayhead(20); // the playhead line stays clear of the clips
@@ -213,7 +213,7 @@ TEST_F(ClipUseTest, TilesComeFromTheCacheAndFillInWhenMediaVersionMoves)
     Project p = model->project();
     p.media = {movie};
     p.tracks[2].clips[0].mediaID = movie.id;
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     QApplication::processEvents();
     const QPoint at(200, int(laneY(2)) + 18);
     auto pixel = [&] {

@@ -37,7 +37,7 @@ protected:
         p.media = {movie, still, sound};
         p.tracks[2].clips[0].mediaID = movie.id;
         p.tracks[3].clips = {makeClip("S", 2, 4, sound.id)};
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->viewport().setPps(80);
         services.openClipPanel = [this](const QUuid& id) { opened.append(id); };

@@ -52,7 +52,7 @@ TEST_F(TrackControlsTest, HeaderButtonsByKindAndState)
 TEST_F(TrackControlsTest, ActionsOnARemovedTrackChangeNothing)
 {
     const QList<HeaderButton> buttons = TrackControls::headerButtons(*model, track(1));
-    model->deleteTrack(track(1).id);
+    (void)model->deleteTrack(track(1).id);
     const Project before = model->project();
     for (const HeaderButton& b : buttons)
         b.action();
@@ -106,7 +106,7 @@ TEST_F(TrackControlsTest, DeletingTheOnlyVideoTrackIsRefused)
 {
     Project p = model->project();
     p.tracks.remove(0, 2);
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     const Project before = model->project();
     choose(0, "Delete Track");
     EXPECT_EQ(model->project(), before);

@@ -47,7 +47,7 @@ protected:
     {
         Project p;
         p.tracks[2].clips = {makeClip("clip1080", 0, 5), makeClip("clip1080", 5, 5)};
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->viewport().setPps(pps);
         model->viewport().setScrollX(0);

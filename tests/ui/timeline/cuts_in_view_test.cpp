@@ -30,7 +30,7 @@ TEST_F(CutsInView, MatchTheModelsCutsOfTheWholeTrack)
     for (int i = 0; i + 1 < clips.size(); i += 7)
         std::swap(clips[i], clips[i + 1]);
     p.tracks[2].clips = clips;
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     const Track& track = model->project().tracks[2];
     const double fps = double(model->project().settings.fps);
     const QList<Cut> all = model->cuts(2);

@@ -21,7 +21,7 @@ protected:
         item.hasVideo = true;
         Project p = sample(); // "A" 0..5 and "B" 5..8 on track 2
         p.media = {item};
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->viewport().setPps(80);
         services.dropFiles
@@ -177,7 +177,7 @@ TEST_F(DropsTest, PayloadArrivingAfterItsTrackWentAwayDoesNothing)
     lane.performDrop(80, {}, {"fx:glow:soft"});
     Project p = model->project();
     p.tracks.removeLast();
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     const Project before = model->project();
     QCoreApplication::processEvents();
     EXPECT_EQ(model->project(), before);
@@ -195,18 +195,18 @@ TEST_F(DropsTest, PayloadFollowsItsTrackByIdentityNotByIndex)
     other.clips = {makeClip("C", 0, 4)};
     p.tracks.removeAt(2);
     p.tracks[2] = other;
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     const Project before = model->project();
     QCoreApplication::processEvents();
     EXPECT_EQ(model->project(), before);
 
     // A track above removed meanwhile: the payload still reaches the clip it was dropped on.
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = sample(); });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = sample(); });
     LaneDrop shifted(*model, services, 2, x);
     shifted.performDrop(80, {}, {"fx:glow:soft"});
     p = model->project();
     p.tracks.removeAt(0);
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     QCoreApplication::processEvents();
     EXPECT_EQ(model->project().tracks[1].clips[0].effects.size(), 1);
 }

@@ -133,7 +133,7 @@ protected:
         // A second clip far to the right keeps the playhead line clear of the first.
         p.tracks[audio].clips = {clip, makeClip("Far", 16, 4)};
         id = clip.id;
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->viewport().setPps(100);
         model->setPlayhead(20);

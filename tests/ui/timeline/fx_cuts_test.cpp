@@ -31,7 +31,7 @@ protected:
         Project p = sample(); // "A" 0..5, "B" 5..8 on track 2
         p.tracks[2].clips << makeClip("C", 8, 2) << makeClip("D", 10, 2) << makeClip("E", 12.1, 1);
         p.tracks[3].clips = {makeClip("S1", 0, 2), makeClip("S2", 2, 2)};
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->viewport().setPps(80);
         services.transitionByID = [](const QString& id) -> std::optional<TransitionPresetRef> {
@@ -95,7 +95,7 @@ TEST_F(FxCutsTest, CutClicksSelectAloneOrToggle)
     extend = false;
     CutMarks::click(*model, cutBefore(2, 1), 2);
     EXPECT_TRUE(transitionPanels.isEmpty());
-    model->applyTransitionToCuts(*services.transitionByID("t.cross"), {clip(2, 1).id});
+    (void)model->applyTransitionToCuts(*services.transitionByID("t.cross"), {clip(2, 1).id});
     CutMarks::click(*model, cutBefore(2, 1), 2);
     EXPECT_EQ(transitionPanels, QList<QUuid> {clip(2, 1).id});
     EXPECT_EQ(
@@ -142,7 +142,7 @@ TEST_F(FxCutsTest, CutMenu)
     findItem(CutMarks::menu(*model, services, cutBefore(2, 2)), "Add to Selection")->action();
     EXPECT_EQ(model->selectedCuts().size(), 2);
 
-    model->applyTransitionToCuts(*services.transitionByID("t.cross"), {clip(2, 1).id});
+    (void)model->applyTransitionToCuts(*services.transitionByID("t.cross"), {clip(2, 1).id});
     const QList<MenuItem> with = CutMarks::menu(*model, services, cutBefore(2, 1));
     ASSERT_NE(findItem(with, "Use Cross on Every Cut"), nullptr);
     findItem(with, "Use Cross on Every Cut")->action();
@@ -160,7 +160,7 @@ TEST_F(FxCutsTest, LaneHeightsAndBlocks)
     p.tracks[2].clips[1].effects = {effect("x")};
     p.tracks[2].clips[1].transitionIn = TransitionInstance {};
     p.tracks[2].clips[1].transitionIn->duration = 0.05;
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     const Track& t = model->project().tracks[2];
     EXPECT_DOUBLE_EQ(model->fxLaneHeight(t), 66);
     model->viewport().setTrackScale(2);
@@ -222,7 +222,7 @@ TEST_F(FxCutsTest, EffectBlockNamesTintsAndActions)
 
     Project p = model->project();
     p.tracks[2].clips[0].effects = {effect("glow"), effect("b"), effect("c")};
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     const Clip a = clip(2, 0);
     const EffectInstance first = a.effects[0];
     EXPECT_DOUBLE_EQ(FxBlock::fillOpacity(first), 0.85);
@@ -266,7 +266,7 @@ class TransitionEdgeTest : public FxCutsTest, public ::testing::WithParamInterfa
 
 TEST_P(TransitionEdgeTest, LengthStaysBetweenATenthAndTheClip)
 {
-    model->applyTransitionToCuts(*services.transitionByID("t.cross"), {clip(2, 1).id});
+    (void)model->applyTransitionToCuts(*services.transitionByID("t.cross"), {clip(2, 1).id});
     const Clip b = clip(2, 1); // 3 s, transition 1 s
     TransitionBlock::edgeEnded(*model, b, *b.transitionIn, GetParam().dx);
     EXPECT_DOUBLE_EQ(clip(2, 1).transitionIn->duration, GetParam().expect);
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransitionEdgeTest,
 
 TEST_F(FxCutsTest, TransitionBlockTextsClicksAndMenu)
 {
-    model->applyTransitionToCuts(*services.transitionByID("t.cross"), {clip(2, 1).id});
+    (void)model->applyTransitionToCuts(*services.transitionByID("t.cross"), {clip(2, 1).id});
     const Clip b = clip(2, 1);
     const TransitionInstance tr = *b.transitionIn;
     EXPECT_EQ(TransitionBlock::help(services, tr), "Cross, 1.0 s. Drag its right edge to change the length.");

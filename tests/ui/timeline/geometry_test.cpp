@@ -45,7 +45,7 @@ TEST_F(RowsTest, HeaderAndLaneRowsShareHeightsAndSkipHiddenEffectLanes)
     makeReady();
     Project p = sample();
     p.tracks[0].fxHidden = true;
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     const QList<TimelineRow> rows = TimelineRows::compute(*model);
 
     // Tracks 0..4: video ×3 (effect lanes of 21 pt except the hidden one), audio ×2, then the new row.
@@ -139,7 +139,7 @@ TEST_F(RulerMenuTest, RemovesTheFirstMarkerNearThePlayheadAndDisablesWithoutMark
     const Marker second {QUuid::createUuid(), 2.99, "second"};
     const Marker far {QUuid::createUuid(), 3.2, "far"};
     p.markers = QList<Marker> {far, first, second};
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     model->setPlayhead(3);
     menu = RulerScale::menu(*model);
     ASSERT_TRUE(findItem(menu, "Remove Marker at Playhead")->enabled);

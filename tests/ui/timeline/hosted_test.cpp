@@ -145,7 +145,7 @@ TEST_F(HostedTest, LanesKeepTheirWidthWhenTheTrackAreaStartsScrolling)
     Project p = model->project();
     for (int i = 0; i < 8; ++i)
         p.tracks.append(Track {});
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     panel = std::make_unique<TimelinePanel>(*model, Look::studio());
     panel->resize(1200, 500);
     panel->show();

@@ -32,7 +32,7 @@ protected:
         item.hasVideo = true;
         Project p = sample();
         p.media = {item};
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->viewport().setPps(80);
         panel = std::make_unique<TimelinePanel>(*model, Look::studio());
@@ -221,7 +221,7 @@ TEST_F(PanelTest, ToolbarNarrowsToCompactThenScrollsAndCountsCuts)
 TEST_F(PanelTest, CornerShowsMarkerButtonsOnlyWithMarkers)
 {
     EXPECT_TRUE(panel->corner()->markerButtonsShown());
-    model->clearMarkers();
+    (void)model->clearMarkers();
     EXPECT_FALSE(panel->corner()->markerButtonsShown());
 }
 

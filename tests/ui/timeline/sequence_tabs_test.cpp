@@ -45,7 +45,7 @@ protected:
     // Adds a parked sequence named `name` without switching to it.
     QUuid park(const QString& name)
     {
-        model->newSequence(name, false, std::nullopt, false);
+        (void)model->newSequence(name, false, std::nullopt, false);
         return *model->sequenceNames().last().first;
     }
 
@@ -64,8 +64,6 @@ protected:
 
     std::unique_ptr<SequenceTabs> tabs;
 };
-
-} // namespace
 
 TEST_F(SequenceTabsTest, OneAccentTabNamedMainCutWithoutDelete)
 {
@@ -170,7 +168,7 @@ TEST_F(SequenceTabsTest, ActiveRenameStaysWithTheActiveSequenceAcrossASwitch)
 {
     const QUuid id = park("B-roll");
     tabs->startRenaming(0);
-    model->switchSequence(id);
+    (void)model->switchSequence(id);
     EXPECT_EQ(*tabs->renaming(), "main");
     EXPECT_EQ(shownNames(), QStringList({"B-roll", "Main cut"}));
 }
@@ -184,5 +182,7 @@ TEST_F(SequenceTabsTest, PlusAndDuplicateMakeANewActiveSequence)
     EXPECT_EQ(tabs->tabCount(), 3);
     EXPECT_TRUE(shownNames().front().endsWith(" copy"));
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -60,8 +60,6 @@ struct ClockCase {
 
 class ExportClock : public ::testing::TestWithParam<ClockCase> { };
 
-} // namespace
-
 TEST_P(ExportClock, MinutesUnderAnHourHoursFromThereOn)
 {
     EXPECT_EQ(ExportsFeed::clock(GetParam().seconds), GetParam().text);
@@ -112,8 +110,6 @@ TEST_F(Exports, ClickingTheBadgeOpensAndClosesTheList)
     EXPECT_FALSE(badge.listShown());
 }
 
-namespace {
-
 struct RowCase {
     const char* label;
     State state;
@@ -124,8 +120,6 @@ struct RowCase {
 };
 
 class ExportRow : public ::testing::TestWithParam<RowCase> { };
-
-} // namespace
 
 TEST_P(ExportRow, ShowsTheStateAndItsButtons)
 {
@@ -193,5 +187,7 @@ TEST_F(Exports, AVeryLongNameIsCutToOneLine)
     EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
     EXPECT_LE(name->sizeHint().width(), list.width());
 }
+
+} // namespace
 
 } // namespace tx::test

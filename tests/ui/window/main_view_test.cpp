@@ -108,7 +108,7 @@ TEST_F(MainViewTest, TopBarFollowsTheHistory)
     EXPECT_FALSE(bar->redoKey()->isEnabled());
     EXPECT_EQ(bar->undoKey()->toolTip(), QStringLiteral("Nothing to undo"));
     EXPECT_EQ(bar->redoKey()->toolTip(), QStringLiteral("Nothing to redo"));
-    model->addMarker(1.0);
+    (void)model->addMarker(1.0);
     EXPECT_TRUE(bar->undoKey()->isEnabled());
     EXPECT_EQ(bar->undoKey()->toolTip(), TopBar::undoTip(model->undoLabel()));
     EXPECT_TRUE(bar->undoKey()->toolTip().startsWith(QStringLiteral("Undo ")));

@@ -33,8 +33,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ModelViews, TimecodeBoxReadsThePlayheadAndJumpsToTheTypedTime)
 {
     TimecodeBox box(*model, Look::studio(), true);
@@ -141,8 +139,6 @@ TEST_F(ModelViews, HistoryScrollsTheCurrentRowToTheBottomWhenShown)
     EXPECT_NEAR(bottomInView, area->viewport()->height() - 1, 1);
 }
 
-namespace {
-
 double luminance(QColor c)
 {
     auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -157,8 +153,6 @@ double contrast(QColor a, QColor b)
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
-
-} // namespace
 
 // The rows sit on the panel's own fill, not on a style's grey under the scroll area, and their
 // text stands out from it in every look: the strongest text pixel of a past row and of the
@@ -192,5 +186,7 @@ TEST_F(ModelViews, HistoryRowsAreReadableOnThePanelInEveryLook)
         }
     }
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -52,6 +52,66 @@ TEST(StudioGeometry, TimelineHeightFollowsTheMixerAndTheUpperFloor)
     EXPECT_GT(raised.bottom(), G::studioFrame(Module::viewer, low, std::nullopt, true).y());
 }
 
+// With the window manager's decorations the tiles are whole windows: each lies inside the visible
+// frame, none meets another or the bar's, the bar keeps its height inside its own decoration, and
+// where the screen has the room the timeline's tile already holds its least height.
+TEST(StudioGeometry, DecoratedTilesHoldWholeWindowsInsideTheScreenApart)
+{
+    const QMargins assumed(8, 40, 8, 8);
+    const QMargins thin(1, 22, 1, 4); // a stock title bar with a bottom handle
+    const struct {
+        QRectF visible;
+        QMargins decoration;
+        bool mixerDocked;
+        bool timelineHeld; // whether undocking leaves the timeline's tile as it is
+    } cases[] = {
+        {{0, 0, 1600, 1000}, assumed, true, false},
+        {{0, 0, 1600, 1000}, thin, true, true},
+        {{0, 0, 1600, 1000}, thin, false, true},
+        {fullHD, assumed, true, true},
+        {fullHD, assumed, false, true},
+        {{0, 0, 1280, 800}, thin, true, false},
+        {{100, 40, 2560, 1400}, assumed, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 top %3 docked %4")
+                         .arg(c.visible.width())
+                         .arg(c.visible.height())
+                         .arg(c.decoration.top())
+                         .arg(c.mixerDocked)
+                         .toStdString());
+        const QRectF bar = G::studioBar(c.visible, c.decoration);
+        EXPECT_DOUBLE_EQ(bar.height(), G::barHeight);
+        QList<QRectF> tiles {G::around(bar, c.decoration)};
+        for (Module m : Modules::allCases()) {
+            const QRectF frame
+                = G::studioFrame(m, c.visible, std::nullopt, c.mixerDocked, c.decoration, c.decoration);
+            expectRect(G::inside(G::around(frame, c.decoration), c.decoration), frame);
+            EXPECT_GE(frame.height(), m == Module::timeline ? 270 : G::moduleLeast);
+            if (m == Module::timeline && c.timelineHeld)
+                expectRect(G::withTimelineLeast(frame, c.mixerDocked), frame);
+            tiles.append(G::around(frame, c.decoration));
+        }
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            const QRectF& t = tiles[i];
+            EXPECT_GE(t.left(), c.visible.left() - 1e-9) << i;
+            EXPECT_GE(t.top(), c.visible.top() - 1e-9) << i;
+            EXPECT_LE(t.right(), c.visible.right() + 1e-9) << i;
+            EXPECT_LE(t.bottom(), c.visible.bottom() + 1e-9) << i;
+            for (qsizetype j = i + 1; j < tiles.size(); ++j) {
+                const QRectF common = t.intersected(tiles[j]);
+                EXPECT_LE(common.width() * common.height(), 1e-6) << i << " meets " << j;
+            }
+        }
+    }
+    // Without decorations the tiles are the frames of the worked example.
+    expectRect(
+        G::studioFrame(Module::viewer, fullHD, std::nullopt, true, {}, {}), {422.4, 527.5, 1036.8, 347.5});
+    // The viewer on a second screen: its decoration inside the inset.
+    expectRect(G::studioFrame(Module::viewer, fullHD, QRectF(1920, 56, 1280, 1024), true, assumed, assumed),
+        {1948, 84, 1224, 936});
+}
+
 TEST(StudioGeometry, ASecondScreenTakesTheViewerTwentyPointsIn)
 {
     const QRectF second(1920, 56, 1280, 1024);

@@ -81,12 +81,10 @@ protected:
     std::unique_ptr<ViewerPanel> viewer;
 };
 
-} // namespace
-
 TEST_F(ViewerFirstPicture, ShowsThePlayheadFrameAfterTheFirstBuildAndAfterEachRebuildWhilePaused)
 {
     EXPECT_FALSE(viewer->surface()->frame().has_value());
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = oneClip(2); });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = oneClip(2); });
     scheduler.advance(EditorModel::rebuildDebounce + 0.01);
     ASSERT_TRUE(pumpUntil([&] { return showsFrameAt(0); }));
     EXPECT_FALSE(model->playing());
@@ -94,11 +92,13 @@ TEST_F(ViewerFirstPicture, ShowsThePlayheadFrameAfterTheFirstBuildAndAfterEachRe
     // Paused at 1.5 s, a change of timing builds a new composition: its picture at 1.5 s follows.
     model->setPlayhead(1.5);
     const auto item = player->currentItem();
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = oneClip(2.5); });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = oneClip(2.5); });
     scheduler.advance(EditorModel::rebuildDebounce + 0.01);
     ASSERT_TRUE(pumpUntil([&] { return player->currentItem() != item && showsFrameAt(1.5); }));
     EXPECT_FALSE(model->playing());
     EXPECT_DOUBLE_EQ(model->playhead(), 1.5);
 }
+
+} // namespace
 
 } // namespace tx
