@@ -65,7 +65,7 @@ struct Fixture {
             }
             services.thumbs = [this](const MediaItem&) { return thumbs; };
         }
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->viewport().setPps(40);
         if (dressed)
             model->setSelection(Selection::clip(p.tracks[0].clips[3].id));

@@ -35,7 +35,7 @@ struct Bin {
             m.hasVideo = true;
             p.media.append(m);
         }
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         for (int i = 0; i < 12; ++i) {
             QImage thumb(240, 136, QImage::Format_RGB32);
             thumb.fill(QColor::fromHsv(i * 30, 160, 200));

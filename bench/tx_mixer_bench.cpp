@@ -40,7 +40,7 @@ void BM_TwelveChannelsMetering(benchmark::State& state)
         t.name = QStringLiteral("Audio %1").arg(i + 1);
         p.tracks.append(t);
     }
-    (void)model.edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model.edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     std::vector<int> cells;
     for (const Track& t : model.project().tracks)
         cells.push_back(MeterStore::shared().slot(t.id));

@@ -38,10 +38,10 @@ void BM_ApplyPreset(benchmark::State& state)
         project.tracks[0].clips.append(c);
     }
     const QUuid target = project.tracks[0].clips[30].id;
-    (void)model.edit(QString(), noTracks(), [&](Project& q) { q = project; });
+    (void)model.edit(QString(), wholeDocument(), [&](Project& q) { q = project; });
     model.setSelection(Selection::clip(target));
     for (auto _ : state) {
-        model.apply(largest->ref());
+        (void)model.apply(largest->ref());
         state.PauseTiming();
         model.undo();
         state.ResumeTiming();

@@ -168,7 +168,7 @@ void BM_MainThreadSetProject20MB(benchmark::State& state)
     tx::Captions::place(with, built.captions, {});
     for (auto _ : state) {
         (void)rig.model->edit(
-            QStringLiteral("Import Subtitles"), tx::noTracks(), [&](tx::Project& q) { q = with; });
+            QStringLiteral("Import Subtitles"), tx::wholeDocument(), [&](tx::Project& q) { q = with; });
         state.PauseTiming();
         rig.model->undo();
         tx::DropQueue::flush();

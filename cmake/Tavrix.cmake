@@ -39,7 +39,11 @@ endfunction()
 # types'), parsed once for the eight instead of once each. Names at file scope (the anonymous
 # namespace's too) must therefore differ between the files of one library, so that no helper of one
 # file is taken for another's. A file with a using-directive at file scope would hand it to the
-# files after it and is compiled on its own, as is one with compile options of its own.
+# files after it and is compiled on its own, as is one with compile options of its own. GCC takes the
+# files of a batch for headers and warns (-Wsubobject-linkage) of a class with external linkage that
+# holds or derives from a type of a file's anonymous namespace: a type an Impl holds lives in a named
+# namespace of its file (`movie_writer_detail`), and a test file's tests sit in the anonymous
+# namespace with their fixture.
 # scripts/check-unity reads the same rules and fails on a file-local name two files of one library
 # define, and on a #pragma or using-directive that a batched file would hand on. With
 # -DTX_UNITY_BUILD=OFF every file is compiled on its own (and has a compile command of its own).

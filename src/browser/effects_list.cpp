@@ -1,6 +1,7 @@
 #include "browser/effects_list.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "presets/library.h"
 
 namespace tx::EffectsList {
@@ -109,7 +110,7 @@ void apply(EditorModel& model, const Preset& preset)
         model.setStatus(nothingToAdd(preset));
         return;
     }
-    model.apply(ref);
+    showRefusal(model, model.apply(ref));
 }
 
 } // namespace tx::EffectsList

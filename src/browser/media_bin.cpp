@@ -52,7 +52,7 @@ void removeFromBin(EditorModel& model, const QUuid& id)
         return;
     // The clips of the removed media go from every track, locked ones too: none may name media the
     // project no longer has.
-    (void)model.edit(removeLabel, noTracks(), [&id](Project& next) {
+    (void)model.edit(removeLabel, wholeDocument(), [&id](Project& next) {
         next.media.removeIf([&id](const MediaItem& m) { return m.id == id; });
         for (Track& track : next.tracks)
             track.clips.removeIf([&id](const Clip& c) { return c.mediaID == id; });

@@ -133,7 +133,7 @@ void EditorModel::startUp()
         }
 
         // An ordinary change: when it moves any sound it leaves an undo step and its own status.
-        separateOlderVideoSound();
+        (void)separateOlderVideoSound();
     }
 
     live_->set(project_);

@@ -93,20 +93,19 @@ public:
 
     // ---- Document and change pipeline ---------------------------------------------------------
     const Project& project() const { return project_; }
-    // The one entry for a change of several clips or tracks (the tools' edits, and with noTracks()
-    // a change of the document that no lock stops): refused with
+    // The one entry for every change of the document (each operation below, the tools' edits,
+    // and with noTracks() a change outside the tracks that no lock stops): refused with
     // scope.refusal, the document untouched, when the scope's candidate tracks are all shut out by
-    // the lock rule; otherwise runs change on a copy, which touches only tracks scope.allows(),
-    // and commits it as one undo step named label.
+    // the lock rule; otherwise runs change on a copy and commits it as one undo step named label.
+    // A change that altered or removed a track the scope does not allow is refused whole (and is
+    // fatal in a build with assertions: it is a fault of the change).
     EditResult edit(
         const QString& label, const EditScope& scope, const std::function<void(Project&)>& change);
-    // An in-place change of the project; the pipeline runs once, when edit returns.
-    template <class Edit> void updateProject(const QString& label, Edit&& edit)
-    {
-        Project next = project_;
-        edit(next);
-        setProject(std::move(next), label);
-    }
+    // edit whose change may refuse: a non-empty text it returns is the refusal, and nothing is
+    // committed. label is read after the change has run, so a change may name its own step by
+    // writing to the string passed in (edit reads it the same way).
+    EditResult tryEdit(
+        const QString& label, const EditScope& scope, const std::function<QString(Project&)>& change);
     // Records the timing signature and replaces any pending preview build; debounced unless forced.
     void scheduleRebuild(bool force);
     // Hands the project, the document file and the dirty flag to the session autosave.
@@ -221,15 +220,15 @@ public:
     // The tab list: the active sequence first (no id), then every parked one in order.
     QList<SequenceTab> sequenceNames() const;
     // Makes a parked sequence the active one; an unknown id changes nothing.
-    void switchSequence(const QUuid& to);
+    EditResult switchSequence(const QUuid& to);
     // Adds a parked sequence (first in the parked list) and switches to it when asked: a second
     // assignment and so a second undo step.
-    void newSequence(const std::optional<QString>& name = std::nullopt, bool copyCurrent = false,
+    EditResult newSequence(const std::optional<QString>& name = std::nullopt, bool copyCurrent = false,
         const std::optional<QList<Track>>& tracks = std::nullopt, bool switchTo = true);
     QString uniqueSequenceName(const QString& proposal) const;
     // No id (or the active sequence's id) renames the active sequence. The name is kept as typed.
-    void renameSequence(const std::optional<QUuid>& id, const QString& name);
-    void deleteSequence(const QUuid& id);
+    EditResult renameSequence(const std::optional<QUuid>& id, const QString& name);
+    EditResult deleteSequence(const QUuid& id);
 
     // ---- Tracks, clips, cuts, sound links and markers ------------------------------------------
     // Tracks and lane heights; editor_model_tracks.cpp. Heights are in points.
@@ -238,10 +237,13 @@ public:
     // a track of the same kind; video tracks always stay above audio tracks. Returns its id.
     QUuid addTrack(TrackKind kind, std::optional<QUuid> near = std::nullopt, bool above = true);
     // Asks first (through hooks().dialogs) when the track holds clips; keeps the last video track.
-    void deleteTrack(const QUuid& id);
-    void removeEmptyTracks();
-    // Exchanges the track with the one `by` places away, among tracks of its own kind only.
-    void moveTrack(const QUuid& id, int by);
+    // A locked track is refused with lockedRefusal.
+    EditResult deleteTrack(const QUuid& id);
+    // Locked tracks stay, empty or not.
+    EditResult removeEmptyTracks();
+    // Exchanges the track with the one `by` places away, among tracks of its own kind only. A
+    // locked track does not move itself; it may be the one exchanged with.
+    EditResult moveTrack(const QUuid& id, int by);
     // Runs the change on the track in a copy of the project and assigns it under label; nothing
     // when absent, or when the change leaves a number that is not finite (the document could not
     // be saved). Levels, pan and sound effects of a track are adjustments.
@@ -269,7 +271,7 @@ public:
     EditResult update(const QUuid& id, const std::function<void(Clip&)>& change,
         const std::optional<QString>& label = std::nullopt);
     std::optional<Clip> selectedClip() const;
-    void updateSelected(const std::function<void(Clip&)>& change);
+    EditResult updateSelected(const std::function<void(Clip&)>& change);
     // Timeline seconds in and out. Snaps t (or, with a length, either end of the span from t) to
     // 0, the playhead or a clip edge within SnapModel::editRadius points at the current zoom.
     double snap(double t, std::optional<QUuid> ignoring = std::nullopt, double length = 0) const;
@@ -291,38 +293,40 @@ public:
         EditSource source = EditSource::typed);
 
     // Splitting, blading, deleting, duplicating, overlaps; editor_model_split.cpp.
-    void splitAtPlayhead();
+    EditResult splitAtPlayhead();
     // Cuts every clip of the unlocked tracks (of `only`, when given) that has t more than 0.02 s
     // inside both edges. Changes only the given value; returns the number of clips cut.
     static int cut(Project& project, double t, const std::optional<QSet<QUuid>>& only = std::nullopt);
     // Refused with lockedRefusal (not put on the status line) on a locked track.
     EditResult blade(const QUuid& id, double t);
     EditResult deleteSelected(bool ripple = false);
-    void duplicateSelected();
+    EditResult duplicateSelected();
     // Cuts back or removes whatever lies under the clip `keep` on that track (a valid index).
     static void resolveOverlaps(Project& project, int trackIndex, const QUuid& keep);
 
     // Sound separation and linking; editor_model_sound.cpp.
     std::optional<Clip> partner(const QUuid& id) const;
-    void detachAudio(const QUuid& id);
+    EditResult detachAudio(const QUuid& id);
     // Moves the clip's sound onto a linked clip of an audio track; returns that track's name.
     static std::optional<QString> separateSound(Project& project, const QUuid& clipID);
     static QList<QUuid> clipsWithSoundInPicture(const Project& project);
-    int separateAllVideoSound();
-    void detachAllAudio();
-    void separateOlderVideoSound();
-    void unlink(const QUuid& id);
-    void crossfade(const Cut& cut);
+    // Separates the sound of every video clip that still has it in the picture, onto unlocked
+    // audio tracks (a new one when none has room); the number of clips in *count.
+    EditResult separateAllVideoSound(int* count = nullptr);
+    EditResult detachAllAudio();
+    EditResult separateOlderVideoSound();
+    EditResult unlink(const QUuid& id);
+    EditResult crossfade(const Cut& cut);
 
     // Markers; editor_model_markers.cpp. Times in timeline seconds.
     QList<Marker> markers() const;
-    void addMarker(std::optional<double> at = std::nullopt);
-    void removeMarker(const QUuid& id);
-    void clearMarkers();
-    void renameMarker(const QUuid& id, const QString& name);
+    EditResult addMarker(std::optional<double> at = std::nullopt);
+    EditResult removeMarker(const QUuid& id);
+    EditResult clearMarkers();
+    EditResult renameMarker(const QUuid& id, const QString& name);
     void nextMarker();
     void previousMarker();
-    void cutAtMarkers();
+    EditResult cutAtMarkers();
 
     // ---- Placing, titles, effects, documents and background -------------------------------------
     // Placing media, titles and solids; editor_model_placing.cpp. Times in timeline seconds.
@@ -335,27 +339,27 @@ public:
     // at the playhead goes.
     double keyTime(const Clip& clip) const;
     // Puts a media item on track trackIndex at t, or routes it to a fitting track of the right kind.
-    void place(const MediaItem& item, int trackIndex, double t);
+    EditResult place(const MediaItem& item, int trackIndex, double t);
     // Where a drop at t starts: 0 on an empty timeline, else t (at least 0), snapped when on, on
     // the frame that holds it.
     double dropStart(const MediaItem& item, double t) const;
-    void placeOnNewTrack(const MediaItem& item, double t);
+    EditResult placeOnNewTrack(const MediaItem& item, double t);
     // At the playhead on the topmost unlocked video track (titles) / the bottom-most (solids).
-    void addTitle(const TitleTemplate& title);
-    void addSolid(const RGBA& color, const QString& name);
+    EditResult addTitle(const TitleTemplate& title);
+    EditResult addSolid(const RGBA& color, const QString& name);
     // Logs at level "alert" and shows a warning with one "OK" button.
     void alert(const QString& title, const QString& message);
 
     // Effects and transitions on clips and cuts; editor_model_effects.cpp.
-    void apply(const EffectPresetRef& preset, std::optional<QUuid> clipID = std::nullopt);
-    void applyTransition(const TransitionPresetRef& preset, std::optional<QUuid> clipID = std::nullopt);
+    EditResult apply(const EffectPresetRef& preset, std::optional<QUuid> clipID = std::nullopt);
+    EditResult applyTransition(const TransitionPresetRef& preset, std::optional<QUuid> clipID = std::nullopt);
     // Touching neighbours (within half a frame) of the track, in start order; locked tracks too.
     QList<Cut> cuts(int trackIndex) const;
     QList<Cut> allCuts() const;
     void clickCut(const Cut& cut);
     // Puts the transition on the clips after the given cuts, skipping locked tracks.
-    void applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs);
-    void applyTransitionToAllCuts(
+    EditResult applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs);
+    EditResult applyTransitionToAllCuts(
         const TransitionPresetRef& preset, std::optional<int> trackIndex = std::nullopt);
     EditResult removeTransition(const QUuid& clipID);
     // The length in seconds of the transition leading into the clip; nothing when it has none.
@@ -365,7 +369,8 @@ public:
         std::optional<bool> enabled = std::nullopt, bool remove = false, int move = 0);
     // Removes every effect of the clip.
     EditResult clearEffects(const QUuid& clipID);
-    void copyEffectsToTrack(const QUuid& clipID);
+    // Not onto a locked track.
+    EditResult copyEffectsToTrack(const QUuid& clipID);
 
     // Document commands; editor_model_documents.cpp. The project file is "<name>.tavrix".
     static inline const QString projectExtension = QStringLiteral("tavrix");
@@ -382,7 +387,8 @@ public:
 
     // Replace background; editor_model_background.cpp. Keys the selected clip and puts a chosen
     // picture or video under it once the import has added it.
-    void replaceBackground();
+    // Refused at once when the clip's track is locked.
+    EditResult replaceBackground();
 
 signals:
     // Each published value, or group, has its own signal, emitted after the value is stored (also
@@ -412,6 +418,11 @@ private:
     void setProject(Project project, const QString& label);
     // The assignment behind every edit and setProject: changed when the new value differs.
     EditResult commit(Project project, const QString& label);
+    // A new title or solid on the given unlocked track, selected.
+    EditResult placeNewClip(const Clip& clip, int target);
+    // Puts a refusal on the status line and hands the result on: the operations that report
+    // their own outcome there.
+    EditResult shown(EditResult result);
     void projectChanged(const Project& old, const QString& label, bool changed);
     // The preview's side of a change: a build when the timing or the media changed, else the
     // frame drawn again; the build starts at once when settled, else after rebuildDebounce. Undo

@@ -2,6 +2,7 @@
 // it. The import runs as its own job; a second job looks for the new media item every 0.1 s, at
 // most 40 times, and then makes the edit on the project as it is at that moment.
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 
 #include "platform/sys/scheduler.h"
 
@@ -34,68 +35,83 @@ std::optional<MediaItem> newItem(const Project& project, const QSet<QUuid>& know
 void finish(EditorModel& model, const BackgroundJob& job)
 {
     const std::optional<MediaItem> item = newItem(model.project(), job.known);
-    if (!item)
+    // A keyed clip deleted meanwhile leaves nothing to do.
+    if (!item || !model.locate(job.keyed.id))
         return;
-    Project p = model.project();
+    // Changed in place inside the edit: only the keyed clip's track and the one below it.
+    QUuid keyedID, targetID;
+    QString label = QStringLiteral("Add clip");
+    const auto change = [&](Project& p) -> QString {
+        // The keyed clip where it lies now. The reference for "below" is its current track, not the
+        // one captured when the file was chosen: tracks added or moved meanwhile would otherwise make
+        // its own track the target, and the background would remove the keyed clip itself.
+        int keyedTrack = -1;
+        int keyedIndex = -1;
+        for (int t = 0; t < p.tracks.size() && keyedTrack < 0; ++t)
+            for (int c = 0; c < p.tracks[t].clips.size(); ++c)
+                if (p.tracks[t].clips[c].id == job.keyed.id) {
+                    keyedTrack = t;
+                    keyedIndex = c;
+                    break;
+                }
+        if (keyedTrack < 0)
+            return QStringLiteral("The clip to key is gone.");
+        if (p.tracks[keyedTrack].locked)
+            return EditorModel::lockedRefusal;
+        keyedID = p.tracks[keyedTrack].id;
 
-    // The keyed clip where it lies now. The reference for "below" is its current track, not the
-    // one captured when the file was chosen: tracks added or moved meanwhile would otherwise make
-    // its own track the target, and the background would remove the keyed clip itself.
-    int keyedTrack = -1;
-    int keyedIndex = -1;
-    for (int t = 0; t < p.tracks.size() && keyedTrack < 0; ++t)
-        for (int c = 0; c < p.tracks[t].clips.size(); ++c)
-            if (p.tracks[t].clips[c].id == job.keyed.id) {
-                keyedTrack = t;
-                keyedIndex = c;
-                break;
-            }
-    if (keyedTrack < 0)
+        // The nearest unlocked video track below the keyed clip's track; clips on a locked track are
+        // never removed, so a locked one is passed over.
+        int target = -1;
+        for (int i = keyedTrack + 1; i < p.tracks.size() && target < 0; ++i)
+            if (p.tracks[i].kind == TrackKind::video && !p.tracks[i].locked)
+                target = i;
+        if (target < 0) {
+            int lastVideo = -1;
+            for (int i = 0; i < p.tracks.size(); ++i)
+                if (p.tracks[i].kind == TrackKind::video)
+                    lastVideo = i;
+            target = (lastVideo >= 0 ? lastVideo : keyedTrack) + 1;
+            target = std::clamp(target, 0, int(p.tracks.size()));
+            // Made in place: GCC 12 at -O3 takes the empty optionals of a local Track copied into the
+            // list for uninitialized.
+            p.tracks.insert(target, Track());
+            p.tracks[target].kind = TrackKind::video;
+            p.tracks[target].name = QStringLiteral("Background");
+            if (target <= keyedTrack)
+                ++keyedTrack;
+        }
+
+        Clip& keyed = p.tracks[keyedTrack].clips[keyedIndex];
+        keyed.key.enabled = true;
+        keyed.key.mode = KeySettings::Mode::chroma;
+
+        Clip bg;
+        bg.mediaID = item->id;
+        bg.name = item->name + QStringLiteral(" (background)");
+        bg.start = job.keyed.start;
+        bg.inPoint = 0;
+        bg.duration = item->isImage ? job.keyed.duration : std::min(item->duration, job.keyed.duration);
+        bg.kind = Clip::ClipKind::media;
+        bg.muted = true;
+
+        QList<Clip>& clips = p.tracks[target].clips;
+        clips.removeIf([&](const Clip& c) { return c.start < bg.end() && bg.start < c.end(); });
+        clips.append(bg);
+        targetID = p.tracks[target].id;
+        if (p.tracks.size() > model.project().tracks.size())
+            label = QStringLiteral("Add track");
+        return QString();
+    };
+    // The lock rule is applied in the change: a locked track is passed over, never changed. The
+    // scope, asked after the change has found them, lets only the keyed clip's track and the
+    // background's change.
+    EditScope scope;
+    scope.candidate = [&keyedID, &targetID](const Track& t) { return t.id == keyedID || t.id == targetID; };
+    const EditResult result = model.tryEdit(label, scope, change);
+    showRefusal(model, result);
+    if (result.refusedEdit())
         return;
-
-    // The nearest unlocked video track below the keyed clip's track; clips on a locked track are
-    // never removed, so a locked one is passed over.
-    int target = -1;
-    for (int i = keyedTrack + 1; i < p.tracks.size() && target < 0; ++i)
-        if (p.tracks[i].kind == TrackKind::video && !p.tracks[i].locked)
-            target = i;
-    if (target < 0) {
-        int lastVideo = -1;
-        for (int i = 0; i < p.tracks.size(); ++i)
-            if (p.tracks[i].kind == TrackKind::video)
-                lastVideo = i;
-        target = (lastVideo >= 0 ? lastVideo : keyedTrack) + 1;
-        target = std::clamp(target, 0, int(p.tracks.size()));
-        // Made in place: GCC 12 at -O3 takes the empty optionals of a local Track copied into the
-        // list for uninitialized.
-        p.tracks.insert(target, Track());
-        p.tracks[target].kind = TrackKind::video;
-        p.tracks[target].name = QStringLiteral("Background");
-        if (target <= keyedTrack)
-            ++keyedTrack;
-    }
-
-    Clip& keyed = p.tracks[keyedTrack].clips[keyedIndex];
-    keyed.key.enabled = true;
-    keyed.key.mode = KeySettings::Mode::chroma;
-
-    Clip bg;
-    bg.mediaID = item->id;
-    bg.name = item->name + QStringLiteral(" (background)");
-    bg.start = job.keyed.start;
-    bg.inPoint = 0;
-    bg.duration = item->isImage ? job.keyed.duration : std::min(item->duration, job.keyed.duration);
-    bg.kind = Clip::ClipKind::media;
-    bg.muted = true;
-
-    QList<Clip>& clips = p.tracks[target].clips;
-    clips.removeIf([&](const Clip& c) { return c.start < bg.end() && bg.start < c.end(); });
-    clips.append(bg);
-
-    const bool addedTrack = p.tracks.size() > model.project().tracks.size();
-    // The lock rule was applied above: a locked track is passed over, never changed.
-    (void)model.edit(addedTrack ? QStringLiteral("Add track") : QStringLiteral("Add clip"), noTracks(),
-        [&p](Project& q) { q = std::move(p); });
     model.setStatus(QStringLiteral(
         "Green removed and new background placed. Fine-tune with Tolerance, Softness and Spill removal."));
 }
@@ -114,14 +130,14 @@ void look(QPointer<EditorModel> model, std::shared_ptr<BackgroundJob> job)
 
 } // namespace
 
-void EditorModel::replaceBackground()
+EditResult EditorModel::replaceBackground()
 {
     const std::optional<Clip> selected = selectedClip();
     const std::optional<ClipLocation> at = selected ? locate(selected->id) : std::nullopt;
-    if (!selected || !at) {
-        setStatus(QStringLiteral("Select the green-screen clip or photo first."));
-        return;
-    }
+    if (!selected || !at)
+        return shown(EditResult::refused(QStringLiteral("Select the green-screen clip or photo first.")));
+    if (project_.tracks[at->track].locked)
+        return shown(EditResult::refused(lockedRefusal));
 
     FileDialogs::OpenPanel panel;
     panel.allowed.mimeTypes
@@ -131,7 +147,7 @@ void EditorModel::replaceBackground()
     panel.message = QStringLiteral("Choose the new background picture or video");
     const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->open(panel) : std::nullopt;
     if (!chosen || chosen->isEmpty())
-        return;
+        return EditResult::unchanged();
 
     auto job = std::make_shared<BackgroundJob>();
     job->keyed = *selected;
@@ -142,6 +158,8 @@ void EditorModel::replaceBackground()
         hooks_.importMedia(*this, {*chosen}, false, {});
     QPointer<EditorModel> self(this);
     scheduler_->post([self, job] { look(self, job); });
+    // The edit is made when the import has added the picture.
+    return EditResult::unchanged();
 }
 
 } // namespace tx

@@ -1,5 +1,6 @@
 // Finding one clip, changing it in place, snapping times to edges, moving and trimming clips.
 // All times are timeline seconds except inPoint (source seconds).
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 
 #include "editor/edit_time.h"
@@ -62,8 +63,7 @@ EditResult EditorModel::update(
     const auto at = locate(id);
     if (!at)
         return EditResult::unchanged();
-    Project next = project_;
-    Clip& changed = next.tracks[at->track].clips[at->clip];
+    Clip changed = project_.tracks[at->track].clips[at->clip];
     change(changed);
     if (!storable(changed)) {
         log_->note(QStringLiteral("edit"), QStringLiteral("refused a value that is not a finite number"),
@@ -71,7 +71,9 @@ EditResult EditorModel::update(
         return EditResult::unchanged();
     }
     const QString name = label.value_or(QStringLiteral("Adjust ") + changed.name);
-    return commit(std::move(next), name);
+    // A value set in the inspector is not stopped by the lock of the clip's own track.
+    return edit(name, onTrack(project_.tracks[at->track].id, false),
+        [&](Project& p) { p.tracks[at->track].clips[at->clip] = std::move(changed); });
 }
 
 std::optional<Clip> EditorModel::selectedClip() const
@@ -82,10 +84,11 @@ std::optional<Clip> EditorModel::selectedClip() const
     return clip(*id);
 }
 
-void EditorModel::updateSelected(const std::function<void(Clip&)>& change)
+EditResult EditorModel::updateSelected(const std::function<void(Clip&)>& change)
 {
     if (const std::optional<QUuid> id = selection_.clipID())
-        (void)update(*id, change);
+        return update(*id, change);
+    return EditResult::unchanged();
 }
 
 double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const
@@ -113,26 +116,33 @@ EditResult EditorModel::move(
     const double start = clampEditTime(snapping_ ? snap(wanted, id, moving.duration) : wanted);
     const double delta = start - moving.start;
 
-    Project next = project_;
-    next.tracks[at->track].clips.removeAt(at->clip);
-    moving.start = start;
-    next.tracks[dest].clips.append(moving);
-    resolveOverlaps(next, dest, id);
+    // The clip's own track and the destination (a typed value moves a clip off a locked track),
+    // and the unlocked tracks its partners follow on.
+    const QUuid from = project_.tracks[at->track].id;
+    const QUuid to = destTrack.id;
+    EditScope scope;
+    scope.candidate = [from, to](const Track& t) { return t.id == from || t.id == to || !t.locked; };
+    scope.lockCounts = false;
+    return edit(QStringLiteral("Move clip"), scope, [&](Project& next) {
+        next.tracks[at->track].clips.removeAt(at->clip);
+        moving.start = start;
+        next.tracks[dest].clips.append(moving);
+        resolveOverlaps(next, dest, id);
 
-    if (moving.linkID) {
-        // At most one partner per track follows, on its own track and unsnapped.
-        for (int t = 0; t < next.tracks.size(); ++t) {
-            if (next.tracks[t].locked)
-                continue;
-            const int i = firstLinked(next.tracks[t], *moving.linkID, id);
-            if (i < 0)
-                continue;
-            Clip& c = next.tracks[t].clips[i];
-            c.start = std::max(c.start + delta, 0.0);
-            resolveOverlaps(next, t, QUuid(c.id));
+        if (moving.linkID) {
+            // At most one partner per track follows, on its own track and unsnapped.
+            for (int t = 0; t < next.tracks.size(); ++t) {
+                if (next.tracks[t].locked)
+                    continue;
+                const int i = firstLinked(next.tracks[t], *moving.linkID, id);
+                if (i < 0)
+                    continue;
+                Clip& c = next.tracks[t].clips[i];
+                c.start = std::max(c.start + delta, 0.0);
+                resolveOverlaps(next, t, QUuid(c.id));
+            }
         }
-    }
-    return commit(std::move(next), QStringLiteral("Move clip"));
+    });
 }
 
 EditResult EditorModel::trim(
@@ -165,31 +175,37 @@ EditResult EditorModel::trim(
         trimmed = trimmed.slice(0, length);
     }
 
-    Project next = project_;
-    next.tracks[at->track].clips[at->clip] = trimmed;
-    resolveOverlaps(next, at->track, id);
+    // The clip's own track (a typed value trims a clip of a locked track) and the unlocked tracks
+    // its partners follow on.
+    const QUuid own = project_.tracks[at->track].id;
+    EditScope scope;
+    scope.candidate = [own](const Track& t) { return t.id == own || !t.locked; };
+    scope.lockCounts = false;
+    return edit(QStringLiteral("Trim clip"), scope, [&](Project& next) {
+        next.tracks[at->track].clips[at->clip] = trimmed;
+        resolveOverlaps(next, at->track, id);
 
-    if (untrimmed.linkID) {
-        for (int t = 0; t < next.tracks.size(); ++t) {
-            if (next.tracks[t].locked)
-                continue;
-            const int i = firstLinked(next.tracks[t], *untrimmed.linkID, id);
-            if (i < 0)
-                continue;
-            Clip& c = next.tracks[t].clips[i];
-            // Only a partner that still lines up with the clip takes the new timing.
-            if (std::abs(c.start - untrimmed.start) >= 0.001
-                || std::abs(c.duration - untrimmed.duration) >= 0.001)
-                continue;
-            c.start = trimmed.start;
-            c.inPoint = trimmed.inPoint;
-            c.duration = trimmed.duration;
-            c.speed = trimmed.speed;
-            c.speedCurve = trimmed.speedCurve;
-            resolveOverlaps(next, t, QUuid(c.id));
+        if (untrimmed.linkID) {
+            for (int t = 0; t < next.tracks.size(); ++t) {
+                if (next.tracks[t].locked)
+                    continue;
+                const int i = firstLinked(next.tracks[t], *untrimmed.linkID, id);
+                if (i < 0)
+                    continue;
+                Clip& c = next.tracks[t].clips[i];
+                // Only a partner that still lines up with the clip takes the new timing.
+                if (std::abs(c.start - untrimmed.start) >= 0.001
+                    || std::abs(c.duration - untrimmed.duration) >= 0.001)
+                    continue;
+                c.start = trimmed.start;
+                c.inPoint = trimmed.inPoint;
+                c.duration = trimmed.duration;
+                c.speed = trimmed.speed;
+                c.speedCurve = trimmed.speedCurve;
+                resolveOverlaps(next, t, QUuid(c.id));
+            }
         }
-    }
-    return commit(std::move(next), QStringLiteral("Trim clip"));
+    });
 }
 
 } // namespace tx

@@ -234,7 +234,7 @@ void EditorModel::open(const QUrl& url)
             hooks_.generateWave(*this, item);
     }
     setStatus(QStringLiteral("Opened ") + lastPathComponent(url) + u'.');
-    separateOlderVideoSound();
+    (void)separateOlderVideoSound(); // puts what it moved on the status line itself
 
     if (!missing.isEmpty()) {
         const qsizetype n = missing.size();

@@ -1,5 +1,6 @@
 // Effect presets and transitions on clips and cuts. A cut's transition belongs to the clip after
 // it (its transitionIn).
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 
 #include "editor/timecode.h"
@@ -48,6 +49,15 @@ QString transitionLabel(bool replacing)
     return replacing ? QStringLiteral("Adjust transition") : QStringLiteral("Add transition");
 }
 
+// The inspector's edits of one clip's effects and transition: the clip's own track, whose lock
+// does not stop a value set in the inspector.
+EditScope inspectedClip(const QUuid& clipID)
+{
+    EditScope scope = holdingClips({clipID});
+    scope.lockCounts = false;
+    return scope;
+}
+
 QString plural(qsizetype n)
 {
     return n == 1 ? QString() : QStringLiteral("s");
@@ -63,20 +73,21 @@ QString addedInto(const TransitionPresetRef& preset, const Clip& clip, std::int6
 
 } // namespace
 
-void EditorModel::apply(const EffectPresetRef& preset, std::optional<QUuid> clipID)
+EditResult EditorModel::apply(const EffectPresetRef& preset, std::optional<QUuid> clipID)
 {
     if (clipID)
         setSelection(Selection::clip(*clipID));
     const std::optional<Clip> selected = selectedClip();
-    if (!selected) {
-        setStatus(QStringLiteral("Select a clip first, then pick an effect."));
-        return;
-    }
+    if (!selected)
+        return shown(EditResult::refused(QStringLiteral("Select a clip first, then pick an effect.")));
     const QList<EffectInstance> added = preset.instances();
-    updateProject(QStringLiteral("Add effect"), [&](Project& p) {
-        if (Clip* c = findClip(p, selected->id))
-            c->effects.append(added);
-    });
+    const EditResult result
+        = shown(edit(QStringLiteral("Add effect"), holdingClips({selected->id}), [&](Project& p) {
+              if (Clip* c = findClip(p, selected->id))
+                  c->effects.append(added);
+          }));
+    if (result.refusedEdit())
+        return result;
     setStatus(QStringLiteral("Added ") + preset.name + u'.');
     if (autoOpenPanels() && !added.isEmpty() && hooks_.openEffectPanel)
         hooks_.openEffectPanel(selected->id, added.first().id);
@@ -84,28 +95,29 @@ void EditorModel::apply(const EffectPresetRef& preset, std::optional<QUuid> clip
         hooks_.noteRecentPreset(preset.id);
     if (hooks_.recordAction)
         hooks_.recordAction(RecordedEdit {RecordedEdit::EffectOnAll {preset.id}});
+    return result;
 }
 
-void EditorModel::applyTransition(const TransitionPresetRef& preset, std::optional<QUuid> clipID)
+EditResult EditorModel::applyTransition(const TransitionPresetRef& preset, std::optional<QUuid> clipID)
 {
-    if (!clipID && !selectedCuts_.isEmpty()) {
-        applyTransitionToCuts(preset, selectedCuts_.values());
-        return;
-    }
+    if (!clipID && !selectedCuts_.isEmpty())
+        return applyTransitionToCuts(preset, selectedCuts_.values());
     if (clipID)
         setSelection(Selection::clip(*clipID));
     const std::optional<Clip> selected = selectedClip();
-    if (!selected) {
-        setStatus(QStringLiteral("Select the clip the transition should lead into."));
-        return;
-    }
-    updateProject(transitionLabel(selected->transitionIn.has_value()), [&](Project& p) {
-        if (Clip* c = findClip(p, selected->id))
-            putTransition(*c, preset);
-    });
+    if (!selected)
+        return shown(EditResult::refused(QStringLiteral("Select the clip the transition should lead into.")));
+    const EditResult result = shown(edit(
+        transitionLabel(selected->transitionIn.has_value()), holdingClips({selected->id}), [&](Project& p) {
+            if (Clip* c = findClip(p, selected->id))
+                putTransition(*c, preset);
+        }));
+    if (result.refusedEdit())
+        return result;
     setStatus(addedInto(preset, *selected, project_.settings.fps));
     if (autoOpenPanels() && hooks_.openTransitionPanel)
         hooks_.openTransitionPanel(selected->id);
+    return result;
 }
 
 QList<Cut> EditorModel::cuts(int trackIndex) const
@@ -159,128 +171,134 @@ void EditorModel::clickCut(const Cut& cut)
             + QStringLiteral(" cuts selected. Pick a transition to put it on all of them."));
 }
 
-void EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs)
+EditResult EditorModel::applyTransitionToCuts(const TransitionPresetRef& preset, const QList<QUuid>& cutIDs)
 {
-    Project next = project_;
     int n = 0;
     bool replacing = true;
     std::optional<Clip> only; // the clip after the cut, when there is one
-    for (Track& track : next.tracks) {
-        if (track.locked)
-            continue;
-        for (Clip& c : track.clips)
-            if (cutIDs.contains(c.id)) {
-                replacing = replacing && c.transitionIn.has_value();
-                putTransition(c, preset);
-                only = c;
-                ++n;
-            }
-    }
-    if (n == 0) {
-        setStatus(QStringLiteral("Those cuts are on locked tracks."));
-        return;
-    }
-    (void)commit(std::move(next), transitionLabel(replacing));
+    const QSet<QUuid> ids(cutIDs.cbegin(), cutIDs.cend());
+    EditScope scope = holdingClips(ids);
+    scope.refusal = QStringLiteral("Those cuts are on locked tracks.");
+    // The label says whether every transition put replaces one; it is named once the change ran.
+    QString label;
+    const EditResult result = shown(tryEdit(label, scope, [&](Project& p) {
+        for (Track& track : p.tracks) {
+            if (!scope.allows(track))
+                continue;
+            for (Clip& c : track.clips)
+                if (ids.contains(c.id)) {
+                    replacing = replacing && c.transitionIn.has_value();
+                    putTransition(c, preset);
+                    only = c;
+                    ++n;
+                }
+        }
+        label = transitionLabel(replacing);
+        return n == 0 ? QStringLiteral("Those cuts are on locked tracks.") : QString();
+    }));
+    if (!result.changed && n == 0)
+        return result;
     if (n == 1)
         setStatus(addedInto(preset, *only, project_.settings.fps));
     else
         setStatus(QStringLiteral("Added ") + preset.name + QStringLiteral(" to ") + QString::number(n)
             + QStringLiteral(" cuts."));
+    return result;
 }
 
-void EditorModel::applyTransitionToAllCuts(const TransitionPresetRef& preset, std::optional<int> trackIndex)
+EditResult EditorModel::applyTransitionToAllCuts(
+    const TransitionPresetRef& preset, std::optional<int> trackIndex)
 {
     const QList<Cut> found = trackIndex ? cuts(*trackIndex) : allCuts();
-    if (found.isEmpty()) {
-        setStatus(QStringLiteral("There are no cuts yet. Split some clips first."));
-        return;
-    }
+    if (found.isEmpty())
+        return shown(EditResult::refused(QStringLiteral("There are no cuts yet. Split some clips first.")));
     QList<QUuid> ids;
     for (const Cut& c : found)
         ids.append(c.id());
-    applyTransitionToCuts(preset, ids);
+    const EditResult result = applyTransitionToCuts(preset, ids);
     if (hooks_.recordAction)
         hooks_.recordAction(RecordedEdit {RecordedEdit::TransitionOnAllCuts {preset.id, 1.0}});
+    return result;
 }
 
 EditResult EditorModel::removeTransition(const QUuid& clipID)
 {
-    Project next = project_;
-    for (Track& t : next.tracks)
-        for (Clip& c : t.clips)
-            if (c.id == clipID)
-                c.transitionIn.reset();
-    return commit(std::move(next), QStringLiteral("Remove transition"));
+    return edit(QStringLiteral("Remove transition"), inspectedClip(clipID), [&clipID](Project& p) {
+        if (Clip* c = findClip(p, clipID))
+            c->transitionIn.reset();
+    });
 }
 
 EditResult EditorModel::setTransitionLength(const QUuid& clipID, double seconds)
 {
-    Project next = project_;
-    Clip* c = findClip(next, clipID);
+    const std::optional<Clip> c = clip(clipID);
     if (!c || !c->transitionIn)
         return EditResult::unchanged();
-    c->transitionIn->duration = seconds;
-    return commit(std::move(next), QStringLiteral("Adjust transition"));
+    return edit(QStringLiteral("Adjust transition"), inspectedClip(clipID),
+        [&](Project& p) { findClip(p, clipID)->transitionIn->duration = seconds; });
 }
 
 EditResult EditorModel::setEffect(
     const QUuid& clipID, const QUuid& effectID, std::optional<bool> enabled, bool remove, int move)
 {
-    Project next = project_;
-    Clip* c = findClip(next, clipID);
-    if (!c)
+    const std::optional<Clip> found = clip(clipID);
+    if (!found)
         return EditResult::unchanged();
-    const auto it = std::find_if(
-        c->effects.begin(), c->effects.end(), [&](const EffectInstance& e) { return e.id == effectID; });
-    if (it == c->effects.end())
+    const auto at = std::find_if(found->effects.cbegin(), found->effects.cend(),
+        [&](const EffectInstance& e) { return e.id == effectID; });
+    if (at == found->effects.cend())
         return EditResult::unchanged();
-    const qsizetype i = it - c->effects.begin();
-    if (remove)
-        c->effects.removeAt(i);
-    else if (enabled)
-        c->effects[i].enabled = *enabled;
-    else if (move != 0 && i + move >= 0 && i + move < c->effects.size())
-        c->effects.swapItemsAt(i, i + move);
-    return commit(
-        std::move(next), remove ? QStringLiteral("Remove effect") : QStringLiteral("Adjust effect"));
+    const qsizetype i = at - found->effects.cbegin();
+    return edit(remove ? QStringLiteral("Remove effect") : QStringLiteral("Adjust effect"),
+        inspectedClip(clipID), [&](Project& p) {
+            Clip* c = findClip(p, clipID);
+            if (remove)
+                c->effects.removeAt(i);
+            else if (enabled)
+                c->effects[i].enabled = *enabled;
+            else if (move != 0 && i + move >= 0 && i + move < c->effects.size())
+                c->effects.swapItemsAt(i, i + move);
+        });
 }
 
 EditResult EditorModel::clearEffects(const QUuid& clipID)
 {
-    Project next = project_;
-    Clip* c = findClip(next, clipID);
-    if (!c)
+    if (!locate(clipID))
         return EditResult::unchanged();
-    c->effects.clear();
-    return commit(std::move(next), QStringLiteral("Remove effect"));
+    return edit(QStringLiteral("Remove effect"), inspectedClip(clipID),
+        [&clipID](Project& p) { findClip(p, clipID)->effects.clear(); });
 }
 
-void EditorModel::copyEffectsToTrack(const QUuid& clipID)
+EditResult EditorModel::copyEffectsToTrack(const QUuid& clipID)
 {
-    Project next = project_;
-    Track* track = nullptr;
-    const Clip* source = findClip(next, clipID, &track);
-    if (!source)
-        return;
-    const QList<EffectInstance> effects = source->effects;
+    const auto at = locate(clipID);
+    if (!at)
+        return EditResult::unchanged();
+    const Track& own = project_.tracks[at->track];
+    const QList<EffectInstance> effects = own.clips[at->clip].effects;
+    const QString trackName = own.name;
     qsizetype before = 0;
     qsizetype after = 0;
-    for (Clip& c : track->clips) {
-        if (c.id == clipID)
-            continue;
-        before += c.effects.size();
-        after += effects.size();
-        c.effects = effects;
-        for (EffectInstance& e : c.effects)
-            e.id = QUuid::createUuid();
-    }
-    const QString trackName = track->name;
-    (void)commit(std::move(next),
-        after > before       ? QStringLiteral("Add effect")
-            : after < before ? QStringLiteral("Remove effect")
-                             : QStringLiteral("Adjust effect"));
+    QString label;
+    const EditResult result = shown(edit(label, onTrack(own.id), [&](Project& p) {
+        for (Clip& c : p.tracks[at->track].clips) {
+            if (c.id == clipID)
+                continue;
+            before += c.effects.size();
+            after += effects.size();
+            c.effects = effects;
+            for (EffectInstance& e : c.effects)
+                e.id = QUuid::createUuid();
+        }
+        label = after > before ? QStringLiteral("Add effect")
+            : after < before   ? QStringLiteral("Remove effect")
+                               : QStringLiteral("Adjust effect");
+    }));
+    if (result.refusedEdit())
+        return result;
     setStatus(QStringLiteral("Copied ") + QString::number(effects.size()) + QStringLiteral(" effect")
         + plural(effects.size()) + QStringLiteral(" to every clip on ") + trackName + u'.');
+    return result;
 }
 
 } // namespace tx

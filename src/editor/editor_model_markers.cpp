@@ -1,5 +1,6 @@
 // Named points on the timeline: adding, removing, renaming, jumping between them and cutting
 // every clip under them. Marker times are timeline seconds.
+#include "editor/clip_scope.h"
 #include "editor/edit_time.h"
 #include "editor/editor_model.h"
 #include "editor/timecode.h"
@@ -14,17 +15,15 @@ QList<Marker> EditorModel::markers() const
     return project_.markers.value_or(QList<Marker>());
 }
 
-void EditorModel::addMarker(std::optional<double> at)
+EditResult EditorModel::addMarker(std::optional<double> at)
 {
     const double t = frameStart(clampEditTime(at.value_or(playhead())));
     const QList<Marker> list = markers();
     // Half a frame at the project's rate.
     const double tolerance = 0.5 / safeFps();
     for (const Marker& m : list)
-        if (std::abs(m.t - t) < tolerance) {
-            setStatus(QStringLiteral("There's already a marker here."));
-            return;
-        }
+        if (std::abs(m.t - t) < tolerance)
+            return shown(EditResult::refused(QStringLiteral("There's already a marker here.")));
 
     Marker marker;
     marker.t = t;
@@ -33,38 +32,36 @@ void EditorModel::addMarker(std::optional<double> at)
     next.append(marker);
     std::stable_sort(next.begin(), next.end(), [](const Marker& a, const Marker& b) { return a.t < b.t; });
 
-    Project copy = project_;
-    copy.markers = std::move(next);
-    (void)commit(std::move(copy), QStringLiteral("Add marker"));
+    const EditResult result = edit(
+        QStringLiteral("Add marker"), noTracks(), [&next](Project& p) { p.markers = std::move(next); });
     setStatus(QStringLiteral("Marker added at %1. Press M on each beat, then Cut at Markers.")
                   .arg(Timecode::string(t, int(project_.settings.fps))));
+    return result;
 }
 
-void EditorModel::removeMarker(const QUuid& id)
+EditResult EditorModel::removeMarker(const QUuid& id)
 {
-    Project copy = project_;
-    if (copy.markers)
-        copy.markers->removeIf([&](const Marker& m) { return m.id == id; });
-    (void)commit(std::move(copy), QStringLiteral("Remove marker"));
+    return edit(QStringLiteral("Remove marker"), noTracks(), [&id](Project& p) {
+        if (p.markers)
+            p.markers->removeIf([&](const Marker& m) { return m.id == id; });
+    });
 }
 
-void EditorModel::clearMarkers()
+EditResult EditorModel::clearMarkers()
 {
-    Project copy = project_;
-    copy.markers = QList<Marker>();
-    (void)commit(std::move(copy), QStringLiteral("Remove marker"));
+    return edit(QStringLiteral("Remove marker"), noTracks(), [](Project& p) { p.markers = QList<Marker>(); });
 }
 
-void EditorModel::renameMarker(const QUuid& id, const QString& name)
+EditResult EditorModel::renameMarker(const QUuid& id, const QString& name)
 {
-    Project copy = project_;
-    if (copy.markers) {
-        auto it = std::find_if(
-            copy.markers->begin(), copy.markers->end(), [&](const Marker& m) { return m.id == id; });
-        if (it != copy.markers->end())
+    return edit(QStringLiteral("Move marker"), noTracks(), [&](Project& p) {
+        if (!p.markers)
+            return;
+        auto it
+            = std::find_if(p.markers->begin(), p.markers->end(), [&](const Marker& m) { return m.id == id; });
+        if (it != p.markers->end())
             it->name = name;
-    }
-    (void)commit(std::move(copy), QStringLiteral("Move marker"));
+    });
 }
 
 void EditorModel::nextMarker()
@@ -90,26 +87,26 @@ void EditorModel::previousMarker()
     setStatus(QStringLiteral("No markers before the playhead."));
 }
 
-void EditorModel::cutAtMarkers()
+EditResult EditorModel::cutAtMarkers()
 {
     const QList<Marker> list = markers();
-    if (list.isEmpty()) {
-        setStatus(QStringLiteral("Add markers first: press M at each spot you want a cut."));
-        return;
-    }
-    Project copy = project_;
+    if (list.isEmpty())
+        return shown(
+            EditResult::refused(QStringLiteral("Add markers first: press M at each spot you want a cut.")));
     int total = 0;
-    for (const Marker& m : list)
-        total += cut(copy, m.t);
-    if (total < 1) {
-        setStatus(QStringLiteral("None of the markers are over a clip."));
-        return;
-    }
-    (void)commit(std::move(copy), QStringLiteral("Cut"));
+    // cut() passes over locked tracks.
+    const EditResult result = shown(tryEdit(QStringLiteral("Cut"), EditScope {}, [&](Project& p) {
+        for (const Marker& m : list)
+            total += cut(p, m.t);
+        return total < 1 ? QStringLiteral("None of the markers are over a clip.") : QString();
+    }));
+    if (!result.changed)
+        return result;
     const qsizetype count = list.size();
     setStatus(QStringLiteral("Made %1 cut%2 at %3 marker%4. Now drop transitions on the cuts.")
                   .arg(QString::number(total), total == 1 ? QString() : QStringLiteral("s"),
                       QString::number(count), count == 1 ? QString() : QStringLiteral("s")));
+    return result;
 }
 
 } // namespace tx

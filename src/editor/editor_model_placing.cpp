@@ -1,5 +1,6 @@
 // Putting media items on the timeline, and the model's one way of showing a failure to the user.
 // Times are timeline seconds.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 
 #include "editor/edit_time.h"
@@ -55,25 +56,23 @@ double EditorModel::dropStart(const MediaItem& item, double t) const
     return frameStart(clampEditTime(snapping_ ? snap(x, std::nullopt, item.duration) : x));
 }
 
-void EditorModel::place(const MediaItem& item, int trackIndex, double t)
+EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
 {
     const QString drop = QStringLiteral("drop");
     if (trackIndex < 0 || trackIndex >= project_.tracks.size()) {
-        setStatus(QStringLiteral("Couldn't place ") + item.name
-            + QStringLiteral(": that track is no longer there. Try dropping it again."));
         log_->note(drop,
             QStringLiteral("place: track index %1 out of range (%2 tracks)")
                 .arg(trackIndex)
                 .arg(project_.tracks.size()),
             QString());
-        return;
+        return shown(EditResult::refused(QStringLiteral("Couldn't place ") + item.name
+            + QStringLiteral(": that track is no longer there. Try dropping it again.")));
     }
     const Track& track = project_.tracks[trackIndex];
     if (track.locked) {
-        setStatus(
-            track.name + QStringLiteral(" is locked, so nothing can be dropped on it. Unlock it first."));
         log_->note(drop, QStringLiteral("place: track %1 is locked").arg(trackIndex), item.name);
-        return;
+        return shown(EditResult::refused(
+            track.name + QStringLiteral(" is locked, so nothing can be dropped on it. Unlock it first.")));
     }
 
     const bool pictureRoute = track.kind == TrackKind::audio && item.hasVideo;
@@ -88,16 +87,17 @@ void EditorModel::place(const MediaItem& item, int trackIndex, double t)
         if (j < 0)
             j = indexOfTrackIn(project_, addTrack(wanted, std::nullopt, true));
         if (j >= 0) {
-            place(item, j, s);
-            setStatus(item.name
-                + (pictureRoute ? QStringLiteral(" has picture, so it went on ")
-                                : QStringLiteral(" is sound only, so it went on "))
-                + project_.tracks[j].name + u'.');
-        } else if (pictureRoute) {
-            setStatus(QStringLiteral("Couldn't make a video track for ") + item.name + u'.');
-            log_->note(drop, QStringLiteral("place: no video track available"), item.name);
+            const EditResult result = place(item, j, s);
+            if (!result.refusedEdit())
+                setStatus(item.name
+                    + (pictureRoute ? QStringLiteral(" has picture, so it went on ")
+                                    : QStringLiteral(" is sound only, so it went on "))
+                    + project_.tracks[j].name + u'.');
+            return result;
         }
-        return;
+        log_->note(drop, QStringLiteral("place: no video track available"), item.name);
+        return shown(
+            EditResult::refused(QStringLiteral("Couldn't make a video track for ") + item.name + u'.'));
     }
 
     const double s = dropStart(item, t);
@@ -109,29 +109,31 @@ void EditorModel::place(const MediaItem& item, int trackIndex, double t)
     clip.duration = item.duration;
     clip.kind = Clip::ClipKind::media;
     const QUuid id = clip.id;
-
-    Project next = project_;
-    next.tracks[trackIndex].clips.append(clip);
-    resolveOverlaps(next, trackIndex, id);
-    (void)commit(std::move(next), QStringLiteral("Add clip"));
+    const EditResult result = edit(QStringLiteral("Add clip"), onTrack(track.id), [&](Project& next) {
+        next.tracks[trackIndex].clips.append(clip);
+        resolveOverlaps(next, trackIndex, id);
+    });
     setSelection(Selection::clip(id));
 
     const Track& placed = project_.tracks[trackIndex];
     if (placed.kind == TrackKind::video && item.hasVideo && item.hasAudio && !item.isImage) {
         const QString before = status_;
-        detachAudio(id);
+        // Its own step, with its own status: the placed clip stays when the sound cannot move.
+        (void)detachAudio(id);
         if (!before.isEmpty() && status_.startsWith(QStringLiteral("The sound is now")))
             setStatus(item.name + QStringLiteral(" is on ") + project_.tracks[trackIndex].name
                 + QStringLiteral(", its sound on its own track (linked)."));
     }
+    return result;
 }
 
-void EditorModel::placeOnNewTrack(const MediaItem& item, double t)
+EditResult EditorModel::placeOnNewTrack(const MediaItem& item, double t)
 {
     const QUuid id = addTrack(item.hasVideo ? TrackKind::video : TrackKind::audio, std::nullopt, true);
     const int index = indexOfTrackIn(project_, id);
-    if (index >= 0)
-        place(item, index, t);
+    if (index < 0)
+        return EditResult::unchanged();
+    return place(item, index, t);
 }
 
 void EditorModel::alert(const QString& title, const QString& message)

@@ -1,5 +1,6 @@
 // Sequences: the tabs above the timeline. The project-level steps live in model/sequences; here
 // each becomes one assignment of the project, with the selection, seek and status around it.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 
 #include "model/sequences.h"
@@ -11,27 +12,35 @@ QList<EditorModel::SequenceTab> EditorModel::sequenceNames() const
     return Sequences::names(project_);
 }
 
-void EditorModel::switchSequence(const QUuid& to)
+EditResult EditorModel::switchSequence(const QUuid& to)
 {
-    Project next = project_;
-    const std::optional<QString> name = Sequences::switchTo(next, to);
+    std::optional<QString> name;
+    for (const SequenceTab& tab : sequenceNames())
+        if (tab.first == to && !name)
+            name = tab.second;
     if (!name)
-        return;
+        return EditResult::unchanged();
     setSelection(Selection::none());
     setSelectedCuts({});
-    (void)commit(std::move(next), QStringLiteral("Switch sequence"));
+    // The active sequence's tracks are parked as they are and another's take their place: no track
+    // lock stops it.
+    const EditResult result = edit(QStringLiteral("Switch sequence"), wholeDocument(),
+        [&to](Project& p) { (void)Sequences::switchTo(p, to); });
     seek(0, true);
     setStatus(QStringLiteral("Now editing \"%1\".").arg(*name));
+    return result;
 }
 
-void EditorModel::newSequence(const std::optional<QString>& name, bool copyCurrent,
+EditResult EditorModel::newSequence(const std::optional<QString>& name, bool copyCurrent,
     const std::optional<QList<Track>>& tracks, bool switchTo)
 {
-    Project next = project_;
-    const QUuid id = Sequences::add(next, name, copyCurrent, tracks);
-    (void)commit(std::move(next), QStringLiteral("New sequence"));
-    if (switchTo)
-        switchSequence(id);
+    QUuid id;
+    // A parked sequence: the active one's tracks stay as they are.
+    const EditResult added = edit(QStringLiteral("New sequence"), noTracks(),
+        [&](Project& p) { id = Sequences::add(p, name, copyCurrent, tracks); });
+    if (!switchTo)
+        return added;
+    return switchSequence(id);
 }
 
 QString EditorModel::uniqueSequenceName(const QString& proposal) const
@@ -39,18 +48,17 @@ QString EditorModel::uniqueSequenceName(const QString& proposal) const
     return Sequences::uniqueName(project_, proposal);
 }
 
-void EditorModel::renameSequence(const std::optional<QUuid>& id, const QString& name)
+EditResult EditorModel::renameSequence(const std::optional<QUuid>& id, const QString& name)
 {
-    Project next = project_;
-    Sequences::rename(next, id, name);
-    (void)commit(std::move(next), QStringLiteral("Rename sequence"));
+    return edit(
+        QStringLiteral("Rename sequence"), noTracks(), [&](Project& p) { Sequences::rename(p, id, name); });
 }
 
-void EditorModel::deleteSequence(const QUuid& id)
+EditResult EditorModel::deleteSequence(const QUuid& id)
 {
-    Project next = project_;
-    Sequences::remove(next, id);
-    (void)commit(std::move(next), QStringLiteral("Delete sequence"));
+    // A parked sequence only: the active one's tracks stay.
+    return edit(
+        QStringLiteral("Delete sequence"), noTracks(), [&id](Project& p) { Sequences::remove(p, id); });
 }
 
 } // namespace tx

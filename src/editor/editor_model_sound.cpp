@@ -1,5 +1,6 @@
 // Separating a video clip's sound onto a linked clip of an audio track, and the links between a
 // picture clip and its sound. Times are timeline seconds.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/track_names.h"
 
@@ -18,13 +19,6 @@ namespace {
 bool overlaps(const Clip& a, const Clip& b)
 {
     return a.start < b.end() - 0.001 && a.end() > b.start + 0.001;
-}
-
-// A separation that needed a new audio track adds a track; one onto existing tracks splits the
-// footage's sound off as a new piece of the same media, which counts as a cut.
-QString separationLabel(const Project& before, const Project& after)
-{
-    return after.tracks.size() > before.tracks.size() ? QStringLiteral("Add track") : QStringLiteral("Cut");
 }
 
 // The media item a project finds for each id: the first of that id.
@@ -229,35 +223,41 @@ std::optional<QString> EditorModel::separateSound(Project& project, const QUuid&
     return track;
 }
 
-void EditorModel::detachAudio(const QUuid& id)
+EditResult EditorModel::detachAudio(const QUuid& id)
 {
     const QString refusal = QStringLiteral("Select a video clip that has sound.");
     const auto at = locate(id);
-    if (!at || project_.tracks[at->track].kind != TrackKind::video) {
-        setStatus(refusal);
-        return;
-    }
+    if (!at || project_.tracks[at->track].kind != TrackKind::video)
+        return shown(EditResult::refused(refusal));
     const std::optional<MediaItem> media
         = project_.mediaItem(project_.tracks[at->track].clips[at->clip].mediaID);
-    if (!media || !media->hasAudio) {
-        setStatus(refusal);
-        return;
-    }
-    if (partner(id)) {
-        setStatus(QStringLiteral("This clip's sound is already on its own track."));
-        return;
-    }
-    Project next = project_;
-    const std::optional<QString> track = separateSound(next, id);
-    if (!track) {
-        setStatus(refusal);
-        return;
-    }
-    const QString label = separationLabel(project_, next);
-    (void)commit(std::move(next), label);
+    if (!media || !media->hasAudio)
+        return shown(EditResult::refused(refusal));
+    if (partner(id))
+        return shown(EditResult::refused(QStringLiteral("This clip's sound is already on its own track.")));
+    // The picture clip is muted and linked, so its own track must be open; the sound goes onto an
+    // unlocked audio track or a new one.
+    if (project_.tracks[at->track].locked)
+        return shown(EditResult::refused(lockedRefusal));
+    const QUuid own = project_.tracks[at->track].id;
+    EditScope scope;
+    scope.candidate = [own](const Track& t) { return t.id == own || t.kind == TrackKind::audio; };
+    std::optional<QString> track;
+    QString label = QStringLiteral("Cut");
+    const EditResult result = shown(tryEdit(label, scope, [&](Project& p) {
+        const qsizetype tracks = p.tracks.size();
+        track = separateSound(p, id);
+        // See separateAllVideoSound.
+        if (p.tracks.size() > tracks)
+            label = QStringLiteral("Add track");
+        return track ? QString() : refusal;
+    }));
+    if (!result.changed)
+        return result;
     setStatus(QStringLiteral(
         "The sound is now on %1, linked to the picture. Right-click \u203A Unlink to move them separately.")
                   .arg(*track));
+    return result;
 }
 
 QList<QUuid> EditorModel::clipsWithSoundInPicture(const Project& project)
@@ -278,84 +278,114 @@ QList<QUuid> EditorModel::clipsWithSoundInPicture(const Project& project)
     return ids;
 }
 
-int EditorModel::separateAllVideoSound()
+EditResult EditorModel::separateAllVideoSound(int* count)
 {
-    Project next = project_;
-    int count = 0;
-    // Later separations see the tracks made by earlier ones, so clips that do not overlap share one.
-    {
-        SoundSeparation separation(next);
-        for (const QUuid& id : clipsWithSoundInPicture(next))
+    int n = 0;
+    QString label = QStringLiteral("Cut");
+    // A clip on a locked video track keeps its sound; the sound goes onto unlocked audio tracks.
+    QSet<QUuid> held;
+    for (const Track& t : project_.tracks)
+        if (t.kind == TrackKind::video && t.locked)
+            for (const Clip& c : t.clips)
+                held.insert(c.id);
+    QList<QUuid> ids = clipsWithSoundInPicture(project_);
+    ids.removeIf([&held](const QUuid& id) { return held.contains(id); });
+    const EditResult result = tryEdit(label, EditScope {}, [&](Project& p) {
+        const qsizetype tracks = p.tracks.size();
+        // Later separations see the tracks made by earlier ones, so clips that do not overlap
+        // share one.
+        SoundSeparation separation(p);
+        for (const QUuid& id : ids)
             if (separation.separate(id))
-                ++count;
+                ++n;
         separation.finish();
-    }
-    if (count > 0) {
-        const QString label = separationLabel(project_, next);
-        (void)commit(std::move(next), label);
-    }
-    return count;
+        // A separation that needed a new audio track adds a track; one onto existing tracks
+        // splits the footage's sound off as a new piece of the same media, which counts as a cut.
+        if (p.tracks.size() > tracks)
+            label = QStringLiteral("Add track");
+        return n > 0 ? QString() : QStringLiteral("No video clips with sound to separate.");
+    });
+    if (count)
+        *count = n;
+    return result;
 }
 
-void EditorModel::detachAllAudio()
+EditResult EditorModel::detachAllAudio()
 {
-    const int n = separateAllVideoSound();
+    int n = 0;
+    const EditResult result = separateAllVideoSound(&n);
     if (hooks_.noteDetachAllAudio)
         hooks_.noteDetachAllAudio();
     if (n == 0)
-        setStatus(QStringLiteral("No video clips with sound to separate."));
-    else
-        setStatus(QStringLiteral("Separated the sound of %1 clip%2.")
-                      .arg(n)
-                      .arg(n == 1 ? QString() : QStringLiteral("s")));
+        return shown(result.refusedEdit()
+                ? result
+                : EditResult::refused(QStringLiteral("No video clips with sound to separate.")));
+    setStatus(QStringLiteral("Separated the sound of %1 clip%2.")
+                  .arg(n)
+                  .arg(n == 1 ? QString() : QStringLiteral("s")));
+    return result;
 }
 
-void EditorModel::separateOlderVideoSound()
+EditResult EditorModel::separateOlderVideoSound()
 {
-    const int n = separateAllVideoSound();
+    int n = 0;
+    const EditResult result = separateAllVideoSound(&n);
     if (n == 0)
-        return;
+        return result;
     setStatus(
         QStringLiteral("Moved the sound of %1 video clip%2 onto %3 (linked). Undo puts it back.")
             .arg(n)
             .arg(n == 1 ? QString() : QStringLiteral("s"))
             .arg(n == 1 ? QStringLiteral("its own audio track") : QStringLiteral("their own audio tracks")));
+    return result;
 }
 
-void EditorModel::unlink(const QUuid& id)
+EditResult EditorModel::unlink(const QUuid& id)
 {
     const std::optional<Clip> self = clip(id);
     if (!self || !self->linkID)
-        return;
+        return EditResult::unchanged();
     const QUuid link = *self->linkID;
-    Project next = project_;
-    for (Track& track : next.tracks)
-        for (Clip& c : track.clips)
+    // Every clip of the link changes: each of their tracks must be open.
+    QSet<QUuid> linked;
+    for (const Track& track : project_.tracks)
+        for (const Clip& c : track.clips)
             if (c.linkID == link)
-                c.linkID.reset();
-    (void)commit(std::move(next), QStringLiteral("Adjust ") + self->name);
+                linked.insert(c.id);
+    const EditScope scope = holdingClips(linked);
+    if (std::any_of(project_.tracks.cbegin(), project_.tracks.cend(),
+            [&](const Track& t) { return scope.isCandidate(t) && !scope.allows(t); }))
+        return shown(EditResult::refused(lockedRefusal));
+    const EditResult result = shown(edit(QStringLiteral("Adjust ") + self->name, scope, [&](Project& p) {
+        for (Track& track : p.tracks)
+            if (scope.isCandidate(track))
+                for (Clip& c : track.clips)
+                    if (c.linkID == link)
+                        c.linkID.reset();
+    }));
     // The picture clip stays muted: the sound now comes only from the sound clip.
-    setStatus(QStringLiteral("Unlinked: picture and sound now move separately."));
+    if (result.changed)
+        setStatus(QStringLiteral("Unlinked: picture and sound now move separately."));
+    return result;
 }
 
-void EditorModel::crossfade(const Cut& cut)
+EditResult EditorModel::crossfade(const Cut& cut)
 {
     const QList<TransitionPresetRef> presets
         = hooks_.transitionPresets ? hooks_.transitionPresets() : QList<TransitionPresetRef>();
     if (presets.isEmpty())
-        return;
+        return EditResult::unchanged();
     auto preset = std::find_if(presets.cbegin(), presets.cend(),
         [](const TransitionPresetRef& p) { return p.name.toLower().contains(QStringLiteral("dissolve")); });
     if (preset == presets.cend())
         preset = presets.cbegin();
     // A cut whose clip is gone or locked is refused by applyTransitionToCuts with its own status,
     // which must not be replaced by a success message.
-    const auto after = locate(cut.id());
-    const bool usable = after && !project_.tracks[after->track].locked;
-    applyTransitionToCuts(*preset, {cut.id()});
-    if (usable)
+    const EditResult result = applyTransitionToCuts(*preset, {cut.id()});
+    if (!result.refusedEdit())
         setStatus(
             QStringLiteral("Crossfade added. Drag its edge in the timeline or set its length in the panel."));
+    return result;
 }
 
 } // namespace tx

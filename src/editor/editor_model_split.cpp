@@ -1,6 +1,7 @@
 // Cutting clips in two, deleting and duplicating the selected clip (a ripple delete closes up
 // through ripple_delete.h), and keeping a track free of overlaps. Times are timeline seconds;
 // pieces are made with Clip::slice (clip-local ranges).
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/ripple_delete.h"
 #include "editor/timecode.h"
@@ -72,21 +73,38 @@ int EditorModel::cut(Project& project, double t, const std::optional<QSet<QUuid>
     return count;
 }
 
-void EditorModel::splitAtPlayhead()
+EditResult EditorModel::splitAtPlayhead()
 {
-    const double t = playhead();
-    Project next = project_;
-    const int n = cut(next, t);
-    if (n < 1) {
-        setStatus(QStringLiteral(
-            "Nothing to cut here. Move the playhead over a clip (not right on its edge), then press Split."));
-        return;
-    }
-    (void)commit(std::move(next), QStringLiteral("Cut"));
+    // On the frame grid: a dragged or scrubbed playhead may rest between frames, and the cut goes
+    // where the frame the viewer shows begins, as the Blade tool's does. As there, a playhead right
+    // on a clip's edge cuts nothing, even where the frame that holds it begins inside the clip. A
+    // playhead on an edit point (as the next and previous edit keys leave it) cuts right there, so
+    // that the other tracks are cut where that clip ends, on the grid or not.
+    const double at = playhead();
+    const std::vector<double> edits = editTimes();
+    const bool onEdit
+        = std::any_of(edits.begin(), edits.end(), [&](double e) { return std::abs(e - at) < 1e-9; });
+    const double t = onEdit ? at : frameStart(at);
+    QSet<QUuid> under;
+    for (const Track& track : project_.tracks)
+        for (const Clip& c : track.clips)
+            if (at > c.start + 0.02 && at < c.end() - 0.02)
+                under.insert(c.id);
+    int n = 0;
+    // cut() passes over locked tracks.
+    const EditResult result = shown(tryEdit(QStringLiteral("Cut"), EditScope {}, [&](Project& next) {
+        n = cut(next, t, under);
+        return n < 1 ? QStringLiteral("Nothing to cut here. Move the playhead over a clip (not right on its "
+                                      "edge), then press Split.")
+                     : QString();
+    }));
+    if (!result.changed)
+        return result;
     setStatus(QStringLiteral("Cut %1 clip%2 at %3.")
                   .arg(n)
                   .arg(n == 1 ? QString() : QStringLiteral("s"))
                   .arg(Timecode::string(t, int(project_.settings.fps))));
+    return result;
 }
 
 EditResult EditorModel::blade(const QUuid& id, double t)
@@ -109,10 +127,11 @@ EditResult EditorModel::blade(const QUuid& id, double t)
     QSet<QUuid> only {id};
     if (const std::optional<Clip> other = partner(id))
         only.insert(other->id);
-    Project next = project_;
-    if (cut(next, t, only) < 1)
+    int n = 0;
+    const EditResult result
+        = edit(QStringLiteral("Cut"), holdingClips(only), [&](Project& next) { n = cut(next, t, only); });
+    if (n < 1)
         return EditResult::unchanged();
-    const EditResult result = commit(std::move(next), QStringLiteral("Cut"));
     setStatus(QStringLiteral("Cut at %1.").arg(Timecode::string(t, int(project_.settings.fps))));
     return result;
 }
@@ -166,15 +185,12 @@ EditResult EditorModel::deleteSelected(bool ripple)
     return result;
 }
 
-void EditorModel::duplicateSelected()
+EditResult EditorModel::duplicateSelected()
 {
     const std::optional<Clip> original = selectedClip();
     if (!original)
-        return;
+        return EditResult::unchanged();
     const auto at = locate(original->id);
-    // The copy would cut back or remove what lies under it: not on a locked track.
-    if (project_.tracks[at->track].locked)
-        return;
 
     Clip copy = *original;
     copy.id = QUuid::createUuid();
@@ -182,13 +198,17 @@ void EditorModel::duplicateSelected()
     // A shared link would tie the copy to the original's partner (moves, trims, deletes).
     copy.linkID.reset();
 
-    Project next = project_;
-    next.tracks[at->track].clips.append(copy);
-    resolveOverlaps(next, at->track, copy.id);
     // A copy of footage counts as a cut of that footage; a copy of a title or solid is a new clip.
-    (void)commit(std::move(next),
-        copy.kind == Clip::ClipKind::media ? QStringLiteral("Cut") : QStringLiteral("Add clip"));
-    setSelection(Selection::clip(copy.id));
+    // The copy would cut back or remove what lies under it: not on a locked track.
+    const EditResult result
+        = shown(edit(copy.kind == Clip::ClipKind::media ? QStringLiteral("Cut") : QStringLiteral("Add clip"),
+            onTrack(project_.tracks[at->track].id), [&](Project& next) {
+                next.tracks[at->track].clips.append(copy);
+                resolveOverlaps(next, at->track, copy.id);
+            }));
+    if (!result.refusedEdit())
+        setSelection(Selection::clip(copy.id));
+    return result;
 }
 
 void EditorModel::resolveOverlaps(Project& project, int trackIndex, const QUuid& keep)

@@ -1,4 +1,5 @@
 // Title and solid-colour clips added at the playhead.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/title_template.h"
 
@@ -32,17 +33,15 @@ int targetTrack(const Project& project, bool topmost, bool* anyVideo)
 
 } // namespace
 
-void EditorModel::addTitle(const TitleTemplate& title)
+EditResult EditorModel::addTitle(const TitleTemplate& title)
 {
     bool anyVideo = false;
     const int target = targetTrack(project_, true, &anyVideo);
     if (!anyVideo)
-        return;
-    if (target < 0) {
-        setStatus(
-            QStringLiteral("Every video track is locked, so the title has nowhere to go. Unlock one first."));
-        return;
-    }
+        return EditResult::unchanged();
+    if (target < 0)
+        return shown(EditResult::refused(QStringLiteral(
+            "Every video track is locked, so the title has nowhere to go. Unlock one first.")));
 
     Clip clip;
     clip.name = title.name();
@@ -60,24 +59,18 @@ void EditorModel::addTitle(const TitleTemplate& title)
         hooks_.recordAction(RecordedEdit {RecordedEdit::Title {title.name(), title.settings().text, atEnd}});
     }
 
-    Project next = project_;
-    next.tracks[target].clips.append(clip);
-    resolveOverlaps(next, target, clip.id);
-    (void)commit(std::move(next), QStringLiteral("Add clip"));
-    setSelection(Selection::clip(clip.id));
+    return placeNewClip(clip, target);
 }
 
-void EditorModel::addSolid(const RGBA& color, const QString& name)
+EditResult EditorModel::addSolid(const RGBA& color, const QString& name)
 {
     bool anyVideo = false;
     const int target = targetTrack(project_, false, &anyVideo);
     if (!anyVideo)
-        return;
-    if (target < 0) {
-        setStatus(QStringLiteral(
-            "Every video track is locked, so the colour has nowhere to go. Unlock one first."));
-        return;
-    }
+        return EditResult::unchanged();
+    if (target < 0)
+        return shown(EditResult::refused(QStringLiteral(
+            "Every video track is locked, so the colour has nowhere to go. Unlock one first.")));
 
     Clip clip;
     clip.name = name;
@@ -86,12 +79,18 @@ void EditorModel::addSolid(const RGBA& color, const QString& name)
     clip.duration = 5; // seconds
     clip.kind = Clip::ClipKind::color;
     clip.solid = color;
+    return placeNewClip(clip, target);
+}
 
-    Project next = project_;
-    next.tracks[target].clips.append(clip);
-    resolveOverlaps(next, target, clip.id);
-    (void)commit(std::move(next), QStringLiteral("Add clip"));
+EditResult EditorModel::placeNewClip(const Clip& clip, int target)
+{
+    const EditResult result
+        = edit(QStringLiteral("Add clip"), onTrack(project_.tracks[target].id), [&](Project& next) {
+              next.tracks[target].clips.append(clip);
+              resolveOverlaps(next, target, clip.id);
+          });
     setSelection(Selection::clip(clip.id));
+    return result;
 }
 
 } // namespace tx

@@ -1,4 +1,5 @@
 // Tracks of the current project and the heights the timeline draws them in.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/storable.h"
 #include "editor/track_names.h"
@@ -32,41 +33,40 @@ int indexOfTrack(const QList<Track>& tracks, const QUuid& id)
 
 QUuid EditorModel::addTrack(TrackKind kind, std::optional<QUuid> near, bool above)
 {
-    Project next = project_;
+    const QList<Track>& tracks = project_.tracks;
     Track track;
     track.kind = kind;
-    track.name = nextTrackName(next.tracks, kind);
-
-    int wanted = kind == TrackKind::video ? 0 : int(next.tracks.size());
+    track.name = nextTrackName(tracks, kind);
+    int wanted = kind == TrackKind::video ? 0 : int(tracks.size());
     if (near) {
-        const int k = indexOfTrack(next.tracks, *near);
-        if (k >= 0 && next.tracks[k].kind == kind)
+        const int k = indexOfTrack(tracks, *near);
+        if (k >= 0 && tracks[k].kind == kind)
             wanted = above ? k : k + 1;
     }
-    const int b = boundary(next.tracks);
+    const int b = boundary(tracks);
     const int index = kind == TrackKind::video ? std::min(wanted, b) : std::max(wanted, b);
-
     const QUuid id = track.id;
     const QString name = track.name;
-    next.tracks.insert(index, std::move(track));
-    (void)commit(std::move(next), QStringLiteral("Add track"));
+    // Adding a track changes none of the others: no lock stops it.
+    (void)edit(QStringLiteral("Add track"), noTracks(),
+        [&](Project& p) { p.tracks.insert(index, std::move(track)); });
     setStatus(QStringLiteral("Added %1.").arg(name));
     return id;
 }
 
-void EditorModel::deleteTrack(const QUuid& id)
+EditResult EditorModel::deleteTrack(const QUuid& id)
 {
     const int i = indexOfTrack(project_.tracks, id);
     if (i < 0)
-        return;
+        return EditResult::unchanged();
     const Track& track = project_.tracks[i];
+    if (track.locked)
+        return shown(EditResult::refused(lockedRefusal));
     if (track.kind == TrackKind::video) {
         const auto videos = std::count_if(project_.tracks.cbegin(), project_.tracks.cend(),
             [](const Track& t) { return t.kind == TrackKind::video; });
-        if (videos == 1) {
-            setStatus(QStringLiteral("A project needs at least one video track."));
-            return;
-        }
+        if (videos == 1)
+            return shown(EditResult::refused(QStringLiteral("A project needs at least one video track.")));
     }
     const qsizetype n = track.clips.size();
     if (n >= 1) {
@@ -79,19 +79,20 @@ void EditorModel::deleteTrack(const QUuid& id)
             ? hooks_.dialogs->confirm(message, QStringLiteral("You can bring it back with Undo."), buttons)
             : -1;
         if (answer != 0)
-            return;
+            return EditResult::unchanged();
     }
     // The dialog runs its own event loop: find the track again in whatever project is current now.
     const int now = indexOfTrack(project_.tracks, id);
     if (now < 0)
-        return;
-    Project next = project_;
-    next.tracks.removeAt(now);
-    (void)commit(std::move(next), QStringLiteral("Delete track"));
-    setSelection(Selection::none());
+        return EditResult::unchanged();
+    const EditResult result = shown(
+        edit(QStringLiteral("Delete track"), onTrack(id), [now](Project& p) { p.tracks.removeAt(now); }));
+    if (result.changed)
+        setSelection(Selection::none());
+    return result;
 }
 
-void EditorModel::removeEmptyTracks()
+EditResult EditorModel::removeEmptyTracks()
 {
     const auto holdsClip = [this](TrackKind kind) {
         return std::any_of(project_.tracks.cbegin(), project_.tracks.cend(),
@@ -107,37 +108,46 @@ void EditorModel::removeEmptyTracks()
     const int keepVideo = holdsClip(TrackKind::video) ? -1 : bottomMost(TrackKind::video);
     const int keepAudio = holdsClip(TrackKind::audio) ? -1 : bottomMost(TrackKind::audio);
 
-    QList<Track> kept;
-    for (int i = 0; i < project_.tracks.size(); ++i)
-        if (!project_.tracks[i].clips.isEmpty() || i == keepVideo || i == keepAudio)
-            kept.append(project_.tracks[i]);
-
-    const qsizetype r = project_.tracks.size() - kept.size();
-    if (r <= 0) {
-        setStatus(QStringLiteral("There are no empty tracks to remove."));
-        return;
+    // A locked track stays, empty or not.
+    QSet<QUuid> empty;
+    bool lockedEmpty = false;
+    for (int i = 0; i < project_.tracks.size(); ++i) {
+        const Track& t = project_.tracks[i];
+        if (!t.clips.isEmpty() || i == keepVideo || i == keepAudio)
+            continue;
+        if (t.locked)
+            lockedEmpty = true;
+        else
+            empty.insert(t.id);
     }
-    Project next = project_;
-    next.tracks = std::move(kept);
-    (void)commit(std::move(next), QStringLiteral("Delete track"));
+    const qsizetype r = empty.size();
+    if (r <= 0)
+        return shown(EditResult::refused(
+            lockedEmpty ? lockedRefusal : QStringLiteral("There are no empty tracks to remove.")));
+    const EditResult result = shown(edit(QStringLiteral("Delete track"), EditScope {}, [&empty](Project& p) {
+        p.tracks.removeIf([&empty](const Track& t) { return empty.contains(t.id); });
+    }));
+    if (!result.changed)
+        return result;
     setStatus(QStringLiteral("Removed %1 empty track%2. Undo brings them back.")
                   .arg(r)
                   .arg(r == 1 ? QString() : QStringLiteral("s")));
+    return result;
 }
 
-void EditorModel::moveTrack(const QUuid& id, int by)
+EditResult EditorModel::moveTrack(const QUuid& id, int by)
 {
     const int i = indexOfTrack(project_.tracks, id);
     if (i < 0)
-        return;
+        return EditResult::unchanged();
     const qint64 j = qint64(i) + by;
     if (j < 0 || j >= project_.tracks.size())
-        return;
+        return EditResult::unchanged();
     if (project_.tracks[i].kind != project_.tracks[j].kind)
-        return;
-    Project next = project_;
-    next.tracks.swapItemsAt(i, j);
-    (void)commit(std::move(next), QStringLiteral("Move track"));
+        return EditResult::unchanged();
+    // The track exchanged with keeps its contents: only the moved one must be open.
+    return shown(
+        edit(QStringLiteral("Move track"), onTrack(id), [i, j](Project& p) { p.tracks.swapItemsAt(i, j); }));
 }
 
 EditResult EditorModel::updateTrack(
@@ -146,14 +156,15 @@ EditResult EditorModel::updateTrack(
     const int i = indexOfTrack(project_.tracks, id);
     if (i < 0)
         return EditResult::unchanged();
-    Project next = project_;
-    change(next.tracks[i]);
-    if (!storable(next.tracks[i], project_.tracks[i])) {
+    Track changed = project_.tracks[i];
+    change(changed);
+    if (!storable(changed, project_.tracks[i])) {
         log_->note(QStringLiteral("edit"), QStringLiteral("refused a value that is not a finite number"),
-            next.tracks[i].name);
+            changed.name);
         return EditResult::unchanged();
     }
-    return commit(std::move(next), label);
+    // A track's own switches and levels: its lock does not stop them (the lock itself is one).
+    return edit(label, onTrack(id, false), [&](Project& p) { p.tracks[i] = std::move(changed); });
 }
 
 EditResult EditorModel::setTrackFlag(const QUuid& id, TrackFlag flag, bool on)

@@ -1,4 +1,5 @@
 #include "media/media_drops.h"
+#include "editor/refusal.h"
 
 #include "editor/editor_model.h"
 #include "media/camera_video.h"
@@ -41,9 +42,9 @@ void placeAll(
 {
     for (const MediaItem& item : items) {
         if (trackIndex && *trackIndex >= 0 && *trackIndex < model.project().tracks.size())
-            model.place(item, *trackIndex, cursor);
+            showRefusal(model, model.place(item, *trackIndex, cursor));
         else
-            model.placeOnNewTrack(item, model.dropStart(item, cursor));
+            showRefusal(model, model.placeOnNewTrack(item, model.dropStart(item, cursor)));
         cursor += item.duration;
     }
 }

@@ -41,8 +41,8 @@ void appendAll(EditorModel& model, const QList<MediaItem>& items)
     const MainActivity activity("placing imported media");
     std::optional<QUuid> last;
     const EditResult placed
-        = model.edit(items.size() == 1 ? QStringLiteral("Add clip") : QStringLiteral("Add clips"), noTracks(),
-            [&](Project& p) {
+        = model.edit(items.size() == 1 ? QStringLiteral("Add clip") : QStringLiteral("Add clips"),
+            unlockedTracks(), [&](Project& p) {
                 QList<QUuid> withSound;
                 for (const MediaItem& item : items) {
                     const TrackKind kind = item.hasVideo ? TrackKind::video : TrackKind::audio;

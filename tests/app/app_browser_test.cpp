@@ -138,7 +138,7 @@ TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALan
 
     // A second item of the same file ahead of it: the drag must name its own item, not the file.
     const QUuid red = list->index(1).data(MediaListModel::idRole).toUuid();
-    model().updateProject(QStringLiteral("Twin"), [](Project& p) {
+    (void)model().edit(QStringLiteral("Twin"), wholeDocument(), [](Project& p) {
         MediaItem twin = p.media[1];
         twin.id = QUuid::createUuid();
         p.media.prepend(twin);

@@ -115,7 +115,7 @@ TEST_F(AppComposition, ThePanelOpenersReachThePanelManager)
     clip.transitionIn
         = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 1, {}};
     p.tracks[0].clips = {clip};
-    (void)app->model().edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)app->model().edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     app->model().hooks().openTransitionPanel(clip.id);
     EXPECT_EQ(app->panels().openCount(), 1);
     EXPECT_EQ(

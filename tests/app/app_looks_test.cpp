@@ -133,7 +133,7 @@ TEST_F(AppLooks, RelinkingAFileForgetsItsFaces)
     item.hasVideo = true;
     Project project = model().project();
     project.media.append(item);
-    (void)model().edit(QStringLiteral("Add media"), noTracks(), [&](Project& q) { q = project; });
+    (void)model().edit(QStringLiteral("Add media"), wholeDocument(), [&](Project& q) { q = project; });
 
     RTFaceCache& cache = RTFaceCache::shared();
     cache.clear();
@@ -143,10 +143,10 @@ TEST_F(AppLooks, RelinkingAFileForgetsItsFaces)
     ASSERT_EQ(cache.size(), 2u);
 
     project.media.last().name = QStringLiteral("renamed"); // not a relink
-    (void)model().edit(QStringLiteral("Rename media"), noTracks(), [&](Project& q) { q = project; });
+    (void)model().edit(QStringLiteral("Rename media"), wholeDocument(), [&](Project& q) { q = project; });
     EXPECT_EQ(cache.size(), 2u);
     project.media.last().url = QUrl::fromLocalFile(QStringLiteral("/tmp/face-b.mov"));
-    (void)model().edit(QStringLiteral("Relink media"), noTracks(), [&](Project& q) { q = project; });
+    (void)model().edit(QStringLiteral("Relink media"), wholeDocument(), [&](Project& q) { q = project; });
     EXPECT_EQ(cache.size(), 1u);
     cache.clear();
 }

@@ -26,7 +26,7 @@ TEST_F(AppPlacement, ATitleAddedBetweenFramesStartsOnTheShownFrameAndIsShown)
     bed.solid = RGBA {0, 0, 1, 1};
     bed.duration = 60;
     p.tracks[videoTrack()].clips = {bed};
-    (void)model().edit(QStringLiteral("Add clip"), noTracks(), [&](Project& q) { q = p; });
+    (void)model().edit(QStringLiteral("Add clip"), wholeDocument(), [&](Project& q) { q = p; });
 
     const std::int64_t fps = model().project().settings.fps;
     const double playhead = 43.1138; // between frames 1293 (43.1 s) and 1294 at 30 fps
@@ -68,10 +68,10 @@ TEST_F(AppPlacement, ATransitionDroppedBesideACutGoesToTheCut)
     whole.duration = 20;
     const int track = videoTrack();
     p.tracks[track].clips = {whole};
-    (void)model().edit(QStringLiteral("Add clip"), noTracks(), [&](Project& q) { q = p; });
+    (void)model().edit(QStringLiteral("Add clip"), wholeDocument(), [&](Project& q) { q = p; });
     model().setSnapping(false);
     model().seek(12, EditorModel::SeekMode::exact);
-    model().splitAtPlayhead();
+    (void)model().splitAtPlayhead();
     ASSERT_EQ(clips(track).size(), 2);
 
     // Two points left of the cut, in the middle of the first half's block.

@@ -75,8 +75,6 @@ protected:
     QString look() const { return SettingsHub::shared().lookId(); }
 };
 
-} // namespace
-
 TEST_F(AppSettings, ABuiltInFinishChosenInAppearanceRepaintsTheTopBar)
 {
     SettingsView* view = openSettings();
@@ -233,5 +231,7 @@ TEST(AppFirstLaunch, OpensTheHelpAtStart)
     }
     qunsetenv("TX_SUPPORT_DIR");
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -19,7 +19,7 @@ TEST_F(AppUndoView, UndoAndRedoOfATitleRedrawTheViewer)
     bed.solid = RGBA {0, 0, 1, 1};
     bed.duration = 30;
     p.tracks[videoTrack()].clips = {bed};
-    (void)model().edit(QStringLiteral("Add clip"), noTracks(), [&](Project& q) { q = p; });
+    (void)model().edit(QStringLiteral("Add clip"), wholeDocument(), [&](Project& q) { q = p; });
     model().seek(10, EditorModel::SeekMode::exact);
     const std::shared_ptr<Player>& player = app->player();
     const QRgb orange = qRgb(0xFF, 0xAD, 0x2E);

@@ -52,8 +52,6 @@ protected:
     RenderMeter meter {clock, scheduler, log, [] { return 2; }, {}};
 };
 
-} // namespace
-
 TEST_F(EditorStatus, ExportsAndSlowPlaybackReportOnTheModelGiven)
 {
     make();
@@ -85,5 +83,7 @@ TEST_F(EditorStatus, AModelThatIsGoneHearsNothing)
     exportOne(QStringLiteral("b.mp4"));
     EXPECT_EQ(queue->jobs().back().state.kind(), ExportJob::State::Kind::done);
 }
+
+} // namespace
 
 } // namespace tx

@@ -33,7 +33,7 @@ protected:
         Project p = sample();
         p.media = {movie};
         p.tracks[2].clips[0].mediaID = movie.id;
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setOffline({movie.id});
     }
 

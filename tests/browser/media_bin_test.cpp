@@ -167,7 +167,7 @@ TEST_F(MediaBinOps, ListModelFollowsTheProjectAndDragsTheIdAndTheFile)
     MediaItem sound = media(3);
     sound.hasVideo = false;
     p.media = {clip, sound};
-    (void)model->edit(QStringLiteral("Import"), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QStringLiteral("Import"), wholeDocument(), [&](Project& q) { q = p; });
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_EQ(list.index(0).data(MediaListModel::nameRole).toString(), QStringLiteral("Beach"));
     EXPECT_EQ(list.index(0).data(MediaListModel::durationRole).toString(), QStringLiteral("1:15"));

@@ -18,8 +18,8 @@ protected:
             if (importDelay < 0)
                 return;
             scheduler.after(importDelay, [&m, this] {
-                m.updateProject(
-                    QStringLiteral("Import media"), [this](Project& p) { p.media.append(imported); });
+                (void)m.edit(QStringLiteral("Import media"), wholeDocument(),
+                    [this](Project& p) { p.media.append(imported); });
             });
         };
         hooks.cameraImportExtensions = [] { return QStringList {"mts", "mxf"}; };
@@ -47,7 +47,7 @@ protected:
     void run(double seconds = 10)
     {
         dialogs.openReplies = {QUrl::fromLocalFile("/nonexistent/beach.mov")};
-        model->replaceBackground();
+        (void)model->replaceBackground();
         scheduler.advance(seconds);
     }
 
@@ -60,8 +60,6 @@ protected:
     std::vector<QList<QUrl>> imports;
     std::vector<bool> placeFlags;
 };
-
-} // namespace
 
 TEST_F(Background, LowestVideoTrackGetsANewBackgroundTrackBelowIt)
 {
@@ -167,10 +165,10 @@ TEST_F(Background, LockedTracksBelowArePassedOver)
 TEST_F(Background, NeedsASelectedClip)
 {
     start(Project {});
-    model->replaceBackground();
+    (void)model->replaceBackground();
     EXPECT_EQ(model->status(), "Select the green-screen clip or photo first.");
     model->setSelection(Selection::clip(QUuid::createUuid()));
-    model->replaceBackground();
+    (void)model->replaceBackground();
     EXPECT_EQ(model->status(), "Select the green-screen clip or photo first.");
     EXPECT_TRUE(dialogs.openPanels.empty());
     EXPECT_TRUE(imports.empty());
@@ -180,7 +178,7 @@ TEST_F(Background, CancelledPanelDoesNothing)
 {
     startKeyed(Project {}, 2);
     const Project before = model->project();
-    model->replaceBackground();
+    (void)model->replaceBackground();
     scheduler.advance(10);
     EXPECT_EQ(dialogs.openPanels.size(), 1u);
     EXPECT_TRUE(imports.empty());
@@ -201,7 +199,8 @@ TEST_F(Background, GivesUpAfterFortyWaits)
     EXPECT_FALSE(model->canUndo());
 
     // An item that arrives after the last look is not placed.
-    model->updateProject(QStringLiteral("Import media"), [this](Project& p) { p.media.append(imported); });
+    (void)model->edit(
+        QStringLiteral("Import media"), wholeDocument(), [this](Project& p) { p.media.append(imported); });
     scheduler.advance(10);
     EXPECT_EQ(tracks()[2].clips.size(), 1);
     EXPECT_FALSE(keyed().key.enabled);
@@ -212,7 +211,7 @@ TEST_F(Background, UsesTheKeyedClipAsItWasWhenTheFileWasChosen)
     importDelay = 2;
     startKeyed(Project {}, 2);
     dialogs.openReplies = {QUrl::fromLocalFile("/nonexistent/beach.mov")};
-    model->replaceBackground();
+    (void)model->replaceBackground();
     scheduler.advance(0.5);
     (void)model->update(keyedID, [](Clip& c) {
         c.start = 10;
@@ -230,9 +229,10 @@ TEST_F(Background, KeyedClipDeletedMeanwhileMeansNoChange)
     importDelay = 1;
     startKeyed(Project {}, 2);
     dialogs.openReplies = {QUrl::fromLocalFile("/nonexistent/beach.mov")};
-    model->replaceBackground();
+    (void)model->replaceBackground();
     scheduler.advance(0.5);
-    model->updateProject(QStringLiteral("Delete clip"), [](Project& p) { p.tracks[2].clips.clear(); });
+    (void)model->edit(
+        QStringLiteral("Delete clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips.clear(); });
     const auto steps = model->undoStack().size();
     scheduler.advance(5);
     EXPECT_EQ(model->undoStack().size(), steps + 1); // only the import's
@@ -245,7 +245,7 @@ TEST_F(Background, ATrackAddedDuringTheImportNeverCostsTheKeyedClip)
     importDelay = 1;
     startKeyed(Project {}, 2);
     dialogs.openReplies = {QUrl::fromLocalFile("/nonexistent/beach.mov")};
-    model->replaceBackground();
+    (void)model->replaceBackground();
     scheduler.advance(0.5);
     // A new top track: the keyed clip's track, index 2 when the file was chosen, is now index 3.
     model->addTrack(TrackKind::video);
@@ -260,5 +260,7 @@ TEST_F(Background, ATrackAddedDuringTheImportNeverCostsTheKeyedClip)
     EXPECT_EQ(tracks()[4].clips[0].name, "Beach (background)");
     EXPECT_EQ(tracks()[3].clips.size(), 1);
 }
+
+} // namespace
 
 } // namespace tx::test

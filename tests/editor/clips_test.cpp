@@ -17,8 +17,6 @@ protected:
     const Clip& at(int track, int i) const { return clips(track)[i]; }
 };
 
-} // namespace
-
 TEST_F(Clips, LocateAndUpdateOneClip)
 {
     const Project p = base();
@@ -32,13 +30,13 @@ TEST_F(Clips, LocateAndUpdateOneClip)
 
     int runs = 0;
     (void)model->update(QUuid::createUuid(), [&](Clip&) { ++runs; });
-    model->updateSelected([&](Clip&) { ++runs; });
+    (void)model->updateSelected([&](Clip&) { ++runs; });
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(steps(), 0u);
 
     model->setSelection(Selection::clip(b));
     EXPECT_EQ(model->selectedClip()->id, b);
-    model->updateSelected([](Clip& c) { c.name = "Renamed"; });
+    (void)model->updateSelected([](Clip& c) { c.name = "Renamed"; });
     EXPECT_EQ(at(2, 1).name, QStringLiteral("Renamed"));
     expectOneUndoStepBackTo(p);
 
@@ -319,5 +317,7 @@ TEST_F(Clips, LinkedClipFollowsATrimOnlyWhenAligned)
     (void)model->trim(p.tracks[2].clips[0].id, 3, std::nullopt);
     EXPECT_EQ(clips(3)[0], p.tracks[3].clips[0]);
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -75,8 +75,8 @@ protected:
     // A state worth protecting: one undo step and a selection.
     void makeAnEdit()
     {
-        model->updateProject(
-            QStringLiteral("Add clip"), [](Project& p) { p.tracks[2].clips.append(makeClip("New", 20, 1)); });
+        (void)model->edit(QStringLiteral("Add clip"), wholeDocument(),
+            [](Project& p) { p.tracks[2].clips.append(makeClip("New", 20, 1)); });
         model->setSelection(Selection::clip(model->project().tracks[2].clips.last().id));
     }
 
@@ -84,8 +84,6 @@ protected:
     std::vector<QUuid> thumbs;
     std::vector<QUuid> waves;
 };
-
-} // namespace
 
 TEST(RelativePath, CountsSharedFoldersBelowTheRoot)
 {
@@ -251,8 +249,8 @@ TEST_F(Documents, FailedSaveKeepsTheFileAndTheModel)
     const QByteArray onDisk = readFile(editFile("Keep.tavrix").toLocalFile());
 
     // A number that JSON cannot hold makes the encoding fail.
-    model->updateProject(
-        QStringLiteral("Move clip"), [](Project& p) { p.tracks[2].clips[0].start = std::nan(""); });
+    (void)model->edit(QStringLiteral("Move clip"), wholeDocument(),
+        [](Project& p) { p.tracks[2].clips[0].start = std::nan(""); });
     EXPECT_FALSE(model->save(false));
     EXPECT_TRUE(model->status().startsWith("Couldn't save: "));
     EXPECT_EQ(readFile(editFile("Keep.tavrix").toLocalFile()), onDisk);
@@ -261,7 +259,8 @@ TEST_F(Documents, FailedSaveKeepsTheFileAndTheModel)
 
     // A destination that is a folder cannot be written.
     QDir().mkpath(root + "/Shoot/Edit/Folder.tavrix");
-    model->updateProject(QStringLiteral("Move clip"), [](Project& p) { p.tracks[2].clips[0].start = 1; });
+    (void)model->edit(
+        QStringLiteral("Move clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[0].start = 1; });
     dialogs.saveReplies = {editFile("Folder.tavrix")};
     EXPECT_FALSE(model->save(true));
     EXPECT_TRUE(model->status().startsWith("Couldn't save: "));
@@ -550,5 +549,7 @@ TEST_F(Documents, TheExportPanelProposesAPlainNameInTheProjectsFolder)
     EXPECT_EQ(dialogs.savePanels.back().nameField,
         QFileInfo(editFile("Trip.tavrix").toLocalFile()).absolutePath() + "/Trip.mp4");
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -107,12 +107,12 @@ TEST_P(WildTimes, MovePlaceMarkerAndTrimStoreOnlyTimesInRange)
         ASSERT_TRUE(model->clip(b));
         EXPECT_DOUBLE_EQ(model->clip(b)->start, w.stored);
 
-        model->place(film, 1, w.seconds);
+        (void)model->place(film, 1, w.seconds);
         EXPECT_EQ(invariantViolation(project()), "");
         ASSERT_EQ(clips(1).size(), 1);
         EXPECT_DOUBLE_EQ(clips(1)[0].start, w.stored);
 
-        model->addMarker(w.seconds);
+        (void)model->addMarker(w.seconds);
         EXPECT_EQ(invariantViolation(project()), "");
         ASSERT_EQ(model->markers().size(), 1);
         EXPECT_DOUBLE_EQ(model->markers()[0].t, w.stored);
@@ -218,7 +218,7 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
 
         using Edit = std::pair<const char*, std::function<void()>>;
         const std::vector<Edit> edits {
-            {"place", [&] { model->place(items[pick(3)], anyTrack(), anyTime()); }},
+            {"place", [&] { (void)model->place(items[pick(3)], anyTrack(), anyTime()); }},
             {"move",
                 [&] {
                     if (const auto id = anyClip())
@@ -239,7 +239,7 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
             {"split",
                 [&] {
                     model->seek(anyTime(), SeekMode::exact);
-                    model->splitAtPlayhead();
+                    (void)model->splitAtPlayhead();
                 }},
             {"delete",
                 [&] {
@@ -252,20 +252,20 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
                 [&] {
                     if (const auto id = anyClip()) {
                         model->setSelection(Selection::clip(*id));
-                        model->duplicateSelected();
+                        (void)model->duplicateSelected();
                     }
                 }},
             {"detach sound",
                 [&] {
                     if (const auto id = anyClip())
-                        model->detachAudio(*id);
+                        (void)model->detachAudio(*id);
                 }},
             {"marker",
                 [&] {
                     if (chance(0.7) || model->markers().isEmpty())
-                        model->addMarker(anyTime());
+                        (void)model->addMarker(anyTime());
                     else
-                        model->removeMarker(model->markers()[pick(int(model->markers().size()))].id);
+                        (void)model->removeMarker(model->markers()[pick(int(model->markers().size()))].id);
                 }},
             {"snapping and zoom",
                 [&] {

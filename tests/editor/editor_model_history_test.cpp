@@ -24,8 +24,8 @@ protected:
     }
     void move(double start)
     {
-        model->updateProject(
-            QStringLiteral("Move clip"), [&](Project& p) { p.tracks[2].clips[1].start = start; });
+        (void)model->edit(QStringLiteral("Move clip"), wholeDocument(),
+            [&](Project& p) { p.tracks[2].clips[1].start = start; });
     }
 };
 
@@ -57,8 +57,6 @@ struct LabelCase {
     std::function<void()> edit;
 };
 
-} // namespace
-
 TEST_F(Labels, EachOperationNamesItsStep)
 {
     TransitionPresetRef dissolve;
@@ -67,30 +65,31 @@ TEST_F(Labels, EachOperationNamesItsStep)
     const LabelCase cases[] = {
         {"Switch sequence",
             [this] {
-                model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false);
-                model->switchSequence(*parked());
+                (void)model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false);
+                (void)model->switchSequence(*parked());
             }},
-        {"New sequence", [this] { model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false); }},
-        {"Rename sequence", [this] { model->renameSequence(std::nullopt, QStringLiteral("Cut 2")); }},
+        {"New sequence",
+            [this] { (void)model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false); }},
+        {"Rename sequence", [this] { (void)model->renameSequence(std::nullopt, QStringLiteral("Cut 2")); }},
         {"Delete sequence",
             [this] {
-                model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false);
-                model->deleteSequence(*parked());
+                (void)model->newSequence(QStringLiteral("Alt"), false, std::nullopt, false);
+                (void)model->deleteSequence(*parked());
             }},
         {"Add track", [this] { model->addTrack(TrackKind::audio); }},
-        {"Delete track", [this] { model->deleteTrack(model->addTrack(TrackKind::audio)); }},
-        {"Delete track", [this] { model->removeEmptyTracks(); }},
-        {"Move track", [this] { model->moveTrack(track(0), 1); }},
-        {"Add marker", [this] { model->addMarker(2); }},
+        {"Delete track", [this] { (void)model->deleteTrack(model->addTrack(TrackKind::audio)); }},
+        {"Delete track", [this] { (void)model->removeEmptyTracks(); }},
+        {"Move track", [this] { (void)model->moveTrack(track(0), 1); }},
+        {"Add marker", [this] { (void)model->addMarker(2); }},
         {"Remove marker",
             [this] {
-                model->addMarker(2);
-                model->removeMarker(model->markers()[0].id);
+                (void)model->addMarker(2);
+                (void)model->removeMarker(model->markers()[0].id);
             }},
         {"Move marker",
             [this] {
-                model->addMarker(2);
-                model->renameMarker(model->markers()[0].id, QStringLiteral("Drop"));
+                (void)model->addMarker(2);
+                (void)model->renameMarker(model->markers()[0].id, QStringLiteral("Drop"));
             }},
         {"Delete clip",
             [this] {
@@ -101,18 +100,18 @@ TEST_F(Labels, EachOperationNamesItsStep)
         {"Cut",
             [this] {
                 model->setPlayhead(2.5);
-                model->splitAtPlayhead();
+                (void)model->splitAtPlayhead();
             }},
         {"Add clip",
             [this] {
-                model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
+                (void)model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
             }},
-        {"Add effect", [this] { model->copyEffectsToTrack(a().id); }},
+        {"Add effect", [this] { (void)model->copyEffectsToTrack(a().id); }},
         {"Remove effect", [this] { (void)model->setEffect(a().id, a().effects[0].id, std::nullopt, true); }},
         {"Remove effect", [this] { (void)model->clearEffects(a().id); }},
         {"Adjust effect", [this] { (void)model->setEffect(a().id, a().effects[0].id, false); }},
-        {"Add transition", [this, &dissolve] { model->applyTransition(dissolve, clips(3)[0].id); }},
-        {"Adjust transition", [this, &dissolve] { model->applyTransition(dissolve, b().id); }},
+        {"Add transition", [this, &dissolve] { (void)model->applyTransition(dissolve, clips(3)[0].id); }},
+        {"Adjust transition", [this, &dissolve] { (void)model->applyTransition(dissolve, b().id); }},
         {"Adjust transition", [this] { (void)model->setTransitionLength(b().id, 0.5); }},
         {"Remove transition", [this] { (void)model->removeTransition(b().id); }},
         {"Change track",
@@ -138,7 +137,7 @@ TEST_F(Labels, ARefusedMoveOnALockedTrackSaysWhyAndChangesNothing)
     Project p = labelBase();
     p.tracks[2].locked = true;
     load(p);
-    model->addMarker(1); // one step already on the stack
+    (void)model->addMarker(1); // one step already on the stack
     const Project before = project();
     const std::size_t depth = steps();
     const int version = model->historyVersion();
@@ -337,7 +336,8 @@ TEST_F(History, RowsListEveryStepAndAClickJumpsThere)
 
     move(6);
     adjust(0, 0.5);
-    model->updateProject(QStringLiteral("Delete clip"), [](Project& p) { p.tracks[2].clips.removeLast(); });
+    (void)model->edit(
+        QStringLiteral("Delete clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips.removeLast(); });
     model->undo();
     rows = historyRows(*model);
     ASSERT_EQ(rows.size(), 4u);
@@ -361,5 +361,7 @@ TEST_F(History, RowsListEveryStepAndAClickJumpsThere)
     model->jumpToHistory(0); // the current row: nothing happens
     EXPECT_EQ(model->historyVersion(), version);
 }
+
+} // namespace
 
 } // namespace tx::test

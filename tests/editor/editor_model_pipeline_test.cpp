@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         makeReady();
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = sample(); });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = sample(); });
         scheduler.advance(1.0);
         while (!player->inFlight.empty())
             landSeek();
@@ -37,14 +37,12 @@ protected:
     std::uint64_t generation0 = 0;
 };
 
-} // namespace
-
 TEST_F(Pipeline, EqualAssignmentLeavesNoStepYetRedrawsPublishesAndNotes)
 {
     const int steps = int(model->undoStack().size());
     int changed = 0;
     QObject::connect(model.get(), &EditorModel::documentChanged, [&] { ++changed; });
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = model->project(); });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = model->project(); });
     scheduler.advance(1.0);
 
     EXPECT_EQ(int(model->undoStack().size()), steps);
@@ -72,8 +70,8 @@ TEST_F(Pipeline, NonTimingChangeWhilePausedRedrawsWithoutABuild)
 TEST_F(Pipeline, TenTimingChangesWithin100msBuildOnceFromTheLastProject)
 {
     for (int i = 1; i <= 10; ++i) {
-        model->updateProject(
-            QStringLiteral("Move clip"), [&](Project& p) { p.tracks[2].clips[1].start = 5 + i * 0.1; });
+        (void)model->edit(QStringLiteral("Move clip"), wholeDocument(),
+            [&](Project& p) { p.tracks[2].clips[1].start = 5 + i * 0.1; });
         scheduler.advance(0.01);
     }
     EXPECT_EQ(builder->builds.size(), builds0);
@@ -88,7 +86,8 @@ TEST_F(Pipeline, TenTimingChangesWithin100msBuildOnceFromTheLastProject)
 
 TEST_F(Pipeline, ForcedRebuildBuildsAtOnceAndCancelsThePendingOne)
 {
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    (void)model->edit(
+        QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     model->scheduleRebuild(true);
     scheduler.runPending();
     EXPECT_EQ(builder->builds.size(), builds0 + 1);
@@ -116,7 +115,8 @@ TEST_F(Pipeline, RebuildKeepsThePlayheadAndThePlayState)
     model->seek(3.0, true);
     landSeek();
     const int plays = player->plays;
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    (void)model->edit(
+        QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2);
     EXPECT_TRUE(model->rebuilding());
     ASSERT_FALSE(player->inFlight.empty());
@@ -130,7 +130,8 @@ TEST_F(Pipeline, RebuildKeepsThePlayheadAndThePlayState)
     // Playing: playback resumes at the time the build found, re-anchored.
     model->togglePlay();
     player->time = 3.0;
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 5; });
+    (void)model->edit(
+        QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].duration = 5; });
     scheduler.advance(0.12);
     const double t = model->playhead();
     ASSERT_TRUE(model->rebuilding());
@@ -145,7 +146,8 @@ TEST_F(Pipeline, RebuildKeepsThePlayheadAndThePlayState)
 TEST_F(Pipeline, ALandingFromTheSwappedOutItemIsIgnored)
 {
     builder->hold = true;
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    (void)model->edit(
+        QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2);
     model->seek(1.0, true); // in flight on the old item
     model->seek(2.0, true); // pending
@@ -162,7 +164,8 @@ TEST_F(Pipeline, ALandingFromTheSwappedOutItemIsIgnored)
 TEST_F(Pipeline, AFailedBuildShowsWhyAndIsNotRetriedByANonTimingChange)
 {
     builder->failWith = QStringLiteral("The file is damaged.");
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    (void)model->edit(
+        QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2);
     EXPECT_EQ(model->status(), QStringLiteral("Couldn't build the preview: The file is damaged."));
     const std::size_t builds = builder->builds.size();
@@ -177,10 +180,11 @@ TEST_F(Pipeline, ACancelledBuildThatFailsSetsNoStatus)
     builder->hold = true;
     builder->failWith = QStringLiteral("boom");
     model->setStatus(QString());
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    (void)model->edit(
+        QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.2); // first build running
-    model->updateProject(
-        QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4.5; });
+    (void)model->edit(QStringLiteral("Trim clip"), wholeDocument(),
+        [](Project& p) { p.tracks[2].clips[1].duration = 4.5; });
     builder->release(); // the superseded one fails
     scheduler.runPending();
     EXPECT_EQ(model->status(), QString());
@@ -192,7 +196,8 @@ TEST_F(Pipeline, ACancelledBuildThatFailsSetsNoStatus)
 
 TEST_F(Pipeline, AFinishedBuildRepublishesTheCurrentProjectNotItsSnapshot)
 {
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    (void)model->edit(
+        QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     scheduler.advance(0.05);
     setOpacity(0.25); // no timing change: no new build, the running one keeps its older snapshot
     scheduler.advance(0.2);
@@ -206,7 +211,8 @@ TEST_F(Pipeline, SuppressedAssignmentRecordsNothingButStillPublishesAndNotes)
     const int version = model->historyVersion();
     const std::size_t notes = session.notes.size();
     model->setSuppressUndo(true);
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
+    (void)model->edit(
+        QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].duration = 4; });
     model->setSuppressUndo(false);
     EXPECT_EQ(model->historyVersion(), version);
     EXPECT_FALSE(model->dirty());
@@ -328,7 +334,7 @@ TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
 {
     MediaItem item;
     item.url = QUrl::fromLocalFile(QStringLiteral("/media/a.mov"));
-    model->updateProject(QStringLiteral("Import media"), [&](Project& p) {
+    (void)model->edit(QStringLiteral("Import media"), wholeDocument(), [&](Project& p) {
         p.media = {item};
         p.tracks[2].clips[0].mediaID = item.id;
     });
@@ -347,7 +353,7 @@ TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
     EXPECT_EQ(builder->builds.size(), builds + 2);
 
     // Relinked to another file: the timing signature stays, the preview is built anew.
-    model->updateProject(QStringLiteral("Adjust"),
+    (void)model->edit(QStringLiteral("Adjust"), wholeDocument(),
         [](Project& p) { p.media[0].url = QUrl::fromLocalFile(QStringLiteral("/other/a.mov")); });
     scheduler.advance(1.0);
     EXPECT_EQ(model->signature(), signature);
@@ -356,10 +362,13 @@ TEST_F(Pipeline, MediaGoingOfflineBackOnlineOrRelinkedRebuilds)
 
     // An item no clip shows changes nothing that is built.
     MediaItem unused;
-    model->updateProject(QStringLiteral("Import media"), [&](Project& p) { p.media.append(unused); });
+    (void)model->edit(
+        QStringLiteral("Import media"), wholeDocument(), [&](Project& p) { p.media.append(unused); });
     model->setOffline({unused.id});
     scheduler.advance(1.0);
     EXPECT_EQ(builder->builds.size(), builds + 3);
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -38,8 +38,6 @@ protected:
     std::vector<QString> thumbs, waves;
 };
 
-} // namespace
-
 TEST_F(StartUp, WithoutASessionTheDefaultProjectIsBuiltAtOnce)
 {
     make();
@@ -169,5 +167,7 @@ TEST(EditorModelShared, IsAbsentUntilSetAndAgainWhenTheModelIsGone)
     }
     EXPECT_EQ(EditorModel::shared(), nullptr);
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -16,8 +16,6 @@ protected:
     int scrubLines() { return int(logText().count(QStringLiteral("SCRUB "))); }
 };
 
-} // namespace
-
 TEST_F(Playback, SeeksClampToTheTimelineAndLandOnTheSeekGrid)
 {
     const std::pair<double, double> cases[] = {{-3, 0}, {2.5, 2.5}, {20, 8}, {std::nan(""), 0}};
@@ -85,7 +83,7 @@ TEST_F(Playback, ScrubSnapsToEdgesAndMarkersWithinSevenPixels)
     }
 
     // On a tie the first candidate visited (a clip edge before a marker) wins.
-    model->updateProject(QStringLiteral("Trim clip"), [](Project& p) {
+    (void)model->edit(QStringLiteral("Trim clip"), wholeDocument(), [](Project& p) {
         p.tracks[2].clips[1].duration = 2; // ends at 7
         p.markers = QList<Marker> {Marker {QUuid::createUuid(), 7.1, "M"}};
     });
@@ -286,7 +284,8 @@ TEST_F(Playback, FrameStepsPauseAndMoveByWholeFrames)
     EXPECT_FALSE(model->playing());
 
     // A damaged frame rate of 0 steps by whole seconds instead of dividing by zero.
-    model->updateProject(QStringLiteral("Project settings"), [](Project& p) { p.settings.fps = 0; });
+    (void)model->edit(
+        QStringLiteral("Project settings"), wholeDocument(), [](Project& p) { p.settings.fps = 0; });
     model->seek(1.0, true);
     model->step(2);
     EXPECT_DOUBLE_EQ(model->playhead(), 3.0);
@@ -312,5 +311,7 @@ TEST_F(Playback, ThePlayerTimeObserverCorrectsOnlyLargeDriftWhilePlaying)
     EXPECT_DOUBLE_EQ(model->playStartTime(), 2.3);
     EXPECT_DOUBLE_EQ(model->playStartWall(), clock.now());
 }
+
+} // namespace
 
 } // namespace tx::test

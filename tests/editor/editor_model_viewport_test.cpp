@@ -9,8 +9,6 @@ protected:
     void SetUp() override { makeReady(); }
 };
 
-} // namespace
-
 TEST_F(ViewportTest, FitShowsTheProjectOrTenSecondsWithinTheZoomLimits)
 {
     model->viewport().setScrollX(300);
@@ -96,5 +94,7 @@ TEST_F(ViewportTest, SecondStepsPauseAndClamp)
     model->stepSeconds(-3);
     EXPECT_DOUBLE_EQ(model->playhead(), 0);
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -67,8 +67,6 @@ protected:
     bool extend = false;
 };
 
-} // namespace
-
 TEST_F(Effects, ApplyAppendsNewInstancesAndOpensThePanelOfTheFirst)
 {
     Project p = cutsProject();
@@ -76,7 +74,7 @@ TEST_F(Effects, ApplyAppendsNewInstancesAndOpensThePanelOfTheFirst)
     start(p);
     const QUuid b = at(2, 1).id;
 
-    model->apply(threeLayers(), b);
+    (void)model->apply(threeLayers(), b);
 
     const Clip& clip = at(2, 1);
     ASSERT_EQ(clip.effects.size(), 4);
@@ -100,9 +98,9 @@ TEST_F(Effects, ApplyAppendsNewInstancesAndOpensThePanelOfTheFirst)
 TEST_F(Effects, ApplyWithoutASelectedClipRefuses)
 {
     start(cutsProject());
-    model->apply(threeLayers());
+    (void)model->apply(threeLayers());
     EXPECT_EQ(model->status(), "Select a clip first, then pick an effect.");
-    model->apply(threeLayers(), QUuid::createUuid()); // a clip that is gone
+    (void)model->apply(threeLayers(), QUuid::createUuid()); // a clip that is gone
     EXPECT_EQ(model->status(), "Select a clip first, then pick an effect.");
     EXPECT_FALSE(model->canUndo());
     EXPECT_TRUE(recorded.empty());
@@ -113,13 +111,13 @@ TEST_F(Effects, PanelsStayClosedWhenTheSettingIsOff)
 {
     start(cutsProject());
     Defaults::standard().setBool("tx.autoPanels", false);
-    model->apply(threeLayers(), at(2, 0).id);
-    model->applyTransition(dissolve(), at(2, 1).id);
+    (void)model->apply(threeLayers(), at(2, 0).id);
+    (void)model->applyTransition(dissolve(), at(2, 1).id);
     EXPECT_TRUE(effectPanels.empty());
     EXPECT_TRUE(transitionPanels.empty());
     // Anything but a Boolean counts as on.
     Defaults::standard().setString("tx.autoPanels", "no");
-    model->applyTransition(dissolve(), at(2, 1).id);
+    (void)model->applyTransition(dissolve(), at(2, 1).id);
     EXPECT_EQ(transitionPanels.size(), 1u);
 }
 
@@ -132,7 +130,7 @@ TEST_F(Effects, TransitionLastsHalfTheClipAtMostOneSecond)
     };
     for (const Case c : {Case {0, 0.6}, Case {1, 1.0}}) {
         const Clip target = at(2, c.clip);
-        model->applyTransition(dissolve(), target.id);
+        (void)model->applyTransition(dissolve(), target.id);
         const std::optional<TransitionInstance>& t = at(2, c.clip).transitionIn;
         ASSERT_TRUE(t);
         EXPECT_DOUBLE_EQ(t->duration, c.expected);
@@ -150,7 +148,7 @@ TEST_F(Effects, TransitionLastsHalfTheClipAtMostOneSecond)
 TEST_F(Effects, TransitionWithoutClipOrCutsRefuses)
 {
     start(cutsProject());
-    model->applyTransition(dissolve());
+    (void)model->applyTransition(dissolve());
     EXPECT_EQ(model->status(), "Select the clip the transition should lead into.");
     EXPECT_FALSE(model->canUndo());
 }
@@ -182,7 +180,7 @@ TEST_F(Effects, CutsFollowStartOrderWithinHalfAFrame)
         Clip b = makeClip("B", 2 + c.gap, 2);
         b.transitionIn = TransitionInstance {};
         p.tracks[2].clips = {b, a}; // stored out of order
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         const QList<Cut> cuts = model->cuts(2);
         ASSERT_EQ(cuts.size(), c.cut ? 1 : 0);
         if (c.cut) {
@@ -225,7 +223,7 @@ TEST_F(Effects, ClickingCutsSelectsAndExtendsWithAModifier)
     EXPECT_EQ(model->status(), "2 cuts selected. Pick a transition to put it on all of them.");
 
     // A transition chosen now goes on both later clips.
-    model->applyTransition(dissolve());
+    (void)model->applyTransition(dissolve());
     EXPECT_TRUE(at(2, 1).transitionIn);
     EXPECT_TRUE(at(2, 2).transitionIn);
     EXPECT_FALSE(at(2, 0).transitionIn);
@@ -243,11 +241,11 @@ TEST_F(Effects, TransitionsOnCutsSkipLockedTracks)
     p.tracks[3].locked = true;
     start(p);
 
-    model->applyTransitionToCuts(dissolve(), {at(3, 1).id});
+    (void)model->applyTransitionToCuts(dissolve(), {at(3, 1).id});
     EXPECT_EQ(model->status(), "Those cuts are on locked tracks.");
     EXPECT_FALSE(model->canUndo());
 
-    model->applyTransitionToCuts(dissolve(), {at(3, 1).id, at(2, 2).id, QUuid::createUuid()});
+    (void)model->applyTransitionToCuts(dissolve(), {at(3, 1).id, at(2, 2).id, QUuid::createUuid()});
     // One cut is named by the clip after it and its time, which tell the halves of a clip apart.
     EXPECT_EQ(model->status(),
         "Added Cross Dissolve into " + at(2, 2).name + " at " + Timecode::string(at(2, 2).start, 30) + ".");
@@ -258,15 +256,15 @@ TEST_F(Effects, TransitionsOnCutsSkipLockedTracks)
 TEST_F(Effects, TransitionOnAllCutsRecordsOnlyWhenThereAreCuts)
 {
     start(cutsProject());
-    model->applyTransitionToAllCuts(dissolve(), 0); // "Video 3" is empty
+    (void)model->applyTransitionToAllCuts(dissolve(), 0); // "Video 3" is empty
     EXPECT_EQ(model->status(), "There are no cuts yet. Split some clips first.");
     EXPECT_TRUE(recorded.empty());
     EXPECT_FALSE(model->canUndo());
 
-    model->applyTransitionToAllCuts(dissolve(), 3);
+    (void)model->applyTransitionToAllCuts(dissolve(), 3);
     EXPECT_EQ(model->status(),
         "Added Cross Dissolve into " + at(3, 1).name + " at " + Timecode::string(at(3, 1).start, 30) + ".");
-    model->applyTransitionToAllCuts(dissolve());
+    (void)model->applyTransitionToAllCuts(dissolve());
     EXPECT_EQ(model->status(), "Added Cross Dissolve to 3 cuts.");
     const RecordedEdit step {RecordedEdit::TransitionOnAllCuts {"t.cross-dissolve", 1.0}};
     EXPECT_EQ(recorded, (std::vector<RecordedEdit> {step, step}));
@@ -314,7 +312,7 @@ TEST_F(Effects, SetEffectRemovesSwitchesOrSwaps)
         Project p = cutsProject();
         p.tracks[2].clips[0].effects = {effect("a"), effect("b"), effect("c")};
         p.tracks[2].locked = true; // effect edits do not look at locks
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         const Clip& before = p.tracks[2].clips[0];
         (void)model->setEffect(before.id, before.effects[c.index].id, c.enabled, c.remove, c.move);
         QStringList order;
@@ -341,7 +339,7 @@ TEST_F(Effects, CopyEffectsToTrackGivesEveryOtherClipNewCopies)
     p.tracks[2].clips[2].effects = {effect("old")};
     start(p);
 
-    model->copyEffectsToTrack(at(2, 1).id);
+    (void)model->copyEffectsToTrack(at(2, 1).id);
     const QList<EffectInstance> source = at(2, 1).effects;
     QSet<QUuid> ids;
     for (const EffectInstance& e : source)
@@ -361,17 +359,19 @@ TEST_F(Effects, CopyEffectsToTrackGivesEveryOtherClipNewCopies)
     EXPECT_EQ(model->undoStack().size(), 1u);
 
     // Unknown clip: nothing.
-    model->copyEffectsToTrack(QUuid::createUuid());
+    (void)model->copyEffectsToTrack(QUuid::createUuid());
     EXPECT_EQ(model->undoStack().size(), 1u);
 
     // A source without effects clears the others.
     Project bare = model->project();
     bare.tracks[2].clips[3].effects.clear();
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = bare; });
-    model->copyEffectsToTrack(at(2, 3).id);
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = bare; });
+    (void)model->copyEffectsToTrack(at(2, 3).id);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(at(2, i).effects.isEmpty());
     EXPECT_EQ(model->status(), "Copied 0 effects to every clip on Video 1.");
 }
+
+} // namespace
 
 } // namespace tx::test

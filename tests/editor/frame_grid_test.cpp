@@ -92,21 +92,21 @@ TEST_F(AtThePlayhead, TitlesSolidsMarkersKeysAndDropsStartOnTheShownFrame)
             EXPECT_EQ(model->playheadFrame(), shown) << where;
             TitleSettings s;
             s.text = QStringLiteral("LOWER THIRD");
-            model->addTitle(TitleTemplate(QStringLiteral("Lower third"), s, -360, 5));
+            (void)model->addTitle(TitleTemplate(QStringLiteral("Lower third"), s, -360, 5));
             ASSERT_TRUE(clipNamed(QStringLiteral("Lower third"))) << where;
             EXPECT_EQ(clipNamed(QStringLiteral("Lower third"))->start, shown) << where;
             // The viewer draws frame n at `shown`: the new title is in it.
             EXPECT_TRUE(clipNamed(QStringLiteral("Lower third"))->contains(shown)) << where;
 
-            model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
+            (void)model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
             ASSERT_TRUE(clipNamed(QStringLiteral("Red"))) << where;
             EXPECT_EQ(clipNamed(QStringLiteral("Red"))->start, shown) << where;
 
-            model->addMarker();
+            (void)model->addMarker();
             ASSERT_EQ(model->markers().size(), 1) << where;
             EXPECT_EQ(model->markers()[0].t, shown) << where;
             // A time given by a caller lands on its frame too.
-            model->addMarker((double(n) + 10 + into) * frame);
+            (void)model->addMarker((double(n) + 10 + into) * frame);
             ASSERT_EQ(model->markers().size(), 2) << where;
             EXPECT_EQ(model->markers()[1].t, FrameGrid::frameTime(n + 10, fps)) << where;
 
@@ -118,7 +118,7 @@ TEST_F(AtThePlayhead, TitlesSolidsMarkersKeysAndDropsStartOnTheShownFrame)
 
             const MediaItem item = model->project().media[0];
             EXPECT_EQ(model->dropStart(item, playhead), shown) << where;
-            model->place(item, 1, playhead);
+            (void)model->place(item, 1, playhead);
             ASSERT_EQ(model->project().tracks[1].clips.size(), 1) << where;
             EXPECT_EQ(model->project().tracks[1].clips[0].start, shown) << where;
         }
@@ -130,7 +130,7 @@ TEST_F(AtThePlayhead, ADropSnappedToAnEdgeStillStartsOnAFrame)
     startAt(30);
     Project p = model->project();
     p.tracks[1].clips = {makeClip("off the grid", 0, 10.0123, p.media[0].id)};
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     model->setSnapping(true);
     const MediaItem item = model->project().media[0];
     // The pointer near the clip's end snaps to it, and that edge's frame is where the drop starts.
@@ -142,11 +142,11 @@ TEST_F(AtThePlayhead, ADropSnappedToAnEdgeStillStartsOnAFrame)
 TEST_F(AtThePlayhead, MarkersOnOneFrameAreOneMarker)
 {
     startAt(30);
-    model->addMarker(1.0);
-    model->addMarker(1.02); // the same frame: the viewer cannot tell them apart
+    (void)model->addMarker(1.0);
+    (void)model->addMarker(1.02); // the same frame: the viewer cannot tell them apart
     EXPECT_EQ(model->status(), QStringLiteral("There's already a marker here."));
     EXPECT_EQ(model->markers().size(), 1);
-    model->addMarker(1.034); // the next frame
+    (void)model->addMarker(1.034); // the next frame
     ASSERT_EQ(model->markers().size(), 2);
     EXPECT_EQ(model->markers()[1].t, 31 / 30.0);
 }

@@ -20,8 +20,8 @@ protected:
     void edits(int n, bool timing)
     {
         for (int i = 1; i <= n; ++i)
-            model->updateProject(
-                timing ? QStringLiteral("Move clip") : QStringLiteral("Fade"), [&](Project& p) {
+            (void)model->edit(timing ? QStringLiteral("Move clip") : QStringLiteral("Fade"), wholeDocument(),
+                [&](Project& p) {
                     if (timing)
                         p.tracks[2].clips[1].start = 5 + i;
                     else
@@ -103,7 +103,8 @@ TEST_F(HistoryPreview, AnEditDuringTheSettleIsNotRefreshedTwice)
 {
     edits(1, false);
     model->undo();
-    model->updateProject(QStringLiteral("Move clip"), [](Project& p) { p.tracks[2].clips[1].start = 9; });
+    (void)model->edit(
+        QStringLiteral("Move clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].start = 9; });
     scheduler.advance(1.0);
     EXPECT_EQ(builder->builds.size(), builds0 + 1);
     EXPECT_EQ(player->redraws, redraws0) << "the edit's build covers the undo's redraw";
@@ -111,7 +112,8 @@ TEST_F(HistoryPreview, AnEditDuringTheSettleIsNotRefreshedTwice)
 
 TEST_F(HistoryPreview, AnEditUndoneAndRedoneBeforeItsBuildStillBuilds)
 {
-    model->updateProject(QStringLiteral("Move clip"), [](Project& p) { p.tracks[2].clips[1].start = 9; });
+    (void)model->edit(
+        QStringLiteral("Move clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[1].start = 9; });
     model->undo(); // drops the edit's waiting build
     model->redo(); // back to the edit: the same timing as the dropped build
     scheduler.advance(1.0);

@@ -22,23 +22,21 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Markers, AddKeepsTimeOrderAndNumbersByCount)
 {
     load(Project {});
     EXPECT_TRUE(model->markers().isEmpty());
-    model->addMarker(5);
+    (void)model->addMarker(5);
     EXPECT_EQ(model->status(),
         QStringLiteral("Marker added at 00:00:05:00. Press M on each beat, then Cut at Markers."));
-    model->addMarker(2);
-    model->addMarker(8);
+    (void)model->addMarker(2);
+    (void)model->addMarker(8);
     EXPECT_EQ(times(), (std::vector<double> {2, 5, 8}));
     EXPECT_EQ(names(), (QStringList {"Marker 2", "Marker 1", "Marker 3"}));
     EXPECT_EQ(steps(), 3u);
 
     model->setPlayhead(12.5);
-    model->addMarker();
+    (void)model->addMarker();
     EXPECT_EQ(times().back(), 12.5);
     EXPECT_EQ(model->status(),
         QStringLiteral("Marker added at 00:00:12:15. Press M on each beat, then Cut at Markers."));
@@ -47,36 +45,36 @@ TEST_F(Markers, AddKeepsTimeOrderAndNumbersByCount)
 TEST_F(Markers, HalfAFrameApartIsTheSameMarker)
 {
     load(Project {}); // 30 fps
-    model->addMarker(1.0);
+    (void)model->addMarker(1.0);
     const Project before = project();
-    model->addMarker(1.01);
+    (void)model->addMarker(1.01);
     EXPECT_EQ(model->status(), QStringLiteral("There's already a marker here."));
     EXPECT_EQ(project(), before);
     EXPECT_EQ(steps(), 1u);
-    model->addMarker(1.034); // the next frame
+    (void)model->addMarker(1.034); // the next frame
     EXPECT_EQ(model->markers().size(), 2);
 }
 
 TEST_F(Markers, RemoveRenameAndClear)
 {
     load(Project {});
-    model->addMarker(1);
-    model->addMarker(2);
+    (void)model->addMarker(1);
+    (void)model->addMarker(2);
     const QUuid first = model->markers()[0].id;
-    model->removeMarker(first);
-    model->addMarker(3);
+    (void)model->removeMarker(first);
+    (void)model->addMarker(3);
     EXPECT_EQ(names(), (QStringList {"Marker 2", "Marker 2"})); // names may repeat
 
     const std::size_t before = steps();
-    model->removeMarker(QUuid::createUuid());
-    model->renameMarker(QUuid::createUuid(), "x");
+    (void)model->removeMarker(QUuid::createUuid());
+    (void)model->renameMarker(QUuid::createUuid(), "x");
     EXPECT_EQ(steps(), before);
 
-    model->renameMarker(model->markers()[1].id, "Drop");
+    (void)model->renameMarker(model->markers()[1].id, "Drop");
     EXPECT_EQ(names(), (QStringList {"Marker 2", "Drop"}));
 
     const Project full = project();
-    model->clearMarkers();
+    (void)model->clearMarkers();
     EXPECT_TRUE(model->markers().isEmpty());
     EXPECT_TRUE(project().markers.has_value());
     model->undo();
@@ -110,7 +108,7 @@ TEST_F(Markers, NextAndPreviousSkipTheMarkerUnderThePlayhead)
 TEST_F(Markers, CutAtMarkersIsOneStep)
 {
     load(Project {});
-    model->cutAtMarkers();
+    (void)model->cutAtMarkers();
     EXPECT_EQ(model->status(), QStringLiteral("Add markers first: press M at each spot you want a cut."));
 
     Project p;
@@ -118,7 +116,7 @@ TEST_F(Markers, CutAtMarkersIsOneStep)
     p.tracks[3].clips = {makeClip("S", 0, 10)};
     p.markers = QList<Marker> {Marker {QUuid::createUuid(), 2, "1"}, Marker {QUuid::createUuid(), 6, "2"}};
     load(p);
-    model->cutAtMarkers();
+    (void)model->cutAtMarkers();
     EXPECT_EQ(model->status(), QStringLiteral("Made 3 cuts at 2 markers. Now drop transitions on the cuts."));
     EXPECT_EQ(clips(2).size(), 2);
     EXPECT_EQ(clips(3).size(), 3);
@@ -127,16 +125,18 @@ TEST_F(Markers, CutAtMarkersIsOneStep)
     p.markers = QList<Marker> {Marker {QUuid::createUuid(), 1, "1"}};
     p.tracks[3].clips.clear();
     load(p);
-    model->cutAtMarkers();
+    (void)model->cutAtMarkers();
     EXPECT_EQ(model->status(), QStringLiteral("Made 1 cut at 1 marker. Now drop transitions on the cuts."));
 
     p.markers
         = QList<Marker> {Marker {QUuid::createUuid(), 20, "1"}, Marker {QUuid::createUuid(), 0.01, "2"}};
     load(p);
-    model->cutAtMarkers();
+    (void)model->cutAtMarkers();
     EXPECT_EQ(model->status(), QStringLiteral("None of the markers are over a clip."));
     EXPECT_EQ(project(), p);
     EXPECT_EQ(steps(), 0u);
 }
+
+} // namespace
 
 } // namespace tx::test

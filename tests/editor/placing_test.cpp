@@ -40,8 +40,6 @@ TitleTemplate fiveSecondTitle()
     return TitleTemplate("Big", s, -360, 5);
 }
 
-} // namespace
-
 TEST_F(Placing, DropStartIsZeroOnAnEmptyTimelineAndNeverNegative)
 {
     start(Project {});
@@ -50,7 +48,7 @@ TEST_F(Placing, DropStartIsZeroOnAnEmptyTimelineAndNeverNegative)
 
     Project p;
     p.tracks[2].clips = {makeClip("A", 0, 5)};
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     model->setSnapping(false);
     EXPECT_EQ(model->dropStart(m, -2), 0);
     EXPECT_EQ(model->dropStart(m, std::nan("")), 0);
@@ -69,10 +67,10 @@ TEST_F(Placing, RefusesMissingAndLockedTracks)
     start(p);
     const MediaItem m = item("Beach", 2, true, false);
 
-    model->place(m, 7, 1);
+    (void)model->place(m, 7, 1);
     EXPECT_EQ(model->status(), "Couldn't place Beach: that track is no longer there. Try dropping it again.");
-    model->place(m, -1, 1);
-    model->place(m, 1, 1);
+    (void)model->place(m, -1, 1);
+    (void)model->place(m, 1, 1);
     EXPECT_EQ(model->status(), "Video 2 is locked, so nothing can be dropped on it. Unlock it first.");
     EXPECT_EQ(model->project(), p);
     EXPECT_EQ(steps(), 0u);
@@ -91,7 +89,7 @@ TEST_F(Placing, MediaClipOnItsTrackWinsOverWhatItCovers)
     start(p);
     model->setSnapping(false);
 
-    model->place(still, 2, 4);
+    (void)model->place(still, 2, 4);
     const QList<Clip>& clips = tracks()[2].clips;
     ASSERT_EQ(clips.size(), 3);
     EXPECT_DOUBLE_EQ(clips[0].end(), 4);
@@ -118,7 +116,7 @@ TEST_F(Placing, PictureOnAnAudioTrackGoesToTheTopmostFreeVideoTrack)
     start(p);
     model->setStatus("Ready.");
 
-    model->place(film, 3, 2);
+    (void)model->place(film, 3, 2);
     ASSERT_EQ(tracks()[1].clips.size(), 1);
     const Clip& placed = tracks()[1].clips[0];
     EXPECT_EQ(placed.start, 2);
@@ -137,7 +135,7 @@ TEST_F(Placing, SoundOnlyWithEveryAudioTrackTakenGetsANewTrackAtTheBottom)
     start(p);
     model->setSnapping(false);
 
-    model->place(song, 2, 1);
+    (void)model->place(song, 2, 1);
     ASSERT_EQ(tracks().size(), 6);
     EXPECT_EQ(tracks()[5].kind, TrackKind::audio);
     ASSERT_EQ(tracks()[5].clips.size(), 1);
@@ -154,7 +152,7 @@ TEST_F(Placing, PictureWithEveryVideoTrackLockedGetsANewTopTrack)
         p.tracks[i].locked = true;
     start(p);
 
-    model->place(clip, 4, 0);
+    (void)model->place(clip, 4, 0);
     ASSERT_EQ(tracks().size(), 6);
     EXPECT_EQ(tracks()[0].kind, TrackKind::video);
     EXPECT_FALSE(tracks()[0].locked);
@@ -175,7 +173,7 @@ TEST_F(Placing, ATrackFitsWhenAClipReachesAtMostAMillisecondIn)
         p.tracks[0].clips = {makeClip("Blocker", 0, c.blockerEnd)};
         start(p);
         model->setSnapping(false);
-        model->place(m, 3, 5);
+        (void)model->place(m, 3, 5);
         EXPECT_EQ(tracks()[c.expectedTrack].clips.last().mediaID, m.id);
     }
 }
@@ -184,12 +182,12 @@ TEST_F(Placing, SeparatedSoundKeepsItsOwnTextRightAfterStartUp)
 {
     const MediaItem film = item("Surf", 4, true, true);
     start(with({film}));
-    model->place(film, 2, 0);
+    (void)model->place(film, 2, 0);
     EXPECT_TRUE(model->status().startsWith("The sound is now on "));
     EXPECT_EQ(steps(), 2u);
 
     model->setStatus("Ready.");
-    model->place(film, 1, 10);
+    (void)model->place(film, 1, 10);
     EXPECT_EQ(model->status(), "Surf is on Video 2, its sound on its own track (linked).");
 }
 
@@ -199,12 +197,12 @@ TEST_F(Placing, PlaceOnNewTrackMakesATrackOfTheItemsKind)
     const MediaItem song = item("Song", 3, false, true);
     start(with({clip, song}));
 
-    model->placeOnNewTrack(clip, 1);
+    (void)model->placeOnNewTrack(clip, 1);
     EXPECT_EQ(tracks().size(), 6);
     EXPECT_EQ(tracks()[0].clips.size(), 1);
     EXPECT_EQ(tracks()[0].clips[0].start, 0); // the first clip on an empty timeline starts at 0
 
-    model->placeOnNewTrack(song, 1);
+    (void)model->placeOnNewTrack(song, 1);
     EXPECT_EQ(tracks().size(), 7);
     EXPECT_EQ(tracks()[6].kind, TrackKind::audio);
     EXPECT_EQ(tracks()[6].clips.size(), 1);
@@ -222,7 +220,7 @@ TEST_F(Placing, TitleGoesOnTheTopmostVideoTrackAtThePlayhead)
     TitleTemplate tpl = fiveSecondTitle();
     tpl.setEffects({glow});
 
-    model->addTitle(tpl);
+    (void)model->addTitle(tpl);
     ASSERT_EQ(tracks()[0].clips.size(), 1);
     const Clip& t = tracks()[0].clips[0];
     EXPECT_EQ(t.kind, Clip::ClipKind::title);
@@ -246,7 +244,7 @@ TEST_F(Placing, TitleNearTheStartOfAShortProjectIsNotAtTheEnd)
     p.tracks[2].clips = {makeClip("A", 0, 1)};
     start(p);
     model->seek(0.5, SeekMode::exact);
-    model->addTitle(fiveSecondTitle());
+    (void)model->addTitle(fiveSecondTitle());
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_FALSE(std::get<RecordedEdit::Title>(recorded[0].step).atEnd); // 0.5 is not > 1
 }
@@ -257,7 +255,7 @@ TEST_F(Placing, SolidGoesOnTheBottomMostVideoTrack)
     p.tracks[3].clips = {makeClip("Song", 0, 30)};
     start(p);
     model->seek(3, SeekMode::exact);
-    model->addSolid(RGBA {1, 0, 0, 1}, "Red");
+    (void)model->addSolid(RGBA {1, 0, 0, 1}, "Red");
     ASSERT_EQ(tracks()[2].clips.size(), 1);
     const Clip& c = tracks()[2].clips[0];
     EXPECT_EQ(tracks()[2].name, "Video 1");
@@ -281,22 +279,22 @@ TEST_F(Placing, TitlesAndSolidsNeverCutClipsOnALockedTrack)
     model->seek(5, SeekMode::exact);
 
     // Both go on the one unlocked video track, "Video 2".
-    model->addTitle(fiveSecondTitle());
+    (void)model->addTitle(fiveSecondTitle());
     EXPECT_EQ(tracks()[1].clips[1].kind, Clip::ClipKind::title);
     model->seek(12, SeekMode::exact);
-    model->addSolid(RGBA {0, 0, 0, 1}, "Black");
+    (void)model->addSolid(RGBA {0, 0, 0, 1}, "Black");
     EXPECT_EQ(tracks()[1].clips[3].kind, Clip::ClipKind::color);
     EXPECT_EQ(tracks()[0].clips, p.tracks[0].clips);
     EXPECT_EQ(tracks()[2].clips, p.tracks[2].clips);
 
     Project allLocked = p;
     allLocked.tracks[1].locked = true;
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = allLocked; });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = allLocked; });
     const auto before = steps();
-    model->addTitle(fiveSecondTitle());
+    (void)model->addTitle(fiveSecondTitle());
     EXPECT_EQ(
         model->status(), "Every video track is locked, so the title has nowhere to go. Unlock one first.");
-    model->addSolid(RGBA {0, 0, 0, 1}, "Black");
+    (void)model->addSolid(RGBA {0, 0, 0, 1}, "Black");
     EXPECT_EQ(
         model->status(), "Every video track is locked, so the colour has nowhere to go. Unlock one first.");
     EXPECT_EQ(model->project(), allLocked);
@@ -308,8 +306,8 @@ TEST_F(Placing, NoVideoTrackMeansNoTitleAndNoRecord)
     Project p;
     p.tracks = {p.tracks[3]};
     start(p);
-    model->addTitle(fiveSecondTitle());
-    model->addSolid(RGBA {}, "Clear");
+    (void)model->addTitle(fiveSecondTitle());
+    (void)model->addSolid(RGBA {}, "Clear");
     EXPECT_EQ(model->project(), p);
     EXPECT_TRUE(recorded.empty());
     EXPECT_EQ(model->status(), "");
@@ -326,5 +324,7 @@ TEST_F(Placing, AlertIsLoggedAndShown)
     EXPECT_TRUE(log.contains("Export failed"));
     EXPECT_TRUE(log.contains("The disk is full."));
 }
+
+} // namespace
 
 } // namespace tx::test

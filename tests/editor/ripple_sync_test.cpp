@@ -76,7 +76,7 @@ TEST_F(RippleSync, EveryLaterPictureKeepsItsSound)
         load(p);
         for (const double t : {10.0, 15.0}) {
             model->setPlayhead(t);
-            model->splitAtPlayhead();
+            (void)model->splitAtPlayhead();
         }
         const Project cut = project();
         const auto piece = std::find_if(

@@ -16,8 +16,6 @@ protected:
     std::optional<QUuid> tabID(int i) const { return model->sequenceNames()[i].first; }
 };
 
-} // namespace
-
 TEST_F(SequenceTabs, NewSequencesBecomeActiveAndKeepTabOrder)
 {
     load(Project {});
@@ -25,9 +23,9 @@ TEST_F(SequenceTabs, NewSequencesBecomeActiveAndKeepTabOrder)
     EXPECT_FALSE(tabID(0).has_value());
     EXPECT_EQ(tabNames(), QStringList {"Main cut"});
 
-    model->newSequence();
+    (void)model->newSequence();
     EXPECT_EQ(model->status(), QStringLiteral("Now editing \"Sequence 2\"."));
-    model->newSequence();
+    (void)model->newSequence();
     EXPECT_EQ(tabNames(), (QStringList {"Sequence 3", "Sequence 2", "Main cut"}));
     EXPECT_FALSE(tabID(0).has_value()) << "the active tab never carries an id";
     EXPECT_EQ(project().tracks.size(), Project {}.tracks.size());
@@ -51,7 +49,7 @@ TEST_F(SequenceTabs, SwitchingAwayAndBackRestoresTracksMarkersAndFrameSize)
     p.settings.fps = 25;
     load(p);
 
-    model->newSequence(std::nullopt, false, std::nullopt, true);
+    (void)model->newSequence(std::nullopt, false, std::nullopt, true);
     model->setPlayhead(3);
     const QUuid mainID = *tabID(1);
     EXPECT_TRUE(project().tracks[2].clips.isEmpty());
@@ -59,8 +57,8 @@ TEST_F(SequenceTabs, SwitchingAwayAndBackRestoresTracksMarkersAndFrameSize)
 
     Project changedRate = project();
     changedRate.settings.fps = 30;
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = changedRate; });
-    model->switchSequence(mainID);
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = changedRate; });
+    (void)model->switchSequence(mainID);
     EXPECT_EQ(project().tracks, p.tracks);
     EXPECT_EQ(project().markers, p.markers);
     EXPECT_EQ(project().settings.width, 1080);
@@ -82,7 +80,7 @@ TEST_F(SequenceTabs, DuplicateGivesNewIdsAndAUniqueName)
     p.otherSequences = QList<SequenceStore> {parked};
     load(p);
 
-    model->newSequence(std::nullopt, true, std::nullopt, false);
+    (void)model->newSequence(std::nullopt, true, std::nullopt, false);
     EXPECT_EQ(steps(), 1u);
     EXPECT_TRUE(model->status().isEmpty());
     const SequenceStore& copy = project().otherSequences->front();
@@ -93,32 +91,34 @@ TEST_F(SequenceTabs, DuplicateGivesNewIdsAndAUniqueName)
     EXPECT_EQ(copy.tracks[2].clips[0].mediaID, media);
 
     // A given name is used as it is, even when another tab has it.
-    model->newSequence(QStringLiteral("Main cut copy"), false, std::nullopt, false);
+    (void)model->newSequence(QStringLiteral("Main cut copy"), false, std::nullopt, false);
     EXPECT_EQ(project().otherSequences->front().name, QStringLiteral("Main cut copy"));
 }
 
 TEST_F(SequenceTabs, RenameAndDelete)
 {
     load(Project {});
-    model->newSequence(std::nullopt, false, std::nullopt, false);
+    (void)model->newSequence(std::nullopt, false, std::nullopt, false);
     const QUuid parked = *tabID(1);
     model->clearHistory();
 
-    model->renameSequence(std::nullopt, QString());
+    (void)model->renameSequence(std::nullopt, QString());
     EXPECT_EQ(project().activeSequenceName, QString());
     EXPECT_EQ(project().sequenceTitle(), QString()) << "an empty name is kept, not replaced by Main cut";
-    model->renameSequence(parked, QStringLiteral("B-roll"));
+    (void)model->renameSequence(parked, QStringLiteral("B-roll"));
     EXPECT_EQ(tabNames(), (QStringList {"", "B-roll"}));
     EXPECT_EQ(steps(), 2u);
 
-    model->renameSequence(QUuid::createUuid(), QStringLiteral("nobody"));
-    model->deleteSequence(QUuid::createUuid());
-    model->switchSequence(QUuid::createUuid());
+    (void)model->renameSequence(QUuid::createUuid(), QStringLiteral("nobody"));
+    (void)model->deleteSequence(QUuid::createUuid());
+    (void)model->switchSequence(QUuid::createUuid());
     EXPECT_EQ(steps(), 2u) << "unknown ids change nothing";
 
-    model->deleteSequence(parked);
+    (void)model->deleteSequence(parked);
     EXPECT_EQ(model->sequenceNames().size(), 1);
     EXPECT_EQ(steps(), 3u);
 }
+
+} // namespace
 
 } // namespace tx::test

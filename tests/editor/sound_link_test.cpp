@@ -20,8 +20,6 @@ protected:
 
 const QString refusal = QStringLiteral("Select a video clip that has sound.");
 
-} // namespace
-
 TEST_F(Sound, DetachMovesTheSoundOntoALinkedClip)
 {
     Project p = withPicture(1, 4);
@@ -41,7 +39,7 @@ TEST_F(Sound, DetachMovesTheSoundOntoALinkedClip)
     c.flipX = true;
     load(p);
 
-    model->detachAudio(c.id);
+    (void)model->detachAudio(c.id);
     EXPECT_EQ(model->status(),
         QStringLiteral("The sound is now on Audio 1, linked to the picture. Right-click \u203A Unlink to "
                        "move them separately."));
@@ -92,18 +90,18 @@ TEST_F(Sound, DetachRefusals)
         load(c);
         const QUuid id = c.tracks[2].clips.isEmpty() ? c.tracks[3].clips[0].id : c.tracks[2].clips[0].id;
         model->setStatus({});
-        model->detachAudio(id);
+        (void)model->detachAudio(id);
         EXPECT_EQ(model->status(), refusal);
         EXPECT_EQ(project(), c);
     }
     load(p);
-    model->detachAudio(QUuid::createUuid());
+    (void)model->detachAudio(QUuid::createUuid());
     EXPECT_EQ(model->status(), refusal);
 
-    model->detachAudio(picture());
+    (void)model->detachAudio(picture());
     model->clearHistory();
     const Project separated = project();
-    model->detachAudio(picture());
+    (void)model->detachAudio(picture());
     EXPECT_EQ(model->status(), QStringLiteral("This clip's sound is already on its own track."));
     EXPECT_EQ(project(), separated);
     EXPECT_EQ(steps(), 0u);
@@ -136,7 +134,7 @@ TEST_F(Sound, TargetTrackIsTheFirstFreeUnlockedAudioTrack)
         Project p = withPicture();
         c.setUp(p);
         load(p);
-        model->detachAudio(picture());
+        (void)model->detachAudio(picture());
         ASSERT_EQ(project().tracks.size(), c.tracks) << c.name;
         for (const Track& t : project().tracks)
             if (t.name == QString::fromUtf8(c.target)) {
@@ -180,7 +178,9 @@ TEST_F(Sound, SeparateAllSharesOneNewTrackInOneStep)
     p.tracks[2].clips = {makeClip("a", 0, 2, p.media[0].id), makeClip("b", 2, 2, p.media[0].id)};
     p.tracks[1].clips = {makeClip("c", 1, 2, p.media[0].id)};
     load(p);
-    EXPECT_EQ(model->separateAllVideoSound(), 3);
+    int separated = 0;
+    EXPECT_TRUE(model->separateAllVideoSound(&separated).changed);
+    EXPECT_EQ(separated, 3);
     // "c" (track 1) goes first onto a new track; "a" overlaps it and makes a second one, which
     // "b", touching "a", shares.
     ASSERT_EQ(project().tracks.size(), 7);
@@ -199,35 +199,35 @@ TEST_F(Sound, DetachAllAndOlderProjectsReport)
     make();
 
     load(Project {});
-    model->detachAllAudio();
+    (void)model->detachAllAudio();
     EXPECT_EQ(model->status(), QStringLiteral("No video clips with sound to separate."));
     EXPECT_EQ(noted, 1);
     EXPECT_EQ(steps(), 0u);
 
     load(withPicture());
-    model->detachAllAudio();
+    (void)model->detachAllAudio();
     EXPECT_EQ(model->status(), QStringLiteral("Separated the sound of 1 clip."));
     EXPECT_EQ(noted, 2);
 
     Project two = withPicture();
     two.tracks[1].clips = {makeClip("b", 8, 1, two.media[0].id)};
     load(two);
-    model->detachAllAudio();
+    (void)model->detachAllAudio();
     EXPECT_EQ(model->status(), QStringLiteral("Separated the sound of 2 clips."));
 
     load(withPicture());
-    model->separateOlderVideoSound();
+    (void)model->separateOlderVideoSound();
     EXPECT_EQ(model->status(),
         QStringLiteral(
             "Moved the sound of 1 video clip onto its own audio track (linked). Undo puts it back."));
     EXPECT_EQ(steps(), 1u);
     load(two);
-    model->separateOlderVideoSound();
+    (void)model->separateOlderVideoSound();
     EXPECT_EQ(model->status(),
         QStringLiteral(
             "Moved the sound of 2 video clips onto their own audio tracks (linked). Undo puts it back."));
     model->setStatus("kept");
-    model->separateOlderVideoSound(); // nothing left: silent, no step
+    (void)model->separateOlderVideoSound(); // nothing left: silent, no step
     EXPECT_EQ(model->status(), QStringLiteral("kept"));
     EXPECT_EQ(steps(), 1u);
 }
@@ -240,11 +240,11 @@ TEST_F(Sound, UnlinkSeparatesEveryClipOfTheLink)
     third.start = 10;
     p.tracks[4].clips = {third};
     load(p);
-    model->unlink(QUuid::createUuid());
-    model->unlink(p.tracks[1].clips.isEmpty() ? QUuid::createUuid() : p.tracks[1].clips[0].id);
+    (void)model->unlink(QUuid::createUuid());
+    (void)model->unlink(p.tracks[1].clips.isEmpty() ? QUuid::createUuid() : p.tracks[1].clips[0].id);
     EXPECT_EQ(steps(), 0u);
 
-    model->unlink(p.tracks[2].clips[0].id);
+    (void)model->unlink(p.tracks[2].clips[0].id);
     EXPECT_EQ(model->status(), QStringLiteral("Unlinked: picture and sound now move separately."));
     for (const int t : {2, 3, 4})
         EXPECT_FALSE(clips(t)[0].linkID) << t;
@@ -253,7 +253,7 @@ TEST_F(Sound, UnlinkSeparatesEveryClipOfTheLink)
     expectOneUndoStepBackTo(p);
 
     // Unlinked clips move on their own.
-    model->unlink(p.tracks[2].clips[0].id);
+    (void)model->unlink(p.tracks[2].clips[0].id);
     model->setSnapping(false);
     (void)model->move(p.tracks[2].clips[0].id, 7);
     EXPECT_DOUBLE_EQ(clips(3)[0].start, 0);
@@ -289,7 +289,7 @@ TEST_F(Sound, CrossfadePutsTheCatalogueDissolveOnTheCut)
     const Cut cut {2, 4, p.tracks[2].clips[0].id, p.tracks[2].clips[1].id, false};
     load(p);
     model->setStatus("before");
-    model->crossfade(cut); // empty catalogue
+    (void)model->crossfade(cut); // empty catalogue
     EXPECT_EQ(project(), p);
     EXPECT_EQ(model->status(), QStringLiteral("before"));
 
@@ -306,7 +306,7 @@ TEST_F(Sound, CrossfadePutsTheCatalogueDissolveOnTheCut)
     for (const Case& c : cases) {
         catalogue = c.catalogue;
         load(p);
-        model->crossfade(cut);
+        (void)model->crossfade(cut);
         ASSERT_TRUE(clips(2)[1].transitionIn);
         EXPECT_EQ(clips(2)[1].transitionIn->presetID, QString::fromUtf8(c.chosen));
         EXPECT_FALSE(clips(2)[0].transitionIn);
@@ -318,12 +318,10 @@ TEST_F(Sound, CrossfadePutsTheCatalogueDissolveOnTheCut)
     Project locked = p;
     locked.tracks[2].locked = true;
     load(locked);
-    model->crossfade(cut);
+    (void)model->crossfade(cut);
     EXPECT_EQ(project(), locked);
     EXPECT_NE(model->status(), added);
 }
-
-namespace {
 
 // Separation one clip at a time as the model first did it: each clip found by walking the project,
 // each audio track walked clip by clip, the receiving track sorted after every sound clip. The
@@ -418,8 +416,6 @@ Project numberedSound(Project p, const QSet<QUuid>& known)
     return p;
 }
 
-} // namespace
-
 TEST_F(Sound, SeparatingManyClipsGivesWhatSeparatingOneAtATimeGave)
 {
     Project p;
@@ -484,7 +480,9 @@ TEST_F(Sound, SeparatingManyClipsGivesWhatSeparatingOneAtATimeGave)
     ASSERT_GT(walked.tracks.size(), p.tracks.size()); // some had to make a track
 
     load(p);
-    EXPECT_EQ(model->separateAllVideoSound(), walkedCount);
+    int separated = 0;
+    EXPECT_TRUE(model->separateAllVideoSound(&separated).changed);
+    EXPECT_EQ(separated, walkedCount);
     EXPECT_EQ(numberedSound(project(), known), numberedSound(walked, known));
 
     // One clip at a time through the model's static separation, too.
@@ -493,5 +491,7 @@ TEST_F(Sound, SeparatingManyClipsGivesWhatSeparatingOneAtATimeGave)
         EXPECT_EQ(EditorModel::separateSound(single, id), separateByWalking(walkedSingle, id));
     EXPECT_EQ(numberedSound(single, known), numberedSound(walkedSingle, known));
 }
+
+} // namespace
 
 } // namespace tx::test

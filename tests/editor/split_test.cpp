@@ -14,8 +14,6 @@ TransitionInstance splitDissolve()
     return t;
 }
 
-} // namespace
-
 TEST_F(Split, SplitAtPlayheadCutsEveryUnlockedClipUnderIt)
 {
     Project p;
@@ -28,7 +26,7 @@ TEST_F(Split, SplitAtPlayheadCutsEveryUnlockedClipUnderIt)
     p.tracks[0].clips.prepend(makeClip("L0", 5, 1));
     load(p);
     model->setPlayhead(2);
-    model->splitAtPlayhead();
+    (void)model->splitAtPlayhead();
 
     EXPECT_EQ(model->status(), QStringLiteral("Cut 2 clips at 00:00:02:00."));
     EXPECT_EQ(project().tracks[0], p.tracks[0]);
@@ -45,7 +43,7 @@ TEST_F(Split, SplitAtPlayheadCutsEveryUnlockedClipUnderIt)
     one.tracks[2].clips = {makeClip("A", 0, 5)};
     load(one);
     model->setPlayhead(1);
-    model->splitAtPlayhead();
+    (void)model->splitAtPlayhead();
     EXPECT_EQ(model->status(), QStringLiteral("Cut 1 clip at 00:00:01:00."));
 }
 
@@ -56,7 +54,7 @@ TEST_F(Split, NothingToCutNearAnEdge)
     load(p);
     for (const double t : {0.5, 1.0, 1.02, 4.98, 5.0, 6.0}) {
         model->setPlayhead(t);
-        model->splitAtPlayhead();
+        (void)model->splitAtPlayhead();
         EXPECT_EQ(model->status(),
             QStringLiteral("Nothing to cut here. Move the playhead over a clip (not right on its edge), then "
                            "press Split."))
@@ -117,7 +115,7 @@ TEST_F(Split, RightPiecesOfALinkedPairShareANewLink)
     const QUuid old = *p.tracks[2].clips[0].linkID;
     load(p);
     model->setPlayhead(2);
-    model->splitAtPlayhead();
+    (void)model->splitAtPlayhead();
     ASSERT_EQ(clips(2).size(), 2);
     ASSERT_EQ(clips(3).size(), 2);
     EXPECT_EQ(clips(2)[0].linkID, old);
@@ -220,11 +218,11 @@ TEST_F(Split, DuplicatePutsTheCopyAfterTheClip)
     p.tracks[3].clips = {makeClip("A (sound)", 2, 3)};
     p.tracks[3].clips[0].linkID = p.tracks[2].clips[0].linkID;
     load(p);
-    model->duplicateSelected(); // nothing selected
+    (void)model->duplicateSelected(); // nothing selected
     EXPECT_EQ(steps(), 0u);
 
     model->setSelection(Selection::clip(p.tracks[2].clips[0].id));
-    model->duplicateSelected();
+    (void)model->duplicateSelected();
     ASSERT_EQ(clips(2).size(), 3);
     const Clip& copy = clips(2)[1];
     EXPECT_NE(copy.id, p.tracks[2].clips[0].id);
@@ -253,7 +251,7 @@ TEST_F(Split, DuplicateNeverChangesALockedTrack)
     p.tracks[2].locked = true;
     load(p);
     model->setSelection(Selection::clip(p.tracks[2].clips[0].id));
-    model->duplicateSelected();
+    (void)model->duplicateSelected();
     EXPECT_EQ(project(), p);
     EXPECT_EQ(steps(), 0u);
 }
@@ -311,5 +309,7 @@ TEST(ResolveOverlaps, CutsBackOrRemovesWhatLiesUnderTheKeptClip)
     EditorModel::resolveOverlaps(p, 2, QUuid::createUuid());
     EXPECT_EQ(p, before);
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -14,8 +14,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TimecodeBox, ShowsThePlayheadAndTheLength)
 {
     TimecodeBoxModel box(*model, true);
@@ -78,5 +76,7 @@ TEST_F(TimecodeBox, TextThatIsNoTimeKeepsThePlayheadAndShowsTheHint)
     EXPECT_FALSE(box.editing());
     EXPECT_DOUBLE_EQ(model->playhead(), 3.0);
 }
+
+} // namespace
 
 } // namespace tx::test

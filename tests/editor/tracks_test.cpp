@@ -38,8 +38,6 @@ protected:
     std::vector<FakeDialogs::Confirmation>& asked = dialogs.confirmations;
 };
 
-} // namespace
-
 TEST(TrackNames, NextNumberFollowsTheHighestOfTheKind)
 {
     struct Case {
@@ -117,7 +115,7 @@ TEST_F(Tracks, DeleteKeepsTheOnlyVideoTrack)
     Project p;
     p.tracks = {makeTrack(TrackKind::video, "Video 1"), makeTrack(TrackKind::audio, "Audio 1")};
     load(p);
-    model->deleteTrack(id(0));
+    (void)model->deleteTrack(id(0));
     EXPECT_EQ(project(), p);
     EXPECT_EQ(model->status(), QStringLiteral("A project needs at least one video track."));
     EXPECT_EQ(steps(), 0u);
@@ -132,8 +130,8 @@ TEST_F(Tracks, DeleteAsksOnlyForATrackWithClips)
     load(p);
     model->setSelection(Selection::clip(p.tracks[3].clips[0].id));
 
-    model->deleteTrack(id(3));
-    model->deleteTrack(id(4));
+    (void)model->deleteTrack(id(3));
+    (void)model->deleteTrack(id(4));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].message, QStringLiteral("Delete Audio 1 and its 1 clip?"));
     EXPECT_EQ(asked[1].message, QStringLiteral("Delete Audio 2 and its 3 clips?"));
@@ -143,7 +141,7 @@ TEST_F(Tracks, DeleteAsksOnlyForATrackWithClips)
     EXPECT_EQ(steps(), 0u);
 
     // An empty track goes without asking; the selection is cleared.
-    model->deleteTrack(id(0));
+    (void)model->deleteTrack(id(0));
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(project().tracks.size(), 4);
     EXPECT_TRUE(model->selection().isNone());
@@ -156,7 +154,7 @@ TEST_F(Tracks, DeleteWithClipsWhenConfirmed)
     Project p;
     p.tracks[3].clips = {makeClip("a", 0, 1)};
     load(p);
-    model->deleteTrack(id(3));
+    (void)model->deleteTrack(id(3));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(names(), (QStringList {"Video 3", "Video 2", "Video 1", "Audio 2"}));
     expectOneUndoStepBackTo(p);
@@ -167,8 +165,8 @@ TEST_F(Tracks, DeleteWithoutADialogDeclines)
     Project p;
     p.tracks[3].clips = {makeClip("a", 0, 1)};
     load(p);
-    model->deleteTrack(id(3));
-    model->deleteTrack(QUuid::createUuid());
+    (void)model->deleteTrack(id(3));
+    (void)model->deleteTrack(QUuid::createUuid());
     EXPECT_EQ(project(), p);
 }
 
@@ -176,12 +174,12 @@ TEST_F(Tracks, RemoveEmptyTracks)
 {
     load(Project {});
     const Project before = project();
-    model->removeEmptyTracks();
+    (void)model->removeEmptyTracks();
     EXPECT_EQ(names(), (QStringList {"Video 1", "Audio 2"}));
     EXPECT_EQ(model->status(), QStringLiteral("Removed 3 empty tracks. Undo brings them back."));
     ASSERT_EQ(steps(), 1u);
 
-    model->removeEmptyTracks();
+    (void)model->removeEmptyTracks();
     EXPECT_EQ(model->status(), QStringLiteral("There are no empty tracks to remove."));
     EXPECT_EQ(steps(), 1u);
     model->undo();
@@ -190,7 +188,7 @@ TEST_F(Tracks, RemoveEmptyTracks)
     Project p;
     p.tracks[3].clips = {makeClip("a", 0, 1)};
     load(p);
-    model->removeEmptyTracks();
+    (void)model->removeEmptyTracks();
     EXPECT_EQ(names(), (QStringList {"Video 1", "Audio 1"}));
 
     Project q;
@@ -199,7 +197,7 @@ TEST_F(Tracks, RemoveEmptyTracks)
     q.tracks.removeAt(4);
     q.tracks.removeAt(1);
     load(q);
-    model->removeEmptyTracks();
+    (void)model->removeEmptyTracks();
     EXPECT_EQ(names(), (QStringList {"Video 3", "Audio 1"}));
     EXPECT_EQ(model->status(), QStringLiteral("Removed 1 empty track. Undo brings them back."));
 }
@@ -223,11 +221,11 @@ TEST_F(Tracks, MoveTrackOnlyAmongItsKind)
     };
     for (const Case& c : cases) {
         load(Project {});
-        model->moveTrack(id(c.from), c.by);
+        (void)model->moveTrack(id(c.from), c.by);
         EXPECT_EQ(names(), c.expected) << c.from << " by " << c.by;
         EXPECT_EQ(steps(), c.expected == unchanged ? 0u : 1u);
     }
-    model->moveTrack(QUuid::createUuid(), 1);
+    (void)model->moveTrack(QUuid::createUuid(), 1);
     EXPECT_EQ(steps(), 1u);
 }
 
@@ -278,5 +276,7 @@ TEST_F(Tracks, LaneHeights)
     EXPECT_EQ(model->fxLaneHeight(video), 36);
     EXPECT_EQ(EditorModel::fxLaneRow, 15);
 }
+
+} // namespace
 
 } // namespace tx::test

@@ -156,7 +156,7 @@ TEST_F(Previews, MediaAddedByAProjectChangeGetThumbnailsAndWaveformAtOnce)
     MediaItem unreadable = item("frozen.png", {}, true, false, true, 5);
     Project p = model->project();
     p.media += {movie, unreadable};
-    (void)model->edit(QStringLiteral("Reverse"), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QStringLiteral("Reverse"), wholeDocument(), [&](Project& q) { q = p; });
     EXPECT_TRUE(caches->waveCache().contains(movie.id)) << "the placeholder is stored at once";
     settle();
     EXPECT_EQ(caches->thumbs(movie).size(), 3);
@@ -172,7 +172,7 @@ TEST_F(Previews, MediaAddedByAProjectChangeGetThumbnailsAndWaveformAtOnce)
                     .url.toLocalFile(),
         unreadable.url.toLocalFile());
     p.name = QStringLiteral("Renamed");
-    (void)model->edit(QStringLiteral("Rename"), noTracks(), [&](Project& q) { q = p; });
+    (void)model->edit(QStringLiteral("Rename"), wholeDocument(), [&](Project& q) { q = p; });
     settle();
     EXPECT_EQ(model->mediaVersion(), version);
     EXPECT_FALSE(caches->thumbCache().contains(unreadable.id));

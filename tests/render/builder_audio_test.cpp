@@ -177,8 +177,6 @@ protected:
     MediaItem movie = item("movie.mp4", true);
 };
 
-} // namespace
-
 TEST_F(BuilderAudioTest, ATransitionCrossfadesTheTwoLanesAndEachLaneGetsATapOnItsSegments)
 {
     // The first clip's transition fades nothing in (position 0); the second's 2 s transition is
@@ -334,5 +332,7 @@ TEST_F(BuilderAudioTest, ADissolveCrossfadesTheTonesInAnExportedM4A)
     EXPECT_LT(levelDB(*audio, 3.2, 440) - full440, -40);
     EXPECT_NEAR(levelDB(*audio, 3.2, 880) - full880, 0, 0.5);
 }
+
+} // namespace
 
 } // namespace tx

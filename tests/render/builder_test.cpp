@@ -101,8 +101,6 @@ protected:
     std::unique_ptr<QTemporaryDir> caches = test::makeTempDir();
 };
 
-} // namespace
-
 TEST_F(BuilderTest, AnEmptyProjectIsOneFrameOfBlackBaseWithNoRoutes)
 {
     Project p;
@@ -419,5 +417,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuilderSignature,
         SignatureCase {"keep_pitch", [](Project& p) { p.tracks[2].clips[0].keepPitch = false; }, true},
         SignatureCase {"track_moved", [](Project& p) { p.tracks.move(2, 0); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
 
 } // namespace tx

@@ -76,8 +76,6 @@ struct Case {
     bool exact; // the movie shows the first source unchanged throughout
 };
 
-} // namespace
-
 TEST_F(ExportDecoding, DecodesOnlyTheFramesShownAndShowsTheRightOnes)
 {
     const QString first = source("first.mp4", "testsrc2=size=320x240:rate=30:duration=2");
@@ -131,5 +129,7 @@ TEST_F(ExportDecoding, DecodesOnlyTheFramesShownAndShowsTheRightOnes)
         }
     }
 }
+
+} // namespace
 
 } // namespace tx

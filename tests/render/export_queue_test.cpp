@@ -204,8 +204,6 @@ TEST_F(ExportQueueTest, ResultsAfterTheQueueIsGoneAreDropped)
     EXPECT_TRUE(sounds.isEmpty());
 }
 
-} // namespace
-
 // A failed export notes its reason in the log; a done or cancelled one notes nothing.
 TEST_F(ExportQueueTest, AFailedExportNotesItsReasonInTheLog)
 {
@@ -283,5 +281,7 @@ TEST_F(ExportQueueTest, TheStatusSentenceGoesToTheSinkGivenLast)
     EXPECT_TRUE(first.isEmpty());
     EXPECT_EQ(status, QStringLiteral("Exported told.mp4 in 0:00."));
 }
+
+} // namespace
 
 } // namespace tx

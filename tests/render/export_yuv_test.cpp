@@ -276,8 +276,6 @@ TEST_F(ExportYuv, OtherFormatsAndRangesAreConvertedInYuv)
         ASSERT_EQ(quint8(rgba[i]), 255) << "pixel " << i / 4;
 }
 
-} // namespace
-
 // Two one-second clips of 2 s sources, the second dissolving in over its whole length: the
 // outgoing clip is drawn past its end under the dissolve.
 class ExportYuvDissolve : public ExportYuv {
@@ -533,5 +531,7 @@ TEST_F(ExportYuvInset, OtherInsetsAreComposedInRgb)
         EXPECT_EQ(planes(out).size(), qsizetype(320) * 180 * 3 / 2 * kFrames);
     }
 }
+
+} // namespace
 
 } // namespace tx

@@ -98,13 +98,11 @@ protected:
     static inline QString mediaPath;
 };
 
-} // namespace
-
 TEST_F(PreviewEndToEnd, EditsBuildSeeksLandOnTheSourceFrameAndUndoRebuilds)
 {
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = twoClips(); });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = twoClips(); });
     model->seek(1.0, SeekMode::exact);
-    model->splitAtPlayhead();
+    (void)model->splitAtPlayhead();
     ASSERT_EQ(model->project().tracks[2].clips.size(), 3);
     scheduler.advance(EditorModel::rebuildDebounce + 0.01);
     ASSERT_TRUE(pumpUntil([&] {
@@ -160,7 +158,7 @@ TEST_F(PreviewEndToEnd, TheModelsPreviewPlayerHandsOnTheFramesShown)
     const PreviewPlayer::ObserverToken token
         = model->player().addFrameSink([&](const PreviewFrame& frame) { received.push_back(frame); });
     ASSERT_NE(token, 0u);
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = twoClips(); });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = twoClips(); });
     scheduler.advance(EditorModel::rebuildDebounce + 0.01);
     ASSERT_TRUE(pumpUntil([&] { return player->currentItem() != nullptr; }));
     model->seek(1.5, SeekMode::exact);
@@ -181,5 +179,7 @@ TEST_F(PreviewEndToEnd, TheModelsPreviewPlayerHandsOnTheFramesShown)
     ASSERT_TRUE(pumpUntil([&] { return frameShownAt(3.5); }));
     EXPECT_EQ(received.size(), before);
 }
+
+} // namespace
 
 } // namespace tx

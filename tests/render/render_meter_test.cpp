@@ -62,8 +62,6 @@ protected:
     RenderMeter meter;
 };
 
-} // namespace
-
 TEST_F(Meter, FifteenSlowFramesWarnOnceWithTheRateTheSentenceAndALogLine)
 {
     frames(14, 1.0 / 15);
@@ -231,5 +229,7 @@ TEST_F(Meter, HooksReplacedWhileRenderThreadsNote)
     EXPECT_TRUE(statuses.empty());
     EXPECT_EQ(cools, 0);
 }
+
+} // namespace
 
 } // namespace tx

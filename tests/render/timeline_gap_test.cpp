@@ -129,8 +129,6 @@ QString probe(const QString& path, const QStringList& args)
     return QString::fromUtf8(out).trimmed();
 }
 
-} // namespace
-
 // The composition of a build never outlasts the timeline by rounding, and its instructions cover
 // every frame the composition has, so neither the exporter nor the player asks for a time that no
 // instruction covers.
@@ -218,8 +216,6 @@ TEST_F(TimelineGap, ExportThroughTheQueueLastsTheTimelineWithBlackInTheGap)
         EXPECT_LT(last[k], 4) << "after the still, channel " << k;
 }
 
-namespace {
-
 class TimelineGapPlayback : public TimelineGap, protected test::RealPreview {
 protected:
     // Plays `seconds` of the injected clock in frame steps, giving the render threads time to
@@ -241,11 +237,9 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TimelineGapPlayback, PlaysOverTheGapAndTheOddSplitToTheEnd)
 {
-    (void)model->edit(QString(), noTracks(), [&](Project& q) { q = gapTimeline(); });
+    (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = gapTimeline(); });
     ASSERT_TRUE(
         pumpUntil([&] { return player->currentItem() != nullptr; }, [&] { scheduler.advance(0.01); }));
     EXPECT_DOUBLE_EQ(player->currentItem()->duration(), kGapLength);
@@ -287,5 +281,7 @@ TEST_F(TimelineGapPlayback, PlaysOverTheGapAndTheOddSplitToTheEnd)
     EXPECT_TRUE(model->playing());
     model->togglePlay();
 }
+
+} // namespace
 
 } // namespace tx

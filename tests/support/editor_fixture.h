@@ -198,6 +198,9 @@ protected:
         : log(clock, [this] { return dir->path(); })
     {
     }
+    // An edit that changed a track outside its scope is a fault of the operation: every test on
+    // the model fails on one it did not ask for.
+    ~EditorFixture() override { EXPECT_EQ(logText().count(QStringLiteral("outside its scope")), strayEdits); }
 
     void make()
     {
@@ -239,7 +242,7 @@ protected:
     void putProject(const Project& p)
     {
         model->setSuppressUndo(true);
-        (void)model->edit(QString(), noTracks(), [&](Project& q) { q = p; });
+        (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSuppressUndo(false);
     }
 
@@ -264,6 +267,7 @@ protected:
         return log.text();
     }
 
+    int strayEdits = 0; // edits outside their scope a test makes on purpose
     std::unique_ptr<QTemporaryDir> dir = makeTempDir();
     ManualClock clock {1000};
     ManualScheduler scheduler {clock};

@@ -23,6 +23,12 @@ constexpr int kPrimeBlocks = 4;
 constexpr int kBlocksPerStep = 4; // one pool step, so that other lanes and tracks get their turn
 constexpr double kRate = AudioLaneDecoder::kSampleRate;
 
+} // namespace
+
+// The types AudioLaneDecoder::Impl holds are named, not file-local: a member of a class with
+// external linkage must not have a type with internal linkage.
+namespace audio_lane_decoder_detail {
+
 // Turns a source stream into the lane's output at a given speed. Owns the reader of the asset
 // track it plays. Decoder thread only.
 class Chain {
@@ -211,9 +217,12 @@ struct Block {
     float r[AudioLaneDecoder::kBlockFrames];
 };
 
-} // namespace
+} // namespace audio_lane_decoder_detail
 
 struct AudioLaneDecoder::Impl final : DecodingPool::Client {
+    using Block = audio_lane_decoder_detail::Block;
+    using Chain = audio_lane_decoder_detail::Chain;
+
     CompositionTrack track;
     TimePitchAlgorithm algorithm;
     Mode mode;
@@ -440,7 +449,7 @@ bool AudioLaneDecoder::read(float* const* channels, int frames, std::int64_t pos
             complete = false;
             break;
         }
-        const Block& b = s.ring[t % kRingBlocks];
+        const Impl::Block& b = s.ring[t % kRingBlocks];
         const std::int64_t want = position + out;
         if (b.generation != gen || b.position + kBlockFrames <= want) {
             s.tail.store(t + 1, std::memory_order_release);

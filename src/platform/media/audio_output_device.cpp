@@ -16,7 +16,9 @@
 
 namespace tx {
 
-namespace {
+// Named, not file-local: DeviceAudioOutput::Impl holds it, and a member of a class with external
+// linkage must not have a type with internal linkage.
+namespace audio_output_device_detail {
 
 // The pull side handed to QAudioSink. Runs on the thread the sink lives on; copies from the ring
 // into the device's buffer and pads with silence, so the device clock never stops on a dry ring.
@@ -73,9 +75,11 @@ private:
     std::atomic<std::uint64_t> underrun_ {0};
 };
 
-} // namespace
+} // namespace audio_output_device_detail
 
 struct DeviceAudioOutput::Impl {
+    using RingReader = audio_output_device_detail::RingReader;
+
     AudioRingBuffer& ring;
     const Clock& clock;
     QAudioDevice device;
@@ -186,7 +190,7 @@ void DeviceAudioOutput::start()
     d->sink->setBufferSize(qsizetype(d->format.bytesForDuration(40000)));
     if (d->reader)
         d->earlierUnderrun += d->reader->underrun();
-    d->reader = std::make_unique<RingReader>(d->ring, d->format.sampleFormat() == QAudioFormat::Int16);
+    d->reader = std::make_unique<Impl::RingReader>(d->ring, d->format.sampleFormat() == QAudioFormat::Int16);
     d->reader->open(QIODevice::ReadOnly);
     d->lastDevice = 0.0;
     d->lastDeviceAt = d->clock.now();

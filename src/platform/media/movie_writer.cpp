@@ -51,6 +51,12 @@ bool fullRange(const AVFrame* f)
         || fmt == AV_PIX_FMT_YUVJ444P || fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;
 }
 
+} // namespace
+
+// Named, not file-local: MovieWriter::Impl holds one, and a member of a class with external linkage
+// must not have a type with internal linkage.
+namespace movie_writer_detail {
+
 // The stream's colour tags: the asked ones where they name a matrix our BGRA conversion writes,
 // else the standard of the frame size.
 struct ColourTags {
@@ -60,11 +66,16 @@ struct ColourTags {
     int swsMatrix; // SWS_CS_ITU709 or SWS_CS_ITU601
 };
 
-ColourTags colourTags(const MovieWriter::VideoSettings& v, QSize size)
+} // namespace movie_writer_detail
+
+namespace {
+
+movie_writer_detail::ColourTags colourTags(const MovieWriter::VideoSettings& v, QSize size)
 {
     const bool hd = size.height() >= 720;
-    ColourTags t {hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M, hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M,
-        hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M, hd ? SWS_CS_ITU709 : SWS_CS_ITU601};
+    movie_writer_detail::ColourTags t {hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M,
+        hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M, hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M,
+        hd ? SWS_CS_ITU709 : SWS_CS_ITU601};
     if (v.colourMatrix < 0)
         return t;
     const auto space = AVColorSpace(v.colourMatrix);
@@ -224,7 +235,7 @@ struct MovieWriter::Impl {
     QSize encSize;
     AVPixelFormat encFormat = AV_PIX_FMT_YUV420P;
     YuvMatrix matrix = YuvMatrix::bt709;
-    ColourTags colour {};
+    movie_writer_detail::ColourTags colour {};
     // Frames encoded from their decoder's YUV picture: the picture itself, or its conversion by
     // `yuvSws` (made for one source format and range) into `vframe`.
     ff::FramePtr yuvFrame = ff::makeFrame();

@@ -14,7 +14,9 @@
 
 namespace tx {
 
-namespace {
+// Named, not file-local: VideoCompositionRenderer::Impl holds it, and a member of a class with
+// external linkage must not have a type with internal linkage.
+namespace video_composition_renderer_detail {
 
 // Requests handed to the compositor and not yet returned. Co-owned by the renderer and by every
 // request's completion, so a completion that runs late touches only this, never the renderer.
@@ -24,7 +26,7 @@ struct Outstanding {
     int count = 0;
 };
 
-} // namespace
+} // namespace video_composition_renderer_detail
 
 struct VideoCompositionRenderer::Impl {
     std::shared_ptr<const Composition> composition;
@@ -32,6 +34,7 @@ struct VideoCompositionRenderer::Impl {
     std::shared_ptr<VideoCompositor> compositor;
     std::shared_ptr<VideoRenderContext> context;
     std::map<std::int32_t, std::unique_ptr<TrackFrameSource>> sources;
+    using Outstanding = video_composition_renderer_detail::Outstanding;
     std::shared_ptr<Outstanding> outstanding = std::make_shared<Outstanding>();
 
     void start(MediaTime t, std::shared_ptr<const VideoCompositionInstruction> ins,

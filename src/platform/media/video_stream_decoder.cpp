@@ -30,6 +30,12 @@ int threadsFor(const AVStream* stream)
     return pixels >= kUHD ? usableProcessors() : 0;
 }
 
+} // namespace
+
+// Named, not file-local: VideoStreamDecoder::Impl holds it, and a member of a class with external
+// linkage must not have a type with internal linkage.
+namespace video_stream_decoder_detail {
+
 // BGRA converters for a decoder's pictures, shared with the buffers whose conversion it deferred:
 // those run after the decoder has moved on (or is gone), possibly several at once on the threads
 // that read them. Each conversion takes an idle converter (a new one when none is), so scaler
@@ -59,6 +65,10 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<ff::BgraConverter>> idle_;
 };
+
+} // namespace video_stream_decoder_detail
+
+namespace {
 
 // Codecs whose decoders, told AVDISCARD_NONREF, drop only pictures that no other picture refers
 // to (H.264 pictures with nal_ref_idc 0, B-pictures of the MPEG codecs). Not HEVC, whose sub-layer
@@ -92,6 +102,7 @@ struct VideoStreamDecoder::Impl {
     double nextStart = 0;
     bool eof = false; // no more frames after `next`
     PixelBufferRef converted; // BGRA of `cur`
+    using Converters = video_stream_decoder_detail::Converters;
     std::shared_ptr<Converters> converters = std::make_shared<Converters>();
     std::unique_ptr<PixelBufferPool> pool;
     std::optional<ff::FrameReader> reader;

@@ -57,7 +57,8 @@ QString fileNameOf(const QString& name)
 
 // Does one step on the whole timeline with the operations' defaults for what the step does not
 // store, its numbers held to BatchRange (or the effect's table) by the operations; a step whose
-// recipe, preset, target or effect is unknown does nothing.
+// recipe, preset, target or effect is unknown does nothing. A refused step leaves the replay to
+// run on: the model's own commands have put their refusal on the status line already.
 void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Services& services,
     ActionRecorder* recorder)
 {
@@ -94,10 +95,10 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                     [&](const TransitionPresetRef& p) { return p.id == c.preset; });
                 if (preset == presets.end())
                     return;
-                model.applyTransitionToAllCuts(*preset, std::nullopt);
+                (void)model.applyTransitionToAllCuts(*preset, std::nullopt);
                 (void)setAllTransitionLengths(model, c.duration);
             } else if constexpr (std::is_same_v<C, RecAction::Title>) {
-                addTitleAt(model, c.templateName, c.text, c.atEnd);
+                (void)addTitleAt(model, c.templateName, c.text, c.atEnd);
             } else if constexpr (std::is_same_v<C, RecAction::NormalizeAll>) {
                 if (const auto target = loudnessTargetFromRaw(c.target))
                     normalizeAll(model, *target);
@@ -116,7 +117,7 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                     (void)addAudioFXToAll(model, *kind, c.params);
                 }
             } else if constexpr (std::is_same_v<C, RecAction::DetachAllAudio>) {
-                model.detachAllAudio();
+                (void)model.detachAllAudio();
             } else if constexpr (std::is_same_v<C, RecAction::QuickOnAll>) {
                 if (const auto key = QuickTransform::fromName(c.key))
                     (void)quickOnAll(model, *key);

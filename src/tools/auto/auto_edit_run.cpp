@@ -125,14 +125,15 @@ void AutoEditRun::run(EditorModel& model, const AutoRecipe& recipe, const std::o
                 QSet<QUuid> before;
                 for (const auto& s : m.project().otherSequences.value_or(QList<SequenceStore>()))
                     before.insert(s.id);
-                m.newSequence(name, false, out.tracks[k], false);
+                // A parked sequence: no lock stops it.
+                (void)m.newSequence(name, false, out.tracks[k], false);
                 if (!first)
                     for (const auto& s : m.project().otherSequences.value_or(QList<SequenceStore>()))
                         if (!before.contains(s.id))
                             first = s.id;
             }
             if (first)
-                m.switchSequence(*first);
+                (void)m.switchSequence(*first); // no lock stops it
             if (recorder)
                 recorder->note(RecAction::AutoEdit {copy.id});
             QString status = QStringLiteral("Made %1 edit%2 with %3")

@@ -99,27 +99,27 @@ EditResult setAllTransitionLengths(EditorModel& model, double asked)
     });
 }
 
-void addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd)
+EditResult addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd)
 {
     const QList<TitleTemplate> templates = TitleTemplate::all();
     if (templates.isEmpty())
-        return;
+        return EditResult::unchanged();
     auto it = std::find_if(
         templates.begin(), templates.end(), [&](const TitleTemplate& t) { return t.name() == templateName; });
     const TitleTemplate& chosen = it == templates.end() ? templates.first() : *it;
     const double at = atEnd ? std::max(model.project().duration() - chosen.duration(), 0.0) : 0.0;
     const double playhead = model.playhead();
-    const Project before = model.project();
     model.seek(at, true);
-    model.addTitle(chosen);
+    const EditResult added = model.addTitle(chosen);
     model.seek(playhead, true);
     const std::optional<Clip> selected = model.selectedClip();
     // Only a title that was added takes the text: with no video track nothing was placed.
-    if (model.project() != before && selected && selected->kind == Clip::ClipKind::title)
-        model.updateSelected([&text](Clip& c) {
-            if (c.title)
-                c.title->text = text;
-        });
+    if (!added.changed || !selected || selected->kind != Clip::ClipKind::title)
+        return added;
+    return model.updateSelected([&text](Clip& c) {
+        if (c.title)
+            c.title->text = text;
+    });
 }
 
 EditResult fadeEnds(EditorModel& model, double asked, ActionRecorder* recorder)

@@ -46,7 +46,7 @@ EditResult applyEffectToAll(EditorModel& model, const QString& presetID);
 EditResult setAllTransitionLengths(EditorModel& model, double seconds);
 // A title from the template of that name (the first template when none matches) with the text,
 // at 0 or ending with the timeline; the playhead stays where it was. Two project changes.
-void addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd);
+EditResult addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd);
 // Fades in the clips that open the timeline and fades out those that close it, each fade at most
 // half its clip and `seconds` held to BatchRange::fadeSeconds() (a fade under 0.01 s is none, as
 // in the inspector); notes the step with the value used with `recorder` (null: not noted).

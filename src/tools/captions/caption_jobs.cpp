@@ -254,17 +254,27 @@ EditResult autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid
 
 EditResult restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style)
 {
-    const EditScope scope = Captions::captionScope();
-    if (scope.shutOut(model.project()))
-        return refuse(model, scope.refusal);
-    Project copy = model.project();
-    const int n = Captions::restyle(copy, style);
-    if (n < 1)
-        return refuse(
-            model, QStringLiteral("There are no captions yet. Make some with Auto Captions first."));
+    const EditScope captions = Captions::captionScope();
+    if (captions.shutOut(model.project()))
+        return refuse(model, captions.refusal);
+    // The captions' tracks and the word highlight track drawn over them.
+    const std::optional<int> hi = Captions::highlightTrackIndex(model.project());
+    const QUuid highlight = hi ? model.project().tracks[*hi].id : QUuid();
+    EditScope scope = captions;
+    scope.candidate = [captions, highlight](const Track& t) {
+        return captions.isCandidate(t) || (!highlight.isNull() && t.id == highlight);
+    };
+    int n = 0;
+    const EditResult result = model.tryEdit(QStringLiteral("Restyle Captions"), scope, [&](Project& p) {
+        n = Captions::restyle(p, style);
+        return n < 1 ? QStringLiteral("There are no captions yet. Make some with Auto Captions first.")
+                     : QString();
+    });
+    if (result.refusedEdit()) {
+        showRefusal(model, result);
+        return result;
+    }
     Captions::setLastStyleID(jobs.defaults(), style.id);
-    const EditResult result
-        = model.edit(QStringLiteral("Restyle Captions"), scope, [&copy](Project& p) { p = std::move(copy); });
     model.setStatus(QStringLiteral("Restyled ") + QString::number(n) + QStringLiteral(" caption")
         + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" as ") + style.name + u'.');
     return result;

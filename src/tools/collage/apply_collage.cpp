@@ -10,18 +10,21 @@ namespace tx {
 EditResult applyCollage(
     EditorModel& model, const CollageLayout& layout, const CollageStyle& style, Defaults& defaults)
 {
-    Project next = model.project();
-    const CollageEngine::Outcome outcome
-        = CollageEngine::apply(layout, style, next, model.playhead(), model.selection().clipID());
-    if (!outcome.ok) {
-        const EditResult refused = EditResult::refused(outcome.title);
-        showRefusal(model, refused, RefusalShown::alert, outcome.message);
-        return refused;
-    }
-    const EditResult result = model.edit(CollageEngine::undoLabel, EditScope::of(TrackKind::video),
-        [&next](Project& p) { p = std::move(next); });
+    // The collage changes unlocked video tracks and mutes the sound clips linked to its pictures
+    // on unlocked audio tracks; the engine refuses clips on locked tracks itself.
+    EditScope scope;
+    scope.candidate = [](const Track& t) { return t.kind == TrackKind::video || !t.locked; };
+    scope.refusal = CollageEngine::refusalTitle;
+    CollageEngine::Outcome outcome;
+    const double playhead = model.playhead();
+    const std::optional<QUuid> selected = model.selection().clipID();
+    const EditResult result = model.tryEdit(CollageEngine::undoLabel, scope, [&](Project& p) {
+        outcome = CollageEngine::apply(layout, style, p, playhead, selected);
+        return outcome.ok ? QString() : outcome.title;
+    });
     if (result.refusedEdit()) {
-        showRefusal(model, result, RefusalShown::alert);
+        showRefusal(model, result, RefusalShown::alert,
+            outcome.title.isEmpty() ? CollageEngine::refusalMessage : outcome.message);
         return result;
     }
     CollageStyle::setSaved(style, defaults);

@@ -124,10 +124,12 @@ void mute(const QUuid& id, Project& project)
     const std::optional<QUuid> link = clip.linkID;
     if (!link)
         return;
+    // A partner on a locked track keeps its sound.
     for (Track& track : project.tracks)
-        for (Clip& other : track.clips)
-            if (other.linkID == link)
-                other.muted = true;
+        if (!track.locked)
+            for (Clip& other : track.clips)
+                if (other.linkID == link)
+                    other.muted = true;
 }
 
 void addBackground(const QList<QUuid>& ids, const RGBA& color, Project& project)

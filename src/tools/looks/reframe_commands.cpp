@@ -205,20 +205,15 @@ EditResult autoReframe(EditorModel& model, bool everyClip, const ReframeOptions&
 EditResult makeReframedVersion(
     EditorModel& model, int width, int height, const QString& label, const ReframeOptions& options)
 {
-    Project next = model.project();
+    const Project& now = model.project();
     bool any = false;
-    for (const Track& t : next.tracks)
+    for (const Track& t : now.tracks)
         any = any || !t.clips.isEmpty();
     if (!any)
         return refuse(model, QStringLiteral("The timeline is empty"), RefusalShown::alert,
             QStringLiteral("Put some clips on the timeline first, then make the ") + label
                 + QStringLiteral(" version."));
-    // Parked sequences keep their present size when the active size changes with the switch.
-    if (next.otherSequences)
-        for (SequenceStore& s : *next.otherSequences)
-            if (!s.settings)
-                s.settings = next.settings;
-    QList<Track> tracks = next.tracks;
+    QList<Track> tracks = now.tracks;
     for (Track& t : tracks) {
         t.id = QUuid::createUuid();
         for (Clip& c : t.clips)
@@ -226,21 +221,30 @@ EditResult makeReframedVersion(
     }
     SequenceStore store;
     store.name
-        = model.uniqueSequenceName(next.sequenceTitle() + QStringLiteral(" (") + label + QStringLiteral(")"));
+        = model.uniqueSequenceName(now.sequenceTitle() + QStringLiteral(" (") + label + QStringLiteral(")"));
     store.tracks = tracks;
-    store.markers = next.markers;
-    ProjectSettings settings = next.settings;
+    store.markers = now.markers;
+    ProjectSettings settings = now.settings;
     settings.width = width;
     settings.height = height;
     store.settings = settings;
     const QUuid id = store.id;
-    if (!next.otherSequences)
-        next.otherSequences = QList<SequenceStore> {};
-    next.otherSequences->prepend(store);
     const QString name = store.name;
-    const EditResult made = model.edit(
-        QStringLiteral("New sequence"), noTracks(), [&next](Project& p) { p = std::move(next); });
-    model.switchSequence(id);
+    // A parked sequence: the active one's tracks stay as they are.
+    const EditResult made = model.edit(QStringLiteral("New sequence"), noTracks(), [&store](Project& p) {
+        // Parked sequences keep their present size when the active size changes with the switch.
+        if (p.otherSequences)
+            for (SequenceStore& s : *p.otherSequences)
+                if (!s.settings)
+                    s.settings = p.settings;
+        if (!p.otherSequences)
+            p.otherSequences = QList<SequenceStore> {};
+        p.otherSequences->prepend(store);
+    });
+    if (made.refusedEdit())
+        return made;
+    // A new parked sequence with this id: the switch cannot be refused.
+    (void)model.switchSequence(id);
 
     const SizeD frame {double(width), double(height)};
     QList<QUuid> ids;

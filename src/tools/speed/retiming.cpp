@@ -151,7 +151,19 @@ std::optional<QString> speedChangeName(const Project& before, const Project& aft
 EditResult assign(
     EditorModel& model, const QUuid& clipID, const QString& label, Project next, const QString& refusal)
 {
-    EditScope scope = holdingClips({clipID});
+    // The clip's own track, and the unlocked tracks of its linked partners, which follow its timing.
+    QSet<QUuid> partners {clipID};
+    if (const std::optional<Clip> self = model.clip(clipID); self && self->linkID)
+        for (const Track& track : model.project().tracks)
+            if (!track.locked)
+                for (const Clip& c : track.clips)
+                    if (c.linkID == self->linkID)
+                        partners.insert(c.id);
+    const EditScope own = holdingClips({clipID});
+    EditScope scope = holdingClips(partners);
+    // Refused only when the clip's own track is shut out.
+    if (own.shutOut(model.project()))
+        scope = own;
     scope.refusal = refusal;
     const EditResult result = model.edit(label, scope, [&next](Project& p) { p = std::move(next); });
     showRefusal(model, result);

@@ -87,7 +87,7 @@ EditResult addSpeech(EditorModel& model, const SpeechServices& services, const Q
                 const EditScope audio = EditScope::of(TrackKind::audio);
                 QString trackName;
                 // Never refused: the voice finds a track or gets its own.
-                (void)model.edit(QStringLiteral("Add Speech"), noTracks(), [&](Project& next) {
+                (void)model.edit(QStringLiteral("Add Speech"), unlockedTracks(), [&](Project& next) {
                     next.media.append(item);
                     Track* target = nullptr;
                     for (Track& t : next.tracks)

@@ -70,8 +70,6 @@ void PrintTo(const FormatCase& c, std::ostream* os)
 
 class ExportFormats : public testing::TestWithParam<FormatCase> { };
 
-} // namespace
-
 TEST_P(ExportFormats, PassThroughCompositionGivesTheRightStreams)
 {
     const FormatCase& c = GetParam();
@@ -150,8 +148,6 @@ TEST(ExportSession, OddRenderSizeIsPaddedToEvenFor420Codecs)
     }
 }
 
-namespace {
-
 // Waits for the completion handler, at most a few seconds, so a session that never ends fails
 // the test instead of hanging it.
 bool completesSoon(std::future<void>& f)
@@ -175,8 +171,6 @@ struct CancelCase {
 };
 
 class ExportCancel : public testing::TestWithParam<CancelCase> { };
-
-} // namespace
 
 // The compositor holds every frame from 0.5 s on, so the cancel always lands mid-way, while the
 // export waits on a frame.
@@ -307,8 +301,6 @@ TEST(ExportSession, CompletionMayHoldTheLastReferenceToItsSession)
     EXPECT_TRUE(weak.expired());
 }
 
-namespace {
-
 // Passes frames through, and first calls `onRequest` for every frame asked of it.
 class ObservingCompositor : public fx::PassThroughCompositor {
 public:
@@ -325,8 +317,6 @@ public:
 private:
     std::function<void()> onRequest_;
 };
-
-} // namespace
 
 TEST(ExportSession, ProgressRisesToExactlyOne)
 {
@@ -424,5 +414,7 @@ TEST(ExportSession, WritesTheSameFramesForTheSameRange)
     EXPECT_EQ(packets, 47); // 1 s at 48 kHz in packets of 1024 samples
     EXPECT_EQ(h.result().toHex().toStdString(), "15ba269d1de80ab4af7e066c7e45882e");
 }
+
+} // namespace
 
 } // namespace tx

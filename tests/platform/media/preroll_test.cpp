@@ -53,8 +53,6 @@ struct Source {
 
 class Preroll : public ::testing::TestWithParam<Source> { };
 
-} // namespace
-
 // After a seek a decoder drops the pictures before the target that nothing refers to, yet every
 // target shows exactly the pixels of a decode that kept every picture: fresh decoders and one that
 // jumps back and forth and decodes forward through short gaps, with frame threads and without.
@@ -141,5 +139,7 @@ INSTANTIATE_TEST_SUITE_P(BFrames, Preroll,
                 "passthrough", "-c:v", "libx264", "-bf", "2"},
             false}),
     [](const testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
+
+} // namespace
 
 } // namespace tx

@@ -83,7 +83,7 @@ TEST_F(BatchOperations, ATitleAtTheEndOfAShortTimelineStartsAtZero)
     p.tracks[2].clips = {makeClip("A", 0, 1)};
     load(p);
     model->seek(0.4, true);
-    addTitleAt(*model, QStringLiteral("no such template"), QStringLiteral("THE END"), true);
+    (void)addTitleAt(*model, QStringLiteral("no such template"), QStringLiteral("THE END"), true);
     bool found = false;
     for (const Track& t : project().tracks)
         for (const Clip& c : t.clips)
@@ -98,7 +98,7 @@ TEST_F(BatchOperations, ATitleAtTheEndOfAShortTimelineStartsAtZero)
     Project audioOnly;
     audioOnly.tracks = {audioOnly.tracks[3]};
     load(audioOnly);
-    addTitleAt(*model, QStringLiteral("Big Title"), QStringLiteral("X"), false);
+    (void)addTitleAt(*model, QStringLiteral("Big Title"), QStringLiteral("X"), false);
     EXPECT_EQ(project(), audioOnly);
 }
 

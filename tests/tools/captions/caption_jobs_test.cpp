@@ -307,7 +307,7 @@ TEST_F(CaptionJobsTest, RestyleAndRemoveHighlights)
     const Captions::Built built = Captions::build({{"a b", 0, 1, {{"a", 0, 0.5}, {"b", 0.5, 1}}}},
         Captions::style("karaoke"), Captions::Mode::karaoke, {1920, 1080});
     Captions::place(with, built.captions, built.highlights);
-    (void)model->edit("test", noTracks(), [&](Project& q) { q = with; });
+    (void)model->edit("test", wholeDocument(), [&](Project& q) { q = with; });
     (void)CaptionCommands::restyleCaptions(*model, *jobs, Captions::style("neon"));
     EXPECT_EQ(model->status(), QStringLiteral("Restyled 1 caption as Neon Pink."));
     EXPECT_EQ(defaults.string("tx.captionStyle"), QStringLiteral("neon"));
@@ -333,7 +333,7 @@ TEST_F(SubtitleCommandsTest, ExportWritesEveryCaption)
     Project with = model->project();
     Captions::place(with,
         Captions::build(lines, Captions::style("clean"), Captions::Mode::lines, {1920, 1080}).captions, {});
-    (void)model->edit("test", noTracks(), [&](Project& q) { q = with; });
+    (void)model->edit("test", wholeDocument(), [&](Project& q) { q = with; });
     const QString path = QDir(dir->path()).filePath("Holiday.srt");
     dialogs.saveReplies.push_back(QUrl::fromLocalFile(path));
     SubtitleCommands::exportSRT(*model);
@@ -382,7 +382,7 @@ TEST_F(SubtitleCommandsTest, ImportPlacesCuesInTheLastLookAsOneStep)
     t.name = Captions::trackName;
     t.locked = true;
     locked.tracks.insert(0, t);
-    (void)model->edit("lock", noTracks(), [&](Project& q) { q = locked; });
+    (void)model->edit("lock", wholeDocument(), [&](Project& q) { q = locked; });
     importFile("y.srt", "00:00:01,000 --> 00:00:02,000\nhi\n");
     EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("The Captions track is locked"));
     EXPECT_EQ(model->project(), locked);

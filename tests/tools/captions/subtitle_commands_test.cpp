@@ -122,7 +122,7 @@ TEST_F(SubtitleImport, AnEditMadeWhileTheFileIsReadIsKept)
     dialogs.openReplies.push_back(QUrl::fromLocalFile(path));
     SubtitleCommands::importSRT(*model, defaults);
     ASSERT_TRUE(model
-                    ->edit(QStringLiteral("Move clip"), noTracks(),
+                    ->edit(QStringLiteral("Move clip"), wholeDocument(),
                         [](Project& p) { p.tracks[2].clips[1].start = 20; })
                     .changed);
     const Project moved = model->project();

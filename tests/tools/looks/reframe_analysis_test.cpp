@@ -61,8 +61,6 @@ protected:
     BrightDetector bright;
 };
 
-} // namespace
-
 TEST_F(ReframeAnalysis, TheStandardDetectorsFollowAMovingSquare)
 {
     const QString path = movingSquare();
@@ -183,5 +181,7 @@ TEST_F(ReframeAnalysis, RotatedClipsAreAnalysedUpright)
     EXPECT_NEAR(s[0].point->x, 0.5, 0.03);
     EXPECT_NEAR(s[0].point->y, 135.0 / 640, 0.03);
 }
+
+} // namespace
 
 } // namespace tx::Reframe

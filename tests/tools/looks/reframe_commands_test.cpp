@@ -80,8 +80,6 @@ protected:
 
 const QString fineTune = QStringLiteral("Fine-tune with Position in the clip's settings.");
 
-} // namespace
-
 TEST_F(ReframeCommands, EveryClipSkipsClipsThatFitOrWerePlacedByHand)
 {
     const QList<QUuid> ids = load({shot({1920, 1080}), shot({1080, 1920})});
@@ -166,7 +164,7 @@ TEST_F(ReframeCommands, AVerticalVersionIsANewFirstTabReframedInThreeSteps)
     EXPECT_EQ(steps(), 3u);
 
     // A second version gets a name of its own.
-    model->switchSequence((*project().otherSequences)[0].id);
+    (void)model->switchSequence((*project().otherSequences)[0].id);
     (void)makeShapeVersion(ReframeShape {ReframeShape::vertical}, *model);
     finish();
     EXPECT_EQ(model->sequenceNames().first().second, "Main cut (Vertical 9:16) 2");
@@ -225,11 +223,13 @@ TEST_F(ReframeCommands, MissingFilesAndDeletedClips)
     // A clip deleted while the job runs is left out; the count still includes it.
     const QList<QUuid> ids = load({shot({1080, 1920}), shot({1080, 1920})});
     (void)autoReframe(*model, true);
-    model->updateProject("Delete", [&](Project& p) { p.tracks[2].clips.removeFirst(); });
+    (void)model->edit("Delete", wholeDocument(), [&](Project& p) { p.tracks[2].clips.removeFirst(); });
     finish();
     EXPECT_TRUE(model->status().startsWith("Reframed 2 clips (")) << model->status().toStdString();
     ASSERT_EQ(clips(2).size(), 1);
     EXPECT_GT(clips(2)[0].transform.scale.value, 1);
 }
+
+} // namespace
 
 } // namespace tx::test

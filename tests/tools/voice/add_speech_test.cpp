@@ -113,7 +113,7 @@ TEST_F(AddSpeech, TheFirstFreeUnlockedAudioTrackTakesTheClip)
     model->setPlayhead(10 - 3.2 + 0.002);
     record(QStringLiteral("Hi"));
     EXPECT_TRUE(model->status().endsWith(QStringLiteral("on Audio 2. It's also in the Media bin.")));
-    model->updateProject(QStringLiteral("Lock"), [](Project& p) { p.tracks[4].locked = true; });
+    (void)model->edit(QStringLiteral("Lock"), wholeDocument(), [](Project& p) { p.tracks[4].locked = true; });
     model->setPlayhead(0.5);
     const qsizetype count = project().tracks.size();
     record(QStringLiteral("Hi"));

@@ -174,7 +174,7 @@ TEST_F(DuckMusic, SilenceAndFarTalkingLeaveTheMusicAlone)
     p.tracks[3].clips = {makeClip("voice", 0, 6, v.id)};
     load(p);
     (void)VoiceTools::duckMusic(*model, p.tracks[4].id, {});
-    model->updateProject(QStringLiteral("Delete"), [](Project& p) { p.tracks.removeLast(); });
+    (void)model->edit(QStringLiteral("Delete"), wholeDocument(), [](Project& p) { p.tracks.removeLast(); });
     finish();
     EXPECT_EQ(model->status(), QStringLiteral("Listening for voices in 1 clip\u2026"));
     EXPECT_EQ(steps(), 1u);
