@@ -47,7 +47,9 @@ public:
     RunningExport& operator=(const RunningExport&) = delete;
 };
 
-// Reads the session's progress every 0.25 s until stopped.
+// Reads the session's progress every 0.25 s until stopped. It reports at most 0.999: the one 1.0
+// comes from the export itself once the movie is in place under its own name, and a last poll
+// that finds the finished session must not report it a second time, before the file is there.
 class Poller {
 public:
     Poller(const std::shared_ptr<ExportSession>& session, const Progress& progress)
@@ -58,7 +60,7 @@ public:
             std::unique_lock lock(mutex_);
             while (!stop_) {
                 lock.unlock();
-                progress(session->progress());
+                progress(std::min(session->progress(), 0.999));
                 lock.lock();
                 changed_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stop_; });
             }
