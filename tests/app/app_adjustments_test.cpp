@@ -23,17 +23,10 @@ class AppInspector : public AppDriver { };
 
 TEST_F(AppInspector, TheOpacityDraggedInTheInspectorDarkensThePictureAndOneUndoRestoresIt)
 {
-    const QString movie = out(QStringLiteral("orange.mp4"));
-    ASSERT_TRUE(makeMedia(movie,
-        {"-f", "lavfi", "-i", "color=c=0xE08020:size=320x180:rate=30:duration=2", "-c:v", "libx264",
-            "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
-    ASSERT_NO_FATAL_FAILURE(start());
+    Clip clip;
+    ASSERT_NO_FATAL_FAILURE(startWithMovie(QStringLiteral("orange.mp4"),
+        QStringLiteral("color=c=0xE08020:size=320x180:rate=30:duration=2"), clip));
     const int track = videoTrack();
-    ASSERT_GE(track, 0);
-    ASSERT_NO_FATAL_FAILURE(dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(movie)}));
-    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
-        << "the movie never reached the timeline; status: " << model().status().toStdString();
-    const Clip clip = clips(track)[0];
 
     // Nothing selected: the inspector shows the project's place and no clip controls.
     model().setSelection(Selection::none());

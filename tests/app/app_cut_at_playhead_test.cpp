@@ -22,17 +22,8 @@ TEST_F(AppCutAtPlayhead, CtrlBCutsOnTheFrameTheViewerShows)
     ASSERT_NO_FATAL_FAILURE(start());
     // A blue solid under a minute of timeline and a red one above it over part of it.
     Project p = model().project();
-    Clip bed;
-    bed.name = QStringLiteral("Blue");
-    bed.kind = Clip::ClipKind::color;
-    bed.solid = RGBA {0, 0, 1, 1};
-    bed.duration = 60;
-    Clip over = bed;
-    over.id = QUuid::createUuid();
-    over.name = QStringLiteral("Red");
-    over.solid = RGBA {1, 0, 0, 1};
-    over.start = 10.0;
-    over.duration = 30;
+    const Clip bed = solidClip(QStringLiteral("Blue"), RGBA {0, 0, 1, 1}, 0, 60);
+    const Clip over = solidClip(QStringLiteral("Red"), RGBA {1, 0, 0, 1}, 10.0, 30);
     const int bottom = videoTrack();
     const int upper = bottom - 1;
     ASSERT_GE(upper, 0);

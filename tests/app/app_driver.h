@@ -188,6 +188,34 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
     }
 
+    // A solid colour clip, `duration` seconds from `start`.
+    static Clip solidClip(const QString& name, RGBA colour, double start, double duration)
+    {
+        Clip c;
+        c.name = name;
+        c.kind = Clip::ClipKind::color;
+        c.solid = colour;
+        c.start = start;
+        c.duration = duration;
+        return c;
+    }
+
+    // Starts with one silent movie made from a lavfi picture source (320 × 180 at 30 fps) dropped at
+    // the start of the video track; `placed`: its clip as placed.
+    void startWithMovie(const QString& name, const QString& source, Clip& placed)
+    {
+        const QString movie = out(name);
+        ASSERT_TRUE(makeMedia(movie,
+            {"-f", "lavfi", "-i", source, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+        ASSERT_NO_FATAL_FAILURE(start());
+        const int track = videoTrack();
+        ASSERT_GE(track, 0);
+        ASSERT_NO_FATAL_FAILURE(dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(movie)}));
+        ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
+            << "the movie never reached the timeline; status: " << model().status().toStdString();
+        placed = clips(track)[0];
+    }
+
     // Starts with a 4 s tone handed over on the command line; `audio`: the index of its audio track.
     void startWithTone(int& audio)
     {

@@ -20,11 +20,7 @@ TEST_F(AppPlacement, ATitleAddedBetweenFramesStartsOnTheShownFrameAndIsShown)
     ASSERT_NO_FATAL_FAILURE(start());
     // A blue solid under a minute of timeline, so the playhead can stand anywhere in it.
     Project p = model().project();
-    Clip bed;
-    bed.name = QStringLiteral("Blue");
-    bed.kind = Clip::ClipKind::color;
-    bed.solid = RGBA {0, 0, 1, 1};
-    bed.duration = 60;
+    const Clip bed = solidClip(QStringLiteral("Blue"), RGBA {0, 0, 1, 1}, 0, 60);
     p.tracks[videoTrack()].clips = {bed};
     (void)model().edit(QStringLiteral("Add clip"), wholeDocument(), [&](Project& q) { q = p; });
 

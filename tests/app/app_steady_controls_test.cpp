@@ -24,17 +24,10 @@ class AppTypedValue : public AppDriver { };
 
 TEST_F(AppTypedValue, PositionXTakesANumberTypedAfterAClickOnItsReadOut)
 {
-    const QString movie = out(QStringLiteral("blue.mp4"));
-    ASSERT_TRUE(makeMedia(movie,
-        {"-f", "lavfi", "-i", "color=c=blue:size=320x180:rate=30:duration=2", "-c:v", "libx264", "-preset",
-            "ultrafast", "-pix_fmt", "yuv420p"}));
-    ASSERT_NO_FATAL_FAILURE(start());
+    Clip clip;
+    ASSERT_NO_FATAL_FAILURE(startWithMovie(
+        QStringLiteral("blue.mp4"), QStringLiteral("color=c=blue:size=320x180:rate=30:duration=2"), clip));
     const int track = videoTrack();
-    ASSERT_GE(track, 0);
-    ASSERT_NO_FATAL_FAILURE(dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(movie)}));
-    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
-        << "the movie never reached the timeline; status: " << model().status().toStdString();
-    const Clip clip = clips(track)[0];
     click(lanes(), pointAt(track, clip.start + clip.duration / 2));
     ASSERT_EQ(model().selection().clipID(), clip.id);
     InspectorView* inspector = app->view().compact()->inspector();

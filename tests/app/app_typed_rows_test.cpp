@@ -58,17 +58,10 @@ protected:
 
 TEST_F(AppTypedRows, TheSpeedReadOutTakesATypedSpeed)
 {
-    const QString movie = out(QStringLiteral("walk.mp4"));
-    ASSERT_TRUE(makeMedia(movie,
-        {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=4", "-c:v", "libx264", "-preset",
-            "ultrafast", "-pix_fmt", "yuv420p"}));
-    ASSERT_NO_FATAL_FAILURE(start());
+    Clip placed;
+    ASSERT_NO_FATAL_FAILURE(startWithMovie(
+        QStringLiteral("walk.mp4"), QStringLiteral("testsrc2=size=320x180:rate=30:duration=4"), placed));
     const int track = videoTrack();
-    ASSERT_GE(track, 0);
-    ASSERT_NO_FATAL_FAILURE(dropFiles(pointAt(track, 0.05), {QUrl::fromLocalFile(movie)}));
-    ASSERT_TRUE(waitUntil([&] { return clips(track).size() == 1; }, importWait))
-        << "the movie never reached the timeline; status: " << model().status().toStdString();
-    const Clip placed = clips(track)[0];
     click(lanes(), pointAt(track, placed.start + placed.duration / 2));
     ASSERT_EQ(model().selection().clipID(), placed.id);
     ASSERT_TRUE(waitUntil([&] { return speedSection() != nullptr; }, 5000)) << "no speed section shown";

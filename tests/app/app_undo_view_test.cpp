@@ -13,11 +13,7 @@ TEST_F(AppUndoView, UndoAndRedoOfATitleRedrawTheViewer)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     Project p = model().project();
-    Clip bed;
-    bed.name = QStringLiteral("Blue");
-    bed.kind = Clip::ClipKind::color;
-    bed.solid = RGBA {0, 0, 1, 1};
-    bed.duration = 30;
+    const Clip bed = solidClip(QStringLiteral("Blue"), RGBA {0, 0, 1, 1}, 0, 30);
     p.tracks[videoTrack()].clips = {bed};
     (void)model().edit(QStringLiteral("Add clip"), wholeDocument(), [&](Project& q) { q = p; });
     model().seek(10, EditorModel::SeekMode::exact);
