@@ -383,6 +383,16 @@ Image rippleTransition(const FilterParams& p)
     // above 1) decides each pixel; only ring pixels read the displaced outgoing picture and the
     // shading, which is read wherever the ring lies, not only over the shading image's own extent.
     const ImageRect aExtent = in->a.extent();
+    // The ring's light from the shading's middle row, at the cosine of π × phase.
+    const auto lightAt = [=](const KernelSampler& shading, double cs) {
+        return 2 * shading.sample(se.minX() + se.width * (0.5 + 0.49 * cs), se.midY()).g;
+    };
+    // The outgoing picture's moved pixel faded into the target's (four values) by the phase, lit.
+    const auto ringMix = [](const Pixel& moved, const float* target, double ph, float light) {
+        const float w = float(ph), v = float(1 - ph);
+        return Pixel {(moved.r * v + target[0] * w) * light, (moved.g * v + target[1] * w) * light,
+            (moved.b * v + target[2] * w) * light, moved.a * v + target[3] * w};
+    };
     // A pixel on the ring, from its phase and the sine and cosine of π × phase.
     const auto ring = [=](std::span<const KernelSampler> px, int ix, int iy, double dist, double ph,
                           double sn, double cs) {
@@ -394,12 +404,7 @@ Image rippleTransition(const FilterParams& p)
         }
         Pixel target;
         copyPixel(px[1], ix, iy, &target.r);
-        float light = 1;
-        if (shaded)
-            light = 2 * px[2].sample(se.minX() + se.width * (0.5 + 0.49 * cs), se.midY()).g;
-        const float w = float(ph), v = float(1 - ph);
-        return Pixel {(moved.r * v + target.r * w) * light, (moved.g * v + target.g * w) * light,
-            (moved.b * v + target.b * w) * light, moved.a * v + target.a * w};
+        return ringMix(moved, &target.r, ph, shaded ? lightAt(px[2], cs) : 1);
     };
     const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
         const double dist = std::hypot(d.x - cx, d.y - cy);
@@ -448,53 +453,46 @@ Image rippleTransition(const FilterParams& p)
         std::vector<std::pair<Image, ImageRect>> others;
         if (shaded)
             others.emplace_back(shade, shadeRow);
-        const auto fromBytes = [=, a = *ab, b = *bb](
-                                   std::span<const KernelSampler> sh, float* o, int n, int x, int y) {
-            double ph[kRowRun], dist[kRowRun], sn[kRowRun], cs[kRowRun], sx[kRowRun], sy[kRowRun];
-            float target[4 * kRowRun];
-            for (int i0 = 0; i0 < n; i0 += kRowRun) {
-                const int k = std::min(kRowRun, n - i0);
-                picked<rippleRow>(rr, x + i0, y, k, ph, dist, sn, cs);
-                for (int i = 0; i < k;) {
-                    const int side = ph[i] >= 1 ? 1 : ph[i] <= 0 ? 0 : -1;
-                    int j = i + 1;
-                    while (j < k && (ph[j] >= 1 ? 1 : ph[j] <= 0 ? 0 : -1) == side)
-                        ++j;
-                    const int x0 = x + i0 + i, m = j - i;
-                    if (side >= 0) {
-                        (side == 1 ? b : a).read(x0, y, m, o);
-                        o += std::ptrdiff_t(m) * 4;
-                        i = j;
-                        continue;
-                    }
-                    // The ring: the outgoing picture displaced radially, mixed into the target, lit.
-                    const double py = y + 0.5;
-                    for (int q = 0; q < m; ++q) {
-                        const double d = dist[i + q], kq = d > 0 ? (d - scale * sn[i + q]) / d : 1;
-                        sx[q] = cx + (x0 + q + 0.5 - cx) * kq;
-                        sy[q] = cy + (py - cy) * kq;
-                    }
-                    a.sample(sx, sy, m, o);
-                    b.read(x0, y, m, target);
-                    for (int q = 0; q < m; ++q, o += 4) {
-                        const float* t = target + std::ptrdiff_t(q) * 4;
-                        Pixel moved {o[0], o[1], o[2], o[3]};
-                        if (!aExtent.contains(x0 + q + 0.5, py))
-                            moved = Pixel {};
-                        float light = 1;
-                        if (shaded)
-                            light = 2
-                                * sh[0].sample(se.minX() + se.width * (0.5 + 0.49 * cs[i + q]), se.midY()).g;
-                        const float w = float(ph[i + q]), v = float(1 - ph[i + q]);
-                        o[0] = (moved.r * v + t[0] * w) * light;
-                        o[1] = (moved.g * v + t[1] * w) * light;
-                        o[2] = (moved.b * v + t[2] * w) * light;
-                        o[3] = moved.a * v + t[3] * w;
-                    }
-                    i = j;
-                }
-            }
-        };
+        const auto fromBytes
+            = [=, a = *ab, b = *bb](std::span<const KernelSampler> sh, float* o, int n, int x, int y) {
+                  double ph[kRowRun], dist[kRowRun], sn[kRowRun], cs[kRowRun], sx[kRowRun], sy[kRowRun];
+                  float target[4 * kRowRun];
+                  for (int i0 = 0; i0 < n; i0 += kRowRun) {
+                      const int k = std::min(kRowRun, n - i0);
+                      picked<rippleRow>(rr, x + i0, y, k, ph, dist, sn, cs);
+                      for (int i = 0; i < k;) {
+                          const int side = ph[i] >= 1 ? 1 : ph[i] <= 0 ? 0 : -1;
+                          int j = i + 1;
+                          while (j < k && (ph[j] >= 1 ? 1 : ph[j] <= 0 ? 0 : -1) == side)
+                              ++j;
+                          const int x0 = x + i0 + i, m = j - i;
+                          if (side >= 0) {
+                              (side == 1 ? b : a).read(x0, y, m, o);
+                              o += std::ptrdiff_t(m) * 4;
+                              i = j;
+                              continue;
+                          }
+                          // The ring: the outgoing picture displaced radially, mixed into the target, lit.
+                          const double py = y + 0.5;
+                          for (int q = 0; q < m; ++q) {
+                              const double d = dist[i + q], kq = d > 0 ? (d - scale * sn[i + q]) / d : 1;
+                              sx[q] = cx + (x0 + q + 0.5 - cx) * kq;
+                              sy[q] = cy + (py - cy) * kq;
+                          }
+                          a.sample(sx, sy, m, o);
+                          b.read(x0, y, m, target);
+                          for (int q = 0; q < m; ++q, o += 4) {
+                              Pixel moved {o[0], o[1], o[2], o[3]};
+                              if (!aExtent.contains(x0 + q + 0.5, py))
+                                  moved = Pixel {};
+                              const Pixel mixed = ringMix(moved, target + std::ptrdiff_t(q) * 4, ph[i + q],
+                                  shaded ? lightAt(sh[0], cs[i + q]) : 1);
+                              GeneralKernel::store(mixed, o);
+                          }
+                          i = j;
+                      }
+                  }
+              };
         return Image(std::make_shared<TransitionBytesNode>(
             in->extent, std::vector<Image> {in->a, in->b}, others, fromBytes));
     }
