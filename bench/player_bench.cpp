@@ -1,9 +1,12 @@
 // Real-time playback of H.264 compositions through a pass-through compositor: 10 s of 1080p30
 // playback with its dropped frames and starved sound buffers, of one video track and of four
 // stacked ones (every track decoded for every frame), 10 s of one 2160p30 track, and the time a
-// seek to a random time takes to land (first frame composed). Run pinned to the cores to measure
-// (taskset -c 2,3 for two, taskset -c 4-7 for four).
-#include "bench_main.h"
+// seek to a random time takes to land (first frame composed). Then the editor's own preview path:
+// a 2160p30 project opened in the editor model, built by the preview builder, composed by the
+// program's compositor with the window's frame renderer, and shown by the viewer's surface (an
+// offscreen window of the viewer's size). Run pinned to the cores to measure (taskset -c 0,1 for
+// two, taskset -c 0-3 for four), one benchmark per process when its peak memory matters.
+#include "offscreen_bench.h"
 #include "platform/media/asset.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/audio_mix.h"
@@ -13,6 +16,18 @@
 #include "platform/media/video_composition.h"
 #include "platform/media/video_compositor.h"
 
+#include "editor/clip_scope.h"
+#include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "model/project.h"
+#include "render/effect_hooks.h"
+#include "render/layer_stack_renderer.h"
+#include "render/media_preview_player.h"
+#include "render/preview_builder.h"
+#include "render/render_meter.h"
+#include "render/transition_hook.h"
+#include "ui/window/player_surface.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,8 +35,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <random>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -213,9 +231,157 @@ void BM_SeekLands(benchmark::State& state)
 }
 BENCHMARK(BM_SeekLands)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+double statusKilobytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1));
+    return 0;
+}
+
+// The viewer's picture as the window has it, counting the frames it paints.
+class CountingSurface final : public PlayerSurface {
+public:
+    using PlayerSurface::PlayerSurface;
+    int painted = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        PlayerSurface::paintEvent(event);
+        ++painted;
+    }
+};
+
+bool runUntil(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+        if (guard.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A project of the clip's size and rate with the whole clip (picture and sound) on it.
+Project previewProject(const QString& path, int height)
+{
+    const int width = height * 16 / 9;
+    MediaItem m;
+    m.url = QUrl::fromLocalFile(path);
+    m.duration = 12;
+    m.hasVideo = true;
+    m.hasAudio = true;
+    m.size = {double(width), double(height)};
+    Project p;
+    p.settings.width = width;
+    p.settings.height = height;
+    p.settings.fps = 30;
+    p.media = {m};
+    Clip c;
+    c.name = "Clip";
+    c.mediaID = m.id;
+    c.start = 0;
+    c.duration = 12;
+    p.tracks[2].clips = {c}; // "Video 1", the bottom video track of a new project
+    return p;
+}
+
+// The editor's preview as the window wires it (see src/app/wire_preview.cpp): the layer stack
+// renderer, the media player behind the model's preview player, the preview builder with its
+// compositors on the shared live project, metered by the shared render meter; the viewer's surface
+// `viewerWidth` device pixels wide at the project's aspect (0: the project's own size).
+// open_rss_mb: the process's memory once the project is open and its first frame shown, before
+// playback; peak_rss_mb: its peak (of the whole process, so run one benchmark per process).
+void playPreview(benchmark::State& state, int height, int viewerWidth)
+{
+    FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()));
+    // When (seconds after play was pressed) the render meter first called the edit heavy.
+    QElapsedTimer sincePlay;
+    double warnedAt = -1;
+    RenderMeter::shared().setHooks({[&](const QString&) {
+                                        if (warnedAt < 0 && sincePlay.isValid())
+                                            warnedAt = double(sincePlay.nsecsElapsed()) / 1e9;
+                                    },
+        {}});
+    const QString path = mediaFile(height);
+    for (auto _ : state) {
+        auto player = std::make_shared<Player>();
+        EditorServices services;
+        services.player = std::make_unique<MediaPreviewPlayer>(player);
+        services.builder = std::make_shared<PreviewBuilder>();
+        auto model = std::make_unique<EditorModel>(std::move(services));
+        const int width = height * 16 / 9;
+        CountingSurface surface(&model->player());
+        surface.resize(viewerWidth > 0 ? QSize(viewerWidth, viewerWidth * 9 / 16) : QSize(width, height));
+        surface.show();
+
+        (void)model->edit(
+            QStringLiteral("Open"), wholeDocument(), [&](Project& q) { q = previewProject(path, height); });
+        if (!runUntil([&] { return player->currentItem() && player->currentFrame().has_value(); }, 60000)) {
+            state.SkipWithError("the preview was not built");
+            return;
+        }
+        runUntil([] { return false; }, 500); // let the read-ahead settle as it does once a project opens
+        state.counters["open_rss_mb"] = statusKilobytes("VmRSS") / 1024.0;
+
+        sincePlay.start();
+        model->togglePlay();
+        if (!runUntil(
+                [&] { return player->timeControlStatus() == Player::TimeControlStatus::playing; }, 10000)) {
+            state.SkipWithError("playback did not start");
+            return;
+        }
+        const double t0 = player->currentTime();
+        const auto before = player->stats();
+        const int painted0 = surface.painted;
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runFor(10000);
+        const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+        const auto stats = player->stats();
+        const double presented = double(stats.framesPresented - before.framesPresented);
+        state.counters["played_s"] = player->currentTime() - t0;
+        state.counters["presented"] = presented;
+        state.counters["painted"] = surface.painted - painted0;
+        state.counters["dropped"] = double(stats.framesDropped - before.framesDropped);
+        state.counters["fps"] = presented / wallSeconds;
+        state.counters["cpu_ms_per_frame"] = presented > 0 ? cpu * 1000 / presented : 0;
+        state.counters["cores_used"] = cpu / wallSeconds;
+        state.counters["starved"] = double(stats.audioStarvedBuffers);
+        state.counters["failed"] = player->error() ? 1 : 0;
+        state.counters["heavy_warned_at_s"] = warnedAt;
+        state.counters["peak_rss_mb"] = statusKilobytes("VmHWM") / 1024.0;
+        model->togglePlay();
+        runUntil([] { return false; }, 100);
+    }
+    RenderMeter::shared().setHooks({});
+}
+
+// state.range(0): the viewer's width in device pixels (0: the project's own size).
+void BM_Preview2160p30TenSeconds(benchmark::State& state)
+{
+    playPreview(state, 2160, int(state.range(0)));
+}
+BENCHMARK(BM_Preview2160p30TenSeconds)
+    ->ArgName("viewer")
+    ->Arg(1280)
+    ->Arg(1920)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return tx::bench::runInApplication<QCoreApplication>(argc, argv);
+    return tx::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -3,6 +3,9 @@
 // and a path relative to the project file.
 #include "editor/editor_model.h"
 
+#include "editor/editor_services.h"
+#include "editor/export_format.h"
+#include "editor/file_dialogs.h"
 #include "editor/media_bookmark.h"
 #include "model/atomic_file.h"
 #include "platform/sys/file_names.h"
@@ -53,15 +56,28 @@ QStringList components(const QUrl& url)
 
 // Writes the bytes to a temporary file next to the destination and renames it over it, so a
 // failed save leaves the existing file as it was. Empty on success, else the reason.
-QString writeAtomically(const QString& path, const QByteArray& data)
+// Writes the project's text to path in pieces as it is encoded, through a file that replaces the
+// old one only once whole: no copy of the whole text is held, and a failure leaves the old file.
+// Empty when written; otherwise why not (a value that cannot be written is named as the encoder
+// names it).
+QString writeDocument(const QString& path, const Project& project)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
+    bool writeFailed = false;
+    const bool encoded = Project::encodeTo(project, [&file, &writeFailed](QByteArrayView piece) {
+        writeFailed = file.write(piece.data(), piece.size()) != piece.size();
+        return !writeFailed;
+    });
+    if (!encoded) {
+        QString reason = file.errorString();
         file.cancelWriting();
-        return reason;
+        if (!writeFailed) {
+            reason.clear();
+            (void)Project::encode(project, JsonStyle::sortedPretty, &reason);
+        }
+        return reason.isEmpty() ? QStringLiteral("the project couldn't be written.") : reason;
     }
     if (!file.commit())
         return file.errorString();
@@ -135,7 +151,7 @@ bool EditorModel::save(bool as)
         FileDialogs::SavePanel panel;
         panel.allowed = projectTypes(false);
         panel.nameField = project_.name + u'.' + projectExtension;
-        const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->save(panel) : std::nullopt;
+        const std::optional<QUrl> chosen = hooks_->dialogs ? hooks_->dialogs->save(panel) : std::nullopt;
         if (!chosen || chosen->isEmpty())
             return false;
         destination = *chosen;
@@ -156,11 +172,8 @@ bool EditorModel::save(bool as)
         item.relPath = item.url.isLocalFile() ? relativePath(item.url, folder) : std::nullopt;
     }
 
-    QString problem;
-    const std::optional<QByteArray> bytes = Project::encode(copy, JsonStyle::sortedPretty, &problem);
-    if (bytes)
-        problem = writeAtomically(destination.toLocalFile(), *bytes);
-    if (!bytes || !problem.isEmpty()) {
+    const QString problem = writeDocument(destination.toLocalFile(), copy);
+    if (!problem.isEmpty()) {
         setStatus(QStringLiteral("Couldn't save: ") + problem);
         return false;
     }
@@ -181,7 +194,7 @@ void EditorModel::open()
 {
     FileDialogs::OpenPanel panel;
     panel.allowed = projectTypes(true);
-    const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->open(panel) : std::nullopt;
+    const std::optional<QUrl> chosen = hooks_->dialogs ? hooks_->dialogs->open(panel) : std::nullopt;
     if (chosen && !chosen->isEmpty())
         open(*chosen);
 }
@@ -228,10 +241,10 @@ void EditorModel::open(const QUrl& url)
 
     const QList<MediaItem> media = project_.media;
     for (const MediaItem& item : media) {
-        if (hooks_.generateThumbs)
-            hooks_.generateThumbs(*this, item);
-        if (item.hasAudio && hooks_.generateWave)
-            hooks_.generateWave(*this, item);
+        if (hooks_->generateThumbs)
+            hooks_->generateThumbs(*this, item);
+        if (item.hasAudio && hooks_->generateWave)
+            hooks_->generateWave(*this, item);
     }
     setStatus(QStringLiteral("Opened ") + lastPathComponent(url) + u'.');
     (void)separateOlderVideoSound(); // puts what it moved on the status line itself
@@ -265,14 +278,14 @@ void EditorModel::exportProject(Exporter::Format format)
                                                                     : QStringLiteral("video/quicktime")};
         panel.nameField = name + u'.' + Exporter::ext(format);
     }
-    const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->save(panel) : std::nullopt;
-    if (!chosen || chosen->isEmpty() || !hooks_.exportQueue)
+    const std::optional<QUrl> chosen = hooks_->dialogs ? hooks_->dialogs->save(panel) : std::nullopt;
+    if (!chosen || chosen->isEmpty() || !hooks_->exportQueue)
         return;
 
-    hooks_.exportQueue->add(
+    hooks_->exportQueue->add(
         ExportJob(lastPathComponent(*chosen), *chosen, format, project_, ExportJob::State::queued()));
     qsizetype active = 0;
-    for (const ExportJob& job : hooks_.exportQueue->jobs())
+    for (const ExportJob& job : hooks_->exportQueue->jobs())
         if (job.isActive())
             ++active;
     if (active < 2)

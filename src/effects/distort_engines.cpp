@@ -82,8 +82,7 @@ Image droste(const Image& in, const Ctx& c)
     const double a = c.v("anim") * c.t;
     return clampAndCrop("CIDroste", in,
         {{"inputInsetPoint0", ImageVector(0.25 * w, 0.25 * h)},
-            {"inputInsetPoint1", ImageVector(0.75 * w, 0.75 * h)}, {"inputStrands", 1},
-            {"inputPeriodicity", 1}, {"inputRotation", c.v("rot") * kDegrees},
+            {"inputInsetPoint1", ImageVector(0.75 * w, 0.75 * h)}, {"inputRotation", c.v("rot") * kDegrees},
             {"inputZoom", c.v("zoom") * (1 + (a - std::trunc(a)))}});
 }
 
@@ -100,17 +99,26 @@ Image wave(const Image& in, const Ctx& c)
     return out.isNull() ? in : out;
 }
 
-// Displaced by soft noise that changes 8 × speed times a second and stands still at speed 0.
+// Displaced by soft noise that changes 8 × speed times a second and stands still at speed 0. The
+// noise is blurred with σ = 6 px, so it holds nothing finer than a couple of dozen pixels: it is
+// made at a quarter of the frame's size, blurred there with σ = 1.5 and scaled up. Quarter-size
+// white noise blurred with a quarter of the σ varies four times as much (a Gaussian's spread of
+// white noise falls with σ²), so the strength is a quarter to match. The noise reaches past the
+// frame by the blur's reach, so the blur meets no transparent edge and the frame's borders shift
+// no further on average than its middle.
 Image heatHaze(const Image& in, const Ctx& c)
 {
     const double speed = c.v("speed"), s = c.v("s");
     const double q = std::floor(8 * speed * c.t) / 8;
-    const Image noise = noiseFrame(q, c.size.width, c.size.height);
+    constexpr double kSigma = 1.5, kReach = 3 * kSigma + 2; // quarter-size pixels
+    const double w = std::ceil(c.size.width / 4) + 2 * kReach, h = std::ceil(c.size.height / 4) + 2 * kReach;
+    const Image noise = noiseFrame(q, w, h);
     if (noise.isNull())
         return in;
-    const Image soft = f("CIGaussianBlur", noise, {{"inputRadius", 6}});
+    const Image blurred = f("CIGaussianBlur", noise, {{"inputRadius", kSigma}});
+    const Image soft = blurred.transformed(AffineTransform::translation(-kReach, -kReach).scaledBy(4, 4));
     return f("CIDisplacementDistortion", in.clampedToExtent(),
-        {{"inputDisplacementImage", soft}, {"inputScale", s}})
+        {{"inputDisplacementImage", soft}, {"inputScale", s / 4}})
         .cropped(in.extent());
 }
 

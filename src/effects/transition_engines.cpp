@@ -177,12 +177,41 @@ Image zoom(const Image& from, const Image& to, double p, RenderSize s, const Par
     return G(Dissolve(a, z, clamp01(k)), sigma, s);
 }
 
+// From sigma 8 on (most of the transition) the mix is drawn, mixed and blurred on a grid of about
+// half the frame's pixels and scaled back up, for a quarter of the sampling. The grid's outermost
+// points sample the frame's outermost pixel centres, so that the edge pixels the blur repeats
+// beyond the frame are the full-size recipe's own. What the wide blur keeps of the turned pictures
+// differs from the full-size recipe by a fraction of a percent on average, and by a few percent at
+// most where the pictures hold checks of a few pixels.
+constexpr double kSpinHalfSizeSigma = 8;
+
 Image spin(const Image& from, const Image& to, double p, RenderSize s, const Params& q)
 {
     const double dir = v(q, "dir", 1), k = S(p), sigma = 18 * B(p);
-    const Image a = aboutCentre(from, k * dir * kPi, 1 + 0.6 * p, s);
-    const Image z = aboutCentre(to, -(1 - k) * dir * kPi, 1.6 - 0.6 * p, s);
-    return G(Dissolve(a, z, clamp01(k)), sigma, s);
+    const double turnA = k * dir * kPi, scaleA = 1 + 0.6 * p;
+    const double turnZ = -(1 - k) * dir * kPi, scaleZ = 1.6 - 0.6 * p;
+    const double gw = std::ceil(s.width / 2) + 1, gh = std::ceil(s.height / 2) + 1;
+    if (!(sigma >= kSpinHalfSizeSigma) || !(s.width >= 4 && s.height >= 4 && gw < 1e6 && gh < 1e6)) {
+        const Image a = aboutCentre(from, turnA, scaleA, s);
+        const Image z = aboutCentre(to, turnZ, scaleZ, s);
+        return G(Dissolve(a, z, clamp01(k)), sigma, s);
+    }
+    // Grid point i (centre i + 0.5) sits at frame position 0.5 + i·step, step about 2.
+    const double sx = (s.width - 1) / (gw - 1), sy = (s.height - 1) / (gh - 1);
+    const AffineTransform up = AffineTransform::scale(sx, sy).translatedBy(0.5 - 0.5 * sx, 0.5 - 0.5 * sy);
+    const AffineTransform down = up.inverted();
+    const RenderSize grid {gw, gh};
+    const auto onGrid = [&](const Image& pic, double theta, double scale) {
+        const AffineTransform t = AffineTransform::translation(-s.width / 2, -s.height / 2)
+                                      .rotatedBy(theta)
+                                      .scaledBy(scale, scale)
+                                      .translatedBy(s.width / 2, s.height / 2)
+                                      .concatenating(down);
+        return pic.clampedToExtent().transformed(t).cropped(frame(grid));
+    };
+    const Image mixed = G(Dissolve(onGrid(from, turnA, scaleA), onGrid(to, turnZ, scaleZ), clamp01(k)),
+        sigma * 2 / (sx + sy), grid);
+    return mixed.clampedToExtent().transformed(up).cropped(frame(s));
 }
 
 Image flash(const Image& from, const Image& to, double p, RenderSize s, const Params& q)

@@ -11,16 +11,24 @@ MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<Player> player, RenderMet
     : player_(std::move(player))
     , meter_(meter ? *meter : RenderMeter::shared())
 {
+    // Playback runs once the player's clock does: the wait for the first frames and the sound
+    // after play or a seek is not judged, or its pause would read as a slow frame rate.
+    std::weak_ptr<Player> weak = player_;
+    RenderMeter* m = &meter_;
+    player_->setStatusHandler([weak, m] {
+        if (auto p = weak.lock())
+            m->setPlaying(p->timeControlStatus() == Player::TimeControlStatus::playing);
+    });
 }
 
 MediaPreviewPlayer::~MediaPreviewPlayer()
 {
+    player_->setStatusHandler({});
     meter_.setPlaying(false);
 }
 
 void MediaPreviewPlayer::play()
 {
-    meter_.setPlaying(true);
     player_->play();
 }
 
@@ -106,6 +114,11 @@ PreviewPlayer::ObserverToken MediaPreviewPlayer::addFrameSink(FrameSink sink)
 void MediaPreviewPlayer::removeFrameSink(ObserverToken token)
 {
     player_->removeFrameSink(token);
+}
+
+void MediaPreviewPlayer::setFrameSinkSize(ObserverToken token, QSize pixels)
+{
+    player_->setFrameSinkSize(token, pixels);
 }
 
 PreviewFrame MediaPreviewPlayer::frame(const PlayerFrame& frame)

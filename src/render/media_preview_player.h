@@ -1,5 +1,6 @@
 // The editor model's preview player on the media layer's Player. Main thread only, like both. It
-// tells the render meter when playback runs, so that only playback is judged.
+// tells the render meter when playback runs (the player's clock runs, from its status handler,
+// which it takes), so that only playback is judged.
 #pragma once
 
 #include "editor/preview_player.h"
@@ -38,6 +39,7 @@ public:
     void removeTimeObserver(ObserverToken token) override;
     ObserverToken addFrameSink(FrameSink sink) override;
     void removeFrameSink(ObserverToken token) override;
+    void setFrameSinkSize(ObserverToken token, QSize pixels) override;
 
     // The player's frame as the viewers take it; it shares the player's pixels.
     static PreviewFrame frame(const PlayerFrame& frame);

@@ -269,6 +269,35 @@ TEST_F(Documents, FailedSaveKeepsTheFileAndTheModel)
     EXPECT_EQ(model->project().name, "Keep");
 }
 
+// A long project is written in pieces as it is encoded: a bad value found after several pieces
+// have gone to the file still leaves the old file whole, and the status names the value as a
+// whole-text encoding does; what it writes is the encoder's own text.
+TEST_F(Documents, LongProjectSavesAsTheEncodersTextAndFailsLateWithoutHarm)
+{
+    Project film = filmWithMedia();
+    for (int i = 0; i < 4000; ++i)
+        film.tracks[2].clips.append(makeClip(QStringLiteral("Shot %1").arg(i), 4 + i, 1, film.media[0].id));
+    start(film);
+    dialogs.saveReplies = {editFile("Long.tavrix")};
+    ASSERT_TRUE(model->save(false));
+    const QByteArray onDisk = readFile(editFile("Long.tavrix").toLocalFile());
+    ASSERT_GT(onDisk.size(), 2 << 20); // several pieces
+    const std::optional<Project> reread = Project::decode(onDisk);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->tracks[2].clips.size(), 4001);
+    EXPECT_EQ(Project::encode(*reread).value_or(QByteArray()), onDisk);
+
+    (void)model->edit(QStringLiteral("Move clip"), wholeDocument(),
+        [](Project& p) { p.tracks[2].clips.last().start = std::nan(""); });
+    QString encoderProblem;
+    ASSERT_FALSE(Project::encode(model->project(), JsonStyle::sortedPretty, &encoderProblem));
+    EXPECT_FALSE(model->save(false));
+    EXPECT_EQ(model->status(), QStringLiteral("Couldn't save: ") + encoderProblem);
+    EXPECT_EQ(readFile(editFile("Long.tavrix").toLocalFile()), onDisk);
+    EXPECT_EQ(QDir(root + "/Shoot/Edit").entryList(QDir::Files), QStringList {"Long.tavrix"});
+    EXPECT_TRUE(model->dirty());
+}
+
 TEST_F(Documents, SavedProjectReopensEqual)
 {
     const Project film = filmWithMedia();

@@ -3,6 +3,8 @@
 #include "model/error_log.h"
 #include "platform/media/audio_output_silent.h"
 #include "platform/media/player.h"
+#include "platform/media/player_fakes.h"
+#include "platform/media/player_item.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 #include "render/media_preview_player.h"
@@ -149,26 +151,59 @@ TEST_F(Meter, OnlyFramesDrawnWhilePlayingAreJudged)
     EXPECT_EQ(statuses.size(), 1u);
 }
 
-// The preview player tells the meter when playback runs.
+// The preview player tells the meter when playback runs: from the moment the player's clock runs,
+// not while it waits for its first frames after play, until a pause or the end.
 TEST_F(Meter, ThePreviewPlayerSaysWhenPlaybackRuns)
 {
     meter.setPlaying(false);
-    Player::Options o;
-    o.clock = &clock;
-    o.scheduler = &scheduler;
-    o.makeOutput = [this](AudioRingBuffer& ring, const Clock&) {
-        return std::make_unique<SilentAudioOutput>(ring, clock);
+    auto player = std::make_shared<Player>(test::silentPlayerOptions(clock, scheduler));
+    auto frames = std::make_shared<test::FakeCompositor>(1.0 / 30.0, 2, false);
+    const auto finishAll = [&] {
+        while (frames->finishOldest() >= 0)
+            scheduler.runPending();
     };
     {
-        MediaPreviewPlayer preview(std::make_shared<Player>(o), &meter);
+        MediaPreviewPlayer preview(player, &meter);
+        player->replaceCurrentItem(
+            std::make_shared<PlayerItem>(1.0, frames, std::vector<std::shared_ptr<PlayerAudioLane>> {}));
+        scheduler.runPending();
+        finishAll();
         EXPECT_FALSE(meter.playing());
         preview.play();
+        scheduler.advance(0.2); // no frame composed: the player waits to play
+        EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::waitingToPlay);
+        EXPECT_FALSE(meter.playing()) << "waiting for the first frames is not playback";
+        finishAll();
+        scheduler.advance(0.01);
+        finishAll();
+        ASSERT_EQ(player->timeControlStatus(), Player::TimeControlStatus::playing);
+        scheduler.runPending(); // the player's status reaches its handler on the main thread
         EXPECT_TRUE(meter.playing());
         preview.pause();
         EXPECT_FALSE(meter.playing());
+
         preview.play();
+        for (int i = 0; i < 40 && player->timeControlStatus() != Player::TimeControlStatus::paused; ++i) {
+            finishAll();
+            scheduler.advance(1.0 / 30.0);
+        }
+        ASSERT_EQ(player->timeControlStatus(), Player::TimeControlStatus::paused);
+        scheduler.runPending();
+        EXPECT_FALSE(meter.playing()) << "playback that reached the end runs no more";
+
+        preview.seek(0, 0, 0, {});
+        preview.play();
+        for (int i = 0; i < 10 && !meter.playing(); ++i) {
+            finishAll();
+            scheduler.advance(1.0 / 30.0);
+        }
+        EXPECT_TRUE(meter.playing());
     }
     EXPECT_FALSE(meter.playing()) << "a player that is gone plays nothing";
+    player->play();
+    scheduler.advance(0.5);
+    finishAll();
+    EXPECT_FALSE(meter.playing()) << "the player no longer reports to a meter whose preview is gone";
 }
 
 // The process's meter changes no editor until the composition root gives it hooks; a warning

@@ -21,9 +21,9 @@ namespace tx {
 namespace {
 constexpr double kMaxCell = 500;
 
-double cellSize(const FilterParams& p, const char* key, double fallback, double least)
+double cellSize(const FilterParams& p, const char* key, double least)
 {
-    return bounded(p.number(key, fallback), least, kMaxCell, fallback);
+    return bounded(p.number(key), least, kMaxCell, p.numberDefault(key));
 }
 
 // A repeatable number in [0, 1) for a cell and a channel.
@@ -49,7 +49,7 @@ Pixel4 pixelUnder(const TileView& v, double x, double y)
 
 ImagePoint centre(const FilterParams& p)
 {
-    const ImageVector c = p.vector("inputCenter", {150, 150});
+    const ImageVector c = p.vector("inputCenter");
     return {std::isfinite(c.x()) ? c.x() : 0, std::isfinite(c.y()) ? c.y() : 0};
 }
 
@@ -74,6 +74,9 @@ public:
                         c.y + (double(gj) + 0.05 + 0.9 * jitter(gi, gj, 2)) * spacing};
             }
     }
+
+    // The seeds, rows of cells upwards, then cells left to right: the order nearest() weighs them.
+    const std::vector<ImagePoint>& seeds() const { return seeds_; }
 
     // The colour under every seed (nearest pixel of v), by seed.
     void colours(const TileView& v, std::vector<Pixel4>& out) const
@@ -182,12 +185,64 @@ Image seededCells(
         });
 }
 
+// Round dots of radius r at the seeds over the background: the picture seededCells() paints where
+// d² ≤ r², laid dot by dot. r lies under a spacing, so every seed within r of a pixel lies in the
+// nine cells around it and the dots give what weighing those nine at every pixel gives (the nearest
+// seed within r, the first of equals in the seeds' order); a pixel lies under one dot on average, a
+// ninth of the work.
+Image seededDots(const Image& in, ImagePoint c, double spacing, double r, Pixel4 background)
+{
+    const int m = int(std::ceil(2 * spacing)) + 1;
+    return applyNeighbourhood(in.extent(), {{in.materialized(), m, m}},
+        [c, spacing, r, background](std::span<const TileView> v, const TileView& out) {
+            const SeedGrid grid(c, spacing, out.rect);
+            thread_local std::vector<Pixel4> colour;
+            thread_local std::vector<double> nearest;
+            grid.colours(v[0], colour);
+            const PixelRect& t = out.rect;
+            const std::size_t w = std::size_t(t.width);
+            nearest.assign(w * std::size_t(t.height), INFINITY);
+            for (int y = t.y; y < t.maxY(); ++y) {
+                float* o = out.row(y);
+                for (int k = 0; k < t.width; ++k)
+                    storePixel(o + 4 * k, background);
+            }
+            const double r2 = r * r;
+            const std::vector<ImagePoint>& seeds = grid.seeds();
+            for (std::size_t k = 0; k < seeds.size(); ++k) {
+                const ImagePoint s = seeds[k];
+                // Pixel centres y + 0.5 within r of the seed, a pixel more on each side.
+                const int y0 = std::max(t.y, int(std::floor(s.y - r - 0.5))),
+                          y1 = std::min(t.maxY() - 1, int(std::ceil(s.y + r - 0.5)));
+                for (int y = y0; y <= y1; ++y) {
+                    const double yc = y + 0.5, dy2 = (s.y - yc) * (s.y - yc);
+                    if (dy2 > r2)
+                        continue;
+                    const double half = std::sqrt(r2 - dy2);
+                    const int x0 = std::max(t.x, int(std::floor(s.x - half - 0.5))),
+                              x1 = std::min(t.maxX() - 1, int(std::ceil(s.x + half - 0.5)));
+                    double* near = nearest.data() + std::size_t(y - t.y) * w;
+                    float* o = out.row(y);
+                    const Pixel4 paint = colour[k];
+                    for (int x = x0; x <= x1; ++x) {
+                        const double dx = s.x - (x + 0.5), d = dx * dx + dy2;
+                        const std::size_t i = std::size_t(x - t.x);
+                        if (d <= r2 && d < near[i]) {
+                            near[i] = d;
+                            storePixel(o + 4 * i, paint);
+                        }
+                    }
+                }
+            }
+        });
+}
+
 Image crystallize(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = cellSize(p, "inputRadius", 20, 1);
+    const double r = cellSize(p, "inputRadius", 1);
     const ImagePoint c = centre(p);
     return seededCells(in, c, r, [](double) { return true; });
 }
@@ -305,7 +360,7 @@ Image pixellate(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double s = cellSize(p, "inputScale", 8, 1);
+    const double s = cellSize(p, "inputScale", 1);
     return Image(std::make_shared<PixellateNode>(in.node(), centre(p), s));
 }
 
@@ -354,7 +409,7 @@ Image hexagonalPixellate(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double s = cellSize(p, "inputScale", 8, 1);
+    const double s = cellSize(p, "inputScale", 1);
     const ImagePoint c = centre(p);
     const HexLattice h {s, s * std::sqrt(3.0), c.x, c.y};
     const int m = int(std::ceil(s)) + 1;
@@ -386,11 +441,10 @@ Image pointillize(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = cellSize(p, "inputRadius", 20, 1);
+    const double r = cellSize(p, "inputRadius", 1);
     const ImagePoint c = centre(p);
     const double spacing = 1.8 * r;
-    return seededCells(
-        in, c, spacing, [r](double d2) { return d2 <= r * r; }, splatPixel(1));
+    return seededDots(in, c, spacing, r, splatPixel(1));
 }
 
 // The angle of (x, y) from the +x axis in −π … π, as std::atan2, to about 1e-9, in a form that
@@ -544,8 +598,8 @@ Image kaleidoscope(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double n = p.number("inputCount", 6);
-    const double angle = p.number("inputAngle", 0);
+    const double n = p.number("inputCount");
+    const double angle = p.number("inputAngle");
     const ImagePoint c = centre(p);
     if (!(n > 0) || !std::isfinite(n) || !std::isfinite(angle))
         return in;

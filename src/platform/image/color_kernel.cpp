@@ -12,8 +12,19 @@ Image ColorKernel::apply(
         return {};
     std::vector<NodePtr> nodes = std::move(*found);
     const std::size_t n = nodes.size();
-    if (stage_ && n == 1)
-        return colourStaged(inputs[0], extent, stage_(args));
+    if (stage_ && n == 1) {
+        // Named by the maker's type (it keeps nothing of its own) and the arguments' values.
+        std::vector<double> values;
+        values.reserve(args.size() * 5);
+        for (const ImageVector& v : args) {
+            values.push_back(double(v.count()));
+            for (std::size_t i = 0; i < 4; ++i)
+                values.push_back(v.at(i));
+        }
+        ColourStageKey key
+            = colourStageKey(&stage_.target_type(), values.data(), values.size() * sizeof(double));
+        return colourStaged(inputs[0], extent, stage_(args), std::move(key));
+    }
     if (row_ && n == 1)
         return Image(std::make_shared<PointNode>(extent, std::move(nodes),
             [row = row_, args = std::move(args)](const float* const* rows, float* o, int count, int x,

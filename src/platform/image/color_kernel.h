@@ -80,7 +80,9 @@ public:
     }
 
     // Makes the colour stage that does a position-free kernel's work for one set of arguments; the
-    // arguments are read here, once per recipe, not per pixel.
+    // arguments are read here, once per recipe, not per pixel. A maker keeps no state of its own:
+    // its stage depends on the arguments alone (the colour tables know a stage by the maker's type
+    // and the arguments' values).
     using StageMaker = std::function<ColourStage(std::span<const ImageVector> args)>;
     // A kernel of one input whose output pixel depends on the input pixel alone, done by a colour
     // stage: consecutive such kernels and colour filters of one picture run in one pass over each

@@ -1,15 +1,25 @@
 #include "platform/image/colour_chain.h"
 
+#include "platform/image/colour_table.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/image_node.h"
 
 #include <algorithm>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <utility>
 
 namespace tx {
 
 namespace {
 
-using ColourStages = std::vector<std::shared_ptr<const ColourStage>>;
+// Every stage runs as a placed one; a stage of a colour alone ignores the place.
+struct KeyedStage {
+    std::shared_ptr<const PlacedColourStage> run;
+    ColourStageKey key;
+};
+using ColourStages = std::vector<KeyedStage>;
 
 // Interleaved premultiplied RGBA to planes and back; built a second time for AVX2 (see picked).
 [[gnu::always_inline]] inline void splitIntoPlanes(const float* s, ColourPlanes& p, int m)
@@ -34,49 +44,194 @@ using ColourStages = std::vector<std::shared_ptr<const ColourStage>>;
             p.c[c][j] = p.c[c][j] * v + q.c[c][j] * w;
 }
 
+void runStages(const ColourStages& stages, ColourPlanes& p, int m, int x, int y)
+{
+    for (const KeyedStage& stage : stages)
+        (*stage.run)(p, m, x, y);
+}
+
+// The chain's key: its stages' keys in order, each behind its length; empty when one is unknown.
+ColourStageKey chainKey(const ColourStages& stages)
+{
+    ColourStageKey key;
+    for (const KeyedStage& stage : stages) {
+        if (stage.key.empty())
+            return {};
+        const std::size_t size = stage.key.size();
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key += stage.key;
+    }
+    return key;
+}
+
+// The chains rendered last, the most recent first, by chain key, with their tables. A chain is
+// baked the second time it is rendered: baking a 1080p look's table costs about what evaluating it
+// directly over the frame costs, so a look that changes every frame (keyframed) is never baked, and
+// one that stays is baked once. A null table of a baked chain is the verdict that it is evaluated
+// directly. Render threads, several at once.
+class ColourTableShelf {
+public:
+    static ColourTableShelf& shared()
+    {
+        static ColourTableShelf shelf;
+        return shelf;
+    }
+
+    std::shared_ptr<const ColourTable> tableFor(const ColourStageKey& key, const ColourStages& stages)
+    {
+        {
+            std::lock_guard guard(lock_);
+            auto it
+                = std::find_if(kept_.begin(), kept_.end(), [&key](const Kept& k) { return k.key == key; });
+            if (it == kept_.end()) {
+                kept_.push_front({key, false, nullptr});
+                if (kept_.size() > kKept)
+                    kept_.pop_back();
+                return nullptr;
+            }
+            kept_.splice(kept_.begin(), kept_, it);
+            if (kept_.front().baked)
+                return kept_.front().table;
+        }
+        // Baked outside the lock: two frames of a look may each bake it, one table is kept.
+        // A keyed chain holds no stage that depends on the place.
+        auto table = ColourTable::bake([&stages](ColourPlanes& p, int m) { runStages(stages, p, m, 0, 0); });
+        std::lock_guard guard(lock_);
+        auto it = std::find_if(kept_.begin(), kept_.end(), [&key](const Kept& k) { return k.key == key; });
+        if (it == kept_.end())
+            kept_.push_front({key, true, table});
+        else if (!it->baked)
+            *it = {key, true, table};
+        if (kept_.size() > kKept)
+            kept_.pop_back();
+        return table;
+    }
+
+private:
+    struct Kept {
+        ColourStageKey key;
+        bool baked;
+        std::shared_ptr<const ColourTable> table;
+    };
+    static constexpr std::size_t kKept = 32; // a few looks on screen at once, with room to spare
+    std::mutex lock_;
+    std::list<Kept> kept_;
+};
+
+// What one chain runs: its stages, and the table it reads through once looked for (on the first
+// row rendered, by whichever thread renders it).
+class ColourChainPlan {
+public:
+    ColourChainPlan(ColourStages stages, bool large)
+        : stages_(std::move(stages))
+        , key_(large && stages_.size() >= kColourTableStages ? chainKey(stages_) : ColourStageKey {})
+    {
+    }
+
+    const ColourStages& stages() const { return stages_; }
+
+    const ColourTable* table() const
+    {
+        std::call_once(looked_, [this] {
+            if (!key_.empty())
+                table_ = ColourTableShelf::shared().tableFor(key_, stages_);
+        });
+        return table_.get();
+    }
+    std::shared_ptr<const ColourTable> sharedTable() const
+    {
+        table();
+        return table_;
+    }
+
+    void run(const float* in, float* out, int n, int x, int y) const
+    {
+        const ColourTable* t = table();
+        ColourPlanes p;
+        for (int x0 = 0; x0 < n; x0 += kColourBlock) {
+            const int m = std::min(kColourBlock, n - x0);
+            picked<splitIntoPlanes>(in + std::ptrdiff_t(x0) * 4, p, m);
+            if (t && ColourTable::holds(p, m))
+                t->apply(p, m);
+            else
+                runStages(stages_, p, m, x + x0, y);
+            picked<joinFromPlanes>(p, out + std::ptrdiff_t(x0) * 4, m);
+        }
+    }
+
+private:
+    ColourStages stages_;
+    ColourStageKey key_;
+    mutable std::once_flag looked_;
+    mutable std::shared_ptr<const ColourTable> table_;
+};
+
 // A point node that keeps the stages it runs, so that a stage laid over it can make a longer chain
 // over the same input.
 class ColourChainNode : public PointNode {
 public:
-    ColourChainNode(const ImageRect& extent, NodePtr input, std::shared_ptr<const ColourStages> stages)
+    ColourChainNode(const ImageRect& extent, NodePtr input, std::shared_ptr<const ColourChainPlan> plan)
         : PointNode(extent, {std::move(input)},
-            [stages](const float* const* rows, float* o, int n, int, int) {
-                ColourPlanes p;
-                for (int x0 = 0; x0 < n; x0 += kColourBlock) {
-                    const int m = std::min(kColourBlock, n - x0);
-                    picked<splitIntoPlanes>(rows[0] + std::ptrdiff_t(x0) * 4, p, m);
-                    for (const auto& stage : *stages)
-                        (*stage)(p, m);
-                    picked<joinFromPlanes>(p, o + std::ptrdiff_t(x0) * 4, m);
-                }
-            })
-        , stages_(std::move(stages))
+            [plan](
+                const float* const* rows, float* o, int n, int x, int y) { plan->run(rows[0], o, n, x, y); })
+        , plan_(std::move(plan))
     {
     }
 
-    const ColourStages& stages() const { return *stages_; }
+    const ColourStages& stages() const { return plan_->stages(); }
+    const ColourChainPlan& plan() const { return *plan_; }
 
 private:
-    std::shared_ptr<const ColourStages> stages_;
+    std::shared_ptr<const ColourChainPlan> plan_;
 };
+
+Image chainOver(const ImageRect& extent, NodePtr input, ColourStages stages)
+{
+    const bool large = extent.width * extent.height >= kColourTablePixels;
+    return Image(std::make_shared<ColourChainNode>(
+        extent, std::move(input), std::make_shared<const ColourChainPlan>(std::move(stages), large)));
+}
 
 } // namespace
 
-Image colourStaged(const Image& in, const ImageRect& extent, ColourStage stage)
+ColourStageKey colourStageKey(const void* kind, const void* bytes, std::size_t size)
+{
+    ColourStageKey key(reinterpret_cast<const char*>(&kind), sizeof kind);
+    key.append(static_cast<const char*>(bytes), size);
+    return key;
+}
+
+namespace {
+
+Image stagedOver(const Image& in, const ImageRect& extent, KeyedStage stage)
 {
     if (in.isNull())
         return {};
-    auto stages = std::make_shared<ColourStages>();
+    ColourStages stages;
     NodePtr input = in.node();
     // The chain's pixels outside its extent are transparent, as are this stage's: over the same
     // extent the longer chain reads its input exactly where the shorter one did.
     if (const auto* chain = dynamic_cast<const ColourChainNode*>(in.node().get());
         chain && chain->extent() == extent) {
-        *stages = chain->stages();
+        stages = chain->stages();
         input = chain->inputs()[0];
     }
-    stages->push_back(std::make_shared<const ColourStage>(std::move(stage)));
-    return Image(std::make_shared<ColourChainNode>(extent, std::move(input), std::move(stages)));
+    stages.push_back(std::move(stage));
+    return chainOver(extent, std::move(input), std::move(stages));
+}
+
+} // namespace
+
+Image colourStaged(const Image& in, const ImageRect& extent, ColourStage stage, ColourStageKey key)
+{
+    auto placed = std::make_shared<const PlacedColourStage>(
+        [stage = std::move(stage)](ColourPlanes& p, int m, int, int) { stage(p, m); });
+    return stagedOver(in, extent, {std::move(placed), std::move(key)});
+}
+
+Image colourStagedAt(const Image& in, const ImageRect& extent, PlacedColourStage stage)
+{
+    return stagedOver(in, extent, {std::make_shared<const PlacedColourStage>(std::move(stage)), {}});
 }
 
 std::optional<Image> colourDissolved(const Image& from, const Image& to, double time)
@@ -91,26 +246,40 @@ std::optional<Image> colourDissolved(const Image& from, const Image& to, double 
         const auto* start = dynamic_cast<const ColourChainNode*>(from.node().get());
         if (!start || start->inputs()[0] != chain->inputs()[0]
             || start->stages().size() >= chain->stages().size()
-            || !std::equal(start->stages().begin(), start->stages().end(), chain->stages().begin()))
+            || !std::equal(start->stages().begin(), start->stages().end(), chain->stages().begin(),
+                [](const KeyedStage& a, const KeyedStage& b) { return a.run == b.run; }))
             return std::nullopt;
         shared = start->stages().size();
     }
     const ColourStages tail(chain->stages().begin() + std::ptrdiff_t(shared), chain->stages().end());
     const float w = float(time), v = float(1 - time);
-    ColourStage mixed = [tail, v, w](ColourPlanes& p, int m) {
-        ColourPlanes effect = p;
-        for (const auto& stage : tail)
-            (*stage)(effect, m);
-        picked<dissolvePlanes>(p, effect, v, w, m);
-    };
+    // Known when every stage of the tail is: the mix's weights, then the tail's key.
+    ColourStageKey key;
+    if (const ColourStageKey tailKey = chainKey(tail); !tailKey.empty()) {
+        static const char dissolveKind = 0;
+        const float weights[2] = {v, w};
+        key = colourStageKey(&dissolveKind, weights, sizeof weights) + tailKey;
+    }
+    auto mixed
+        = std::make_shared<const PlacedColourStage>([tail, v, w](ColourPlanes& p, int m, int x, int y) {
+              ColourPlanes effect = p;
+              runStages(tail, effect, m, x, y);
+              picked<dissolvePlanes>(p, effect, v, w, m);
+          });
     // Over `from`: a new chain on the chain's input, or `from`'s own chain one stage longer.
-    return colourStaged(from, from.extent(), std::move(mixed));
+    return stagedOver(from, from.extent(), {std::move(mixed), std::move(key)});
 }
 
 std::size_t colourStageCount(const Image& picture)
 {
     const auto* chain = dynamic_cast<const ColourChainNode*>(picture.node().get());
     return chain ? chain->stages().size() : 0;
+}
+
+std::shared_ptr<const ColourTable> colourTableOf(const Image& picture)
+{
+    const auto* chain = dynamic_cast<const ColourChainNode*>(picture.node().get());
+    return chain ? chain->plan().sharedTable() : nullptr;
 }
 
 } // namespace tx

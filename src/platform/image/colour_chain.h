@@ -3,14 +3,20 @@
 // stage laid over the output of a colour chain of the same extent joins that chain, so a look of
 // several colour effects is one pass over each row (one conversion in, one out, no tile of its own
 // between two effects) rather than a pass per effect. The chain it joins is left as it was for its
-// other users.
+// other users. A chain whose stages are all named by a key, long enough and over a picture large
+// enough to repay it, is baked into a colour table (colour_table.h) when rendered a second time,
+// and read through it where the table holds the pixels; tables are kept by the chain's keys, so a
+// look that stays the same from frame to frame is baked once, and one that changes every frame
+// never.
 #pragma once
 
 #include "platform/image/image.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tx {
@@ -27,9 +33,23 @@ struct ColourPlanes {
 // vectorises); its arguments are read when the stage is made, not per pixel.
 using ColourStage = std::function<void(ColourPlanes& p, int m)>;
 
+// A colour change that also depends on where the pixel lies: the block's first pixel is (x, y) of
+// the working space, its pixels running along the row. Such a stage is never baked into a table.
+using PlacedColourStage = std::function<void(ColourPlanes& p, int m, int x, int y)>;
+
+// What names a stage's work: two stages of the same key change every colour alike. Empty: not
+// known, and a chain holding such a stage is evaluated directly, never baked into a table.
+using ColourStageKey = std::string;
+
+// The key of a stage of one kind (any address that only that kind of stage uses) made with these
+// argument bytes.
+ColourStageKey colourStageKey(const void* kind, const void* bytes, std::size_t size);
+
 // in with the stage applied, over extent. When in is itself a colour chain of that extent, the
 // result is that chain's input run through its stages and then this one.
-Image colourStaged(const Image& in, const ImageRect& extent, ColourStage stage);
+Image colourStaged(const Image& in, const ImageRect& extent, ColourStage stage, ColourStageKey key = {});
+// The same for a stage that depends on the pixel's place.
+Image colourStagedAt(const Image& in, const ImageRect& extent, PlacedColourStage stage);
 
 // The dissolve from `from` toward `to` at time (0…1 exclusive) as one colour chain, when `to` is
 // `from` run through further colour stages over the same extent (an effect mixed with its input);
@@ -38,5 +58,21 @@ std::optional<Image> colourDissolved(const Image& from, const Image& to, double 
 
 // How many stages the node of a picture runs in its one pass: 0 unless it is a colour chain.
 std::size_t colourStageCount(const Image& picture);
+
+// The smallest picture (in pixels of the chain's extent) worth a colour table: below it, baking
+// costs more than evaluating the chain at every pixel.
+inline constexpr double kColourTablePixels = 512.0 * 512.0;
+// The fewest stages worth a colour table. A table read costs about what three vectorised stages
+// cost (split tone, tone curve, vibrance over a 1080p picture: 4.1 ms against 4.0 ms on one core
+// of the x86-64-v3 machines measured; one stage alone 1.3 ms), and more over noisy pictures whose
+// colours scatter through the table; every stage past that is saved.
+inline constexpr std::size_t kColourTableStages = 4;
+
+class ColourTable;
+// The table a colour chain is read through over pixels it holds, found or baked as when the chain
+// is rendered (so null the first time a chain of these stages is seen); null also when the picture is no
+// colour chain, a stage has no key, the chain is shorter than kColourTableStages, the picture smaller than
+// kColourTablePixels, or no table holds the chain closely enough.
+std::shared_ptr<const ColourTable> colourTableOf(const Image& picture);
 
 } // namespace tx

@@ -98,7 +98,7 @@ void FloatBufferPool::give(float* p, std::size_t floats)
                 free_.erase(oldest);
             }
             kept_ += bytes;
-            free_.emplace(floats, Kept {p, returns_++});
+            free_.emplace(floats, Kept {p, returns_++, frames_});
         }
     }
     for (float* q : drop)
@@ -116,6 +116,30 @@ void FloatBufferPool::trim()
     }
     for (auto& [size, k] : drop)
         std::free(k.p);
+}
+
+void FloatBufferPool::frameDone(int frames)
+{
+    std::vector<float*> drop;
+    {
+        std::lock_guard lock(mutex_);
+        ++frames_;
+        const std::uint64_t window = std::uint64_t(std::max(frames, 1));
+        for (auto it = free_.begin(); it != free_.end();) {
+            if (frames_ - it->second.frame > window) {
+                kept_ -= it->first * sizeof(float);
+                drop.push_back(it->second.p);
+                it = free_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // The cap follows what the sequence still uses, so the dropped buffers' room goes too.
+        if (!drop.empty())
+            mostOut_ = out_ + kept_;
+    }
+    for (float* q : drop)
+        std::free(q);
 }
 
 std::size_t FloatBufferPool::keptBytes() const

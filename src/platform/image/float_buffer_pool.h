@@ -27,11 +27,17 @@ public:
     std::size_t keptBytes() const;
     // Frees every kept buffer (those handed out come back as usual).
     void trim();
+    // Marks the end of one frame of a sequence drawn frame after frame (an export): a kept buffer
+    // not handed out again within the last `frames` such marks is freed. Buffers every frame uses
+    // stay; those a passing part used (a title's shadow, a dissolve's second source) go soon after
+    // that part ends instead of lasting the sequence beside what later frames need.
+    void frameDone(int frames);
 
 private:
     struct Kept {
         float* p;
         std::uint64_t returned; // order of return, oldest first out
+        std::uint64_t frame; // frameDone marks before its return
     };
     std::shared_ptr<float> handOut(float* p, std::size_t floats);
     void give(float* p, std::size_t floats);
@@ -42,6 +48,7 @@ private:
     std::size_t out_ = 0; // bytes handed out now
     std::size_t mostOut_ = 0; // the most handed out at once since the last trim
     std::uint64_t returns_ = 0;
+    std::uint64_t frames_ = 0; // frameDone marks so far
     std::size_t keepBytes_;
 };
 

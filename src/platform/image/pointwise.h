@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 namespace tx {
 
@@ -68,13 +69,29 @@ template <class F>
     }
 }
 
+// The key of a colour filter's stage: f's type and the bytes of what it holds (see colourStageKey).
+// f holds its arguments by value, never through a pointer, so those bytes are all it depends on.
+template <class F> ColourStageKey filterStageKey(const F& f)
+{
+    static const char kind = 0; // one address per type of filter function
+    if constexpr (std::is_empty_v<F>)
+        return colourStageKey(&kind, nullptr, 0);
+    else if constexpr (std::is_trivially_copyable_v<F>)
+        return colourStageKey(&kind, &f, sizeof f);
+    else
+        return {};
+}
+
 // A colour filter: f gets each pixel's unpremultiplied colour (rgb divided by alpha when alpha > 0)
 // and alpha in c[0…3], changes it in place; the result is premultiplied again. Keeps the extent.
-// Consecutive colour filters of one picture run in one pass (see colourStaged).
+// Consecutive colour filters of one picture run in one pass (see colourStaged); f holds its
+// arguments by value.
 template <class F> Image mapUnpremultiplied(const Image& in, F f)
 {
+    ColourStageKey key = filterStageKey(f);
     return colourStaged(
-        in, in.extent(), [f](ColourPlanes& p, int m) { picked<unpremultipliedPlanes<F>>(f, p, m); });
+        in, in.extent(), [f](ColourPlanes& p, int m) { picked<unpremultipliedPlanes<F>>(f, p, m); },
+        std::move(key));
 }
 
 // A two-image operation on premultiplied pixels: f(s, d, o) with s from `top`, d from `below`.

@@ -37,8 +37,8 @@ Image unsharpMask(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = p.radius(2.5);
-    const float k = float(p.number("inputIntensity", 0.5));
+    const double r = p.radius();
+    const float k = float(p.number("inputIntensity"));
     if (r <= 0 || k == 0)
         return in;
     const Image blurred = in.clampedToExtent().applyingGaussianBlur(r);
@@ -54,8 +54,8 @@ Image bloom(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = p.radius(10);
-    const float k = float(p.number("inputIntensity", 0.5));
+    const double r = p.radius();
+    const float k = float(p.number("inputIntensity"));
     if (r <= 0 || k == 0)
         return in;
     const Image glow = in.applyingGaussianBlur(r);
@@ -74,8 +74,8 @@ Image gloom(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = p.radius(10);
-    const float k = float(p.number("inputIntensity", 0.5));
+    const double r = p.radius();
+    const float k = float(p.number("inputIntensity"));
     if (r <= 0 || k == 0)
         return in;
     const Image blurred = in.applyingGaussianBlur(r);
@@ -95,7 +95,7 @@ Image edges(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const float k = float(p.number("inputIntensity", 1));
+    const float k = float(p.number("inputIntensity"));
     return applyNeighbourhood(
         in.extent(), {{in, 1, 1}}, [k](std::span<const TileView> v, const TileView& out) {
             const TileView& s = v[0];
@@ -178,7 +178,7 @@ Image edgeWork(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = std::max(p.radius(3), 0.5);
+    const double r = std::max(p.radius(), 0.5);
     const Image clamped = in.clampedToExtent();
     if (r < kLumaBlurMaxSigma)
         return kEdgeWork.apply(in.extent(), int(std::ceil(3 * r)), {clamped}, {ImageVector(r * 0.5, r)});
@@ -270,7 +270,7 @@ Image convolution3x3(const FilterParams& p)
                 w[i] = float((*list)[i]);
         }
     }
-    const float bias = float(p.number("inputBias", 0));
+    const float bias = float(p.number("inputBias"));
     return applyNeighbourhood(in.extent().insetBy(-1, -1), {{in, 1, 1}},
         [w, bias](std::span<const TileView> v, const TileView& out) {
             const TileView& s = v[0];
@@ -291,36 +291,46 @@ Image convolution3x3(const FilterParams& p)
 }
 
 // Darkens toward the edges: full strength beyond the radius, fading in from radius × (1 − falloff).
+struct VignetteArgs {
+    float cx, cy, r, inner, k;
+};
+
+// The darkening of one block of a row, lane by lane: the distance from the centre eased from the
+// inner radius to the outer one. Built a second time for AVX2 (see picked).
+[[gnu::always_inline]] inline void vignetteBlock(
+    const VignetteArgs& args, ColourPlanes& p, int m, int x, int y)
+{
+    const VignetteArgs a = args; // a copy of its own, which no store to p can change
+    const float dy = float(y) + 0.5f - a.cy;
+    for (int i = 0; i < m; ++i) {
+        const float dx = float(x + i) + 0.5f - a.cx;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        float u = a.r > a.inner ? std::clamp((d - a.inner) / (a.r - a.inner), 0.0f, 1.0f)
+                                : (d >= a.r ? 1.0f : 0.0f);
+        u = u * u * (3 - 2 * u);
+        const float f = std::max(1 - a.k * u, 0.0f);
+        p.c[0][i] *= f;
+        p.c[1][i] *= f;
+        p.c[2][i] *= f;
+    }
+}
+
 Image vignetteEffect(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const ImageVector c = p.vector("inputCenter", {150, 150});
-    const float k = float(p.number("inputIntensity", 1));
-    const float r = float(std::max(p.number("inputRadius", 150), 0.0));
-    const float falloff = float(std::clamp(p.number("inputFalloff", 0.5), 0.0, 1.0));
+    const ImageVector c = p.vector("inputCenter");
+    const float k = float(p.number("inputIntensity"));
+    const float r = float(std::max(p.number("inputRadius"), 0.0));
+    const float falloff = float(std::clamp(p.number("inputFalloff"), 0.0, 1.0));
     if (k == 0)
         return in;
     const float cx = float(c.x()), cy = float(c.y());
-    const float inner = r * (1 - falloff);
-    return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node()},
-        [=](const float* const* rows, float* o, int n, int x, int y) {
-            const float* s = rows[0];
-            const float dy = float(y) + 0.5f - cy;
-            for (int i = 0; i < n; ++i) {
-                const float dx = float(x + i) + 0.5f - cx;
-                const float d = std::sqrt(dx * dx + dy * dy);
-                float u
-                    = r > inner ? std::clamp((d - inner) / (r - inner), 0.0f, 1.0f) : (d >= r ? 1.0f : 0.0f);
-                u = u * u * (3 - 2 * u);
-                const float m = std::max(1 - k * u, 0.0f);
-                o[i * 4] = s[i * 4] * m;
-                o[i * 4 + 1] = s[i * 4 + 1] * m;
-                o[i * 4 + 2] = s[i * 4 + 2] * m;
-                o[i * 4 + 3] = s[i * 4 + 3];
-            }
-        }));
+    const VignetteArgs args {cx, cy, r, r * (1 - falloff), k};
+    // A colour stage that depends on the place: it joins the colour look laid before it.
+    return colourStagedAt(in, in.extent(),
+        [args](ColourPlanes& planes, int m, int x, int y) { picked<vignetteBlock>(args, planes, m, x, y); });
 }
 } // namespace
 

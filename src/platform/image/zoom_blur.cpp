@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tx {
 
@@ -26,8 +31,40 @@ namespace {
     }
 }
 
+#if defined(__x86_64__)
+// The same four pixels at a time, for processors with AVX-512: the four pixels a scale of at most
+// 1 reads lie within five pixels of the first, so two loads of four pixels hold them, and two
+// permutes pick each pixel's pair out of them (the same arithmetic as acrossBody, pixel by pixel).
+// A group whose window would pass the row's end (rowFloats) goes pixel by pixel.
+[[gnu::target("arch=x86-64-v4")]] void acrossV4(
+    const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n, std::ptrdiff_t rowFloats)
+{
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512i channel = _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+    const __m512i next = _mm512_set1_epi32(4);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::ptrdiff_t b = a[i];
+        if (std::size_t(a[i + 3] - b) > 12 || b + 32 > rowFloats) {
+            acrossBody(row, a + i, t + i, o + std::ptrdiff_t(i) * 4, 4);
+            continue;
+        }
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m128i d = _mm256_cvtepi64_epi32(_mm256_sub_epi64(at, _mm256_set1_epi64x(b)));
+        const __m512i left
+            = _mm512_add_epi32(_mm512_permutexvar_epi32(spread, _mm512_castsi128_si512(d)), channel);
+        const __m512 w = _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(t + i)));
+        const __m512 lo = _mm512_loadu_ps(row + b), hi = _mm512_loadu_ps(row + b + 16);
+        const __m512 p = _mm512_permutex2var_ps(lo, left, hi);
+        const __m512 q = _mm512_permutex2var_ps(lo, _mm512_add_epi32(left, next), hi);
+        _mm512_storeu_ps(o + std::ptrdiff_t(i) * 4, _mm512_fmadd_ps(_mm512_sub_ps(q, p), w, p));
+    }
+    acrossBody(row, a + i, t + i, o + std::ptrdiff_t(i) * 4, n - i);
+}
+#endif
+
 // One row of a pass: the mean of the row itself and its scaled copy, mixed from the two scaled
-// source rows around it by t (n floats). Built for AVX2 too.
+// source rows around it by t (n floats). Built for AVX2 and AVX-512 too.
 [[gnu::always_inline]] inline void mixBody(
     const float* own, const float* top, const float* bottom, float t, float* out, int n)
 {
@@ -45,18 +82,20 @@ struct Plan {
     std::vector<std::vector<int>> rowA, rowB; // rows of the region
     std::vector<std::vector<float>> rowT;
 
-    Plan(const PixelRect& r, ImagePoint c, double step, int passCount)
-        : w(r.width)
-        , h(r.height)
-        , passes(passCount)
-        , colA(std::size_t(passCount) + 1)
-        , colB(colA.size())
-        , colT(colA.size())
-        , paired(colA.size())
-        , rowA(colA.size())
-        , rowB(colA.size())
-        , rowT(colA.size())
+    // Fills the plan anew, keeping the room its lists already have.
+    void build(const PixelRect& r, ImagePoint c, double step, int passCount)
     {
+        w = r.width;
+        h = r.height;
+        passes = passCount;
+        const std::size_t lists = std::size_t(passCount) + 1;
+        for (auto* v : {&colA, &colB})
+            v->resize(lists);
+        colT.resize(lists);
+        paired.resize(lists);
+        for (auto* v : {&rowA, &rowB})
+            v->resize(lists);
+        rowT.resize(lists);
         const auto taps = [](double centre, int i0, int count, double s, int lo, int hi, auto&& put) {
             const double p0 = centre + (i0 + 0.5 - centre) * s - 0.5;
             for (int i = 0; i < count; ++i) {
@@ -155,14 +194,21 @@ private:
 };
 
 // Computes pass k of rows, scaling each source row across once while the two last ones are reused
-// (a row's two source rows are mostly the next row's too). One per task.
+// (a row's two source rows are mostly the next row's too). One per task. Its rows are the thread's
+// own, kept from frame to frame: a sweep runs no parallelFor, so no other sweep starts on its thread
+// while it lives.
 class Sweep {
 public:
     Sweep(const Plan& plan, const Rows& rows)
         : plan_(plan)
         , rows_(rows)
-        , cache_(std::size_t(plan.passes) + 1)
+        , cache_(threadCache())
     {
+        cache_.resize(std::max(cache_.size(), std::size_t(plan.passes) + 1));
+        for (Cached& c : cache_) {
+            c.slot[0].row = c.slot[1].row = -1;
+            c.next = 0;
+        }
     }
 
     void compute(int k, int j)
@@ -172,7 +218,7 @@ public:
         const float* top = across(k, plan_.rowA[K][J]);
         // A weight of 0 reads only the first row (the second may lie in a row not yet made).
         const float* bottom = t > 0 ? across(k, plan_.rowB[K][J]) : top;
-        picked<mixBody>(rows_.row(k - 1, j), top, bottom, t, rows_.row(k, j), plan_.w * 4);
+        pickedWide<mixBody>(rows_.row(k - 1, j), top, bottom, t, rows_.row(k, j), plan_.w * 4);
     }
 
 private:
@@ -199,7 +245,13 @@ private:
         const auto K = std::size_t(k);
         const float* src = rows_.row(k - 1, j);
         const int paired = plan_.paired[K];
-        picked<acrossBody>(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired);
+#if defined(__x86_64__)
+        if (hasX86_64V4())
+            acrossV4(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired,
+                std::ptrdiff_t(plan_.w) * 4);
+        else
+#endif
+            picked<acrossBody>(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired);
         for (int i = paired; i < plan_.w; ++i) {
             const auto I = std::size_t(i);
             const Pixel4 p = loadPixel(src + plan_.colA[K][I]);
@@ -209,9 +261,15 @@ private:
         return s.px.data();
     }
 
+    static std::vector<Cached>& threadCache()
+    {
+        thread_local std::vector<Cached> cache;
+        return cache;
+    }
+
     const Plan& plan_;
     const Rows& rows_;
-    std::vector<Cached> cache_;
+    std::vector<Cached>& cache_;
 };
 
 // Runs the passes over in.rect into out (the same rectangle), about centre in in's pixels.
@@ -220,7 +278,12 @@ void runPasses(
 {
     const PixelRect& r = in.rect;
     const int h = r.height;
-    const Plan plan(r, centre, step, passes);
+    // The calling thread's own plan, kept from frame to frame: while it waits in parallelFor it runs
+    // only this job's halves, so no other run of the passes starts on it meanwhile.
+    // (Named through a reference: a lambda names a thread_local itself, on whichever thread it runs.)
+    thread_local Plan threadPlan;
+    threadPlan.build(r, centre, step, passes);
+    const Plan& plan = threadPlan;
     // The central block: the rows within two and a half rows of the centre, which read rows on
     // either side of it. Rows below it form the lower half, rows above the upper.
     const auto firstFrom
@@ -257,23 +320,75 @@ PixelRect halved(const PixelRect& r)
 
 constexpr int kBands = 16;
 
+// n pixels, each the mean of a pixel pair of row a and the pair below it in row b (pairs side by
+// side from a and b). Built for AVX2 too.
+[[gnu::always_inline]] inline void downRowBody(const float* a, const float* b, float* dst, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c)
+            dst[i * 4 + c] = (a[i * 8 + c] + a[i * 8 + 4 + c] + b[i * 8 + c] + b[i * 8 + 4 + c]) * 0.25f;
+}
+
+#if defined(__x86_64__)
+// downRowBody four pixels at a time, for processors with AVX-512: the left and right pixels of four
+// pairs in each row picked apart by permutes, then summed in the same order.
+[[gnu::target("arch=x86-64-v4")]] void downRowV4(const float* a, const float* b, float* dst, int n)
+{
+    const __m512i even = _mm512_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(4));
+    const __m512 quarter = _mm512_set1_ps(0.25f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m512 a0 = _mm512_loadu_ps(a + i * 8), a1 = _mm512_loadu_ps(a + i * 8 + 16);
+        const __m512 b0 = _mm512_loadu_ps(b + i * 8), b1 = _mm512_loadu_ps(b + i * 8 + 16);
+        const __m512 sum = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_permutex2var_ps(a0, even, a1),
+                                                           _mm512_permutex2var_ps(a0, odd, a1)),
+                                             _mm512_permutex2var_ps(b0, even, b1)),
+            _mm512_permutex2var_ps(b0, odd, b1));
+        _mm512_storeu_ps(dst + i * 4, _mm512_mul_ps(sum, quarter));
+    }
+    downRowBody(a + i * 8, b + i * 8, dst + i * 4, n - i);
+}
+#endif
+
 // Each pixel of out the mean of its 2 × 2 block of in, the block held to in's rectangle.
 void downsample(RegionEvaluator& re, const TileView& in, const TileView& out)
 {
     const PixelRect &r = in.rect, &o = out.rect;
     const auto held = [](int v, int lo, int hi) { return std::clamp(v, lo, hi - 1); };
+    // The pixels [lo, hi) whose blocks lie inside in's columns go a row at a time.
+    const auto whole = [&](int i) { return 2 * i >= r.x && 2 * i + 1 < r.maxX(); };
+    int lo = o.x;
+    while (lo < o.maxX() && !whole(lo))
+        ++lo;
+    int hi = lo;
+    while (hi < o.maxX() && whole(hi))
+        ++hi;
     re.parallelFor(kBands, [&](int band) {
         for (int j = o.y + o.height * band / kBands; j < o.y + o.height * (band + 1) / kBands; ++j) {
             const float* a = in.row(held(2 * j, r.y, r.maxY()));
             const float* b = in.row(held(2 * j + 1, r.y, r.maxY()));
             float* dst = out.row(j);
-            for (int i = o.x; i < o.maxX(); ++i) {
+            const auto one = [&](int i) {
                 const std::ptrdiff_t x0 = std::ptrdiff_t(held(2 * i, r.x, r.maxX()) - r.x) * 4;
                 const std::ptrdiff_t x1 = std::ptrdiff_t(held(2 * i + 1, r.x, r.maxX()) - r.x) * 4;
                 const Pixel4 sum
                     = loadPixel(a + x0) + loadPixel(a + x1) + loadPixel(b + x0) + loadPixel(b + x1);
                 storePixel(dst + std::ptrdiff_t(i - o.x) * 4, sum * splatPixel(0.25f));
+            };
+            for (int i = o.x; i < lo; ++i)
+                one(i);
+            if (hi > lo) {
+                const std::ptrdiff_t x0 = std::ptrdiff_t(2 * lo - r.x) * 4;
+#if defined(__x86_64__)
+                if (hasX86_64V4())
+                    downRowV4(a + x0, b + x0, dst + std::ptrdiff_t(lo - o.x) * 4, hi - lo);
+                else
+#endif
+                    picked<downRowBody>(a + x0, b + x0, dst + std::ptrdiff_t(lo - o.x) * 4, hi - lo);
             }
+            for (int i = std::max(hi, lo); i < o.maxX(); ++i)
+                one(i);
         }
     });
 }
@@ -291,34 +406,56 @@ Tap upTap(int v, int lo, int hi)
     return {q - lo, std::min(q + 1, hi - 1) - lo, float(u - q)};
 }
 
-// One row of the full-size picture from the half-size one: the two half-size rows mixed by t,
-// then read bilinearly across. Built for AVX2 too.
-[[gnu::always_inline]] inline void upRowBody(
-    const float* top, const float* bottom, float t, const Tap* cols, float* mixed, float* out, int w, int hw)
+// The two half-size rows mixed by t (n floats). Built for AVX2 and AVX-512 too.
+[[gnu::always_inline]] inline void upMixBody(
+    const float* top, const float* bottom, float t, float* mixed, int n)
 {
-    for (int i = 0; i < hw * 4; ++i)
+    for (int i = 0; i < n; ++i)
         mixed[i] = top[i] + (bottom[i] - top[i]) * t;
-    for (int i = 0; i < w; ++i) {
-        const Pixel4 p = loadPixel(mixed + std::ptrdiff_t(cols[i].a) * 4);
-        storePixel(out + std::ptrdiff_t(i) * 4,
-            p + (loadPixel(mixed + std::ptrdiff_t(cols[i].b) * 4) - p) * splatPixel(cols[i].t));
-    }
 }
 
-// out read bilinearly from the half-size in, held to in's rectangle. Render threads: one tile.
+// out read bilinearly from the half-size in, held to in's rectangle: each row the two half-size rows
+// it lies between mixed over the columns the tile reads, then read across. Render threads: one tile.
 void upsample(const TileView& in, const TileView& out)
 {
     const PixelRect &r = out.rect, &h = in.rect;
-    thread_local std::vector<Tap> cols;
-    thread_local std::vector<float> mixed;
-    cols.resize(std::size_t(r.width));
-    mixed.resize(std::size_t(h.width) * 4);
-    for (int i = 0; i < r.width; ++i)
-        cols[std::size_t(i)] = upTap(r.x + i, h.x, h.maxX());
+    if (r.isEmpty())
+        return;
+    thread_local std::vector<std::ptrdiff_t> colA, colB;
+    thread_local std::vector<float> colT, mixed;
+    const auto n = std::size_t(r.width);
+    colA.resize(n);
+    colB.resize(n);
+    colT.resize(n);
+    // Columns read, from first to last (the taps only grow along the row).
+    const int first = upTap(r.x, h.x, h.maxX()).a, last = upTap(r.maxX() - 1, h.x, h.maxX()).b;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Tap c = upTap(r.x + int(i), h.x, h.maxX());
+        colA[i] = std::ptrdiff_t(c.a - first) * 4;
+        colB[i] = std::ptrdiff_t(c.b - first) * 4;
+        colT[i] = c.t;
+    }
+    // The columns reading a pixel and the next one; the rest are held at the right edge.
+    int paired = int(n);
+    while (paired > 0 && colB[std::size_t(paired - 1)] != colA[std::size_t(paired - 1)] + 4)
+        --paired;
+    const int span = (last - first + 1) * 4;
+    mixed.resize(std::size_t(span));
     for (int j = r.y; j < r.maxY(); ++j) {
         const Tap row = upTap(j, h.y, h.maxY());
-        picked<upRowBody>(in.row(h.y + row.a), in.row(h.y + row.b), row.t, cols.data(), mixed.data(),
-            out.row(j), r.width, h.width);
+        pickedWide<upMixBody>(in.row(h.y + row.a) + std::ptrdiff_t(first) * 4,
+            in.row(h.y + row.b) + std::ptrdiff_t(first) * 4, row.t, mixed.data(), span);
+        float* o = out.row(j);
+#if defined(__x86_64__)
+        if (hasX86_64V4())
+            acrossV4(mixed.data(), colA.data(), colT.data(), o, paired, span);
+        else
+#endif
+            picked<acrossBody>(mixed.data(), colA.data(), colT.data(), o, paired);
+        for (std::size_t i = std::size_t(paired); i < n; ++i) {
+            const Pixel4 p = loadPixel(mixed.data() + colA[i]);
+            storePixel(o + i * 4, p + (loadPixel(mixed.data() + colB[i]) - p) * splatPixel(colT[i]));
+        }
     }
 }
 

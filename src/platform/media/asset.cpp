@@ -118,6 +118,9 @@ void Asset::loadLocked() const
             const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(par->format));
             t.hasAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
             t.isHD = ff::effectiveColorspace(par->color_space, par->height) == SWS_CS_ITU709;
+            t.colourMatrix = par->color_space;
+            t.colourPrimaries = par->color_primaries;
+            t.colourTransfer = par->color_trc;
             if (const auto* m = reinterpret_cast<const int32_t*>(
                     av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
                 // The display matrix holds a, b, u, c, d, v, x, y, w; a..d and x, y in 16.16.
@@ -156,7 +159,13 @@ void Asset::loadLocked() const
         error_ = *unusablePicture;
         return;
     }
+    probe_ = ff::keepProbe(ctx.get(), path_);
     ok_ = true;
+}
+
+std::shared_ptr<const ff::ProbedFile> Asset::probe() const
+{
+    return load() ? probe_ : nullptr;
 }
 
 std::vector<AssetTrack> Asset::tracks(MediaType type) const

@@ -14,6 +14,10 @@
 
 namespace tx {
 
+namespace ff {
+struct ProbedFile;
+}
+
 class Asset : public std::enable_shared_from_this<Asset> {
 public:
     static std::shared_ptr<Asset> make(const QString& path);
@@ -29,6 +33,9 @@ public:
     // Length of the longest track (precise: from the streams, not estimated from the bit rate).
     MediaTime duration() const;
     bool isReadable() const { return load(); }
+    // What loading found out by probing the file, for opening it again without probing
+    // (ff::ProbeShare); null when loading failed.
+    std::shared_ptr<const ff::ProbedFile> probe() const;
 
 private:
     explicit Asset(QString path);
@@ -40,6 +47,7 @@ private:
     mutable MediaError error_;
     mutable std::vector<AssetTrack> tracks_;
     mutable MediaTime duration_ = MediaTime::zero();
+    mutable std::shared_ptr<const ff::ProbedFile> probe_;
 };
 
 } // namespace tx

@@ -32,6 +32,11 @@ struct AssetTrack {
     int sampleAspectDen = 1;
     bool hasAlpha = false;
     bool isHD = false; // read with the BT.709 matrix when the stream does not say
+    // Video: the colour tags the stream carries, as FFmpeg numbers them (AVColorSpace,
+    // AVColorPrimaries, AVColorTransferCharacteristic; 2: unspecified).
+    int colourMatrix = 2;
+    int colourPrimaries = 2;
+    int colourTransfer = 2;
 
     // Audio.
     double sampleRate = 0;

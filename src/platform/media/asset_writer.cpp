@@ -37,6 +37,9 @@ bool AssetWriter::startWriting()
     v.codec = MovieWriter::VideoCodec::h264;
     v.size = size_;
     v.timeScale = kTimescale;
+    // The fastest preset: without look-ahead, the encoder holds a few pictures rather than the
+    // forty of the default (over a gigabyte at 2160p, all while a project opens).
+    v.preset = QStringLiteral("ultrafast");
     MediaError err;
     writer_ = MovieWriter::create(path_,
         type_ == FileType::mpeg4 ? MovieWriter::Container::mp4 : MovieWriter::Container::mov, v, std::nullopt,

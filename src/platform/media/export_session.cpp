@@ -1,5 +1,6 @@
 #include "platform/media/export_session.h"
 
+#include "platform/image/float_buffer_pool.h"
 #include "platform/media/asset.h"
 #include "platform/media/audio_mix_renderer.h"
 #include "platform/media/default_video_composition.h"
@@ -91,6 +92,13 @@ struct AudioFeed {
 
 // Frames requested ahead of the writer, at most this many in flight.
 constexpr int kInFlight = 4;
+// Frames each track decodes ahead of the requests: enough that a request finds its source frames
+// ready while the ones before it compose. More would only hold decoded pictures (a 1080p frame with
+// its BGRA conversion is 11 MB) that the encoder, taking one frame at a time, cannot use sooner.
+constexpr int kDecodeAhead = kInFlight;
+// Render buffers unused for this many frames are given back (FloatBufferPool::frameDone): more
+// than the frames in flight, so that what every frame uses is never among them.
+constexpr int kBufferFrames = 2 * kInFlight;
 
 // The feeder thread: requests every frame of the plan in order, keeping kInFlight ahead of the
 // writer, until all are asked for or the writer stops the feeding.
@@ -142,17 +150,18 @@ void chooseColour(const Composition& composition, const std::optional<std::vecto
         for (const CompositionTrack::Segment& segment : track->segments()) {
             if (segment.isEmpty() || !seen.insert({segment.asset->path(), segment.sourceTrackID}).second)
                 continue;
-            const auto in = ff::openStream(
-                segment.asset->path(), segment.sourceTrackID, AVMEDIA_TYPE_VIDEO, "video", nullptr);
-            if (!in)
+            // The tags as loading the asset found them: the file is not opened again for them.
+            const std::optional<AssetTrack> source = segment.asset->track(segment.sourceTrackID);
+            if (!source || source->mediaType != MediaType::video)
                 continue; // the decoder reports it
-            const AVCodecParameters* p = in->stream->codecpar;
-            if (p->color_space != AVCOL_SPC_UNSPECIFIED && p->color_space != AVCOL_SPC_RESERVED)
-                matrices.insert(p->color_space);
-            if (p->color_primaries != AVCOL_PRI_UNSPECIFIED && p->color_primaries != AVCOL_PRI_RESERVED)
-                primaries.insert(p->color_primaries);
-            if (p->color_trc != AVCOL_TRC_UNSPECIFIED && p->color_trc != AVCOL_TRC_RESERVED)
-                transfers.insert(p->color_trc);
+            if (source->colourMatrix != AVCOL_SPC_UNSPECIFIED && source->colourMatrix != AVCOL_SPC_RESERVED)
+                matrices.insert(source->colourMatrix);
+            if (source->colourPrimaries != AVCOL_PRI_UNSPECIFIED
+                && source->colourPrimaries != AVCOL_PRI_RESERVED)
+                primaries.insert(source->colourPrimaries);
+            if (source->colourTransfer != AVCOL_TRC_UNSPECIFIED
+                && source->colourTransfer != AVCOL_TRC_RESERVED)
+                transfers.insert(source->colourTransfer);
         }
     }
     // BT.470 BG and SMPTE 170M tag the same matrix.
@@ -499,6 +508,7 @@ std::optional<MediaError> ExportSession::Impl::writeFrame(const ExportPlan& plan
     if (!writer.writeVideo(*res.buffer, pts, &err))
         return err;
     res.buffer.reset();
+    FloatBufferPool::shared().frameDone(kBufferFrames);
     keptInYuv.store(writer.framesFromYuv());
     if (audio
         && !writeAudioUntil(
@@ -512,8 +522,8 @@ std::optional<MediaError> ExportSession::Impl::writeVideo(
     const ExportPlan& plan, MovieWriter& writer, AudioFeed* audio, MediaError& err)
 {
     // The movie is read once from start to end: each clip's decoder closes once it is passed.
-    auto r = std::make_shared<VideoCompositionRenderer>(
-        composition, plan.vc, 8, maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks);
+    auto r = std::make_shared<VideoCompositionRenderer>(composition, plan.vc, kDecodeAhead, maximumSourceSize,
+        TrackFrameSource::Access::sequential, undrawnTracks);
     {
         std::lock_guard lock(mutex);
         renderer = r;
@@ -550,8 +560,27 @@ std::optional<MediaError> ExportSession::Impl::abandon(MovieWriter& writer, std:
     return cancelRequested.load() ? std::optional<MediaError>(cancelledError()) : e;
 }
 
+namespace {
+
+// The probes of the files the composition reads, so that its decoders open them without probing
+// them again (the assets probed them when the composition was built).
+std::vector<std::shared_ptr<const ff::ProbedFile>> exportSourceProbes(const Composition& composition)
+{
+    std::vector<std::shared_ptr<const ff::ProbedFile>> probes;
+    std::set<const Asset*> seen;
+    for (const auto& track : composition.trackList())
+        for (const CompositionTrack::Segment& segment : track->segments())
+            if (!segment.isEmpty() && seen.insert(segment.asset.get()).second)
+                if (auto probe = segment.asset->probe())
+                    probes.push_back(std::move(probe));
+    return probes;
+}
+
+} // namespace
+
 std::optional<MediaError> ExportSession::Impl::run()
 {
+    const ff::ProbeShare probes(exportSourceProbes(*composition));
     ExportPlan p;
     if (auto refused = plan(p))
         return refused;

@@ -4,7 +4,11 @@
 #include "platform/media/decoding_pool.h"
 #include "platform/media/picture_pool.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <atomic>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -65,7 +69,135 @@ bool refusedDemuxer(const char* name)
     return false;
 }
 
-FormatContextPtr openInput(const QString& path, MediaError* error)
+namespace {
+
+std::mutex probeShareMutex;
+std::atomic<std::size_t> probesReused {0};
+
+// The probes of the live shares, by absolute path; guarded by probeShareMutex.
+std::multimap<QString, std::shared_ptr<const ProbedFile>>& sharedProbes()
+{
+    static auto* probes = new std::multimap<QString, std::shared_ptr<const ProbedFile>>();
+    return *probes;
+}
+
+bool sameHeaders(const AVCodecParameters& a, const AVCodecParameters& b)
+{
+    return a.codec_type == b.codec_type && a.codec_id == b.codec_id && a.width == b.width
+        && a.height == b.height && a.extradata_size == b.extradata_size
+        && (a.extradata_size == 0
+            || std::memcmp(a.extradata, b.extradata, std::size_t(a.extradata_size)) == 0);
+}
+
+// Whether `probed` describes the file just opened into `ctx` (its header read, its streams not yet
+// probed): the same file, by size and time, with the same streams as the container declares them.
+bool stillDescribes(const ProbedFile& probed, const QFileInfo& info, const AVFormatContext* ctx)
+{
+    if (probed.path != info.absoluteFilePath() || probed.bytes != info.size()
+        || probed.modifiedMs != info.lastModified().toMSecsSinceEpoch()
+        || probed.streams.size() != std::size_t(ctx->nb_streams))
+        return false;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const ProbedFile::Stream& s = probed.streams[i];
+        const AVStream* st = ctx->streams[i];
+        if (!s.parameters || av_cmp_q(s.timeBase, st->time_base) != 0
+            || !sameHeaders(*s.parameters, *st->codecpar))
+            return false;
+    }
+    return true;
+}
+
+// Takes over what probing found; false (nothing changed that matters) when out of memory.
+bool takeOver(const ProbedFile& probed, AVFormatContext* ctx)
+{
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const ProbedFile::Stream& s = probed.streams[i];
+        AVStream* st = ctx->streams[i];
+        if (avcodec_parameters_copy(st->codecpar, s.parameters.get()) < 0)
+            return false;
+        st->avg_frame_rate = s.averageFrameRate;
+        st->r_frame_rate = s.realFrameRate;
+        st->sample_aspect_ratio = s.sampleAspect;
+        st->start_time = s.startTime;
+        st->duration = s.duration;
+        st->nb_frames = s.frames;
+    }
+    ctx->start_time = probed.startTime;
+    ctx->duration = probed.duration;
+    ctx->bit_rate = probed.bitRate;
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<const ProbedFile> keepProbe(const AVFormatContext* ctx, const QString& path)
+{
+    const QFileInfo info(path);
+    auto probed = std::make_shared<ProbedFile>();
+    probed->path = info.absoluteFilePath();
+    probed->bytes = info.size();
+    probed->modifiedMs = info.lastModified().toMSecsSinceEpoch();
+    probed->startTime = ctx->start_time;
+    probed->duration = ctx->duration;
+    probed->bitRate = ctx->bit_rate;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        ProbedFile::Stream s;
+        AVCodecParameters* par = avcodec_parameters_alloc();
+        if (!par)
+            return nullptr;
+        s.parameters.reset(par, [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+        if (avcodec_parameters_copy(par, st->codecpar) < 0)
+            return nullptr;
+        s.timeBase = st->time_base;
+        s.averageFrameRate = st->avg_frame_rate;
+        s.realFrameRate = st->r_frame_rate;
+        s.sampleAspect = st->sample_aspect_ratio;
+        s.startTime = st->start_time;
+        s.duration = st->duration;
+        s.frames = st->nb_frames;
+        probed->streams.push_back(std::move(s));
+    }
+    return probed;
+}
+
+ProbeShare::ProbeShare(std::vector<std::shared_ptr<const ProbedFile>> probes)
+    : probes_(std::move(probes))
+{
+    std::erase(probes_, nullptr);
+    std::lock_guard lock(probeShareMutex);
+    for (const auto& p : probes_)
+        sharedProbes().emplace(p->path, p);
+}
+
+ProbeShare::~ProbeShare()
+{
+    std::lock_guard lock(probeShareMutex);
+    auto& all = sharedProbes();
+    for (const auto& p : probes_) {
+        auto [first, last] = all.equal_range(p->path);
+        for (auto it = first; it != last; ++it)
+            if (it->second == p) {
+                all.erase(it);
+                break;
+            }
+    }
+}
+
+std::shared_ptr<const ProbedFile> ProbeShare::find(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    std::lock_guard lock(probeShareMutex);
+    const auto it = sharedProbes().find(absolute);
+    return it != sharedProbes().end() ? it->second : nullptr;
+}
+
+std::size_t ProbeShare::reused()
+{
+    return probesReused.load(std::memory_order_relaxed);
+}
+
+FormatContextPtr openInput(const QString& path, MediaError* error, const ProbedFile* known)
 {
     auto fail = [&](int code, const QString& msg) {
         if (error)
@@ -123,6 +255,10 @@ FormatContextPtr openInput(const QString& path, MediaError* error)
             QStringLiteral("%1 isn't a media file that can be read (%2).").arg(name, errorString(rc)));
     }
     FormatContextPtr holder(ctx);
+    if (known && stillDescribes(*known, info, ctx) && takeOver(*known, ctx)) {
+        probesReused.fetch_add(1, std::memory_order_relaxed);
+        return holder;
+    }
     // Probing decodes a picture to learn its size: refuse oversized ones before they are allocated.
     std::vector<AVDictionary*> streamOpts(ctx->nb_streams, nullptr);
     for (auto& o : streamOpts)
@@ -140,7 +276,8 @@ std::optional<InputStream> openStream(
     const QString& path, std::int32_t trackID, AVMediaType type, const char* what, MediaError* error)
 {
     InputStream in;
-    in.fmt = openInput(path, error);
+    const std::shared_ptr<const ProbedFile> probed = ProbeShare::find(path);
+    in.fmt = openInput(path, error, probed.get());
     if (!in.fmt)
         return std::nullopt;
     const int index = trackID - 1;

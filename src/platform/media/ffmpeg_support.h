@@ -8,9 +8,11 @@
 #include "platform/media/sliced_scaler.h"
 
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -60,10 +62,56 @@ inline PacketPtr makePacket()
     return PacketPtr(av_packet_alloc());
 }
 
+// What probing a file's streams found (their codec parameters and timing, the file's start and
+// length), kept so that opening the same file again for decoding need not probe it again: probing a
+// 4K picture stream decodes several of its pictures. Tied to the file's size and modification time.
+struct ProbedFile {
+    struct Stream {
+        std::shared_ptr<AVCodecParameters> parameters;
+        AVRational timeBase {0, 1};
+        AVRational averageFrameRate {0, 1};
+        AVRational realFrameRate {0, 1};
+        AVRational sampleAspect {0, 1};
+        int64_t startTime = AV_NOPTS_VALUE;
+        int64_t duration = AV_NOPTS_VALUE;
+        int64_t frames = 0;
+    };
+    QString path; // absolute
+    qint64 bytes = -1;
+    qint64 modifiedMs = 0;
+    int64_t startTime = AV_NOPTS_VALUE; // of the file, AV_TIME_BASE
+    int64_t duration = AV_NOPTS_VALUE;
+    int64_t bitRate = 0;
+    std::vector<Stream> streams;
+};
+
+// What openInput found for `ctx` (a probed context of the file at `path`); null when out of memory.
+std::shared_ptr<const ProbedFile> keepProbe(const AVFormatContext* ctx, const QString& path);
+
+// The probes of the files an export reads, found by openStream while the share lives (one per
+// export run; shares may overlap). Not a cache: what it holds goes with it.
+class ProbeShare {
+public:
+    explicit ProbeShare(std::vector<std::shared_ptr<const ProbedFile>> probes);
+    ~ProbeShare();
+    ProbeShare(const ProbeShare&) = delete;
+    ProbeShare& operator=(const ProbeShare&) = delete;
+
+    // A probe of the file at `path` some live share holds; null when none does.
+    static std::shared_ptr<const ProbedFile> find(const QString& path);
+    // Files opened from a shared probe rather than probed, in this process (for tests and benches).
+    static std::size_t reused();
+
+private:
+    std::vector<std::shared_ptr<const ProbedFile>> probes_;
+};
+
 // Opens a media file for demuxing. Only a local regular file is accepted; the file is read through
 // the "file" protocol alone and the demuxer may not open any further file or URL (playlists,
-// references), so the file's contents cannot make us read anything else. Stream info is probed.
-FormatContextPtr openInput(const QString& path, MediaError* error);
+// references), so the file's contents cannot make us read anything else. Stream info is probed,
+// unless `known` is given and still describes the file (same size, modification time, streams,
+// codecs, picture sizes and codec headers): then its findings are taken over.
+FormatContextPtr openInput(const QString& path, MediaError* error, const ProbedFile* known = nullptr);
 // Whether openInput refuses a demuxer (by its AVInputFormat name): those that open the files a
 // playlist or list names (HLS, DASH, concat, image sequences, …). Shared with the converter's check.
 bool refusedDemuxer(const char* name);
@@ -77,7 +125,8 @@ struct InputStream {
 };
 
 // Opens the file and picks track trackID (stream trackID - 1), which must be of the given type;
-// `what` names the kind in the error ("audio", "video"). None on failure, with *error set.
+// `what` names the kind in the error ("audio", "video"). None on failure, with *error set. A probe
+// a live ProbeShare holds for the file spares probing it again.
 std::optional<InputStream> openStream(
     const QString& path, std::int32_t trackID, AVMediaType type, const char* what, MediaError* error);
 

@@ -382,8 +382,12 @@ struct MovieWriter::Impl {
             if (!yuvSws || yuvSwsFormat != src->format || yuvSwsFull != full
                 || yuvSwsSize != QSize(src->width, src->height)) {
                 sws_freeContext(yuvSws);
+                // A picture scaled to the frame (a 4K source in a 1080p movie) takes plain bicubic:
+                // exact rounding makes the scaling markedly slower there, and the filter's own
+                // smoothing hides what it changes. One kept at its size keeps the exact rounding.
+                const int flags = sameSize ? SWS_BICUBIC | SWS_ACCURATE_RND : SWS_BICUBIC;
                 yuvSws = sws_getContext(src->width, src->height, AVPixelFormat(src->format), encSize.width(),
-                    encSize.height(), encFormat, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                    encSize.height(), encFormat, flags, nullptr, nullptr, nullptr);
                 if (!yuvSws)
                     return nullptr;
                 const int* coefs = sws_getCoefficients(colour.swsMatrix);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct PlayerCompositionVideoSource::Impl {
     std::deque<Job> jobs;
     std::uint64_t generation = 0; // raised by cancelAll: queued jobs of older generations are cancelled
     bool stopping = false;
+    std::optional<QSize> maximumSize; // a new maximum frame size the gatherer has yet to take up
     std::vector<std::thread> workers;
 
     Impl(std::shared_ptr<const Composition> composition, const VideoComposition& vc, int n)
@@ -45,6 +47,7 @@ struct PlayerCompositionVideoSource::Impl {
         for (;;) {
             Job job;
             bool cancelled = false;
+            std::optional<QSize> resize;
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [&] { return stopping || !jobs.empty(); });
@@ -53,7 +56,10 @@ struct PlayerCompositionVideoSource::Impl {
                 job = std::move(jobs.front());
                 jobs.pop_front();
                 cancelled = stopping || job.generation != generation;
+                resize.swap(maximumSize);
             }
+            if (resize)
+                renderer.setMaximumRenderSize(*resize); // on the thread that requests frames
             if (cancelled) {
                 job.done(Result {nullptr, std::nullopt, true});
                 continue;
@@ -138,6 +144,12 @@ void PlayerCompositionVideoSource::request(double time, Completion done)
         d->jobs.push_back(Impl::Job {time, d->generation, std::move(done)});
     }
     d->wake.notify_one();
+}
+
+void PlayerCompositionVideoSource::setMaximumFrameSize(QSize size)
+{
+    std::lock_guard lock(d->mutex);
+    d->maximumSize = size;
 }
 
 void PlayerCompositionVideoSource::cancelAll()

@@ -50,7 +50,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     MediaTime frameDuration;
     double fd; // seconds
     int ahead;
-    QSize maximumSize;
+    QSize maximumSize; // pool step only: the size decoders convert to, taken from wantedSize
+    QSize wantedSize; // under `mutex`
     bool sequential;
     int decodersKept;
     DecodingPool& pool = DecodingPool::shared();
@@ -67,6 +68,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<Entry> ready; // ascending times on the grid from the last reposition
+    // Random access: frames decoded ahead now. One after a reposition (a still frame, a seek, a
+    // project just opened wants no more), `ahead` once a later frame is asked for (playback).
+    int depth = 1;
+    std::optional<MediaTime> lastAsked; // the last time whose frame was handed out
     MediaTime next = MediaTime::zero();
     std::uint64_t generation = 0;
     bool stop = false;
@@ -141,6 +146,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         , fd(frameDuration.seconds())
         , ahead(std::max(1, a))
         , maximumSize(maxSize)
+        , wantedSize(maxSize)
         , sequential(access == Access::sequential)
         , decodersKept(sequential ? 1 : kDecodersKept)
         , store(sequential && readerNumber >= 0 ? std::move(shared) : nullptr)
@@ -177,10 +183,13 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             }
     }
 
+    // Under `mutex`: how many frames the read-ahead holds at most now.
+    int depthNow() const { return sequential ? ahead : depth; }
+
     // Under `mutex`; wakes the pool when room appears.
     void updateRoom()
     {
-        const bool room = !stop && int(ready.size()) < ahead;
+        const bool room = !stop && int(ready.size()) < depthNow();
         if (room != hasRoom.exchange(room) && room)
             pool.wake();
     }
@@ -548,6 +557,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         }
         MediaError err;
         double end = 0;
+        o->decoder->setMaximumSize(maximumSize); // nothing when it is the size it has
         e.frame = o->decoder->frameAt(m->sourceSeconds, &err, &o->position, &end);
         if (!e.frame)
             e.error = err;
@@ -562,12 +572,14 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     void step() override
     {
         std::unique_lock lock(mutex);
-        if (stop || int(ready.size()) >= ahead) {
+        if (stop || int(ready.size()) >= depthNow()) {
             updateRoom();
             return;
         }
         const MediaTime t = next;
         const std::uint64_t g = generation;
+        if (maximumSize != wantedSize)
+            maximumSize = wantedSize; // written only on a change: a sequential preparer reads it
         lock.unlock();
         std::optional<Entry> e = produce(t);
         if (sequential && e) {
@@ -594,8 +606,17 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     {
         while (!ready.empty() && !near(ready.front().t, t) && ready.front().t < t)
             ready.pop_front();
-        if (!ready.empty() && near(ready.front().t, t))
+        if (!ready.empty() && near(ready.front().t, t)) {
+            // A frame after the last one handed out, within reach (the next one, or a few on when
+            // playback drops some): playback, which reads ahead in full.
+            if (lastAsked && *lastAsked < t && !near(*lastAsked, t) && depth < ahead)
+                depth = ahead;
+            lastAsked = t;
+            // The frames passed made room: the read-ahead goes on now rather than once it has
+            // run dry and a consumer waits.
+            updateRoom();
             return &ready.front();
+        }
         const MediaTime first = ready.empty() ? next : ready.front().t;
         const bool behind = t < first && !near(first, t);
         const bool farAhead = (t - first).seconds() > fd * (ahead + 1);
@@ -610,6 +631,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         ready.clear();
         next = t;
         ++generation;
+        depth = 1;
         updateRoom();
     }
 };
@@ -650,6 +672,26 @@ TrackFrameSource::~TrackFrameSource()
     d->pool.wake();
     if (d->shelf.leave())
         releaseMemory();
+}
+
+int TrackFrameSource::readyFrames() const
+{
+    std::lock_guard lock(d->mutex);
+    return int(d->ready.size());
+}
+
+void TrackFrameSource::setMaximumFrameSize(QSize size)
+{
+    std::lock_guard lock(d->mutex);
+    if (size == d->wantedSize)
+        return;
+    d->wantedSize = size;
+    // Frames read ahead at the old size are decoded again from the first of them, so that a still
+    // frame drawn again after a viewer grew is sharp; playback keeps reading ahead in full.
+    const int depth = d->depth;
+    d->reposition(d->ready.empty() ? d->next : d->ready.front().t);
+    d->depth = depth;
+    d->updateRoom();
 }
 
 int TrackFrameSource::parkedDecoders()

@@ -1,7 +1,9 @@
 // Decoded frames of one composition video track, read ahead on the shared DecodingPool. A consumer
 // (player, export, image generator) asks for the frame at a composition time; frames along the
 // composition's frame grid from the last position are decoded before they are asked for. Asking
-// for a time behind or far ahead repositions the read-ahead there.
+// for a time behind or far ahead repositions the read-ahead there. With random access, a
+// repositioned read-ahead decodes only the frame asked for until a later frame within reach is
+// asked for too (a still frame or a seek needs no more), then `ahead` frames.
 //
 // Decoders stay open for the sources of the track's recent segments, so that moving back and forth
 // across a cut (playback, scrubbing) reopens nothing. A consumer that reads the track once from
@@ -57,6 +59,11 @@ public:
     std::optional<PixelBufferRef> tryFrameAt(MediaTime t);
     // Moves the read-ahead to start at t (a seek), dropping frames decoded for elsewhere.
     void prefetch(MediaTime t);
+    // Frames decoded ahead and not handed out yet, the one last handed out included. Thread-safe.
+    int readyFrames() const;
+    // Frames decoded from now on fit `size` (empty: their own size); frames read ahead at another
+    // size are dropped and decoded again. Thread-safe.
+    void setMaximumFrameSize(QSize size);
 
     // Decoders that sequential readers have left on the shelf for a later clip of the same media
     // (none once the last sequential reader is gone). Any thread.

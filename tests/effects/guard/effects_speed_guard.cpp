@@ -1,6 +1,7 @@
 // The guard against a silent slowdown of an effect: every engine, colour look and transition of the
-// effects benchmark and the five-layer masked stack draw 1080p frames, and the processor time per
-// frame (all threads of the process) must stay within kAllowed times its figure in
+// effects benchmark, the five-layer masked stack, the blur fill behind a phone picture and three
+// frames of a dressed edit drawn as an export draws them (look_edit_jobs.h) draw 1080p frames, and the
+// processor time per frame (all threads of the process) must stay within kAllowed times its figure in
 // bench/effects_cpu_baseline.txt. Run alone with `ctest --test-dir build -L speed-guard`. With
 // TX_RECORD_BASELINE set (a regular expression of the names to record, or "all") it writes the
 // figures it measures into the baseline file instead; the file's head says how.
@@ -16,6 +17,7 @@
 // fails only when that look, too, finds it over.
 #include "effects_workload.h"
 #include "layer_stack_job.h"
+#include "look_edit_jobs.h"
 
 #include "model/atomic_file.h"
 #include "platform/image/work_pool.h"
@@ -46,11 +48,12 @@ constexpr double kBatch = 15; // ms
 
 const char* const kHeader
     = "# Processor time (ms, all threads) per 1080p frame of every effect engine at its defaults, the\n"
-      "# colour looks, every transition half-way and the five-layer masked stack, as\n"
-      "# bench/effects_workload.h and tests/effects/guard/layer_stack_job.h draw them: the least of five\n"
-      "# samples, each the mean of the frames that fill 15 ms. The effects speed guard (ctest -L\n"
-      "# speed-guard) takes the same statistic and fails when one takes more than 1.6 times its figure\n"
-      "# here (twice in a row).\n"
+      "# colour looks, every transition half-way, the five-layer masked stack, the blur fill behind a\n"
+      "# phone picture and three frames of a dressed edit (for the three together), as\n"
+      "# bench/effects_workload.h and tests/effects/guard/ (layer_stack_job.h, look_edit_jobs.h) draw\n"
+      "# them: the least of five samples, each the mean of the frames that fill 15 ms. The effects speed\n"
+      "# guard (ctest -L speed-guard) takes the same statistic and fails when one takes more than 1.6\n"
+      "# times its figure here (twice in a row).\n"
       "# After an intended change of speed, re-record in the same commit, on two cores of a quiet\n"
       "# machine, e.g. for some engines (a regular expression of names; \"all\" records every one):\n"
       "#   TX_RECORD_BASELINE='Engine/(gauss|bokeh)' taskset -c 0,1 build/tests/tx_effects_speed_guard\n";
@@ -130,6 +133,8 @@ std::vector<workload::Job> guardedJobs()
 {
     std::vector<workload::Job> jobs = workload::effectJobs();
     jobs.push_back(workload::fiveMaskedLayersJob());
+    jobs.push_back(workload::blurFillPhoneJob());
+    jobs.push_back(workload::dressedEditJob());
     return jobs;
 }
 

@@ -103,3 +103,48 @@ TEST(FloatBufferPool, BuffersComeAndGoOnManyThreads)
 }
 
 } // namespace tx
+
+namespace tx {
+
+// Frame after frame, a buffer every frame takes back stays kept; one a passing part of the
+// sequence used (a title's shadow) is freed once it has gone unused for the window, and the room
+// it took goes with it.
+TEST(FloatBufferPool, BuffersUnusedForSomeFramesAreFreed)
+{
+    constexpr int kWindow = 8;
+    FloatBufferPool pool(std::size_t(512) << 20);
+    float* everyFrame = nullptr;
+    auto frame = [&](bool withShadow) {
+        auto a = pool.acquire(4 * kStep);
+        if (everyFrame) {
+            EXPECT_EQ(a.get(), everyFrame);
+        }
+        everyFrame = a.get();
+        if (withShadow) {
+            auto s1 = pool.acquire(40 * kStep);
+            auto s2 = pool.acquire(40 * kStep);
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        frame(true);
+        pool.frameDone(kWindow);
+    }
+    EXPECT_EQ(pool.keptBytes(), 84 * kStepBytes);
+    // The shadow was last out in the third frame: it stays through the next window's frames
+    // but the last, and goes with that one.
+    for (int i = 0; i < kWindow - 1; ++i) {
+        frame(false);
+        pool.frameDone(kWindow);
+        EXPECT_EQ(pool.keptBytes(), 84 * kStepBytes) << i;
+    }
+    frame(false);
+    pool.frameDone(kWindow);
+    EXPECT_EQ(pool.keptBytes(), 4 * kStepBytes);
+    for (int i = 0; i < 100; ++i) {
+        frame(false);
+        pool.frameDone(kWindow);
+    }
+    EXPECT_EQ(pool.keptBytes(), 4 * kStepBytes);
+}
+
+} // namespace tx

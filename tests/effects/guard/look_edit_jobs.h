@@ -1,0 +1,128 @@
+// Two more jobs the effects speed guard times beside the effects and the layer stack:
+//
+// - "Look/blurfill-phone": the blur fill at the values of the "Blur Fill" preset behind a phone
+//   picture of 608 × 1080 of its own, moved to the middle of the 1080p frame, as the look tools'
+//   benchmark (bench/tx_looks_bench.cpp) draws it.
+// - "Edit/dressed-three-frames": three frames of a dressed edit drawn the way an export draws them:
+//   the frame renderer the export installs (the layer stack renderer with the effect and transition
+//   hooks) renders the project at a time, and the recipe is drawn into BGRA. Two 1080p clips on the
+//   main track, each under a three-engine colour look (split tone and a contrast curve, then
+//   vibrance or a vignette), the second dissolving in from the first over a second, a title over
+//   both. The frames lie before, inside and after the dissolve, so the figure is for the three
+//   together. The pictures are the effects workload's decoded frames, so the guard needs no ffmpeg
+//   program and no files.
+#pragma once
+
+#include "effects_workload.h"
+
+#include "model/project.h"
+#include "render/effect_hooks.h"
+#include "render/layer_stack_renderer.h"
+#include "render/transition_hook.h"
+
+#include <QSize>
+#include <QUuid>
+#include <map>
+#include <memory>
+
+namespace tx::workload {
+
+inline Job blurFillPhoneJob()
+{
+    struct Scene {
+        Image phone;
+        std::vector<std::uint8_t> out = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 4);
+        ImageRenderer renderer;
+    };
+    const auto scene = std::make_shared<Scene>();
+    constexpr int kPhoneW = 608;
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kPhoneW) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kPhoneW; ++x) {
+            std::uint8_t* p = bytes->data() + (std::size_t(y) * kPhoneW + x) * 4;
+            p[0] = std::uint8_t(x * 255 / kPhoneW);
+            p[1] = std::uint8_t(y * 255 / kHeight);
+            p[2] = std::uint8_t((x / 64 + y / 64) % 2 ? 220 : 40);
+            p[3] = 255;
+        }
+    scene->phone = Image::fromBgra(
+        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kPhoneW, kHeight, kPhoneW * 4)
+                       .transformed(AffineTransform::translation((kWidth - kPhoneW) / 2.0, 0));
+    const Engine* fill = Engines::find("blurfill");
+    return {"Look/blurfill-phone", [scene, fill] {
+                if (!fill)
+                    return;
+                // The "Blur Fill" preset (frame.blur-fill).
+                const RenderContext c(
+                    0, {double(kWidth), double(kHeight)}, {{"style", 0}, {"blur", 40}, {"dark", 0.3}});
+                scene->renderer.render(fill->render(scene->phone, c).cropped({0, 0, kWidth, kHeight}),
+                    {0, 0, kWidth, kHeight}, scene->out.data(), kWidth * 4);
+            }};
+}
+
+inline Job dressedEditJob()
+{
+    struct Scene {
+        Project project;
+        std::map<QUuid, FrameRenderer::SourceFrame> frames;
+        LayerStackRenderer renderer {effectHooks(), transitionHook()};
+        ImageRenderer pixels;
+        std::vector<std::uint8_t> out = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 4);
+    };
+    const auto scene = std::make_shared<Scene>();
+    Project& p = scene->project;
+    p.settings.width = kWidth;
+    p.settings.height = kHeight;
+    p.settings.fps = 30;
+    const auto effect = [](const char* engine, QMap<QString, Keyframed> params) {
+        EffectInstance e;
+        e.engine = QString::fromUtf8(engine);
+        e.params = std::move(params);
+        return e;
+    };
+    for (int i = 0; i < 2; ++i) {
+        MediaItem m;
+        m.duration = 11; // a second past the clip, for the dissolve out of it
+        m.hasVideo = true;
+        m.size = {double(kWidth), double(kHeight)};
+        p.media.append(m);
+        Clip c;
+        c.mediaID = m.id;
+        c.start = 10 * i;
+        c.duration = 10;
+        if (i == 1)
+            c.transitionIn
+                = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 1, {}};
+        c.effects
+            = {effect("splittone", {{"amt", Keyframed(0.3)}}), effect("curve", {{"amt", Keyframed(0.1)}}),
+                i % 2 ? effect("vignette", {}) : effect("vibrance", {{"a", Keyframed(0.3)}})};
+        scene->frames[c.id]
+            = FrameRenderer::SourceFrame {decodedFrame(i), {double(kWidth), double(kHeight)}, true};
+        p.tracks[2].clips.append(c);
+    }
+    Clip title;
+    title.name = QStringLiteral("Title");
+    title.kind = Clip::ClipKind::title;
+    title.start = 5;
+    title.duration = 10;
+    TitleSettings look;
+    look.text = QStringLiteral("A Dressed Edit");
+    title.title = look;
+    p.tracks[0].clips.append(title);
+    return {"Edit/dressed-three-frames", [scene] {
+                const FrameRenderer::Source source =
+                    [&frames = scene->frames](const QUuid& id) -> std::optional<FrameRenderer::SourceFrame> {
+                    const auto it = frames.find(id);
+                    if (it == frames.end())
+                        return std::nullopt;
+                    return it->second;
+                };
+                for (const double t : {8.0, 10.5, 12.0}) {
+                    const Image picture
+                        = scene->renderer.render(scene->project, t, QSize(kWidth, kHeight), source);
+                    scene->pixels.render(picture, {0, 0, kWidth, kHeight}, scene->out.data(), kWidth * 4);
+                }
+            }};
+}
+
+} // namespace tx::workload

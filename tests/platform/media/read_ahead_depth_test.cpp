@@ -1,0 +1,73 @@
+// How far a track's read-ahead decodes: a still frame or a seek decodes only the frame asked for
+// (a project just opened holds no more), frames asked for in order (playback) read ahead in full.
+#include "platform/media/track_frame_source.h"
+
+#include "media_fixtures.h"
+#include "platform/media/asset.h"
+#include "platform/media/composition.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace tx {
+namespace {
+
+// Polls `pred` while the decoding pool works, up to a limit that only turns a hang into a failure.
+template <class Pred> bool readAheadSettles(Pred pred)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!pred()) {
+        if (guard.elapsed() > 20000)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(ReadAheadDepth, AStillFrameDecodesOnlyItselfAndPlaybackReadsAheadInFull)
+{
+    auto asset = Asset::make(test::media::clipAV());
+    const auto tracks = asset->tracks(MediaType::video);
+    ASSERT_FALSE(tracks.empty());
+    Composition composition;
+    auto* v = composition.addMutableTrack(MediaType::video);
+    v->insertTimeRange(tracks.front().timeRange, tracks.front(), MediaTime::zero());
+    constexpr int kAhead = 6;
+    TrackFrameSource source(*v, {1, 30}, kAhead);
+
+    for (int frame : {15, 40, 12}) {
+        ASSERT_TRUE(source.frameAt(MediaTime(frame, 30))) << frame;
+        EXPECT_EQ(source.readyFrames(), 1) << "a seek to frame " << frame << " decodes that frame only";
+        ASSERT_TRUE(source.frameAt(MediaTime(frame, 30)));
+        EXPECT_EQ(source.readyFrames(), 1) << "the same frame drawn again";
+    }
+
+    // The frame after the last one: playback, which keeps kAhead frames decoded.
+    ASSERT_TRUE(source.frameAt(MediaTime(13, 30)));
+    EXPECT_TRUE(readAheadSettles([&] { return source.readyFrames() == kAhead; }));
+    for (int frame = 14; frame < 30; ++frame)
+        ASSERT_TRUE(source.frameAt(MediaTime(frame, 30))) << frame;
+    EXPECT_TRUE(readAheadSettles([&] { return source.readyFrames() == kAhead; }));
+    // Playback that drops frames asks for them a few apart: it still reads ahead in full.
+    ASSERT_TRUE(source.frameAt(MediaTime(8, 30))); // behind: a seek
+    EXPECT_EQ(source.readyFrames(), 1);
+    for (int frame = 11; frame < 30; frame += 3)
+        ASSERT_TRUE(source.frameAt(MediaTime(frame, 30))) << frame;
+    EXPECT_TRUE(readAheadSettles([&] { return source.readyFrames() == kAhead; }));
+
+    // A smaller frame size keeps playback reading ahead, at the new size.
+    source.setMaximumFrameSize({160, 120});
+    EXPECT_TRUE(readAheadSettles([&] { return source.readyFrames() == kAhead; }));
+    const PixelBufferRef next = source.frameAt(MediaTime(30, 30));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->size(), QSize(160, 120));
+
+    // A seek back: one frame again.
+    ASSERT_TRUE(source.frameAt(MediaTime(3, 30)));
+    EXPECT_EQ(source.readyFrames(), 1);
+}
+
+} // namespace
+} // namespace tx
