@@ -8,6 +8,7 @@
 #include "bench_main.h"
 #include "bench_support.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/live_project.h"
 #include "model/project.h"
 #include "render/builder.h"

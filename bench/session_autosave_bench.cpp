@@ -7,6 +7,7 @@
 // Run: taskset -c 0,1 build/bench/tx_session_autosave_bench (three repetitions, medians).
 #include "editor/drop_queue.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/file_dialogs.h"
 #include "editor/session_store_sink.h"
 #include "model/project.h"

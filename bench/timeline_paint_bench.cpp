@@ -2,7 +2,9 @@
 // repaint, and a scroll step (the model's scroll moves 12 pt, then the panel repaints once, as it
 // does on screen); and the same with dressed clip blocks (thumbnail tiles from the cache, effects in
 // the effect lanes, transitions, badges, a selection). Run pinned to one core: taskset -c 7.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/viewport.h"
 #include "offscreen_bench.h"
 #include "ui/timeline/timeline_panel.h"
 

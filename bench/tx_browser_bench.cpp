@@ -2,6 +2,7 @@
 // with a 240 × 136 thumbnail in the cache: opening the Media tab (building the view and painting
 // its first frame), one scroll step of 40 points followed by the repaint it causes, and a jump of
 // one page with its repaint. A frame is within budget under 16 ms.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "offscreen_bench.h"
 #include "ui/browser/media_bin_view.h"

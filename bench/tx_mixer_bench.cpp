@@ -3,6 +3,7 @@
 // raises every channel's slot on its own thread, lock-free, a thousand times a second. Reports the
 // main thread's CPU time as a share of one core over two seconds of wall time.
 #include "audio/meter_store.h"
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "offscreen_bench.h"
 #include "ui/mixer/meter_ticker.h"

@@ -2,6 +2,7 @@
 // it; the target is under 20 ms), and applying one preset to the selected clip of a project of 60
 // clips through the editor model, as the effects menus do (one undo step; the target is under
 // 1 ms). The preset applied is the one with the most layers.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "presets/library.h"
 

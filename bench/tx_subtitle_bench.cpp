@@ -2,8 +2,10 @@
 // itself (panel, status, the job handed to the pool) and the hand-back that swaps the finished
 // tracks into the project, each timed alone; the worker's reading, parsing, building and placing is
 // timed apart for scale. Drops handed to the drop queue are let finish between iterations.
+#include "editor/clip_scope.h"
 #include "editor/drop_queue.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/file_dialogs.h"
 #include "model/project.h"
 #include "pick_file_dialogs.h"

@@ -1,6 +1,7 @@
 #include "tx_delegate.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "model/error_log.h"
 #include "platform/sys/scheduler.h"
 

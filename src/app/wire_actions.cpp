@@ -2,6 +2,8 @@
 
 #include "audio/audio_edit_hooks.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/recorded_edit.h"
 #include "model/app_folders.h"
 #include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_edit_run.h"

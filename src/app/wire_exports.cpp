@@ -4,6 +4,7 @@
 #include "export_sounds.h"
 
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
 #include "render/export_queue.h"
 #include "render/render_meter.h"
 
@@ -28,13 +29,13 @@ void installEditorStatus(ExportQueue& queue, RenderMeter& meter, EditorModel& mo
     });
     meter.setHooks({[weak](const QString& status) {
                         if (weak) {
-                            weak->setHot(true);
+                            weak->interaction().setHot(true);
                             weak->setStatus(status);
                         }
                     },
         [weak] {
-            if (weak && weak->hot())
-                weak->setHot(false);
+            if (weak && weak->interaction().hot())
+                weak->interaction().setHot(false);
         }});
 }
 

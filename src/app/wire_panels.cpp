@@ -1,5 +1,6 @@
 #include "wire_panels.h"
 
+#include "editor/editor_services.h"
 #include "wire_mixer.h"
 
 #include "editor/editor_model.h"

@@ -1,5 +1,6 @@
 #include "wire_presets.h"
 
+#include "editor/editor_services.h"
 #include "wire_effects.h"
 
 #include "editor/editor_model.h"

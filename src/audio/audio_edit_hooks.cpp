@@ -1,6 +1,7 @@
 #include "audio/audio_edit_hooks.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 
 namespace tx {
 

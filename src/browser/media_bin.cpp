@@ -2,6 +2,7 @@
 
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "media/logo_overlay.h"
 #include "media/stickers.h"
 #include "model/media_item.h"

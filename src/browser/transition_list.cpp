@@ -1,6 +1,7 @@
 #include "browser/transition_list.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 
 #include <map>
 

@@ -1,7 +1,11 @@
 #include "editor/editor_model.h"
 
+#include "editor/editor_services.h"
+#include "editor/interaction.h"
 #include "editor/live_project.h"
 #include "editor/timing_signature.h"
+#include "editor/transport.h"
+#include "editor/viewport.h"
 #include "model/error_log.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
@@ -36,6 +40,11 @@ struct EditorModel::RebuildJob {
     Scheduler::Handle wait = 0;
 };
 
+EditorModel::EditorModel()
+    : EditorModel(EditorServices {})
+{
+}
+
 EditorModel::EditorModel(EditorServices services, QObject* parent)
     : QObject(parent)
     , clockSource_(services.clock ? services.clock : &Clock::system())
@@ -44,18 +53,15 @@ EditorModel::EditorModel(EditorServices services, QObject* parent)
     , session_(services.session)
     , live_(services.live ? services.live : &LiveProject::shared())
     , log_(services.log ? services.log : &ErrorLog::shared())
-    , hooks_(std::move(services.hooks))
+    , hooks_(std::make_unique<EditorHooks>(std::move(services.hooks)))
     , transport_(
           std::make_unique<Transport>(*this, std::move(services.player), *clockSource_, *scheduler_, *log_))
-    , viewport_(std::make_unique<Viewport>(*this))
+    , viewport_(std::make_unique<Viewport>(project_, transport_->clock()))
     , interaction_(std::make_unique<Interaction>())
 {
     connect(transport_.get(), &Transport::playheadChanged, this, &EditorModel::playheadChanged);
     connect(transport_.get(), &Transport::transportChanged, this, &EditorModel::transportChanged);
-    connect(viewport_.get(), &Viewport::changed, this, &EditorModel::viewportChanged);
-    connect(interaction_.get(), &Interaction::ghostChanged, this, &EditorModel::ghostChanged);
     connect(interaction_.get(), &Interaction::bladeModeChanged, this, &EditorModel::toolsChanged);
-    connect(interaction_.get(), &Interaction::hotChanged, this, &EditorModel::hotChanged);
     startUp();
 }
 
@@ -86,6 +92,94 @@ double EditorModel::now() const
 double EditorModel::safeFps() const
 {
     return project_.settings.fps > 0 ? double(project_.settings.fps) : 1.0;
+}
+
+void EditorModel::setHooks(EditorHooks hooks)
+{
+    *hooks_ = std::move(hooks);
+}
+
+// ---- Transport forwarders ------------------------------------------------------------------------
+
+bool EditorModel::rebuilding() const
+{
+    return transport_->rebuilding();
+}
+PlayheadClock& EditorModel::clock()
+{
+    return transport_->clock();
+}
+const PlayheadClock& EditorModel::clock() const
+{
+    return transport_->clock();
+}
+double EditorModel::playhead() const
+{
+    return transport_->playhead();
+}
+void EditorModel::setPlayhead(double seconds)
+{
+    transport_->setPlayhead(seconds);
+}
+bool EditorModel::playing() const
+{
+    return transport_->playing();
+}
+bool EditorModel::loop() const
+{
+    return transport_->loop();
+}
+void EditorModel::setLoop(bool on)
+{
+    transport_->setLoop(on);
+}
+void EditorModel::togglePlay()
+{
+    transport_->togglePlay();
+}
+void EditorModel::seek(double seconds, SeekMode mode)
+{
+    transport_->seek(seconds, mode);
+}
+void EditorModel::scrub(double seconds)
+{
+    transport_->scrub(seconds);
+}
+void EditorModel::dragPlayhead(double seconds)
+{
+    transport_->dragPlayhead(seconds);
+}
+void EditorModel::endScrub()
+{
+    transport_->endScrub();
+}
+void EditorModel::step(int frames)
+{
+    transport_->step(frames);
+}
+bool EditorModel::isScrubbing() const
+{
+    return transport_->isScrubbing();
+}
+const ScrubStats& EditorModel::scrubStats() const
+{
+    return transport_->scrubStats();
+}
+bool EditorModel::seekInFlight() const
+{
+    return transport_->seekInFlight();
+}
+PreviewPlayer& EditorModel::player()
+{
+    return transport_->player();
+}
+double EditorModel::playStartWall() const
+{
+    return transport_->playStartWall();
+}
+double EditorModel::playStartTime() const
+{
+    return transport_->playStartTime();
 }
 
 // ---- Start-up ------------------------------------------------------------------------------------
@@ -126,10 +220,10 @@ void EditorModel::startUp()
         for (const MediaItem& item : media) {
             if (offline_.contains(item.id))
                 continue;
-            if (hooks_.generateThumbs)
-                hooks_.generateThumbs(*this, item);
-            if (item.hasAudio && hooks_.generateWave)
-                hooks_.generateWave(*this, item);
+            if (hooks_->generateThumbs)
+                hooks_->generateThumbs(*this, item);
+            if (item.hasAudio && hooks_->generateWave)
+                hooks_->generateWave(*this, item);
         }
 
         // An ordinary change: when it moves any sound it leaves an undo step and its own status.
@@ -262,25 +356,26 @@ void EditorModel::runBuild(const std::shared_ptr<RebuildJob>& job)
         // Any thread: only hand the result to the main thread.
         scheduler->post([this, alive, job, result = std::move(result)]() mutable {
             if (!alive.expired())
-                finishBuild(job, std::move(result));
+                finishBuild(job, std::move(result.movie), std::move(result.error));
         });
     });
 }
 
-void EditorModel::finishBuild(const std::shared_ptr<RebuildJob>& job, CompositionBuilder::Result result)
+void EditorModel::finishBuild(
+    const std::shared_ptr<RebuildJob>& job, std::optional<BuiltMovie> movie, QString error)
 {
     // The live project already holds the current value: this thread is its only writer, and a build
     // never stores the snapshot it built (an edit made since must not be reverted in the preview).
-    if (!result.movie) {
+    if (!movie) {
         // A superseded build has nothing to say: its successor reports for itself.
         if (!job->cancelled)
-            setStatus(QStringLiteral("Couldn't build the preview: ") + result.error);
+            setStatus(QStringLiteral("Couldn't build the preview: ") + error);
         return;
     }
     if (job->cancelled)
         return;
 
-    transport_->replaceItem(result.movie->item);
+    transport_->replaceItem(movie->item);
 }
 
 // ---- Published setters ---------------------------------------------------------------------------

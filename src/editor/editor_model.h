@@ -12,28 +12,22 @@
 // history in editor_model_history.cpp (each edit names its own undo label when it commits); the
 // transport state machine in its own class, Transport (transport.cpp), whose operations the model
 // forwards; the timeline viewport in Viewport (viewport.cpp) and the views' transient state in
-// Interaction (interaction.cpp), reached through viewport() and interaction(), whose signals the
-// model forwards; edit navigation in editor_model_navigation.cpp. Edit
+// Interaction (interaction.cpp), reached through viewport() and interaction(): a view that shows
+// them connects to their own signals; edit navigation in editor_model_navigation.cpp. Edit
 // operations (markers, placing, tracks, moving and trimming, splitting, effects, documents) go in
 // files of their own, editor_model_<concern>.cpp, declared in their own section below.
+//
+// This header names its parts, its services and the hook structs only by reference: a file that
+// calls into one of them includes its header (transport.h, viewport.h, interaction.h,
+// editor_services.h, edit_scope.h, ...).
 #pragma once
 
-#include "editor/clip_scope.h"
 #include "editor/edit_result.h"
-#include "editor/edit_scope.h"
-#include "editor/editor_services.h"
 #include "editor/editor_types.h"
-#include "editor/effect_preset_ref.h"
-#include "editor/interaction.h"
-#include "editor/playhead_clock.h"
-#include "editor/scrub_stats.h"
 #include "editor/seek_mode.h"
 #include "editor/selection.h"
 #include "editor/snap.h"
 #include "editor/timing_signature.h"
-#include "editor/transition_preset_ref.h"
-#include "editor/transport.h"
-#include "editor/viewport.h"
 #include "model/project.h"
 
 #include <QObject>
@@ -50,11 +44,29 @@
 
 namespace tx {
 
+struct BuiltMovie;
 class Clock;
+class CompositionBuilder;
+struct EditorHooks;
+struct EditorServices;
+struct EditScope;
+struct EffectPresetRef;
 class ErrorLog;
+class Interaction;
 class LiveProject;
+class PlayheadClock;
+class PreviewPlayer;
 class Scheduler;
+struct ScrubStats;
+class SessionSink;
 class TitleTemplate;
+struct TransitionPresetRef;
+class Transport;
+class Viewport;
+
+namespace Exporter {
+enum class Format;
+}
 
 class EditorModel : public QObject {
     Q_OBJECT
@@ -77,13 +89,12 @@ public:
     // Seconds after the last undo or redo of a burst before the preview follows: a held or
     // repeated Ctrl+Z checks the timing and rebuilds or redraws once, for the step it ends on.
     static constexpr double historySettle = 0.12;
-    static constexpr double tickInterval = Transport::tickInterval;
-    static constexpr double observerInterval = Transport::observerInterval;
-    static constexpr double scrubSettle = Transport::scrubSettle;
 
     // Creates the model and runs the start-up: restores the last session, marks missing media
     // offline, starts thumbnails and waveforms, publishes to the renderer and builds the preview.
-    explicit EditorModel(EditorServices services = {}, QObject* parent = nullptr);
+    // Without services: the defaults of each member of EditorServices.
+    EditorModel();
+    explicit EditorModel(EditorServices services, QObject* parent = nullptr);
     ~EditorModel() override;
 
     // The model reached by services outside the view tree; null until the application sets it and
@@ -112,7 +123,7 @@ public:
     void noteSession();
     // Timing signature of the most recently scheduled build ("" before any).
     QString signature() const { return signature_.text(); }
-    bool rebuilding() const { return transport_->rebuilding(); }
+    bool rebuilding() const;
 
     bool suppressUndo() const { return suppressUndo_; }
     void setSuppressUndo(bool on) { suppressUndo_ = on; }
@@ -133,35 +144,35 @@ public:
     int historyVersion() const { return historyVersion_; }
 
     // ---- Transport -----------------------------------------------------------------------------
-    // Forwards to the transport; see transport.h.
+    // Forwards to the transport (editor_model.cpp); see transport.h.
     Transport& transport() { return *transport_; }
-    PlayheadClock& clock() { return transport_->clock(); }
-    const PlayheadClock& clock() const { return transport_->clock(); }
-    double playhead() const { return transport_->playhead(); }
+    PlayheadClock& clock();
+    const PlayheadClock& clock() const;
+    double playhead() const;
     // Notifies playheadChanged() only while paused and not scrubbing, then moves the clock.
-    void setPlayhead(double seconds) { transport_->setPlayhead(seconds); }
-    bool playing() const { return transport_->playing(); }
-    bool loop() const { return transport_->loop(); }
-    void setLoop(bool on) { transport_->setLoop(on); }
+    void setPlayhead(double seconds);
+    bool playing() const;
+    bool loop() const;
+    void setLoop(bool on);
 
-    void togglePlay() { transport_->togglePlay(); }
-    void seek(double seconds, SeekMode mode) { transport_->seek(seconds, mode); }
+    void togglePlay();
+    void seek(double seconds, SeekMode mode);
     void seek(double seconds, bool exact) { seek(seconds, exact ? SeekMode::exact : SeekMode::near); }
     // One drag event of the playhead: snaps, pauses, then dragPlayhead().
-    void scrub(double seconds) { transport_->scrub(seconds); }
-    void dragPlayhead(double seconds) { transport_->dragPlayhead(seconds); }
-    void endScrub() { transport_->endScrub(); }
-    void step(int frames) { transport_->step(frames); }
+    void scrub(double seconds);
+    void dragPlayhead(double seconds);
+    void endScrub();
+    void step(int frames);
     void goToStart() { seek(0, SeekMode::exact); }
     void goToEnd() { seek(project_.duration(), SeekMode::exact); }
 
-    bool isScrubbing() const { return transport_->isScrubbing(); }
-    const ScrubStats& scrubStats() const { return transport_->scrubStats(); }
-    bool seekInFlight() const { return transport_->seekInFlight(); }
-    PreviewPlayer& player() { return transport_->player(); }
+    bool isScrubbing() const;
+    const ScrubStats& scrubStats() const;
+    bool seekInFlight() const;
+    PreviewPlayer& player();
     // Wall-clock anchor of playback (clock seconds) and the playhead time at that anchor.
-    double playStartWall() const { return transport_->playStartWall(); }
-    double playStartTime() const { return transport_->playStartTime(); }
+    double playStartWall() const;
+    double playStartTime() const;
     // The project's frame rate for division: a stored rate of 0 or less counts as 1.
     double safeFps() const;
 
@@ -197,17 +208,14 @@ public:
     // The ghost, the dragged media, the blade tool and the hot flag; see interaction.h.
     Interaction& interaction() { return *interaction_; }
     const Interaction& interaction() const { return *interaction_; }
-    // Forward to interaction(): the render meter's wiring sets them.
-    bool hot() const { return interaction_->hot(); }
-    void setHot(bool on) { interaction_->setHot(on); }
     int mediaVersion() const { return mediaVersion_; }
     // Thumbnails or a waveform arrived: views that draw them redraw.
     void bumpMediaVersion();
 
-    const EditorHooks& hooks() const { return hooks_; }
+    const EditorHooks& hooks() const { return *hooks_; }
     // Replaces the hooks: the composition root connects those that reach what it makes after the
     // model (the floating panels) once that exists. Main thread, before the event loop runs.
-    void setHooks(EditorHooks hooks) { hooks_ = std::move(hooks); }
+    void setHooks(EditorHooks hooks);
     Clock& timeSource() const { return *clockSource_; }
     Scheduler& scheduler() const { return *scheduler_; }
     ErrorLog& log() const { return *log_; }
@@ -393,20 +401,19 @@ public:
 signals:
     // Each published value, or group, has its own signal, emitted after the value is stored (also
     // when it is unchanged). The playhead during playback and scrubbing is on clock() alone. Those
-    // of the transport, the viewport and the interaction state are forwarded from their objects.
+    // of the transport are forwarded from it; the viewport and the interaction state have their own
+    // (Viewport::changed, Interaction::ghostChanged and hotChanged), which the model does not
+    // repeat.
     void documentChanged(); // project: every assignment (edit, undo, redo, open, restore)
     void fileStateChanged(); // fileURL, dirty
     void historyChanged(); // historyVersion
     void selectionChanged(); // selection, selectedCuts
     void playheadChanged(); // the playhead while paused and not scrubbing, and when a scrub ends
     void transportChanged(); // playing, loop
-    void viewportChanged(); // viewport(): pps, scrollX, trackScale
     void toolsChanged(); // snapping, interaction().bladeMode
     void statusChanged(); // status
     void mediaChanged(); // offline, conversions, mediaVersion
-    void ghostChanged(); // interaction().ghost
     void showCreditsChanged(); // showCredits
-    void hotChanged(); // interaction().hot
 
 private:
     struct RebuildJob;
@@ -437,7 +444,8 @@ private:
     // Which file each media item on the timeline names and whether it is offline: the timing
     // signature leaves this out, yet a relinked file or one back online must be built anew.
     QString mediaAvailability() const;
-    void finishBuild(const std::shared_ptr<RebuildJob>& job, CompositionBuilder::Result result);
+    // A build's outcome (CompositionBuilder::Result): the movie, or the message when it failed.
+    void finishBuild(const std::shared_ptr<RebuildJob>& job, std::optional<BuiltMovie> movie, QString error);
     double now() const;
 
     template <class T> void publish(T& field, const T& value, void (EditorModel::*notify)())
@@ -453,7 +461,7 @@ private:
     SessionSink* session_;
     LiveProject* live_;
     ErrorLog* log_;
-    EditorHooks hooks_;
+    std::unique_ptr<EditorHooks> hooks_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<Viewport> viewport_;
     std::unique_ptr<Interaction> interaction_;

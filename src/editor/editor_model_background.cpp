@@ -1,7 +1,10 @@
 // Replace background: key the selected green-screen clip and lay a chosen picture or video under
 // it. The import runs as its own job; a second job looks for the new media item every 0.1 s, at
 // most 40 times, and then makes the edit on the project as it is at that moment.
+#include "editor/edit_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/file_dialogs.h"
 #include "editor/refusal.h"
 
 #include "platform/sys/scheduler.h"
@@ -142,10 +145,10 @@ EditResult EditorModel::replaceBackground()
     FileDialogs::OpenPanel panel;
     panel.allowed.mimeTypes
         = {QStringLiteral("image/*"), QStringLiteral("video/*"), QStringLiteral("image/x-dcraw")};
-    if (hooks_.cameraImportExtensions)
-        panel.allowed.extensions = hooks_.cameraImportExtensions();
+    if (hooks_->cameraImportExtensions)
+        panel.allowed.extensions = hooks_->cameraImportExtensions();
     panel.message = QStringLiteral("Choose the new background picture or video");
-    const std::optional<QUrl> chosen = hooks_.dialogs ? hooks_.dialogs->open(panel) : std::nullopt;
+    const std::optional<QUrl> chosen = hooks_->dialogs ? hooks_->dialogs->open(panel) : std::nullopt;
     if (!chosen || chosen->isEmpty())
         return EditResult::unchanged();
 
@@ -154,8 +157,8 @@ EditResult EditorModel::replaceBackground()
     for (const MediaItem& item : project_.media)
         job->known.insert(item.id);
 
-    if (hooks_.importMedia)
-        hooks_.importMedia(*this, {*chosen}, false, {});
+    if (hooks_->importMedia)
+        hooks_->importMedia(*this, {*chosen}, false, {});
     QPointer<EditorModel> self(this);
     scheduler_->post([self, job] { look(self, job); });
     // The edit is made when the import has added the picture.

@@ -2,6 +2,7 @@
 // All times are timeline seconds except inPoint (source seconds).
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/viewport.h"
 
 #include "editor/edit_time.h"
 #include "editor/snap.h"

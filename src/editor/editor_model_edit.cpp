@@ -2,6 +2,7 @@
 // it the check that the change kept to its scope.
 #include "editor/editor_model.h"
 
+#include "editor/edit_scope.h"
 #include "model/error_log.h"
 
 #include <QHash>

@@ -2,6 +2,10 @@
 // it (its transitionIn).
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/effect_preset_ref.h"
+#include "editor/recorded_edit.h"
+#include "editor/transition_preset_ref.h"
 
 #include "editor/timecode.h"
 #include "platform/sys/defaults.h"
@@ -89,12 +93,12 @@ EditResult EditorModel::apply(const EffectPresetRef& preset, std::optional<QUuid
     if (result.refusedEdit())
         return result;
     setStatus(QStringLiteral("Added ") + preset.name + u'.');
-    if (autoOpenPanels() && !added.isEmpty() && hooks_.openEffectPanel)
-        hooks_.openEffectPanel(selected->id, added.first().id);
-    if (hooks_.noteRecentPreset)
-        hooks_.noteRecentPreset(preset.id);
-    if (hooks_.recordAction)
-        hooks_.recordAction(RecordedEdit {RecordedEdit::EffectOnAll {preset.id}});
+    if (autoOpenPanels() && !added.isEmpty() && hooks_->openEffectPanel)
+        hooks_->openEffectPanel(selected->id, added.first().id);
+    if (hooks_->noteRecentPreset)
+        hooks_->noteRecentPreset(preset.id);
+    if (hooks_->recordAction)
+        hooks_->recordAction(RecordedEdit {RecordedEdit::EffectOnAll {preset.id}});
     return result;
 }
 
@@ -115,8 +119,8 @@ EditResult EditorModel::applyTransition(const TransitionPresetRef& preset, std::
     if (result.refusedEdit())
         return result;
     setStatus(addedInto(preset, *selected, project_.settings.fps));
-    if (autoOpenPanels() && hooks_.openTransitionPanel)
-        hooks_.openTransitionPanel(selected->id);
+    if (autoOpenPanels() && hooks_->openTransitionPanel)
+        hooks_->openTransitionPanel(selected->id);
     return result;
 }
 
@@ -151,7 +155,7 @@ QList<Cut> EditorModel::allCuts() const
 
 void EditorModel::clickCut(const Cut& cut)
 {
-    const bool extend = hooks_.extendSelectionHeld && hooks_.extendSelectionHeld();
+    const bool extend = hooks_->extendSelectionHeld && hooks_->extendSelectionHeld();
     if (extend) {
         QSet<QUuid> set = selectedCuts_;
         if (set.contains(cut.id()))
@@ -216,8 +220,8 @@ EditResult EditorModel::applyTransitionToAllCuts(
     for (const Cut& c : found)
         ids.append(c.id());
     const EditResult result = applyTransitionToCuts(preset, ids);
-    if (hooks_.recordAction)
-        hooks_.recordAction(RecordedEdit {RecordedEdit::TransitionOnAllCuts {preset.id, 1.0}});
+    if (hooks_->recordAction)
+        hooks_->recordAction(RecordedEdit {RecordedEdit::TransitionOnAllCuts {preset.id, 1.0}});
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Times are timeline seconds.
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 
 #include "editor/edit_time.h"
 #include "editor/frame_grid.h"
@@ -139,8 +140,8 @@ EditResult EditorModel::placeOnNewTrack(const MediaItem& item, double t)
 void EditorModel::alert(const QString& title, const QString& message)
 {
     log_->note(QStringLiteral("alert"), title, message);
-    if (hooks_.dialogs)
-        hooks_.dialogs->alert(title, message);
+    if (hooks_->dialogs)
+        hooks_->dialogs->alert(title, message);
 }
 
 } // namespace tx

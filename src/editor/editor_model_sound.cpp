@@ -2,7 +2,9 @@
 // picture clip and its sound. Times are timeline seconds.
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/track_names.h"
+#include "editor/transition_preset_ref.h"
 
 #include <QHash>
 
@@ -314,8 +316,8 @@ EditResult EditorModel::detachAllAudio()
 {
     int n = 0;
     const EditResult result = separateAllVideoSound(&n);
-    if (hooks_.noteDetachAllAudio)
-        hooks_.noteDetachAllAudio();
+    if (hooks_->noteDetachAllAudio)
+        hooks_->noteDetachAllAudio();
     if (n == 0)
         return shown(result.refusedEdit()
                 ? result
@@ -372,7 +374,7 @@ EditResult EditorModel::unlink(const QUuid& id)
 EditResult EditorModel::crossfade(const Cut& cut)
 {
     const QList<TransitionPresetRef> presets
-        = hooks_.transitionPresets ? hooks_.transitionPresets() : QList<TransitionPresetRef>();
+        = hooks_->transitionPresets ? hooks_->transitionPresets() : QList<TransitionPresetRef>();
     if (presets.isEmpty())
         return EditResult::unchanged();
     auto preset = std::find_if(presets.cbegin(), presets.cend(),

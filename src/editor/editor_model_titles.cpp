@@ -1,6 +1,8 @@
 // Title and solid-colour clips added at the playhead.
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/recorded_edit.h"
 #include "editor/title_template.h"
 
 #include <algorithm>
@@ -53,10 +55,10 @@ EditResult EditorModel::addTitle(const TitleTemplate& title)
     clip.transform.y = Keyframed(title.y());
     clip.effects = title.effects();
 
-    if (hooks_.recordAction) {
+    if (hooks_->recordAction) {
         const double d = project_.duration();
         const bool atEnd = playhead() > std::max(1.0, d - title.duration() - 0.5);
-        hooks_.recordAction(RecordedEdit {RecordedEdit::Title {title.name(), title.settings().text, atEnd}});
+        hooks_->recordAction(RecordedEdit {RecordedEdit::Title {title.name(), title.settings().text, atEnd}});
     }
 
     return placeNewClip(clip, target);

@@ -1,8 +1,10 @@
 // Tracks of the current project and the heights the timeline draws them in.
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/storable.h"
 #include "editor/track_names.h"
+#include "editor/viewport.h"
 #include "model/error_log.h"
 
 #include <QStringList>
@@ -75,8 +77,8 @@ EditResult EditorModel::deleteTrack(const QUuid& id)
             = QStringLiteral("Delete %1 and its %2 clip%3?")
                   .arg(track.name, QString::number(n), n == 1 ? QString() : QStringLiteral("s"));
         const QStringList buttons {QStringLiteral("Delete Track"), QStringLiteral("Cancel")};
-        const int answer = hooks_.dialogs
-            ? hooks_.dialogs->confirm(message, QStringLiteral("You can bring it back with Undo."), buttons)
+        const int answer = hooks_->dialogs
+            ? hooks_->dialogs->confirm(message, QStringLiteral("You can bring it back with Undo."), buttons)
             : -1;
         if (answer != 0)
             return EditResult::unchanged();

@@ -2,8 +2,9 @@
 // being dragged from the browser, the blade tool, and whether playback is hot (the render meter
 // judged it too slow). None of it is part of the document or the undo history.
 //
-// Owned by EditorModel, which forwards bladeModeChanged() as its toolsChanged(), and ghostChanged()
-// and hotChanged() as its own. Main thread only.
+// Owned by EditorModel, which forwards bladeModeChanged() as its toolsChanged() (with the snapping
+// switch); a view that shows the ghost or the hot flag connects to ghostChanged() or hotChanged()
+// itself. Main thread only.
 #pragma once
 
 #include "editor/editor_types.h"

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/snap.h"
+#include "editor/viewport.h"
 #include "model/error_log.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"

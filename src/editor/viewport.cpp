@@ -1,6 +1,7 @@
 #include "editor/viewport.h"
 
-#include "editor/editor_model.h"
+#include "editor/playhead_clock.h"
+#include "model/project.h"
 
 #include <algorithm>
 
@@ -15,8 +16,9 @@ double clampPps(double pps)
 
 } // namespace
 
-Viewport::Viewport(const EditorModel& model)
-    : model_(model)
+Viewport::Viewport(const Project& project, const PlayheadClock& playhead)
+    : project_(project)
+    , playhead_(playhead)
 {
 }
 
@@ -41,14 +43,14 @@ void Viewport::setTrackScale(double scale)
 void Viewport::fitProject()
 {
     // 40 points stay free at the right end; a short project is shown as if it lasted 10 s.
-    const double d = std::max(model_.project().duration(), 10.0);
+    const double d = std::max(project_.duration(), 10.0);
     setPps(clampPps((timelineWidth_ - 40) / d));
     setScrollX(0);
 }
 
 void Viewport::zoom(double factor, std::optional<double> around)
 {
-    const double a = around.value_or(model_.playhead());
+    const double a = around.value_or(playhead_.t());
     const double x = a * pps_ - scrollX_; // where the anchor stands on screen
     setPps(clampPps(pps_ * factor));
     setScrollX(std::max(0.0, a * pps_ - x));
@@ -56,7 +58,7 @@ void Viewport::zoom(double factor, std::optional<double> around)
 
 void Viewport::follow()
 {
-    const double x = model_.playhead() * pps_;
+    const double x = playhead_.t() * pps_;
     if (x > scrollX_ + timelineWidth_ - 30 || x < scrollX_)
         setScrollX(std::max(0.0, x - 60));
 }

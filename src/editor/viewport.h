@@ -2,8 +2,9 @@
 // lanes' width and the scale of the track heights. A time t is drawn at x = t * pps - scrollX
 // points from the left edge of the lanes.
 //
-// Owned by EditorModel, which forwards changed() as its viewportChanged(). It reads the playhead
-// and the project's duration from the model. Main thread only.
+// Owned by EditorModel; a view that draws along the timeline connects to changed() itself. It reads
+// the playhead from the transport's clock and the duration from the model's project. Main thread
+// only.
 #pragma once
 
 #include <QObject>
@@ -11,7 +12,8 @@
 
 namespace tx {
 
-class EditorModel;
+class PlayheadClock;
+struct Project;
 
 class Viewport : public QObject {
     Q_OBJECT
@@ -19,7 +21,8 @@ public:
     static constexpr double minPps = 2;
     static constexpr double maxPps = 600;
 
-    explicit Viewport(const EditorModel& model);
+    // Both outlive the viewport: the model owns all three.
+    Viewport(const Project& project, const PlayheadClock& playhead);
 
     double pps() const { return pps_; }
     void setPps(double pps);
@@ -43,7 +46,8 @@ signals:
     void changed();
 
 private:
-    const EditorModel& model_;
+    const Project& project_;
+    const PlayheadClock& playhead_;
     double pps_ = 80;
     double scrollX_ = 0;
     double timelineWidth_ = 800;

@@ -1,31 +1,22 @@
 #include "effects/effect_filters.h"
 
 #include "platform/image/filter.h"
+#include "platform/image/filter_table.h"
 
-#include <atomic>
-#include <cassert>
 #include <cmath>
-#include <stdexcept>
-#include <string>
 
 namespace tx {
 
-namespace {
-std::atomic<bool> strictFilterNames {false};
-}
-
 void setStrictFilterNames(bool on)
 {
-    strictFilterNames.store(on, std::memory_order_relaxed);
+    setStrictFilters(on);
 }
 
 bool knownFilter(std::string_view name)
 {
     if (Filter::exists(name))
         return true;
-    assert(!"an engine names a filter the image layer lacks");
-    if (strictFilterNames.load(std::memory_order_relaxed))
-        throw std::invalid_argument("no image filter named \"" + std::string(name) + "\"");
+    filterFault(name);
     return false;
 }
 
@@ -34,8 +25,10 @@ Image f(std::string_view name, const Image& input, const FilterParams& params)
     if (!knownFilter(name))
         return input;
     FilterParams all = params;
-    all.set("inputImage", input);
-    const Image out = Filter::apply(name, all);
+    // A generator takes no input picture; it still gives `input` back when it has no output.
+    if (filterRow(name)->input("inputImage"))
+        all.set("inputImage", input);
+    const Image out = Filter::apply(name, std::move(all));
     return out.isNull() ? input : out;
 }
 

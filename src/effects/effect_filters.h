@@ -8,15 +8,18 @@
 
 namespace tx {
 
-// The named image-layer filter applied to input with these inputs set ("inputImage" is input). A
-// filter without output gives the input back unchanged. A name the layer lacks is a fault of the
-// engine that wrote it: debug builds stop on it, strict mode (below) throws std::invalid_argument
-// naming it, and otherwise the input comes back unchanged so a frame still renders.
+// The named image-layer filter applied to input with these inputs set ("inputImage" is input, for a
+// filter that takes one; a generator ignores it). A filter without output gives the input back
+// unchanged. A name the layer lacks, or an input key its row of the filter table lacks, is a fault
+// of the engine that wrote it (filter_table.h): strict mode (below) throws std::invalid_argument
+// naming it, debug builds stop on it, and a release build logs it once and goes on: the input
+// comes back unchanged so a frame still renders, and an unknown key is not read.
 Image f(std::string_view name, const Image& input, const FilterParams& params = {});
 // Whether the image layer has the named filter; a missing one is handled as f() says.
 bool knownFilter(std::string_view name);
-// Strict mode for f() and tf(): the effect tests turn it on, so that every engine they run shows a
-// misspelt filter name where it is used. Off by default; process-wide.
+// Strict mode for f() and tf() (the image layer's setStrictFilters): the effect tests turn it on,
+// so that every engine they run shows a misspelt filter name or input key where it is used. Off by
+// default; process-wide.
 void setStrictFilterNames(bool on);
 
 struct Rgb {

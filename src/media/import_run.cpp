@@ -1,6 +1,8 @@
 #include "media/import_run.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "media/animated_images.h"
 #include "media/asset_cache.h"
 #include "media/camera_raw.h"

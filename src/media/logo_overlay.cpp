@@ -37,18 +37,18 @@ std::optional<LogoCorner> LogoCorners::fromRawValue(const QString& text)
 
 void addLogoToTimeline(EditorModel& model, const MediaItem& item, LogoCorner corner, bool safe)
 {
-    Project next = model.project();
+    const Project& now = model.project();
     Clip clip;
     clip.mediaID = item.id;
     clip.name = item.name + QStringLiteral(" (logo)");
     clip.start = 0;
     clip.inPoint = 0;
-    clip.duration = std::max(LogoOverlay::shortest, next.duration());
+    clip.duration = std::max(LogoOverlay::shortest, now.duration());
     clip.kind = Clip::ClipKind::media;
 
     // Project pixels; the renderer fits the picture into the frame, then applies scale.
-    const double W = double(next.settings.width);
-    const double H = double(next.settings.height);
+    const double W = double(now.settings.width);
+    const double H = double(now.settings.height);
     const bool sized = item.size.width > 0;
     const double w = sized ? item.size.width : LogoOverlay::assumedSide;
     const double h = sized ? item.size.height : LogoOverlay::assumedSide;
@@ -74,10 +74,10 @@ void addLogoToTimeline(EditorModel& model, const MediaItem& item, LogoCorner cor
     track.kind = TrackKind::video;
     track.name = QStringLiteral("Logo");
     track.clips = {clip};
-    next.tracks.insert(0, track);
 
-    // A track of its own, so no lock stops it.
-    (void)model.edit(QStringLiteral("Add track"), noTracks(), [&next](Project& p) { p = std::move(next); });
+    // A track of its own, so no lock stops it: the edit cannot be refused.
+    (void)model.edit(
+        QStringLiteral("Add track"), noTracks(), [&track](Project& p) { p.tracks.insert(0, track); });
     model.setSelection(Selection::clip(clip.id));
     model.setStatus(QStringLiteral("Logo added across the whole video, %1, on its own track. Adjust size and "
                                    "opacity in Transform.")

@@ -2,6 +2,7 @@
 #include "editor/refusal.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "media/camera_video.h"
 #include "media/import_run.h"
 #include "model/error_log.h"

@@ -1,5 +1,6 @@
 #include "media/media_placing.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/track_names.h"
 #include "model/watchdog.h"

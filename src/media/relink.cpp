@@ -2,6 +2,7 @@
 
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/file_dialogs.h"
 #include "media/media_drops.h"
 #include "media/preview_caches.h"
@@ -34,10 +35,11 @@ void relink(EditorModel& model, PreviewCaches* caches, const QUuid& id)
 
     const QString chosenPath = chosen->toLocalFile();
     const QDir folder = QFileInfo(chosenPath).dir();
-    Project next = model.project();
     QSet<QUuid> offline = model.offline();
-    int count = 0;
-    for (MediaItem& item : next.media) {
+    // The new file of each item found, by its place in the media list.
+    QList<std::pair<qsizetype, QUrl>> relinked;
+    for (qsizetype i = 0; i < media.size(); ++i) {
+        const MediaItem& item = media[i];
         if (!offline.contains(item.id) && item.id != id)
             continue;
         const QString candidate
@@ -45,15 +47,19 @@ void relink(EditorModel& model, PreviewCaches* caches, const QUuid& id)
         // Media is only ever opened as a local regular file.
         if (!QFileInfo(candidate).isFile())
             continue;
-        item.url = QUrl::fromLocalFile(candidate);
+        relinked.append({i, QUrl::fromLocalFile(candidate)});
         offline.remove(item.id);
-        ++count;
         if (caches)
             caches->drop(item.id);
     }
+    const int count = int(relinked.size());
     model.setOffline(offline);
-    // The media list, not a track: no lock stops a relink.
-    (void)model.edit(QStringLiteral("Adjust"), noTracks(), [&next](Project& p) { p = std::move(next); });
+    // The media list, not a track: no lock stops a relink, and the edit cannot be refused.
+    (void)model.edit(QStringLiteral("Adjust"), noTracks(), [&relinked](Project& p) {
+        for (const auto& [i, url] : relinked)
+            if (i < p.media.size())
+                p.media[i].url = url;
+    });
     model.scheduleRebuild(true);
 
     const EditorHooks& hooks = model.hooks();

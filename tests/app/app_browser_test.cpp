@@ -6,6 +6,7 @@
 
 #include "browser/effects_list_model.h"
 #include "browser/media_list_model.h"
+#include "editor/interaction.h"
 #include "platform/sys/defaults.h"
 #include "presets/library.h"
 #include "ui/browser/browser_panel.h"

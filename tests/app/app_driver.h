@@ -10,6 +10,7 @@
 #include "app_fixture.h"
 #include "editor/dialog_fakes.h"
 #include "editor/editor_model.h"
+#include "editor/viewport.h"
 #include "platform/media/player.h"
 #include "platform/sys/defaults.h"
 #include "render/export_queue.h"

@@ -99,7 +99,7 @@ TEST_F(AppMixer, TheDockedMixerPopsOutTheWindowAndHidesItself)
     ASSERT_TRUE(timeline->mixerDocked()) << "docked unless the user hid it";
     auto* dock = qobject_cast<MixerDock*>(timeline->mixerDock());
     ASSERT_NE(dock, nullptr) << "the timeline shows the docked mixer";
-    EXPECT_EQ(dock->header()->text(), MixerView::headerText(MixerView::channelCount(model())));
+    EXPECT_EQ(dock->header()->text(), MixerView::headerText(MixerView::channelCount(model().project())));
     ASSERT_FALSE(dock->strips().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return dock->strips()[0]->meter()->isVisible(); }, 5000));
 

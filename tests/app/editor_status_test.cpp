@@ -2,6 +2,7 @@
 // render meter's slow-playback warning reach the model they were given, and nothing once it is gone.
 #include "wire_exports.h"
 
+#include "editor/interaction.h"
 #include "render/export_queue.h"
 #include "render/render_meter.h"
 #include "support/editor_fixture.h"
@@ -61,11 +62,11 @@ TEST_F(EditorStatus, ExportsAndSlowPlaybackReportOnTheModelGiven)
     EXPECT_EQ(model->status(), QStringLiteral("Exported a.mp4 in 0:00."));
 
     frames(15, 1.0 / 15);
-    EXPECT_TRUE(model->hot());
+    EXPECT_TRUE(model->interaction().hot());
     EXPECT_TRUE(model->status().startsWith(QStringLiteral("Playing back at about 15 frames a second.")))
         << model->status().toStdString();
     frames(30, 1.0 / 30);
-    EXPECT_FALSE(model->hot());
+    EXPECT_FALSE(model->interaction().hot());
 }
 
 // The queue and the meter outlive the model (they are the process's): a warning posted before the

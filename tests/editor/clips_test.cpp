@@ -1,3 +1,4 @@
+#include "editor/viewport.h"
 #include "support/editor_fixture.h"
 
 namespace tx::test {

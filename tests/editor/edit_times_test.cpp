@@ -3,6 +3,7 @@
 #include "support/editor_fixture.h"
 
 #include "editor/edit_time.h"
+#include "editor/viewport.h"
 
 #include <functional>
 #include <limits>

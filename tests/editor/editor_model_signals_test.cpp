@@ -1,5 +1,9 @@
-// Each published value of the editor model notifies its own signal, so a view repaints only for
-// what it shows: above all, playback moves the playhead clock and nothing else.
+// Each published value of the editor model and of its viewport and interaction state notifies its
+// own signal, so a view repaints only for what it shows: above all, playback moves the playhead
+// clock and nothing else, and the model does not repeat what its parts announce.
+#include "editor/interaction.h"
+#include "editor/playhead_clock.h"
+#include "editor/viewport.h"
 #include "support/editor_fixture.h"
 
 #include <functional>
@@ -13,7 +17,7 @@ namespace {
 struct SignalCase {
     const char* name;
     std::function<void(EditorModel&, ManualScheduler&)> act; // runs with every signal watched
-    std::set<std::string> expected; // model signals emitted at least once, no others
+    std::set<std::string> expected; // signals of the model and its parts emitted at least once, no others
     bool movesClock = false;
     std::function<void(EditorModel&)> prepare = nullptr; // runs before the signals are watched
 };
@@ -35,19 +39,20 @@ protected:
         const auto spy = [this](const char* name, void (EditorModel::*signal)()) {
             QObject::connect(model.get(), signal, [this, name] { ++emitted[name]; });
         };
+        const auto count = [this](const char* name) { return [this, name] { ++emitted[name]; }; };
         spy("document", &EditorModel::documentChanged);
         spy("fileState", &EditorModel::fileStateChanged);
         spy("history", &EditorModel::historyChanged);
         spy("selection", &EditorModel::selectionChanged);
         spy("playhead", &EditorModel::playheadChanged);
         spy("transport", &EditorModel::transportChanged);
-        spy("viewport", &EditorModel::viewportChanged);
         spy("tools", &EditorModel::toolsChanged);
         spy("status", &EditorModel::statusChanged);
         spy("media", &EditorModel::mediaChanged);
-        spy("ghost", &EditorModel::ghostChanged);
         spy("showCredits", &EditorModel::showCreditsChanged);
-        spy("hot", &EditorModel::hotChanged);
+        QObject::connect(&model->viewport(), &Viewport::changed, count("viewport"));
+        QObject::connect(&model->interaction(), &Interaction::ghostChanged, count("ghost"));
+        QObject::connect(&model->interaction(), &Interaction::hotChanged, count("hot"));
         QObject::connect(&model->clock(), &PlayheadClock::tChanged, [this] { ++clockTicks; });
     }
 
@@ -136,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(EditorModel, ModelSignals,
             {"ghost"}},
         SignalCase {
             "credits", [](EditorModel& m, ManualScheduler&) { m.setShowCredits(true); }, {"showCredits"}},
-        SignalCase {"hot", [](EditorModel& m, ManualScheduler&) { m.setHot(true); }, {"hot"}}),
+        SignalCase {"hot", [](EditorModel& m, ManualScheduler&) { m.interaction().setHot(true); }, {"hot"}}),
     [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "editor/playhead_clock.h"
+#include "editor/scrub_stats.h"
 #include "support/editor_fixture.h"
 
 #include <limits>

@@ -1,5 +1,6 @@
 #include "dialog_fakes.h"
 
+#include "editor/effect_preset_ref.h"
 #include "editor/timecode.h"
 
 #include "platform/sys/defaults.h"

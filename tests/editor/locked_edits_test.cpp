@@ -1,5 +1,6 @@
 #include "support/editor_fixture.h"
 
+#include "editor/effect_preset_ref.h"
 #include "editor/title_template.h"
 
 #include <functional>

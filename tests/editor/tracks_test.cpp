@@ -1,4 +1,5 @@
 #include "dialog_fakes.h"
+#include "editor/viewport.h"
 #include "support/editor_fixture.h"
 
 #include "editor/track_names.h"

@@ -1,5 +1,8 @@
 // The viewport and the interaction state announce their own values on their own signals, so a view
-// may watch one of them without the model; the model's signals carry the same news.
+// watches one of them without the model; the model repeats only the blade tool, in toolsChanged
+// beside the snapping switch.
+#include "editor/interaction.h"
+#include "editor/viewport.h"
 #include "support/editor_fixture.h"
 
 #include <functional>
@@ -22,34 +25,33 @@ protected:
         spy(&model->interaction(), &Interaction::ghostChanged, "ghost");
         spy(&model->interaction(), &Interaction::bladeModeChanged, "blade");
         spy(&model->interaction(), &Interaction::hotChanged, "hot");
-        spy(model.get(), &EditorModel::viewportChanged, "model.viewport");
-        spy(model.get(), &EditorModel::ghostChanged, "model.ghost");
         spy(model.get(), &EditorModel::toolsChanged, "model.tools");
-        spy(model.get(), &EditorModel::hotChanged, "model.hot");
+        spy(model.get(), &EditorModel::documentChanged, "model.document");
+        spy(model.get(), &EditorModel::playheadChanged, "model.playhead");
+        spy(model.get(), &EditorModel::statusChanged, "model.status");
     }
 
     std::set<std::string> emitted;
 };
 
-TEST_F(PartSignals, EachValueReachesItsOwnSignalAndTheModelsOnly)
+TEST_F(PartSignals, EachValueReachesItsOwnSignalOnly)
 {
     const struct {
         const char* name;
         std::function<void(EditorModel&)> act;
         std::set<std::string> expected;
     } cases[] = {
-        {"zoom", [](EditorModel& m) { m.viewport().zoom(2); }, {"viewport", "model.viewport"}},
-        {"fit", [](EditorModel& m) { m.viewport().fitProject(); }, {"viewport", "model.viewport"}},
-        {"trackScale", [](EditorModel& m) { m.viewport().setTrackScale(1.5); },
-            {"viewport", "model.viewport"}},
+        {"zoom", [](EditorModel& m) { m.viewport().zoom(2); }, {"viewport"}},
+        {"fit", [](EditorModel& m) { m.viewport().fitProject(); }, {"viewport"}},
+        {"trackScale", [](EditorModel& m) { m.viewport().setTrackScale(1.5); }, {"viewport"}},
         {"width", [](EditorModel& m) { m.viewport().setTimelineWidth(400); }, {}},
         {"ghost",
             [](EditorModel& m) {
                 m.interaction().setGhost(Ghost {1, 2, 3});
             },
-            {"ghost", "model.ghost"}},
+            {"ghost"}},
         {"blade", [](EditorModel& m) { m.interaction().setBladeMode(true); }, {"blade", "model.tools"}},
-        {"hot", [](EditorModel& m) { m.setHot(true); }, {"hot", "model.hot"}},
+        {"hot", [](EditorModel& m) { m.interaction().setHot(true); }, {"hot"}},
         {"dragMedia", [](EditorModel& m) { m.interaction().setDragMedia(MediaItem {}); }, {}},
     };
     for (const auto& c : cases) {

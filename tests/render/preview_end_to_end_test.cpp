@@ -1,5 +1,7 @@
 // The editor model on the real builder, compositor and player: edits become frames.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
 #include "render/builder.h"

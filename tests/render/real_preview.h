@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/live_project.h"
 #include "model/error_log.h"
 #include "platform/media/audio_output_silent.h"

@@ -1,7 +1,9 @@
 // A timeline with a gap in its picture, a still after the last video clip and sound running past
 // both, split at a time that is no whole frame (5.0125 s at 30 fps): built, exported through the
 // program's own export route and played on the real player.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "model/error_log.h"
 #include "model/project.h"
 #include "platform/media/composition.h"

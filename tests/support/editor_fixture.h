@@ -3,8 +3,10 @@
 // the edit operation tests.
 #pragma once
 
+#include "editor/clip_scope.h"
 #include "editor/composition_builder.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/live_project.h"
 #include "editor/preview_player.h"
 #include "editor/session_sink.h"

@@ -152,7 +152,7 @@ Image boxBlur(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = p.radius(10);
+    const double r = p.radius();
     return box(in, r, r);
 }
 
@@ -479,7 +479,7 @@ Image discBlur(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    return discs(in, {p.radius(8)}, {1});
+    return discs(in, {p.radius()}, {1});
 }
 
 // Lens-shaped highlights: a disc whose outer rim (the ring size, a fraction of the radius) weighs
@@ -489,10 +489,10 @@ Image bokehBlur(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = p.radius(20);
-    const double ring = std::clamp(p.number("inputRingAmount", 0), 0.0, 1.0);
-    const double size = std::clamp(p.number("inputRingSize", 0.1), 0.0, 1.0);
-    const double soft = std::clamp(p.number("inputSoftness", 1), 0.0, 10.0);
+    const double r = p.radius();
+    const double ring = std::clamp(p.number("inputRingAmount"), 0.0, 1.0);
+    const double size = std::clamp(p.number("inputRingSize"), 0.0, 1.0);
+    const double soft = std::clamp(p.number("inputSoftness"), 0.0, 10.0);
     return ring > 0 && size > 0 && r * (1 - size) >= 1
         ? discs(in, {r, r * (1 - size)}, {float(1 + 4 * ring), float(-4 * ring)}, soft)
         : discs(in, {r}, {1}, soft);
@@ -506,8 +506,8 @@ Image motionBlur(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double r = p.radius(20);
-    const double a = p.number("inputAngle", 0);
+    const double r = p.radius();
+    const double a = p.number("inputAngle");
     if (r <= 0 || !std::isfinite(a))
         return in;
     const double quarter = a / (M_PI / 2);
@@ -523,8 +523,8 @@ Image zoomBlurFilter(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double amount = std::clamp(p.number("inputAmount", 20), 0.0, 100.0);
-    const ImageVector c = p.vector("inputCenter", {150, 150});
+    const double amount = std::clamp(p.number("inputAmount"), 0.0, 100.0);
+    const ImageVector c = p.vector("inputCenter");
     if (!(amount > 0) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
         return in;
     return zoomBlur(in, ImagePoint {c.x(), c.y()}, amount, zoomBlurPasses(amount));
@@ -533,7 +533,7 @@ Image zoomBlurFilter(const FilterParams& p)
 // A blur whose radius follows the mask: the mask's luma (0 … 1) times the radius.
 Image maskedVariableBlurFilter(const FilterParams& p)
 {
-    return maskedVariableBlur(p.image("inputImage"), p.image("inputMask"), p.radius(5));
+    return maskedVariableBlur(p.image("inputImage"), p.image("inputMask"), p.radius());
 }
 
 // Two pixels side by side.
@@ -604,7 +604,7 @@ Image displacementDistortion(const FilterParams& p)
     const Image disp = p.image("inputDisplacementImage");
     if (in.isNull())
         return {};
-    const double scale = p.number("inputScale", 50);
+    const double scale = p.number("inputScale");
     if (disp.isNull() || scale == 0 || !std::isfinite(scale))
         return in;
     const int reach = int(std::ceil(std::min(std::abs(scale) / 2, FilterParams::kMaxRadius))) + 1;

@@ -24,7 +24,7 @@ Image vibrance(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const float amount = float(p.number("inputAmount", 0));
+    const float amount = float(p.number("inputAmount"));
     if (amount == 0)
         return in;
     return mapUnpremultiplied(in, [amount](float* c) {
@@ -65,8 +65,8 @@ Image temperatureAndTint(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const ImageVector from = p.vector("inputNeutral", {6500, 0});
-    const ImageVector to = p.vector("inputTargetNeutral", {6500, 0});
+    const ImageVector from = p.vector("inputNeutral");
+    const ImageVector to = p.vector("inputTargetNeutral");
     if (from.x() == to.x() && from.y() == to.y())
         return in;
     const auto a = whiteAt(from.x()), b = whiteAt(to.x());
@@ -89,7 +89,7 @@ Image hueAdjust(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double angle = p.number("inputAngle", 0);
+    const double angle = p.number("inputAngle");
     if (angle == 0)
         return in;
     const float cs = float(std::cos(angle)), sn = float(std::sin(angle));
@@ -110,7 +110,7 @@ Image gammaAdjust(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const float power = float(p.number("inputPower", 1));
+    const float power = float(p.number("inputPower"));
     if (power == 1)
         return in;
     return mapUnpremultiplied(in, [power](float* c) {
@@ -151,11 +151,10 @@ Image toneCurve(const FilterParams& p)
     if (in.isNull())
         return {};
     constexpr int n = 5;
-    const ImageVector defaults[n] = {{0, 0}, {0.25, 0.25}, {0.5, 0.5}, {0.75, 0.75}, {1, 1}};
     std::array<double, n> x {}, y {};
     bool identity = true;
     for (int i = 0; i < n; ++i) {
-        const ImageVector v = p.vector("inputPoint" + std::to_string(i), defaults[i]);
+        const ImageVector v = p.vector("inputPoint" + std::to_string(i));
         x[std::size_t(i)] = v.x();
         y[std::size_t(i)] = v.y();
         identity = identity && v.x() == v.y();
@@ -208,8 +207,7 @@ Image falseColor(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const ImageColor c0 = p.color("inputColor0", {0.3, 0, 0, 1}),
-                     c1 = p.color("inputColor1", {1, 0.9, 0.8, 1});
+    const ImageColor c0 = p.color("inputColor0"), c1 = p.color("inputColor1");
     const float a[3] = {float(c0.r), float(c0.g), float(c0.b)},
                 b[3] = {float(c1.r), float(c1.g), float(c1.b)};
     return mapUnpremultiplied(
@@ -227,8 +225,8 @@ Image colorMonochrome(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const ImageColor col = p.color("inputColor", {0.6, 0.45, 0.3, 1});
-    const float k = float(p.number("inputIntensity", 1));
+    const ImageColor col = p.color("inputColor");
+    const float k = float(p.number("inputIntensity"));
     const float t[3] = {float(col.r), float(col.g), float(col.b)};
     return mapUnpremultiplied(in, [k, t0 = t[0], t1 = t[1], t2 = t[2]](float* c) {
         const float l = luma(c);
@@ -261,7 +259,7 @@ Image colorPosterize(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const float levels = float(std::max(p.number("inputLevels", 6), 2.0));
+    const float levels = float(std::max(p.number("inputLevels"), 2.0));
     return mapUnpremultiplied(in, [levels](float* c) {
         for (int i = 0; i < 3; ++i)
             c[i] = std::round(std::clamp(c[i], 0.0f, 1.0f) * (levels - 1)) / (levels - 1);

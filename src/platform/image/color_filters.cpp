@@ -11,9 +11,9 @@ namespace {
 struct Vec4f {
     float v[4];
 };
-Vec4f vec4(const FilterParams& p, std::string_view key, const ImageVector& fallback)
+Vec4f vec4(const FilterParams& p, std::string_view key)
 {
-    const ImageVector iv = p.vector(key, fallback);
+    const ImageVector iv = p.vector(key);
     return {{float(iv.at(0)), float(iv.at(1)), float(iv.at(2)), float(iv.at(3))}};
 }
 
@@ -23,9 +23,9 @@ Image colorMatrix(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const Vec4f m[4] = {vec4(p, "inputRVector", {1, 0, 0, 0}), vec4(p, "inputGVector", {0, 1, 0, 0}),
-        vec4(p, "inputBVector", {0, 0, 1, 0}), vec4(p, "inputAVector", {0, 0, 0, 1})};
-    const Vec4f bias = vec4(p, "inputBiasVector", {0, 0, 0, 0});
+    const Vec4f m[4] = {
+        vec4(p, "inputRVector"), vec4(p, "inputGVector"), vec4(p, "inputBVector"), vec4(p, "inputAVector")};
+    const Vec4f bias = vec4(p, "inputBiasVector");
     return mapUnpremultiplied(in, [m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], bias](float* c) {
         const float r = c[0], g = c[1], b = c[2], a = c[3];
         c[0] = m0.v[0] * r + m0.v[1] * g + m0.v[2] * b + m0.v[3] * a + bias.v[0];
@@ -52,8 +52,8 @@ Image colorClamp(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const Vec4f lo = vec4(p, "inputMinComponents", {0, 0, 0, 0});
-    const Vec4f hi = vec4(p, "inputMaxComponents", {1, 1, 1, 1});
+    const Vec4f lo = vec4(p, "inputMinComponents");
+    const Vec4f hi = vec4(p, "inputMaxComponents");
     return mapUnpremultiplied(in, [lo, hi](float* c) {
         for (int k = 0; k < 4; ++k)
             c[k] = std::min(std::max(c[k], lo.v[k]), hi.v[k]);
@@ -66,9 +66,9 @@ Image colorControls(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const float sat = float(p.number("inputSaturation", 1));
-    const float bri = float(p.number("inputBrightness", 0));
-    const float con = float(p.number("inputContrast", 1));
+    const float sat = float(p.number("inputSaturation"));
+    const float bri = float(p.number("inputBrightness"));
+    const float con = float(p.number("inputContrast"));
     if (sat == 1 && bri == 0 && con == 1)
         return in;
     return mapUnpremultiplied(in, [sat, bri, con](float* c) {
@@ -87,7 +87,7 @@ Image exposureAdjust(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const double ev = p.number("inputEV", 0);
+    const double ev = p.number("inputEV");
     if (ev == 0)
         return in;
     const float k = float(std::pow(2.0, ev));

@@ -135,7 +135,7 @@ Image dissolveTransition(const FilterParams& p)
     const Image s = p.image("inputImage"), t = p.image("inputTargetImage");
     if (s.isNull() || t.isNull())
         return {};
-    const double time = std::clamp(p.number("inputTime", 0), 0.0, 1.0);
+    const double time = std::clamp(p.number("inputTime"), 0.0, 1.0);
     if (time == 0)
         return s.cropped(s.extent().united(t.extent()));
     if (time == 1)

@@ -21,10 +21,10 @@ struct Circle {
     double cx, cy, r;
 };
 
-Circle circle(const FilterParams& p, double fallbackRadius)
+Circle circle(const FilterParams& p)
 {
-    const ImageVector c = p.vector("inputCenter", ImageVector(150, 150));
-    return {c.x(), c.y(), bounded(p.number("inputRadius", fallbackRadius), 0, kMaxRadius, 0)};
+    const ImageVector c = p.vector("inputCenter");
+    return {c.x(), c.y(), bounded(p.number("inputRadius"), 0, kMaxRadius, 0)};
 }
 
 // Applies a point mapping over the input's extent; the input read for an output rectangle is that
@@ -63,10 +63,10 @@ template <class Radial> Image radialWarp(const Image& in, const Circle& c, Radia
 Image bump(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
-    const double s = bounded(p.number("inputScale", -0.5), -10, 10, 0);
+    const double s = bounded(p.number("inputScale"), -10, 10, 0);
     if (in.isNull() || s == 0)
         return in;
-    return radialWarp(in, circle(p, 300), [s](double t) {
+    return radialWarp(in, circle(p), [s](double t) {
         const double u = 1 - t * t;
         return std::max(0.0, 1 - s * u * u);
     });
@@ -76,11 +76,11 @@ Image bump(const FilterParams& p)
 Image pinch(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
-    const double s = bounded(p.number("inputScale", 0.5), 0, 2, 0);
+    const double s = bounded(p.number("inputScale"), 0, 2, 0);
     if (in.isNull() || s == 0)
         return in;
     const double e = 1 / (1 + s) - 1;
-    return radialWarp(in, circle(p, 300), [e](double t) { return fastmath::pow(t, e); });
+    return radialWarp(in, circle(p), [e](double t) { return fastmath::pow(t, e); });
 }
 
 // Turns points inside the circle by angle × (1 − t)², radians, fading to none at the edge.
@@ -100,22 +100,21 @@ Image rotateWithin(const Image& in, const Circle& c, double angle)
 
 Image twirl(const FilterParams& p)
 {
-    return rotateWithin(
-        p.image("inputImage"), circle(p, 300), bounded(p.number("inputAngle", 3.14159), -1e4, 1e4, 0));
+    return rotateWithin(p.image("inputImage"), circle(p), bounded(p.number("inputAngle"), -1e4, 1e4, 0));
 }
 
 // The vortex angle is in degrees.
 Image vortex(const FilterParams& p)
 {
-    return rotateWithin(p.image("inputImage"), circle(p, 300),
-        bounded(p.number("inputAngle", 56.55), -1e5, 1e5, 0) * 3.14159265358979323846 / 180);
+    return rotateWithin(p.image("inputImage"), circle(p),
+        bounded(p.number("inputAngle"), -1e5, 1e5, 0) * 3.14159265358979323846 / 180);
 }
 
 // Outside the circle the picture is pushed outward (distance √(d² − r²)); inside it is empty.
 Image hole(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
-    const Circle c = circle(p, 150);
+    const Circle c = circle(p);
     if (in.isNull() || c.r <= 0)
         return in;
     const auto k = WarpKernel::inlined([c](ImagePoint d, std::span<const ImageVector>) {
@@ -135,7 +134,7 @@ Image hole(const FilterParams& p)
 Image circleSplash(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
-    const Circle c = circle(p, 150);
+    const Circle c = circle(p);
     if (in.isNull() || c.r <= 0)
         return in;
     return warpWithin(in, circleBox(c), [c](ImagePoint d) {
@@ -161,9 +160,9 @@ double logRefraction(double refraction)
 Image torusLens(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
-    const Circle c = circle(p, 160);
-    const double w = bounded(p.number("inputWidth", 80), 0, kMaxRadius, 0);
-    const double refr = bounded(p.number("inputRefraction", 1.7), 0, 100, 1);
+    const Circle c = circle(p);
+    const double w = bounded(p.number("inputWidth"), 0, kMaxRadius, 0);
+    const double refr = bounded(p.number("inputRefraction"), 0, 100, 1);
     if (in.isNull() || w <= 0 || refr == 1)
         return in;
     const double lr = logRefraction(refr);
@@ -181,10 +180,10 @@ Image torusLens(const FilterParams& p)
 Image glassLozenge(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
-    const ImageVector a = p.vector("inputPoint0", ImageVector(150, 150));
-    const ImageVector b = p.vector("inputPoint1", ImageVector(350, 150));
-    const double r = bounded(p.number("inputRadius", 100), 0, kMaxRadius, 0);
-    const double refr = bounded(p.number("inputRefraction", 1.7), 0, 100, 1);
+    const ImageVector a = p.vector("inputPoint0");
+    const ImageVector b = p.vector("inputPoint1");
+    const double r = bounded(p.number("inputRadius"), 0, kMaxRadius, 0);
+    const double refr = bounded(p.number("inputRefraction"), 0, 100, 1);
     if (in.isNull() || r <= 0 || refr == 1)
         return in;
     const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
@@ -210,12 +209,12 @@ Image droste(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return in;
-    const ImageVector a = p.vector("inputInsetPoint0", ImageVector(200, 200));
-    const ImageVector b = p.vector("inputInsetPoint1", ImageVector(400, 400));
+    const ImageVector a = p.vector("inputInsetPoint0");
+    const ImageVector b = p.vector("inputInsetPoint1");
     const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
     const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
-    const double zoom = bounded(p.number("inputZoom", 1), 1e-3, 1e3, 1);
-    const double rot = bounded(p.number("inputRotation", 0), -1e4, 1e4, 0);
+    const double zoom = bounded(p.number("inputZoom"), 1e-3, 1e3, 1);
+    const double rot = bounded(p.number("inputRotation"), -1e4, 1e4, 0);
     if (x1 - x0 <= 0 || y1 - y0 <= 0)
         return in;
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;

@@ -1,6 +1,7 @@
 // A filter by its Core Image name, with keyed inputs, as effects build them: make it, set values,
-// read its output. The filters the layer knows are listed in one table (filter.cpp and the family
-// files it gathers).
+// read its output. The filters the layer knows are the rows of its filter table (filter_table.h),
+// each with the inputs it reads and their defaults; the family files register the functions.
+// Naming a filter or an input the table lacks is a fault, handled as filter_table.h says.
 //
 // Layer blending: the blend-mode filters ("CIMultiplyBlendMode" … "CILuminosityBlendMode") and
 // "CIAdditionCompositing" composite "inputImage" over "inputBackgroundImage" themselves, weighting
@@ -19,12 +20,13 @@ namespace tx {
 
 class Filter {
 public:
-    // The filter of that name, or nothing when the layer has none.
+    // The filter of that name, or nothing (a fault) when the layer has none.
     static std::optional<Filter> named(std::string_view name);
+    // Whether the layer has the filter; asking is no fault.
     static bool exists(std::string_view name);
     // One-shot: the output of the named filter with these inputs; a null Image for an unknown
-    // name or a filter without output.
-    static Image apply(std::string_view name, const FilterParams& params);
+    // name (a fault) or a filter without output.
+    static Image apply(std::string_view name, FilterParams params);
 
     const std::string& name() const { return name_; }
     void setValue(const std::string& key, FilterValue v) { params_.set(key, std::move(v)); }
@@ -34,14 +36,16 @@ public:
 
 private:
     using Function = Image (*)(const FilterParams&);
-    Filter(std::string name, Function fn)
+    Filter(std::string name, Function fn, const FilterRow* row)
         : name_(std::move(name))
         , fn_(fn)
+        , row_(row)
     {
     }
 
     std::string name_;
     Function fn_ = nullptr;
+    const FilterRow* row_ = nullptr;
     FilterParams params_;
 };
 

@@ -1,4 +1,5 @@
-// Inside the image layer: the table of filters by Core Image name. Each family file adds its own.
+// Inside the image layer: the filter functions by Core Image name. Each family file adds its own;
+// what each reads, and its defaults, is its row of the filter table (filter_table.h).
 #pragma once
 
 #include "platform/image/filter_params.h"
@@ -16,6 +17,8 @@ struct FilterEntry {
 };
 
 FilterFunction findFilter(std::string_view name);
+// The names of every registered function, sorted; the filter table holds a row for each.
+std::vector<std::string_view> registeredFilterNames();
 
 void addColorFilters(std::vector<FilterEntry>& table);
 void addCompositingFilters(std::vector<FilterEntry>& table);

@@ -40,17 +40,17 @@ inline void mixPremul(const Premul& a, const Premul& b, float t, float* o)
 
 Image constantColor(const FilterParams& p)
 {
-    return Image::color(p.color("inputColor", ImageColor::black()));
+    return Image::color(p.color("inputColor"));
 }
 
 // Colour 0 out to radius 0, colour 1 from radius 1, a linear ramp between.
 Image radialGradient(const FilterParams& p)
 {
-    const ImageVector c = p.vector("inputCenter", {150, 150});
+    const ImageVector c = p.vector("inputCenter");
     const float cx = float(c.x()), cy = float(c.y());
-    const float r0 = float(p.number("inputRadius0", 5)), r1 = float(p.number("inputRadius1", 100));
-    const Premul c0 = premul(p.color("inputColor0", ImageColor::white()));
-    const Premul c1 = premul(p.color("inputColor1", ImageColor::black()));
+    const float r0 = float(p.number("inputRadius0")), r1 = float(p.number("inputRadius1"));
+    const Premul c0 = premul(p.color("inputColor0"));
+    const Premul c1 = premul(p.color("inputColor1"));
     const float span = r1 - r0;
     return generate(ImageRect::infinite(), [=](float x, float y, float* o) {
         const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
@@ -62,12 +62,12 @@ Image radialGradient(const FilterParams& p)
 // Colour 0 at point 0, colour 1 at point 1, constant beyond them along the line between.
 template <bool Smooth> Image linearGradient(const FilterParams& p)
 {
-    const ImageVector a = p.vector("inputPoint0", {0, 0}), b = p.vector("inputPoint1", {200, 200});
+    const ImageVector a = p.vector("inputPoint0"), b = p.vector("inputPoint1");
     const float x0 = float(a.x()), y0 = float(a.y());
     const float dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
     const float len2 = dx * dx + dy * dy;
-    const Premul c0 = premul(p.color("inputColor0", ImageColor::white()));
-    const Premul c1 = premul(p.color("inputColor1", ImageColor::black()));
+    const Premul c0 = premul(p.color("inputColor0"));
+    const Premul c1 = premul(p.color("inputColor1"));
     return generate(ImageRect::infinite(), [=](float x, float y, float* o) {
         float t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0f, 1.0f) : 0.0f;
         if (Smooth)
@@ -80,12 +80,12 @@ template <bool Smooth> Image linearGradient(const FilterParams& p)
 // anti-aliased edge); the radius is limited to half the shorter side.
 Image roundedRectangle(const FilterParams& p)
 {
-    const ImageVector e = p.vector("inputExtent", {0, 0, 100, 100});
+    const ImageVector e = p.vector("inputExtent");
     const ImageRect r {e.x(), e.y(), e.z(), e.w()};
     if (r.isEmpty())
         return Image::empty();
-    const float rad = float(std::clamp(p.number("inputRadius", 10), 0.0, std::min(r.width, r.height) / 2));
-    const Premul c = premul(p.color("inputColor", ImageColor::white()));
+    const float rad = float(std::clamp(p.number("inputRadius"), 0.0, std::min(r.width, r.height) / 2));
+    const Premul c = premul(p.color("inputColor"));
     const float mx = float(r.midX()), my = float(r.midY());
     const float hx = float(r.width / 2) - rad, hy = float(r.height / 2) - rad;
     return generate(r, [=](float x, float y, float* o) {

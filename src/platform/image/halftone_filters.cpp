@@ -21,17 +21,17 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 struct Screen {
     double cx, cy, width, cs, sn, edge;
 
-    Screen(const FilterParams& p, double angleFallback)
+    Screen(const FilterParams& p)
     {
-        const ImageVector c = p.vector("inputCenter", ImageVector(150, 150));
+        const ImageVector c = p.vector("inputCenter");
         cx = c.x();
         cy = c.y();
-        const double w = p.number("inputWidth", 6);
+        const double w = p.number("inputWidth");
         width = std::isfinite(w) ? std::max(w, 1.0) : 6.0;
-        const double angle = p.number("inputAngle", angleFallback);
+        const double angle = p.number("inputAngle");
         cs = std::cos(angle);
         sn = std::sin(angle);
-        const double sharp = p.number("inputSharpness", 0.7);
+        const double sharp = p.number("inputSharpness");
         edge = std::clamp(1 - (std::isfinite(sharp) ? sharp : 0.7), 1e-3, 1.0);
     }
     // Position in the screen's turned frame, in periods.
@@ -214,7 +214,7 @@ Image dotScreen(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    return screened(in, Dots {Screen(p, 0)});
+    return screened(in, Dots {Screen(p)});
 }
 
 Image lineScreen(const FilterParams& p)
@@ -222,7 +222,7 @@ Image lineScreen(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    return screened(in, Lines {Screen(p, 0)});
+    return screened(in, Lines {Screen(p)});
 }
 
 Image circularScreen(const FilterParams& p)
@@ -230,7 +230,7 @@ Image circularScreen(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    return screened(in, Rings {Screen(p, 0)});
+    return screened(in, Rings {Screen(p)});
 }
 
 Image hatchedScreen(const FilterParams& p)
@@ -238,7 +238,7 @@ Image hatchedScreen(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    return screened(in, Hatches {Screen(p, 0)});
+    return screened(in, Hatches {Screen(p)});
 }
 
 // Four inks: black taken out of the shared part of cyan, magenta and yellow by the grey
@@ -254,9 +254,9 @@ struct Inks {
     double keep, half, invEdge;
 
     Inks(const FilterParams& p)
-        : s(p, 0)
-        , gcr(std::clamp(p.number("inputGCR", 1), 0.0, 1.0))
-        , ucr(std::clamp(p.number("inputUCR", 0.5), 0.0, 1.0))
+        : s(p)
+        , gcr(std::clamp(p.number("inputGCR"), 0.0, 1.0))
+        , ucr(std::clamp(p.number("inputUCR"), 0.0, 1.0))
         , keep(1 - s.edge)
         , half(s.edge / 2)
         , invEdge(1 / s.edge)

@@ -20,13 +20,13 @@ namespace {
 // Transparent beyond the halo, so the picture is cropped to the halo's square.
 Image sunbeams(const FilterParams& p)
 {
-    const ImageVector c = p.vector("inputCenter", ImageVector(150, 150));
-    const ImageColor colour = p.color("inputColor", {1, 0.5, 0, 1});
-    const double sun = std::max(p.number("inputSunRadius", 40), 0.0);
-    const double reach = std::max(p.number("inputMaxStriationRadius", 2.58), 0.0) * std::max(sun, 1.0);
-    const double strength = p.number("inputStriationStrength", 0.5);
-    const double contrast = p.number("inputStriationContrast", 1.375);
-    const double time = p.number("inputTime", 0);
+    const ImageVector c = p.vector("inputCenter");
+    const ImageColor colour = p.color("inputColor");
+    const double sun = std::max(p.number("inputSunRadius"), 0.0);
+    const double reach = std::max(p.number("inputMaxStriationRadius"), 0.0) * std::max(sun, 1.0);
+    const double strength = p.number("inputStriationStrength");
+    const double contrast = p.number("inputStriationContrast");
+    const double time = p.number("inputTime");
     const double cx = c.x(), cy = c.y();
     // The pattern sin(7a + 3.1t) + 0.6 sin(13a − 2.3t) + 0.3 sin(23a + 5.7t) of the angle a about the
     // centre, as the imaginary parts of z^n · e^(i·phase) for z = e^(ia), the unit vector towards the
@@ -180,11 +180,11 @@ Image spotLight(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const ImageVector pos = p.vector("inputLightPosition", ImageVector(400, 600, 150));
-    const ImageVector at = p.vector("inputLightPointsAt", ImageVector(200, 200, 0));
-    const double brightness = p.number("inputBrightness", 3);
-    const double focus = std::max(50 * p.number("inputConcentration", 0.1), 0.0);
-    const ImageColor colour = p.color("inputColor", ImageColor::white());
+    const ImageVector pos = p.vector("inputLightPosition");
+    const ImageVector at = p.vector("inputLightPointsAt");
+    const double brightness = p.number("inputBrightness");
+    const double focus = std::max(50 * p.number("inputConcentration"), 0.0);
+    const ImageColor colour = p.color("inputColor");
     const double lx = pos.x(), ly = pos.y(), lz = pos.z();
     double ax = at.x() - lx, ay = at.y() - ly, az = at.z() - lz;
     const double alen = std::sqrt(ax * ax + ay * ay + az * az);

@@ -38,7 +38,7 @@ struct Inputs {
 // The two pictures and the time; nothing when either picture is missing.
 std::optional<Inputs> inputsOf(const FilterParams& p)
 {
-    Inputs in {p.image("inputImage"), p.image("inputTargetImage"), p.number("inputTime", 0), {}};
+    Inputs in {p.image("inputImage"), p.image("inputTargetImage"), p.number("inputTime"), {}};
     if (in.a.isNull() || in.b.isNull())
         return std::nullopt;
     in.extent = in.a.extent().united(in.b.extent());
@@ -60,7 +60,7 @@ std::optional<Image> endpoint(const Inputs& in)
 ImageRect layoutRect(const FilterParams& p, const Inputs& in, bool hasExtentKey)
 {
     if (hasExtentKey) {
-        const ImageVector e = p.vector("inputExtent", ImageVector());
+        const ImageVector e = p.vector("inputExtent");
         const ImageRect r {e.x(), e.y(), e.z(), e.w()};
         if (e.count() == 4 && !r.isEmpty() && std::isfinite(r.width) && std::isfinite(r.height))
             return r;
@@ -179,9 +179,9 @@ Image barsSwipe(const FilterParams& p)
         return {};
     if (const auto e = endpoint(*in))
         return *e;
-    const double width = std::max(p.number("inputWidth", 30), 1.0);
-    const double stagger = std::clamp(0.03 * p.number("inputBarOffset", 10), 0.0, 0.9);
-    const WipeSweep sw(layoutRect(p, *in, false), p.number("inputAngle", 3.14159));
+    const double width = std::max(p.number("inputWidth"), 1.0);
+    const double stagger = std::clamp(0.03 * p.number("inputBarOffset"), 0.0, 0.9);
+    const WipeSweep sw(layoutRect(p, *in, false), p.number("inputAngle"));
     const Bars bars {sw, width, stagger, in->t};
     return Image(std::make_shared<PointNode>(in->extent, std::vector<NodePtr> {in->a.node(), in->b.node()},
         [bars](const float* const* rows, float* o, int n, int x, int y) {
@@ -198,10 +198,10 @@ Image copyMachine(const FilterParams& p)
         return {};
     if (const auto e = endpoint(*in))
         return *e;
-    const double width = std::max(p.number("inputWidth", 200), 1.0);
-    const double opacity = p.number("inputOpacity", 1.3);
-    const ImageColor tint = p.color("inputColor", {0.6, 1, 1, 1});
-    const WipeSweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
+    const double width = std::max(p.number("inputWidth"), 1.0);
+    const double opacity = p.number("inputOpacity");
+    const ImageColor tint = p.color("inputColor");
+    const WipeSweep sw(layoutRect(p, *in, true), p.number("inputAngle"));
     const double edge = in->t * (sw.length + width);
     return perPixel(in->extent, {in->a, in->b}, [=](const auto& px, double x, double y, float* o) {
         const double s = sw.at(x, y);
@@ -364,10 +364,10 @@ Image rippleTransition(const FilterParams& p)
     if (const auto e = endpoint(*in))
         return *e;
     const ImageRect r = layoutRect(p, *in, true);
-    const ImageVector c = p.vector("inputCenter", ImageVector(150, 150));
+    const ImageVector c = p.vector("inputCenter");
     const double cx = c.x(), cy = c.y();
-    const double width = std::max(p.number("inputWidth", 100), 1.0);
-    const double scale = p.number("inputScale", 50);
+    const double width = std::max(p.number("inputWidth"), 1.0);
+    const double scale = p.number("inputScale");
     double far = 0;
     for (const auto& [x, y] : {std::pair {r.minX(), r.minY()}, std::pair {r.maxX(), r.minY()},
              std::pair {r.minX(), r.maxY()}, std::pair {r.maxX(), r.maxY()}})
@@ -536,11 +536,11 @@ Image modTransition(const FilterParams& p)
         return {};
     if (const auto e = endpoint(*in))
         return *e;
-    const ImageVector c = p.vector("inputCenter", ImageVector(150, 150));
+    const ImageVector c = p.vector("inputCenter");
     const double cx = c.x(), cy = c.y(), t = in->t;
-    const double radius = std::max(std::abs(p.number("inputRadius", 150)), 1.0);
-    const double angle = p.number("inputAngle", 2);
-    const double push = p.number("inputCompression", 300) / 30 * std::sin(kPi * t);
+    const double radius = std::max(std::abs(p.number("inputRadius")), 1.0);
+    const double angle = p.number("inputAngle");
+    const double push = p.number("inputCompression") / 30 * std::sin(kPi * t);
     constexpr double band = 0.08;
     // One pass: the pattern's value decides each pixel once; only pixels still showing the outgoing
     // picture read it, those just ahead of the edge displaced toward the centre.
@@ -804,8 +804,8 @@ Image pageCurl(const FilterParams& p)
     Image back = p.image("inputBacksideImage");
     if (back.isNull())
         back = in->a;
-    const WipeSweep sw(layoutRect(p, *in, true), p.number("inputAngle", 0));
-    const double radius = std::max(std::abs(p.number("inputRadius", 100)), 1.0);
+    const WipeSweep sw(layoutRect(p, *in, true), p.number("inputAngle"));
+    const double radius = std::max(std::abs(p.number("inputRadius")), 1.0);
     const double len = sw.length;
     const PageCurl curl {sw, radius, len, len - in->t * (len + radius), in->a.extent(), back.extent()};
 #if defined(__x86_64__)
@@ -922,9 +922,9 @@ Image disintegrateWithMask(const FilterParams& p)
     if (mask.isNull())
         return {};
     const double t = in->t;
-    const ImageVector off = p.vector("inputShadowOffset", ImageVector(0, -10));
-    const double density = std::clamp(p.number("inputShadowDensity", 0.65), 0.0, 1.0);
-    const double band = std::clamp(p.number("inputShadowRadius", 8) / 64, 1e-3, 1.0);
+    const ImageVector off = p.vector("inputShadowOffset");
+    const double density = std::clamp(p.number("inputShadowDensity"), 0.0, 1.0);
+    const double band = std::clamp(p.number("inputShadowRadius") / 64, 1e-3, 1.0);
     const Disintegration d {t, density, band};
     // Offsets of whole pixels up to a tile's size away read the caster from the mask's own pixels.
     const double ox = off.x(), oy = off.y();
@@ -980,8 +980,8 @@ Image accordionFold(const FilterParams& p)
     if (const auto e = endpoint(*in))
         return *e;
     const ImageRect r = layoutRect(p, *in, false);
-    const double folds = std::clamp(std::round(p.number("inputNumberOfFolds", 3)), 1.0, 50.0);
-    const double shadow = p.number("inputFoldShadowAmount", 0.1);
+    const double folds = std::clamp(std::round(p.number("inputNumberOfFolds")), 1.0, 50.0);
+    const double shadow = p.number("inputFoldShadowAmount");
     const double t = in->t, left = r.minX(), width = r.width * (1 - t);
     const Image squeezed
         = in->a.transformed(AffineTransform::translation(-left, 0).scaledBy(1 - t, 1).translatedBy(left, 0));

@@ -2,6 +2,7 @@
 
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_values.h"
+#include "editor/edit_scope.h"
 #include "editor/editor_model.h"
 #include "editor/refusal.h"
 #include "editor/title_template.h"

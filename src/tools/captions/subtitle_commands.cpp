@@ -2,6 +2,8 @@
 
 #include "editor/drop_queue.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/file_dialogs.h"
 #include "editor/refusal.h"
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_srt.h"

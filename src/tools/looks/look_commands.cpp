@@ -153,8 +153,8 @@ EditResult fillBlackBars(EditorModel& model, bool everyClip, const QString& styl
     const LookTargets targets = lookATargets(model, everyClip);
     if (targets.clips.isEmpty())
         return targets.refusal;
-    Project next = model.project();
-    qsizetype filled = 0, leftAlone = 0;
+    QList<QUuid> fill;
+    qsizetype leftAlone = 0;
     for (const Clip& target : targets.clips) {
         const std::optional<MediaItem> media = model.project().mediaItem(target.mediaID);
         if (!media || !(media->size.width > 0) || !(media->size.height > 0))
@@ -165,16 +165,20 @@ EditResult fillBlackBars(EditorModel& model, bool everyClip, const QString& styl
             ++leftAlone;
             continue;
         }
-        lookAUpdate(next, target.id, [&](Clip& c) {
-            c.effects.removeIf([](const EffectInstance& fx) { return fx.engine == blurFill; });
-            const qsizetype at = insertionPoint(c.effects,
-                [](const EffectInstance& fx) { return fx.presetID == autoEnhance || isRetouchEngine(fx); });
-            insertAt(c.effects, at, preset->instances());
-        });
-        ++filled;
+        fill.append(target.id);
     }
-    const EditResult result = commitLook(model, QStringLiteral("Fill the black bars"), targets.clips,
-        [&next](Project& p) { p = std::move(next); });
+    const qsizetype filled = fill.size();
+    const EditResult result
+        = commitLook(model, QStringLiteral("Fill the black bars"), targets.clips, [&](Project& next) {
+              for (const QUuid& id : fill)
+                  lookAUpdate(next, id, [&](Clip& c) {
+                      c.effects.removeIf([](const EffectInstance& fx) { return fx.engine == blurFill; });
+                      const qsizetype at = insertionPoint(c.effects, [](const EffectInstance& fx) {
+                          return fx.presetID == autoEnhance || isRetouchEngine(fx);
+                      });
+                      insertAt(c.effects, at, preset->instances());
+                  });
+          });
     if (result.refusedEdit())
         return result;
     if (!everyClip && filled == 0) {

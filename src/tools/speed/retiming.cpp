@@ -148,8 +148,8 @@ std::optional<QString> speedChangeName(const Project& before, const Project& aft
     return std::nullopt;
 }
 
-EditResult assign(
-    EditorModel& model, const QUuid& clipID, const QString& label, Project next, const QString& refusal)
+EditResult assign(EditorModel& model, const QUuid& clipID, const QString& label,
+    const std::function<QString(Project&)>& change, const QString& refusal)
 {
     // The clip's own track, and the unlocked tracks of its linked partners, which follow its timing.
     QSet<QUuid> partners {clipID};
@@ -165,7 +165,7 @@ EditResult assign(
     if (own.shutOut(model.project()))
         scope = own;
     scope.refusal = refusal;
-    const EditResult result = model.edit(label, scope, [&next](Project& p) { p = std::move(next); });
+    const EditResult result = model.tryEdit(label, scope, change);
     showRefusal(model, result);
     return result;
 }
@@ -180,17 +180,21 @@ QString lengthText(double seconds)
         + QStringLiteral(" s long.");
 }
 
+// A change for Retiming::assign: retime's change of the clip, refused with speedRefusal when the
+// clip is missing, locked or not a media clip.
+std::function<QString(Project&)> retimedBy(const QUuid& clipID, const std::function<void(Clip&)>& change)
+{
+    return [clipID, change](Project& p) {
+        return Retiming::retime(p, clipID, change) ? QString() : Retiming::speedRefusal;
+    };
+}
+
 } // namespace
 
 EditResult setSpeed(EditorModel& model, const QUuid& clipID, double speed)
 {
-    Project next = model.project();
-    if (!Retiming::retime(next, clipID, [speed](Clip& c) { c.speed = speed; })) {
-        const EditResult refused = EditResult::refused(Retiming::speedRefusal);
-        showRefusal(model, refused);
-        return refused;
-    }
-    const EditResult result = Retiming::assign(model, clipID, Retiming::adjustLabel, std::move(next));
+    const EditResult result = Retiming::assign(
+        model, clipID, Retiming::adjustLabel, retimedBy(clipID, [speed](Clip& c) { c.speed = speed; }));
     if (const std::optional<Clip> clip = model.clip(clipID); clip && !result.refusedEdit())
         model.setStatus(
             QStringLiteral("Speed ") + Clip::fmt(clip->speed) + QChar(0x00D7) + lengthText(clip->duration));
@@ -199,13 +203,8 @@ EditResult setSpeed(EditorModel& model, const QUuid& clipID, double speed)
 
 EditResult setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points)
 {
-    Project next = model.project();
-    if (!Retiming::retime(next, clipID, [&points](Clip& c) { c.speedCurve = points; })) {
-        const EditResult refused = EditResult::refused(Retiming::speedRefusal);
-        showRefusal(model, refused);
-        return refused;
-    }
-    const EditResult result = Retiming::assign(model, clipID, Retiming::adjustLabel, std::move(next));
+    const EditResult result = Retiming::assign(model, clipID, Retiming::adjustLabel,
+        retimedBy(clipID, [&points](Clip& c) { c.speedCurve = points; }));
     if (result.refusedEdit())
         return result;
     if (!points) {
@@ -220,15 +219,16 @@ EditResult setRamp(EditorModel& model, const QUuid& clipID, const std::optional<
 
 EditResult setKeepPitch(EditorModel& model, const QUuid& clipID, bool on)
 {
-    Project next = model.project();
-    for (const auto& [t, c] : Retiming::group(next, clipID)) {
-        Clip& clip = next.tracks[t].clips[c];
-        if (on)
-            clip.keepPitch.reset();
-        else
-            clip.keepPitch = false;
-    }
-    return Retiming::assign(model, clipID, Retiming::adjustLabel, std::move(next));
+    return Retiming::assign(model, clipID, Retiming::adjustLabel, [&clipID, on](Project& p) {
+        for (const auto& [t, c] : Retiming::group(p, clipID)) {
+            Clip& clip = p.tracks[t].clips[c];
+            if (on)
+                clip.keepPitch.reset();
+            else
+                clip.keepPitch = false;
+        }
+        return QString();
+    });
 }
 
 } // namespace tx

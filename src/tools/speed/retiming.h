@@ -46,12 +46,12 @@ std::optional<QString> speedChangeName(const Project& before, const Project& aft
 
 inline const QString adjustLabel = QStringLiteral("Adjust speed");
 
-// How every speed operation changes the project: `next` (the model's project changed by the
-// operation) becomes the project in one undo step named label, through the model's scoped edit
-// on the track that holds the clip; refused with `refusal`, and shown on the status line, when
-// that track is locked.
-EditResult assign(EditorModel& model, const QUuid& clipID, const QString& label, Project next,
-    const QString& refusal = speedRefusal);
+// How every speed operation changes the project: `change` edits the tracks of the clip and its
+// partners in place, one undo step named label, through the model's scoped edit on the track that
+// holds the clip; refused with `refusal` when that track is locked, or with the text `change`
+// returns when it finds nothing to do (nothing changed), either shown on the status line.
+EditResult assign(EditorModel& model, const QUuid& clipID, const QString& label,
+    const std::function<QString(Project&)>& change, const QString& refusal = speedRefusal);
 
 } // namespace Retiming
 

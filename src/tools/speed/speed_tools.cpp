@@ -243,14 +243,13 @@ EditResult freezeFrame(EditorModel& model, double length, const SpeedRender::Set
             still.isImage = true;
             const QSize size = QImageReader(*result.file).size();
             still.size = size.isValid() ? SizeD {double(size.width()), double(size.height())} : source.size;
-            Project next = m->project();
-            const std::optional<QUuid> id = SpeedTools::insertFreeze(next, clipID, t, still, length);
-            if (!id) {
-                m->setStatus(QStringLiteral("That clip moved. Try Freeze Frame again."));
-                return;
-            }
-            if (Retiming::assign(*m, clipID, freezeLabel, std::move(next), EditorModel::lockedRefusal)
-                    .refusedEdit())
+            std::optional<QUuid> id;
+            const auto freeze = [&](Project& p) {
+                id = SpeedTools::insertFreeze(p, clipID, t, still, length);
+                return id ? QString() : QStringLiteral("That clip moved. Try Freeze Frame again.");
+            };
+            if (Retiming::assign(*m, clipID, freezeLabel, freeze, EditorModel::lockedRefusal).refusedEdit()
+                || !id)
                 return;
             m->setSelection(Selection::clip(*id));
             m->setStatus(QStringLiteral("Froze the frame for ") + Clip::fmt(length)
@@ -276,17 +275,19 @@ EditResult reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRende
         return refused;
     }
     if (clip->reversedFrom) {
-        Project next = model.project();
-        for (const auto& [t, i] : Retiming::group(next, clipID)) {
-            Clip& p = next.tracks[t].clips[i];
-            if (!p.reversedFrom)
-                continue;
-            p.mediaID = p.reversedFrom->mediaID;
-            p.inPoint = p.reversedFrom->inPoint;
-            p.reversedFrom.reset();
-        }
+        const auto forwards = [&clipID](Project& next) {
+            for (const auto& [t, i] : Retiming::group(next, clipID)) {
+                Clip& p = next.tracks[t].clips[i];
+                if (!p.reversedFrom)
+                    continue;
+                p.mediaID = p.reversedFrom->mediaID;
+                p.inPoint = p.reversedFrom->inPoint;
+                p.reversedFrom.reset();
+            }
+            return QString();
+        };
         const EditResult result
-            = Retiming::assign(model, clipID, reverseLabel, std::move(next), EditorModel::lockedRefusal);
+            = Retiming::assign(model, clipID, reverseLabel, forwards, EditorModel::lockedRefusal);
         if (!result.refusedEdit())
             model.setStatus(clip->name + QStringLiteral(" plays forwards again."));
         return result;
@@ -312,10 +313,11 @@ EditResult reverseClip(EditorModel& model, const QUuid& clipID, const SpeedRende
                 = SpeedRender::mediaItem(*result.file, source.name + QStringLiteral(" (reversed)"));
             if (!media || !m->clip(c.id))
                 return;
-            Project next = m->project();
-            SpeedTools::swapToRender(next, c.id, *media, true, std::nullopt);
-            if (Retiming::assign(*m, c.id, reverseLabel, std::move(next), EditorModel::lockedRefusal)
-                    .refusedEdit())
+            const auto swap = [&](Project& next) {
+                SpeedTools::swapToRender(next, c.id, *media, true, std::nullopt);
+                return QString();
+            };
+            if (Retiming::assign(*m, c.id, reverseLabel, swap, EditorModel::lockedRefusal).refusedEdit())
                 return;
             m->setStatus(c.name + QStringLiteral(" now plays backwards. Press Reverse again to undo it."));
         },
@@ -333,10 +335,13 @@ EditResult smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::
         return refuse(model, EditorModel::lockedRefusal);
     EditResult result = EditResult::unchanged();
     if (!mode || found->smoothFrom) {
-        Project next = model.project();
-        if (const auto at = model.locate(clipID))
-            SpeedTools::unsmooth(next.tracks[at->track].clips[at->clip]);
-        result = Retiming::assign(model, clipID, smoothLabel, std::move(next), EditorModel::lockedRefusal);
+        const auto at = model.locate(clipID);
+        const auto back = [&at](Project& next) {
+            if (at)
+                SpeedTools::unsmooth(next.tracks[at->track].clips[at->clip]);
+            return QString();
+        };
+        result = Retiming::assign(model, clipID, smoothLabel, back, EditorModel::lockedRefusal);
         if (!mode) {
             model.setStatus(QStringLiteral("Smooth slow motion off."));
             return result;
@@ -369,10 +374,11 @@ EditResult smoothSlowMotion(EditorModel& model, const QUuid& clipID, const std::
             const std::optional<Clip> now = m->clip(c.id);
             if (!media || !now || std::abs(now->speed - c.speed) >= 1e-9 || now->smoothFrom)
                 return;
-            Project next = m->project();
-            SpeedTools::swapToRender(next, c.id, *media, false, mode);
-            if (Retiming::assign(*m, c.id, smoothLabel, std::move(next), EditorModel::lockedRefusal)
-                    .refusedEdit())
+            const auto swap = [&](Project& next) {
+                SpeedTools::swapToRender(next, c.id, *media, false, mode);
+                return QString();
+            };
+            if (Retiming::assign(*m, c.id, smoothLabel, swap, EditorModel::lockedRefusal).refusedEdit())
                 return;
             m->setStatus(QStringLiteral("Smooth slow motion is on for ") + c.name + u'.');
         },

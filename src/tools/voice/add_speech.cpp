@@ -2,6 +2,7 @@
 
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/refusal.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"

@@ -1,11 +1,14 @@
 #include "tools/voice/duck_music.h"
 
+#include "editor/edit_scope.h"
 #include "editor/editor_model.h"
 #include "editor/refusal.h"
 #include "platform/sys/scheduler.h"
 #include "tools/captions/caption_jobs.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <cmath>
 
 namespace tx::VoiceTools {
@@ -79,29 +82,43 @@ Ducker::Regions listenForVoices(const QList<Source>& sources, const Ducker::Sett
     return Ducker::merge(all, settings.mergeGap);
 }
 
-// The music track's clips (each once) ducked under the regions, in a copy of the project; the
-// number changed.
-int duckedCopy(Project& next, const QUuid& trackID, const QList<QUuid>& musicClips,
-    const Ducker::Regions& regions, const Ducker::Settings& settings)
+// The new volume line of each of the music track's clips (each once) ducked under the regions;
+// none when the track is gone.
+std::optional<QHash<QUuid, Keyframed>> duckedVolumes(const Project& project, const QUuid& trackID,
+    const QList<QUuid>& musicClips, const Ducker::Regions& regions, const Ducker::Settings& settings)
 {
-    Track* track = nullptr;
-    for (Track& t : next.tracks)
+    const Track* track = nullptr;
+    for (const Track& t : project.tracks)
         if (t.id == trackID)
             track = &t;
     if (!track)
-        return -1;
-    int counted = 0;
+        return std::nullopt;
+    QHash<QUuid, Keyframed> volumes;
     QSet<QUuid> done;
-    for (Clip& c : track->clips) {
+    for (const Clip& c : track->clips) {
         if (!musicClips.contains(c.id) || done.contains(c.id))
             continue;
         done.insert(c.id);
-        if (const auto volume = Ducker::ducked(c, regions, settings)) {
-            c.volume = *volume;
-            ++counted;
-        }
+        if (const auto volume = Ducker::ducked(c, regions, settings))
+            volumes.insert(c.id, *volume);
     }
-    return counted;
+    return volumes;
+}
+
+// Gives the music track's clips their ducked volume lines, in place (the first clip of each id).
+void setDuckedVolumes(Project& project, const QUuid& trackID, QHash<QUuid, Keyframed> volumes)
+{
+    Track* track = nullptr;
+    for (Track& t : project.tracks)
+        if (t.id == trackID)
+            track = &t;
+    if (!track)
+        return;
+    for (Clip& c : track->clips)
+        if (const auto it = volumes.constFind(c.id); it != volumes.cend()) {
+            c.volume = *it;
+            volumes.erase(it);
+        }
 }
 
 // Main thread, once the voices are found: ducks the music in one undo step and says what it did.
@@ -116,16 +133,15 @@ void applyDucking(EditorModel& model, const Ducker::Regions& regions, const Duck
                 + QStringLiteral(" dB), so the music was left alone."));
         return;
     }
-    Project next = model.project();
-    const int counted = duckedCopy(next, trackID, musicClips, regions, settings);
-    if (counted < 0)
+    const auto volumes = duckedVolumes(model.project(), trackID, musicClips, regions, settings);
+    if (!volumes)
         return; // the track went while the voices were found
-    if (counted == 0) {
+    if (volumes->isEmpty()) {
         model.setStatus(QStringLiteral("The voices don't overlap the music, so nothing needed ducking."));
         return;
     }
-    const EditResult ducked = model.edit(
-        QStringLiteral("Duck Music Under Voices"), scope, [&next](Project& p) { p = std::move(next); });
+    const EditResult ducked = model.edit(QStringLiteral("Duck Music Under Voices"), scope,
+        [&](Project& p) { setDuckedVolumes(p, trackID, *volumes); });
     if (ducked.refusedEdit()) {
         showRefusal(model, ducked, RefusalShown::alert, unlock);
         return;

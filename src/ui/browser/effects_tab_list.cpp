@@ -2,6 +2,7 @@
 
 #include "browser/effects_list_model.h"
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
 #include "ui/browser/row_drag.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/theme/tfonts.h"

@@ -3,6 +3,7 @@
 #include "browser/media_bin.h"
 #include "browser/media_list_model.h"
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
 #include "media/logo_overlay.h"
 #include "media/media_drops.h"
 #include "media/media_placing.h"

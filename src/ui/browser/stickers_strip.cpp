@@ -1,7 +1,6 @@
 #include "ui/browser/stickers_strip.h"
 
 #include "browser/media_bin.h"
-#include "editor/editor_model.h"
 #include "media/stickers.h"
 #include "ui/browser/symbol_view.h"
 #include "ui/kit/label2.h"

@@ -1,4 +1,5 @@
 #include "ui/browser/transition_row.h"
+#include "editor/interaction.h"
 #include "editor/refusal.h"
 
 #include "browser/transition_list.h"

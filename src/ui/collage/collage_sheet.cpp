@@ -1,6 +1,7 @@
 #include "ui/collage/collage_sheet.h"
 
 #include "editor/editor_model.h"
+#include "editor/playhead_clock.h"
 #include "platform/sys/defaults.h"
 #include "tools/collage/apply_collage.h"
 #include "ui/collage/collage_card.h"

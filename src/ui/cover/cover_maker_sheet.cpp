@@ -2,7 +2,6 @@
 
 #include "ui/kit/row_parts.h"
 
-#include "editor/editor_model.h"
 #include "editor/timecode.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/look_palette.h"

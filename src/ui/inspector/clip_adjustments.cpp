@@ -1,6 +1,7 @@
 #include "ui/inspector/clip_adjustments.h"
 
 #include "editor/editor_model.h"
+#include "editor/playhead_clock.h"
 #include "ui/inspector/clip_section.h"
 #include "ui/inspector/color_section.h"
 #include "ui/inspector/composite_section.h"

@@ -1,6 +1,7 @@
 #include "ui/inspector/clip_section.h"
 
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "ui/kit/row_parts.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
@@ -43,14 +44,14 @@ ClipSection::ClipSection(EditorModel& model, const Clip& clip, const Look& look,
         [this](const QString& text) { (void)model_.update(clip_.id, [&text](Clip& c) { c.name = text; }); });
     connect(start_, &QLineEdit::editingFinished, this, [this] {
         if (const std::optional<double> v = committed(start_, clip_.start))
-            (void)model_.move(clip_.id, *v, std::nullopt);
+            showRefusal(model_, model_.move(clip_.id, *v, std::nullopt));
         if (const std::optional<Clip> now = model_.clip(clip_.id))
             refresh(*now);
         showNumbers(true);
     });
     connect(length_, &QLineEdit::editingFinished, this, [this] {
         if (const std::optional<double> v = committed(length_, clip_.duration))
-            (void)model_.trim(clip_.id, std::nullopt, clip_.start + *v);
+            showRefusal(model_, model_.trim(clip_.id, std::nullopt, clip_.start + *v));
         if (const std::optional<Clip> now = model_.clip(clip_.id))
             refresh(*now);
         showNumbers(true);

@@ -1,6 +1,7 @@
 #include "ui/inspector/transition_panel_body.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "editor/refusal.h"
 #include "ui/kit/menu_title.h"
 #include "ui/kit/row_parts.h"

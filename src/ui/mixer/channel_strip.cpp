@@ -1,6 +1,5 @@
 #include "ui/mixer/channel_strip.h"
 
-#include "editor/editor_model.h"
 #include "ui/inspector/audio_fx_list.h"
 #include "ui/kit/knob.h"
 #include "ui/kit/track_palette.h"

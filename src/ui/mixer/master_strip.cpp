@@ -1,5 +1,6 @@
 #include "ui/mixer/master_strip.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "ui/kit/knob.h"
 #include "ui/mixer/level_meter.h"

@@ -1,4 +1,5 @@
 #include "ui/mixer/mixer_board.h"
+#include "editor/editor_model.h"
 #include "editor/refusal.h"
 
 #include "audio/loudness_normalizer.h"

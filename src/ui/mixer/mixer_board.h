@@ -4,7 +4,7 @@
 // lays these out, sizes and paints them its own way. Main thread only.
 #pragma once
 
-#include "editor/editor_model.h"
+#include "model/project.h"
 #include "ui/kit/label2.h"
 #include "ui/mixer/mixer_rules.h"
 #include "ui/mixer/strip_parts.h"
@@ -18,16 +18,15 @@ class QToolButton;
 
 namespace tx {
 
+class EditorModel;
+
 // The header buttons both mixers share: Separate Video Sound and the Normalize All menu.
 QPushButton* makeSeparateButton(EditorModel& model, const Look& look);
 QToolButton* makeNormalizeAllButton(EditorModel& model, const Look& look);
 
 template <typename Strip, typename Master> class MixerBoard {
 public:
-    static int channelCount(const EditorModel& model)
-    {
-        return int(MixerRules::channels(model.project()).size());
-    }
+    static int channelCount(const Project& project) { return int(MixerRules::channels(project).size()); }
     static QString headerText(int channels)
     {
         return QStringLiteral("Mixer · ") + QString::number(channels) + QStringLiteral(" channels");
@@ -53,9 +52,9 @@ protected:
 
     // Shows the channel count and keeps one strip per channel, made with `make(track)`, then
     // refreshes the master strip.
-    template <typename Make> void followChannels(const EditorModel& model, Make make)
+    template <typename Make> void followChannels(const Project& project, Make make)
     {
-        const QList<Track> channels = MixerRules::channels(model.project());
+        const QList<Track> channels = MixerRules::channels(project);
         header_->setText(headerText(int(channels.size())));
         StripParts::followChannels(strips_, channels, row_, make);
         master_->refresh();

@@ -331,7 +331,8 @@ void MixerDock::setLook(const Look& look)
 
 void MixerDock::refresh()
 {
-    followChannels(model_, [this](const Track& track) { return new MiniChannelStrip(model_, track, look_); });
+    followChannels(
+        model_.project(), [this](const Track& track) { return new MiniChannelStrip(model_, track, look_); });
 }
 
 void MixerDock::paintEvent(QPaintEvent*)

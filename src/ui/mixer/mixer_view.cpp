@@ -46,7 +46,8 @@ void MixerView::setLook(const Look& look)
 
 void MixerView::refresh()
 {
-    followChannels(model_, [this](const Track& track) { return new ChannelStrip(model_, track, look_); });
+    followChannels(
+        model_.project(), [this](const Track& track) { return new ChannelStrip(model_, track, look_); });
 }
 
 void MixerView::paintEvent(QPaintEvent*)

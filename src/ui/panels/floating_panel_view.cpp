@@ -3,6 +3,7 @@
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "platform/sys/defaults.h"
 #include "ui/inspector/clip_adjustments.h"
 #include "ui/inspector/effect_panel_body.h"

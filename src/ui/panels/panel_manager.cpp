@@ -3,6 +3,8 @@
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/transition_preset_ref.h"
 #include "effects/engines.h"
 #include "platform/sys/defaults.h"
 #include "ui/inspector/effect_params.h"

@@ -1,7 +1,7 @@
 #include "ui/timeline/clip_block.h"
 
-#include "editor/editor_model.h"
 #include "editor/timecode.h"
+#include "model/track.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +13,9 @@ double ClipBlock::width(const Clip& clip, double pps, double trimL, double trimR
     return std::max(pps * clip.duration - trimL + trimR, minWidth);
 }
 
-bool ClipBlock::isOffline(const EditorModel& model, const Clip& clip)
+bool ClipBlock::isOffline(const QSet<QUuid>& offline, const Clip& clip)
 {
-    return clip.mediaID && model.offline().contains(*clip.mediaID);
+    return clip.mediaID && offline.contains(*clip.mediaID);
 }
 
 double ClipBlock::opacity(const Track& track)

@@ -5,11 +5,12 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 
 namespace tx {
 
-class EditorModel;
 struct Clip;
 struct Track;
 
@@ -25,7 +26,7 @@ public:
 
     // pps·duration − trimL + trimR, at least minWidth.
     static double width(const Clip& clip, double pps, double trimL = 0, double trimR = 0);
-    static bool isOffline(const EditorModel& model, const Clip& clip);
+    static bool isOffline(const QSet<QUuid>& offline, const Clip& clip);
     static double opacity(const Track& track);
     static double handleOpacity(bool selected) { return selected ? 0.35 : 0.001; }
     // Fade handles stay present (not 0) while invisible, so they keep taking the mouse.

@@ -1,6 +1,9 @@
 #include "ui/timeline/clip_gestures.h"
 
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
+#include "editor/refusal.h"
+#include "editor/viewport.h"
 #include "ui/timeline/lane_drop.h"
 
 #include <algorithm>
@@ -62,12 +65,13 @@ int ClipGestures::moveTarget(const Project& project, const Target& target, doubl
 
 void ClipGestures::moveEnded(EditorModel& model, const Target& target, double dx, double dy)
 {
-    // The model refuses a clip on a locked track; such a drag never started, so there is nothing
-    // to report.
+    // A clip on a locked track never starts a drag; a drop onto a locked track is refused, and
+    // the status line says why the clip went back.
     if (model.interaction().bladeMode())
         return;
-    (void)model.move(target.clip.id, target.clip.start + dx / model.viewport().pps(),
-        moveTarget(model.project(), target, dy), EditorModel::EditSource::dragged);
+    showRefusal(model,
+        model.move(target.clip.id, target.clip.start + dx / model.viewport().pps(),
+            moveTarget(model.project(), target, dy), EditorModel::EditSource::dragged));
 }
 
 void ClipGestures::trimEnded(EditorModel& model, const Target& target, Edge edge, double dx)

@@ -2,6 +2,7 @@
 #include "editor/refusal.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "ui/kit/payload.h"
 #include "ui/timeline/lane_drop.h"
 

@@ -1,6 +1,7 @@
 #include "ui/timeline/fade_handles.h"
 
 #include "editor/editor_model.h"
+#include "editor/viewport.h"
 
 #include <QLineF>
 #include <algorithm>

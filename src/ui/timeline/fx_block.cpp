@@ -2,6 +2,7 @@
 #include "editor/refusal.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "platform/sys/defaults.h"
 #include "ui/theme/settings_hub.h"
 

@@ -1,6 +1,7 @@
 #include "ui/timeline/fx_lane.h"
 
 #include "editor/editor_model.h"
+#include "editor/viewport.h"
 #include "ui/kit/payload.h"
 #include "ui/timeline/lane_drop.h"
 

@@ -2,6 +2,8 @@
 #include "editor/refusal.h"
 
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
+#include "editor/viewport.h"
 #include "ui/kit/payload.h"
 
 #include <QPointer>

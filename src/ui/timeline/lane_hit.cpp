@@ -1,6 +1,7 @@
 #include "ui/timeline/lane_hit.h"
 
 #include "editor/editor_model.h"
+#include "editor/viewport.h"
 #include "ui/kit/payload.h"
 #include "ui/timeline/clip_block.h"
 #include "ui/timeline/fade_handles.h"

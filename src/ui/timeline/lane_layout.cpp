@@ -1,6 +1,7 @@
 #include "ui/timeline/lane_layout.h"
 
 #include "editor/editor_model.h"
+#include "editor/viewport.h"
 
 #include <algorithm>
 

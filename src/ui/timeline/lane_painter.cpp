@@ -1,6 +1,8 @@
 #include "ui/timeline/lane_painter.h"
 
-#include "editor/editor_model.h"
+#include "editor/selection.h"
+#include "editor/viewport.h"
+#include "model/project.h"
 #include "ui/kit/track_palette.h"
 #include "ui/kit/wave_shape.h"
 #include "ui/theme/tfonts.h"
@@ -70,13 +72,15 @@ struct LanePainter::BlockState {
     std::optional<TimelineDropServices::Wave> wave;
 };
 
-LanePainter::LanePainter(
-    const EditorModel& model, const Look& look, const TimelineDropServices& services, ClipBlockCache* cache)
-    : model_(model)
+LanePainter::LanePainter(const Project& project, const Selection& selection, const QSet<QUuid>& offline,
+    const Viewport& viewport, const Look& look, const TimelineDropServices& services, ClipBlockCache* cache)
+    : project_(project)
+    , selection_(selection)
+    , offline_(offline)
     , look_(look)
     , services_(services)
     , cache_(cache)
-    , pps_(model.viewport().pps())
+    , pps_(viewport.pps())
     , name_(TFonts::body(11, QFont::Bold))
     , badge_(TFonts::body(9, QFont::Black))
     , small_(TFonts::body(8.5, QFont::Black))
@@ -126,11 +130,11 @@ QColor LanePainter::tintColor(FxBlock::Tint tint)
 void LanePainter::clip(QPainter& p, const Clip& clip, const Track& track, const QRectF& box) const
 {
     BlockState s;
-    s.selected = model_.selection().clipID() == clip.id;
-    s.offline = ClipBlock::isOffline(model_, clip);
+    s.selected = selection_.clipID() == clip.id;
+    s.offline = ClipBlock::isOffline(offline_, clip);
     const bool audio = track.kind != TrackKind::video;
     if (!s.offline && clip.kind == Clip::ClipKind::media) {
-        s.media = model_.project().mediaItem(clip.mediaID);
+        s.media = project_.mediaItem(clip.mediaID);
         if (s.media && audio && services_.wave)
             s.wave = services_.wave(*s.media);
         else if (s.media && !audio && services_.thumbs)
@@ -398,7 +402,7 @@ void LanePainter::fxLane(QPainter& p, const Track& track, const QRectF& row, dou
 {
     p.fillRect(row.adjusted(0, 0, 0, 0), targeted ? withAlpha(look_.accent2, 0.12) : QColor(0, 0, 0, 107));
     const QList<FxLane::Block> blocks = FxLane::layout(track, pps_, row.height(), t0, t1);
-    const bool anySelected = !model_.selection().isNone();
+    const bool anySelected = !selection_.isNone();
     for (const FxLane::Block& b : blocks) {
         const Clip* clip = nullptr;
         for (const Clip& c : track.clips)
@@ -450,7 +454,7 @@ void LanePainter::fxLane(QPainter& p, const Track& track, const QRectF& row, dou
                 FxBlock::label(services_, fx, b.extra));
             p.restore();
         }
-        if (anySelected && model_.selection().clipID() == clip->id) {
+        if (anySelected && selection_.clipID() == clip->id) {
             p.setPen(QPen(look_.accent, 1));
             p.setBrush(Qt::NoBrush);
             p.drawPath(shape);

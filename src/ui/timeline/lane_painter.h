@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QUuid>
 
 class QPainter;
@@ -21,14 +22,19 @@ class QPainter;
 namespace tx {
 
 class ClipBlockCache;
-class EditorModel;
 struct Clip;
+struct Project;
+class Selection;
 struct Track;
+class Viewport;
 
 class LanePainter {
 public:
-    // With a cache, clip blocks are copied from it when nothing about them changed.
-    LanePainter(const EditorModel& model, const Look& look, const TimelineDropServices& services,
+    // Reads the document, the selection and the offline media as they stand while it paints (made
+    // for one paint), and the viewport's zoom once. With a cache, clip blocks are copied from it
+    // when nothing about them changed.
+    LanePainter(const Project& project, const Selection& selection, const QSet<QUuid>& offline,
+        const Viewport& viewport, const Look& look, const TimelineDropServices& services,
         ClipBlockCache* cache = nullptr);
 
     // The cuts of the track (as EditorModel::cuts finds them: a clip starting within half a frame
@@ -58,7 +64,9 @@ private:
     void fades(QPainter& p, const Clip& clip, const QRectF& box, double opacity) const;
     void volumeLine(QPainter& p, const Clip& clip, const QRectF& box, double h) const;
 
-    const EditorModel& model_;
+    const Project& project_;
+    const Selection& selection_;
+    const QSet<QUuid>& offline_;
     const Look& look_;
     const TimelineDropServices& services_;
     ClipBlockCache* cache_;

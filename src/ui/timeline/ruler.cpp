@@ -1,7 +1,9 @@
 #include "ui/timeline/ruler.h"
 
 #include "editor/editor_model.h"
+#include "editor/playhead_clock.h"
 #include "editor/timecode.h"
+#include "editor/viewport.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/timeline/ruler_scale.h"
 
@@ -24,7 +26,7 @@ Ruler::Ruler(EditorModel& model, const Look& look, QWidget* parent)
     setToolTip(QStringLiteral("Drag the playhead"));
     setAccessibleName(QStringLiteral("Timeline ruler. Click or drag to move the playhead."));
     shownPlayhead_ = model_.clock().t();
-    connect(&model_, &EditorModel::viewportChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_.viewport(), &Viewport::changed, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::documentChanged, this, qOverload<>(&QWidget::update));
     connect(&model_.clock(), &PlayheadClock::tChanged, this, &Ruler::playheadMoved);
 }

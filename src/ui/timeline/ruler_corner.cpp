@@ -1,6 +1,7 @@
 #include "ui/timeline/ruler_corner.h"
 
 #include "editor/editor_model.h"
+#include "editor/playhead_clock.h"
 #include "editor/timecode.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/icon_painter.h"

@@ -1,6 +1,7 @@
 #include "ui/timeline/timeline_bar.h"
 
 #include "editor/editor_model.h"
+#include "editor/viewport.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/key.h"
 #include "ui/theme/spacing.h"
@@ -86,7 +87,7 @@ TimelineBar::TimelineBar(EditorModel& model, const Look& look, QWidget* parent)
         if (!syncing_)
             model_.viewport().setTrackScale(minScale + (maxScale - minScale) * v / sliderSteps);
     });
-    connect(&model_, &EditorModel::viewportChanged, this, &TimelineBar::sync);
+    connect(&model_.viewport(), &Viewport::changed, this, &TimelineBar::sync);
     sync();
 }
 

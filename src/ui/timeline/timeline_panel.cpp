@@ -1,6 +1,8 @@
 #include "ui/timeline/timeline_panel.h"
 
 #include "editor/editor_model.h"
+#include "editor/playhead_clock.h"
+#include "editor/viewport.h"
 #include "platform/sys/defaults.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/spacing.h"
@@ -74,7 +76,7 @@ TimelinePanel::TimelinePanel(
         revealPlaced();
     });
     // Zoom and scroll only move things sideways; rows change with the track scale alone.
-    connect(&model_, &EditorModel::viewportChanged, this, [this] {
+    connect(&model_.viewport(), &Viewport::changed, this, [this] {
         if (model_.viewport().trackScale() != rowsScale_)
             refreshRows();
         refreshGeometry();

@@ -1,6 +1,7 @@
 #include "ui/timeline/timeline_toolbar.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/look_palette.h"

@@ -1,6 +1,7 @@
 #include "ui/timeline/toolbar_model.h"
 
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
 #include "editor/refusal.h"
 
 #include <QMap>

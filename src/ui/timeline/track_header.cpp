@@ -1,6 +1,5 @@
 #include "ui/timeline/track_header.h"
 
-#include "editor/editor_model.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/track_palette.h"
 #include "ui/theme/tfonts.h"

@@ -1,6 +1,9 @@
 #include "ui/timeline/track_lanes_view.h"
 
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
+#include "editor/playhead_clock.h"
+#include "editor/viewport.h"
 #include "model/watchdog.h"
 #include "ui/kit/payload.h"
 #include "ui/kit/track_palette.h"
@@ -77,7 +80,7 @@ TrackLanesView::TrackLanesView(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true); // cursors over handles and, in blade mode, over clips
     shownPlayhead_ = model_.clock().t();
-    connect(&model_, &EditorModel::ghostChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_.interaction(), &Interaction::ghostChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::selectionChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::documentChanged, this, qOverload<>(&QWidget::update));
     // Thumbnails and waveforms arrive by raising mediaVersion; offline media change the fill.
@@ -137,7 +140,8 @@ void TrackLanesView::paintEvent(QPaintEvent* event)
     const QRectF exposed = event->rect();
     p.fillRect(exposed, look_.panelBottom);
     const MainActivity activity("painting the timeline");
-    const LanePainter painter(model_, look_, services_, &blocks_);
+    const LanePainter painter(model_.project(), model_.selection(), model_.offline(), model_.viewport(),
+        look_, services_, &blocks_);
     for (const TimelineRow& row : rows_) {
         if (row.bottom() <= exposed.top() || row.y >= exposed.bottom())
             continue;
@@ -500,7 +504,7 @@ std::optional<QString> TrackLanesView::helpAt(QPointF pos) const
         return VolumeLine::help;
     case LaneHit::Kind::clip:
         return ClipBlock::accessibilityLabel(
-            hit.clip, ClipBlock::isOffline(model_, hit.clip), int(model_.project().settings.fps));
+            hit.clip, ClipBlock::isOffline(model_.offline(), hit.clip), int(model_.project().settings.fps));
     case LaneHit::Kind::cutMark:
         return CutMarks::help(hit.cut);
     case LaneHit::Kind::effectBox:
@@ -553,8 +557,8 @@ void TrackLanesView::contextMenuEvent(QContextMenuEvent* event)
     case LaneHit::Kind::fadeInHandle:
     case LaneHit::Kind::fadeOutHandle:
         ClipGestures::secondaryClick(model_, hit.clip);
-        items
-            = ClipMenu::build(model_, services_, hit.clip, hit.track, ClipBlock::isOffline(model_, hit.clip));
+        items = ClipMenu::build(
+            model_, services_, hit.clip, hit.track, ClipBlock::isOffline(model_.offline(), hit.clip));
         break;
     case LaneHit::Kind::cutMark:
         items = CutMarks::menu(model_, services_, hit.cut);

@@ -2,6 +2,8 @@
 #include "editor/refusal.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
+#include "editor/viewport.h"
 
 #include <algorithm>
 

@@ -1,6 +1,5 @@
 #include "ui/window/compact_layout.h"
 
-#include "editor/editor_model.h"
 #include "platform/sys/defaults.h"
 #include "ui/kit/themed.h"
 #include "ui/timeline/timeline_panel.h"

@@ -1,6 +1,7 @@
 #include "ui/window/key_monitor.h"
 
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
 #include "editor/refusal.h"
 #include "platform/sys/clock.h"
 #include "ui/theme/secret_codes.h"

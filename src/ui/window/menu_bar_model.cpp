@@ -2,8 +2,10 @@
 
 #include "editor/editor_model.h"
 #include "editor/export_format.h"
+#include "editor/interaction.h"
 #include "editor/refusal.h"
 #include "editor/title_template.h"
+#include "editor/viewport.h"
 #include "model/error_log.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/window/brand.h"

@@ -1,6 +1,7 @@
 #include "ui/window/timecode_box.h"
 
 #include "editor/editor_model.h"
+#include "editor/playhead_clock.h"
 #include "editor/timecode_box_model.h"
 #include "ui/kit/lcd.h"
 #include "ui/kit/row_parts.h"

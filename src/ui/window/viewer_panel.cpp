@@ -1,6 +1,7 @@
 #include "ui/window/viewer_panel.h"
 
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "ui/kit/key.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/spacing.h"

@@ -35,9 +35,11 @@ FilterParams paramsFor(const std::string& name, double t)
 {
     FilterParams p {{"inputImage", outgoing()}, {"inputTargetImage", incoming()}, {"inputTime", t}};
     const ImageVector frame(0, 0, kFilterW, kFilterH), centre(kFilterW / 2.0, kFilterH / 2.0);
-    if (name == "CICopyMachineTransition" || name == "CIPageCurlTransition") {
+    if (name == "CICopyMachineTransition") {
         p.set("inputExtent", frame);
         p.set("inputWidth", 30.0);
+    } else if (name == "CIPageCurlTransition") {
+        p.set("inputExtent", frame);
         p.set("inputRadius", 20.0);
     } else if (name == "CIRippleTransition") {
         p.set("inputExtent", frame);

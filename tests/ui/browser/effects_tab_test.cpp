@@ -7,6 +7,7 @@
 
 #include "browser/effects_list.h"
 #include "browser/effects_list_model.h"
+#include "editor/interaction.h"
 #include "platform/sys/defaults.h"
 #include "presets/library.h"
 #include "presets/user_presets.h"

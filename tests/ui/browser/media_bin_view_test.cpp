@@ -1,6 +1,7 @@
 #include "browser_fixture.h"
 
 #include "browser/media_list_model.h"
+#include "editor/interaction.h"
 #include "ui/browser/browser_panel.h"
 #include "ui/browser/conversion_row_view.h"
 #include "ui/browser/media_bin_view.h"

@@ -1,6 +1,7 @@
 #include "browser_fixture.h"
 
 #include "browser/transition_list.h"
+#include "editor/interaction.h"
 #include "ui/browser/titles_tab.h"
 #include "ui/browser/transition_row.h"
 #include "ui/browser/transitions_tab.h"

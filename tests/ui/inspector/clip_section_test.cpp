@@ -77,6 +77,17 @@ TEST_F(ClipSectionTest, ATypedStartMovesTheClipOnItsTrackWithItsLinkedClip)
     EXPECT_EQ(steps(), 1u);
 }
 
+TEST_F(ClipSectionTest, AStartTypedOnALockedTrackIsRefusedOnTheStatusLine)
+{
+    (void)model->updateTrack(project().tracks[2].id, [](Track& t) { t.locked = true; });
+    const Project before = project();
+    model->setStatus({});
+    type(section->startField(), QStringLiteral("6"));
+    EXPECT_EQ(project(), before);
+    EXPECT_EQ(model->status(), EditorModel::lockedRefusal);
+    EXPECT_EQ(section->startField()->text(), "10.00") << "the field shows the start again";
+}
+
 TEST_F(ClipSectionTest, TextThatIsNoNumberChangesNothing)
 {
     const Project before = project();

@@ -2,6 +2,7 @@
 // sub-pixel position, and a picture is made again exactly when something its block shows changes.
 #include "support/editor_fixture.h"
 
+#include "editor/viewport.h"
 #include "ui/theme/look.h"
 #include "ui/timeline/clip_block.h"
 #include "ui/timeline/clip_block_cache.h"
@@ -46,7 +47,8 @@ protected:
         image.fill(QColor(38, 38, 42));
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, true);
-        const LanePainter painter(*model, look, services, cache);
+        const LanePainter painter(
+            model->project(), model->selection(), model->offline(), model->viewport(), look, services, cache);
         for (const Clip& clip : track().clips) {
             const QRectF box(clip.start * model->viewport().pps() + shift + 10, 10.5,
                 ClipBlock::width(clip, model->viewport().pps()), 56);

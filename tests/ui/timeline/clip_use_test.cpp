@@ -2,6 +2,8 @@
 // select, move, trim and split, then undo everything.
 #include "support/editor_fixture.h"
 
+#include "editor/interaction.h"
+#include "editor/viewport.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_rows.h"
 #include "ui/timeline/track_lanes_view.h"

@@ -1,5 +1,7 @@
 #include "support/editor_fixture.h"
 
+#include "editor/interaction.h"
+#include "editor/viewport.h"
 #include "menu_titles.h"
 #include "model/speed_ramps.h"
 #include "ui/timeline/clip_block.h"
@@ -126,10 +128,10 @@ TEST_F(ClipsTest, BadgeRowAndAccessibilityLabel)
         "Beach, offline, starts 00:00:02:00, 3.4 seconds");
     EXPECT_FALSE(ClipBlock::accessibilityLabel(c, false, 30).contains("offline"));
 
-    EXPECT_FALSE(ClipBlock::isOffline(*model, c));
+    EXPECT_FALSE(ClipBlock::isOffline(model->offline(), c));
     model->setOffline({movie.id});
-    EXPECT_TRUE(ClipBlock::isOffline(*model, c));
-    EXPECT_FALSE(ClipBlock::isOffline(*model, makeClip("no media", 0, 1)));
+    EXPECT_TRUE(ClipBlock::isOffline(model->offline(), c));
+    EXPECT_FALSE(ClipBlock::isOffline(model->offline(), makeClip("no media", 0, 1)));
 }
 
 TEST_F(ClipsTest, ClickBladesAddsVolumePointsOrSelects)
@@ -238,6 +240,16 @@ TEST_F(ClipsTest, MoveAndTrimAreIgnoredWhereTheyMustNotAct)
     ClipGestures::trimEnded(*model, target(2, 1), ClipGestures::Edge::left, 80);
     ClipGestures::moveEnded(*model, target(2, 1), 80, 0);
     EXPECT_EQ(model->project(), locked);
+}
+
+TEST_F(ClipsTest, AClipDroppedOntoALockedTrackGoesBackAndTheStatusLineSaysWhy)
+{
+    (void)model->updateTrack(model->project().tracks[1].id, [](Track& t) { t.locked = true; });
+    const Project before = model->project();
+    model->setStatus({});
+    ClipGestures::moveEnded(*model, target(2, 1), 80, -40); // one row up, onto the locked track
+    EXPECT_EQ(model->project(), before);
+    EXPECT_EQ(model->status(), EditorModel::lockedRefusal);
 }
 
 TEST_F(ClipsTest, DropsOnAClipActOnThatClip)

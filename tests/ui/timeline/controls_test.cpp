@@ -1,5 +1,6 @@
 #include "support/editor_fixture.h"
 
+#include "editor/interaction.h"
 #include "ui/timeline/toolbar_model.h"
 #include "ui/timeline/track_controls.h"
 

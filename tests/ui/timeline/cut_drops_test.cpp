@@ -3,6 +3,7 @@
 // the cut and its time, which tells the two halves of one clip apart.
 #include "support/editor_fixture.h"
 
+#include "editor/viewport.h"
 #include "ui/kit/payload.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_rows.h"

@@ -1,5 +1,7 @@
 #include "support/editor_fixture.h"
 
+#include "editor/interaction.h"
+#include "editor/viewport.h"
 #include "ui/kit/payload.h"
 #include "ui/timeline/lane_drop.h"
 #include "ui/timeline/lane_layout.h"
@@ -84,7 +86,7 @@ TEST_F(DropsTest, GhostFollowsTheDragFromLaneToLaneInEitherOrder)
     EXPECT_EQ(model->interaction().ghost(), (Ghost {2, 10, 4}));
 
     int published = 0;
-    QObject::connect(model.get(), &EditorModel::ghostChanged, [&] { ++published; });
+    QObject::connect(&model->interaction(), &Interaction::ghostChanged, [&] { ++published; });
     lane2.dropUpdated(10 * 80);
     EXPECT_EQ(published, 0); // same position: nothing published
 }

@@ -2,6 +2,7 @@
 // fade or level, and the same drags made with the mouse on a timeline panel, each one undo step.
 #include "support/editor_fixture.h"
 
+#include "editor/viewport.h"
 #include "ui/timeline/fade_handles.h"
 #include "ui/timeline/lane_hit.h"
 #include "ui/timeline/timeline_panel.h"

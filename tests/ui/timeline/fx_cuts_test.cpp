@@ -1,5 +1,6 @@
 #include "support/editor_fixture.h"
 
+#include "editor/viewport.h"
 #include "menu_titles.h"
 #include "ui/timeline/cut_marks.h"
 #include "ui/timeline/fx_block.h"

@@ -1,5 +1,6 @@
 #include "support/editor_fixture.h"
 
+#include "editor/viewport.h"
 #include "ui/timeline/ruler_scale.h"
 #include "ui/timeline/scroll_zoom_decision.h"
 #include "ui/timeline/timeline_metrics.h"

@@ -1,6 +1,8 @@
 #include "support/editor_fixture.h"
 
 #include "../kit/kit_test_support.h"
+#include "editor/interaction.h"
+#include "editor/viewport.h"
 #include "ui/kit/payload.h"
 #include "ui/timeline/ruler_corner.h"
 #include "ui/timeline/scroll_zoom_monitor.h"

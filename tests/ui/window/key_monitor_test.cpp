@@ -1,5 +1,6 @@
 #include "ui/window/key_monitor.h"
 
+#include "editor/interaction.h"
 #include "platform/sys/defaults.h"
 #include "support/editor_fixture.h"
 #include "ui/theme/settings_hub.h"

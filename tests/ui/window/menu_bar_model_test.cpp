@@ -1,6 +1,7 @@
 #include "ui/window/menu_bar_model.h"
 
 #include "editor/export_format.h"
+#include "editor/interaction.h"
 #include "editor/title_template.h"
 #include "support/editor_fixture.h"
 #include "ui/window/brand.h"

@@ -1,7 +1,9 @@
 // The viewer on the real builder, compositor and player: the picture under the playhead appears as
 // soon as a composition is built, and again after each rebuild while paused, without a play or a
 // seek from the user.
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/editor_services.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
 #include "render/real_preview.h"
