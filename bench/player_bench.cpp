@@ -129,8 +129,37 @@ double cpuSeconds()
         + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// 10 s of playback of `videoTracks` stacked tracks of the clip at `height` lines. cpu_ms_per_frame is
-// the whole process's processor time over the run (decoding, conversion, sound) per frame presented.
+// Plays on for 10 s and sets the counters every playback benchmark reports: cpu_ms_per_frame is the
+// whole process's processor time over the run (decoding, conversion, sound) per frame presented.
+struct PlayedRun {
+    double startedAt = 0; // the playback clock when the run began
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+};
+PlayedRun playOnTenSeconds(benchmark::State& state, Player& player)
+{
+    PlayedRun run;
+    run.startedAt = player.currentTime();
+    const auto before = player.stats();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(10000);
+    run.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+    run.cpuSeconds = cpuSeconds() - cpu0;
+    const auto stats = player.stats();
+    const double presented = double(stats.framesPresented - before.framesPresented);
+    state.counters["played_s"] = player.currentTime() - run.startedAt;
+    state.counters["presented"] = presented;
+    state.counters["dropped"] = double(stats.framesDropped - before.framesDropped);
+    state.counters["fps"] = presented / run.wallSeconds;
+    state.counters["cpu_ms_per_frame"] = presented > 0 ? run.cpuSeconds * 1000 / presented : 0;
+    state.counters["starved"] = double(stats.audioStarvedBuffers);
+    state.counters["failed"] = player.error() ? 1 : 0;
+    return run;
+}
+
+// 10 s of playback of `videoTracks` stacked tracks of the clip at `height` lines.
 void playTenSeconds(benchmark::State& state, int videoTracks, int height)
 {
     for (auto _ : state) {
@@ -151,27 +180,11 @@ void playTenSeconds(benchmark::State& state, int videoTracks, int height)
         poll.start(1);
         waitStart.exec();
         poll.stop();
-        const double t0 = player.currentTime();
-        const auto before = player.stats();
-        const double cpu0 = cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        runFor(10000);
-        const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-        const double cpu = cpuSeconds() - cpu0;
-        const auto stats = player.stats();
-        const double presented = double(stats.framesPresented - before.framesPresented);
-        state.counters["played_s"] = player.currentTime() - t0;
+        const PlayedRun run = playOnTenSeconds(state, player);
         // How far the playback clock strayed from the wall clock over the run.
-        state.counters["clock_error_ms"] = (player.currentTime() - t0 - wallSeconds) * 1000.0;
-        state.counters["presented"] = presented;
-        state.counters["dropped"] = double(stats.framesDropped - before.framesDropped);
-        state.counters["fps"] = presented / wallSeconds;
-        state.counters["cpu_ms_per_frame"] = presented > 0 ? cpu * 1000 / presented : 0;
-        state.counters["starved"] = double(stats.audioStarvedBuffers);
-        state.counters["underrun_frames"] = double(stats.audioUnderrunFrames);
+        state.counters["clock_error_ms"] = (player.currentTime() - run.startedAt - run.wallSeconds) * 1000.0;
+        state.counters["underrun_frames"] = double(player.stats().audioUnderrunFrames);
         state.counters["device"] = player.hasAudioDevice() ? 1 : 0;
-        state.counters["failed"] = player.error() ? 1 : 0;
         player.pause();
     }
 }
@@ -337,26 +350,10 @@ void playPreview(benchmark::State& state, int height, int viewerWidth)
             state.SkipWithError("playback did not start");
             return;
         }
-        const double t0 = player->currentTime();
-        const auto before = player->stats();
         const int painted0 = surface.painted;
-        const double cpu0 = cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        runFor(10000);
-        const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-        const double cpu = cpuSeconds() - cpu0;
-        const auto stats = player->stats();
-        const double presented = double(stats.framesPresented - before.framesPresented);
-        state.counters["played_s"] = player->currentTime() - t0;
-        state.counters["presented"] = presented;
+        const PlayedRun run = playOnTenSeconds(state, *player);
         state.counters["painted"] = surface.painted - painted0;
-        state.counters["dropped"] = double(stats.framesDropped - before.framesDropped);
-        state.counters["fps"] = presented / wallSeconds;
-        state.counters["cpu_ms_per_frame"] = presented > 0 ? cpu * 1000 / presented : 0;
-        state.counters["cores_used"] = cpu / wallSeconds;
-        state.counters["starved"] = double(stats.audioStarvedBuffers);
-        state.counters["failed"] = player->error() ? 1 : 0;
+        state.counters["cores_used"] = run.cpuSeconds / run.wallSeconds;
         state.counters["heavy_warned_at_s"] = warnedAt;
         state.counters["peak_rss_mb"] = statusKilobytes("VmHWM") / 1024.0;
         model->togglePlay();
