@@ -5,7 +5,6 @@
 #include "editor/preview_frame.h"
 #include "editor/preview_item.h"
 
-#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -55,9 +54,6 @@ public:
     // valid token) and keeps no sink.
     virtual ObserverToken addFrameSink(FrameSink /*sink*/) { return 0; }
     virtual void removeFrameSink(ObserverToken /*token*/) { }
-    // The size in device pixels at which a sink shows the frames (empty: unknown, taken as the
-    // project's own size). The player may compose frames no larger than its sinks show them.
-    virtual void setFrameSinkSize(ObserverToken /*token*/, QSize /*pixels*/) { }
 };
 
 } // namespace tx

@@ -116,11 +116,6 @@ void MediaPreviewPlayer::removeFrameSink(ObserverToken token)
     player_->removeFrameSink(token);
 }
 
-void MediaPreviewPlayer::setFrameSinkSize(ObserverToken token, QSize pixels)
-{
-    player_->setFrameSinkSize(token, pixels);
-}
-
 PreviewFrame MediaPreviewPlayer::frame(const PlayerFrame& frame)
 {
     PreviewFrame out;

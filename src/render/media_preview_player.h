@@ -39,7 +39,6 @@ public:
     void removeTimeObserver(ObserverToken token) override;
     ObserverToken addFrameSink(FrameSink sink) override;
     void removeFrameSink(ObserverToken token) override;
-    void setFrameSinkSize(ObserverToken token, QSize pixels) override;
 
     // The player's frame as the viewers take it; it shares the player's pixels.
     static PreviewFrame frame(const PlayerFrame& frame);

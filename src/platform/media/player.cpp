@@ -86,8 +86,6 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
     Token nextToken = 0;
     std::map<Token, Observer> observers;
     std::map<Token, FrameSink> sinks;
-    std::map<Token, QSize> sinkSizes; // sinks that said at what size they show frames
-    QSize frameLimit; // what the item's video source was last told (empty: the composition's size)
     std::function<void()> statusHandler;
     bool statusPosted = false;
     Stats counters;
@@ -585,45 +583,6 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             fireObservers(false);
     }
 
-    // The largest of the sinks' sizes; empty when one of them has not said or there is none.
-    QSize sinksLimit() const
-    {
-        QSize limit;
-        for (const auto& [token, sink] : sinks) {
-            auto it = sinkSizes.find(token);
-            if (it == sinkSizes.end() || it->second.isEmpty())
-                return {};
-            limit = limit.expandedTo(it->second);
-        }
-        return limit;
-    }
-
-    // Tells the item's video source the frame size the sinks want; a frame on show while paused is
-    // composed again when the frames may now be drawn larger.
-    void applyFrameLimit(bool redrawWhenGrown)
-    {
-        const QSize limit = sinksLimit();
-        if (limit == frameLimit)
-            return;
-        const bool grown = limit.isEmpty()
-            || (!frameLimit.isEmpty()
-                && (limit.width() > frameLimit.width() || limit.height() > frameLimit.height()));
-        frameLimit = limit;
-        if (video())
-            video()->setMaximumFrameSize(limit);
-        if (grown && redrawWhenGrown && shown && status == TimeControlStatus::paused && !seek)
-            redraw();
-    }
-
-    // Composes the frame under the playhead again, dropping the frames composed before.
-    void redraw()
-    {
-        ++drawGen;
-        for (auto it = frames.begin(); it != frames.end();)
-            it = it->second.ready ? frames.erase(it) : std::next(it);
-        update();
-    }
-
     // Forgets everything composed or asked for the current item.
     void dropFrames()
     {
@@ -725,8 +684,6 @@ void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item)
     d->finishSeek(false);
     d->dropFrames();
     d->item = std::move(item);
-    if (d->video())
-        d->video()->setMaximumFrameSize(d->frameLimit);
     d->pclock.stop();
     d->pclock.set(std::clamp(t, 0.0, d->duration()));
     d->notifyStatus();
@@ -752,7 +709,10 @@ void Player::redrawCurrentFrame()
     // While playing, the next frames are composed from the new state anyway.
     if (d->status == TimeControlStatus::playing)
         return;
-    d->redraw();
+    ++d->drawGen;
+    for (auto it = d->frames.begin(); it != d->frames.end();)
+        it = it->second.ready ? d->frames.erase(it) : std::next(it);
+    d->update();
 }
 
 Player::Token Player::addPeriodicTimeObserver(double interval, TimeObserver fn)
@@ -772,7 +732,6 @@ Player::Token Player::addFrameSink(FrameSink sink)
 {
     const Token token = ++d->nextToken;
     d->sinks[token] = sink;
-    d->applyFrameLimit(false); // a sink of unknown size: frames at the composition's size
     if (d->shown) {
         std::weak_ptr<Impl> weak = d;
         d->post([weak, token] {
@@ -788,21 +747,6 @@ Player::Token Player::addFrameSink(FrameSink sink)
 void Player::removeFrameSink(Token token)
 {
     d->sinks.erase(token);
-    d->sinkSizes.erase(token);
-    d->applyFrameLimit(true);
-}
-
-void Player::setFrameSinkSize(Token token, QSize size)
-{
-    if (!d->sinks.count(token))
-        return;
-    d->sinkSizes[token] = size.isValid() && !size.isEmpty() ? size : QSize();
-    d->applyFrameLimit(true);
-}
-
-QSize Player::maximumFrameSize() const
-{
-    return d->frameLimit;
 }
 
 std::optional<PlayerFrame> Player::currentFrame() const

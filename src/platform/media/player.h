@@ -17,7 +17,6 @@
 #include "platform/media/media_error.h"
 #include "platform/media/player_frame.h"
 
-#include <QSize>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,14 +92,6 @@ public:
     // A new sink receives the frame on show (if any), then every frame presented.
     Token addFrameSink(FrameSink sink);
     void removeFrameSink(Token token);
-    // The size (device pixels) at which a sink shows frames; empty: unknown (a sink that never says
-    // is taken to show them at the composition's own size). Frames are composed no larger than fits
-    // the largest of the sinks' sizes (the item's video source scales its drawing down to it);
-    // when that grows while paused, the frame on show is composed again.
-    void setFrameSinkSize(Token token, QSize size);
-    // The size frames are composed no larger than: empty when any sink's size is unknown or there
-    // is no sink.
-    QSize maximumFrameSize() const;
     std::optional<PlayerFrame> currentFrame() const;
 
     TimeControlStatus timeControlStatus() const;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,7 +31,6 @@ struct PlayerCompositionVideoSource::Impl {
     std::deque<Job> jobs;
     std::uint64_t generation = 0; // raised by cancelAll: queued jobs of older generations are cancelled
     bool stopping = false;
-    std::optional<QSize> maximumSize; // a new maximum frame size the gatherer has yet to take up
     std::vector<std::thread> workers;
 
     Impl(std::shared_ptr<const Composition> composition, const VideoComposition& vc, int n)
@@ -47,7 +45,6 @@ struct PlayerCompositionVideoSource::Impl {
         for (;;) {
             Job job;
             bool cancelled = false;
-            std::optional<QSize> resize;
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [&] { return stopping || !jobs.empty(); });
@@ -56,10 +53,7 @@ struct PlayerCompositionVideoSource::Impl {
                 job = std::move(jobs.front());
                 jobs.pop_front();
                 cancelled = stopping || job.generation != generation;
-                resize.swap(maximumSize);
             }
-            if (resize)
-                renderer.setMaximumRenderSize(*resize); // on the thread that requests frames
             if (cancelled) {
                 job.done(Result {nullptr, std::nullopt, true});
                 continue;
@@ -144,12 +138,6 @@ void PlayerCompositionVideoSource::request(double time, Completion done)
         d->jobs.push_back(Impl::Job {time, d->generation, std::move(done)});
     }
     d->wake.notify_one();
-}
-
-void PlayerCompositionVideoSource::setMaximumFrameSize(QSize size)
-{
-    std::lock_guard lock(d->mutex);
-    d->maximumSize = size;
 }
 
 void PlayerCompositionVideoSource::cancelAll()

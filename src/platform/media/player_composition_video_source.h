@@ -32,8 +32,6 @@ public:
     int maxInFlight() const override;
     void request(double time, Completion done) override;
     void cancelAll() override;
-    // Taken up by the gathering thread before the next request it hands on.
-    void setMaximumFrameSize(QSize size) override;
 
 private:
     struct Impl;

@@ -6,7 +6,6 @@
 #include "platform/media/media_error.h"
 #include "platform/media/pixel_buffer.h"
 
-#include <QSize>
 #include <functional>
 #include <optional>
 
@@ -31,10 +30,6 @@ public:
     virtual void request(double time, Completion done) = 0;
     // Finishes every pending request as cancelled (their completions still run).
     virtual void cancelAll() = 0;
-    // Frames requested from now on are composed no larger than fits `size` (device pixels), keeping
-    // their aspect: what the viewers show is all that is drawn. Empty: the composition's own render
-    // size. A source that cannot draw smaller ignores it.
-    virtual void setMaximumFrameSize(QSize /*size*/) { }
 };
 
 } // namespace tx

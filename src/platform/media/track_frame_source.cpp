@@ -50,8 +50,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     MediaTime frameDuration;
     double fd; // seconds
     int ahead;
-    QSize maximumSize; // pool step only: the size decoders convert to, taken from wantedSize
-    QSize wantedSize; // under `mutex`
+    QSize maximumSize;
     bool sequential;
     int decodersKept;
     DecodingPool& pool = DecodingPool::shared();
@@ -146,7 +145,6 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         , fd(frameDuration.seconds())
         , ahead(std::max(1, a))
         , maximumSize(maxSize)
-        , wantedSize(maxSize)
         , sequential(access == Access::sequential)
         , decodersKept(sequential ? 1 : kDecodersKept)
         , store(sequential && readerNumber >= 0 ? std::move(shared) : nullptr)
@@ -557,7 +555,6 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         }
         MediaError err;
         double end = 0;
-        o->decoder->setMaximumSize(maximumSize); // nothing when it is the size it has
         e.frame = o->decoder->frameAt(m->sourceSeconds, &err, &o->position, &end);
         if (!e.frame)
             e.error = err;
@@ -578,8 +575,6 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         }
         const MediaTime t = next;
         const std::uint64_t g = generation;
-        if (maximumSize != wantedSize)
-            maximumSize = wantedSize; // written only on a change: a sequential preparer reads it
         lock.unlock();
         std::optional<Entry> e = produce(t);
         if (sequential && e) {
@@ -678,20 +673,6 @@ int TrackFrameSource::readyFrames() const
 {
     std::lock_guard lock(d->mutex);
     return int(d->ready.size());
-}
-
-void TrackFrameSource::setMaximumFrameSize(QSize size)
-{
-    std::lock_guard lock(d->mutex);
-    if (size == d->wantedSize)
-        return;
-    d->wantedSize = size;
-    // Frames read ahead at the old size are decoded again from the first of them, so that a still
-    // frame drawn again after a viewer grew is sharp; playback keeps reading ahead in full.
-    const int depth = d->depth;
-    d->reposition(d->ready.empty() ? d->next : d->ready.front().t);
-    d->depth = depth;
-    d->updateRoom();
 }
 
 int TrackFrameSource::parkedDecoders()

@@ -61,9 +61,6 @@ public:
     void prefetch(MediaTime t);
     // Frames decoded ahead and not handed out yet, the one last handed out included. Thread-safe.
     int readyFrames() const;
-    // Frames decoded from now on fit `size` (empty: their own size); frames read ahead at another
-    // size are dropped and decoded again. Thread-safe.
-    void setMaximumFrameSize(QSize size);
 
     // Decoders that sequential readers have left on the shelf for a later clip of the same media
     // (none once the last sequential reader is gone). Any thread.

@@ -34,7 +34,6 @@ struct VideoCompositionRenderer::Impl {
     std::shared_ptr<VideoCompositor> compositor;
     std::shared_ptr<VideoRenderContext> context;
     std::map<std::int32_t, std::unique_ptr<TrackFrameSource>> sources;
-    QSize maximumSourceSize; // as made: the sources' limit when frames are drawn at the render size
     using Outstanding = video_composition_renderer_detail::Outstanding;
     std::shared_ptr<Outstanding> outstanding = std::make_shared<Outstanding>();
 
@@ -77,7 +76,6 @@ VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composi
         d->compositor = d->vc.customVideoCompositorFactory();
     if (!d->compositor)
         d->compositor = std::make_shared<DefaultVideoCompositor>();
-    d->maximumSourceSize = maximumSourceSize;
     d->context = std::make_shared<VideoRenderContext>(d->vc.renderSize);
     d->compositor->renderContextChanged(d->context);
     // One frame source per video track any instruction asks for. Read once from start to end,
@@ -227,36 +225,6 @@ void VideoCompositionRenderer::prefetch(MediaTime t)
 void VideoCompositionRenderer::cancelAllPending()
 {
     d->compositor->cancelAllPendingVideoCompositionRequests();
-}
-
-QSize VideoCompositionRenderer::fittedRenderSize(QSize renderSize, QSize maximum)
-{
-    const QSize own = renderSize.expandedTo(QSize(1, 1));
-    if (maximum.isEmpty() || (own.width() <= maximum.width() && own.height() <= maximum.height()))
-        return own;
-    return own.scaled(maximum, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-void VideoCompositionRenderer::setMaximumRenderSize(QSize maximum)
-{
-    const QSize size = fittedRenderSize(d->vc.renderSize, maximum);
-    if (size == d->context->size())
-        return;
-    d->context = std::make_shared<VideoRenderContext>(size);
-    d->compositor->renderContextChanged(d->context);
-    // Sources are decoded straight to the drawn size: a picture filling the frame is then handed
-    // on as it was converted, without a second scaling.
-    const bool own = size == d->vc.renderSize.expandedTo(QSize(1, 1));
-    QSize sourceSize = own ? d->maximumSourceSize : size;
-    if (!own && !d->maximumSourceSize.isEmpty())
-        sourceSize = sourceSize.boundedTo(d->maximumSourceSize);
-    for (auto& [id, src] : d->sources)
-        src->setMaximumFrameSize(sourceSize);
-}
-
-QSize VideoCompositionRenderer::renderSize() const
-{
-    return d->context->size();
 }
 
 int VideoCompositionRenderer::pendingRequests() const

@@ -61,16 +61,6 @@ public:
     void prefetch(MediaTime t);
     // Finishes every request the compositor still holds as cancelled.
     void cancelAllPending();
-    // Frames requested from now on are drawn at the composition's render size scaled down to fit
-    // `maximum` (keeping its aspect; empty: at the render size itself), and their source frames are
-    // decoded no larger than that: a viewer smaller than the project is drawn for at its own size.
-    // The compositor gets a render context of that size. Called on the thread that requests frames.
-    void setMaximumRenderSize(QSize maximum);
-    // The size frames are drawn at now.
-    QSize renderSize() const;
-    // `renderSize` scaled down to fit `maximum` keeping its aspect (at least 1 by 1); `renderSize`
-    // itself when it fits or `maximum` is empty.
-    static QSize fittedRenderSize(QSize renderSize, QSize maximum);
     // Requests started and not finished yet.
     int pendingRequests() const;
 

@@ -57,13 +57,6 @@ TEST(ReadAheadDepth, AStillFrameDecodesOnlyItselfAndPlaybackReadsAheadInFull)
         ASSERT_TRUE(source.frameAt(MediaTime(frame, 30))) << frame;
     EXPECT_TRUE(readAheadSettles([&] { return source.readyFrames() == kAhead; }));
 
-    // A smaller frame size keeps playback reading ahead, at the new size.
-    source.setMaximumFrameSize({160, 120});
-    EXPECT_TRUE(readAheadSettles([&] { return source.readyFrames() == kAhead; }));
-    const PixelBufferRef next = source.frameAt(MediaTime(30, 30));
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->size(), QSize(160, 120));
-
     // A seek back: one frame again.
     ASSERT_TRUE(source.frameAt(MediaTime(3, 30)));
     EXPECT_EQ(source.readyFrames(), 1);
