@@ -6,6 +6,7 @@
 #include "platform/media/player_audio_lane.h"
 #include "platform/media/player_audio_renderer.h"
 #include "platform/media/player_item.h"
+#include "platform/media/player_read_ahead.h"
 #include "platform/media/player_video_source.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
@@ -23,11 +24,11 @@ constexpr std::size_t kRingFrames = 8192;
 // The output starts once this much sound is rendered (about 43 ms), or after kRingWait.
 constexpr std::size_t kPrefillFrames = 2048;
 constexpr double kRingWait = 0.1;
-// Composed frames kept ready beyond the one due (about a quarter second at 30 fps): rides out
-// short stalls of the decoders or of the main thread without dropping.
-constexpr int kReadyAhead = 8;
-// Frames composed beyond the first one before the clock starts.
-constexpr int kStartFrames = 4;
+// Composed frames kept ready beyond the one due ride out short stalls of the decoders or of the
+// main thread without dropping: as many as PlayerReadAhead's budget holds of the frames composed
+// last, 8 (about a quarter second at 30 fps) for 1080p. Frames composed beyond the first one before
+// the clock starts: the least the budget keeps.
+constexpr int kStartFrames = PlayerReadAhead::kComposedLeast;
 // Frame times are compared with this slack so 1/30 s steps land on whole frames.
 constexpr double kFrameEpsilon = 1e-6;
 } // namespace
@@ -80,6 +81,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
     std::uint64_t shownGen = 0;
     std::optional<PlayerFrame> shown;
     bool continuous = false; // the shown frame belongs to the running playback (drop counting)
+    std::int64_t composedBytes = 0; // what the last composed frame holds (0: none yet)
 
     std::optional<PendingSeek> seek;
 
@@ -289,6 +291,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         }
         it->second.ready = true;
         it->second.buffer = result.buffer;
+        composedBytes = PlayerReadAhead::frameBytes(*result.buffer);
         ++counters.framesComposed;
         update();
     }
@@ -326,12 +329,19 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
                                                                                    : nullptr;
     }
 
-    // Requests frames from `need` on while playing, up to the compositor's limit and a few
+    // Composed frames kept ready beyond the one due, for frames of the size composed last.
+    int readyAhead() const
+    {
+        return PlayerReadAhead::framesWithin(PlayerReadAhead::kComposedBytes, composedBytes,
+            PlayerReadAhead::kComposedLeast, PlayerReadAhead::kComposedMost);
+    }
+
+    // Requests frames from `need` on while playing, up to the compositor's limit and readyAhead()
     // composed frames ahead.
     void pumpRequests(std::int64_t need)
     {
         const int s = step();
-        const std::int64_t ahead = std::int64_t(kReadyAhead) * s;
+        const std::int64_t ahead = std::int64_t(readyAhead()) * s;
         for (std::int64_t idx = need; inFlight < maxInFlight() && idx <= lastIndex() && idx - need <= ahead;
              idx += s) {
             if (idx > shownIdx || !shows(idx))

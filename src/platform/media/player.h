@@ -1,6 +1,7 @@
 // The real-time player of the preview. Plays one PlayerItem: keeps the item time on a playback
 // clock that follows the sound device (or the wall clock without one), has the item's compositor
-// compose frames 2 to 4 ahead and hands each composed frame with its time to every frame sink
+// compose frames 2 to 4 at a time, keeps as many composed frames ready ahead as PlayerReadAhead's
+// byte budget holds (8 of 1080p, 5 of 4K) and hands each composed frame with its time to every frame sink
 // (the viewer and the client viewer), and feeds the item's audio lanes through the audio render
 // thread into the sound output.
 //

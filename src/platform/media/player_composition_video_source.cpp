@@ -1,6 +1,7 @@
 #include "platform/media/player_composition_video_source.h"
 
 #include "platform/media/composition.h"
+#include "platform/media/player_read_ahead.h"
 #include "platform/media/video_composition.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/sys/processors.h"
@@ -34,7 +35,9 @@ struct PlayerCompositionVideoSource::Impl {
     std::vector<std::thread> workers;
 
     Impl(std::shared_ptr<const Composition> composition, const VideoComposition& vc, int n)
-        : renderer(std::move(composition), vc)
+        : renderer(std::move(composition), vc, PlayerReadAhead::kDecodedMost, {},
+            TrackFrameSource::Access::random, {},
+            TrackFrameSource::Playback {PlayerReadAhead::kDecodedBytes, PlayerReadAhead::kDecodedLeast})
         , frameDuration(renderer.videoComposition().frameDuration)
         , lanes(n)
     {

@@ -1,7 +1,8 @@
 // The player's picture of a composition: frames drawn through the video composition and its
 // custom compositor (VideoCompositionRenderer). Gathering a frame's decoded sources may wait on
 // the tracks' read-ahead, so requests are handed to a worker thread of this source and never wait
-// on the caller's (main) thread. Completions run on a worker or the compositor's thread.
+// on the caller's (main) thread. Completions run on a worker or the compositor's thread. Each track
+// decodes ahead within PlayerReadAhead's byte budget.
 #pragma once
 
 #include "platform/media/player_video_source.h"

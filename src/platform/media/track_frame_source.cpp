@@ -3,6 +3,7 @@
 #include "platform/media/asset.h"
 #include "platform/media/decoder_shelf.h"
 #include "platform/media/decoding_pool.h"
+#include "platform/media/player_read_ahead.h"
 #include "platform/media/shared_frame_store.h"
 #include "platform/media/video_stream_decoder.h"
 
@@ -70,6 +71,9 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     // Random access: frames decoded ahead now. One after a reposition (a still frame, a seek, a
     // project just opened wants no more), `ahead` once a later frame is asked for (playback).
     int depth = 1;
+    // A playback's reader: the read-ahead's bound in bytes and what the frame decoded last holds.
+    std::optional<Playback> playback;
+    std::int64_t frameBytes = 0;
     std::optional<MediaTime> lastAsked; // the last time whose frame was handed out
     MediaTime next = MediaTime::zero();
     std::uint64_t generation = 0;
@@ -139,7 +143,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     std::vector<MediaUse> media;
 
     Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access,
-        std::shared_ptr<SharedFrameStore> shared, int readerNumber)
+        std::shared_ptr<SharedFrameStore> shared, int readerNumber, std::optional<Playback> play)
         : track(tr)
         , frameDuration(frameDur.isValid() && frameDur.value > 0 ? frameDur : MediaTime(1, 30))
         , fd(frameDuration.seconds())
@@ -150,6 +154,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         , store(sequential && readerNumber >= 0 ? std::move(shared) : nullptr)
         , reader(readerNumber)
     {
+        if (!sequential && play)
+            playback = Playback {std::max<std::int64_t>(0, play->aheadBytes), std::max(1, play->least)};
         if (!sequential)
             return;
         const auto& segs = track.segments();
@@ -182,7 +188,15 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     }
 
     // Under `mutex`: how many frames the read-ahead holds at most now.
-    int depthNow() const { return sequential ? ahead : depth; }
+    int depthNow() const
+    {
+        if (sequential)
+            return ahead;
+        if (!playback)
+            return depth;
+        return std::min(
+            depth, PlayerReadAhead::framesWithin(playback->aheadBytes, frameBytes, playback->least, ahead));
+    }
 
     // Under `mutex`; wakes the pool when room appears.
     void updateRoom()
@@ -257,7 +271,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             o.position = position;
         } else {
             MediaError err;
-            o.decoder = VideoStreamDecoder::open(seg.asset->path(), seg.sourceTrackID, &err);
+            o.decoder = VideoStreamDecoder::open(
+                seg.asset->path(), seg.sourceTrackID, &err, playback ? playbackThreads(seg) : 0);
             if (!o.decoder)
                 o.error = err;
         }
@@ -267,6 +282,16 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
                 o.mark = std::make_unique<HeldMark>(key);
         }
         return o;
+    }
+
+    // Frame threads of a playback's decoder: the decoding pool's share for the picture's size,
+    // enough for 30 fps, rather than every core (each frame thread holds a picture in work and
+    // the references it decodes from: some 12 MB apiece at 4K).
+    static int playbackThreads(const CompositionTrack::Segment& seg)
+    {
+        const auto source = seg.asset->track(seg.sourceTrackID);
+        const QSizeF size = source ? source->naturalSize : QSizeF();
+        return DecodingPool::threadsPerDecoder(std::int64_t(size.width()) * std::int64_t(size.height()));
     }
 
     // Leaves a sequential reader's decoder on the shelf when a reader (this one too) still has a
@@ -585,6 +610,8 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
                 pool.wake();
         }
         lock.lock();
+        if (e && e->frame)
+            frameBytes = PlayerReadAhead::frameBytes(*e->frame);
         if (e && g == generation) {
             ready.push_back(std::move(*e));
             next = t + frameDuration;
@@ -627,14 +654,18 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         next = t;
         ++generation;
         depth = 1;
+        // A frame asked for before the jump says nothing of playback from here: the frame after
+        // the one asked for next does.
+        lastAsked.reset();
         updateRoom();
     }
 };
 
 TrackFrameSource::TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead,
-    QSize maximumFrameSize, Access access, std::shared_ptr<SharedFrameStore> store, int reader)
+    QSize maximumFrameSize, Access access, std::shared_ptr<SharedFrameStore> store, int reader,
+    std::optional<Playback> playback)
     : d(std::make_unique<Impl>(
-        track, frameDuration, ahead, maximumFrameSize, access, std::move(store), reader))
+        track, frameDuration, ahead, maximumFrameSize, access, std::move(store), reader, playback))
 {
     if (d->sequential) {
         d->shelf.join();

@@ -17,6 +17,11 @@
 // new one (cuts taken in turn from several recordings, on one track or alternating between two).
 // When the last sequential reader goes, the memory the render pools keep is released.
 //
+// The reader of a real-time playback (random access, with Playback) bounds its read-ahead in
+// bytes rather than frames and decodes with the decoding pool's share of frame threads, what a
+// 30 fps playback needs; every other reader keeps the decoder's own choice (every core for a 4K
+// stream, an export's bottleneck).
+//
 // Sequential readers of one export may share a SharedFrameStore: a frame another reader has
 // decoded (an overlapping clip of the same media on another track) is taken from it instead of
 // decoded again, and no decoder is prepared for the stretch of a clip that the store will supply.
@@ -27,6 +32,7 @@
 #include "platform/media/pixel_buffer.h"
 
 #include <QSize>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -37,6 +43,13 @@ class SharedFrameStore;
 class TrackFrameSource {
 public:
     enum class Access { random, sequential };
+    // A playback's reader (random access only): the frames decoded ahead hold about `aheadBytes`
+    // (each as PlayerReadAhead::frameBytes measures the frames decoded last), never fewer than
+    // `least` while playback reads ahead nor more than `ahead`.
+    struct Playback {
+        std::int64_t aheadBytes = 0;
+        int least = 1;
+    };
 
     // The track's segments are copied; `ahead` frames are decoded in advance. Frames larger than
     // `maximumFrameSize` (when not empty) are decoded straight to the size that fits it.
@@ -44,7 +57,8 @@ public:
     // being the number store->addTrack gave this track; every track is added before any is read.
     TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead = 6,
         QSize maximumFrameSize = {}, Access access = Access::random,
-        std::shared_ptr<SharedFrameStore> store = nullptr, int reader = -1);
+        std::shared_ptr<SharedFrameStore> store = nullptr, int reader = -1,
+        std::optional<Playback> playback = std::nullopt);
     ~TrackFrameSource();
     TrackFrameSource(const TrackFrameSource&) = delete;
     TrackFrameSource& operator=(const TrackFrameSource&) = delete;

@@ -65,7 +65,8 @@ std::shared_ptr<const VideoCompositionInstruction> VideoCompositionRenderer::Imp
 
 VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
     VideoComposition videoComposition, int decodeAhead, QSize maximumSourceSize,
-    TrackFrameSource::Access access, const std::vector<std::int32_t>& undrawnTrackIDs)
+    TrackFrameSource::Access access, const std::vector<std::int32_t>& undrawnTrackIDs,
+    std::optional<TrackFrameSource::Playback> playback)
     : d(std::make_unique<Impl>())
 {
     d->composition = std::move(composition);
@@ -102,8 +103,9 @@ VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composi
             readers.push_back(store->addTrack(*tr));
     }
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        d->sources[tracks[i].first] = std::make_unique<TrackFrameSource>(*tracks[i].second,
-            d->vc.frameDuration, decodeAhead, maximumSourceSize, access, store, store ? readers[i] : -1);
+        d->sources[tracks[i].first]
+            = std::make_unique<TrackFrameSource>(*tracks[i].second, d->vc.frameDuration, decodeAhead,
+                maximumSourceSize, access, store, store ? readers[i] : -1, playback);
 }
 
 VideoCompositionRenderer::~VideoCompositionRenderer()

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tx {
@@ -34,11 +35,13 @@ public:
     // size that fits it, for pictures drawn small. `access` is how the tracks are read (sequential:
     // once from start to end, each source's decoder closed once passed). `undrawnTrackIDs` are
     // tracks the compositor never reads (a base track that only makes every frame a request):
-    // nothing of them is decoded, and requests carry no frame for them, as in a gap.
+    // nothing of them is decoded, and requests carry no frame for them, as in a gap. `playback`
+    // (random access): every track is read for a real-time playback, within that bound each.
     VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
         VideoComposition videoComposition, int decodeAhead = 6, QSize maximumSourceSize = {},
         TrackFrameSource::Access access = TrackFrameSource::Access::random,
-        const std::vector<std::int32_t>& undrawnTrackIDs = {});
+        const std::vector<std::int32_t>& undrawnTrackIDs = {},
+        std::optional<TrackFrameSource::Playback> playback = std::nullopt);
     // Cancels what the compositor still holds and waits, without a time limit, until every
     // request has finished and its `done` has returned; then destroys the compositor here.
     ~VideoCompositionRenderer();

@@ -9,12 +9,18 @@
 #include "platform/media/player_audio_lane.h"
 #include "platform/media/player_video_source.h"
 
+#include <QSize>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
 
 namespace tx::test {
 
@@ -42,6 +48,15 @@ public:
 
     double frameDuration() const override { return frameDuration_; }
     int maxInFlight() const override { return lanes_; }
+
+    // Frames drawn from now on are this large (4x4 by default); only their first pixel is written.
+    // With `decoded`, each carries a YUV 4:2:0 picture of its size as a decoder's frame does.
+    void setFrameSize(QSize size, bool decoded = false)
+    {
+        std::lock_guard lock(mutex_);
+        frameSize_ = size;
+        decoded_ = decoded;
+    }
 
     void request(double time, Completion done) override
     {
@@ -125,9 +140,28 @@ private:
 
     PixelBufferRef draw(double time) const
     {
-        auto buffer = std::make_shared<PixelBuffer>(4, 4);
+        QSize size;
+        bool decoded = false;
+        {
+            std::lock_guard lock(mutex_);
+            size = frameSize_;
+            decoded = decoded_;
+        }
+        auto buffer = std::make_shared<PixelBuffer>(size.width(), size.height());
         const auto n = std::uint32_t(std::lround(time / frameDuration_)) & 0xff;
-        buffer->fill(0xff000000u | n);
+        if (size == QSize(4, 4))
+            buffer->fill(0xff000000u | n);
+        else
+            *reinterpret_cast<std::uint32_t*>(buffer->data()) = 0xff000000u | n;
+        if (decoded) {
+            AVFrame* yuv = av_frame_alloc();
+            yuv->format = AV_PIX_FMT_YUV420P;
+            yuv->width = size.width();
+            yuv->height = size.height();
+            if (av_frame_get_buffer(yuv, 0) == 0)
+                buffer->setYuvSource(std::make_shared<const YuvPicture>(yuv));
+            av_frame_free(&yuv);
+        }
         return buffer;
     }
 
@@ -135,6 +169,8 @@ private:
     int lanes_;
     bool automatic_;
     mutable std::mutex mutex_;
+    QSize frameSize_ {4, 4};
+    bool decoded_ = false;
     std::vector<double> requested_;
     std::vector<double> drawn_;
     std::vector<Pending> pending_;

@@ -3,10 +3,12 @@
 #include "platform/media/audio_output_silent.h"
 #include "platform/media/player_fakes.h"
 #include "platform/media/player_item.h"
+#include "platform/media/player_read_ahead.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -591,6 +593,47 @@ TEST_F(PlayerTest, RateTwoSkipsEveryOtherFrameWithoutCountingDrops)
     EXPECT_EQ(player.stats().framesDropped, 0u);
     player.setRate(0.0);
     EXPECT_EQ(player.timeControlStatus(), Status::paused);
+}
+
+// The composed frames kept ready ahead follow PlayerReadAhead's byte budget (256 MiB). A decoded
+// 1080p frame shown unchanged holds 11.4 MB (BGRA and its YUV picture): the budget holds 23, so
+// the full 8 are kept as before; a 4K one holds 45.6 MB: 5. Frames the compositor drew itself
+// (BGRA only) are cheaper: 8 of 4K at 33.2 MB. Playback holds its frames within the budget and
+// drops none.
+TEST_F(PlayerTest, FramesComposedAheadFollowTheByteBudget)
+{
+    struct Case {
+        QSize size;
+        bool decoded;
+        std::int64_t ahead;
+    };
+    for (const Case& c :
+        {Case {{1920, 1080}, true, 8}, Case {{3840, 2160}, true, 5}, Case {{3840, 2160}, false, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << (c.decoded ? " decoded" : " drawn"));
+        Player player(playerOptions());
+        auto compositor = std::make_shared<FakeCompositor>();
+        compositor->setFrameSize(c.size, c.decoded);
+        player.replaceCurrentItem(makeItem(compositor, 2.0));
+        scheduler.runPending();
+        player.play();
+        scheduler.runPending();
+        ASSERT_EQ(player.timeControlStatus(), Status::playing);
+        std::int64_t furthest = 0; // frames requested beyond the one due, at most
+        for (int i = 0; i < 20; ++i) {
+            scheduler.advance(kFrame);
+            const auto due = std::int64_t(std::floor(player.currentTime() / kFrame + 1e-6));
+            std::int64_t last = 0;
+            for (double t : compositor->requested())
+                last = std::max(last, std::int64_t(std::lround(t / kFrame)));
+            furthest = std::max(furthest, last - due);
+        }
+        EXPECT_EQ(furthest, c.ahead);
+        ASSERT_TRUE(player.currentFrame());
+        EXPECT_LE(PlayerReadAhead::frameBytes(*player.currentFrame()->buffer) * c.ahead,
+            PlayerReadAhead::kComposedBytes);
+        EXPECT_EQ(player.stats().framesDropped, 0u);
+        player.pause();
+    }
 }
 
 TEST_F(PlayerTest, SoundPlaysSilentlyWithoutADevice)

@@ -5,6 +5,7 @@
 #include "media_fixtures.h"
 #include "platform/media/asset.h"
 #include "platform/media/composition.h"
+#include "platform/media/player_read_ahead.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -60,6 +61,49 @@ TEST(ReadAheadDepth, AStillFrameDecodesOnlyItselfAndPlaybackReadsAheadInFull)
     // A seek back: one frame again.
     ASSERT_TRUE(source.frameAt(MediaTime(3, 30)));
     EXPECT_EQ(source.readyFrames(), 1);
+}
+
+// A read-ahead bounded in bytes keeps as many frames as the bound holds (each measured as the
+// player's budget measures it: BGRA pixels and the decoder's YUV picture), never fewer than the
+// least asked for nor more than `ahead`; a still frame still decodes only itself.
+TEST(ReadAheadDepth, ABoundInBytesHoldsAsManyFramesAsFitWithinTheLeastAndAhead)
+{
+    auto asset = Asset::make(test::media::clipAV());
+    const auto tracks = asset->tracks(MediaType::video);
+    ASSERT_FALSE(tracks.empty());
+    Composition composition;
+    auto* v = composition.addMutableTrack(MediaType::video);
+    v->insertTimeRange(tracks.front().timeRange, tracks.front(), MediaTime::zero());
+    constexpr int kAhead = 6;
+    constexpr int kLeast = 2;
+
+    struct Case {
+        double framesOfBytes; // the bound, in frames' bytes
+        int depth;
+    };
+    std::int64_t frameBytes = 0;
+    {
+        TrackFrameSource probe(*v, {1, 30}, kAhead);
+        const PixelBufferRef first = probe.frameAt(MediaTime(10, 30));
+        ASSERT_TRUE(first);
+        frameBytes = PlayerReadAhead::frameBytes(*first);
+        EXPECT_GT(frameBytes, std::int64_t(first->bytesPerRow()) * first->height())
+            << "the decoder's YUV picture counts too";
+    }
+    for (const Case& c : {Case {3.5, 3}, Case {0.5, kLeast}, Case {100.0, kAhead}}) {
+        SCOPED_TRACE(c.framesOfBytes);
+        const TrackFrameSource::Playback bound {std::int64_t(c.framesOfBytes * double(frameBytes)), kLeast};
+        TrackFrameSource source(
+            *v, {1, 30}, kAhead, {}, TrackFrameSource::Access::random, nullptr, -1, bound);
+        ASSERT_TRUE(source.frameAt(MediaTime(10, 30)));
+        EXPECT_EQ(source.readyFrames(), 1) << "a still frame decodes only itself";
+
+        for (int frame = 11; frame < 40; ++frame) {
+            ASSERT_TRUE(source.frameAt(MediaTime(frame, 30))) << frame;
+            ASSERT_TRUE(readAheadSettles([&] { return source.readyFrames() == c.depth; })) << frame;
+            EXPECT_LE(source.readyFrames(), c.depth) << frame;
+        }
+    }
 }
 
 } // namespace
