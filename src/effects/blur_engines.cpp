@@ -3,8 +3,8 @@
 #include "effects/effect_filters.h"
 #include "effects/engine_helpers.h"
 #include "effects/engines.h"
+#include "platform/image/frost_glass.h"
 #include "platform/image/masked_blur.h"
-#include "platform/image/tile_gaussian.h"
 
 #include <algorithm>
 #include <numbers>
@@ -97,10 +97,8 @@ Image frostedGlass(const Image& in, const Ctx& c)
     if (random.isNull())
         return blurred.cropped(in.extent());
     const Image noise = random.transformed(AffineTransform::translation(1301, 927)).cropped(c.extent());
-    const Image soft = tileGaussianBlur(noise, 1.2);
-    return f(
-        "CIDisplacementDistortion", blurred, {{"inputDisplacementImage", soft}, {"inputScale", c.v("grain")}})
-        .cropped(in.extent());
+    // The displacement by the noise blurred by 1.2 pixels, made in one pass.
+    return frostedDisplacement(blurred, noise, 1.2, c.v("grain")).cropped(in.extent());
 }
 } // namespace
 

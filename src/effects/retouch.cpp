@@ -85,20 +85,29 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         const ImageRect r0 = mask->rect.intersected(E);
         if (r0.isEmpty() || !(r0.width > 2))
             continue;
+        // The smoothing and the blend read the mask, the texture map and the fine blur up to
+        // `reach` beyond the face's rectangle: each is made over that much, so that they are read in
+        // place.
+        const double radius = radiusFactor * fw;
+        const int reach = KA::smoothingReach(radius);
+        const ImageRect rs = outset(r0, reach);
         // The face's surroundings are read by the blurs, the texture map, the blemish pass and the
         // smoothing: converted from the picture once per render.
-        const Image A = result.cropped(outset(r0, 0.08 * fw + 8).intersected(E)).materialized();
+        const Image A = result.cropped(outset(r0, 0.08 * fw + 8 + reach).intersected(E)).materialized();
         const Image V = A.clampedToExtent();
         // The mask and the texture map are each read by the blemish pass, the smoothing and the
-        // blend: computed once per render instead of for each of them.
-        const Image m = RTMask::overBlack(mask->image, r0).materialized();
+        // blend: computed once per render instead of for each of them. The mask is black beyond the
+        // face.
+        const Image m = RTMask::overBlack(mask->image, rs).materialized();
         // The texture map: the difference of V and V blurred with σ = max(1.5, 0.009 × fw), its
-        // luma in red, blurred with σ = max(2, 0.012 × fw). Only its red channel is read.
-        const Image busy = KA::textureMap(V, r0, std::max(1.5, 0.009 * fw), std::max(2.0, 0.012 * fw));
+        // luma in red, blurred with σ = max(2, 0.012 × fw); for a face of about 280 px and more,
+        // both blurs on half-size copies. Only its red channel is read.
+        const Image busy
+            = KA::textureMapHalfSize(V, rs, std::max(1.5, 0.009 * fw), std::max(2.0, 0.012 * fw));
         Image B = A;
         if (blemish > kOff)
             if (const ColorKernel* spots = KA::blemish()) {
-                const Image around = KA::gaussianOver(V, r0, 0.012 * fw);
+                const Image around = KA::gaussianOverHalfSize(V, r0, 0.012 * fw);
                 const Image cleaned = spots->apply(r0, {A.cropped(r0), around, busy, m}, {blemish});
                 // The smoothing, its fine blur and the blend each read the cleaned face over
                 // their own rectangles: computed once per render instead of for each of them.
@@ -107,17 +116,18 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
             }
         Image faceResult = B.cropped(r0);
         if (amt > kOff) {
-            const double radius = radiusFactor * fw;
             const Image extended = B.clampedToExtent();
+            const Image fine = KA::gaussianOver(extended, rs, std::max(0.7, 0.003 * fw));
             // The mask rides along so that pixels the blend leaves alone are not smoothed at all.
-            const Image sm = KA::smoothed(extended, m, r0, radius, sigR);
-            if (!sm.isNull()) {
-                const Image fine = KA::gaussianOver(extended, r0, std::max(0.7, 0.003 * fw));
-                const Image smoothed
-                    = blend->apply(r0, {B.cropped(r0), sm.cropped(r0), fine, busy, m}, {strength, texture});
-                if (!smoothed.isNull())
-                    faceResult = smoothed;
-            }
+            // Wide radii blend as they smooth; narrow ones smooth, then blend.
+            Image smoothed
+                = KA::smoothedAndBlended(extended, m, fine, busy, r0, radius, sigR, strength, texture);
+            if (smoothed.isNull())
+                if (const Image sm = KA::smoothed(extended, m, r0, radius, sigR); !sm.isNull())
+                    smoothed = blend->apply(
+                        r0, {B.cropped(r0), sm.cropped(r0), fine, busy, m}, {strength, texture});
+            if (!smoothed.isNull())
+                faceResult = smoothed;
         }
         result = faceResult.cropped(r0).compositedOver(result);
     }

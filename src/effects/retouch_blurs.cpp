@@ -104,41 +104,271 @@ void opaqueDifference(
 
 // Both blurs are separable passes over the region (each spread over the render's threads): the
 // fine blur of the picture, the difference's luma, and the wide blur of that one plane. Everything
-// read lies in the input's region, which is the output's widened by both radii.
+// read lies in v, which is the output's region widened by both radii.
+void exactTextureMap(const TileView& v, const TileView& out, double sigmaFine, double sigmaWide,
+    const RegionKernel::ParallelFor& parallelFor)
+{
+    const std::vector<float> w1 = gaussianWeights(sigmaFine), w2 = gaussianWeights(sigmaWide);
+    const int r1 = int(w1.size()) - 1;
+    const int W = v.rect.width, H = v.rect.height;
+    // The fine blur over the region less its radius, the luma of the difference there, the wide
+    // blur of that over the output. Kept on the rendering thread from frame to frame; the passes'
+    // threads reach them through these pointers.
+    const int bw = W - 2 * r1, bh = H - 2 * r1;
+    thread_local std::vector<float> lumaPlane;
+    lumaPlane.resize(std::size_t(bw) * std::size_t(bh));
+    float* const luma = lumaPlane.data();
+    if (opaqueRegion(v, parallelFor))
+        opaqueDifference(v, w1, luma, parallelFor);
+    else
+        difference(v, w1, luma, parallelFor);
+    // The wide blur of the luma, into the output's red; the other channels are never read.
+    const int n = out.rect.width;
+    thread_local std::vector<float> busyPlane;
+    busyPlane.resize(std::size_t(n) * std::size_t(out.rect.height));
+    float* const busy = busyPlane.data();
+    separableBlur(parallelFor, luma, bw, busy, n, n, out.rect.height, 1, w2);
+    forRows(parallelFor, 0, out.rect.height, [&](int j) {
+        const float* b = busy + std::size_t(j) * std::size_t(n);
+        float* o = out.row(out.rect.y + j);
+        for (int i = 0; i < n; ++i) {
+            o[4 * i] = b[i];
+            o[4 * i + 1] = o[4 * i + 2] = 0;
+            o[4 * i + 3] = 1;
+        }
+    });
+}
+
 const RegionKernel kTextureMap(
     [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
         const RegionKernel::ParallelFor& parallelFor) {
-        const std::vector<float> w1 = gaussianWeights(a[0].at(0)), w2 = gaussianWeights(a[1].at(0));
-        const int r1 = int(w1.size()) - 1;
-        const TileView& v = in[0];
-        const int W = v.rect.width, H = v.rect.height;
-        // The fine blur over the region less its radius, the luma of the difference there, the wide
-        // blur of that over the output. Kept on the rendering thread from frame to frame; the passes'
-        // threads reach them through these pointers.
-        const int bw = W - 2 * r1, bh = H - 2 * r1;
-        thread_local std::vector<float> lumaPlane;
-        lumaPlane.resize(std::size_t(bw) * std::size_t(bh));
-        float* const luma = lumaPlane.data();
-        if (opaqueRegion(v, parallelFor))
-            opaqueDifference(v, w1, luma, parallelFor);
-        else
-            difference(v, w1, luma, parallelFor);
-        // The wide blur of the luma, into the output's red; the other channels are never read.
-        const int n = out.rect.width;
-        thread_local std::vector<float> busyPlane;
-        busyPlane.resize(std::size_t(n) * std::size_t(out.rect.height));
-        float* const busy = busyPlane.data();
-        separableBlur(parallelFor, luma, bw, busy, n, n, out.rect.height, 1, w2);
-        forRows(parallelFor, 0, out.rect.height, [&](int j) {
-            const float* b = busy + std::size_t(j) * std::size_t(n);
-            float* o = out.row(out.rect.y + j);
-            for (int i = 0; i < n; ++i) {
-                o[4 * i] = b[i];
-                o[4 * i + 1] = o[4 * i + 2] = 0;
-                o[4 * i + 3] = 1;
-            }
-        });
+        exactTextureMap(in[0], out, a[0].at(0), a[1].at(0), parallelFor);
     });
+
+// The texture map with both blurs taken on half-size copies. The copies hold the means of 2 × 2
+// blocks aligned to even coordinates (so that a pixel's value does not depend on the region
+// rendered); block (i, j) sits at (2i + 1, 2j + 1), and a pixel reads a blurred copy bilinearly
+// from the four blocks around its centre. The means and the interpolation add one square pixel to
+// a blur's variance, which the half-size blur leaves out: the fine blur of the picture is taken on
+// the blocks of its colour, the difference and its luma at full size, and the wide blur on the
+// blocks of that luma. Only for an opaque region (a frame of video, a picture extended beyond its
+// edges); any other goes to the exact passes.
+int texHalfFloor(int v)
+{
+    return v >> 1; // arithmetic shift: rounds towards −∞
+}
+
+// The half-size blurs' weights for the full-size sigmas.
+std::vector<float> texHalfWeights(double sigma)
+{
+    return gaussianWeights(std::sqrt(std::max(sigma * sigma - 1, 0.25)) / 2);
+}
+
+// What the half-size map reads beyond its output: the blocks each blur reaches, the block each
+// pixel interpolates from, and the rounding to whole blocks. At least the exact passes' reach.
+int texHalfMargin(double sigmaFine, double sigmaWide)
+{
+    const int rf = int(texHalfWeights(sigmaFine).size()) - 1, rw = int(texHalfWeights(sigmaWide).size()) - 1;
+    const int exact = int(gaussianWeights(sigmaFine).size() - 1 + gaussianWeights(sigmaWide).size() - 1);
+    return std::max(2 * (rf + rw) + 6, exact);
+}
+
+// `channels` floats per block over the blocks of rect (in block coordinates), rows one after another.
+struct TexHalfGrid {
+    PixelRect rect;
+    int channels = 1;
+    std::vector<float> px;
+
+    void reset(const PixelRect& r, int c)
+    {
+        rect = r;
+        channels = c;
+        px.resize(std::size_t(r.width) * std::size_t(r.height) * std::size_t(c));
+    }
+    std::ptrdiff_t stride() const { return std::ptrdiff_t(rect.width) * channels; }
+    float* at(int i, int j)
+    {
+        return px.data() + std::ptrdiff_t(j - rect.y) * stride() + std::ptrdiff_t(i - rect.x) * channels;
+    }
+};
+
+// The blocks a pixel of [x0, x1) interpolates from: floor((x − 1) / 2) and the next.
+PixelRect texHalfBlocksRead(const PixelRect& pixels)
+{
+    const int x0 = texHalfFloor(pixels.x - 1), y0 = texHalfFloor(pixels.y - 1);
+    return {x0, y0, texHalfFloor(pixels.maxX() - 2) + 2 - x0, texHalfFloor(pixels.maxY() - 2) + 2 - y0};
+}
+
+// Weight of the right (upper) block for pixel coordinate v: its centre lies a quarter of a block
+// past the left one's for an odd v, three quarters for an even one.
+float texHalfWeight(int v)
+{
+    return (v & 1) ? 0.25f : 0.75f;
+}
+
+void halfTextureMap(const TileView& v, const TileView& out, double sigmaFine, double sigmaWide,
+    const RegionKernel::ParallelFor& parallelFor)
+{
+    const std::vector<float> wf = texHalfWeights(sigmaFine), ww = texHalfWeights(sigmaWide);
+    const int rf = int(wf.size()) - 1, rw = int(ww.size()) - 1;
+    // The blocks of the blurred luma the output reads, of the luma they blur, the pixels whose
+    // luma that is, the blocks of the blurred colour those read, and the colour's blocks.
+    const PixelRect busyBlocks = texHalfBlocksRead(out.rect);
+    const PixelRect lumaBlocks = busyBlocks.outset(rw, rw);
+    const PixelRect fineBlocks = lumaBlocks.outset(1, 1);
+    const PixelRect colourBlocks = fineBlocks.outset(rf, rf);
+    // Kept on the rendering thread from frame to frame; the passes' threads reach them through
+    // these references.
+    thread_local TexHalfGrid colourGrid, fineGrid, lumaGrid, busyGrid;
+    TexHalfGrid &colour = colourGrid, &fine = fineGrid, &luma = lumaGrid, &busy = busyGrid;
+    colour.reset(colourBlocks, 3);
+    fine.reset(fineBlocks, 3);
+    luma.reset(lumaBlocks, 1);
+    busy.reset(busyBlocks, 1);
+
+    forRows(parallelFor, colourBlocks.y, colourBlocks.maxY(), [&](int j) {
+        const float* lo = v.at(2 * colourBlocks.x, 2 * j);
+        const float* hi = v.at(2 * colourBlocks.x, 2 * j + 1);
+        float* o = colour.at(colourBlocks.x, j);
+        for (int i = 0; i < colourBlocks.width; ++i)
+            for (int c = 0; c < 3; ++c)
+                o[3 * i + c]
+                    = 0.25f * (lo[8 * i + c] + lo[8 * i + 4 + c] + hi[8 * i + c] + hi[8 * i + 4 + c]);
+    });
+    separableBlur(parallelFor, colour.px.data(), colour.stride(), fine.px.data(), fine.stride(),
+        fineBlocks.width, fineBlocks.height, 3, wf);
+
+    // Each block of the luma from its two rows of pixels: the difference of each pixel from the
+    // blurred colour read at its centre.
+    forRows(parallelFor, lumaBlocks.y, lumaBlocks.maxY(), [&](int j) {
+        thread_local std::vector<float> between, rowLuma;
+        const int x0 = 2 * lumaBlocks.x, n = 2 * lumaBlocks.width;
+        between.resize(std::size_t(fineBlocks.width) * 3);
+        rowLuma.resize(std::size_t(n) * 2);
+        for (int k = 0; k < 2; ++k) {
+            const int y = 2 * j + k, p = texHalfFloor(y - 1);
+            const float ty = texHalfWeight(y);
+            const float* f0 = fine.at(fineBlocks.x, p);
+            const float* f1 = fine.at(fineBlocks.x, p + 1);
+            for (int i = 0; i < fineBlocks.width * 3; ++i)
+                between[std::size_t(i)] = f0[i] + (f1[i] - f0[i]) * ty;
+            const float* s = v.at(x0, y);
+            float* l = rowLuma.data() + std::size_t(k) * std::size_t(n);
+            for (int i = 0; i < n; ++i) {
+                const int x = x0 + i, q = texHalfFloor(x - 1) - fineBlocks.x;
+                const float tx = texHalfWeight(x);
+                const float* b = between.data() + std::size_t(q) * 3;
+                float d[3];
+                for (int c = 0; c < 3; ++c)
+                    d[c] = std::abs(b[c] + (b[3 + c] - b[c]) * tx - s[4 * i + c]);
+                l[i] = 0.3f * d[0] + 0.59f * d[1] + 0.11f * d[2];
+            }
+        }
+        const float* l0 = rowLuma.data();
+        const float* l1 = l0 + n;
+        float* o = luma.at(lumaBlocks.x, j);
+        for (int i = 0; i < lumaBlocks.width; ++i)
+            o[i] = 0.25f * (l0[2 * i] + l0[2 * i + 1] + l1[2 * i] + l1[2 * i + 1]);
+    });
+    separableBlur(parallelFor, luma.px.data(), luma.stride(), busy.px.data(), busy.stride(), busyBlocks.width,
+        busyBlocks.height, 1, ww);
+
+    // The output's red read from the blurred luma's blocks.
+    forRows(parallelFor, out.rect.y, out.rect.maxY(), [&](int y) {
+        const int p = texHalfFloor(y - 1);
+        const float ty = texHalfWeight(y);
+        const float* b0 = busy.at(busyBlocks.x, p);
+        const float* b1 = busy.at(busyBlocks.x, p + 1);
+        float* o = out.row(y);
+        for (int i = 0; i < out.rect.width; ++i) {
+            const int x = out.rect.x + i, q = texHalfFloor(x - 1) - busyBlocks.x;
+            const float tx = texHalfWeight(x);
+            const float lo = b0[q] + (b1[q] - b0[q]) * ty, hi = b0[q + 1] + (b1[q + 1] - b0[q + 1]) * ty;
+            o[4 * i] = lo + (hi - lo) * tx;
+            o[4 * i + 1] = o[4 * i + 2] = 0;
+            o[4 * i + 3] = 1;
+        }
+    });
+}
+
+const RegionKernel kTextureMapHalf(
+    [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
+        const RegionKernel::ParallelFor& parallelFor) {
+        const double sigmaFine = a[0].at(0), sigmaWide = a[1].at(0);
+        if (opaqueRegion(in[0], parallelFor))
+            return halfTextureMap(in[0], out, sigmaFine, sigmaWide, parallelFor);
+        const int exact = int(gaussianWeights(sigmaFine).size() - 1 + gaussianWeights(sigmaWide).size() - 1);
+        exactTextureMap(in[0].sub(out.rect.outset(exact, exact)), out, sigmaFine, sigmaWide, parallelFor);
+    });
+
+// The Gaussian blur of an opaque v over out taken on the blocks of its colour, read back
+// bilinearly; any other v blurred exactly, all four channels.
+void halfColourBlur(
+    const TileView& v, const TileView& out, double sigma, const RegionKernel::ParallelFor& parallelFor)
+{
+    if (!opaqueRegion(v, parallelFor)) {
+        const std::vector<float> w = gaussianWeights(sigma);
+        const int r = int(w.size()) - 1;
+        separableBlur(parallelFor, v.at(out.rect.x - r, out.rect.y - r), v.stride, out.data, out.stride,
+            out.rect.width, out.rect.height, 4, w);
+        return;
+    }
+    const std::vector<float> w = texHalfWeights(sigma);
+    const int r = int(w.size()) - 1;
+    const PixelRect blurredBlocks = texHalfBlocksRead(out.rect), colourBlocks = blurredBlocks.outset(r, r);
+    thread_local TexHalfGrid colourGrid, blurredGrid;
+    TexHalfGrid &colour = colourGrid, &blurred = blurredGrid;
+    colour.reset(colourBlocks, 3);
+    blurred.reset(blurredBlocks, 3);
+    forRows(parallelFor, colourBlocks.y, colourBlocks.maxY(), [&](int j) {
+        const float* lo = v.at(2 * colourBlocks.x, 2 * j);
+        const float* hi = v.at(2 * colourBlocks.x, 2 * j + 1);
+        float* o = colour.at(colourBlocks.x, j);
+        for (int i = 0; i < colourBlocks.width; ++i)
+            for (int c = 0; c < 3; ++c)
+                o[3 * i + c]
+                    = 0.25f * (lo[8 * i + c] + lo[8 * i + 4 + c] + hi[8 * i + c] + hi[8 * i + 4 + c]);
+    });
+    separableBlur(parallelFor, colour.px.data(), colour.stride(), blurred.px.data(), blurred.stride(),
+        blurredBlocks.width, blurredBlocks.height, 3, w);
+    forRows(parallelFor, out.rect.y, out.rect.maxY(), [&](int y) {
+        thread_local std::vector<float> between;
+        const int p = texHalfFloor(y - 1);
+        const float ty = texHalfWeight(y);
+        const float* b0 = blurred.at(blurredBlocks.x, p);
+        const float* b1 = blurred.at(blurredBlocks.x, p + 1);
+        between.resize(std::size_t(blurredBlocks.width) * 3);
+        for (int i = 0; i < blurredBlocks.width * 3; ++i)
+            between[std::size_t(i)] = b0[i] + (b1[i] - b0[i]) * ty;
+        float* o = out.row(y);
+        for (int i = 0; i < out.rect.width; ++i) {
+            const int x = out.rect.x + i;
+            const float tx = texHalfWeight(x);
+            const float* b = between.data() + std::size_t(texHalfFloor(x - 1) - blurredBlocks.x) * 3;
+            for (int c = 0; c < 3; ++c)
+                o[4 * i + c] = b[c] + (b[3 + c] - b[c]) * tx;
+            o[4 * i + 3] = 1;
+        }
+    });
+}
+
+const RegionKernel kColourBlurHalf(
+    [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
+        const RegionKernel::ParallelFor& parallelFor) {
+        halfColourBlur(in[0], out, a[0].at(0), parallelFor);
+    });
+
+int halfColourBlurMargin(double sigma)
+{
+    return std::max(2 * (int(texHalfWeights(sigma).size()) - 1) + 6, int(gaussianWeights(sigma).size()) - 1);
+}
+
+// Sigmas from which the half-size blur is used: its own sigma is then at least a block and a half.
+constexpr double kBlurHalfFrom = 3.5;
+
+// Fine sigmas from which the half-size map is used: the half-size fine blur then keeps a sigma of
+// at least a block.
+constexpr double kTextureHalfFrom = 2.5;
 
 } // namespace
 
@@ -151,6 +381,20 @@ Image KA::textureMap(const Image& v, const ImageRect& r, double sigmaFine, doubl
 {
     const int margin = int(gaussianWeights(sigmaFine).size() - 1 + gaussianWeights(sigmaWide).size() - 1);
     return kTextureMap.apply(r, margin, {v}, {sigmaFine, sigmaWide});
+}
+
+Image KA::gaussianOverHalfSize(const Image& v, const ImageRect& r, double sigma)
+{
+    if (sigma < kBlurHalfFrom || fullResolution())
+        return gaussianOver(v, r, sigma);
+    return kColourBlurHalf.apply(r, halfColourBlurMargin(sigma), {v}, {sigma});
+}
+
+Image KA::textureMapHalfSize(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide)
+{
+    if (sigmaFine < kTextureHalfFrom || fullResolution())
+        return textureMap(v, r, sigmaFine, sigmaWide);
+    return kTextureMapHalf.apply(r, texHalfMargin(sigmaFine, sigmaWide), {v}, {sigmaFine, sigmaWide});
 }
 
 } // namespace tx

@@ -21,6 +21,14 @@ public:
     // from the half-size pixels around them (edges, dots) take the full taps, the others read the
     // half-size result bilinearly. Null when bilateral() is.
     static Image smoothed(const Image& s, const Image& m, const ImageRect& r, double radius, double sigR);
+    // How far beyond r smoothed() and smoothedAndBlended() read their inputs at that radius.
+    static int smoothingReach(double radius);
+    // The skin blend (skinBlend(): o = s, sm, fine, busy, m; amt, tex) of the half-size smoothing
+    // over r, in one pass: each open pixel's smoothing goes straight into the blend; closed pixels
+    // keep s. Null where smoothed() takes the full-resolution kernel (the caller then blends
+    // smoothed() itself). fine and busy are read over r widened by smoothingReach(radius).
+    static Image smoothedAndBlended(const Image& s, const Image& m, const Image& fine, const Image& busy,
+        const ImageRect& r, double radius, double sigR, double amt, double tex);
     static const ColorKernel* skinBlend(); // o, sm, fine, busy, m; amt, tex
     static const ColorKernel* blemish(); // o, around, busy, m; amt
     static const ColorKernel* teeth(); // o, m; amt
@@ -31,21 +39,34 @@ public:
     // v blurred with a Gaussian of standard deviation sigma, over r only (v is read up to 3 sigma
     // beyond r; normally it is extended beyond its edges).
     static Image gaussianOver(const Image& v, const ImageRect& r, double sigma);
+    // The same for the skin smoothing's blemish pass, from a sigma of 3.5 on, where v is opaque over
+    // what it reads: taken on a half-size copy of 2 × 2 block means read back bilinearly, colour
+    // only (alpha 1). A v that is not opaque is blurred exactly; below that sigma, and while
+    // setFullResolutionForTesting is on, gaussianOver itself.
+    static Image gaussianOverHalfSize(const Image& v, const ImageRect& r, double sigma);
     // The texture map of the skin smoothing over r: the difference of v and v blurred with
     // sigmaFine, its red channel the luma of that difference (0.3, 0.59, 0.11), blurred with
     // sigmaWide. Only the red channel is meant to be read. v is normally extended beyond its edges.
     static Image textureMap(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide);
+    // The same for the skin smoothing, from a sigmaFine of 2.5 on (a face about 280 px wide) with
+    // both blurs taken on half-size copies of 2 × 2 block means, read back bilinearly, where v is
+    // opaque over what it reads (as an extended video frame is): within 2.5e-3 of textureMap on
+    // skin (2e-4 on average), at a fraction of its cost. Otherwise, and while
+    // setFullResolutionForTesting is on, textureMap itself.
+    static Image textureMapHalfSize(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide);
 
     // Where mirrorFill reads for an output position, inside rect r (x, y, width, height).
     static ImagePoint mirrorPoint(ImagePoint pos, double rx, double ry, double rw, double rh);
 
     // Tests only: every accessor answers null while set.
     static void setAbsentForTesting(bool absent);
-    // Tests only: smoothed() keeps to the full-resolution kernel while set.
+    // Tests only: smoothed(), gaussianOverHalfSize() and textureMapHalfSize() keep to their
+    // full-resolution forms while set.
     static void setFullResolutionForTesting(bool on);
 
 private:
     static bool absent();
+    static bool fullResolution();
 };
 
 } // namespace tx

@@ -4,7 +4,10 @@
 // radii the half-resolution smoothing (KA::smoothed), which takes the taps on a half-size copy,
 // interpolates the result and goes back to the full taps where a pixel's colour stands apart from
 // the half-size pixels around it (edges, dots), so that edges stay as sharp as the full kernel
-// keeps them.
+// keeps them. The half-resolution form also lays each pixel's smoothing straight into the skin
+// blend when given the blend's other inputs (KA::smoothedAndBlended), so that the smoothed face is
+// never written out and read back.
+#include "effects/retouch_blend.h"
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_lanes.h"
 
@@ -478,32 +481,69 @@ struct HalfFrame {
     Planes& half;
     Planes& smooth;
     std::vector<std::pair<int, int>>& open;
+    // When given, the skin blend's fine blur and texture map over the same region as the mask: the
+    // open pixels then take the blend of their smoothing (skinBlend() with amt and tex).
+    const TileView* fine = nullptr;
+    const TileView* busy = nullptr;
+    float amt = 0, tex = 0;
 };
 
-void unpremultiplyRegion(HalfFrame& f, const ParallelFor& parallelFor)
+// Eight values of one channel of a region's row from column x, in natural order.
+[[gnu::always_inline]] inline Channels naturalEight(const TileView& v, int x, int y)
 {
-    f.full.reset(f.src.rect);
-    forRows(parallelFor, f.src.rect.y, f.src.rect.maxY(), [&f](int y) {
-        const float* p = f.src.row(y);
-        float* r = f.full.row(0, y);
-        float* g = f.full.row(1, y);
-        float* b = f.full.row(2, y);
-        for (int i = 0; i < f.src.rect.width; ++i) {
-            const float inv = 1 / std::max(p[4 * i + 3], 1e-6f);
-            r[i] = p[4 * i] * inv;
-            g[i] = p[4 * i + 1] * inv;
-            b[i] = p[4 * i + 2] * inv;
-        }
-    });
-    f.full.clearPads();
+    const Channels c = takeEight(v.at(x, y));
+    const auto natural = [](Lanes t) { return __builtin_shufflevector(t, t, 0, 4, 1, 5, 2, 6, 3, 7); };
+    return {natural(c.r), natural(c.g), natural(c.b), natural(c.a)};
 }
 
-void halve(HalfFrame& f, const ParallelFor& parallelFor)
+// The skin blend of kLanes pixels from x0 of row y, whose own colours are c and smoothing sm
+// (natural order, unpremultiplied), into sm.
+[[gnu::always_inline]] inline void blendRun(
+    const HalfFrame& f, int x0, int y, const Lanes (&c)[3], Lanes (&sm)[3])
 {
-    const PixelRect& s = f.full.rect();
+    using retouch_blend::Rgb3;
+    const Channels fine = naturalEight(*f.fine, x0, y);
+    const Lanes inv = fine.a > 0.0f ? 1.0f / fine.a : splat(1.0f);
+    const Rgb3<Lanes> out = retouch_blend::skinBlendColour(Rgb3<Lanes> {c[0], c[1], c[2]},
+        Rgb3<Lanes> {sm[0], sm[1], sm[2]}, Rgb3<Lanes> {fine.r * inv, fine.g * inv, fine.b * inv},
+        naturalEight(*f.busy, x0, y).r, naturalEight(*f.mask, x0, y).r, f.amt, f.tex);
+    sm[0] = out.r;
+    sm[1] = out.g;
+    sm[2] = out.b;
+}
+
+// Row y of the source into the full planes, unpremultiplied.
+void unpremultiplyRow(HalfFrame& f, int y)
+{
+    const float* p = f.src.row(y);
+    float* r = f.full.row(0, y);
+    float* g = f.full.row(1, y);
+    float* b = f.full.row(2, y);
+    for (int i = 0; i < f.src.rect.width; ++i) {
+        const float inv = 1 / std::max(p[4 * i + 3], 1e-6f);
+        r[i] = p[4 * i] * inv;
+        g[i] = p[4 * i + 1] * inv;
+        b[i] = p[4 * i + 2] * inv;
+    }
+}
+
+// The source unpremultiplied into the full planes and their 2 × 2 block means into the half ones,
+// in one pass: each band converts the two rows of a block row and takes their means while they are
+// still in the cache. A row outside every block (an odd first or last row) is converted alone.
+void unpremultiplyAndHalve(HalfFrame& f, const ParallelFor& parallelFor)
+{
+    const PixelRect& s = f.src.rect;
+    f.full.reset(s);
     const int x0 = floorDiv2(s.x + 1), y0 = floorDiv2(s.y + 1);
     f.half.reset({x0, y0, floorDiv2(s.maxX()) - x0, floorDiv2(s.maxY()) - y0});
-    forRows(parallelFor, y0, y0 + f.half.rect().height, [&f, &s, x0](int j) {
+    const int y1 = y0 + f.half.rect().height;
+    if (s.y < 2 * y0)
+        unpremultiplyRow(f, s.y);
+    if (2 * y1 < s.maxY())
+        unpremultiplyRow(f, s.maxY() - 1);
+    forRows(parallelFor, y0, y1, [&f, &s, x0](int j) {
+        unpremultiplyRow(f, 2 * j);
+        unpremultiplyRow(f, 2 * j + 1);
         for (int c = 0; c < 3; ++c) {
             const float* lo = f.full.row(c, 2 * j) + (2 * x0 - s.x);
             const float* hi = f.full.row(c, 2 * j + 1) + (2 * x0 - s.x);
@@ -512,6 +552,7 @@ void halve(HalfFrame& f, const ParallelFor& parallelFor)
                 o[i] = 0.25f * (lo[2 * i] + lo[2 * i + 1] + hi[2 * i] + hi[2 * i + 1]);
         }
     });
+    f.full.clearPads();
     f.half.clearPads();
 }
 
@@ -593,8 +634,16 @@ void smoothBlockRow(const HalfFrame& f, int j)
     const float* in = f.src.row(y) + std::ptrdiff_t(ox - f.src.rect.x) * 4;
     const float* m = f.mask ? f.mask->row(y) + std::ptrdiff_t(ox - f.mask->rect.x) * 4 : nullptr;
     float* o = f.out.row(y);
-    std::copy_n(in, std::size_t(f.out.rect.width) * 4, o);
     const auto [a, b] = f.open[std::size_t(y - f.out.rect.y)];
+    // Closed pixels keep their colour: those outside the open span copied here, those inside it
+    // with their run.
+    if (a >= b) {
+        std::copy_n(in, std::size_t(f.out.rect.width) * 4, o);
+        return;
+    }
+    std::copy_n(in, std::size_t(a - ox) * 4, o);
+    std::copy_n(in + std::ptrdiff_t(b - ox) * 4, std::size_t(f.out.rect.maxX() - b) * 4,
+        o + std::ptrdiff_t(b - ox) * 4);
     thread_local TapRows vert;
     const Lanes wx {0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f}; // of each pixel's right block
     // Runs start at multiples of kLanes, so that which pixels share a run (and go to the full taps
@@ -637,9 +686,11 @@ void smoothBlockRow(const HalfFrame& f, int j)
             for (int ch = 0; ch < 3; ++ch)
                 sm[ch] = load(mean[ch]);
         }
+        if (f.fine)
+            blendRun(f, x0, y, c, sm);
         if (x0 >= a && x0 + kLanes <= b) {
             // A whole run inside the output: the open pixels take the smoothing, eight at a time.
-            Channels px = takeEight(o + 4 * (x0 - ox));
+            Channels px = takeEight(in + 4 * (x0 - ox));
             const Lanes take = inTakenOrder(load(open));
             px.r = take > 0.0f ? inTakenOrder(sm[0]) * px.a : px.r;
             px.g = take > 0.0f ? inTakenOrder(sm[1]) * px.a : px.g;
@@ -647,14 +698,16 @@ void smoothBlockRow(const HalfFrame& f, int j)
             putEight(px, o + 4 * (x0 - ox));
             continue;
         }
-        for (int l = std::max(a - x0, 0); l < std::min(b - x0, kLanes); ++l)
+        for (int l = std::max(a - x0, 0); l < std::min(b - x0, kLanes); ++l) {
+            float* p = o + 4 * (x0 + l - ox);
+            std::copy_n(in + 4 * (x0 + l - ox), 4, p);
             if (open[l] > 0) {
-                float* p = o + 4 * (x0 + l - ox);
                 const float alpha = p[3];
                 p[0] = sm[0][l] * alpha;
                 p[1] = sm[1][l] * alpha;
                 p[2] = sm[2][l] * alpha;
             }
+        }
     }
 }
 
@@ -670,8 +723,13 @@ void halfSmoothing(std::span<const TileView> in, const TileView& out, std::span<
     thread_local HalfPlanes p;
     HalfFrame f {in[0], in.size() > 1 ? &in[1] : nullptr, out, arg(a, 0), rangeFactor(arg(a, 1)), p.full,
         p.half, p.smooth, p.open};
-    unpremultiplyRegion(f, parallelFor);
-    halve(f, parallelFor);
+    if (in.size() > 3) {
+        f.fine = &in[2];
+        f.busy = &in[3];
+        f.amt = arg(a, 2);
+        f.tex = arg(a, 3);
+    }
+    unpremultiplyAndHalve(f, parallelFor);
     findOpenSpans(f, parallelFor);
     const int j0 = floorDiv2(out.rect.y - 1), j1 = floorDiv2(out.rect.maxY() - 2) + 2;
     // The blocks of the runs that start before the output or end after it too.
@@ -705,9 +763,28 @@ Image KA::smoothed(const Image& s, const Image& m, const ImageRect& r, double ra
             [margin](int i, const ImageRect& d) { return i == 0 ? d.insetBy(-margin, -margin) : d; }, {s, m},
             {radius, sigR});
     }
+    return kHalfSmoothing.apply(r, smoothingReach(radius), {s, m}, {radius, sigR});
+}
+
+Image KA::smoothedAndBlended(const Image& s, const Image& m, const Image& fine, const Image& busy,
+    const ImageRect& r, double radius, double sigR, double amt, double tex)
+{
+    if (!bilateral() || !skinBlend() || radius < kHalfFrom
+        || fullResolutionOnly.load(std::memory_order_relaxed))
+        return {};
+    return kHalfSmoothing.apply(r, smoothingReach(radius), {s, m, fine, busy}, {radius, sigR, amt, tex});
+}
+
+int KA::smoothingReach(double radius)
+{
     // The full taps reach ⌈r⌉ + 1 beyond a pixel. The half-size taps reach r + 2 beyond the blocks,
     // which the runs read up to 17 pixels to the left of the output and 16 to the right.
-    return kHalfSmoothing.apply(r, int(std::ceil(radius)) + 12, {s, m}, {radius, sigR});
+    return radius < kHalfFrom ? int(std::ceil(radius)) + 2 : int(std::ceil(radius)) + 12;
+}
+
+bool KA::fullResolution()
+{
+    return fullResolutionOnly.load(std::memory_order_relaxed);
 }
 
 void KA::setFullResolutionForTesting(bool on)

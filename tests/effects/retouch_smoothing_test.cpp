@@ -172,6 +172,104 @@ TEST(RetouchSmoothing, HalfSizeKernelKeepsClosedPixelsAndGivesTheSamePixelsForAn
     }
 }
 
+// The texture map taken on half-size copies against the exact one, on the shaded and grainy face:
+// the map's red (what the blend and the blemish pass read, whose ramps span 0.011 … 0.026) within
+// 2.5e-3 everywhere and 2e-4 on average, for faces of 320, 380 and 600 px. A picture that is not
+// opaque over what the map reads, or a fine sigma below 2.5, takes the exact passes.
+TEST(RetouchSmoothing, HalfSizeTextureMapStaysNearTheExactOne)
+{
+    const Image face = facePicture().clampedToExtent();
+    const PixelRect r {31, 17, 351, 423}; // odd corners: not on the 2 × 2 blocks
+    const ImageRect rect {31, 17, 351, 423};
+    for (const double fw : {320.0, 380.0, 600.0}) {
+        SCOPED_TRACE(fw);
+        const double fine = 0.009 * fw, wide = 0.012 * fw;
+        const PixelGrid half = renderGrid(KA::textureMapHalfSize(face, rect, fine, wide), r);
+        const PixelGrid exact = renderGrid(KA::textureMap(face, rect, fine, wide), r);
+        float largest = 0, peak = 0;
+        double sum = 0;
+        for (std::size_t i = 0; i < half.px.size(); ++i) {
+            const float e = std::abs(half.px[i].r - exact.px[i].r);
+            largest = std::max(largest, e);
+            sum += e;
+            peak = std::max(peak, exact.px[i].r);
+        }
+        EXPECT_GT(peak, 0.02f); // texture to find: the grain, the dots and the shadow edge
+        EXPECT_GT(largest, 0.0f); // the half-size copies were used
+        EXPECT_LT(largest, 2.5e-3f);
+        EXPECT_LT(sum / double(half.px.size()), 2e-4);
+        // A part of the map gives the same pixels as the whole.
+        const PixelRect part {100, 151, 37, 29};
+        const PixelGrid p = renderGrid(KA::textureMapHalfSize(face, rect, fine, wide), part);
+        for (int y = part.y; y < part.maxY(); ++y)
+            for (int x = part.x; x < part.maxX(); ++x)
+                ASSERT_FLOAT_EQ(p.at(x, y).r, half.at(x, y).r) << x << "," << y;
+    }
+    struct Exact {
+        const char* what;
+        Image picture;
+        double fine;
+    };
+    for (const Exact& c : {Exact {"not extended", facePicture(), 3.4}, Exact {"narrow", face, 2.2}}) {
+        SCOPED_TRACE(c.what);
+        const Image half = KA::textureMapHalfSize(c.picture, rect, c.fine, 4.5);
+        const Image exact = KA::textureMap(c.picture, rect, c.fine, 4.5);
+        EXPECT_EQ(maxDifference(half, exact, r), 0.0f);
+    }
+}
+
+// The blemish pass's blur taken on a half-size copy against the image layer's Gaussian, on the face:
+// no channel more than 1.5/255 apart, 0.15/255 on average, for faces of 320, 380 and 600 px. A
+// picture that is not opaque is blurred exactly, and a narrow sigma is the image layer's blur.
+TEST(RetouchSmoothing, HalfSizeBlurStaysNearTheGaussian)
+{
+    const Image face = facePicture().clampedToExtent();
+    const PixelRect r {31, 17, 351, 423};
+    const ImageRect rect {31, 17, 351, 423};
+    for (const double fw : {320.0, 380.0, 600.0}) {
+        SCOPED_TRACE(fw);
+        const double sigma = 0.012 * fw;
+        const Image half = KA::gaussianOverHalfSize(face, rect, sigma);
+        const Difference d = compare(half, KA::gaussianOver(face, rect, sigma), r);
+        EXPECT_GT(d.largest, 0.0f); // the half-size copy was used
+        EXPECT_LT(d.largest, 1.5f / 255);
+        EXPECT_LT(d.mean, 0.15 / 255);
+        const PixelRect part {100, 151, 37, 29};
+        EXPECT_EQ(maxDifference(KA::gaussianOverHalfSize(face, rect, sigma), half, part), 0.0f);
+    }
+    const Image seeThrough = bgraImage(120, 90, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x * 2), std::uint8_t(y * 2), 90, std::uint8_t(x < 60 ? 255 : 128 + y)};
+    });
+    const ImageRect inside {20, 10, 80, 70};
+    EXPECT_LT(maxDifference(KA::gaussianOverHalfSize(seeThrough.clampedToExtent(), inside, 3.8),
+                  seeThrough.clampedToExtent().applyingGaussianBlur(3.8).cropped(inside), {20, 10, 80, 70}),
+        2e-3);
+    EXPECT_EQ(
+        maxDifference(KA::gaussianOverHalfSize(face, rect, 3.0), KA::gaussianOver(face, rect, 3.0), r), 0.0f);
+}
+
+// The same face partly transparent (a picture-in-picture layer, say): the half-size blurs fall
+// back to the exact ones, and the smoothing blended as it goes stays within the tolerance above of
+// the full kernel blended afterwards.
+TEST(RetouchSmoothing, PartlyTransparentFaceStaysNearTheFullKernel)
+{
+    const PixelGrid opaque = renderGrid(facePicture(), {0, 0, kW, kH});
+    const Image in = bgraImage(kW, kH, [&opaque](int x, int y) {
+        const Pixel& p = opaque.at(x, y);
+        const double a = x < 210 ? 1.0 : 0.6;
+        return Rgba8 {byte(p.r * a), byte(p.g * a), byte(p.b * a), byte(a)};
+    });
+    const std::vector<RTFace> faces {faceOnPicture()};
+    const Image reference = skinAtFullResolution(in, faces, 0.5, 0.5, 0.4);
+    const Image half = Retouch::skin(in, faces, 0.5, 0.5, 0.4);
+    const PixelRect all {0, 0, kW, kH};
+    EXPECT_GT(compare(reference, in, all).largest, 4.0f / 255);
+    const Difference d = compare(half, reference, all);
+    EXPECT_LE(d.largest, 3.0f / 255);
+    EXPECT_LT(d.mean, 0.1 / 255);
+    EXPECT_LT(d.share, 0.01);
+}
+
 // Below six pixels of radius the half-size copy's blocks would be wide against the taps' spacing:
 // the full kernel is used, pixel for pixel.
 TEST(RetouchSmoothing, NarrowRadiiUseTheFullKernel)

@@ -32,34 +32,88 @@ namespace {
 }
 
 #if defined(__x86_64__)
-// The same four pixels at a time, for processors with AVX-512: the four pixels a scale of at most
-// 1 reads lie within five pixels of the first, so two loads of four pixels hold them, and two
-// permutes pick each pixel's pair out of them (the same arithmetic as acrossBody, pixel by pixel).
-// A group whose window would pass the row's end (rowFloats) goes pixel by pixel.
+// Four pixels of a row scaled across as acrossBody scales them (a and t from the first), for
+// processors with AVX-512, given the weights spread over the channels: where the four read four
+// neighbours in a row (`near`: most groups, as a pass's scale lies close to 1) two plain loads hold
+// each pixel and the next; otherwise the four pixels a scale of at most 1 reads lie within five
+// pixels of the first, so two loads of four pixels hold them and two permutes pick each pixel's pair
+// out of them (`fits`: where that window ends inside the row); else pixel by pixel.
+[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline __m512 scaledFour(
+    const float* row, const std::ptrdiff_t* a, const float* t, __m512 w, bool near, bool fits)
+{
+    const std::ptrdiff_t b = a[0];
+    if (near) {
+        const __m512 p = _mm512_loadu_ps(row + b);
+        return _mm512_fmadd_ps(_mm512_sub_ps(_mm512_loadu_ps(row + b + 4), p), w, p);
+    }
+    if (fits) {
+        const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+        const __m512i channel = _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+        const __m128i d = _mm256_cvtepi64_epi32(_mm256_sub_epi64(at, _mm256_set1_epi64x(b)));
+        const __m512i left
+            = _mm512_add_epi32(_mm512_permutexvar_epi32(spread, _mm512_castsi128_si512(d)), channel);
+        const __m512 lo = _mm512_loadu_ps(row + b), hi = _mm512_loadu_ps(row + b + 16);
+        const __m512 p = _mm512_permutex2var_ps(lo, left, hi);
+        const __m512 q = _mm512_permutex2var_ps(lo, _mm512_add_epi32(left, _mm512_set1_epi32(4)), hi);
+        return _mm512_fmadd_ps(_mm512_sub_ps(q, p), w, p);
+    }
+    alignas(64) float o[16];
+    acrossBody(row, a, t, o, 4);
+    return _mm512_load_ps(o);
+}
+
+// Where a group of four pixels from a reads: four neighbours in a row, or within the two loads of
+// scaledFour, in a row of rowFloats floats.
+struct GroupReach {
+    bool near, fits;
+};
+[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline GroupReach groupReach(
+    const std::ptrdiff_t* a, std::ptrdiff_t rowFloats)
+{
+    const std::ptrdiff_t b = a[0], span = a[3] - b;
+    return {span == 12 && b + 20 <= rowFloats, std::size_t(span) <= 12 && b + 32 <= rowFloats};
+}
+
+// A row scaled across four pixels at a time, for processors with AVX-512 (n pixels, the rest pixel
+// by pixel).
 [[gnu::target("arch=x86-64-v4")]] void acrossV4(
     const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n, std::ptrdiff_t rowFloats)
 {
     const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m512i channel = _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
-    const __m512i next = _mm512_set1_epi32(4);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const std::ptrdiff_t b = a[i];
-        if (std::size_t(a[i + 3] - b) > 12 || b + 32 > rowFloats) {
-            acrossBody(row, a + i, t + i, o + std::ptrdiff_t(i) * 4, 4);
-            continue;
-        }
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        const __m128i d = _mm256_cvtepi64_epi32(_mm256_sub_epi64(at, _mm256_set1_epi64x(b)));
-        const __m512i left
-            = _mm512_add_epi32(_mm512_permutexvar_epi32(spread, _mm512_castsi128_si512(d)), channel);
+        const GroupReach g = groupReach(a + i, rowFloats);
         const __m512 w = _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(t + i)));
-        const __m512 lo = _mm512_loadu_ps(row + b), hi = _mm512_loadu_ps(row + b + 16);
-        const __m512 p = _mm512_permutex2var_ps(lo, left, hi);
-        const __m512 q = _mm512_permutex2var_ps(lo, _mm512_add_epi32(left, next), hi);
-        _mm512_storeu_ps(o + std::ptrdiff_t(i) * 4, _mm512_fmadd_ps(_mm512_sub_ps(q, p), w, p));
+        _mm512_storeu_ps(o + std::ptrdiff_t(i) * 4, scaledFour(row, a + i, t + i, w, g.near, g.fits));
     }
     acrossBody(row, a + i, t + i, o + std::ptrdiff_t(i) * 4, n - i);
+}
+
+// One row of a pass straight from its two source rows, for processors with AVX-512: each group of
+// four pixels scaled across from both rows, mixed by the row weight tRow (from the top row alone
+// where tRow is 0: the bottom one may not be made yet) and meaned with `own` into `out`, the
+// arithmetic of acrossBody and mixBody. Nothing is stored but the result: loads and stores, not the
+// arithmetic, bound a pass, so scaling a source row again for the next row costs less than storing
+// the scaled row and reading it back. n pixels, a multiple of four.
+[[gnu::target("arch=x86-64-v4")]] void passRowV4(const float* top, const float* bottom,
+    const std::ptrdiff_t* a, const float* t, float tRow, const float* own, float* out, int n,
+    std::ptrdiff_t rowFloats)
+{
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512 rowWeight = _mm512_set1_ps(tRow), half = _mm512_set1_ps(0.5f);
+    const bool both = tRow > 0;
+    for (int i = 0; i < n; i += 4) {
+        const GroupReach g = groupReach(a + i, rowFloats);
+        const __m512 w = _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(t + i)));
+        const __m512 up = scaledFour(top, a + i, t + i, w, g.near, g.fits);
+        const __m512 mixed = both
+            ? _mm512_fmadd_ps(
+                _mm512_sub_ps(scaledFour(bottom, a + i, t + i, w, g.near, g.fits), up), rowWeight, up)
+            : up;
+        const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
+        _mm512_storeu_ps(out + f, _mm512_mul_ps(_mm512_add_ps(_mm512_loadu_ps(own + f), mixed), half));
+    }
 }
 #endif
 
@@ -194,9 +248,9 @@ private:
 };
 
 // Computes pass k of rows, scaling each source row across once while the two last ones are reused
-// (a row's two source rows are mostly the next row's too). One per task. Its rows are the thread's
-// own, kept from frame to frame: a sweep runs no parallelFor, so no other sweep starts on its thread
-// while it lives.
+// (a row's two source rows are mostly the next row's too); with AVX-512, straight from the source
+// rows instead (computeV4). One per task. Its rows are the thread's own, kept from frame to frame:
+// a sweep runs no parallelFor, so no other sweep starts on its thread while it lives.
 class Sweep {
 public:
     Sweep(const Plan& plan, const Rows& rows)
@@ -215,6 +269,12 @@ public:
     {
         const auto K = std::size_t(k), J = std::size_t(j);
         const float t = plan_.rowT[K][J];
+#if defined(__x86_64__)
+        if (hasX86_64V4()) {
+            computeV4(k, j);
+            return;
+        }
+#endif
         const float* top = across(k, plan_.rowA[K][J]);
         // A weight of 0 reads only the first row (the second may lie in a row not yet made).
         const float* bottom = t > 0 ? across(k, plan_.rowB[K][J]) : top;
@@ -222,6 +282,33 @@ public:
     }
 
 private:
+#if defined(__x86_64__)
+    // compute with AVX-512, straight from the source rows (see passRowV4); the slots stay unused.
+    void computeV4(int k, int j)
+    {
+        const auto K = std::size_t(k), J = std::size_t(j);
+        const float t = plan_.rowT[K][J];
+        const float* own = rows_.row(k - 1, j);
+        float* out = rows_.row(k, j);
+        const float* top = rows_.row(k - 1, plan_.rowA[K][J]);
+        const float* bottom = t > 0 ? rows_.row(k - 1, plan_.rowB[K][J]) : top;
+        const std::vector<std::ptrdiff_t>&a = plan_.colA[K], &b = plan_.colB[K];
+        const std::vector<float>& w = plan_.colT[K];
+        const int four = plan_.paired[K] / 4 * 4;
+        passRowV4(top, bottom, a.data(), w.data(), t, own, out, four, std::ptrdiff_t(plan_.w) * 4);
+        // The rest pixel by pixel, the columns held at the right edge among them.
+        for (int i = four; i < plan_.w; ++i) {
+            const auto I = std::size_t(i);
+            const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
+            const Pixel4 x = splatPixel(w[I]);
+            const Pixel4 p = loadPixel(top + a[I]), q = loadPixel(bottom + a[I]);
+            const Pixel4 up = p + (loadPixel(top + b[I]) - p) * x;
+            const Pixel4 down = q + (loadPixel(bottom + b[I]) - q) * x;
+            storePixel(out + f, (loadPixel(own + f) + (up + (down - up) * splatPixel(t))) * splatPixel(0.5f));
+        }
+    }
+#endif
+
     struct Slot {
         int row = -1;
         std::vector<float> px;

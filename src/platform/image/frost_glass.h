@@ -1,0 +1,19 @@
+// Inside the image layer and for effects: the frosted glass's displacement by softened noise, made
+// in one pass per tile.
+#pragma once
+
+#include "platform/image/image.h"
+
+namespace tx {
+
+// `picture` with each pixel read bilinearly at its centre moved by (red − 0.5, green − 0.5) × scale
+// of `noise` blurred by a Gaussian of sigma: the pixels of "CIDisplacementDistortion" over
+// tileGaussianBlur(noise, sigma). Each tile blurs the noise's red and green itself, as two planes
+// rather than four interleaved channels, and the blurred noise is never stored as a picture.
+// noise's alpha must be positive on every pixel it covers (generated noise, cropped): its blurred
+// alpha, which says where a pixel moves at all, is then positive exactly within the blur's reach of
+// those pixels. A sigma outside the full-resolution Gaussian's reach (below 0.1 or from 4 on) takes
+// the filters themselves.
+Image frostedDisplacement(const Image& picture, const Image& noise, double sigma, double scale);
+
+} // namespace tx

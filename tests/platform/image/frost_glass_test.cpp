@@ -1,0 +1,81 @@
+// The frosted glass's one-pass displacement against the two filters it stands for: the displacement
+// filter over the noise blurred tile by tile.
+#include "image_test_support.h"
+
+#include "platform/image/filter.h"
+#include "platform/image/frost_glass.h"
+#include "platform/image/tile_gaussian.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tx::test {
+
+namespace {
+
+// Several 256 × 64 tiles with hard edges, a transparent stripe and a half-transparent block.
+Image frostPicture(int w, int h)
+{
+    return bgraImage(w, h, [](int x, int y) {
+        const std::uint8_t a = x % 89 < 7 ? 0 : (x / 33 + y / 21) % 3 == 0 ? 128 : 255;
+        return Rgba8 {std::uint8_t((x * 29 + y * 13) % 256 * a / 255), std::uint8_t((x * y) % 241 * a / 255),
+            std::uint8_t(((x / 6 + y / 5) % 2) * 220 * a / 255), a};
+    });
+}
+
+float frostDifference(const PixelGrid& a, const PixelGrid& b)
+{
+    float worst = 0;
+    for (std::size_t i = 0; i < a.px.size(); ++i)
+        worst = std::max({worst, std::abs(a.px[i].r - b.px[i].r), std::abs(a.px[i].g - b.px[i].g),
+            std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
+    return worst;
+}
+
+} // namespace
+
+TEST(FrostedDisplacement, GivesTheDisplacementOfTheTileBlurredNoise)
+{
+    // 301 × 150: tiles of 256 and 45 columns. The noise covers only part of the picture and ends
+    // inside it, so pixels near its edges move less and those beyond its blur's reach not at all.
+    constexpr int kW = 301, kH = 150;
+    const Image picture = frostPicture(kW, kH);
+    const Image random = Filter::apply("CIRandomGenerator", {});
+    ASSERT_FALSE(random.isNull());
+    struct Case {
+        ImageRect noiseRect;
+        double sigma, scale;
+    };
+    const Case cases[] {
+        {{-20, -20, 400, 250}, 1.2, 10}, // the engine's: noise over the whole picture
+        {{40, 30, 200, 90}, 1.2, 10}, // noise ending inside the picture on every side
+        {{40, 30, 200, 90}, 1.2, -23.5}, // moved the other way, far
+        {{-5, 60, 150, 200}, 0.6, 30}, // narrower blur, partial tiles
+        {{0, 0, 301, 150}, 5.0, 10}, // a blur the filters take themselves
+    };
+    for (const Case& c : cases) {
+        const Image noise = random.transformed(AffineTransform::translation(1301, 927)).cropped(c.noiseRect);
+        const Image got = frostedDisplacement(picture, noise, c.sigma, c.scale);
+        const Image want = Filter::apply("CIDisplacementDistortion",
+            {{"inputImage", picture}, {"inputDisplacementImage", tileGaussianBlur(noise, c.sigma)},
+                {"inputScale", c.scale}});
+        EXPECT_EQ(got.extent(), want.extent()) << c.sigma << " " << c.scale;
+        const PixelRect all = PixelRect::covering(want.extent());
+        // The same taps in the same order: only float rounding where a row's tail runs lane by lane.
+        EXPECT_LT(frostDifference(renderGrid(got, all), renderGrid(want, all)), 1e-5)
+            << c.sigma << " " << c.scale;
+    }
+}
+
+TEST(FrostedDisplacement, WithoutScaleOrNoiseIsThePicture)
+{
+    const Image picture = frostPicture(40, 30);
+    const Image noise = Filter::apply("CIRandomGenerator", {}).cropped({0, 0, 40, 30});
+    EXPECT_TRUE(frostedDisplacement(picture, noise, 1.2, 0).sameRecipe(picture));
+    EXPECT_TRUE(frostedDisplacement(picture, Image(), 1.2, 10).sameRecipe(picture));
+    EXPECT_TRUE(frostedDisplacement(Image(), noise, 1.2, 10).isNull());
+}
+
+} // namespace tx::test
