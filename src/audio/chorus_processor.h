@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/delay_line.h"
 #include "audio/processor_math.h"
 
 #include <vector>
@@ -20,8 +21,7 @@ public:
 private:
     double sr_;
     int channels_;
-    std::vector<std::vector<float>> buf_; // 50 ms ring per channel
-    std::size_t idx_ = 0;
+    std::vector<DelayLine> lines_; // one per channel, 50 ms once prepared
     double phase_ = 0; // modulator phase, cycles
     AtomicParam rate_, depth_, mix_;
 };

@@ -18,16 +18,17 @@ DelayProcessor::DelayProcessor(double sr, int channels)
 void DelayProcessor::prepare(double sampleRate, int)
 {
     sr_ = sampleRate;
-    buf_.assign(
-        std::size_t(channels_), std::vector<float>(std::size_t(std::max(1, int(sampleRate * 1.6))), 0));
+    longest_ = std::max(1, int(sampleRate * 1.6)) - 1;
+    lines_.clear();
+    for (int c = 0; c < channels_; ++c)
+        lines_.emplace_back(longest_);
     reset();
 }
 
 void DelayProcessor::reset()
 {
-    for (auto& ring : buf_)
-        std::fill(ring.begin(), ring.end(), 0.0f);
-    idx_ = 0;
+    for (DelayLine& line : lines_)
+        line.clear();
     tone_.reset();
 }
 
@@ -41,24 +42,20 @@ void DelayProcessor::setParameters(const AudioFX& fx)
 
 void DelayProcessor::process(float* const* buffers, int channels, int frames)
 {
-    const std::size_t N = buf_[0].size();
     const double wanted = time_.get() * 0.001 * sr_;
-    const std::size_t d = std::size_t(std::max(1.0, std::min(double(N) - 1, std::floor(wanted))));
+    const int d = int(std::max(1.0, std::min(double(longest_), std::floor(wanted))));
     const float fb = float(feedback_.get());
     const float mix = float(mix_.get());
     tone_.set(Biquad::Kind::lowpass, toneFreq_.get(), 0.707, 0, sr_);
-    const int used = std::min(int(buf_.size()), channels);
-    for (int t = 0; t < frames; ++t) {
-        const std::size_t read = (idx_ + N - d) % N;
+    const int used = std::min(int(lines_.size()), channels);
+    for (int t = 0; t < frames; ++t)
         for (int c = 0; c < used; ++c) {
-            std::vector<float>& ring = buf_[std::size_t(c)];
+            DelayLine& line = lines_[std::size_t(c)];
             float& x = buffers[c][t];
-            const float y = tone_.tick(ring[read], c);
-            ring[idx_] = y * fb + x;
+            const float y = tone_.tick(line.at(d), c);
+            line.write(y * fb + x);
             x = x + y * mix;
         }
-        idx_ = (idx_ + 1) % N;
-    }
 }
 
 } // namespace tx

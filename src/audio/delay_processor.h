@@ -4,6 +4,7 @@
 
 #include "audio/audio_processor.h"
 #include "audio/biquad.h"
+#include "audio/delay_line.h"
 #include "audio/processor_math.h"
 
 #include <vector>
@@ -21,8 +22,8 @@ public:
 private:
     double sr_;
     int channels_;
-    std::vector<std::vector<float>> buf_; // one ring per channel
-    std::size_t idx_ = 0; // write position, shared by the channels
+    std::vector<DelayLine> lines_; // one per channel, 1.6 s once prepared
+    int longest_ = 1; // the longest delay, in samples
     Biquad tone_;
     AtomicParam time_, feedback_, toneFreq_, mix_;
 };

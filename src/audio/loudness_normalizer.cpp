@@ -1,11 +1,14 @@
 #include "audio/loudness_normalizer.h"
 
 #include "audio/audio_edit_hooks.h"
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/refusal.h"
 #include "platform/sys/scheduler.h"
 
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace tx {
 
@@ -16,24 +19,10 @@ QString oneDecimal(const char* format, double v)
     return QString::asprintf(format, v); // C locale
 }
 
-} // namespace
-
-JobLane& normalizePool()
-{
-    static JobLane* lane = new JobLane(2); // lives for the run of the program
-    return *lane;
-}
-
-double normalizationGain(const Loudness::Result& measured, LoudnessTarget target)
-{
-    const double peakRoom = -1 - measured.peakDB;
-    const auto goal = lufs(target);
-    double g = goal ? *goal - measured.lufs : peakRoom;
-    g = std::min(g, peakRoom);
-    return std::clamp(g, -30.0, 30.0);
-}
-
-void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
+// Measures one clip in the background and sets its gain when the result lands. With `lockCounts`
+// (a clip Normalize All picked, not one the user named) the gain is set only while the clip's track
+// is unlocked: a track locked during the measurement keeps its clips.
+void normalizeClip(EditorModel& model, const QUuid& clipID, LoudnessTarget target, bool lockCounts)
 {
     const auto clip = model.clip(clipID);
     const auto media = clip ? model.project().mediaItem(clip->mediaID) : std::nullopt;
@@ -59,11 +48,50 @@ void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
                 return;
             }
             const double g = normalizationGain(*result, target);
-            (void)m.update(clipID, [g](Clip& c) { c.gainDB = g; });
+            if (lockCounts) {
+                const EditResult r
+                    = m.edit(QStringLiteral("Adjust ") + name, holdingClips({clipID}), [&](Project& p) {
+                          const QList<Track>& tracks = std::as_const(p.tracks);
+                          for (qsizetype t = 0; t < tracks.size(); ++t)
+                              for (qsizetype c = 0; c < tracks[t].clips.size(); ++c)
+                                  if (tracks[t].clips[c].id == clipID) {
+                                      p.tracks[t].clips[c].gainDB = g;
+                                      return;
+                                  }
+                      });
+                if (r.refusedEdit()) {
+                    showRefusal(m, r);
+                    return;
+                }
+            } else {
+                (void)m.update(clipID, [g](Clip& c) { c.gainDB = g; });
+            }
             m.setStatus(QStringLiteral("%1 measured %2 LUFS (peak %3 dB). Gain set to %4 dB for %5.")
                             .arg(name, oneDecimal("%.1f", result->lufs), oneDecimal("%.1f", result->peakDB),
                                 oneDecimal("%+.1f", g), rawValue(target)));
         });
+}
+
+} // namespace
+
+JobLane& normalizePool()
+{
+    static JobLane* lane = new JobLane(2); // lives for the run of the program
+    return *lane;
+}
+
+double normalizationGain(const Loudness::Result& measured, LoudnessTarget target)
+{
+    const double peakRoom = -1 - measured.peakDB;
+    const auto goal = lufs(target);
+    double g = goal ? *goal - measured.lufs : peakRoom;
+    g = std::min(g, peakRoom);
+    return std::clamp(g, -30.0, 30.0);
+}
+
+void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
+{
+    normalizeClip(model, clipID, target, false);
 }
 
 void normalizeAll(EditorModel& model, LoudnessTarget target)
@@ -71,14 +99,23 @@ void normalizeAll(EditorModel& model, LoudnessTarget target)
     if (const AudioEditHooks& hooks = audioEditHooks(model); hooks.noteNormalizeAll)
         hooks.noteNormalizeAll(rawValue(target));
     QList<QUuid> ids;
+    bool locked = false;
     for (const Track& t : model.project().tracks)
         for (const Clip& c : t.clips) {
             const auto media = model.project().mediaItem(c.mediaID);
-            if (c.kind == Clip::ClipKind::media && media && media->hasAudio && !c.muted)
-                ids.append(c.id);
+            if (c.kind == Clip::ClipKind::media && media && media->hasAudio && !c.muted) {
+                if (t.locked)
+                    locked = true;
+                else
+                    ids.append(c.id);
+            }
         }
+    if (ids.isEmpty() && locked) {
+        model.setStatus(EditorModel::lockedRefusal);
+        return;
+    }
     for (const QUuid& id : ids)
-        normalize(model, id, target);
+        normalizeClip(model, id, target, true);
 }
 
 } // namespace tx

@@ -22,7 +22,9 @@ JobLane& normalizePool();
 
 // Measures one clip in the background and sets its gain; returns at once.
 void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target);
-// Every unmuted media clip with sound, each through normalize().
+// Every unmuted media clip with sound on an unlocked track, each measured as normalize() does; its
+// gain is set only while its track is still unlocked. With such clips on locked tracks only, says
+// the lock's refusal on the status line and measures nothing.
 void normalizeAll(EditorModel& model, LoudnessTarget target);
 
 } // namespace tx

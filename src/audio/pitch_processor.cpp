@@ -8,20 +8,6 @@
 
 namespace tx {
 
-namespace {
-// Linear interpolation at a fractional position, indices wrapped into the ring.
-float readAt(const std::vector<float>& ring, double pos)
-{
-    const long long n = (long long)ring.size();
-    const double k = std::floor(pos);
-    const float f = float(pos - k);
-    const long long i0 = (((long long)k % n) + n) % n;
-    const long long i1 = (i0 + 1) % n;
-    const float a = ring[std::size_t(i0)], b = ring[std::size_t(i1)];
-    return a + (b - a) * f;
-}
-} // namespace
-
 PitchProcessor::PitchProcessor(double sr, int channels)
     : sr_(sr)
     , channels_(std::max(channels, 1))
@@ -41,9 +27,11 @@ void PitchProcessor::prepare(double sampleRate, int)
     // The farthest a tap reads: the upper bound of its range plus one crossfade at half speed, and
     // room for the interpolation.
     const int longest = window_ + jump_ + span_ + fadeLength_ + 8;
-    const std::size_t ring = std::size_t(std::max(longest, int(sampleRate * 0.2)));
-    buf_.assign(std::size_t(channels_), std::vector<float>(ring, 0));
-    mono_.assign(ring, 0);
+    longest_ = std::max(longest, int(sampleRate * 0.2));
+    lines_.clear();
+    for (int c = 0; c < channels_; ++c)
+        lines_.emplace_back(longest_);
+    mono_ = DelayLine(longest_);
     scratch_.assign(std::size_t(jump_ + span_ + window_ + 2), 0);
     energy_.assign(scratch_.size() + 1, 0);
     score_.assign(std::size_t(span_ + 1), 0);
@@ -52,10 +40,9 @@ void PitchProcessor::prepare(double sampleRate, int)
 
 void PitchProcessor::reset()
 {
-    for (auto& ring : buf_)
-        std::fill(ring.begin(), ring.end(), 0.0f);
-    std::fill(mono_.begin(), mono_.end(), 0.0f);
-    idx_ = 0;
+    for (DelayLine& line : lines_)
+        line.clear();
+    mono_.clear();
     delay_ = window_ + 2 + jump_;
     fadingDelay_ = delay_;
     fadePos_ = fadeLength_;
@@ -64,14 +51,14 @@ void PitchProcessor::reset()
 double PitchProcessor::alignedJump(double from, int direction)
 {
     const int lo = jump_ - span_ / 2, hi = lo + span_;
-    // The stretch that holds the tap's window (at `a`) and every candidate's, oldest first.
-    const long long n = (long long)mono_.size();
-    const long long tap = (long long)idx_ - std::llround(from);
-    const long long start = direction < 0 ? tap - hi : tap;
+    // The stretch that holds the tap's window (at `a`) and every candidate's, oldest first; a
+    // delay of 1 is the newest sample.
+    const long long tap = std::llround(from) + 1;
+    const long long oldest = direction < 0 ? tap + hi : tap;
     const int a = direction < 0 ? hi : 0;
     const int length = hi + window_;
     for (int i = 0; i < length; ++i)
-        scratch_[std::size_t(i)] = mono_[std::size_t((((start + i) % n) + n) % n)];
+        scratch_[std::size_t(i)] = mono_.at(int(oldest - i));
     energy_[0] = 0;
     for (int i = 0; i < length; ++i)
         energy_[std::size_t(i + 1)]
@@ -116,21 +103,20 @@ void PitchProcessor::process(float* const* buffers, int channels, int frames)
     if (!(std::abs(r - 1) > 0.0005))
         return; // no shift: the call does nothing, not even the mix
     const float mix = float(mix_.get());
-    const std::size_t N = mono_.size();
-    const int used = std::min(int(buf_.size()), channels);
+    const int used = std::min(int(lines_.size()), channels);
     // The playing tap's range: it must stay behind the newest sample through a whole crossfade
     // and leave the search window behind it; it jumps back from the lower bound when reading
     // faster than the input arrives, forward from the upper bound when slower.
     const double lower = std::max(double(window_), (r - 1) * fadeLength_) + 2;
     const double upper = window_ + 2 + jump_ + span_ / 2;
-    const double maxDelay = double(N) - 2;
+    const double maxDelay = double(longest_) - 2;
     for (int t = 0; t < frames; ++t) {
         float sum = 0;
         for (int c = 0; c < used; ++c) {
-            buf_[std::size_t(c)][idx_] = buffers[c][t];
+            lines_[std::size_t(c)].write(buffers[c][t]);
             sum += buffers[c][t];
         }
-        mono_[idx_] = sum;
+        mono_.write(sum);
 
         if (fadePos_ >= fadeLength_) {
             if (r > 1 && delay_ < lower) {
@@ -151,17 +137,17 @@ void PitchProcessor::process(float* const* buffers, int channels, int frames)
             d0 = std::clamp(fadingDelay_, 0.0, maxDelay);
             ++fadePos_;
         }
+        // The lines were written first: a delay of d samples behind the newest is read at d + 1.
         for (int c = 0; c < used; ++c) {
-            const std::vector<float>& ring = buf_[std::size_t(c)];
+            const DelayLine& line = lines_[std::size_t(c)];
             float& x = buffers[c][t];
-            float y = readAt(ring, double(idx_) - d1);
+            float y = line.readPrecise(d1 + 1);
             if (w < 1)
-                y = w * y + (1 - w) * readAt(ring, double(idx_) - d0);
+                y = w * y + (1 - w) * line.readPrecise(d0 + 1);
             x = y * mix + x * (1 - mix);
         }
         delay_ += 1 - r;
         fadingDelay_ += 1 - r;
-        idx_ = (idx_ + 1) % N;
     }
 }
 

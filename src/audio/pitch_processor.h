@@ -3,10 +3,11 @@
 // about 30 ms away whose distance is chosen by a correlation search so that the two read the same
 // phase of the waveform. A periodic sound then keeps its phase through every splice and comes out
 // exactly at the shifted pitch, at a steady level. The tempo is kept; the delay is 15 to 60 ms.
-// The rings and the search's scratch are sized in prepare(); process() neither allocates nor locks.
+// The delay lines and the search's scratch are sized in prepare(); process() neither allocates nor locks.
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/delay_line.h"
 #include "audio/processor_math.h"
 
 #include <vector>
@@ -30,12 +31,12 @@ private:
     int channels_;
     // Lengths in samples: crossfade, correlation window, nominal jump, search span.
     int fadeLength_ = 1, window_ = 1, jump_ = 2, span_ = 2;
-    std::vector<std::vector<float>> buf_; // ring per channel
-    std::vector<float> mono_; // ring of the channel sum, for the search
+    std::vector<DelayLine> lines_; // one per channel
+    DelayLine mono_ {0}; // the channel sum, for the search
+    int longest_ = 1; // the lines' length in samples; a tap reads at most two less
     std::vector<float> scratch_; // the searched stretch, unwrapped
     std::vector<double> energy_; // running sums of its squares
     std::vector<double> score_; // normalised correlation per candidate jump
-    std::size_t idx_ = 0; // where the newest sample is
     double delay_ = 0; // the playing tap, samples behind the newest
     double fadingDelay_ = 0; // the tap being faded out
     int fadePos_ = 0; // samples into the crossfade; fadeLength_ when none runs

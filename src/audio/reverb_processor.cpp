@@ -13,9 +13,9 @@ constexpr std::array<int, 8> combTunings {1116, 1188, 1277, 1356, 1422, 1491, 15
 constexpr std::array<int, 4> allPassTunings {556, 441, 341, 225};
 constexpr int stereoSpread = 23;
 
-std::size_t lineLength(int tuning, int channel, double sr)
+int lineLength(int tuning, int channel, double sr)
 {
-    return std::size_t(std::max(1, int((tuning + stereoSpread * channel) * sr / 44100)));
+    return std::max(1, int((tuning + stereoSpread * channel) * sr / 44100));
 }
 } // namespace
 
@@ -28,14 +28,16 @@ ReverbProcessor::ReverbProcessor(double sr, int channels)
 
 void ReverbProcessor::prepare(double sampleRate, int)
 {
-    combs_.assign(std::size_t(channels_), std::vector<Comb>(combTunings.size()));
-    alls_.assign(std::size_t(channels_), std::vector<AllPass>(allPassTunings.size()));
+    combs_.clear();
+    alls_.clear();
+    combs_.resize(std::size_t(channels_));
+    alls_.resize(std::size_t(channels_));
     wets_.assign(std::size_t(channels_), 0);
     for (int c = 0; c < channels_; ++c) {
-        for (std::size_t j = 0; j < combTunings.size(); ++j)
-            combs_[std::size_t(c)][j].buf.assign(lineLength(combTunings[j], c, sampleRate), 0);
-        for (std::size_t k = 0; k < allPassTunings.size(); ++k)
-            alls_[std::size_t(c)][k].buf.assign(lineLength(allPassTunings[k], c, sampleRate), 0);
+        for (int tuning : combTunings)
+            combs_[std::size_t(c)].emplace_back(lineLength(tuning, c, sampleRate));
+        for (int tuning : allPassTunings)
+            alls_[std::size_t(c)].emplace_back(lineLength(tuning, c, sampleRate));
     }
     reset();
 }
@@ -44,15 +46,12 @@ void ReverbProcessor::reset()
 {
     for (auto& set : combs_)
         for (Comb& comb : set) {
-            std::fill(comb.buf.begin(), comb.buf.end(), 0.0f);
-            comb.i = 0;
+            comb.line.clear();
             comb.store = 0;
         }
     for (auto& set : alls_)
-        for (AllPass& ap : set) {
-            std::fill(ap.buf.begin(), ap.buf.end(), 0.0f);
-            ap.i = 0;
-        }
+        for (AllPass& ap : set)
+            ap.line.clear();
     std::fill(wets_.begin(), wets_.end(), 0.0f);
 }
 
@@ -84,18 +83,14 @@ void ReverbProcessor::process(float* const* buffers, int channels, int frames)
         for (int c = 0; c < used; ++c) {
             float total = 0;
             for (Comb& comb : combs_[std::size_t(c)]) {
-                const float o = comb.buf[comb.i];
+                const float o = comb.line.at(comb.length);
                 comb.store = comb.store * d1 + (1 - d1) * o;
-                comb.buf[comb.i] = comb.store * feedback + input;
-                if (++comb.i == comb.buf.size())
-                    comb.i = 0;
+                comb.line.write(comb.store * feedback + input);
                 total += o;
             }
             for (AllPass& ap : alls_[std::size_t(c)]) {
-                const float b = ap.buf[ap.i];
-                ap.buf[ap.i] = 0.5f * b + total;
-                if (++ap.i == ap.buf.size())
-                    ap.i = 0;
+                const float b = ap.line.at(ap.length);
+                ap.line.write(0.5f * b + total);
                 total = b - total;
             }
             wets_[std::size_t(c)] = total;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/audio_processor.h"
+#include "audio/delay_line.h"
 #include "audio/processor_math.h"
 
 #include <vector>
@@ -18,18 +19,29 @@ public:
     void process(float* const* buffers, int channels, int frames) override;
 
     // Line lengths in samples for channel c (0-based) at the current rate.
-    int combLength(int c, int j) const { return int(combs_[std::size_t(c)][std::size_t(j)].buf.size()); }
-    int allPassLength(int c, int k) const { return int(alls_[std::size_t(c)][std::size_t(k)].buf.size()); }
+    int combLength(int c, int j) const { return combs_[std::size_t(c)][std::size_t(j)].length; }
+    int allPassLength(int c, int k) const { return alls_[std::size_t(c)][std::size_t(k)].length; }
 
 private:
+    // Each line is read `length` samples back, then written.
     struct Comb {
-        std::vector<float> buf;
-        std::size_t i = 0;
+        explicit Comb(int samples)
+            : line(samples)
+            , length(samples)
+        {
+        }
+        DelayLine line;
+        int length;
         float store = 0; // damping filter memory
     };
     struct AllPass {
-        std::vector<float> buf;
-        std::size_t i = 0;
+        explicit AllPass(int samples)
+            : line(samples)
+            , length(samples)
+        {
+        }
+        DelayLine line;
+        int length;
     };
 
     int channels_;

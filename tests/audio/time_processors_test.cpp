@@ -1,4 +1,5 @@
 #include "audio/audio_fx_values.h"
+#include "audio/biquad.h"
 #include "audio/chorus_processor.h"
 #include "audio/delay_processor.h"
 #include "audio/denoise_processor.h"
@@ -138,6 +139,68 @@ TEST(DelayProcessor, EchoesRepeatAndFade)
     EXPECT_GT(first, 0.05);
     EXPECT_NEAR(second / first, 0.5, 0.1);
     EXPECT_EQ(rms(x[0], 0, 2000), 0.0);
+}
+
+// The feedback delay as it was written with a ring of its own, before the processors shared the
+// kernels' delay line: a ring of 1.6 s read d samples behind the write position, then written.
+std::vector<std::vector<float>> ringDelayReference(
+    std::vector<std::vector<float>> x, double ms, float feedback, double toneHz, float mix)
+{
+    const std::size_t n = std::size_t(int(sr * 1.6));
+    std::vector<std::vector<float>> ring(x.size(), std::vector<float>(n, 0));
+    Biquad tone(int(x.size()));
+    tone.set(Biquad::Kind::lowpass, toneHz, 0.707, 0, sr);
+    const std::size_t d = std::size_t(std::max(1.0, std::min(double(n) - 1, std::floor(ms * 0.001 * sr))));
+    std::size_t at = 0;
+    for (std::size_t t = 0; t < x[0].size(); ++t) {
+        const std::size_t read = (at + n - d) % n;
+        for (std::size_t c = 0; c < x.size(); ++c) {
+            const float y = tone.tick(ring[c][read], int(c));
+            ring[c][at] = y * feedback + x[c][t];
+            x[c][t] = x[c][t] + y * mix;
+        }
+        at = (at + 1) % n;
+    }
+    return x;
+}
+
+TEST(DelayProcessor, TheSharedDelayLineGivesTheRingsSamplesExactly)
+{
+    // Ten seconds of a rising tone with bursts of noise, the channels different; uneven buffers so
+    // that the line wraps inside calls; the shortest and the longest delay and one between.
+    AudioBuffers x(2, int(sr * 10));
+    std::mt19937 rng(3);
+    std::normal_distribution<float> noise(0, 0.05f);
+    double phase = 0;
+    for (int i = 0; i < x.frames(); ++i) {
+        const double t = i / sr;
+        phase += 2 * std::numbers::pi * 110 * std::pow(2.0, t / 2.5) / sr;
+        const float burst = int(t * 3) % 4 == 0 ? noise(rng) : 0.0f;
+        x[0][std::size_t(i)] = float(0.4 * std::sin(phase)) + burst;
+        x[1][std::size_t(i)] = float(0.3 * std::sin(1.5 * phase)) + 0.5f * burst;
+    }
+    struct Case {
+        double ms;
+        float feedback;
+        double tone;
+        float mix;
+    };
+    for (const Case& c :
+        {Case {350, 0.6f, 4000, 0.7f}, Case {1500, 0.9f, 20000, 1}, Case {10, 0.3f, 1000, 0.5f}}) {
+        SCOPED_TRACE(c.ms);
+        const auto want = ringDelayReference(x.data, c.ms, c.feedback, c.tone, c.mix);
+        std::vector<std::vector<float>> y = x.data;
+        DelayProcessor dl(sr, 2);
+        dl.setParameters(makeAudioFX(AudioFXKind::delay,
+            {{"time", c.ms}, {"feedback", c.feedback}, {"tone", c.tone}, {"mix", c.mix}}));
+        int block = 0;
+        for (int done = 0; done < x.frames(); done += block) {
+            block = std::min(x.frames() - done, 64 + (done / 7) % 900);
+            float* at[2] = {y[0].data() + done, y[1].data() + done};
+            dl.process(at, 2, block);
+        }
+        EXPECT_EQ(y, want);
+    }
 }
 
 TEST(ChorusProcessor, ReadsInsideItsRing)

@@ -4,8 +4,8 @@
 // set() and run() are render-thread safe (set() redesigns only on a quarter-degree move).
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 
 namespace tx {
 

@@ -3,10 +3,10 @@
 // optional octave layer in the middle. The shifters' grain follows the tracked pitch.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/grain_shifter.h"
 #include "audio/kernels/lfo.h"
 #include "audio/kernels/pitch_tracker.h"

@@ -2,9 +2,9 @@
 // phase and from left to right, added to the full-level dry signal.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 
 namespace tx {
 

@@ -10,11 +10,11 @@
 // The display envelope is published on the main thread.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
 #include "audio/kernels/conv_engine.h"
-#include "audio/kernels/delay_line.h"
 #include "model/serial_queue.h"
 
 #include <QString>

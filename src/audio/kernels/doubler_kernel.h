@@ -2,9 +2,9 @@
 // deviation equals the detune, panned apart and added to the full-level dry signal.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 
 namespace tx {
 

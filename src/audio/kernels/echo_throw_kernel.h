@@ -3,10 +3,10 @@
 // unchanged. A constant send can be mixed in as well.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/env.h"
 #include "audio/kernels/fdn8.h"
 

@@ -3,8 +3,8 @@
 // setters and run() are render-thread safe and leave the tail running through a change.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/lfo.h"
 
 #include <array>

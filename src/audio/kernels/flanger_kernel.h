@@ -2,9 +2,9 @@
 // right sweep offset in phase by the Stereo angle.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/lfo.h"
 
 namespace tx {

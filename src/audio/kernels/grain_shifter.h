@@ -3,7 +3,7 @@
 // Allocation only in the constructor; run() is render-thread safe.
 #pragma once
 
-#include "audio/kernels/delay_line.h"
+#include "audio/delay_line.h"
 
 namespace tx {
 

@@ -4,9 +4,9 @@
 // voice stops being voiced. The lead passes at Lead Level.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/grain_shifter.h"
 #include "audio/kernels/lfo.h"
 #include "audio/kernels/pitch_tracker.h"

@@ -3,9 +3,9 @@
 // to the signal delayed by that window; a final clamp makes the ceiling absolute.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 
 #include <memory>
 

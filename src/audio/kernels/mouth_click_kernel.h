@@ -3,10 +3,10 @@
 // turned down for the look-ahead plus the click length.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/env.h"
 
 namespace tx {

@@ -2,10 +2,10 @@
 // cross feedback, ducked under the dry signal.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/env.h"
 
 namespace tx {

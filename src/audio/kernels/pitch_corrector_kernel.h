@@ -3,9 +3,9 @@
 // key and scale through a two-tap grain shifter.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 // process() allocate nothing and take no lock.
 #pragma once
 
-#include "audio/kernels/delay_line.h"
+#include "audio/delay_line.h"
 #include "audio/kernels/grain_shifter.h"
 #include "audio/kernels/pitch_tracker.h"
 #include "audio/kernels/retune_glide.h"

@@ -3,9 +3,9 @@
 // every loop length. The wet signal is added to the full-level dry signal.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,9 +4,9 @@
 // horn's mean delay, so the whole cabinet is late by that one latency.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/lr4.h"
 
 #include <QStringList>

@@ -3,10 +3,10 @@
 // one at low frequencies and the tail grows without bound.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/fdn8.h"
 #include "audio/kernels/grain_shifter.h"
 

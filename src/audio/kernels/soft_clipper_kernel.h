@@ -3,10 +3,10 @@
 // gain. The GR meter shows how far the driven input peaked above the ceiling.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 
 namespace tx {
 

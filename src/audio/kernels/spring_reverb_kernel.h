@@ -2,11 +2,11 @@
 // all-passes and a tone low-pass, fed by the high-passed mono input.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/ap1.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/lfo.h"
 
 #include <array>

@@ -4,10 +4,10 @@
 // One beat is a quarter note.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 
 #include <QStringList>
 #include <array>

@@ -2,10 +2,10 @@
 // each repeat low-passed and softly saturated; optionally ping-pong between the two tapes.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 
 namespace tx {
 

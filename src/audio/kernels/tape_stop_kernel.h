@@ -3,9 +3,9 @@
 // heard before engaging (stutter). Engage changes fade over 5 ms.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
-#include "audio/kernels/delay_line.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // is delayed by the wobble's centre, so the whole effect is late by that one latency.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/lfo.h"
 #include "audio/kernels/noise.h"
 

@@ -5,10 +5,10 @@
 // (there is no final clamp).
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/env.h"
 #include "audio/kernels/sibilance_ducker.h"
 

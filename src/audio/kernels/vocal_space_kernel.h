@@ -4,11 +4,11 @@
 // The input reaches the output only through these three paths.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/binaural.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/fdn8.h"
 
 #include <QStringList>

@@ -5,10 +5,10 @@
 // instead of comb-filtering.
 #pragma once
 
+#include "audio/delay_line.h"
 #include "audio/fx_effect_def.h"
 #include "audio/fx_kernel.h"
 #include "audio/kernels/bq.h"
-#include "audio/kernels/delay_line.h"
 #include "audio/kernels/env.h"
 #include "audio/kernels/formant_warper.h"
 #include "audio/kernels/grain_shifter.h"

@@ -1,4 +1,4 @@
-#include "audio/kernels/delay_line.h"
+#include "audio/delay_line.h"
 #include "audio/kernels/env.h"
 #include "audio/kernels/fx_helpers.h"
 #include "audio/kernels/lfo.h"

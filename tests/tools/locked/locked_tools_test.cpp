@@ -1,20 +1,16 @@
 #include "audio/audio_fx_operations.h"
+#include "audio/audio_fx_values.h"
+#include "audio/fx_effect_def.h"
 #include "audio/loudness_normalizer.h"
 #include "browser/effects_list.h"
 #include "browser/media_bin.h"
-#include "editor/dialog_fakes.h"
+#include "locked_tools.h"
 #include "media/logo_overlay.h"
 #include "media/media_drops.h"
 #include "media/media_placing.h"
 #include "media/relink.h"
-#include "platform/sys/defaults.h"
-#include "presets/library.h"
-#include "support/editor_fixture.h"
 #include "tools/auto/auto_tools.h"
 #include "tools/auto/batch_operations.h"
-#include "tools/captions/caption_clips.h"
-#include "tools/captions/caption_jobs.h"
-#include "tools/captions/fake_recognizer.h"
 #include "tools/collage/apply_collage.h"
 #include "tools/collage/collage_layout.h"
 #include "tools/collage/collage_style.h"
@@ -27,109 +23,10 @@
 
 #include <QFile>
 #include <QHash>
-#include <functional>
 
 namespace tx::test {
 
 namespace {
-
-// Tracks of the project below: the captions' two tracks on top, then the default five.
-constexpr int lockedHighlight = 0;
-constexpr int lockedCaptions = 1;
-constexpr int lockedV2 = 3;
-constexpr int lockedV1 = 4;
-constexpr int lockedA1 = 5;
-const QList<int> lockedVideo {0, 1, 2, 3, 4};
-const QList<int> lockedEvery {0, 1, 2, 3, 4, 5, 6};
-
-// The operations of the tools, the browser, the media layer and the sound edits against a project
-// whose track they are about is locked: each is refused (or, where it returns nothing, says the
-// refusal on the status line), and the project and the undo history stay as they were.
-class LockedTools : public EditOps {
-protected:
-    void SetUp() override
-    {
-        EditOps::SetUp();
-        CaptionJobs::Services s;
-        s.recognizer = &recognizer;
-        s.defaults = &defaults;
-        s.clock = &clock;
-        s.temporaryRoot = dir->path();
-        jobs = std::make_unique<CaptionJobs>(s);
-    }
-    void TearDown() override { jobs.reset(); }
-
-    // A wide movie with sound: "A" 0..4 and "B" 4..8 on Video 1, its sound "S" 0..8 on Audio 1 (the
-    // music), "P" on Video 2; a caption and its highlight on the captions' tracks; `locked` locked.
-    Project base(const QList<int>& locked)
-    {
-        Project p;
-        MediaItem movie = media(30);
-        movie.size = SizeD {1920, 800};
-        p.media = {movie};
-        Track highlight;
-        highlight.name = Captions::highlightTrackName;
-        Track captions;
-        captions.name = Captions::trackName;
-        Clip line = makeClip(QStringLiteral("Hello"), 0, 2);
-        line.kind = Clip::ClipKind::title;
-        line.title = TitleSettings {};
-        line.title->text = QStringLiteral("Hello");
-        captions.clips = {line};
-        highlight.clips = {makeClip(QStringLiteral("word"), 0, 1)};
-        p.tracks.insert(0, captions);
-        p.tracks.insert(0, highlight);
-        Clip a = makeClip(QStringLiteral("A"), 0, 4, movie.id);
-        a.transitionIn = TransitionInstance {QStringLiteral("t"), QStringLiteral("dissolve"), 0.5, {}};
-        p.tracks[lockedV1].clips = {a, makeClip(QStringLiteral("B"), 4, 4, movie.id)};
-        p.tracks[lockedV2].clips = {makeClip(QStringLiteral("P"), 10, 4, movie.id)};
-        p.tracks[lockedA1].clips = {makeClip(QStringLiteral("S"), 0, 8, movie.id)};
-        for (int i : locked)
-            p.tracks[i].locked = true;
-        return p;
-    }
-
-    void start(const QList<int>& locked)
-    {
-        load(base(locked));
-        model->setPlayhead(2);
-        model->setSelection(Selection::clip(clipOn(lockedV1, 0)));
-        model->setStatus(QStringLiteral("before"));
-    }
-
-    QUuid clipOn(int track, int index) const { return project().tracks[track].clips[index].id; }
-    QUuid trackAt(int track) const { return project().tracks[track].id; }
-
-    // A void operation's outcome, read from the status line: refused when it says the lock's text
-    // there, else done when it made an undo step.
-    EditResult said() const
-    {
-        if (steps() > 0)
-            return EditResult::done();
-        return model->status() == u"before" ? EditResult::unchanged() : EditResult::refused(model->status());
-    }
-
-    static const Preset& look()
-    {
-        for (const Preset& p : Library::presets())
-            if (!p.ref().layers.isEmpty())
-                return p;
-        return Library::presets().front();
-    }
-
-    QList<DroppedItem> dropOfTheMovie() const { return {DroppedItem {project().media[0].url.toEncoded()}}; }
-
-    Defaults defaults;
-    FakeDialogs dialogs;
-    FakeRecognizer recognizer;
-    std::unique_ptr<CaptionJobs> jobs;
-};
-
-struct LockedCase {
-    const char* name;
-    QList<int> locked;
-    std::function<EditResult()> run;
-};
 
 TEST_F(LockedTools, EveryOperationOnALockedTrackIsRefusedAndChangesNothing)
 {
@@ -186,6 +83,16 @@ TEST_F(LockedTools, EveryOperationOnALockedTrackIsRefusedAndChangesNothing)
             }},
         {"remove word highlight", {lockedHighlight},
             [&] { return CaptionCommands::removeWordHighlights(*model); }},
+        // The mixer's Separate Video Sound and Normalize All: passes over every clip, so the locks
+        // count.
+        {"separate video sound", lockedVideo, [&] { return model->detachAllAudio(); }},
+        {"normalize all", lockedEvery,
+            [&] {
+                normalizeAll(*model, LoudnessTarget::broadcast);
+                measurePool.waitForDone();
+                EXPECT_EQ(measured.load(), 0);
+                return said();
+            }},
         // Voice.
         {"duck music", {lockedA1},
             [&] { return VoiceTools::duckMusic(*model, trackAt(lockedA1), Ducker::Settings {}); }},
@@ -303,6 +210,115 @@ TEST_F(LockedTools, WhatALockDoesNotStopLeavesTheLockedTracksAsTheyWere)
                 EXPECT_EQ(t, locked.value(t.id)) << t.name.toStdString();
             }
     }
+}
+
+TEST_F(LockedTools, TheMixersTrackControlsChangeOnlyTheirOwnTrack)
+{
+    // A strip's fader, pan, mute and solo and its inserts' menu are a track's own levels and chain:
+    // its lock does not stop them (the calls are those of the strips and the inserts menu). Each is
+    // one undo step that changes only what it sets on that track; every other locked track, and the
+    // track's clips, stay as they were.
+    const AudioFX first = makeAudioFX(AudioFXKind::eq), second = makeAudioFX(AudioFXKind::compressor);
+    FXSpec catalogued;
+    catalogued.code = QStringLiteral("tEst");
+    catalogued.name = QStringLiteral("Catalogued");
+    struct Case {
+        const char* name;
+        std::function<void(const QUuid& track)> run;
+        std::function<void(Track&)> expected; // what the operation does to the track
+    };
+    const Case cases[] = {
+        {"fader",
+            [&](const QUuid& id) {
+                (void)model->updateTrack(
+                    id, [](Track& t) { t.volume = 0.5; }, QStringLiteral("Adjust volume"));
+            },
+            [](Track& t) { t.volume = 0.5; }},
+        {"pan",
+            [&](const QUuid& id) {
+                (void)model->updateTrack(
+                    id, [](Track& t) { t.pan = -0.4; }, QStringLiteral("Adjust pan"));
+            },
+            [](Track& t) { t.pan = -0.4; }},
+        {"mute",
+            [&](const QUuid& id) {
+                (void)model->updateTrack(
+                    id, [](Track& t) { t.muted = !t.muted; }, QStringLiteral("Change track"));
+            },
+            [](Track& t) { t.muted = !t.muted; }},
+        {"solo",
+            [&](const QUuid& id) {
+                (void)model->updateTrack(
+                    id, [](Track& t) { t.solo = !t.solo; }, QStringLiteral("Change track"));
+            },
+            [](Track& t) { t.solo = !t.solo; }},
+        {"bypass an insert",
+            [&](const QUuid& id) {
+                changeAudioFX(*model, id, first.id, [](AudioFX& f) { f.enabled = !f.enabled; });
+            },
+            [&](Track& t) { (*t.audioFX)[0].enabled = !first.enabled; }},
+        {"move an insert down", [&](const QUuid& id) { moveAudioFX(*model, id, first.id, 1); },
+            [&](Track& t) {
+                t.audioFX = QList<AudioFX> {second, first};
+            }},
+        {"remove an insert", [&](const QUuid& id) { removeAudioFX(*model, id, second.id); },
+            [&](Track& t) { t.audioFX = QList<AudioFX> {first}; }},
+        {"add a catalogue insert", [&](const QUuid& id) { addHarmonvaleFX(*model, catalogued, {}, id); },
+            [&](Track& t) {
+                ASSERT_EQ(project().tracks[lockedA1].audioFX->size(), 3);
+                t.audioFX->append(project().tracks[lockedA1].audioFX->back());
+                EXPECT_EQ(t.audioFX->back().harmonvale, catalogued.code);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p = base(lockedEvery);
+        p.tracks[lockedA1].audioFX = QList<AudioFX> {first, second};
+        load(p);
+        const Project before = project();
+
+        c.run(trackAt(lockedA1));
+
+        EXPECT_EQ(steps(), 1u);
+        ASSERT_EQ(project().tracks.size(), before.tracks.size());
+        for (int i = 0; i < before.tracks.size(); ++i) {
+            Track want = before.tracks[i];
+            if (i == lockedA1)
+                c.expected(want);
+            EXPECT_EQ(project().tracks[i], want) << want.name.toStdString();
+        }
+        EXPECT_EQ(project().tracks[lockedA1].clips, before.tracks[lockedA1].clips);
+    }
+}
+
+TEST_F(LockedTools, NormalizeAllPassesOverLockedTracks)
+{
+    // Only Audio 1 locked: the clips with sound elsewhere are measured and set, each its own undo
+    // step; the music on Audio 1 is not measured and keeps its gain.
+    start({lockedA1});
+    const Track music = project().tracks[lockedA1];
+    normalizeAll(*model, LoudnessTarget::broadcast);
+    measurePool.waitForDone();
+    scheduler.runPending();
+    EXPECT_EQ(measured.load(), 3); // "A", "B" and "P"
+    EXPECT_EQ(steps(), 3u);
+    EXPECT_EQ(project().tracks[lockedA1], music);
+    for (int track : {lockedV1, lockedV2})
+        for (const Clip& c : project().tracks[track].clips)
+            EXPECT_EQ(c.gainDB, 5.0) << c.name.toStdString(); // held by the peak of -6 dB
+
+    // A track locked while its clips are measured keeps them: the results that land for it are
+    // refused and say so.
+    start({});
+    normalizeAll(*model, LoudnessTarget::broadcast);
+    ASSERT_TRUE(model->setTrackFlag(trackAt(lockedV1), EditorModel::TrackFlag::locked, true).changed);
+    const Track lockedNow = project().tracks[lockedV1];
+    const std::size_t stepsBefore = steps();
+    measurePool.waitForDone();
+    scheduler.runPending();
+    EXPECT_EQ(project().tracks[lockedV1], lockedNow);
+    EXPECT_EQ(steps(), stepsBefore + 2); // "P" on Video 2 and "S" on Audio 1
+    EXPECT_EQ(project().tracks[lockedA1].clips[0].gainDB, 5.0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// Fractional delay line on a power-of-two ring. Allocation only in the constructor; write, read and
-// clear are render-thread safe. A kernel writes first and reads afterwards in each sample step,
-// so read(1) returns the sample written last.
+// Fractional delay line on a power-of-two ring: the one delay line of the catalogue kernels and the
+// built-in processors. Allocation only in the constructor; write, read and clear are render-thread
+// safe. A kernel writes first and reads afterwards in each sample step, so read(1) returns the
+// sample written last; a line read before it is written in the step (a feedback delay, a comb)
+// reads at(d) for the sample written d steps ago.
 #pragma once
 
 #include <cmath>
@@ -30,6 +32,20 @@ public:
         const float fi = std::floor(pos);
         const float frac = pos - fi;
         const int i = int(fi);
+        const float a = buf_[std::size_t(i & mask_)];
+        const float b = buf_[std::size_t((i + 1) & mask_)];
+        return a + (b - a) * frac;
+    }
+
+    // Delay in samples, 1 … capacity, unchecked, linearly interpolated with the position taken in
+    // double: for a tap that moves by fractions of a sample over a long line (the processors' chorus
+    // and pitch taps), where read()'s float position would lose the fraction's low bits.
+    float readPrecise(double delay) const
+    {
+        const double back = -delay;
+        const double whole = std::floor(back);
+        const float frac = float(back - whole);
+        const int i = w_ + int(whole);
         const float a = buf_[std::size_t(i & mask_)];
         const float b = buf_[std::size_t((i + 1) & mask_)];
         return a + (b - a) * frac;

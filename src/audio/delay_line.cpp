@@ -1,4 +1,4 @@
-#include "audio/kernels/delay_line.h"
+#include "audio/delay_line.h"
 
 #include <algorithm>
 
