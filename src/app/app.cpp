@@ -170,7 +170,7 @@ void App::makeWindow()
     MainView::Setup setup;
     setup.topBar.services = desktop_;
     setup.topBar.exports = exports_.get();
-    setup.topBar.summary = windowSummary(*model);
+    setup.topBar.summary = windowSummary(model->hooks());
     setup.topBar.effects = [model] { return effectsMenuContent(*model); };
     setup.timeline = timeline_;
     setup.sheets = sheets_;

@@ -6,7 +6,6 @@
 #include "audio/audio_tap_registry.h"
 #include "audio/hvfx.h"
 #include "audio/meter_store.h"
-#include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "editor/live_project.h"
 #include "ui/window/favorites.h"
@@ -39,9 +38,9 @@ TXDelegate::Setup::Audio watchdogAudio()
     return audio;
 }
 
-QString windowSummary(EditorModel& model)
+QString windowSummary(const EditorHooks& hooks)
 {
-    const auto& transitions = model.hooks().transitionPresets;
+    const auto& transitions = hooks.transitionPresets;
     return TopBar::summaryText(QStringLiteral(TAVRIX_VERSION), builtInPresetCount(), int(HVFX::all().size()),
         transitions ? int(transitions().size()) : 0);
 }

@@ -9,14 +9,14 @@
 
 namespace tx {
 
-class EditorModel;
 class FileDialogs;
 
+struct EditorHooks;
 struct EditorServices;
 
 void installWindowHooks(EditorServices& services, FileDialogs& dialogs);
 TXDelegate::Setup::Audio watchdogAudio();
-// The top bar's summary of the version and catalogue sizes.
-QString windowSummary(EditorModel& model);
+// The top bar's summary of the version and catalogue sizes; the transitions are the hooks'.
+QString windowSummary(const EditorHooks& hooks);
 
 } // namespace tx

@@ -24,6 +24,7 @@
 
 #include "editor/edit_result.h"
 #include "editor/editor_types.h"
+#include "editor/history_step.h"
 #include "editor/seek_mode.h"
 #include "editor/selection.h"
 #include "editor/snap.h"
@@ -78,10 +79,7 @@ public:
     using ScrubStats = tx::ScrubStats;
 
     // One undo or redo step: the project as it was, and the label of the change.
-    struct Step {
-        Project project;
-        QString label;
-    };
+    using Step = HistoryStep;
 
     static constexpr int undoLimit = 300;
     static constexpr double mergeWindow = 0.8; // seconds between "Adjust" changes that merge
@@ -239,8 +237,7 @@ public:
     EditResult deleteSequence(const QUuid& id);
 
     // ---- Tracks, clips, cuts, sound links and markers ------------------------------------------
-    // Tracks and lane heights; editor_model_tracks.cpp. Heights are in points.
-    static constexpr double fxLaneRow = 15;
+    // Tracks; editor_model_tracks.cpp. The heights of their lanes are the viewport's.
     // Adds an empty track named after the highest number of its kind, next to `near` when that is
     // a track of the same kind; video tracks always stay above audio tracks. Returns its id.
     QUuid addTrack(TrackKind kind, std::optional<QUuid> near = std::nullopt, bool above = true);
@@ -260,10 +257,6 @@ public:
     // The switches of a track header; "Change track".
     enum class TrackFlag { hidden, muted, solo, locked, fxHidden };
     EditResult setTrackFlag(const QUuid& id, TrackFlag flag, bool on);
-    double laneHeight(const Track& track) const;
-    double fxLaneHeight(const Track& track) const; // not scaled by trackScale
-    double videoTrackHeight() const;
-    double audioTrackHeight() const;
 
     // Clip lookup, moving, snapping and trimming; editor_model_clips.cpp.
     struct ClipLocation {

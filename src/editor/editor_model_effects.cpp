@@ -5,13 +5,13 @@
 #include "editor/editor_services.h"
 #include "editor/effect_preset_ref.h"
 #include "editor/recorded_edit.h"
+#include "editor/track_cuts.h"
 #include "editor/transition_preset_ref.h"
 
 #include "editor/timecode.h"
 #include "platform/sys/defaults.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tx {
 
@@ -126,31 +126,12 @@ EditResult EditorModel::applyTransition(const TransitionPresetRef& preset, std::
 
 QList<Cut> EditorModel::cuts(int trackIndex) const
 {
-    if (trackIndex < 0 || trackIndex >= project_.tracks.size())
-        return {};
-    QList<Clip> clips = project_.tracks[trackIndex].clips;
-    if (clips.size() < 2)
-        return {};
-    std::stable_sort(
-        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
-    const double fps = project_.settings.fps < 2 ? 1.0 : double(project_.settings.fps);
-    const double tolerance = 0.5 / fps; // half a frame, seconds
-    QList<Cut> out;
-    for (qsizetype i = 0; i + 1 < clips.size(); ++i) {
-        const Clip& a = clips[i];
-        const Clip& b = clips[i + 1];
-        if (std::abs(b.start - a.end()) < tolerance)
-            out.append(Cut {trackIndex, b.start, a.id, b.id, b.transitionIn.has_value()});
-    }
-    return out;
+    return trackCuts(project_, trackIndex);
 }
 
 QList<Cut> EditorModel::allCuts() const
 {
-    QList<Cut> out;
-    for (int i = 0; i < project_.tracks.size(); ++i)
-        out.append(cuts(i));
-    return out;
+    return allTrackCuts(project_);
 }
 
 void EditorModel::clickCut(const Cut& cut)

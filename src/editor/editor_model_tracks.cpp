@@ -1,10 +1,9 @@
-// Tracks of the current project and the heights the timeline draws them in.
+// Tracks of the current project: adding, deleting, moving and switching them.
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "editor/storable.h"
 #include "editor/track_names.h"
-#include "editor/viewport.h"
 #include "model/error_log.h"
 
 #include <QStringList>
@@ -197,32 +196,6 @@ EditResult EditorModel::setTrackFlag(const QUuid& id, TrackFlag flag, bool on)
             }
         },
         QStringLiteral("Change track"));
-}
-
-double EditorModel::videoTrackHeight() const
-{
-    return 66 * viewport_->trackScale();
-}
-
-double EditorModel::audioTrackHeight() const
-{
-    return 50 * viewport_->trackScale();
-}
-
-double EditorModel::laneHeight(const Track& track) const
-{
-    return track.kind == TrackKind::video ? videoTrackHeight() : audioTrackHeight();
-}
-
-double EditorModel::fxLaneHeight(const Track& track) const
-{
-    if (track.kind == TrackKind::audio || track.fxHidden.value_or(false))
-        return 0;
-    qsizetype rows = 1;
-    for (const Clip& c : track.clips)
-        rows = std::max(rows, c.effects.size());
-    rows = std::min<qsizetype>(rows, 4);
-    return double(rows) * fxLaneRow + 6;
 }
 
 } // namespace tx

@@ -1,13 +1,11 @@
 #include "editor/history_rows.h"
 
-#include "editor/editor_model.h"
+#include "editor/history_step.h"
 
 namespace tx {
 
-std::vector<HistoryRow> historyRows(const EditorModel& model)
+std::vector<HistoryRow> historyRows(const std::deque<HistoryStep>& undo, const std::vector<HistoryStep>& redo)
 {
-    const auto& undo = model.undoStack();
-    const auto& redo = model.redoStack();
     const int u = int(undo.size());
     std::vector<HistoryRow> rows;
     rows.reserve(1 + undo.size() + redo.size());

@@ -5,11 +5,12 @@
 #pragma once
 
 #include <QString>
+#include <deque>
 #include <vector>
 
 namespace tx {
 
-class EditorModel;
+struct HistoryStep;
 
 struct HistoryRow {
     int index = 0;
@@ -20,7 +21,10 @@ struct HistoryRow {
     friend bool operator==(const HistoryRow&, const HistoryRow&) = default;
 };
 
-std::vector<HistoryRow> historyRows(const EditorModel& model);
+// The undo stack oldest first, the redo stack with the next redo last (EditorModel::undoStack,
+// redoStack).
+std::vector<HistoryRow> historyRows(
+    const std::deque<HistoryStep>& undo, const std::vector<HistoryStep>& redo);
 
 // "3. Move clip": the row number, ". " and the label.
 QString historyRowText(const HistoryRow& row);

@@ -22,6 +22,32 @@ Viewport::Viewport(const Project& project, const PlayheadClock& playhead)
 {
 }
 
+double Viewport::videoTrackHeight() const
+{
+    return 66 * trackScale_;
+}
+
+double Viewport::audioTrackHeight() const
+{
+    return 50 * trackScale_;
+}
+
+double Viewport::laneHeight(const Track& track) const
+{
+    return track.kind == TrackKind::video ? videoTrackHeight() : audioTrackHeight();
+}
+
+double Viewport::fxLaneHeight(const Track& track)
+{
+    if (track.kind == TrackKind::audio || track.fxHidden.value_or(false))
+        return 0;
+    qsizetype rows = 1;
+    for (const Clip& c : track.clips)
+        rows = std::max(rows, c.effects.size());
+    rows = std::min<qsizetype>(rows, 4);
+    return double(rows) * fxLaneRow + 6;
+}
+
 void Viewport::setPps(double pps)
 {
     pps_ = pps;

@@ -1,6 +1,6 @@
 // The timeline viewport: the zoom in points per second, the horizontal scroll in points, the
-// lanes' width and the scale of the track heights. A time t is drawn at x = t * pps - scrollX
-// points from the left edge of the lanes.
+// lanes' width and the scale of the track heights, and the heights of a track's lanes that follow
+// from it. A time t is drawn at x = t * pps - scrollX points from the left edge of the lanes.
 //
 // Owned by EditorModel; a view that draws along the timeline connects to changed() itself. It reads
 // the playhead from the transport's clock and the duration from the model's project. Main thread
@@ -14,6 +14,7 @@ namespace tx {
 
 class PlayheadClock;
 struct Project;
+struct Track;
 
 class Viewport : public QObject {
     Q_OBJECT
@@ -34,6 +35,14 @@ public:
     // Multiplies the video and audio track heights.
     double trackScale() const { return trackScale_; }
     void setTrackScale(double scale);
+
+    // Lane heights in points: a track's lane (scaled by trackScale) and its effect lane (not
+    // scaled; 0 when it has none: an audio track, or one whose effect lane is hidden).
+    static constexpr double fxLaneRow = 15; // one row of effect blocks
+    double videoTrackHeight() const;
+    double audioTrackHeight() const;
+    double laneHeight(const Track& track) const;
+    static double fxLaneHeight(const Track& track);
 
     void fitProject();
     // Zooms by the factor keeping the time `around` (else the playhead) where it stands.

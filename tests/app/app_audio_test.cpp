@@ -76,12 +76,15 @@ TEST_F(AppAudio, AFadeHandleDraggedOnTheClipBlockFadesTheExportedSound)
     model().setPlayhead(0);
     // The block's top-right corner, where the fade-out handle sits.
     const TimelineRow r = row(audio);
-    const LaneHit block = LaneHit::at(model(), r, clip.start * model().viewport().pps() + 20, r.height / 2);
+    const LaneHit block = LaneHit::at(
+        model().project(), model().viewport(), r, clip.start * model().viewport().pps() + 20, r.height / 2);
     ASSERT_TRUE(block.onClip());
     const QPointF origin(block.rect.left() - lanes()->scroll(), r.y + block.rect.top());
     const QPointF handle
         = origin + FadeHandles::centre(clip, FadeHandles::Side::out, model().viewport().pps());
-    ASSERT_EQ(LaneHit::at(model(), r, handle.x() + lanes()->scroll(), handle.y() - r.y).kind,
+    ASSERT_EQ(LaneHit::at(
+                  model().project(), model().viewport(), r, handle.x() + lanes()->scroll(), handle.y() - r.y)
+                  .kind,
         LaneHit::Kind::fadeOutHandle);
 
     const std::size_t steps = model().undoStack().size();

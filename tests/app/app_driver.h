@@ -267,7 +267,7 @@ protected:
     // The lane row of a track in the lanes view's coordinates.
     TimelineRow row(int trackIndex) const
     {
-        for (const TimelineRow& r : TimelineRows::compute(model()))
+        for (const TimelineRow& r : TimelineRows::compute(model().project(), model().viewport()))
             if (r.kind == TimelineRow::Kind::track && r.trackIndex == trackIndex)
                 return r;
         ADD_FAILURE() << "no lane row for track " << trackIndex;

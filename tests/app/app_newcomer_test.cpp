@@ -290,7 +290,7 @@ TEST_F(AppNewcomer, TheFirstStartShowsTheDockedMixerWholeAndAnAudioLane)
     ASSERT_TRUE(waitUntil([&] { return timeline->mixerDock()->height() >= MixerDock::dockHeight; }, 5000))
         << "the docked mixer is " << timeline->mixerDock()->height() << " points high";
     std::optional<TimelineRow> audio;
-    for (const TimelineRow& r : TimelineRows::compute(model()))
+    for (const TimelineRow& r : TimelineRows::compute(model().project(), model().viewport()))
         if (r.kind == TimelineRow::Kind::track && !audio
             && model().project().tracks[r.trackIndex].kind == TrackKind::audio)
             audio = r;

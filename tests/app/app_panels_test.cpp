@@ -52,7 +52,7 @@ protected:
     // The effect lane's row of a track.
     TimelineRow fxRow(int trackIndex) const
     {
-        for (const TimelineRow& r : TimelineRows::compute(model()))
+        for (const TimelineRow& r : TimelineRows::compute(model().project(), model().viewport()))
             if (r.kind == TimelineRow::Kind::fx && r.trackIndex == trackIndex)
                 return r;
         ADD_FAILURE() << "no effect lane for track " << trackIndex;

@@ -330,7 +330,7 @@ TEST_F(History, TheSessionNotedByUndoAndRedoIsMarkedDirty)
 
 TEST_F(History, RowsListEveryStepAndAClickJumpsThere)
 {
-    auto rows = historyRows(*model);
+    auto rows = historyRows(model->undoStack(), model->redoStack());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (HistoryRow {0, "Start of session", true, false}));
 
@@ -339,7 +339,7 @@ TEST_F(History, RowsListEveryStepAndAClickJumpsThere)
     (void)model->edit(
         QStringLiteral("Delete clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips.removeLast(); });
     model->undo();
-    rows = historyRows(*model);
+    rows = historyRows(model->undoStack(), model->redoStack());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1], (HistoryRow {1, "Move clip", false, false}));
     EXPECT_EQ(rows[2], (HistoryRow {2, "Adjust A", true, false}));
@@ -351,7 +351,7 @@ TEST_F(History, RowsListEveryStepAndAClickJumpsThere)
     model->jumpToHistory(0);
     EXPECT_EQ(model->undoStack().size(), 0u);
     EXPECT_EQ(model->status(), QStringLiteral("Undid: Move clip."));
-    rows = historyRows(*model);
+    rows = historyRows(model->undoStack(), model->redoStack());
     // The step undone last is redone first, so it comes right after the current row.
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_TRUE(rows[0].current);

@@ -251,31 +251,31 @@ TEST_F(Tracks, LaneHeights)
 {
     Track video = makeTrack(TrackKind::video, "V");
     Track audio = makeTrack(TrackKind::audio, "A");
-    EXPECT_EQ(model->fxLaneHeight(video), 21); // no clips: one row
+    EXPECT_EQ(Viewport::fxLaneHeight(video), 21); // no clips: one row
     for (const int n : {0, 2, 7}) {
         Clip c = makeClip("c", 0, 1);
         for (int i = 0; i < n; ++i)
             c.effects.append(EffectInstance {});
         video.clips.append(c);
     }
-    EXPECT_EQ(model->fxLaneHeight(video), 66);
+    EXPECT_EQ(Viewport::fxLaneHeight(video), 66);
     video.clips.removeLast();
-    EXPECT_EQ(model->fxLaneHeight(video), 36);
+    EXPECT_EQ(Viewport::fxLaneHeight(video), 36);
     audio.clips = video.clips;
-    EXPECT_EQ(model->fxLaneHeight(audio), 0);
+    EXPECT_EQ(Viewport::fxLaneHeight(audio), 0);
     video.fxHidden = true;
-    EXPECT_EQ(model->fxLaneHeight(video), 0);
+    EXPECT_EQ(Viewport::fxLaneHeight(video), 0);
     video.fxHidden = false;
 
-    EXPECT_EQ(model->laneHeight(video), 66);
-    EXPECT_EQ(model->laneHeight(audio), 50);
+    EXPECT_EQ(model->viewport().laneHeight(video), 66);
+    EXPECT_EQ(model->viewport().laneHeight(audio), 50);
     model->viewport().setTrackScale(1.5);
-    EXPECT_EQ(model->laneHeight(video), 99);
-    EXPECT_EQ(model->laneHeight(audio), 75);
-    EXPECT_EQ(model->videoTrackHeight(), 99);
-    EXPECT_EQ(model->audioTrackHeight(), 75);
-    EXPECT_EQ(model->fxLaneHeight(video), 36);
-    EXPECT_EQ(EditorModel::fxLaneRow, 15);
+    EXPECT_EQ(model->viewport().laneHeight(video), 99);
+    EXPECT_EQ(model->viewport().laneHeight(audio), 75);
+    EXPECT_EQ(model->viewport().videoTrackHeight(), 99);
+    EXPECT_EQ(model->viewport().audioTrackHeight(), 75);
+    EXPECT_EQ(Viewport::fxLaneHeight(video), 36);
+    EXPECT_EQ(Viewport::fxLaneRow, 15);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "ui/captions/captions_voice_menu_items.h"
 
-#include "editor/editor_model.h"
 #include "tools/captions/caption_jobs.h"
 #include "tools/captions/subtitle_commands.h"
 

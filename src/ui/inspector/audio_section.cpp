@@ -91,7 +91,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
     , hint_(new QLabel(linkedHint))
     , controls_(new QWidget)
     , mute_(new QCheckBox(QStringLiteral("Mute this clip")))
-    , volume_(new KeyedSlider(QStringLiteral("Volume"), clip.volume, 0, 2, clipLocalTime(model, clip), look,
+    , volume_(new KeyedSlider(QStringLiteral("Volume"), clip.volume, 0, 2, model.keyTime(clip), look,
           [this](const Keyframed& v) { change([v](Clip& c) { c.volume = v; }); }))
     , gain_(new ValueRow(
           QStringLiteral("Gain"), clip.gainDB.value_or(0), -24, 24, look,
@@ -209,7 +209,7 @@ void AudioSection::refresh(const Clip& clip)
         const QSignalBlocker block(mute_);
         mute_->setChecked(clip.muted);
     }
-    volume_->setValue(clip.volume, clipLocalTime(model_, clip));
+    volume_->setValue(clip.volume, model_.keyTime(clip));
     gain_->setValue(clip.gainDB.value_or(0));
     pan_->setValue(clip.pan.value_or(0));
     const double limit = fadeLimit(clip.duration);

@@ -18,6 +18,8 @@ class QLineEdit;
 
 namespace tx {
 
+class EditorModel;
+
 class ClipSection : public Group2, public InspectorSection {
     Q_OBJECT
 public:

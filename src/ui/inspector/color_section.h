@@ -12,6 +12,8 @@ class QLabel;
 
 namespace tx {
 
+class EditorModel;
+
 class ColorSection : public Group2, public InspectorSection {
     Q_OBJECT
 public:

@@ -178,7 +178,7 @@ QWidget* CompositeSection::buildMask(ColorWell::Chooser choose)
     QVBoxLayout* maskColumn = nullptr;
     maskRows_ = stack(maskColumn);
     maskColumn->addWidget(maskShape_);
-    const double local = clipLocalTime(model_, clip_);
+    const double local = model_.keyTime(clip_);
     for (const MaskRow& r : maskTable) {
         auto* slider = new KeyedSlider(QString::fromUtf8(r.label), clip_.mask.*r.member, r.lo, r.hi, local,
             look_, [this, member = r.member](const Keyframed& k) {
@@ -259,7 +259,7 @@ void CompositeSection::refresh(const Clip& clip)
     for (const auto& [row, member] : std::as_const(keyRows_))
         row->setValue(key.*member);
     maskRows_->setVisible(mask.enabled);
-    const double local = clipLocalTime(model_, clip);
+    const double local = model_.keyTime(clip);
     for (std::size_t i = 0; i < maskTable.size(); ++i)
         maskSliders_[qsizetype(i)]->setValue(mask.*maskTable[i].member, local);
     feather_->setValue(mask.feather);

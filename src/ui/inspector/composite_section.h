@@ -21,6 +21,7 @@ class QLabel;
 
 namespace tx {
 
+class EditorModel;
 class KeyedSlider;
 class MaskStyleControls;
 class Segmented;

@@ -83,7 +83,7 @@ EffectPanelBody::EffectPanelBody(EditorModel& model, const Clip& clip, const QUu
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     column->addWidget(divider);
-    addSliders(column, clipLocalTime(model_, clip), look);
+    addSliders(column, model_.keyTime(clip), look);
     tip_->setFont(TFonts::body(10.5));
     tip_->setWordWrap(true);
     column->addWidget(tip_);
@@ -175,7 +175,7 @@ void EffectPanelBody::connectKeys()
     connect(save_, &QAbstractButton::clicked, this, [this] {
         const QString name = name_->text();
         const bool kept
-            = hosts_.saveUserPreset && hosts_.saveUserPreset(name, effect_, clipLocalTime(model_, clip_));
+            = hosts_.saveUserPreset && hosts_.saveUserPreset(name, effect_, model_.keyTime(clip_));
         showSaving(false);
         if (kept)
             model_.setStatus(QStringLiteral("Saved \"") + name
@@ -209,7 +209,7 @@ void EffectPanelBody::refresh(const Clip& clip)
     RowParts::setText(position_, QStringLiteral("%1 of %2 in the stack").arg(at + 1).arg(count));
     up_->setEnabled(at > 0);
     down_->setEnabled(at < count - 1);
-    const double local = clipLocalTime(model_, clip);
+    const double local = model_.keyTime(clip);
     mix_->setValue(effect_.mix, local);
     if (const Engine* engine = Engines::find(effect_.engine.toStdString()))
         for (qsizetype i = 0; i < params_.size() && i < qsizetype(engine->params.size()); ++i)

@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace tx {
 
+class EditorModel;
 class KeyedSlider;
 
 class EffectPanelBody : public QWidget, public Themed, public InspectorSection {

@@ -202,7 +202,7 @@ void EffectsSection::refresh(const Clip& clip)
     setTitle(QStringLiteral("Effects stack · %1").arg(clip.effects.size()));
     clear_->setEnabled(!clip.effects.isEmpty());
     hint_->setVisible(clip.effects.isEmpty());
-    const double local = clipLocalTime(model_, clip);
+    const double local = model_.keyTime(clip);
     // A row stays with its effect through moves; a new effect, or one whose engine changed, gets
     // a new row.
     QList<EffectRow*> next;

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace tx {
 
+class EditorModel;
 class KeyedSlider;
 class MiniButton;
 

@@ -6,18 +6,14 @@
 
 namespace tx {
 
-class EditorModel;
 struct Clip;
 
 class InspectorSection {
 public:
     virtual ~InspectorSection() = default;
-    // Shows the clip as the project now holds it, at the model's playhead.
+    // Shows the clip as the project now holds it, at the model's playhead: keyframed values at
+    // EditorModel::keyTime.
     virtual void refresh(const Clip& clip) = 0;
 };
-
-// Clip-local seconds at which keyframed values are shown and keyed: the start of the frame the
-// viewer shows at the playhead minus the clip's start (its in point not added), never below 0.
-double clipLocalTime(const EditorModel& model, const Clip& clip);
 
 } // namespace tx

@@ -17,6 +17,7 @@ class QLabel;
 
 namespace tx {
 
+class EditorModel;
 class ValueRow;
 
 class MaskStyleControls : public QWidget, public Themed, public InspectorSection {

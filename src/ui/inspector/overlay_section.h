@@ -15,6 +15,7 @@ class QLabel;
 
 namespace tx {
 
+class EditorModel;
 struct Project;
 class ValueRow;
 

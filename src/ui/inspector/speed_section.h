@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace tx {
 
+class EditorModel;
 class SliderTrack;
 class SpeedCurveEditor;
 

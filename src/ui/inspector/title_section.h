@@ -20,6 +20,7 @@ class QPlainTextEdit;
 
 namespace tx {
 
+class EditorModel;
 class Segmented;
 class ValueRow;
 

@@ -68,7 +68,7 @@ TransformSection::TransformSection(EditorModel& model, const Clip& clip, const L
 {
     auto* column = new QVBoxLayout(content());
     column->setContentsMargins(Margins::none);
-    const double local = clipLocalTime(model_, clip_);
+    const double local = model_.keyTime(clip_);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         const Range range = rangeOf(i, model_.project().settings);
@@ -124,7 +124,7 @@ KeyedSlider* TransformSection::slider(const QString& label) const
 void TransformSection::refresh(const Clip& clip)
 {
     clip_ = clip;
-    const double local = clipLocalTime(model_, clip_);
+    const double local = model_.keyTime(clip_);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         KeyedSlider* slider = sliders_[qsizetype(i)];
         const Range range = rangeOf(i, model_.project().settings);

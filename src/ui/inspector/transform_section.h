@@ -18,6 +18,7 @@ class QLabel;
 
 namespace tx {
 
+class EditorModel;
 class KeyedSlider;
 
 class TransformSection : public Group2, public InspectorSection {

@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace tx {
 
+class EditorModel;
 class SliderTrack;
 
 class TransitionPanelBody : public QWidget, public Themed, public InspectorSection {

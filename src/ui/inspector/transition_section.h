@@ -16,6 +16,7 @@ class QLabel;
 
 namespace tx {
 
+class EditorModel;
 class SliderTrack;
 
 class TransitionSection : public Group2, public InspectorSection {

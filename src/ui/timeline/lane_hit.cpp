@@ -1,7 +1,8 @@
 #include "ui/timeline/lane_hit.h"
 
-#include "editor/editor_model.h"
+#include "editor/track_cuts.h"
 #include "editor/viewport.h"
+#include "model/project.h"
 #include "ui/kit/payload.h"
 #include "ui/timeline/clip_block.h"
 #include "ui/timeline/fade_handles.h"
@@ -14,14 +15,15 @@
 
 namespace tx {
 
-LaneHit LaneHit::at(const EditorModel& model, const TimelineRow& row, double contentX, double y)
+LaneHit LaneHit::at(
+    const Project& project, const Viewport& viewport, const TimelineRow& row, double contentX, double y)
 {
     LaneHit hit;
-    const QList<Track>& tracks = model.project().tracks;
+    const QList<Track>& tracks = project.tracks;
     if (row.kind == TimelineRow::Kind::newTrack || row.trackIndex < 0 || row.trackIndex >= tracks.size())
         return hit;
     const Track& track = tracks[row.trackIndex];
-    const double pps = model.viewport().pps();
+    const double pps = viewport.pps();
     const QPointF p(contentX, y);
     hit.trackIndex = row.trackIndex;
     const double t = contentX / pps;
@@ -54,7 +56,7 @@ LaneHit LaneHit::at(const EditorModel& model, const TimelineRow& row, double con
         return hit;
     }
 
-    for (const Cut& cut : model.cuts(row.trackIndex)) {
+    for (const Cut& cut : trackCuts(project, row.trackIndex)) {
         const QRectF mark = LaneLayout::cutMarkRect(cut, pps, row.height);
         if (mark.contains(p)) {
             hit.kind = Kind::cutMark;
@@ -103,13 +105,14 @@ LaneHit LaneHit::at(const EditorModel& model, const TimelineRow& row, double con
     return hit;
 }
 
-std::optional<Cut> LaneHit::cutNear(const EditorModel& model, int trackIndex, double contentX)
+std::optional<Cut> LaneHit::cutNear(
+    const Project& project, const Viewport& viewport, int trackIndex, double contentX)
 {
     std::optional<Cut> nearest;
     double best = 0;
-    for (const Cut& cut : model.cuts(trackIndex)) {
+    for (const Cut& cut : trackCuts(project, trackIndex)) {
         // The mark's own hit distance: half its width, either side of the cut.
-        const QRectF mark = LaneLayout::cutMarkRect(cut, model.viewport().pps(), 0);
+        const QRectF mark = LaneLayout::cutMarkRect(cut, viewport.pps(), 0);
         const double d = std::abs(contentX - mark.center().x());
         if (d <= mark.width() / 2 && (!nearest || d < best)) {
             nearest = cut;
@@ -119,24 +122,24 @@ std::optional<Cut> LaneHit::cutNear(const EditorModel& model, int trackIndex, do
     return nearest;
 }
 
-LaneHit LaneHit::forDrop(
-    const EditorModel& model, const TimelineRow& row, double contentX, double y, const QString& text)
+LaneHit LaneHit::forDrop(const Project& project, const Viewport& viewport, const TimelineRow& row,
+    double contentX, double y, const QString& text)
 {
     const auto payload = Payload::parse(text);
     const bool lane = row.kind == TimelineRow::Kind::track || row.kind == TimelineRow::Kind::fx;
     if (payload && payload->first == Payload::tr && lane && row.trackIndex >= 0
-        && row.trackIndex < model.project().tracks.size()) {
-        if (const std::optional<Cut> cut = cutNear(model, row.trackIndex, contentX)) {
+        && row.trackIndex < project.tracks.size()) {
+        if (const std::optional<Cut> cut = cutNear(project, viewport, row.trackIndex, contentX)) {
             LaneHit hit;
             hit.kind = Kind::cutMark;
             hit.trackIndex = row.trackIndex;
-            hit.track = model.project().tracks[row.trackIndex];
+            hit.track = project.tracks[row.trackIndex];
             hit.cut = *cut;
-            hit.rect = LaneLayout::cutMarkRect(*cut, model.viewport().pps(), row.height);
+            hit.rect = LaneLayout::cutMarkRect(*cut, viewport.pps(), row.height);
             return hit;
         }
     }
-    return at(model, row, contentX, y);
+    return at(project, viewport, row, contentX, y);
 }
 
 } // namespace tx

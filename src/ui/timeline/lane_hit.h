@@ -14,7 +14,8 @@
 
 namespace tx {
 
-class EditorModel;
+struct Project;
+class Viewport;
 
 struct LaneHit {
     enum class Kind {
@@ -51,14 +52,16 @@ struct LaneHit {
 
     static constexpr double boxWidth = 13; // an effect block's on/off box, from its left edge
 
-    static LaneHit at(const EditorModel& model, const TimelineRow& row, double contentX, double y);
+    static LaneHit at(
+        const Project& project, const Viewport& viewport, const TimelineRow& row, double contentX, double y);
     // What a drag carrying `text` (a drag string, or anything else) is dropped on: as at(), but a
     // transition reaching a lane or its effect lane within a cut mark's hit distance of a cut, in
     // points at the current zoom either side, goes to that cut, as if dropped on its mark.
-    static LaneHit forDrop(
-        const EditorModel& model, const TimelineRow& row, double contentX, double y, const QString& text);
+    static LaneHit forDrop(const Project& project, const Viewport& viewport, const TimelineRow& row,
+        double contentX, double y, const QString& text);
     // The cut of the track nearest to contentX within a cut mark's half width; none when no cut is.
-    static std::optional<Cut> cutNear(const EditorModel& model, int trackIndex, double contentX);
+    static std::optional<Cut> cutNear(
+        const Project& project, const Viewport& viewport, int trackIndex, double contentX);
 };
 
 } // namespace tx

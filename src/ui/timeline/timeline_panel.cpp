@@ -201,7 +201,7 @@ void TimelinePanel::fitMixer()
     // The docked mixer gives up height before the lanes drop below three tracks (with the effect
     // lanes between them), but never below its least height; the docked mixer's least is its full
     // height, so in a short timeline the lanes scroll (and show the first audio track at start).
-    const QList<TimelineRow> rows = TimelineRows::compute(model_);
+    const QList<TimelineRow> rows = TimelineRows::compute(model_.project(), model_.viewport());
     double lanes = TimelineMetrics::ruler + bar_->sizeHint().height();
     int tracks = 0;
     for (const TimelineRow& row : rows) {
@@ -257,7 +257,7 @@ void TimelinePanel::showEvent(QShowEvent* event)
 
 void TimelinePanel::revealTrack(int trackIndex)
 {
-    for (const TimelineRow& row : TimelineRows::compute(model_))
+    for (const TimelineRow& row : TimelineRows::compute(model_.project(), model_.viewport()))
         if (row.kind == TimelineRow::Kind::track && row.trackIndex == trackIndex) {
             const int half = int(std::ceil(row.height / 2));
             scroll_->ensureVisible(scroll_->horizontalScrollBar()->value(), int(row.y) + half, 0, half);
@@ -291,7 +291,7 @@ void TimelinePanel::hideEvent(QHideEvent* event)
 void TimelinePanel::refreshRows()
 {
     rowsScale_ = model_.viewport().trackScale();
-    const QList<TimelineRow> rows = TimelineRows::compute(model_);
+    const QList<TimelineRow> rows = TimelineRows::compute(model_.project(), model_.viewport());
     headers_->setRows(rows);
     lanes_->setRows(rows);
     layoutArea();

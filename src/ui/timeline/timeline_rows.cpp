@@ -1,20 +1,21 @@
 #include "ui/timeline/timeline_rows.h"
 
-#include "editor/editor_model.h"
+#include "editor/viewport.h"
+#include "model/project.h"
 
 namespace tx {
 
-QList<TimelineRow> TimelineRows::compute(const EditorModel& model)
+QList<TimelineRow> TimelineRows::compute(const Project& project, const Viewport& viewport)
 {
     QList<TimelineRow> rows;
     double y = 0;
-    const QList<Track>& tracks = model.project().tracks;
+    const QList<Track>& tracks = project.tracks;
     for (int i = 0; i < tracks.size(); ++i) {
         const Track& track = tracks[i];
-        const double h = model.laneHeight(track);
+        const double h = viewport.laneHeight(track);
         rows.append({TimelineRow::Kind::track, i, track.id, y, h});
         y += h;
-        const double fx = model.fxLaneHeight(track);
+        const double fx = Viewport::fxLaneHeight(track);
         if (fx > 0) {
             rows.append({TimelineRow::Kind::fx, i, track.id, y, fx});
             y += fx;

@@ -300,7 +300,7 @@ LaneHit TrackLanesView::hitAt(QPointF pos) const
     const TimelineRow* row = rowAt(pos.y());
     if (!row)
         return {};
-    return LaneHit::at(model_, *row, contentX(pos.x()), pos.y() - row->y);
+    return LaneHit::at(model_.project(), model_.viewport(), *row, contentX(pos.x()), pos.y() - row->y);
 }
 
 LaneHit TrackLanesView::dropHitAt(QPointF pos, const QString& dragText) const
@@ -308,7 +308,8 @@ LaneHit TrackLanesView::dropHitAt(QPointF pos, const QString& dragText) const
     const TimelineRow* row = rowAt(pos.y());
     if (!row)
         return {};
-    return LaneHit::forDrop(model_, *row, contentX(pos.x()), pos.y() - row->y, dragText);
+    return LaneHit::forDrop(
+        model_.project(), model_.viewport(), *row, contentX(pos.x()), pos.y() - row->y, dragText);
 }
 
 void TrackLanesView::mousePressEvent(QMouseEvent* event)
@@ -407,7 +408,8 @@ void TrackLanesView::endGesture(QPointF pos)
     const Gesture g = *gesture_;
     gesture_.reset();
     const LaneHit& hit = g.hit;
-    const double rowHeight = LaneLayout::clipRect(hit.clip, 1, model_.laneHeight(hit.track)).height();
+    const double rowHeight
+        = LaneLayout::clipRect(hit.clip, 1, model_.viewport().laneHeight(hit.track)).height();
     const ClipGestures::Target target {hit.clip, hit.track, hit.trackIndex, rowHeight};
     const QPointF d = pos - g.start;
     if (g.dragging) {

@@ -78,7 +78,7 @@ void HistoryList::sync()
     if (model_.historyVersion() == seenVersion_ && !rows_.isEmpty())
         return;
     seenVersion_ = model_.historyVersion();
-    const std::vector<HistoryRow> rows = historyRows(model_);
+    const std::vector<HistoryRow> rows = historyRows(model_.undoStack(), model_.redoStack());
     while (rows_.size() > qsizetype(rows.size())) {
         HistoryRowButton* gone = rows_.takeLast();
         gone->hide();

@@ -47,7 +47,7 @@ protected:
 
     const TimelineRow* row(TimelineRow::Kind kind, int track) const
     {
-        rows = TimelineRows::compute(*model);
+        rows = TimelineRows::compute(model->project(), model->viewport());
         for (const TimelineRow& r : rows)
             if (r.kind == kind && r.trackIndex == track)
                 return &r;

@@ -1,6 +1,7 @@
 #include "support/editor_fixture.h"
 
 #include "editor/interaction.h"
+#include "editor/viewport.h"
 #include "ui/timeline/toolbar_model.h"
 #include "ui/timeline/track_controls.h"
 
@@ -95,7 +96,7 @@ TEST_F(TrackControlsTest, ColourAndFxLaneRoundTrips)
 
     choose(2, "Hide FX Lane");
     EXPECT_EQ(track(2).fxHidden, true);
-    EXPECT_DOUBLE_EQ(model->fxLaneHeight(track(2)), 0);
+    EXPECT_DOUBLE_EQ(Viewport::fxLaneHeight(track(2)), 0);
     choose(2, "Show FX Lane");
     EXPECT_FALSE(track(2).fxHidden.has_value()); // never stored as false
 

@@ -59,7 +59,7 @@ protected:
     // Where a row of track 2 is in the lanes view: its top and height.
     TimelineRow row(TimelineRow::Kind kind) const
     {
-        for (const TimelineRow& r : TimelineRows::compute(*model))
+        for (const TimelineRow& r : TimelineRows::compute(model->project(), model->viewport()))
             if (r.kind == kind && r.trackIndex == 2)
                 return r;
         ADD_FAILURE() << "no row";

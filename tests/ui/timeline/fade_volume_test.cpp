@@ -150,9 +150,9 @@ protected:
     // A point of the clip's block from its top-left corner, in the lanes view.
     QPointF at(QPointF local) const
     {
-        for (const TimelineRow& r : TimelineRows::compute(*model))
+        for (const TimelineRow& r : TimelineRows::compute(model->project(), model->viewport()))
             if (r.kind == TimelineRow::Kind::track && r.trackIndex == audio) {
-                const LaneHit hit = LaneHit::at(*model, r, 1, r.height / 2);
+                const LaneHit hit = LaneHit::at(model->project(), model->viewport(), r, 1, r.height / 2);
                 return QPointF(hit.rect.left() - lanes->scroll(), r.y + hit.rect.top()) + local;
             }
         ADD_FAILURE() << "no audio lane";
@@ -160,9 +160,9 @@ protected:
     }
     double blockHeight() const
     {
-        for (const TimelineRow& r : TimelineRows::compute(*model))
+        for (const TimelineRow& r : TimelineRows::compute(model->project(), model->viewport()))
             if (r.kind == TimelineRow::Kind::track && r.trackIndex == audio)
-                return LaneHit::at(*model, r, 1, r.height / 2).rect.height();
+                return LaneHit::at(model->project(), model->viewport(), r, 1, r.height / 2).rect.height();
         return 0;
     }
     void send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = {})

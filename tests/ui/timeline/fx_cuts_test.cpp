@@ -154,7 +154,7 @@ TEST_F(FxCutsTest, CutMenu)
 TEST_F(FxCutsTest, LaneHeightsAndBlocks)
 {
     Project p = model->project();
-    EXPECT_DOUBLE_EQ(model->fxLaneHeight(p.tracks[0]), 21);
+    EXPECT_DOUBLE_EQ(Viewport::fxLaneHeight(p.tracks[0]), 21);
     Clip& a = p.tracks[2].clips[0];
     for (int i = 0; i < 6; ++i)
         a.effects.append(effect(QString::number(i)));
@@ -163,9 +163,9 @@ TEST_F(FxCutsTest, LaneHeightsAndBlocks)
     p.tracks[2].clips[1].transitionIn->duration = 0.05;
     (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     const Track& t = model->project().tracks[2];
-    EXPECT_DOUBLE_EQ(model->fxLaneHeight(t), 66);
+    EXPECT_DOUBLE_EQ(Viewport::fxLaneHeight(t), 66);
     model->viewport().setTrackScale(2);
-    EXPECT_DOUBLE_EQ(model->fxLaneHeight(t), 66);
+    EXPECT_DOUBLE_EQ(Viewport::fxLaneHeight(t), 66);
 
     const QList<FxLane::Block> blocks = FxLane::layout(t, 80, 66, 0, 9);
     ASSERT_EQ(blocks.size(), 4 + 1 + 1 + 0); // A: four rows; B: one effect and its transition

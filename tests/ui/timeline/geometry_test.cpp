@@ -47,7 +47,7 @@ TEST_F(RowsTest, HeaderAndLaneRowsShareHeightsAndSkipHiddenEffectLanes)
     Project p = sample();
     p.tracks[0].fxHidden = true;
     (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
-    const QList<TimelineRow> rows = TimelineRows::compute(*model);
+    const QList<TimelineRow> rows = TimelineRows::compute(model->project(), model->viewport());
 
     // Tracks 0..4: video ×3 (effect lanes of 21 pt except the hidden one), audio ×2, then the new row.
     QList<std::pair<TimelineRow::Kind, int>> shape;
@@ -63,7 +63,7 @@ TEST_F(RowsTest, HeaderAndLaneRowsShareHeightsAndSkipHiddenEffectLanes)
     EXPECT_DOUBLE_EQ(rows[5].height, 50);
 
     model->viewport().setTrackScale(2);
-    const QList<TimelineRow> scaled = TimelineRows::compute(*model);
+    const QList<TimelineRow> scaled = TimelineRows::compute(model->project(), model->viewport());
     EXPECT_DOUBLE_EQ(scaled[0].height, 132);
     EXPECT_EQ(TimelineRows::at(scaled, 131)->trackIndex, 0);
     EXPECT_EQ(TimelineRows::at(scaled, 132)->trackIndex, 1);

@@ -170,7 +170,7 @@ TEST_F(HostedTest, TheDockedMixerLeavesTheLanesRoomForThreeTracks)
     };
     sheets.mixerDock = [](EditorModel&, const Look&) { return new Dock; };
     panel->setHosted(sheets);
-    const QList<TimelineRow> rows = TimelineRows::compute(*model);
+    const QList<TimelineRow> rows = TimelineRows::compute(model->project(), model->viewport());
     double third = 0; // the bottom of the third track's lane
     int tracks = 0;
     for (const TimelineRow& row : rows)

@@ -47,7 +47,7 @@ protected:
     // y of the middle of track i's lane in the lanes view.
     double laneY(int i) const
     {
-        for (const TimelineRow& r : TimelineRows::compute(*model))
+        for (const TimelineRow& r : TimelineRows::compute(model->project(), model->viewport()))
             if (r.kind == TimelineRow::Kind::track && r.trackIndex == i)
                 return r.y + r.height / 2;
         return -1;
