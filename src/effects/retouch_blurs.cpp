@@ -192,6 +192,21 @@ struct TexHalfGrid {
     }
 };
 
+// The colour of each 2×2 block of v within `blocks` (in block units), into `colour`.
+void halveColour(const RegionKernel::ParallelFor& parallelFor, const TileView& v, TexHalfGrid& colour,
+    const PixelRect& blocks)
+{
+    forRows(parallelFor, blocks.y, blocks.maxY(), [&](int j) {
+        const float* lo = v.at(2 * blocks.x, 2 * j);
+        const float* hi = v.at(2 * blocks.x, 2 * j + 1);
+        float* o = colour.at(blocks.x, j);
+        for (int i = 0; i < blocks.width; ++i)
+            for (int c = 0; c < 3; ++c)
+                o[3 * i + c]
+                    = 0.25f * (lo[8 * i + c] + lo[8 * i + 4 + c] + hi[8 * i + c] + hi[8 * i + 4 + c]);
+    });
+}
+
 // The blocks a pixel of [x0, x1) interpolates from: floor((x − 1) / 2) and the next.
 PixelRect texHalfBlocksRead(const PixelRect& pixels)
 {
@@ -226,15 +241,7 @@ void halfTextureMap(const TileView& v, const TileView& out, double sigmaFine, do
     luma.reset(lumaBlocks, 1);
     busy.reset(busyBlocks, 1);
 
-    forRows(parallelFor, colourBlocks.y, colourBlocks.maxY(), [&](int j) {
-        const float* lo = v.at(2 * colourBlocks.x, 2 * j);
-        const float* hi = v.at(2 * colourBlocks.x, 2 * j + 1);
-        float* o = colour.at(colourBlocks.x, j);
-        for (int i = 0; i < colourBlocks.width; ++i)
-            for (int c = 0; c < 3; ++c)
-                o[3 * i + c]
-                    = 0.25f * (lo[8 * i + c] + lo[8 * i + 4 + c] + hi[8 * i + c] + hi[8 * i + 4 + c]);
-    });
+    halveColour(parallelFor, v, colour, colourBlocks);
     separableBlur(parallelFor, colour.px.data(), colour.stride(), fine.px.data(), fine.stride(),
         fineBlocks.width, fineBlocks.height, 3, wf);
 
@@ -320,15 +327,7 @@ void halfColourBlur(
     TexHalfGrid &colour = colourGrid, &blurred = blurredGrid;
     colour.reset(colourBlocks, 3);
     blurred.reset(blurredBlocks, 3);
-    forRows(parallelFor, colourBlocks.y, colourBlocks.maxY(), [&](int j) {
-        const float* lo = v.at(2 * colourBlocks.x, 2 * j);
-        const float* hi = v.at(2 * colourBlocks.x, 2 * j + 1);
-        float* o = colour.at(colourBlocks.x, j);
-        for (int i = 0; i < colourBlocks.width; ++i)
-            for (int c = 0; c < 3; ++c)
-                o[3 * i + c]
-                    = 0.25f * (lo[8 * i + c] + lo[8 * i + 4 + c] + hi[8 * i + c] + hi[8 * i + 4 + c]);
-    });
+    halveColour(parallelFor, v, colour, colourBlocks);
     separableBlur(parallelFor, colour.px.data(), colour.stride(), blurred.px.data(), blurred.stride(),
         blurredBlocks.width, blurredBlocks.height, 3, w);
     forRows(parallelFor, out.rect.y, out.rect.maxY(), [&](int y) {

@@ -125,15 +125,6 @@ PixelGrid variableBlurByDefinition(const Image& in, const Image& mask, double r,
     return out;
 }
 
-float worstDifference(const PixelGrid& a, const PixelGrid& b)
-{
-    float worst = 0;
-    for (std::size_t i = 0; i < a.px.size(); ++i)
-        worst = std::max({worst, std::abs(a.px[i].r - b.px[i].r), std::abs(a.px[i].g - b.px[i].g),
-            std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
-    return worst;
-}
-
 Image linearRamp(double from, double to)
 {
     return Filter::apply("CILinearGradient",

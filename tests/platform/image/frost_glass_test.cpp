@@ -25,15 +25,6 @@ Image frostPicture(int w, int h)
     });
 }
 
-float frostDifference(const PixelGrid& a, const PixelGrid& b)
-{
-    float worst = 0;
-    for (std::size_t i = 0; i < a.px.size(); ++i)
-        worst = std::max({worst, std::abs(a.px[i].r - b.px[i].r), std::abs(a.px[i].g - b.px[i].g),
-            std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
-    return worst;
-}
-
 } // namespace
 
 TEST(FrostedDisplacement, GivesTheDisplacementOfTheTileBlurredNoise)
@@ -64,7 +55,7 @@ TEST(FrostedDisplacement, GivesTheDisplacementOfTheTileBlurredNoise)
         EXPECT_EQ(got.extent(), want.extent()) << c.sigma << " " << c.scale;
         const PixelRect all = PixelRect::covering(want.extent());
         // The same taps in the same order: only float rounding where a row's tail runs lane by lane.
-        EXPECT_LT(frostDifference(renderGrid(got, all), renderGrid(want, all)), 1e-5)
+        EXPECT_LT(worstDifference(renderGrid(got, all), renderGrid(want, all)), 1e-5)
             << c.sigma << " " << c.scale;
     }
 }

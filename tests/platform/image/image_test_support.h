@@ -5,6 +5,8 @@
 #include "platform/image/image_renderer.h"
 #include "platform/image/pixel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -49,6 +51,16 @@ struct PixelGrid {
 inline PixelGrid renderGrid(const Image& image, const PixelRect& rect)
 {
     return {rect, ImageRenderer().renderPixels(image, rect)};
+}
+
+// The largest difference of any channel of any pixel between two grids of one rect.
+inline float worstDifference(const PixelGrid& a, const PixelGrid& b)
+{
+    float worst = 0;
+    for (std::size_t i = 0; i < a.px.size(); ++i)
+        worst = std::max({worst, std::abs(a.px[i].r - b.px[i].r), std::abs(a.px[i].g - b.px[i].g),
+            std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
+    return worst;
 }
 
 } // namespace tx::test

@@ -25,15 +25,6 @@ Image tiledPicture(int w, int h)
     });
 }
 
-float gridDifference(const PixelGrid& a, const PixelGrid& b)
-{
-    float worst = 0;
-    for (std::size_t i = 0; i < a.px.size(); ++i)
-        worst = std::max({worst, std::abs(a.px[i].r - b.px[i].r), std::abs(a.px[i].g - b.px[i].g),
-            std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
-    return worst;
-}
-
 } // namespace
 
 TEST(TileGaussianBlur, GivesTheGaussianBlursPixels)
@@ -46,7 +37,7 @@ TEST(TileGaussianBlur, GivesTheGaussianBlursPixels)
         EXPECT_EQ(tiled.extent(), whole.extent()) << sigma;
         const int m = int(std::ceil(3 * sigma));
         const PixelRect all {-m, -m, 301 + 2 * m, 150 + 2 * m};
-        EXPECT_LT(gridDifference(renderGrid(tiled, all), renderGrid(whole, all)), 1e-6) << sigma;
+        EXPECT_LT(worstDifference(renderGrid(tiled, all), renderGrid(whole, all)), 1e-6) << sigma;
     }
     EXPECT_TRUE(tileGaussianBlur(in, 0).sameRecipe(in));
 }
@@ -67,7 +58,7 @@ TEST(BokehBlur, SofteningIsTheGaussianOfTheRingedDiscs)
         const PixelRect all {-30, -30, 360, 200};
         // The disc sums round by where a tile's prefix sums begin, which the softening's margin
         // moves: float rounding, as against the direct sum.
-        EXPECT_LT(gridDifference(renderGrid(got, all), renderGrid(want, all)), 2e-5) << soft;
+        EXPECT_LT(worstDifference(renderGrid(got, all), renderGrid(want, all)), 2e-5) << soft;
     }
 }
 

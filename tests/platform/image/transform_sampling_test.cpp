@@ -17,15 +17,6 @@ struct Move {
 
 class TransformSampling : public testing::TestWithParam<Move> { };
 
-float worstDifference(const PixelGrid& a, const PixelGrid& b)
-{
-    float worst = 0;
-    for (std::size_t i = 0; i < a.px.size(); ++i)
-        worst = std::max({worst, std::abs(a.px[i].r - b.px[i].r), std::abs(a.px[i].g - b.px[i].g),
-            std::abs(a.px[i].b - b.px[i].b), std::abs(a.px[i].a - b.px[i].a)});
-    return worst;
-}
-
 TEST_P(TransformSampling, BytesAndComputedPixelsAgree)
 {
     const Move& m = GetParam();

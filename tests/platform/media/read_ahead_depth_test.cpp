@@ -27,14 +27,25 @@ template <class Pred> bool readAheadSettles(Pred pred)
     return true;
 }
 
-TEST(ReadAheadDepth, AStillFrameDecodesOnlyItselfAndPlaybackReadsAheadInFull)
-{
-    auto asset = Asset::make(test::media::clipAV());
-    const auto tracks = asset->tracks(MediaType::video);
-    ASSERT_FALSE(tracks.empty());
+// The test clip's picture on a video track of its own.
+class ReadAheadDepth : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        asset = Asset::make(test::media::clipAV());
+        const auto tracks = asset->tracks(MediaType::video);
+        ASSERT_FALSE(tracks.empty());
+        v = composition.addMutableTrack(MediaType::video);
+        v->insertTimeRange(tracks.front().timeRange, tracks.front(), MediaTime::zero());
+    }
+
+    std::shared_ptr<Asset> asset;
     Composition composition;
-    auto* v = composition.addMutableTrack(MediaType::video);
-    v->insertTimeRange(tracks.front().timeRange, tracks.front(), MediaTime::zero());
+    CompositionTrack* v = nullptr;
+};
+
+TEST_F(ReadAheadDepth, AStillFrameDecodesOnlyItselfAndPlaybackReadsAheadInFull)
+{
     constexpr int kAhead = 6;
     TrackFrameSource source(*v, {1, 30}, kAhead);
 
@@ -66,14 +77,8 @@ TEST(ReadAheadDepth, AStillFrameDecodesOnlyItselfAndPlaybackReadsAheadInFull)
 // A read-ahead bounded in bytes keeps as many frames as the bound holds (each measured as the
 // player's budget measures it: BGRA pixels and the decoder's YUV picture), never fewer than the
 // least asked for nor more than `ahead`; a still frame still decodes only itself.
-TEST(ReadAheadDepth, ABoundInBytesHoldsAsManyFramesAsFitWithinTheLeastAndAhead)
+TEST_F(ReadAheadDepth, ABoundInBytesHoldsAsManyFramesAsFitWithinTheLeastAndAhead)
 {
-    auto asset = Asset::make(test::media::clipAV());
-    const auto tracks = asset->tracks(MediaType::video);
-    ASSERT_FALSE(tracks.empty());
-    Composition composition;
-    auto* v = composition.addMutableTrack(MediaType::video);
-    v->insertTimeRange(tracks.front().timeRange, tracks.front(), MediaTime::zero());
     constexpr int kAhead = 6;
     constexpr int kLeast = 2;
 
