@@ -16,6 +16,12 @@ namespace {
 // to spread a frame over every core.
 constexpr int kTileWidth = 256;
 constexpr int kTileHeight = 64;
+// Taller tiles for a pass whose tiles each read far above and below themselves (a wide
+// blur recomputes its margin in every tile): fewer, taller tiles make less of that margin again.
+// Only for a render tall enough that they still spread over the cores.
+constexpr int kTallTileHeight = 128;
+constexpr int kTallTileMargin = kTileHeight / 2; // rows read beyond the tile's own
+constexpr int kTallTileMinRows = 4;
 
 // Clears the pixels of dest outside inside (which lies within it): those inside are about to be
 // written.
@@ -197,42 +203,82 @@ void RenderJob::run(
         }
     }
 
-    forTiles(rect, [&](const PixelRect& tile) {
-        TileContext ctx(*this);
-        sink(ctx.input(root, tile));
-    });
+    forTiles(
+        rect,
+        [&](const PixelRect& tile) {
+            TileContext ctx(*this);
+            sink(ctx.input(root, tile));
+        },
+        tileHeightFor(root, rect));
     for (const ImageNode* m : passes)
         info_[m].prepared.reset();
 }
 
-void RenderJob::forTiles(const PixelRect& rect, const std::function<void(const PixelRect&)>& fn)
+int RenderJob::tileHeightFor(const ImageNode& root, const PixelRect& rect) const
+{
+    if (rect.height < kTallTileMinRows * kTallTileHeight)
+        return kTileHeight;
+    // What one tile in the middle of rect reads of every node a pass over root's tiles evaluates
+    // (a prepared node's state is read, not made again, so the walk stops there): the most rows
+    // any of them needs beyond the tile's own.
+    const PixelRect tile {rect.x + std::max(0, (rect.width - kTileWidth) / 2),
+        rect.y + (rect.height - kTileHeight) / 2, std::min(kTileWidth, rect.width), kTileHeight};
+    std::unordered_map<const ImageNode*, PixelRect> needed {{&root, tile.intersected(root.bounds())}};
+    int margin = 0;
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const ImageNode* node = *it;
+        const auto found = needed.find(node);
+        if (found == needed.end() || found->second.isEmpty() || node->prepares())
+            continue;
+        const PixelRect need = found->second;
+        margin = std::max(margin, need.height - tile.height);
+        for (std::size_t i = 0; i < node->inputs().size(); ++i) {
+            const ImageNode* in = node->inputs()[i].get();
+            const PixelRect r = node->inputRoi(i, need).intersected(in->bounds());
+            if (r.isEmpty())
+                continue;
+            PixelRect& n = needed[in];
+            n = n.isEmpty() ? r : n.united(r);
+        }
+    }
+    return margin >= kTallTileMargin ? kTallTileHeight : kTileHeight;
+}
+
+void RenderJob::forTiles(
+    const PixelRect& rect, const std::function<void(const PixelRect&)>& fn, int tileHeight)
 {
     if (rect.isEmpty())
         return;
     const int cols = (rect.width + kTileWidth - 1) / kTileWidth;
-    const int rows = (rect.height + kTileHeight - 1) / kTileHeight;
+    const int rows = (rect.height + tileHeight - 1) / tileHeight;
     pool_.parallelFor(cols * rows, [&](int i) {
         const int cx = i % cols, cy = i / cols;
-        const int x0 = rect.x + cx * kTileWidth, y0 = rect.y + cy * kTileHeight;
-        fn({x0, y0, std::min(kTileWidth, rect.maxX() - x0), std::min(kTileHeight, rect.maxY() - y0)});
+        const int x0 = rect.x + cx * kTileWidth, y0 = rect.y + cy * tileHeight;
+        fn({x0, y0, std::min(kTileWidth, rect.maxX() - x0), std::min(tileHeight, rect.maxY() - y0)});
     });
 }
 
 void RenderJob::evaluateRegion(const ImageNode& node, const TileView& dest)
 {
-    forTiles(dest.rect, [&](const PixelRect& tile) {
-        TileContext ctx(*this);
-        ctx.evaluateInto(node, dest.sub(tile));
-    });
+    forTiles(
+        dest.rect,
+        [&](const PixelRect& tile) {
+            TileContext ctx(*this);
+            ctx.evaluateInto(node, dest.sub(tile));
+        },
+        tileHeightFor(node, dest.rect));
 }
 
 void RenderJob::evaluateTiles(
     const ImageNode& node, const PixelRect& rect, const std::function<void(const TileView&)>& fn)
 {
-    forTiles(rect, [&](const PixelRect& tile) {
-        TileContext ctx(*this);
-        fn(ctx.input(node, tile));
-    });
+    forTiles(
+        rect,
+        [&](const PixelRect& tile) {
+            TileContext ctx(*this);
+            fn(ctx.input(node, tile));
+        },
+        tileHeightFor(node, rect));
 }
 
 void RenderJob::parallelFor(int count, const std::function<void(int)>& fn)

@@ -48,7 +48,10 @@ public:
 
 private:
     void plan(const ImageNode& root, const PixelRect& rect);
-    void forTiles(const PixelRect& rect, const std::function<void(const PixelRect&)>& fn);
+    // The height of the tiles of a pass over root's rect: taller where each tile reads far
+    // around it.
+    int tileHeightFor(const ImageNode& root, const PixelRect& rect) const;
+    void forTiles(const PixelRect& rect, const std::function<void(const PixelRect&)>& fn, int tileHeight);
 
     WorkPool& pool_;
     FloatBufferPool& buffers_;

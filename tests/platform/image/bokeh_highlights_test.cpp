@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tx::test {
 
@@ -69,6 +70,49 @@ TEST(BokehBlur, HardHighlightsMatchTheDirectSumAcrossTilesAndStrips)
                 worst = std::max(worst, std::abs(v));
             ASSERT_LT(worst, 2e-5) << x << "," << y;
         }
+    }
+}
+
+// A render tall enough for the taller tiles that wide blurs get gives the pixels of the same
+// picture rendered in bands too short for them, wherever the tiles fall: the disc sums exactly
+// (each row is made on its own, and tiles keep rows paired alike); the box's running sums start
+// again at each tile's top, so only its rounding may differ.
+TEST(WideBlurTiles, TallRenderMatchesShortBands)
+{
+    constexpr int kW = 530, kH = 600;
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        if ((x * 7 + y * 3) % 23 == 0)
+            return Rgba8 {255, 255, 255, 255};
+        return Rgba8 {std::uint8_t(x % 251), std::uint8_t(y % 241), std::uint8_t((x + y) % 7 * 30), 255};
+    });
+    struct Case {
+        const char* name;
+        Image out;
+        float tolerance;
+    } cases[] = {
+        {"Bokeh",
+            Filter::apply("CIBokehBlur",
+                {{"inputImage", in}, {"inputRadius", 14.0}, {"inputRingAmount", 0.4}, {"inputRingSize", 0.1},
+                    {"inputSoftness", 1.0}}),
+            0},
+        {"Disc", Filter::apply("CIDiscBlur", {{"inputImage", in}, {"inputRadius", 20.0}}), 0},
+        {"Box", Filter::apply("CIBoxBlur", {{"inputImage", in}, {"inputRadius", 24.0}}), 1e-5f},
+    };
+    const PixelRect all {-7, -9, kW + 14, kH + 18};
+    for (const Case& c : cases) {
+        const PixelGrid whole = renderGrid(c.out, all);
+        float worst = 0;
+        for (int y0 = all.y; y0 < all.maxY(); y0 += 100) {
+            const PixelRect band {all.x, y0, all.width, std::min(100, all.maxY() - y0)};
+            const PixelGrid part = renderGrid(c.out, band);
+            for (int y = band.y; y < band.maxY(); ++y)
+                for (int x = band.x; x < band.maxX(); ++x) {
+                    const Pixel &a = whole.at(x, y), &b = part.at(x, y);
+                    for (const float d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a})
+                        worst = std::max(worst, std::abs(d));
+                }
+        }
+        EXPECT_LE(worst, c.tolerance) << c.name;
     }
 }
 
