@@ -3,9 +3,6 @@
 #include "model/project.h"
 #include "platform/image/bgra_node.h"
 #include "platform/image/dissolve_node.h"
-#include "platform/image/float_buffer_pool.h"
-#include "platform/image/render_job.h"
-#include "platform/image/work_pool.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/player_composition_video_source.h"
 #include "platform/media/video_render_context.h"
@@ -127,35 +124,6 @@ std::shared_ptr<const YuvComposition> yuvComposition(
         return nullptr;
     return std::make_shared<const YuvComposition>(
         YuvComposition {std::move(base), nullptr, 0, std::move(inset), rect});
-}
-
-// Renders `picture` over the frame straight from its working values into 8-bit 4:2:0 planes in
-// `matrix`; false when the render could not be met. A picture that is an opaque frame shown
-// unchanged around a smaller layer (a title over a video) is left to the BGRA render, which copies
-// that frame's bytes and computes the layer alone.
-bool renderYuv420(
-    const Image& picture, QSize size, YuvMatrix matrix, std::uint8_t* const planes[3], const int strides[3])
-{
-    const PixelRect rect {0, 0, size.width(), size.height()};
-    if (picture.isNull())
-        return false;
-    if (const auto b = picture.node()->backdrop(rect); b && !(b->changed == rect))
-        return false;
-    try {
-        FloatToYuv420 yuv(size.width(), size.height(), matrix, planes, strides);
-        RenderJob job(WorkPool::shared(), FloatBufferPool::shared());
-        job.run(*picture.node(), rect, [&](const TileView& t) {
-            // Working rows run upwards; the planes' rows downwards.
-            for (int y = t.rect.y; y < t.rect.maxY(); ++y)
-                yuv.put(t.rect.x, size.height() - 1 - y, t.row(y), t.rect.width);
-        });
-        yuv.finish();
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
 }
 
 } // namespace
@@ -354,22 +322,8 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
     } else {
         for (const PixelBufferRef& frame : sources)
             frame->ensurePixels();
-        std::shared_ptr<const YuvPicture> drawn;
-        if (const std::optional<YuvMatrix> matrix = context_->encoderYuv();
-            matrix && size.width() % 2 == 0 && size.height() % 2 == 0)
-            drawn = drawnYuv_.draw(size, *matrix, [&](std::uint8_t* const planes[3], const int strides[3]) {
-                return renderYuv420(picture, size, *matrix, planes, strides);
-            });
-        if (drawn) {
-            // The encoder takes the drawn picture; BGRA pixels are rendered only if something
-            // else reads them, the picture holding the source frames until then.
-            out->setYuvSource(std::move(drawn));
-            out->deferPixels([picture, sources](std::uint8_t* data, int bytesPerRow, int width, int height) {
-                ImageRenderer().render(picture, PixelRect {0, 0, width, height}, data, bytesPerRow);
-            });
-        } else
-            imageRenderer_.render(
-                picture, PixelRect {0, 0, size.width(), size.height()}, out->data(), out->bytesPerRow());
+        imageRenderer_.render(
+            picture, PixelRect {0, 0, size.width(), size.height()}, out->data(), out->bytesPerRow());
     }
 
     if (meter_)

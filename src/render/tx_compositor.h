@@ -6,16 +6,13 @@
 // request's source frames, which is rendered into a BGRA buffer of the render context's pool and
 // handed back; the time taken goes to the render meter. A frame that an encoder can make from the
 // source frames' YUV pictures (one whole frame, a plain dissolve of two, a picture in picture) is
-// handed back carrying them, its BGRA pixels drawn only when something reads them. Any other frame,
-// when the render context names an encoder's 4:2:0 matrix (an export), is rendered from its working
-// values straight into such a picture (FloatToYuv420), its BGRA pixels likewise deferred.
+// handed back carrying them, its BGRA pixels drawn only when something reads them.
 //
 // Render threads never wait for the live project's lock and never free a project value.
 #pragma once
 
 #include "editor/live_project.h"
 #include "platform/image/image_renderer.h"
-#include "platform/media/drawn_yuv.h"
 #include "platform/media/video_compositor.h"
 #include "platform/sys/long_job.h"
 
@@ -92,7 +89,6 @@ private:
     RenderMeter* meter_;
     const Clock& clock_;
     ImageRenderer imageRenderer_;
-    DrawnYuvPictures drawnYuv_; // frames drawn straight into an encoder's 4:2:0 (an export)
 
     std::shared_mutex contextLock_; // shared while a frame is drawn, exclusive to swap the context
     std::shared_ptr<VideoRenderContext> context_;

@@ -8,7 +8,6 @@
 #include "platform/media/movie_writer.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
-#include "platform/media/video_render_context.h"
 
 #include <QFile>
 #include <algorithm>
@@ -525,14 +524,6 @@ std::optional<MediaError> ExportSession::Impl::writeVideo(
     // The movie is read once from start to end: each clip's decoder closes once it is passed.
     auto r = std::make_shared<VideoCompositionRenderer>(composition, plan.vc, kDecodeAhead, maximumSourceSize,
         TrackFrameSource::Access::sequential, undrawnTracks);
-    // An encoder that takes 8-bit 4:2:0 of the frame's size lets the compositor draw the frames it
-    // composes straight into it, in its matrix, rather than into BGRA that the writer converts.
-    if (const std::optional<YuvMatrix> matrix = writer.drawnYuvMatrix();
-        matrix && writer.encodedSize() == plan.vc.renderSize) {
-        auto context = std::make_shared<VideoRenderContext>(plan.vc.renderSize);
-        context->setEncoderYuv(matrix);
-        r->compositor()->renderContextChanged(std::move(context));
-    }
     {
         std::lock_guard lock(mutex);
         renderer = r;

@@ -1,7 +1,6 @@
 #include "platform/media/movie_writer.h"
 
 #include "platform/image/work_pool.h"
-#include "platform/media/drawn_yuv.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/sliced_scaler.h"
 #include "platform/media/yuv_conversion.h"
@@ -753,8 +752,7 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
                     MediaError::writeFailed, QStringLiteral("A frame couldn't be converted."));
             return false;
         }
-        if (!DrawnYuvPictures::isDrawn(*yuv))
-            ++d->fromYuv;
+        ++d->fromYuv;
         return d->sendVideoFrame(picture, pts, error);
     }
     const PixelBuffer* src = &frame;
@@ -814,13 +812,6 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
 std::int64_t MovieWriter::framesFromYuv() const
 {
     return d->fromYuv;
-}
-
-std::optional<YuvMatrix> MovieWriter::drawnYuvMatrix() const
-{
-    if (!d->venc || d->encFormat != AV_PIX_FMT_YUV420P)
-        return std::nullopt;
-    return d->matrix;
 }
 
 bool MovieWriter::writeAudio(const float* const* channels, int frames, MediaError* error)

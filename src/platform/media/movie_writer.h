@@ -6,8 +6,7 @@
 // size, in the stream's colour matrix, is encoded from that picture: as it is when it is in the
 // encoder's pixel format and range, else converted in YUV space (no trip through 8-bit RGB). A frame
 // that carries a composition of decoded pictures (PixelBuffer::yuvComposition) is likewise made
-// from their samples, each first converted so. A frame a compositor drew straight into the
-// encoder's 4:2:0 (DrawnYuvPictures) is encoded from that picture in the same way.
+// from their samples, each first converted so.
 //
 // Frames whose size a 4:2:0 (or 4:2:2) encoder cannot take are padded to the next even width and
 // height by repeating the last column and row, so no picture is cut and no black edge appears.
@@ -16,7 +15,6 @@
 #include "platform/media/media_error.h"
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
-#include "platform/media/yuv_conversion.h"
 
 #include <QSize>
 #include <QString>
@@ -63,11 +61,8 @@ public:
     QSize encodedSize() const;
     // One frame at pts (in 1/timeScale units, strictly increasing). Any size: scaled to fit.
     bool writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaError* error);
-    // Frames written so far that were encoded from their decoder's YUV picture.
+    // Frames written so far that were encoded from their YUV picture.
     std::int64_t framesFromYuv() const;
-    // The matrix of a drawn 8-bit 4:2:0 picture (DrawnYuvPictures) of the encoded size that the
-    // encoder takes as it is; none when it takes another format.
-    std::optional<YuvMatrix> drawnYuvMatrix() const;
     // Planar float samples, appended after the previous ones.
     bool writeAudio(const float* const* channels, int frames, MediaError* error);
     // Flushes the encoders and finishes the file.

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 namespace tx {
 
@@ -31,32 +30,5 @@ enum class YuvLayout {
 // memory).
 bool bgraToYuv(const PixelBuffer& src, YuvLayout layout, YuvMatrix matrix, std::uint8_t* const planes[4],
     const int strides[4], int bands = 0);
-
-// Working values (premultiplied RGBA floats, as a render computes them) straight to 8-bit 4:2:0,
-// for a picture whose pixels come in pieces in any order and on any threads (a render's tiles):
-// each value is read as the 8-bit path reads the byte it would be rounded to (clamped to 0…1,
-// colour to alpha, over black), without that rounding, and the chroma is filtered and sited as
-// bgraToYuv does. An odd-sized picture fills planes of the next even size, its last column and row
-// repeated, as the movie writer pads a BGRA frame. put() every pixel once, then finish().
-class FloatToYuv420 {
-public:
-    // `planes` and `strides`: Y, U and V of the even size; they must outlive finish(). Throws
-    // std::bad_alloc when its scratch (two floats a pixel, from the float buffer pool) cannot be had.
-    FloatToYuv420(
-        int width, int height, YuvMatrix matrix, std::uint8_t* const planes[3], const int strides[3]);
-    ~FloatToYuv420();
-    FloatToYuv420(const FloatToYuv420&) = delete;
-    FloatToYuv420& operator=(const FloatToYuv420&) = delete;
-
-    // n pixels from (x, y) on, y counted from the top row; any thread, each pixel once.
-    void put(int x, int y, const float* rgba, int n);
-    // Writes the chroma planes once every pixel was put, in bands over the work pool (0: split by
-    // the picture's height, 1: on the calling thread).
-    void finish(int bands = 0);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-};
 
 } // namespace tx
