@@ -16,7 +16,8 @@
 // Every run is a child process (tavrix runs this program in its first mode), so that its wall
 // time, processor time and peak resident memory are its own (wait4). The closing table gives per
 // workload and program the median wall time, the peer's time over tavrix's (above 1: tavrix is
-// faster), the cores kept busy ((user + system) / wall), the peak memory, the PSNR per plane of
+// faster), the cores kept busy ((user + system) / wall), the processor time per frame and over the
+// ffmpeg program's (the floor of decoding and encoding alone, for B1), the peak memory, the PSNR per plane of
 // tavrix's and melt's outputs against the ffmpeg program's, the frames tavrix decoded ("n/a" while
 // the decoders do not count them), and the load average when the workload began.
 //
@@ -394,7 +395,17 @@ struct Runs {
     {
         return medianOf([](const bench::ChildRun& r) { return r.peakMB; });
     }
+    double cpu() const
+    {
+        return medianOf([](const bench::ChildRun& r) { return r.cpuSeconds; });
+    }
 };
+
+// Frames each workload writes.
+double framesOf(int n)
+{
+    return (n == 5 ? kLength4K : kLength) * 30;
+}
 
 struct Row {
     Runs tavrix, ffmpeg, melt;
@@ -519,7 +530,7 @@ void BM_Export(benchmark::State& state)
     if (!row.melt.runs.empty())
         compare("melt", row.meltPsnr);
 
-    const double frames = (n == 5 ? kLength4K : kLength) * 30;
+    const double frames = framesOf(n);
     state.counters["tavrix_s"] = row.tavrix.wall();
     state.counters["ffmpeg_s"] = row.ffmpeg.wall();
     state.counters["ffmpeg/tavrix"] = row.ffmpeg.wall() / row.tavrix.wall();
@@ -529,6 +540,8 @@ void BM_Export(benchmark::State& state)
     }
     state.counters["fps"] = frames / row.tavrix.wall();
     state.counters["cores_busy"] = row.tavrix.cores();
+    state.counters["cpu_ms_per_frame"] = 1000 * row.tavrix.cpu() / frames;
+    state.counters["cpu_over_ffmpeg"] = row.tavrix.cpu() / row.ffmpeg.cpu();
 }
 
 void registerWorkloads(const std::vector<int>& which)
@@ -552,22 +565,31 @@ void printTable()
                  : QStringLiteral("   n/a");
     };
     std::printf("\n%d cores usable, median of %d runs; ratio: the peer's time / tavrix's (above 1: tavrix "
-                "is faster);\nPSNR in dB against the ffmpeg program's output (average, Y, U, V)\n\n",
+                "is faster);\ncpu ms/f: processor time (user + system) per frame written; cpu ratio: the "
+                "program's processor time / the ffmpeg program's;\nPSNR in dB against the ffmpeg program's "
+                "output (average, Y, U, V)\n\n",
         usableCores(), repetitions());
-    std::printf("workload  program  wall s  ratio  cores busy  peak MB    PSNR avg  Y      U      V      "
-                "decoded frames\n");
+    std::printf(
+        "workload  program  wall s  ratio  cores busy  cpu ms/f  cpu ratio  peak MB    PSNR avg  Y      "
+        "U      V      decoded frames\n");
     for (const auto& [n, row] : rows()) {
         if (row.tavrix.runs.empty())
             continue;
-        std::printf("B%d        tavrix  %7.2f         %5.2f     %7.0f    %s  %s\n", n, row.tavrix.wall(),
-            row.tavrix.cores(), row.tavrix.peakMB(), qPrintable(psnr(row.tavrixPsnr)),
+        const double frames = framesOf(n);
+        const double floor = row.ffmpeg.runs.empty() ? 0 : row.ffmpeg.cpu();
+        const auto cpuRatio = [floor](const Runs& r) { return floor > 0 ? r.cpu() / floor : 0.0; };
+        std::printf("B%d        tavrix  %7.2f         %5.2f       %7.2f   %6.3f    %7.0f    %s  %s\n", n,
+            row.tavrix.wall(), row.tavrix.cores(), 1000 * row.tavrix.cpu() / frames, cpuRatio(row.tavrix),
+            row.tavrix.peakMB(), qPrintable(psnr(row.tavrixPsnr)),
             row.decodedFrames ? qPrintable(QString::number(*row.decodedFrames)) : "n/a");
         if (!row.ffmpeg.runs.empty())
-            std::printf("          ffmpeg  %7.2f  %5.2f  %5.2f     %7.0f\n", row.ffmpeg.wall(),
-                row.ffmpeg.wall() / row.tavrix.wall(), row.ffmpeg.cores(), row.ffmpeg.peakMB());
+            std::printf("          ffmpeg  %7.2f  %5.2f  %5.2f       %7.2f   %6.3f    %7.0f\n",
+                row.ffmpeg.wall(), row.ffmpeg.wall() / row.tavrix.wall(), row.ffmpeg.cores(),
+                1000 * row.ffmpeg.cpu() / frames, 1.0, row.ffmpeg.peakMB());
         if (!row.melt.runs.empty())
-            std::printf("          melt    %7.2f  %5.2f  %5.2f     %7.0f    %s\n", row.melt.wall(),
-                row.melt.wall() / row.tavrix.wall(), row.melt.cores(), row.melt.peakMB(),
+            std::printf("          melt    %7.2f  %5.2f  %5.2f       %7.2f   %6.3f    %7.0f    %s\n",
+                row.melt.wall(), row.melt.wall() / row.tavrix.wall(), row.melt.cores(),
+                1000 * row.melt.cpu() / frames, cpuRatio(row.melt), row.melt.peakMB(),
                 qPrintable(psnr(row.meltPsnr)));
         else
             std::printf("          melt    skipped\n");
