@@ -46,14 +46,10 @@ EditorModel::EditorModel()
 }
 
 EditorModel::EditorModel(EditorServices services, QObject* parent)
-    : QObject(parent)
-    , clockSource_(services.clock ? services.clock : &Clock::system())
-    , scheduler_(services.scheduler ? services.scheduler : &Scheduler::main())
+    : EditorDocument(
+        services.clock, services.scheduler, services.live, services.log, std::move(services.hooks), parent)
     , builder_(std::move(services.builder))
     , session_(services.session)
-    , live_(services.live ? services.live : &LiveProject::shared())
-    , log_(services.log ? services.log : &ErrorLog::shared())
-    , hooks_(std::make_unique<EditorHooks>(std::move(services.hooks)))
     , transport_(
           std::make_unique<Transport>(*this, std::move(services.player), *clockSource_, *scheduler_, *log_))
     , viewport_(std::make_unique<Viewport>(project_, transport_->clock()))
@@ -378,36 +374,8 @@ void EditorModel::finishBuild(
     transport_->replaceItem(movie->item);
 }
 
-// ---- Published setters ---------------------------------------------------------------------------
+// ---- Media state -------------------------------------------------------------------------------
 
-void EditorModel::setSelection(const Selection& selection)
-{
-    publish(selection_, selection, &EditorModel::selectionChanged);
-}
-void EditorModel::setSnapping(bool on)
-{
-    publish(snapping_, on, &EditorModel::toolsChanged);
-}
-void EditorModel::setStatus(const QString& text)
-{
-    publish(status_, text, &EditorModel::statusChanged);
-}
-void EditorModel::setFileURL(const std::optional<QUrl>& url)
-{
-    publish(fileURL_, url, &EditorModel::fileStateChanged);
-}
-void EditorModel::setDirty(bool dirty)
-{
-    publish(dirty_, dirty, &EditorModel::fileStateChanged);
-}
-void EditorModel::setSelectedCuts(const QSet<QUuid>& cuts)
-{
-    publish(selectedCuts_, cuts, &EditorModel::selectionChanged);
-}
-void EditorModel::setConversions(const QList<Conversion>& conversions)
-{
-    publish(conversions_, conversions, &EditorModel::mediaChanged);
-}
 void EditorModel::setOffline(const QSet<QUuid>& ids)
 {
     publish(offline_, ids, &EditorModel::mediaChanged);
@@ -430,13 +398,11 @@ QString EditorModel::mediaAvailability() const
                 + (offline_.contains(item.id) ? u'0' : u'1') + u';';
     return s;
 }
-void EditorModel::setShowCredits(bool on)
+EditResult EditorModel::shown(EditResult result)
 {
-    publish(showCredits_, on, &EditorModel::showCreditsChanged);
-}
-void EditorModel::bumpMediaVersion()
-{
-    publish(mediaVersion_, mediaVersion_ + 1, &EditorModel::mediaChanged);
+    if (result.refusedEdit())
+        setStatus(result.status);
+    return result;
 }
 
 } // namespace tx

@@ -1,8 +1,10 @@
-// The one observable editing model. It owns the current project value, the selection, the preview
-// player and the playhead, the timeline viewport, the views' transient state and the undo history.
-// Every view reads it and every command ends in a call on it; every change of the document is one
-// assignment of `project`, which runs the change pipeline (undo step, renderer copy, rebuild or
-// redraw, autosave note) in one place.
+// The one observable editing model. Its document side, EditorDocument (editor_document.h), holds
+// the current project value with its one entry edit(), the selection and the other shared
+// interface state; the model adds the preview player and the playhead, the timeline viewport, the
+// views' transient state, the undo history and the named commands. Every view reads it and every
+// command ends in a call on it; every change of the document is one assignment of `project`, which
+// runs the change pipeline (undo step, renderer copy, rebuild or redraw, autosave note) in one
+// place, behind commit().
 //
 // Main thread only. Each published value, or group of values, notifies its own signal after it is
 // stored, so a view repaints only for what it shows; the playhead lives on `clock()` so that
@@ -23,6 +25,7 @@
 #pragma once
 
 #include "editor/edit_result.h"
+#include "editor/editor_document.h"
 #include "editor/editor_types.h"
 #include "editor/history_step.h"
 #include "editor/seek_mode.h"
@@ -69,11 +72,10 @@ namespace Exporter {
 enum class Format;
 }
 
-class EditorModel : public QObject {
+class EditorModel : public EditorDocument {
     Q_OBJECT
 public:
     using Ghost = tx::Ghost;
-    using Conversion = tx::Conversion;
     using Cut = tx::Cut;
     using SeekMode = tx::SeekMode;
     using ScrubStats = tx::ScrubStats;
@@ -100,21 +102,8 @@ public:
     static EditorModel* shared();
     static void setShared(EditorModel* model);
 
-    // ---- Document and change pipeline ---------------------------------------------------------
-    const Project& project() const { return project_; }
-    // The one entry for every change of the document (each operation below, the tools' edits,
-    // and with noTracks() a change outside the tracks that no lock stops): refused with
-    // scope.refusal, the document untouched, when the scope's candidate tracks are all shut out by
-    // the lock rule; otherwise runs change on a copy and commits it as one undo step named label.
-    // A change that altered or removed a track the scope does not allow is refused whole (and is
-    // fatal in a build with assertions: it is a fault of the change).
-    EditResult edit(
-        const QString& label, const EditScope& scope, const std::function<void(Project&)>& change);
-    // edit whose change may refuse: a non-empty text it returns is the refusal, and nothing is
-    // committed. label is read after the change has run, so a change may name its own step by
-    // writing to the string passed in (edit reads it the same way).
-    EditResult tryEdit(
-        const QString& label, const EditScope& scope, const std::function<QString(Project&)>& change);
+    // ---- Change pipeline ------------------------------------------------------------------------
+    // The document, its entry edit() and the shared interface state are EditorDocument's.
     // Records the timing signature and replaces any pending preview build; debounced unless forced.
     void scheduleRebuild(bool force);
     // Hands the project, the document file and the dirty flag to the session autosave.
@@ -139,7 +128,6 @@ public:
     const std::vector<Step>& redoStack() const { return redoStack_; }
     // Empties both stacks (new document, open).
     void clearHistory();
-    int historyVersion() const { return historyVersion_; }
 
     // ---- Transport -----------------------------------------------------------------------------
     // Forwards to the transport (editor_model.cpp); see transport.h.
@@ -184,40 +172,15 @@ public:
     void goToNextEdit();
     void goToPreviousEdit();
 
-    // ---- Shared interface state ----------------------------------------------------------------
-    const Selection& selection() const { return selection_; }
-    void setSelection(const Selection& selection);
-    bool snapping() const { return snapping_; }
-    void setSnapping(bool on);
-    const QString& status() const { return status_; }
-    void setStatus(const QString& text);
-    const std::optional<QUrl>& fileURL() const { return fileURL_; }
-    void setFileURL(const std::optional<QUrl>& url);
-    bool dirty() const { return dirty_; }
-    void setDirty(bool dirty);
-    const QSet<QUuid>& selectedCuts() const { return selectedCuts_; }
-    void setSelectedCuts(const QSet<QUuid>& cuts);
-    const QList<Conversion>& conversions() const { return conversions_; }
-    void setConversions(const QList<Conversion>& conversions);
-    const QSet<QUuid>& offline() const { return offline_; }
+    // ---- Interaction state ----------------------------------------------------------------------
+    // Offline media; a change rebuilds the preview when a clip shows the item.
     void setOffline(const QSet<QUuid>& ids);
-    bool showCredits() const { return showCredits_; }
-    void setShowCredits(bool on);
     // The ghost, the dragged media, the blade tool and the hot flag; see interaction.h.
     Interaction& interaction() { return *interaction_; }
     const Interaction& interaction() const { return *interaction_; }
-    int mediaVersion() const { return mediaVersion_; }
-    // Thumbnails or a waveform arrived: views that draw them redraw.
-    void bumpMediaVersion();
-
-    const EditorHooks& hooks() const { return *hooks_; }
     // Replaces the hooks: the composition root connects those that reach what it makes after the
     // model (the floating panels) once that exists. Main thread, before the event loop runs.
     void setHooks(EditorHooks hooks);
-    Clock& timeSource() const { return *clockSource_; }
-    Scheduler& scheduler() const { return *scheduler_; }
-    ErrorLog& log() const { return *log_; }
-    LiveProject& live() const { return *live_; }
 
     // ---- Sequences -----------------------------------------------------------------------------
     // editor_model_sequences.cpp. One project holds several timelines; the active one lives in the
@@ -249,38 +212,16 @@ public:
     // Exchanges the track with the one `by` places away, among tracks of its own kind only. A
     // locked track does not move itself; it may be the one exchanged with.
     EditResult moveTrack(const QUuid& id, int by);
-    // Runs the change on the track in a copy of the project and assigns it under label; nothing
-    // when absent, or when the change leaves a number that is not finite (the document could not
-    // be saved). Levels, pan and sound effects of a track are adjustments.
-    EditResult updateTrack(const QUuid& id, const std::function<void(Track&)>& change,
-        const QString& label = QStringLiteral("Adjust"));
     // The switches of a track header; "Change track".
     enum class TrackFlag { hidden, muted, solo, locked, fxHidden };
     EditResult setTrackFlag(const QUuid& id, TrackFlag flag, bool on);
 
     // Clip lookup, moving, snapping and trimming; editor_model_clips.cpp.
-    struct ClipLocation {
-        int track = 0; // index into project().tracks
-        int clip = 0; // index into that track's clips list
-        friend bool operator==(const ClipLocation&, const ClipLocation&) = default;
-    };
-    std::optional<ClipLocation> locate(const QUuid& id) const;
-    std::optional<Clip> clip(const QUuid& id) const;
-    // Runs the change on the clip in a copy of the project and assigns it; nothing when absent,
-    // or when the change leaves a number that is not finite (the document could not be saved).
-    // Without a label the step is "Adjust <clip name>".
-    EditResult update(const QUuid& id, const std::function<void(Clip&)>& change,
-        const std::optional<QString>& label = std::nullopt);
-    std::optional<Clip> selectedClip() const;
-    EditResult updateSelected(const std::function<void(Clip&)>& change);
     // Timeline seconds in and out. Snaps t (or, with a length, either end of the span from t) to
     // 0, the playhead or a clip edge within SnapModel::editRadius points at the current zoom.
     double snap(double t, std::optional<QUuid> ignoring = std::nullopt, double length = 0) const;
     // The snap targets of the current document, shared with the dragged playhead.
     const SnapModel& snapModel() const { return snapModel_; }
-    // The refusal of an edit that a track lock stops (moves, trims, blade cuts, deletes). Moves
-    // and trims never put it on the status line: the timeline starts no drag there.
-    static inline const QString lockedRefusal = QStringLiteral("Track is locked.");
     // Who asks for a move or trim: a timeline drag keeps the clips of a locked track as they are,
     // while a value typed in the inspector is not stopped by the lock of the clip's own track.
     enum class EditSource { typed, dragged };
@@ -306,7 +247,6 @@ public:
     static void resolveOverlaps(Project& project, int trackIndex, const QUuid& keep);
 
     // Sound separation and linking; editor_model_sound.cpp.
-    std::optional<Clip> partner(const QUuid& id) const;
     EditResult detachAudio(const QUuid& id);
     // Moves the clip's sound onto a linked clip of an audio track; returns that track's name.
     static std::optional<QString> separateSound(Project& project, const QUuid& clipID);
@@ -320,7 +260,6 @@ public:
     EditResult crossfade(const Cut& cut);
 
     // Markers; editor_model_markers.cpp. Times in timeline seconds.
-    QList<Marker> markers() const;
     EditResult addMarker(std::optional<double> at = std::nullopt);
     EditResult removeMarker(const QUuid& id);
     EditResult clearMarkers();
@@ -348,9 +287,6 @@ public:
     // At the playhead on the topmost unlocked video track (titles) / the bottom-most (solids).
     EditResult addTitle(const TitleTemplate& title);
     EditResult addSolid(const RGBA& color, const QString& name);
-    // Logs at level "alert" and shows a warning with one "OK" button.
-    void alert(const QString& title, const QString& message);
-
     // Effects and transitions on clips and cuts; editor_model_effects.cpp.
     EditResult apply(const EffectPresetRef& preset, std::optional<QUuid> clipID = std::nullopt);
     EditResult applyTransition(const TransitionPresetRef& preset, std::optional<QUuid> clipID = std::nullopt);
@@ -391,23 +327,6 @@ public:
     // Refused at once when the clip's track is locked.
     EditResult replaceBackground();
 
-signals:
-    // Each published value, or group, has its own signal, emitted after the value is stored (also
-    // when it is unchanged). The playhead during playback and scrubbing is on clock() alone. Those
-    // of the transport are forwarded from it; the viewport and the interaction state have their own
-    // (Viewport::changed, Interaction::ghostChanged and hotChanged), which the model does not
-    // repeat.
-    void documentChanged(); // project: every assignment (edit, undo, redo, open, restore)
-    void fileStateChanged(); // fileURL, dirty
-    void historyChanged(); // historyVersion
-    void selectionChanged(); // selection, selectedCuts
-    void playheadChanged(); // the playhead while paused and not scrubbing, and when a scrub ends
-    void transportChanged(); // playing, loop
-    void toolsChanged(); // snapping, interaction().bladeMode
-    void statusChanged(); // status
-    void mediaChanged(); // offline, conversions, mediaVersion
-    void showCreditsChanged(); // showCredits
-
 private:
     struct RebuildJob;
 
@@ -417,7 +336,7 @@ private:
     // is suppressed). Every edit goes through its own entry point instead.
     void setProject(Project project, const QString& label);
     // The assignment behind every edit and setProject: changed when the new value differs.
-    EditResult commit(Project project, const QString& label);
+    EditResult commit(Project project, const QString& label) override;
     // A new title or solid on the given unlocked track, selected.
     EditResult placeNewClip(const Clip& clip, int target);
     // Puts a refusal on the status line and hands the result on: the operations that report
@@ -441,39 +360,14 @@ private:
     void finishBuild(const std::shared_ptr<RebuildJob>& job, std::optional<BuiltMovie> movie, QString error);
     double now() const;
 
-    template <class T> void publish(T& field, const T& value, void (EditorModel::*notify)())
-    {
-        field = value;
-        emit(this->*notify)();
-    }
-
     // Services.
-    Clock* clockSource_;
-    Scheduler* scheduler_;
     std::shared_ptr<CompositionBuilder> builder_;
     SessionSink* session_;
-    LiveProject* live_;
-    ErrorLog* log_;
-    std::unique_ptr<EditorHooks> hooks_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<Viewport> viewport_;
     std::unique_ptr<Interaction> interaction_;
     // Guards callbacks that may outlive the model (the rebuild timer, builds).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
-    // Published state.
-    Project project_;
-    Selection selection_ = Selection::none();
-    bool snapping_ = true;
-    QString status_;
-    std::optional<QUrl> fileURL_;
-    bool dirty_ = false;
-    QSet<QUuid> selectedCuts_;
-    QList<Conversion> conversions_;
-    QSet<QUuid> offline_;
-    bool showCredits_ = false;
-    int historyVersion_ = 0;
-    int mediaVersion_ = 0;
 
     // Unpublished state.
     SnapModel snapModel_; // rebuilt on every assignment of project_

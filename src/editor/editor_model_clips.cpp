@@ -39,59 +39,6 @@ int firstLinked(const Track& track, const QUuid& link, const QUuid& except)
 
 } // namespace
 
-std::optional<EditorModel::ClipLocation> EditorModel::locate(const QUuid& id) const
-{
-    for (int t = 0; t < project_.tracks.size(); ++t) {
-        const QList<Clip>& clips = project_.tracks[t].clips;
-        for (int c = 0; c < clips.size(); ++c)
-            if (clips[c].id == id)
-                return ClipLocation {t, c};
-    }
-    return std::nullopt;
-}
-
-std::optional<Clip> EditorModel::clip(const QUuid& id) const
-{
-    const auto at = locate(id);
-    if (!at)
-        return std::nullopt;
-    return project_.tracks[at->track].clips[at->clip];
-}
-
-EditResult EditorModel::update(
-    const QUuid& id, const std::function<void(Clip&)>& change, const std::optional<QString>& label)
-{
-    const auto at = locate(id);
-    if (!at)
-        return EditResult::unchanged();
-    Clip changed = project_.tracks[at->track].clips[at->clip];
-    change(changed);
-    if (!storable(changed)) {
-        log_->note(QStringLiteral("edit"), QStringLiteral("refused a value that is not a finite number"),
-            changed.name);
-        return EditResult::unchanged();
-    }
-    const QString name = label.value_or(QStringLiteral("Adjust ") + changed.name);
-    // A value set in the inspector is not stopped by the lock of the clip's own track.
-    return edit(name, onTrack(project_.tracks[at->track].id, false),
-        [&](Project& p) { p.tracks[at->track].clips[at->clip] = std::move(changed); });
-}
-
-std::optional<Clip> EditorModel::selectedClip() const
-{
-    const std::optional<QUuid> id = selection_.clipID();
-    if (!id)
-        return std::nullopt;
-    return clip(*id);
-}
-
-EditResult EditorModel::updateSelected(const std::function<void(Clip&)>& change)
-{
-    if (const std::optional<QUuid> id = selection_.clipID())
-        return update(*id, change);
-    return EditResult::unchanged();
-}
-
 double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const
 {
     return snapModel_.snapEdit(t, playhead(), SnapModel::editRadius / viewport_->pps(), ignoring, length);

@@ -10,11 +10,6 @@
 
 namespace tx {
 
-QList<Marker> EditorModel::markers() const
-{
-    return project_.markers.value_or(QList<Marker>());
-}
-
 EditResult EditorModel::addMarker(std::optional<double> at)
 {
     const double t = frameStart(clampEditTime(at.value_or(playhead())));

@@ -137,11 +137,4 @@ EditResult EditorModel::placeOnNewTrack(const MediaItem& item, double t)
     return place(item, index, t);
 }
 
-void EditorModel::alert(const QString& title, const QString& message)
-{
-    log_->note(QStringLiteral("alert"), title, message);
-    if (hooks_->dialogs)
-        hooks_->dialogs->alert(title, message);
-}
-
 } // namespace tx

@@ -205,18 +205,6 @@ private:
 
 } // namespace
 
-std::optional<Clip> EditorModel::partner(const QUuid& id) const
-{
-    const std::optional<Clip> self = clip(id);
-    if (!self || !self->linkID)
-        return std::nullopt;
-    for (const Track& track : project_.tracks)
-        for (const Clip& c : track.clips)
-            if (c.linkID == self->linkID && c.id != id)
-                return c;
-    return std::nullopt;
-}
-
 std::optional<QString> EditorModel::separateSound(Project& project, const QUuid& clipID)
 {
     SoundSeparation separation(project);

@@ -151,23 +151,6 @@ EditResult EditorModel::moveTrack(const QUuid& id, int by)
         edit(QStringLiteral("Move track"), onTrack(id), [i, j](Project& p) { p.tracks.swapItemsAt(i, j); }));
 }
 
-EditResult EditorModel::updateTrack(
-    const QUuid& id, const std::function<void(Track&)>& change, const QString& label)
-{
-    const int i = indexOfTrack(project_.tracks, id);
-    if (i < 0)
-        return EditResult::unchanged();
-    Track changed = project_.tracks[i];
-    change(changed);
-    if (!storable(changed, project_.tracks[i])) {
-        log_->note(QStringLiteral("edit"), QStringLiteral("refused a value that is not a finite number"),
-            changed.name);
-        return EditResult::unchanged();
-    }
-    // A track's own switches and levels: its lock does not stop them (the lock itself is one).
-    return edit(label, onTrack(id, false), [&](Project& p) { p.tracks[i] = std::move(changed); });
-}
-
 EditResult EditorModel::setTrackFlag(const QUuid& id, TrackFlag flag, bool on)
 {
     return updateTrack(
