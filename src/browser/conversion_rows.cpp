@@ -1,6 +1,6 @@
 #include "browser/conversion_rows.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 
 #include <cmath>
 
@@ -19,7 +19,7 @@ QString status(double progress)
     return QStringLiteral("Converting… ") + QString::number(int(std::trunc(percent))) + QLatin1Char('%');
 }
 
-void dismiss(EditorModel& model, const QUuid& id)
+void dismiss(EditorDocument& model, const QUuid& id)
 {
     QList<Conversion> rows = model.conversions();
     if (rows.removeIf([&id](const Conversion& c) { return c.id == id; }) > 0)

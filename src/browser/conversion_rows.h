@@ -7,7 +7,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 struct Conversion;
 
 namespace ConversionRows {
@@ -21,7 +21,7 @@ QString fileName(const Conversion& c);
 // "Converting… (getting ready)".
 QString status(double progress);
 // Removes every conversion entry with this id and no other.
-void dismiss(EditorModel& model, const QUuid& id);
+void dismiss(EditorDocument& model, const QUuid& id);
 
 } // namespace ConversionRows
 

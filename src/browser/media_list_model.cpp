@@ -1,21 +1,21 @@
 #include "browser/media_list_model.h"
 
 #include "browser/media_bin.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 
 #include <QMimeData>
 
 namespace tx {
 
-MediaListModel::MediaListModel(EditorModel& model, Thumbs thumbs, QObject* parent)
+MediaListModel::MediaListModel(EditorDocument& model, Thumbs thumbs, QObject* parent)
     : QAbstractListModel(parent)
     , model_(model)
     , thumbs_(std::move(thumbs))
 {
     items_ = model_.project().media;
-    connect(&model_, &EditorModel::documentChanged, this, &MediaListModel::reload);
+    connect(&model_, &EditorDocument::documentChanged, this, &MediaListModel::reload);
     // Offline marks and arriving thumbnails change what the cards draw, not the rows.
-    connect(&model_, &EditorModel::mediaChanged, this, [this] {
+    connect(&model_, &EditorDocument::mediaChanged, this, [this] {
         if (!items_.isEmpty())
             emit dataChanged(index(0), index(int(items_.size()) - 1), {offlineRole, thumbRole});
     });

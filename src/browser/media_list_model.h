@@ -13,7 +13,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 class MediaListModel : public QAbstractListModel {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     // thumbs looks up the thumbnails made so far without starting or waiting for any.
     using Thumbs = std::function<QList<QImage>(const MediaItem&)>;
 
-    MediaListModel(EditorModel& model, Thumbs thumbs, QObject* parent = nullptr);
+    MediaListModel(EditorDocument& model, Thumbs thumbs, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -44,7 +44,7 @@ public:
 private:
     void reload();
 
-    EditorModel& model_;
+    EditorDocument& model_;
     Thumbs thumbs_;
     QList<MediaItem> items_;
 };

@@ -1,6 +1,6 @@
 #include "browser/transition_list.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/editor_services.h"
 
 #include <map>
@@ -33,12 +33,12 @@ Hint hint(qsizetype selectedCuts)
         true};
 }
 
-bool canAdd(const EditorModel& model)
+bool canAdd(const EditorDocument& model)
 {
     return !model.selectedCuts().isEmpty() || model.selectedClip().has_value();
 }
 
-QList<TransitionPresetRef> catalogue(const EditorModel& model)
+QList<TransitionPresetRef> catalogue(const EditorDocument& model)
 {
     return model.hooks().transitionPresets ? model.hooks().transitionPresets() : QList<TransitionPresetRef>();
 }

@@ -11,7 +11,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 namespace TransitionList {
 
@@ -38,9 +38,9 @@ struct Hint {
 };
 Hint hint(qsizetype selectedCuts);
 // "Add" acts with a selected clip or at least one selected cut.
-bool canAdd(const EditorModel& model);
+bool canAdd(const EditorDocument& model);
 // The catalogue the model was given, in its order.
-QList<TransitionPresetRef> catalogue(const EditorModel& model);
+QList<TransitionPresetRef> catalogue(const EditorDocument& model);
 
 } // namespace TransitionList
 

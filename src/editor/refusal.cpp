@@ -1,11 +1,11 @@
 #include "editor/refusal.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 
 namespace tx {
 
 void showRefusal(
-    EditorModel& model, const EditResult& result, RefusalShown where, const QString& alertMessage)
+    EditorDocument& model, const EditResult& result, RefusalShown where, const QString& alertMessage)
 {
     if (!result.refusedEdit())
         return;

@@ -8,11 +8,11 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 enum class RefusalShown { statusLine, alert };
 
-void showRefusal(EditorModel& model, const EditResult& result, RefusalShown where = RefusalShown::statusLine,
+void showRefusal(EditorDocument& model, const EditResult& result, RefusalShown where = RefusalShown::statusLine,
     const QString& alertMessage = {});
 
 } // namespace tx

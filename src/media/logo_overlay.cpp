@@ -1,7 +1,7 @@
 #include "media/logo_overlay.h"
 
 #include "editor/clip_scope.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "model/media_item.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ std::optional<LogoCorner> LogoCorners::fromRawValue(const QString& text)
     return std::nullopt;
 }
 
-void addLogoToTimeline(EditorModel& model, const MediaItem& item, LogoCorner corner, bool safe)
+void addLogoToTimeline(EditorDocument& model, const MediaItem& item, LogoCorner corner, bool safe)
 {
     const Project& now = model.project();
     Clip clip;

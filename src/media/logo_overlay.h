@@ -8,7 +8,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 struct MediaItem;
 
 enum class LogoCorner { topLeft, topRight, bottomLeft, bottomRight };
@@ -31,6 +31,6 @@ struct LogoOverlay {
 
 // One change of the project (with its undo step), then selects the logo clip and says so in the
 // status line. item must be in the project's media.
-void addLogoToTimeline(EditorModel& model, const MediaItem& item, LogoCorner corner, bool safe);
+void addLogoToTimeline(EditorDocument& model, const MediaItem& item, LogoCorner corner, bool safe);
 
 } // namespace tx

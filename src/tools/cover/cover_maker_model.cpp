@@ -1,6 +1,7 @@
 #include "tools/cover/cover_maker_model.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
+#include "editor/playhead_clock.h"
 #include "editor/timecode.h"
 #include "model/project.h"
 #include "platform/sys/background_job.h"
@@ -111,7 +112,7 @@ QSize CoverMakerModel::previewSize(const CoverSize& size)
     return QSize(int(size.width * scale), int(size.height * scale));
 }
 
-void CoverMakerModel::start(EditorModel& model)
+void CoverMakerModel::start(EditorDocument& model)
 {
     const Project& project = model.project();
     if (design_.title == CoverDesign().title && project.name != QStringLiteral("Untitled"))
@@ -131,7 +132,7 @@ void CoverMakerModel::start(EditorModel& model)
     }
 }
 
-void CoverMakerModel::scan(EditorModel& model)
+void CoverMakerModel::scan(EditorDocument& model)
 {
     scanFlag_->store(true);
     ++scanGeneration_; // the running scan, if any, no longer publishes anything
@@ -257,10 +258,10 @@ void CoverMakerModel::choose(const CoverCandidate& candidate)
     });
 }
 
-void CoverMakerModel::usePlayhead(EditorModel& model)
+void CoverMakerModel::usePlayhead(EditorDocument& model, const PlayheadClock& playhead)
 {
     const Project project = model.project();
-    const double t = model.playhead();
+    const double t = playhead.t();
     busy_ = true;
     emit changed();
     const auto build = services_.buildMovie;

@@ -28,7 +28,8 @@
 namespace tx {
 
 class CoverMovie;
-class EditorModel;
+class EditorDocument;
+class PlayheadClock;
 class Scheduler;
 struct Project;
 
@@ -86,16 +87,17 @@ public:
     const QString& note() const { return note_; }
     bool busy() const { return busy_; }
 
-    void start(EditorModel& model);
-    void scan(EditorModel& model);
+    void start(EditorDocument& model);
+    void scan(EditorDocument& model);
     void stop();
     void choose(const CoverCandidate& candidate);
-    void usePlayhead(EditorModel& model);
+    // Uses the frame under the playhead (the editor model's clock()).
+    void usePlayhead(EditorDocument& model, const PlayheadClock& playhead);
     void useOwnPhoto();
     void applyTemplate(const CoverTemplate& t);
     void refresh();
-    void exportCurrent(EditorModel& model);
-    void exportAll(EditorModel& model);
+    void exportCurrent(EditorDocument& model);
+    void exportAll(EditorDocument& model);
 
     // The preview's pixel size for a catalogue size: at most 760 on the longer side, never enlarged.
     static QSize previewSize(const CoverSize& size);

@@ -3,7 +3,7 @@
 // copies taken when the panel closes; outcomes come back on the main thread.
 #include "tools/cover/cover_maker_model.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "model/project.h"
 #include "platform/sys/scheduler.h"
 #include "tools/cover/cover_export.h"
@@ -15,7 +15,7 @@
 
 namespace tx {
 
-void CoverMakerModel::exportCurrent(EditorModel& model)
+void CoverMakerModel::exportCurrent(EditorDocument& model)
 {
     const CoverSize size = CoverSizes::byID(previewID_);
     const bool jpeg = jpeg_;
@@ -36,7 +36,7 @@ void CoverMakerModel::exportCurrent(EditorModel& model)
     emit changed();
     Scheduler* sched = &scheduler();
     std::weak_ptr<CoverMakerModel*> weak = self_;
-    const QPointer<EditorModel> editor(&model); // told of a failure, if it is still there
+    const QPointer<EditorDocument> editor(&model); // told of a failure, if it is still there
     runInBackground([sched, weak, editor, design, picture, size, jpeg, target] {
         const QImage cover = CoverRenderer::render(design, picture, size.width, size.height);
         const QByteArray bytes = CoverExport::data(cover, jpeg);
@@ -59,7 +59,7 @@ void CoverMakerModel::exportCurrent(EditorModel& model)
     });
 }
 
-void CoverMakerModel::exportAll(EditorModel& model)
+void CoverMakerModel::exportAll(EditorDocument& model)
 {
     CoverPanels::FolderPanel panel;
     panel.prompt = QStringLiteral("Save Here");
@@ -78,7 +78,7 @@ void CoverMakerModel::exportAll(EditorModel& model)
     emit changed();
     Scheduler* sched = &scheduler();
     std::weak_ptr<CoverMakerModel*> weak = self_;
-    const QPointer<EditorModel> editor(&model); // told of a failure, if it is still there
+    const QPointer<EditorDocument> editor(&model); // told of a failure, if it is still there
     runInBackground([sched, weak, editor, design, picture, jpeg, base, folder] {
         const CoverExport::Written written = CoverExport::writeAll(design, picture, folder, base, jpeg);
         publish(sched, weak, [written, folder, editor](CoverMakerModel& m) {

@@ -1,6 +1,6 @@
 #include "ui/auto/auto_edit_sheet.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "tools/auto/auto_recipe.h"
 #include "ui/kit/sheet_parts.h"
 #include "ui/theme/spacing.h"
@@ -25,7 +25,7 @@ constexpr int columns = 3; // 760 points less padding hold three cards of at lea
 
 } // namespace
 
-QList<MediaItem> AutoEditSheet::songs(const EditorModel& model)
+QList<MediaItem> AutoEditSheet::songs(const EditorDocument& model)
 {
     QList<MediaItem> out;
     for (const MediaItem& m : model.project().media)
@@ -35,7 +35,7 @@ QList<MediaItem> AutoEditSheet::songs(const EditorModel& model)
 }
 
 AutoEditSheet::AutoEditSheet(
-    EditorModel& model, const Look& look, Make make, std::function<void()> close, QWidget* parent)
+    EditorDocument& model, const Look& look, Make make, std::function<void()> close, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , look_(look)

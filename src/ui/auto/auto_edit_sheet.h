@@ -19,7 +19,7 @@ class QSpinBox;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 struct AutoRecipe;
 struct MediaItem;
 
@@ -29,11 +29,11 @@ public:
     using Make = std::function<void(
         const AutoRecipe&, const std::optional<QUuid>& musicID, int count, std::optional<double> length)>;
 
-    AutoEditSheet(EditorModel& model, const Look& look, Make make, std::function<void()> close,
+    AutoEditSheet(EditorDocument& model, const Look& look, Make make, std::function<void()> close,
         QWidget* parent = nullptr);
 
     // The sound-only items of the bin, in bin order: the only ones offered as the song.
-    static QList<MediaItem> songs(const EditorModel& model);
+    static QList<MediaItem> songs(const EditorDocument& model);
 
     QString recipe() const { return recipe_; }
     void chooseRecipe(const QString& id);
@@ -54,7 +54,7 @@ private:
     void refreshCards();
     void refreshMakeTitle();
 
-    EditorModel& model_;
+    EditorDocument& model_;
     Look look_;
     Make makeAction_;
     std::function<void()> close_;

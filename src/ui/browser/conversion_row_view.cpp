@@ -1,7 +1,7 @@
 #include "ui/browser/conversion_row_view.h"
 
 #include "browser/conversion_rows.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/browser/symbol_view.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/theme/spacing.h"
@@ -32,7 +32,7 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 } // namespace
 
-ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, const Look& look,
+ConversionRowView::ConversionRowView(EditorDocument& model, const Conversion& c, const Look& look,
     const BrowserServices& services, QWidget* parent)
     : QWidget(parent)
     , id_(c.id)
@@ -82,7 +82,7 @@ ConversionRowView::ConversionRowView(EditorModel& model, const Conversion& c, co
         IconPainter::paint(p, QRectF(0, 0, 32, 32), QStringLiteral("xmark.circle.fill"), look.muted);
         p.end();
         button->setIcon(QIcon(icon));
-        QPointer<EditorModel> m(&model);
+        QPointer<EditorDocument> m(&model);
         connect(button, &QToolButton::clicked, this, [m, id = c.id] {
             if (m)
                 ConversionRows::dismiss(*m, id);

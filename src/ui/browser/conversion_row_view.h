@@ -15,13 +15,13 @@ class QMenu;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class SymbolView;
 
 class ConversionRowView : public QWidget {
     Q_OBJECT
 public:
-    ConversionRowView(EditorModel& model, const Conversion& c, const Look& look,
+    ConversionRowView(EditorDocument& model, const Conversion& c, const Look& look,
         const BrowserServices& services = {}, QWidget* parent = nullptr);
 
     const QUuid& id() const { return id_; }

@@ -60,7 +60,7 @@ EffectsTab::EffectsTab(EditorModel& model, const Look& look, Stores stores, QWid
     column->addWidget(search_);
 
     list_ = new EffectsListModel(this);
-    view_ = new EffectsListView(model, look, list_, this);
+    view_ = new EffectsListView(model, model.interaction(), look, list_, this);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(view_, 1);
 

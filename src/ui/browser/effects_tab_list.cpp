@@ -1,7 +1,7 @@
 #include "ui/browser/effects_tab_list.h"
 
 #include "browser/effects_list_model.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/interaction.h"
 #include "ui/browser/row_drag.h"
 #include "ui/kit/icon_painter.h"
@@ -138,10 +138,11 @@ QSize EffectsTabDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return {option.rect.width(), rowHeight};
 }
 
-EffectsListView::EffectsListView(
-    EditorModel& model, const Look& look, EffectsListModel* list, QWidget* parent)
+EffectsListView::EffectsListView(EditorDocument& model, Interaction& interaction, const Look& look,
+    EffectsListModel* list, QWidget* parent)
     : QListView(parent)
     , model_(model)
+    , interaction_(interaction)
     , list_(list)
 {
     setModel(list_);
@@ -160,8 +161,8 @@ EffectsListView::EffectsListView(
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     // "Add" follows the selection at once.
-    connect(&model_, &EditorModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&model_, &EditorModel::documentChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&model_, &EditorDocument::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&model_, &EditorDocument::documentChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 bool EffectsListView::canAdd() const
@@ -173,7 +174,7 @@ QMimeData* EffectsListView::dragData(const QModelIndex& index)
 {
     if (!list_->preset(index.row()))
         return nullptr;
-    model_.interaction().setDragMedia(std::nullopt);
+    interaction_.setDragMedia(std::nullopt);
     return list_->mimeData({index});
 }
 

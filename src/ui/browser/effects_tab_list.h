@@ -15,8 +15,9 @@ class QMimeData;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class EffectsListModel;
+class Interaction;
 
 class EffectsTabDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -44,7 +45,8 @@ private:
 class EffectsListView : public QListView {
     Q_OBJECT
 public:
-    EffectsListView(EditorModel& model, const Look& look, EffectsListModel* list, QWidget* parent = nullptr);
+    EffectsListView(EditorDocument& model, Interaction& interaction, const Look& look, EffectsListModel* list,
+        QWidget* parent = nullptr);
 
     EffectsListModel* list() const { return list_; }
     // Whether "Add" acts now: a clip is selected.
@@ -66,7 +68,8 @@ private:
     // The row whose "Add" lies under the point, or -1.
     int addAt(const QPoint& at) const;
 
-    EditorModel& model_;
+    EditorDocument& model_;
+    Interaction& interaction_;
     EffectsListModel* list_;
     int pressedAdd_ = -1;
 };

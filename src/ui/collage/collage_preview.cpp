@@ -1,6 +1,6 @@
 #include "ui/collage/collage_preview.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/collage/collage_draw.h"
 
 #include <QFont>
@@ -9,7 +9,7 @@
 
 namespace tx {
 
-CollagePreview::CollagePreview(EditorModel& model, Thumbs thumbs, QWidget* parent)
+CollagePreview::CollagePreview(EditorDocument& model, Thumbs thumbs, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , thumbs_(std::move(thumbs))

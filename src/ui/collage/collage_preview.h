@@ -15,7 +15,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 class CollagePreview : public QWidget {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
 
     static constexpr double maxHeight = 260; // points
 
-    CollagePreview(EditorModel& model, Thumbs thumbs, QWidget* parent = nullptr);
+    CollagePreview(EditorDocument& model, Thumbs thumbs, QWidget* parent = nullptr);
 
     // What is drawn; sizes the widget to the frame's aspect within `width` and maxHeight.
     void setContent(const CollageLayout& layout, const CollageStyle& style, const QList<QUuid>& clipIDs,
@@ -42,7 +42,7 @@ private:
     void drawBox(QPainter& p, const QPainterPath& path, const QRectF& box, int index,
         const std::optional<QImage>& pic, double k) const;
 
-    EditorModel& model_;
+    EditorDocument& model_;
     Thumbs thumbs_;
     CollageLayout layout_;
     CollageStyle style_;

@@ -2,6 +2,7 @@
 
 #include "ui/kit/row_parts.h"
 
+#include "editor/editor_model.h"
 #include "editor/timecode.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/look_palette.h"
@@ -158,7 +159,7 @@ QWidget* CoverMakerSheet::pickColumn()
         = new QPushButton(RowParts::symbol(QStringLiteral("playhead.and.lineindicator"), look_.text, 13),
             QStringLiteral("Use the Frame at the Playhead"));
     playhead->setObjectName(QStringLiteral("coverPlayhead"));
-    connect(playhead, &QPushButton::clicked, this, [this] { cm_->usePlayhead(model_); });
+    connect(playhead, &QPushButton::clicked, this, [this] { cm_->usePlayhead(model_, model_.clock()); });
     pl->addWidget(playhead);
     auto* photo = new QPushButton(
         RowParts::symbol(QStringLiteral("photo"), look_.text, 13), QStringLiteral("Use My Own Photo\u2026"));

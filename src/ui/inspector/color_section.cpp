@@ -1,6 +1,6 @@
 #include "ui/inspector/color_section.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "render/rgba_color.h"
 #include "ui/kit/row_parts.h"
 #include "ui/theme/spacing.h"
@@ -18,7 +18,7 @@ constexpr RGBA black {0, 0, 0, 1};
 } // namespace
 
 ColorSection::ColorSection(
-    EditorModel& model, const Clip& clip, const Look& look, ColorWell::Chooser choose, QWidget* parent)
+    EditorDocument& model, const Clip& clip, const Look& look, ColorWell::Chooser choose, QWidget* parent)
     : Group2(QStringLiteral("Color"), look, new QWidget, true, nullptr, parent)
     , model_(model)
     , clip_(clip)

@@ -12,12 +12,12 @@ class QLabel;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 class ColorSection : public Group2, public InspectorSection {
     Q_OBJECT
 public:
-    ColorSection(EditorModel& model, const Clip& clip, const Look& look, ColorWell::Chooser choose,
+    ColorSection(EditorDocument& model, const Clip& clip, const Look& look, ColorWell::Chooser choose,
         QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
@@ -28,7 +28,7 @@ public:
     static QColor shown(const std::optional<RGBA>& solid);
 
 private:
-    EditorModel& model_;
+    EditorDocument& model_;
     Clip clip_;
     QLabel* label_;
     ColorWell* well_;

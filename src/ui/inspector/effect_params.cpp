@@ -1,6 +1,6 @@
 #include "ui/inspector/effect_params.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "effects/engines.h"
 
 namespace tx::EffectParams {
@@ -30,7 +30,7 @@ int indexOf(const Clip& clip, const QUuid& effectID)
     return -1;
 }
 
-void update(EditorModel& model, const QUuid& clipID, const QUuid& effectID,
+void update(EditorDocument& model, const QUuid& clipID, const QUuid& effectID,
     const std::function<void(EffectInstance&)>& change)
 {
     const std::optional<Clip> now = model.clip(clipID);

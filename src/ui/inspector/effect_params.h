@@ -12,7 +12,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 struct Engine;
 struct ParamDescriptor;
 
@@ -28,7 +28,7 @@ QString format(const ParamDescriptor& param);
 int indexOf(const Clip& clip, const QUuid& effectID);
 // One update of the clip that changes the effect with that identifier, wherever it now stands;
 // nothing when the clip or the effect is gone.
-void update(EditorModel& model, const QUuid& clipID, const QUuid& effectID,
+void update(EditorDocument& model, const QUuid& clipID, const QUuid& effectID,
     const std::function<void(EffectInstance&)>& change);
 
 } // namespace EffectParams

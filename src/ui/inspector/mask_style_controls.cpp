@@ -1,6 +1,6 @@
 #include "ui/inspector/mask_style_controls.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "render/rgba_color.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/value_row.h"
@@ -22,7 +22,7 @@ const QString pixels = QStringLiteral("%.0f px");
 } // namespace
 
 MaskStyleControls::MaskStyleControls(
-    EditorModel& model, const Clip& clip, const Look& look, ColorWell::Chooser choose, QWidget* parent)
+    EditorDocument& model, const Clip& clip, const Look& look, ColorWell::Chooser choose, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , clip_(clip)

@@ -17,13 +17,13 @@ class QLabel;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class ValueRow;
 
 class MaskStyleControls : public QWidget, public Themed, public InspectorSection {
     Q_OBJECT
 public:
-    MaskStyleControls(EditorModel& model, const Clip& clip, const Look& look, ColorWell::Chooser choose,
+    MaskStyleControls(EditorDocument& model, const Clip& clip, const Look& look, ColorWell::Chooser choose,
         QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
@@ -41,7 +41,7 @@ public:
     static QColor color(const std::optional<RGBA>& rgba);
 
 private:
-    EditorModel& model_;
+    EditorDocument& model_;
     Clip clip_;
     ValueRow* corners_;
     ValueRow* border_;

@@ -1,6 +1,6 @@
 #include "ui/inspector/overlay_section.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/value_row.h"
 #include "ui/theme/spacing.h"
@@ -39,7 +39,7 @@ bool OverlaySection::animated(const Project& project, const Clip& clip)
     return item && item->animated.value_or(false);
 }
 
-OverlaySection::OverlaySection(EditorModel& model, const Clip& clip, const Look& look, QWidget* parent)
+OverlaySection::OverlaySection(EditorDocument& model, const Clip& clip, const Look& look, QWidget* parent)
     : Group2(titleFor(animated(model.project(), clip)), look, new QWidget, true, nullptr, parent)
     , model_(model)
     , clip_(clip)

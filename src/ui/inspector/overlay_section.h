@@ -15,7 +15,7 @@ class QLabel;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 struct Project;
 class ValueRow;
 
@@ -31,7 +31,7 @@ public:
         "Stretch the clip on the timeline to make it loop for as long as you like. Animate Position X/Y in "
         "Transform to make it run across the screen.");
 
-    OverlaySection(EditorModel& model, const Clip& clip, const Look& look, QWidget* parent = nullptr);
+    OverlaySection(EditorDocument& model, const Clip& clip, const Look& look, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
     void refresh(const Clip& clip) override;
@@ -46,7 +46,7 @@ public:
     static bool animated(const Project& project, const Clip& clip);
 
 private:
-    EditorModel& model_;
+    EditorDocument& model_;
     Clip clip_;
     QCheckBox* mirror_;
     QWidget* animatedRows_;

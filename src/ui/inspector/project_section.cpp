@@ -1,7 +1,7 @@
 #include "ui/inspector/project_section.h"
 
 #include "editor/clip_scope.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/kit/row_parts.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
@@ -30,7 +30,7 @@ QHBoxLayout* labelled(QLabel* label, QWidget* control)
 
 } // namespace
 
-ProjectSection::ProjectSection(EditorModel& model, const Look& look, QWidget* parent)
+ProjectSection::ProjectSection(EditorDocument& model, const Look& look, QWidget* parent)
     : Group2(QStringLiteral("Project"), look, new QWidget, true, nullptr, parent)
     , model_(model)
     , name_(new QLineEdit)
@@ -75,7 +75,7 @@ ProjectSection::ProjectSection(EditorModel& model, const Look& look, QWidget* pa
         (void)model_.edit(
             QStringLiteral("Project settings"), noTracks(), [fps](Project& p) { p.settings.fps = fps; });
     });
-    connect(&model_, &EditorModel::documentChanged, this, &ProjectSection::refresh);
+    connect(&model_, &EditorDocument::documentChanged, this, &ProjectSection::refresh);
     setLook(look);
     refresh();
 }

@@ -18,7 +18,7 @@ class QLineEdit;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 class ProjectSection : public Group2 {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
         = QStringLiteral("Select a clip on the timeline to edit it. Effects, transitions and titles are in "
                          "the browser on the left.");
 
-    ProjectSection(EditorModel& model, const Look& look, QWidget* parent = nullptr);
+    ProjectSection(EditorDocument& model, const Look& look, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
     // Shows the project as the model now holds it.
@@ -51,7 +51,7 @@ public:
     QLabel* hintLabel() const { return hint_; }
 
 private:
-    EditorModel& model_;
+    EditorDocument& model_;
     QLineEdit* name_;
     QComboBox* size_;
     QComboBox* rate_;

@@ -1,6 +1,6 @@
 #include "ui/inspector/title_section.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "render/rgba_color.h"
 #include "render/title_fonts.h"
 #include "ui/inspector/segmented.h"
@@ -47,7 +47,7 @@ const std::array<const char*, 3> alignSymbols {"text.alignleft", "text.aligncent
 } // namespace
 
 TitleSection::TitleSection(
-    EditorModel& model, const Clip& clip, const Look& look, ColorWell::Chooser choose, QWidget* parent)
+    EditorDocument& model, const Clip& clip, const Look& look, ColorWell::Chooser choose, QWidget* parent)
     : Group2(QStringLiteral("Title"), look, new QWidget, true, nullptr, parent)
     , model_(model)
     , clip_(clip)

@@ -20,7 +20,7 @@ class QPlainTextEdit;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class Segmented;
 class ValueRow;
 
@@ -30,7 +30,7 @@ public:
     // The box colour "Background box" stores.
     static constexpr RGBA boxColor {0.03, 0.04, 0.07, 0.8};
 
-    TitleSection(EditorModel& model, const Clip& clip, const Look& look, ColorWell::Chooser choose,
+    TitleSection(EditorDocument& model, const Clip& clip, const Look& look, ColorWell::Chooser choose,
         QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
@@ -54,7 +54,7 @@ public:
 private:
     void change(const std::function<void(TitleSettings&)>& edit);
 
-    EditorModel& model_;
+    EditorDocument& model_;
     Clip clip_;
     QPlainTextEdit* text_;
     QComboBox* font_;

@@ -1,7 +1,7 @@
 #include "ui/mixer/master_strip.h"
 
 #include "editor/clip_scope.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/kit/knob.h"
 #include "ui/mixer/level_meter.h"
 #include "ui/mixer/mixer_rules.h"
@@ -15,13 +15,13 @@
 
 namespace tx {
 
-void setMasterVolume(EditorModel& model, double value)
+void setMasterVolume(EditorDocument& model, double value)
 {
     (void)model.edit(QStringLiteral("Adjust master volume"), noTracks(),
         [value](Project& p) { p.masterVolume = MixerRules::snappedMaster(value); });
 }
 
-MasterStrip::MasterStrip(EditorModel& model, const Look& look, QWidget* parent)
+MasterStrip::MasterStrip(EditorDocument& model, const Look& look, QWidget* parent)
     : MasterStripBase(model, look, parent)
 {
     auto* column = new QVBoxLayout(this);

@@ -11,7 +11,7 @@ namespace tx {
 class MasterStrip : public MasterStripBase {
     Q_OBJECT
 public:
-    MasterStrip(EditorModel& model, const Look& look, QWidget* parent = nullptr);
+    MasterStrip(EditorDocument& model, const Look& look, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
     void refresh() override;
@@ -21,6 +21,6 @@ protected:
 };
 
 // Stores a master fader move as one project assignment (a drag merges into one undo step).
-void setMasterVolume(EditorModel& model, double value);
+void setMasterVolume(EditorDocument& model, double value);
 
 } // namespace tx

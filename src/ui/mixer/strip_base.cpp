@@ -1,6 +1,6 @@
 #include "ui/mixer/strip_base.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/mixer/vertical_fader.h"
 
 namespace tx {
@@ -13,7 +13,7 @@ ChannelStripBase::ChannelStripBase(EditorModel& model, const Track& track, const
 {
 }
 
-MasterStripBase::MasterStripBase(EditorModel& model, const Look& look, QWidget* parent)
+MasterStripBase::MasterStripBase(EditorDocument& model, const Look& look, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , look_(look)

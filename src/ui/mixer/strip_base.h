@@ -13,6 +13,7 @@ class QLabel;
 
 namespace tx {
 
+class EditorDocument;
 class EditorModel;
 class Knob;
 class LevelMeter;
@@ -58,12 +59,12 @@ public:
     QLabel* level() const { return level_; }
 
 protected:
-    MasterStripBase(EditorModel& model, const Look& look, QWidget* parent);
+    MasterStripBase(EditorDocument& model, const Look& look, QWidget* parent);
 
     // Puts the master volume (absent: 1) on the fader and gives it.
     double showMaster();
 
-    EditorModel& model_;
+    EditorDocument& model_;
     Look look_;
     VerticalFader* fader_ = nullptr;
     LevelMeter* meter_ = nullptr;

@@ -41,7 +41,7 @@ VerticalFader* trackFader(EditorModel& model, const Track& track, const Look& lo
     return fader;
 }
 
-VerticalFader* masterFader(EditorModel& model, const Look& look, int height)
+VerticalFader* masterFader(EditorDocument& model, const Look& look, int height)
 {
     auto* fader = new VerticalFader(model.project().masterVolume.value_or(1), look);
     fader->setFixedHeight(height);

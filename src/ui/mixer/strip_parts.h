@@ -17,6 +17,7 @@ class QWidget;
 
 namespace tx {
 
+class EditorDocument;
 class EditorModel;
 class Knob;
 class LevelMeter;
@@ -29,7 +30,7 @@ namespace StripParts {
 Knob* panKnob(EditorModel& model, const Track& track, const Look& look);
 VerticalFader* trackFader(EditorModel& model, const Track& track, const Look& look, int height);
 // The master fader: absent master volume = 1.
-VerticalFader* masterFader(EditorModel& model, const Look& look, int height);
+VerticalFader* masterFader(EditorDocument& model, const Look& look, int height);
 ToggleKey* muteKey(EditorModel& model, const QUuid& track, QSize size, double fontSize, const Look& look);
 ToggleKey* soloKey(EditorModel& model, const QUuid& track, QSize size, double fontSize, const Look& look);
 LevelMeter* trackMeter(const QUuid& track, const Look& look, int height);

@@ -284,7 +284,7 @@ TEST_F(CoverModel, PlayheadFrameAndOwnPhotoClearTheChoice)
     drain();
     ASSERT_TRUE(cm->chosen());
     model->setPlayhead(61.5);
-    cm->usePlayhead(*model);
+    cm->usePlayhead(*model, model->clock());
     EXPECT_TRUE(cm->busy());
     drain();
     EXPECT_FALSE(cm->busy());
@@ -388,7 +388,7 @@ TEST_F(CoverModel, AFailedBuildEndsTheScanWithItsReason)
     drain();
     EXPECT_FALSE(cm->scanning());
     EXPECT_EQ(cm->note(), QStringLiteral("Couldn't read the timeline: No media."));
-    cm->usePlayhead(*model);
+    cm->usePlayhead(*model, model->clock());
     drain();
     EXPECT_EQ(cm->note(), QStringLiteral("Couldn't read the timeline."));
     EXPECT_FALSE(cm->busy());
