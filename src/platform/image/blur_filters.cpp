@@ -2,6 +2,7 @@
 // distortion. Radii are in pixels; an unblurred radius (0) gives the input back. Their outputs grow
 // by the reach of the blur, like the Gaussian's.
 #include "platform/image/cpu_pick.h"
+#include "platform/image/displaced_row.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/gaussian_region.h"
 #include "platform/image/masked_blur.h"
@@ -678,65 +679,18 @@ Image maskedVariableBlurFilter(const FilterParams& p)
     return maskedVariableBlur(p.image("inputImage"), p.image("inputMask"), p.radius());
 }
 
-// Two pixels side by side.
-using DisplacePair = float __attribute__((vector_size(32)));
-
-// One row of the displacement: n pixels from working-space (x, y), each reading `src` bilinearly at
-// its centre moved by (red − 0.5, green − 0.5) of `d` times k. Built for AVX2 too.
-[[gnu::always_inline]] inline void displaceRowBody(
-    const TileView& src, const float* d, float* o, int x, int y, int n, float k)
-{
-    const auto at = [&](int px, int py) {
-        return px >= src.rect.x && px < src.rect.maxX() && py >= src.rect.y && py < src.rect.maxY()
-            ? loadPixel(src.at(px, py))
-            : splatPixel(0);
-    };
-    // The sample positions of a block of pixels first, in loops along the block that vectorise.
-    constexpr int kBlock = 16;
-    alignas(32) float tx[kBlock], ty[kBlock];
-    alignas(32) int xs[kBlock], ys[kBlock];
-    for (int i0 = 0; i0 < n; i0 += kBlock) {
-        const int m = std::min(kBlock, n - i0);
-        const float* di = d + std::ptrdiff_t(i0) * 4;
-        for (int i = 0; i < m; ++i) {
-            // The stored values, as a noise picture's channels are independent of its alpha.
-            const bool shown = di[4 * i + 3] > 0;
-            const float dx = shown ? di[4 * i] - 0.5f : 0.0f, dy = shown ? di[4 * i + 1] - 0.5f : 0.0f;
-            // Pixel centres at +0.5: the sample at (x + i + dx·k, y + dy·k) of the pixels' own grid.
-            const float fx = float(x + i0 + i) + dx * k, fy = float(y) + dy * k;
-            const float flx = std::floor(fx), fly = std::floor(fy);
-            xs[i] = int(flx);
-            ys[i] = int(fly);
-            tx[i] = fx - flx;
-            ty[i] = fy - fly;
-        }
-        for (int i = 0; i < m; ++i) {
-            const int x0 = xs[i], y0 = ys[i];
-            const Pixel4 wx = splatPixel(tx[i]), wy = splatPixel(ty[i]);
-            float* q = o + std::ptrdiff_t(i0 + i) * 4;
-            if (x0 >= src.rect.x && x0 + 1 < src.rect.maxX() && y0 >= src.rect.y
-                && y0 + 1 < src.rect.maxY()) {
-                // All four inside the window (always, for a displacement within 0 … 1): each row's
-                // two pixels in one load, the top and bottom mixes across in one step.
-                const float* a = src.at(x0, y0);
-                const float* b = a + src.stride;
-                DisplacePair pa, pb;
-                std::memcpy(&pa, a, sizeof pa);
-                std::memcpy(&pb, b, sizeof pb);
-                const DisplacePair left = __builtin_shufflevector(pa, pb, 0, 1, 2, 3, 8, 9, 10, 11);
-                const DisplacePair right = __builtin_shufflevector(pa, pb, 4, 5, 6, 7, 12, 13, 14, 15);
-                const DisplacePair across = left + (right - left) * tx[i];
-                const Pixel4 top = __builtin_shufflevector(across, across, 0, 1, 2, 3);
-                const Pixel4 bottom = __builtin_shufflevector(across, across, 4, 5, 6, 7);
-                storePixel(q, top + (bottom - top) * wy);
-                continue;
-            }
-            const Pixel4 top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * wx;
-            const Pixel4 bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * wx;
-            storePixel(q, top + (bottom - top) * wy);
-        }
+// The offsets of a row from a displacement picture's pixels: (red − 0.5, green − 0.5), none where
+// its alpha is 0. The stored values, as a noise picture's channels are independent of its alpha.
+struct DisplacementOffsets {
+    static constexpr bool kWholeBlocks = false;
+    const float* d;
+    [[gnu::always_inline]] PixelOffset operator()(int i) const
+    {
+        const float* p = d + std::ptrdiff_t(i) * 4;
+        const bool shown = p[3] > 0;
+        return {shown ? p[0] - 0.5f : 0.0f, shown ? p[1] - 0.5f : 0.0f};
     }
-}
+};
 
 // Each pixel reads the picture at its position moved by (red − 0.5, green − 0.5) of the
 // displacement picture times the scale (outside the displacement picture: red = green = 0.5).
@@ -754,7 +708,8 @@ Image displacementDistortion(const FilterParams& p)
     return applyNeighbourhood(grown(in, reach, reach), {{in, reach, reach}, {disp, 0, 0}},
         [k](std::span<const TileView> v, const TileView& out) {
             for (int y = out.rect.y; y < out.rect.maxY(); ++y)
-                pickedWide<displaceRowBody>(v[0], v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4,
+                pickedWide<displacedRow<DisplacementOffsets>>(v[0],
+                    DisplacementOffsets {v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4},
                     out.row(y), out.rect.x, y, out.rect.width, k);
         });
 }

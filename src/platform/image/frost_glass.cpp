@@ -1,24 +1,20 @@
 #include "platform/image/frost_glass.h"
 
 #include "platform/image/cpu_pick.h"
+#include "platform/image/displaced_row.h"
 #include "platform/image/filter.h"
 #include "platform/image/gaussian_region.h"
 #include "platform/image/neighbourhood_node.h"
-#include "platform/image/pixel4.h"
 #include "platform/image/tile_gaussian.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <span>
 #include <vector>
 
 namespace tx {
 
 namespace {
-// Two pixels side by side.
-using FrostPair = float __attribute__((vector_size(32)));
-
 // n RGBA pixels from s into the planes r and g (red and green only). Built for AVX-512 too.
 [[gnu::always_inline]] inline void frostSplitBody(const float* s, float* r, float* g, int n)
 {
@@ -28,71 +24,13 @@ using FrostPair = float __attribute__((vector_size(32)));
     }
 }
 
-// One row of the displacement: n pixels from working-space (x, y), each reading `src` bilinearly
-// at its centre moved by (dx[i], dy[i]) × k. The same arithmetic as the displacement filter's row.
-// Built for AVX-512 too.
-[[gnu::always_inline]] inline void frostRowBody(
-    const TileView& src, const float* dx, const float* dy, float* o, int x, int y, int n, float k)
-{
-    const auto at = [&](int px, int py) {
-        return px >= src.rect.x && px < src.rect.maxX() && py >= src.rect.y && py < src.rect.maxY()
-            ? loadPixel(src.at(px, py))
-            : splatPixel(0);
-    };
-    // The sample positions of a block of pixels first, in loops along the block that vectorise,
-    // with each one's place in `src` and whether the whole block reads inside it (always, for a
-    // displacement within 0 … 1).
-    constexpr int kBlock = 16;
-    alignas(64) float tx[kBlock], ty[kBlock];
-    alignas(64) int xs[kBlock], ys[kBlock], at0[kBlock];
-    const auto mixed = [&](const float* a, float wx, float wy) __attribute__((always_inline))
-    {
-        const float* b = a + src.stride;
-        FrostPair pa, pb;
-        std::memcpy(&pa, a, sizeof pa);
-        std::memcpy(&pb, b, sizeof pb);
-        const FrostPair left = __builtin_shufflevector(pa, pb, 0, 1, 2, 3, 8, 9, 10, 11);
-        const FrostPair right = __builtin_shufflevector(pa, pb, 4, 5, 6, 7, 12, 13, 14, 15);
-        const FrostPair across = left + (right - left) * wx;
-        const Pixel4 top = __builtin_shufflevector(across, across, 0, 1, 2, 3);
-        const Pixel4 bottom = __builtin_shufflevector(across, across, 4, 5, 6, 7);
-        return top + (bottom - top) * wy;
-    };
-    for (int i0 = 0; i0 < n; i0 += kBlock) {
-        const int m = std::min(kBlock, n - i0);
-        int outside = 0;
-        for (int i = 0; i < m; ++i) {
-            const float fx = float(x + i0 + i) + dx[i0 + i] * k, fy = float(y) + dy[i0 + i] * k;
-            const float flx = std::floor(fx), fly = std::floor(fy);
-            xs[i] = int(flx);
-            ys[i] = int(fly);
-            tx[i] = fx - flx;
-            ty[i] = fy - fly;
-            const int cx = xs[i] - src.rect.x, cy = ys[i] - src.rect.y;
-            at0[i] = cy * src.stride + cx * 4;
-            outside
-                |= int(cx < 0) | int(cx + 1 >= src.rect.width) | int(cy < 0) | int(cy + 1 >= src.rect.height);
-        }
-        float* q = o + std::ptrdiff_t(i0) * 4;
-        if (!outside) {
-            for (int i = 0; i < m; ++i)
-                storePixel(q + 4 * i, mixed(src.data + at0[i], tx[i], ty[i]));
-            continue;
-        }
-        for (int i = 0; i < m; ++i) {
-            const int x0 = xs[i], y0 = ys[i];
-            if (x0 >= src.rect.x && x0 + 1 < src.rect.maxX() && y0 >= src.rect.y
-                && y0 + 1 < src.rect.maxY()) {
-                storePixel(q + 4 * i, mixed(src.at(x0, y0), tx[i], ty[i]));
-                continue;
-            }
-            const Pixel4 wx = splatPixel(tx[i]), wy = splatPixel(ty[i]);
-            const Pixel4 top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * wx;
-            const Pixel4 bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * wx;
-            storePixel(q + 4 * i, top + (bottom - top) * wy);
-        }
-    }
-}
+// The offsets of a row from the planes of the blurred red and green.
+struct FrostOffsets {
+    static constexpr bool kWholeBlocks = true;
+    const float* dx;
+    const float* dy;
+    [[gnu::always_inline]] PixelOffset operator()(int i) const { return {dx[i], dy[i]}; }
+};
 
 // The offsets of one row from the blurred red and green: value − 0.5 inside [from, to), none
 // outside (where the blurred noise is transparent).
@@ -141,7 +79,8 @@ void frostTile(std::span<const TileView> v, const TileView& out, const std::vect
         symmetricTaps(rows.data(), taps, dy, w);
         const bool rowShown = py >= shown.y && py < shown.maxY();
         pickedWide<frostOffsetsBody>(dx, dy, w, rowShown ? from : 0, rowShown ? to : 0);
-        pickedWide<frostRowBody>(v[0], dx, dy, out.row(py), out.rect.x, py, w, k);
+        pickedWide<displacedRow<FrostOffsets>>(
+            v[0], FrostOffsets {dx, dy}, out.row(py), out.rect.x, py, w, k);
     }
 }
 } // namespace

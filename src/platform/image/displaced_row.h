@@ -1,0 +1,101 @@
+// Inside the image layer: one row of a displacement, each pixel reading a window of a picture
+// bilinearly at its centre moved by an offset of its own. The displacement filter reads the offsets
+// from a displacement picture's red and green; the frosted glass from the planes of its blurred
+// noise. Written once as a body for pickedWide (cpu_pick.h), so both take the same arithmetic in
+// every build.
+#pragma once
+
+#include "platform/image/image_node.h"
+#include "platform/image/pixel4.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace tx {
+
+// Two pixels side by side.
+using PixelPair = float __attribute__((vector_size(32)));
+
+// How far one pixel moves, in units of the displacement's scale.
+struct PixelOffset {
+    float dx, dy;
+};
+
+// n pixels from working-space (x, y) into o: pixel i reads `src` bilinearly at (x + i + dx·k,
+// y + dy·k) of the pixels' own grid (pixel centres at +0.5), where offsets(i) gives its (dx, dy);
+// pixels outside `src` count as transparent. Offsets's call is [[gnu::always_inline]] too, so that
+// the loop that reads the offsets vectorises. Offsets::kWholeBlocks: whether each block of pixels
+// is first checked to read inside `src` as a whole, which pays where that loop reads the offsets
+// from planes (it then vectorises with the check) but not from a picture's interleaved pixels.
+template <class Offsets>
+[[gnu::always_inline]] inline void displacedRow(
+    const TileView& src, const Offsets& offsets, float* o, int x, int y, int n, float k)
+{
+    const auto at = [&](int px, int py) {
+        return px >= src.rect.x && px < src.rect.maxX() && py >= src.rect.y && py < src.rect.maxY()
+            ? loadPixel(src.at(px, py))
+            : splatPixel(0);
+    };
+    // The sample positions of a block of pixels first, in loops along the block that vectorise,
+    // and with kWholeBlocks each one's place in `src` and whether the whole block reads inside it
+    // (always, for a displacement within 0 … 1).
+    constexpr int kBlock = 16;
+    alignas(64) float tx[kBlock], ty[kBlock];
+    alignas(64) int xs[kBlock], ys[kBlock], at0[kBlock];
+    // The four pixels from a, all inside the window: each row's two pixels in one load, the top and
+    // bottom mixes across in one step.
+    const auto mixed = [&](const float* a, float wx, float wy) __attribute__((always_inline))
+    {
+        const float* b = a + src.stride;
+        PixelPair pa, pb;
+        std::memcpy(&pa, a, sizeof pa);
+        std::memcpy(&pb, b, sizeof pb);
+        const PixelPair left = __builtin_shufflevector(pa, pb, 0, 1, 2, 3, 8, 9, 10, 11);
+        const PixelPair right = __builtin_shufflevector(pa, pb, 4, 5, 6, 7, 12, 13, 14, 15);
+        const PixelPair across = left + (right - left) * wx;
+        const Pixel4 top = __builtin_shufflevector(across, across, 0, 1, 2, 3);
+        const Pixel4 bottom = __builtin_shufflevector(across, across, 4, 5, 6, 7);
+        return top + (bottom - top) * wy;
+    };
+    for (int i0 = 0; i0 < n; i0 += kBlock) {
+        const int m = std::min(kBlock, n - i0);
+        int outside = 0;
+        for (int i = 0; i < m; ++i) {
+            const PixelOffset d = offsets(i0 + i);
+            const float fx = float(x + i0 + i) + d.dx * k, fy = float(y) + d.dy * k;
+            const float flx = std::floor(fx), fly = std::floor(fy);
+            xs[i] = int(flx);
+            ys[i] = int(fly);
+            tx[i] = fx - flx;
+            ty[i] = fy - fly;
+            if constexpr (Offsets::kWholeBlocks) {
+                const int cx = xs[i] - src.rect.x, cy = ys[i] - src.rect.y;
+                at0[i] = cy * src.stride + cx * 4;
+                outside |= int(cx < 0) | int(cx + 1 >= src.rect.width) | int(cy < 0)
+                    | int(cy + 1 >= src.rect.height);
+            }
+        }
+        float* q = o + std::ptrdiff_t(i0) * 4;
+        if (Offsets::kWholeBlocks && !outside) {
+            for (int i = 0; i < m; ++i)
+                storePixel(q + 4 * i, mixed(src.data + at0[i], tx[i], ty[i]));
+            continue;
+        }
+        for (int i = 0; i < m; ++i) {
+            const int x0 = xs[i], y0 = ys[i];
+            if (x0 >= src.rect.x && x0 + 1 < src.rect.maxX() && y0 >= src.rect.y
+                && y0 + 1 < src.rect.maxY()) {
+                storePixel(q + 4 * i, mixed(src.at(x0, y0), tx[i], ty[i]));
+                continue;
+            }
+            const Pixel4 wx = splatPixel(tx[i]), wy = splatPixel(ty[i]);
+            const Pixel4 top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * wx;
+            const Pixel4 bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * wx;
+            storePixel(q + 4 * i, top + (bottom - top) * wy);
+        }
+    }
+}
+
+} // namespace tx
