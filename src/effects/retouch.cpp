@@ -112,7 +112,7 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
                 // The smoothing, its fine blur and the blend each read the cleaned face over
                 // their own rectangles: computed once per render instead of for each of them.
                 if (!cleaned.isNull())
-                    B = cleaned.compositedOver(A).materialized();
+                    B = RTMask::inPlace(cleaned, r0, A).materialized();
             }
         Image faceResult = B.cropped(r0);
         if (amt > kOff) {
@@ -129,7 +129,7 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
             if (!smoothed.isNull())
                 faceResult = smoothed;
         }
-        result = faceResult.cropped(r0).compositedOver(result);
+        result = RTMask::inPlace(faceResult, r0, result);
     }
     return result.cropped(E);
 }
@@ -185,7 +185,7 @@ Image teeth(const Image& in, const std::vector<RTFace>& faces, double amt)
             continue;
         const Image out = kernel->apply(r, {result.cropped(r), RTMask::overBlack(mask->image, r)}, {amt});
         if (!out.isNull())
-            result = out.compositedOver(result);
+            result = RTMask::inPlace(out, r, result);
     }
     return result.cropped(E);
 }
@@ -237,7 +237,7 @@ Image slim(const Image& in, const std::vector<RTFace>& faces, double amt)
         const Image out = kernel->apply(rect, outsetRoi(pad), source,
             {ImageVector(c.x, c.y), ImageVector(ax.x, ax.y), ImageVector(ay.x, ay.y), W, H, k});
         if (!out.isNull())
-            result = out.cropped(rect).compositedOver(result);
+            result = RTMask::inPlace(out, rect, result);
     }
     return result.cropped(E);
 }
@@ -256,7 +256,7 @@ Image makeup(const Image& in, const std::vector<RTFace>& faces, double lip, doub
         const Image out
             = kernel->apply(r, {result.cropped(r), mask}, {ImageVector(col.r, col.g, col.b), strength});
         if (!out.isNull())
-            result = out.compositedOver(result);
+            result = RTMask::inPlace(out, r, result);
     };
     for (const RTFace& face : faces) {
         if (lip > kOff && face.outerLips.size() > 2) {

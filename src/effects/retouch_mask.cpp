@@ -1,12 +1,14 @@
 #include "effects/retouch_mask.h"
 
 #include "effects/effect_filters.h"
+#include "platform/image/image_node.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tx {
@@ -14,6 +16,39 @@ namespace tx {
 namespace RTMask {
 
 namespace {
+
+// The pixels of the part (input 0) inside its bounds, those of the base (input 1) elsewhere.
+class InPlaceNode : public ImageNode {
+public:
+    InPlaceNode(const Image& part, const Image& base)
+        : ImageNode(part.extent().united(base.extent()), {part.node(), base.node()})
+    {
+    }
+
+    // The base's picture wherever the part does not reach.
+    std::optional<Backdrop> backdrop(const PixelRect& r) const override
+    {
+        std::optional<Backdrop> b = inputs()[1]->backdrop(r);
+        if (b)
+            b->changed = b->changed.united(r.intersected(inputs()[0]->bounds()));
+        return b;
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        const PixelRect r = out.rect.intersected(inputs()[0]->bounds());
+        if (r == out.rect) {
+            ctx.evaluateInto(*inputs()[0], out);
+            return;
+        }
+        ctx.evaluateInto(*inputs()[1], out);
+        if (r.isEmpty())
+            return;
+        const TileView s = ctx.input(*inputs()[0], r);
+        for (int y = r.y; y < r.maxY(); ++y)
+            std::copy_n(s.at(r.x, y), std::size_t(r.width) * 4, out.at(r.x, y));
+    }
+};
 
 // One closed path through the polygon's points in bitmap space (rows top first): the bitmap's W × H
 // pixels span R, so x scales by W / R.width and y by H / R.height.
@@ -127,7 +162,17 @@ Image blend(const Image& processed, const Image& base, const Image& mask, const 
         return base;
     const Image blended = f("CIBlendWithMask", processed.cropped(r),
         {{"inputBackgroundImage", base.cropped(r)}, {"inputMaskImage", overBlack(mask, r)}});
-    return blended.cropped(r).compositedOver(base);
+    return inPlace(blended, r, base);
+}
+
+Image inPlace(const Image& part, const ImageRect& rect, const Image& base)
+{
+    const Image inside = part.cropped(rect);
+    if (inside.isNull() || inside.extent().isEmpty())
+        return base;
+    if (base.isNull())
+        return inside;
+    return Image(std::make_shared<InPlaceNode>(inside, base));
 }
 
 } // namespace RTMask

@@ -1,5 +1,6 @@
 // Soft greyscale masks for the retouch engines: polygon masks drawn small and stretched to their
-// rectangle, elliptical spots, and the blend of a processed picture over a base through a mask.
+// rectangle, elliptical spots, the blend of a processed picture over a base through a mask, and a
+// retouched part put back in its place.
 // White means full effect. Coordinates are picture pixels, y up. Any thread.
 #pragma once
 
@@ -36,6 +37,12 @@ Image overBlack(const Image& mask, const ImageRect& r);
 // processed laid over base through mask inside rect (∩ base's extent); base unchanged when that
 // is empty.
 Image blend(const Image& processed, const Image& base, const Image& mask, const ImageRect& rect);
+
+// base with its pixels inside rect replaced by part's: a retouched face put back into the picture it
+// was made from. Unlike source-over, base does not show again under a part that is not opaque, so
+// a partly transparent picture keeps its coverage (part keeps base's there). Where base is an
+// opaque frame, renders still copy its bytes around rect.
+Image inPlace(const Image& part, const ImageRect& rect, const Image& base);
 
 } // namespace RTMask
 

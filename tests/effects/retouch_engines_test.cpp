@@ -102,6 +102,42 @@ TEST(RetouchEngines, LipHueWrapsAround)
         1e-6);
 }
 
+// A picture that is not opaque (a clip at 0.6 opacity, a PNG with a transparent border) keeps its
+// coverage through every engine, and its colour stays near the opaque picture's result scaled by
+// the alpha: the retouched face takes the place of the pixels it was made from rather than lying
+// over them. An opaque picture stays opaque.
+TEST(RetouchEngines, APartlyTransparentPictureKeepsItsAlpha)
+{
+    const PixelRect all {0, 0, 200, 200};
+    const PixelGrid opaque = renderGrid(portrait(), all);
+    const auto alphaAt = [](int x) { return x < 6 ? 0.0 : 0.6; };
+    const Image in = bgraImage(200, 200, [&](int x, int y) {
+        const Pixel& p = opaque.at(x, y);
+        const double a = alphaAt(x);
+        const auto byte = [a](float v) { return std::uint8_t(std::lround(v * a * 255)); };
+        return Rgba8 {byte(p.r), byte(p.g), byte(p.b), std::uint8_t(std::lround(a * 255))};
+    });
+    const PixelGrid source = renderGrid(in, all);
+    for (const auto& [name, render] : renderers()) {
+        SCOPED_TRACE(name);
+        const PixelGrid seeThrough = renderGrid(render(in, {face()}), all);
+        const PixelGrid solid = renderGrid(render(portrait(), {face()}), all);
+        float alphaOff = 0, solidAlphaOff = 0, colourOff = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Pixel &p = seeThrough.at(x, y), &q = solid.at(x, y);
+                const float a = float(alphaAt(x));
+                alphaOff = std::max(alphaOff, std::abs(p.a - source.at(x, y).a));
+                solidAlphaOff = std::max(solidAlphaOff, std::abs(q.a - 1));
+                colourOff = std::max(
+                    {colourOff, std::abs(p.r - q.r * a), std::abs(p.g - q.g * a), std::abs(p.b - q.b * a)});
+            }
+        EXPECT_LE(alphaOff, 1.0f / 255);
+        EXPECT_EQ(solidAlphaOff, 0.0f);
+        EXPECT_LE(colourOff, 2.0f / 255);
+    }
+}
+
 TEST(RetouchEngines, AnAbsentKernelMakesItsEngineAPassThrough)
 {
     const Image in = portrait();

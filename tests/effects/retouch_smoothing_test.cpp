@@ -270,6 +270,44 @@ TEST(RetouchSmoothing, PartlyTransparentFaceStaysNearTheFullKernel)
     EXPECT_LT(d.share, 0.01);
 }
 
+// The skin smoothing of a picture at 0.6 alpha (a clip with opacity, a PNG) keeps that alpha, on the
+// half-size path and the full kernel alike, with and without the blemish pass; an opaque picture
+// stays opaque.
+TEST(RetouchSmoothing, KeepsThePicturesAlpha)
+{
+    const PixelGrid opaque = renderGrid(facePicture(), {0, 0, kW, kH});
+    const Image seeThrough = bgraImage(kW, kH, [&opaque](int x, int y) {
+        const Pixel& p = opaque.at(x, y);
+        return Rgba8 {byte(p.r * 0.6), byte(p.g * 0.6), byte(p.b * 0.6), byte(0.6)};
+    });
+    const std::vector<RTFace> faces {faceOnPicture()};
+    const PixelRect all {0, 0, kW, kH};
+    struct Case {
+        const char* what;
+        double blem;
+        bool full;
+    };
+    for (const Image& in : {seeThrough, facePicture()})
+        for (const Case& c : {Case {"half size", 0.4, false}, Case {"full kernel", 0.4, true},
+                 Case {"no blemish pass", 0, false}}) {
+            SCOPED_TRACE(
+                testing::Message() << c.what << (in.sameRecipe(seeThrough) ? ", 0.6 alpha" : ", opaque"));
+            const Image out = c.full ? skinAtFullResolution(in, faces, 0.8, 0.5, c.blem)
+                                     : Retouch::skin(in, faces, 0.8, 0.5, c.blem);
+            const PixelGrid g = renderGrid(out, all), source = renderGrid(in, all);
+            float alphaOff = 0, colourOff = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const Pixel &p = g.at(x, y), &q = source.at(x, y);
+                    alphaOff = std::max(alphaOff, std::abs(p.a - q.a));
+                    const float d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+                    colourOff = std::max(colourOff, d);
+                }
+            EXPECT_LE(alphaOff, 1.0f / 255);
+            EXPECT_GT(colourOff, 2.0f / 255); // the smoothing shows
+        }
+}
+
 // Below six pixels of radius the half-size copy's blocks would be wide against the taps' spacing:
 // the full kernel is used, pixel for pixel.
 TEST(RetouchSmoothing, NarrowRadiiUseTheFullKernel)
