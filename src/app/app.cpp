@@ -50,6 +50,7 @@
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/tfonts.h"
+#include "ui/window/about_panel.h"
 #include "ui/window/compact_layout.h"
 #include "ui/window/exports_queue_feed.h"
 #include "ui/window/key_monitor.h"
@@ -121,7 +122,7 @@ void App::makeModel(const Options& options, FileDialogs& dialogs)
     };
     model_ = std::make_unique<EditorModel>(std::move(services));
     EditorModel::setShared(model_.get());
-    installEditorStatus(queue, RenderMeter::shared(), *model_);
+    installEditorStatus(queue, RenderMeter::shared(), *model_, model_->interaction());
     autoRun_ = std::make_unique<AutoEditRun>();
     actions_ = makeRecorder(*model_, *autoRun_, options.askActionName, options.actionReplay);
 }
@@ -147,8 +148,10 @@ void App::connectDesktop(const Options& options)
         openFiles = [dialogs = qtDialogs_.get()](
                         const FileDialogs::OpenPanel& panel) { return dialogs->openSeveral(panel); };
     desktop_.chooseMedia = [model = model_.get(), openFiles] { chooseMedia(*model, openFiles); };
+    desktop_.showAbout = [model = model_.get()] { AboutPanel::show(model); };
     settings_->install(desktop_,
-        {options.dialogs ? options.dialogs : qtDialogs_.get(), {}, revealInFileManager, workspace_.get()});
+        {options.dialogs ? options.dialogs : qtDialogs_.get(), {}, revealInFileManager, workspace_.get(),
+            model_.get()});
     desktop_ = desktop_.withDefaults();
 }
 
@@ -200,7 +203,7 @@ void App::connectWindow(const Options& options, FileDialogs& dialogs)
 {
     connectWorkspace(*workspace_, *model_, *view_, *panels_, options.studio);
     helpConnected_ = settings_->connectWindow(*window_, *view_, *panels_);
-    cover_ = installCover(*model_, *window_, dialogs, options.cover);
+    cover_ = installCover(*model_, model_->clock(), *window_, dialogs, options.cover);
     collage_ = connectCollage(media_, *view_, *model_, *lookTools_, cover_.makeSheet);
     rescanOnShow(*music_, view_);
     qtDialogs_->setParent(window_.get());

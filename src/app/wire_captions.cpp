@@ -2,6 +2,7 @@
 
 #include "wire_voice.h"
 
+#include "editor/editor_model.h"
 #include "model/app_folders.h"
 #include "platform/speech/pocketsphinx_recognizer.h"
 #include "platform/sys/defaults.h"
@@ -54,9 +55,9 @@ std::shared_ptr<CaptionTools> installCaptions(
     return tools;
 }
 
-void addSubtitleMenuItems(QList<MenuDef>& menus, EditorModel& model)
+void addSubtitleMenuItems(QList<MenuDef>& menus, EditorDocument& model)
 {
-    EditorModel* m = &model;
+    EditorDocument* m = &model;
     for (MenuDef& menu : menus) {
         if (menu.title != u"File")
             continue;

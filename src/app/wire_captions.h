@@ -15,7 +15,7 @@ namespace tx {
 
 class CaptionJobs;
 class Clock;
-class EditorModel;
+class EditorDocument;
 class SpeechRecognizer;
 struct TimelineSheets;
 struct VoiceWiring;
@@ -36,6 +36,6 @@ struct CaptionTools {
 std::shared_ptr<CaptionTools> installCaptions(
     TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice, const CaptionOptions& options = {});
 // Adds the subtitle entries to the File menu, after "Export Movie".
-void addSubtitleMenuItems(QList<MenuDef>& menus, EditorModel& model);
+void addSubtitleMenuItems(QList<MenuDef>& menus, EditorDocument& model);
 
 } // namespace tx

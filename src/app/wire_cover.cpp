@@ -2,7 +2,7 @@
 
 #include "export_reveal.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/file_dialogs.h"
 #include "media/stickers.h"
 #include "platform/vision/dlib_face_landmarker.h"
@@ -16,8 +16,8 @@
 
 namespace tx {
 
-CoverHooks installCover(
-    EditorModel& model, QWidget& window, FileDialogs& dialogs, const CoverDesktop& desktop)
+CoverHooks installCover(EditorDocument& model, const PlayheadClock& playhead, QWidget& window,
+    FileDialogs& dialogs, const CoverDesktop& desktop)
 {
     CoverHooks hooks;
     // Only the face boxes count here, so this landmarker goes without the landmark model: the
@@ -54,8 +54,9 @@ CoverHooks installCover(
                 revealInFileManager(urls.front());
         };
 
-    EditorModel* editor = &model;
-    hooks.makeSheet = [editor, panels, faces = hooks.faces](std::function<void()> close) -> QWidget* {
+    EditorDocument* editor = &model;
+    const PlayheadClock* clock = &playhead;
+    hooks.makeSheet = [editor, clock, panels, faces = hooks.faces](std::function<void()> close) -> QWidget* {
         CoverMakerSheet::Services services;
         services.model.panels = panels;
         services.model.faces = faces;
@@ -73,7 +74,7 @@ CoverHooks installCover(
             return d(panel);
         };
         return new CoverMakerSheet(
-            *editor, std::move(services), std::move(close), SettingsHub::shared().look());
+            *editor, *clock, std::move(services), std::move(close), SettingsHub::shared().look());
     };
     return hooks;
 }

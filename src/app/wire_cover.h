@@ -15,8 +15,9 @@ class QWidget;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class FileDialogs;
+class PlayheadClock;
 
 // What the desktop does for the cover maker beyond the App's file dialogs; null: the desktop's own.
 struct CoverDesktop {
@@ -38,8 +39,9 @@ struct CoverHooks {
     }
 };
 
-// The sheet works on `model`; the desktop's folder chooser opens over `window`.
-CoverHooks installCover(
-    EditorModel& model, QWidget& window, FileDialogs& dialogs, const CoverDesktop& desktop);
+// The sheet works on `model`, its frame at the playhead on `playhead` (the model's clock); the
+// desktop's folder chooser opens over `window`.
+CoverHooks installCover(EditorDocument& model, const PlayheadClock& playhead, QWidget& window,
+    FileDialogs& dialogs, const CoverDesktop& desktop);
 
 } // namespace tx

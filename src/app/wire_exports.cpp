@@ -3,7 +3,7 @@
 #include "export_reveal.h"
 #include "export_sounds.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/interaction.h"
 #include "render/export_queue.h"
 #include "render/render_meter.h"
@@ -19,23 +19,26 @@ void installExportDesktop(ExportQueue& queue)
     desktop.reveal = [](const QUrl& url) { revealInFileManager(url); };
 }
 
-void installEditorStatus(ExportQueue& queue, RenderMeter& meter, EditorModel& model)
+void installEditorStatus(
+    ExportQueue& queue, RenderMeter& meter, EditorDocument& document, Interaction& interaction)
 {
-    // The queue and the meter may outlive this model (both are the process's by default).
-    const QPointer<EditorModel> weak(&model);
+    // The queue and the meter may outlive the model (both are the process's by default); the
+    // interaction state is the model's and goes with it.
+    const QPointer<EditorDocument> weak(&document);
+    const QPointer<Interaction> state(&interaction);
     queue.setStatusSink([weak](const QString& text) {
         if (weak)
             weak->setStatus(text);
     });
-    meter.setHooks({[weak](const QString& status) {
-                        if (weak) {
-                            weak->interaction().setHot(true);
+    meter.setHooks({[weak, state](const QString& status) {
+                        if (weak && state) {
+                            state->setHot(true);
                             weak->setStatus(status);
                         }
                     },
-        [weak] {
-            if (weak && weak->interaction().hot())
-                weak->interaction().setHot(false);
+        [state] {
+            if (state && state->hot())
+                state->setHot(false);
         }});
 }
 

@@ -5,14 +5,17 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class ExportQueue;
+class Interaction;
 class RenderMeter;
 
 void installExportDesktop(ExportQueue& queue);
 
-// The sentence at an export's end and the meter's slow-playback warning go to the model's status
-// line (the warning also marks it hot); once the model is gone they go nowhere.
-void installEditorStatus(ExportQueue& queue, RenderMeter& meter, EditorModel& model);
+// The sentence at an export's end and the meter's slow-playback warning go to the document's status
+// line (the warning also marks the model's interaction state hot); once the model is gone they go
+// nowhere.
+void installEditorStatus(
+    ExportQueue& queue, RenderMeter& meter, EditorDocument& document, Interaction& interaction);
 
 } // namespace tx

@@ -1,5 +1,6 @@
 #include "wire_media.h"
 
+#include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "media/camera_video.h"
 #include "media/media_drops.h"

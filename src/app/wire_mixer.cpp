@@ -59,7 +59,7 @@ void connectMixer(TimelineSheets& sheets, AudioEditHooks& audio, MixerWindow& wi
     };
 }
 
-QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fx, const Look& look)
+QWidget* audioFXPanelBody(EditorDocument& model, const QUuid& owner, const QUuid& fx, const Look& look)
 {
     return new AudioFXPanelBody(model, owner, fx, look,
         [](const QUuid& id, const Look& l) -> QWidget* { return new HarmonvaleMeters(id, l); });

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace tx {
 
+class EditorDocument;
 class EditorModel;
 class MixerWindow;
 class PanelManager;
@@ -23,7 +24,7 @@ struct TimelineSheets;
 void installAudioSection(InspectorHosts& inspector);
 
 // The body of an audio effect's floating panel.
-QWidget* audioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fx, const Look& look);
+QWidget* audioFXPanelBody(EditorDocument& model, const QUuid& owner, const QUuid& fx, const Look& look);
 
 // The studio control strip, for the main view to show under its top bar in studio mode: its
 // MIXER key docks or hides the mixer in every timeline panel; WINDOWS and ARRANGE call the

@@ -1,6 +1,6 @@
 #include "wire_settings.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "model/app_folders.h"
 #include "platform/sys/defaults.h"
 #include "ui/help/help_view.h"
@@ -88,7 +88,7 @@ void SettingsWiring::supportAlert(const QString& title, const QString& message)
         held_.emplace_back(title, message);
         return;
     }
-    if (EditorModel* model = EditorModel::shared())
+    if (EditorDocument* model = seams_.model)
         model->alert(title, message);
 }
 
@@ -99,8 +99,8 @@ void SettingsWiring::windowShown()
     shown_ = true;
     // After the event loop has drawn the window: an alert is modal and would hold it back.
     for (const auto& [title, message] : std::exchange(held_, {}))
-        QTimer::singleShot(0, qApp, [title, message] {
-            if (EditorModel* model = EditorModel::shared())
+        QTimer::singleShot(0, qApp, [model = seams_.model, title, message] {
+            if (model)
                 model->alert(title, message);
         });
 }
@@ -240,8 +240,8 @@ void SettingsWiring::exportHelp()
         return dialogs ? dialogs->save(panel) : std::nullopt;
     };
     seams.reveal = seams_.reveal;
-    seams.alert = [](const QString& title, const QString& message) {
-        if (EditorModel* model = EditorModel::shared())
+    seams.alert = [model = seams_.model](const QString& title, const QString& message) {
+        if (model)
             model->alert(title, message);
     };
     seams.version = TXManual::version();

@@ -26,6 +26,7 @@ class QWidget;
 
 namespace tx {
 
+class EditorDocument;
 class FileDialogs;
 class MainView;
 class PanelManager;
@@ -42,6 +43,7 @@ public:
         std::function<std::optional<QColor>(const QColor&, QWidget*)> chooseColor;
         std::function<void(const QUrl&)> reveal; // shows a written file in the file manager
         Workspace* workspace = nullptr;
+        QPointer<EditorDocument> model; // where the alerts show; null: nowhere
     };
 
     // Makes the theme store on the support folder's "themes.json" and installs it as the shared one.

@@ -1,5 +1,6 @@
 #include "wire_speed.h"
 
+#include "editor/editor_model.h"
 #include "tools/speed/retiming.h"
 #include "tools/speed/speed_render.h"
 #include "tools/speed/speed_tools.h"

@@ -3,6 +3,7 @@
 #include "audio/audio_fx_operations.h"
 #include "audio/hvfx.h"
 #include "audio/kernels/kalmora_fx.h"
+#include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "media/preview_caches.h"
 #include "media/relink.h"

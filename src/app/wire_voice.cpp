@@ -22,9 +22,9 @@ Look sheetLook()
 } // namespace
 
 QList<MenuItem> VoiceWiring::items(
-    EditorModel& model, const std::function<void(CaptionsVoiceSheet)>& show) const
+    EditorDocument& model, const std::function<void(CaptionsVoiceSheet)>& show) const
 {
-    EditorModel* m = &model;
+    EditorDocument* m = &model;
     QList<MenuItem> presets;
     for (const VoicePreset& p : VoicePreset::all())
         presets.append(MenuItem::entry(p.name, [m, id = p.id] {

@@ -12,6 +12,8 @@
 
 namespace tx {
 
+class EditorDocument;
+class EditorModel;
 class SpeechSynthesizer;
 
 struct VoiceWiring {
@@ -19,7 +21,7 @@ struct VoiceWiring {
     SpeechServices services;
 
     // The voice entries after the captions block's divider.
-    QList<MenuItem> items(EditorModel& model, const std::function<void(CaptionsVoiceSheet)>& show) const;
+    QList<MenuItem> items(EditorDocument& model, const std::function<void(CaptionsVoiceSheet)>& show) const;
     // The speech or ducking sheet; null for the captions sheet, which is not a voice tool.
     QWidget* sheet(EditorModel& model, CaptionsVoiceSheet which, TimelineSheets::Close close) const;
 };

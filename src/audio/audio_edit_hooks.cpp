@@ -1,11 +1,11 @@
 #include "audio/audio_edit_hooks.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/editor_services.h"
 
 namespace tx {
 
-const AudioEditHooks& audioEditHooks(const EditorModel& model)
+const AudioEditHooks& audioEditHooks(const EditorDocument& model)
 {
     static const AudioEditHooks none;
     const std::shared_ptr<AudioEditHooks>& hooks = model.hooks().audio;

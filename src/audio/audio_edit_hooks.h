@@ -14,7 +14,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class JobLane;
 
 struct AudioEditHooks {
@@ -45,6 +45,6 @@ struct AudioEditHooks {
 };
 
 // The model's audio hooks; an empty set when it was made without any.
-const AudioEditHooks& audioEditHooks(const EditorModel& model);
+const AudioEditHooks& audioEditHooks(const EditorDocument& model);
 
 } // namespace tx

@@ -3,7 +3,7 @@
 #include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_values.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 
 namespace tx {
 
@@ -18,7 +18,7 @@ const Track* findTrack(const Project& p, const QUuid& id)
 }
 
 // The owner's chain as it is now; none when the owner does not exist.
-std::optional<QList<AudioFX>> chainOf(const EditorModel& model, const QUuid& owner)
+std::optional<QList<AudioFX>> chainOf(const EditorDocument& model, const QUuid& owner)
 {
     if (const auto clip = model.clip(owner))
         return clip->audioFX.value_or(QList<AudioFX>());
@@ -29,8 +29,8 @@ std::optional<QList<AudioFX>> chainOf(const EditorModel& model, const QUuid& own
 
 // Edits the owner's chain in one assignment. edit returns false when it changes nothing; then
 // nothing is assigned.
-void editChain(
-    EditorModel& model, const QUuid& owner, const std::function<bool(std::optional<QList<AudioFX>>&)>& edit)
+void editChain(EditorDocument& model, const QUuid& owner,
+    const std::function<bool(std::optional<QList<AudioFX>>&)>& edit)
 {
     if (const auto clip = model.clip(owner)) {
         std::optional<QList<AudioFX>> chain = clip->audioFX;
@@ -45,7 +45,7 @@ void editChain(
     }
 }
 
-void append(EditorModel& model, const QUuid& owner, const AudioFX& fx)
+void append(EditorDocument& model, const QUuid& owner, const AudioFX& fx)
 {
     editChain(model, owner, [&fx](std::optional<QList<AudioFX>>& chain) {
         if (!chain)
@@ -55,7 +55,7 @@ void append(EditorModel& model, const QUuid& owner, const AudioFX& fx)
     });
 }
 
-void maybeOpenPanel(const EditorModel& model, const QUuid& owner, const QUuid& fx)
+void maybeOpenPanel(const EditorDocument& model, const QUuid& owner, const QUuid& fx)
 {
     const AudioEditHooks& h = audioEditHooks(model);
     if (h.panelAutoOpen && h.panelAutoOpen() && h.openAudioFXPanel)
@@ -72,7 +72,8 @@ qsizetype indexOf(const QList<AudioFX>& chain, const QUuid& fx)
 
 } // namespace
 
-void addAudioFX(EditorModel& model, AudioFXKind kind, const QMap<QString, double>& preset, const QUuid& owner)
+void addAudioFX(
+    EditorDocument& model, AudioFXKind kind, const QMap<QString, double>& preset, const QUuid& owner)
 {
     const AudioFX fx = makeAudioFX(kind, preset);
     if (const AudioEditHooks& h = audioEditHooks(model); model.clip(owner) && h.noteAudioFXOnAll)
@@ -84,7 +85,7 @@ void addAudioFX(EditorModel& model, AudioFXKind kind, const QMap<QString, double
 }
 
 void addHarmonvaleFX(
-    EditorModel& model, const FXSpec& effectDef, const std::optional<FXPreset>& preset, const QUuid& owner)
+    EditorDocument& model, const FXSpec& effectDef, const std::optional<FXPreset>& preset, const QUuid& owner)
 {
     const AudioFX fx = makeHarmonvaleFX(effectDef, preset ? preset->values : ParamValues {});
     if (const AudioEditHooks& h = audioEditHooks(model); model.clip(owner) && h.noteAudioFXOnAll)
@@ -98,7 +99,7 @@ void addHarmonvaleFX(
 }
 
 void changeAudioFX(
-    EditorModel& model, const QUuid& owner, const QUuid& fx, const std::function<void(AudioFX&)>& edit)
+    EditorDocument& model, const QUuid& owner, const QUuid& fx, const std::function<void(AudioFX&)>& edit)
 {
     editChain(model, owner, [&](std::optional<QList<AudioFX>>& chain) {
         if (!chain)
@@ -111,7 +112,7 @@ void changeAudioFX(
     });
 }
 
-void removeAudioFX(EditorModel& model, const QUuid& owner, const QUuid& fx)
+void removeAudioFX(EditorDocument& model, const QUuid& owner, const QUuid& fx)
 {
     editChain(model, owner, [&](std::optional<QList<AudioFX>>& chain) {
         if (!chain)
@@ -120,7 +121,7 @@ void removeAudioFX(EditorModel& model, const QUuid& owner, const QUuid& fx)
     });
 }
 
-void moveAudioFX(EditorModel& model, const QUuid& owner, const QUuid& fx, int by)
+void moveAudioFX(EditorDocument& model, const QUuid& owner, const QUuid& fx, int by)
 {
     editChain(model, owner, [&](std::optional<QList<AudioFX>>& chain) {
         if (!chain)
@@ -134,7 +135,7 @@ void moveAudioFX(EditorModel& model, const QUuid& owner, const QUuid& fx, int by
     });
 }
 
-std::optional<AudioFX> audioFX(const EditorModel& model, const QUuid& owner, const QUuid& fx)
+std::optional<AudioFX> audioFX(const EditorDocument& model, const QUuid& owner, const QUuid& fx)
 {
     const auto chain = chainOf(model, owner);
     if (!chain)
@@ -145,7 +146,7 @@ std::optional<AudioFX> audioFX(const EditorModel& model, const QUuid& owner, con
     return (*chain)[i];
 }
 
-std::optional<AudioFXKind> audioFXKindFor(const EditorModel& model, const QUuid& fx)
+std::optional<AudioFXKind> audioFXKindFor(const EditorDocument& model, const QUuid& fx)
 {
     for (const Track& t : model.project().tracks) {
         if (t.audioFX)
@@ -161,7 +162,7 @@ std::optional<AudioFXKind> audioFXKindFor(const EditorModel& model, const QUuid&
     return std::nullopt;
 }
 
-QString ownerName(const EditorModel& model, const QUuid& owner)
+QString ownerName(const EditorDocument& model, const QUuid& owner)
 {
     if (const auto clip = model.clip(owner))
         return clip->name;

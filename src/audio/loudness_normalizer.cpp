@@ -2,7 +2,7 @@
 
 #include "audio/audio_edit_hooks.h"
 #include "editor/clip_scope.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/refusal.h"
 #include "platform/sys/scheduler.h"
 
@@ -22,7 +22,7 @@ QString oneDecimal(const char* format, double v)
 // Measures one clip in the background and sets its gain when the result lands. With `lockCounts`
 // (a clip Normalize All picked, not one the user named) the gain is set only while the clip's track
 // is unlocked: a track locked during the measurement keeps its clips.
-void normalizeClip(EditorModel& model, const QUuid& clipID, LoudnessTarget target, bool lockCounts)
+void normalizeClip(EditorDocument& model, const QUuid& clipID, LoudnessTarget target, bool lockCounts)
 {
     const auto clip = model.clip(clipID);
     const auto media = clip ? model.project().mediaItem(clip->mediaID) : std::nullopt;
@@ -39,10 +39,10 @@ void normalizeClip(EditorModel& model, const QUuid& clipID, LoudnessTarget targe
     const QString path = media->url.toLocalFile();
     const double start = clip->inPoint;
     const double length = clip->sourceLength();
-    QPointer<EditorModel> guard(&model);
+    QPointer<EditorDocument> guard(&model);
     pool.run([=] { return measure(path, start, length); }, model.scheduler(), JobGuard(&model),
         [=](const std::optional<Loudness::Result>& result) {
-            EditorModel& m = *guard;
+            EditorDocument& m = *guard;
             if (!result) {
                 m.setStatus(QStringLiteral("Couldn't read the sound of ") + name + QStringLiteral("."));
                 return;
@@ -89,12 +89,12 @@ double normalizationGain(const Loudness::Result& measured, LoudnessTarget target
     return std::clamp(g, -30.0, 30.0);
 }
 
-void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target)
+void normalize(EditorDocument& model, const QUuid& clipID, LoudnessTarget target)
 {
     normalizeClip(model, clipID, target, false);
 }
 
-void normalizeAll(EditorModel& model, LoudnessTarget target)
+void normalizeAll(EditorDocument& model, LoudnessTarget target)
 {
     if (const AudioEditHooks& hooks = audioEditHooks(model); hooks.noteNormalizeAll)
         hooks.noteNormalizeAll(rawValue(target));
@@ -111,7 +111,7 @@ void normalizeAll(EditorModel& model, LoudnessTarget target)
             }
         }
     if (ids.isEmpty() && locked) {
-        model.setStatus(EditorModel::lockedRefusal);
+        model.setStatus(EditorDocument::lockedRefusal);
         return;
     }
     for (const QUuid& id : ids)

@@ -11,7 +11,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 // The gain in dB for a measured clip: to the target (or the peak to −1 dBFS for the peak
 // target), never past a peak of −1 dBFS, within ±30 dB.
@@ -21,10 +21,10 @@ double normalizationGain(const Loudness::Result& measured, LoudnessTarget target
 JobLane& normalizePool();
 
 // Measures one clip in the background and sets its gain; returns at once.
-void normalize(EditorModel& model, const QUuid& clipID, LoudnessTarget target);
+void normalize(EditorDocument& model, const QUuid& clipID, LoudnessTarget target);
 // Every unmuted media clip with sound on an unlocked track, each measured as normalize() does; its
 // gain is set only while its track is still unlocked. With such clips on locked tracks only, says
 // the lock's refusal on the status line and measures nothing.
-void normalizeAll(EditorModel& model, LoudnessTarget target);
+void normalizeAll(EditorDocument& model, LoudnessTarget target);
 
 } // namespace tx

@@ -12,7 +12,7 @@ class EditorDocument;
 
 enum class RefusalShown { statusLine, alert };
 
-void showRefusal(EditorDocument& model, const EditResult& result, RefusalShown where = RefusalShown::statusLine,
-    const QString& alertMessage = {});
+void showRefusal(EditorDocument& model, const EditResult& result,
+    RefusalShown where = RefusalShown::statusLine, const QString& alertMessage = {});
 
 } // namespace tx

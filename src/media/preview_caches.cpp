@@ -1,6 +1,6 @@
 #include "media/preview_caches.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "media/camera_raw.h"
 #include "media/video_thumbnails.h"
 #include "media/waveform_pro.h"
@@ -44,12 +44,12 @@ std::optional<QImage> stillThumbnail(const QString& path, int maxSide)
 
 } // namespace
 
-PreviewCaches::PreviewCaches(EditorModel& model)
+PreviewCaches::PreviewCaches(EditorDocument& model)
     : PreviewCaches(model, Setup {})
 {
 }
 
-PreviewCaches::PreviewCaches(EditorModel& model, Setup setup)
+PreviewCaches::PreviewCaches(EditorDocument& model, Setup setup)
     : model_(&model)
     , scheduler_(&model.scheduler())
     , setup_(setup)
@@ -57,7 +57,7 @@ PreviewCaches::PreviewCaches(EditorModel& model, Setup setup)
 {
     if (!setup_.clock)
         setup_.clock = &Clock::system();
-    watch_ = QObject::connect(&model, &EditorModel::documentChanged, &model, [this] { catchUp(); });
+    watch_ = QObject::connect(&model, &EditorDocument::documentChanged, &model, [this] { catchUp(); });
 }
 
 PreviewCaches::~PreviewCaches()

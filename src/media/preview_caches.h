@@ -30,7 +30,7 @@ namespace tx {
 
 class Clock;
 class JobLane;
-class EditorModel;
+class EditorDocument;
 class Scheduler;
 struct MediaItem;
 
@@ -46,8 +46,8 @@ public:
         int threads = 2;
     };
 
-    explicit PreviewCaches(EditorModel& model);
-    PreviewCaches(EditorModel& model, Setup setup);
+    explicit PreviewCaches(EditorDocument& model);
+    PreviewCaches(EditorDocument& model, Setup setup);
     ~PreviewCaches();
     PreviewCaches(const PreviewCaches&) = delete;
     PreviewCaches& operator=(const PreviewCaches&) = delete;
@@ -81,7 +81,7 @@ public:
 private:
     void onMain(std::function<void()> fn);
 
-    QPointer<EditorModel> model_; // main thread only
+    QPointer<EditorDocument> model_; // main thread only
     Scheduler* scheduler_; // the model's main-thread scheduler; post() from any thread
     Setup setup_;
     std::unique_ptr<JobLane> pool_; // at most setup_.threads jobs at once

@@ -22,10 +22,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace tx::test {
 
@@ -201,9 +203,31 @@ TEST_F(AppSettings, WorkspacesItemOpensTheSettingsAtItsTab)
     EXPECT_NE(qobject_cast<WorkspaceSettings*>(view->workspaces()), nullptr);
 }
 
+// The box the Tavrix menu opens is the program's own: its Credits button reaches this model.
+TEST_F(AppSettings, TheAboutBoxCreditsButtonOpensTheCredits)
+{
+    bool clicked = false;
+    // Runs inside the box's own event loop.
+    QTimer::singleShot(0, &app->view(), [&clicked] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == AboutPanel::creditsButton) {
+                        clicked = true;
+                        b->click();
+                    }
+    });
+    choose({QStringLiteral("Tavrix"), QStringLiteral("About KLMR Tavrix")});
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(app->model().showCredits());
+    EXPECT_NE(app->view().credits(), nullptr);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(app->view().credits(), nullptr);
+}
+
 TEST_F(AppSettings, TheAboutBoxesCreditsFillTheWindowUntilClosed)
 {
-    AboutPanel::showCredits();
+    AboutPanel::showCredits(app->model());
     CreditsOverlay* credits = app->view().credits();
     ASSERT_NE(credits, nullptr);
     EXPECT_EQ(credits->geometry(), app->view().rect());

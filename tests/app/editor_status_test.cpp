@@ -56,7 +56,7 @@ protected:
 TEST_F(EditorStatus, ExportsAndSlowPlaybackReportOnTheModelGiven)
 {
     make();
-    installEditorStatus(*queue, meter, *model);
+    installEditorStatus(*queue, meter, *model, model->interaction());
 
     exportOne(QStringLiteral("a.mp4"));
     EXPECT_EQ(model->status(), QStringLiteral("Exported a.mp4 in 0:00."));
@@ -74,7 +74,7 @@ TEST_F(EditorStatus, ExportsAndSlowPlaybackReportOnTheModelGiven)
 TEST_F(EditorStatus, AModelThatIsGoneHearsNothing)
 {
     make();
-    installEditorStatus(*queue, meter, *model);
+    installEditorStatus(*queue, meter, *model, model->interaction());
     for (int i = 0; i < 15; ++i) {
         clock.advance(1.0 / 15);
         meter.note(0.01);

@@ -1,6 +1,6 @@
 #include "tools/captions/caption_jobs.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/refusal.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
@@ -53,7 +53,7 @@ void CaptionJobs::join()
     worker_.join();
 }
 
-void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QString& localeID,
+void CaptionJobs::run(EditorDocument& model, const QList<Clip>& clips, const QString& localeID,
     const Captions::Style& style, Captions::Mode mode)
 {
     QList<JobClip> job;
@@ -72,7 +72,7 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
     Scheduler* scheduler = &model.scheduler();
     Clock* clock = services_.clock ? services_.clock : &Clock::system();
     SpeechRecognizer* recognizer = services_.recognizer;
-    QPointer<EditorModel> target(&model);
+    QPointer<EditorDocument> target(&model);
     // A job of minutes: a thread of its own rather than a slot of the background pool.
     worker_.start([this, job, localeID, style, mode, frame, scheduler, clock, recognizer, target,
                       cancelled = cancelled_, alive = alive_, read = services_.read,
@@ -145,7 +145,7 @@ void CaptionJobs::run(EditorModel& model, const QList<Clip>& clips, const QStrin
     });
 }
 
-void CaptionJobs::finish(EditorModel& model, const std::optional<QList<Captions::Line>>& lines,
+void CaptionJobs::finish(EditorDocument& model, const std::optional<QList<Captions::Line>>& lines,
     const QString& failure, const Captions::Style& style, Captions::Mode mode, SizeD frame)
 {
     if (failure == u"stopped") {
@@ -186,7 +186,7 @@ namespace CaptionCommands {
 
 namespace {
 
-EditResult refuse(EditorModel& model, const QString& why, RefusalShown where = RefusalShown::statusLine,
+EditResult refuse(EditorDocument& model, const QString& why, RefusalShown where = RefusalShown::statusLine,
     const QString& alertMessage = {})
 {
     const EditResult refused = EditResult::refused(why);
@@ -206,7 +206,7 @@ double sourceLength(const Clip& clip)
     return clip.sourceLength();
 }
 
-QList<Clip> captionableClips(const EditorModel& model, const std::optional<QUuid>& trackID)
+QList<Clip> captionableClips(const EditorDocument& model, const std::optional<QUuid>& trackID)
 {
     const Project& project = model.project();
     QList<Clip> clips;
@@ -227,7 +227,7 @@ QList<Clip> captionableClips(const EditorModel& model, const std::optional<QUuid
     return clips;
 }
 
-EditResult autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs,
+EditResult autoCaptions(EditorDocument& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs,
     const QString& localeID, const Captions::Style& style, Captions::Mode mode)
 {
     QList<Clip> clips;
@@ -252,7 +252,7 @@ EditResult autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid
     return EditResult::unchanged();
 }
 
-EditResult restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style)
+EditResult restyleCaptions(EditorDocument& model, CaptionJobs& jobs, const Captions::Style& style)
 {
     const EditScope captions = Captions::captionScope();
     if (captions.shutOut(model.project()))
@@ -280,7 +280,7 @@ EditResult restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions
     return result;
 }
 
-EditResult removeWordHighlights(EditorModel& model)
+EditResult removeWordHighlights(EditorDocument& model)
 {
     const std::optional<int> hi = Captions::highlightTrackIndex(model.project());
     if (!hi)

@@ -26,7 +26,7 @@ namespace tx {
 
 class Clock;
 class Defaults;
-class EditorModel;
+class EditorDocument;
 struct Clip;
 
 class CaptionJobs : public QObject {
@@ -54,15 +54,15 @@ public:
     Defaults& defaults() const;
 
     // Starts the job for these clips (the model's project is read now); main thread.
-    void run(EditorModel& model, const QList<Clip>& clips, const QString& localeID,
+    void run(EditorDocument& model, const QList<Clip>& clips, const QString& localeID,
         const Captions::Style& style, Captions::Mode mode);
 
 signals:
     void runningChanged(bool running);
 
 private:
-    void finish(EditorModel& model, const std::optional<QList<Captions::Line>>& lines, const QString& failure,
-        const Captions::Style& style, Captions::Mode mode, SizeD frame);
+    void finish(EditorDocument& model, const std::optional<QList<Captions::Line>>& lines,
+        const QString& failure, const Captions::Style& style, Captions::Mode mode, SizeD frame);
 
     Services services_;
     bool running_ = false;
@@ -77,14 +77,14 @@ namespace CaptionCommands {
 double timelineTime(const Clip& clip, double source);
 double sourceLength(const Clip& clip);
 // The clips whose speech can be captioned, sorted by start; all tracks when trackID is none.
-QList<Clip> captionableClips(const EditorModel& model, const std::optional<QUuid>& trackID);
+QList<Clip> captionableClips(const EditorDocument& model, const std::optional<QUuid>& trackID);
 // Each shows its own refusal: on the status line, or as an alert for what needs the user to act
 // (nothing to caption, the Captions track locked, a missing language). Auto Captions answers
 // unchanged while its job runs; the captions come as one scoped edit "Auto Captions".
-EditResult autoCaptions(EditorModel& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs,
+EditResult autoCaptions(EditorDocument& model, CaptionJobs& jobs, const QList<QUuid>& clipIDs,
     const QString& localeID, const Captions::Style& style, Captions::Mode mode);
-EditResult restyleCaptions(EditorModel& model, CaptionJobs& jobs, const Captions::Style& style);
-EditResult removeWordHighlights(EditorModel& model);
+EditResult restyleCaptions(EditorDocument& model, CaptionJobs& jobs, const Captions::Style& style);
+EditResult removeWordHighlights(EditorDocument& model);
 
 // Status texts shared with the views.
 inline const QString stopped = QStringLiteral("Stopped making captions. Nothing was changed.");

@@ -1,7 +1,7 @@
 #include "tools/captions/subtitle_commands.h"
 
 #include "editor/drop_queue.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/editor_services.h"
 #include "editor/file_dialogs.h"
 #include "editor/refusal.h"
@@ -25,7 +25,7 @@ const FileDialogs::FileTypes srtTypes {{}, {QStringLiteral("srt")}};
 
 } // namespace
 
-void exportSRT(EditorModel& model)
+void exportSRT(EditorDocument& model)
 {
     const QList<Clip> clips = Captions::allCaptions(model.project());
     if (clips.isEmpty()) {
@@ -102,7 +102,7 @@ QString readingStatus(const QString& fileName)
 
 // Main thread: places what the worker built, or says why nothing was. A refusal replaces the
 // "Reading …" line the import put up, unless something newer has taken its place.
-void take(EditorModel& model, const Loaded& loaded)
+void take(EditorDocument& model, const Loaded& loaded)
 {
     auto refused = [&model, &loaded] {
         if (model.status() == readingStatus(loaded.fileName))
@@ -144,7 +144,7 @@ void take(EditorModel& model, const Loaded& loaded)
 
 } // namespace
 
-void importSRT(EditorModel& model, const Defaults& defaults)
+void importSRT(EditorDocument& model, const Defaults& defaults)
 {
     FileDialogs* dialogs = model.hooks().dialogs;
     if (!dialogs)
@@ -162,7 +162,7 @@ void importSRT(EditorModel& model, const Defaults& defaults)
     const Project project = model.project();
     const Captions::Style look = Captions::style(Captions::lastStyleID(defaults));
     const SizeD frame = model.project().settings.renderSize();
-    QPointer<EditorModel> target(&model);
+    QPointer<EditorDocument> target(&model);
     model.setStatus(readingStatus(QFileInfo(path).fileName()));
     // No guard: the result comes back even once the model is gone, so that the drop queue frees it.
     BackgroundJobs::shared().run(

@@ -11,13 +11,13 @@
 namespace tx {
 
 class Defaults;
-class EditorModel;
+class EditorDocument;
 
 namespace SubtitleCommands {
 
-void exportSRT(EditorModel& model);
+void exportSRT(EditorDocument& model);
 // defaults: where the last used look is read.
-void importSRT(EditorModel& model, const Defaults& defaults);
+void importSRT(EditorDocument& model, const Defaults& defaults);
 
 } // namespace SubtitleCommands
 

@@ -14,15 +14,18 @@
 namespace tx {
 
 class Defaults;
-class EditorModel;
+class EditorDocument;
+class PlayheadClock;
 
 namespace CollageEngine {
 inline const QString undoLabel = QStringLiteral("Collage");
 } // namespace CollageEngine
 
-// layout: already resolved for the style's corner.
-EditResult applyCollage(
-    EditorModel& model, const CollageLayout& layout, const CollageStyle& style, Defaults& defaults);
-EditResult applyCollage(EditorModel& model, const CollageLayout& layout, const CollageStyle& style);
+// layout: already resolved for the style's corner. playhead: the model's clock; the collage is
+// laid out at its time.
+EditResult applyCollage(EditorDocument& model, const PlayheadClock& playhead, const CollageLayout& layout,
+    const CollageStyle& style, Defaults& defaults);
+EditResult applyCollage(EditorDocument& model, const PlayheadClock& playhead, const CollageLayout& layout,
+    const CollageStyle& style);
 
 } // namespace tx

@@ -1,7 +1,7 @@
 #include "tools/looks/look_commands.h"
 
 #include "editor/clip_scope.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/refusal.h"
 #include "presets/library.h"
 #include "tools/looks/look_targets.h"
@@ -57,7 +57,7 @@ QString plural(qsizetype n)
 }
 
 // One undo step for the change of the target clips, on their tracks.
-EditResult commitLook(EditorModel& model, const QString& label, const QList<Clip>& targets,
+EditResult commitLook(EditorDocument& model, const QString& label, const QList<Clip>& targets,
     const std::function<void(Project&)>& change)
 {
     QSet<QUuid> ids;
@@ -70,7 +70,7 @@ EditResult commitLook(EditorModel& model, const QString& label, const QList<Clip
 
 // Takes the effects `removed` picks off every target clip with an effect `has` picks, in one undo
 // step; the status names `what` and counts the clips.
-EditResult removeLook(EditorModel& model, bool everyClip, const QString& label, const QString& what,
+EditResult removeLook(EditorDocument& model, bool everyClip, const QString& label, const QString& what,
     const std::function<bool(const EffectInstance&)>& has,
     const std::function<bool(const EffectInstance&)>& removed)
 {
@@ -111,7 +111,7 @@ const QStringList& fillStyleNames()
     return names;
 }
 
-EditResult applyRetouch(EditorModel& model, const QString& name, bool everyClip)
+EditResult applyRetouch(EditorDocument& model, const QString& name, bool everyClip)
 {
     const Preset* preset = findPreset(QStringLiteral("Retouch"), name);
     if (!preset)
@@ -139,13 +139,13 @@ EditResult applyRetouch(EditorModel& model, const QString& name, bool everyClip)
     return result;
 }
 
-EditResult removeRetouch(EditorModel& model, bool everyClip)
+EditResult removeRetouch(EditorDocument& model, bool everyClip)
 {
     return removeLook(model, everyClip, QStringLiteral("Remove retouch"), QStringLiteral("retouch"),
         isRetouchEngine, isRetouch);
 }
 
-EditResult fillBlackBars(EditorModel& model, bool everyClip, const QString& style)
+EditResult fillBlackBars(EditorDocument& model, bool everyClip, const QString& style)
 {
     const Preset* preset = findPreset(QStringLiteral("Frame"), style);
     if (!preset)
@@ -201,7 +201,7 @@ EditResult fillBlackBars(EditorModel& model, bool everyClip, const QString& styl
     return result;
 }
 
-EditResult removeBlurFill(EditorModel& model, bool everyClip)
+EditResult removeBlurFill(EditorDocument& model, bool everyClip)
 {
     const auto isFill = [](const EffectInstance& fx) { return fx.engine == blurFill; };
     return removeLook(

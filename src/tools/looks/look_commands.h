@@ -12,17 +12,17 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 // The ten Retouch preset names in menu order; the first four are offered for every clip.
 const QStringList& retouchPresetNames();
 // The five Frame preset names in menu order.
 const QStringList& fillStyleNames();
 
-EditResult applyRetouch(EditorModel& model, const QString& name, bool everyClip);
-EditResult removeRetouch(EditorModel& model, bool everyClip);
+EditResult applyRetouch(EditorDocument& model, const QString& name, bool everyClip);
+EditResult removeRetouch(EditorDocument& model, bool everyClip);
 EditResult fillBlackBars(
-    EditorModel& model, bool everyClip, const QString& style = QStringLiteral("Blur Fill"));
-EditResult removeBlurFill(EditorModel& model, bool everyClip);
+    EditorDocument& model, bool everyClip, const QString& style = QStringLiteral("Blur Fill"));
+EditResult removeBlurFill(EditorDocument& model, bool everyClip);
 
 } // namespace tx

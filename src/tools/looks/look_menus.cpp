@@ -23,9 +23,9 @@ LookMenuEntry divider()
 
 } // namespace
 
-QList<LookMenuEntry> retouchMenuItems(EditorModel& model)
+QList<LookMenuEntry> retouchMenuItems(EditorDocument& model)
 {
-    EditorModel* m = &model;
+    EditorDocument* m = &model;
     QList<LookMenuEntry> items;
     for (const QString& name : retouchPresetNames())
         items << entry(name, [m, name] { (void)applyRetouch(*m, name, false); });
@@ -52,9 +52,9 @@ QList<LookMenuEntry> reframeMenuItems(const ReframeActions& r)
     return items;
 }
 
-QList<LookMenuEntry> blurFillMenuItems(EditorModel& model)
+QList<LookMenuEntry> blurFillMenuItems(EditorDocument& model)
 {
-    EditorModel* m = &model;
+    EditorDocument* m = &model;
     QList<LookMenuEntry> styles;
     for (const QString& style : fillStyleNames())
         styles << entry(style, [m, style] { (void)fillBlackBars(*m, false, style); });
@@ -68,7 +68,7 @@ QList<LookMenuEntry> blurFillMenuItems(EditorModel& model)
     };
 }
 
-QList<LookMenuEntry> lookToolsMenuItems(EditorModel& model, const ReframeActions& reframe)
+QList<LookMenuEntry> lookToolsMenuItems(EditorDocument& model, const ReframeActions& reframe)
 {
     return {
         sub(QStringLiteral("Retouch Faces"), retouchMenuItems(model)),

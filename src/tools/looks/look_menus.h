@@ -10,7 +10,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 struct LookMenuEntry {
     QString title; // empty for a divider
@@ -27,9 +27,9 @@ struct ReframeActions {
     std::function<void()> showOptions;
 };
 
-QList<LookMenuEntry> retouchMenuItems(EditorModel& model);
+QList<LookMenuEntry> retouchMenuItems(EditorDocument& model);
 QList<LookMenuEntry> reframeMenuItems(const ReframeActions& reframe);
-QList<LookMenuEntry> blurFillMenuItems(EditorModel& model);
-QList<LookMenuEntry> lookToolsMenuItems(EditorModel& model, const ReframeActions& reframe);
+QList<LookMenuEntry> blurFillMenuItems(EditorDocument& model);
+QList<LookMenuEntry> lookToolsMenuItems(EditorDocument& model, const ReframeActions& reframe);
 
 } // namespace tx

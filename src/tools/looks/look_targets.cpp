@@ -1,6 +1,6 @@
 #include "tools/looks/look_targets.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/refusal.h"
 
 #include <cmath>
@@ -41,7 +41,7 @@ EditScope lookAScope()
     return EditScope::of(TrackKind::video);
 }
 
-QList<Clip> lookAPictureClips(const EditorModel& model)
+QList<Clip> lookAPictureClips(const EditorDocument& model)
 {
     const Project& p = model.project();
     const EditScope scope = lookAScope();
@@ -68,7 +68,7 @@ bool lookAIsFullFramePlacement(const Clip& clip)
         && std::abs(t.rotation.value) < 0.01 && !clip.mask.enabled;
 }
 
-bool lookAShapeDiffers(const EditorModel& model, const Clip& clip, std::optional<SizeD> frame)
+bool lookAShapeDiffers(const EditorDocument& model, const Clip& clip, std::optional<SizeD> frame)
 {
     const std::optional<MediaItem> media = model.project().mediaItem(clip.mediaID);
     if (!media || !(media->size.width > 0) || !(media->size.height > 0))
@@ -79,7 +79,7 @@ bool lookAShapeDiffers(const EditorModel& model, const Clip& clip, std::optional
     return std::abs((media->size.width / media->size.height) / (f.width / f.height) - 1) > 0.02;
 }
 
-LookTargets lookATargets(EditorModel& model, bool everyClip)
+LookTargets lookATargets(EditorDocument& model, bool everyClip)
 {
     const auto refuse = [&model](const QString& why, RefusalShown where = RefusalShown::statusLine,
                             const QString& message = {}) {
@@ -89,7 +89,7 @@ LookTargets lookATargets(EditorModel& model, bool everyClip)
     };
     if (everyClip) {
         if (lookAScope().shutOut(model.project()))
-            return refuse(EditorModel::lockedRefusal);
+            return refuse(EditorDocument::lockedRefusal);
         QList<Clip> clips = lookAPictureClips(model);
         if (clips.isEmpty())
             return refuse(QStringLiteral("There are no video or photo clips on this timeline yet."));
@@ -100,7 +100,7 @@ LookTargets lookATargets(EditorModel& model, bool everyClip)
         return refuse(QStringLiteral("Select a clip first"), RefusalShown::alert,
             QStringLiteral("Click a video or photo clip on the timeline, then choose this again."));
     if (const auto at = model.locate(selected->id); at && model.project().tracks[at->track].locked)
-        return refuse(EditorModel::lockedRefusal);
+        return refuse(EditorDocument::lockedRefusal);
     return {{*selected}};
 }
 

@@ -17,7 +17,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 // Applies change to the first clip with that identifier: the current tracks first, then the parked
 // sequences in order. Nothing happens when no clip has it.
@@ -27,14 +27,15 @@ void lookAUpdate(Project& project, const QUuid& id, const std::function<void(Cli
 EditScope lookAScope();
 
 // Media clips with pictures on the tracks of lookAScope(), in track and clip order.
-QList<Clip> lookAPictureClips(const EditorModel& model);
+QList<Clip> lookAPictureClips(const EditorDocument& model);
 
 // True when placement, rotation, scale and mask leave the picture where the renderer fits it.
 bool lookAIsFullFramePlacement(const Clip& clip);
 
 // True when the clip's picture and the frame (default: the project's output frame) differ in
 // aspect ratio by more than 2 % of the frame's; false when that cannot be judged.
-bool lookAShapeDiffers(const EditorModel& model, const Clip& clip, std::optional<SizeD> frame = std::nullopt);
+bool lookAShapeDiffers(
+    const EditorDocument& model, const Clip& clip, std::optional<SizeD> frame = std::nullopt);
 
 // The clips a look command works on, or none and the refusal that says why, already shown: no
 // picture clips (status line), no clip selected (an alert), or every video track locked, or the
@@ -43,6 +44,6 @@ struct LookTargets {
     QList<Clip> clips;
     EditResult refusal = EditResult::unchanged();
 };
-LookTargets lookATargets(EditorModel& model, bool everyClip);
+LookTargets lookATargets(EditorDocument& model, bool everyClip);
 
 } // namespace tx

@@ -1,7 +1,7 @@
 #include "tools/speed/retiming.h"
 
 #include "editor/clip_scope.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/refusal.h"
 #include "model/speed_ramps.h"
 
@@ -148,7 +148,7 @@ std::optional<QString> speedChangeName(const Project& before, const Project& aft
     return std::nullopt;
 }
 
-EditResult assign(EditorModel& model, const QUuid& clipID, const QString& label,
+EditResult assign(EditorDocument& model, const QUuid& clipID, const QString& label,
     const std::function<QString(Project&)>& change, const QString& refusal)
 {
     // The clip's own track, and the unlocked tracks of its linked partners, which follow its timing.
@@ -191,7 +191,7 @@ std::function<QString(Project&)> retimedBy(const QUuid& clipID, const std::funct
 
 } // namespace
 
-EditResult setSpeed(EditorModel& model, const QUuid& clipID, double speed)
+EditResult setSpeed(EditorDocument& model, const QUuid& clipID, double speed)
 {
     const EditResult result = Retiming::assign(
         model, clipID, Retiming::adjustLabel, retimedBy(clipID, [speed](Clip& c) { c.speed = speed; }));
@@ -201,7 +201,7 @@ EditResult setSpeed(EditorModel& model, const QUuid& clipID, double speed)
     return result;
 }
 
-EditResult setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points)
+EditResult setRamp(EditorDocument& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points)
 {
     const EditResult result = Retiming::assign(model, clipID, Retiming::adjustLabel,
         retimedBy(clipID, [&points](Clip& c) { c.speedCurve = points; }));
@@ -217,7 +217,7 @@ EditResult setRamp(EditorModel& model, const QUuid& clipID, const std::optional<
     return result;
 }
 
-EditResult setKeepPitch(EditorModel& model, const QUuid& clipID, bool on)
+EditResult setKeepPitch(EditorDocument& model, const QUuid& clipID, bool on)
 {
     return Retiming::assign(model, clipID, Retiming::adjustLabel, [&clipID, on](Project& p) {
         for (const auto& [t, c] : Retiming::group(p, clipID)) {

@@ -18,7 +18,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 namespace Retiming {
 
@@ -50,15 +50,16 @@ inline const QString adjustLabel = QStringLiteral("Adjust speed");
 // partners in place, one undo step named label, through the model's scoped edit on the track that
 // holds the clip; refused with `refusal` when that track is locked, or with the text `change`
 // returns when it finds nothing to do (nothing changed), either shown on the status line.
-EditResult assign(EditorModel& model, const QUuid& clipID, const QString& label,
+EditResult assign(EditorDocument& model, const QUuid& clipID, const QString& label,
     const std::function<QString(Project&)>& change, const QString& refusal = speedRefusal);
 
 } // namespace Retiming
 
 // The user operations, each one undo step "Adjust speed"; each sets the model's status as it ends,
 // a refusal among them.
-EditResult setSpeed(EditorModel& model, const QUuid& clipID, double speed);
-EditResult setRamp(EditorModel& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points);
-EditResult setKeepPitch(EditorModel& model, const QUuid& clipID, bool on);
+EditResult setSpeed(EditorDocument& model, const QUuid& clipID, double speed);
+EditResult setRamp(
+    EditorDocument& model, const QUuid& clipID, const std::optional<QList<SpeedPoint>>& points);
+EditResult setKeepPitch(EditorDocument& model, const QUuid& clipID, bool on);
 
 } // namespace tx

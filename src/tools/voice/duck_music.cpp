@@ -1,7 +1,7 @@
 #include "tools/voice/duck_music.h"
 
 #include "editor/edit_scope.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/refusal.h"
 #include "platform/sys/scheduler.h"
 #include "tools/captions/caption_jobs.h"
@@ -49,7 +49,7 @@ std::optional<QUuid> defaultMusicTrackID(const Project& project)
 namespace {
 
 // The clips with sound on the other tracks (unmuted, not images, not offline): where voices may be.
-QList<Source> voiceSources(const EditorModel& model, const QUuid& musicTrackID)
+QList<Source> voiceSources(const EditorDocument& model, const QUuid& musicTrackID)
 {
     const Project& p = model.project();
     QList<Source> sources;
@@ -122,7 +122,7 @@ void setDuckedVolumes(Project& project, const QUuid& trackID, QHash<QUuid, Keyfr
 }
 
 // Main thread, once the voices are found: ducks the music in one undo step and says what it did.
-void applyDucking(EditorModel& model, const Ducker::Regions& regions, const Ducker::Settings& settings,
+void applyDucking(EditorDocument& model, const Ducker::Regions& regions, const Ducker::Settings& settings,
     const QUuid& trackID, const QList<QUuid>& musicClips, const EditScope& scope, const QString& unlock)
 {
     if (regions.empty()) {
@@ -157,7 +157,7 @@ void applyDucking(EditorModel& model, const Ducker::Regions& regions, const Duck
 
 } // namespace
 
-EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings)
+EditResult duckMusic(EditorDocument& model, const QUuid& trackID, const Ducker::Settings& settings)
 {
     const auto refuse = [&model](const QString& title, const QString& message) {
         const EditResult refused = EditResult::refused(title);
@@ -192,7 +192,7 @@ EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Set
         + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral("\u2026"));
 
     Scheduler* scheduler = &model.scheduler();
-    QPointer<EditorModel> guard(&model);
+    QPointer<EditorDocument> guard(&model);
     auto listen = [sources, settings] { return listenForVoices(sources, settings); };
     pool().run(std::move(listen), *scheduler, JobGuard(&model),
         [guard, settings, trackID, musicClips, scope, unlock](const Ducker::Regions& regions) {

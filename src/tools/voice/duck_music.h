@@ -12,7 +12,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 struct Project;
 
 namespace VoiceTools {
@@ -25,7 +25,7 @@ JobLane& pool();
 std::optional<QUuid> defaultMusicTrackID(const Project& project);
 // Refused, with an alert, when there is no music track, it is locked, or nothing else has sound;
 // else unchanged until the listening is back.
-EditResult duckMusic(EditorModel& model, const QUuid& trackID, const Ducker::Settings& settings);
+EditResult duckMusic(EditorDocument& model, const QUuid& trackID, const Ducker::Settings& settings);
 
 } // namespace VoiceTools
 

@@ -1,7 +1,7 @@
 #include "tools/voice/voice_preset.h"
 
 #include "audio/audio_fx_values.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 
 namespace tx {
 
@@ -96,7 +96,7 @@ int VoicePreset::trailingPresetCount(const QList<AudioFX>& list)
 
 namespace VoiceTools {
 
-std::optional<Clip> voiceTarget(const EditorModel& model)
+std::optional<Clip> voiceTarget(const EditorDocument& model)
 {
     const std::optional<Clip> clip = model.selectedClip();
     if (!clip || clip->kind != Clip::ClipKind::media)
@@ -110,7 +110,7 @@ std::optional<Clip> voiceTarget(const EditorModel& model)
     return clip;
 }
 
-void applyVoice(EditorModel& model, const VoicePreset& preset)
+void applyVoice(EditorDocument& model, const VoicePreset& preset)
 {
     const auto target = voiceTarget(model);
     if (!target) {
@@ -130,7 +130,7 @@ void applyVoice(EditorModel& model, const VoicePreset& preset)
             "fine-tune them."));
 }
 
-void removeVoice(EditorModel& model)
+void removeVoice(EditorDocument& model)
 {
     const auto target = voiceTarget(model);
     if (!target) {

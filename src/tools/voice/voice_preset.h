@@ -13,7 +13,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 struct Clip;
 
 struct VoicePreset {
@@ -38,9 +38,9 @@ namespace VoiceTools {
 
 // The clip a preset acts on: the selected media clip with sound, or its unmuted linked partner
 // when it is muted.
-std::optional<Clip> voiceTarget(const EditorModel& model);
-void applyVoice(EditorModel& model, const VoicePreset& preset);
-void removeVoice(EditorModel& model);
+std::optional<Clip> voiceTarget(const EditorDocument& model);
+void applyVoice(EditorDocument& model, const VoicePreset& preset);
+void removeVoice(EditorDocument& model);
 
 } // namespace VoiceTools
 

@@ -1,6 +1,6 @@
 #include "ui/captions/captions_sheet.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "platform/sys/background_job.h"
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_jobs.h"
@@ -38,7 +38,7 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
 
 } // namespace
 
-CaptionsSheet::CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& defaults,
+CaptionsSheet::CaptionsSheet(EditorDocument& model, CaptionJobs& jobs, Defaults& defaults,
     LanguageSource languages, std::function<void()> close, const Look& look, QWidget* parent)
     : QWidget(parent)
     , model_(model)

@@ -23,7 +23,7 @@ namespace tx {
 class CaptionJobs;
 class CaptionStyleTile;
 class Defaults;
-class EditorModel;
+class EditorDocument;
 
 class CaptionsSheet : public QWidget {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
 
     static inline const QString languageKey = QStringLiteral("tx.captionLanguage");
 
-    CaptionsSheet(EditorModel& model, CaptionJobs& jobs, Defaults& defaults, LanguageSource languages,
+    CaptionsSheet(EditorDocument& model, CaptionJobs& jobs, Defaults& defaults, LanguageSource languages,
         std::function<void()> close, const Look& look, QWidget* parent = nullptr);
 
     QList<Scope> scopes() const;
@@ -61,7 +61,7 @@ private:
     void makeCaptions();
     std::optional<Transcriber::Language> currentLanguage() const;
 
-    EditorModel& model_;
+    EditorDocument& model_;
     CaptionJobs& jobs_;
     Defaults& defaults_;
     std::function<void()> close_;

@@ -5,10 +5,10 @@
 
 namespace tx::CaptionsVoiceMenuItems {
 
-QList<MenuItem> items(EditorModel& model, CaptionJobs& jobs, Defaults& defaults,
+QList<MenuItem> items(EditorDocument& model, CaptionJobs& jobs, Defaults& defaults,
     const std::function<void(CaptionsVoiceSheet)>& show, const QList<MenuItem>& voiceItems)
 {
-    EditorModel* m = &model;
+    EditorDocument* m = &model;
     CaptionJobs* j = &jobs;
     Defaults* d = &defaults;
     QList<MenuItem> list;

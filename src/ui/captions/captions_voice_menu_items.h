@@ -13,7 +13,7 @@ namespace tx {
 
 class CaptionJobs;
 class Defaults;
-class EditorModel;
+class EditorDocument;
 
 namespace CaptionsVoiceMenuItems {
 
@@ -26,7 +26,7 @@ inline const QString exportSubtitles = QStringLiteral("Export Captions as Subtit
 inline const QString importSubtitles = QStringLiteral("Import Subtitles (.srt)\u2026");
 
 // voiceItems: the entries after the divider (text to speech, ducking, voice changer).
-QList<MenuItem> items(EditorModel& model, CaptionJobs& jobs, Defaults& defaults,
+QList<MenuItem> items(EditorDocument& model, CaptionJobs& jobs, Defaults& defaults,
     const std::function<void(CaptionsVoiceSheet)>& show, const QList<MenuItem>& voiceItems);
 
 } // namespace CaptionsVoiceMenuItems

@@ -237,7 +237,7 @@ void CollageSheet::makeCollage()
     const CollageStyle style = style_;
     const CollageLayout chosen = CollageLayouts::resolved(layoutID(), style.pipCornerValue());
     closing_ = true;
-    (void)applyCollage(*setup_.model, chosen, style, defaults());
+    (void)applyCollage(*setup_.model, setup_.model->clock(), chosen, style, defaults());
     if (setup_.close)
         setup_.close();
 }

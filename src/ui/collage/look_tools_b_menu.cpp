@@ -41,7 +41,8 @@ QList<MenuItem> items(EditorModel& model, LookToolsB& tools, const Cover& cover)
 void quickCollage(EditorModel& model, const CollageLayout& layout, Defaults& defaults)
 {
     const CollageStyle style = CollageStyle::saved(defaults);
-    (void)applyCollage(model, CollageLayouts::resolved(layout.id, style.pipCornerValue()), style, defaults);
+    (void)applyCollage(
+        model, model.clock(), CollageLayouts::resolved(layout.id, style.pipCornerValue()), style, defaults);
 }
 
 } // namespace tx::LookToolsBMenu

@@ -2,7 +2,7 @@
 
 #include "ui/kit/row_parts.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "editor/timecode.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/look_palette.h"
@@ -57,10 +57,11 @@ QWidget* segments(const QStringList& titles, QList<QPushButton*>* buttons, QWidg
 
 } // namespace
 
-CoverMakerSheet::CoverMakerSheet(
-    EditorModel& model, Services services, std::function<void()> close, const Look& look, QWidget* parent)
+CoverMakerSheet::CoverMakerSheet(EditorDocument& model, const PlayheadClock& playhead, Services services,
+    std::function<void()> close, const Look& look, QWidget* parent)
     : QWidget(parent)
     , model_(model)
+    , playhead_(playhead)
     , close_(std::move(close))
     , look_(look)
 {
@@ -159,7 +160,7 @@ QWidget* CoverMakerSheet::pickColumn()
         = new QPushButton(RowParts::symbol(QStringLiteral("playhead.and.lineindicator"), look_.text, 13),
             QStringLiteral("Use the Frame at the Playhead"));
     playhead->setObjectName(QStringLiteral("coverPlayhead"));
-    connect(playhead, &QPushButton::clicked, this, [this] { cm_->usePlayhead(model_, model_.clock()); });
+    connect(playhead, &QPushButton::clicked, this, [this] { cm_->usePlayhead(model_, playhead_); });
     pl->addWidget(playhead);
     auto* photo = new QPushButton(
         RowParts::symbol(QStringLiteral("photo"), look_.text, 13), QStringLiteral("Use My Own Photo\u2026"));

@@ -25,7 +25,8 @@ namespace tx {
 
 class CandidateTile;
 class CoverPreviewWell;
-class EditorModel;
+class EditorDocument;
+class PlayheadClock;
 
 class CoverMakerSheet : public QWidget {
     Q_OBJECT
@@ -35,8 +36,9 @@ public:
         CoverDesignColumn::Services design;
     };
 
-    CoverMakerSheet(EditorModel& model, Services services, std::function<void()> close, const Look& look,
-        QWidget* parent = nullptr);
+    // playhead: the model's clock, whose frame "Use the Frame at the Playhead" takes.
+    CoverMakerSheet(EditorDocument& model, const PlayheadClock& playhead, Services services,
+        std::function<void()> close, const Look& look, QWidget* parent = nullptr);
     ~CoverMakerSheet() override;
 
     CoverMakerModel& coverModel() { return *cm_; }
@@ -56,7 +58,8 @@ private:
     void rebuildTiles();
     void closeSheet();
 
-    EditorModel& model_;
+    EditorDocument& model_;
+    const PlayheadClock& playhead_;
     std::function<void()> close_;
     Look look_;
     CoverMakerModel* cm_ = nullptr;

@@ -9,7 +9,7 @@
 
 namespace tx::AudioCatalogueMenu {
 
-void addBuiltIn(QMenu* menu, EditorModel& model, const QUuid& owner)
+void addBuiltIn(QMenu* menu, EditorDocument& model, const QUuid& owner)
 {
     for (AudioFXKind kind : allAudioFXKinds()) {
         QMenu* sub = menu->addMenu(menuText(name(kind)));
@@ -23,7 +23,7 @@ void addBuiltIn(QMenu* menu, EditorModel& model, const QUuid& owner)
     }
 }
 
-QList<Entry> catalogue(EditorModel& model, const QUuid& owner)
+QList<Entry> catalogue(EditorDocument& model, const QUuid& owner)
 {
     QList<Entry> categories;
     for (const auto& [category, effects] : HVFX::byCategory()) {
@@ -62,7 +62,7 @@ void fill(QMenu* menu, const QList<Entry>& entries)
 
 } // namespace
 
-void addCatalogue(QMenu* menu, EditorModel& model, const QUuid& owner)
+void addCatalogue(QMenu* menu, EditorDocument& model, const QUuid& owner)
 {
     fill(menu, catalogue(model, owner));
 }

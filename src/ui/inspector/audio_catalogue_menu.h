@@ -13,7 +13,7 @@ class QMenu;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 namespace AudioCatalogueMenu {
 
@@ -27,12 +27,12 @@ struct Entry {
     QList<Entry> children;
 };
 // The catalogue by category, each effect a submenu of "Default" and its named presets.
-QList<Entry> catalogue(EditorModel& model, const QUuid& owner);
+QList<Entry> catalogue(EditorDocument& model, const QUuid& owner);
 
 // Appends one submenu per built-in kind ("EQ (8-band)" … "Pitch Shift").
-void addBuiltIn(QMenu* menu, EditorModel& model, const QUuid& owner);
+void addBuiltIn(QMenu* menu, EditorDocument& model, const QUuid& owner);
 // Appends one submenu per catalogue category, from catalogue().
-void addCatalogue(QMenu* menu, EditorModel& model, const QUuid& owner);
+void addCatalogue(QMenu* menu, EditorDocument& model, const QUuid& owner);
 // The number of catalogue effects, for the menus' captions.
 int catalogueCount();
 

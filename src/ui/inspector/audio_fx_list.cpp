@@ -52,7 +52,7 @@ private:
     std::function<void()> open_;
 };
 
-void openPanel(const EditorModel& model, const QUuid& owner, const QUuid& fx)
+void openPanel(const EditorDocument& model, const QUuid& owner, const QUuid& fx)
 {
     if (const AudioEditHooks& hooks = audioEditHooks(model); hooks.openAudioFXPanel)
         hooks.openAudioFXPanel(owner, fx);
@@ -67,8 +67,8 @@ QString AudioFXList::emptyHint()
         + QString::number(AudioCatalogueMenu::catalogueCount()) + QStringLiteral(" effects");
 }
 
-AudioFXList::AudioFXList(EditorModel& model, const QUuid& owner, const QList<AudioFX>& list, const Look& look,
-    bool compact, QWidget* parent)
+AudioFXList::AudioFXList(EditorDocument& model, const QUuid& owner, const QList<AudioFX>& list,
+    const Look& look, bool compact, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , owner_(owner)
@@ -153,7 +153,7 @@ void AudioFXList::rebuild()
 QWidget* AudioFXList::makeRow(const AudioFX& fx)
 {
     const QUuid owner = owner_, id = fx.id;
-    EditorModel& model = model_;
+    EditorDocument& model = model_;
     auto* row = new FXRow([&model, owner, id] { openPanel(model, owner, id); });
     row->setObjectName(QStringLiteral("audioFXRow"));
     auto* line = new QHBoxLayout(row);

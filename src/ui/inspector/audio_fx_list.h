@@ -18,13 +18,13 @@ class QVBoxLayout;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class Label2;
 
 class AudioFXList : public QWidget, public Themed {
     Q_OBJECT
 public:
-    AudioFXList(EditorModel& model, const QUuid& owner, const QList<AudioFX>& list, const Look& look,
+    AudioFXList(EditorDocument& model, const QUuid& owner, const QList<AudioFX>& list, const Look& look,
         bool compact, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
@@ -41,7 +41,7 @@ private:
     void rebuild();
     QWidget* makeRow(const AudioFX& fx);
 
-    EditorModel& model_;
+    EditorDocument& model_;
     QUuid owner_;
     QList<AudioFX> list_;
     Look look_;

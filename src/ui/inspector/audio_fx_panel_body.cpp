@@ -3,7 +3,7 @@
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/inspector/audio_eq_curve.h"
 #include "ui/inspector/audio_symbol.h"
 #include "ui/kit/menu_title.h"
@@ -148,7 +148,7 @@ int AudioFXPanelBody::choiceIndex(double value)
     return int(std::round(value)); // std::round: halves away from zero
 }
 
-AudioFXPanelBody::AudioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fxID,
+AudioFXPanelBody::AudioFXPanelBody(EditorDocument& model, const QUuid& owner, const QUuid& fxID,
     const Look& look, Meters meters, QWidget* parent)
     : QWidget(parent)
     , model_(model)
@@ -240,7 +240,7 @@ AudioFXPanelBody::AudioFXPanelBody(EditorModel& model, const QUuid& owner, const
             });
         }
     });
-    connect(&model_, &EditorModel::documentChanged, this, &AudioFXPanelBody::follow);
+    connect(&model_, &EditorDocument::documentChanged, this, &AudioFXPanelBody::follow);
     setLook(look);
     rebuildRows();
     showFX(fx_);

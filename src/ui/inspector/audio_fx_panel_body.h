@@ -24,7 +24,7 @@ class QVBoxLayout;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 class EQCurve;
 
 class AudioFXPanelBody : public QWidget, public Themed {
@@ -40,7 +40,7 @@ public:
         "It learns the steady background noise by itself in the first moments, so start playback a little "
         "before the part you're fixing. Raise Reduction for more cleanup; lower it if voices sound watery.");
 
-    AudioFXPanelBody(EditorModel& model, const QUuid& owner, const QUuid& fxID, const Look& look,
+    AudioFXPanelBody(EditorDocument& model, const QUuid& owner, const QUuid& fxID, const Look& look,
         Meters meters = {}, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
@@ -88,7 +88,7 @@ private:
     Row makeRow(const ParamDescriptor& desc);
     void store(const QString& key, double value);
 
-    EditorModel& model_;
+    EditorDocument& model_;
     QUuid owner_;
     QUuid fxID_;
     AudioFX fx_;

@@ -24,7 +24,7 @@ const double hi = std::log10(SpeedRamps::maxMul);
 
 } // namespace
 
-SpeedCurveEditor::SpeedCurveEditor(EditorModel& model, const Clip& clip, const Look& look, QWidget* parent)
+SpeedCurveEditor::SpeedCurveEditor(EditorDocument& model, const Clip& clip, const Look& look, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , clip_(clip)

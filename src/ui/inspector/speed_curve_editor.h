@@ -18,7 +18,7 @@ class QMenu;
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 class SpeedCurveEditor : public QWidget, public Themed {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
         "Drag the dots up (faster) or down (slower). Double-click to add a dot; right-click a dot to "
         "remove it. The clip keeps the same footage and its length changes to fit.");
 
-    SpeedCurveEditor(EditorModel& model, const Clip& clip, const Look& look, QWidget* parent = nullptr);
+    SpeedCurveEditor(EditorDocument& model, const Clip& clip, const Look& look, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
     void setClip(const Clip& clip);
@@ -63,7 +63,7 @@ private:
     int dotAt(QPointF at) const;
     void dragTo(QPointF at);
 
-    EditorModel& model_;
+    EditorDocument& model_;
     Clip clip_;
     Look look_;
     QLabel* hint_;

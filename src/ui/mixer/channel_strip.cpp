@@ -27,7 +27,7 @@ void colour(QLabel* label, const QColor& c)
 
 } // namespace
 
-ChannelStrip::ChannelStrip(EditorModel& model, const Track& track, const Look& look, QWidget* parent)
+ChannelStrip::ChannelStrip(EditorDocument& model, const Track& track, const Look& look, QWidget* parent)
     : ChannelStripBase(model, track, look, parent)
 {
     const QUuid id = track.id;

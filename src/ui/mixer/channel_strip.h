@@ -13,7 +13,7 @@ class AudioFXList;
 class ChannelStrip : public ChannelStripBase {
     Q_OBJECT
 public:
-    ChannelStrip(EditorModel& model, const Track& track, const Look& look, QWidget* parent = nullptr);
+    ChannelStrip(EditorDocument& model, const Track& track, const Look& look, QWidget* parent = nullptr);
 
     void setLook(const Look& look) override;
     void refresh(const Track& track) override;

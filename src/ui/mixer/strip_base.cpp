@@ -5,7 +5,8 @@
 
 namespace tx {
 
-ChannelStripBase::ChannelStripBase(EditorModel& model, const Track& track, const Look& look, QWidget* parent)
+ChannelStripBase::ChannelStripBase(
+    EditorDocument& model, const Track& track, const Look& look, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , track_(track)

@@ -14,7 +14,6 @@ class QLabel;
 namespace tx {
 
 class EditorDocument;
-class EditorModel;
 class Knob;
 class LevelMeter;
 class ToggleKey;
@@ -34,9 +33,9 @@ public:
     ToggleKey* solo() const { return solo_; }
 
 protected:
-    ChannelStripBase(EditorModel& model, const Track& track, const Look& look, QWidget* parent);
+    ChannelStripBase(EditorDocument& model, const Track& track, const Look& look, QWidget* parent);
 
-    EditorModel& model_;
+    EditorDocument& model_;
     Track track_;
     Look look_;
     QLabel* name_ = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/mixer/strip_parts.h"
 
 #include "audio/meter_store.h"
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/kit/knob.h"
 #include "ui/mixer/level_meter.h"
 #include "ui/mixer/master_strip.h"
@@ -18,7 +18,7 @@
 
 namespace tx::StripParts {
 
-Knob* panKnob(EditorModel& model, const Track& track, const Look& look)
+Knob* panKnob(EditorDocument& model, const Track& track, const Look& look)
 {
     auto* knob = new Knob(MixerRules::panCaption(track.pan), track.pan.value_or(0), -1, 1, look);
     const QUuid id = track.id;
@@ -29,7 +29,7 @@ Knob* panKnob(EditorModel& model, const Track& track, const Look& look)
     return knob;
 }
 
-VerticalFader* trackFader(EditorModel& model, const Track& track, const Look& look, int height)
+VerticalFader* trackFader(EditorDocument& model, const Track& track, const Look& look, int height)
 {
     auto* fader = new VerticalFader(track.volume, look);
     fader->setFixedHeight(height);
@@ -50,7 +50,7 @@ VerticalFader* masterFader(EditorDocument& model, const Look& look, int height)
     return fader;
 }
 
-ToggleKey* muteKey(EditorModel& model, const QUuid& track, QSize size, double fontSize, const Look& look)
+ToggleKey* muteKey(EditorDocument& model, const QUuid& track, QSize size, double fontSize, const Look& look)
 {
     auto* key = new ToggleKey(QStringLiteral("M"), Look::c(0xFF5A4A), size, fontSize, look);
     QObject::connect(key, &QAbstractButton::clicked, key, [&model, track] {
@@ -60,7 +60,7 @@ ToggleKey* muteKey(EditorModel& model, const QUuid& track, QSize size, double fo
     return key;
 }
 
-ToggleKey* soloKey(EditorModel& model, const QUuid& track, QSize size, double fontSize, const Look& look)
+ToggleKey* soloKey(EditorDocument& model, const QUuid& track, QSize size, double fontSize, const Look& look)
 {
     auto* key = new ToggleKey(QStringLiteral("S"), Look::c(0xFFD23A), size, fontSize, look);
     QObject::connect(key, &QAbstractButton::clicked, key, [&model, track] {

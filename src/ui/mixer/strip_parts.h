@@ -18,7 +18,6 @@ class QWidget;
 namespace tx {
 
 class EditorDocument;
-class EditorModel;
 class Knob;
 class LevelMeter;
 class ToggleKey;
@@ -27,12 +26,12 @@ struct Look;
 
 namespace StripParts {
 
-Knob* panKnob(EditorModel& model, const Track& track, const Look& look);
-VerticalFader* trackFader(EditorModel& model, const Track& track, const Look& look, int height);
+Knob* panKnob(EditorDocument& model, const Track& track, const Look& look);
+VerticalFader* trackFader(EditorDocument& model, const Track& track, const Look& look, int height);
 // The master fader: absent master volume = 1.
 VerticalFader* masterFader(EditorDocument& model, const Look& look, int height);
-ToggleKey* muteKey(EditorModel& model, const QUuid& track, QSize size, double fontSize, const Look& look);
-ToggleKey* soloKey(EditorModel& model, const QUuid& track, QSize size, double fontSize, const Look& look);
+ToggleKey* muteKey(EditorDocument& model, const QUuid& track, QSize size, double fontSize, const Look& look);
+ToggleKey* soloKey(EditorDocument& model, const QUuid& track, QSize size, double fontSize, const Look& look);
 LevelMeter* trackMeter(const QUuid& track, const Look& look, int height);
 LevelMeter* masterMeter(const Look& look, int height);
 

@@ -19,13 +19,15 @@ class QVBoxLayout;
 
 namespace tx {
 
+class EditorDocument;
 class EditorModel;
 class PanelManager;
 
 class FloatingPanelView : public QWidget {
     Q_OBJECT
 public:
-    using AudioBody = std::function<QWidget*(EditorModel&, const QUuid& owner, const QUuid& fx, const Look&)>;
+    using AudioBody
+        = std::function<QWidget*(EditorDocument&, const QUuid& owner, const QUuid& fx, const Look&)>;
 
     static inline const QString goneHint
         = QStringLiteral("Use Undo if you didn't mean to, or close this panel.");

@@ -24,6 +24,7 @@ class QWidget;
 namespace tx {
 
 class Defaults;
+class EditorDocument;
 class EditorModel;
 class FloatingPanel;
 struct Look;
@@ -52,7 +53,8 @@ public:
         // this manager's panels.
         InspectorHosts hosts;
         // The body of an audio effect panel (owner, effect); null: the panel shows no body.
-        std::function<QWidget*(EditorModel&, const QUuid& owner, const QUuid& fx, const Look&)> audioFXBody;
+        std::function<QWidget*(EditorDocument&, const QUuid& owner, const QUuid& fx, const Look&)>
+            audioFXBody;
 
         // Every member once, for the composition root's check: req for a hook the root connects, opt
         // for a member whose null stands for the default named above, part for a hook struct walked

@@ -1,7 +1,6 @@
 #include "ui/timeline/fade_handles.h"
 
-#include "editor/editor_model.h"
-#include "editor/viewport.h"
+#include "editor/editor_document.h"
 
 #include <QLineF>
 #include <algorithm>
@@ -39,10 +38,10 @@ std::optional<double> FadeHandles::dragged(const Clip& clip, Side side, double d
     return f;
 }
 
-void FadeHandles::dragEnded(EditorModel& model, const Clip& clip, Side side, double dx)
+void FadeHandles::dragEnded(EditorDocument& document, const Clip& clip, Side side, double dx, double pps)
 {
-    const std::optional<double> f = dragged(clip, side, dx, model.viewport().pps());
-    (void)model.update(clip.id, [side, f](Clip& c) { (side == Side::in ? c.fadeIn : c.fadeOut) = f; });
+    const std::optional<double> f = dragged(clip, side, dx, pps);
+    (void)document.update(clip.id, [side, f](Clip& c) { (side == Side::in ? c.fadeIn : c.fadeOut) = f; });
 }
 
 Clip FadeHandles::preview(Clip clip, Side side, double dx, double pps)

@@ -2,7 +2,7 @@
 // each at most half the clip from its end. A drag of at least dragThreshold points moves a
 // handle; its end stores the new fade length through one update of the clip (a fade under
 // 0.02 s is stored as none). Block coordinates: x from the block's left edge, y down from its top,
-// points. Pure functions and one model call; main thread.
+// points. Pure functions and one update of the document; main thread.
 #pragma once
 
 #include "model/clip.h"
@@ -12,7 +12,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 class FadeHandles {
 public:
@@ -34,7 +34,7 @@ public:
     // under 0.02 s. Dragging the fade-out handle to the left lengthens its fade.
     static std::optional<double> dragged(const Clip& clip, Side side, double dx, double pps);
     // Stores the dragged length as one change of the clip.
-    static void dragEnded(EditorModel& model, const Clip& clip, Side side, double dx);
+    static void dragEnded(EditorDocument& document, const Clip& clip, Side side, double dx, double pps);
     // The clip as the block shows it while a handle is dragged.
     static Clip preview(Clip clip, Side side, double dx, double pps);
 };

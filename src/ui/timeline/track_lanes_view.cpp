@@ -428,7 +428,7 @@ void TrackLanesView::endGesture(QPointF pos)
             break;
         case LaneHit::Kind::fadeInHandle:
         case LaneHit::Kind::fadeOutHandle:
-            FadeHandles::dragEnded(model_, hit.clip, fadeSide(hit.kind), d.x());
+            FadeHandles::dragEnded(model_, hit.clip, fadeSide(hit.kind), d.x(), model_.viewport().pps());
             break;
         case LaneHit::Kind::volumeDot:
             VolumeLine::dragEnded(model_, hit.clip, {hit.dot, hit.dotTime, {}}, d.y(), hit.rect.height());

@@ -1,6 +1,6 @@
 #include "ui/timeline/volume_line.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 
 #include <QLineF>
 #include <algorithm>
@@ -68,11 +68,12 @@ double VolumeLine::dragged(double old, double dy, double height)
     return std::max(std::min(old - dy / height * 2, 2.0), 0.0);
 }
 
-void VolumeLine::dragEnded(EditorModel& model, const Clip& clip, const Dot& dot, double dy, double height)
+void VolumeLine::dragEnded(
+    EditorDocument& document, const Clip& clip, const Dot& dot, double dy, double height)
 {
     if (dot.index < 0) {
         const double n = dragged(clip.volume.value, dy, height);
-        (void)model.update(clip.id, [n](Clip& c) { c.volume.value = n; });
+        (void)document.update(clip.id, [n](Clip& c) { c.volume.value = n; });
         return;
     }
     std::optional<double> old;
@@ -82,7 +83,8 @@ void VolumeLine::dragEnded(EditorModel& model, const Clip& clip, const Dot& dot,
         return;
     const double t = dot.t;
     const double n = dragged(*old, dy, height);
-    (void)model.update(clip.id, [t, n](Clip& c) { atKey(c.volume, t, [n](Keyframed::Key& k) { k.v = n; }); });
+    (void)document.update(
+        clip.id, [t, n](Clip& c) { atKey(c.volume, t, [n](Keyframed::Key& k) { k.v = n; }); });
 }
 
 Keyframed VolumeLine::removed(Keyframed volume, double t)
@@ -95,9 +97,9 @@ Keyframed VolumeLine::removed(Keyframed volume, double t)
     return volume;
 }
 
-void VolumeLine::remove(EditorModel& model, const Clip& clip, double t)
+void VolumeLine::remove(EditorDocument& document, const Clip& clip, double t)
 {
-    (void)model.update(clip.id, [t](Clip& c) { c.volume = removed(c.volume, t); });
+    (void)document.update(clip.id, [t](Clip& c) { c.volume = removed(c.volume, t); });
 }
 
 Clip VolumeLine::preview(Clip clip, const Dot& dot, double dy, double height)

@@ -13,7 +13,7 @@
 
 namespace tx {
 
-class EditorModel;
+class EditorDocument;
 
 class VolumeLine {
 public:
@@ -41,10 +41,11 @@ public:
     static double dragged(double old, double dy, double height);
     // Stores the dragged level: the base volume for the base dot, else the key at the dot's time
     // (none when that key has moved away meanwhile).
-    static void dragEnded(EditorModel& model, const Clip& clip, const Dot& dot, double dy, double height);
+    static void dragEnded(
+        EditorDocument& document, const Clip& clip, const Dot& dot, double dy, double height);
     // The clip with its keys at `t` removed; a single key left becomes the flat base level.
     static Keyframed removed(Keyframed volume, double t);
-    static void remove(EditorModel& model, const Clip& clip, double t);
+    static void remove(EditorDocument& document, const Clip& clip, double t);
     // The clip as the block shows it while a dot is dragged.
     static Clip preview(Clip clip, const Dot& dot, double dy, double height);
 };

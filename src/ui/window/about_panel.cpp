@@ -1,6 +1,6 @@
 #include "ui/window/about_panel.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "ui/window/brand.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ QString creditsText()
         .arg(Brand::line.toHtmlEscaped(), url, Brand::domain().toHtmlEscaped());
 }
 
-void show(QWidget* parent)
+void show(EditorDocument* model, QWidget* parent)
 {
     if (!parent)
         parent = QApplication::activeWindow();
@@ -37,14 +37,13 @@ void show(QWidget* parent)
     box.setStandardButtons(QMessageBox::Ok);
     QPushButton* credits = box.addButton(creditsButton, QMessageBox::ActionRole);
     box.exec();
-    if (box.clickedButton() == credits)
-        showCredits();
+    if (box.clickedButton() == credits && model)
+        showCredits(*model);
 }
 
-void showCredits()
+void showCredits(EditorDocument& model)
 {
-    if (EditorModel* model = EditorModel::shared())
-        model->setShowCredits(true);
+    model.setShowCredits(true);
 }
 
 } // namespace tx::AboutPanel

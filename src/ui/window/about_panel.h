@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace tx {
+class EditorDocument;
+}
+
 namespace tx::AboutPanel {
 
 inline const QString applicationName = QStringLiteral("KLMR Tavrix");
@@ -13,9 +17,9 @@ inline const QString applicationName = QStringLiteral("KLMR Tavrix");
 QString creditsText();
 inline const QString creditsButton = QStringLiteral("Credits");
 // Shows the box over the active window and brings the application to the front; its "Credits"
-// button opens the credits screen.
-void show(QWidget* parent = nullptr);
-// The credits screen over the main window (the shared editor model's showCredits).
-void showCredits();
+// button opens the model's credits screen (without a model it does nothing).
+void show(EditorDocument* model, QWidget* parent = nullptr);
+// The credits screen over the main window (the model's showCredits).
+void showCredits(EditorDocument& model);
 
 } // namespace tx::AboutPanel

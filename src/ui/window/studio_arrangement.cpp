@@ -1,6 +1,6 @@
 #include "ui/window/studio_arrangement.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "platform/sys/defaults.h"
 #include "platform/sys/scheduler.h"
 #include "ui/panels/panel_geometry.h"
@@ -180,7 +180,7 @@ void StudioArrangement::growMainFromBar()
 
 void StudioArrangement::undock(Module module, const std::optional<QRectF>& frame)
 {
-    if (window(module) || !EditorModel::shared())
+    if (window(module) || !workspace_.services().model)
         return;
     if (undocked_.isEmpty() && mainWindow_)
         compactFrame_ = mover_.frameOf(mainWindow_);
@@ -380,7 +380,7 @@ void StudioArrangement::restore()
             arrangeStudio();
         }
         placeStudioBar();
-        if (EditorModel* model = EditorModel::shared(); model && model->showCredits())
+        if (const EditorDocument* model = workspace_.services().model; model && model->showCredits())
             makeRoom(true);
     });
 }

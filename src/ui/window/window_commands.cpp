@@ -1,6 +1,6 @@
 #include "ui/window/window_commands.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "platform/sys/defaults.h"
 #include "ui/window/workspace.h"
 
@@ -107,10 +107,10 @@ QList<MenuEntry> entries(Workspace& ws, Defaults& defaults, const Hooks& hooks)
         E::separator(),
         E::item(QStringLiteral("Close All Floating Panels"), hooks.closeAllPanels),
         E::item(QStringLiteral("Open Panels Automatically On / Off"),
-            [d] {
+            [d, w] {
                 const bool was = d->boolValue(autoPanelsKey).value_or(true);
                 d->setBool(autoPanelsKey, !was);
-                if (EditorModel* model = EditorModel::shared())
+                if (EditorDocument* model = w->services().model)
                     model->setStatus(was ? panelsOff : panelsOn);
             }),
         E::separator(),

@@ -20,7 +20,7 @@ WindowServices WindowServices::withDefaults() const
             board->setText(text);
         };
     if (!s.showAbout)
-        s.showAbout = [] { AboutPanel::show(); };
+        s.showAbout = [] { AboutPanel::show(nullptr); };
     if (!s.openSettings)
         s.openSettings = [] {};
     if (!s.openWorkspaces)

@@ -12,7 +12,7 @@ namespace tx {
 struct WindowServices {
     std::function<void(const QUrl&)> openUrl; // null: QDesktopServices
     std::function<void(const QString&)> setClipboard; // null: the system clipboard, as plain text
-    std::function<void()> showAbout; // null: AboutPanel::show()
+    std::function<void()> showAbout; // null: AboutPanel::show() without a model (no credits)
     std::function<void()> openSettings; // null: nothing
     std::function<void()> openWorkspaces; // the settings at the Workspaces tab; null: openSettings
     std::function<void()> exportHelp; // "Export Help as Web Page…"; null: nothing

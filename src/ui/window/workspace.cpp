@@ -1,6 +1,6 @@
 #include "ui/window/workspace.h"
 
-#include "editor/editor_model.h"
+#include "editor/editor_document.h"
 #include "platform/sys/defaults.h"
 #include "platform/sys/scheduler.h"
 #include "ui/window/save_layout_prompt.h"
@@ -16,9 +16,9 @@ namespace {
 
 Workspace* installed = nullptr;
 
-void setStatus(const QString& text)
+void setStatus(EditorDocument* model, const QString& text)
 {
-    if (EditorModel* model = EditorModel::shared())
+    if (model)
         model->setStatus(text);
 }
 
@@ -110,7 +110,7 @@ void Workspace::saveWorkspace(const QString& typed)
         return;
     layouts_.save(name, studio_->capture());
     emit changed();
-    setStatus(QStringLiteral("Saved the workspace \"") + name + QStringLiteral("\"."));
+    setStatus(services_.model, QStringLiteral("Saved the workspace \"") + name + QStringLiteral("\"."));
 }
 
 void Workspace::loadWorkspace(const QString& name)
@@ -119,7 +119,7 @@ void Workspace::loadWorkspace(const QString& name)
     if (!layout)
         return;
     studio_->apply(*layout);
-    setStatus(QStringLiteral("Layout \"") + name + QStringLiteral("\" loaded."));
+    setStatus(services_.model, QStringLiteral("Layout \"") + name + QStringLiteral("\" loaded."));
     emit changed();
 }
 
@@ -148,11 +148,12 @@ void Workspace::promptSave()
 void Workspace::openClientViewer(const ScreenInfo& screen)
 {
     client_.close();
-    if (!EditorModel::shared())
+    if (!services_.model)
         return;
     client_.open(screen, services_.clientContent);
-    setStatus(QStringLiteral("Client viewer is on ") + screen.name
-        + QStringLiteral(". Press Esc there (or Window › Close Client Viewer) to close it."));
+    setStatus(services_.model,
+        QStringLiteral("Client viewer is on ") + screen.name
+            + QStringLiteral(". Press Esc there (or Window › Close Client Viewer) to close it."));
 }
 
 } // namespace tx

@@ -21,6 +21,7 @@
 #include "ui/window/workspace_layouts.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
@@ -33,6 +34,7 @@
 namespace tx {
 
 class Defaults;
+class EditorDocument;
 class ModuleWindow;
 class Scheduler;
 
@@ -75,6 +77,10 @@ public:
         // Whether the arrangement's window moves and size changes are animated; null: never (no
         // window to watch, or reduced motion).
         std::function<bool()> animates;
+        // The editor model the workspace serves: its status line takes the workspace's messages,
+        // and the studio bar makes room for its credits screen. Null: no model, so no module
+        // window undocks and no client viewer opens. Guarded: the workspace may outlive it.
+        QPointer<EditorDocument> model;
 
         // Every member once, for the composition root's check: req for a hook the root connects, opt
         // for a member whose null stands for the default named above.
@@ -88,6 +94,7 @@ public:
             v.req("resetPanelPositions", s.resetPanelPositions);
             v.req("askSaveName", s.askSaveName);
             v.req("animates", s.animates);
+            v.req("model", s.model);
         }
     };
 

@@ -55,7 +55,7 @@ TEST_F(CollageApply, OneUndoStepThatRestoresTheProjectExactly)
     CollageStyle style;
     style.border = 0.6;
     style.corner = 0.5;
-    (void)applyCollage(*model, layout("side2"), style, defaults);
+    (void)applyCollage(*model, model->clock(), layout("side2"), style, defaults);
     ASSERT_EQ(model->undoStack().size(), 1u);
     EXPECT_EQ(model->undoLabel(), CollageEngine::undoLabel);
     EXPECT_EQ(CollageStyle::saved(defaults), style);
@@ -110,7 +110,7 @@ TEST_F(CollageApply, ARefusalChangesNothingAndRaisesTheAlert)
     model->setStatus(QStringLiteral("as it was"));
     CollageStyle other;
     other.gap = 40;
-    (void)applyCollage(*model, layout("grid4"), other, defaults);
+    (void)applyCollage(*model, model->clock(), layout("grid4"), other, defaults);
     EXPECT_EQ(Project::encode(project()), Project::encode(before));
     EXPECT_TRUE(model->undoStack().empty());
     EXPECT_EQ(CollageStyle::saved(defaults), previous);
@@ -129,7 +129,7 @@ TEST_F(CollageApply, ClipsOnLockedTracksAreRefused)
             t.locked = true;
     load(before);
     model->setPlayhead(2);
-    const EditResult r = applyCollage(*model, layout("side2"), CollageStyle(), defaults);
+    const EditResult r = applyCollage(*model, model->clock(), layout("side2"), CollageStyle(), defaults);
     EXPECT_TRUE(r.refusedEdit());
     EXPECT_EQ(r.status, CollageEngine::refusalTitle);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
@@ -144,7 +144,7 @@ TEST_F(CollageApply, MessagesForPartlyFilledAndStackedCollages)
     p.tracks[2].clips = {makeClip("A", 0, 2), makeClip("B", 2, 2)};
     load(p);
     model->setPlayhead(1);
-    (void)applyCollage(*model, layout("grid4"), CollageStyle(), defaults);
+    (void)applyCollage(*model, model->clock(), layout("grid4"), CollageStyle(), defaults);
     EXPECT_EQ(model->status(),
         QStringLiteral(
             "2 \u00D7 2 grid: 2 of 4 boxes filled. To fill the rest, stack more clips on the tracks above "
@@ -157,7 +157,7 @@ TEST_F(CollageApply, MessagesForPartlyFilledAndStackedCollages)
     Project one;
     one.tracks[2].clips = {makeClip("A", 0, 2)};
     load(one);
-    (void)applyCollage(*model, layout("side2"), CollageStyle(), defaults);
+    (void)applyCollage(*model, model->clock(), layout("side2"), CollageStyle(), defaults);
     EXPECT_TRUE(
         model->status().startsWith(QStringLiteral("Side by side: 1 of 2 boxes filled. To fill the rest")));
     EXPECT_FALSE(model->status().contains(QStringLiteral("stacked")));
@@ -168,11 +168,11 @@ TEST_F(CollageApply, ASecondCollageReusesTheBackgroundAndPictureInPictureAddsNon
 {
     load(twoStacked());
     model->setPlayhead(2);
-    (void)applyCollage(*model, layout("side2"), CollageStyle(), defaults);
+    (void)applyCollage(*model, model->clock(), layout("side2"), CollageStyle(), defaults);
     const qsizetype tracks = project().tracks.size();
     CollageStyle red;
     red.backgroundColor = {1, 0, 0, 1};
-    (void)applyCollage(*model, layout("stack2"), red, defaults);
+    (void)applyCollage(*model, model->clock(), layout("stack2"), red, defaults);
     EXPECT_EQ(project().tracks.size(), tracks);
     int backgrounds = 0;
     for (const Track& t : project().tracks)
@@ -185,7 +185,7 @@ TEST_F(CollageApply, ASecondCollageReusesTheBackgroundAndPictureInPictureAddsNon
 
     const Project fresh = twoStacked();
     load(fresh);
-    (void)applyCollage(*model, layout("pip"), CollageStyle(), defaults);
+    (void)applyCollage(*model, model->clock(), layout("pip"), CollageStyle(), defaults);
     EXPECT_EQ(project().tracks.size(), 5);
     const Clip full = find(fresh.tracks[2].clips[0].id);
     EXPECT_FALSE(full.mask.enabled);
@@ -199,7 +199,7 @@ TEST_F(CollageApply, SoundFromEveryBoxLeavesMuteStatesAlone)
     model->setPlayhead(2);
     CollageStyle style;
     style.soundFromFirstOnly = false;
-    (void)applyCollage(*model, layout("side2"), style, defaults);
+    (void)applyCollage(*model, model->clock(), layout("side2"), style, defaults);
     EXPECT_TRUE(find(p.tracks[2].clips[0].id).muted);
     EXPECT_FALSE(find(p.tracks[1].clips[0].id).muted);
     EXPECT_FALSE(find(p.tracks[3].clips[0].id).muted);
@@ -212,14 +212,14 @@ TEST_F(CollageApply, TheBackgroundSkipsLockedTracksButNotHiddenOnes)
     p.tracks[1].clips = {makeClip("b", 0, 3)};
     p.tracks[2].hidden = true;
     load(p);
-    (void)applyCollage(*model, layout("side2"), CollageStyle(), defaults);
+    (void)applyCollage(*model, model->clock(), layout("side2"), CollageStyle(), defaults);
     ASSERT_EQ(project().tracks[2].clips.size(), 1);
     EXPECT_EQ(project().tracks[2].clips[0].name, CollageEngine::backgroundName);
 
     p.tracks[2].hidden = false;
     p.tracks[2].locked = true;
     load(p);
-    (void)applyCollage(*model, layout("side2"), CollageStyle(), defaults);
+    (void)applyCollage(*model, model->clock(), layout("side2"), CollageStyle(), defaults);
     // A new track directly below the lowest collage track, above the locked one.
     EXPECT_TRUE(project().tracks[3].clips.isEmpty());
     EXPECT_EQ(project().tracks[2].name, CollageEngine::backgroundName);

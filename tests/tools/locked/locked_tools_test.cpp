@@ -53,7 +53,7 @@ TEST_F(LockedTools, EveryOperationOnALockedTrackIsRefusedAndChangesNothing)
         {"collage", lockedVideo,
             [&] {
                 const CollageStyle style;
-                return applyCollage(*model,
+                return applyCollage(*model, model->clock(),
                     CollageLayouts::resolved(CollageLayouts::all().front().id, style.pipCornerValue()), style,
                     defaults);
             }},
@@ -146,7 +146,7 @@ TEST_F(LockedTools, TheSameOperationsChangeTheTrackOnceItIsOpen)
         {"collage", {},
             [&] {
                 const CollageStyle style;
-                return applyCollage(*model,
+                return applyCollage(*model, model->clock(),
                     CollageLayouts::resolved(CollageLayouts::all().front().id, style.pipCornerValue()), style,
                     defaults);
             }},

@@ -47,7 +47,7 @@ protected:
         s.design.stickers = [stickers] { return stickers; };
         s.design.chooseSticker = [this](const QString&) { return stickerReply; };
         sheet = std::make_unique<CoverMakerSheet>(
-            *model, s, [this] { ++closes; }, Look::studio());
+            *model, model->clock(), s, [this] { ++closes; }, Look::studio());
         sheet->show();
     }
     void drain()

@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         make();
-        EditorModel::setShared(model.get());
         services.setClipboard = [this](const QString& text) { clipboard = text; };
         services.openUrl = [this](const QUrl& url) { opened.append(url); };
         services.showAbout = [this] { ++abouts; };
@@ -31,7 +30,6 @@ protected:
         menus = MenuBarModel::build(
             *model, hub, services, [this] { ++quits; }, [] { return QStringLiteral("REPORT"); });
     }
-    void TearDown() override { EditorModel::setShared(nullptr); }
 
     const MenuEntry& find(const QString& menu, const QString& title) const
     {

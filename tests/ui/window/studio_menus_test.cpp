@@ -28,19 +28,15 @@ protected:
     void SetUp() override
     {
         make();
-        EditorModel::setShared(model.get());
         ws = std::make_unique<Workspace>(defaults);
         Workspace::Services s;
         s.screens = [this] { return screens; };
         s.scheduler = &scheduler;
+        s.model = model.get();
         ws->setServices(s);
         hooks.openWindows = [this] { return openWindows; };
     }
-    void TearDown() override
-    {
-        ws.reset();
-        EditorModel::setShared(nullptr);
-    }
+    void TearDown() override { ws.reset(); }
 
     QString windowMenu() { return MenuBarModel::dump({WindowCommands::menu(*ws, defaults, hooks)}); }
     // The titles of a submenu's entries ("---" for a separator).

@@ -30,23 +30,19 @@ protected:
     void SetUp() override
     {
         make();
-        EditorModel::setShared(model.get());
         ws = std::make_unique<Workspace>(defaults);
         Workspace::Services s;
         s.screens = [this] { return screens; };
         s.scheduler = &scheduler;
         s.buttonsDown = [this] { return held; };
         s.askSaveName = [this] { return answer; };
+        s.model = model.get();
         ws->setServices(s);
         ws->setFrame(&main, QRectF(80, 80, 1500, 940));
         main.show();
         ws->setMainWindow(&main);
     }
-    void TearDown() override
-    {
-        ws.reset();
-        EditorModel::setShared(nullptr);
-    }
+    void TearDown() override { ws.reset(); }
 
     QRectF frame(Module m) const { return ws->frameOf(ws->window(m)); }
     QRectF stored(Module m) const
@@ -303,6 +299,7 @@ TEST_F(StudioTest, RestoreReopensTheUndockedListAndArrangesOnlyTheFirstStudioLau
         Workspace::Services s;
         s.screens = [this] { return screens; };
         s.scheduler = &scheduler;
+        s.model = model.get();
         ws->setServices(s);
         ws->setMainWindow(&main);
         ws->restore();
@@ -337,7 +334,8 @@ TEST_F(StudioTest, TheStartupLayoutOpensAfterAMomentAndADeletedOneFallsBack)
     ws->dock(Module::viewer);
     defaults.setValue(Workspace::workspacesKey, nlohmann::json::object()); // removed behind our back
     ws = std::make_unique<Workspace>(defaults);
-    ws->setServices(Workspace::Services {[this] { return screens; }, &scheduler, {}, {}, {}, {}, {}, {}});
+    ws->setServices(
+        Workspace::Services {[this] { return screens; }, &scheduler, {}, {}, {}, {}, {}, {}, model.get()});
     ws->setMainWindow(&main);
     defaults.setStringList(Workspace::undockedKey, {"timeline"});
     ws->restore();
@@ -508,7 +506,9 @@ TEST_F(StudioTest, EscADoubleClickOrTheMenuClosesTheClientViewer)
 TEST_F(StudioTest, WithoutAnEditorModelNothingOpens)
 {
     ws->openClientViewer(builtInScreen);
-    EditorModel::setShared(nullptr);
+    Workspace::Services s = ws->services();
+    s.model = nullptr;
+    ws->setServices(s);
     ws->openClientViewer(builtInScreen);
     EXPECT_FALSE(ws->clientViewerOpen());
     ws->undock(Module::viewer);
