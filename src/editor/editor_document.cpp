@@ -47,15 +47,6 @@ const Track* strayTrack(const Project& before, const Project& after, const EditS
     return nullptr;
 }
 
-// Index of the track with the id; -1 when none.
-int trackIndex(const QList<Track>& tracks, const QUuid& id)
-{
-    for (int i = 0; i < tracks.size(); ++i)
-        if (tracks[i].id == id)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 EditorDocument::EditorDocument(
@@ -178,7 +169,7 @@ std::optional<Clip> EditorDocument::partner(const QUuid& id) const
 EditResult EditorDocument::updateTrack(
     const QUuid& id, const std::function<void(Track&)>& change, const QString& label)
 {
-    const int i = trackIndex(project_.tracks, id);
+    const int i = project_.trackIndex(id);
     if (i < 0)
         return EditResult::unchanged();
     Track changed = project_.tracks[i];

@@ -26,14 +26,6 @@ bool fits(const Track& track, TrackKind kind, double s, double d)
     return true;
 }
 
-int indexOfTrackIn(const Project& project, const QUuid& id)
-{
-    for (int i = 0; i < project.tracks.size(); ++i)
-        if (project.tracks[i].id == id)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 double EditorModel::frameStart(double t) const
@@ -86,7 +78,7 @@ EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
             if (fits(project_.tracks[i], wanted, s, item.duration))
                 j = i;
         if (j < 0)
-            j = indexOfTrackIn(project_, addTrack(wanted, std::nullopt, true));
+            j = project_.trackIndex(addTrack(wanted, std::nullopt, true));
         if (j >= 0) {
             const EditResult result = place(item, j, s);
             if (!result.refusedEdit())
@@ -131,7 +123,7 @@ EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
 EditResult EditorModel::placeOnNewTrack(const MediaItem& item, double t)
 {
     const QUuid id = addTrack(item.hasVideo ? TrackKind::video : TrackKind::audio, std::nullopt, true);
-    const int index = indexOfTrackIn(project_, id);
+    const int index = project_.trackIndex(id);
     if (index < 0)
         return EditResult::unchanged();
     return place(item, index, t);

@@ -22,14 +22,6 @@ int boundary(const QList<Track>& tracks)
     return int(tracks.size());
 }
 
-int indexOfTrack(const QList<Track>& tracks, const QUuid& id)
-{
-    for (int i = 0; i < tracks.size(); ++i)
-        if (tracks[i].id == id)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 QUuid EditorModel::addTrack(TrackKind kind, std::optional<QUuid> near, bool above)
@@ -40,7 +32,7 @@ QUuid EditorModel::addTrack(TrackKind kind, std::optional<QUuid> near, bool abov
     track.name = nextTrackName(tracks, kind);
     int wanted = kind == TrackKind::video ? 0 : int(tracks.size());
     if (near) {
-        const int k = indexOfTrack(tracks, *near);
+        const int k = project_.trackIndex(*near);
         if (k >= 0 && tracks[k].kind == kind)
             wanted = above ? k : k + 1;
     }
@@ -57,7 +49,7 @@ QUuid EditorModel::addTrack(TrackKind kind, std::optional<QUuid> near, bool abov
 
 EditResult EditorModel::deleteTrack(const QUuid& id)
 {
-    const int i = indexOfTrack(project_.tracks, id);
+    const int i = project_.trackIndex(id);
     if (i < 0)
         return EditResult::unchanged();
     const Track& track = project_.tracks[i];
@@ -83,7 +75,7 @@ EditResult EditorModel::deleteTrack(const QUuid& id)
             return EditResult::unchanged();
     }
     // The dialog runs its own event loop: find the track again in whatever project is current now.
-    const int now = indexOfTrack(project_.tracks, id);
+    const int now = project_.trackIndex(id);
     if (now < 0)
         return EditResult::unchanged();
     const EditResult result = shown(
@@ -138,7 +130,7 @@ EditResult EditorModel::removeEmptyTracks()
 
 EditResult EditorModel::moveTrack(const QUuid& id, int by)
 {
-    const int i = indexOfTrack(project_.tracks, id);
+    const int i = project_.trackIndex(id);
     if (i < 0)
         return EditResult::unchanged();
     const qint64 j = qint64(i) + by;

@@ -31,6 +31,14 @@ double Project::duration() const
     return end;
 }
 
+int Project::trackIndex(const QUuid& id) const
+{
+    for (int i = 0; i < tracks.size(); ++i)
+        if (tracks[i].id == id)
+            return i;
+    return -1;
+}
+
 std::optional<MediaItem> Project::mediaItem(const std::optional<QUuid>& id) const
 {
     if (!id)

@@ -37,6 +37,8 @@ struct Project {
 
     // End of the last clip on any track (0 with no clips).
     double duration() const;
+    // Index in tracks of the track with that id; -1 when none.
+    int trackIndex(const QUuid& id) const;
     // First media item with that id.
     std::optional<MediaItem> mediaItem(const std::optional<QUuid>& id) const;
     // Video tracks, bottom layer first (hidden ones included).
