@@ -203,13 +203,7 @@ void RenderJob::run(
         }
     }
 
-    forTiles(
-        rect,
-        [&](const PixelRect& tile) {
-            TileContext ctx(*this);
-            sink(ctx.input(root, tile));
-        },
-        tileHeightFor(root, rect));
+    evaluateTiles(root, rect, sink);
     for (const ImageNode* m : passes)
         info_[m].prepared.reset();
 }
