@@ -25,9 +25,10 @@ protected:
     static void SetUpTestSuite()
     {
         quitMedia = test::makeTempDir().release();
-        // Long enough that the export is still writing when the test quits.
+        // Long enough that the export is still writing when the test quits: the export runs at
+        // hundreds of these frames a second, and reports its progress only now and then.
         ASSERT_TRUE(test::makeMedia(quitMedia->filePath(QStringLiteral("long.mp4")),
-            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=20", "-c:v", "libx264", "-preset",
+            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=120", "-c:v", "libx264", "-preset",
                 "ultrafast", "-pix_fmt", "yuv420p"}));
     }
     static void TearDownTestSuite()
@@ -39,13 +40,13 @@ protected:
     static Project longProject()
     {
         const MediaItem m
-            = mediaItem(quitMedia->filePath(QStringLiteral("long.mp4")), 20, true, false, {320, 240});
+            = mediaItem(quitMedia->filePath(QStringLiteral("long.mp4")), 120, true, false, {320, 240});
         Project p;
         p.settings.width = 320;
         p.settings.height = 240;
         p.settings.fps = 30;
         p.media = {m};
-        p.tracks[2].clips = {clip(m.id, 0, 20)};
+        p.tracks[2].clips = {clip(m.id, 0, 120)};
         return p;
     }
 
