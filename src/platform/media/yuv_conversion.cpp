@@ -7,8 +7,13 @@
 #include "platform/media/sliced_scaler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tx {
 
@@ -16,18 +21,26 @@ namespace {
 
 // libswscale's bicubic (B = 0, C = 0.6), stretched to halve: the taps of one chroma sample over the
 // full-resolution chroma at 2i − 3 … 2i + 4, the sample sited between 2i and 2i + 1 (centred, as
-// libswscale writes 4:2:0 by default). Each side sums to one half.
-constexpr float kHalve[8]
-    = {-0.0140625f, -0.0421875f, 0.1203125f, 0.4359375f, 0.4359375f, 0.1203125f, -0.0421875f, -0.0140625f};
+// libswscale writes 4:2:0 by default). In 1/16384ths: −0.0140625, −0.0421875, 0.1203125 and
+// 0.4359375 rounded, each side still summing to exactly one half (a flat colour stays exact).
+constexpr int kTap0 = -230, kTap1 = -691, kTap2 = 1971, kTap3 = 7142;
+constexpr int kTapShift = 14;
+
+// The conversion runs in fixed point, all in 16-bit lanes where it can: colour bytes scaled by 128
+// (Q7) times coefficients in 1/32768ths, rounded as the processor's rounding high multiply rounds;
+// chroma kept in Q7 between the passes. Every path below does the same integer steps, so the
+// vector and the plain code give the same bytes, within a code value of exact arithmetic.
+constexpr int kQ = 7;
 
 // Where libswscale clips chroma halved across (its 15-bit intermediate tops out just below 256,
-// while the dip below 0 that the filter's negative lobes make is kept), less the 128 of the middle.
-constexpr float kHalfTop = 32767.f / 128.f - 128.f;
+// while the dip below 0 that the filter's negative lobes make is kept), less the 128 of the middle,
+// in Q7.
+constexpr int kHalfTop = 32767 - (128 << kQ);
 
 // Full-range R'G'B' (0 … 255) to limited-range Y'CbCr of one matrix: Y = y·RGB + 16, Cb and Cr =
-// cb·RGB and cr·RGB + 128 (before filtering).
+// cb·RGB and cr·RGB + 128 (before filtering), the coefficients in 1/32768ths.
 struct Coefficients {
-    float yr, yg, yb, cbr, cbg, cbb, crr, crg, crb;
+    std::int16_t yr, yg, yb, cbr, cbg, cbb, crr, crg, crb;
 };
 
 Coefficients coefficients(YuvMatrix matrix)
@@ -37,17 +50,140 @@ Coefficients coefficients(YuvMatrix matrix)
     const double kg = 1 - kr - kb;
     const double ys = 219.0 / 255.0, cs = 224.0 / 255.0;
     const double cb = cs / (2 * (1 - kb)), cr = cs / (2 * (1 - kr));
-    return {float(ys * kr), float(ys * kg), float(ys * kb), float(-cb * kr), float(-cb * kg),
-        float(cb * (1 - kb)), float(cr * (1 - kr)), float(-cr * kg), float(-cr * kb)};
+    const auto q = [](double v) { return std::int16_t(std::lround(v * 32768)); };
+    return {q(ys * kr), q(ys * kg), q(ys * kb), q(-cb * kr), q(-cb * kg), q(cb * (1 - kb)), q(cr * (1 - kr)),
+        q(-cr * kg), q(-cr * kb)};
 }
+
+// The rounding high multiply of 16-bit lanes: (a · c + 2¹⁴) >> 15.
+inline int mulRound(int a, int c)
+{
+    return (a * c + (1 << 14)) >> 15;
+}
+
+// One sample of a symmetric 8-tap pass over v[0 … 7] (a ring of rows, or a run of a row), as a sum
+// before its shift.
+inline int taps(int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7)
+{
+    return kTap0 * (v0 + v7) + kTap1 * (v1 + v6) + kTap2 * (v2 + v5) + kTap3 * (v3 + v4);
+}
+
+#if defined(__x86_64__)
+// The vector halves of the three steps, each doing the longest whole run it can and returning its
+// length, the plain loops finishing the rest.
+
+// One channel (the byte at `shift`) of sixteen BGRA pixels, in Q7: pixels 0–3 8–11 | 4–7 12–15, as
+// packing two rows of eight 32-bit lanes leaves them.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256i channelQ7(
+    __m256i a, __m256i b, int shift)
+{
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i lo = _mm256_and_si256(_mm256_srli_epi32(a, shift), byte);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(b, shift), byte);
+    return _mm256_slli_epi16(_mm256_packs_epi32(lo, hi), kQ);
+}
+
+// A pair of 16-bit taps in each 32-bit lane, for the multiply-add of neighbouring samples.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256i tapPair(int lo, int hi)
+{
+    return _mm256_set1_epi32(int(std::uint32_t(std::uint16_t(lo)) | std::uint32_t(std::uint16_t(hi)) << 16));
+}
+
+// Eight half samples i … i + 7 from g = f + 2i − 3, before the top clip.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256i eightAcross(const std::int16_t* g)
+{
+    // Each 32-bit lane of a load from 2i − 3 + 2j holds full-resolution samples 2i − 3 + 2j and the
+    // next: a pair of sample i's taps.
+    const auto at = [g](int j) { return reinterpret_cast<const __m256i*>(g + 2 * j); };
+    const __m256i sum = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_loadu_si256(at(0)), tapPair(kTap0, kTap1)),
+            _mm256_madd_epi16(_mm256_loadu_si256(at(1)), tapPair(kTap2, kTap3))),
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_loadu_si256(at(2)), tapPair(kTap3, kTap2)),
+            _mm256_madd_epi16(_mm256_loadu_si256(at(3)), tapPair(kTap1, kTap0))));
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kTapShift - 1))), kTapShift);
+}
+
+// Pixels [0, n) of a BGRA row: luma (when `luma`) and full-resolution chroma in Q7.
+[[gnu::target("arch=x86-64-v3")]] int readRowV3(const std::uint8_t* src, int n, const Coefficients& k,
+    std::uint8_t* luma, std::int16_t* u, std::int16_t* v)
+{
+    const __m256i yr = _mm256_set1_epi16(k.yr), yg = _mm256_set1_epi16(k.yg), yb = _mm256_set1_epi16(k.yb);
+    const __m256i ur = _mm256_set1_epi16(k.cbr), ug = _mm256_set1_epi16(k.cbg), ub = _mm256_set1_epi16(k.cbb);
+    const __m256i vr = _mm256_set1_epi16(k.crr), vg = _mm256_set1_epi16(k.crg), vb = _mm256_set1_epi16(k.crb);
+    const __m256i yOffset = _mm256_set1_epi16((16 << kQ) + (1 << (kQ - 1)));
+    const __m256i bytesInOrder = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x + 32));
+        const __m256i B = channelQ7(a, b, 0), G = channelQ7(a, b, 8), R = channelQ7(a, b, 16);
+        if (luma) {
+            __m256i y
+                = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(R, yr), _mm256_mulhrs_epi16(G, yg)),
+                    _mm256_add_epi16(_mm256_mulhrs_epi16(B, yb), yOffset));
+            y = _mm256_srai_epi16(y, kQ);
+            const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(y, y), bytesInOrder);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x), _mm256_castsi256_si128(packed));
+        }
+        const __m256i cu
+            = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(R, ur), _mm256_mulhrs_epi16(G, ug)),
+                _mm256_mulhrs_epi16(B, ub));
+        const __m256i cv
+            = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(R, vr), _mm256_mulhrs_epi16(G, vg)),
+                _mm256_mulhrs_epi16(B, vb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(u + x), _mm256_permute4x64_epi64(cu, 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + x), _mm256_permute4x64_epi64(cv, 0xD8));
+    }
+    return x;
+}
+
+// Samples [0, n) of a half row from the full-resolution row f (readable from f[−3] to f[2n + 4]).
+[[gnu::target("arch=x86-64-v3")]] int halveAcrossV3(const std::int16_t* f, int n, std::int16_t* out)
+{
+    const __m256i top = _mm256_set1_epi16(kHalfTop);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i h = _mm256_packs_epi32(eightAcross(f + 2 * i - 3), eightAcross(f + 2 * i + 13));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + i), _mm256_min_epi16(_mm256_permute4x64_epi64(h, 0xD8), top));
+    }
+    return i;
+}
+
+// Samples [0, n) of an output chroma row from eight half rows.
+[[gnu::target("arch=x86-64-v3")]] int halveDownV3(const std::int16_t* const r[8], int n, std::uint8_t* out)
+{
+    const __m256i t[4]
+        = {tapPair(kTap0, kTap1), tapPair(kTap2, kTap3), tapPair(kTap3, kTap2), tapPair(kTap1, kTap0)};
+    const __m256i offset = _mm256_set1_epi32((128 << (kQ + kTapShift)) + (1 << (kQ + kTapShift - 1)));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i lo = offset, hi = offset; // samples 0–3 8–11 and 4–7 12–15
+        for (int j = 0; j < 4; ++j) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r[2 * j] + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r[2 * j + 1] + i));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), t[j]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), t[j]));
+        }
+        const __m256i words = _mm256_packs_epi32(
+            _mm256_srai_epi32(lo, kQ + kTapShift), _mm256_srai_epi32(hi, kQ + kTapShift));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
+    }
+    return i;
+}
+#endif
 
 // Scratch of one converting thread, kept for its next picture.
 struct Scratch {
-    // One source row's chroma at full resolution, its even and its odd samples apart (so that
-    // halving reads them in order), two samples of edge each side.
-    std::vector<float> evenU, oddU, evenV, oddV;
-    std::vector<float> halfU, halfV; // 8 rows of chroma halved across, by source row modulo 8
+    // One source row's chroma at full resolution, in Q7, with room for the edge samples that
+    // repeat past the picture.
+    std::vector<std::int16_t> u, v;
+    std::vector<std::int16_t> halfU, halfV; // 8 rows of chroma halved across, by source row modulo 8
 };
+
+// Full-resolution samples before and after a row's own.
+constexpr int kEdge = 4;
 
 // One band: chroma rows [first, end) and the luma rows over them, of an even-sized picture.
 struct Band {
@@ -58,85 +194,77 @@ struct Band {
     int first, end;
 };
 
-// Rounded to the nearest code value, clamped to a byte (written as integers so that it vectorises
-// into a conversion and saturating packs).
-inline std::uint8_t toByte(float v)
-{
-    return std::uint8_t(std::clamp(int(v + 0.5f), 0, 255));
-}
-
 // Row `y` of the source: its luma out when `luma`, and its chroma halved across into the ring.
-[[gnu::always_inline]] inline void readRow(const Band& band, Scratch& s, int y, bool luma)
+void readRow(const Band& band, Scratch& s, int y, bool luma)
 {
-    const int cw = band.src->width() / 2;
-    const Coefficients k = *band.k; // a copy: the rows written below cannot change it
-    const auto* p = reinterpret_cast<const std::uint32_t*>(band.src->row(y)); // B, G, R, A bytes
+    const int cw = band.src->width() / 2, w = 2 * cw;
+    const Coefficients& k = *band.k;
+    const std::uint8_t* p = band.src->row(y); // B, G, R, A bytes
     std::uint8_t* out = luma ? band.planes[0] + std::ptrdiff_t(y) * band.strides[0] : nullptr;
-    float* eu = s.evenU.data() + 2;
-    float* ou = s.oddU.data() + 2;
-    float* ev = s.evenV.data() + 2;
-    float* ov = s.oddV.data() + 2;
-    if (out)
-        for (int x = 0; x < 2 * cw; ++x) {
-            const std::uint32_t q = p[x];
-            out[x] = toByte(
-                16.f + k.yr * float((q >> 16) & 255) + k.yg * float((q >> 8) & 255) + k.yb * float(q & 255));
+    std::int16_t* u = s.u.data() + kEdge;
+    std::int16_t* v = s.v.data() + kEdge;
+    int x = 0;
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        x = readRowV3(p, w, k, out, u, v);
+#endif
+    for (; x < w; ++x) {
+        const int b = p[4 * x] << kQ, g = p[4 * x + 1] << kQ, r = p[4 * x + 2] << kQ;
+        if (out) {
+            const int q
+                = mulRound(r, k.yr) + mulRound(g, k.yg) + mulRound(b, k.yb) + (16 << kQ) + (1 << (kQ - 1));
+            out[x] = std::uint8_t(std::clamp(q >> kQ, 0, 255));
         }
-    for (int i = 0; i < cw; ++i) {
-        const std::uint32_t a = p[2 * i], c = p[2 * i + 1];
-        const float ba = float(a & 255), ga = float((a >> 8) & 255), ra = float((a >> 16) & 255);
-        const float bc = float(c & 255), gc = float((c >> 8) & 255), rc = float((c >> 16) & 255);
-        eu[i] = k.cbr * ra + k.cbg * ga + k.cbb * ba;
-        ou[i] = k.cbr * rc + k.cbg * gc + k.cbb * bc;
-        ev[i] = k.crr * ra + k.crg * ga + k.crb * ba;
-        ov[i] = k.crr * rc + k.crg * gc + k.crb * bc;
+        u[x] = std::int16_t(mulRound(r, k.cbr) + mulRound(g, k.cbg) + mulRound(b, k.cbb));
+        v[x] = std::int16_t(mulRound(r, k.crr) + mulRound(g, k.crg) + mulRound(b, k.crb));
     }
-    // The edge sample repeats past the picture: the first (even) one on the left, the last (odd)
-    // one on the right.
-    for (const auto& [even, odd] : {std::pair {eu, ou}, std::pair {ev, ov}}) {
-        even[-2] = even[-1] = odd[-2] = odd[-1] = even[0];
-        even[cw] = even[cw + 1] = odd[cw] = odd[cw + 1] = odd[cw - 1];
+    // The edge samples repeat past the picture.
+    for (std::int16_t* f : {u, v}) {
+        std::fill(f - kEdge, f, f[0]);
+        std::fill(f + w, f + w + kEdge, f[w - 1]);
     }
-    // Sample i of the half row: taps on full-resolution 2i − 3 … 2i + 4, which are odd i − 2, even
-    // i − 1, odd i − 1, even i, odd i, even i + 1, odd i + 1 and even i + 2.
-    float* hu = s.halfU.data() + std::size_t(y & 7) * std::size_t(cw);
-    float* hv = s.halfV.data() + std::size_t(y & 7) * std::size_t(cw);
-    // The kernel is symmetric: taps at equal distances are added first.
-    for (int i = 0; i < cw; ++i) {
-        hu[i] = std::min(kHalfTop,
-            kHalve[3] * (eu[i] + ou[i]) + kHalve[2] * (ou[i - 1] + eu[i + 1])
-                + kHalve[1] * (eu[i - 1] + ou[i + 1]) + kHalve[0] * (ou[i - 2] + eu[i + 2]));
-        hv[i] = std::min(kHalfTop,
-            kHalve[3] * (ev[i] + ov[i]) + kHalve[2] * (ov[i - 1] + ev[i + 1])
-                + kHalve[1] * (ev[i - 1] + ov[i + 1]) + kHalve[0] * (ov[i - 2] + ev[i + 2]));
+    // Sample i of the half row: taps on full-resolution 2i − 3 … 2i + 4.
+    const std::size_t ring = std::size_t(y & 7) * std::size_t(cw);
+    for (const auto& [f, half] :
+        {std::pair {u, s.halfU.data() + ring}, std::pair {v, s.halfV.data() + ring}}) {
+        int i = 0;
+#if defined(__x86_64__)
+        if (hasX86_64V3())
+            i = halveAcrossV3(f, cw, half);
+#endif
+        for (; i < cw; ++i) {
+            const std::int16_t* g = f + 2 * i - 3;
+            const int sum = taps(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]);
+            half[i] = std::int16_t(std::min((sum + (1 << (kTapShift - 1))) >> kTapShift, kHalfTop));
+        }
     }
 }
 
 // One output chroma row from the 8 half rows of source rows top … top + 7 in `ring` (by row
 // modulo 8); the edge row repeats past the picture's `h` rows.
-[[gnu::always_inline]] inline void verticalHalve(const float* ring, int cw, int top, int h, std::uint8_t* out)
+void verticalHalve(const std::int16_t* ring, int cw, int top, int h, std::uint8_t* out)
 {
-    const auto row
-        = [&](int t) { return ring + std::size_t(std::clamp(top + t, 0, h - 1) & 7) * std::size_t(cw); };
-    const float* __restrict r0 = row(0);
-    const float* __restrict r1 = row(1);
-    const float* __restrict r2 = row(2);
-    const float* __restrict r3 = row(3);
-    const float* __restrict r4 = row(4);
-    const float* __restrict r5 = row(5);
-    const float* __restrict r6 = row(6);
-    const float* __restrict r7 = row(7);
-    for (int i = 0; i < cw; ++i)
-        out[i] = toByte(128.f + kHalve[3] * (r3[i] + r4[i]) + kHalve[2] * (r2[i] + r5[i])
-            + kHalve[1] * (r1[i] + r6[i]) + kHalve[0] * (r0[i] + r7[i]));
+    const std::int16_t* r[8];
+    for (int t = 0; t < 8; ++t)
+        r[t] = ring + std::size_t(std::clamp(top + t, 0, h - 1) & 7) * std::size_t(cw);
+    int i = 0;
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        i = halveDownV3(r, cw, out);
+#endif
+    for (; i < cw; ++i) {
+        const int sum = taps(r[0][i], r[1][i], r[2][i], r[3][i], r[4][i], r[5][i], r[6][i], r[7][i]);
+        out[i] = std::uint8_t(std::clamp(
+            (sum + (128 << (kQ + kTapShift)) + (1 << (kQ + kTapShift - 1))) >> (kQ + kTapShift), 0, 255));
+    }
 }
 
-[[gnu::always_inline]] inline void convertBand(const Band& band)
+void convertBand(const Band& band)
 {
     thread_local Scratch s;
     const int h = band.src->height(), cw = band.src->width() / 2;
-    for (auto* e : {&s.evenU, &s.oddU, &s.evenV, &s.oddV})
-        e->resize(std::size_t(cw) + 4);
+    s.u.resize(std::size_t(2 * cw + 2 * kEdge));
+    s.v.resize(s.u.size());
     s.halfU.resize(std::size_t(cw) * 8);
     s.halfV.resize(std::size_t(cw) * 8);
     // Source rows as far as the band's chroma taps reach; the band's own also give their luma.
@@ -164,7 +292,7 @@ bool bgraToYuv420(
     const int bandRows = (rows + bands - 1) / bands;
     const auto run = [&](int i) {
         const Band band {&src, &k, planes, strides, i * bandRows, std::min(rows, (i + 1) * bandRows)};
-        picked<convertBand>(band);
+        convertBand(band);
     };
     if (bands == 1)
         run(0);

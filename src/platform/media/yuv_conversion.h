@@ -3,8 +3,8 @@
 // with a bicubic kernel across and down (libswscale's, from full-resolution chroma), sited where
 // the decoders' own conversion reads it back, rather than each sample being the plain mean of its
 // 2×2 block, which aliases thin lines and sharp colour edges. Even-sized 4:2:0 (every frame the
-// H.264 and HEVC writers take) is converted by our own vectorised code, within a code value of
-// libswscale and about twice as fast; the rest by libswscale. The conversion runs in bands over
+// H.264 and HEVC writers take) is converted by our own vectorised fixed-point code, within a code
+// value of libswscale and several times as fast; the rest by libswscale. The conversion runs in bands over
 // the work pool; any number of bands gives the bytes of one pass.
 #pragma once
 

@@ -330,7 +330,10 @@ TEST(BgraToYuv420, WithinACodeValueOfLibswscale)
     struct Case {
         int width, height;
         YuvMatrix matrix;
-    } cases[] = {{1920, 1080, YuvMatrix::bt709}, {640, 360, YuvMatrix::bt601}, {64, 18, YuvMatrix::bt709}};
+    } cases[] = {{1920, 1080, YuvMatrix::bt709}, {640, 360, YuvMatrix::bt601}, {64, 18, YuvMatrix::bt709},
+        // Widths that leave runs past the last whole vector (46) or give no whole vector at all
+        // (14): the plain loops, which a processor without AVX2 runs throughout, are checked too.
+        {46, 18, YuvMatrix::bt709}, {14, 10, YuvMatrix::bt601}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         PixelBuffer src(c.width, c.height);
