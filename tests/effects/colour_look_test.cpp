@@ -6,6 +6,7 @@
 
 #include "platform/image/colour_chain.h"
 
+#include <cstring>
 #include <limits>
 
 namespace tx::test {
@@ -80,6 +81,34 @@ const std::vector<LookCase>& lookCases()
     return cases;
 }
 
+// width × height of pseudo-random premultiplied colours: mostly opaque, some translucent, some clear.
+Image scatteredPicture(int width, int height)
+{
+    return bgraImage(width, height, [](int x, int y) {
+        std::uint32_t h = (std::uint32_t(x) * 73856093u) ^ (std::uint32_t(y) * 19349663u);
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        const std::uint32_t kind = h % 10;
+        const std::uint8_t a = kind < 6 ? 255 : kind < 9 ? std::uint8_t(1 + (h >> 8) % 254) : 0;
+        const auto part = [a](std::uint32_t v) { return std::uint8_t(v % (unsigned(a) + 1)); };
+        return Rgba8 {part(h >> 4), part(h >> 12), part(h >> 20), a};
+    });
+}
+
+// The same pixels, bit for bit, and the same bytes over r.
+void expectSamePixels(const Image& a, const Image& b, const PixelRect& r)
+{
+    const std::vector<Pixel> pa = ImageRenderer().renderPixels(a, r), pb = ImageRenderer().renderPixels(b, r);
+    ASSERT_EQ(pa.size(), pb.size());
+    EXPECT_EQ(std::memcmp(pa.data(), pb.data(), pa.size() * sizeof(Pixel)), 0);
+    const std::size_t row = std::size_t(r.width) * 4;
+    std::vector<std::uint8_t> ba(row * std::size_t(r.height)), bb(ba.size());
+    ASSERT_TRUE(ImageRenderer().render(a, r, ba.data(), int(row)));
+    ASSERT_TRUE(ImageRenderer().render(b, r, bb.data(), int(row)));
+    EXPECT_EQ(ba, bb);
+}
+
 } // namespace
 
 TEST(ColourLook, OnePassGivesThePixelsOfTheEnginesOneAtATime)
@@ -131,6 +160,52 @@ TEST(ColourLook, ACurveKeepsAColourThatIsNotANumber)
     const Pixel p = pixelAt(curved, 10, 10);
     EXPECT_TRUE(std::isnan(p.r));
     EXPECT_EQ(p.a, 1.0f);
+}
+
+TEST(ColourLook, APassOverADecodedPictureReadsItsBytesAsTheRowsWouldBe)
+{
+    // A pass over an 8-bit picture reads its bytes straight into its blocks; over the same picture
+    // held as working values (materialized) it reads rows of those. Both must give the same pixels:
+    // an odd width leaves a short block and a vector tail in every row, and the tiles of the
+    // rectangles below start at odd places. 333 × 800 is large enough for a colour table.
+    const Image picture = scatteredPicture(333, 800);
+    const Image held = picture.materialized();
+    const std::vector<LookCase> looks {
+        {"grade", {{"basic", {{"b", 0.05}, {"c", 1.1}, {"s", 1.2}}}}},
+        lookCases()[0],
+        lookCases()[1],
+        lookCases()[5],
+    };
+    const PixelRect rects[] = {{0, 0, 333, 800}, {5, 3, 300, 150}, {317, 790, 16, 10}};
+    for (const LookCase& c : looks) {
+        SCOPED_TRACE(c.name);
+        // A look long enough for a colour table is baked the second time its chain is rendered:
+        // rendered once here, so that both passes below read through the same table.
+        (void)pixelAt(applyLook(picture, c.look, false), 0, 0);
+        const Image fromBytes = applyLook(picture, c.look, false);
+        const Image fromValues = applyLook(held, c.look, false);
+        ASSERT_EQ(colourStageCount(fromBytes), c.look.size());
+        ASSERT_EQ(colourStageCount(fromValues), c.look.size());
+        for (const PixelRect& r : rects)
+            expectSamePixels(fromBytes, fromValues, r);
+    }
+}
+
+TEST(ColourLook, APassWiderThanItsPictureReadsTheClearBorder)
+{
+    // A pass whose extent reaches past the picture: tiles that cross the picture's edge take the
+    // rows of working values (clear outside), those inside it its bytes; together the pixels of
+    // the pass over the held picture.
+    const Image picture = scatteredPicture(333, 200);
+    const std::vector<ImageVector> args {ImageVector(0.2, 0.4, 0.9), ImageVector(0.9, 0.6, 0.2), 0.8, 0.1};
+    const ImageRect wider {-8, -8, 349, 216};
+    const Image fromBytes = K::splitTone()->apply(wider, {picture}, args);
+    const Image fromValues = K::splitTone()->apply(wider, {picture.materialized()}, args);
+    ASSERT_EQ(colourStageCount(fromBytes), 1u);
+    for (const PixelRect& r :
+        {PixelRect {-8, -8, 349, 216}, PixelRect {0, -8, 341, 216}, PixelRect {3, 60, 340, 70}})
+        expectSamePixels(fromBytes, fromValues, r);
+    EXPECT_EQ(pixelAt(fromBytes, -4, 100).a, 0.0f);
 }
 
 } // namespace tx::test

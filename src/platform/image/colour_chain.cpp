@@ -1,10 +1,13 @@
 #include "platform/image/colour_chain.h"
 
+#include "platform/image/bgra_node.h"
 #include "platform/image/colour_table.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/image_node.h"
+#include "platform/image/pixel_convert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -144,13 +147,32 @@ public:
         return table_;
     }
 
+    // The n pixels from working-space (x, y) on, read from a row of working values…
     void run(const float* in, float* out, int n, int x, int y) const
+    {
+        const auto split = [in](ColourPlanes& p, int x0, int m) {
+            picked<splitIntoPlanes>(in + std::ptrdiff_t(x0) * 4, p, m);
+        };
+        runBlocks(split, out, n, x, y);
+    }
+    // …or straight from a picture's BGRA bytes, one pass into the planes with the same values.
+    void runBytes(const std::uint8_t* in, float* out, int n, int x, int y) const
+    {
+        const auto convert = [in](ColourPlanes& p, int x0, int m) {
+            bgraToPlanes(in + std::ptrdiff_t(x0) * 4, p.c[0], p.c[1], p.c[2], p.c[3], m);
+        };
+        runBlocks(convert, out, n, x, y);
+    }
+
+private:
+    // read(p, x0, m) fills p with the m pixels from x + x0 on.
+    template <class Read> void runBlocks(const Read& read, float* out, int n, int x, int y) const
     {
         const ColourTable* t = table();
         ColourPlanes p;
         for (int x0 = 0; x0 < n; x0 += kColourBlock) {
             const int m = std::min(kColourBlock, n - x0);
-            picked<splitIntoPlanes>(in + std::ptrdiff_t(x0) * 4, p, m);
+            read(p, x0, m);
             if (t && ColourTable::holds(p, m))
                 t->apply(p, m);
             else
@@ -159,7 +181,6 @@ public:
         }
     }
 
-private:
     ColourStages stages_;
     ColourStageKey key_;
     mutable std::once_flag looked_;
@@ -175,7 +196,25 @@ public:
             [plan](
                 const float* const* rows, float* o, int n, int x, int y) { plan->run(rows[0], o, n, x, y); })
         , plan_(std::move(plan))
+        , picture_(dynamic_cast<const BgraNode*>(inputs()[0].get()))
     {
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        // Over a decoded picture that covers the tile, each row's bytes go straight into the
+        // blocks' planes, rather than through a row of working values first.
+        if (!picture_ || !picture_->bounds().contains(out.rect)) {
+            PointNode::evaluate(ctx, out);
+            return;
+        }
+        const int w = out.rect.width;
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+            // A tile's rows are short runs far apart: the next one is asked for while this one runs.
+            if (y + 1 < out.rect.maxY())
+                picture_->fetchRow(out.rect.x, y + 1, w);
+            plan_->runBytes(picture_->pixelAt(out.rect.x, y), out.row(y), w, out.rect.x, y);
+        }
     }
 
     const ColourStages& stages() const { return plan_->stages(); }
@@ -183,6 +222,7 @@ public:
 
 private:
     std::shared_ptr<const ColourChainPlan> plan_;
+    const BgraNode* picture_; // the input, when it is one; kept alive with it
 };
 
 Image chainOver(const ImageRect& extent, NodePtr input, ColourStages stages)

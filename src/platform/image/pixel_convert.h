@@ -6,6 +6,7 @@
 #include "platform/image/cpu_pick.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -66,7 +67,46 @@ namespace tx {
     }
     return i;
 }
+
+[[gnu::target("arch=x86-64-v3")]] inline int bgraToPlanesV3(
+    const std::uint8_t* s, float* r, float* g, float* b, float* a, int n)
+{
+    const __m256 k255 = _mm256_set1_ps(255.0f), inv = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256i low = _mm256_set1_epi32(0xff);
+    float* const planes[4] = {b, g, r, a}; // in the order of the bytes
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        for (int c = 0; c < 4; ++c) {
+            const __m256i bytes
+                = c == 3 ? _mm256_srli_epi32(px, 24) : _mm256_and_si256(_mm256_srli_epi32(px, 8 * c), low);
+            const __m256 v = _mm256_cvtepi32_ps(bytes);
+            // byte / 255 exactly, as in bgraToFloatsV3.
+            const __m256 q = _mm256_mul_ps(v, inv);
+            _mm256_storeu_ps(planes[c] + i, _mm256_fmadd_ps(_mm256_fnmadd_ps(q, k255, v), inv, q));
+        }
+    }
+    return i;
+}
 #endif
+
+// n pixels of premultiplied BGRA bytes to four planes of floats, r, g, b and a (each exactly byte /
+// 255, the values bgraToFloats gives): a picture read straight into a colour chain's blocks.
+inline void bgraToPlanes(const std::uint8_t* s, float* r, float* g, float* b, float* a, int n)
+{
+    int i = 0;
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        i = bgraToPlanesV3(s, r, g, b, a, n);
+#endif
+    for (; i < n; ++i) {
+        const std::uint8_t* p = s + std::ptrdiff_t(i) * 4;
+        r[i] = float(p[2]) / 255.0f;
+        g[i] = float(p[1]) / 255.0f;
+        b[i] = float(p[0]) / 255.0f;
+        a[i] = float(p[3]) / 255.0f;
+    }
+}
 
 // n pixels of premultiplied BGRA bytes to RGBA floats in 0…1 (each exactly byte / 255).
 inline void bgraToFloats(const std::uint8_t* s, float* o, int n)

@@ -52,6 +52,30 @@ TEST(PixelConvert, BytesToFloatsAreExactQuotients)
     }
 }
 
+TEST(PixelConvert, BytesToPlanesGiveTheFloatsOfBytesToFloats)
+{
+    // As above: every byte in every channel, runs of every remainder after the vector width (the
+    // short runs go through the plain loop alone, the long ones through both).
+    std::vector<std::uint8_t> bytes(256 * 4);
+    for (int i = 0; i < 256 * 4; ++i)
+        bytes[std::size_t(i)] = std::uint8_t((i * 53 + i / 256) % 256);
+    for (int n : kLengths) {
+        for (int start = 0; start + n <= 256; start += n) {
+            const std::uint8_t* s = bytes.data() + start * 4;
+            std::vector<float> interleaved(std::size_t(n) * 4);
+            bgraToFloats(s, interleaved.data(), n);
+            std::vector<float> planes(std::size_t(n) * 4, -1.0f);
+            float* const p[4]
+                = {planes.data(), planes.data() + n, planes.data() + 2 * n, planes.data() + 3 * n};
+            bgraToPlanes(s, p[0], p[1], p[2], p[3], n);
+            for (int j = 0; j < n; ++j)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(p[c][j], interleaved[std::size_t(j) * 4 + std::size_t(c)])
+                        << "n " << n << " pixel " << start + j << " channel " << c;
+        }
+    }
+}
+
 TEST(PixelConvert, FloatsToBytesClampRoundAndStayPremultiplied)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
