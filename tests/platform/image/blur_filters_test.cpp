@@ -160,4 +160,75 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Every pixel of the box over an odd-sized picture with translucent pixels, for an integral, a
+// fractional, a sub-pixel and a wide radius, against the same box summed separably in double. The
+// row sums run several rows side by side (two rows to a 256-bit vector where the processor has
+// AVX2, which picks the build), and the column sums two output rows per sweep: a row or a channel
+// that picked up its neighbour's values, a last batch of rows or an odd last output row of a tile
+// handled wrongly, shows far above the float rounding of the running sums (a few 1e-6 here).
+TEST(BoxBlur, EveryPixelOfAnOddPictureMatchesTheSeparableSum)
+{
+    constexpr int kW = 333, kH = 77;
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        const int a = (x * 7 + y * 13) % 5 == 0 ? 0 : 40 + (x * 29 + y * 17) % 216;
+        return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256 * a / 255),
+            std::uint8_t((x * y + 3 * y) % 251 * a / 255), std::uint8_t(((x / 5 + y / 7) % 2) * a * 3 / 4),
+            std::uint8_t(a)};
+    });
+    const PixelGrid src = renderGrid(in, {0, 0, kW, kH});
+    for (const double r : {3.0, 2.5, 0.4, 20.0}) {
+        SCOPED_TRACE(r);
+        const int m = int(std::ceil(r));
+        const int w = kW + 2 * m, h = kH + 2 * m;
+        const PixelGrid got
+            = renderGrid(in.applyingFilter("CIBoxBlur", {{"inputRadius", r}}), {-m, -m, w, h});
+        const double f = r - std::floor(r);
+        const auto weight = [&](int d) {
+            return std::abs(d) <= int(std::floor(r)) ? 1.0
+                                                     : (std::abs(d) == int(std::floor(r)) + 1 ? f : 0.0);
+        };
+        // Across first (rows of the picture, columns of the output), then down.
+        std::vector<double> across(std::size_t(w) * kH * 4, 0.0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = -m; x < kW + m; ++x)
+                for (int dx = -m; dx <= m; ++dx) {
+                    const int sx = x + dx;
+                    if (sx < 0 || sx >= kW || weight(dx) == 0)
+                        continue;
+                    const Pixel& p = src.at(sx, y);
+                    double* o = across.data() + (std::size_t(y) * w + std::size_t(x + m)) * 4;
+                    o[0] += weight(dx) * p.r;
+                    o[1] += weight(dx) * p.g;
+                    o[2] += weight(dx) * p.b;
+                    o[3] += weight(dx) * p.a;
+                }
+        const double norm = 1.0 / ((2 * r + 1) * (2 * r + 1));
+        double worst = 0;
+        int worstX = 0, worstY = 0;
+        for (int y = -m; y < kH + m; ++y)
+            for (int x = -m; x < kW + m; ++x) {
+                double sum[4] = {};
+                for (int dy = -m; dy <= m; ++dy) {
+                    const int sy = y + dy;
+                    if (sy < 0 || sy >= kH || weight(dy) == 0)
+                        continue;
+                    const double* a = across.data() + (std::size_t(sy) * w + std::size_t(x + m)) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += weight(dy) * a[c];
+                }
+                const Pixel& p = got.at(x, y);
+                const float want[4] = {
+                    float(sum[0] * norm), float(sum[1] * norm), float(sum[2] * norm), float(sum[3] * norm)};
+                const float have[4] = {p.r, p.g, p.b, p.a};
+                for (int c = 0; c < 4; ++c)
+                    if (std::abs(double(have[c]) - want[c]) > worst) {
+                        worst = std::abs(double(have[c]) - want[c]);
+                        worstX = x;
+                        worstY = y;
+                    }
+            }
+        EXPECT_LT(worst, 1e-5) << "at " << worstX << "," << worstY;
+    }
+}
+
 } // namespace tx::test
