@@ -1,11 +1,16 @@
 #include "platform/image/image.h"
 
+#include "platform/image/cpu_pick.h"
 #include "platform/image/filter.h"
 #include "platform/image/image_nodes.h"
 #include "platform/image/pixel4.h"
 
 #include <QImage>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tx {
 
@@ -24,16 +29,44 @@ NodePtr makeColorNode(const ImageColor& c)
         });
 }
 
+#if defined(__x86_64__)
+// The AVX2 half of allOpaque's row test: whether every alpha of the longest run of whole groups of
+// eight pixels is at least 1, and how many pixels that run holds.
+[[gnu::target("arch=x86-64-v3")]] bool opaqueRunV3(const float* s, int n, int& done)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    __m256 ok = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const float* p = s + std::ptrdiff_t(i) * 4;
+        // Ordered comparisons: a NaN alpha fails.
+        const __m256 a = _mm256_and_ps(_mm256_cmp_ps(_mm256_loadu_ps(p), one, _CMP_GE_OQ),
+            _mm256_cmp_ps(_mm256_loadu_ps(p + 8), one, _CMP_GE_OQ));
+        const __m256 b = _mm256_and_ps(_mm256_cmp_ps(_mm256_loadu_ps(p + 16), one, _CMP_GE_OQ),
+            _mm256_cmp_ps(_mm256_loadu_ps(p + 24), one, _CMP_GE_OQ));
+        ok = _mm256_and_ps(ok, _mm256_and_ps(a, b));
+    }
+    done = i;
+    // Lanes 3 and 7 hold the alphas.
+    return (_mm256_movemask_ps(ok) & 0x88) == 0x88;
+}
+#endif
+
 // Whether every alpha of the tile is at least 1 (a NaN is not): whole pixels compared at once with
-// the colour lanes let through, four chains side by side, a row that fails ending the scan.
+// the colour lanes let through, four chains side by side (eight pixels a step with AVX2), a row
+// that fails ending the scan.
 bool allOpaque(const TileView& t)
 {
     const int n = t.rect.width;
     const Pixel4Mask colour = {-1, -1, -1, 0};
     for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
         const float* s = t.row(y);
-        Pixel4Mask ok[4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
         int i = 0;
+#if defined(__x86_64__)
+        if (hasX86_64V3() && !opaqueRunV3(s, n, i))
+            return false;
+#endif
+        Pixel4Mask ok[4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
         for (; i + 4 <= n; i += 4)
             for (int k = 0; k < 4; ++k)
                 ok[k] &= (loadPixel(s + std::ptrdiff_t(i + k) * 4) >= splatPixel(1.0f)) | colour;

@@ -56,11 +56,11 @@ TEST(Compositing, ASmallLayerOverAPictureChangesOnlyWhereItLies)
 TEST(Compositing, OneTranslucentPixelInAFullLayerLetsThePictureBelowThrough)
 {
     // A layer covering every tile, opaque but for one pixel: wherever that pixel lies (a row's
-    // first pixel, its last, the part of a row past whole groups of four, the tile's last row),
-    // the picture below shows through it, and only there.
+    // first pixel, its last, any place in a group of eight, the part of a row past whole groups of
+    // eight or four, the tile's last row), the picture below shows through it, and only there.
     const int w = 263, h = 70;
-    for (const auto& [tx, ty] :
-        {std::pair {0, 0}, {255, 0}, {3, 5}, {130, 20}, {254, 40}, {256, 63}, {262, 69}, {1, 64}}) {
+    for (const auto& [tx, ty] : {std::pair {0, 0}, {255, 0}, {3, 5}, {5, 1}, {130, 20}, {250, 2}, {254, 40},
+             {256, 63}, {259, 3}, {262, 69}, {1, 64}}) {
         const Image layer = bgraImage(w, h, [tx = tx, ty = ty](int x, int y) {
             const bool hole = x == tx && y == ty;
             return hole ? Rgba8 {0, 0, 0, 0} : Rgba8 {10, 20, 30, 255};
