@@ -124,18 +124,22 @@ TEST(ColourTable, TheSameLookBuiltAgainReadsTheTableAlreadyBaked)
             {"basic", {{"s", amount}}}, {"hue", {{"deg", 10}}}, {"fade", {}}, {"temp", {{"k", 5000}}}};
     };
     const Image chart = largeChart();
+    // Tables are kept for the whole process: each run of the test (--gtest_repeat) takes amounts
+    // of its own, so that it starts from looks never seen.
+    static int runs = 0;
+    const double base = 1.21 + 1e-4 * runs++;
     // The first frame of a look is evaluated directly, the second bakes it, the third finds it.
-    EXPECT_EQ(colourTableOf(applyTableLook(chart, look(1.21))), nullptr);
-    const auto first = colourTableOf(applyTableLook(chart, look(1.21)));
+    EXPECT_EQ(colourTableOf(applyTableLook(chart, look(base))), nullptr);
+    const auto first = colourTableOf(applyTableLook(chart, look(base)));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(colourTableOf(applyTableLook(chart, look(1.21))), first);
+    EXPECT_EQ(colourTableOf(applyTableLook(chart, look(base))), first);
     // Another amount is another table.
-    const auto other = colourTableOf(seenBefore(chart, look(1.22)));
+    const auto other = colourTableOf(seenBefore(chart, look(base + 0.01)));
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, first);
     // A look whose amount changes every frame (keyframed) is never baked.
     for (int frame = 0; frame < 10; ++frame)
-        EXPECT_EQ(colourTableOf(applyTableLook(chart, look(1.3 + 0.01 * frame))), nullptr);
+        EXPECT_EQ(colourTableOf(applyTableLook(chart, look(base + 0.09 + 0.01 * frame))), nullptr);
 }
 
 TEST(ColourTable, WhatTheTableCannotHoldIsEvaluatedDirectly)
