@@ -1,6 +1,7 @@
 // Inside the image layer: conversions between 8-bit BGRA and working float RGBA for runs of
 // pixels, the two ends of every render. SSE2 (the x86-64 baseline) where available, AVX2 where the
-// processor has it; every path gives the same bytes and floats as the scalar one.
+// processor has it (and AVX-512 for the bytes of a finished render); every path gives the same
+// bytes and floats as the scalar one.
 #pragma once
 
 #include "platform/image/cpu_pick.h"
@@ -88,6 +89,33 @@ namespace tx {
     }
     return i;
 }
+
+// floatsToBgraV3 sixteen pixels a step, for processors with AVX-512 (x86-64-v4): the same
+// operations lane by lane, so the same bytes.
+[[gnu::target("arch=x86-64-v4")]] inline int floatsToBgraV4(const float* s, std::uint8_t* o, int n)
+{
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), k255 = _mm512_set1_ps(255.0f),
+                 half = _mm512_set1_ps(0.5f);
+    // The packs below work within 128-bit quarters: 32-bit word 4j + m of their result holds pixel
+    // j + 4m.
+    const __m512i unshuffle = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m512i q[4];
+        for (int k = 0; k < 4; ++k) {
+            __m512 v = _mm512_loadu_ps(s + 4 * i + 16 * k);
+            v = _mm512_permute_ps(v, _MM_SHUFFLE(3, 0, 1, 2)); // R G B A → B G R A
+            v = _mm512_min_ps(_mm512_max_ps(v, zero), one); // NaN → 0, as in the SSE2 path
+            v = _mm512_min_ps(v, _mm512_permute_ps(v, _MM_SHUFFLE(3, 3, 3, 3)));
+            __m512 scaled = _mm512_mul_ps(v, k255);
+            asm("" : "+v"(scaled)); // not fused with the addition, as in floatsToBgraV3
+            q[k] = _mm512_cvttps_epi32(_mm512_add_ps(scaled, half));
+        }
+        const __m512i b = _mm512_packus_epi16(_mm512_packs_epi32(q[0], q[1]), _mm512_packs_epi32(q[2], q[3]));
+        _mm512_storeu_si512(o + 4 * i, _mm512_permutexvar_epi32(unshuffle, b));
+    }
+    return i;
+}
 #endif
 
 // n pixels of premultiplied BGRA bytes to four planes of floats, r, g, b and a (each exactly byte /
@@ -150,11 +178,12 @@ inline void floatsToBgra(const float* s, std::uint8_t* o, int n)
 {
     int i = 0;
 #if defined(__x86_64__)
-    if (hasX86_64V3()) {
-        i = floatsToBgraV3(s, o, n);
-        s += 4 * i;
-        o += 4 * i;
-    }
+    if (hasX86_64V4())
+        i = floatsToBgraV4(s, o, n);
+    if (hasX86_64V3())
+        i += floatsToBgraV3(s + 4 * i, o + 4 * i, n - i);
+    s += 4 * i;
+    o += 4 * i;
 #endif
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f),

@@ -23,7 +23,7 @@ std::uint8_t floatToByte(float v, float alpha)
     return std::uint8_t(int(v * 255.0f + 0.5f));
 }
 
-// Run lengths that leave every remainder after the vector widths (4 and 8), and one long run.
+// Run lengths that leave every remainder after the vector widths (4, 8 and 16), and long runs.
 const int kLengths[] = {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 64, 67};
 } // namespace
 
