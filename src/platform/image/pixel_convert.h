@@ -1,7 +1,7 @@
 // Inside the image layer: conversions between 8-bit BGRA and working float RGBA for runs of
 // pixels, the two ends of every render. SSE2 (the x86-64 baseline) where available, AVX2 where the
-// processor has it (and AVX-512 for the bytes of a finished render); every path gives the same
-// bytes and floats as the scalar one.
+// processor has it, AVX-512 for the bytes of a finished render and a picture read into planes;
+// every path gives the same bytes and floats as the scalar one.
 #pragma once
 
 #include "platform/image/cpu_pick.h"
@@ -90,6 +90,28 @@ namespace tx {
     return i;
 }
 
+// bgraToPlanesV3 sixteen pixels a step, for processors with AVX-512: the same operations lane by
+// lane, so the same floats.
+[[gnu::target("arch=x86-64-v4")]] inline int bgraToPlanesV4(
+    const std::uint8_t* s, float* r, float* g, float* b, float* a, int n)
+{
+    const __m512 k255 = _mm512_set1_ps(255.0f), inv = _mm512_set1_ps(1.0f / 255.0f);
+    const __m512i low = _mm512_set1_epi32(0xff);
+    float* const planes[4] = {b, g, r, a}; // in the order of the bytes
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i px = _mm512_loadu_si512(s + 4 * i);
+        for (int c = 0; c < 4; ++c) {
+            const __m512i bytes
+                = c == 3 ? _mm512_srli_epi32(px, 24) : _mm512_and_si512(_mm512_srli_epi32(px, 8 * c), low);
+            const __m512 v = _mm512_cvtepi32_ps(bytes);
+            const __m512 q = _mm512_mul_ps(v, inv);
+            _mm512_storeu_ps(planes[c] + i, _mm512_fmadd_ps(_mm512_fnmadd_ps(q, k255, v), inv, q));
+        }
+    }
+    return i;
+}
+
 // floatsToBgraV3 sixteen pixels a step, for processors with AVX-512 (x86-64-v4): the same
 // operations lane by lane, so the same bytes.
 [[gnu::target("arch=x86-64-v4")]] inline int floatsToBgraV4(const float* s, std::uint8_t* o, int n)
@@ -124,8 +146,10 @@ inline void bgraToPlanes(const std::uint8_t* s, float* r, float* g, float* b, fl
 {
     int i = 0;
 #if defined(__x86_64__)
+    if (hasX86_64V4())
+        i = bgraToPlanesV4(s, r, g, b, a, n);
     if (hasX86_64V3())
-        i = bgraToPlanesV3(s, r, g, b, a, n);
+        i += bgraToPlanesV3(s + 4 * i, r + i, g + i, b + i, a + i, n - i);
 #endif
     for (; i < n; ++i) {
         const std::uint8_t* p = s + std::ptrdiff_t(i) * 4;
