@@ -45,7 +45,9 @@ xs_start() {
   shift
   local fd
   exec {fd}>"$xs_dir/display"
-  Xvfb -displayfd "$fd" "$@" -nolisten tcp >"$xs_dir/xvfb.log" 2>&1 &
+  # -noreset: a server resets when its last client leaves, and a client connecting meanwhile is
+  # refused; the check that it answers is such a client, just before the window manager connects.
+  Xvfb -displayfd "$fd" "$@" -nolisten tcp -noreset >"$xs_dir/xvfb.log" 2>&1 &
   xs_xvfb_pid=$!
   exec {fd}>&-
   if ! xs_wait_for xs_server_up; then
