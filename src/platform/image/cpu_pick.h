@@ -1,10 +1,36 @@
-// Inside the image layer: running a hot loop's body in its AVX2/FMA build where the processor has
-// those, otherwise in the plain one.
+// Inside the image layer: running a hot loop's body in its AVX2/FMA or AVX-512 build where the
+// processor has those, otherwise in the plain one; and the cap on that level that a run may set.
 #pragma once
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace tx {
+
+// The instruction set levels the hot loops are built for, lowest first.
+enum class CpuLevel { Plain, V3, V4 };
+
+// The level named by a value of TX_CPU_LEVEL ("plain", "v3" or "v4", case ignored); nothing for a
+// value that names none.
+std::optional<CpuLevel> parseCpuLevel(std::string_view text);
+
+// The highest level this processor runs, whatever the cap.
+CpuLevel processorCpuLevel();
+
+// The level the hot loops run at: the processor's own, lowered by TX_CPU_LEVEL where the
+// environment sets it when the process first asks (never raised above what the processor runs).
+// A value that names no level is ignored with a line on standard error.
+CpuLevel cpuLevel();
+
+// The name of a level, as TX_CPU_LEVEL spells it.
+std::string_view cpuLevelName(CpuLevel level);
+
+// The level a run takes: the processor's level capped by the one asked for, if any.
+constexpr CpuLevel cappedCpuLevel(CpuLevel processor, std::optional<CpuLevel> asked)
+{
+    return asked && *asked < processor ? *asked : processor;
+}
 
 // The body is written once, [[gnu::always_inline]], and compiled a second time inside a function
 // built for x86-64-v3. Picked by hand at the call, not by the loader's indirect functions, whose
@@ -15,10 +41,11 @@ template <auto Body, typename... Args> [[gnu::target("arch=x86-64-v3")]] void on
     Body(std::forward<Args>(args)...);
 }
 
-// Whether the processor runs x86-64-v3 code (AVX2, FMA), asked once.
+// Whether the hot loops take their x86-64-v3 code (AVX2, FMA): the processor runs it and the level
+// is not capped below it. Asked once.
 inline bool hasX86_64V3()
 {
-    static const bool v3 = __builtin_cpu_supports("x86-64-v3");
+    static const bool v3 = cpuLevel() >= CpuLevel::V3;
     return v3;
 }
 #endif
@@ -42,9 +69,10 @@ template <auto Body, typename... Args>
     Body(std::forward<Args>(args)...);
 }
 
+// Whether the hot loops take their x86-64-v4 (AVX-512) code, with the same cap.
 inline bool hasX86_64V4()
 {
-    static const bool v4 = __builtin_cpu_supports("x86-64-v4");
+    static const bool v4 = cpuLevel() >= CpuLevel::V4;
     return v4;
 }
 #endif
