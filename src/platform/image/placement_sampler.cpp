@@ -1,0 +1,360 @@
+#include "platform/image/placement_sampler.h"
+
+#include "platform/image/bgra_node.h"
+#include "platform/image/cpu_pick.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace tx {
+
+namespace {
+
+// The taps of a run of output pixels along one source axis, `taps` apiece: where each reads (as an
+// offset into a line of values, once `lo` is known) and its weight; a weight of zero reads nothing.
+struct PlacementTaps {
+    int taps = 0;
+    std::vector<int> index;
+    std::vector<float> weight;
+    int lo = INT_MAX, hi = INT_MIN; // the source pixels a weighed tap reads
+
+    bool empty() const { return hi < lo; }
+};
+
+// The taps of the n positions origin + step·i (source coordinates of output pixel centres) along an
+// axis of `size` pixels, their weights multiplied by `gain`.
+void placementTaps(PlacementTaps& t, double origin, double step, int n, int size, bool clamped, float gain)
+{
+    const double s = std::abs(step);
+    const bool reducing = s > 1;
+    if (size <= 0) {
+        t.taps = 0;
+        t.index.clear();
+        t.weight.clear();
+        t.lo = INT_MAX;
+        t.hi = INT_MIN;
+        return;
+    }
+    // A tent of half-width s covers fewer than 2s + 1 pixel centres.
+    t.taps = reducing ? int(std::ceil(2 * s)) + 1 : 2;
+    t.index.assign(std::size_t(n) * std::size_t(t.taps), 0);
+    t.weight.assign(std::size_t(n) * std::size_t(t.taps), 0.0f);
+    t.lo = INT_MAX;
+    t.hi = INT_MIN;
+    for (int i = 0; i < n; ++i) {
+        const double p = origin + step * i;
+        int* idx = &t.index[std::size_t(i) * std::size_t(t.taps)];
+        float* w = &t.weight[std::size_t(i) * std::size_t(t.taps)];
+        if (!(std::abs(p) < 1e9))
+            continue; // nothing to read there
+        double first = 0;
+        double raw[2] = {0, 0};
+        double sum = 1;
+        if (!reducing) {
+            // The two pixels whose centres surround p, as bilinear sampling weighs them.
+            const double f = p - 0.5;
+            first = std::floor(f);
+            raw[1] = f - first;
+            raw[0] = 1 - raw[1];
+        } else {
+            first = std::floor(p - s - 0.5) + 1;
+            sum = 0;
+            for (int k = 0; k < t.taps; ++k)
+                sum += std::max(0.0, 1 - std::abs(first + k + 0.5 - p) / s);
+            if (!(sum > 0))
+                continue;
+        }
+        for (int k = 0; k < t.taps; ++k) {
+            const double j = first + k;
+            double wk = reducing ? std::max(0.0, 1 - std::abs(j + 0.5 - p) / s) : raw[k];
+            const bool inside = j >= 0 && j < size;
+            if (!inside && !clamped)
+                wk = 0; // transparent beyond the picture
+            idx[k] = int(std::clamp(j, 0.0, double(size - 1)));
+            w[k] = float(wk / sum) * gain;
+            if (w[k] != 0) {
+                t.lo = std::min(t.lo, idx[k]);
+                t.hi = std::max(t.hi, idx[k]);
+            }
+        }
+    }
+    if (t.empty())
+        return;
+    // Taps that weigh nothing read inside the line too.
+    for (std::size_t k = 0; k < t.index.size(); ++k)
+        if (t.weight[k] == 0)
+            t.index[k] = t.lo;
+}
+
+// line[k] = Σ w[t] · rows[t][k] over the `count` rows given, for k < n. A row taken whole (one
+// row of weight `whole`) is divided by `divisor` instead, so that bytes read whole give exactly
+// their working values (the quotient by 255, as every other reading of bytes).
+template <typename Sample>
+[[gnu::always_inline]] inline void mixPlacedRows(
+    const Sample* const* rows, const float* w, int count, int n, float whole, float divisor, float* line)
+{
+    if (count == 1 && w[0] == whole) {
+        const Sample* p0 = rows[0];
+        for (int k = 0; k < n; ++k)
+            line[k] = float(p0[k]) / divisor;
+        return;
+    }
+    if (count == 2) {
+        const Sample *p0 = rows[0], *p1 = rows[1];
+        const float w0 = w[0], w1 = w[1];
+        for (int k = 0; k < n; ++k)
+            line[k] = float(p0[k]) * w0 + float(p1[k]) * w1;
+        return;
+    }
+    const Sample* p0 = rows[0];
+    const float w0 = w[0];
+    for (int k = 0; k < n; ++k)
+        line[k] = float(p0[k]) * w0;
+    for (int t = 1; t < count; ++t) {
+        const Sample* p = rows[t];
+        const float wt = w[t];
+        for (int k = 0; k < n; ++k)
+            line[k] += float(p[k]) * wt;
+    }
+}
+
+// n output pixels (R, G, B, A) from a line of values (B, G, R, A when `fromBgra`), each the taps'
+// weighed sum of the entries at its offsets (in floats).
+template <bool fromBgra>
+[[gnu::always_inline]] inline void mixPlacedColumns(
+    const float* line, const int* offset, const float* weight, int taps, int n, float* o)
+{
+    constexpr int r = fromBgra ? 2 : 0, b = fromBgra ? 0 : 2;
+    if (taps == 2) {
+        for (int i = 0; i < n; ++i, o += 4, offset += 2, weight += 2) {
+            const float* p = line + offset[0];
+            const float* q = line + offset[1];
+            const float w0 = weight[0], w1 = weight[1];
+            o[0] = p[r] * w0 + q[r] * w1;
+            o[1] = p[1] * w0 + q[1] * w1;
+            o[2] = p[b] * w0 + q[b] * w1;
+            o[3] = p[3] * w0 + q[3] * w1;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i, o += 4, offset += taps, weight += taps) {
+        float acc[4] = {0, 0, 0, 0};
+        for (int t = 0; t < taps; ++t) {
+            const float* q = line + offset[t];
+            const float wt = weight[t];
+            for (int c = 0; c < 4; ++c)
+                acc[c] += q[c] * wt;
+        }
+        o[0] = acc[r];
+        o[1] = acc[1];
+        o[2] = acc[b];
+        o[3] = acc[3];
+    }
+}
+
+#if defined(__x86_64__)
+// mixPlacedColumns two output pixels a step, their taps' weights given `wide`: for each pair of
+// pixels and each tap, the first pixel's weight four times and the second's four times. Returns
+// how many pixels it made (an even number); the plain loop makes the rest.
+template <bool fromBgra>
+[[gnu::target("arch=x86-64-v3")]] int mixPlacedColumnsV3(
+    const float* line, const int* offset, const float* wide, int taps, int n, float* o)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2, offset += 2 * taps, wide += 8 * taps, o += 8) {
+        const int* second = offset + taps;
+        __m256 acc = _mm256_setzero_ps();
+        for (int t = 0; t < taps; ++t)
+            acc = _mm256_fmadd_ps(
+                _mm256_loadu2_m128(line + second[t], line + offset[t]), _mm256_loadu_ps(wide + 8 * t), acc);
+        if constexpr (fromBgra)
+            acc = _mm256_permute_ps(acc, _MM_SHUFFLE(3, 0, 1, 2)); // B, G, R, A to R, G, B, A
+        _mm256_storeu_ps(o, acc);
+    }
+    return i;
+}
+
+// Turns 8 × 8 blocks of 32-bit pixels: block row v, column u gets the pixel at `first` + u · step
+// + 4 · v bytes, for u < us and v < vs rounded down to whole blocks; rows of the block are `span`
+// pixels apart. Returns the blocks' extent in u (the caller turns the rest, and rows past the
+// last whole block of v).
+[[gnu::target("arch=x86-64-v3")]] int turnPixelsV3(
+    const std::uint8_t* first, std::ptrdiff_t step, int us, int vs, std::uint32_t* block, int span)
+{
+    const int u8 = us / 8 * 8, v8 = vs / 8 * 8;
+    for (int u0 = 0; u0 < u8; u0 += 8)
+        for (int v0 = 0; v0 < v8; v0 += 8) {
+            __m256i r[8];
+            for (int k = 0; k < 8; ++k)
+                r[k] = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(first + std::ptrdiff_t(u0 + k) * step + 4 * v0));
+            const __m256i a0 = _mm256_unpacklo_epi32(r[0], r[1]), a1 = _mm256_unpackhi_epi32(r[0], r[1]);
+            const __m256i a2 = _mm256_unpacklo_epi32(r[2], r[3]), a3 = _mm256_unpackhi_epi32(r[2], r[3]);
+            const __m256i a4 = _mm256_unpacklo_epi32(r[4], r[5]), a5 = _mm256_unpackhi_epi32(r[4], r[5]);
+            const __m256i a6 = _mm256_unpacklo_epi32(r[6], r[7]), a7 = _mm256_unpackhi_epi32(r[6], r[7]);
+            const __m256i b0 = _mm256_unpacklo_epi64(a0, a2), b1 = _mm256_unpackhi_epi64(a0, a2);
+            const __m256i b2 = _mm256_unpacklo_epi64(a1, a3), b3 = _mm256_unpackhi_epi64(a1, a3);
+            const __m256i b4 = _mm256_unpacklo_epi64(a4, a6), b5 = _mm256_unpackhi_epi64(a4, a6);
+            const __m256i b6 = _mm256_unpacklo_epi64(a5, a7), b7 = _mm256_unpackhi_epi64(a5, a7);
+            // Lanes hold columns v0 … v0 + 3 low and v0 + 4 … v0 + 7 high.
+            const __m256i c[8]
+                = {_mm256_permute2x128_si256(b0, b4, 0x20), _mm256_permute2x128_si256(b1, b5, 0x20),
+                    _mm256_permute2x128_si256(b2, b6, 0x20), _mm256_permute2x128_si256(b3, b7, 0x20),
+                    _mm256_permute2x128_si256(b0, b4, 0x31), _mm256_permute2x128_si256(b1, b5, 0x31),
+                    _mm256_permute2x128_si256(b2, b6, 0x31), _mm256_permute2x128_si256(b3, b7, 0x31)};
+            for (int k = 0; k < 8; ++k)
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(block + std::ptrdiff_t(v0 + k) * span + u0), c[k]);
+        }
+    return u8;
+}
+#endif
+
+// The placing pass over out, from a picture of `columns` × `rows` pixels (working space, y up)
+// whose pixel (x, y) `pixel` gives as four Samples (B, G, R, A bytes, or R, G, B, A working
+// values), divided by `divisor`.
+template <typename Sample, bool fromBgra, typename PixelAt>
+void placeFrom(const PixelAt& pixel, int columns, int rows, bool clamped, float divisor,
+    const AffineTransform& m, const TileView& out)
+{
+    const PixelRect& r = out.rect;
+    const bool turned = m.a == 0 && m.d == 0;
+    const float gain = 1.0f / divisor;
+    // Output columns run along the picture's x (its y when turned), output rows along the other axis.
+    const double colStep = turned ? m.b : m.a, rowStep = turned ? m.c : m.d;
+    const double colOrigin = colStep * (r.x + 0.5) + (turned ? m.ty : m.tx);
+    const double rowOrigin = rowStep * (r.y + 0.5) + (turned ? m.tx : m.ty);
+    thread_local PlacementTaps across, down;
+    placementTaps(across, colOrigin, colStep, r.width, turned ? rows : columns, clamped, 1);
+    placementTaps(down, rowOrigin, rowStep, r.height, turned ? columns : rows, clamped, gain);
+    if (across.empty() || down.empty()) {
+        out.clear();
+        return;
+    }
+    const int span = across.hi - across.lo + 1;
+    for (int& i : across.index)
+        i = (i - across.lo) * 4;
+
+    // Each pair of output pixels' weights, four times each, for the two-pixel steps.
+    thread_local std::vector<float> wide;
+    wide.resize(std::size_t(r.width / 2) * std::size_t(across.taps) * 8);
+    for (int i = 0; i + 1 < r.width; i += 2)
+        for (int t = 0; t < across.taps; ++t)
+            for (int k = 0; k < 8; ++k)
+                wide[(std::size_t(i / 2) * std::size_t(across.taps) + std::size_t(t)) * 8 + std::size_t(k)]
+                    = across.weight[std::size_t(i + k / 4) * std::size_t(across.taps) + std::size_t(t)];
+
+    // A turned picture's columns are read as rows: those the tile reads, each holding the pixels
+    // of the rows it reads.
+    thread_local std::vector<Sample> block;
+    if (turned) {
+        const int lines = down.hi - down.lo + 1;
+        block.resize(std::size_t(lines) * std::size_t(span) * 4);
+        int turnedU = 0;
+#if defined(__x86_64__)
+        if constexpr (sizeof(Sample) == 1) {
+            const std::uint8_t* first = reinterpret_cast<const std::uint8_t*>(pixel(down.lo, across.lo));
+            const std::ptrdiff_t step
+                = span > 1 ? reinterpret_cast<const std::uint8_t*>(pixel(down.lo, across.lo + 1)) - first : 0;
+            if (hasX86_64V3())
+                turnedU = turnPixelsV3(
+                    first, step, span, lines, reinterpret_cast<std::uint32_t*>(block.data()), span);
+        }
+#endif
+        const int turnedV = turnedU > 0 ? lines / 8 * 8 : 0;
+        for (int u = 0; u < span; ++u) {
+            const Sample* src = pixel(down.lo, across.lo + u);
+            for (int v = u < turnedU ? turnedV : 0; v < lines; ++v)
+                std::memcpy(&block[(std::size_t(v) * std::size_t(span) + std::size_t(u)) * 4], src + 4 * v,
+                    4 * sizeof(Sample));
+        }
+    }
+    const auto rowOf = [&](int j) -> const Sample* {
+        if (turned)
+            return &block[std::size_t(j - down.lo) * std::size_t(span) * 4];
+        return pixel(across.lo, j);
+    };
+
+    thread_local std::vector<float> line;
+    thread_local std::vector<const Sample*> mixed;
+    thread_local std::vector<float> mixedWeights;
+    line.resize(std::size_t(span) * 4);
+    mixed.resize(std::size_t(down.taps));
+    mixedWeights.resize(std::size_t(down.taps));
+    for (int y = 0; y < r.height; ++y) {
+        float* o = out.row(r.y + y);
+        int count = 0;
+        for (int t = 0; t < down.taps; ++t) {
+            const std::size_t k = std::size_t(y) * std::size_t(down.taps) + std::size_t(t);
+            if (down.weight[k] == 0)
+                continue;
+            mixed[std::size_t(count)] = rowOf(down.index[k]);
+            mixedWeights[std::size_t(count++)] = down.weight[k];
+        }
+        if (count == 0) {
+            std::memset(o, 0, sizeof(float) * 4 * std::size_t(r.width));
+            continue;
+        }
+        picked<mixPlacedRows<Sample>>(
+            mixed.data(), mixedWeights.data(), count, span * 4, gain, divisor, line.data());
+        int done = 0;
+#if defined(__x86_64__)
+        if (hasX86_64V3())
+            done = mixPlacedColumnsV3<fromBgra>(
+                line.data(), across.index.data(), wide.data(), across.taps, r.width, o);
+#endif
+        const std::size_t skipped = std::size_t(done) * std::size_t(across.taps);
+        mixPlacedColumns<fromBgra>(line.data(), across.index.data() + skipped, across.weight.data() + skipped,
+            across.taps, r.width - done, o + std::ptrdiff_t(done) * 4);
+    }
+}
+
+} // namespace
+
+bool isPlacement(const AffineTransform& m)
+{
+    const bool finite = std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d)
+        && std::isfinite(m.tx) && std::isfinite(m.ty);
+    const bool aligned = m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0;
+    const bool turned = m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0;
+    return finite && (aligned || turned);
+}
+
+int placementReach(double scale)
+{
+    const double s = std::abs(scale);
+    return s > 1 && s < 1e6 ? int(std::ceil(s / 2)) + 1 : 1;
+}
+
+bool keepsPixelGrid(const AffineTransform& t)
+{
+    const auto unit = [](double v) { return v == 1 || v == -1; };
+    const auto whole = [](double v) { return std::abs(v) < 1e9 && v == std::round(v); };
+    const bool aligned = t.b == 0 && t.c == 0 && unit(t.a) && unit(t.d);
+    const bool turned = t.a == 0 && t.d == 0 && unit(t.b) && unit(t.c);
+    return (aligned || turned) && whole(t.tx) && whole(t.ty);
+}
+
+void placeBytes(const BgraNode& picture, bool clamped, const AffineTransform& inverse, const TileView& out)
+{
+    placeFrom<std::uint8_t, true>([&](int x, int y) { return picture.pixelAt(x, y); }, picture.width(),
+        picture.height(), clamped, 255.0f, inverse, out);
+}
+
+void placeFloats(const TileView& in, const AffineTransform& inverse, const TileView& out)
+{
+    // Positions counted from the window's corner; beyond it the input is transparent.
+    const AffineTransform fromCorner = inverse.translatedBy(-in.rect.x, -in.rect.y);
+    placeFrom<float, false>([&](int x, int y) -> const float* { return in.at(in.rect.x + x, in.rect.y + y); },
+        in.rect.width, in.rect.height, false, 1, fromCorner, out);
+}
+
+} // namespace tx
