@@ -8,6 +8,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tx {
 
 namespace {
@@ -143,6 +147,86 @@ struct ToneSegments {
     return v <= k.x0 ? k.y0 + (v - k.x0) * k.s0 : v >= k.x4 ? k.y4 + (v - k.x4) * k.s4 : inside;
 }
 
+// The curve over pixels [from, m) of a block, one by one, as a colour filter takes them. Built for
+// AVX2 too.
+template <class F>
+[[gnu::always_inline]] inline void toneCurveRest(const F& f, ColourPlanes& p, int from, int m)
+{
+    unpremultipliedLanes<F, true>(f, p.c[0] + from, p.c[1] + from, p.c[2] + from, p.c[3] + from, m - from);
+}
+
+#if defined(__x86_64__)
+// The curve's four segments as a table, built once per stage: each segment's start point and
+// coefficients in a lane of its own, so that a vector of pixels picks its rows by permutes.
+struct ToneTable {
+    alignas(32) float start[8], a[8], b[8], q[8], r[8];
+    ToneSegments k;
+    explicit ToneTable(const ToneSegments& s)
+        : start {s.x0, s.x1, s.x2, s.x3}
+        , a {s.a[0], s.a[1], s.a[2], s.a[3]}
+        , b {s.b[0], s.b[1], s.b[2], s.b[3]}
+        , q {s.q[0], s.q[1], s.q[2], s.q[3]}
+        , r {s.r[0], s.r[1], s.r[2], s.r[3]}
+        , k(s)
+    {
+    }
+};
+
+// The table's rows as vectors, read once per block.
+struct ToneRowsV3 {
+    __m256 start, a, b, q, r;
+    __m256 x1, x2, x3, x0, x4, y0, y4, s0, s4;
+};
+
+// The curve at the eight values of v, for processors with AVX2: each pixel's segment is the count
+// of inner points below its value, as toneAt chooses, and the arithmetic is toneAt's.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 toneAtV3(const ToneRowsV3& t, __m256 v)
+{
+    // Each comparison that holds is −1: minus their sum is the segment.
+    const __m256i above
+        = _mm256_add_epi32(_mm256_add_epi32(_mm256_castps_si256(_mm256_cmp_ps(v, t.x1, _CMP_GT_OQ)),
+                               _mm256_castps_si256(_mm256_cmp_ps(v, t.x2, _CMP_GT_OQ))),
+            _mm256_castps_si256(_mm256_cmp_ps(v, t.x3, _CMP_GT_OQ)));
+    const __m256i seg = _mm256_sub_epi32(_mm256_setzero_si256(), above);
+    const __m256 d = _mm256_sub_ps(v, _mm256_permutevar8x32_ps(t.start, seg));
+    __m256 inside
+        = _mm256_fmadd_ps(d, _mm256_permutevar8x32_ps(t.r, seg), _mm256_permutevar8x32_ps(t.q, seg));
+    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar8x32_ps(t.b, seg));
+    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar8x32_ps(t.a, seg));
+    const __m256 below = _mm256_fmadd_ps(_mm256_sub_ps(v, t.x0), t.s0, t.y0);
+    const __m256 beyond = _mm256_fmadd_ps(_mm256_sub_ps(v, t.x4), t.s4, t.y4);
+    const __m256 end = _mm256_blendv_ps(inside, beyond, _mm256_cmp_ps(v, t.x4, _CMP_GE_OQ));
+    return _mm256_blendv_ps(end, below, _mm256_cmp_ps(v, t.x0, _CMP_LE_OQ));
+}
+
+// The curve over the whole vectors of a block, for processors with AVX2, unpremultiplying as a
+// colour filter does. Returns the pixels done; the plain loop does the rest.
+[[gnu::target("arch=x86-64-v3")]] int toneCurveV3(const ToneTable& table, ColourPlanes& p, int m)
+{
+    const ToneSegments& k = table.k;
+    const ToneRowsV3 t {_mm256_load_ps(table.start), _mm256_load_ps(table.a), _mm256_load_ps(table.b),
+        _mm256_load_ps(table.q), _mm256_load_ps(table.r), _mm256_set1_ps(k.x1), _mm256_set1_ps(k.x2),
+        _mm256_set1_ps(k.x3), _mm256_set1_ps(k.x0), _mm256_set1_ps(k.x4), _mm256_set1_ps(k.y0),
+        _mm256_set1_ps(k.y4), _mm256_set1_ps(k.s0), _mm256_set1_ps(k.s4)};
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    int j = 0;
+    for (; j + 8 <= m; j += 8) {
+        const __m256 a = _mm256_load_ps(p.c[3] + j);
+        // Alpha 1 throughout: dividing and multiplying by it would change nothing.
+        const bool opaque = _mm256_movemask_ps(_mm256_cmp_ps(a, one, _CMP_EQ_OQ)) == 0xff;
+        const __m256 u
+            = opaque ? one : _mm256_blendv_ps(one, _mm256_div_ps(one, a), _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
+        for (int c = 0; c < 3; ++c) {
+            float* plane = p.c[c] + j;
+            const __m256 v = _mm256_load_ps(plane);
+            _mm256_store_ps(
+                plane, opaque ? toneAtV3(t, v) : _mm256_mul_ps(toneAtV3(t, _mm256_mul_ps(v, u)), a));
+        }
+    }
+    return j;
+}
+#endif
+
 // A natural cubic spline through five points, applied to each channel; beyond the end points it
 // continues along the end tangents. Points on the diagonal give the identity.
 Image toneCurve(const FilterParams& p)
@@ -194,11 +278,29 @@ Image toneCurve(const FilterParams& p)
         {c1[0], c1[1], c1[2], c1[3]}, {c2[0], c2[1], c2[2], c2[3]}, {c3[0], c3[1], c3[2], c3[3]}, float(x[0]),
         float(x[n - 1]), float(y[0]), float(y[n - 1]), c1[0],
         float(c1[n - 2] + 2 * c2[n - 2] * hl + 3 * c3[n - 2] * hl * hl)};
-    return mapUnpremultiplied(in, [s](float* c) {
+    const auto curve = [s](float* c) {
         c[0] = toneAt(s, c[0]);
         c[1] = toneAt(s, c[1]);
         c[2] = toneAt(s, c[2]);
-    });
+    };
+    using Curve = decltype(curve);
+    ColourStageKey key = filterStageKey(curve);
+#if defined(__x86_64__)
+    if (hasX86_64V3()) {
+        return colourStaged(
+            in, in.extent(),
+            [curve, table = ToneTable(s)](ColourPlanes& p, int m) {
+                const int done = toneCurveV3(table, p, m);
+                if (done < m)
+                    onX86_64V3<toneCurveRest<Curve>>(curve, p, done, m);
+            },
+            std::move(key));
+    }
+#endif
+    return colourStaged(
+        in, in.extent(),
+        [curve](ColourPlanes& p, int m) { picked<unpremultipliedPlanes<Curve>>(curve, p, m); },
+        std::move(key));
 }
 
 // Luma mapped onto the line from colour 0 (dark) to colour 1 (light).
