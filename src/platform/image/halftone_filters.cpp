@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace tx {
@@ -68,6 +69,65 @@ struct Screen {
         out[i] = cosTurns(t[i]);
 }
 
+// Four doubles side by side. (By reference in the functions below: by value, a 256-bit vector
+// would change the plain build's calling convention.)
+using Turns4 = double __attribute__((vector_size(32)));
+
+// (c, s), the cosines and sines of four angles, turned on by the angle whose cosine and sine are
+// (cs, sn).
+[[gnu::always_inline]] inline void turnOn(Turns4& c, Turns4& s, double cs, double sn)
+{
+    const Turns4 nc = c * cs - s * sn;
+    s = s * cs + c * sn;
+    c = nc;
+}
+
+// cos(2π·(t0 + j·dt)) for j < n, into out: the first four by cosTurns, the rest in four chains of
+// four (cos, sin) pairs side by side, each turned on by 16·dt from the one sixteen places before,
+// so that the loop keeps the vector unit busy. Over a run of a screen the turns gather rounding of
+// about 1e-12, the size of the rounding of a phase itself. A run whose phases reach 1e9 turns (or
+// are not numbers) takes cosTurns throughout.
+[[gnu::always_inline]] inline void cosTurnsLine(double t0, double dt, double* out, int n)
+{
+    if (!(std::abs(t0) + std::abs(dt) * (n + 16) < 1e9)) {
+        for (int j = 0; j < n; ++j)
+            out[j] = cosTurns(t0 + j * dt);
+        return;
+    }
+    Turns4 c0, s0;
+    for (int l = 0; l < 4; ++l) {
+        const double t = t0 + l * dt;
+        c0[l] = cosTurns(t);
+        s0[l] = cosTurns(t - 0.25);
+    }
+    const double c4 = cosTurns(4 * dt), s4 = cosTurns(4 * dt - 0.25);
+    Turns4 c1 = c0, s1 = s0;
+    turnOn(c1, s1, c4, s4);
+    Turns4 c2 = c1, s2 = s1;
+    turnOn(c2, s2, c4, s4);
+    Turns4 c3 = c2, s3 = s2;
+    turnOn(c3, s3, c4, s4);
+    const double c16 = cosTurns(16 * dt), s16 = cosTurns(16 * dt - 0.25);
+    int j = 0;
+    for (; j + 16 <= n; j += 16) {
+        std::memcpy(out + j, &c0, sizeof c0);
+        std::memcpy(out + j + 4, &c1, sizeof c1);
+        std::memcpy(out + j + 8, &c2, sizeof c2);
+        std::memcpy(out + j + 12, &c3, sizeof c3);
+        turnOn(c0, s0, c16, s16);
+        turnOn(c1, s1, c16, s16);
+        turnOn(c2, s2, c16, s16);
+        turnOn(c3, s3, c16, s16);
+    }
+    double rest[16];
+    std::memcpy(rest, &c0, sizeof c0);
+    std::memcpy(rest + 4, &c1, sizeof c1);
+    std::memcpy(rest + 8, &c2, sizeof c2);
+    std::memcpy(rest + 12, &c3, sizeof c3);
+    for (int l = 0; j + l < n; ++l)
+        out[j + l] = rest[l];
+}
+
 // One run of a row of a screen, in planes: the unpremultiplied colour (replaced by the paper share
 // of each channel), alpha, and the screen phases of each pixel (replaced by their cosines).
 constexpr int kRun = 256;
@@ -78,8 +138,9 @@ struct ScreenRun {
 };
 
 // A screen: kind.phases(run, n, x, y) sets the phases of the n pixels from working-space pixel
-// (x, y) on, kind.shade(run, n) turns their cosines and colours into paper shares. Each is a
-// loop over the run that vectorises in the AVX2 build.
+// (x, y) on, or kind.cosines(run, n, x, y) their cosines straight away, and kind.shade(run, n) turns
+// the cosines and colours into paper shares. Each is a loop over the run that vectorises in the
+// AVX2 build (they are [[gnu::always_inline]], so that they take the build of the row).
 template <class Kind>
 [[gnu::always_inline]] inline void screenRow(const Kind& kind, const float* in, float* o, int n, int x, int y)
 {
@@ -95,9 +156,13 @@ template <class Kind>
                 run.c[c][j] = s[j * 4 + c] * k;
             run.a[j] = a;
         }
-        kind.phases(run, m, x + x0, y);
-        for (int p = 0; p < Kind::kPhases; ++p)
-            cosTurnsRun(run.phase[p], run.phase[p], m);
+        if constexpr (requires { kind.cosines(run, m, x, y); })
+            kind.cosines(run, m, x + x0, y);
+        else {
+            kind.phases(run, m, x + x0, y);
+            for (int p = 0; p < Kind::kPhases; ++p)
+                cosTurnsRun(run.phase[p], run.phase[p], m);
+        }
         kind.shade(run, m);
         for (int j = 0; j < m; ++j) {
             const float a = run.a[j];
@@ -141,14 +206,14 @@ template <class Kind> Image screened(const Image& in, Kind kind)
 struct Dots {
     static constexpr int kPhases = 2;
     Screen s;
-    void phases(ScreenRun& r, int n, int x, int y) const
+    [[gnu::always_inline]] void phases(ScreenRun& r, int n, int x, int y) const
     {
         for (int j = 0; j < n; ++j) {
             r.phase[0][j] = s.u(x + j + 0.5, y + 0.5);
             r.phase[1][j] = s.v(x + j + 0.5, y + 0.5);
         }
     }
-    void shade(ScreenRun& r, int n) const
+    [[gnu::always_inline]] void shade(ScreenRun& r, int n) const
     {
         for (int j = 0; j < n; ++j)
             setGrey(r, j, s.step(grey(r, j), dotOf(r.phase[0][j], r.phase[1][j])));
@@ -158,12 +223,12 @@ struct Dots {
 struct Lines {
     static constexpr int kPhases = 1;
     Screen s;
-    void phases(ScreenRun& r, int n, int x, int y) const
+    [[gnu::always_inline]] void phases(ScreenRun& r, int n, int x, int y) const
     {
         for (int j = 0; j < n; ++j)
             r.phase[0][j] = s.v(x + j + 0.5, y + 0.5);
     }
-    void shade(ScreenRun& r, int n) const
+    [[gnu::always_inline]] void shade(ScreenRun& r, int n) const
     {
         for (int j = 0; j < n; ++j)
             setGrey(r, j, s.step(grey(r, j), lineOf(r.phase[0][j])));
@@ -174,7 +239,7 @@ struct Lines {
 struct Rings {
     static constexpr int kPhases = 1;
     Screen s;
-    void phases(ScreenRun& r, int n, int x, int y) const
+    [[gnu::always_inline]] void phases(ScreenRun& r, int n, int x, int y) const
     {
         const double dy = y + 0.5 - s.cy;
         for (int j = 0; j < n; ++j) {
@@ -182,7 +247,7 @@ struct Rings {
             r.phase[0][j] = std::sqrt(dx * dx + dy * dy) / s.width;
         }
     }
-    void shade(ScreenRun& r, int n) const
+    [[gnu::always_inline]] void shade(ScreenRun& r, int n) const
     {
         for (int j = 0; j < n; ++j)
             setGrey(r, j, s.step(grey(r, j), lineOf(r.phase[0][j])));
@@ -193,14 +258,14 @@ struct Rings {
 struct Hatches {
     static constexpr int kPhases = 2;
     Screen s;
-    void phases(ScreenRun& r, int n, int x, int y) const
+    [[gnu::always_inline]] void phases(ScreenRun& r, int n, int x, int y) const
     {
         for (int j = 0; j < n; ++j) {
             r.phase[0][j] = s.v(x + j + 0.5, y + 0.5);
             r.phase[1][j] = s.u(x + j + 0.5, y + 0.5);
         }
     }
-    void shade(ScreenRun& r, int n) const
+    [[gnu::always_inline]] void shade(ScreenRun& r, int n) const
     {
         for (int j = 0; j < n; ++j) {
             const double g = grey(r, j);
@@ -271,19 +336,18 @@ struct Inks {
         }
     }
 
-    void phases(ScreenRun& r, int n, int x, int y) const
+    // The cosines of each ink's two phases, which run linearly along the row.
+    [[gnu::always_inline]] void cosines(ScreenRun& r, int n, int x, int y) const
     {
         const double u0 = s.u(x + 0.5, y + 0.5), v0 = s.v(x + 0.5, y + 0.5);
         for (int i = 0; i < 4; ++i) {
             const double ua = u0 * cs[i] + v0 * sn[i], va = -u0 * sn[i] + v0 * cs[i];
-            for (int j = 0; j < n; ++j) {
-                r.phase[2 * i][j] = ua + j * du[i];
-                r.phase[2 * i + 1][j] = va + j * dv[i];
-            }
+            cosTurnsLine(ua, du[i], r.phase[2 * i], n);
+            cosTurnsLine(va, dv[i], r.phase[2 * i + 1], n);
         }
     }
 
-    void shade(ScreenRun& r, int n) const
+    [[gnu::always_inline]] void shade(ScreenRun& r, int n) const
     {
         for (int j = 0; j < n; ++j) {
             double ink[4];

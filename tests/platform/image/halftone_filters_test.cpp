@@ -91,6 +91,31 @@ TEST(CmykHalftone, MatchesTheDirectRecipe)
         }
 }
 
+// Rows longer than the screen's runs of 256 pixels, far from the centre (phases of hundreds of
+// periods): the inks' cosines, turned on along each run, stay those of the direct recipe.
+TEST(CmykHalftone, MatchesTheDirectRecipeAlongLongRowsFarFromItsCentre)
+{
+    const Image in = bgraImage(700, 3, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x * 255 / 700), std::uint8_t(255 - x % 256),
+            std::uint8_t((x * 7 + y * 50) % 256), 255};
+    });
+    const double cx = -3000.7, cy = 950.2, width = 6.3, angle = 1.1, sharp = 0.7, gcr = 1, ucr = 0.5;
+    const Image out = Filter::apply("CICMYKHalftone",
+        {{"inputImage", in}, {"inputCenter", ImageVector(cx, cy)}, {"inputWidth", width},
+            {"inputAngle", angle}, {"inputSharpness", sharp}, {"inputGCR", gcr}, {"inputUCR", ucr}});
+    const PixelRect r {0, 0, 700, 3};
+    const PixelGrid src = renderGrid(in, r), got = renderGrid(out, r);
+    for (int y = r.y; y < r.maxY(); ++y)
+        for (int x = r.x; x < r.maxX(); ++x) {
+            const Pixel want
+                = directCmyk(src.at(x, y), x + 0.5, y + 0.5, cx, cy, width, angle, sharp, gcr, ucr);
+            const Pixel p = got.at(x, y);
+            ASSERT_NEAR(p.r, want.r, 2e-6) << x << "," << y;
+            ASSERT_NEAR(p.g, want.g, 2e-6) << x << "," << y;
+            ASSERT_NEAR(p.b, want.b, 2e-6) << x << "," << y;
+        }
+}
+
 struct Screen {
     const char* name;
     const char* filter;
