@@ -1,6 +1,8 @@
 // Inside the image layer: bilinear sampling of a window of working pixels. A sample at a
 // working-space point weighs the four pixels whose centres surround it; pixels outside the
-// window count as transparent.
+// window count as transparent. Where every pixel that weighs is opaque the sample is exactly
+// opaque (the weights need not add up to exactly 1), so that the layers beneath an opaque picture
+// can be skipped.
 #pragma once
 
 #include "platform/image/image_node.h"
@@ -20,6 +22,8 @@ inline void blendInterior(const TileView& v, int ix, int iy, float tx, float ty,
     const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
     for (int c = 0; c < 4; ++c)
         o[c] = p0[c] * w00 + p0[4 + c] * w10 + p1[c] * w01 + p1[4 + c] * w11;
+    if (p0[3] == 1.0f && p0[7] == 1.0f && p1[3] == 1.0f && p1[7] == 1.0f)
+        o[3] = 1.0f;
 }
 
 inline void sampleBilinear(const TileView& v, double sx, double sy, float* o)
@@ -36,18 +40,30 @@ inline void sampleBilinear(const TileView& v, double sx, double sy, float* o)
     }
     const int xs[2] = {ix, ix + 1}, ys[2] = {iy, iy + 1};
     const float wx[2] = {1 - tx, tx}, wy[2] = {1 - ty, ty};
+    bool opaque = true; // every tap that weighs is inside and opaque
     for (int j = 0; j < 2; ++j) {
-        if (ys[j] < r.y || ys[j] >= r.maxY() || wy[j] == 0)
+        if (wy[j] == 0)
             continue;
+        if (ys[j] < r.y || ys[j] >= r.maxY()) {
+            opaque = false;
+            continue;
+        }
         for (int i = 0; i < 2; ++i) {
-            if (xs[i] < r.x || xs[i] >= r.maxX() || wx[i] == 0)
+            if (wx[i] == 0)
                 continue;
+            if (xs[i] < r.x || xs[i] >= r.maxX()) {
+                opaque = false;
+                continue;
+            }
             const float* p = v.at(xs[i], ys[j]);
             const float w = wx[i] * wy[j];
             for (int c = 0; c < 4; ++c)
                 o[c] += p[c] * w;
+            opaque = opaque && p[3] == 1.0f;
         }
     }
+    if (opaque)
+        o[3] = 1.0f;
 }
 
 // The same from a window of a picture that repeats its edge pixels without end (a clamped image),
@@ -72,19 +88,31 @@ inline void sampleBilinearEdges(const TileView& v, const PixelRect& reach, doubl
         return;
     }
     const float wx[2] = {1 - tx, tx}, wy[2] = {1 - ty, ty};
+    bool opaque = true; // every tap that weighs is within reach and opaque
     for (int j = 0; j < 2; ++j) {
-        if (ys[j] < reach.y || ys[j] >= reach.maxY() || wy[j] == 0)
+        if (wy[j] == 0)
             continue;
+        if (ys[j] < reach.y || ys[j] >= reach.maxY()) {
+            opaque = false;
+            continue;
+        }
         const int y = std::clamp(ys[j], r.y, r.maxY() - 1);
         for (int i = 0; i < 2; ++i) {
-            if (xs[i] < reach.x || xs[i] >= reach.maxX() || wx[i] == 0)
+            if (wx[i] == 0)
                 continue;
+            if (xs[i] < reach.x || xs[i] >= reach.maxX()) {
+                opaque = false;
+                continue;
+            }
             const float* p = v.at(std::clamp(xs[i], r.x, r.maxX() - 1), y);
             const float w = wx[i] * wy[j];
             for (int c = 0; c < 4; ++c)
                 o[c] += p[c] * w;
+            opaque = opaque && p[3] == 1.0f;
         }
     }
+    if (opaque)
+        o[3] = 1.0f;
 }
 
 inline Pixel sampleBilinear(const TileView& v, double sx, double sy)

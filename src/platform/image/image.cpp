@@ -78,6 +78,58 @@ bool allOpaque(const TileView& t)
     return true;
 }
 
+// Two pixels side by side.
+using OverPair = float __attribute__((vector_size(32)));
+
+// Two pixels of the layer `top` over `below`: top + below × (1 − top's alpha), into below.
+// (Vectors by reference: by value, a 256-bit vector would change the plain build's calling
+// convention.)
+[[gnu::always_inline]] inline void pairOver(const OverPair& top, OverPair& below)
+{
+    below = top + below * (1.0f - __builtin_shufflevector(top, top, 3, 3, 3, 3, 7, 7, 7, 7));
+}
+
+// n pixels of the layer t drawn over o in place: o = t + o × (1 − t's alpha). Two pixels a step,
+// built for AVX2 too.
+[[gnu::always_inline]] inline void layerOverBody(const float* t, float* o, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        OverPair top, below;
+        std::memcpy(&top, t + std::ptrdiff_t(i) * 4, sizeof top);
+        std::memcpy(&below, o + std::ptrdiff_t(i) * 4, sizeof below);
+        pairOver(top, below);
+        std::memcpy(o + std::ptrdiff_t(i) * 4, &below, sizeof below);
+    }
+    for (; i < n; ++i) {
+        const float* s = t + std::ptrdiff_t(i) * 4;
+        float* d = o + std::ptrdiff_t(i) * 4;
+        const float k = 1.0f - s[3];
+        for (int c = 0; c < 4; ++c)
+            d[c] = s[c] + d[c] * k;
+    }
+}
+
+// n pixels of the picture b drawn under o in place: o = o + b × (1 − o's alpha). The same steps.
+[[gnu::always_inline]] inline void pictureUnderBody(float* o, const float* b, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        OverPair top, below;
+        std::memcpy(&top, o + std::ptrdiff_t(i) * 4, sizeof top);
+        std::memcpy(&below, b + std::ptrdiff_t(i) * 4, sizeof below);
+        pairOver(top, below);
+        std::memcpy(o + std::ptrdiff_t(i) * 4, &below, sizeof below);
+    }
+    for (; i < n; ++i) {
+        float* d = o + std::ptrdiff_t(i) * 4;
+        const float* s = b + std::ptrdiff_t(i) * 4;
+        const float k = 1.0f - d[3];
+        for (int c = 0; c < 4; ++c)
+            d[c] = d[c] + s[c] * k;
+    }
+}
+
 // Source-over that skips the picture below wherever the layer on top covers a whole tile
 // opaquely (a full-frame video layer hides everything beneath it), and the layer wherever it does
 // not reach.
@@ -100,17 +152,8 @@ public:
             if (r.isEmpty())
                 return;
             const TileView s = ctx.input(*inputs()[0], r);
-            for (int y = r.y; y < r.maxY(); ++y) {
-                float* o = out.at(r.x, y);
-                const float* t = s.row(y);
-                for (int i = 0; i < r.width * 4; i += 4) {
-                    const float k = 1.0f - t[i + 3];
-                    o[i] = t[i] + o[i] * k;
-                    o[i + 1] = t[i + 1] + o[i + 1] * k;
-                    o[i + 2] = t[i + 2] + o[i + 2] * k;
-                    o[i + 3] = t[i + 3] + o[i + 3] * k;
-                }
-            }
+            for (int y = r.y; y < r.maxY(); ++y)
+                picked<layerOverBody>(s.row(y), out.at(r.x, y), r.width);
             return;
         }
         ctx.evaluateInto(*inputs()[0], out);
@@ -118,17 +161,8 @@ public:
         if (allOpaque(out))
             return;
         const TileView d = ctx.input(*inputs()[1], out.rect);
-        for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-            float* o = out.row(y);
-            const float* b = d.row(y);
-            for (int i = 0; i < n * 4; i += 4) {
-                const float k = 1.0f - o[i + 3];
-                o[i] += b[i] * k;
-                o[i + 1] += b[i + 1] * k;
-                o[i + 2] += b[i + 2] * k;
-                o[i + 3] += b[i + 3] * k;
-            }
-        }
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+            picked<pictureUnderBody>(out.row(y), d.row(y), n);
     }
 };
 

@@ -3,7 +3,8 @@
 // whole picture first). Either way a position whose four taps lie inside the window (and, for a
 // clamped picture, within the reach the kernel declared) is weighed straight from it; the others
 // take the general rules of bilinear.h: taps outside the window are transparent, or for a clamped
-// picture read the window's nearest pixel while within reach.
+// picture read the window's nearest pixel while within reach; where every tap that weighs is opaque,
+// so is the sample.
 #pragma once
 
 #include "platform/image/bgra_node.h"
@@ -74,26 +75,27 @@ inline void sampleBytesAnywhere(const BgraNode& picture, const PixelRect& window
     const int xs[2] = {ix, ix + 1}, ys[2] = {iy, iy + 1};
     const float tx = float(fx - flx), ty = float(fy - fly);
     const float wx[2] = {1 - tx, tx}, wy[2] = {1 - ty, ty};
+    bool opaque = true; // every tap that weighs is read and opaque
     for (int j = 0; j < 2; ++j) {
         if (wy[j] == 0)
             continue;
         int y = ys[j];
-        if (edges) {
-            if (y < reach.y || y >= reach.maxY())
-                continue;
-            y = std::clamp(y, window.y, window.maxY() - 1);
-        } else if (y < window.y || y >= window.maxY())
+        if (edges ? y < reach.y || y >= reach.maxY() : y < window.y || y >= window.maxY()) {
+            opaque = false;
             continue;
+        }
+        if (edges)
+            y = std::clamp(y, window.y, window.maxY() - 1);
         for (int i = 0; i < 2; ++i) {
             if (wx[i] == 0)
                 continue;
             int x = xs[i];
-            if (edges) {
-                if (x < reach.x || x >= reach.maxX())
-                    continue;
-                x = std::clamp(x, window.x, window.maxX() - 1);
-            } else if (x < window.x || x >= window.maxX())
+            if (edges ? x < reach.x || x >= reach.maxX() : x < window.x || x >= window.maxX()) {
+                opaque = false;
                 continue;
+            }
+            if (edges)
+                x = std::clamp(x, window.x, window.maxX() - 1);
             const std::uint8_t* p = picture.pixelAt(x, y);
             const float w = wx[i] * wy[j];
             // Bytes are B, G, R, A.
@@ -101,8 +103,11 @@ inline void sampleBytesAnywhere(const BgraNode& picture, const PixelRect& window
             o[1] += kByteToFloat[p[1]] * w;
             o[2] += kByteToFloat[p[0]] * w;
             o[3] += kByteToFloat[p[3]] * w;
+            opaque = opaque && p[3] == 255;
         }
     }
+    if (opaque)
+        o[3] = 1.0f;
 }
 
 #if defined(__x86_64__)
@@ -169,6 +174,17 @@ template <bool Clamp>
     return _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
 }
 
+// v with its alpha (lane 3) exactly 1 where the alphas of all four taps (lanes 3 and 7 of the lower
+// pair a and the upper pair b) are `full`: the weights need not add up to exactly 1, and an opaque
+// picture must sample exactly opaque, so that the layers beneath it can be skipped.
+[[gnu::target("arch=x86-64-v3")]] inline __m128 opaqueTapsV3(__m128 v, __m256 a, __m256 b, __m256 full)
+{
+    const __m256 both = _mm256_and_ps(_mm256_cmp_ps(a, full, _CMP_EQ_OQ), _mm256_cmp_ps(b, full, _CMP_EQ_OQ));
+    const __m128 all = _mm_and_ps(_mm_and_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1)),
+        _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
+    return _mm_blendv_ps(v, _mm_set1_ps(1.0f), all);
+}
+
 // n samples from a window of working pixels, for processors with AVX2 and FMA: as sampleRun.
 [[gnu::target("arch=x86-64-v3")]] inline void sampleRunV3(const TileView& in, const PixelRect& reach,
     bool edges, const double* sx, const double* sy, float* o, int n)
@@ -176,6 +192,7 @@ template <bool Clamp>
     TapPlan plan;
     planTapsV3(in.rect, reach, edges, -double(in.rect.y) * in.stride - 4.0 * in.rect.x, 4, in.stride, sx, sy,
         n, plan);
+    const __m256 one = _mm256_set1_ps(1.0f);
     for (int i = 0; i < n; ++i, o += 4) {
         if (plan.off[i] < 0) {
             if (edges)
@@ -185,7 +202,8 @@ template <bool Clamp>
             continue;
         }
         const float* p = in.data + plan.off[i];
-        _mm_storeu_ps(o, blendTapsV3(plan, i, _mm256_loadu_ps(p), _mm256_loadu_ps(p + in.stride)));
+        const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + in.stride);
+        _mm_storeu_ps(o, opaqueTapsV3(blendTapsV3(plan, i, a, b), a, b, one));
     }
 }
 
@@ -206,6 +224,7 @@ template <bool Clamp>
     planTapsV3(window, reach, edges, double(picture.height() - 1) * picture.bytesPerRow(), 4, double(up), sx,
         sy, n, plan);
     const __m128 inv = _mm_set1_ps(1.0f / 255.0f), k255 = _mm_set1_ps(255.0f);
+    const __m256 full = _mm256_set1_ps(255.0f);
     for (int i = 0; i < n; ++i, o += 4) {
         if (plan.off[i] < 0) {
             sampleBytesAnywhere(picture, window, reach, edges, sx[i], sy[i], o);
@@ -214,9 +233,10 @@ template <bool Clamp>
         const std::uint8_t* p = picture.data() + plan.off[i];
         // The weighed sum of bytes over 255: the product with the reciprocal, corrected by its
         // remainder, so that a tap read whole (a copy) gives exactly byte / 255.
-        const __m128 sum = blendTapsV3(plan, i, bytePairV3(p), bytePairV3(p + up));
+        const __m256 a = bytePairV3(p), b = bytePairV3(p + up);
+        const __m128 sum = blendTapsV3(plan, i, a, b);
         const __m128 q = _mm_mul_ps(sum, inv);
-        const __m128 v = _mm_fmadd_ps(_mm_fnmadd_ps(q, k255, sum), inv, q);
+        const __m128 v = opaqueTapsV3(_mm_fmadd_ps(_mm_fnmadd_ps(q, k255, sum), inv, q), a, b, full);
         _mm_storeu_ps(o, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2))); // B G R A → R G B A
     }
 }

@@ -161,6 +161,27 @@ TEST_P(WarpFilter, MatchesThePointByPointReference)
     }
 }
 
+// Over an opaque picture every sample is exactly opaque, not opaque give or take a rounding of the
+// tap weights (so that whatever lies beneath is skipped), or exactly clear where the warp reads
+// outside every picture (inside the black hole): from bytes and from working values.
+TEST_P(WarpFilter, AnOpaquePictureStaysExactlyOpaque)
+{
+    const WarpCase& c = GetParam();
+    const Image bytes = bgraImage(64, 36, [](int x, int y) {
+        return Rgba8 {std::uint8_t(3 * x), std::uint8_t(5 * y), std::uint8_t((x * 7 + y * 13) % 256), 255};
+    });
+    const Image values = bytes.transformed(AffineTransform::translation(1, 0))
+                             .transformed(AffineTransform::translation(-1, 0));
+    for (const bool asBytes : {true, false}) {
+        FilterParams p = c.params;
+        p.set("inputImage", (asBytes ? bytes : values).clampedToExtent());
+        const PixelGrid got = renderGrid(Filter::apply(c.filter, p).cropped(bytes.extent()), kWarpFrame);
+        for (const Pixel& px : got.px)
+            ASSERT_TRUE(px.a == 1.0f || px.a == 0.0f)
+                << c.name << (asBytes ? " over bytes" : " over values") << ": alpha " << px.a;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, WarpFilter, testing::ValuesIn(cases()),
     [](const testing::TestParamInfo<WarpCase>& i) { return std::string(i.param.name); });
 
