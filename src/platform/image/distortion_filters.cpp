@@ -40,6 +40,18 @@ template <class Map> Image warpWithin(const Image& in, const ImageRect& reach, M
     return out.isNull() ? in : out;
 }
 
+// The same for a mapping that leaves every point outside `moves` where it is: only the pixels
+// inside it are mapped.
+template <class Map> Image warpInside(const Image& in, const ImageRect& moves, Map map)
+{
+    const auto k = WarpKernel::inlinedWithin(
+        moves, [map](ImagePoint d, std::span<const ImageVector>) { return map(d); });
+    const ImageRect grown = moves.insetBy(-2, -2);
+    const Image out = k.apply(
+        in.extent(), [grown](int, const ImageRect& r) { return r.united(grown); }, in);
+    return out.isNull() ? in : out;
+}
+
 ImageRect circleBox(const Circle& c, double extra = 0)
 {
     return {c.cx - c.r - extra, c.cy - c.r - extra, 2 * (c.r + extra), 2 * (c.r + extra)};
@@ -50,7 +62,7 @@ template <class Radial> Image radialWarp(const Image& in, const Circle& c, Radia
 {
     if (c.r <= 0)
         return in;
-    return warpWithin(in, circleBox(c), [c, factor](ImagePoint d) {
+    return warpInside(in, circleBox(c), [c, factor](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy;
         const double t = std::sqrt(dx * dx + dy * dy) / c.r;
         const double k = factor(t);
@@ -88,7 +100,7 @@ Image rotateWithin(const Image& in, const Circle& c, double angle)
 {
     if (in.isNull() || angle == 0 || c.r <= 0)
         return in;
-    return warpWithin(in, circleBox(c), [c, angle](ImagePoint d) {
+    return warpInside(in, circleBox(c), [c, angle](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy;
         const double t = std::sqrt(dx * dx + dy * dy) / c.r;
         double sn, cs;
@@ -146,7 +158,7 @@ Image circleSplash(const FilterParams& p)
 
 // Magnification of a lens at relative depth h (0 at the edge, 1 in the middle), from the natural
 // logarithm of its refraction: the input is read 1 / refraction^h as far from the lens's axis.
-double lensFactor(double logRefraction, double h)
+[[gnu::always_inline]] inline double lensFactor(double logRefraction, double h)
 {
     return fastmath::exp(-h * logRefraction);
 }
@@ -166,7 +178,7 @@ Image torusLens(const FilterParams& p)
     if (in.isNull() || w <= 0 || refr == 1)
         return in;
     const double lr = logRefraction(refr);
-    return warpWithin(in, circleBox(c, w), [c, w, lr](ImagePoint d) {
+    return warpInside(in, circleBox(c, w), [c, w, lr](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy, dist = std::sqrt(dx * dx + dy * dy);
         const double off = dist - c.r;
         const double h = 1 - (off / w) * (off / w);
@@ -191,7 +203,7 @@ Image glassLozenge(const FilterParams& p)
     const ImageRect reach {
         std::min(ax, bx) - r, std::min(ay, by) - r, std::abs(ex) + 2 * r, std::abs(ey) + 2 * r};
     const double lr = logRefraction(refr);
-    return warpWithin(in, reach, [=](ImagePoint d) {
+    return warpInside(in, reach, [=](ImagePoint d) {
         const double u = len2 > 0 ? std::clamp(((d.x - ax) * ex + (d.y - ay) * ey) / len2, 0.0, 1.0) : 0.0;
         const double px = ax + u * ex, py = ay + u * ey;
         const double dx = d.x - px, dy = d.y - py, dist = std::sqrt(dx * dx + dy * dy);

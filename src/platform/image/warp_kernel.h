@@ -9,6 +9,8 @@
 #include "platform/image/image.h"
 #include "platform/image/image_vector.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <span>
 #include <vector>
@@ -41,6 +43,30 @@ public:
         return WarpKernel(
             f, [f](double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> args) {
                 pickedWide<mapRow<F>>(f, sx, sy, n, x, y, args);
+            });
+    }
+
+    // The same for an f that leaves every point outside `moves` where it is: along each row only the
+    // pixels whose centres lie in `moves` (edges included) go through f, the others keep their own
+    // centres, the positions f gives them.
+    template <class F> static WarpKernel inlinedWithin(const ImageRect& moves, F f)
+    {
+        return WarpKernel(
+            f, [f, moves](double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> args) {
+                const double py = y + 0.5;
+                // Pixels [i0, i1) of the row go through f (none where the bounds are not numbers).
+                int i0 = n, i1 = n;
+                const double lo = moves.minX() - x - 0.5, hi = moves.maxX() - x - 0.5;
+                if (py >= moves.minY() && py <= moves.maxY() && lo <= hi) {
+                    i0 = lo <= 0 ? 0 : lo >= n ? n : int(std::ceil(lo));
+                    i1 = std::max(i0, hi < 0 ? 0 : hi >= n - 1 ? n : int(std::floor(hi)) + 1);
+                }
+                for (int i = 0; i < n; ++i) {
+                    sx[i] = x + i + 0.5;
+                    sy[i] = py;
+                }
+                if (i1 > i0)
+                    pickedWide<mapRow<F>>(f, sx + i0, sy + i0, i1 - i0, x + i0, y, args);
             });
     }
 
