@@ -117,6 +117,59 @@ struct GroupReach {
 }
 #endif
 
+#if defined(__x86_64__)
+// Two pixels of a row scaled across as acrossBody scales them (a and t from the first), for
+// processors with AVX2, given their weights spread over the channels: where the two read
+// neighbours (most pairs, as a pass's scale lies close to 1) one load holds each side, else each
+// pixel is loaded on its own.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 scaledTwo(
+    const float* row, const std::ptrdiff_t* a, __m256 w)
+{
+    const std::ptrdiff_t b = a[0], c = a[1];
+    __m256 p, q;
+    if (c == b + 4) {
+        p = _mm256_loadu_ps(row + b);
+        q = _mm256_loadu_ps(row + b + 4);
+    } else {
+        p = _mm256_loadu2_m128(row + c, row + b);
+        q = _mm256_loadu2_m128(row + c + 4, row + b + 4);
+    }
+    return _mm256_fmadd_ps(_mm256_sub_ps(q, p), w, p);
+}
+
+// One row of a pass straight from its two source rows, for processors with AVX2: passRowV4 two
+// pixels at a time, the arithmetic of acrossBody and mixBody. The pixels from `paired` on (those
+// held at the right edge among them) one at a time with the same steps. w pixels.
+[[gnu::target("arch=x86-64-v3")]] void passRowV3(const float* top, const float* bottom,
+    const std::ptrdiff_t* a, const std::ptrdiff_t* b, const float* t, float tRow, const float* own,
+    float* out, int paired, int w)
+{
+    const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256 rowWeight = _mm256_set1_ps(tRow), half = _mm256_set1_ps(0.5f);
+    const bool both = tRow > 0;
+    int i = 0;
+    for (; i + 2 <= paired; i += 2) {
+        const __m256 wt = _mm256_permutevar8x32_ps(
+            _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(t + i)))),
+            spread);
+        const __m256 up = scaledTwo(top, a + i, wt);
+        const __m256 mixed
+            = both ? _mm256_fmadd_ps(_mm256_sub_ps(scaledTwo(bottom, a + i, wt), up), rowWeight, up) : up;
+        const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
+        _mm256_storeu_ps(out + f, _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(own + f), mixed), half));
+    }
+    for (; i < w; ++i) {
+        const auto I = std::size_t(i);
+        const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
+        const Pixel4 x = splatPixel(t[I]);
+        const Pixel4 p = loadPixel(top + a[I]), q = loadPixel(bottom + a[I]);
+        const Pixel4 up = p + (loadPixel(top + b[I]) - p) * x;
+        const Pixel4 down = both ? q + (loadPixel(bottom + b[I]) - q) * x : up;
+        storePixel(out + f, (loadPixel(own + f) + (up + (down - up) * splatPixel(tRow))) * splatPixel(0.5f));
+    }
+}
+#endif
+
 // One row of a pass: the mean of the row itself and its scaled copy, mixed from the two scaled
 // source rows around it by t (n floats). Built for AVX2 and AVX-512 too.
 [[gnu::always_inline]] inline void mixBody(
@@ -248,9 +301,10 @@ private:
 };
 
 // Computes pass k of rows, scaling each source row across once while the two last ones are reused
-// (a row's two source rows are mostly the next row's too); with AVX-512, straight from the source
-// rows instead (computeV4). One per task. Its rows are the thread's own, kept from frame to frame:
-// a sweep runs no parallelFor, so no other sweep starts on its thread while it lives.
+// (a row's two source rows are mostly the next row's too); with AVX2 or AVX-512, straight from the
+// source rows instead (computeV3, computeV4). One per task. Its rows are the thread's own, kept
+// from frame to frame: a sweep runs no parallelFor, so no other sweep starts on its thread while it
+// lives.
 class Sweep {
 public:
     Sweep(const Plan& plan, const Rows& rows)
@@ -272,6 +326,10 @@ public:
 #if defined(__x86_64__)
         if (hasX86_64V4()) {
             computeV4(k, j);
+            return;
+        }
+        if (hasX86_64V3()) {
+            computeV3(k, j);
             return;
         }
 #endif
@@ -306,6 +364,17 @@ private:
             const Pixel4 down = q + (loadPixel(bottom + b[I]) - q) * x;
             storePixel(out + f, (loadPixel(own + f) + (up + (down - up) * splatPixel(t))) * splatPixel(0.5f));
         }
+    }
+
+    // compute with AVX2, straight from the source rows (see passRowV3); the slots stay unused.
+    void computeV3(int k, int j)
+    {
+        const auto K = std::size_t(k), J = std::size_t(j);
+        const float t = plan_.rowT[K][J];
+        const float* top = rows_.row(k - 1, plan_.rowA[K][J]);
+        const float* bottom = t > 0 ? rows_.row(k - 1, plan_.rowB[K][J]) : top;
+        passRowV3(top, bottom, plan_.colA[K].data(), plan_.colB[K].data(), plan_.colT[K].data(), t,
+            rows_.row(k - 1, j), rows_.row(k, j), plan_.paired[K], plan_.w);
     }
 #endif
 
