@@ -120,10 +120,24 @@ Image edges(const FilterParams& p)
 }
 
 // The woodcut line where the wide blur's luma lb exceeds the light one's la: white on transparent.
-inline float woodcutLine(float la, float lb)
+[[gnu::always_inline]] inline float woodcutLine(float la, float lb)
 {
     const float u = std::clamp((lb - la - 0.005f) / 0.02f, 0.0f, 1.0f);
     return u * u * (3 - 2 * u);
+}
+
+// n lumas of a row of pixels into l. Built for AVX2 too.
+[[gnu::always_inline]] inline void edgeLumaBody(const float* p, float* l, int n)
+{
+    for (int i = 0; i < n; ++i)
+        l[i] = 0.2126f * p[4 * i] + 0.7152f * p[4 * i + 1] + 0.0722f * p[4 * i + 2];
+}
+
+// n pixels of woodcut lines from the two blurs' lumas, into every channel. Built for AVX2 too.
+[[gnu::always_inline]] inline void woodcutRowBody(const float* la, const float* lb, float* o, int n)
+{
+    for (int i = 0; i < n; ++i)
+        o[4 * i] = o[4 * i + 1] = o[4 * i + 2] = o[4 * i + 3] = woodcutLine(la[i], lb[i]);
 }
 
 // Below this sigma both of the edge work's blurs are Gaussians at full resolution, worked on the
@@ -145,12 +159,8 @@ const RegionKernel kEdgeWork([](std::span<const TileView> in, const TileView& ou
     float* const la = luma + std::size_t(W) * std::size_t(H);
     float* const lb = la + std::size_t(w) * std::size_t(h);
     parallelFor((H + 31) / 32, [&](int band) {
-        for (int j = band * 32; j < std::min(H, band * 32 + 32); ++j) {
-            const float* p = v.row(v.rect.y + j);
-            float* l = luma + std::size_t(j) * std::size_t(W);
-            for (int i = 0; i < W; ++i)
-                l[i] = 0.2126f * p[4 * i] + 0.7152f * p[4 * i + 1] + 0.0722f * p[4 * i + 2];
-        }
+        for (int j = band * 32; j < std::min(H, band * 32 + 32); ++j)
+            picked<edgeLumaBody>(v.row(v.rect.y + j), luma + std::size_t(j) * std::size_t(W), W);
     });
     // Both blurs read around out from the plane that the margin (the wide blur's radius) widens.
     const auto blur = [&](const std::vector<float>& k, float* dst) {
@@ -161,13 +171,9 @@ const RegionKernel kEdgeWork([](std::span<const TileView> in, const TileView& ou
     blur(fine, la);
     blur(wide, lb);
     parallelFor((h + 31) / 32, [&](int band) {
-        for (int j = band * 32; j < std::min(h, band * 32 + 32); ++j) {
-            const float* pa = la + std::size_t(j) * std::size_t(w);
-            const float* pb = lb + std::size_t(j) * std::size_t(w);
-            float* o = out.row(out.rect.y + j);
-            for (int i = 0; i < w; ++i)
-                o[4 * i] = o[4 * i + 1] = o[4 * i + 2] = o[4 * i + 3] = woodcutLine(pa[i], pb[i]);
-        }
+        for (int j = band * 32; j < std::min(h, band * 32 + 32); ++j)
+            picked<woodcutRowBody>(la + std::size_t(j) * std::size_t(w), lb + std::size_t(j) * std::size_t(w),
+                out.row(out.rect.y + j), w);
     });
 });
 
