@@ -98,6 +98,17 @@ float scanlineFactor(double y, std::span<const ImageVector> a)
     return 1 - arg(a, 1) * (0.5f + 0.5f * std::sin(float(y) * 6.2831853f / arg(a, 0)));
 }
 
+// n pixels of s darkened by m into o, alpha kept. Built for AVX2 too.
+[[gnu::always_inline]] inline void scanlineRowBody(const float* s, float* o, int n, float m)
+{
+    for (int k = 0; k < 4 * n; k += 4) {
+        o[k] = s[k] * m;
+        o[k + 1] = s[k + 1] * m;
+        o[k + 2] = s[k + 2] * m;
+        o[k + 3] = s[k + 3];
+    }
+}
+
 // The factor is one value along a row: worked out once per row.
 const ColorKernel kScanlines(
     [](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> a) {
@@ -105,14 +116,7 @@ const ColorKernel kScanlines(
         return withRgb(rgb(s) * scanlineFactor(pos.y, a), s.a);
     },
     [](const float* const* in, std::size_t, float* o, int n, int, int y, std::span<const ImageVector> a) {
-        const float m = scanlineFactor(y + 0.5, a);
-        const float* s = in[0];
-        for (int k = 0; k < 4 * n; k += 4) {
-            o[k] = s[k] * m;
-            o[k + 1] = s[k + 1] * m;
-            o[k + 2] = s[k + 2] * m;
-            o[k + 3] = s[k + 3];
-        }
+        picked<scanlineRowBody>(in[0], o, n, scanlineFactor(y + 0.5, a));
     });
 
 Pixel splitTonePixel(const Pixel& s, std::span<const ImageVector> a)
@@ -423,6 +427,16 @@ const GeneralKernel kBlocks(
     return Pixel {std::clamp(o.r, 0.0f, 1.0f), std::clamp(o.g, 0.0f, 1.0f), std::clamp(o.b, 0.0f, 1.0f), c.a};
 }
 
+// n pixels of o, each with the colour of the mean of the two pixels of l1 and l2 beside it
+// (bleedOf). Built for AVX2 too.
+[[gnu::always_inline]] inline void bleedRowBody(const float* l1, const float* l2, float* o, int n)
+{
+    for (int k = 0; k < 4 * n; k += 4)
+        GeneralKernel::store(bleedOf(Pixel {o[k], o[k + 1], o[k + 2], o[k + 3]},
+                                 C3 {l1[k] + l2[k], l1[k + 1] + l2[k + 1], l1[k + 2] + l2[k + 2]} * 0.5f),
+            o + k);
+}
+
 Pixel bleedAt(const KernelSampler& s, double x, double y, double amt)
 {
     const Pixel l1 = s.sample(x - amt, y), l2 = s.sample(x - 2 * amt, y);
@@ -443,12 +457,7 @@ const GeneralKernel kChromaBleed(
         in[0].sampleShiftedRow(x, y, -amt, 0, n, near.data());
         in[0].sampleShiftedRow(x, y, -2 * amt, 0, n, far.data());
         in[0].sampleShiftedRow(x, y, 0, 0, n, o);
-        const float* l1 = near.data();
-        const float* l2 = far.data();
-        for (int k = 0; k < 4 * n; k += 4)
-            GeneralKernel::store(bleedOf(Pixel {o[k], o[k + 1], o[k + 2], o[k + 3]},
-                                     C3 {l1[k] + l2[k], l1[k + 1] + l2[k + 1], l1[k + 2] + l2[k + 2]} * 0.5f),
-                o + k);
+        picked<bleedRowBody>(near.data(), far.data(), o, n);
     });
 
 // Warp kernels.
