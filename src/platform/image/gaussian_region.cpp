@@ -495,6 +495,70 @@ void GaussianRegion::gatherBlocks(RegionEvaluator& re, const float* shares, int 
     });
 }
 
+namespace {
+// Four floats twice: the same point or pixel of two neighbouring blocks.
+using BlockPair = float __attribute__((vector_size(32)));
+
+// What a row of read needs besides its points: the forward differences of the spline weights.
+struct ReadSteps {
+    const std::array<std::array<float, 3>, 3>* diff;
+    int f;
+};
+
+// One output row of read: the row of points `mixed` (block b's three points from b − b0 on) read
+// across into out (pixels x0 … x1 − 1 of the working space) for blocks b0 … b1 − 1, the block
+// holding pixel sx + b·f. Two whole blocks a step where they lie inside the row, the value of each
+// pixel stepped by forward differences from its block's first pixel as for a lone block. Built for
+// AVX2 too.
+[[gnu::always_inline]] inline void readRowBody(
+    const float* mixed, const ReadSteps& k, int b0, int b1, int sx, int x0, int x1, float* o)
+{
+    const auto& d = *k.diff;
+    const int f = k.f;
+    const auto block = [&](int b) __attribute__((always_inline))
+    {
+        const int from = std::max(x0, sx + b * f), to = std::min(x1, sx + (b + 1) * f);
+        const float* m = mixed + std::size_t(b - b0) * 4;
+        const Pixel4 m0 = loadPixel(m), m1 = loadPixel(m + 4), m2 = loadPixel(m + 8);
+        Pixel4 v = m0 * splatPixel(d[0][0]) + m1 * splatPixel(d[0][1]) + m2 * splatPixel(d[0][2]);
+        Pixel4 d1 = m0 * splatPixel(d[1][0]) + m1 * splatPixel(d[1][1]) + m2 * splatPixel(d[1][2]);
+        const Pixel4 d2 = m0 * splatPixel(d[2][0]) + m1 * splatPixel(d[2][1]) + m2 * splatPixel(d[2][2]);
+        for (int i = sx + b * f; i < from; ++i) {
+            v += d1;
+            d1 += d2;
+        }
+        for (int i = from; i < to; ++i) {
+            storePixel(o + std::size_t(i - x0) * 4, v);
+            v += d1;
+            d1 += d2;
+        }
+    };
+    int b = b0;
+    // The first block may start left of the row.
+    if (b < b1 && sx + b * f < x0)
+        block(b++);
+    for (; b + 2 <= b1 && sx + (b + 2) * f <= x1; b += 2) {
+        const float* m = mixed + std::size_t(b - b0) * 4;
+        BlockPair m0, m1, m2;
+        std::memcpy(&m0, m, sizeof m0);
+        std::memcpy(&m1, m + 4, sizeof m1);
+        std::memcpy(&m2, m + 8, sizeof m2);
+        BlockPair v = m0 * d[0][0] + m1 * d[0][1] + m2 * d[0][2];
+        BlockPair d1 = m0 * d[1][0] + m1 * d[1][1] + m2 * d[1][2];
+        const BlockPair d2 = m0 * d[2][0] + m1 * d[2][1] + m2 * d[2][2];
+        float* p = o + std::size_t(sx + b * f - x0) * 4;
+        for (int i = 0; i < f; ++i) {
+            storePixel(p + std::size_t(i) * 4, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+            storePixel(p + std::size_t(i + f) * 4, __builtin_shufflevector(v, v, 4, 5, 6, 7));
+            v += d1;
+            d1 += d2;
+        }
+    }
+    for (; b < b1; ++b)
+        block(b);
+}
+} // namespace
+
 // Reads the grid back with the spline weights: rows of the grid are first combined into one row per
 // output row, then each output pixel weighs three of its points.
 void GaussianRegion::read(const Blurred& st, const TileView& out) const
@@ -527,29 +591,8 @@ void GaussianRegion::read(const Blurred& st, const TileView& out) const
         // Block by block. Across a block the three weights are quadratics of the place in it, so
         // the output is one quadratic, stepped by forward differences from the block's first pixel
         // (the same steps whichever tile the pixel falls in).
-        for (int b = b0; b < b1; ++b) {
-            const int x0 = std::max(out.rect.x, st.s.x + b * f),
-                      x1 = std::min(out.rect.maxX(), st.s.x + (b + 1) * f);
-            const int k0 = x0 - st.s.x - b * f;
-            const float* m = mixed.data() + std::size_t(b - b0) * 4;
-            const Pixel4 m0 = loadPixel(m), m1 = loadPixel(m + 4), m2 = loadPixel(m + 8);
-            Pixel4 v
-                = m0 * splatPixel(diff_[0][0]) + m1 * splatPixel(diff_[0][1]) + m2 * splatPixel(diff_[0][2]);
-            Pixel4 d1
-                = m0 * splatPixel(diff_[1][0]) + m1 * splatPixel(diff_[1][1]) + m2 * splatPixel(diff_[1][2]);
-            const Pixel4 d2
-                = m0 * splatPixel(diff_[2][0]) + m1 * splatPixel(diff_[2][1]) + m2 * splatPixel(diff_[2][2]);
-            for (int i = 0; i < k0; ++i) {
-                v += d1;
-                d1 += d2;
-            }
-            float* o = out.at(x0, y);
-            for (int i = 0; i < x1 - x0; ++i) {
-                storePixel(o + std::size_t(i) * 4, v);
-                v += d1;
-                d1 += d2;
-            }
-        }
+        picked<readRowBody>(
+            mixed.data(), ReadSteps {&diff_, f}, b0, b1, st.s.x, out.rect.x, out.rect.maxX(), out.row(y));
     }
 }
 

@@ -55,6 +55,35 @@ TEST(GaussianBlur, NarrowBlurKeepsAnOpaquePictureExactlyOpaque)
     }
 }
 
+// A blur on a coarse grid reads each pixel back from its block's points, two blocks at a time where
+// both lie in the rectangle drawn and one at a time at its ends: rectangles that start at every
+// place within a block, and narrower than two blocks, give every pixel the value it has in the
+// whole picture.
+TEST(GaussianBlur, AGridBlurReadsEachPixelAlikeInAnyRectangle)
+{
+    const Image img = bgraImage(90, 40, [](int x, int y) {
+        return Rgba8 {std::uint8_t(x * 11 + y * 3), std::uint8_t((x / 5 + y / 3) % 2 * 200),
+            std::uint8_t(y * 6), std::uint8_t(255 - x)};
+    });
+    for (const double sigma : {8.0, 20.0}) {
+        const Image blurred = img.applyingGaussianBlur(sigma);
+        const PixelRect all {-10, -5, 110, 50};
+        const PixelGrid whole = renderGrid(blurred, all);
+        for (int dx = 0; dx < 5; ++dx)
+            for (const int width : {1, 3, 6, 37}) {
+                const PixelRect part {dx - 3, 4 + dx, width, 3};
+                const PixelGrid got = renderGrid(blurred, part);
+                for (int y = part.y; y < part.maxY(); ++y)
+                    for (int x = part.x; x < part.maxX(); ++x) {
+                        const Pixel a = got.at(x, y), b = whole.at(x, y);
+                        ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                            << "sigma " << sigma << " at " << x << "," << y << " in a rectangle " << width
+                            << " wide";
+                    }
+            }
+    }
+}
+
 class GaussianImpulse : public testing::TestWithParam<double> { };
 
 TEST_P(GaussianImpulse, ResponseHasTheAskedSigmaAndKeepsTheEnergy)
