@@ -348,6 +348,19 @@ Pixel rgbSplitAt(const KernelSampler& s, double x, double y, double dx, double d
     return Pixel {s.sample(x + dx, y + dy).r, c.g, s.sample(x - dx, y - dy).b, c.a};
 }
 
+// n pixels of red from `ahead`, green and alpha from `at` and blue from `behind`. Built for AVX2
+// too.
+[[gnu::always_inline]] inline void splitChannelsBody(
+    const float* ahead, const float* at, const float* behind, float* o, int n)
+{
+    for (int k = 0; k < 4 * n; k += 4) {
+        o[k] = ahead[k];
+        o[k + 1] = at[k + 1];
+        o[k + 2] = behind[k + 2];
+        o[k + 3] = at[k + 3];
+    }
+}
+
 const GeneralKernel kRgbSplit(
     [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
         const double amt = arg(a, 0), ang = arg(a, 1);
@@ -358,6 +371,20 @@ const GeneralKernel kRgbSplit(
     [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
         const double amt = arg(a, 0), ang = arg(a, 1);
         const double dx = std::cos(ang) * amt, dy = std::sin(ang) * amt;
+        // Moved by whole pixels, with the three runs inside what was read: the samples are those
+        // pixels themselves, read in place.
+        if (dx == std::floor(dx) && dy == std::floor(dy) && std::abs(dx) < 1e6 && std::abs(dy) < 1e6) {
+            const int ix = int(dx), iy = int(dy);
+            const KernelSampler& s = in[0];
+            const float* ahead = s.pixel(x + ix, y + iy);
+            const float* at = s.pixel(x, y);
+            const float* behind = s.pixel(x - ix, y - iy);
+            if (ahead && at && behind && s.pixel(x + ix + n - 1, y + iy) && s.pixel(x + n - 1, y)
+                && s.pixel(x - ix + n - 1, y - iy)) {
+                picked<splitChannelsBody>(ahead, at, behind, o, n);
+                return;
+            }
+        }
         thread_local std::vector<float> ahead, behind;
         ahead.resize(std::size_t(n) * 4);
         behind.resize(std::size_t(n) * 4);
