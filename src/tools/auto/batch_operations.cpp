@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace tx {
 
@@ -39,6 +40,16 @@ EditResult onTracks(EditorModel& model, const QString& label, const EditScope& s
 std::optional<double> batchFade(double seconds)
 {
     return seconds < 0.01 ? std::nullopt : std::optional<double>(seconds);
+}
+
+// Seconds of a stored fade as the status names them: to a hundredth, at least one decimal ("1.0",
+// "2.5", "0.05").
+QString fadeSecondsText(double seconds)
+{
+    QString text = QString::number(seconds, 'f', 2);
+    if (text.endsWith(u'0'))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
@@ -127,20 +138,33 @@ EditResult fadeEnds(EditorModel& model, double asked, ActionRecorder* recorder)
 {
     const double seconds = BatchRange::fadeSeconds().clamped(asked);
     const double end = model.project().duration();
+    // The shortest and longest fade stored: a clip shorter than twice the fade takes half its
+    // length, and one under a fiftieth of a second takes none.
+    std::optional<std::pair<double, double>> stored;
+    auto store = [&stored](std::optional<double>& fade, double value) {
+        fade = batchFade(value);
+        if (fade)
+            stored = stored ? std::pair {std::min(stored->first, *fade), std::max(stored->second, *fade)}
+                            : std::pair {*fade, *fade};
+    };
     const EditResult result
-        = onTracks(model, QStringLiteral("Fade In and Out"), {}, [seconds, end](Track& t, const Project&) {
+        = onTracks(model, QStringLiteral("Fade In and Out"), {}, [&](Track& t, const Project&) {
               for (Clip& c : t.clips) {
                   if (c.start < 0.01)
-                      c.fadeIn = batchFade(std::min(c.duration / 2, seconds));
+                      store(c.fadeIn, std::min(c.duration / 2, seconds));
                   if (std::abs(c.end() - end) <= 0.01)
-                      c.fadeOut = batchFade(std::min(c.duration / 2, seconds));
+                      store(c.fadeOut, std::min(c.duration / 2, seconds));
               }
           });
     if (result.refusedEdit())
         return result;
     if (recorder)
         recorder->note(RecAction::FadeEnds {seconds});
-    model.setStatus(QString::asprintf("Faded in from black and out to black (%.1f s).", seconds));
+    const auto [least, most] = stored.value_or(std::pair {0.0, 0.0});
+    const QString named = fadeSecondsText(least) == fadeSecondsText(most)
+        ? fadeSecondsText(most)
+        : fadeSecondsText(least) + QStringLiteral("\u2013") + fadeSecondsText(most);
+    model.setStatus(QStringLiteral("Faded in from black and out to black (%1 s).").arg(named));
     return result;
 }
 

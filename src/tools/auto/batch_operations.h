@@ -49,7 +49,8 @@ EditResult setAllTransitionLengths(EditorModel& model, double seconds);
 EditResult addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd);
 // Fades in the clips that open the timeline and fades out those that close it, each fade at most
 // half its clip and `seconds` held to BatchRange::fadeSeconds() (a fade under 0.01 s is none, as
-// in the inspector); notes the step with the value used with `recorder` (null: not noted).
+// in the inspector); notes the step with the value used with `recorder` (null: not noted). The
+// status names the fades stored: one length, or the shortest and the longest ("0.75–1.0 s").
 EditResult fadeEnds(EditorModel& model, double seconds, ActionRecorder* recorder = nullptr);
 // The inspector's Quick key on every clip of every unlocked video track, each as its own clip
 // (a fade a third of its length, at most 1 s); the replay of a recorded Quick key.

@@ -7,6 +7,8 @@
 #include "support/editor_fixture.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 namespace tx {
 namespace {
@@ -74,7 +76,45 @@ TEST_F(BatchOperations, FadesGoOnTheClipsAtEitherEnd)
     EXPECT_FALSE(clips(3)[0].fadeOut); // ends 0.015 s before it
     EXPECT_EQ(clips(4)[0].fadeIn, 1.0);
     EXPECT_EQ(clips(4)[0].fadeOut, 1.0);
-    EXPECT_EQ(model->status(), QStringLiteral("Faded in from black and out to black (1.0 s)."));
+    // The opening clip is too short for a whole second.
+    EXPECT_EQ(model->status(), QStringLiteral("Faded in from black and out to black (0.75\u20131.0 s)."));
+}
+
+// The status names the fades as stored, not the length asked for.
+TEST_F(BatchOperations, TheFadeStatusNamesTheFadesStored)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        double asked;
+        QList<double> lengths; // clips one after another on one track
+        const char* named;
+        std::optional<double> firstIn;
+    } cases[] = {
+        {"held by a short clip", 10, {5}, "2.5", 2.5},
+        {"a twentieth of a second", 0.05, {5}, "0.05", 0.05},
+        {"asked past the reach", 1e9, {30}, "10.0", 10.0},
+        {"not a number: the default", nan, {30}, "1.0", 1.0},
+        {"two lengths", 3, {2, 20}, "1.0\u20133.0", 1.0},
+        {"none: removed", 0, {5}, "0.0", std::nullopt},
+        {"under a hundredth: none", 0.004, {5}, "0.0", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project p;
+        double at = 0;
+        for (const double length : c.lengths) {
+            Clip clip = makeClip("c", at, length);
+            clip.fadeIn = 0.5;
+            p.tracks[2].clips.append(clip);
+            at += length;
+        }
+        load(p);
+        (void)fadeEnds(*model, c.asked);
+        EXPECT_EQ(clips(2)[0].fadeIn, c.firstIn);
+        EXPECT_EQ(model->status(),
+            QStringLiteral("Faded in from black and out to black (%1 s).").arg(QString::fromUtf8(c.named)));
+    }
 }
 
 TEST_F(BatchOperations, ATitleAtTheEndOfAShortTimelineStartsAtZero)
