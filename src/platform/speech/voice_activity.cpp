@@ -19,10 +19,14 @@ constexpr int bandBins = highBin - lowBin;
 constexpr int backgroundReach = 150;
 constexpr int backgroundStep = 25;
 constexpr double backgroundQuantile = 0.1;
-// Standing out: 8 dB over the background and over an absolute floor of −75 dB (a full-scale sine
-// is 0 dB in its bin). Changing: 6 dB between the frames 30 ms before and after.
+// Standing out: 8 dB over the background, and within 45 dB of the loudest bin of the band around
+// that time, so that the faint leakage of a ringing note around its own bins does not count while
+// speech is judged alike at any level; and over −110 dB (a full-scale sine is 0 dB in its bin),
+// clear of a 16-bit recording's own noise (−126 dB a bin). Changing: 6 dB between the frames 30 ms
+// before and after.
 constexpr float standsOut = 6.31f;
-constexpr float floorLevel = 3.2e-8f;
+constexpr float withinLoudest = 3.16e-5f;
+constexpr float floorLevel = 1e-11f;
 constexpr float changes = 4.0f;
 constexpr int changeLag = 3;
 // A frame is busy when this share of the band's bins stands out and changes; a frame is speech
@@ -106,11 +110,16 @@ std::vector<char> busyFrames(const std::int16_t* samples, std::size_t count, int
         const float* before = spectra.data() + std::size_t(std::max(t - changeLag, 0)) * bandBins;
         const float* after = spectra.data() + std::size_t(std::min(t + changeLag, frames - 1)) * bandBins;
         const float* level = background.data() + std::size_t(t / backgroundStep) * bandBins;
+        // The loudest bin of the two frames compared.
+        float loudest = 0;
+        for (int j = 0; j < bandBins; ++j)
+            loudest = std::max({loudest, before[j], after[j]});
+        const float floor = std::max(floorLevel, loudest * withinLoudest);
         int lit = 0;
         for (int j = 0; j < bandBins; ++j) {
             const float hi = std::max(before[j], after[j]);
             const float lo = std::min(before[j], after[j]);
-            if (hi > level[j] * standsOut && hi > floorLevel && hi > lo * changes)
+            if (hi > level[j] * standsOut && hi > floor && hi > lo * changes)
                 ++lit;
         }
         busy[std::size_t(t)] = lit >= busyShare * bandBins;

@@ -7,7 +7,9 @@
 // stand well above their background and change strongly within 60 ms: speech keeps changing its
 // sound every few tens of milliseconds, a held note does not, and noise does not stand above its
 // own level. Clicks and note changes make a frame or two busy at a time; speech keeps a large share
-// of the frames in every half second busy, and only such stretches count as speech.
+// of the frames in every half second busy, and only such stretches count as speech. Standing out is
+// judged against the loudest of the band at that time, not against full scale, so quiet speech
+// (40 dB and more below full scale) is found as loud speech is.
 //
 // Plain C++ and the DSP library's FFT, no Qt: the speech program (tavrix-speech) runs it on each
 // utterance before decoding. Any thread; no state.

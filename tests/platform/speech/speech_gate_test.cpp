@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace tx {
 namespace {
@@ -177,6 +181,91 @@ TEST_F(SpeechGateTest, SpeechAloneAndOverMusicIsHeardFromEachSentence)
             EXPECT_NEAR(first->start, starts[i], 0.5)
                 << "sentence " << i << " heard as " << first->text.toStdString();
         }
+    }
+}
+
+// The speech fixture scaled so that its loudest sample lies `dB` from full scale, written to `path`
+// and read back.
+std::optional<WavFile::Sound> speechAtLevel(const WavFile::Sound& speech, double dB, const QString& path)
+{
+    int peak = 1;
+    for (const std::int16_t v : speech.samples)
+        peak = std::max(peak, std::abs(int(v)));
+    const double gain = std::pow(10.0, dB / 20) * 32767.0 / peak;
+    std::vector<float> scaled;
+    scaled.reserve(speech.samples.size());
+    for (const std::int16_t v : speech.samples)
+        scaled.push_back(float(v * gain / 32767.0));
+    if (!WavFile::write(scaled, 16000, path))
+        return std::nullopt;
+    return WavFile::read(path);
+}
+
+// Speech is heard at every level a recording comes at, from very quiet to full scale: each
+// sentence is found as speech from its start, and the recogniser hears words of each.
+TEST_F(SpeechGateTest, SpeechIsHeardFromQuietToFullScale)
+{
+    const std::optional<WavFile::Sound> speech = WavFile::read(sound(QStringLiteral("speech")));
+    ASSERT_TRUE(speech);
+    for (const double dB : {-60.0, -45.0, -30.0, -15.0, 0.0}) {
+        SCOPED_TRACE(testing::Message() << "peak " << dB << " dBFS");
+        const QString path = QDir(dir->path()).filePath(QStringLiteral("speech %1.wav").arg(dB));
+        const std::optional<WavFile::Sound> scaled = speechAtLevel(*speech, dB, path);
+        ASSERT_TRUE(scaled);
+        const std::vector<VoiceActivity::Span> spans
+            = VoiceActivity::speech(scaled->samples.data(), scaled->samples.size());
+        for (const double start : starts)
+            EXPECT_TRUE(VoiceActivity::touches(spans, start, start + 0.3)) << "sentence at " << start;
+        const SpeechRecognizer::Result result
+            = recognizer.recognize(QStringLiteral("en-US"), path, cancelled);
+        ASSERT_FALSE(result.error) << result.error->description.toStdString();
+        for (int i = 0; i < starts.size(); ++i) {
+            const double end = i + 1 < starts.size() ? starts[i + 1] - 0.5 : 1e9;
+            EXPECT_TRUE(std::any_of(result.segments.begin(), result.segments.end(),
+                [&](const SpeechSegment& s) { return s.start >= starts[i] - 0.5 && s.start < end; }))
+                << "nothing heard of sentence " << i;
+        }
+    }
+}
+
+// Quiet sounds without speech stay without it: noise and hum as low as quiet speech, and the
+// lowest bit of a 16-bit recording's noise; the recogniser hears no words in them.
+TEST_F(SpeechGateTest, QuietNoiseAndHumHaveNoSpeech)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<float> gauss(0, 1);
+    const std::size_t length = 10 * 16000;
+    const auto peakAt = [](double dB) { return float(std::pow(10.0, dB / 20)); };
+    const struct {
+        const char* what;
+        std::function<float(std::size_t)> sample;
+    } sounds[] = {
+        {"white noise at -45 dBFS", [&](std::size_t) { return peakAt(-45) * gauss(random) / 3; }},
+        {"white noise at -60 dBFS", [&](std::size_t) { return peakAt(-60) * gauss(random) / 3; }},
+        {"hum at -45 dBFS",
+            [&](std::size_t i) {
+                const double t = double(i) / 16000;
+                return peakAt(-45)
+                    * float(0.6 * std::sin(2 * M_PI * 50 * t) + 0.4 * std::sin(2 * M_PI * 150 * t));
+            }},
+        {"the lowest bit", [&](std::size_t) { return float(std::lround(gauss(random))) / 32767.0f; }},
+    };
+    for (const auto& s : sounds) {
+        SCOPED_TRACE(s.what);
+        std::vector<float> samples(length);
+        for (std::size_t i = 0; i < length; ++i)
+            samples[i] = s.sample(i);
+        const QString path = QDir(dir->path()).filePath(QString::fromLatin1(s.what) + QStringLiteral(".wav"));
+        ASSERT_TRUE(WavFile::write(samples, 16000, path));
+        const std::optional<WavFile::Sound> written = WavFile::read(path);
+        ASSERT_TRUE(written);
+        for (const VoiceActivity::Span& span :
+            VoiceActivity::speech(written->samples.data(), written->samples.size()))
+            ADD_FAILURE() << "speech from " << span.start << " to " << span.end << " s";
+        const SpeechRecognizer::Result result
+            = recognizer.recognize(QStringLiteral("en-US"), path, cancelled);
+        EXPECT_TRUE(result.segments.isEmpty())
+            << result.segments.size() << " words, the first " << result.segments.value(0).text.toStdString();
     }
 }
 

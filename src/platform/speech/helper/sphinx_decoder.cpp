@@ -11,13 +11,14 @@ namespace tx {
 
 namespace {
 
-// Below −70 dBFS throughout: digital silence or the noise floor of a recording, never speech.
+// Below −90 dBFS throughout (the noise of the lowest bit): digital silence, never speech. Quieter
+// sound than speech well below full scale, and noise, are left to the voice activity measure.
 bool isSilent(const std::vector<std::int16_t>& sound)
 {
     double sum = 0;
     for (const std::int16_t v : sound)
         sum += double(v) * double(v);
-    return sound.empty() || sum / double(sound.size()) < 32768.0 * 32768.0 * 1e-7;
+    return sound.empty() || sum / double(sound.size()) < 32768.0 * 32768.0 * 1e-9;
 }
 
 } // namespace
