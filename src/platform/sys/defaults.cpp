@@ -80,6 +80,12 @@ Defaults& Defaults::standard()
 
 void Defaults::setStandardFile(const QString& filePath)
 {
+    // The program's own store, set once the process alone writes the support folder: temporaries
+    // of its file are writes a killed process never finished.
+    if (!filePath.isEmpty()) {
+        const QFileInfo file(filePath);
+        SafeFile::removeTemporaries(file.absolutePath(), {file.fileName()});
+    }
     standard().d->path = filePath;
     standard().d->load();
 }

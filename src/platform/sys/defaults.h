@@ -26,7 +26,8 @@ public:
     // Points the process-wide store at a file and loads it. An unreadable, oversized or damaged
     // file gives an empty store and is kept aside as "<name>.damaged" ("<name>.damaged-2", … when
     // that is taken) rather than overwritten; a FIFO, a folder or a link loop in its place is never
-    // opened for reading.
+    // opened for reading. The temporaries a killed write of the file left beside it are deleted
+    // first (the caller is the one process that writes the folder).
     static void setStandardFile(const QString& filePath);
 
     bool contains(const QString& key) const;

@@ -1,8 +1,10 @@
 #include "platform/sys/safe_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -110,31 +112,54 @@ Status inspect(const QString& path)
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? Status::ok : Status::notRegular;
 }
 
-Read read(const QString& path, std::int64_t limit)
+namespace {
+
+// Opens a regular file of at most `limit` bytes for reading: the descriptor, or -1 with the
+// refusal in *why. Its size in *size.
+int openRegular(const QString& path, std::int64_t limit, Read* why, std::int64_t* size)
 {
-    if (path.isEmpty())
-        return refused(Status::missing);
+    if (path.isEmpty()) {
+        *why = refused(Status::missing);
+        return -1;
+    }
     const QByteArray name = QFile::encodeName(path);
     // Looked at before opening, so a device is never opened (opening some has effects) ...
     struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        return refused(statusOfErrno(errno));
-    if (!S_ISREG(st.st_mode))
-        return refused(Status::notRegular);
-    if (st.st_size > limit)
-        return refused(Status::tooLarge);
+    if (::stat(name.constData(), &st) != 0) {
+        *why = refused(statusOfErrno(errno));
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > limit) {
+        *why = refused(S_ISREG(st.st_mode) ? Status::tooLarge : Status::notRegular);
+        return -1;
+    }
     // ... and again through the descriptor, in case the name was swapped for a FIFO meanwhile:
     // opened non-blocking, a FIFO without a writer returns at once instead of waiting for one.
     Descriptor file;
     file.fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file.fd < 0)
-        return refused(statusOfErrno(errno), errno == EACCES ? errnoText(EACCES) : QString());
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return refused(Status::notRegular);
-    if (st.st_size > limit)
-        return refused(Status::tooLarge);
+    if (file.fd < 0) {
+        *why = refused(statusOfErrno(errno), errno == EACCES ? errnoText(EACCES) : QString());
+        return -1;
+    }
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+        *why = refused(S_ISREG(st.st_mode) ? Status::tooLarge : Status::notRegular);
+        return -1;
+    }
+    *size = st.st_size;
+    return std::exchange(file.fd, -1);
+}
+
+} // namespace
+
+Read read(const QString& path, std::int64_t limit)
+{
     Read out;
-    out.data.reserve(qsizetype(st.st_size));
+    std::int64_t size = 0;
+    Descriptor file;
+    file.fd = openRegular(path, limit, &out, &size);
+    if (file.fd < 0)
+        return out;
+    out.data.reserve(qsizetype(size));
     char buffer[1 << 16];
     while (true) {
         const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
@@ -152,6 +177,46 @@ Read read(const QString& path, std::int64_t limit)
     }
     out.status = Status::ok;
     return out;
+}
+
+Source::Source(const QString& path, std::int64_t limit)
+    : limit_(limit)
+{
+    Read why;
+    std::int64_t size = 0;
+    fd_ = openRegular(path, limit, &why, &size);
+    status_ = fd_ >= 0 ? Status::ok : why.status;
+    error_ = why.error;
+}
+
+Source::~Source()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+qsizetype Source::read(char* buffer, qsizetype size)
+{
+    if (status_ != Status::ok || fd_ < 0)
+        return 0;
+    while (true) {
+        const ssize_t n = ::read(fd_, buffer, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            status_ = Status::unreadable;
+            error_ = errnoText(errno);
+            return 0;
+        }
+        // A file that grows while it is read is held to the same limit.
+        taken_ += n;
+        if (taken_ > limit_) {
+            status_ = Status::tooLarge;
+            error_ = describe(status_);
+            return 0;
+        }
+        return qsizetype(n);
+    }
 }
 
 Write write(const QString& path, const QByteArray& data)
@@ -241,6 +306,39 @@ QString setAside(const QString& path, const QString& stem)
             return {};
     }
     return {};
+}
+
+bool isTemporaryOf(const QString& fileName, const QString& name)
+{
+    static const QLatin1String suffix(".tmp");
+    const qsizetype head = 1 + name.size() + 1; // "." name "."
+    const qsizetype tag = fileName.size() - head - suffix.size();
+    if (tag < 1 || tag > 13 || !fileName.startsWith(QLatin1Char('.')) || !fileName.endsWith(suffix)
+        || QStringView(fileName).mid(1, name.size()) != name || fileName.at(head - 1) != QLatin1Char('.'))
+        return false;
+    for (const QChar c : QStringView(fileName).mid(head, tag))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
+            return false;
+    return true;
+}
+
+QStringList removeTemporaries(const QString& folder, const QStringList& names)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    const QStringList entries
+        = dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const bool ours = std::any_of(
+            names.cbegin(), names.cend(), [&entry](const QString& n) { return isTemporaryOf(entry, n); });
+        if (!ours)
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(entry));
+        struct stat st { };
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
+            removed.append(entry);
+    }
+    return removed;
 }
 
 bool jsonDepthWithin(const QByteArray& text, int depth)

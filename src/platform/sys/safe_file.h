@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -38,6 +39,29 @@ inline constexpr std::int64_t noLimit = std::numeric_limits<std::int64_t>::max()
 // The whole file, when it is a regular file (or a link to one) of at most `limit` bytes.
 Read read(const QString& path, std::int64_t limit);
 
+// read() a piece at a time, for a content too large to hold whole (a project document): the same
+// checks when opened, then the caller takes the bytes as it needs them.
+class Source {
+public:
+    Source(const QString& path, std::int64_t limit);
+    ~Source();
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    // ok while the file was opened and every read so far went well.
+    Status status() const { return status_; }
+    QString error() const { return error_; }
+    // Up to `size` bytes into `buffer`: how many, 0 at the end (or after a failure).
+    qsizetype read(char* buffer, qsizetype size);
+
+private:
+    Status status_ = Status::missing;
+    QString error_;
+    int fd_ = -1;
+    std::int64_t limit_ = 0;
+    std::int64_t taken_ = 0;
+};
+
 // What lies at the path itself, without following a final link: the file's kind only.
 Status inspect(const QString& path);
 
@@ -61,6 +85,16 @@ Write writeStreamed(const QString& path, const std::function<bool(const Put& put
 // Moves the file at `path` aside to `stem`, or to "stem-2", "stem-3", … when that name is taken,
 // never over an existing file. The name it now has; empty when nothing could be moved.
 QString setAside(const QString& path, const QString& stem);
+
+// The temporary files of write(): ".<name>.<up to 13 of 0-9 a-z>.tmp" beside <name>. A process
+// killed between making the temporary and renaming it leaves one behind. Whether `fileName` is a
+// temporary of the file named `name`.
+bool isTemporaryOf(const QString& fileName, const QString& name);
+// Deletes in `folder` the temporaries of the given names that are regular files (a link, a folder
+// or anything else stays, and so does every other file); the names deleted. Only for a store that
+// alone writes those names (the single-instance claim comes first), before its own first write:
+// at that moment each such file is an orphan.
+QStringList removeTemporaries(const QString& folder, const QStringList& names);
 
 // Whether a JSON text nests its arrays and objects at most `depth` deep (strings are skipped), so a
 // hostile file is refused before a parser walks a million levels. A damaged text may pass; the

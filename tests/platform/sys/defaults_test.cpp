@@ -156,4 +156,26 @@ TEST(Defaults, ALinkIsReplacedAndAFailedWriteIsReportedOnce)
     EXPECT_EQ(reread.boolValue("c"), true);
 }
 
+// The program's store is set once per run, as the one process writing the folder: what a killed
+// write of its file left is swept, and the file itself read as before.
+TEST(Defaults, TheStandardFileSweepsItsOwnTemporaries)
+{
+    auto dir = test::makeTempDir();
+    const QString d = dir->path();
+    const auto write = [](const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    write(d + "/Defaults.json", "{\"look\":\"Night\"}");
+    write(d + "/.Defaults.json.k3x9.tmp", "{\"look\":\"Da");
+    write(d + "/.themes.json.k3x9.tmp", "[");
+    Defaults::setStandardFile(d + "/Defaults.json");
+    EXPECT_EQ(Defaults::standard().string("look"), QString("Night"));
+    EXPECT_FALSE(QFile::exists(d + "/.Defaults.json.k3x9.tmp"));
+    EXPECT_TRUE(QFile::exists(d + "/.themes.json.k3x9.tmp")) << "another store's";
+    Defaults::setStandardFile(QString()); // memory only again, for the tests after this one
+    EXPECT_FALSE(Defaults::standard().contains("look"));
+}
+
 } // namespace tx

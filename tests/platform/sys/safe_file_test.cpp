@@ -65,6 +65,14 @@ TEST(SafeFile, ReadsOnlyRegularFilesWithinTheLimit)
         EXPECT_EQ(
             r.error.isEmpty(), c.status == SafeFile::Status::ok || c.status == SafeFile::Status::missing)
             << c.name;
+        // Read a piece at a time, the same checks and the same bytes.
+        SafeFile::Source source(d + "/" + c.name, 1000);
+        EXPECT_EQ(source.status(), c.status) << c.name;
+        QByteArray pieces;
+        char buffer[2];
+        for (qsizetype n; (n = source.read(buffer, sizeof buffer)) > 0;)
+            pieces.append(buffer, n);
+        EXPECT_EQ(pieces, r.data) << c.name;
     }
     EXPECT_EQ(SafeFile::read(d + "/plain", 1000).data, QByteArray("hello"));
     EXPECT_EQ(SafeFile::read(d + "/plain", 5).status, SafeFile::Status::ok); // the limit is inclusive
@@ -165,6 +173,52 @@ TEST(SafeFile, SetAsideNeverReplacesAnEarlierCopy)
     EXPECT_EQ(contents(path + ".damaged-2"), QByteArray("second"));
     EXPECT_EQ(contents(path + ".damaged-3"), QByteArray("third"));
     EXPECT_TRUE(SafeFile::setAside(path, path + ".damaged").isEmpty()); // nothing left to move
+}
+
+TEST(SafeFile, TellsTheTemporariesOfAtomicWritesApart)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+        bool temporary;
+    } const cases[] = {
+        {".session.tavrix.k3.tmp", "session.tavrix", true},
+        {".Defaults.json.3w5e11264sgsf.tmp", "Defaults.json", true},
+        {".session.tavrix.k3.tmp", "session-info.json", false},
+        {".session.tavrix.tmp", "session.tavrix", false},
+        {".session.tavrix.K3.tmp", "session.tavrix", false},
+        {".session.tavrixx.k3.tmp", "session.tavrix", false},
+        {"x.session.tavrix.k3.tmp", "session.tavrix", false},
+        {".session.tavrix-k3.tmp", "session.tavrix", false},
+        {".session.tavrix.k.3.tmp", "session.tavrix", false},
+        {".Defaults.json.12345678901234.tmp", "Defaults.json", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SafeFile::isTemporaryOf(c.file, c.name), c.temporary) << c.file << " " << c.name;
+}
+
+// A write of ours leaves exactly such a name while it runs; what a killed one left is deleted, and
+// nothing else: not another store's, not a link or a folder of the pattern.
+TEST(SafeFile, RemovesOnlyTheNamedStoresTemporaries)
+{
+    auto dir = test::makeTempDir();
+    const QString d = dir->path();
+    put(d + "/Defaults.json", "{}");
+    put(d + "/.Defaults.json.a1.tmp", "{\"to");
+    put(d + "/.Defaults.json.zz99.tmp", "");
+    put(d + "/.themes.json.a1.tmp", "[");
+    ASSERT_TRUE(QFile::link(d + "/Defaults.json", d + "/.Defaults.json.link.tmp"));
+    ASSERT_TRUE(QDir(d).mkdir(".Defaults.json.dir.tmp"));
+    QStringList removed = SafeFile::removeTemporaries(d, {QStringLiteral("Defaults.json")});
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList {".Defaults.json.a1.tmp", ".Defaults.json.zz99.tmp"}));
+    QStringList left
+        = QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left,
+        (QStringList {
+            ".Defaults.json.dir.tmp", ".Defaults.json.link.tmp", ".themes.json.a1.tmp", "Defaults.json"}));
+    EXPECT_EQ(contents(d + "/Defaults.json"), QByteArray("{}"));
 }
 
 TEST(SafeFile, JsonDepthIsMeasuredOutsideStrings)
