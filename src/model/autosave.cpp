@@ -1,6 +1,7 @@
 #include "model/autosave.h"
 
 #include "model/app_folders.h"
+#include "model/error_log.h"
 
 #include <algorithm>
 
@@ -23,11 +24,10 @@ bool Autosave::keep(const Project& project)
         [](const SequenceStore& s) { return anyClip(s.tracks); });
 }
 
-SessionStore<Project>& Autosave::shared()
+std::unique_ptr<SessionStore<Project>> Autosave::make()
 {
-    static SessionStore<Project> store(
-        AppFolders::support(), Scheduler::main(), Clock::system(), 0.75, 3.0, &Autosave::keep);
-    return store;
+    return std::make_unique<SessionStore<Project>>(AppFolders::support(), Scheduler::main(), Clock::system(),
+        0.75, 3.0, &Autosave::keep, &ErrorLog::shared());
 }
 
 } // namespace tx

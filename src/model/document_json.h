@@ -178,21 +178,23 @@ template <class T> void fromJson(const JsonValue& j, QMap<QString, T>& out)
 
 // Text form of a JSON value; numbers in the C locale, shortest form that reads back exactly.
 QByteArray dumpJson(const Json& j, JsonStyle style);
-// The project document's text in the sorted style, written a clip at a time rather than from a
-// tree of the whole document, which for thousands of clips costs more than the writing. The same
-// text, and the same failure, as dumpJson(toJson(project), JsonStyle::sortedPretty).
-QByteArray encodeDocument(const Project& project);
+// The project document's text in a sorted style (sortedPretty or sortedCompact), written a clip at
+// a time rather than from a tree of the whole document, which for thousands of clips costs more
+// than the writing. The same text, and the same failure, as dumpJson(toJson(project), style).
+QByteArray encodeDocument(const Project& project, JsonStyle style = JsonStyle::sortedPretty);
 // encodeDocument's text handed to `put` in pieces of about a mebibyte as it is written, so the whole
 // text is never held at once. Stops and returns false as soon as `put` does. Throws JsonError on a
 // value that cannot be written, possibly after some pieces were handed over; with several such
 // values it names the first in key order, where encodeDocument names the first in field order.
 using DocumentPut = std::function<bool(QByteArrayView piece)>;
-bool streamDocument(const Project& project, const DocumentPut& put);
+bool streamDocument(
+    const Project& project, const DocumentPut& put, JsonStyle style = JsonStyle::sortedPretty);
 
 namespace jsontext {
 // Appends the sorted style's text of j (members by key, two blanks per level, the library's own
-// text for numbers and strings), as if j began at nesting level `depth`.
-void writeSorted(QByteArray& out, const Json& j, int depth);
+// text for numbers and strings), as if j began at nesting level `depth`; with `compact`, the same
+// members in the same order without any whitespace.
+void writeSorted(QByteArray& out, const Json& j, int depth, bool compact = false);
 // A member's key, a string and a number as the library writes them.
 void writeKey(QByteArray& out, const std::string& key);
 void writeString(QByteArray& out, std::string_view text);
@@ -205,9 +207,14 @@ JsonValue parseJson(const QByteArray& data);
 // ever held.
 using ClipTaker = std::function<JsonValue(JsonValue&& clip)>;
 JsonValue parseDocumentJson(const QByteArray& data, const ClipTaker& take);
+// The same for a text read a piece at a time: `read` puts up to `size` bytes into `buffer` and
+// says how many, 0 at the end. The whole text is never held.
+using DocumentRead = std::function<qsizetype(char* buffer, qsizetype size)>;
+JsonValue parseDocumentJson(const DocumentRead& read, const ClipTaker& take);
 // Project::decode: the same project, and the same failure, as decodeJson<Project>, reading each
-// clip as it is parsed.
+// clip as it is parsed; from the whole text, or from one read a piece at a time.
 Project decodeDocument(const QByteArray& data);
+Project decodeDocument(const DocumentRead& read);
 
 template <class T> QByteArray encodeJson(const T& value, JsonStyle style = JsonStyle::compact)
 {

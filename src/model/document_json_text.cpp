@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <istream>
+#include <streambuf>
 #include <string_view>
 #include <vector>
 
@@ -80,9 +82,14 @@ void writeLeaf(QByteArray& out, const Json& j)
     }
 }
 
-void writeSorted(QByteArray& out, const Json& j, int depth)
+void writeSorted(QByteArray& out, const Json& j, int depth, bool compact)
 {
-    const auto indent = [&out](int level) { out.append(qsizetype(level) * 2, ' '); };
+    const auto indent = [&out, compact](int level) {
+        if (!compact)
+            out.append(qsizetype(level) * 2, ' ');
+    };
+    const char* open = compact ? "" : "\n";
+    const char* between = compact ? "," : ",\n";
     if (j.is_object()) {
         if (j.empty()) {
             out += "{}";
@@ -94,13 +101,14 @@ void writeSorted(QByteArray& out, const Json& j, int depth)
             members.push_back(&member);
         std::sort(
             members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-        out += "{\n";
+        out += '{';
+        out += open;
         for (std::size_t i = 0; i < members.size(); ++i) {
             indent(depth + 1);
             writeKey(out, members[i]->first);
-            out += ": ";
-            writeSorted(out, members[i]->second, depth + 1);
-            out += i + 1 < members.size() ? ",\n" : "\n";
+            out += compact ? ":" : ": ";
+            writeSorted(out, members[i]->second, depth + 1, compact);
+            out += i + 1 < members.size() ? between : open;
         }
         indent(depth);
         out += '}';
@@ -109,11 +117,12 @@ void writeSorted(QByteArray& out, const Json& j, int depth)
             out += "[]";
             return;
         }
-        out += "[\n";
+        out += '[';
+        out += open;
         for (std::size_t i = 0; i < j.size(); ++i) {
             indent(depth + 1);
-            writeSorted(out, j[i], depth + 1);
-            out += i + 1 < j.size() ? ",\n" : "\n";
+            writeSorted(out, j[i], depth + 1, compact);
+            out += i + 1 < j.size() ? between : open;
         }
         indent(depth);
         out += ']';
@@ -126,9 +135,9 @@ void writeSorted(QByteArray& out, const Json& j, int depth)
 
 QByteArray dumpJson(const Json& j, JsonStyle style)
 {
-    if (style == JsonStyle::sortedPretty) {
+    if (style != JsonStyle::compact) {
         QByteArray text;
-        jsontext::writeSorted(text, j, 0);
+        jsontext::writeSorted(text, j, 0, style == JsonStyle::sortedCompact);
         return text;
     }
     return QByteArray::fromStdString(j.dump());
@@ -244,6 +253,50 @@ JsonValue parseDocumentJson(const QByteArray& data, const ClipTaker& take)
     DocumentTree tree(root, take);
     try {
         JsonValue::sax_parse(data.constBegin(), data.constEnd(), &tree);
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonError(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(e.what())));
+    }
+    return root;
+}
+
+namespace {
+
+// The pieces `read` hands over, as a stream the parser takes a character at a time.
+class DocumentReadBuffer : public std::streambuf {
+public:
+    explicit DocumentReadBuffer(const DocumentRead& read)
+        : read_(read)
+        , buffer_(std::size_t(1) << 20)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const qsizetype n = read_(buffer_.data(), qsizetype(buffer_.size()));
+        if (n <= 0)
+            return traits_type::eof();
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    const DocumentRead& read_;
+    std::vector<char> buffer_;
+};
+
+} // namespace
+
+JsonValue parseDocumentJson(const DocumentRead& read, const ClipTaker& take)
+{
+    JsonValue root;
+    DocumentTree tree(root, take);
+    DocumentReadBuffer buffer(read);
+    std::istream text(&buffer);
+    try {
+        JsonValue::sax_parse(text, &tree);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(e.what())));
     }

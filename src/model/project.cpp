@@ -66,7 +66,7 @@ QString Project::sequenceTitle() const
 std::optional<QByteArray> Project::encode(const Project& project, JsonStyle style, QString* error)
 {
     try {
-        return style == JsonStyle::sortedPretty ? encodeDocument(project) : encodeJson(project, style);
+        return style == JsonStyle::compact ? encodeJson(project, style) : encodeDocument(project, style);
     } catch (const JsonError& e) {
         if (error)
             *error = e.message();
@@ -74,12 +74,25 @@ std::optional<QByteArray> Project::encode(const Project& project, JsonStyle styl
     }
 }
 
-bool Project::encodeTo(const Project& project, const std::function<bool(QByteArrayView piece)>& put)
+bool Project::encodeTo(
+    const Project& project, const std::function<bool(QByteArrayView piece)>& put, JsonStyle style)
 {
     try {
-        return streamDocument(project, put);
+        return streamDocument(project, put, style);
     } catch (const JsonError&) {
         return false;
+    }
+}
+
+std::optional<Project> Project::decodeFrom(
+    const std::function<qsizetype(char* buffer, qsizetype size)>& read, QString* error)
+{
+    try {
+        return decodeDocument(read);
+    } catch (const JsonError& e) {
+        if (error)
+            *error = e.message();
+        return std::nullopt;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -49,12 +50,23 @@ struct Project {
     // The document as JSON text. Fails (nullopt, reason in *error) when a number is not finite.
     static std::optional<QByteArray> encode(
         const Project& project, JsonStyle style = JsonStyle::sortedPretty, QString* error = nullptr);
-    // The sorted style's text handed to `put` a piece at a time as it is written; false when a
-    // number is not finite or `put` returned false.
-    static bool encodeTo(const Project& project, const std::function<bool(QByteArrayView piece)>& put);
+    // A sorted style's text (sortedPretty for a project file, sortedCompact for the session
+    // autosave) handed to `put` a piece at a time as it is written; false when a number is not
+    // finite or `put` returned false.
+    static bool encodeTo(const Project& project, const std::function<bool(QByteArrayView piece)>& put,
+        JsonStyle style = JsonStyle::sortedPretty);
     // Strict reading: any missing, null or mistyped required value fails the whole document; the
     // reason names the path of the bad value ("tracks[2].clips[0].start: expected a number").
+    // Every style of text reads back.
     static std::optional<Project> decode(const QByteArray& data, QString* error = nullptr);
+    // decode() of a text read a piece at a time (a file): `read` puts up to `size` bytes into
+    // `buffer` and says how many, 0 at the end. The whole text of a long document is never held.
+    static std::optional<Project> decodeFrom(
+        const std::function<qsizetype(char* buffer, qsizetype size)>& read, QString* error = nullptr);
+    // The largest document file read (a project file or the session autosave): a larger one is
+    // refused before anything of it is read. Three quarters of a million captions fit in the
+    // indented style of a project file.
+    static constexpr std::int64_t fileLimit = std::int64_t(1536) << 20;
 
     friend bool operator==(const Project&, const Project&) = default;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -198,6 +199,9 @@ private:
     std::vector<Member> members_;
 };
 
+// Set while a document is written without whitespace (JsonStyle::sortedCompact), on this thread.
+thread_local bool compactText = false;
+
 void writeText(QByteArray& out, const Project& value, int depth);
 void writeText(QByteArray& out, const SequenceStore& value, int depth);
 void writeText(QByteArray& out, const Track& value, int depth);
@@ -229,7 +233,7 @@ void writeText(QByteArray& out, const QUuid& value, int)
 // Anything else goes through its own small tree.
 template <class T> void writeText(QByteArray& out, const T& value, int depth)
 {
-    jsontext::writeSorted(out, toJson(value), depth);
+    jsontext::writeSorted(out, toJson(value), depth, compactText);
 }
 
 // The document text being handed on as it is written (streamDocument), on this thread: whenever a
@@ -258,19 +262,25 @@ template <class T> void writeText(QByteArray& out, const QList<T>& list, int dep
         out += "[]";
         return;
     }
-    out += "[\n";
+    const bool compact = compactText;
+    out += compact ? "[" : "[\n";
     for (qsizetype i = 0; i < list.size(); ++i) {
-        out.append(qsizetype(depth + 1) * 2, ' ');
+        if (!compact)
+            out.append(qsizetype(depth + 1) * 2, ' ');
         try {
             writeText(out, list[i], depth + 1);
         } catch (JsonError& e) {
             e.prependIndex(i);
             throw;
         }
-        out += i + 1 < list.size() ? ",\n" : "\n";
+        if (i + 1 < list.size())
+            out += compact ? "," : ",\n";
+        else if (!compact)
+            out += '\n';
         passOnPiece(out);
     }
-    out.append(qsizetype(depth) * 2, ' ');
+    if (!compact)
+        out.append(qsizetype(depth) * 2, ' ');
     out += ']';
 }
 
@@ -280,7 +290,7 @@ template <class T, class Coder> void TextWriter::writeAs(QByteArray& out, const 
     if constexpr (std::is_same_v<Coder, Standard>)
         writeText(out, v, depth);
     else
-        jsontext::writeSorted(out, Coder::write(v), depth);
+        jsontext::writeSorted(out, Coder::write(v), depth, compactText);
 }
 
 void TextWriter::finish()
@@ -291,20 +301,26 @@ void TextWriter::finish()
     }
     std::sort(members_.begin(), members_.end(),
         [](const Member& a, const Member& b) { return std::strcmp(a.key, b.key) < 0; });
-    out_ += "{\n";
+    const bool compact = compactText;
+    out_ += compact ? "{" : "{\n";
     for (std::size_t i = 0; i < members_.size(); ++i) {
-        out_.append(qsizetype(depth_ + 1) * 2, ' ');
+        if (!compact)
+            out_.append(qsizetype(depth_ + 1) * 2, ' ');
         jsontext::writeKey(out_, members_[i].key);
-        out_ += ": ";
+        out_ += compact ? ":" : ": ";
         try {
             members_[i].write(out_, members_[i].value, depth_ + 1);
         } catch (JsonError& e) {
             e.prependKey(QString::fromLatin1(members_[i].key));
             throw;
         }
-        out_ += i + 1 < members_.size() ? ",\n" : "\n";
+        if (i + 1 < members_.size())
+            out_ += compact ? "," : ",\n";
+        else if (!compact)
+            out_ += '\n';
     }
-    out_.append(qsizetype(depth_) * 2, ' ');
+    if (!compact)
+        out_.append(qsizetype(depth_) * 2, ' ');
     out_ += '}';
 }
 
@@ -347,8 +363,25 @@ namespace {
 std::atomic<qsizetype> lastDocumentLength {0};
 } // namespace
 
-QByteArray encodeDocument(const Project& project)
+namespace {
+// Writes in the style given for as long as it lives, on this thread.
+struct DocumentTextStyle {
+    explicit DocumentTextStyle(JsonStyle style)
+        : before_(std::exchange(jsonfields::compactText, style == JsonStyle::sortedCompact))
+    {
+    }
+    ~DocumentTextStyle() { jsonfields::compactText = before_; }
+    DocumentTextStyle(const DocumentTextStyle&) = delete;
+    DocumentTextStyle& operator=(const DocumentTextStyle&) = delete;
+
+private:
+    bool before_;
+};
+} // namespace
+
+QByteArray encodeDocument(const Project& project, JsonStyle style)
 {
+    const DocumentTextStyle textStyle(style);
     qsizetype room = lastDocumentLength.load(std::memory_order_relaxed);
     if (room == 0) {
         qsizetype clips = 0;
@@ -370,8 +403,9 @@ QByteArray encodeDocument(const Project& project)
     return text;
 }
 
-bool streamDocument(const Project& project, const DocumentPut& put)
+bool streamDocument(const Project& project, const DocumentPut& put, JsonStyle style)
 {
+    const DocumentTextStyle textStyle(style);
     QByteArray text;
     text.reserve(jsonfields::documentPiece + jsonfields::documentPiece / 4);
     const jsonfields::DocumentStream stream {&text, &put};
@@ -401,11 +435,14 @@ thread_local ReadClips* readClips = nullptr;
 
 } // namespace
 
-Project decodeDocument(const QByteArray& data)
+namespace {
+
+// The document read by `parse` (handed the clip taker), each clip decoded as soon as it is read.
+template <class Parse> Project decodeClipByClip(const Parse& parse)
 {
     ReadClips clips;
     // A clip's stand-in is a byte string, which JSON text never holds, numbered by its subtype.
-    const JsonValue tree = parseDocumentJson(data, [&clips](JsonValue&& object) {
+    const JsonValue tree = parse([&clips](JsonValue&& object) {
         try {
             Clip clip;
             jsonfields::readFields(object, clip);
@@ -422,6 +459,18 @@ Project decodeDocument(const QByteArray& data)
     Project out;
     fromJson(tree, out);
     return out;
+}
+
+} // namespace
+
+Project decodeDocument(const QByteArray& data)
+{
+    return decodeClipByClip([&data](const ClipTaker& take) { return parseDocumentJson(data, take); });
+}
+
+Project decodeDocument(const DocumentRead& read)
+{
+    return decodeClipByClip([&read](const ClipTaker& take) { return parseDocumentJson(read, take); });
 }
 
 Json toJson(const Clip& v)

@@ -30,7 +30,12 @@ QString SessionMeta::digest(const QByteArray& valueBytes)
 
 bool SessionMeta::describes(const QByteArray& valueBytes) const
 {
-    return !valueSHA256 || *valueSHA256 == digest(valueBytes);
+    return describesDigest(digest(valueBytes));
+}
+
+bool SessionMeta::describesDigest(const QString& valueDigest) const
+{
+    return !valueSHA256 || *valueSHA256 == valueDigest;
 }
 
 std::optional<SessionMeta> SessionMeta::decode(const QByteArray& data)

@@ -20,8 +20,9 @@ struct SessionMeta {
     std::optional<QString> valueSHA256;
 
     static QString digest(const QByteArray& valueBytes);
-    // False when the record names other value bytes than these.
+    // False when the record names other value bytes than these, or than those of this digest.
     bool describes(const QByteArray& valueBytes) const;
+    bool describesDigest(const QString& valueDigest) const;
 
     // Compact JSON; none when a number is not finite.
     static std::optional<QByteArray> encode(const SessionMeta& meta);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -142,13 +143,38 @@ TEST(DocumentJsonText, TheFileIsTheLibrarysSortedTextOfTheWholeTree)
     many.tracks[1].clips[0].effects.append(EffectInstance {});
     many.tracks[1].clips[0].effects.last().params.insert(QStringLiteral("quote\"\\ \u00e9\n"), Keyframed(2));
     for (const Project& p : {richProject(), sparseProject(), Project {}, many}) {
-        const std::optional<QByteArray> text = Project::encode(p, JsonStyle::sortedPretty);
-        ASSERT_TRUE(text);
-        EXPECT_EQ(text->toStdString(), JsonValue(toJson(p)).dump(2));
-        QString error;
-        const std::optional<Project> back = Project::decode(*text, &error);
-        ASSERT_TRUE(back) << error.toStdString();
-        EXPECT_EQ(*back, p);
+        // The project file indented, the session autosave without whitespace; both read back.
+        for (const auto& [style, indent] :
+            {std::pair {JsonStyle::sortedPretty, 2}, {JsonStyle::sortedCompact, -1}}) {
+            const std::optional<QByteArray> text = Project::encode(p, style);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->toStdString(), JsonValue(toJson(p)).dump(indent));
+            QByteArray streamed;
+            EXPECT_TRUE(Project::encodeTo(
+                p,
+                [&streamed](QByteArrayView piece) {
+                    streamed += piece;
+                    return true;
+                },
+                style));
+            EXPECT_EQ(streamed, *text);
+            QString error;
+            const std::optional<Project> back = Project::decode(*text, &error);
+            ASSERT_TRUE(back) << error.toStdString();
+            EXPECT_EQ(*back, p);
+            // Read a few bytes at a time, as a file is: the same document.
+            qsizetype at = 0;
+            const std::optional<Project> read = Project::decodeFrom(
+                [&text, &at](char* buffer, qsizetype size) {
+                    const qsizetype n = std::min<qsizetype>({size, 7, text->size() - at});
+                    std::copy_n(text->constData() + at, n, buffer);
+                    at += n;
+                    return n;
+                },
+                &error);
+            ASSERT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(*read, p);
+        }
     }
     EXPECT_EQ(Project::encode(richProject(), JsonStyle::sortedPretty)->toStdString(),
         std::string(richProjectPrettyText));
@@ -199,6 +225,18 @@ TEST(DocumentJsonText, AFileReadAClipAtATimeFailsAsTheWholeTreeDoes)
         EXPECT_FALSE(Project::decode(text, &error)) << name;
         EXPECT_FALSE(whole.isEmpty()) << name;
         EXPECT_EQ(error, whole) << name;
+        qsizetype at = 0;
+        QString readError;
+        EXPECT_FALSE(Project::decodeFrom(
+            [&text, &at](char* buffer, qsizetype size) {
+                const qsizetype n = std::min(size, text.size() - at);
+                std::copy_n(text.constData() + at, n, buffer);
+                at += n;
+                return n;
+            },
+            &readError))
+            << name;
+        EXPECT_EQ(readError, whole) << name;
     }
     // Clips in places that are never read do not count; duplicate keys keep the last value.
     JsonValue j = good;

@@ -338,13 +338,14 @@ Project longProject()
     return p;
 }
 
-// The value is written to its file as it is encoded: the bytes are the document's text, byte for
-// byte, and the meta record's digest names them.
+// The value is written to its file as it is encoded: the bytes are the document's text without
+// whitespace, byte for byte, and the meta record's digest names them.
 TEST_F(SessionStoreTest, ALongValueIsWrittenAsItsDocumentText)
 {
     const Project p = longProject();
-    const QByteArray text = *Project::encode(p);
-    ASSERT_GT(text.size(), 4 << 20);
+    const QByteArray text = *Project::encode(p, JsonStyle::sortedCompact);
+    ASSERT_GT(text.size(), 2 << 20);
+    EXPECT_LT(text.size(), Project::encode(p, JsonStyle::sortedPretty)->size() * 2 / 3);
     auto store = makeStore();
     store->note(p, doc(), false);
     store->flush();
@@ -371,18 +372,36 @@ TEST_F(SessionStoreTest, ALongValueIsWrittenAsItsDocumentText)
     EXPECT_EQ(left, (QStringList {"session-info.json", "session.tavrix"}));
 }
 
-// A value file that cannot be written still gets its meta record, naming the whole value, so an
-// older value never passes for the newer state.
-TEST_F(SessionStoreTest, AValueFileThatCannotBeWrittenStillGetsItsRecord)
+// A folder in place of the value file is set aside: the long value is written whole and its
+// record names it.
+TEST_F(SessionStoreTest, AFolderInPlaceOfTheValueFileIsSetAsideForTheWrite)
 {
     ASSERT_TRUE(QDir(dir->path()).mkdir(QStringLiteral("session.tavrix"))); // a folder in the way
     auto store = makeStore();
     const Project p = longProject();
     store->note(p, doc(), false);
     store->flush();
-    EXPECT_TRUE(QFileInfo(file("session.tavrix")).isDir());
+    EXPECT_TRUE(QFileInfo(file("session.tavrix")).isFile());
+    EXPECT_TRUE(QFileInfo(file("session.tavrix.in-the-way")).isDir());
     ASSERT_TRUE(meta() && meta()->valueSHA256);
-    EXPECT_EQ(*meta()->valueSHA256, SessionMeta::digest(*Project::encode(p)));
+    EXPECT_EQ(*meta()->valueSHA256, SessionMeta::digest(*Project::encode(p, JsonStyle::sortedCompact)));
+    EXPECT_EQ(makeStore()->load()->fileURL, doc());
+}
+
+// Earlier builds wrote the value indented; such a pair reads back as it was written.
+TEST_F(SessionStoreTest, TheIndentedTextOfEarlierBuildsReadsBack)
+{
+    const Project p = test::projectWithClip(8);
+    const QByteArray indented = *Project::encode(p, JsonStyle::sortedPretty);
+    writeRaw("session.tavrix", indented);
+    SessionMeta record {
+        QStringLiteral("/home/u/Films/trip.tavrix"), false, 5, 1, SessionMeta::digest(indented)};
+    writeRaw("session-info.json", *SessionMeta::encode(record));
+    const auto restored = makeStore()->load();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->project, p);
+    EXPECT_EQ(restored->fileURL, doc());
+    EXPECT_FALSE(restored->dirty);
 }
 
 TEST(Autosave, KeepsAnyWorkThatACrashWouldLose)

@@ -1,7 +1,7 @@
 // The session store's writer thread: where the value is encoded, which states reach the disk when
-// the worker falls behind, what the hand-off keeps alive, and the sweep of a killed write's leftovers.
+// the worker falls behind, what the hand-off keeps alive, and the sweep of a killed write's leftovers
+// (whose names SafeFile's tests tell apart).
 #include "model/session_store.h"
-#include "model/session_temporaries.h"
 
 #include "document_fixtures.h"
 #include "support/test_support.h"
@@ -189,26 +189,6 @@ TEST_F(SessionStoreWorkerTest, StartingSweepsTheTemporariesOfKilledWritesOnly)
     expected.sort();
     EXPECT_EQ(left, expected);
     EXPECT_EQ(QFile(folder.filePath("session.tavrix")).size(), value.size());
-}
-
-TEST(SessionTemporaries, TellsTheNamesOfAtomicWritesApart)
-{
-    struct Case {
-        const char* file;
-        const char* name;
-        bool temporary;
-    } const cases[] = {
-        {".session.tavrix.k3.tmp", "session.tavrix", true},
-        {".session.tavrix.k3.tmp", "session-info.json", false},
-        {".session.tavrix.tmp", "session.tavrix", false},
-        {".session.tavrix.K3.tmp", "session.tavrix", false},
-        {".session.tavrixx.k3.tmp", "session.tavrix", false},
-        {"x.session.tavrix.k3.tmp", "session.tavrix", false},
-        {".session.tavrix-k3.tmp", "session.tavrix", false},
-        {".session.tavrix.k.3.tmp", "session.tavrix", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SessionTemporaries::isTemporaryOf(c.file, c.name), c.temporary) << c.file << " " << c.name;
 }
 
 } // namespace
