@@ -2,6 +2,7 @@
 
 #include "editor/editor_document.h"
 #include "model/app_folders.h"
+#include "model/session_failure.h"
 #include "platform/sys/defaults.h"
 #include "ui/help/help_view.h"
 #include "ui/help/manual/tx_manual.h"
@@ -90,6 +91,12 @@ void SettingsWiring::supportAlert(const QString& title, const QString& message)
     }
     if (EditorDocument* model = seams_.model)
         model->alert(title, message);
+}
+
+void SettingsWiring::sessionFailed(const SessionFailure& failure)
+{
+    if (!folderTold_)
+        supportAlert(SessionFailure::title, failure.message());
 }
 
 void SettingsWiring::windowShown()

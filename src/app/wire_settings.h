@@ -30,6 +30,7 @@ class EditorDocument;
 class FileDialogs;
 class MainView;
 class PanelManager;
+struct SessionFailure;
 class ThemeStore;
 class TXHelpView;
 class Workspace;
@@ -62,6 +63,9 @@ public:
     void windowShown();
     // Shows an alert about the support folder, or holds it until the main window is shown.
     void supportAlert(const QString& title, const QString& message);
+    // The session store's first failure, told as those alerts are, unless the folder itself was
+    // told already (its alert says that crash recovery is off).
+    void sessionFailed(const SessionFailure& failure);
     // Why nothing can be written in the folder (made first when missing), or none when a file can.
     static std::optional<QString> unwritable(const QString& folder);
     static inline const QString unwritableTitle = QStringLiteral("Tavrix can't write to its support folder");

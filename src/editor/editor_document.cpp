@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QtGlobal>
+#include <atomic>
 
 namespace tx {
 
@@ -47,6 +48,8 @@ const Track* strayTrack(const Project& before, const Project& after, const EditS
     return nullptr;
 }
 
+std::atomic<EditorDocument::ScopeFault> scopeFault {nullptr};
+
 } // namespace
 
 EditorDocument::EditorDocument(
@@ -76,6 +79,8 @@ EditResult EditorDocument::edit(
 EditResult EditorDocument::tryEdit(
     const QString& label, const EditScope& scope, const std::function<QString(Project&)>& change)
 {
+    if (opening_)
+        return EditResult::refused(*opening_);
     if (scope.shutOut(project_))
         return EditResult::refused(scope.refusal);
     Project next = project_;
@@ -87,16 +92,25 @@ EditResult EditorDocument::tryEdit(
         log_->note(QStringLiteral("edit"),
             QStringLiteral("\"%1\" changed a track outside its scope; refused").arg(label), stray->name);
         // Loud where a test or a debug build can see it: the editor tests fail on this message.
+        const QString what
+            = QStringLiteral("EditorModel::edit: \"%1\" changed track \"%2\" outside its scope")
+                  .arg(label, stray->name);
+        if (const ScopeFault handler = scopeFault.load())
+            handler(what);
+        else
 #ifdef NDEBUG
-        qCritical("EditorModel::edit: \"%s\" changed track \"%s\" outside its scope", qPrintable(label),
-            qPrintable(stray->name));
+            qCritical("%s", qPrintable(what));
 #else
-        qFatal("EditorModel::edit: \"%s\" changed track \"%s\" outside its scope", qPrintable(label),
-            qPrintable(stray->name));
+            qFatal("%s", qPrintable(what));
 #endif
         return EditResult::refused(scope.refusal);
     }
     return commit(std::move(next), label);
+}
+
+EditorDocument::ScopeFault EditorDocument::setScopeFault(ScopeFault handler)
+{
+    return scopeFault.exchange(handler);
 }
 
 // ---- Clips and tracks by id ---------------------------------------------------------------------

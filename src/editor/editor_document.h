@@ -59,6 +59,17 @@ public:
     // and trims never put it on the status line: the timeline starts no drag there.
     static inline const QString lockedRefusal = QStringLiteral("Track is locked.");
 
+    // While a project file or the last session is read and decoded off the main thread: the status
+    // line's text ("Opening …"), which every edit is refused with until the document has arrived.
+    const std::optional<QString>& opening() const { return opening_; }
+
+    // What an edit that changed a track outside its scope (a fault of the code that made it) does
+    // once it is logged and refused: null is the build's own, qFatal in a debug build and
+    // qCritical in a release one. A test that makes such an edit on purpose installs its own, so
+    // that the fault is seen and the program goes on. Process-wide; returns the one it replaces.
+    using ScopeFault = void (*)(const QString& message);
+    static ScopeFault setScopeFault(ScopeFault handler);
+
     // ---- Clips and tracks by id -----------------------------------------------------------------
     struct ClipLocation {
         int track = 0; // index into project().tracks
@@ -157,6 +168,7 @@ protected:
     std::unique_ptr<EditorHooks> hooks_;
 
     // Published state.
+    std::optional<QString> opening_; // see opening()
     Project project_;
     Selection selection_ = Selection::none();
     bool snapping_ = true;

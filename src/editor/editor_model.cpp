@@ -1,5 +1,6 @@
 #include "editor/editor_model.h"
 
+#include "editor/drop_queue.h"
 #include "editor/editor_services.h"
 #include "editor/interaction.h"
 #include "editor/live_project.h"
@@ -7,11 +8,13 @@
 #include "editor/transport.h"
 #include "editor/viewport.h"
 #include "model/error_log.h"
+#include "model/watchdog.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace tx {
@@ -183,11 +186,41 @@ double EditorModel::playStartTime() const
 void EditorModel::startUp()
 {
     transport_->attachPlayer();
+    if (session_) {
+        // The stand-in document is neither edited nor noted until the session has arrived; a sink
+        // that reads at once has restored it by the time restore() returns.
+        restoring_ = true;
+        std::weak_ptr<bool> alive = alive_;
+        session_->restore([this, alive](std::optional<SessionSink::Restored> restored) {
+            if (!alive.expired())
+                finishRestore(std::move(restored));
+        });
+        if (restoring_) {
+            startOpening(QStringLiteral("Opening your last session\u2026"));
+            live_->set(project_);
+            scheduleRebuild(true);
+        }
+        return;
+    }
+    live_->set(project_);
+    scheduleRebuild(true);
+}
 
-    const std::optional<SessionSink::Restored> restored = session_ ? session_->load() : std::nullopt;
+void EditorModel::finishRestore(std::optional<SessionSink::Restored> restored)
+{
+    const MainActivity activity("restoring the last session");
+    restoring_ = false;
+    const bool waited = opening_.has_value();
+    if (waited)
+        openingEnded();
     if (restored) {
+        // Offline before the document, so that the change pipeline's one look at the media the
+        // clips show (a walk of every clip) already sees it.
+        publish(offline_,
+            restored->offline ? *restored->offline : SessionSink::missingMedia(restored->project),
+            &EditorModel::mediaChanged);
         suppressUndo_ = true;
-        setProject(restored->project, {});
+        setProject(std::move(restored->project), {});
         suppressUndo_ = false;
 
         if (restored->fileURL && isLocalFile(*restored->fileURL)) {
@@ -206,12 +239,6 @@ void EditorModel::startUp()
             setStatus(QStringLiteral("Restored your last session (%1).")
                           .arg(QFileInfo(fileURL_->toLocalFile()).fileName()));
 
-        QSet<QUuid> missing;
-        for (const MediaItem& item : project_.media)
-            if (!isLocalFile(item.url))
-                missing.insert(item.id);
-        setOffline(missing);
-
         const QList<MediaItem> media = project_.media;
         for (const MediaItem& item : media) {
             if (offline_.contains(item.id))
@@ -223,11 +250,40 @@ void EditorModel::startUp()
         }
 
         // An ordinary change: when it moves any sound it leaves an undo step and its own status.
-        (void)separateOlderVideoSound();
+        separateSoundOfOlderProject();
+        // The build the change pipeline scheduled starts at once, on the timing it took.
+        scheduleRebuild(true, signature_, availability_);
+    } else {
+        live_->set(project_);
+        scheduleRebuild(true);
     }
+    if (waited)
+        for (auto& then : std::exchange(afterOpening_, {}))
+            then();
+}
 
-    live_->set(project_);
-    scheduleRebuild(true);
+void EditorModel::startOpening(const QString& text)
+{
+    if (!opening_)
+        statusBeforeOpening_ = status_;
+    opening_ = text;
+    setStatus(text);
+}
+
+void EditorModel::openingEnded()
+{
+    // The status line's "Opening …" goes, unless something has replaced it meanwhile.
+    if (opening_ && status_ == *opening_)
+        setStatus(std::exchange(statusBeforeOpening_, {}));
+    opening_.reset();
+}
+
+void EditorModel::whenOpened(std::function<void()> then)
+{
+    if (opening_)
+        afterOpening_.push_back(std::move(then));
+    else
+        then();
 }
 
 // ---- Change pipeline -----------------------------------------------------------------------------
@@ -244,6 +300,9 @@ EditResult EditorModel::commit(Project project, const QString& label)
     snapModel_.rebuild(project_);
     emit documentChanged();
     projectChanged(old, label, changed);
+    // Without an undo step (open, restore) the old document may hold the last reference to a
+    // quarter of a million clips: they are freed off the main thread.
+    DropQueue::drop(std::make_shared<const Project>(std::move(old)));
     return changed ? EditResult::done() : EditResult::unchanged();
 }
 
@@ -307,8 +366,15 @@ void EditorModel::cancelHistoryRefresh()
 
 void EditorModel::noteSession()
 {
-    if (session_)
+    if (session_ && !restoring_)
         session_->note(project_, fileURL_, dirty_);
+}
+
+void EditorModel::flushSession()
+{
+    const MainActivity activity("writing the session autosave before quitting");
+    if (session_)
+        session_->flush();
 }
 
 void EditorModel::scheduleRebuild(bool force)
@@ -383,8 +449,20 @@ void EditorModel::setOffline(const QSet<QUuid>& ids)
         scheduleRebuild(false);
 }
 
+void EditorModel::separateSoundOfOlderProject()
+{
+    // Looked for first, the media before the clips: a document without such clips (a long
+    // caption track) is neither walked twice nor indexed for nothing.
+    const bool soundyMedia = std::any_of(project_.media.cbegin(), project_.media.cend(),
+        [](const MediaItem& m) { return m.hasAudio && !m.isImage; });
+    if (soundyMedia && !clipsWithSoundInPicture(project_).isEmpty())
+        (void)separateOlderVideoSound(); // puts what it moved on the status line itself
+}
+
 QString EditorModel::mediaAvailability() const
 {
+    if (project_.media.isEmpty())
+        return {}; // no item to list, whatever the clips are
     // Only media that clips show: importing or dropping an unused item builds nothing.
     QSet<QUuid> used;
     for (const Track& track : project_.tracks)

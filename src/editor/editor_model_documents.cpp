@@ -1,14 +1,18 @@
 // Document commands: new, save, open and export. The project file is the sorted, pretty-printed
 // JSON of one Project; media files are found again through a bookmark of our own, the stored URL
-// and a path relative to the project file.
+// and a path relative to the project file. Opening reads, decodes and finds the media on a
+// background job; the main thread only puts the result in place.
 #include "editor/editor_model.h"
 
+#include "editor/drop_queue.h"
 #include "editor/editor_services.h"
 #include "editor/export_format.h"
 #include "editor/file_dialogs.h"
 #include "editor/media_bookmark.h"
-#include "model/atomic_file.h"
+#include "model/watchdog.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/file_names.h"
+#include "platform/sys/safe_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,6 +134,10 @@ static bool mayReplaceDocument(EditorModel& model)
 
 void EditorModel::newProject()
 {
+    if (opening_) {
+        setStatus(*opening_);
+        return;
+    }
     if (!mayReplaceDocument(*this))
         return;
     clearHistory();
@@ -146,6 +154,10 @@ void EditorModel::newProject()
 
 bool EditorModel::save(bool as)
 {
+    if (opening_) { // the document on screen is about to be replaced, or a stand-in
+        setStatus(*opening_);
+        return false;
+    }
     QUrl destination;
     if (as || !fileURL_) {
         FileDialogs::SavePanel panel;
@@ -199,39 +211,84 @@ void EditorModel::open()
         open(*chosen);
 }
 
+struct EditorModel::OpenedFile {
+    std::optional<Project> project; // absent: the file could not be read or decoded
+    QSet<QUuid> missing; // media items whose files were found nowhere
+};
+
 void EditorModel::open(const QUrl& url)
 {
-    std::optional<Project> decoded;
-    if (url.isLocalFile())
-        if (const std::optional<QByteArray> bytes = AtomicFile::read(url.toLocalFile()))
-            decoded = Project::decode(*bytes);
-    if (!decoded) {
-        setStatus(QStringLiteral("That project couldn't be opened."));
+    const MainActivity activity("opening a project");
+    if (restoring_) { // a file handed over at start-up opens once the last session is in place
+        whenOpened([this, url] { open(url); });
         return;
     }
-    if (!mayReplaceDocument(*this))
-        return;
-
-    const QUrl folder = folderOf(url);
-    QSet<QUuid> missing;
-    for (MediaItem& item : decoded->media) {
-        if (item.bookmark)
-            if (const std::optional<QUrl> found = MediaBookmark::resolve(*item.bookmark))
-                item.url = *found;
-        if (!isRegularFile(item.url) && item.relPath) {
-            const QString candidate = QDir::cleanPath(QDir(folder.toLocalFile()).filePath(*item.relPath));
-            const QUrl candidateURL = QUrl::fromLocalFile(candidate);
-            if (isRegularFile(candidateURL))
-                item.url = candidateURL;
+    const std::uint64_t generation = ++openGeneration_;
+    startOpening(QStringLiteral("Opening ") + lastPathComponent(url) + QStringLiteral("\u2026"));
+    const auto read = [url] {
+        auto opened = std::make_shared<OpenedFile>();
+        if (!url.isLocalFile())
+            return opened;
+        {
+            // A file above the limit is refused before it is read; the text is decoded as it is
+            // read, never held whole.
+            SafeFile::Source file(url.toLocalFile(), Project::fileLimit);
+            if (file.status() == SafeFile::Status::ok)
+                opened->project = Project::decodeFrom(
+                    [&file](char* buffer, qsizetype size) { return file.read(buffer, size); });
+            if (file.status() != SafeFile::Status::ok)
+                opened->project.reset();
         }
-        if (!isRegularFile(item.url))
-            missing.insert(item.id);
-    }
+        if (!opened->project)
+            return opened;
+        const QUrl folder = folderOf(url);
+        for (MediaItem& item : opened->project->media) {
+            if (item.bookmark)
+                if (const std::optional<QUrl> found = MediaBookmark::resolve(*item.bookmark))
+                    item.url = *found;
+            if (!isRegularFile(item.url) && item.relPath) {
+                const QString candidate = QDir::cleanPath(QDir(folder.toLocalFile()).filePath(*item.relPath));
+                const QUrl candidateURL = QUrl::fromLocalFile(candidate);
+                if (isRegularFile(candidateURL))
+                    item.url = candidateURL;
+            }
+            if (!isRegularFile(item.url))
+                opened->missing.insert(item.id);
+        }
+        return opened;
+    };
+    BackgroundJobs::shared().run(read, *scheduler_, JobGuard(std::weak_ptr<bool>(alive_)),
+        [this, url, generation](
+            std::shared_ptr<OpenedFile> opened) { finishOpen(url, generation, std::move(opened)); });
+}
 
+void EditorModel::finishOpen(const QUrl& url, std::uint64_t generation, std::shared_ptr<OpenedFile> opened)
+{
+    const MainActivity activity("opening a project");
+    if (generation != openGeneration_) { // a later open took its place
+        DropQueue::drop(std::move(opened));
+        return;
+    }
+    openingEnded();
+    if (!opened->project)
+        setStatus(QStringLiteral("That project couldn't be opened."));
+    else if (mayReplaceDocument(*this))
+        putOpened(url, *opened);
+    DropQueue::drop(std::move(opened)); // a project not taken goes off the main thread
+    for (auto& then : std::exchange(afterOpening_, {}))
+        then();
+}
+
+void EditorModel::putOpened(const QUrl& url, OpenedFile& opened)
+{
+    const QSet<QUuid> missing = opened.missing;
     clearHistory();
-    setOffline(missing);
+    // Offline before the document: the change pipeline's look at the media the clips show sees it
+    // (setOffline would walk the old document's clips for nothing).
+    publish(offline_, missing, &EditorModel::mediaChanged);
     suppressUndo_ = true;
-    setProject(*decoded, {});
+    setProject(std::move(*opened.project), {});
+    opened.project.reset();
     suppressUndo_ = false;
     setFileURL(url);
     setDirty(false);
@@ -247,7 +304,7 @@ void EditorModel::open(const QUrl& url)
             hooks_->generateWave(*this, item);
     }
     setStatus(QStringLiteral("Opened ") + lastPathComponent(url) + u'.');
-    (void)separateOlderVideoSound(); // puts what it moved on the status line itself
+    separateSoundOfOlderProject();
 
     if (!missing.isEmpty()) {
         const qsizetype n = missing.size();

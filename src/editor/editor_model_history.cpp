@@ -59,6 +59,10 @@ void EditorModel::recordChange(const Project& old, const QString& label)
 void EditorModel::undo()
 {
     const MainActivity activity("undo");
+    if (opening_) { // a document is on its way: its arrival replaces the history
+        setStatus(*opening_);
+        return;
+    }
     if (undoStack_.empty()) {
         setStatus(QStringLiteral("Nothing to undo."));
         return;
@@ -83,6 +87,10 @@ void EditorModel::undo()
 void EditorModel::redo()
 {
     const MainActivity activity("redo");
+    if (opening_) {
+        setStatus(*opening_);
+        return;
+    }
     if (redoStack_.empty()) {
         setStatus(QStringLiteral("Nothing to redo."));
         return;
@@ -104,6 +112,10 @@ void EditorModel::redo()
 
 void EditorModel::jumpToHistory(int n)
 {
+    if (opening_) {
+        setStatus(*opening_);
+        return;
+    }
     while (int(undoStack_.size()) > n && !undoStack_.empty())
         undo();
     if (int(undoStack_.size()) < n) {

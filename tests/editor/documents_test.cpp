@@ -1,6 +1,7 @@
 #include "dialog_fakes.h"
 
 #include "editor/media_bookmark.h"
+#include "platform/sys/background_job.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,13 @@ protected:
     }
 
     QUrl editFile(const QString& name) const { return QUrl::fromLocalFile(root + "/Shoot/Edit/" + name); }
+
+    // An open's reading job has finished and its result is in place.
+    void settle()
+    {
+        BackgroundJobs::shared().waitForDone();
+        scheduler.runPending();
+    }
 
     // A state worth protecting: one undo step and a selection.
     void makeAnEdit()
@@ -311,6 +319,7 @@ TEST_F(Documents, SavedProjectReopensEqual)
 
     dialogs.openReplies = {editFile("My Film.tavrix")};
     model->open();
+    settle(); // the file is read and decoded on a background job
     ASSERT_EQ(dialogs.openPanels.size(), 1u);
     EXPECT_EQ(dialogs.openPanels[0].allowed.mimeTypes, QStringList {"application/json"});
     EXPECT_EQ(dialogs.openPanels[0].allowed.extensions, QStringList {"tavrix"});
@@ -340,6 +349,7 @@ TEST_F(Documents, ProjectMovedWithItsMediaFindsThemByRelativePath)
     ASSERT_TRUE(QDir().rename(root + "/Shoot", root + "/Moved"));
 
     model->open(QUrl::fromLocalFile(root + "/Moved/Edit/My Film.tavrix"));
+    settle();
     EXPECT_TRUE(model->offline().isEmpty());
     EXPECT_TRUE(dialogs.alerts.empty());
     EXPECT_EQ(model->project().media[0].url, QUrl::fromLocalFile(root + "/Moved/Media/a.mov"));
@@ -369,6 +379,7 @@ TEST_F(Documents, MissingMediaAreOfflineWithOneAlert)
         wire();
         make();
         model->open(file);
+        settle();
         QSet<QUuid> expected;
         for (int i = 0; i < c.missing; ++i)
             expected.insert(p.media[i].id);
@@ -397,6 +408,7 @@ TEST_F(Documents, OnlyLocalRegularFilesCountAsMedia)
 
     start(Project {});
     model->open(QUrl::fromLocalFile(file));
+    settle();
     EXPECT_EQ(model->offline().size(), 4);
     EXPECT_EQ(dialogs.alerts.at(0).first, "4 media files are offline");
 }
@@ -424,6 +436,7 @@ TEST_F(Documents, DamagedFileOnlySetsTheStatus)
         SCOPED_TRACE(url.toString().toStdString());
         model->setStatus("");
         model->open(url);
+        settle();
         EXPECT_EQ(model->status(), "That project couldn't be opened.");
         EXPECT_EQ(model->project(), before);
         EXPECT_EQ(model->undoStack().size(), steps);
@@ -489,6 +502,7 @@ TEST_F(Documents, UnsavedChangesAreOfferedForSavingFirst)
     dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
     const auto asked = dialogs.asked.size();
     model->open(editFile("Kept.tavrix"));
+    settle();
     EXPECT_EQ(dialogs.asked.size(), asked + 1);
     EXPECT_EQ(model->project().name, "Kept");
     EXPECT_EQ(model->fileURL(), editFile("Kept.tavrix"));

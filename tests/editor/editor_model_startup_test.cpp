@@ -65,7 +65,7 @@ TEST_F(StartUp, ARestoredSessionKeepsItsExistingDocumentAndMarksMissingMediaOffl
         media(touch("silent.mov"), false)};
     p.media.append(media(dir->path(), true)); // a folder is no media file
     p.media[3].name = QStringLiteral("folder");
-    session.stored = SessionSink::Restored {p, QUrl::fromLocalFile(doc), true};
+    session.stored = SessionSink::Restored {p, QUrl::fromLocalFile(doc), true, std::nullopt};
     make();
 
     EXPECT_EQ(model->project(), p);
@@ -91,8 +91,8 @@ TEST_F(StartUp, ARestoredSessionKeepsItsExistingDocumentAndMarksMissingMediaOffl
 
 TEST_F(StartUp, ARestoredSessionWhoseDocumentIsGoneIsUntitledAndClean)
 {
-    session.stored
-        = SessionSink::Restored {sample(), QUrl::fromLocalFile(dir->filePath("deleted.tavrix")), true};
+    session.stored = SessionSink::Restored {
+        sample(), QUrl::fromLocalFile(dir->filePath("deleted.tavrix")), true, std::nullopt};
     make();
     EXPECT_FALSE(model->fileURL().has_value());
     EXPECT_FALSE(model->dirty());
@@ -106,7 +106,7 @@ TEST_F(StartUp, OnlyTheSeparationOfOlderVideoSoundLeavesAnUndoStep)
     Project p = sample();
     p.media = {media(touch("talk.mov"), true)};
     p.tracks[2].clips[0].mediaID = p.media[0].id; // a video clip that still carries its sound
-    session.stored = SessionSink::Restored {p, std::nullopt, true};
+    session.stored = SessionSink::Restored {p, std::nullopt, true, std::nullopt};
     make();
     ASSERT_EQ(model->undoStack().size(), 1u);
     EXPECT_EQ(model->undoStack()[0].project, p);
@@ -117,7 +117,7 @@ TEST_F(StartUp, OnlyTheSeparationOfOlderVideoSoundLeavesAnUndoStep)
 
     // Without such clips the restore leaves no step at all.
     model.reset();
-    session.stored = SessionSink::Restored {sample(), std::nullopt, true};
+    session.stored = SessionSink::Restored {sample(), std::nullopt, true, std::nullopt};
     make();
     EXPECT_FALSE(model->canUndo());
 }
@@ -140,6 +140,8 @@ TEST_F(StartUp, RoundTripsThroughTheRealSessionStore)
     s.live = &live;
     s.log = &log;
     EditorModel restored(std::move(s));
+    (void)store.load(); // waits for the worker, which reads and decodes, then hands the state back
+    scheduler.runPending();
     EXPECT_EQ(restored.project(), p);
     EXPECT_EQ(restored.fileURL(), QUrl::fromLocalFile(dir->filePath("Film.tavrix")));
     EXPECT_FALSE(restored.dirty());
