@@ -210,6 +210,67 @@ template <class V>
     }
 }
 
+// Rows y and y + 1 of the kernel down a picture at once (src[j], j = 0 … 2r + 1: the rows from r
+// above row y to r below row y + 1), each row loaded once for both: every sum is made of the taps
+// of symmetricTapsLanes in their order, so each row comes out as symmetricTaps makes it.
+template <class V>
+[[gnu::always_inline]] inline void symmetricTapsPairLanes(
+    const float* const* src, const float* w, int r, float* out0, float* out1, int n)
+{
+    constexpr int L = int(sizeof(V) / sizeof(float));
+    int i = 0;
+    for (; i + 2 * L <= n; i += 2 * L) {
+        V a0, a1, b0, b1; // row y + 1's lower tap and row y's upper tap of the step
+        std::memcpy(&a0, src[r] + i, sizeof a0);
+        std::memcpy(&a1, src[r] + i + L, sizeof a1);
+        std::memcpy(&b0, src[r + 1] + i, sizeof b0);
+        std::memcpy(&b1, src[r + 1] + i + L, sizeof b1);
+        V s0 = a0 * w[0], s1 = a1 * w[0], t0 = b0 * w[0], t1 = b1 * w[0];
+        for (int k = 1; k <= r; ++k) {
+            // Row y + 1's lower tap k is row y's lower tap k − 1 and its upper tap k row y's upper
+            // tap k + 1: held from the step before, and loaded here for the step after.
+            V c0, c1, d0, d1;
+            std::memcpy(&c0, src[r - k] + i, sizeof c0);
+            std::memcpy(&c1, src[r - k] + i + L, sizeof c1);
+            std::memcpy(&d0, src[r + 1 + k] + i, sizeof d0);
+            std::memcpy(&d1, src[r + 1 + k] + i + L, sizeof d1);
+            s0 += (c0 + b0) * w[k];
+            s1 += (c1 + b1) * w[k];
+            t0 += (a0 + d0) * w[k];
+            t1 += (a1 + d1) * w[k];
+            a0 = c0;
+            a1 = c1;
+            b0 = d0;
+            b1 = d1;
+        }
+        std::memcpy(out0 + i, &s0, sizeof s0);
+        std::memcpy(out0 + i + L, &s1, sizeof s1);
+        std::memcpy(out1 + i, &t0, sizeof t0);
+        std::memcpy(out1 + i + L, &t1, sizeof t1);
+    }
+    for (; i < n; ++i) {
+        float s = w[0] * src[r][i], t = w[0] * src[r + 1][i];
+        for (int k = 1; k <= r; ++k) {
+            s += w[k] * (src[r - k][i] + src[r + k][i]);
+            t += w[k] * (src[r + 1 - k][i] + src[r + 1 + k][i]);
+        }
+        out0[i] = s;
+        out1[i] = t;
+    }
+}
+
+[[gnu::always_inline]] inline void symmetricTapsPairBody(
+    const float* const* src, const float* w, int r, float* out0, float* out1, int n)
+{
+    symmetricTapsPairLanes<Lanes>(src, w, r, out0, out1, n);
+}
+
+[[gnu::always_inline]] inline void symmetricTapsPairWideBody(
+    const float* const* src, const float* w, int r, float* out0, float* out1, int n)
+{
+    symmetricTapsPairLanes<WideLanes>(src, w, r, out0, out1, n);
+}
+
 [[gnu::always_inline]] inline void symmetricTapsBody(
     const float* const* src, const float* w, int r, float* out, int n)
 {
@@ -244,24 +305,47 @@ void symmetricTaps(const float* const* src, const std::vector<float>& w, float* 
     picked<symmetricTapsBody>(src, w.data(), int(w.size()) - 1, out, n);
 }
 
+void symmetricTapsPair(const float* const* src, const std::vector<float>& w, float* out0, float* out1, int n)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V4())
+        return onX86_64V4<symmetricTapsPairWideBody>(src, w.data(), int(w.size()) - 1, out0, out1, n);
+#endif
+    picked<symmetricTapsPairBody>(src, w.data(), int(w.size()) - 1, out0, out1, n);
+}
+
 void separableBlur(const std::function<void(int, const std::function<void(int)>&)>& parallelFor,
     const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int width, int height,
     int channels, const std::vector<float>& w)
 {
     const int r = int(w.size()) - 1;
     parallelFor((height + kBandRows - 1) / kBandRows, [&](int band) {
-        thread_local std::vector<float> down;
+        thread_local std::vector<float> down, downNext;
         thread_local std::vector<const float*> src;
         const int wide = (width + 2 * r) * channels;
         down.resize(std::size_t(wide));
-        src.resize(std::size_t(2 * r + 1));
-        for (int y = band * kBandRows; y < std::min(height, (band + 1) * kBandRows); ++y) {
+        downNext.resize(std::size_t(wide));
+        src.resize(std::size_t(2 * r + 2));
+        const auto across = [&](const float* row, int y) {
+            for (int j = 0; j <= 2 * r; ++j)
+                src[std::size_t(j)] = row + std::ptrdiff_t(j) * channels;
+            symmetricTaps(src.data(), w, out + y * outStride, width * channels);
+        };
+        const int end = std::min(height, (band + 1) * kBandRows);
+        int y = band * kBandRows;
+        // Two rows at a time down (they share all but two of their rows), each then across.
+        for (; y + 1 < end; y += 2) {
+            for (int j = 0; j <= 2 * r + 1; ++j)
+                src[std::size_t(j)] = in + (y + j) * inStride;
+            symmetricTapsPair(src.data(), w, down.data(), downNext.data(), wide);
+            across(down.data(), y);
+            across(downNext.data(), y + 1);
+        }
+        for (; y < end; ++y) {
             for (int j = 0; j <= 2 * r; ++j)
                 src[std::size_t(j)] = in + (y + j) * inStride;
             symmetricTaps(src.data(), w, down.data(), wide);
-            for (int j = 0; j <= 2 * r; ++j)
-                src[std::size_t(j)] = down.data() + std::ptrdiff_t(j) * channels;
-            symmetricTaps(src.data(), w, out + y * outStride, width * channels);
+            across(down.data(), y);
         }
     });
 }

@@ -71,6 +71,11 @@ private:
 // = the rows above and below) a picture. Built for AVX2 too.
 void symmetricTaps(const float* const* src, const std::vector<float>& w, float* out, int n);
 
+// symmetricTaps down two rows at once: out0 gets row y and out1 row y + 1 from src[j], j = 0 … 2r + 1,
+// the rows from r above row y to r below row y + 1. Each row is read once for both, and each comes
+// out as symmetricTaps makes it.
+void symmetricTapsPair(const float* const* src, const std::vector<float>& w, float* out0, float* out1, int n);
+
 // out = the symmetric kernel w (as for symmetricTaps) down and across `in`: width × height values of
 // `channels` floats each, out's rows outStride floats apart, in's rows inStride apart starting at
 // the value the kernel's radius left of and below out's first. Bands of rows go to parallelFor,

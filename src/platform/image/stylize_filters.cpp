@@ -8,6 +8,7 @@
 #include "platform/image/pixel4.h"
 #include "platform/image/pointwise.h"
 #include "platform/image/region_kernel.h"
+#include "platform/image/tile_gaussian.h"
 
 #include <algorithm>
 #include <array>
@@ -41,7 +42,9 @@ Image unsharpMask(const FilterParams& p)
     const float k = float(p.number("inputIntensity"));
     if (r <= 0 || k == 0)
         return in;
-    const Image blurred = in.clampedToExtent().applyingGaussianBlur(r);
+    // A narrow blur is made tile by tile beside the sharpening, instead of for the whole picture
+    // first (the same pixels).
+    const Image blurred = tileGaussianBlur(in.clampedToExtent(), r);
     return Image(std::make_shared<PointNode>(in.extent(), std::vector<NodePtr> {in.node(), blurred.node()},
         [k](const float* const* rows, float* o, int n, int, int) {
             picked<unsharpRowBody>(rows[0], rows[1], o, n * 4, k);
