@@ -1,10 +1,24 @@
-// The main thread from a subtitle import of 460,000 captions to the crash-recovery autosave of the
-// result on disk, as the program runs it: the import command, the hand-back that places the
-// captions, the timers that follow (the preview's debounce and the autosave hand-off), an undo and a
-// redo of the import with their timers, and the writer finishing. Every main-thread step is timed
-// alone; `maxStepMs` is the longest of them (target: under 100 ms) and `peakMB` the process's peak
+// The main thread with very long caption tracks, as the program runs it.
+//
+// BM_ImportToAutosave460k: from a subtitle import of 460,000 captions to the crash-recovery
+// autosave of the result on disk: the import command, the hand-back that places the captions, the
+// timers that follow (the preview's debounce and the autosave hand-off), an undo and a redo of the
+// import with their timers, and the writer finishing. Every main-thread step is timed alone;
+// `maxStepMs` is the longest of them (target: under 100 ms) and `peakMB` the process's peak
 // resident memory (target: under 2 GB). The writer's own time is `writerMs`: that is the worker's.
+//
+// BM_Restore400k and BM_Open400k: a project of 400,000 captions restored from the session at
+// start, and opened from its project file (File > Open), each in a child process of its own (this
+// program run with --measure), so that its peak memory is its own. `windowMs` is the making of the
+// editor model, after which the window shows (target: 2 s); `maxStepMs` the longest main-thread
+// step from then until the document is in place and its timers have run (target: 100 ms);
+// `readyMs` how long the document took to arrive; `peakMB` the child's peak resident memory
+// (target: 2 GB); `sessionBytesPerCaption` the session file's size per caption (target: 1 KB),
+// beside `fileBytesPerCaption`, the indented project file's. BM_RestoreOnMainThread400k restores
+// as the program did before the read left the main thread, for comparison.
+//
 // Run: taskset -c 0,1 build/bench/tx_session_autosave_bench (three repetitions, medians).
+#include "bench_support.h"
 #include "editor/drop_queue.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
@@ -16,23 +30,30 @@
 #include "platform/sys/background_job.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
+#include "platform/sys/safe_file.h"
 #include "platform/sys/scheduler.h"
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_srt.h"
 #include "tools/captions/subtitle_commands.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
 constexpr int captionCount = 460000;
+constexpr int largeProjectCaptions = 400000;
 
 QTemporaryDir& benchDir()
 {
@@ -40,21 +61,26 @@ QTemporaryDir& benchDir()
     return dir;
 }
 
-// About 19 MB, under the 20 MiB a subtitle file may have: short cues, 0.7 s apart.
+// Short cues, 0.7 s apart: about 19 MB for 460,000, under the 20 MiB a subtitle file may have.
+void writeSubtitles(const QString& path, int count)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    QByteArray text;
+    text.reserve(qsizetype(count) * 52);
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(i + 1) + "\n" + tx::Captions::srtTime(i * 0.7).toLatin1() + " --> "
+            + tx::Captions::srtTime(i * 0.7 + 0.6).toLatin1() + "\nOk\n\n";
+    f.write(text);
+}
+
 const QString& subtitleFile()
 {
     static QString path;
     if (path.isEmpty()) {
         path = benchDir().filePath(QStringLiteral("long.srt"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return path;
-        QByteArray text;
-        text.reserve(24 * 1000 * 1000);
-        for (int i = 0; i < captionCount; ++i)
-            text += QByteArray::number(i + 1) + "\n" + tx::Captions::srtTime(i * 0.7).toLatin1() + " --> "
-                + tx::Captions::srtTime(i * 0.7 + 0.6).toLatin1() + "\nOk\n\n";
-        f.write(text);
+        writeSubtitles(path, captionCount);
     }
     return path;
 }
@@ -66,6 +92,11 @@ double peakResidentMB()
     return double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
 }
 
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 struct MainThreadSteps {
     double maxMs = 0;
     double totalMs = 0;
@@ -73,8 +104,7 @@ struct MainThreadSteps {
     {
         const auto start = std::chrono::steady_clock::now();
         step();
-        const double ms
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = msSince(start);
         maxMs = std::max(maxMs, ms);
         totalMs += ms;
         return ms;
@@ -110,9 +140,7 @@ void BM_ImportToAutosave460k(benchmark::State& state)
         const double timers = main([&] { scheduler.advance(5.0); }); // debounce, autosave hand-off
         const auto writeStart = std::chrono::steady_clock::now();
         store.flush(); // waits for the writer; nothing is pending on the main thread any more
-        const double writer
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - writeStart)
-                  .count();
+        const double writer = msSince(writeStart);
         const double undo = main([&] { model->undo(); });
         const double undoTimers = main([&] { scheduler.advance(5.0); });
         const double redo = main([&] { model->redo(); });
@@ -142,11 +170,171 @@ void BM_ImportToAutosave460k(benchmark::State& state)
 }
 BENCHMARK(BM_ImportToAutosave460k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// ---- 400,000 captions opened and restored --------------------------------------------------------
+
+// A session sink that reads on the main thread, as the start-up did before: the comparison.
+class MainThreadSession final : public tx::SessionSink {
+public:
+    explicit MainThreadSession(tx::SessionStoreSink& sink)
+        : sink_(sink)
+    {
+    }
+    void note(const tx::Project& p, const std::optional<QUrl>& url, bool dirty) override
+    {
+        sink_.note(p, url, dirty);
+    }
+    std::optional<Restored> load() override { return sink_.load(); }
+    void adopt(const tx::Project& p, const std::optional<QUrl>& url, bool dirty) override
+    {
+        sink_.adopt(p, url, dirty);
+    }
+    void flush() override { sink_.flush(); }
+
+private:
+    tx::SessionStoreSink& sink_;
+};
+
+// The folder of the large project, made once per run by a child (so that making it costs the
+// measured children nothing): "<dir>/Captions.tavrix", the indented project file, and
+// "<dir>/support/session.tavrix" with its record, as the autosave writes them.
+QString largeProjectDir()
+{
+    static QString dir;
+    if (!dir.isEmpty())
+        return dir;
+    dir = benchDir().filePath(QStringLiteral("large"));
+    const tx::bench::ChildRun made = tx::bench::runMeasured(
+        QCoreApplication::applicationFilePath(), {QStringLiteral("--make-large"), dir}, {}, 30 * 60 * 1000);
+    if (!made.ok)
+        std::fprintf(stderr, "making the large project failed: %s\n", made.err.constData());
+    return dir;
+}
+
+// The child's side of --make-large: the captions imported through the editor's own command, the
+// project file written as Save writes it, the session as the autosave does.
+int makeLargeProject(const QString& dir)
+{
+    QDir().mkpath(dir + QStringLiteral("/support"));
+    const QString srt = dir + QStringLiteral("/large.srt");
+    writeSubtitles(srt, largeProjectCaptions);
+    tx::ManualClock clock {1000};
+    tx::ManualScheduler scheduler {clock};
+    tx::bench::PickFileDialogs dialogs;
+    dialogs.path = srt;
+    tx::Defaults defaults;
+    tx::EditorServices services;
+    services.clock = &clock;
+    services.scheduler = &scheduler;
+    services.hooks.dialogs = &dialogs;
+    tx::EditorModel model(std::move(services));
+    tx::SubtitleCommands::importSRT(model, defaults);
+    tx::BackgroundJobs::shared().waitForDone();
+    scheduler.runPending();
+    if (tx::Captions::allCaptions(model.project()).size() < largeProjectCaptions)
+        return 1;
+    const tx::Project& project = model.project();
+    const tx::SafeFile::Write file = tx::SafeFile::writeStreamed(dir + QStringLiteral("/Captions.tavrix"),
+        [&project](const tx::SafeFile::Put& put) { return tx::Project::encodeTo(project, put); });
+    tx::SessionStore<tx::Project> store(dir + QStringLiteral("/support"), scheduler, clock);
+    store.note(project, QUrl(), true);
+    store.flush();
+    return file.ok && QFileInfo::exists(dir + QStringLiteral("/support/session.tavrix")) ? 0 : 1;
+}
+
+// The child's side of --measure: restore (off or on the main thread) or open, the figures on
+// standard output as "name=value" lines.
+int measureLarge(const QString& what, const QString& dir)
+{
+    const auto started = std::chrono::steady_clock::now();
+    auto work = std::make_unique<QTemporaryDir>();
+    const bool opening = what == QStringLiteral("open");
+    const QString supportDir = opening ? work->path() : dir + QStringLiteral("/support");
+    tx::ManualClock clock {1000};
+    tx::ManualScheduler scheduler {clock};
+    tx::SessionStore<tx::Project> store(supportDir, scheduler, clock);
+    tx::SessionStoreSink sink(store);
+    MainThreadSession onMainThread(sink);
+    tx::EditorServices services;
+    services.clock = &clock;
+    services.scheduler = &scheduler;
+    services.session
+        = what == QStringLiteral("restore-main") ? static_cast<tx::SessionSink*>(&onMainThread) : &sink;
+
+    MainThreadSteps main;
+    std::unique_ptr<tx::EditorModel> model;
+    const double window = main([&] { model = std::make_unique<tx::EditorModel>(std::move(services)); });
+    if (opening)
+        main([&] { model->open(QUrl::fromLocalFile(dir + QStringLiteral("/Captions.tavrix"))); });
+    // The event loop's turns until the document is in place: each posted result is one step.
+    while (model->opening()) {
+        main([&] { scheduler.runPending(); });
+        if (model->opening())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double ready = msSince(started);
+    // The timers that follow, a tenth of a second apart: the preview's build, the autosave hand-off.
+    for (int i = 0; i < 40; ++i)
+        main([&] { scheduler.advance(0.1); });
+    store.flush(); // the writer, for an opened document (a restored one is already stored)
+    const qsizetype captions = tx::Captions::allCaptions(model->project()).size();
+    const double sessionBytes = double(QFileInfo(supportDir + QStringLiteral("/session.tavrix")).size());
+    const double fileBytes = double(QFileInfo(dir + QStringLiteral("/Captions.tavrix")).size());
+    std::printf("captions=%lld\nwindowMs=%f\nmaxStepMs=%f\nmainTotalMs=%f\nreadyMs=%f\n"
+                "sessionBytesPerCaption=%f\nfileBytesPerCaption=%f\n",
+        (long long)captions, window, main.maxMs, main.totalMs, ready,
+        sessionBytes / double(std::max<qsizetype>(captions, 1)),
+        fileBytes / double(std::max<qsizetype>(captions, 1)));
+    std::fflush(stdout);
+    return captions >= largeProjectCaptions ? 0 : 1;
+}
+
+void runLarge(benchmark::State& state, const char* what)
+{
+    const QString dir = largeProjectDir();
+    for (auto _ : state) {
+        const tx::bench::ChildRun run = tx::bench::runMeasured(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--measure"), QString::fromLatin1(what), dir}, {}, 10 * 60 * 1000);
+        if (!run.ok) {
+            state.SkipWithError(("the child failed: " + run.err.toStdString()).c_str());
+            return;
+        }
+        for (const QByteArray& line : run.out.split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                state.counters[line.left(eq).toStdString()] = line.mid(eq + 1).toDouble();
+        }
+        state.counters["peakMB"] = run.peakMB;
+        state.counters["childCpuS"] = run.cpuSeconds;
+    }
+}
+
+void BM_Restore400k(benchmark::State& state)
+{
+    runLarge(state, "restore");
+}
+BENCHMARK(BM_Restore400k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_Open400k(benchmark::State& state)
+{
+    runLarge(state, "open");
+}
+BENCHMARK(BM_Open400k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_RestoreOnMainThread400k(benchmark::State& state)
+{
+    runLarge(state, "restore-main");
+}
+BENCHMARK(BM_RestoreOnMainThread400k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--make-large") == 0)
+        return makeLargeProject(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0)
+        return measureLarge(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
