@@ -65,6 +65,14 @@ PixelBuffer::PixelBuffer(int width, int height)
     data_ = static_cast<std::uint8_t*>(std::aligned_alloc(64, bytes));
     if (!data_)
         throw std::bad_alloc();
+    // What a row holds past its pixels, and the extra row, is zero rather than undefined: a
+    // converter that reads it (libswscale reads whole vectors) then gives the same output every time.
+    const std::size_t used = std::size_t(width_) * 4;
+    if (used < std::size_t(bytesPerRow_))
+        for (int y = 0; y < height_; ++y)
+            std::memset(data_ + std::size_t(y) * std::size_t(bytesPerRow_) + used, 0,
+                std::size_t(bytesPerRow_) - used);
+    std::memset(data_ + std::size_t(bytesPerRow_) * std::size_t(height_), 0, std::size_t(bytesPerRow_));
 }
 
 PixelBuffer::~PixelBuffer()

@@ -1,6 +1,7 @@
 // An 8-bit BGRA picture in memory (byte order B, G, R, A; premultiplied alpha; origin top-left),
 // the one pixel format exchanged between decoders, compositors and encoders. Rows are 64-byte
-// aligned. Buffers handed out by a PixelBufferPool go back to it when the last reference dies.
+// aligned; the bytes past a row's pixels (and a row past the last) are made zero. Buffers handed
+// out by a PixelBufferPool go back to it when the last reference dies.
 //
 // A decoder's buffer may also carry the YUV picture it was converted from (YuvPicture), so that a
 // frame shown unchanged is encoded from the decoder's own samples rather than from the 8-bit BGRA

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -185,7 +186,7 @@ struct Scratch {
 // Full-resolution samples before and after a row's own.
 constexpr int kEdge = 4;
 
-// One band: chroma rows [first, end) and the luma rows over them, of an even-sized picture.
+// One band: chroma rows [first, end) and the luma rows over them.
 struct Band {
     const PixelBuffer* src;
     const Coefficients* k;
@@ -197,7 +198,7 @@ struct Band {
 // Row `y` of the source: its luma out when `luma`, and its chroma halved across into the ring.
 void readRow(const Band& band, Scratch& s, int y, bool luma)
 {
-    const int cw = band.src->width() / 2, w = 2 * cw;
+    const int w = band.src->width(), cw = (w + 1) / 2;
     const Coefficients& k = *band.k;
     const std::uint8_t* p = band.src->row(y); // B, G, R, A bytes
     std::uint8_t* out = luma ? band.planes[0] + std::ptrdiff_t(y) * band.strides[0] : nullptr;
@@ -218,7 +219,7 @@ void readRow(const Band& band, Scratch& s, int y, bool luma)
         u[x] = std::int16_t(mulRound(r, k.cbr) + mulRound(g, k.cbg) + mulRound(b, k.cbb));
         v[x] = std::int16_t(mulRound(r, k.crr) + mulRound(g, k.crg) + mulRound(b, k.crb));
     }
-    // The edge samples repeat past the picture.
+    // The edge samples repeat past the picture (four are read past an odd width's last one).
     for (std::int16_t* f : {u, v}) {
         std::fill(f - kEdge, f, f[0]);
         std::fill(f + w, f + w + kEdge, f[w - 1]);
@@ -262,7 +263,7 @@ void verticalHalve(const std::int16_t* ring, int cw, int top, int h, std::uint8_
 void convertBand(const Band& band)
 {
     thread_local Scratch s;
-    const int h = band.src->height(), cw = band.src->width() / 2;
+    const int h = band.src->height(), cw = (band.src->width() + 1) / 2;
     s.u.resize(std::size_t(2 * cw + 2 * kEdge));
     s.v.resize(s.u.size());
     s.halfU.resize(std::size_t(cw) * 8);
@@ -280,12 +281,13 @@ void convertBand(const Band& band)
     }
 }
 
-// 8-bit 4:2:0 of an even-sized picture, in bands of chroma rows over the work pool.
+// 8-bit 4:2:0, in bands of chroma rows over the work pool. An odd width's or height's last chroma
+// sample is filtered as every other, from the edge samples repeated past the picture.
 bool bgraToYuv420(
     const PixelBuffer& src, YuvMatrix matrix, std::uint8_t* const planes[4], const int strides[4], int bands)
 {
     const Coefficients k = coefficients(matrix);
-    const int rows = src.height() / 2;
+    const int rows = (src.height() + 1) / 2;
     if (bands <= 0)
         bands = ff::SlicedScaler::bandsFor(src.height());
     bands = std::clamp(bands, 1, rows);
@@ -301,12 +303,27 @@ bool bgraToYuv420(
     return true;
 }
 
+// The bytes of a row's samples in plane k of a 10-bit layout.
+int planeRowBytes(YuvLayout layout, int width, int k)
+{
+    const int samples = layout == YuvLayout::yuv422p10 && (k == 1 || k == 2) ? (width + 1) / 2 : width;
+    return 2 * samples;
+}
+
+// The bytes libswscale may write of such a row: its samples rounded up to the widest vector it
+// writes in. A plane whose rows are that far apart is written in place.
+int planeRowReach(YuvLayout layout, int width, int k)
+{
+    constexpr int kVector = 64;
+    return (planeRowBytes(layout, width, k) + kVector - 1) / kVector * kVector;
+}
+
 } // namespace
 
 bool bgraToYuv(const PixelBuffer& src, YuvLayout layout, YuvMatrix matrix, std::uint8_t* const planes[4],
     const int strides[4], int bands)
 {
-    if (layout == YuvLayout::yuv420 && src.width() % 2 == 0 && src.height() % 2 == 0)
+    if (layout == YuvLayout::yuv420)
         return bgraToYuv420(src, matrix, planes, strides, bands);
     // Each converting thread keeps its scalers for the next picture of the same size (an export's
     // writer converts every frame alike).
@@ -315,20 +332,8 @@ bool bgraToYuv(const PixelBuffer& src, YuvLayout layout, YuvMatrix matrix, std::
     setup.srcWidth = setup.dstWidth = src.width();
     setup.srcHeight = setup.dstHeight = src.height();
     setup.srcFormat = AV_PIX_FMT_BGRA;
-    switch (layout) {
-    case YuvLayout::yuv420:
-        setup.dstFormat = AV_PIX_FMT_YUV420P;
-        setup.flags = SWS_BICUBIC | SWS_FULL_CHR_H_INP;
-        break;
-    case YuvLayout::yuv422p10:
-        setup.dstFormat = AV_PIX_FMT_YUV422P10LE;
-        setup.flags = SWS_BICUBIC;
-        break;
-    case YuvLayout::yuva444p10:
-        setup.dstFormat = AV_PIX_FMT_YUVA444P10LE;
-        setup.flags = SWS_BICUBIC;
-        break;
-    }
+    setup.dstFormat = layout == YuvLayout::yuv422p10 ? AV_PIX_FMT_YUV422P10LE : AV_PIX_FMT_YUVA444P10LE;
+    setup.flags = SWS_BICUBIC;
     setup.srcMatrix = SWS_CS_DEFAULT;
     setup.srcFullRange = 1;
     setup.dstMatrix = matrix == YuvMatrix::bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
@@ -338,10 +343,33 @@ bool bgraToYuv(const PixelBuffer& src, YuvLayout layout, YuvMatrix matrix, std::
     const auto in = ff::SlicedScaler::borrow(src.width(), src.height(), AV_PIX_FMT_BGRA, srcData, srcStride);
     if (!in)
         return false;
-    const bool alpha = layout == YuvLayout::yuva444p10;
-    std::uint8_t* dst[4] = {planes[0], planes[1], planes[2], alpha ? planes[3] : nullptr};
-    const int dstStride[4] = {strides[0], strides[1], strides[2], alpha ? strides[3] : 0};
-    return scaler.scale(setup, *in, dst, dstStride, bands);
+    const int count = layout == YuvLayout::yuva444p10 ? 4 : 3;
+    std::uint8_t* dst[4] = {planes[0], planes[1], planes[2], count == 4 ? planes[3] : nullptr};
+    int dstStride[4] = {strides[0], strides[1], strides[2], count == 4 ? strides[3] : 0};
+    // libswscale writes whole vectors, past a row's last sample: rows closer together than a
+    // vector's width are converted into planes of this thread's own and their samples copied out,
+    // band by band, so that the caller's planes are written only within their rows.
+    bool direct = true;
+    for (int k = 0; k < count; ++k)
+        direct = direct && strides[k] >= planeRowReach(layout, src.width(), k);
+    if (direct)
+        return scaler.scale(setup, *in, dst, dstStride, bands);
+    thread_local std::vector<std::uint8_t> spare[4];
+    for (int k = 0; k < count; ++k) {
+        dstStride[k] = planeRowReach(layout, src.width(), k);
+        spare[k].resize(std::size_t(dstStride[k]) * std::size_t(src.height()));
+        dst[k] = spare[k].data();
+    }
+    // Neither layout subsamples down: a band's rows are the same rows of every plane.
+    const auto copyOut = [&](int first, int rows) {
+        for (int k = 0; k < count; ++k) {
+            const std::size_t bytes = std::size_t(planeRowBytes(layout, src.width(), k));
+            for (int y = first; y < first + rows; ++y)
+                std::memcpy(planes[k] + std::ptrdiff_t(y) * strides[k],
+                    dst[k] + std::ptrdiff_t(y) * dstStride[k], bytes);
+        }
+    };
+    return scaler.scale(setup, *in, dst, dstStride, bands, copyOut);
 }
 
 } // namespace tx

@@ -105,6 +105,41 @@ TEST(BgraToYuv420, CoversOddEdges)
     }
 }
 
+// An odd width or height is converted as the even-sized picture that repeats its last column and
+// row (as the encoders' frames are padded), cropped: every chroma sample sits over its own 2×2
+// block, the last ones over a block half outside the picture.
+TEST(BgraToYuv420, AnOddSizeIsTheEvenPictureThatRepeatsItsEdge)
+{
+    const std::pair<int, int> sizes[] = {{5, 3}, {33, 17}, {34, 17}, {33, 18}, {641, 361}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const int ew = w + w % 2, eh = h + h % 2;
+        PixelBuffer odd(w, h), even(ew, eh);
+        std::uint32_t seed = std::uint32_t(w * 31 + h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                reinterpret_cast<std::uint32_t*>(odd.row(y))[x] = seed | 0xff000000u;
+            }
+        for (int y = 0; y < eh; ++y)
+            for (int x = 0; x < ew; ++x)
+                reinterpret_cast<std::uint32_t*>(even.row(y))[x]
+                    = reinterpret_cast<const std::uint32_t*>(odd.row(std::min(y, h - 1)))[std::min(x, w - 1)];
+        Planes a(w, h), b(ew, eh);
+        a.convert(odd, YuvMatrix::bt709);
+        b.convert(even, YuvMatrix::bt709);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(a.y[std::size_t(y * w + x)], b.y[std::size_t(y * ew + x)]) << x << "," << y;
+        const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                ASSERT_EQ(a.u[std::size_t(y * cw + x)], b.u[std::size_t(y * (ew / 2) + x)]) << x << "," << y;
+                ASSERT_EQ(a.v[std::size_t(y * cw + x)], b.v[std::size_t(y * (ew / 2) + x)]) << x << "," << y;
+            }
+    }
+}
+
 // Premultiplied translucent colour comes out as the picture over black: the alpha byte is not read.
 TEST(BgraToYuv420, ReadsPremultipliedColourAsOverBlack)
 {
@@ -243,8 +278,8 @@ struct LayoutPlanes {
 } // namespace
 
 // Converted in bands over the work pool, every layout the movie writer encodes gives the bytes of
-// the one-pass conversion on one thread (libswscale's, but for even-sized 8-bit 4:2:0, which is
-// our own): noise (every filter tap counts) at the export sizes, odd widths and heights where the
+// the one-pass conversion on one thread (libswscale's, but for 8-bit 4:2:0, which is our own):
+// noise (every filter tap counts) at the export sizes, odd widths and heights where the
 // layout allows them, band counts from the pool's own to one band per chroma-aligned strip, and a
 // scaler reused for a second picture.
 TEST(BgraToYuv, BandsGiveTheBytesOfOnePass)
@@ -261,7 +296,8 @@ TEST(BgraToYuv, BandsGiveTheBytesOfOnePass)
         {YuvLayout::yuv420, 1920, 1080},
         {YuvLayout::yuv420, 3840, 2160},
         {YuvLayout::yuv420, 1922, 1082},
-        {YuvLayout::yuv420, 1921, 1081}, // odd: one pass whatever is asked
+        {YuvLayout::yuv420, 1921, 1081},
+        {YuvLayout::yuv420, 37, 9},
         {YuvLayout::yuv422p10, 1920, 2},
         {YuvLayout::yuv422p10, 1920, 90},
         {YuvLayout::yuv422p10, 640, 360, YuvMatrix::bt601},
@@ -288,7 +324,7 @@ TEST(BgraToYuv, BandsGiveTheBytesOfOnePass)
             }
         // The one pass, made as the writer made it: on the calling thread.
         LayoutPlanes reference(format, c.width, c.height);
-        if (c.layout == YuvLayout::yuv420 && c.width % 2 == 0 && c.height % 2 == 0) {
+        if (c.layout == YuvLayout::yuv420) {
             std::uint8_t* out[4] = {reference.plane(0), reference.plane(1), reference.plane(2), nullptr};
             ASSERT_TRUE(bgraToYuv(src, c.layout, c.matrix, out, reference.strides, 1));
         } else {
@@ -360,6 +396,108 @@ TEST(BgraToYuv420, WithinACodeValueOfLibswscale)
         std::uint8_t* out[4] = {ours.plane(0), ours.plane(1), ours.plane(2), nullptr};
         ASSERT_TRUE(bgraToYuv(src, YuvLayout::yuv420, c.matrix, out, ours.strides));
         EXPECT_LE(ours.differences(reference).second, 1);
+    }
+}
+
+} // namespace tx
+
+namespace tx {
+
+namespace {
+
+// Planes of exactly the size bgraToYuv states (rows of their samples alone, one after another) in
+// one block, with guard bytes before, between and after them.
+struct ExactPlanes {
+    static constexpr std::size_t kGuard = 256;
+    static constexpr std::uint8_t kUntouched = 0x5a;
+    std::vector<std::uint8_t> block;
+    std::size_t offset[4] = {};
+    int strides[4] = {};
+    int rows[4] = {};
+    int count = 0;
+
+    ExactPlanes(YuvLayout layout, int w, int h)
+    {
+        count = layout == YuvLayout::yuva444p10 ? 4 : 3;
+        const int bytes = layout == YuvLayout::yuv420 ? 1 : 2;
+        std::size_t at = kGuard;
+        for (int k = 0; k < count; ++k) {
+            const bool half = (k == 1 || k == 2) && layout != YuvLayout::yuva444p10;
+            strides[k] = bytes * (half ? (w + 1) / 2 : w);
+            rows[k] = (k == 1 || k == 2) && layout == YuvLayout::yuv420 ? (h + 1) / 2 : h;
+            offset[k] = at;
+            at += std::size_t(strides[k]) * std::size_t(rows[k]) + kGuard;
+        }
+        block.assign(at, kUntouched);
+    }
+    void planes(std::uint8_t* out[4])
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = k < count ? block.data() + offset[k] : nullptr;
+    }
+    bool guardsUntouched() const
+    {
+        const auto untouched = [this](std::size_t from) {
+            return std::all_of(block.begin() + std::ptrdiff_t(from),
+                block.begin() + std::ptrdiff_t(from + kGuard),
+                [](std::uint8_t b) { return b == kUntouched; });
+        };
+        bool all = untouched(0);
+        for (int k = 0; k < count; ++k)
+            all = untouched(offset[k] + std::size_t(strides[k]) * std::size_t(rows[k])) && all;
+        return all;
+    }
+};
+
+} // namespace
+
+// Planes of exactly the stated size (rows of their samples alone) are written only within
+// themselves, in every layout and at odd sizes, where libswscale would write whole vectors past
+// a row's last sample, and hold the samples that planes with room to spare get.
+TEST(BgraToYuv, WritesOnlyWithinPlanesOfTheStatedSize)
+{
+    struct Case {
+        YuvLayout layout;
+        int width, height;
+    } cases[] = {
+        {YuvLayout::yuv420, 5, 3},
+        {YuvLayout::yuv420, 33, 17},
+        {YuvLayout::yuv420, 64, 18},
+        {YuvLayout::yuv422p10, 5, 3},
+        {YuvLayout::yuv422p10, 1921, 9},
+        {YuvLayout::yuv422p10, 64, 4},
+        {YuvLayout::yuva444p10, 7, 3},
+        {YuvLayout::yuva444p10, 1921, 5},
+    };
+    for (const Case& c : cases) {
+        const AVPixelFormat format = c.layout == YuvLayout::yuv420 ? AV_PIX_FMT_YUV420P
+            : c.layout == YuvLayout::yuv422p10                     ? AV_PIX_FMT_YUV422P10LE
+                                                                   : AV_PIX_FMT_YUVA444P10LE;
+        SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(format) << " " << c.width << "x" << c.height);
+        PixelBuffer src(c.width, c.height);
+        std::uint32_t seed = 99;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                reinterpret_cast<std::uint32_t*>(src.row(y))[x] = seed;
+            }
+        LayoutPlanes roomy(format, c.width, c.height);
+        std::uint8_t* roomyOut[4] = {roomy.plane(0), roomy.plane(1), roomy.plane(2), roomy.plane(3)};
+        ASSERT_TRUE(bgraToYuv(src, c.layout, YuvMatrix::bt709, roomyOut, roomy.strides));
+        for (const int bands : {0, 1}) {
+            ExactPlanes exact(c.layout, c.width, c.height);
+            std::uint8_t* out[4];
+            exact.planes(out);
+            ASSERT_TRUE(bgraToYuv(src, c.layout, YuvMatrix::bt709, out, exact.strides, bands));
+            EXPECT_TRUE(exact.guardsUntouched());
+            for (int k = 0; k < exact.count; ++k)
+                for (int y = 0; y < exact.rows[k]; ++y)
+                    ASSERT_EQ(std::memcmp(out[k] + std::ptrdiff_t(y) * exact.strides[k],
+                                  roomy.plane(k) + std::ptrdiff_t(y) * roomy.strides[k],
+                                  std::size_t(exact.strides[k])),
+                        0)
+                        << "plane " << k << " row " << y;
+        }
     }
 }
 
