@@ -1,12 +1,13 @@
 // Colour looks read through a colour table: over a picture large enough, a look that is a function
-// of the colour alone is baked into a 3D table and must give, within 1/255, the pixels of its
-// engines applied one at a time; a look the table cannot hold, and every pixel the table does not
-// hold, is evaluated directly.
+// of the colour alone is baked into a 3D table from its first frame and must give, within 1/255, the
+// pixels of its engines applied one at a time, the same on every frame; a look the table cannot
+// hold, and every pixel the table does not hold, is evaluated directly.
 #include "effect_test_support.h"
 
 #include "platform/image/colour_chain.h"
 #include "platform/image/colour_table.h"
 
+#include <cstring>
 #include <limits>
 
 namespace tx::test {
@@ -80,13 +81,6 @@ float differenceFromDirect(const Image& fused, const Image& in, const std::vecto
     return worst;
 }
 
-// The look as rendered again after a first frame: a chain is baked the second time it is seen.
-Image seenBefore(const Image& in, const std::vector<TableStep>& look)
-{
-    (void)colourTableOf(applyTableLook(in, look));
-    return applyTableLook(in, look);
-}
-
 const PixelRect kLargeFrame {0, 0, 640, 480};
 
 } // namespace
@@ -110,7 +104,7 @@ TEST(ColourTable, ALookIsBakedAndGivesItsEnginesPixelsWithinAStep)
         const Image chart = largeChart(covered);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (covered ? "" : ", partly covered"));
-            const Image fused = seenBefore(chart, c.look);
+            const Image fused = applyTableLook(chart, c.look);
             ASSERT_NE(colourTableOf(fused), nullptr);
             EXPECT_LE(differenceFromDirect(fused, chart, c.look), 1.0f / 255);
         }
@@ -124,22 +118,45 @@ TEST(ColourTable, TheSameLookBuiltAgainReadsTheTableAlreadyBaked)
             {"basic", {{"s", amount}}}, {"hue", {{"deg", 10}}}, {"fade", {}}, {"temp", {{"k", 5000}}}};
     };
     const Image chart = largeChart();
-    // Tables are kept for the whole process: each run of the test (--gtest_repeat) takes amounts
-    // of its own, so that it starts from looks never seen.
-    static int runs = 0;
-    const double base = 1.21 + 1e-4 * runs++;
-    // The first frame of a look is evaluated directly, the second bakes it, the third finds it.
-    EXPECT_EQ(colourTableOf(applyTableLook(chart, look(base))), nullptr);
-    const auto first = colourTableOf(applyTableLook(chart, look(base)));
+    ColourTableShelf::shared().clear();
+    // A look's first frame bakes its table, the next ones find it.
+    const auto first = colourTableOf(applyTableLook(chart, look(1.21)));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(colourTableOf(applyTableLook(chart, look(base))), first);
+    EXPECT_EQ(colourTableOf(applyTableLook(chart, look(1.21))), first);
+    EXPECT_EQ(ColourTableShelf::shared().size(), 1u);
     // Another amount is another table.
-    const auto other = colourTableOf(seenBefore(chart, look(base + 0.01)));
+    const auto other = colourTableOf(applyTableLook(chart, look(1.22)));
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, first);
-    // A look whose amount changes every frame (keyframed) is never baked.
-    for (int frame = 0; frame < 10; ++frame)
-        EXPECT_EQ(colourTableOf(applyTableLook(chart, look(base + 0.09 + 0.01 * frame))), nullptr);
+    // A look whose amount changes every frame (keyframed) is baked on each; the shelf keeps the
+    // latest looks only.
+    for (int frame = 0; frame < int(ColourTableShelf::kKept) + 8; ++frame)
+        EXPECT_NE(colourTableOf(applyTableLook(chart, look(1.3 + 0.01 * frame))), nullptr);
+    EXPECT_EQ(ColourTableShelf::shared().size(), ColourTableShelf::kKept);
+    EXPECT_NE(colourTableOf(applyTableLook(chart, look(1.21))), first); // forgotten: baked anew
+}
+
+// What a look gives depends on the look alone: its first frame, with no table kept, and every frame
+// after it, with the table kept, are the same pixels, and so are those of a table baked anew.
+TEST(ColourTable, ALooksPixelsDoNotDependOnWhatWasRenderedBefore)
+{
+    const std::vector<TableStep> look {
+        {"basic", {{"b", 0.02}}}, {"temp", {{"k", 6000}}}, {"fade", {}}, {"lgg", {{"gain", 0.9}}}};
+    for (const bool covered : {true, false}) {
+        const Image chart = largeChart(covered);
+        ColourTableShelf::shared().clear();
+        const PixelGrid cold = renderGrid(applyTableLook(chart, look), kLargeFrame);
+        const PixelGrid warm = renderGrid(applyTableLook(chart, look), kLargeFrame);
+        ColourTableShelf::shared().clear();
+        const PixelGrid again = renderGrid(applyTableLook(chart, look), kLargeFrame);
+        ASSERT_EQ(cold.px.size(), warm.px.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < cold.px.size(); ++i) {
+            const Pixel &a = cold.px[i], &b = warm.px[i], &c = again.px[i];
+            differing += std::memcmp(&a, &b, sizeof a) != 0 || std::memcmp(&a, &c, sizeof a) != 0;
+        }
+        EXPECT_EQ(differing, 0u) << (covered ? "opaque" : "partly covered");
+    }
 }
 
 TEST(ColourTable, WhatTheTableCannotHoldIsEvaluatedDirectly)
@@ -160,7 +177,7 @@ TEST(ColourTable, WhatTheTableCannotHoldIsEvaluatedDirectly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image fused = seenBefore(chart, c.look);
+        const Image fused = applyTableLook(chart, c.look);
         EXPECT_EQ(colourStageCount(fused), c.look.size()); // one pass all the same
         EXPECT_EQ(colourTableOf(fused), nullptr);
         EXPECT_LE(differenceFromDirect(fused, chart, c.look), 1e-6f);
@@ -210,7 +227,7 @@ TEST(ColourTable, PixelsOutsideWhatItHoldsAreEvaluatedDirectly)
     const std::vector<TableStep> look {
         {"basic", {{"c", 1.1}}}, {"hue", {{"deg", 10}}}, {"fade", {}}, {"temp", {{"k", 5000}}}};
     for (const Image& in : {pushed, broken}) {
-        const Image fused = seenBefore(in, look);
+        const Image fused = applyTableLook(in, look);
         ASSERT_NE(colourTableOf(fused), nullptr);
         EXPECT_LE(differenceFromDirect(fused, in, look), 1e-6f);
     }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <list>
 #include <mutex>
 #include <utility>
 
@@ -67,62 +66,10 @@ ColourStageKey chainKey(const ColourStages& stages)
     return key;
 }
 
-// The chains rendered last, the most recent first, by chain key, with their tables. A chain is
-// baked the second time it is rendered: baking a 1080p look's table costs about what evaluating it
-// directly over the frame costs, so a look that changes every frame (keyframed) is never baked, and
-// one that stays is baked once. A null table of a baked chain is the verdict that it is evaluated
-// directly. Render threads, several at once.
-class ColourTableShelf {
-public:
-    static ColourTableShelf& shared()
-    {
-        static ColourTableShelf shelf;
-        return shelf;
-    }
-
-    std::shared_ptr<const ColourTable> tableFor(const ColourStageKey& key, const ColourStages& stages)
-    {
-        {
-            std::lock_guard guard(lock_);
-            auto it
-                = std::find_if(kept_.begin(), kept_.end(), [&key](const Kept& k) { return k.key == key; });
-            if (it == kept_.end()) {
-                kept_.push_front({key, false, nullptr});
-                if (kept_.size() > kKept)
-                    kept_.pop_back();
-                return nullptr;
-            }
-            kept_.splice(kept_.begin(), kept_, it);
-            if (kept_.front().baked)
-                return kept_.front().table;
-        }
-        // Baked outside the lock: two frames of a look may each bake it, one table is kept.
-        // A keyed chain holds no stage that depends on the place.
-        auto table = ColourTable::bake([&stages](ColourPlanes& p, int m) { runStages(stages, p, m, 0, 0); });
-        std::lock_guard guard(lock_);
-        auto it = std::find_if(kept_.begin(), kept_.end(), [&key](const Kept& k) { return k.key == key; });
-        if (it == kept_.end())
-            kept_.push_front({key, true, table});
-        else if (!it->baked)
-            *it = {key, true, table};
-        if (kept_.size() > kKept)
-            kept_.pop_back();
-        return table;
-    }
-
-private:
-    struct Kept {
-        ColourStageKey key;
-        bool baked;
-        std::shared_ptr<const ColourTable> table;
-    };
-    static constexpr std::size_t kKept = 32; // a few looks on screen at once, with room to spare
-    std::mutex lock_;
-    std::list<Kept> kept_;
-};
-
 // What one chain runs: its stages, and the table it reads through once looked for (on the first
-// row rendered, by whichever thread renders it).
+// row rendered, by whichever thread renders it): a chain that qualifies reads its table from its
+// first frame on, baked then if no render before baked it, so that every frame of a look is read
+// the same way whatever was rendered before it.
 class ColourChainPlan {
 public:
     ColourChainPlan(ColourStages stages, bool large)
@@ -136,8 +83,10 @@ public:
     const ColourTable* table() const
     {
         std::call_once(looked_, [this] {
+            // A keyed chain holds no stage that depends on the place.
             if (!key_.empty())
-                table_ = ColourTableShelf::shared().tableFor(key_, stages_);
+                table_ = ColourTableShelf::shared().tableFor(
+                    key_, [this](ColourPlanes& p, int m) { runStages(stages_, p, m, 0, 0); });
         });
         return table_.get();
     }

@@ -4,10 +4,10 @@
 // several colour effects is one pass over each row (one conversion in, one out, no tile of its own
 // between two effects) rather than a pass per effect. The chain it joins is left as it was for its
 // other users. A chain whose stages are all named by a key, long enough and over a picture large
-// enough to repay it, is baked into a colour table (colour_table.h) when rendered a second time,
-// and read through it where the table holds the pixels; tables are kept by the chain's keys, so a
-// look that stays the same from frame to frame is baked once, and one that changes every frame
-// never.
+// enough to repay it, is baked into a colour table (colour_table.h) from its first render on, and
+// read through it where the table holds the pixels; tables are kept by the chain's keys
+// (ColourTableShelf), so a look that stays the same from frame to frame is baked once. Whether a
+// chain reads a table, and which, depends on the chain alone, never on what was rendered before.
 #pragma once
 
 #include "platform/image/image.h"
@@ -70,9 +70,9 @@ inline constexpr std::size_t kColourTableStages = 4;
 
 class ColourTable;
 // The table a colour chain is read through over pixels it holds, found or baked as when the chain
-// is rendered (so null the first time a chain of these stages is seen); null also when the picture is no
-// colour chain, a stage has no key, the chain is shorter than kColourTableStages, the picture smaller than
-// kColourTablePixels, or no table holds the chain closely enough.
+// is rendered; null when the picture is no colour chain, a stage has no key, the chain is shorter
+// than kColourTableStages, the picture smaller than kColourTablePixels, or no table holds the
+// chain closely enough.
 std::shared_ptr<const ColourTable> colourTableOf(const Image& picture);
 
 } // namespace tx

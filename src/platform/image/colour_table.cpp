@@ -239,4 +239,48 @@ float ColourTable::chartError(const Chain& chain) const
     return worst;
 }
 
+ColourTableShelf& ColourTableShelf::shared()
+{
+    static ColourTableShelf shelf;
+    return shelf;
+}
+
+std::shared_ptr<const ColourTable> ColourTableShelf::tableFor(
+    const ColourStageKey& key, const ColourTable::Chain& chain)
+{
+    const auto find = [this, &key] {
+        return std::find_if(kept_.begin(), kept_.end(), [&key](const Kept& k) { return k.key == key; });
+    };
+    {
+        std::lock_guard guard(lock_);
+        if (const auto it = find(); it != kept_.end()) {
+            kept_.splice(kept_.begin(), kept_, it);
+            return kept_.front().table;
+        }
+    }
+    // Baked outside the lock: two renders of a new chain may each bake it, to the same table; the
+    // first one kept is the one read from then on.
+    std::shared_ptr<const ColourTable> table = ColourTable::bake(chain);
+    std::lock_guard guard(lock_);
+    if (const auto it = find(); it != kept_.end())
+        return it->table;
+    kept_.push_front({key, std::move(table)});
+    if (kept_.size() > kKept)
+        kept_.pop_back();
+    return kept_.front().table;
+}
+
+void ColourTableShelf::clear()
+{
+    std::list<Kept> gone;
+    std::lock_guard guard(lock_);
+    gone.swap(kept_);
+}
+
+std::size_t ColourTableShelf::size() const
+{
+    std::lock_guard guard(lock_);
+    return kept_.size();
+}
+
 } // namespace tx

@@ -5,14 +5,18 @@
 // table is made only when it gives every colour of a test chart within half of 1/255 of the chain
 // itself, so that colours between the chart's stay within 1/255;
 // it holds opaque pixels inside 0…1 only, and a block with any other pixel is evaluated directly.
-// Made on a render thread, then read by several at once: it never changes once made.
+// Made on a render thread, then read by several at once: it never changes once made. The shelf
+// below keeps the tables of the chains rendered lately.
 #pragma once
 
 #include "platform/image/colour_chain.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -57,6 +61,35 @@ private:
     // The grid's outputs, four floats a point (red, green, blue, zero), red's index slowest: point
     // (r, g, b) at (r · kGrid + g) · kGrid + b.
     std::unique_ptr<float[], AlignedDelete> points_;
+};
+
+// The tables of the colour chains rendered lately, by chain key, with the verdict (null) for each
+// chain that no table holds. A table is a function of its chain's stages alone, baked the same in
+// any process at any time, so the shelf only spares baking again: a chain reads the same table
+// whether it was baked for it or kept from before, and what a render gives never depends on what was
+// rendered earlier. Render threads, several at once. The process keeps one (shared()); a test
+// clears it to start from nothing.
+class ColourTableShelf {
+public:
+    static constexpr std::size_t kKept = 32; // a few looks on screen at once, with room to spare
+
+    static ColourTableShelf& shared();
+
+    // The table of the chain of `key`: the one kept, else `chain` baked now (null when no table holds
+    // it) and kept, in place of the chain used longest ago when the shelf is full.
+    std::shared_ptr<const ColourTable> tableFor(const ColourStageKey& key, const ColourTable::Chain& chain);
+    // Forgets every table and verdict.
+    void clear();
+    // How many chains it keeps a table or a verdict for.
+    std::size_t size() const;
+
+private:
+    struct Kept {
+        ColourStageKey key;
+        std::shared_ptr<const ColourTable> table;
+    };
+    mutable std::mutex lock_;
+    std::list<Kept> kept_; // the most recent first
 };
 
 } // namespace tx
