@@ -1,34 +1,45 @@
 // The guard against a silent slowdown of an effect: every engine, colour look and transition of the
-// effects benchmark, the five-layer masked stack, the blur fill behind a phone picture and three
-// frames of a dressed edit drawn as an export draws them (look_edit_jobs.h) draw 1080p frames, and the
-// processor time per frame (all threads of the process) must stay within kAllowed times its figure in
-// bench/effects_cpu_baseline.txt. Run alone with `ctest --test-dir build -L speed-guard`. With
-// TX_RECORD_BASELINE set (a regular expression of the names to record, or "all") it writes the
-// figures it measures into the baseline file instead; the file's head says how.
+// effects benchmark, the five-layer masked stack, the blur fill behind a phone picture, three frames
+// of a dressed edit and a frame of an edit of sources of several sizes drawn as an export draws them
+// (look_edit_jobs.h) draw 1080p frames. A job's figures are its processor time per frame (all
+// threads of the process) over that of each of two reference jobs (reference_jobs.h: work of an
+// effect's kind in the guard's own code, and the frame drawn unchanged) timed beside it in the same
+// run, at the level the hot loops run at (TX_CPU_LEVEL): the machine's speed cancels out of them, so
+// one file of figures, a set for each level, holds on any machine, faster or slower. A job's change
+// is the lesser of its two figures' over their records in bench/effects_cpu_baseline.txt (the
+// reference that moves most like the job, on a machine whose balance of work differs from the
+// recording one's); the guard fails a job whose change is more than kAllowed. CTest runs it at the
+// v3 level (skipped on a processor without AVX2) and at the plain one:
+// `ctest --test-dir build -L speed-guard`. With TX_RECORD_BASELINE set (a regular expression of the
+// names to record, or "all") it writes the figures it measures at its level into the file instead;
+// the file's head says how.
 //
-// The statistic is the same on both sides, for the record and for the check: the least of five
-// samples, each the mean processor time of the frames that fill 15 ms (leastFrames). A busy machine
-// only ever adds time, so the least sample is the one that met the least other work, and a record
-// and a check that take one statistic compare like with like (a median against a least would leave
-// a doubling just under twice). Whole batches rather than single frames, because the time of one
-// frame of a quick job swings with how the pool's threads happened to wake. The limit lies below
-// two so that a change that doubles one job's work fails, and far enough above one that a check
-// beside a busy loop on the same cores does not; a job over it is measured a second time, and
-// fails only when that look, too, finds it over.
+// The statistic is the same for the record and the check. Each job is drawn once to warm it, then
+// sampled kRounds times, every sample between two samples of the references: a sample is the mean
+// processor time of the frames that fill at least kJobBatch ms (a quick job's single frame swings
+// with how the pool's threads happened to wake), its ratio taken to the mean of the two samples of
+// a reference around it, so that a busy spell of the machine slows both sides of it. A figure is the
+// median of its kRounds ratios: a spell that falls on one sample moves it little, either way. The
+// limit lies below two, so that a change that doubles one job's work, a quick one's too, fails, and
+// far enough above one that a check on a busy machine does not; a job over it is measured a second
+// time and fails only when that look, too, finds it over.
 #include "effects_workload.h"
 #include "layer_stack_job.h"
 #include "look_edit_jobs.h"
+#include "reference_jobs.h"
 
 #include "model/atomic_file.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/work_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iomanip>
-#include <limits>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -41,27 +52,36 @@ namespace tx {
 
 namespace {
 
-constexpr double kAllowed = 1.6; // times the baseline
-// How leastFrames() times each job, for the record and the check alike.
-constexpr int kSamples = 5;
-constexpr double kBatch = 15; // ms
+constexpr double kAllowed = 1.5; // times the job's figures
+// How measureFigures() times the jobs, for the record and the check alike.
+constexpr int kRounds = 5;
+constexpr double kJobBatch = 20; // ms of processor time a job's sample fills at least
+constexpr double kReferenceBatch = 10; // and a sample of each reference
+constexpr std::size_t kReferences = 2;
+using Figures = std::array<double, kReferences>; // over each reference
 
 const char* const kHeader
-    = "# Processor time (ms, all threads) per 1080p frame of every effect engine at its defaults, the\n"
-      "# colour looks, every transition half-way, the five-layer masked stack, the blur fill behind a\n"
-      "# phone picture and three frames of a dressed edit (for the three together), as\n"
-      "# bench/effects_workload.h and tests/effects/guard/ (layer_stack_job.h, look_edit_jobs.h) draw\n"
-      "# them: the least of five samples, each the mean of the frames that fill 15 ms. The effects speed\n"
-      "# guard (ctest -L speed-guard) takes the same statistic and fails when one takes more than 1.6\n"
-      "# times its figure here (twice in a row).\n"
-      "# After an intended change of speed, re-record in the same commit, on two cores of a quiet\n"
-      "# machine, e.g. for some engines (a regular expression of names; \"all\" records every one):\n"
-      "#   TX_RECORD_BASELINE='Engine/(gauss|bokeh)' taskset -c 0,1 build/tests/tx_effects_speed_guard\n";
+    = "# The effects speed guard's figures: for each job (every effect engine at its defaults, the colour\n"
+      "# looks, every transition half-way, the five-layer masked stack, the blur fill behind a phone\n"
+      "# picture, three frames of a dressed edit and a frame of an edit of mixed sources, as\n"
+      "# bench/effects_workload.h and tests/effects/guard/ draw them on 1080p frames), its processor time\n"
+      "# per frame over that of each reference job (tests/effects/guard/reference_jobs.h: work of an\n"
+      "# effect's kind, then the frame drawn unchanged) timed beside it, each the median of five samples;\n"
+      "# one line a job and level: <level> <job> <figure> <figure>. The guard (ctest -L speed-guard, at\n"
+      "# the v3 and the plain level) takes the same statistic and fails a job whose figures are both more\n"
+      "# than 1.5 times their own here. The machine's speed cancels out of a figure: record on any machine\n"
+      "# whose processor runs the level, best a quiet one.\n"
+      "# After an intended change of speed, re-record in the same commit: every job at both levels,\n"
+      "#   TX_RECORD_BASELINE=all ctest --test-dir build -L speed-guard\n"
+      "# or some jobs at one level (a regular expression of names):\n"
+      "#   TX_CPU_LEVEL=v3 TX_RECORD_BASELINE='Engine/(gauss|bokeh)' build/tests/tx_effects_speed_guard\n";
 
-// The baseline: name → milliseconds. Lines starting with '#' are comments.
-std::map<std::string, double> readGuardBaseline(const QByteArray& text)
+// The figures of every level: level → job → figures. Lines starting with '#' are comments.
+using GuardFigures = std::map<std::string, std::map<std::string, Figures>>;
+
+GuardFigures readGuardFigures(const QByteArray& text)
 {
-    std::map<std::string, double> figures;
+    GuardFigures figures;
     std::istringstream in(text.toStdString());
     in.imbue(std::locale::classic());
     std::string line;
@@ -70,63 +90,109 @@ std::map<std::string, double> readGuardBaseline(const QByteArray& text)
             continue;
         std::istringstream fields(line);
         fields.imbue(std::locale::classic());
-        std::string name;
-        double ms = 0;
-        if (fields >> name >> ms)
-            figures[name] = ms;
+        std::string level, name;
+        Figures f {};
+        if (fields >> level >> name >> f[0] >> f[1] && f[0] > 0 && f[1] > 0)
+            figures[level][name] = f;
     }
     return figures;
 }
 
-QByteArray writeGuardBaseline(
-    const std::map<std::string, double>& figures, const std::vector<workload::Job>& order)
+// The levels the guard runs at first, then any other; the jobs of each in their order.
+QByteArray writeGuardFigures(const GuardFigures& figures, const std::vector<workload::Job>& order)
 {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << kHeader;
-    for (const workload::Job& job : order)
-        if (const auto it = figures.find(job.name); it != figures.end())
-            out << job.name << ' ' << std::fixed << std::setprecision(1) << it->second << '\n';
+    std::vector<std::string> levels {"v3", "plain"};
+    for (const auto& [level, jobs] : figures)
+        if (std::find(levels.begin(), levels.end(), level) == levels.end())
+            levels.push_back(level);
+    for (const std::string& level : levels) {
+        const auto kept = figures.find(level);
+        if (kept == figures.end())
+            continue;
+        for (const workload::Job& job : order)
+            if (const auto it = kept->second.find(job.name); it != kept->second.end())
+                out << level << ' ' << job.name << std::fixed << std::setprecision(4) << ' ' << it->second[0]
+                    << ' ' << it->second[1] << '\n';
+    }
     return QByteArray::fromStdString(out.str());
 }
 
-std::string listed(const std::vector<double>& ms)
+std::string listed(const std::vector<double>& values)
 {
     std::ostringstream out;
-    out << std::fixed << std::setprecision(1);
-    for (const double m : ms)
-        out << ' ' << m;
+    out << std::fixed << std::setprecision(3);
+    for (const double v : values)
+        out << ' ' << v;
     return out.str();
 }
 
-// The least processor time per frame of each job (milliseconds): in turn, each job drawn once to
-// warm the pools, then kSamples samples, each the mean of as many frames as take kBatch ms (one
-// frame of a slow job, several of a quick one, whose single frames swing with how the threads of
-// the pool happened to wake).
-std::vector<double> leastFrames(
-    const std::vector<const workload::Job*>& jobs, std::vector<std::string>* trail)
+// The mean processor time per frame (ms) of as many frames of the job as fill `least` ms.
+double batchMs(const workload::Job& job, double least)
 {
-    std::vector<double> least(jobs.size());
+    const double t0 = workload::processCpuSeconds();
+    int frames = 0;
+    double spent = 0;
+    do {
+        job.draw();
+        ++frames;
+        spent = (workload::processCpuSeconds() - t0) * 1000;
+    } while (spent < least);
+    return spent / frames;
+}
+
+struct JobFigure {
+    std::array<std::vector<double>, kReferences> ratios; // a sample's each, in order
+    Figures figure {}; // their medians
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each job's figures (see the head of this file): in turn, each job drawn once to warm its caches
+// and the pools' buffers of its sizes, then `rounds` samples of it, samples of the references before
+// the first and after each.
+std::vector<JobFigure> measureFigures(const std::vector<const workload::Job*>& jobs,
+    const std::array<workload::Job, kReferences>& references, int rounds)
+{
+    const auto referenceSamples = [&references] {
+        Figures ms {};
+        for (std::size_t i = 0; i < kReferences; ++i)
+            ms[i] = batchMs(references[i], kReferenceBatch);
+        return ms;
+    };
+    for (const workload::Job& reference : references)
+        reference.draw();
+    std::vector<JobFigure> figures(jobs.size());
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         jobs[j]->draw();
-        std::vector<double> ms;
-        for (int s = 0; s < kSamples; ++s) {
-            const double t0 = workload::processCpuSeconds();
-            int frames = 0;
-            double spent = 0;
-            do {
-                jobs[j]->draw();
-                ++frames;
-                spent = (workload::processCpuSeconds() - t0) * 1000;
-            } while (spent < kBatch);
-            ms.push_back(spent / frames);
+        Figures before = referenceSamples();
+        for (int r = 0; r < rounds; ++r) {
+            const double ms = batchMs(*jobs[j], kJobBatch);
+            const Figures after = referenceSamples();
+            for (std::size_t i = 0; i < kReferences; ++i)
+                figures[j].ratios[i].push_back(2 * ms / (before[i] + after[i]));
+            before = after;
         }
-        std::sort(ms.begin(), ms.end());
-        least[j] = ms.front();
-        if (trail)
-            (*trail)[j] = listed(ms);
+        for (std::size_t i = 0; i < kReferences; ++i)
+            figures[j].figure[i] = median(figures[j].ratios[i]);
     }
-    return least;
+    return figures;
+}
+
+// How much a job changed: the lesser of its figures over their records.
+double changeOf(const Figures& figure, const Figures& record)
+{
+    double change = figure[0] / record[0];
+    for (std::size_t i = 1; i < kReferences; ++i)
+        change = std::min(change, figure[i] / record[i]);
+    return change;
 }
 
 std::vector<workload::Job> guardedJobs()
@@ -135,12 +201,13 @@ std::vector<workload::Job> guardedJobs()
     jobs.push_back(workload::fiveMaskedLayersJob());
     jobs.push_back(workload::blurFillPhoneJob());
     jobs.push_back(workload::dressedEditJob());
+    jobs.push_back(workload::mixedSourcesJob());
     return jobs;
 }
 
-// The baselines are two-core figures. The guard keeps itself to two of the processors it may use,
-// before the work pool starts its threads (one a processor), so that its figures are two-core ones
-// on any machine: with more threads, each frame's waking and handing out costs more processor time.
+// The figures are two-core ones. The guard keeps itself to two of the processors it may use, before
+// the work pool starts its threads (one a processor), so that they are two-core figures on any
+// machine: with more threads, each frame's waking and handing out costs more processor time.
 bool keepToTwoProcessors()
 {
     cpu_set_t allowed;
@@ -160,18 +227,26 @@ bool keepToTwoProcessors()
 
 } // namespace
 
-TEST(EffectsSpeedGuard, EveryEngineLookTransitionAndTheLayerStackStaysWithinItsBaseline)
+TEST(EffectsSpeedGuard, EveryJobKeepsItsFigureBesideTheReference)
 {
+    // The level asked for must be the one the hot loops run at: a processor below it has no run
+    // of that level to check.
+    const char* askedText = std::getenv("TX_CPU_LEVEL");
+    const std::optional<CpuLevel> asked = askedText ? parseCpuLevel(askedText) : std::nullopt;
+    if (asked && cpuLevel() != *asked)
+        GTEST_SKIP() << "this processor does not run the " << askedText << " level";
+    const std::string level(cpuLevelName(cpuLevel()));
     ASSERT_TRUE(keepToTwoProcessors());
     ASSERT_LE(WorkPool::shared().threadCount(), 1)
         << "the work pool started before the guard kept to two processors";
     const QString path = QString::fromUtf8(TX_EFFECTS_BASELINE);
     const std::optional<QByteArray> text = AtomicFile::read(path);
     const char* record = std::getenv("TX_RECORD_BASELINE");
-    ASSERT_TRUE(text || record) << "no baseline at " << path.toStdString();
-    std::map<std::string, double> baseline
-        = text ? readGuardBaseline(*text) : std::map<std::string, double> {};
+    ASSERT_TRUE(text || record) << "no figures at " << path.toStdString();
+    GuardFigures figures = text ? readGuardFigures(*text) : GuardFigures {};
     const std::vector<workload::Job> jobs = guardedJobs();
+    const std::array<workload::Job, kReferences> references {
+        workload::referenceJob(), workload::unchangedFrameJob()};
 
     if (record) {
         const std::string pattern = record;
@@ -180,39 +255,56 @@ TEST(EffectsSpeedGuard, EveryEngineLookTransitionAndTheLayerStackStaysWithinItsB
         for (const workload::Job& job : jobs)
             if (std::regex_search(job.name, chosen))
                 measured.push_back(&job);
-        const std::vector<double> least = leastFrames(measured, nullptr);
+        const std::vector<JobFigure> found = measureFigures(measured, references, kRounds);
         for (std::size_t j = 0; j < measured.size(); ++j)
-            baseline[measured[j]->name] = least[j];
-        ASSERT_TRUE(AtomicFile::write(path, writeGuardBaseline(baseline, jobs))) << path.toStdString();
+            figures[level][measured[j]->name] = found[j].figure;
+        ASSERT_TRUE(AtomicFile::write(path, writeGuardFigures(figures, jobs))) << path.toStdString();
+        std::cout << "recorded " << measured.size() << " jobs' figures at the " << level << " level\n";
         return;
     }
 
+    if (!figures.contains(level))
+        GTEST_SKIP() << "no figures for the " << level << " level: run with TX_CPU_LEVEL=v3 or plain";
+    std::map<std::string, Figures>& baseline = figures[level];
     std::vector<const workload::Job*> checked;
     for (const workload::Job& job : jobs) {
         if (baseline.contains(job.name))
             checked.push_back(&job);
         else
-            ADD_FAILURE() << job.name << " has no baseline: record it (see the head of " << path.toStdString()
-                          << ")";
+            ADD_FAILURE() << job.name << " has no figures at the " << level
+                          << " level: record them (see the head of " << path.toStdString() << ")";
     }
-    // A job over its limit is looked at a second time, its least taken over both looks, before it
-    // fails: a slowdown of the job itself stays, a slow spell of the machine passes.
-    std::vector<double> least = leastFrames(checked, nullptr);
+    // A job over its limit is looked at a second time, the lesser of its two changes taken, before
+    // it fails: a slowdown of the job itself stays, a slow spell of the machine passes.
+    const std::vector<JobFigure> first = measureFigures(checked, references, kRounds);
     std::vector<const workload::Job*> over;
-    std::vector<double> first;
-    for (std::size_t j = 0; j < checked.size(); ++j)
-        if (least[j] > kAllowed * baseline[checked[j]->name]) {
+    std::vector<double> overFirst;
+    std::vector<std::pair<double, std::size_t>> changes;
+    for (std::size_t j = 0; j < checked.size(); ++j) {
+        const double change = changeOf(first[j].figure, baseline[checked[j]->name]);
+        changes.emplace_back(change, j);
+        if (change > kAllowed) {
             over.push_back(checked[j]);
-            first.push_back(least[j]);
+            overFirst.push_back(change);
         }
-    std::vector<std::string> trail(over.size());
-    const std::vector<double> again = leastFrames(over, &trail);
+    }
+    std::sort(changes.rbegin(), changes.rend());
+    std::cout << "level " << level << ", the jobs nearest their limit (change; ratios to each reference):\n";
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, changes.size()); ++i) {
+        const JobFigure& f = first[changes[i].second];
+        std::cout << "  " << checked[changes[i].second]->name << ' ' << std::fixed << std::setprecision(2)
+                  << changes[i].first << ';' << listed(f.ratios[0]) << ';' << listed(f.ratios[1]) << '\n';
+    }
+    const std::vector<JobFigure> again = measureFigures(over, references, kRounds);
     for (std::size_t j = 0; j < over.size(); ++j) {
-        const double base = baseline[over[j]->name], ms = std::min(first[j], again[j]);
-        EXPECT_LE(ms, kAllowed * base)
-            << over[j]->name << " took at least " << ms
-            << " ms of processor time per frame (samples of the second look:" << trail[j] << "), more than "
-            << kAllowed << " times its baseline of " << base << " ms";
+        const Figures& record = baseline[over[j]->name];
+        const double change = std::min(overFirst[j], changeOf(again[j].figure, record));
+        EXPECT_LE(change, kAllowed) << over[j]->name << " at the " << level << " level took " << change
+                                    << " times its recorded processor time per frame beside the references ("
+                                    << again[j].figure[0] << " and " << again[j].figure[1]
+                                    << " of theirs against " << record[0] << " and " << record[1]
+                                    << "; the second look's ratios:" << listed(again[j].ratios[0]) << ";"
+                                    << listed(again[j].ratios[1]) << "), more than " << kAllowed;
     }
 }
 

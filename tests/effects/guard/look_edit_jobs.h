@@ -11,6 +11,11 @@
 //   both. The frames lie before, inside and after the dissolve, so the figure is for the three
 //   together. The pictures are the effects workload's decoded frames, so the guard needs no ffmpeg
 //   program and no files.
+// - "Edit/mixed-sources": one frame of an edit of sources of several sizes, drawn the same way: a
+//   4K clip under a colour look scaled down into the 1080p frame, a phone's portrait picture
+//   (1080 × 1920) turned a quarter and shrunk into a picture in picture, and a 720p clip fitted
+//   to the frame (scaled up by half again), then halved and moved into a corner, over them both in
+//   the screen mode.
 #pragma once
 
 #include "effects_workload.h"
@@ -123,6 +128,85 @@ inline Job dressedEditJob()
                     scene->pixels.render(picture, {0, 0, kWidth, kHeight}, scene->out.data(), kWidth * 4);
                 }
             }};
+}
+
+// A decoded frame of any size, as decodedFrame() draws one.
+inline Image sourceFrame(int width, int height, int variant)
+{
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = bytes->data() + (std::size_t(y) * width + x) * 4;
+            p[0] = std::uint8_t(x * 255 / width);
+            p[1] = std::uint8_t(y * 255 / height);
+            p[2] = std::uint8_t(((x / 64 + y / 64 + variant) % 2) ? 220 : 40);
+            p[3] = 255;
+        }
+    return Image::fromBgra(
+        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), width, height, width * 4);
+}
+
+inline Job mixedSourcesJob()
+{
+    struct Scene {
+        Project project;
+        std::map<QUuid, FrameRenderer::SourceFrame> frames;
+        LayerStackRenderer renderer {effectHooks(), transitionHook()};
+        ImageRenderer pixels;
+        std::vector<std::uint8_t> out = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 4);
+    };
+    const auto scene = std::make_shared<Scene>();
+    Project& p = scene->project;
+    p.settings.width = kWidth;
+    p.settings.height = kHeight;
+    p.settings.fps = 30;
+    struct Source {
+        int width, height, track;
+        double scale, rotation, x, y;
+        BlendMode blend;
+    };
+    const Source sources[] = {
+        {3840, 2160, 2, 1, 0, 0, 0, BlendMode::normal}, // 4K, scaled into the frame
+        {1080, 1920, 1, 0.45, 90, 420, -200, BlendMode::normal}, // a phone's picture, turned
+        {1280, 720, 0, 0.5, 0, -480, 270, BlendMode::screen}, // 720p, over both
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Source& s = sources[i];
+        MediaItem m;
+        m.duration = 10;
+        m.hasVideo = true;
+        m.size = {double(s.width), double(s.height)};
+        p.media.append(m);
+        Clip c;
+        c.mediaID = m.id;
+        c.duration = 10;
+        c.blend = s.blend;
+        c.transform.scale = Keyframed(s.scale);
+        c.transform.rotation = Keyframed(s.rotation);
+        c.transform.x = Keyframed(s.x);
+        c.transform.y = Keyframed(s.y);
+        if (i == 0) {
+            EffectInstance look;
+            look.engine = QStringLiteral("basic");
+            look.params = {{"s", Keyframed(1.2)}, {"c", Keyframed(1.1)}};
+            c.effects = {look};
+        }
+        scene->frames[c.id] = FrameRenderer::SourceFrame {
+            sourceFrame(s.width, s.height, i), {double(s.width), double(s.height)}, true};
+        p.tracks[s.track].clips.append(c);
+    }
+    return {
+        "Edit/mixed-sources", [scene] {
+            const FrameRenderer::Source source
+                = [&frames = scene->frames](const QUuid& id) -> std::optional<FrameRenderer::SourceFrame> {
+                const auto it = frames.find(id);
+                if (it == frames.end())
+                    return std::nullopt;
+                return it->second;
+            };
+            const Image picture = scene->renderer.render(scene->project, 5, QSize(kWidth, kHeight), source);
+            scene->pixels.render(picture, {0, 0, kWidth, kHeight}, scene->out.data(), kWidth * 4);
+        }};
 }
 
 } // namespace tx::workload
