@@ -5,7 +5,6 @@
 #include "wire_studio.h"
 
 #include "model/app_folders.h"
-#include "model/autosave.h"
 #include "model/error_log.h"
 #include "platform/sys/defaults.h"
 #include "ui/window/main_window.h"
@@ -13,9 +12,42 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
+
+// How long a new start waits, without a window, for the copy that is quitting to end; a small
+// project's last autosave is written by then. After it the message below shows until it ends.
+constexpr int quietWaitMs = 2000;
+
+// Shows that the last copy is still saving until it has ended (true), or until the user quits
+// (false). Files handed over by copies started meanwhile are added to `files`.
+bool waitForTheLastCopy(tx::SingleInstance& single, QList<QUrl>& files)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tavrix"),
+        QStringLiteral("Tavrix is still saving your work from the last time it was open."),
+        QMessageBox::NoButton);
+    box.setInformativeText(QStringLiteral("It opens as soon as that is done."));
+    box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&single, &tx::SingleInstance::quittingCopyEnded, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&single, &tx::SingleInstance::openRequested, &box,
+        [&files](const QList<QUrl>& urls) { files.append(urls); });
+    QObject::connect(&single, &tx::SingleInstance::activateRequested, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
+    box.show();
+    loop.exec();
+    return ended;
+}
 
 // Studio mode places its module windows itself, which Wayland does not let a client do.
 void preferX11()
@@ -49,10 +81,23 @@ int main(int argc, char** argv)
         tx::Workspace::shared().appWillTerminate();
         return 0;
     }
+    // A copy that was quitting may still be writing its last autosave here: the support folder is
+    // its own until it ends.
+    if (!single.waitForQuittingCopy(quietWaitMs) && !waitForTheLastCopy(single, files))
+        return 0;
+    // Quitting stops the handovers as the last window closes, before the session is flushed, or as
+    // the loop ends some other way (a signal from the desktop).
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &single, [&single] {
+        if (QGuiApplication::quitOnLastWindowClosed())
+            single.stopTakingHandovers();
+    });
+    QObject::connect(
+        &application, &QCoreApplication::aboutToQuit, &single, &tx::SingleInstance::stopTakingHandovers);
 
     // The log, with crash, signal, freeze and memory monitoring. A desktop asking the program to
-    // end (SIGTERM, SIGINT, SIGHUP) flushes the crash-recovery session before quitting.
-    tx::ErrorLog::shared().start([] { tx::Autosave::shared().flush(); });
+    // end (SIGTERM, SIGINT, SIGHUP) quits it as Quit does: the delegate flushes the crash-recovery
+    // session through the model on the way out.
+    tx::ErrorLog::shared().start();
     tx::Defaults::setStandardFile(QDir(tx::AppFolders::support()).filePath(QStringLiteral("Defaults.json")));
 
     int code = 0;
