@@ -65,24 +65,26 @@ QWidget* audioFXPanelBody(EditorDocument& model, const QUuid& owner, const QUuid
         [](const QUuid& id, const Look& l) -> QWidget* { return new HarmonvaleMeters(id, l); });
 }
 
+void dockMixerEverywhere(bool docked)
+{
+    // All panels first: docking or hiding makes and destroys widgets (the dock's menus are windows
+    // of their own).
+    QList<QPointer<TimelinePanel>> panels;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (TimelinePanel* panel : top->findChildren<TimelinePanel*>())
+            panels.append(panel);
+    SettingsHub::shared().defaults().setBool(StudioControlStrip::mixerDockedKey, docked);
+    for (const QPointer<TimelinePanel>& panel : panels)
+        if (panel)
+            panel->setMixerDocked(docked);
+}
+
 QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<void()> bringAllForward,
     std::function<void()> arrangeStudio)
 {
     StudioControlStrip::Services services;
     services.timecode = [&model, look] { return new TimecodeBox(model, look, false); };
-    services.toggleMixer = [] {
-        const bool docked = !StudioControlStrip::mixerDocked();
-        // All panels first: docking or hiding makes and destroys widgets (the dock's menus are
-        // windows of their own).
-        QList<QPointer<TimelinePanel>> panels;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            for (TimelinePanel* panel : top->findChildren<TimelinePanel*>())
-                panels.append(panel);
-        SettingsHub::shared().defaults().setBool(StudioControlStrip::mixerDockedKey, docked);
-        for (const QPointer<TimelinePanel>& panel : panels)
-            if (panel)
-                panel->setMixerDocked(docked);
-    };
+    services.toggleMixer = [] { dockMixerEverywhere(!StudioControlStrip::mixerDocked()); };
     services.bringAllForward = std::move(bringAllForward);
     services.arrangeStudio = std::move(arrangeStudio);
     return new StudioControlStrip(model, look, std::move(services));

@@ -32,6 +32,9 @@ QWidget* audioFXPanelBody(EditorDocument& model, const QUuid& owner, const QUuid
 QWidget* studioControlStrip(EditorModel& model, const Look& look, std::function<void()> bringAllForward,
     std::function<void()> arrangeStudio);
 
+// Docks or hides the mixer under every timeline panel there is, and stores the setting.
+void dockMixerEverywhere(bool docked);
+
 // The docked mixer, whose Pop Out shows `window`, and the audio edits' panel openers through
 // `panels`; once the window or the panels are gone these do nothing.
 void connectMixer(TimelineSheets& sheets, AudioEditHooks& audio, MixerWindow& window, PanelManager& panels);

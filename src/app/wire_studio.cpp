@@ -93,6 +93,7 @@ void connectWorkspace(
         const QString platform = QGuiApplication::platformName();
         return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     };
+    services.dockMixer = dockMixerEverywhere;
     services.model = m;
     ws.setServices(std::move(services));
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace tx::ScreenFit {
 
@@ -70,7 +71,15 @@ std::optional<QMargins> measuredDecoration(const QWidget* window)
         frame.right() - content.right(), frame.bottom() - content.bottom());
 }
 
-// Watches one window until its decoration is measured, then fits it once and goes.
+void fitNow(QWidget* window)
+{
+    const QRect kept = fittedOnScreen(window, window->geometry());
+    if (kept != window->geometry())
+        window->setGeometry(kept);
+}
+
+// Watches one window until its decoration is measured, then calls its callbacks, fits it once and
+// goes.
 class FrameWatch : public QObject {
 public:
     explicit FrameWatch(QWidget* window)
@@ -80,24 +89,40 @@ public:
         window->installEventFilter(this);
     }
 
+    void add(std::function<void(const QMargins&)> framed) { framed_.push_back(std::move(framed)); }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The window manager may frame the window without moving it (where it was asked to
+        // place it): its first paint or activation after that tells too.
         const QEvent::Type t = event->type();
-        if (watched == window_ && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show)
-            && measuredDecoration(window_)) {
-            QWidget* window = window_;
-            window->removeEventFilter(this);
-            deleteLater();
-            const QRect kept = fittedOnScreen(window, window->geometry());
-            if (kept != window->geometry())
-                window->setGeometry(kept);
+        if (watched == window_
+            && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Paint
+                || t == QEvent::WindowActivate || t == QEvent::ActivationChange)) {
+            if (const std::optional<QMargins> measured = measuredDecoration(window_)) {
+                QWidget* window = window_;
+                window->removeEventFilter(this);
+                deleteLater();
+                for (const auto& framed : framed_)
+                    framed(*measured);
+                fitNow(window);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QPointer<QWidget> window_;
+    std::vector<std::function<void(const QMargins&)>> framed_;
 };
+
+FrameWatch* watchOf(QWidget* window)
+{
+    for (QObject* child : window->children())
+        if (auto* watch = dynamic_cast<FrameWatch*>(child))
+            return watch;
+    return new FrameWatch(window);
+}
 
 } // namespace
 
@@ -106,6 +131,23 @@ QMargins decoration(const QWidget* window)
     if (const std::optional<QMargins> measured = measuredDecoration(window))
         return *measured;
     return platformFramesWindows() ? assumedDecoration : QMargins();
+}
+
+QSize leastSize(const QWidget* window)
+{
+    if (!window)
+        return {};
+    // A minimum set on the window wins, each way; where none is set, its layout's least, which is
+    // the window's minimum once the layout first runs (before it shows, not yet).
+    const QSize own = window->minimumSize();
+    const QSize layout = window->minimumSizeHint();
+    return {own.width() > 0 ? own.width() : std::max(0, layout.width()),
+        own.height() > 0 ? own.height() : std::max(0, layout.height())};
+}
+
+QRect atLeastLeast(const QWidget* window, const QRect& content)
+{
+    return QRect(content.topLeft(), content.size().expandedTo(leastSize(window)));
 }
 
 QList<QRect> availableAreas()
@@ -122,7 +164,8 @@ QList<QRect> availableAreas()
 
 QRect fittedOnScreen(const QWidget* window, const QRect& content)
 {
-    return fitted(content, decoration(window), areaFor(content, availableAreas()));
+    const QRect grown = atLeastLeast(window, content);
+    return fitted(grown, decoration(window), areaFor(grown, availableAreas()));
 }
 
 void keepInside(QWidget* window)
@@ -130,15 +173,22 @@ void keepInside(QWidget* window)
     if (!window || !platformFramesWindows())
         return;
     if (measuredDecoration(window)) {
-        const QRect kept = fittedOnScreen(window, window->geometry());
-        if (kept != window->geometry())
-            window->setGeometry(kept);
+        fitNow(window);
         return;
     }
-    for (QObject* child : window->children())
-        if (dynamic_cast<FrameWatch*>(child))
-            return;
-    new FrameWatch(window);
+    (void)watchOf(window);
+}
+
+void whenFramed(QWidget* window, std::function<void(const QMargins& decoration)> framed)
+{
+    if (!window || !platformFramesWindows())
+        return;
+    if (const std::optional<QMargins> measured = measuredDecoration(window)) {
+        framed(*measured);
+        fitNow(window);
+        return;
+    }
+    watchOf(window)->add(std::move(framed));
 }
 
 } // namespace tx::ScreenFit

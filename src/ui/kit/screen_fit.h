@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMargins>
 #include <QRect>
+#include <functional>
 
 class QWidget;
 
@@ -33,6 +34,13 @@ QRect areaFor(const QRect& content, const QList<QRect>& areas);
 // elsewhere.
 QMargins decoration(const QWidget* window);
 
+// The least size Qt lets the window take, each way: the minimum set on it, else the least its
+// layout needs. A frame is grown to it before it is fitted, or Qt would grow the fitted frame
+// past the screen's edge when it takes the size.
+QSize leastSize(const QWidget* window);
+// The content grown to the window's least size, keeping its top-left corner.
+QRect atLeastLeast(const QWidget* window, const QRect& content);
+
 // The screens' available areas, the primary one first.
 QList<QRect> availableAreas();
 
@@ -43,5 +51,9 @@ QRect fittedOnScreen(const QWidget* window, const QRect& content);
 // resizes after showing, until the decoration is measured); a window already framed is fitted
 // now. The watch ends by itself and with the window.
 void keepInside(QWidget* window);
+// Calls `framed` with the measured decoration once the window manager has framed the window
+// (at once when it already has), then fits it as keepInside() does; on a platform without a
+// window manager, neither. The watch ends by itself and with the window.
+void whenFramed(QWidget* window, std::function<void(const QMargins& decoration)> framed);
 
 } // namespace tx::ScreenFit

@@ -124,6 +124,12 @@ void StudioControlStrip::resizeEvent(QResizeEvent* event)
     showStatus();
 }
 
+void StudioControlStrip::showEvent(QShowEvent* event)
+{
+    Panel::showEvent(event);
+    refresh();
+}
+
 void StudioControlStrip::showStatus()
 {
     // One line, cut at its end: the keys keep their places however long the status is.

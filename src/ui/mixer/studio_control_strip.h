@@ -48,6 +48,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Shown again (the studio mode entered): the keys read the settings as they are now, which
+    // the timeline's own Mixer key and the first start may have changed meanwhile.
+    void showEvent(QShowEvent* event) override;
 
 private:
     Key* key(const QString& title, const QString& symbol, const QString& help, std::function<void()> action);

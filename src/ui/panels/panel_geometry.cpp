@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace tx::PanelGeometry {
 
@@ -29,6 +30,30 @@ QRectF rectFromText(const QString& text)
     int n = 0;
     for (auto it = numberPattern.globalMatch(text); it.hasNext() && n < 4; ++n)
         v[n] = it.next().captured(0).toDouble();
+    return QRectF(v[0], v[1], v[2], v[3]);
+}
+
+std::optional<QRectF> frameFromText(const QString& text)
+{
+    // Every number the text holds, spelt-out infinities and not-a-numbers included.
+    static const QRegularExpression numberPattern(
+        QStringLiteral("[-+]?(nan|inf(inity)?|(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<double> v;
+    for (auto it = numberPattern.globalMatch(text); it.hasNext();) {
+        const QString token = it.next().captured(0);
+        bool ok = false;
+        const double d = token.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        v.append(d);
+    }
+    if (v.size() != 4)
+        return std::nullopt;
+    auto within = [](double d, double least) { return d >= least && d <= frameReach; };
+    if (!within(v[0], -frameReach) || !within(v[1], -frameReach) || !(v[2] > 0 && within(v[2], 0))
+        || !(v[3] > 0 && within(v[3], 0)))
+        return std::nullopt;
     return QRectF(v[0], v[1], v[2], v[3]);
 }
 

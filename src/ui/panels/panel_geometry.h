@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <optional>
 
 namespace tx::PanelGeometry {
 
@@ -18,6 +19,11 @@ constexpr double cascadeStep = 28; // points per panel already open in the group
 QString rectText(const QRectF& r);
 // The numbers of the text read in order as x, y, w, h; missing or unreadable ones are 0.
 QRectF rectFromText(const QString& text);
+// A stored frame a window can take: four numbers, none of them infinite or not a number, a corner
+// within frameReach points of the origin and a size above 0 and within frameReach; none for any
+// other text (a damaged or hostile file), so that the caller falls back to its default frame.
+constexpr double frameReach = 100000;
+std::optional<QRectF> frameFromText(const QString& text);
 
 // y up: a remembered frame moved for the n panels of its group already open.
 QRectF cascaded(const QRectF& remembered, int n);

@@ -212,13 +212,18 @@ void PanelManager::place(FloatingPanel* panel, const PanelKind& kind, QSizeF siz
     const double h = mainHeight();
     QRectF frame; // y up
     std::optional<QPointF> pointer;
-    if (const std::optional<QString> text = defaults().string(framePrefix + kind.group())) {
-        frame = PanelGeometry::cascaded(PanelGeometry::rectFromText(*text), n);
+    const std::optional<QString> text = defaults().string(framePrefix + kind.group());
+    // A remembered frame no window can take is no frame: the panel opens beside the pointer.
+    if (const std::optional<QRectF> remembered = text ? PanelGeometry::frameFromText(*text) : std::nullopt) {
+        frame = PanelGeometry::cascaded(*remembered, n);
     } else {
         pointer = setup_.pointer ? setup_.pointer() : QPointF(QCursor::pos());
         frame = PanelGeometry::besidePointer(PanelGeometry::flipped(*pointer, h), size, n);
     }
+    // At least the panel's least size before it is fitted: Qt would grow a smaller frame past the
+    // screen's edge as it gives the panel its least.
     QRectF onScreen = PanelGeometry::flipped(frame, h);
+    onScreen.setSize(onScreen.size().expandedTo(QSizeF(ScreenFit::leastSize(panel))));
     const QList<Screen> all = screens();
     if (!all.isEmpty()) {
         // Beside the pointer, the panel opens on the pointer's screen.

@@ -1,8 +1,13 @@
 #include "ui/window/compact_layout.h"
 
+#include "editor/editor_model.h"
+#include "editor/viewport.h"
 #include "platform/sys/defaults.h"
 #include "ui/kit/themed.h"
+#include "ui/timeline/timeline_bar.h"
+#include "ui/timeline/timeline_metrics.h"
 #include "ui/timeline/timeline_panel.h"
+#include "ui/timeline/timeline_rows.h"
 #include "ui/window/compact_sizes.h"
 #include "ui/window/module_placeholder.h"
 #include "ui/window/split_handle.h"
@@ -12,6 +17,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <algorithm>
 
 namespace tx {
@@ -81,7 +87,61 @@ double CompactLayout::inspectorW() const
 
 double CompactLayout::splitFrac() const
 {
+    if (!defaults_.number(CompactSizes::splitKey) && height() > 0)
+        return topRowNow() / height();
     return stored().splitFrac;
+}
+
+double CompactLayout::timelineWanted() const
+{
+    const QList<TimelineRow> rows = TimelineRows::compute(model_.project(), model_.viewport());
+    // Three tracks from the lowest video track, where imports land (Video 1 with its effect lane,
+    // then the audio tracks under it); the last three where fewer follow it.
+    const QList<Track>& tracks = model_.project().tracks;
+    int first = 0;
+    for (int i = 0; i < tracks.size(); ++i)
+        if (tracks[i].kind == TrackKind::video)
+            first = i;
+    first = std::max(0, std::min(first, int(tracks.size()) - 3));
+    const int last = std::min(first + 2, int(tracks.size()) - 1);
+    double top = 0;
+    double bottom = 0;
+    for (const TimelineRow& row : rows) {
+        if (row.kind != TimelineRow::Kind::track || row.trackIndex < first || row.trackIndex > last)
+            continue;
+        if (row.trackIndex == first)
+            top = row.y;
+        bottom = row.bottom();
+    }
+    // The track area is the one part that gives up height: its least, swapped for what the rows,
+    // the ruler and the zoom bar want.
+    const QWidget* area = timeline_->trackArea()->parentWidget();
+    const double areaWanted = TimelineMetrics::ruler + (bottom - top) + timeline_->bar()->sizeHint().height();
+    return timeline_->minimumSizeHint().height() + std::max(0.0, areaWanted - area->minimumHeight())
+        + CompactSizes::splitterThickness;
+}
+
+double CompactLayout::topRowNow() const
+{
+    const Workspace& ws = workspace_;
+    const bool timelineDocked = ws.isDocked(Module::timeline);
+    const double least = timeline_->minimumSizeHint().height() + CompactSizes::splitterThickness;
+    if (!defaults_.number(CompactSizes::splitKey))
+        return CompactSizes::firstTopRow(height(), timelineWanted(), topRowShown(), timelineDocked, least);
+    return CompactSizes::topRowHeight(height(), stored().splitFrac, topRowShown(), timelineDocked, least);
+}
+
+void CompactLayout::fitFirstStart()
+{
+    if (firstStartFitted_ || !isVisible() || height() <= 0)
+        return;
+    firstStartFitted_ = true;
+    const Workspace& ws = workspace_;
+    if (defaults_.number(CompactSizes::splitKey) || defaults_.boolValue(TimelinePanel::mixerDockedKey)
+        || !timeline_->mixerDock() || !topRowShown() || !ws.isDocked(Module::timeline))
+        return;
+    if (!CompactSizes::holdsTimeline(height(), timelineWanted()))
+        timeline_->setMixerDocked(false);
 }
 
 bool CompactLayout::topRowShown() const
@@ -148,9 +208,10 @@ void CompactLayout::relayout()
     const bool browserDocked = ws.isDocked(Module::browser);
     const bool viewerDocked = ws.isDocked(Module::viewer);
     const bool inspectorShown = ws.isDocked(Module::inspector) && !ws.inspectorHidden();
-    // The timeline with its docked mixer asks for the strips' height and a lane over the least.
-    const double topH = CompactSizes::topRowHeight(
-        H, splitFrac(), top, timelineDocked, timeline_->minimumSizeHint().height() + bar);
+    fitFirstStart();
+    // The timeline with its docked mixer asks for the strips' height and a lane over the least;
+    // until a split is stored, for its first three tracks too.
+    const double topH = topRowNow();
 
     auto place = [](QWidget* w, bool shown, double x, double y, double width, double height) {
         w->setVisible(shown);

@@ -2,9 +2,12 @@
 // top row over the timeline, with draggable splits whose positions are user settings
 // ("tx.browserW", "tx.inspectorW", "tx.splitFrac"). The stored values are held to the screen
 // (written back when the store held something else) and drawn within the drag limits of the
-// layout's width, so every pane keeps a visible size. Undocked modules leave the layout; the
-// viewer and the timeline leave a placeholder that docks them back. Rebuilt on every change of
-// the workspace. Main thread only.
+// layout's width, so every pane keeps a visible size. Until a split is stored (a first start) the
+// timeline gets the height three tracks (from Video 1) and its docked mixer want, the top row keeping
+// at least its least; where the window cannot hold both at the first layout it is shown in, and
+// the mixer was never switched, the docked mixer is hidden (its key unlit) so the tracks show.
+// Undocked modules leave the layout; the viewer and the timeline leave a placeholder that docks
+// them back. Rebuilt on every change of the workspace. Main thread only.
 #pragma once
 
 #include "ui/inspector/inspector_hosts.h"
@@ -42,8 +45,12 @@ public:
 
     double browserW() const;
     double inspectorW() const;
+    // The stored split, else the share of the height the top row has now (a first start).
     double splitFrac() const;
     bool topRowShown() const;
+    // The timeline's height that shows three tracks from the lowest video track (Video 1 with its
+    // effect lane, Audio 1 and Audio 2) and its docked mixer whole, splitter included.
+    double timelineWanted() const;
 
     ModulePlaceholder* browser() const { return browser_; }
     // Puts the browser module's view in the browser place instead of the placeholder; the layout
@@ -71,6 +78,11 @@ protected:
 
 private:
     void relayout();
+    // The top row's height in the layout's height now.
+    double topRowNow() const;
+    // At the first layout shown with no split stored and the mixer never switched: hides the
+    // docked mixer when the window cannot hold it over three tracks.
+    void fitFirstStart();
     // The stored sizes held to their reach (and the store left holding them).
     CompactSizes::Stored stored() const;
 
@@ -90,6 +102,7 @@ private:
     std::optional<double> startB_;
     std::optional<double> startI_;
     std::optional<double> startF_;
+    bool firstStartFitted_ = false;
 };
 
 } // namespace tx

@@ -17,6 +17,21 @@ double topRowHeight(
     return wanted >= least ? wanted : least;
 }
 
+double firstTopRow(
+    double height, double timelineWanted, bool topRowShown, bool timelineDocked, double timelineLeast)
+{
+    const double shared = topRowHeight(height, defaultSplitFrac, topRowShown, timelineDocked, timelineLeast);
+    if (!(topRowShown && timelineDocked))
+        return shared;
+    const double least = topRowHeight(height, 0, true, true, timelineLeast);
+    return std::max(least, std::min(shared, height - timelineWanted));
+}
+
+bool holdsTimeline(double height, double timelineWanted)
+{
+    return height - timelineWanted >= topRowMin;
+}
+
 Stored held(Defaults& defaults, double screenWidth)
 {
     Stored out;

@@ -48,6 +48,15 @@ double shownInspector(double stored, double layoutWidth);
 double topRowHeight(double height, double splitFrac, bool topRowShown, bool timelineDocked,
     double timelineLeast = timelineMin);
 
+// The top row's height while no split is stored (a first start): the default share where the
+// timeline below it then gets `timelineWanted` (three of its tracks and its docked mixer whole),
+// else less, down to the least of topRowHeight(), so that the timeline gets what it wants.
+double firstTopRow(double height, double timelineWanted, bool topRowShown, bool timelineDocked,
+    double timelineLeast = timelineMin);
+// Whether a layout `height` tall holds the top row at its least (topRowMin) over a timeline
+// `timelineWanted` tall.
+bool holdsTimeline(double height, double timelineWanted);
+
 // New values during a drag: the upper limit first, the lower limit last (it wins when the two
 // cross). translation: points since the drag began, positive to the right or downwards.
 double dragBrowser(double start, double translation, double layoutWidth);

@@ -35,8 +35,15 @@ void MainWindow::placeFirst()
     const QList<QRect> areas = ScreenFit::availableAreas();
     if (areas.isEmpty())
         return;
-    setGeometry(firstFrame(areas.first(), ScreenFit::decoration(this)));
-    ScreenFit::keepInside(this);
+    const QRect area = areas.first();
+    setGeometry(firstFrame(area, ScreenFit::decoration(this)));
+    // Placed with a decoration assumed larger than most: once the window manager has framed the
+    // window, a first frame cut to fit takes the room the real decoration leaves.
+    ScreenFit::whenFramed(this, [this, area](const QMargins& decoration) {
+        const QRect grown = firstFrame(area, decoration);
+        if (grown.height() > height() || grown.width() > width())
+            setGeometry(grown);
+    });
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -24,7 +24,8 @@ public:
     // The content frame of the first start: the default size centred in the available area, cut
     // to fit with the decoration around it.
     static QRect firstFrame(const QRect& available, const QMargins& decoration);
-    // Places the window at its first frame on the primary screen (before it is first shown).
+    // Places the window at its first frame on the primary screen (before it is first shown), and
+    // again once the window manager has framed it, with the decoration it measured.
     void placeFirst();
 
 protected:

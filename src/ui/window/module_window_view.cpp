@@ -7,6 +7,7 @@
 #include "ui/theme/spacing.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/window/module_placeholder.h"
+#include "ui/window/studio_geometry.h"
 #include "ui/window/viewer_panel.h"
 #include "ui/window/workspace.h"
 
@@ -39,9 +40,10 @@ ModuleWindowView::ModuleWindowView(
 
 QSize ModuleWindowView::minimumFor(Module module, bool mixerDocked)
 {
+    const int width = int(StudioGeometry::moduleLeastWidth);
     if (module == Module::timeline)
-        return {320, mixerDocked ? 430 : 270};
-    return {320, 220};
+        return {width, mixerDocked ? 430 : 270};
+    return {width, int(StudioGeometry::moduleLeast)};
 }
 
 void ModuleWindowView::build()

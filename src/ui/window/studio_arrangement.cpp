@@ -192,7 +192,8 @@ void StudioArrangement::undock(Module module, const std::optional<QRectF>& frame
     if (!frame) {
         const std::optional<QString> stored
             = defaults_.string(Workspace::moduleFramePrefix + Modules::rawValue(module));
-        f = stored ? PanelGeometry::rectFromText(*stored) : defaultFrame(module);
+        const std::optional<QRectF> saved = stored ? PanelGeometry::frameFromText(*stored) : std::nullopt;
+        f = saved.value_or(defaultFrame(module));
     }
     if (!onSomeScreen(f))
         f = defaultFrame(module);
@@ -257,10 +258,27 @@ void StudioArrangement::studioMode()
     if (mainWindow_ && undocked_.isEmpty())
         compactFrame_ = mover_.frameOf(mainWindow_);
     setInspectorHidden(false);
+    hideMixerWhereItCannotFit();
     for (Module m : Modules::allCases())
         if (isDocked(m))
             undock(m, studioFrame(m));
     placeStudioBar();
+}
+
+void StudioArrangement::hideMixerWhereItCannotFit()
+{
+    const std::optional<QRectF> v = homeVisible();
+    if (!v || !mixerDocked())
+        return;
+    // The module windows are not open yet: their decoration is guessed from the main window's.
+    if (G::holdsMixer(*v, mover_.decoration(mainWindow_), mover_.decoration(nullptr)))
+        return;
+    if (const auto& dockMixer = workspace_.services().dockMixer)
+        dockMixer(false);
+    else
+        defaults_.setBool(Workspace::mixerDockedKey, false);
+    if (EditorDocument* model = workspace_.services().model)
+        model->setStatus(mixerHiddenText);
 }
 
 void StudioArrangement::compactMode()

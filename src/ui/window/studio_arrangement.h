@@ -67,6 +67,8 @@ public:
     // Closes the module's window and brings the module back into the main window.
     void dock(Module module);
     void toggle(Module module);
+    // Every module in a window of its own, tiled on the main window's screen under the studio bar;
+    // on a screen too low for the timeline's window with the docked mixer, the mixer is hidden.
     void studioMode();
     void compactMode();
     void arrangeStudio();
@@ -76,6 +78,11 @@ public:
     void makeRoom(bool forOverlay);
     // At launch, once the main window is known: reopens the undocked list.
     void restore();
+
+    // The status line when the studio mode hid the docked mixer to fit the screen.
+    static inline const QString mixerHiddenText = QStringLiteral(
+        "The mixer under the timeline is hidden so the studio windows fit this screen; the Mixer key "
+        "brings it back.");
 
     QRectF defaultFrame(Module module) const;
     QRectF studioFrame(Module module) const;
@@ -111,6 +118,9 @@ private:
     void forget(Module module);
     void shrinkMainToBar();
     void growMainFromBar();
+    // Entering the studio mode on a screen too low for the timeline's window with the docked
+    // mixer under the bar and the upper windows: the mixer is hidden, and the status line says so.
+    void hideMixerWhereItCannotFit();
     void checkDock(QPointer<ModuleWindow> window, Module module);
     // Deleted once control is back in the event loop, or with the arrangement.
     void retire(QWidget* window);

@@ -58,22 +58,38 @@ QRectF studioFrame(Module module, const QRectF& v, const std::optional<QRectF>& 
     // The upper row's floor wins over the timeline's least height on a low screen.
     double T = std::min(std::max(v.height() * (mixerDocked ? 0.5 : 0.38), mixerDocked ? 520.0 : 320.0),
         top - minY - upperLeast);
-    // Decorated windows: the timeline's frame is not raised past its tile once placed (undocking
-    // raises it to its least height), while the upper row keeps room for a module window.
-    if (const double framing = decoration.top() + decoration.bottom(); framing > 0)
-        T = std::min(std::max(T, timelineLeast(mixerDocked) + framing), top - minY - (moduleLeast + framing));
+    // The timeline's tile holds its least height (undocking raises its frame to it) as far as the
+    // upper row keeps room for a module window at its least, so that the raised frame meets no
+    // other tile: on a screen too low for both (the docked mixer on a low screen) the timeline's
+    // frame still reaches under the upper row, and the studio mode hides the mixer first.
+    const double framing = decoration.top() + decoration.bottom();
+    T = std::min(std::max(T, timelineLeast(mixerDocked) + framing), top - minY - (moduleLeast + framing));
     const double upper = top - minY - T;
+    // The side windows at least at their least width, the viewer between them taking the rest; on a
+    // screen too narrow for three windows at their least, three equal thirds.
+    const double side = moduleLeastWidth + decoration.left() + decoration.right();
+    double browserW = std::max(0.22 * W, side);
+    double inspectorW = std::max(0.24 * W, side);
+    if (W - browserW - inspectorW < side)
+        browserW = inspectorW = W / 3;
     switch (module) {
     case Module::timeline:
         return inside({minX, minY, W, T}, decoration);
     case Module::browser:
-        return inside({minX, minY + T, 0.22 * W, upper}, decoration);
+        return inside({minX, minY + T, browserW, upper}, decoration);
     case Module::viewer:
-        return inside({minX + 0.22 * W, minY + T, 0.54 * W, upper}, decoration);
+        return inside({minX + browserW, minY + T, W - browserW - inspectorW, upper}, decoration);
     case Module::inspector:
-        return inside({v.x() + W - 0.24 * W, minY + T, 0.24 * W, upper}, decoration);
+        return inside({v.x() + W - inspectorW, minY + T, inspectorW, upper}, decoration);
     }
     return {};
+}
+
+bool holdsMixer(const QRectF& v, const QMargins& bar, const QMargins& decoration)
+{
+    const double top = v.y() + v.height() - (barHeight + bar.top() + bar.bottom()) - barGap;
+    const double framing = decoration.top() + decoration.bottom();
+    return top - v.y() >= timelineLeast(true) + framing + moduleLeast + framing;
 }
 
 QRectF studioBar(const QRectF& v, const QMargins& decoration)

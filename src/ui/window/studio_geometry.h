@@ -24,6 +24,7 @@ constexpr double barHeight = 176; // the main window as the studio bar
 constexpr double barGap = 4; // between the bar and the module windows below it
 constexpr double upperLeast = 300; // least height of browser, viewer and inspector above the timeline
 constexpr double moduleLeast = 220; // least height of a module window's own area (ModuleWindowView)
+constexpr double moduleLeastWidth = 320; // least width of a module window's own area (ModuleWindowView)
 constexpr double secondScreenInset = 20; // the viewer's margin on a second screen
 constexpr double barLimit = 400; // a main window lower than this is the studio bar
 constexpr double overlapLeast = 150; // a window reaching less far below the bar is left overlapping
@@ -44,9 +45,15 @@ QRectF defaultFrame(Module module, const QRectF& visible);
 // main window's decoration, `decoration` the module windows': the bar's tile takes the bar and its
 // decoration, and each module's tile its frame and decoration. With decorations the timeline's tile
 // is raised to hold its least height (timelineLeast) while the upper row still holds a module
-// window's least (moduleLeast).
+// window's least (moduleLeast). The browser's and the inspector's tiles are at least a module
+// window's least width (moduleLeastWidth) with its decoration wide, the viewer's takes the rest, so
+// that on a narrow screen no window grows past its tile when it takes its least size.
 QRectF studioFrame(Module module, const QRectF& home, const std::optional<QRectF>& other, bool mixerDocked,
     const QMargins& bar = {}, const QMargins& decoration = {});
+// Whether the studio tiles on this visible frame hold the timeline's window at its least height
+// with the docked mixer (timelineLeast(true)), under the bar and an upper row of module windows at
+// their least; where they do not, the studio mode hides the docked mixer.
+bool holdsMixer(const QRectF& visible, const QMargins& bar = {}, const QMargins& decoration = {});
 // The studio bar across the top of a visible frame, its decoration inside that frame too.
 QRectF studioBar(const QRectF& visible, const QMargins& decoration = {});
 // A window's frame inside a tile (y up), and the tile a frame with its decoration takes.

@@ -38,7 +38,10 @@ QRect WindowMover::placement(const QWidget* window, const QRectF& frame) const
     auto held = [](double v, double least) { return std::isfinite(v) ? std::clamp(v, least, reach) : least; };
     const QRectF sane(
         held(frame.x(), -reach), held(frame.y(), -reach), held(frame.width(), 1), held(frame.height(), 1));
-    const QRect content = PanelGeometry::flipped(sane, primaryBottom()).toRect();
+    // Grown to the least size first: fitted at a smaller size, the window would grow past the
+    // screen's edge as Qt gives it its least.
+    const QRect content
+        = ScreenFit::atLeastLeast(window, PanelGeometry::flipped(sane, primaryBottom()).toRect());
     QList<QRect> areas;
     for (const ScreenInfo& s : screens())
         areas.append(s.visible.toRect());

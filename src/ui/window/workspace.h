@@ -81,6 +81,9 @@ public:
         // and the studio bar makes room for its credits screen. Null: no model, so no module
         // window undocks and no client viewer opens. Guarded: the workspace may outlive it.
         QPointer<EditorDocument> model;
+        // Shows or hides the mixer docked under the timeline in every timeline there is (the
+        // studio mode hides it on a screen too low for it); null: the stored setting alone.
+        std::function<void(bool docked)> dockMixer;
 
         // Every member once, for the composition root's check: req for a hook the root connects, opt
         // for a member whose null stands for the default named above.
@@ -95,6 +98,7 @@ public:
             v.req("askSaveName", s.askSaveName);
             v.req("animates", s.animates);
             v.req("model", s.model);
+            v.req("dockMixer", s.dockMixer);
         }
     };
 

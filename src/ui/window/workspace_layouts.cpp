@@ -109,11 +109,14 @@ SavedLayout layoutOf(LayoutRecord& r)
         if (const std::optional<Module> m = Modules::fromRawValue(piece))
             layout.undocked.insert(*m);
     layout.inspectorHidden = r.inspectorHidden == QStringLiteral("1");
+    // A frame no window can take (infinite, not a number, far past every screen, no size) is left
+    // out: the window keeps or takes its default frame instead.
     if (r.main)
-        layout.main = PanelGeometry::rectFromText(*r.main);
+        layout.main = PanelGeometry::frameFromText(*r.main);
     for (Module m : Modules::allCases())
         if (const std::optional<QString>& text = frameField(r, m))
-            layout.frames.insert(m, PanelGeometry::rectFromText(*text));
+            if (const std::optional<QRectF> frame = PanelGeometry::frameFromText(*text))
+                layout.frames.insert(m, *frame);
     const QStringList& keys = WorkspaceLayouts::sizeKeys();
     for (qsizetype i = 0; i < keys.size(); ++i)
         if (const std::optional<QString>& text = sizeField(r, i))

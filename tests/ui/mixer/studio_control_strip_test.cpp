@@ -101,6 +101,17 @@ TEST_F(StudioStrip, TheMixerKeyInvertsTheDockedSettingAndShowsIt)
     EXPECT_TRUE(strip->mixerKey()->lit());
 }
 
+// The setting changed elsewhere while the strip was hidden (the compact timeline's own Mixer key,
+// the first start making room): shown again, the key reads it.
+TEST_F(StudioStrip, ShownAgainTheMixerKeyReadsTheSettingAsItIs)
+{
+    ASSERT_TRUE(strip->mixerKey()->lit());
+    strip->hide();
+    SettingsHub::shared().defaults().setBool(StudioControlStrip::mixerDockedKey, false);
+    strip->show();
+    EXPECT_FALSE(strip->mixerKey()->lit());
+}
+
 TEST_F(StudioStrip, ALongStatusIsCutAndLeavesTheKeysInTheStrip)
 {
     model->setStatus(QString(400, QLatin1Char('x')));

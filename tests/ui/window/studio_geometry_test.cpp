@@ -41,11 +41,14 @@ TEST(StudioGeometry, TimelineHeightFollowsTheMixerAndTheUpperFloor)
     const QRectF timeline = G::studioFrame(Module::timeline, fullHD, std::nullopt, false);
     EXPECT_NEAR(timeline.height(), 400.9, 1e-9);
     EXPECT_NEAR(G::studioFrame(Module::viewer, fullHD, std::nullopt, false).height(), 474.1, 1e-9);
-    // On an 800-point screen the 300-point floor of the upper row wins over the 520 minimum.
+    // On an 800-point screen the 300-point floor of the upper row wins over the 520 minimum, and
+    // the timeline's least height over that floor as far as the upper row keeps a module window's
+    // least (220): 400 of its 458.
     const QRectF low(0, 0, 1440, 800);
-    EXPECT_NEAR(G::studioFrame(Module::timeline, low, std::nullopt, true).height(), 320, 1e-9);
+    EXPECT_NEAR(G::studioFrame(Module::timeline, low, std::nullopt, true).height(), 400, 1e-9);
     // Undocking then raises the timeline window to its least height from the same lower edge, so
-    // it reaches under the upper windows (kept as designed).
+    // with the docked mixer it reaches under the upper windows: the studio mode hides the mixer on
+    // such a screen (holdsMixer).
     const QRectF raised
         = G::withTimelineLeast(G::studioFrame(Module::timeline, low, std::nullopt, true), true);
     expectRect(raised, {0, 0, 1440, 458});
@@ -110,6 +113,68 @@ TEST(StudioGeometry, DecoratedTilesHoldWholeWindowsInsideTheScreenApart)
     // The viewer on a second screen: its decoration inside the inset.
     expectRect(G::studioFrame(Module::viewer, fullHD, QRectF(1920, 56, 1280, 1024), true, assumed, assumed),
         {1948, 84, 1224, 936});
+}
+
+// On a narrow screen the side windows keep their least width: none grows past its tile when it
+// takes its least size, and the viewer between them takes the rest.
+TEST(StudioGeometry, SideWindowsKeepTheirLeastWidthOnANarrowScreen)
+{
+    const QMargins thin(1, 22, 1, 4);
+    const struct {
+        QRectF visible;
+        QMargins decoration;
+    } cases[] = {
+        {{0, 0, 1280, 800}, thin},
+        {{0, 0, 1280, 800}, {}},
+        {{0, 0, 1024, 768}, thin},
+        {{0, 0, 1024, 768}, {8, 40, 8, 8}},
+        {{0, 0, 1440, 900}, thin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 top %3")
+                         .arg(c.visible.width())
+                         .arg(c.visible.height())
+                         .arg(c.decoration.top())
+                         .toStdString());
+        double right = c.visible.left();
+        for (Module m : {Module::browser, Module::viewer, Module::inspector}) {
+            const QRectF tile = G::around(
+                G::studioFrame(m, c.visible, std::nullopt, false, c.decoration, c.decoration), c.decoration);
+            EXPECT_GE(tile.width() - c.decoration.left() - c.decoration.right(), G::moduleLeastWidth - 1e-9)
+                << Modules::rawValue(m).toStdString();
+            EXPECT_NEAR(tile.left(), right, 1e-9) << "tiles side by side";
+            right = tile.right();
+        }
+        EXPECT_NEAR(right, c.visible.right(), 1e-9) << "the row fills the screen's width";
+    }
+}
+
+// The studio keeps the docked mixer where the timeline's window holds its least height with it.
+TEST(StudioGeometry, TheMixerStaysWhereTheTimelineHoldsIt)
+{
+    const QMargins thin(1, 22, 1, 4);
+    const struct {
+        QRectF visible;
+        QMargins decoration;
+        bool holds;
+    } cases[] = {
+        {fullHD, thin, true},
+        {{0, 0, 1600, 1000}, thin, true},
+        {{0, 0, 1280, 800}, thin, false},
+        {{0, 0, 1280, 800}, {}, false},
+        {{0, 0, 1280, 1024}, thin, true},
+        {{0, 0, 1024, 768}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.visible.width()).arg(c.visible.height()).toStdString());
+        EXPECT_EQ(G::holdsMixer(c.visible, c.decoration, c.decoration), c.holds);
+        // Where it holds, the timeline's tile takes the least height with the mixer at once.
+        if (c.holds) {
+            const QRectF timeline
+                = G::studioFrame(Module::timeline, c.visible, std::nullopt, true, c.decoration, c.decoration);
+            EXPECT_GE(timeline.height(), G::timelineLeast(true) - 1e-9);
+        }
+    }
 }
 
 TEST(StudioGeometry, ASecondScreenTakesTheViewerTwentyPointsIn)

@@ -334,8 +334,8 @@ TEST_F(StudioTest, TheStartupLayoutOpensAfterAMomentAndADeletedOneFallsBack)
     ws->dock(Module::viewer);
     defaults.setValue(Workspace::workspacesKey, nlohmann::json::object()); // removed behind our back
     ws = std::make_unique<Workspace>(defaults);
-    ws->setServices(
-        Workspace::Services {[this] { return screens; }, &scheduler, {}, {}, {}, {}, {}, {}, model.get()});
+    ws->setServices(Workspace::Services {
+        [this] { return screens; }, &scheduler, {}, {}, {}, {}, {}, {}, model.get(), {}});
     ws->setMainWindow(&main);
     defaults.setStringList(Workspace::undockedKey, {"timeline"});
     ws->restore();
