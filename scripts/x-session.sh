@@ -109,3 +109,53 @@ xs_grab() {
   [ $((y + h)) -le "$sh" ] || h=$((sh - y))
   ffmpeg -nostdin -hide_banner -loglevel error -y -f x11grab -video_size "${w}x$h" -i "$DISPLAY+$x,$y" -frames:v 1 "$2"
 }
+
+# The parts of a screenshot (PNG) in given colours: for each spec "r,g,b,tol,minw,maxw,minh,maxh"
+# one line listing the connected areas of pixels within `tol` of the colour in each channel whose
+# bounding box is minw..maxw wide and minh..maxh high, as "x,y,w,h" boxes apart by blanks, top to
+# bottom.
+xs_boxes() {
+  local png="$1" size
+  shift
+  size="$(ffprobe -v error -show_entries stream=width,height -of csv=p=0:s=x "$png")" || return 1
+  ffmpeg -nostdin -hide_banner -loglevel error -i "$png" -f rawvideo -pix_fmt rgb24 - |
+    python3 -c '
+import sys
+w, h = (int(v) for v in sys.argv[1].split("x"))
+data = sys.stdin.buffer.read()
+for spec in sys.argv[2:]:
+    r, g, b, tol, minw, maxw, minh, maxh = (int(v) for v in spec.split(","))
+    mask = bytearray(w * h)
+    for i in range(w * h):
+        if abs(data[3 * i] - r) <= tol and abs(data[3 * i + 1] - g) <= tol and abs(data[3 * i + 2] - b) <= tol:
+            mask[i] = 1
+    boxes = []
+    for i in range(w * h):
+        if mask[i] != 1:
+            continue
+        stack, mask[i] = [i], 2
+        x0 = x1 = i % w
+        y0 = y1 = i // w
+        while stack:
+            j = stack.pop()
+            x, y = j % w, j // w
+            x0, x1, y0, y1 = min(x0, x), max(x1, x), min(y0, y), max(y1, y)
+            for k in (j - 1 if x > 0 else -1, j + 1 if x < w - 1 else -1, j - w, j + w):
+                if 0 <= k < w * h and mask[k] == 1:
+                    mask[k] = 2
+                    stack.append(k)
+        pw, ph = x1 - x0 + 1, y1 - y0 + 1
+        if minw <= pw <= maxw and minh <= ph <= maxh:
+            boxes.append((y0, x0, pw, ph))
+    print(" ".join("%d,%d,%d,%d" % (x, y, bw, bh) for y, x, bw, bh in sorted(boxes)))
+' "$size" "$@"
+}
+
+# How many parts xs_boxes finds for each spec, on one line.
+xs_parts() {
+  xs_boxes "$@" | while IFS= read -r line; do
+    set -- $line
+    printf '%s ' "$#"
+  done | sed 's/ $//'
+  echo
+}
