@@ -4,10 +4,15 @@
 #include "editor/editor_model.h"
 #include "editor/viewport.h"
 
+#include "editor/edit_losses.h"
 #include "editor/edit_time.h"
+#include "editor/frame_grid.h"
 #include "editor/snap.h"
 #include "editor/storable.h"
+#include "editor/track_names.h"
 #include "model/error_log.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +42,47 @@ int firstLinked(const Track& track, const QUuid& link, const QUuid& except)
     return -1;
 }
 
+// Whether the sound clip `c` may lie on the track as it is: an unlocked audio track where no other
+// clip reaches more than a millisecond into its span.
+bool soundFits(const Track& track, const Clip& c)
+{
+    if (track.kind != TrackKind::audio || track.locked)
+        return false;
+    return std::none_of(track.clips.cbegin(), track.clips.cend(), [&](const Clip& o) {
+        return o.id != c.id && o.start < c.end() - 0.001 && o.end() > c.start + 0.001;
+    });
+}
+
+// Puts the sound clip at `i` of track `t`, already at its new time, where it covers no other sound:
+// its own track when that is free over its span, else the next free audio track below it, else one
+// above it, else a new audio track at the bottom. Returns the index of the track it went on.
+int settleSound(Project& project, int t, int i)
+{
+    const Clip sound = project.tracks[t].clips[i];
+    if (soundFits(project.tracks[t], sound)) {
+        EditorModel::resolveOverlaps(project, t, sound.id); // back in time order; nothing lies under it
+        return t;
+    }
+    const int n = int(project.tracks.size());
+    int to = -1;
+    for (int k = 1; k < n && to < 0; ++k) {
+        const int j = (t + k) % n;
+        if (soundFits(project.tracks[j], sound))
+            to = j;
+    }
+    if (to < 0) {
+        Track made;
+        made.kind = TrackKind::audio;
+        made.name = nextTrackName(project.tracks, TrackKind::audio);
+        project.tracks.append(made);
+        to = n;
+    }
+    project.tracks[t].clips.removeAt(i);
+    project.tracks[to].clips.append(sound);
+    EditorModel::resolveOverlaps(project, to, sound.id); // in time order; nothing lies under it
+    return to;
+}
+
 } // namespace
 
 double EditorModel::snap(double t, std::optional<QUuid> ignoring, double length) const
@@ -61,7 +107,8 @@ EditResult EditorModel::move(
 
     Clip moving = project_.tracks[at->track].clips[at->clip];
     const double wanted = clampEditTime(toStart);
-    const double start = clampEditTime(snapping_ ? snap(wanted, id, moving.duration) : wanted);
+    const double snapped = snapping_ ? snap(wanted, id, moving.duration) : wanted;
+    const double start = clampEditTime(landed(wanted, snapped, source));
     const double delta = start - moving.start;
 
     // The clip's own track and the destination (a typed value moves a clip off a locked track),
@@ -71,26 +118,48 @@ EditResult EditorModel::move(
     EditScope scope;
     scope.candidate = [from, to](const Track& t) { return t.id == from || t.id == to || !t.locked; };
     scope.lockCounts = false;
-    return edit(QStringLiteral("Move clip"), scope, [&](Project& next) {
+    const Project before = project_;
+    QSet<QUuid> named {id};
+    QStringList resettled; // where a following sound clip found room, for the status line
+    const EditResult result = edit(QStringLiteral("Move clip"), scope, [&](Project& next) {
         next.tracks[at->track].clips.removeAt(at->clip);
         moving.start = start;
         next.tracks[dest].clips.append(moving);
         resolveOverlaps(next, dest, id);
-
-        if (moving.linkID) {
-            // At most one partner per track follows, on its own track and unsnapped.
+        if (!moving.linkID)
+            return;
+        // At most one partner per unlocked track follows, unsnapped, by the same offset: found
+        // first, as a sound clip may go on to another track.
+        QList<QUuid> partners;
+        for (const Track& t : std::as_const(next.tracks))
+            if (!t.locked)
+                if (const int i = firstLinked(t, *moving.linkID, id); i >= 0)
+                    partners.append(t.clips[i].id);
+        for (const QUuid& p : std::as_const(partners)) {
+            named.insert(p);
             for (int t = 0; t < next.tracks.size(); ++t) {
-                if (next.tracks[t].locked)
-                    continue;
                 const int i = firstLinked(next.tracks[t], *moving.linkID, id);
-                if (i < 0)
+                if (i < 0 || next.tracks[t].clips[i].id != p)
                     continue;
                 Clip& c = next.tracks[t].clips[i];
                 c.start = std::max(c.start + delta, 0.0);
-                resolveOverlaps(next, t, QUuid(c.id));
+                if (next.tracks[t].kind == TrackKind::audio) {
+                    // A sound that follows never lands on other sound.
+                    const QString name = c.name;
+                    const int went = settleSound(next, t, i);
+                    if (went != t)
+                        resettled << QStringLiteral("%1 went on %2, as %3 has other sound there.")
+                                         .arg(name, next.tracks[went].name, next.tracks[t].name);
+                } else {
+                    resolveOverlaps(next, t, p);
+                }
+                break;
             }
         }
     });
+    if (result.changed)
+        reportLosses(before, named, resettled.join(u' '));
+    return result;
 }
 
 EditResult EditorModel::trim(
@@ -108,7 +177,7 @@ EditResult EditorModel::trim(
     if (leftTo) {
         // The timeline begins at 0: an edge dragged further left stops there, as a move does.
         const double wanted = clampEditTime(*leftTo);
-        const double t = clampEditTime(snapping_ ? snap(wanted, id, 0) : wanted);
+        const double t = clampEditTime(landed(wanted, snapping_ ? snap(wanted, id, 0) : wanted, source));
         Clip piece = trimmed.slice(t - trimmed.start, trimmed.duration);
         if (!(piece.inPoint >= -0.000001) || !(piece.duration >= 0.1))
             return EditResult::unchanged();
@@ -117,7 +186,7 @@ EditResult EditorModel::trim(
     }
     if (rightTo) {
         const double wanted = clampEditTime(*rightTo);
-        const double t = snapping_ ? snap(wanted, id, 0) : wanted;
+        const double t = landed(wanted, snapping_ ? snap(wanted, id, 0) : wanted, source);
         const double room = trimmed.localTime(limit - trimmed.inPoint);
         const double length = std::max(std::min(room, t - trimmed.start), 0.1);
         trimmed = trimmed.slice(0, length);
@@ -129,7 +198,9 @@ EditResult EditorModel::trim(
     EditScope scope;
     scope.candidate = [own](const Track& t) { return t.id == own || !t.locked; };
     scope.lockCounts = false;
-    return edit(QStringLiteral("Trim clip"), scope, [&](Project& next) {
+    const Project before = project_;
+    QSet<QUuid> named {id};
+    const EditResult result = edit(QStringLiteral("Trim clip"), scope, [&](Project& next) {
         next.tracks[at->track].clips[at->clip] = trimmed;
         resolveOverlaps(next, at->track, id);
 
@@ -150,10 +221,31 @@ EditResult EditorModel::trim(
                 c.duration = trimmed.duration;
                 c.speed = trimmed.speed;
                 c.speedCurve = trimmed.speedCurve;
+                named.insert(c.id);
                 resolveOverlaps(next, t, QUuid(c.id));
             }
         }
     });
+    if (result.changed)
+        reportLosses(before, named, QString());
+    return result;
+}
+
+double EditorModel::landed(double wanted, double snapped, EditSource source) const
+{
+    // An edit point within reach wins; a value typed in the inspector stays as typed.
+    if (snapped != wanted || source == EditSource::typed)
+        return snapped;
+    return FrameGrid::nearest(wanted, project_.settings.fps);
+}
+
+void EditorModel::reportLosses(const Project& before, const QSet<QUuid>& named, const QString& first)
+{
+    const QString lost = lossSentence(EditLosses::between(before, project_, named));
+    if (!first.isEmpty() && !lost.isEmpty())
+        setStatus(first + u' ' + lost);
+    else if (!first.isEmpty() || !lost.isEmpty())
+        setStatus(first.isEmpty() ? lost : first);
 }
 
 } // namespace tx

@@ -6,6 +6,7 @@
 
 #include "editor/edit_time.h"
 #include "editor/frame_grid.h"
+#include "editor/interaction.h"
 #include "model/error_log.h"
 
 #include <algorithm>
@@ -102,6 +103,7 @@ EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
     clip.duration = item.duration;
     clip.kind = Clip::ClipKind::media;
     const QUuid id = clip.id;
+    const Project unplaced = project_;
     const EditResult result = edit(QStringLiteral("Add clip"), onTrack(track.id), [&](Project& next) {
         next.tracks[trackIndex].clips.append(clip);
         resolveOverlaps(next, trackIndex, id);
@@ -109,13 +111,20 @@ EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
     setSelection(Selection::clip(id));
 
     const Track& placed = project_.tracks[trackIndex];
+    bool said = false; // whether this placing wrote the status line
     if (placed.kind == TrackKind::video && item.hasVideo && item.hasAudio && !item.isImage) {
         const QString before = status_;
         // Its own step, with its own status: the placed clip stays when the sound cannot move.
         (void)detachAudio(id);
+        said = status_ != before;
         if (!before.isEmpty() && status_.startsWith(QStringLiteral("The sound is now")))
             setStatus(item.name + QStringLiteral(" is on ") + project_.tracks[trackIndex].name
                 + QStringLiteral(", its sound on its own track (linked)."));
+    }
+    // A drop onto clips cuts them back: said, after whatever the placing said itself.
+    if (result.changed) {
+        reportLosses(unplaced, {id}, said ? status_ : QString());
+        interaction_->notePlaced(id);
     }
     return result;
 }

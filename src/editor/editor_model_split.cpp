@@ -199,7 +199,8 @@ EditResult EditorModel::duplicateSelected()
     copy.linkID.reset();
 
     // A copy of footage counts as a cut of that footage; a copy of a title or solid is a new clip.
-    // The copy would cut back or remove what lies under it: not on a locked track.
+    // The copy would cut back or remove what lies under it: not on a locked track, and said.
+    const Project before = project_;
     const EditResult result
         = shown(edit(copy.kind == Clip::ClipKind::media ? QStringLiteral("Cut") : QStringLiteral("Add clip"),
             onTrack(project_.tracks[at->track].id), [&](Project& next) {
@@ -208,6 +209,8 @@ EditResult EditorModel::duplicateSelected()
             }));
     if (!result.refusedEdit())
         setSelection(Selection::clip(copy.id));
+    if (result.changed)
+        reportLosses(before, {copy.id}, QString());
     return result;
 }
 

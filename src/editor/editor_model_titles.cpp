@@ -2,8 +2,11 @@
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
+#include "editor/interaction.h"
 #include "editor/recorded_edit.h"
+#include "editor/timecode.h"
 #include "editor/title_template.h"
+#include "editor/track_names.h"
 
 #include <algorithm>
 
@@ -11,39 +14,52 @@ namespace tx {
 
 namespace {
 
-// A new clip never goes onto a locked track, where it would cut or remove the clips it covers:
-// the topmost (or bottom-most) unlocked video track takes it. -1 when there is none; *anyVideo
-// tells whether the project has a video track at all.
-int targetTrack(const Project& project, bool topmost, bool* anyVideo)
+// Whether a new title or solid from s for d seconds may go on the track: an unlocked video track
+// that is not one of the caption tracks, with no clip reaching more than a millisecond into the
+// span. A new clip never goes where it would cut or remove the clips under it.
+bool freeForNewClip(const Track& track, double s, double d)
 {
-    *anyVideo = false;
+    if (track.kind != TrackKind::video || track.locked || isCaptionTrack(track))
+        return false;
+    return std::none_of(track.clips.cbegin(), track.clips.cend(),
+        [&](const Clip& c) { return c.start < s + d - 0.001 && c.end() > s + 0.001; });
+}
+
+// The topmost (or bottom-most) track free for the span; -1 when none is.
+int freeVideoTrack(const Project& project, double s, double d, bool topmost)
+{
     int found = -1;
-    for (int i = 0; i < project.tracks.size(); ++i) {
-        const Track& t = project.tracks[i];
-        if (t.kind != TrackKind::video)
-            continue;
-        *anyVideo = true;
-        if (t.locked)
-            continue;
-        if (topmost && found < 0)
+    for (int i = 0; i < project.tracks.size(); ++i)
+        if (freeForNewClip(project.tracks[i], s, d)) {
             found = i;
-        else if (!topmost)
-            found = i;
-    }
+            if (topmost)
+                break;
+        }
     return found;
+}
+
+// Where a video track made for a new title or solid goes: at the top, under the caption tracks
+// that lead the list.
+int newVideoTrackIndex(const Project& project)
+{
+    int i = 0;
+    while (i < project.tracks.size() && isCaptionTrack(project.tracks[i]))
+        ++i;
+    return i;
+}
+
+bool hasVideoTrack(const Project& project)
+{
+    return std::any_of(project.tracks.cbegin(), project.tracks.cend(),
+        [](const Track& t) { return t.kind == TrackKind::video; });
 }
 
 } // namespace
 
 EditResult EditorModel::addTitle(const TitleTemplate& title)
 {
-    bool anyVideo = false;
-    const int target = targetTrack(project_, true, &anyVideo);
-    if (!anyVideo)
+    if (!hasVideoTrack(project_))
         return EditResult::unchanged();
-    if (target < 0)
-        return shown(EditResult::refused(QStringLiteral(
-            "Every video track is locked, so the title has nowhere to go. Unlock one first.")));
 
     Clip clip;
     clip.name = title.name();
@@ -61,18 +77,13 @@ EditResult EditorModel::addTitle(const TitleTemplate& title)
         hooks_->recordAction(RecordedEdit {RecordedEdit::Title {title.name(), title.settings().text, atEnd}});
     }
 
-    return placeNewClip(clip, target);
+    return placeNewClip(clip, true, QStringLiteral("the title ") + clip.name);
 }
 
 EditResult EditorModel::addSolid(const RGBA& color, const QString& name)
 {
-    bool anyVideo = false;
-    const int target = targetTrack(project_, false, &anyVideo);
-    if (!anyVideo)
+    if (!hasVideoTrack(project_))
         return EditResult::unchanged();
-    if (target < 0)
-        return shown(EditResult::refused(QStringLiteral(
-            "Every video track is locked, so the colour has nowhere to go. Unlock one first.")));
 
     Clip clip;
     clip.name = name;
@@ -81,17 +92,37 @@ EditResult EditorModel::addSolid(const RGBA& color, const QString& name)
     clip.duration = 5; // seconds
     clip.kind = Clip::ClipKind::color;
     clip.solid = color;
-    return placeNewClip(clip, target);
+    // Low in the stack, as a background: under the overlays of the tracks above it.
+    return placeNewClip(clip, false, QStringLiteral("the colour ") + name);
 }
 
-EditResult EditorModel::placeNewClip(const Clip& clip, int target)
+EditResult EditorModel::placeNewClip(const Clip& clip, bool topmost, const QString& what)
 {
-    const EditResult result
-        = edit(QStringLiteral("Add clip"), onTrack(project_.tracks[target].id), [&](Project& next) {
-              next.tracks[target].clips.append(clip);
-              resolveOverlaps(next, target, clip.id);
-          });
+    const int free = freeVideoTrack(project_, clip.start, clip.duration, topmost);
+    const int target = free >= 0 ? free : newVideoTrackIndex(project_);
+    Track made;
+    if (free < 0) {
+        made.kind = TrackKind::video;
+        made.name = nextTrackName(project_.tracks, TrackKind::video);
+    }
+    // A free track takes the clip as it is; a new track changes none of the others.
+    const EditScope scope = free >= 0 ? onTrack(project_.tracks[free].id) : noTracks();
+    const EditResult result = edit(QStringLiteral("Add clip"), scope, [&](Project& next) {
+        if (free < 0)
+            next.tracks.insert(target, made);
+        next.tracks[target].clips.append(clip);
+        resolveOverlaps(next, target, clip.id); // in time order; nothing lies under it
+    });
+    if (!result.changed)
+        return shown(result);
     setSelection(Selection::clip(clip.id));
+    const QString at = Timecode::string(clip.start, int(project_.settings.fps));
+    const QString track = project_.tracks[target].name;
+    setStatus(free >= 0 ? QStringLiteral("Added %1 on %2 at %3.").arg(what, track, at)
+                        : QStringLiteral("Added %1 on a new track, %2, at %3: the other video tracks have "
+                                         "clips there.")
+                              .arg(what, track, at));
+    interaction_->notePlaced(clip.id);
     return result;
 }
 

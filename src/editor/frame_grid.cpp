@@ -41,4 +41,25 @@ double frameStart(double t, std::int64_t fps)
     return frameTime(frameAt(sought, fps), fps);
 }
 
+double nearest(double t, std::int64_t fps)
+{
+    if (!std::isfinite(t))
+        return t;
+    return frameTime(std::llround(t * double(rate(fps))), fps);
+}
+
+double atOrBefore(double t, std::int64_t fps)
+{
+    if (!std::isfinite(t))
+        return t;
+    return frameTime(frameAt(t, fps), fps);
+}
+
+double atOrAfter(double t, std::int64_t fps)
+{
+    if (!std::isfinite(t))
+        return t;
+    return frameTime(std::int64_t(std::ceil(t * double(rate(fps)) - kFrameEpsilon)), fps);
+}
+
 } // namespace tx::FrameGrid

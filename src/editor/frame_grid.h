@@ -20,4 +20,11 @@ double frameTime(std::int64_t n, std::int64_t fps);
 // returned as it is.
 double frameStart(double t, std::int64_t fps);
 
+// Where a dragged time (or a length in whole frames) lands: the frame boundary nearest to t, and
+// the last one at or before t and the first one at or after t (each within a millionth of a frame,
+// so a time already on the grid stays where it is). A time that is not finite is returned as it is.
+double nearest(double t, std::int64_t fps);
+double atOrBefore(double t, std::int64_t fps);
+double atOrAfter(double t, std::int64_t fps);
+
 } // namespace tx::FrameGrid

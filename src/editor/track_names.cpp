@@ -29,4 +29,10 @@ QString nextTrackName(const QList<Track>& tracks, TrackKind kind)
     return prefix + QString::number(n + 1);
 }
 
+bool isCaptionTrack(const Track& track)
+{
+    return track.kind == TrackKind::video
+        && (track.name == captionsTrackName || track.name == captionsHighlightTrackName);
+}
+
 } // namespace tx

@@ -2,6 +2,8 @@
 
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/frame_grid.h"
+#include "editor/interaction.h"
 #include "editor/track_names.h"
 #include "model/watchdog.h"
 
@@ -55,7 +57,9 @@ void appendAll(EditorModel& model, const QList<MediaItem>& items)
                     Clip clip;
                     clip.mediaID = item.id;
                     clip.name = item.name;
-                    clip.start = model.frameStart(end);
+                    // On the first frame at or after the end, so that it never cuts into the clip
+                    // that ends there between two frames.
+                    clip.start = FrameGrid::atOrAfter(end, p.settings.fps);
                     clip.inPoint = 0;
                     clip.duration = item.duration;
                     clip.kind = Clip::ClipKind::media;
@@ -68,8 +72,10 @@ void appendAll(EditorModel& model, const QList<MediaItem>& items)
                 for (const QUuid& id : withSound)
                     (void)EditorModel::separateSound(p, id);
             });
-    if (placed.changed && last)
+    if (placed.changed && last) {
         model.setSelection(Selection::clip(*last));
+        model.interaction().notePlaced(*last);
+    }
 }
 
 void append(EditorModel& model, const MediaItem& item)

@@ -177,7 +177,8 @@ TEST_F(Clips, LinkedClipFollowsAMoveUnlessLocked)
         EXPECT_DOUBLE_EQ(clips(3)[0].start, locked ? 2 : 3.5) << locked;
         expectOneUndoStepBackTo(p);
     }
-    // The follower is clamped at 0 and cuts back what lies under it on its own track.
+    // The follower is clamped at 0; where other sound lies under it on its own track, it goes on
+    // the next audio track with room, and what lay there stays.
     Project p = linkedPair(2, 3);
     p.tracks[3].clips[0].start = 1; // out of step with the picture by 1 s
     p.tracks[3].clips.append(makeClip("X", 0, 0.5));
@@ -185,7 +186,9 @@ TEST_F(Clips, LinkedClipFollowsAMoveUnlessLocked)
     (void)model->move(p.tracks[2].clips[0].id, 0);
     const Clip sound = *model->clip(p.tracks[3].clips[0].id);
     EXPECT_DOUBLE_EQ(sound.start, 0);
-    EXPECT_FALSE(model->clip(p.tracks[3].clips[1].id)); // covered by the sound clip: removed
+    EXPECT_EQ(model->locate(sound.id)->track, 4);
+    EXPECT_EQ(*model->clip(p.tracks[3].clips[1].id), p.tracks[3].clips[1]);
+    EXPECT_EQ(model->status(), "P (sound) went on Audio 2, as Audio 1 has other sound there.");
 }
 
 TEST_F(Clips, TrimLeftEdge)

@@ -5,6 +5,7 @@
 #include "editor/frame_grid.h"
 #include "editor/title_template.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tx::test {
@@ -119,8 +120,11 @@ TEST_F(AtThePlayhead, TitlesSolidsMarkersKeysAndDropsStartOnTheShownFrame)
             const MediaItem item = model->project().media[0];
             EXPECT_EQ(model->dropStart(item, playhead), shown) << where;
             (void)model->place(item, 1, playhead);
-            ASSERT_EQ(model->project().tracks[1].clips.size(), 1) << where;
-            EXPECT_EQ(model->project().tracks[1].clips[0].start, shown) << where;
+            const QList<Clip>& onTrack = model->project().tracks[1].clips;
+            const auto placed = std::find_if(
+                onTrack.cbegin(), onTrack.cend(), [&](const Clip& c) { return c.mediaID == item.id; });
+            ASSERT_NE(placed, onTrack.cend()) << where;
+            EXPECT_EQ(placed->start, shown) << where;
         }
     }
 }

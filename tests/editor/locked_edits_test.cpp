@@ -30,6 +30,14 @@ TransitionPresetRef lockedEditsDissolve()
     return t;
 }
 
+// The faults of edits outside their scope seen while a test makes them on purpose; in a debug
+// build the fault would otherwise end the program.
+std::vector<QString> lockedEditsFaults;
+void keepLockedEditsFault(const QString& message)
+{
+    lockedEditsFaults.push_back(message);
+}
+
 // Default tracks: 0 "Video 3", 1 "Video 2", 2 "Video 1", 3 "Audio 1", 4 "Audio 2".
 constexpr int lockedV1 = 2;
 constexpr int lockedA1 = 3;
@@ -108,15 +116,6 @@ TEST_F(LockedEdits, EveryOperationOnALockedTrackIsRefusedAndChangesNothing)
         {"crossfade", {lockedV1}, [&] { return model->crossfade(model->cuts(lockedV1).first()); }},
         {"cut at markers", allTracks, [&] { return model->cutAtMarkers(); }},
         {"place media", {lockedV1}, [&] { return model->place(project().media[0], lockedV1, 20); }},
-        {"add title", {0, 1, 2},
-            [&] {
-                return model->addTitle(
-                    TitleTemplate(QStringLiteral("Lower third"), TitleSettings {}, -360, 5));
-            }},
-        {"add solid", {0, 1, 2},
-            [&] {
-                return model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
-            }},
         {"apply effect", {lockedV1}, [&] { return model->apply(lockedEditsLook(), clipOn(lockedV1, 0)); }},
         {"apply transition", {lockedV1},
             [&] { return model->applyTransition(lockedEditsDissolve(), clipOn(lockedV1, 1)); }},
@@ -150,6 +149,30 @@ TEST_F(LockedEdits, EveryOperationOnALockedTrackIsRefusedAndChangesNothing)
     }
 }
 
+TEST_F(LockedEdits, ATitleOrSolidWithEveryVideoTrackLockedGoesOnANewTrackAndLeavesThemAlone)
+{
+    const std::function<EditResult()> runs[] = {
+        [&] {
+            return model->addTitle(TitleTemplate(QStringLiteral("Lower third"), TitleSettings {}, -360, 5));
+        },
+        [&] {
+            return model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
+        },
+    };
+    for (const auto& run : runs) {
+        load(base({0, 1, 2}));
+        model->setPlayhead(2);
+        const Project before = project();
+        EXPECT_TRUE(run().changed);
+        ASSERT_EQ(project().tracks.size(), before.tracks.size() + 1);
+        EXPECT_FALSE(project().tracks[0].locked);
+        EXPECT_EQ(project().tracks[0].clips.size(), 1);
+        for (int i = 0; i < before.tracks.size(); ++i)
+            EXPECT_EQ(project().tracks[i + 1], before.tracks[i]) << "track " << i;
+        expectOneUndoStepBackTo(before);
+    }
+}
+
 TEST_F(LockedEdits, TheSameOperationsChangeTheTrackOnceItIsOpen)
 {
     // The refusals above come from the lock: each operation does its change with nothing locked.
@@ -179,6 +202,8 @@ TEST_F(LockedEdits, AChangeOutsideItsScopeIsRefusedWhole)
     load(base({lockedA1}));
     const Project before = project();
     strayEdits = 2; // the two faulty edits below
+    lockedEditsFaults.clear();
+    const EditorDocument::ScopeFault buildFault = EditorDocument::setScopeFault(&keepLockedEditsFault);
     const EditResult r
         = model->edit(QStringLiteral("Faulty"), EditScope::of(TrackKind::video), [](Project& p) {
               p.tracks[lockedV1].clips.clear();
@@ -195,6 +220,10 @@ TEST_F(LockedEdits, AChangeOutsideItsScopeIsRefusedWhole)
         [](Project& p) { p.tracks.removeAt(lockedA1); });
     EXPECT_TRUE(removed.refusedEdit());
     EXPECT_EQ(project(), before);
+    EXPECT_EQ(EditorDocument::setScopeFault(buildFault), &keepLockedEditsFault);
+    ASSERT_EQ(lockedEditsFaults.size(), 2u);
+    EXPECT_EQ(lockedEditsFaults[0],
+        QStringLiteral("EditorModel::edit: \"Faulty\" changed track \"Audio 1\" outside its scope"));
     const EditResult reordered = model->edit(
         QStringLiteral("Move track"), noTracks(), [](Project& p) { p.tracks.swapItemsAt(3, 4); });
     EXPECT_TRUE(reordered.changed);

@@ -102,7 +102,8 @@ TEST_F(Placing, MediaClipOnItsTrackWinsOverWhatItCovers)
     EXPECT_EQ(placed.kind, Clip::ClipKind::media);
     EXPECT_DOUBLE_EQ(clips[2].start, 7);
     EXPECT_EQ(model->selection(), Selection::clip(placed.id));
-    EXPECT_EQ(model->status(), ""); // a still: no sound, no text
+    // A still: no sound to separate; the clip it cut in two is named.
+    EXPECT_EQ(model->status(), "It cut back Old on Video 1. Undo brings it back.");
     ASSERT_EQ(steps(), 1u);
     model->undo();
     EXPECT_EQ(model->project(), p);
@@ -232,7 +233,7 @@ TEST_F(Placing, TitleGoesOnTheTopmostVideoTrackAtThePlayhead)
     EXPECT_EQ(t.transform.y, Keyframed(-360));
     EXPECT_EQ(t.effects, tpl.effects());
     EXPECT_EQ(model->selection(), Selection::clip(t.id));
-    EXPECT_EQ(model->status(), "");
+    EXPECT_EQ(model->status(), "Added the title Big on Video 3 at 00:00:40:00.");
     EXPECT_EQ(steps(), 1u);
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0], (RecordedEdit {RecordedEdit::Title {"Big", "HELLO", true}})); // 40 > max(1, 36.5)
@@ -273,32 +274,39 @@ TEST_F(Placing, TitlesAndSolidsNeverCutClipsOnALockedTrack)
     Project p;
     for (int i = 0; i < 3; ++i)
         p.tracks[i].clips = {makeClip("Under", 0, 20)};
+    p.tracks[1].clips = {makeClip("Under", 0, 4), makeClip("Under", 17, 3)};
     p.tracks[0].locked = true;
     p.tracks[2].locked = true;
     start(p);
     model->seek(5, SeekMode::exact);
 
-    // Both go on the one unlocked video track, "Video 2".
+    // Both go on the one unlocked video track with room, "Video 2".
     (void)model->addTitle(fiveSecondTitle());
     EXPECT_EQ(tracks()[1].clips[1].kind, Clip::ClipKind::title);
-    model->seek(12, SeekMode::exact);
+    model->seek(10, SeekMode::exact);
     (void)model->addSolid(RGBA {0, 0, 0, 1}, "Black");
-    EXPECT_EQ(tracks()[1].clips[3].kind, Clip::ClipKind::color);
+    EXPECT_EQ(tracks()[1].clips[2].kind, Clip::ClipKind::color);
+    EXPECT_EQ(model->status(), "Added the colour Black on Video 2 at 00:00:10:00.");
     EXPECT_EQ(tracks()[0].clips, p.tracks[0].clips);
     EXPECT_EQ(tracks()[2].clips, p.tracks[2].clips);
 
+    // With every video track locked the title gets a track of its own, made at the top; the
+    // locked tracks keep their clips.
     Project allLocked = p;
     allLocked.tracks[1].locked = true;
     (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = allLocked; });
     const auto before = steps();
     (void)model->addTitle(fiveSecondTitle());
-    EXPECT_EQ(
-        model->status(), "Every video track is locked, so the title has nowhere to go. Unlock one first.");
-    (void)model->addSolid(RGBA {0, 0, 0, 1}, "Black");
-    EXPECT_EQ(
-        model->status(), "Every video track is locked, so the colour has nowhere to go. Unlock one first.");
-    EXPECT_EQ(model->project(), allLocked);
-    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(model->status(),
+        "Added the title Big on a new track, Video 4, at 00:00:10:00: the other video tracks have clips "
+        "there.");
+    ASSERT_EQ(tracks().size(), allLocked.tracks.size() + 1);
+    EXPECT_EQ(tracks()[0].name, "Video 4");
+    ASSERT_EQ(tracks()[0].clips.size(), 1);
+    EXPECT_EQ(tracks()[0].clips[0].kind, Clip::ClipKind::title);
+    for (int i = 0; i < allLocked.tracks.size(); ++i)
+        EXPECT_EQ(tracks()[i + 1], allLocked.tracks[i]);
+    EXPECT_EQ(steps(), before + 1) << "one step: the track and the title";
 }
 
 TEST_F(Placing, NoVideoTrackMeansNoTitleAndNoRecord)

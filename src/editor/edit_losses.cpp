@@ -1,0 +1,86 @@
+#include "editor/edit_losses.h"
+
+#include <QHash>
+#include <QStringList>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+// Less than this apart, two times are the same (the document's own rounding of a slice).
+constexpr double kSameTime = 1e-9;
+
+bool keptTiming(const Clip& a, const Clip& b)
+{
+    return std::abs(a.start - b.start) < kSameTime && std::abs(a.duration - b.duration) < kSameTime
+        && std::abs(a.inPoint - b.inPoint) < kSameTime;
+}
+
+// "a on T", "a on T and b on U", "a on T, b on U and c on V", "a on T, b on U, c on V and 2 more".
+QString listed(const QList<EditLosses::Loss>& losses)
+{
+    constexpr qsizetype shown = 3;
+    QStringList parts;
+    for (qsizetype i = 0; i < losses.size() && i < shown; ++i)
+        parts << losses[i].clip + QStringLiteral(" on ") + losses[i].track;
+    if (losses.size() > shown)
+        parts << QStringLiteral("%1 more").arg(losses.size() - shown);
+    if (parts.size() == 1)
+        return parts.front();
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+} // namespace
+
+EditLosses EditLosses::between(const Project& before, const Project& after, const QSet<QUuid>& named)
+{
+    QHash<QUuid, const Track*> was;
+    for (const Track& t : before.tracks)
+        was.insert(t.id, &t);
+    // The clips of every track whose list changed (a new track's too), by id.
+    QHash<QUuid, const Clip*> now;
+    QSet<QUuid> unchanged;
+    for (const Track& t : after.tracks) {
+        const Track* old = was.value(t.id);
+        if (old && old->clips.isSharedWith(t.clips)) {
+            unchanged.insert(t.id);
+            continue;
+        }
+        for (const Clip& c : t.clips)
+            now.insert(c.id, &c);
+    }
+    EditLosses out;
+    for (const Track& t : before.tracks) {
+        if (unchanged.contains(t.id))
+            continue;
+        for (const Clip& c : t.clips) {
+            if (named.contains(c.id))
+                continue;
+            const Clip* kept = now.value(c.id);
+            if (!kept)
+                out.removed.append({c.name, t.name});
+            else if (!keptTiming(c, *kept))
+                out.cut.append({c.name, t.name});
+        }
+    }
+    return out;
+}
+
+QString lossSentence(const EditLosses& losses)
+{
+    if (losses.empty())
+        return {};
+    QString s = QStringLiteral("It ");
+    if (!losses.cut.isEmpty())
+        s += QStringLiteral("cut back ") + listed(losses.cut);
+    if (!losses.cut.isEmpty() && !losses.removed.isEmpty())
+        s += losses.cut.size() > 1 ? QStringLiteral(", and ") : QStringLiteral(" and ");
+    if (!losses.removed.isEmpty())
+        s += QStringLiteral("removed ") + listed(losses.removed);
+    const bool one = losses.cut.size() + losses.removed.size() == 1;
+    return s + (one ? QStringLiteral(". Undo brings it back.") : QStringLiteral(". Undo brings them back."));
+}
+
+} // namespace tx
