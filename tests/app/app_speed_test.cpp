@@ -79,7 +79,9 @@ TEST_F(AppSpeed, TheClipMenusSpeedItemsReachTheOperations)
         << model().status().toStdString();
     choose(QStringLiteral("Remove Ramp"));
     EXPECT_EQ(model().status(), QStringLiteral("Speed ramp removed."));
-    EXPECT_NEAR(clips(track)[0].duration, placed.duration * 2, 1e-9);
+    // Each change gives whole frames: the ramp and back cost at most a frame of footage.
+    EXPECT_NEAR(
+        clips(track)[0].duration, placed.duration * 2, 1.0 / double(model().project().settings.fps) + 1e-9);
 }
 
 TEST_F(AppSpeed, TwiceTheSpeedFromTheSectionHalvesTheBlockAndTheExport)

@@ -89,7 +89,9 @@ TEST_F(AppTypedRows, TheSpeedReadOutTakesATypedSpeed)
         ASSERT_NO_FATAL_FAILURE(
             typeInto(speed->slider(), speed->readout(), QString::fromUtf8(c.text), Qt::Key_Return));
         EXPECT_DOUBLE_EQ(model().clip(placed.id)->speed, c.expected);
-        EXPECT_NEAR(model().clip(placed.id)->duration, placed.duration / c.expected, 1e-6);
+        // The footage's length at that speed, in whole frames of the project.
+        EXPECT_NEAR(model().clip(placed.id)->duration, placed.duration / c.expected,
+            0.5 / double(model().project().settings.fps) + 1e-9);
         EXPECT_EQ(model().undoStack().size(), steps + 1) << "the typed speed is one undo step";
         ASSERT_TRUE(waitUntil(
             [&] {

@@ -2,6 +2,7 @@
 
 #include "editor/clip_scope.h"
 #include "editor/editor_document.h"
+#include "editor/frame_grid.h"
 #include "editor/refusal.h"
 #include "model/speed_ramps.h"
 
@@ -35,6 +36,23 @@ void dropSmoothRender(Clip& clip, bool withSpeed)
     clip.speedCurve = from.speedCurve;
     clip.smoothFrom.reset();
     clip.smooth.reset();
+}
+
+// The clip's new length on the project's frame grid, so that its end and the clips after it stay
+// on frames: the nearest whole number of frames to `exact`, at least minLength; where that would
+// play past the end of its media, the whole frames at or below `exact` (one at least).
+double lengthOnFrames(const Project& project, Clip clip, double exact)
+{
+    const std::int64_t fps = project.settings.fps;
+    const double length
+        = std::max(FrameGrid::nearest(exact, fps), FrameGrid::atOrAfter(Retiming::minLength, fps));
+    if (length <= exact)
+        return length;
+    clip.duration = length;
+    const std::optional<MediaItem> item = project.mediaItem(clip.mediaID);
+    if (!item || item->isImage || clip.sourceEnd() <= item->duration + 1e-6)
+        return length;
+    return std::max(FrameGrid::atOrBefore(exact, fps), FrameGrid::frameTime(1, fps));
 }
 
 } // namespace
@@ -90,7 +108,7 @@ bool retime(Project& project, const QUuid& clipID, const std::function<void(Clip
         else
             copy.speedCurve.reset();
     }
-    const double length = std::max(copy.durationFor(footage), minLength);
+    const double length = lengthOnFrames(project, copy, std::max(copy.durationFor(footage), minLength));
     copy.duration = length;
     halveLongFades(copy);
     const double delta = length - original.duration;

@@ -1,8 +1,8 @@
 // The editor model's speed operations: a constant speed, a ramp and the pitch switch of a clip and
 // its linked partners, and the undo label of a speed edit. A speed change keeps the clip's
 // footage: its in-point and the stretch it plays stay, its length on the timeline changes to fit
-// and later clips on the same tracks move by the change. Each user operation assigns the project
-// at most once, so it is one undo step. Main thread only (the static helpers are pure).
+// (in whole frames of the project) and later clips on the same tracks move by the change. Each user operation
+// assigns the project at most once, so it is one undo step. Main thread only (the static helpers are pure).
 #pragma once
 
 #include "editor/edit_result.h"
@@ -35,7 +35,8 @@ inline constexpr double minLength = 0.04;
 // link, start and length within 0.001 s). Empty when the clip is not in the project.
 QList<std::pair<int, int>> group(const Project& project, const QUuid& clipID);
 
-// Applies `change` to the clip, keeps its footage length and moves what follows; the partners
+// Applies `change` to the clip, keeps its footage length (to the nearest whole frame of timeline,
+// so that the clip and what follows stay on the frame grid) and moves what follows; the partners
 // take the new speed, ramp, pitch and length. False (and nothing changed) for a clip that is
 // missing, on a locked track or not a media clip.
 bool retime(Project& project, const QUuid& clipID, const std::function<void(Clip&)>& change);

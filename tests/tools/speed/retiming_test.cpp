@@ -1,3 +1,4 @@
+#include "editor/frame_grid.h"
 #include "model/speed_ramps.h"
 #include "support/editor_fixture.h"
 #include "tools/speed/retiming.h"
@@ -107,7 +108,8 @@ TEST_F(Retime, RampsAreStoredNormalisedAndNamed)
     EXPECT_EQ(clips(2)[0].speedCurve, hero.points);
     Clip expected = p.tracks[2].clips[0];
     expected.speedCurve = hero.points;
-    const double length = expected.durationFor(10);
+    // The footage's length at the ramp, to the nearest whole frame.
+    const double length = FrameGrid::nearest(expected.durationFor(10), p.settings.fps);
     EXPECT_DOUBLE_EQ(clips(2)[0].duration, length);
     EXPECT_EQ(model->status(),
         QStringLiteral("Hero: the clip is now %1 s long.").arg(QString::asprintf("%.1f", length)));
