@@ -1,6 +1,7 @@
 #include "ui/timeline/clip_gestures.h"
 
 #include "editor/editor_model.h"
+#include "editor/frame_grid.h"
 #include "editor/interaction.h"
 #include "editor/refusal.h"
 #include "editor/viewport.h"
@@ -20,7 +21,9 @@ void ClipGestures::click(EditorModel& model, const TimelineDropServices& service
     if (model.interaction().bladeMode() && !model.blade(clip.id, clip.start + x / pps).refusedEdit())
         return;
     if (alt && !target.track.locked) {
-        const double t = x / pps; // volume keys are in clip time
+        // Volume keys are in clip time; the point goes on the frame nearest the click.
+        const double on = FrameGrid::nearest(clip.start + x / pps, model.project().settings.fps);
+        const double t = std::clamp(on - clip.start, 0.0, clip.duration);
         (void)model.update(clip.id, [t](Clip& c) {
             const double v = c.volume.at(t);
             if (c.volume.keys.isEmpty())

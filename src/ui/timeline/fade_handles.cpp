@@ -1,6 +1,7 @@
 #include "ui/timeline/fade_handles.h"
 
 #include "editor/editor_document.h"
+#include "editor/frame_grid.h"
 
 #include <QLineF>
 #include <algorithm>
@@ -38,15 +39,28 @@ std::optional<double> FadeHandles::dragged(const Clip& clip, Side side, double d
     return f;
 }
 
+std::optional<double> FadeHandles::onFrames(const Clip& clip, std::optional<double> length, std::int64_t fps)
+{
+    if (!length)
+        return std::nullopt;
+    double f = FrameGrid::nearest(*length, fps);
+    if (f > clip.duration / 2)
+        f = FrameGrid::atOrBefore(clip.duration / 2, fps);
+    if (!(f > 0))
+        return std::nullopt;
+    return f;
+}
+
 void FadeHandles::dragEnded(EditorDocument& document, const Clip& clip, Side side, double dx, double pps)
 {
-    const std::optional<double> f = dragged(clip, side, dx, pps);
+    const std::optional<double> f
+        = onFrames(clip, dragged(clip, side, dx, pps), document.project().settings.fps);
     (void)document.update(clip.id, [side, f](Clip& c) { (side == Side::in ? c.fadeIn : c.fadeOut) = f; });
 }
 
-Clip FadeHandles::preview(Clip clip, Side side, double dx, double pps)
+Clip FadeHandles::preview(Clip clip, Side side, double dx, double pps, std::int64_t fps)
 {
-    (side == Side::in ? clip.fadeIn : clip.fadeOut) = dragged(clip, side, dx, pps);
+    (side == Side::in ? clip.fadeIn : clip.fadeOut) = onFrames(clip, dragged(clip, side, dx, pps), fps);
     return clip;
 }
 

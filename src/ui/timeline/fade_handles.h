@@ -1,13 +1,14 @@
 // The fade handles on a clip block: one at the top edge for the fade-in, one for the fade-out,
 // each at most half the clip from its end. A drag of at least dragThreshold points moves a
-// handle; its end stores the new fade length through one update of the clip (a fade under
-// 0.02 s is stored as none). Block coordinates: x from the block's left edge, y down from its top,
+// handle; its end stores the new fade length, in whole frames, through one update of the clip (a
+// fade under 0.02 s is stored as none). Block coordinates: x from the block's left edge, y down from its top,
 // points. Pure functions and one update of the document; main thread.
 #pragma once
 
 #include "model/clip.h"
 
 #include <QPointF>
+#include <cstdint>
 #include <optional>
 
 namespace tx {
@@ -33,10 +34,14 @@ public:
     // The fade length after a drag of `dx` points: at most half the clip, at least 0, and none
     // under 0.02 s. Dragging the fade-out handle to the left lengthens its fade.
     static std::optional<double> dragged(const Clip& clip, Side side, double dx, double pps);
-    // Stores the dragged length as one change of the clip.
+    // The dragged length in whole frames of a project of `fps` frames a second, so that the fade
+    // begins or ends on a frame of a clip that lies on the grid: the nearest number of frames, at
+    // most half the clip; none when that is no frame at all.
+    static std::optional<double> onFrames(const Clip& clip, std::optional<double> length, std::int64_t fps);
+    // Stores the dragged length, in whole frames of the document's project, as one change of the clip.
     static void dragEnded(EditorDocument& document, const Clip& clip, Side side, double dx, double pps);
-    // The clip as the block shows it while a handle is dragged.
-    static Clip preview(Clip clip, Side side, double dx, double pps);
+    // The clip as the block shows it while a handle is dragged, its fade in whole frames.
+    static Clip preview(Clip clip, Side side, double dx, double pps, std::int64_t fps);
 };
 
 } // namespace tx

@@ -1,6 +1,7 @@
 #include "ui/timeline/timeline_panel.h"
 
 #include "editor/editor_model.h"
+#include "editor/interaction.h"
 #include "editor/playhead_clock.h"
 #include "editor/viewport.h"
 #include "platform/sys/defaults.h"
@@ -70,11 +71,13 @@ TimelinePanel::TimelinePanel(
     scroll_->viewport()->installEventFilter(this);
     corner_->raise();
 
+    // The track area keeps its scroll through every edit: rows under the pointer stay where they
+    // were. Only a clip just placed out of sight brings its track into view.
     connect(&model_, &EditorModel::documentChanged, this, [this] {
         refreshRows();
         refreshGeometry();
-        revealPlaced();
     });
+    connect(&model_.interaction(), &Interaction::placed, this, &TimelinePanel::revealPlaced);
     // Zoom and scroll only move things sideways; rows change with the track scale alone.
     connect(&model_.viewport(), &Viewport::changed, this, [this] {
         if (model_.viewport().trackScale() != rowsScale_)
@@ -86,8 +89,6 @@ TimelinePanel::TimelinePanel(
             model_.viewport().follow();
     });
     refreshRows();
-    for (const Track& t : model_.project().tracks)
-        clipCounts_.append(t.clips.size());
 }
 
 TimelinePanel::~TimelinePanel() = default;
@@ -259,27 +260,17 @@ void TimelinePanel::revealTrack(int trackIndex)
 {
     for (const TimelineRow& row : TimelineRows::compute(model_.project(), model_.viewport()))
         if (row.kind == TimelineRow::Kind::track && row.trackIndex == trackIndex) {
+            // A row wholly in sight is left where it is.
             const int half = int(std::ceil(row.height / 2));
             scroll_->ensureVisible(scroll_->horizontalScrollBar()->value(), int(row.y) + half, 0, half);
             return;
         }
 }
 
-void TimelinePanel::revealPlaced()
+void TimelinePanel::revealPlaced(const QUuid& clip)
 {
-    // Counts per track, not the clips themselves: a change costs as much as the track list.
-    const QList<Track>& tracks = model_.project().tracks;
-    QList<qsizetype> counts;
-    counts.reserve(tracks.size());
-    int grown = -1;
-    for (int i = 0; i < tracks.size(); ++i) {
-        counts.append(tracks[i].clips.size());
-        if (tracks.size() == clipCounts_.size() && counts[i] > clipCounts_[i])
-            grown = i;
-    }
-    clipCounts_ = std::move(counts);
-    if (grown >= 0)
-        revealTrack(grown);
+    if (const auto at = model_.locate(clip))
+        revealTrack(at->track);
 }
 
 void TimelinePanel::hideEvent(QHideEvent* event)

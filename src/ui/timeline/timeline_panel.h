@@ -6,7 +6,8 @@
 // scroll/zoom monitor and, while playing, follow(). The sheets the toolbar's menus ask for are the
 // panel's own state: one at a time, made when asked for and destroyed when closed.
 // Rows are recomputed on document and viewport changes; a clock tick reaches only the views that
-// show the playhead. Main thread only.
+// show the playhead. The track area scrolls when the user scrolls it, and by itself only to show a
+// clip just placed out of sight, never after an edit. Main thread only.
 #pragma once
 
 #include "ui/kit/panel.h"
@@ -16,6 +17,7 @@
 #include "ui/timeline/toolbar_model.h"
 
 #include <QPointer>
+#include <QUuid>
 #include <optional>
 
 #include <memory>
@@ -86,8 +88,8 @@ private:
     void fitMixer();
     // Scrolls the lanes up or down, as little as needed, to show the track's whole row.
     void revealTrack(int trackIndex);
-    // After a change: the row of a track that gained a clip is brought into view.
-    void revealPlaced();
+    // A clip was just placed: its track is brought into view when it is out of sight.
+    void revealPlaced(const QUuid& clip);
     // Shows the sheet `make` builds, closing any other first, then runs `shown` to set its flag;
     // the sheet's close function clears the flags.
     void present(
@@ -116,7 +118,6 @@ private:
     std::optional<CaptionsVoiceSheet> cvSheet_;
     bool showReframe_ = false;
     QPointer<QWidget> sheet_;
-    QList<qsizetype> clipCounts_; // per track, as at the last change
     bool audioRevealed_ = false; // the first audio track was brought into view once shown
 };
 

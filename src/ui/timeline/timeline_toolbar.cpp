@@ -17,12 +17,14 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
+#include <algorithm>
 
 namespace tx {
 
 namespace {
 
 constexpr const char* itemIndex = "txToolbarIndex";
+constexpr const char* keyTitle = "txToolbarKeyTitle"; // a key's title, also where it shows none
 
 QFrame* divider(QWidget* parent)
 {
@@ -71,7 +73,7 @@ void TimelineToolbar::buildRows()
     full_ = buildRow(false);
     compact_ = buildRow(true);
     delete scroller_->takeWidget();
-    scroller_->setWidget(buildRow(true));
+    scroller_->setWidget(buildRow(true, true));
     sync();
     choose();
 }
@@ -111,7 +113,7 @@ QList<QList<MenuItem>> TimelineToolbar::toolsGroups() const
     return groups;
 }
 
-QWidget* TimelineToolbar::buildRow(bool compact)
+QWidget* TimelineToolbar::buildRow(bool compact, bool narrow)
 {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
@@ -132,8 +134,11 @@ QWidget* TimelineToolbar::buildRow(bool compact)
                 w = sheets_.undockKey(look_, row);
             break;
         case ToolbarItem::Kind::key: {
-            auto* key = new Key(item.title, look_, item.symbol, item.lit, false, row);
-            key->setToolTip(item.help);
+            auto* key = new Key(narrow ? QString() : item.title, look_, item.symbol, item.lit, false, row);
+            key->setToolTip(narrow ? item.title + QStringLiteral(": ") + item.help : item.help);
+            key->setProperty(keyTitle, item.title);
+            if (narrow)
+                key->setAccessibleName(item.title);
             const QString title = item.title;
             connect(key, &Key::clicked, this, [this, title, compact] {
                 for (const ToolbarItem& now : ToolbarModel::items(model_, context_, compact))
@@ -214,7 +219,7 @@ void TimelineToolbar::sync()
         for (Key* key : row->findChildren<Key*>()) {
             key->setLook(look_);
             for (const ToolbarItem& item : items)
-                if (item.kind == ToolbarItem::Kind::key && item.title == key->title())
+                if (item.kind == ToolbarItem::Kind::key && item.title == key->property(keyTitle).toString())
                     key->setLit(item.lit);
         }
         for (Label2* label : row->findChildren<Label2*>())
@@ -251,19 +256,26 @@ void TimelineToolbar::choose()
     full_->setGeometry(r);
     compact_->setGeometry(r);
     scroller_->setGeometry(r);
-    scroller_->widget()->resize(scroller_->widget()->sizeHint().width(), r.height());
+    // As wide as the toolbar where it fits, so its spacer stretches as the other rows' do.
+    scroller_->widget()->resize(std::max(scroller_->widget()->sizeHint().width(), r.width()), r.height());
+}
+
+QWidget* TimelineToolbar::shownRow() const
+{
+    return variant_ == 0 ? full_ : variant_ == 1 ? compact_ : scroller_->widget();
 }
 
 QStringList TimelineToolbar::shownTexts() const
 {
-    QWidget* row = variant_ == 0 ? full_ : variant_ == 1 ? compact_ : scroller_->widget();
+    QWidget* row = shownRow();
     QStringList out;
     for (QWidget* w : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (w->isHidden())
             continue;
-        if (auto* key = qobject_cast<Key*>(w))
-            out << key->title();
-        else if (auto* label = qobject_cast<Label2*>(w))
+        if (auto* key = qobject_cast<Key*>(w)) {
+            if (!key->title().isEmpty())
+                out << key->title();
+        } else if (auto* label = qobject_cast<Label2*>(w))
             out << label->text();
         else if (auto* text = qobject_cast<QLabel*>(w))
             out << text->text();
@@ -275,9 +287,8 @@ QStringList TimelineToolbar::shownTexts() const
 
 bool TimelineToolbar::press(const QString& title)
 {
-    QWidget* row = variant_ == 0 ? full_ : variant_ == 1 ? compact_ : scroller_->widget();
-    for (Key* key : row->findChildren<Key*>())
-        if (key->title() == title) {
+    for (Key* key : shownRow()->findChildren<Key*>())
+        if (key->property(keyTitle).toString() == title) {
             key->click();
             return true;
         }

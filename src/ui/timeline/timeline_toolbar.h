@@ -1,5 +1,6 @@
 // The toolbar of the timeline panel: the full row when it fits, else the compact row, else the
-// compact row in a horizontal scroller. Rows are built once from ToolbarModel; lit states and the
+// narrow row (keys showing their symbols alone) in a horizontal scroller, which scrolls only
+// where even that row does not fit. Rows are built once from ToolbarModel; lit states and the
 // cut count are updated in place when the model's tools or selection change. The AUTO and TOOLS
 // menus and the undock key come from the panel's hosted parts (setHosted), which may ask the panel
 // for a sheet. Main thread only.
@@ -25,11 +26,13 @@ public:
 
     void setLook(const Look& look) override;
     void setContext(const ToolbarModel::Context& context);
-    // 0 full, 1 compact, 2 compact scrolling.
+    // 0 full, 1 compact, 2 narrow (scrolling where it does not fit).
     int variant() const { return variant_; }
+    // The row shown now.
+    QWidget* shownRow() const;
     // The texts shown by the visible row: key titles, labels, the cut count and the menu titles.
     QStringList shownTexts() const;
-    // Presses the key titled `title` in the visible row.
+    // Presses the key titled `title` in the visible row (a narrow key's title is its help's head).
     bool press(const QString& title);
     // How the AUTO and TOOLS menu items ask the panel for a sheet.
     struct SheetRequests {
@@ -50,7 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildRow(bool compact);
+    // The compact items in every row but the full one; keys without their titles in the narrow one.
+    QWidget* buildRow(bool compact, bool narrow = false);
     void buildRows();
     void sync();
     void choose();

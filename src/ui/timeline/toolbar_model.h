@@ -40,7 +40,9 @@ public:
     static QList<MenuItem> transitionMenu(EditorModel& model, const QList<TransitionPresetRef>& presets);
     // Toggles blade mode and says so in the status line.
     static void toggleBlade(EditorModel& model);
-    // Which row fits: 0 the full row, 1 the compact row, 2 the compact row in a scroller.
+    // Which row fits: 0 the full row, 1 the compact row, 2 the narrow row (the compact row's items
+    // with keys that show their symbols alone, their titles in their help), in a scroller that
+    // moves only where even it does not fit.
     static int variantFor(double available, double fullWidth, double compactWidth);
 };
 

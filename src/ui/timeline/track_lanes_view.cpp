@@ -211,7 +211,8 @@ Clip TrackLanesView::shownClip(const Clip& clip, double height) const
     switch (hit.kind) {
     case LaneHit::Kind::fadeInHandle:
     case LaneHit::Kind::fadeOutHandle:
-        return FadeHandles::preview(clip, fadeSide(hit.kind), gesture_->delta.x(), model_.viewport().pps());
+        return FadeHandles::preview(clip, fadeSide(hit.kind), gesture_->delta.x(), model_.viewport().pps(),
+            model_.project().settings.fps);
     case LaneHit::Kind::volumeDot:
         return VolumeLine::preview(clip, {hit.dot, hit.dotTime, {}}, gesture_->delta.y(), height);
     default:

@@ -3,6 +3,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
+#include "editor/frame_grid.h"
 #include "editor/viewport.h"
 
 #include <algorithm>
@@ -28,9 +29,18 @@ double TransitionBlock::draggedLength(const Clip& clip, const TransitionInstance
     return std::max(std::min(tr.duration + dx / pps, clip.duration), minLength);
 }
 
+double TransitionBlock::onFrames(const Clip& clip, double length, std::int64_t fps)
+{
+    const double f = FrameGrid::nearest(length, fps);
+    if (f > clip.duration)
+        return std::max(FrameGrid::atOrBefore(clip.duration, fps), std::min(minLength, clip.duration));
+    return std::max(f, FrameGrid::atOrAfter(minLength, fps));
+}
+
 void TransitionBlock::edgeEnded(EditorModel& model, const Clip& clip, const TransitionInstance& tr, double dx)
 {
-    (void)model.setTransitionLength(clip.id, draggedLength(clip, tr, dx, model.viewport().pps()));
+    (void)model.setTransitionLength(clip.id,
+        onFrames(clip, draggedLength(clip, tr, dx, model.viewport().pps()), model.project().settings.fps));
 }
 
 void TransitionBlock::click(EditorModel& model, const Clip& clip, int clickCount)

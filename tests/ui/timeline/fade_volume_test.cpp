@@ -2,6 +2,7 @@
 // fade or level, and the same drags made with the mouse on a timeline panel, each one undo step.
 #include "support/editor_fixture.h"
 
+#include "editor/frame_grid.h"
 #include "editor/viewport.h"
 #include "ui/timeline/fade_handles.h"
 #include "ui/timeline/lane_hit.h"
@@ -207,7 +208,8 @@ TEST_F(FadeVolumeUse, AFadeHandleDraggedPastTheMiddleStopsThereAsOneUndoStep)
     const QPointF out = at(FadeHandles::centre(clip(), Side::out, 100));
     drag(out, out - QPointF(75, 0));
     ASSERT_TRUE(clip().fadeOut.has_value());
-    EXPECT_NEAR(*clip().fadeOut, 0.75, 1e-9);
+    // 0.75 s, in whole frames of the project.
+    EXPECT_NEAR(*clip().fadeOut, FrameGrid::nearest(0.75, model->project().settings.fps), 1e-9);
 
     EXPECT_EQ(model->undoStack().size(), steps + 2);
     model->undo();

@@ -3,6 +3,7 @@
 #include "../kit/kit_test_support.h"
 #include "editor/interaction.h"
 #include "editor/viewport.h"
+#include "ui/kit/key.h"
 #include "ui/kit/payload.h"
 #include "ui/timeline/ruler_corner.h"
 #include "ui/timeline/scroll_zoom_monitor.h"
@@ -216,6 +217,47 @@ TEST_F(PanelTest, ToolbarNarrowsToCompactThenScrollsAndCountsCuts)
     model->setSelectedCuts({QUuid::createUuid(), QUuid::createUuid()});
     EXPECT_TRUE(bar->shownTexts().contains("2 CUTS SELECTED"));
     ASSERT_TRUE(bar->press("Blade"));
+    ASSERT_TRUE(bar->press("Blade"));
+    EXPECT_EQ(model->status(), "Blade off.");
+}
+
+TEST_F(PanelTest, TheNarrowRowShowsEveryKeyByItsSymbolAndFitsWhereTheCompactOneDoesNot)
+{
+    TimelineToolbar* bar = panel->toolbar();
+    bar->resize(bar->sizeHint().width(), 30);
+    QWidget* full = bar->shownRow();
+    const int fullKeys = int(full->findChildren<Key*>().size());
+    int compactWidth = 0;
+    for (int w = bar->sizeHint().width(); w > 100 && bar->variant() < 2; w -= 10) {
+        bar->resize(w, 30);
+        if (bar->variant() == 1)
+            compactWidth = w;
+    }
+    ASSERT_GT(compactWidth, 0);
+    bar->resize(compactWidth - 10, 30);
+    ASSERT_EQ(bar->variant(), 2);
+    QWidget* narrow = bar->shownRow();
+    // Its own width fits: nothing is scrolled out of reach, and its keys show no title.
+    EXPECT_LE(narrow->sizeHint().width(), compactWidth - 10);
+    const QList<Key*> keys = narrow->findChildren<Key*>();
+    EXPECT_EQ(int(keys.size()), fullKeys);
+    for (Key* key : keys) {
+        EXPECT_TRUE(key->title().isEmpty()) << key->accessibleName().toStdString();
+        EXPECT_FALSE(key->accessibleName().isEmpty());
+        EXPECT_TRUE(key->toolTip().startsWith(key->accessibleName() + QStringLiteral(": ")))
+            << key->toolTip().toStdString();
+        EXPECT_LE(key->x() + key->width(), bar->width()) << key->accessibleName().toStdString();
+    }
+    EXPECT_FALSE(bar->shownTexts().contains("Split"));
+    EXPECT_TRUE(bar->shownTexts().contains("ALL CUTS"));
+    // A narrow key works and is lit as the full one is.
+    ASSERT_TRUE(bar->press("Blade"));
+    EXPECT_TRUE(model->interaction().bladeMode());
+    for (Key* key : keys) {
+        if (key->accessibleName() == u"Blade") {
+            EXPECT_TRUE(key->lit());
+        }
+    }
     ASSERT_TRUE(bar->press("Blade"));
     EXPECT_EQ(model->status(), "Blade off.");
 }
