@@ -75,8 +75,10 @@ int main(int argc, char** argv)
             files.append(QUrl::fromLocalFile(QFileInfo(arg).absoluteFilePath()));
 
     // One copy per support folder: a second copy hands its files to the first and quits before it
-    // touches the session, the log or the settings.
-    tx::SingleInstance single(tx::AppFolders::support());
+    // touches the session, the log or the settings. Never deleted: the names it holds are closed by
+    // the system as the process ends, after all it does on its way out, so that a new copy waiting
+    // for this one starts only then.
+    tx::SingleInstance& single = *new tx::SingleInstance(tx::AppFolders::support());
     if (!single.claim(files)) {
         tx::Workspace::shared().appWillTerminate();
         return 0;

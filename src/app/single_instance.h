@@ -12,8 +12,9 @@
 // name and listens on a second one, the quitting name, until its process ends. A handover it had
 // not answered yet is dropped, and the copy that sent it tries again. A new copy takes the name and
 // then waits for the quitting one to end before it touches the session, the log or the settings;
-// the kernel closes the quitting name when that process ends, also when it crashes. Main thread
-// only.
+// the system closes the quitting name when that process ends, also when it crashes (the program
+// never deletes its instance, so the name is held through everything it does on its way out; its
+// socket file is left behind, and the next copy to quit takes it over). Main thread only.
 #pragma once
 
 #include <QList>
