@@ -112,7 +112,7 @@ AudioSection::AudioSection(EditorModel& model, const Clip& clip, const Look& loo
     , normalize_(new QToolButton)
     , effects_(new AudioFXList(model, clip.id, clip.audioFX.value_or(QList<AudioFX>()), look, false))
     , separate_(smallButton(QStringLiteral("Separate Sound to Its Own Track")))
-    , unlink_(smallButton(QStringLiteral("Unlink Picture & Sound")))
+    , unlink_(smallButton(menuText(QStringLiteral("Unlink Picture & Sound"))))
 {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

@@ -122,8 +122,9 @@ CompositeSection::CompositeSection(
         model_.setSelection(Selection::clip(clip_.id));
         showRefusal(model_, model_.replaceBackground());
     });
-    connect(keyer_, &QCheckBox::clicked, this,
-        [this](bool on) { (void)model_.update(clip_.id, [on](Clip& c) { c.key.enabled = on; }); });
+    connect(keyer_, &QCheckBox::clicked, this, [this](bool on) {
+        switched(model_.update(clip_.id, [on](Clip& c) { c.key.enabled = on; }), QStringLiteral("Keyer"), on);
+    });
     connect(keyMode_, &Segmented::chosen, this, [this](int index) {
         const auto mode = index == 1 ? KeySettings::Mode::luma : KeySettings::Mode::chroma;
         (void)model_.update(clip_.id, [mode](Clip& c) { c.key.mode = mode; });
@@ -132,8 +133,9 @@ CompositeSection::CompositeSection(
         [this] { (void)model_.update(clip_.id, [](Clip& c) { c.key.hue = greenHue; }); });
     connect(blue_, &QAbstractButton::clicked, this,
         [this] { (void)model_.update(clip_.id, [](Clip& c) { c.key.hue = blueHue; }); });
-    connect(mask_, &QCheckBox::clicked, this,
-        [this](bool on) { (void)model_.update(clip_.id, [on](Clip& c) { c.mask.enabled = on; }); });
+    connect(mask_, &QCheckBox::clicked, this, [this](bool on) {
+        switched(model_.update(clip_.id, [on](Clip& c) { c.mask.enabled = on; }), QStringLiteral("Mask"), on);
+    });
     connect(maskShape_, &Segmented::chosen, this, [this](int index) {
         const auto shape = index == 1 ? MaskSettings::Shape::ellipse : MaskSettings::Shape::rectangle;
         (void)model_.update(clip_.id, [shape](Clip& c) { c.mask.shape = shape; });
@@ -204,6 +206,22 @@ ValueRow* CompositeSection::keyRow(const QString& label, double KeySettings::*me
     rows_.append(row);
     keyRows_.append({row, member});
     return row;
+}
+
+QString CompositeSection::switchedText(const QString& what, bool on, const QString& clipName)
+{
+    const QString name = clipName.isEmpty() ? QStringLiteral("the clip") : u'"' + clipName + u'"';
+    return what + (on ? QStringLiteral(" on for ") : QStringLiteral(" off for ")) + name + u'.';
+}
+
+void CompositeSection::switched(const EditResult& result, const QString& what, bool on)
+{
+    // A switch whose effect may not show in the picture at once (no green in view, a mask the
+    // size of the frame) says what it did.
+    if (result.changed)
+        model_.setStatus(switchedText(what, on, clip_.name));
+    else
+        showRefusal(model_, result);
 }
 
 void CompositeSection::setLook(const Look& look)

@@ -4,9 +4,11 @@
 // and the shape mask with its keyframed centre and size, feather, invert and style rows. The
 // keyer's and the mask's rows show only while each is on, and chroma or luma rows by the key's
 // mode; hidden values stay in the clip as they were. Every change is one update of the clip
-// through the model, assigning only the one field its control edits. Main thread only.
+// through the model, assigning only the one field its control edits; switching the keyer or the
+// mask on or off says so on the status line. Main thread only.
 #pragma once
 
+#include "editor/edit_result.h"
 #include "model/clip.h"
 #include "ui/inspector/color_well.h"
 #include "ui/inspector/inspector_section.h"
@@ -58,7 +60,12 @@ public:
     QCheckBox* invert() const { return invert_; }
     MaskStyleControls* maskStyle() const { return style_; }
 
+    // The status line after the keyer or the mask was switched: "Keyer on for "Beach"."
+    static QString switchedText(const QString& what, bool on, const QString& clipName);
+
 private:
+    // Reports a switch of the keyer or the mask: its text when it changed the clip, else a refusal.
+    void switched(const EditResult& result, const QString& what, bool on);
     // The keyer's rows (mode, chroma presets and sliders, luma sliders) and the mask's rows.
     QWidget* buildKeyer();
     QWidget* buildMask(ColorWell::Chooser choose);

@@ -2,7 +2,6 @@
 
 #include "model/speed_ramps.h"
 #include "tools/speed/retiming.h"
-#include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
 #include <QContextMenuEvent>
@@ -11,7 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -29,16 +28,38 @@ SpeedCurveEditor::SpeedCurveEditor(EditorDocument& model, const Clip& clip, cons
     , model_(model)
     , clip_(clip)
     , look_(look)
-    , hint_(new QLabel(hint))
+    , hint_(new QLabel(hint, this))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, graphHeight + 4, 0, 0);
-    column->setSpacing(Spacing::none);
     hint_->setWordWrap(true);
     hint_->setFont(TFonts::body(10));
-    column->addWidget(hint_);
-    setMinimumHeight(graphHeight + 4);
+    // From its top down: a hint given too little height must not climb into the graph's labels.
+    hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setLook(look);
+}
+
+QSize SpeedCurveEditor::sizeHint() const
+{
+    // The graph and every line of the hint at the editor's width (its preferred one before it has
+    // a width). The editor places the hint itself rather than through a layout, so the sections
+    // around it lay it out by these hints, which follow its width, and never cut the hint or let
+    // it be drawn up into the graph's labels.
+    const int preferred = hint_->sizeHint().width();
+    const int w = width() > 0 ? width() : preferred;
+    return {preferred, graphHeight + 4 + std::max(0, hint_->heightForWidth(w))};
+}
+
+QSize SpeedCurveEditor::minimumSizeHint() const
+{
+    return {leastWidth, sizeHint().height()};
+}
+
+void SpeedCurveEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    hint_->setGeometry(0, graphHeight + 4, width(), std::max(0, hint_->heightForWidth(width())));
+    // A new width may need another number of the hint's lines.
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }
 
 void SpeedCurveEditor::setLook(const Look& look)

@@ -26,6 +26,7 @@ public:
     static constexpr int graphHeight = 110; // points
     static constexpr double dotSize = 10; // points
     static constexpr double dragStart = 10; // points of movement before a drag begins
+    static constexpr int leastWidth = 120; // points
     static inline const QString hint = QStringLiteral(
         "Drag the dots up (faster) or down (slower). Double-click to add a dot; right-click a dot to "
         "remove it. The clip keeps the same footage and its length changes to fit.");
@@ -34,6 +35,9 @@ public:
 
     void setLook(const Look& look) override;
     void setClip(const Clip& clip);
+    // The graph and every line of the hint at the editor's width.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // The drawn points: the drag's copy while one runs, else the clip's normalised ramp.
     QList<SpeedPoint> points() const;
@@ -53,6 +57,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

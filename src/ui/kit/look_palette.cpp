@@ -71,4 +71,38 @@ double contrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor over(const QColor& top, const QColor& ground)
+{
+    const QColor t = top.toRgb();
+    const QColor g = ground.toRgb();
+    const double a = t.alphaF();
+    auto mix = [a](double c, double under) { return float(a * c + (1 - a) * under); };
+    return QColor::fromRgbF(mix(t.redF(), g.redF()), mix(t.greenF(), g.greenF()), mix(t.blueF(), g.blueF()));
+}
+
+QColor legibleOn(const QColor& ink, const QColor& ground, double least)
+{
+    const QColor start = ink.toRgb();
+    if (contrastRatio(start, ground) >= least)
+        return start;
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    const QColor far = contrastRatio(black, ground) >= contrastRatio(white, ground) ? black : white;
+    // The least share of the far end that reads: found by halving, since contrast grows with it.
+    double lo = 0;
+    double hi = 1;
+    for (int i = 0; i < 20; ++i) {
+        const double mid = (lo + hi) / 2;
+        QColor toward = far;
+        toward.setAlphaF(float(mid));
+        if (contrastRatio(over(toward, start), ground) >= least)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    QColor toward = far;
+    toward.setAlphaF(float(hi));
+    return over(toward, start);
+}
+
 } // namespace tx

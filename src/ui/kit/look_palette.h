@@ -24,4 +24,12 @@ bool usesLookPalette(const QWidget* widget);
 // WCAG contrast ratio of two opaque colours, 1 to 21; 4.5 is the least for body text.
 double contrastRatio(const QColor& a, const QColor& b);
 
+// The ink as it reads on the ground: unchanged where it reaches `least` against it, else moved
+// toward black or white (whichever the ground lets reach further) only as far as it takes to
+// reach it, so it keeps as much of its own colour as it can. Both opaque.
+QColor legibleOn(const QColor& ink, const QColor& ground, double least = 4.5);
+
+// `top` laid over `ground` at the top's alpha: the opaque colour seen.
+QColor over(const QColor& top, const QColor& ground);
+
 } // namespace tx

@@ -9,6 +9,7 @@
 #include "ui/inspector/audio_symbol.h"
 #include "ui/kit/knob.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/look_palette.h"
 #include "ui/kit/menu_title.h"
 #include "ui/kit/row_parts.h"
 #include "ui/kit/track_palette.h"
@@ -34,6 +35,9 @@ namespace {
 constexpr int stripWidth = 118; // points
 constexpr int masterWidth = 80; // points
 constexpr int controlsHeight = 86; // points
+constexpr double insertsShade = 0.35; // the insert button's black
+constexpr double stripWell = 0.85; // the strip's well over the dock
+constexpr double dockWell = 0.55; // the dock's well over the timeline's panel
 
 QStringList names(const Track& track)
 {
@@ -66,7 +70,8 @@ MiniInserts::MiniInserts(EditorModel& model, const Track& track, const Look& loo
     setFixedSize(stripWidth, 18);
     setStyleSheet(
         QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"
-                       "QToolButton { padding: 0 4px; border-radius: 4px; background: rgba(0,0,0,89); }"));
+                       "QToolButton { padding: 0 4px; border-radius: 4px; background: rgba(0,0,0,%1); }")
+            .arg(qRound(insertsShade * 255)));
     auto* menu = new QMenu(this);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { fill(menu); });
     setMenu(menu);
@@ -85,11 +90,24 @@ QString MiniInserts::caption(const Track& track)
     return list.isEmpty() ? QStringLiteral("INSERTS") : list.join(QStringLiteral(" · "));
 }
 
+QColor MiniInserts::ground(const Look& look)
+{
+    const QColor face = over(StripParts::withAlpha(look.panelBottom, 0.5), look.panelTop);
+    const QColor dock = over(StripParts::withAlpha(look.well, dockWell), face);
+    const QColor strip = over(StripParts::withAlpha(look.well, stripWell), dock);
+    return over(QColor::fromRgbF(0, 0, 0, float(insertsShade)), strip);
+}
+
+QColor MiniInserts::ink(const Look& look, bool hasEffects)
+{
+    return legibleOn(hasEffects ? look.accent2 : look.muted, ground(look));
+}
+
 void MiniInserts::refresh(const Track& track)
 {
     track_ = track;
     const QStringList list = names(track);
-    const QColor ink = list.isEmpty() ? look_.muted : look_.accent2;
+    const QColor ink = MiniInserts::ink(look_, !list.isEmpty());
     setIcon(
         audioSymbol(list.isEmpty() ? QStringLiteral("plus.circle") : QStringLiteral("dial.medium"), ink, 9));
     RowParts::setInk(this, ink);
@@ -129,7 +147,7 @@ void MiniInserts::fill(QMenu* menu)
                 QStringLiteral("Remove"), menu, [&model, owner, id] { removeAudioFX(model, owner, id); });
         }
     }
-    section(menu, QStringLiteral("Add an Tavrix effect"));
+    section(menu, QStringLiteral("Add a Tavrix effect"));
     for (AudioFXKind kind : allAudioFXKinds())
         menu->addAction(
             menuText(name(kind)), menu, [&model, owner, kind] { addAudioFX(model, kind, {}, owner); });

@@ -35,6 +35,11 @@ public:
     void refresh(const Track& track);
     // "INSERTS" without effects, else the effect names joined by " · ".
     static QString caption(const Track& track);
+    // What the caption is drawn on: the button's dark ground over the strip, the dock and the
+    // timeline's panel; and the caption's ink, the look's muted (no effects) or second highlight
+    // (effects) held to a contrast of 4.5 to 1 on that ground.
+    static QColor ground(const Look& look);
+    static QColor ink(const Look& look, bool hasEffects);
     // Builds the menu as it is now (the menu is rebuilt each time it opens).
     void fill(QMenu* menu);
 

@@ -105,7 +105,12 @@ ViewerPanel::ViewerPanel(EditorModel& model, const Look& look, Notifications* hu
     status_ = new QLabel(this);
     status_->setFont(TFonts::body(12));
     status_->setTextFormat(Qt::PlainText);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // A long message (a collage's advice, an export's path) wraps within the panel rather than
+    // running past its edge; the panel never widens for it.
+    status_->setWordWrap(true);
+    QSizePolicy statusPolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    statusPolicy.setHeightForWidth(true);
+    status_->setSizePolicy(statusPolicy);
     column->addWidget(status_);
 
     connect(&model_, &EditorModel::documentChanged, this, &ViewerPanel::syncDocument);
