@@ -11,12 +11,36 @@
 #include "ui/mixer/vertical_fader.h"
 #include "ui/theme/look.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
+#include <cstdlib>
 
 namespace tx::StripParts {
+
+namespace {
+
+// The strips stand side by side: a plain mouse wheel, which turns up and down, moves them sideways
+// while there are more than the row shows (their height, at a large interface scale, scrolls with
+// the scroll bar).
+class StripScroll : public QScrollArea {
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QPoint d = event->angleDelta();
+        if (horizontalScrollBar()->maximum() > 0 && std::abs(d.y()) > std::abs(d.x())) {
+            QCoreApplication::sendEvent(horizontalScrollBar(), event);
+            return;
+        }
+        QScrollArea::wheelEvent(event);
+    }
+};
+
+} // namespace
 
 Knob* panKnob(EditorDocument& model, const Track& track, const Look& look)
 {
@@ -114,7 +138,7 @@ void setBarColour(QWidget* bar, const QColor& colour)
 
 StripRow stripRow(int bottomMargin, int spacing)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new StripScroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
