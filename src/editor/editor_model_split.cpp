@@ -128,8 +128,10 @@ EditResult EditorModel::blade(const QUuid& id, double t)
     if (const std::optional<Clip> other = partner(id))
         only.insert(other->id);
     int n = 0;
+    // cut() passes over locked tracks, and puts every unlocked one in time order as it goes (a
+    // track of an older file may list its clips out of order): the scope is theirs.
     const EditResult result
-        = edit(QStringLiteral("Cut"), holdingClips(only), [&](Project& next) { n = cut(next, t, only); });
+        = edit(QStringLiteral("Cut"), unlockedTracks(), [&](Project& next) { n = cut(next, t, only); });
     if (n < 1)
         return EditResult::unchanged();
     setStatus(QStringLiteral("Cut at %1.").arg(Timecode::string(t, int(project_.settings.fps))));

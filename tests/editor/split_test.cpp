@@ -160,6 +160,22 @@ TEST_F(Split, BladeCutsTheClipAndItsPartner)
     EXPECT_EQ(steps(), 0u);
 }
 
+TEST_F(Split, ABladeCutBesideATrackOutOfTimeOrderStillCuts)
+{
+    // A project whose "Audio 2" lists its clips out of time order (as an older file may): a blade
+    // cut on "Video 1" cuts its clip, and the other track keeps its clips, in time order as a
+    // split leaves every track.
+    Project p;
+    p.tracks[2].clips = {makeClip("shot", 0, 6)};
+    p.tracks[4].clips = {makeClip("late", 20, 2), makeClip("early", 1, 2)};
+    load(p);
+    (void)model->blade(p.tracks[2].clips[0].id, 3);
+    EXPECT_EQ(clips(2).size(), 2);
+    EXPECT_EQ(clips(4), (QList<Clip> {p.tracks[4].clips[1], p.tracks[4].clips[0]}));
+    EXPECT_EQ(model->status(), QStringLiteral("Cut at 00:00:03:00."));
+    expectOneUndoStepBackTo(p);
+}
+
 TEST_F(Split, RippleDeleteClosesUpOnlyItsOwnTrack)
 {
     model->setSnapping(false);
