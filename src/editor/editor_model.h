@@ -30,6 +30,7 @@
 #include "editor/history_step.h"
 #include "editor/seek_mode.h"
 #include "editor/selection.h"
+#include "editor/session_sink.h"
 #include "editor/snap.h"
 #include "editor/timing_signature.h"
 #include "model/project.h"
@@ -39,6 +40,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -106,8 +108,14 @@ public:
     // The document, its entry edit() and the shared interface state are EditorDocument's.
     // Records the timing signature and replaces any pending preview build; debounced unless forced.
     void scheduleRebuild(bool force);
-    // Hands the project, the document file and the dirty flag to the session autosave.
+    // Hands the project, the document file and the dirty flag to the session autosave; nothing
+    // while the last session is still being restored.
     void noteSession();
+    // Writes what was noted for the session and returns once it is on disk: the program is quitting.
+    void flushSession();
+    // Runs `then` once no document is being opened (at once when none is): files handed over at
+    // start-up wait for the last session to be restored.
+    void whenOpened(std::function<void()> then);
     // Timing signature of the most recently scheduled build ("" before any).
     QString signature() const { return signature_.text(); }
     bool rebuilding() const;
@@ -225,12 +233,15 @@ public:
     // Who asks for a move or trim: a timeline drag keeps the clips of a locked track as they are,
     // while a value typed in the inspector is not stopped by the lock of the clip's own track.
     enum class EditSource { typed, dragged };
-    // Linked clips on unlocked tracks follow by the same offset. Refused with lockedRefusal when
-    // the destination is locked, or a dragged clip's own track is.
+    // Linked clips on unlocked tracks follow by the same offset; a sound clip that follows goes on
+    // an audio track free over its new span (its own when free). A dragged start lands on the
+    // frame grid unless it snapped. Clips it cuts back or removes are named on the status line.
+    // Refused with lockedRefusal when the destination is locked, or a dragged clip's own track is.
     EditResult move(const QUuid& id, double toStart, std::optional<int> trackIndex = std::nullopt,
         EditSource source = EditSource::typed);
     // New edge times in timeline seconds; a linked clip of equal timing follows. A dragged edge
-    // on a locked track is refused with lockedRefusal.
+    // lands on the frame grid unless it snapped, and is refused with lockedRefusal on a locked
+    // track. Clips it cuts back or removes are named on the status line.
     EditResult trim(const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo,
         EditSource source = EditSource::typed);
 
@@ -284,7 +295,9 @@ public:
     // the frame that holds it.
     double dropStart(const MediaItem& item, double t) const;
     EditResult placeOnNewTrack(const MediaItem& item, double t);
-    // At the playhead on the topmost unlocked video track (titles) / the bottom-most (solids).
+    // At the playhead on the topmost (titles) or bottom-most (solids) video track that is free over
+    // the clip's span, unlocked and not a caption track; on a new video track under the caption
+    // tracks when none is. They never cut a clip, and say where the clip went on the status line.
     EditResult addTitle(const TitleTemplate& title);
     EditResult addSolid(const RGBA& color, const QString& name);
     // Effects and transitions on clips and cuts; editor_model_effects.cpp.
@@ -311,7 +324,10 @@ public:
 
     // Document commands; editor_model_documents.cpp. The project file is "<name>.tavrix".
     static inline const QString projectExtension = QStringLiteral("tavrix");
-    // Each asks first when the current document has unsaved changes.
+    // Each asks first when the current document has unsaved changes. Opening reads and decodes the
+    // file off the main thread, with "Opening <name>…" on the status line meanwhile (opening());
+    // a later open replaces one still reading. While a document is opened the commands that change
+    // the document, undo, redo, new and save wait: they do nothing but show that status.
     void newProject();
     // Returns true when the document was written. as: always ask for the destination.
     bool save(bool as);
@@ -331,14 +347,33 @@ private:
     struct RebuildJob;
 
     void startUp();
+    // A project file read, decoded and its media looked up off the main thread.
+    struct OpenedFile;
+    // The last session's document has arrived (or there is none): it becomes the project.
+    void finishRestore(std::optional<SessionSink::Restored> restored);
+    void finishOpen(const QUrl& url, std::uint64_t generation, std::shared_ptr<OpenedFile> opened);
+    // The decoded file becomes the document: history cleared, media offline as found, status.
+    void putOpened(const QUrl& url, OpenedFile& opened);
+    // separateOlderVideoSound for a document just opened or restored, when it may need it.
+    void separateSoundOfOlderProject();
+    // Puts the status line's "Opening …" up while a document is read, and takes it down.
+    void startOpening(const QString& text);
+    void openingEnded();
     // The assignment of a whole document: undo, redo, open and restore. Runs the change pipeline
     // once, also for an equal value; a changed value leaves an undo step named label (unless undo
     // is suppressed). Every edit goes through its own entry point instead.
     void setProject(Project project, const QString& label);
     // The assignment behind every edit and setProject: changed when the new value differs.
     EditResult commit(Project project, const QString& label) override;
-    // A new title or solid on the given unlocked track, selected.
-    EditResult placeNewClip(const Clip& clip, int target);
+    // Where a dragged time lands: the edit point it snapped to, else the nearest frame boundary of
+    // the project; a typed time as it was typed (snapped when snapping is on).
+    double landed(double wanted, double snapped, EditSource source) const;
+    // Puts on the status line the clips an edit cut back or removed that it did not name, after
+    // `first` (what else the edit wants to say); nothing when both are empty.
+    void reportLosses(const Project& before, const QSet<QUuid>& named, const QString& first);
+    // A new title or solid (`what` in the status line) on the topmost or bottom-most free video
+    // track, or a new one, selected.
+    EditResult placeNewClip(const Clip& clip, bool topmost, const QString& what);
     // Puts a refusal on the status line and hands the result on: the operations that report
     // their own outcome there.
     EditResult shown(EditResult result);
@@ -382,6 +417,12 @@ private:
     // The Scheduler handle of the deferred refreshPreview of an undo or redo burst; 0 when none.
     std::uint64_t historyRefresh_ = 0;
     std::optional<double> lastChange_; // absent: no change recorded since start, undo or redo
+    bool restoring_ = false; // the last session is being read: the document is a stand-in
+    std::uint64_t openGeneration_ = 0; // the latest open(url): a result of an earlier one is dropped
+    // Raised to stop the read of the latest open(url): replaced by a later one, or the model going.
+    std::shared_ptr<std::atomic<bool>> openCancel_;
+    QString statusBeforeOpening_;
+    std::vector<std::function<void()>> afterOpening_; // whenOpened() calls waiting
 };
 
 } // namespace tx
