@@ -68,6 +68,8 @@ EditorModel::~EditorModel()
 {
     // Late timer firings and builds find the model gone and do nothing.
     *alive_ = false;
+    if (openCancel_) // a project file still being read stops, so quitting does not wait for it
+        openCancel_->store(true);
     if (rebuildTask_ && rebuildTask_->wait)
         scheduler_->cancel(rebuildTask_->wait);
     cancelHistoryRefresh();

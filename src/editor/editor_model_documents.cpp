@@ -224,8 +224,11 @@ void EditorModel::open(const QUrl& url)
         return;
     }
     const std::uint64_t generation = ++openGeneration_;
+    if (openCancel_) // a later open replaces one still reading: that one stops
+        openCancel_->store(true);
+    openCancel_ = makeCancelFlag();
     startOpening(QStringLiteral("Opening ") + lastPathComponent(url) + QStringLiteral("\u2026"));
-    const auto read = [url] {
+    const auto read = [url, cancel = openCancel_] {
         auto opened = std::make_shared<OpenedFile>();
         if (!url.isLocalFile())
             return opened;
@@ -234,9 +237,10 @@ void EditorModel::open(const QUrl& url)
             // read, never held whole.
             SafeFile::Source file(url.toLocalFile(), Project::fileLimit);
             if (file.status() == SafeFile::Status::ok)
-                opened->project = Project::decodeFrom(
-                    [&file](char* buffer, qsizetype size) { return file.read(buffer, size); });
-            if (file.status() != SafeFile::Status::ok)
+                opened->project = Project::decodeFrom([&file, &cancel](char* buffer, qsizetype size) {
+                    return cancel->load() ? 0 : file.read(buffer, size);
+                });
+            if (file.status() != SafeFile::Status::ok || cancel->load())
                 opened->project.reset();
         }
         if (!opened->project)
@@ -257,7 +261,8 @@ void EditorModel::open(const QUrl& url)
         }
         return opened;
     };
-    BackgroundJobs::shared().run(read, *scheduler_, JobGuard(std::weak_ptr<bool>(alive_)),
+    BackgroundJobs::shared().run(read, *scheduler_,
+        JobGuard(std::weak_ptr<bool>(alive_)).withCancel(openCancel_),
         [this, url, generation](
             std::shared_ptr<OpenedFile> opened) { finishOpen(url, generation, std::move(opened)); });
 }
