@@ -60,8 +60,6 @@ TEST_F(LockedTools, EveryOperationOnALockedTrackIsRefusedAndChangesNothing)
         // Automatic tools and the batch operations.
         {"effect on all", lockedEvery, [&] { return applyEffectToAll(*model, look().id); }},
         {"transition lengths", lockedEvery, [&] { return setAllTransitionLengths(*model, 0.2); }},
-        {"title at start", lockedVideo,
-            [&] { return addTitleAt(*model, QStringLiteral("Lower third"), QStringLiteral("Hi"), false); }},
         {"fade ends", lockedEvery, [&] { return fadeEnds(*model, 1); }},
         {"quick on all", lockedEvery, [&] { return quickOnAll(*model, QuickTransform::Key::fadeIn); }},
         {"audio effect on all", lockedEvery,
@@ -210,6 +208,28 @@ TEST_F(LockedTools, WhatALockDoesNotStopLeavesTheLockedTracksAsTheyWere)
                 EXPECT_EQ(t, locked.value(t.id)) << t.name.toStdString();
             }
     }
+}
+
+TEST_F(LockedTools, ATitleWithEveryVideoTrackLockedGoesOnANewTrackOfItsOwn)
+{
+    start(lockedEvery);
+    const Project before = project();
+    EXPECT_TRUE(addTitleAt(*model, QStringLiteral("Lower third"), QStringLiteral("Hi"), false).changed);
+    ASSERT_EQ(project().tracks.size(), before.tracks.size() + 1);
+    int added = 0;
+    for (const Track& t : project().tracks) {
+        const auto was = std::find_if(
+            before.tracks.begin(), before.tracks.end(), [&t](const Track& b) { return b.id == t.id; });
+        if (was == before.tracks.end()) {
+            ++added;
+            EXPECT_FALSE(t.locked);
+            ASSERT_EQ(t.clips.size(), 1);
+            EXPECT_EQ(t.clips[0].title->text, QStringLiteral("Hi"));
+        } else {
+            EXPECT_EQ(t, *was) << t.name.toStdString();
+        }
+    }
+    EXPECT_EQ(added, 1);
 }
 
 TEST_F(LockedTools, TheMixersTrackControlsChangeOnlyTheirOwnTrack)

@@ -211,10 +211,12 @@ TEST_F(MenuBarModelTest, AddTitleAndSolidPutClipsAtThePlayhead)
     model->setPlayhead(2);
     before = project();
     choose(QStringLiteral("Timeline"), QStringLiteral("Add Solid Color"));
-    const auto found = std::find_if(
-        clips(2).begin(), clips(2).end(), [](const Clip& c) { return c.kind == Clip::ClipKind::color; });
-    ASSERT_NE(found, clips(2).end()) << "the bottom video track, Video 1";
-    const Clip& solid = *found;
+    // Video 1 holds A over the playhead, so the solid goes on the bottom-most free video track,
+    // Video 2, and A stays whole.
+    ASSERT_EQ(clips(1).size(), 1) << "the bottom video track free at 2 s, Video 2";
+    EXPECT_EQ(clips(2), before.tracks[2].clips);
+    const Clip& solid = clips(1)[0];
+    EXPECT_EQ(solid.kind, Clip::ClipKind::color);
     EXPECT_EQ(solid.name, QStringLiteral("Black solid"));
     EXPECT_EQ(solid.solid, (RGBA {0, 0, 0, 1}));
     EXPECT_DOUBLE_EQ(solid.start, 2);
