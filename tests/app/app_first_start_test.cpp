@@ -17,12 +17,22 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace tx::test {
 
 namespace {
+
+// Runs what was posted to the event loop before now, in order: a mark posted after it has run.
+// The held alerts follow the window this way.
+void runPostedWork()
+{
+    bool reached = false;
+    QTimer::singleShot(0, qApp, [&reached] { reached = true; });
+    EXPECT_TRUE(waitUntil([&] { return reached; }, 10000)) << "the event loop never reached the mark";
+}
 
 // The fakes' alerts, each with whether the main window was showing when it came.
 class WindowFirstDialogs : public FakeDialogs {
@@ -66,7 +76,7 @@ protected:
         dialogs.window = &app->window();
         app->start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window())) << "no main window";
-        QTest::qWait(50); // the held alerts, posted to follow the window
+        runPostedWork(); // the held alerts, posted to follow the window
     }
 
     // Every pane of the compact layout shown, at least this many points each way.
@@ -183,7 +193,7 @@ TEST_F(AppHostileStart, AFolderInPlaceOfTheSettingsIsToldAfterTheWindow)
         EXPECT_TRUE(shown) << "an alert came before the main window";
     // Later changes fail the same way without telling again.
     Defaults::standard().setBool(QStringLiteral("tx.autoPanels"), false);
-    QTest::qWait(20);
+    runPostedWork();
     EXPECT_EQ(dialogs.alerts.size(), 1u);
 }
 
@@ -206,7 +216,7 @@ TEST_F(AppHostileStart, ASupportFolderThatCannotBeWrittenIsToldOnceAfterTheWindo
     EXPECT_TRUE(dialogs.shownAtAlert.front()) << "the alert came before the main window";
     // Settings that can't be saved say nothing more: the folder was told.
     Defaults::standard().setBool(QStringLiteral("tx.autoPanels"), false);
-    QTest::qWait(20);
+    runPostedWork();
     EXPECT_EQ(dialogs.alerts.size(), 1u);
 }
 
@@ -228,7 +238,25 @@ TEST_P(AppFirstLayout, TheDockedMixerShowsItsStripsAndAnAudioTrackStaysInView)
         MainWindow::firstFrame(QRect(QPoint(0, 0), screen), ScreenFit::assumedDecoration));
     int audio = -1;
     ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
-    QTest::qWait(50);
+    // The layout, and the scroll to the new sound's track, follow through the event loop: the
+    // checks below, once they hold or the bound has passed.
+    auto whole = [](QWidget* part) {
+        return part && part->visibleRegion().boundingRect().height() == part->height();
+    };
+    auto settled = [&] {
+        auto* dock = app->window().findChild<MixerDock*>();
+        const QList<ChannelStripBase*> strips
+            = dock ? dock->findChildren<ChannelStripBase*>() : QList<ChannelStripBase*> {};
+        if (!dock || !dock->isVisible() || strips.isEmpty() || !whole(strips.first()->fader())
+            || !whole(strips.first()->pan()))
+            return false;
+        QWidget* viewport = lanes()->parentWidget()->parentWidget();
+        const TimelineRow r = row(audio);
+        return viewport->rect().contains(
+            QRect(lanes()->mapTo(viewport, QPoint(0, int(r.y))), QSize(10, int(r.height))));
+    };
+    runPostedWork();
+    (void)waitUntil(settled, 10000); // what does not hold by then, the checks below name
 
     auto* dock = app->window().findChild<MixerDock*>();
     ASSERT_NE(dock, nullptr) << "no docked mixer at the first start";

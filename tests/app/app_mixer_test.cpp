@@ -52,11 +52,15 @@ TEST_F(AppMixer, AChannelFaderDownSixDecibelsLowersTheMeterAndTheExport)
     LevelMeter* meter = strip->meter();
     model().togglePlay();
     ASSERT_TRUE(model().playing());
-    // The meter's level over a few ticks of the shared clock (it decays between peaks).
+    // The meter's level over six ticks of the shared clock (it decays between peaks), read after
+    // each tick.
+    MeterTicker& ticker = MeterTicker::shared();
     auto level = [&] {
         double top = 0;
         for (int i = 0; i < 6; ++i) {
-            QTest::qWait(MeterTicker::intervalMs);
+            const std::uint64_t tick = ticker.tick();
+            EXPECT_TRUE(waitUntil([&] { return ticker.tick() > tick; }, 10000))
+                << "the meters' clock stopped";
             top = std::max(top, meter->shownFraction());
         }
         return top;
@@ -72,8 +76,12 @@ TEST_F(AppMixer, AChannelFaderDownSixDecibelsLowersTheMeterAndTheExport)
     click(fader, QPointF(fader->width() / 2.0, y));
     EXPECT_NEAR(model().project().tracks[audio].volume, gain, 0.01);
     EXPECT_EQ(strip->level()->text(), QStringLiteral("-6.0 dB"));
-    // Half a second for the new level to reach the sound being played, then the meter's reading.
-    QTest::qWait(500);
+    // The new level reaches the sound being played after the buffers already on their way: the
+    // meter falls once they have played, then reads the lowered sound.
+    bool fell = false;
+    for (int i = 0; i < 100 && !fell; ++i)
+        fell = level() < before - 0.05;
+    ASSERT_TRUE(fell) << "the meter never fell from " << before;
     const double after = level();
     if (model().playing())
         model().togglePlay();
