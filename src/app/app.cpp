@@ -46,6 +46,7 @@
 #include "ui/browser/music_tab.h"
 #include "ui/collage/look_tools_b.h"
 #include "ui/collage/look_tools_b_sheets.h"
+#include "ui/kit/wheel_guard.h"
 #include "ui/mixer/mixer_window.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/theme/settings_hub.h"
@@ -80,6 +81,8 @@ App::App(Options options)
     Workspace::setShared(workspace_.get());
     // Fonts before any view exists, so the first frame already uses them.
     TFonts::registerFonts();
+    // The wheel over a setting without the focus scrolls its panel, in every window made from now.
+    WheelGuard::install();
     FileDialogs& dialogs = options.dialogs ? *options.dialogs : *qtDialogs_;
 
     // Each part is made on the parts made before it and connected by reference to what it reaches.
@@ -109,7 +112,9 @@ void App::makeModel(const Options& options, FileDialogs& dialogs)
     installExportDesktop(queue);
     exportQueue_ = &queue;
     services.hooks.exportQueue = &queue;
-    session_ = std::make_unique<SessionStoreSink>(Autosave::shared());
+    session_ = std::make_unique<SessionStoreSink>(Autosave::make());
+    session_->store().setOnFailure(
+        [settings = settings_.get()](const SessionFailure& failure) { settings->sessionFailed(failure); });
     services.session = session_.get();
     installWindowHooks(services, dialogs);
     timeline_ = installTimeline(services, media_);
@@ -214,7 +219,7 @@ void App::connectWindow(const Options& options, FileDialogs& dialogs)
     delegate.installKeyMonitor = [keys = keys_.get()] { qApp->installEventFilter(keys); };
     delegate.quit = [] { QApplication::quit(); };
     delegate.workspaceWillTerminate = [] { Workspace::shared().appWillTerminate(); };
-    delegate.flushSession = [] { Autosave::shared().flush(); };
+    delegate.flushSession = [model = model_.get()] { model->flushSession(); };
     delegate.audio = watchdogAudio();
     delegate_ = std::make_unique<TXDelegate>(delegate);
     // An export stopped by quitting takes its partial and lock files with it before the process ends.

@@ -99,6 +99,8 @@ public:
     SettingsWiring& settings() const { return *settings_; }
     // The action recorder every tool records into.
     ActionRecorder& actions() const { return *actions_; }
+    // The crash-recovery session the model notes to: the support folder's store.
+    SessionStoreSink& session() const { return *session_; }
 
     // Every req member of the hook structs (walked through their member lists) and the
     // connections that are not members, each with whether it holds something.

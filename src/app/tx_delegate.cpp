@@ -6,6 +6,7 @@
 #include "platform/sys/scheduler.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -78,8 +79,11 @@ void TXDelegate::openFiles(const QList<QUrl>& urls)
         m->open(*r.project);
         return;
     }
-    if (m->hooks().importMedia)
-        m->hooks().importMedia(*m, r.imports, true, {});
+    // Placed once the last session is in place: an edit on its stand-in would be refused.
+    m->whenOpened([m = QPointer<EditorModel>(m), imports = r.imports] {
+        if (m && m->hooks().importMedia)
+            m->hooks().importMedia(*m, imports, true, {});
+    });
 }
 
 void TXDelegate::willTerminate()

@@ -158,7 +158,9 @@ TEST_F(AppActions, ARecordedActionPlayedOnAnotherProjectChangesIt)
     dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
     dialogs.openReplies.push_back(QUrl::fromLocalFile(other));
     choose({QStringLiteral("File"), QStringLiteral("Open Project…")});
-    ASSERT_TRUE(waitUntil([&] { return model().fileURL() == QUrl::fromLocalFile(other); }, 5000));
+    // The file is read off the main thread: in place once the model is no longer opening it.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !model().opening() && model().fileURL() == QUrl::fromLocalFile(other); }, importWait));
     ASSERT_EQ(clips(videoTrack()).size(), 1);
     ASSERT_TRUE(clips(videoTrack())[0].effects.isEmpty());
     const double replayStart = replayClock.now();

@@ -143,8 +143,10 @@ protected:
         dir = makeTempDir();
         qputenv("TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
         // Not a first launch: the help sheet the first launch opens would take the keys these tests
-        // type (the first launch has tests of its own).
+        // type, and the first launch's layout may hide the docked mixer where the window cannot
+        // hold it (the first launch has tests of its own).
         Defaults::standard().setBool(MainView::welcomedKey, true);
+        Defaults::standard().setBool(TimelinePanel::mixerDockedKey, true);
         ExportQueue::Options exports;
         exports.playSound = [](const QString&) {};
         exports.reveal = [this](const QUrl& url) { revealed.append(url); };
