@@ -87,6 +87,14 @@ TEST_P(AppFirstScreen, ThreeTrackRowsShowBesideTheWholeMixerOrTheMixerIsHidden)
         << " points of Video 1 to Audio 2 (layout " << app->view().compact()->height()
         << " high, the timeline " << timeline->height() << " of the "
         << app->view().compact()->timelineWanted() << " it wants)";
+    // And they are in view, not scrolled past: the first scroll shows them whole.
+    QWidget* viewport = area->viewport();
+    const auto inView = [&] {
+        const QPoint top = timeline->lanes()->mapTo(viewport, QPoint(0, int(row(video1).y)));
+        const QPoint bottom = timeline->lanes()->mapTo(viewport, QPoint(0, int(row(audio2).bottom()) - 1));
+        return viewport->rect().contains(top) && viewport->rect().contains(bottom);
+    };
+    EXPECT_TRUE(waitUntil(inView, 5000)) << "Video 1 to Audio 2 are not all in the track area's view";
 
     Key* key = mixerKey(timeline);
     ASSERT_TRUE(key);

@@ -122,10 +122,11 @@ QMenu* MediaGrid::menuFor(const MediaItem& item, QWidget* parent)
     for (const MediaBin::MenuEntry& entry : MediaBin::menu(item, model_.offline().contains(item.id))) {
         switch (entry.kind) {
         case K::addToTimeline:
-            menu->addAction(entry.title, withItem([](EditorModel& m, const MediaItem& i) { append(m, i); }));
+            menu->addAction(
+                menuText(entry.title), withItem([](EditorModel& m, const MediaItem& i) { append(m, i); }));
             break;
         case K::relink:
-            menu->addAction(entry.title, withItem([services](EditorModel& m, const MediaItem& i) {
+            menu->addAction(menuText(entry.title), withItem([services](EditorModel& m, const MediaItem& i) {
                 if (services.relink)
                     services.relink(m, i);
             }));
@@ -140,20 +141,20 @@ QMenu* MediaGrid::menuFor(const MediaItem& item, QWidget* parent)
             break;
         }
         case K::addToStickers:
-            menu->addAction(entry.title, withItem([services](EditorModel& m, const MediaItem& i) {
+            menu->addAction(menuText(entry.title), withItem([services](EditorModel& m, const MediaItem& i) {
                 if (services.stickersFolder)
                     MediaBin::addToStickers(m, i, services.stickersFolder());
             }));
             break;
         case K::showInFileManager:
-            menu->addAction(entry.title, withItem([services](EditorModel&, const MediaItem& i) {
+            menu->addAction(menuText(entry.title), withItem([services](EditorModel&, const MediaItem& i) {
                 if (services.showInFileManager)
                     services.showInFileManager(i.url);
             }));
             break;
         case K::remove:
             menu->addSeparator();
-            menu->addAction(entry.title,
+            menu->addAction(menuText(entry.title),
                 withItem([](EditorModel& m, const MediaItem& i) { MediaBin::removeFromBin(m, i.id); }));
             break;
         }

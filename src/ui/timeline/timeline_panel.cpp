@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace tx {
 
@@ -240,20 +241,57 @@ void TimelinePanel::showEvent(QShowEvent* event)
     monitor_->install();
     refreshGeometry();
     if (!audioRevealed_) {
-        // Once laid out: where the lanes can't show every track, the first audio track is in view,
-        // so an imported sound is seen to land.
         QTimer::singleShot(0, this, [this] {
             if (audioRevealed_ || !isVisible())
                 return;
             audioRevealed_ = true;
-            const QList<Track>& tracks = model_.project().tracks;
-            for (int i = 0; i < tracks.size(); ++i)
-                if (tracks[i].kind == TrackKind::audio) {
-                    revealTrack(i);
-                    break;
-                }
+            revealWhereClipsLand();
         });
     }
+}
+
+void TimelinePanel::revealWhereClipsLand()
+{
+    // Once laid out, where the lanes can't show every track: the bottom video track (with its
+    // effects row) and the two audio tracks under it are in view as far as they fit, the video
+    // track first, so an imported clip and its sound are seen to land.
+    const QList<Track>& tracks = model_.project().tracks;
+    int firstAudio = -1;
+    for (int i = 0; i < tracks.size() && firstAudio < 0; ++i)
+        if (tracks[i].kind == TrackKind::audio)
+            firstAudio = i;
+    if (firstAudio < 0)
+        return;
+    const int video = firstAudio - 1;
+    int lastAudio = firstAudio;
+    for (int i = firstAudio + 1; i < tracks.size() && i <= firstAudio + 1; ++i)
+        if (tracks[i].kind == TrackKind::audio)
+            lastAudio = i;
+    std::optional<double> top;
+    double audioBottom = 0;
+    double bottom = 0;
+    for (const TimelineRow& row : TimelineRows::compute(model_.project(), model_.viewport())) {
+        if (row.trackIndex < 0)
+            continue;
+        if ((video >= 0 && row.trackIndex == video) || row.trackIndex == firstAudio) {
+            if (!top)
+                top = row.y;
+        }
+        if (row.trackIndex == firstAudio)
+            audioBottom = std::max(audioBottom, row.bottom());
+        if (row.trackIndex == lastAudio)
+            bottom = std::max(bottom, row.bottom());
+    }
+    if (!top)
+        return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const double seen = scroll_->viewport()->height();
+    if (bar->value() <= *top && bottom <= bar->value() + seen)
+        return; // already in sight
+    // The whole span with what lies above it where it fits, else from its top as far as the first
+    // audio track stays whole.
+    const double value = bottom - *top <= seen ? bottom - seen : std::max(*top, audioBottom - seen);
+    bar->setValue(std::clamp(int(std::ceil(value)), bar->minimum(), bar->maximum()));
 }
 
 void TimelinePanel::revealTrack(int trackIndex)

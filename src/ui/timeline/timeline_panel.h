@@ -88,6 +88,8 @@ private:
     void fitMixer();
     // Scrolls the lanes up or down, as little as needed, to show the track's whole row.
     void revealTrack(int trackIndex);
+    // Brings the bottom video track and the audio tracks under it into view at the first show.
+    void revealWhereClipsLand();
     // A clip was just placed: its track is brought into view when it is out of sight.
     void revealPlaced(const QUuid& clip);
     // Shows the sheet `make` builds, closing any other first, then runs `shown` to set its flag;

@@ -176,6 +176,13 @@ TEST_F(MediaGridTest, ContextMenusFollowTheKindOfItemAndReachTheModelAndTheDeskt
     EXPECT_EQ(relinked, QList<QUuid> {still.id});
     action(menu.get(), {QStringLiteral("Show in File Manager")})->trigger();
     EXPECT_EQ(shown, QList<QUrl> {still.url});
+    // An "&" in an entry's title is drawn as written, not taken as the key of an underlined letter.
+    EXPECT_TRUE(action(menu.get(), {QStringLiteral("Add to Stickers && Overlays")}));
+    for (const QAction* a : menu->actions()) {
+        QString shownText = a->text();
+        EXPECT_FALSE(shownText.replace(QStringLiteral("&&"), QString()).contains(u'&'))
+            << a->text().toStdString();
+    }
 }
 
 TEST_F(MediaGridTest, RemoveFromBinIsOneUndoStep)
