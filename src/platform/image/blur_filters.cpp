@@ -10,6 +10,7 @@
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/pointwise.h"
+#include "platform/image/whole_discs.h"
 #include "platform/image/zoom_blur.h"
 
 #include <algorithm>
@@ -104,21 +105,25 @@ template <class Lanes>
         }
     }
     // The rest a vector at a time, the last one ending at the row's end (it may write again what
-    // the one before wrote, the same values), so that only a row shorter than a vector goes
-    // float by float.
-    while (i < n && n >= L) {
-        Lanes a {};
-        const float* b = base + i;
-        for (int k = 0; k < count; ++k) {
-            Lanes hv, lv;
-            std::memcpy(&hv, b + runs[k].hi, sizeof hv);
-            std::memcpy(&lv, b + runs[k].lo, sizeof lv);
-            a += (hv - lv) * runs[k].weight;
+    // the one before wrote, the same values; never past the row's end), so that only a row
+    // shorter than a vector goes float by float.
+    if (i < n && n >= L)
+        for (i = std::min(i, n - L);; i = std::min(i + L, n - L)) {
+            Lanes a {};
+            const float* b = base + i;
+            for (int k = 0; k < count; ++k) {
+                Lanes hv, lv;
+                std::memcpy(&hv, b + runs[k].hi, sizeof hv);
+                std::memcpy(&lv, b + runs[k].lo, sizeof lv);
+                a += (hv - lv) * runs[k].weight;
+            }
+            a *= norm;
+            std::memcpy(out + i, &a, sizeof a);
+            if (i + L >= n) {
+                i = n;
+                break;
+            }
         }
-        a *= norm;
-        std::memcpy(out + i, &a, sizeof a);
-        i = i + L >= n ? n : std::min(i + L, n - L);
-    }
     for (; i < n; ++i) {
         float a = 0;
         for (int k = 0; k < count; ++k)
@@ -257,6 +262,9 @@ void discPairPart(
 void discSums(const TileView& in, const PixelRect& rect, const std::vector<double>& radii,
     const std::vector<float>& weights, int reach, float* dst, std::ptrdiff_t dstStride)
 {
+    // A picture of bytes (a decoded frame) in whole numbers, exactly and twice the values a step.
+    if (wholeDiscSums(in, rect, radii, weights, reach, dst, dstStride))
+        return;
     const int w = rect.width;
     // With AVX-512, strips go two rows at a time (below), the last one in whole vectors: the
     // prefix rows run on past the input, adding nothing, as far as a whole last strip reads.
