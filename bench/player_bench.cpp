@@ -4,7 +4,9 @@
 // seek to a random time takes to land (first frame composed). Then the editor's own preview path:
 // a 2160p30 project opened in the editor model, built by the preview builder, composed by the
 // program's compositor with the window's frame renderer, and shown by the viewer's surface (an
-// offscreen window of the viewer's size). Run pinned to the cores to measure (taskset -c 0,1 for
+// offscreen window of the viewer's size), of an ordinary 2160p30 clip and of one heavier than the
+// machine decodes in real time (about 250 Mbit/s of noise), this one beside the ffmpeg program's
+// own decoding rate of it on the same cores. Run pinned to the cores to measure (taskset -c 0,1 for
 // two, taskset -c 0-3 for four), one benchmark per process when its peak memory matters.
 #include "offscreen_bench.h"
 #include "platform/media/asset.h"
@@ -15,6 +17,7 @@
 #include "platform/media/player_item.h"
 #include "platform/media/video_composition.h"
 #include "platform/media/video_compositor.h"
+#include "platform/sys/processors.h"
 
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
@@ -39,6 +42,7 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <sys/resource.h>
 
@@ -86,6 +90,59 @@ QString mediaFile(int height = 1080)
     ffmpeg.waitForFinished(600000);
     QFile::rename(path + ".part.mp4", path);
     return path;
+}
+
+// 12 s of 3840 × 2160 H.264 at 30 fps and about 250 Mbit/s, with AAC sound: a moving picture under
+// strong grain changing every frame, so that every frame carries some 1 MB, a camera's group of
+// pictures (a key frame a second). Made once per build folder with the ffmpeg program.
+QString heavyMediaFile()
+{
+    const QString dir = QStringLiteral(TX_BENCH_MEDIA_DIR);
+    const QString path = dir + QStringLiteral("/player_2160p30_heavy.mp4");
+    if (QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(dir);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+        {"-v", "error", "-y", "-f", "lavfi", "-i",
+            "testsrc2=size=3840x2160:rate=30:duration=12,noise=alls=40:allf=t", "-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=48000:duration=12", "-ac", "2", "-c:v", "libx264", "-preset",
+            "veryfast", "-b:v", "250M", "-maxrate", "250M", "-bufsize", "250M", "-pix_fmt", "yuv420p", "-g",
+            "30", "-c:a", "aac", "-shortest", path + ".part.mp4"});
+    ffmpeg.waitForFinished(1200000);
+    QFile::rename(path + ".part.mp4", path);
+    return path;
+}
+
+// Frames a second at which the ffmpeg program decodes the file's picture on the processors this
+// process may use (its own run, with as many threads as those processors), and the stream's rate
+// in Mbit/s; 0 when it could not be run.
+struct FfmpegDecode {
+    double fps = 0;
+    double mbps = 0;
+};
+FfmpegDecode ffmpegDecodes(const QString& path)
+{
+    FfmpegDecode out;
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start("ffmpeg",
+        {"-nostdin", "-hide_banner", "-benchmark", "-threads", QString::number(usableProcessors()), "-i",
+            path, "-an", "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(600000))
+        return out;
+    const std::string text = ffmpeg.readAll().toStdString();
+    std::smatch m;
+    double frames = 0;
+    const std::regex frameCount(R"(frame=\s*(\d+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), frameCount); it != std::sregex_iterator();
+         ++it)
+        frames = std::stod((*it)[1]);
+    if (std::regex_search(text, m, std::regex(R"(rtime=([0-9.]+)s)")) && std::stod(m[1]) > 0)
+        out.fps = frames / std::stod(m[1]);
+    if (std::regex_search(text, m, std::regex(R"(Video: h264.*?(\d+) kb/s)")))
+        out.mbps = std::stod(m[1]) / 1000.0;
+    return out;
 }
 
 // `videoTracks` stacked copies of the file's picture over its sound.
@@ -255,18 +312,29 @@ double statusKilobytes(const std::string& key)
     return 0;
 }
 
-// The viewer's picture as the window has it, counting the frames it paints.
+// The viewer's picture as the window has it, counting the frames it paints and the longest time
+// between two paints while `timing`.
 class CountingSurface final : public PlayerSurface {
 public:
     using PlayerSurface::PlayerSurface;
     int painted = 0;
+    double longestGap = 0; // seconds
+    QElapsedTimer timing; // started by the benchmark; invalid: gaps are not measured
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         PlayerSurface::paintEvent(event);
         ++painted;
+        if (timing.isValid()) {
+            const double now = double(timing.nsecsElapsed()) / 1e9;
+            longestGap = std::max(longestGap, now - lastPaint_);
+            lastPaint_ = now;
+        }
     }
+
+private:
+    double lastPaint_ = 0;
 };
 
 bool runUntil(const std::function<bool()>& done, int limitMs)
@@ -311,7 +379,10 @@ Project previewProject(const QString& path, int height)
 // `viewerWidth` device pixels wide at the project's aspect (0: the project's own size).
 // open_rss_mb: the process's memory once the project is open and its first frame shown, before
 // playback; peak_rss_mb: its peak (of the whole process, so run one benchmark per process).
-void playPreview(benchmark::State& state, int height, int viewerWidth)
+// pictures_per_s: the viewer's paints a second over the 10 s; longest_gap_s: the longest time
+// between two of them (from when play was pressed); heavy: whether the render meter called the
+// edit heavy.
+void playPreview(benchmark::State& state, int height, int viewerWidth, const QString& path)
 {
     FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()));
     // When (seconds after play was pressed) the render meter first called the edit heavy.
@@ -322,7 +393,6 @@ void playPreview(benchmark::State& state, int height, int viewerWidth)
                                             warnedAt = double(sincePlay.nsecsElapsed()) / 1e9;
                                     },
         {}});
-    const QString path = mediaFile(height);
     for (auto _ : state) {
         auto player = std::make_shared<Player>();
         EditorServices services;
@@ -344,6 +414,7 @@ void playPreview(benchmark::State& state, int height, int viewerWidth)
         state.counters["open_rss_mb"] = statusKilobytes("VmRSS") / 1024.0;
 
         sincePlay.start();
+        surface.timing.start();
         model->togglePlay();
         if (!runUntil(
                 [&] { return player->timeControlStatus() == Player::TimeControlStatus::playing; }, 10000)) {
@@ -352,8 +423,13 @@ void playPreview(benchmark::State& state, int height, int viewerWidth)
         }
         const int painted0 = surface.painted;
         const PlayedRun run = playOnTenSeconds(state, *player);
-        state.counters["painted"] = surface.painted - painted0;
+        const int pictures = surface.painted - painted0;
+        state.counters["painted"] = pictures;
+        state.counters["pictures_per_s"] = pictures / run.wallSeconds;
+        state.counters["longest_gap_s"] = surface.longestGap;
+        state.counters["cpu_ms_per_picture"] = pictures > 0 ? run.cpuSeconds * 1000 / pictures : 0;
         state.counters["cores_used"] = run.cpuSeconds / run.wallSeconds;
+        state.counters["heavy"] = warnedAt >= 0 ? 1 : 0;
         state.counters["heavy_warned_at_s"] = warnedAt;
         state.counters["peak_rss_mb"] = statusKilobytes("VmHWM") / 1024.0;
         model->togglePlay();
@@ -365,7 +441,7 @@ void playPreview(benchmark::State& state, int height, int viewerWidth)
 // state.range(0): the viewer's width in device pixels (0: the project's own size).
 void BM_Preview2160p30TenSeconds(benchmark::State& state)
 {
-    playPreview(state, 2160, int(state.range(0)));
+    playPreview(state, 2160, int(state.range(0)), mediaFile(2160));
 }
 BENCHMARK(BM_Preview2160p30TenSeconds)
     ->ArgName("viewer")
@@ -375,6 +451,22 @@ BENCHMARK(BM_Preview2160p30TenSeconds)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// The heavy clip in a viewer 1280 pixels wide, and the ffmpeg program's decoding of it on the
+// same cores, measured after the playback: ffmpeg_fps, and pictures_to_ffmpeg, the viewer's
+// pictures a second over that rate.
+void BM_PreviewHeavy2160p30TenSeconds(benchmark::State& state)
+{
+    const QString path = heavyMediaFile();
+    playPreview(state, 2160, 1280, path);
+    const FfmpegDecode ffmpeg = ffmpegDecodes(path);
+    state.counters["ffmpeg_fps"] = ffmpeg.fps;
+    state.counters["stream_mbps"] = ffmpeg.mbps;
+    const auto pictures = state.counters.find("pictures_per_s");
+    if (pictures != state.counters.end() && ffmpeg.fps > 0)
+        state.counters["pictures_to_ffmpeg"] = pictures->second.value / ffmpeg.fps;
+}
+BENCHMARK(BM_PreviewHeavy2160p30TenSeconds)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

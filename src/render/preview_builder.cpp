@@ -57,8 +57,13 @@ void PreviewBuilder::build(const Project& project, bool exporting, Completion do
             }
             if (!exporting)
                 shared->live->setRoutes(built->routes);
-            auto item = PlayerItem::make(
-                built->composition, built->videoComposition, built->audioMix, TimePitchAlgorithm::spectral);
+            // The compositor draws clips by their routes and never reads the black base: the
+            // preview does not decode it.
+            std::vector<std::int32_t> undrawn;
+            if (built->baseTrackID != 0)
+                undrawn.push_back(built->baseTrackID);
+            auto item = PlayerItem::make(built->composition, built->videoComposition, built->audioMix,
+                TimePitchAlgorithm::spectral, undrawn);
             done(Result {
                 BuiltMovie {std::make_shared<MediaPreviewItem>(std::move(item)), built->duration}, {}});
         });

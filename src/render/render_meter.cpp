@@ -17,6 +17,7 @@ RenderMeter::RenderMeter(
     , log_(log)
     , lanes_(std::move(lanes))
     , hooks_(std::move(hooks))
+    , from_(clock.now())
     , lastWarned_(-std::numeric_limits<double>::infinity())
 {
 }
@@ -51,21 +52,19 @@ void RenderMeter::note(double seconds)
     Hooks hooks; // copied under the lock, called outside it
     {
         std::lock_guard guard(lock_);
-        if (!stamps_.empty() && now - stamps_.back() > gap) {
-            times_.clear();
-            stamps_.clear();
-        }
         times_.push_back(seconds);
         stamps_.push_back(now);
         while (times_.size() > std::size_t(window)) {
+            // The frame that leaves the measurement ends the time its successors are counted over.
+            from_ = stamps_.front();
             times_.pop_front();
             stamps_.pop_front();
         }
         const auto n = double(times_.size());
-        const double span = stamps_.back() - stamps_.front();
-        rate = span > 0.001 ? (n - 1) / span : 0;
-        if (times_.size() < std::size_t(minFrames))
+        const double span = now - from_;
+        if ((times_.size() < std::size_t(minFrames) && span < judgeAfter) || span <= 0.001)
             return;
+        rate = n / span;
         if (rate < slowRate && now - lastWarned_ > warnEvery) {
             lastWarned_ = now;
             average = std::accumulate(times_.begin(), times_.end(), 0.0) / n;
@@ -91,9 +90,11 @@ void RenderMeter::note(double seconds)
 
 void RenderMeter::reset()
 {
+    const double now = clock_.now();
     std::lock_guard guard(lock_);
     times_.clear();
     stamps_.clear();
+    from_ = now;
 }
 
 void RenderMeter::setPlaying(bool playing)

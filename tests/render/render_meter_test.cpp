@@ -14,6 +14,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tx {
@@ -115,19 +116,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeterRates,
         RateCase {"rate_24_neither", 1.0 / 24, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Meter, AGapOfMoreThanHalfASecondStartsANewMeasurement)
+// A stretch without frames while playback runs counts in the rate rather than starting a new
+// measurement, so a preview whose decoders cannot keep up (a picture now and then, long waits
+// between) is called heavy; a light one that stalls briefly is not. Each step is a wait (seconds
+// of the injected clock without a frame) followed by a burst of frames 1/30 s apart.
+struct GapCase {
+    const char* name;
+    std::vector<std::pair<double, int>> steps; // (wait, frames), repeated in order
+    bool warns;
+};
+
+class MeterGaps : public Meter, public ::testing::WithParamInterface<GapCase> { };
+
+TEST_P(MeterGaps, TheTimeWithoutFramesCounts)
+{
+    for (const auto& [wait, n] : GetParam().steps) {
+        clock.advance(wait);
+        frames(n, 1.0 / 30);
+    }
+    EXPECT_EQ(!statuses.empty(), GetParam().warns);
+    if (GetParam().warns) {
+        EXPECT_TRUE(logText().contains(QStringLiteral("This edit is heavy for this computer.")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeterGaps,
+    ::testing::Values(
+        // Two pictures every 3 s: never 15 frames in a row, each burst judged after the wait.
+        GapCase {"two_frames_every_three_seconds", {{3.0, 2}, {3.0, 2}, {3.0, 2}}, true},
+        // 14 frames, a wait of 0.6 s, then one more: 15 frames over 1.53 s.
+        GapCase {"fourteen_frames_a_wait_and_one", {{0, 14}, {0.6, 1}}, true},
+        // The first picture a second and a half after the clock started.
+        GapCase {"a_late_first_picture", {{1.5, 1}}, true},
+        // Steady 30 fps with a stall of a quarter second between two seconds of frames.
+        GapCase {"a_short_stall", {{0, 30}, {0.25, 30}, {0, 30}}, false},
+        // Steady 30 fps for three seconds.
+        GapCase {"steady", {{0, 90}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Meter, ResetStartsTheMeasurementAgain)
 {
     frames(14, 1.0 / 15);
-    clock.advance(0.6);
-    meter.note(0.01); // the first frame after the gap: the 14 earlier ones are gone
-    frames(13, 1.0 / 15);
+    clock.advance(2.0);
+    meter.reset(); // the wait before the reset is not counted, nor the 14 frames before it
+    frames(14, 1.0 / 30);
     EXPECT_TRUE(statuses.empty());
-    frames(1, 1.0 / 15);
-    EXPECT_EQ(statuses.size(), 1u);
-
-    meter.reset();
-    frames(14, 1.0 / 15);
-    EXPECT_EQ(statuses.size(), 1u);
+    frames(1, 1.0 / 30);
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_GT(cools, 0);
 }
 
 // An export draws fast or slow while nothing plays: those frames, and any drawn while paused, are

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -31,6 +32,15 @@ constexpr double kRingWait = 0.1;
 constexpr int kStartFrames = PlayerReadAhead::kComposedLeast;
 // Frame times are compared with this slack so 1/30 s steps land on whole frames.
 constexpr double kFrameEpsilon = 1e-6;
+// Catching up: at most this many frames (of the rate's step) between two frames asked for, so that
+// the compositor draws at least every other frame its sources decode.
+constexpr int kCatchUpStride = 2;
+// Weight of the newest sample in the smoothed time a frame takes from request to composed.
+constexpr double kLatencyWeight = 0.25;
+// Frames composed while catching up whose spread tells whether the sources compose faster than
+// playback needs: more than the tracks decode ahead, so that frames decoded before do not make
+// slow decoders look quick.
+constexpr int kPaceFrames = 8;
 } // namespace
 
 struct Player::Impl : std::enable_shared_from_this<Impl> {
@@ -40,6 +50,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         bool ready = false;
         PixelBufferRef buffer;
         std::uint64_t gen = 0;
+        double askedAt = 0; // clock seconds of the request
         // The compositor failed this frame. The item fails when the frame is wanted (due in
         // playback, shown or sought), not when it was merely composed ahead.
         std::optional<MediaError> error;
@@ -82,6 +93,26 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
     std::optional<PlayerFrame> shown;
     bool continuous = false; // the shown frame belongs to the running playback (drop counting)
     std::int64_t composedBytes = 0; // what the last composed frame holds (0: none yet)
+
+    // Catching up: the running playback's frames came composed after they fell due (its sources
+    // decode slower than it plays). Rather than ask for the frame due now, which is late again by
+    // the time it is composed while the compositor waits for the frames before it to be decoded,
+    // playback asks for the frame due when it will be composed, at most kCatchUpStride steps past
+    // the one asked for last: the frames between are decoded on the way but never converted nor
+    // drawn, the pictures come evenly and each is the newest the sources reach. Sources that decode
+    // slower than real time fall further behind that way; where the source knows a key frame
+    // between the frame so reached and the one wanted, playback jumps to it, leaving the rest of
+    // the group of pictures undecoded. It ends once frames are composed kStartFrames ahead of
+    // their time again, and with the playback.
+    bool catchingUp = false;
+    double latency = 0.0; // seconds a frame takes from request to composed, smoothed (0: unknown)
+    // Clock seconds at which the last kPaceFrames frames were composed while catching up, oldest
+    // first (fewer at its start).
+    std::deque<double> composedAt;
+    // How long the last two of those frames took from request to composed (-1: none yet).
+    double tookLast = -1.0;
+    double tookBefore = -1.0;
+    std::int64_t lastAsked = -1; // the furthest frame the running playback asked for
 
     std::optional<PendingSeek> seek;
 
@@ -254,10 +285,11 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
 
     void request(std::int64_t idx)
     {
+        lastAsked = std::max(lastAsked, idx);
         auto it = frames.find(idx);
         if (it != frames.end() && it->second.gen == drawGen)
             return;
-        frames[idx] = Slot {false, nullptr, drawGen, std::nullopt};
+        frames[idx] = Slot {false, nullptr, drawGen, clock.now(), std::nullopt};
         ++inFlight;
         std::weak_ptr<Impl> weak = weak_from_this();
         Scheduler* sched = &scheduler;
@@ -292,6 +324,8 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         it->second.ready = true;
         it->second.buffer = result.buffer;
         composedBytes = PlayerReadAhead::frameBytes(*result.buffer);
+        if (status == TimeControlStatus::playing)
+            judgeTiming(idx, clock.now() - it->second.askedAt);
         ++counters.framesComposed;
         update();
     }
@@ -315,6 +349,51 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
 
     bool shows(std::int64_t idx) const { return shown && shownIdx == idx && shownGen == drawGen; }
 
+    // A frame of the running playback was composed `took` seconds after it was asked for.
+    void judgeTiming(std::int64_t idx, double took)
+    {
+        latency = latency > 0 ? latency + kLatencyWeight * (took - latency) : took;
+        const bool was = catchingUp;
+        const std::int64_t need = indexAt(time());
+        if (idx < need)
+            catchingUp = true; // a later frame was already due: this one could not be shown in time
+        else if (idx >= need + std::int64_t(kStartFrames) * step())
+            catchingUp = false;
+        if (!was || !catchingUp) {
+            composedAt.clear();
+            tookLast = tookBefore = -1.0;
+        }
+        if (catchingUp) {
+            tookBefore = tookLast;
+            tookLast = took;
+            composedAt.push_back(clock.now());
+            if (composedAt.size() > std::size_t(kPaceFrames))
+                composedAt.pop_front();
+        }
+    }
+
+    // Forgets how the running playback kept up: a new one starts asking for every frame.
+    void restartTiming()
+    {
+        catchingUp = false;
+        lastAsked = -1;
+        composedAt.clear();
+        tookLast = tookBefore = -1.0;
+    }
+
+    // The sources composed the last kPaceFrames frames of the catching up faster than playback
+    // shows them, or the last two in a fraction of a frame's time each (back from a stall).
+    bool quickSources() const
+    {
+        const double instant = frameDuration() / (4.0 * rate);
+        if (tookBefore >= 0 && tookLast < instant && tookBefore < instant)
+            return true;
+        if (composedAt.size() < std::size_t(kPaceFrames))
+            return false;
+        const double each = (composedAt.back() - composedAt.front()) / double(kPaceFrames - 1);
+        return each * rate < frameDuration();
+    }
+
     bool isReady(std::int64_t idx) const
     {
         auto it = frames.find(idx);
@@ -336,13 +415,44 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
             PlayerReadAhead::kComposedLeast, PlayerReadAhead::kComposedMost);
     }
 
-    // Requests frames from `need` on while playing, up to the compositor's limit and readyAhead()
-    // composed frames ahead.
+    // Requests frames from `need` on while playing (after the furthest asked for: a frame skipped
+    // while catching up stays skipped), up to the compositor's limit and readyAhead() composed
+    // frames ahead; while catching up, the frames that will be due once composed, evenly spaced
+    // (see catchingUp).
     void pumpRequests(std::int64_t need)
     {
         const int s = step();
         const std::int64_t ahead = std::int64_t(readyAhead()) * s;
-        for (std::int64_t idx = need; inFlight < maxInFlight() && idx <= lastIndex() && idx - need <= ahead;
+        if (catchingUp && lastAsked >= 0) {
+            const auto lead = std::int64_t(std::ceil(latency * rate / frameDuration() - kFrameEpsilon));
+            const std::int64_t wanted = need + std::min(lead, ahead);
+            while (inFlight < maxInFlight()) {
+                // Sources quicker than playback (back from a stall) are asked for the frame wanted
+                // straight away. Slower ones far behind would not come back to the clock by
+                // skipping a frame or two: every frame they decode is shown (but for a jump to a
+                // key frame).
+                const std::int64_t stride = quickSources() ? std::max<std::int64_t>(1, wanted - lastAsked)
+                    : wanted - lastAsked > ahead           ? 1
+                                                           : kCatchUpStride;
+                std::int64_t idx = std::clamp(wanted, lastAsked + s, lastAsked + stride * s);
+                if (idx < wanted) {
+                    // Behind even so: a key frame past that, at or before the frame wanted, is
+                    // reached at once (the sources seek there) rather than through the frames
+                    // between, which are never decoded.
+                    if (const auto sync = video()->syncTimeAtOrBefore(double(wanted) * frameDuration())) {
+                        const auto key = std::int64_t(std::ceil(*sync / frameDuration() - kFrameEpsilon));
+                        if (key > idx && key <= wanted)
+                            idx = key;
+                    }
+                }
+                if (idx > lastIndex() || idx - need > ahead)
+                    break;
+                request(idx); // one already asked for counts as asked
+            }
+            return;
+        }
+        const std::int64_t from = lastAsked >= need ? lastAsked + s : need;
+        for (std::int64_t idx = from; inFlight < maxInFlight() && idx <= lastIndex() && idx - need <= ahead;
              idx += s) {
             if (idx > shownIdx || !shows(idx))
                 request(idx);
@@ -411,6 +521,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         pclock.stop();
         pclock.set(t);
         continuous = false;
+        restartTiming();
         if (!item) {
             setStatus(TimeControlStatus::waitingToPlay, WaitingReason::noItemToPlay);
             return;
@@ -600,6 +711,7 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
         inFlight = 0;
         shownIdx = -1;
         continuous = false;
+        restartTiming();
         ++itemSerial;
     }
 };

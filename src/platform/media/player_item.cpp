@@ -45,13 +45,15 @@ private:
 
 std::shared_ptr<PlayerItem> PlayerItem::make(std::shared_ptr<const Composition> composition,
     const std::optional<VideoComposition>& videoComposition, const std::optional<AudioMix>& audioMix,
-    std::optional<TimePitchAlgorithm> audioTimePitchAlgorithm)
+    std::optional<TimePitchAlgorithm> audioTimePitchAlgorithm,
+    const std::vector<std::int32_t>& undrawnTrackIDs)
 {
     if (!composition)
         return failed(MediaError::make(MediaError::invalidArgument, "There is nothing to play."));
     std::shared_ptr<PlayerVideoSource> video;
     if (videoComposition)
-        video = std::make_shared<PlayerCompositionVideoSource>(composition, *videoComposition);
+        video = std::make_shared<PlayerCompositionVideoSource>(
+            composition, *videoComposition, 0, undrawnTrackIDs);
     AudioMixRenderer mix(*composition, audioMix, AudioLaneDecoder::Mode::realTime, audioTimePitchAlgorithm);
     mix.prepare(PlayerAudioRenderer::kBlockFrames);
     std::vector<std::shared_ptr<PlayerAudioLane>> lanes;

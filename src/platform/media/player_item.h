@@ -29,9 +29,12 @@ public:
     // compositor (no picture without one), its sound through `audioMix` (each lane with its
     // volume and processing tap), decoded ahead in real-time mode. `audioTimePitchAlgorithm` is
     // the item's own choice for lanes whose mix parameters name none (spectral when absent).
+    // `undrawnTrackIDs`: video tracks the compositor never reads (a base that only makes every
+    // frame a request), which are not decoded.
     static std::shared_ptr<PlayerItem> make(std::shared_ptr<const Composition> composition,
         const std::optional<VideoComposition>& videoComposition, const std::optional<AudioMix>& audioMix,
-        std::optional<TimePitchAlgorithm> audioTimePitchAlgorithm = std::nullopt);
+        std::optional<TimePitchAlgorithm> audioTimePitchAlgorithm = std::nullopt,
+        const std::vector<std::int32_t>& undrawnTrackIDs = {});
     // An item that cannot play, e.g. because its media could not be opened.
     static std::shared_ptr<PlayerItem> failed(MediaError error, double duration = 0.0);
 
