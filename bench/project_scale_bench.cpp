@@ -192,7 +192,7 @@ void BM_Save(benchmark::State& state)
     Fixture f(int(state.range(0)), false);
     f.model->open(f.file);
     for (auto _ : state)
-        if (!f.model->save(false))
+        if (!f.model->saveAndWait(false))
             state.SkipWithError("the project wasn't saved");
     state.counters["clips"] = double(state.range(0));
     state.counters["file_MB"] = double(QFileInfo(f.file.toLocalFile()).size()) / 1e6;

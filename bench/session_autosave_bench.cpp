@@ -17,6 +17,18 @@
 // beside `fileBytesPerCaption`, the indented project file's. BM_RestoreOnMainThread400k restores
 // as the program did before the read left the main thread, for comparison.
 //
+// BM_Save400k: the opened project of 400,000 captions saved (File > Save As) in a child of its own,
+// with an edit made while the file is written. `maxStepMs` is the longest main-thread step from
+// the command until the outcome is in place and the timers after it have run (target: 100 ms;
+// the edit's own step is `editMs`, apart), `saveMs` how long the file took to be written,
+// `dirtyAfter` 1 when the edit kept the document unsaved, as it must. BM_SaveOnMainThread400k waits
+// for the writer on the main thread, as the program did before the write left it: its
+// `maxStepMs` is the window's freeze.
+//
+// BM_Decode400k: the indented project file (`fileDecodeMs`) and the session's compact text
+// (`sessionDecodeMs`) of the same project decoded as opening and restoring decode them, each read
+// a piece at a time from disk, timed on the decoding thread (wall and `…CpuMs`).
+//
 // Run: taskset -c 0,1 build/bench/tx_session_autosave_bench (three repetitions, medians).
 #include "bench_support.h"
 #include "editor/drop_queue.h"
@@ -47,6 +59,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 #include <thread>
 
@@ -241,10 +254,114 @@ int makeLargeProject(const QString& dir)
     return file.ok && QFileInfo::exists(dir + QStringLiteral("/support/session.tavrix")) ? 0 : 1;
 }
 
+// A save panel that answers with one place; nothing else is asked.
+class SaveToDialogs final : public tx::FileDialogs {
+public:
+    QString path;
+    std::optional<QUrl> save(const SavePanel&) override { return QUrl::fromLocalFile(path); }
+    std::optional<QUrl> open(const OpenPanel&) override { return std::nullopt; }
+    void alert(const QString&, const QString&) override { }
+    UnsavedChoice askToSave(const QString&, const QString&) override { return UnsavedChoice::cancel; }
+    int confirm(const QString&, const QString&, const QStringList&) override { return 0; }
+};
+
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The child's side of --measure decode: both texts decoded on this thread, one after the other.
+int measureDecode(const QString& dir)
+{
+    const auto decode = [](const QString& path, const char* name) {
+        const auto started = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
+        tx::SafeFile::Source file(path, tx::Project::fileLimit);
+        std::optional<tx::Project> project = tx::Project::decodeFrom(
+            [&file](char* buffer, qsizetype size) { return file.read(buffer, size); });
+        const double cpuMs = threadCpuMs() - cpu;
+        const double ms = msSince(started);
+        const qsizetype captions = project ? tx::Captions::allCaptions(*project).size() : 0;
+        std::printf("%sDecodeMs=%f\n%sDecodeCpuMs=%f\n", name, ms, name, cpuMs);
+        tx::DropQueue::drop(std::make_shared<const std::optional<tx::Project>>(std::move(project)));
+        tx::DropQueue::flush();
+        return captions;
+    };
+    const qsizetype fromFile = decode(dir + QStringLiteral("/Captions.tavrix"), "file");
+    const qsizetype fromSession = decode(dir + QStringLiteral("/support/session.tavrix"), "session");
+    std::printf("captions=%lld\n", (long long)std::min(fromFile, fromSession));
+    std::fflush(stdout);
+    return std::min(fromFile, fromSession) >= largeProjectCaptions ? 0 : 1;
+}
+
+// The child's side of --measure save and save-main: the project opened, then saved as a new file
+// with an edit made while it is written.
+int measureSave(const QString& what, const QString& dir)
+{
+    auto work = std::make_unique<QTemporaryDir>();
+    tx::ManualClock clock {1000};
+    tx::ManualScheduler scheduler {clock};
+    tx::SessionStore<tx::Project> store(work->path(), scheduler, clock);
+    tx::SessionStoreSink sink(store);
+    SaveToDialogs dialogs;
+    dialogs.path = work->filePath(QStringLiteral("Saved.tavrix"));
+    tx::EditorServices services;
+    services.clock = &clock;
+    services.scheduler = &scheduler;
+    services.session = &sink;
+    services.hooks.dialogs = &dialogs;
+    auto model = std::make_unique<tx::EditorModel>(std::move(services));
+    model->open(QUrl::fromLocalFile(dir + QStringLiteral("/Captions.tavrix")));
+    while (model->opening()) {
+        scheduler.runPending();
+        if (model->opening())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 40; ++i)
+        scheduler.advance(0.1);
+    store.flush();
+    const qsizetype captions = tx::Captions::allCaptions(model->project()).size();
+
+    MainThreadSteps main;
+    MainThreadSteps edit;
+    bool written = false;
+    const auto started = std::chrono::steady_clock::now();
+    if (what == QStringLiteral("save-main")) {
+        main([&] { written = model->saveAndWait(true); });
+        edit([&] { (void)model->addMarker(1.0); });
+    } else {
+        main([&] { model->save(true, [&written](bool ok) { written = ok; }); });
+        edit([&] { (void)model->addMarker(1.0); });
+        // The event loop's turns until the outcome is in place: each posted step is one step.
+        while (model->saving()) {
+            main([&] { scheduler.runPending(); });
+            if (model->saving())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    const double saveMs = msSince(started);
+    for (int i = 0; i < 40; ++i)
+        main([&] { scheduler.advance(0.1); });
+    store.flush();
+    const bool dirtyAfter = model->dirty();
+    std::printf("captions=%lld\nmaxStepMs=%f\nmainTotalMs=%f\nsaveMs=%f\neditMs=%f\ndirtyAfter=%d\n"
+                "fileMB=%f\n",
+        (long long)captions, main.maxMs, main.totalMs, saveMs, edit.maxMs, dirtyAfter ? 1 : 0,
+        double(QFileInfo(dialogs.path).size()) / 1e6);
+    std::fflush(stdout);
+    return written && captions >= largeProjectCaptions ? 0 : 1;
+}
+
 // The child's side of --measure: restore (off or on the main thread) or open, the figures on
 // standard output as "name=value" lines.
 int measureLarge(const QString& what, const QString& dir)
 {
+    if (what == QStringLiteral("decode"))
+        return measureDecode(dir);
+    if (what.startsWith(QStringLiteral("save")))
+        return measureSave(what, dir);
     const auto started = std::chrono::steady_clock::now();
     auto work = std::make_unique<QTemporaryDir>();
     const bool opening = what == QStringLiteral("open");
@@ -325,6 +442,24 @@ void BM_RestoreOnMainThread400k(benchmark::State& state)
     runLarge(state, "restore-main");
 }
 BENCHMARK(BM_RestoreOnMainThread400k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_Save400k(benchmark::State& state)
+{
+    runLarge(state, "save");
+}
+BENCHMARK(BM_Save400k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_SaveOnMainThread400k(benchmark::State& state)
+{
+    runLarge(state, "save-main");
+}
+BENCHMARK(BM_SaveOnMainThread400k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_Decode400k(benchmark::State& state)
+{
+    runLarge(state, "decode");
+}
+BENCHMARK(BM_Decode400k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 

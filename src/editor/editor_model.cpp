@@ -8,6 +8,7 @@
 #include "editor/transport.h"
 #include "editor/viewport.h"
 #include "model/error_log.h"
+#include "model/serial_queue.h"
 #include "model/watchdog.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
@@ -374,6 +375,7 @@ void EditorModel::noteSession()
 
 void EditorModel::flushSession()
 {
+    finishSaving(); // a project file still being written is written first, its outcome noted
     const MainActivity activity("writing the session autosave before quitting");
     if (session_)
         session_->flush();

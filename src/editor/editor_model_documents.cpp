@@ -9,6 +9,8 @@
 #include "editor/export_format.h"
 #include "editor/file_dialogs.h"
 #include "editor/media_bookmark.h"
+#include "model/error_log.h"
+#include "model/serial_queue.h"
 #include "model/watchdog.h"
 #include "platform/sys/background_job.h"
 #include "platform/sys/file_names.h"
@@ -16,7 +18,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tx {
 
@@ -58,34 +59,32 @@ QStringList components(const QUrl& url)
     return parts;
 }
 
-// Writes the bytes to a temporary file next to the destination and renames it over it, so a
-// failed save leaves the existing file as it was. Empty on success, else the reason.
-// Writes the project's text to path in pieces as it is encoded, through a file that replaces the
-// old one only once whole: no copy of the whole text is held, and a failure leaves the old file.
-// Empty when written; otherwise why not (a value that cannot be written is named as the encoder
-// names it).
+// Writes the project's text to path in pieces as it is encoded, through a temporary file that
+// replaces the old one only once whole: no copy of the whole text is held, and a failure leaves the
+// old file. Empty when written; otherwise why not (a value that cannot be written is named as the
+// encoder names it).
 QString writeDocument(const QString& path, const Project& project)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    bool writeFailed = false;
-    const bool encoded = Project::encodeTo(project, [&file, &writeFailed](QByteArrayView piece) {
-        writeFailed = file.write(piece.data(), piece.size()) != piece.size();
-        return !writeFailed;
-    });
-    if (!encoded) {
-        QString reason = file.errorString();
-        file.cancelWriting();
-        if (!writeFailed) {
-            reason.clear();
-            (void)Project::encode(project, JsonStyle::sortedPretty, &reason);
-        }
-        return reason.isEmpty() ? QStringLiteral("the project couldn't be written.") : reason;
+    bool encoderFailed = false;
+    const SafeFile::Write written
+        = SafeFile::writeStreamed(path, [&project, &encoderFailed](const SafeFile::Put& put) {
+              bool putFailed = false;
+              const bool done = Project::encodeTo(project, [&put, &putFailed](QByteArrayView piece) {
+                  putFailed = !put(piece);
+                  return !putFailed;
+              });
+              encoderFailed = !done && !putFailed;
+              return done;
+          });
+    if (written.ok)
+        return {};
+    if (encoderFailed) {
+        QString reason;
+        (void)Project::encode(project, JsonStyle::sortedPretty, &reason);
+        if (!reason.isEmpty())
+            return reason;
     }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return written.error.isEmpty() ? QStringLiteral("the project couldn't be written.") : written.error;
 }
 
 } // namespace
@@ -111,6 +110,7 @@ std::optional<QString> EditorModel::relativePath(const QUrl& of, const QUrl& fro
 // save it, go on without saving, or keep it. Returns true when the replacement may go ahead.
 static bool mayReplaceDocument(EditorModel& model)
 {
+    model.finishSaving(); // a save still being written decides whether anything is unsaved
     if (!model.dirty())
         return true;
     FileDialogs* dialogs = model.hooks().dialogs;
@@ -123,7 +123,7 @@ static bool mayReplaceDocument(EditorModel& model)
             QStringLiteral("Your changes will be lost if you don't save them."));
     switch (choice) {
     case FileDialogs::UnsavedChoice::save:
-        return model.save(false);
+        return model.saveAndWait(false);
     case FileDialogs::UnsavedChoice::dontSave:
         return true;
     case FileDialogs::UnsavedChoice::cancel:
@@ -152,20 +152,36 @@ void EditorModel::newProject()
     noteSession();
 }
 
-bool EditorModel::save(bool as)
+struct EditorModel::SaveRecord {
+    QUrl destination;
+    QString name; // the document's name, from the destination's
+    int version = 0; // historyVersion() when the snapshot was taken
+    SaveDone done;
+    // Set by the writer: the problem first (empty when written), then finished.
+    QString problem;
+    std::atomic<bool> finished {false};
+};
+
+void EditorModel::save(bool as, SaveDone done)
 {
+    const auto notStarted = [&done] {
+        if (done)
+            done(false);
+    };
     if (opening_) { // the document on screen is about to be replaced, or a stand-in
         setStatus(*opening_);
-        return false;
+        return notStarted();
     }
     QUrl destination;
-    if (as || !fileURL_) {
+    if (!as && !saves_.empty()) {
+        destination = saves_.back()->destination; // where the document is being saved
+    } else if (as || !fileURL_) {
         FileDialogs::SavePanel panel;
         panel.allowed = projectTypes(false);
         panel.nameField = project_.name + u'.' + projectExtension;
         const std::optional<QUrl> chosen = hooks_->dialogs ? hooks_->dialogs->save(panel) : std::nullopt;
         if (!chosen || chosen->isEmpty())
-            return false;
+            return notStarted();
         destination = *chosen;
     } else {
         destination = *fileURL_;
@@ -173,33 +189,94 @@ bool EditorModel::save(bool as)
     if (!destination.isLocalFile()) {
         setStatus(QStringLiteral("Couldn't save: ")
             + QStringLiteral("only files on this computer can be written."));
-        return false;
+        return notStarted();
     }
 
-    Project copy = project_;
-    copy.name = QFileInfo(destination.toLocalFile()).completeBaseName();
-    const QUrl folder = folderOf(destination);
-    for (MediaItem& item : copy.media) {
-        item.bookmark = MediaBookmark::make(item.url);
-        item.relPath = item.url.isLocalFile() ? relativePath(item.url, folder) : std::nullopt;
-    }
+    auto record = std::make_shared<SaveRecord>();
+    record->destination = destination;
+    record->name = QFileInfo(destination.toLocalFile()).completeBaseName();
+    record->version = historyVersion_;
+    record->done = std::move(done);
+    saves_.push_back(record);
+    setStatus(QStringLiteral("Saving ") + lastPathComponent(destination) + QStringLiteral("\u2026"));
 
-    const QString problem = writeDocument(destination.toLocalFile(), copy);
-    if (!problem.isEmpty()) {
-        setStatus(QStringLiteral("Couldn't save: ") + problem);
-        return false;
-    }
+    if (!saver_)
+        saver_ = std::make_unique<SerialQueue>("tavrix-save");
+    // The snapshot shares the document's lists: taking it copies nothing that grows with the
+    // project. The writer makes the file's own fields, encodes and writes; whatever of the
+    // snapshot outlived the document on screen is freed there too.
+    saver_->async([this, snapshot = project_, record, back = scheduler_,
+                      alive = std::weak_ptr<bool>(alive_)]() mutable {
+        {
+            Project copy = std::move(snapshot);
+            copy.name = record->name;
+            const QUrl folder = folderOf(record->destination);
+            for (MediaItem& item : copy.media) {
+                item.bookmark = MediaBookmark::make(item.url);
+                item.relPath = item.url.isLocalFile() ? relativePath(item.url, folder) : std::nullopt;
+            }
+            record->problem = writeDocument(record->destination.toLocalFile(), copy);
+        }
+        record->finished.store(true, std::memory_order_release);
+        back->post([this, alive] {
+            if (const std::shared_ptr<bool> live = alive.lock(); live && *live)
+                settleSaves();
+        });
+    });
+}
 
-    Project named = project_;
-    named.name = copy.name;
-    suppressUndo_ = true;
-    setProject(std::move(named), {});
-    suppressUndo_ = false;
-    setFileURL(destination);
-    setDirty(false);
-    setStatus(QStringLiteral("Saved ") + lastPathComponent(destination) + u'.');
+void EditorModel::settleSaves()
+{
+    while (!saves_.empty() && saves_.front()->finished.load(std::memory_order_acquire)) {
+        const std::shared_ptr<SaveRecord> record = std::move(saves_.front());
+        saves_.pop_front();
+        putSaved(*record);
+    }
+}
+
+void EditorModel::putSaved(const SaveRecord& record)
+{
+    if (!record.problem.isEmpty()) {
+        // The document, its file and the dirty flag stay as they were: nothing is lost.
+        setStatus(QStringLiteral("Couldn't save: ") + record.problem);
+        log_->note(QStringLiteral("save"),
+            QStringLiteral("Couldn't save ") + lastPathComponent(record.destination), record.problem);
+        if (record.done)
+            record.done(false);
+        return;
+    }
+    if (project_.name != record.name) {
+        Project named = project_;
+        named.name = record.name;
+        suppressUndo_ = true;
+        setProject(std::move(named), {});
+        suppressUndo_ = false;
+    }
+    setFileURL(record.destination);
+    // The file holds the snapshot: a change made since keeps the document unsaved.
+    if (historyVersion_ == record.version)
+        setDirty(false);
+    setStatus(QStringLiteral("Saved ") + lastPathComponent(record.destination) + u'.');
     noteSession();
-    return true;
+    if (record.done)
+        record.done(true);
+}
+
+bool EditorModel::saveAndWait(bool as)
+{
+    bool written = false;
+    save(as, [&written](bool ok) { written = ok; });
+    finishSaving();
+    return written;
+}
+
+void EditorModel::finishSaving()
+{
+    if (saves_.empty())
+        return;
+    const MainActivity activity("waiting for the project file to be written");
+    saver_->sync([] {});
+    settleSaves();
 }
 
 void EditorModel::open()

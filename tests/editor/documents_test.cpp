@@ -208,7 +208,7 @@ TEST_F(Documents, FirstSaveAsksWithTheProjectNameThenWritesInPlace)
     const auto notes = session.notes.size();
     dialogs.saveReplies = {editFile("My Film.tavrix")};
 
-    EXPECT_TRUE(model->save(false));
+    EXPECT_TRUE(model->saveAndWait(false));
     ASSERT_EQ(dialogs.savePanels.size(), 1u);
     EXPECT_EQ(dialogs.savePanels[0].nameField, "Untitled.tavrix");
     EXPECT_EQ(dialogs.savePanels[0].allowed.extensions, QStringList {"tavrix"});
@@ -227,7 +227,7 @@ TEST_F(Documents, FirstSaveAsksWithTheProjectNameThenWritesInPlace)
     EXPECT_TRUE(written->media[0].bookmark);
 
     makeAnEdit();
-    EXPECT_TRUE(model->save(false));
+    EXPECT_TRUE(model->saveAndWait(false));
     EXPECT_EQ(dialogs.savePanels.size(), 1u); // no panel the second time
     EXPECT_FALSE(model->dirty());
     EXPECT_EQ(Project::decode(readFile(root + "/Shoot/Edit/My Film.tavrix"))->tracks[2].clips.size(), 3);
@@ -237,11 +237,11 @@ TEST_F(Documents, CancelledSaveAsChangesNothing)
 {
     start(filmWithMedia());
     dialogs.saveReplies = {editFile("One.tavrix")};
-    model->save(false);
+    model->saveAndWait(false);
     makeAnEdit();
     const Project before = model->project();
 
-    EXPECT_FALSE(model->save(true)); // no reply queued: cancelled
+    EXPECT_FALSE(model->saveAndWait(true)); // no reply queued: cancelled
     EXPECT_EQ(dialogs.savePanels.size(), 2u);
     EXPECT_EQ(dialogs.savePanels[1].nameField, "One.tavrix");
     EXPECT_EQ(model->fileURL(), editFile("One.tavrix"));
@@ -253,13 +253,13 @@ TEST_F(Documents, FailedSaveKeepsTheFileAndTheModel)
 {
     start(filmWithMedia());
     dialogs.saveReplies = {editFile("Keep.tavrix")};
-    model->save(false);
+    model->saveAndWait(false);
     const QByteArray onDisk = readFile(editFile("Keep.tavrix").toLocalFile());
 
     // A number that JSON cannot hold makes the encoding fail.
     (void)model->edit(QStringLiteral("Move clip"), wholeDocument(),
         [](Project& p) { p.tracks[2].clips[0].start = std::nan(""); });
-    EXPECT_FALSE(model->save(false));
+    EXPECT_FALSE(model->saveAndWait(false));
     EXPECT_TRUE(model->status().startsWith("Couldn't save: "));
     EXPECT_EQ(readFile(editFile("Keep.tavrix").toLocalFile()), onDisk);
     EXPECT_TRUE(model->dirty());
@@ -270,7 +270,7 @@ TEST_F(Documents, FailedSaveKeepsTheFileAndTheModel)
     (void)model->edit(
         QStringLiteral("Move clip"), wholeDocument(), [](Project& p) { p.tracks[2].clips[0].start = 1; });
     dialogs.saveReplies = {editFile("Folder.tavrix")};
-    EXPECT_FALSE(model->save(true));
+    EXPECT_FALSE(model->saveAndWait(true));
     EXPECT_TRUE(model->status().startsWith("Couldn't save: "));
     EXPECT_GT(model->status().size(), QString("Couldn't save: ").size());
     EXPECT_EQ(model->fileURL(), editFile("Keep.tavrix"));
@@ -287,7 +287,7 @@ TEST_F(Documents, LongProjectSavesAsTheEncodersTextAndFailsLateWithoutHarm)
         film.tracks[2].clips.append(makeClip(QStringLiteral("Shot %1").arg(i), 4 + i, 1, film.media[0].id));
     start(film);
     dialogs.saveReplies = {editFile("Long.tavrix")};
-    ASSERT_TRUE(model->save(false));
+    ASSERT_TRUE(model->saveAndWait(false));
     const QByteArray onDisk = readFile(editFile("Long.tavrix").toLocalFile());
     ASSERT_GT(onDisk.size(), 2 << 20); // several pieces
     const std::optional<Project> reread = Project::decode(onDisk);
@@ -299,7 +299,7 @@ TEST_F(Documents, LongProjectSavesAsTheEncodersTextAndFailsLateWithoutHarm)
         [](Project& p) { p.tracks[2].clips.last().start = std::nan(""); });
     QString encoderProblem;
     ASSERT_FALSE(Project::encode(model->project(), JsonStyle::sortedPretty, &encoderProblem));
-    EXPECT_FALSE(model->save(false));
+    EXPECT_FALSE(model->saveAndWait(false));
     EXPECT_EQ(model->status(), QStringLiteral("Couldn't save: ") + encoderProblem);
     EXPECT_EQ(readFile(editFile("Long.tavrix").toLocalFile()), onDisk);
     EXPECT_EQ(QDir(root + "/Shoot/Edit").entryList(QDir::Files), QStringList {"Long.tavrix"});
@@ -311,7 +311,7 @@ TEST_F(Documents, SavedProjectReopensEqual)
     const Project film = filmWithMedia();
     start(film);
     dialogs.saveReplies = {editFile("My Film.tavrix")};
-    model->save(false);
+    model->saveAndWait(false);
     const Project saved = model->project();
     model->newProject();
     makeAnEdit();
@@ -345,7 +345,7 @@ TEST_F(Documents, ProjectMovedWithItsMediaFindsThemByRelativePath)
 {
     start(filmWithMedia());
     dialogs.saveReplies = {editFile("My Film.tavrix")};
-    model->save(false);
+    model->saveAndWait(false);
     ASSERT_TRUE(QDir().rename(root + "/Shoot", root + "/Moved"));
 
     model->open(QUrl::fromLocalFile(root + "/Moved/Edit/My Film.tavrix"));
@@ -423,7 +423,7 @@ TEST_F(Documents, DamagedFileOnlySetsTheStatus)
 
     start(filmWithMedia());
     dialogs.saveReplies = {editFile("Mine.tavrix")};
-    model->save(false);
+    model->saveAndWait(false);
     makeAnEdit();
     const Project before = model->project();
     const auto steps = model->undoStack().size();
@@ -587,7 +587,7 @@ TEST_F(Documents, TheExportPanelProposesAPlainNameInTheProjectsFolder)
         EXPECT_EQ(dialogs.savePanels.back().nameField, c.proposed) << c.project.toStdString();
     }
     dialogs.saveReplies = {editFile("Trip.tavrix")};
-    ASSERT_TRUE(model->save(false));
+    ASSERT_TRUE(model->saveAndWait(false));
     model->exportProject(Exporter::Format::h264);
     EXPECT_EQ(dialogs.savePanels.back().nameField,
         QFileInfo(editFile("Trip.tavrix").toLocalFile()).absolutePath() + "/Trip.mp4");

@@ -119,7 +119,7 @@ protected:
             {"undo", [this] { model->undo(); }},
             {"redo", [this] { model->redo(); }},
             {"new", [this] { model->newProject(); }},
-            {"save", [this] { EXPECT_FALSE(model->save(true)); }},
+            {"save", [this] { EXPECT_FALSE(model->saveAndWait(true)); }},
         };
         for (const auto& [name, run] : commands) {
             SCOPED_TRACE(name);
