@@ -487,14 +487,157 @@ Image pointillize(const FilterParams& p)
     }
 }
 
+// The turned and mirrored wedges of a kaleidoscope as matrices: a pixel at angle θ about the
+// centre lies in half-wedge j = ⌊(θ − base) / wedge⌋ (base at or below −π, a whole number of wedge
+// pairs from the turn), and its position from the centre times matrix j is where it reads: a turn
+// back by the pairs before it for an even j, a mirror about the half's middle line for an odd one.
+// Any angle of the half gives the same matrix, and neighbouring halves agree on their shared edge,
+// so an angle a little off near an edge moves the read by no more than the error times the
+// distance.
+struct FoldTable {
+    float base = 0, perHalf = 0; // base, 1 / wedge
+    int halves = 0;
+    std::vector<float> m; // a, b, c, d of each half: x' = a x + b y, y' = c x + d y
+};
+
+// The most halves a table holds (a count of about two thousand wedges); beyond, the fold is worked
+// out pixel by pixel.
+constexpr int kMaxFoldHalves = 4096;
+
+FoldTable foldTable(double wedge, double turn)
+{
+    FoldTable t;
+    const double pairs = std::floor((-M_PI - turn) / (2 * wedge));
+    const double base = turn + 2 * wedge * pairs;
+    const double halves = std::ceil(2 * M_PI / wedge) + 4;
+    if (!std::isfinite(base) || !(halves <= kMaxFoldHalves))
+        return t;
+    t.base = float(base);
+    t.perHalf = float(1 / wedge);
+    t.halves = int(halves);
+    t.m.resize(std::size_t(t.halves) * 4);
+    for (int j = 0; j < t.halves; ++j) {
+        const double m = pairs + j / 2;
+        float* e = t.m.data() + std::size_t(j) * 4;
+        if (j % 2 == 0) {
+            const double a = std::remainder(-2 * wedge * m, 2 * M_PI);
+            e[0] = float(std::cos(a));
+            e[1] = float(-std::sin(a));
+            e[2] = float(std::sin(a));
+            e[3] = float(std::cos(a));
+        } else {
+            const double a = std::remainder(2 * (wedge * (m + 1) + turn), 2 * M_PI);
+            e[0] = float(std::cos(a));
+            e[1] = float(std::sin(a));
+            e[2] = float(std::sin(a));
+            e[3] = float(-std::cos(a));
+        }
+    }
+    return t;
+}
+
+// atan2(y, x) in floats, as angleOf, to about 2e-7.
+[[gnu::always_inline]] inline float angleOfF(float y, float x)
+{
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float big = std::max(ax, ay), small = std::min(ax, ay);
+    const float t = big > 0 ? small / big : 0.0f;
+    const bool high = t > 0.41421356f; // tan(π/8)
+    const float u = high ? (t - 1) / (t + 1) : t, z = u * u;
+    float p = 1.0f / 17;
+    for (int k = 7; k >= 0; --k)
+        p = p * -z + 1.0f / float(2 * k + 1);
+    float a = (high ? float(M_PI / 4) : 0.0f) + u * p;
+    a = ay > ax ? float(M_PI / 2) - a : a;
+    a = x < 0 ? float(M_PI) - a : a;
+    return std::signbit(y) ? -a : a;
+}
+
+// angleOfF on eight lanes, into a. (Vectors go by reference: by value, a 256-bit vector would
+// change the plain build's calling convention.)
+using KaleidoLanes = float __attribute__((vector_size(32)));
+using KaleidoInts = std::int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void angleOfLanes(
+    const KaleidoLanes& y, const KaleidoLanes& x, KaleidoLanes& angle)
+{
+    const KaleidoLanes ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+    const KaleidoLanes big = ax > ay ? ax : ay, small = ax > ay ? ay : ax;
+    const KaleidoLanes t = big > 0 ? small / big : 0.0f;
+    const KaleidoInts high = t > 0.41421356f;
+    const KaleidoLanes u = high ? (t - 1) / (t + 1) : t, z = u * u;
+    KaleidoLanes p = KaleidoLanes {} + 1.0f / 17;
+    for (int k = 7; k >= 0; --k)
+        p = p * -z + 1.0f / float(2 * k + 1);
+    KaleidoLanes a = (high ? float(M_PI / 4) : 0.0f) + u * p;
+    a = ay > ax ? float(M_PI / 2) - a : a;
+    a = x < 0 ? float(M_PI) - a : a;
+    KaleidoInts bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    angle = bits < 0 ? -a : a;
+}
+
+// foldRowBody through the table: each pixel's angle in floats picks its half's matrix. dx0 is the
+// first pixel's centre less the centre's x, dy the row's. Eight pixels a step, one matrix for all
+// where they lie in one half (as all but the few a step that crosses an edge do). Built for AVX2
+// too.
+[[gnu::always_inline]] inline void foldRowTableBody(
+    const FoldTable& t, float cx, float cy, float dx0, float dy, int n, float* sx, float* sy)
+{
+    const float* m = t.m.data();
+    const int last = t.halves - 1;
+    const KaleidoLanes lane {0, 1, 2, 3, 4, 5, 6, 7};
+    const KaleidoLanes dyv = KaleidoLanes {} + dy;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const KaleidoLanes dx = dx0 + (float(i) + lane);
+        KaleidoLanes angle;
+        angleOfLanes(dyv, dx, angle);
+        const KaleidoLanes h = (angle - t.base) * t.perHalf;
+        KaleidoInts j = __builtin_convertvector(h > 0 ? h : 0.0f, KaleidoInts);
+        j = j < last ? j : last;
+        bool one = true;
+        for (int q = 1; q < 8; ++q)
+            one = one && j[q] == j[0];
+        KaleidoLanes a, b, c, d;
+        if (one) {
+            const float* e = m + std::ptrdiff_t(j[0]) * 4;
+            a = KaleidoLanes {} + e[0];
+            b = KaleidoLanes {} + e[1];
+            c = KaleidoLanes {} + e[2];
+            d = KaleidoLanes {} + e[3];
+        } else {
+            for (int q = 0; q < 8; ++q) {
+                const float* e = m + std::ptrdiff_t(j[q]) * 4;
+                a[q] = e[0];
+                b[q] = e[1];
+                c[q] = e[2];
+                d[q] = e[3];
+            }
+        }
+        const KaleidoLanes x = cx + (a * dx + b * dyv) - 0.5f;
+        const KaleidoLanes y = cy + (c * dx + d * dyv) - 0.5f;
+        std::memcpy(sx + i, &x, sizeof x);
+        std::memcpy(sy + i, &y, sizeof y);
+    }
+    for (; i < n; ++i) {
+        const float dx = dx0 + float(i);
+        const float h = (angleOfF(dy, dx) - t.base) * t.perHalf;
+        const int j = std::clamp(int(h > 0 ? h : 0.0f), 0, last);
+        const float* e = m + std::ptrdiff_t(j) * 4;
+        sx[i] = cx + (e[0] * dx + e[1] * dy) - 0.5f;
+        sy[i] = cy + (e[2] * dx + e[3] * dy) - 0.5f;
+    }
+}
+
 // n bilinear samples of `in` at (sx, sy) (the sampler's origin at pixel corners), as the
 // kaleidoscope reads them: inside the computed window the four pixels directly; near or beyond its
 // edges the general sampler treats what lies outside as transparent. Built for AVX2 too.
 [[gnu::always_inline]] inline void sampleFoldedRow(
-    const TileView& in, const double* px, const double* py, float* o, int n)
+    const TileView& in, const float* px, const float* py, float* o, int n)
 {
     for (int i = 0; i < n; ++i, o += 4) {
-        const float sx = float(px[i]), sy = float(py[i]);
+        const float sx = px[i], sy = py[i];
         const int xa = int(std::floor(sx)), ya = int(std::floor(sy));
         if (xa < in.rect.x || ya < in.rect.y || xa + 1 >= in.rect.maxX() || ya + 1 >= in.rect.maxY()) {
             if (xa + 1 < in.rect.x || ya + 1 < in.rect.y || xa >= in.rect.maxX() || ya >= in.rect.maxY())
@@ -521,6 +664,7 @@ public:
         , c_(c)
         , wedge_(M_PI / count)
         , turn_(turn)
+        , table_(foldTable(wedge_, turn_))
     {
     }
 
@@ -574,11 +718,23 @@ public:
         }
         const TileView in {st->px.get(), st->r.width * 4, st->r};
         const int n = out.rect.width;
-        thread_local std::vector<double> px, py;
+        thread_local std::vector<double> wx, wy;
+        thread_local std::vector<float> px, py;
         px.resize(std::size_t(n));
         py.resize(std::size_t(n));
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-            pickedWide<foldRowBody>(c_.x, c_.y, wedge_, turn_, out.rect.x, y, n, px.data(), py.data());
+            if (table_.halves > 0) {
+                pickedWide<foldRowTableBody>(table_, float(c_.x), float(c_.y), float(out.rect.x + 0.5 - c_.x),
+                    float(y + 0.5 - c_.y), n, px.data(), py.data());
+            } else {
+                wx.resize(std::size_t(n));
+                wy.resize(std::size_t(n));
+                pickedWide<foldRowBody>(c_.x, c_.y, wedge_, turn_, out.rect.x, y, n, wx.data(), wy.data());
+                for (int i = 0; i < n; ++i) {
+                    px[std::size_t(i)] = float(wx[std::size_t(i)]);
+                    py[std::size_t(i)] = float(wy[std::size_t(i)]);
+                }
+            }
             pickedWide<sampleFoldedRow>(in, px.data(), py.data(), out.row(y), n);
         }
     }
@@ -591,6 +747,7 @@ private:
 
     ImagePoint c_;
     double wedge_, turn_;
+    FoldTable table_;
 };
 
 Image kaleidoscope(const FilterParams& p)

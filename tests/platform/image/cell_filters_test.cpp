@@ -2,6 +2,7 @@
 
 #include "platform/image/filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -93,5 +94,58 @@ INSTANTIATE_TEST_SUITE_P(All, HexagonalPixellate,
     [](const testing::TestParamInfo<Blocks>& i) { return std::string(i.param.name); });
 
 } // namespace
+
+// The kaleidoscope far from its centre and with many wedges: each pixel reads the picture
+// bilinearly at its folded position, worked out with the standard library's arc tangent, sine and
+// cosine in doubles; a count past what the matrices of the halves hold is folded pixel by pixel.
+TEST(Kaleidoscope, FoldsFarFromTheCentreAndWithManyWedges)
+{
+    constexpr int kW = 1300, kH = 700;
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        return Rgba8 {
+            std::uint8_t((x * 3 + y) % 256), std::uint8_t((x + y * 5) % 256), std::uint8_t(x * y % 256), 255};
+    });
+    const PixelGrid src = renderGrid(in, {0, 0, kW, kH});
+    struct Case {
+        double cx, cy, count, angle;
+    } cases[] = {{1250.25, 650.5, 6, 0.3}, {40.7, 20.2, 7.25, -31.4}, {650, 350, 3000, 1.0}};
+    for (const Case& c : cases) {
+        const double wedge = M_PI / c.count;
+        const Image out = in.applyingFilter("CIKaleidoscope",
+            {{"inputCount", c.count}, {"inputCenter", ImageVector(c.cx, c.cy)}, {"inputAngle", c.angle}});
+        float worst = 0;
+        // Every 29th row, whole.
+        for (int y = 3; y < kH; y += 29) {
+            const PixelGrid got = renderGrid(out, {0, y, kW, 1});
+            for (int x = 0; x < kW; ++x) {
+                const double dx = x + 0.5 - c.cx, dy = y + 0.5 - c.cy, rho = std::hypot(dx, dy);
+                double theta = std::atan2(dy, dx) - c.angle;
+                theta -= 2 * wedge * std::floor(theta / (2 * wedge));
+                if (theta > wedge)
+                    theta = 2 * wedge - theta;
+                const double sx = c.cx + rho * std::cos(theta + c.angle) - 0.5,
+                             sy = c.cy + rho * std::sin(theta + c.angle) - 0.5;
+                const int xa = int(std::floor(sx)), ya = int(std::floor(sy));
+                const auto at = [&](int px, int py) {
+                    return px >= 0 && px < kW && py >= 0 && py < kH ? src.at(px, py) : Pixel {};
+                };
+                const double tx = sx - xa, ty = sy - ya;
+                const auto mix = [&](float Pixel::*ch) {
+                    const double top = at(xa, ya).*ch + (at(xa + 1, ya).*ch - at(xa, ya).*ch) * tx;
+                    const double bottom
+                        = at(xa, ya + 1).*ch + (at(xa + 1, ya + 1).*ch - at(xa, ya + 1).*ch) * tx;
+                    return top + (bottom - top) * ty;
+                };
+                const Pixel& p = got.at(x, y);
+                worst = std::max(
+                    {worst, float(std::abs(p.r - mix(&Pixel::r))), float(std::abs(p.g - mix(&Pixel::g))),
+                        float(std::abs(p.b - mix(&Pixel::b))), float(std::abs(p.a - mix(&Pixel::a)))});
+            }
+        }
+        // Positions within about a thousandth of a pixel 1400 pixels out, over steps of up to a
+        // fifth a pixel.
+        EXPECT_LT(worst, 5e-4) << c.count << " " << c.angle;
+    }
+}
 
 } // namespace tx::test
