@@ -64,6 +64,7 @@ class PlayheadClock;
 class PreviewPlayer;
 class Scheduler;
 struct ScrubStats;
+class SerialQueue;
 class SessionSink;
 class TitleTemplate;
 struct TransitionPresetRef;
@@ -111,7 +112,8 @@ public:
     // Hands the project, the document file and the dirty flag to the session autosave; nothing
     // while the last session is still being restored.
     void noteSession();
-    // Writes what was noted for the session and returns once it is on disk: the program is quitting.
+    // Writes what was noted for the session and returns once it is on disk, after any project file
+    // still being saved (finishSaving): the program is quitting.
     void flushSession();
     // Runs `then` once no document is being opened (at once when none is): files handed over at
     // start-up wait for the last session to be restored.
@@ -329,8 +331,22 @@ public:
     // a later open replaces one still reading. While a document is opened the commands that change
     // the document, undo, redo, new and save wait: they do nothing but show that status.
     void newProject();
-    // Returns true when the document was written. as: always ask for the destination.
-    bool save(bool as);
+    // Saving encodes and writes a snapshot of the document off the main thread, with "Saving
+    // <name>…" on the status line meanwhile; the document's name, file and dirty flag change only
+    // once the file is written, and an edit made meanwhile leaves the document dirty. as: always
+    // ask for the destination. `done` hears on the main thread whether the file was written (at
+    // once when nothing was started: the panel cancelled, a destination not on this computer, a
+    // document being opened).
+    using SaveDone = std::function<void(bool written)>;
+    void save(bool as, SaveDone done = {});
+    // save(), then waits for the writer: true when the file was written. For a caller that goes
+    // on only once it is (the document about to be replaced).
+    bool saveAndWait(bool as);
+    // A save's file is still being written.
+    bool saving() const { return !saves_.empty(); }
+    // Waits for every save started to be written and puts its outcome in place: before the
+    // document is replaced and before quitting.
+    void finishSaving();
     void open();
     void open(const QUrl& url);
     // Asks for a destination and queues an export of a copy of the current project.
@@ -354,6 +370,11 @@ private:
     void finishOpen(const QUrl& url, std::uint64_t generation, std::shared_ptr<OpenedFile> opened);
     // The decoded file becomes the document: history cleared, media offline as found, status.
     void putOpened(const QUrl& url, OpenedFile& opened);
+    // A save handed to the writer, and its outcome once written.
+    struct SaveRecord;
+    // Puts in place, in the order they were started, the outcomes of the saves written so far.
+    void settleSaves();
+    void putSaved(const SaveRecord& record);
     // separateOlderVideoSound for a document just opened or restored, when it may need it.
     void separateSoundOfOlderProject();
     // Puts the status line's "Opening …" up while a document is read, and takes it down.
@@ -423,6 +444,8 @@ private:
     std::shared_ptr<std::atomic<bool>> openCancel_;
     QString statusBeforeOpening_;
     std::vector<std::function<void()>> afterOpening_; // whenOpened() calls waiting
+    std::unique_ptr<SerialQueue> saver_; // writes the project files, made at the first save
+    std::deque<std::shared_ptr<SaveRecord>> saves_; // started and not yet put in place, oldest first
 };
 
 } // namespace tx

@@ -121,6 +121,9 @@ void fromJson(const JsonValue& j, MediaItem& out);
 void fromJson(const JsonValue& j, ProjectSettings& out);
 void fromJson(const JsonValue& j, SequenceStore& out);
 void fromJson(const JsonValue& j, Project& out);
+// A track's clips: as any list, or, while a document read clip by clip is put together, the list
+// its clips were read into, taken whole.
+void fromJson(const JsonValue& j, QList<Clip>& out);
 
 // The out-of-line part of the list and map coding below, so that each element type adds only a
 // small function that codes one element.
@@ -204,8 +207,8 @@ void writeNumber(QByteArray& out, double value);
 JsonValue parseJson(const QByteArray& data);
 // parseJson for a project document that hands each clip's object to `take` as soon as it is read
 // and keeps what `take` returns in its place, so that no tree of the whole document's clips is
-// ever held.
-using ClipTaker = std::function<JsonValue(JsonValue&& clip)>;
+// ever held. `list` numbers the clips lists (of a track) in the order their first clip was read.
+using ClipTaker = std::function<JsonValue(JsonValue&& clip, std::size_t list)>;
 JsonValue parseDocumentJson(const QByteArray& data, const ClipTaker& take);
 // The same for a text read a piece at a time: `read` puts up to `size` bytes into `buffer` and
 // says how many, 0 at the end. The whole text is never held.

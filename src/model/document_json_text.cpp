@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <istream>
-#include <streambuf>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -183,8 +182,13 @@ public:
     {
         const Level level = levels_.back();
         levels_.pop_back();
-        if (level.role == Role::clip)
-            *level.value = take_(std::move(*level.value));
+        if (level.role == Role::clip) {
+            // The clips list gets its number with its first clip.
+            std::size_t& list = levels_.back().list;
+            if (list == noList)
+                list = lists_++;
+            *level.value = take_(std::move(*level.value), list);
+        }
         return true;
     }
     bool start_array(std::size_t)
@@ -211,9 +215,11 @@ public:
 
 private:
     enum class Role { other, tracks, track, clips, clip };
+    static constexpr std::size_t noList = std::size_t(-1);
     struct Level {
         JsonValue* value;
         Role role;
+        std::size_t list = noList; // a clips list's number, once a clip of it was read
     };
 
     template <class V> bool value(V&& v)
@@ -241,6 +247,7 @@ private:
     JsonValue& root_;
     const ClipTaker& take_;
     std::vector<Level> levels_;
+    std::size_t lists_ = 0; // clips lists numbered so far
     JsonValue* member_ = nullptr;
     std::string key_;
 };
@@ -261,30 +268,60 @@ JsonValue parseDocumentJson(const QByteArray& data, const ClipTaker& take)
 
 namespace {
 
-// The pieces `read` hands over, as a stream the parser takes a character at a time.
-class DocumentReadBuffer : public std::streambuf {
+// The pieces `read` hands over, as the characters of one input range the parser walks through: a
+// character is a step along a buffer, the next piece is read at the buffer's end. The end of the
+// text is the iterator made without a reader.
+class DocumentReadIterator {
 public:
-    explicit DocumentReadBuffer(const DocumentRead& read)
-        : read_(read)
-        , buffer_(std::size_t(1) << 20)
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    DocumentReadIterator() = default;
+    DocumentReadIterator(const DocumentRead& read, std::vector<char>& buffer)
+        : read_(&read)
+        , buffer_(&buffer)
     {
+        fill();
     }
 
-protected:
-    int_type underflow() override
+    const char& operator*() const { return *at_; }
+    DocumentReadIterator& operator++()
     {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        const qsizetype n = read_(buffer_.data(), qsizetype(buffer_.size()));
-        if (n <= 0)
-            return traits_type::eof();
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
-        return traits_type::to_int_type(*gptr());
+        if (++at_ == end_)
+            fill();
+        return *this;
+    }
+    DocumentReadIterator operator++(int)
+    {
+        DocumentReadIterator before = *this;
+        ++*this;
+        return before;
+    }
+    // Only the end is ever compared with: equal when both have reached it.
+    friend bool operator==(const DocumentReadIterator& a, const DocumentReadIterator& b)
+    {
+        return (a.at_ == nullptr) == (b.at_ == nullptr);
     }
 
 private:
-    const DocumentRead& read_;
-    std::vector<char> buffer_;
+    void fill()
+    {
+        const qsizetype n = (*read_)(buffer_->data(), qsizetype(buffer_->size()));
+        if (n <= 0) {
+            at_ = end_ = nullptr;
+            return;
+        }
+        at_ = buffer_->data();
+        end_ = at_ + n;
+    }
+
+    const DocumentRead* read_ = nullptr;
+    std::vector<char>* buffer_ = nullptr;
+    const char* at_ = nullptr; // null at the end
+    const char* end_ = nullptr;
 };
 
 } // namespace
@@ -293,10 +330,9 @@ JsonValue parseDocumentJson(const DocumentRead& read, const ClipTaker& take)
 {
     JsonValue root;
     DocumentTree tree(root, take);
-    DocumentReadBuffer buffer(read);
-    std::istream text(&buffer);
+    std::vector<char> buffer(std::size_t(1) << 20);
     try {
-        JsonValue::sax_parse(text, &tree);
+        JsonValue::sax_parse(DocumentReadIterator(read, buffer), DocumentReadIterator(), &tree);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(e.what())));
     }

@@ -7,12 +7,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace tx {
@@ -428,29 +426,69 @@ bool streamDocument(const Project& project, const DocumentPut& put, JsonStyle st
 
 namespace {
 
-// The clips read while the document was parsed, or why one could not be, by their place in the
-// order read; set while the tree of the document with their stand-ins in it is read.
-using ReadClips = std::deque<std::variant<Clip, JsonError>>; // never moved once read
+// The clips read while the document was parsed, each into the list of its track as it is read, or
+// why one could not be; set while the tree of the document with their stand-ins in it is read.
+struct ReadClips {
+    std::vector<QList<Clip>> lists; // by the number of their clips list
+    std::vector<JsonError> failures;
+};
 thread_local ReadClips* readClips = nullptr;
 
-} // namespace
+// A clip's stand-in is a byte string, which JSON text never holds, coded by its subtype: the list
+// in the high half and the place in it in the low one, or a failure's number under the top bit.
+constexpr std::uint64_t failedClip = std::uint64_t(1) << 63;
+constexpr int clipListShift = 32;
 
-namespace {
+JsonValue clipStandIn(std::uint64_t code)
+{
+    return JsonValue::binary({}, JsonValue::binary_t::subtype_type(code));
+}
 
-// The document read by `parse` (handed the clip taker), each clip decoded as soon as it is read.
+// The code of a stand-in read back; none for any other value.
+std::optional<std::uint64_t> standInCode(const JsonValue& j)
+{
+    if (!j.is_binary() || !j.get_binary().has_subtype())
+        return std::nullopt;
+    return std::uint64_t(j.get_binary().subtype());
+}
+
+// The clip a stand-in names, or its failure thrown; null when j is not a stand-in of this read.
+Clip* readClip(const JsonValue& j)
+{
+    const std::optional<std::uint64_t> code = standInCode(j);
+    if (!code || !readClips)
+        return nullptr;
+    if (*code & failedClip) {
+        const std::uint64_t failure = *code & ~failedClip;
+        if (failure >= readClips->failures.size())
+            return nullptr;
+        throw readClips->failures[std::size_t(failure)];
+    }
+    const std::uint64_t list = *code >> clipListShift;
+    const std::uint64_t place = *code & ((std::uint64_t(1) << clipListShift) - 1);
+    if (list >= readClips->lists.size() || place >= std::uint64_t(readClips->lists[std::size_t(list)].size()))
+        return nullptr;
+    return &readClips->lists[std::size_t(list)][qsizetype(place)];
+}
+
+// The document read by `parse` (handed the clip taker), each clip decoded as soon as it is read,
+// straight into the list of its track.
 template <class Parse> Project decodeClipByClip(const Parse& parse)
 {
     ReadClips clips;
-    // A clip's stand-in is a byte string, which JSON text never holds, numbered by its subtype.
-    const JsonValue tree = parse([&clips](JsonValue&& object) {
+    const JsonValue tree = parse([&clips](JsonValue&& object, std::size_t list) {
+        if (list >= clips.lists.size())
+            clips.lists.resize(list + 1);
+        QList<Clip>& into = clips.lists[list];
+        Clip& clip = into.emplace_back();
         try {
-            Clip clip;
             jsonfields::readFields(object, clip);
-            clips.emplace_back(std::move(clip));
         } catch (JsonError& e) {
-            clips.emplace_back(std::move(e));
+            into.removeLast();
+            clips.failures.push_back(std::move(e));
+            return clipStandIn(failedClip | std::uint64_t(clips.failures.size() - 1));
         }
-        return JsonValue::binary({}, JsonValue::binary_t::subtype_type(clips.size() - 1));
+        return clipStandIn((std::uint64_t(list) << clipListShift) | std::uint64_t(into.size() - 1));
     });
     struct Reading {
         explicit Reading(ReadClips* clips) { readClips = clips; }
@@ -482,14 +520,37 @@ Json toJson(const Clip& v)
 // document's failures are those of reading the whole tree.
 void fromJson(const JsonValue& j, Clip& out)
 {
-    if (j.is_binary() && readClips && j.get_binary().subtype() < readClips->size()) {
-        auto& slot = (*readClips)[std::size_t(j.get_binary().subtype())];
-        if (const JsonError* e = std::get_if<JsonError>(&slot))
-            throw *e;
-        out = std::move(std::get<Clip>(slot));
+    if (Clip* read = readClip(j)) {
+        out = std::move(*read);
         return;
     }
     jsonfields::readFields(j, out);
+}
+
+void fromJson(const JsonValue& j, QList<Clip>& out)
+{
+    // The stand-ins of one whole list, in its order and without a failure: the list read is the
+    // track's.
+    if (readClips && j.is_array() && !j.empty()) {
+        const std::optional<std::uint64_t> first = standInCode(j[0]);
+        const std::uint64_t list = first ? *first >> clipListShift : 0;
+        bool whole = first && !(*first & failedClip) && list < readClips->lists.size()
+            && std::uint64_t(readClips->lists[std::size_t(list)].size()) == j.size();
+        for (std::size_t i = 0; whole && i < j.size(); ++i)
+            whole = standInCode(j[i]) == ((list << clipListShift) | i);
+        if (whole) {
+            out = std::exchange(readClips->lists[std::size_t(list)], {});
+            return;
+        }
+    }
+    QList<Clip> items;
+    items.reserve(jsoncontainers::arraySize(j));
+    jsoncontainers::readArray(j, &items, [](const JsonValue& e, void* list) {
+        Clip item;
+        fromJson(e, item);
+        static_cast<QList<Clip>*>(list)->append(std::move(item));
+    });
+    out = std::move(items);
 }
 
 TX_JSON_FIELDS(Marker)

@@ -134,6 +134,7 @@ TEST_F(AppActions, ARecordedActionPlayedOnAnotherProjectChangesIt)
     const QString other = out(QStringLiteral("other.tavrix"));
     dialogs.saveReplies.push_back(QUrl::fromLocalFile(other));
     choose({QStringLiteral("File"), QStringLiteral("Save As…")});
+    ASSERT_TRUE(waitUntil([&] { return !model().saving(); }, importWait));
     ASSERT_TRUE(QFile::exists(other));
 
     ASSERT_NO_FATAL_FAILURE(chooseAuto({QStringLiteral("● Record an Action…")}));
@@ -171,6 +172,7 @@ TEST_F(AppActions, ARecordedActionPlayedOnAnotherProjectChangesIt)
     // Each step was followed by its pause on the test's clock.
     EXPECT_GE(replayClock.now() - replayStart, 2 * ActionRecorder::stepPause);
     choose({QStringLiteral("File"), QStringLiteral("Save")});
+    ASSERT_TRUE(waitUntil([&] { return !model().saving(); }, importWait));
 
     const auto saved = savedProject(other);
     ASSERT_TRUE(saved);

@@ -111,6 +111,7 @@ TEST_F(AppAuto, AMusicVideoCutsOnTheBeatsOfTheSongInANewTab)
     const QString saved = out(QStringLiteral("auto.tavrix"));
     dialogs.saveReplies.push_back(QUrl::fromLocalFile(saved));
     choose({QStringLiteral("File"), QStringLiteral("Save As…")});
+    ASSERT_TRUE(waitUntil([&] { return !model().saving(); }, importWait));
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto project = Project::decode(file.readAll());
