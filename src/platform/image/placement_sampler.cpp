@@ -67,10 +67,24 @@ void placementTaps(PlacementTaps& t, double origin, double step, int n, int size
         } else {
             first = std::floor(p - s - 0.5) + 1;
             sum = 0;
-            for (int k = 0; k < t.taps; ++k)
-                sum += std::max(0.0, 1 - std::abs(first + k + 0.5 - p) / s);
+            for (int k = 0; k < t.taps; ++k) {
+                const double j = first + k;
+                if (clamped || (j >= 0 && j < size))
+                    sum += std::max(0.0, 1 - std::abs(j + 0.5 - p) / s);
+            }
             if (!(sum > 0))
                 continue;
+            if (!clamped) {
+                // The tent is wider than the output pixel, so near the picture's edge it is
+                // weighed over the pixels inside alone and the output pixel takes the share of its
+                // own area the picture covers: a pixel wholly inside stays opaque, as when drawn
+                // unscaled, and the edge is antialiased rather than spread over two pixels.
+                const double covered
+                    = std::clamp(std::min(p + s / 2, double(size)) - std::max(p - s / 2, 0.0), 0.0, s) / s;
+                if (!(covered > 0))
+                    continue;
+                sum /= covered;
+            }
         }
         for (int k = 0; k < t.taps; ++k) {
             const double j = first + k;

@@ -157,6 +157,33 @@ TEST(PlacedFit, AFlatPictureStaysFlat)
     }
 }
 
+// A picture reduced without repeating its edges (a squeeze, a picture-in-picture) keeps every
+// output pixel it wholly covers opaque, up to its edge, and a pixel it half covers half opaque;
+// nothing beyond it is drawn.
+TEST(PlacedFit, AReducedPictureIsOpaqueUpToItsEdges)
+{
+    const Image white = bgraImage(160, 90, [](int, int) { return Rgba8 {255, 255, 255, 255}; });
+    struct Case {
+        double scale, dx;
+        int inside0, inside1; // output columns wholly covered
+        int half; // a column half covered, or -1
+    };
+    for (const Case c : {Case {0.5, 20, 20, 100, -1}, Case {0.25, 7, 7, 47, -1}, Case {0.5, 20.5, 21, 100, 20}}) {
+        const PixelRect rect {0, 0, 120, 90};
+        const PixelGrid g = renderGrid(white.transformed(AffineTransform::scale(c.scale, 1).translatedBy(c.dx, 0)), rect);
+        for (int x = 0; x < rect.width; ++x) {
+            const float a = g.at(x, 40).a;
+            if (x >= c.inside0 && x < c.inside1) {
+                EXPECT_NEAR(a, 1, 1e-5f) << c.scale << " at " << x;
+            } else if (x == c.half) {
+                EXPECT_NEAR(a, 0.5f, 1e-5f) << c.scale << " at " << x;
+            } else if (x < c.inside0 - 1 || x > c.inside1) {
+                EXPECT_EQ(a, 0) << c.scale << " at " << x;
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace tx::test
