@@ -168,9 +168,11 @@ TEST(PlacedFit, AReducedPictureIsOpaqueUpToItsEdges)
         int inside0, inside1; // output columns wholly covered
         int half; // a column half covered, or -1
     };
-    for (const Case c : {Case {0.5, 20, 20, 100, -1}, Case {0.25, 7, 7, 47, -1}, Case {0.5, 20.5, 21, 100, 20}}) {
+    for (const Case c :
+        {Case {0.5, 20, 20, 100, -1}, Case {0.25, 7, 7, 47, -1}, Case {0.5, 20.5, 21, 100, 20}}) {
         const PixelRect rect {0, 0, 120, 90};
-        const PixelGrid g = renderGrid(white.transformed(AffineTransform::scale(c.scale, 1).translatedBy(c.dx, 0)), rect);
+        const PixelGrid g
+            = renderGrid(white.transformed(AffineTransform::scale(c.scale, 1).translatedBy(c.dx, 0)), rect);
         for (int x = 0; x < rect.width; ++x) {
             const float a = g.at(x, 40).a;
             if (x >= c.inside0 && x < c.inside1) {
