@@ -4,6 +4,7 @@
 // face (about 380 px wide) is already in the face cache (target 30 fps). Run with
 // `taskset -c 0,1` for the two-core figures.
 #include "effects/engines.h"
+#include "platform/image/colour_chain.h"
 #include "platform/image/image.h"
 #include "platform/image/image_renderer.h"
 #include "platform/image/work_pool.h"
@@ -126,6 +127,63 @@ void BM_SkinCachedFace1080p(benchmark::State& state)
     });
 }
 BENCHMARK(BM_SkinCachedFace1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A colour look of N colour stages (the first N of kLookStages: kinds of colour effect the looks
+// library chains that a table holds; its split tones, vibrance and lifts it never does) over a full 1080p
+// video frame, drawn into BGRA: "static", the same settings on every frame, read through its colour table
+// where the chain has one; "keyframed", one setting moving every frame, so a chain with a table bakes a new
+// one on each; "direct", the static look behind a colour stage with no key, which no table ever holds, so
+// every stage runs at every pixel. The label gives the chain's stages (direct's with the one with no key) and
+// whether it reads a table.
+struct LookStage {
+    const char* engine;
+    RenderContext::Params p;
+};
+const LookStage kLookStages[] = {{"basic", {{"s", 1.2}, {"c", 1.1}}}, {"hue", {{"deg", 10}}},
+    {"fade", {{"black", 0.05}}}, {"temp", {{"k", 5600}}}, {"curve", {{"amt", 0.1}}},
+    {"exposure", {{"ev", 0.3}}}, {"tint", {{"h", 34}, {"amt", 0.3}}}, {"basic", {{"b", 0.03}}},
+    {"temp", {{"k", 6200}, {"tint", 6}}}, {"curve", {{"amt", 0.06}}},
+    {"fade", {{"black", 0.03}, {"white", 0.97}}}, {"exposure", {{"ev", -0.2}}}};
+
+enum LookMode { kStaticLook, kKeyframedLook, kDirectLook };
+
+Image colourLook(const Image& frame, int stages, LookMode mode, int frameNumber)
+{
+    Image out = frame;
+    if (mode == kDirectLook)
+        out = colourStaged(out, out.extent(), [](ColourPlanes&, int) {});
+    for (int i = 0; i < stages; ++i) {
+        const LookStage& s = kLookStages[i];
+        RenderContext::Params p = s.p;
+        if (i == 0 && mode == kKeyframedLook)
+            p["s"] += 1e-4 * (frameNumber % 1000); // a saturation ramp: every frame differs
+        out = Engines::find(s.engine)->render(out, RenderContext(0, {kW, kH}, std::move(p)));
+    }
+    return out;
+}
+
+void BM_ColourLook1080p(benchmark::State& state)
+{
+    const int stages = int(state.range(0));
+    const auto mode = LookMode(state.range(1));
+    const Image frame = picture(kW, kH, true);
+    const Image first = colourLook(frame, stages, mode, 0);
+    const char* modeName = mode == kStaticLook ? "static" : mode == kKeyframedLook ? "keyframed" : "direct";
+    state.SetLabel(std::string(modeName) + ", " + std::to_string(colourStageCount(first)) + " stages, "
+        + (colourTableOf(first) ? "table" : "no table"));
+    std::vector<std::uint8_t> out(std::size_t(kW) * kH * 4);
+    const ImageRenderer renderer;
+    int frameNumber = 1;
+    measure(state, [&] {
+        renderer.render(colourLook(frame, stages, mode, frameNumber++), {0, 0, kW, kH}, out.data(), kW * 4);
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+BENCHMARK(BM_ColourLook1080p)
+    ->ArgNames({"stages", "mode"})
+    ->ArgsProduct({{4, 6, 8, 10, 12}, {kStaticLook, kKeyframedLook, kDirectLook}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -167,7 +167,8 @@ TEST(ColourLook, APassOverADecodedPictureReadsItsBytesAsTheRowsWouldBe)
     // A pass over an 8-bit picture reads its bytes straight into its blocks; over the same picture
     // held as working values (materialized) it reads rows of those. Both must give the same pixels:
     // an odd width leaves a short block and a vector tail in every row, and the tiles of the
-    // rectangles below start at odd places. 333 × 800 is large enough for a colour table.
+    // rectangles below start at odd places. 333 × 800 is large enough for a colour table, which the
+    // longest look reads where it holds the pixels.
     const Image picture = scatteredPicture(333, 800);
     const Image held = picture.materialized();
     const std::vector<LookCase> looks {
@@ -175,17 +176,19 @@ TEST(ColourLook, APassOverADecodedPictureReadsItsBytesAsTheRowsWouldBe)
         lookCases()[0],
         lookCases()[1],
         lookCases()[5],
+        {"long enough for a colour table",
+            {{"basic", {{"s", 1.2}}}, {"hue", {{"deg", 10}}}, {"fade", {}}, {"temp", {{"k", 5600}}},
+                {"curve", {{"amt", 0.1}}}, {"exposure", {{"ev", 0.3}}}, {"tint", {{"amt", 0.3}}},
+                {"basic", {{"b", 0.03}}}}},
     };
     const PixelRect rects[] = {{0, 0, 333, 800}, {5, 3, 300, 150}, {317, 790, 16, 10}};
     for (const LookCase& c : looks) {
         SCOPED_TRACE(c.name);
-        // A look long enough for a colour table is baked the second time its chain is rendered:
-        // rendered once here, so that both passes below read through the same table.
-        (void)pixelAt(applyLook(picture, c.look, false), 0, 0);
         const Image fromBytes = applyLook(picture, c.look, false);
         const Image fromValues = applyLook(held, c.look, false);
         ASSERT_EQ(colourStageCount(fromBytes), c.look.size());
         ASSERT_EQ(colourStageCount(fromValues), c.look.size());
+        EXPECT_EQ(colourTableOf(fromBytes) != nullptr, c.look.size() >= kColourTableStages);
         for (const PixelRect& r : rects)
             expectSamePixels(fromBytes, fromValues, r);
     }

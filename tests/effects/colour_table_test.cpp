@@ -1,7 +1,8 @@
-// Colour looks read through a colour table: over a picture large enough, a look that is a function
-// of the colour alone is baked into a 3D table from its first frame and must give, within 1/255, the
-// pixels of its engines applied one at a time, the same on every frame; a look the table cannot
-// hold, and every pixel the table does not hold, is evaluated directly.
+// Colour looks read through a colour table: over a picture large enough, a look long enough to repay
+// a table that is a function of the colour alone is baked into a 3D table from its first frame and
+// must give, within 1/255, the pixels of its engines applied one at a time, the same on every
+// frame; a look the table cannot hold, a shorter one, and every pixel the table does not hold, are
+// evaluated directly.
 #include "effect_test_support.h"
 
 #include "platform/image/colour_chain.h"
@@ -83,6 +84,18 @@ float differenceFromDirect(const Image& fused, const Image& in, const std::vecto
 
 const PixelRect kLargeFrame {0, 0, 640, 480};
 
+// The look lengthened to `stages` stages (the fewest a table repays unless given) with mild grading
+// stages that a table holds.
+std::vector<TableStep> lengthened(std::vector<TableStep> look, std::size_t stages = kColourTableStages)
+{
+    static const TableStep mild[] = {{"curve", {{"amt", 0.05}}}, {"exposure", {{"ev", 0.1}}},
+        {"basic", {{"b", 0.01}}}, {"temp", {{"k", 6300}}}, {"hue", {{"deg", 5}}}, {"fade", {{"black", 0.02}}},
+        {"basic", {{"s", 1.05}}}, {"curve", {{"amt", 0.03}}}};
+    for (std::size_t i = 0; look.size() < stages; ++i)
+        look.push_back(mild[i % std::size(mild)]);
+    return look;
+}
+
 } // namespace
 
 TEST(ColourTable, ALookIsBakedAndGivesItsEnginesPixelsWithinAStep)
@@ -93,18 +106,24 @@ TEST(ColourTable, ALookIsBakedAndGivesItsEnginesPixelsWithinAStep)
     };
     const std::vector<Case> cases {
         {"warm film",
-            {{"basic", {{"b", 0.02}}}, {"temp", {{"k", 6000}}}, {"fade", {}}, {"lgg", {{"gain", 0.9}}}}},
+            lengthened(
+                {{"basic", {{"b", 0.02}}}, {"temp", {{"k", 6000}}}, {"fade", {}}, {"lgg", {{"gain", 0.9}}}})},
         {"grade",
             {{"basic", {{"b", 0.05}, {"c", 1.1}, {"s", 1.2}}}, {"temp", {{"k", 4000}}}, {"fade", {}},
-                {"hue", {{"deg", 20}}}}},
+                {"hue", {{"deg", 20}}}, {"curve", {{"amt", 0.1}}}, {"exposure", {{"ev", -0.3}}},
+                {"photofx", {{"style", 0}}}, {"basic", {{"c", 1.05}}}, {"temp", {{"k", 7000}, {"tint", 5}}},
+                {"curve", {{"amt", 0.04}}}, {"fade", {{"black", 0.04}, {"white", 0.96}}},
+                {"hue", {{"deg", -8}}}}},
         {"mixed with its input",
-            {{"tint", {{"amt", 0.5}}}, {"basic", {{"s", 1.2}}}, {"fade", {}}, {"hue", {{"deg", 30}}}}},
+            lengthened({{"tint", {{"amt", 0.5}}}, {"basic", {{"s", 1.2}}}, {"fade", {}},
+                {"hue", {{"deg", 30}}}, {"invert", {{"mix", 0.2}}}, {"duotone", {{"mix", 0.3}}}})},
     };
     for (const bool covered : {true, false}) {
         const Image chart = largeChart(covered);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (covered ? "" : ", partly covered"));
             const Image fused = applyTableLook(chart, c.look);
+            EXPECT_EQ(colourStageCount(fused), c.look.size());
             ASSERT_NE(colourTableOf(fused), nullptr);
             EXPECT_LE(differenceFromDirect(fused, chart, c.look), 1.0f / 255);
         }
@@ -114,8 +133,8 @@ TEST(ColourTable, ALookIsBakedAndGivesItsEnginesPixelsWithinAStep)
 TEST(ColourTable, TheSameLookBuiltAgainReadsTheTableAlreadyBaked)
 {
     const auto look = [](double amount) {
-        return std::vector<TableStep> {
-            {"basic", {{"s", amount}}}, {"hue", {{"deg", 10}}}, {"fade", {}}, {"temp", {{"k", 5000}}}};
+        return lengthened(
+            {{"basic", {{"s", amount}}}, {"hue", {{"deg", 10}}}, {"fade", {}}, {"temp", {{"k", 5000}}}});
     };
     const Image chart = largeChart();
     ColourTableShelf::shared().clear();
@@ -140,8 +159,8 @@ TEST(ColourTable, TheSameLookBuiltAgainReadsTheTableAlreadyBaked)
 // after it, with the table kept, are the same pixels, and so are those of a table baked anew.
 TEST(ColourTable, ALooksPixelsDoNotDependOnWhatWasRenderedBefore)
 {
-    const std::vector<TableStep> look {
-        {"basic", {{"b", 0.02}}}, {"temp", {{"k", 6000}}}, {"fade", {}}, {"lgg", {{"gain", 0.9}}}};
+    const std::vector<TableStep> look = lengthened(
+        {{"basic", {{"b", 0.02}}}, {"temp", {{"k", 6000}}}, {"fade", {}}, {"lgg", {{"gain", 0.9}}}});
     for (const bool covered : {true, false}) {
         const Image chart = largeChart(covered);
         ColourTableShelf::shared().clear();
@@ -168,12 +187,14 @@ TEST(ColourTable, WhatTheTableCannotHoldIsEvaluatedDirectly)
     };
     const std::vector<Case> cases {
         {"a step between colours",
-            {{"splittone", {}}, {"vibrance", {}}, {"fade", {}}, {"poster", {{"lv", 3}}}}},
+            lengthened({{"splittone", {}}, {"vibrance", {}}, {"fade", {}}, {"poster", {{"lv", 3}}}})},
         {"too steep for the grid",
-            {{"splittone", {{"amt", 1}}}, {"curve", {{"amt", 0.3}}}, {"vibrance", {{"a", 1}}}, {"fade", {}}}},
-        {"too short to repay a table", {{"splittone", {}}, {"curve", {}}, {"vibrance", {}}}},
+            lengthened({{"splittone", {{"amt", 1}}}, {"curve", {{"amt", 0.3}}}, {"vibrance", {{"a", 1}}},
+                {"fade", {}}})},
+        {"too short to repay a table", lengthened({}, kColourTableStages - 1)},
         {"a stage that depends on the place",
-            {{"basic", {{"s", 1.2}}}, {"fade", {}}, {"temp", {{"k", 5000}}}, {"vignette", {{"i", 1.5}}}}},
+            lengthened({{"basic", {{"s", 1.2}}}, {"fade", {}}, {"temp", {{"k", 5000}}},
+                {"vignette", {{"i", 1.5}}}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,33 +204,35 @@ TEST(ColourTable, WhatTheTableCannotHoldIsEvaluatedDirectly)
         EXPECT_LE(differenceFromDirect(fused, chart, c.look), 1e-6f);
     }
     {
+        SCOPED_TRACE("one stage more than too short");
+        EXPECT_NE(colourTableOf(applyTableLook(chart, lengthened({}, kColourTableStages))), nullptr);
+    }
+    // Held stages, one short of a table's length, and one more that a table cannot take.
+    const std::vector<TableStep> held = lengthened({}, kColourTableStages - 1);
+    {
         SCOPED_TRACE("a stage with no key");
-        const Image keyed = applyTableLook(chart, {{"splittone", {}}, {"vibrance", {}}, {"fade", {}}});
+        const Image keyed = applyTableLook(chart, held);
         const Image unkeyed = colourStaged(keyed, keyed.extent(), [](ColourPlanes& p, int m) {
             for (int j = 0; j < m; ++j)
                 p.c[0][j] *= 0.5f;
         });
-        EXPECT_EQ(colourStageCount(unkeyed), 4u);
+        EXPECT_EQ(colourStageCount(unkeyed), kColourTableStages);
         EXPECT_EQ(colourTableOf(unkeyed), nullptr);
     }
     {
         SCOPED_TRACE("a chain that changes alpha");
-        const auto fused = [&chart] {
-            return f("CIColorMatrix",
-                applyTableLook(chart, {{"splittone", {}}, {"vibrance", {}}, {"fade", {}}}),
-                {{"inputAVector", ImageVector(0, 0, 0, 0.5)}});
+        const auto fused = [&chart, &held] {
+            return f(
+                "CIColorMatrix", applyTableLook(chart, held), {{"inputAVector", ImageVector(0, 0, 0, 0.5)}});
         };
-        EXPECT_EQ(colourStageCount(fused()), 4u);
+        EXPECT_EQ(colourStageCount(fused()), kColourTableStages);
         for (int frame = 0; frame < 3; ++frame)
             EXPECT_EQ(colourTableOf(fused()), nullptr);
     }
     {
         SCOPED_TRACE("a picture below the size a table repays");
-        const Image small = rampPicture();
-        Image fused = small;
-        for (const char* id : {"splittone", "vibrance", "fade", "temp"})
-            fused = renderEngine(id, fused, {{"k", 5000}});
-        EXPECT_EQ(colourStageCount(fused), 4u);
+        const Image fused = applyTableLook(rampPicture(), lengthened({}));
+        EXPECT_EQ(colourStageCount(fused), kColourTableStages);
         EXPECT_EQ(colourTableOf(fused), nullptr);
     }
 }
@@ -224,9 +247,13 @@ TEST(ColourTable, PixelsOutsideWhatItHoldsAreEvaluatedDirectly)
         = f("CIColorMatrix", chart, {{"inputBiasVector", ImageVector(0.4, -0.3, 0, 0)}}).materialized();
     const Image broken
         = f("CIColorMatrix", chart, {{"inputBiasVector", ImageVector(nan, 0, 0, 0)}}).materialized();
-    const std::vector<TableStep> look {
-        {"basic", {{"c", 1.1}}}, {"hue", {{"deg", 10}}}, {"fade", {}}, {"temp", {{"k", 5000}}}};
-    for (const Image& in : {pushed, broken}) {
+    // Stages straight in the colour, which the table reads as the stages give them (to the float's
+    // rounding): a pixel that differs is one read through the table that it does not hold.
+    const std::vector<TableStep> look {{"basic", {{"c", 1.1}}}, {"hue", {{"deg", 10}}}, {"fade", {}},
+        {"temp", {{"k", 5000}}}, {"exposure", {{"ev", 0.1}}}, {"basic", {{"b", 0.01}}},
+        {"temp", {{"k", 6300}}}, {"hue", {{"deg", 5}}}};
+    for (const auto& [name, in] : {std::pair {"pushed", pushed}, std::pair {"not a number", broken}}) {
+        SCOPED_TRACE(name);
         const Image fused = applyTableLook(in, look);
         ASSERT_NE(colourTableOf(fused), nullptr);
         EXPECT_LE(differenceFromDirect(fused, in, look), 1e-6f);

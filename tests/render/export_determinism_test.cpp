@@ -2,7 +2,7 @@
 // second time with every cache warm from the first) and once in a process of its own gives the same
 // bytes. The project dresses its two clips in colour looks long enough for a colour table, over a
 // picture large enough for one: a look the same on every frame, and one whose amount moves every
-// frame, the second clip dissolving in from the first.
+// frame (a table baked on each), the second clip dissolving in from the first.
 #include "export_test_fixture.h"
 
 #include "platform/image/colour_table.h"
@@ -39,7 +39,7 @@ protected:
     }
 
     // 640 × 480 @30: 0–1.5 s under a look that stays, then 1.5–3 s under one whose saturation
-    // moves, dissolving in from the first over half a second.
+    // moves, dissolving in from the first over half a second; each look eight colour effects.
     static Project graded(const QString& moviePath)
     {
         const MediaItem movie = mediaItem(moviePath, 3, true, false, {640, 480});
@@ -50,13 +50,17 @@ protected:
         p.media = {movie};
         Clip a = clip(movie.id, 0, 1.5);
         a.effects = {effect("basic", {{"b", Keyframed(0.02)}}), effect("temp", {{"k", Keyframed(6000)}}),
-            effect("fade", {}), effect("lgg", {{"gain", Keyframed(0.9)}})};
+            effect("fade", {}), effect("lgg", {{"gain", Keyframed(0.9)}}),
+            effect("curve", {{"amt", Keyframed(0.05)}}), effect("exposure", {{"ev", Keyframed(0.1)}}),
+            effect("hue", {{"deg", Keyframed(5)}}), effect("basic", {{"s", Keyframed(1.05)}})};
         Clip b = clip(movie.id, 1.5, 1.5);
         b.inPoint = 1;
         Keyframed saturation(1.0);
         saturation.keys = {{0, 1.0}, {1.5, 1.3}};
         b.effects = {effect("basic", {{"s", saturation}}), effect("hue", {{"deg", Keyframed(10)}}),
-            effect("fade", {}), effect("temp", {{"k", Keyframed(5000)}})};
+            effect("fade", {}), effect("temp", {{"k", Keyframed(5000)}}),
+            effect("curve", {{"amt", Keyframed(0.05)}}), effect("exposure", {{"ev", Keyframed(0.1)}}),
+            effect("basic", {{"b", Keyframed(0.01)}}), effect("temp", {{"k", Keyframed(6300)}})};
         b.transitionIn
             = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 0.5, {}};
         p.tracks[2].clips = {a, b};
@@ -90,6 +94,7 @@ TEST_F(ExportDeterminism, TheSameBytesInAFreshAndAWarmProcess)
     ColourTableShelf::shared().clear();
     const QString first = out->filePath("first.mp4"), second = out->filePath("second.mp4");
     ASSERT_FALSE(run(project, first));
+    ASSERT_GT(ColourTableShelf::shared().size(), 1u); // the looks were read through tables
     ASSERT_FALSE(run(project, second));
     EXPECT_EQ(digest(second), digest(first));
 

@@ -62,11 +62,13 @@ std::size_t colourStageCount(const Image& picture);
 // The smallest picture (in pixels of the chain's extent) worth a colour table: below it, baking
 // costs more than evaluating the chain at every pixel.
 inline constexpr double kColourTablePixels = 512.0 * 512.0;
-// The fewest stages worth a colour table. A table read costs about what three vectorised stages
-// cost (split tone, tone curve, vibrance over a 1080p picture: 4.1 ms against 4.0 ms on one core
-// of the x86-64-v3 machines measured; one stage alone 1.3 ms), and more over noisy pictures whose
-// colours scatter through the table; every stage past that is saved.
-inline constexpr std::size_t kColourTableStages = 4;
+// The fewest stages worth a colour table. Reading a 1080p picture through a table costs about what
+// seven vectorised stages cost at the x86-64-v3 level (a look of grading stages drawn into BGRA on
+// two cores: about 9.5 ms of processor time a frame through the table whatever the chain's length,
+// against 6 ms for four stages evaluated directly, 8.5 ms for six and 12 ms for eight), and baking
+// the table again on every frame of a look whose settings move adds about 1 ms; from eight stages
+// on the table wins even so, by more with every stage past that (tx_looks_bench, BM_ColourLook1080p).
+inline constexpr std::size_t kColourTableStages = 8;
 
 class ColourTable;
 // The table a colour chain is read through over pixels it holds, found or baked as when the chain
