@@ -1,61 +1,138 @@
-// A dressed edit exported against the floor of the same decoding and encoding: 60 s of six 1080p30
-// clips of 10 s, each under a three-engine colour look (split tone and a contrast curve, then
-// vibrance or a vignette), two titles and two cross dissolves, exported as H.264 (x264 veryfast,
-// crf 20, yuv420p) through the Exporter the export queue runs. The floor is the ffmpeg program
-// decoding the same six sources and encoding the same output with the same settings and nothing in
-// between: what no editor can go below. Each side runs as a child process (this program in its
+// A dressed edit exported against the floor of the same decoding and encoding, two ways:
+//
+//   six  (the default) 60 s of six 1080p30 clips of 10 s;
+//   mixed 60 s (or --length, in whole clips) of clips of 15 s taking four kinds of source in turn: a
+//         1080p30, a 720p25, a phone clip (1920×1080 stored with a 90° rotation matrix, shown
+//         1080×1920) and a 3840×2160 clip, fitted into the 1080p frame as they come; at 180 s each
+//         source has three clips, each continuing where the one before stopped.
+//
+// Each clip is under a three-engine colour look (split tone and a contrast curve, then vibrance or
+// a vignette), with titles and cross dissolves, exported as H.264 (x264 veryfast, crf 20, yuv420p)
+// through the Exporter the export queue runs. The floor is the ffmpeg program decoding the same
+// sources and encoding the same output with the same settings and nothing in between (for the
+// mixed sources, scaled, turned and padded into the frame and brought to 30 fps by its own
+// filters): what no editor can go below. Each side runs as a child process (this program in its
 // export mode for tavrix), three times in turn, and the table gives the medians of their processor
 // time (user + system), wall time and peak resident memory. Goals: tavrix's processor time within
-// 1.3 times the floor's, its peak within 600 MB. For the two-core figures:
+// 1.3 times the floor's, its peak within 600 MB, whatever the length. For the two-core figures at
+// the AVX2 level:
 //
-//   taskset -c 0,1 build/bench/tx_dressed_edit_bench [--reps=N]
+//   TX_CPU_LEVEL=v3 taskset -c 4,5 build/bench/tx_dressed_edit_bench [--sources=mixed] [--length=180]
+//       [--reps=N] [--media-dir=DIR]
 //
 // The sources are made from lavfi pictures with the ffmpeg program (an argument list, never a
-// shell) in the program's temporary folder.
+// shell) in the program's temporary folder, or in DIR (kept, and reused when already there).
 #include "bench_support.h"
 #include "model/project.h"
+#include "platform/image/float_buffer_pool.h"
+#include "platform/image/tile_arena.h"
+#include "platform/media/decode_stats.h"
+#include "platform/media/decoder_shelf.h"
+#include "platform/media/picture_pool.h"
+#include "platform/media/video_stream_decoder.h"
 #include "render/effect_hooks.h"
 #include "render/exporter.h"
 #include "render/frame_renderer.h"
 #include "render/layer_stack_renderer.h"
 #include "render/transition_hook.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <mutex>
 #include <sched.h>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace tx;
 
-constexpr int kClips = 6;
-constexpr double kClipLength = 10; // seconds on the timeline
-constexpr double kSourceLength = 11; // a second more, for a dissolve out of the clip
-constexpr int kRunTimeoutMs = 1800000;
+constexpr int kRunTimeoutMs = 3600000;
+
+// One source file: a lavfi picture, its stored size and rate, and a rotation tag (0: none).
+struct SourceKind {
+    const char* picture;
+    int width, height, rate;
+    int rotate;
+    const char* name;
+};
 
 // Six pictures that keep every engine busy: moving patterns, gradients, noise.
-const char* const kPictures[kClips] = {"testsrc2", "mandelbrot", "smptehdbars", "life=mold=10:ratio=0.3",
-    "cellauto=rule=110", "gradients=speed=0.02"};
+const SourceKind kSix[] = {{"testsrc2", 1920, 1080, 30, 0, "six0"}, {"mandelbrot", 1920, 1080, 30, 0, "six1"},
+    {"smptehdbars", 1920, 1080, 30, 0, "six2"}, {"life=mold=10:ratio=0.3", 1920, 1080, 30, 0, "six3"},
+    {"cellauto=rule=110", 1920, 1080, 30, 0, "six4"}, {"gradients=speed=0.02", 1920, 1080, 30, 0, "six5"}};
+// The mixed edit's sources: what a camera, an older camera, a phone held upright and a 4K camera give.
+const SourceKind kMixed[] = {{"testsrc2", 1920, 1080, 30, 0, "hd"}, {"mandelbrot", 1280, 720, 25, 0, "sd"},
+    {"gradients=speed=0.02", 1920, 1080, 30, 90, "phone"}, {"testsrc2", 3840, 2160, 30, 0, "uhd"}};
 
-QString sourceFile(int i)
+// Six sources: one clip of each, a sixth of the length apiece. Mixed: clips of 15 s taking the four
+// sources in turn, each source's next clip continuing where its previous one stopped (60 s: one
+// clip of each; 180 s: three of each).
+struct Variant {
+    bool mixed = false;
+    double length = 60; // seconds of the edit, asked for
+    static constexpr double kMixedClip = 15;
+
+    int clips() const { return mixed ? std::max(4, int(length / kMixedClip)) : 6; }
+    int sources() const { return mixed ? 4 : 6; }
+    double clipLength() const { return mixed ? kMixedClip : length / 6; }
+    double editLength() const { return clips() * clipLength(); }
+    int source(int clip) const { return clip % sources(); }
+    double inPoint(int clip) const { return clipLength() * (clip / sources()); }
+    // Every clip of a source, and a second more for a dissolve out of the last.
+    double sourceLength() const { return clipLength() * ((clips() + sources() - 1) / sources()) + 1; }
+    const SourceKind& kind(int source) const { return mixed ? kMixed[source] : kSix[source]; }
+};
+
+// The folder given with --media-dir, kept after the run; empty: the program's temporary folder.
+QString& keptMediaDir()
 {
-    return bench::mediaDir().filePath(QStringLiteral("source%1.mp4").arg(i));
+    static QString dir;
+    return dir;
 }
 
-bool makeSources()
+QString mediaPath(const QString& name)
 {
-    for (int i = 0; i < kClips; ++i) {
-        const QString picture = QString::fromUtf8(kPictures[i]);
+    return keptMediaDir().isEmpty() ? bench::mediaDir().filePath(name) : QDir(keptMediaDir()).filePath(name);
+}
+
+QString sourceFile(const Variant& v, int i)
+{
+    return mediaPath(QStringLiteral("%1-%2s.mp4").arg(QLatin1String(v.kind(i).name)).arg(v.sourceLength()));
+}
+
+bool makeSources(const Variant& v)
+{
+    for (int i = 0; i < v.sources(); ++i) {
+        const SourceKind& k = v.kind(i);
+        const QString file = sourceFile(v, i);
+        if (QFileInfo::exists(file))
+            continue; // made by an earlier run into the kept folder
+        const QString picture = QString::fromUtf8(k.picture);
         const QString sep = picture.contains(u'=') ? QStringLiteral(":") : QStringLiteral("=");
-        const QString source = picture + sep + QStringLiteral("size=1920x1080:rate=30");
-        if (!bench::runFfmpeg({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                  source, "-t", QString::number(kSourceLength), "-c:v", "libx264", "-preset",
-                                  "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", sourceFile(i)},
-                600000))
+        const QString source
+            = picture + sep + QStringLiteral("size=%1x%2:rate=%3").arg(k.width).arg(k.height).arg(k.rate);
+        const QString made
+            = k.rotate ? mediaPath(QStringLiteral("stored-%1").arg(file.section(u'/', -1))) : file;
+        if (!bench::runFfmpeg(
+                {"-f", "lavfi", "-i", source, "-t", QString::number(v.sourceLength()), "-c:v", "libx264",
+                    "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", made},
+                1800000))
+            return false;
+        // A phone's clip: the pictures as the sensor stores them and a matrix that turns them.
+        if (k.rotate
+            && (!bench::runFfmpeg({"-i", made, "-c", "copy", "-metadata:s:v:0",
+                                      QStringLiteral("rotate=%1").arg(k.rotate), file},
+                    600000)
+                || !QFile::remove(made)))
             return false;
     }
     return true;
@@ -69,30 +146,36 @@ EffectInstance effect(const char* engine, QMap<QString, Keyframed> params)
     return e;
 }
 
-// The edit: the clips back to back on the main video track, the third and the fifth dissolving in
-// over a second from the clip before (whose source runs a second past its end), a title over the
-// first seconds and another near the end.
-Project dressedEdit()
+// The edit: the clips back to back on the main video track, every clip's source running a second
+// past its end. Six sources: the third and the fifth clip dissolve in over a second from the clip
+// before, a title lies over the first seconds and another near the end. Mixed: every second clip
+// dissolves in, one title over the first seconds.
+Project dressedEdit(const Variant& v)
 {
     Project p;
     p.name = QStringLiteral("dressed");
     p.settings.width = 1920;
     p.settings.height = 1080;
     p.settings.fps = 30;
-    double at = 0;
-    for (int i = 0; i < kClips; ++i) {
+    for (int i = 0; i < v.sources(); ++i) {
+        const SourceKind& k = v.kind(i);
         MediaItem m;
-        m.url = QUrl::fromLocalFile(sourceFile(i));
-        m.name = QStringLiteral("source%1").arg(i);
-        m.duration = kSourceLength;
+        m.url = QUrl::fromLocalFile(sourceFile(v, i));
+        m.name = QString::fromUtf8(k.name);
+        m.duration = v.sourceLength();
         m.hasVideo = true;
-        m.size = {1920, 1080};
+        m.size = k.rotate % 180 ? SizeD {double(k.height), double(k.width)}
+                                : SizeD {double(k.width), double(k.height)};
         p.media.append(m);
+    }
+    double at = 0;
+    for (int i = 0; i < v.clips(); ++i) {
         Clip c;
-        c.mediaID = m.id;
+        c.mediaID = p.media[v.source(i)].id;
         c.start = at;
-        c.duration = kClipLength;
-        if (i == 2 || i == 4)
+        c.inPoint = v.inPoint(i);
+        c.duration = v.clipLength();
+        if (v.mixed ? i % 2 == 1 : i == 2 || i == 4)
             c.transitionIn
                 = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 1, {}};
         c.effects
@@ -101,7 +184,10 @@ Project dressedEdit()
         at = c.start + c.duration;
         p.tracks[2].clips.append(c);
     }
-    for (const double start : {1.0, at - 6}) {
+    QList<double> titles {1.0};
+    if (!v.mixed)
+        titles.append(at - 6);
+    for (const double start : titles) {
         Clip t;
         t.name = QStringLiteral("Title");
         t.kind = Clip::ClipKind::title;
@@ -115,24 +201,91 @@ Project dressedEdit()
     return p;
 }
 
-// The floor: the same seconds of the sources decoded one after another and encoded as tavrix
+// The floor: the same seconds of the sources decoded one after another (the mixed ones fitted into
+// the frame as tavrix fits them: turned upright, scaled, padded, at 30 fps) and encoded as tavrix
 // encodes them.
-QStringList floorArgs(const QString& out)
+QStringList floorArgs(const Variant& v, const QString& out)
 {
     QStringList args {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     QString filter;
-    for (int i = 0; i < kClips; ++i) {
-        args << "-t" << QString::number(kClipLength) << "-i" << sourceFile(i);
-        filter += QStringLiteral("[%1:v]").arg(i);
+    for (int i = 0; i < v.clips(); ++i) {
+        args << "-ss" << QString::number(v.inPoint(i)) << "-t" << QString::number(v.clipLength()) << "-i"
+             << sourceFile(v, v.source(i));
+        if (v.mixed)
+            filter += QStringLiteral("[%1:v]scale=1920:1080:force_original_aspect_ratio=decrease,"
+                                     "pad=1920:1080:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=30[f%1];")
+                          .arg(i);
     }
-    filter += QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(kClips);
+    for (int i = 0; i < v.clips(); ++i)
+        filter += v.mixed ? QStringLiteral("[f%1]").arg(i) : QStringLiteral("[%1:v]").arg(i);
+    filter += QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(v.clips());
     return args
         + QStringList {"-filter_complex", filter, "-map", "[v]", "-c:v", "libx264", "-preset", "veryfast",
             "-crf", "20", "-pix_fmt", "yuv420p", "-an", out};
 }
 
+// VmRSS of this process in MB, 0 when unreadable.
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// With TX_BENCH_MEMORY_TRACE set, a line a second on standard error while the export runs: resident
+// memory and what the export's pools hold then.
+class MemoryTrace {
+public:
+    MemoryTrace()
+    {
+        if (!qEnvironmentVariableIsSet("TX_BENCH_MEMORY_TRACE"))
+            return;
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            for (int s = 0; !stop_; ++s) {
+                const struct mallinfo2 heap = mallinfo2();
+                std::fprintf(stderr,
+                    "%3d s  rss %6.0f MB  heap %4.0f used %4.0f free %4.0f mapped MB  decoders %d (parked "
+                    "%d, %4.0f "
+                    "MB)  pictures %4.0f MB  floats %4.0f out %4.0f kept  tiles %4.0f MB\n",
+                    s, residentMB(), double(heap.uordblks) / (1 << 20), double(heap.fordblks) / (1 << 20),
+                    double(heap.hblkhd) / (1 << 20), VideoStreamDecoder::liveCount(),
+                    DecoderShelf::shared().parkedCount(),
+                    double(DecoderShelf::shared().parkedBytes()) / (1 << 20),
+                    double(ff::pooledPictureBytes()) / (1 << 20),
+                    double(FloatBufferPool::shared().handedOutBytes()) / (1 << 20),
+                    double(FloatBufferPool::shared().keptBytes()) / (1 << 20),
+                    double(TileArena::heldBytes()) / (1 << 20));
+                changed_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; });
+            }
+        });
+    }
+    ~MemoryTrace()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 int exportMode(const QString& projectFile, const QString& out)
 {
+    const MemoryTrace trace;
     QFile file(projectFile);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
@@ -146,6 +299,10 @@ int exportMode(const QString& projectFile, const QString& out)
     const auto error = Exporter::exportProject(*project, out, Exporter::Format::h264, {}, settings);
     if (error)
         std::fprintf(stderr, "export failed: %s\n", qPrintable(error->message));
+    else
+        std::printf("decoded video frames %llu, converted to BGRA %llu\n",
+            static_cast<unsigned long long>(DecodeStats::videoFrames()),
+            static_cast<unsigned long long>(DecodeStats::bgraConversions()));
     return error ? 1 : 0;
 }
 
@@ -173,49 +330,79 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == QStringLiteral("--export"))
         return exportMode(args[2], args[3]);
     int reps = 3;
-    for (const QString& a : args.mid(1))
+    bool prepareOnly = false;
+    Variant variant;
+    for (const QString& a : args.mid(1)) {
+        const QString value = a.section(u'=', 1);
         if (a.startsWith(QStringLiteral("--reps=")))
-            reps = std::max(1, a.mid(7).toInt());
+            reps = std::max(1, value.toInt());
+        else if (a == QStringLiteral("--sources=mixed"))
+            variant.mixed = true;
+        else if (a.startsWith(QStringLiteral("--length=")) && value.toDouble() >= 8)
+            variant.length = value.toDouble();
+        else if (a.startsWith(QStringLiteral("--media-dir=")) && QDir().mkpath(value))
+            keptMediaDir() = QDir(value).absolutePath();
+        else if (a == QStringLiteral("--prepare"))
+            prepareOnly = true;
+        else if (a != QStringLiteral("--sources=six")) {
+            std::fprintf(stderr,
+                "usage: tx_dressed_edit_bench [--sources=six|mixed] [--length=S] [--reps=N] "
+                "[--media-dir=DIR [--prepare]]\n");
+            return 2;
+        }
+    }
 
-    if (!makeSources()) {
+    if (!makeSources(variant)) {
         std::fprintf(stderr, "the ffmpeg program could not make the sources\n");
         return 1;
     }
-    const QString projectFile = bench::mediaDir().filePath(QStringLiteral("dressed.tavrix"));
-    const std::optional<QByteArray> text = Project::encode(dressedEdit());
+    const QString tag
+        = QStringLiteral("%1-%2s").arg(variant.mixed ? "mixed" : "six").arg(variant.editLength());
+    const QString projectFile = mediaPath(QStringLiteral("dressed-%1.tavrix").arg(tag));
+    const std::optional<QByteArray> text = Project::encode(dressedEdit(variant));
     QFile file(projectFile);
     if (!text || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size())
         return 1;
     file.close();
+    if (prepareOnly) {
+        std::printf("%s\n", qPrintable(projectFile));
+        return 0;
+    }
 
     double load[3] {};
     getloadavg(load, 3);
-    std::printf("%d cores usable; load average %.2f %.2f %.2f\n", usableCores(), load[0], load[1], load[2]);
+    std::printf("%s: %d cores usable; load average %.2f %.2f %.2f\n", qPrintable(tag), usableCores(), load[0],
+        load[1], load[2]);
     struct Side {
         const char* name;
         std::vector<double> cpu, wall, peak;
     } tavrix {"tavrix", {}, {}, {}}, floor {"floor", {}, {}, {}};
+    QByteArray decoded;
     for (int rep = 0; rep < reps; ++rep) {
         const bench::ChildRun t = bench::runMeasured(app.applicationFilePath(),
-            {"--export", projectFile, bench::mediaDir().filePath(QStringLiteral("tavrix.mp4"))}, {},
+            {"--export", projectFile, mediaPath(QStringLiteral("tavrix-%1.mp4").arg(tag))}, {},
             kRunTimeoutMs);
         const bench::ChildRun f = bench::runMeasured(QStringLiteral("ffmpeg"),
-            floorArgs(bench::mediaDir().filePath(QStringLiteral("floor.mp4"))), {}, kRunTimeoutMs);
+            floorArgs(variant, mediaPath(QStringLiteral("floor-%1.mp4").arg(tag))), {}, kRunTimeoutMs);
         if (!t.ok || !f.ok) {
             std::fprintf(stderr, "a run failed: %s%s\n", t.err.constData(), f.err.constData());
             return 1;
         }
+        decoded = t.out.trimmed();
         for (auto [side, run] : {std::pair {&tavrix, &t}, std::pair {&floor, &f}}) {
             side->cpu.push_back(run->cpuSeconds);
             side->wall.push_back(run->wallSeconds);
             side->peak.push_back(run->peakMB);
         }
     }
+    const double frames = variant.editLength() * 30;
     std::printf("medians of %d   cpu s   wall s   peak MB\n", reps);
     for (const Side* s : {&tavrix, &floor})
         std::printf("%-12s %7.2f  %7.2f  %7.1f\n", s->name, median(s->cpu), median(s->wall), median(s->peak));
     const double ratio = median(floor.cpu) > 0 ? median(tavrix.cpu) / median(floor.cpu) : 0;
-    std::printf("tavrix cpu / floor cpu %.2f (goal 1.30); tavrix cpu per frame %.1f ms (%d frames)\n", ratio,
-        median(tavrix.cpu) * 1000 / (kClips * kClipLength * 30), int(kClips * kClipLength * 30));
+    std::printf("tavrix cpu / floor cpu %.2f (goal 1.30); tavrix cpu per frame %.1f ms, floor %.1f ms (%d "
+                "frames); tavrix %s\n",
+        ratio, median(tavrix.cpu) * 1000 / frames, median(floor.cpu) * 1000 / frames, int(frames),
+        decoded.constData());
     return 0;
 }

@@ -17,6 +17,11 @@
 // warm-up exports are 1 s of the same work; fresh_MB is VmRSS before any export, so end_over_fresh_MB
 // is what a process that has exported keeps.
 //
+// Two more with the bounds an export keeps whatever the edit's length and the frame's size:
+// "clips/30" exports 30 plain 1080p30 clips of 2 s, each from a file of its own, back to back (x264
+// veryfast crf 20; goal: peak under 500 MB, as for one long clip), and "8k" 60 frames of a
+// 7680×4320 clip under a Gaussian and a box blur (goal: peak under 2.5 GB).
+//
 // For figures free of what an earlier export in the same process left, run one workload per
 // process: --benchmark_filter='BM_ExportMemory/own/clips:500/' or 'BM_ExportMemory1080p/graded'. The peaks of
 // the own-file layout vary by some tens of MB from run to run (every clip opens a decoder with threads of its
@@ -266,6 +271,127 @@ void BM_ExportMemory1080p(benchmark::State& state)
     }
 }
 
+constexpr int kHdClips = 30;
+constexpr double kHdClipLength = 2;
+
+QString hdClipFile(int i)
+{
+    return mediaFile(QStringLiteral("hdclip%1.mp4").arg(i));
+}
+
+// One 2 s 1080p file and copies of it, one per clip.
+bool makeHdClips()
+{
+    static const bool made = [] {
+        if (!bench::runFfmpeg(
+                {"-f", "lavfi", "-i",
+                    QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(kHdClipLength), "-c:v",
+                    "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", hdClipFile(0)},
+                600000))
+            return false;
+        for (int i = 1; i < kHdClips; ++i)
+            if (!QFile::copy(hdClipFile(0), hdClipFile(i)))
+                return false;
+        return true;
+    }();
+    return made;
+}
+
+// The first `clips` files back to back, each clip its file's whole length.
+Project hdClipsProject(int clips)
+{
+    Project p;
+    p.name = QStringLiteral("memory");
+    p.settings.width = 1920;
+    p.settings.height = 1080;
+    p.settings.fps = 30;
+    QList<Clip> list;
+    for (int i = 0; i < clips; ++i) {
+        MediaItem m = item(hdClipFile(i), kHdClipLength);
+        m.hasAudio = false;
+        m.size = {1920, 1080};
+        p.media.append(m);
+        Clip c;
+        c.mediaID = m.id;
+        c.start = kHdClipLength * i;
+        c.duration = kHdClipLength;
+        list.append(c);
+    }
+    p.tracks[2].clips = list;
+    return p;
+}
+
+constexpr double k8kLength = 2; // 60 frames
+
+bool make8kSource()
+{
+    static const bool made = bench::runFfmpeg(
+        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=7680x4320:rate=30:duration=%1").arg(k8kLength),
+            "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
+            mediaFile("8k.mp4")},
+        1200000);
+    return made;
+}
+
+// The 8K clip for `length` seconds under a Gaussian blur and a box blur, in an 8K frame.
+Project project8k(double length)
+{
+    Project p;
+    p.name = QStringLiteral("memory");
+    p.settings.width = 7680;
+    p.settings.height = 4320;
+    p.settings.fps = 30;
+    MediaItem m = item(mediaFile("8k.mp4"), k8kLength);
+    m.hasAudio = false;
+    m.size = {7680, 4320};
+    p.media = {m};
+    Clip c;
+    c.mediaID = m.id;
+    c.duration = length;
+    EffectInstance gauss;
+    gauss.engine = QStringLiteral("gauss");
+    gauss.params = {{"r", Keyframed(8)}};
+    EffectInstance box;
+    box.engine = QStringLiteral("box");
+    box.params = {{"r", Keyframed(3)}};
+    c.effects = {gauss, box};
+    p.tracks[2].clips = {c};
+    return p;
+}
+
+// Peaks of the bounded workloads, by name.
+std::map<std::string, Measured>& measuredBounded()
+{
+    static std::map<std::string, Measured> m;
+    return m;
+}
+
+void BM_ExportMemoryBounded(benchmark::State& state)
+{
+    const bool eightK = state.range(0) != 0;
+    if (!(eightK ? make8kSource() : makeHdClips())) {
+        state.SkipWithError("the ffmpeg program could not make the sources");
+        return;
+    }
+    const QString out = mediaFile("out-bounded.mp4");
+    // Warm-ups of the same kind of work, a few frames long.
+    for (int i = 0; i < 2; ++i)
+        Exporter::exportProject(
+            eightK ? project8k(0.2) : hdClipsProject(2), out, Exporter::Format::h264, {}, hdSettings());
+    const Project p = eightK ? project8k(k8kLength) : hdClipsProject(kHdClips);
+    for (auto _ : state) {
+        const std::optional<Measured> measuredExport = measureExport(state, p, out, hdSettings());
+        if (!measuredExport)
+            return;
+        const Measured& m = *measuredExport;
+        state.counters["start_MB"] = m.start;
+        state.counters["peak_MB"] = m.peak;
+        state.counters["end_MB"] = m.end;
+        measuredBounded()[eightK ? "8k (goal: peak under 2560 MB)" : "clips/30 (goal: peak under 500 MB)"]
+            = m;
+    }
+}
+
 void BM_ExportMemory(benchmark::State& state)
 {
     const int clips = int(state.range(0));
@@ -303,6 +429,16 @@ void registerWorkloads()
                 ->Iterations(1)
                 ->UseRealTime()
                 ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("BM_ExportMemoryBounded/clips/30", BM_ExportMemoryBounded)
+        ->Arg(0)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("BM_ExportMemoryBounded/8k", BM_ExportMemoryBounded)
+        ->Arg(1)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
     for (const int graded : {0, 1})
         benchmark::RegisterBenchmark(
             graded ? "BM_ExportMemory1080p/graded" : "BM_ExportMemory1080p/plain", BM_ExportMemory1080p)
@@ -330,6 +466,8 @@ int main(int argc, char** argv)
             "\n1080p %s: fresh %.1f MB, start %.1f MB, peak %.1f MB, end %.1f MB (end - fresh %.1f MB)\n",
             graded ? "graded" : "plain", r.second, r.first.start, r.first.peak, r.first.end,
             r.first.end - r.second);
+    for (const auto& [name, m] : measuredBounded())
+        std::printf("\n%s: start %.1f MB, peak %.1f MB, end %.1f MB\n", name.c_str(), m.start, m.peak, m.end);
     if (measured().empty())
         return 0;
     std::printf("\n%d cores\nsources  clips  start MB  peak MB  end MB  end-start MB\n", usableProcessors());

@@ -1,17 +1,25 @@
 #include "render/exporter.h"
 
 #include "model/project.h"
+#include "platform/image/image_node.h"
+#include "platform/image/image_nodes.h"
 #include "platform/media/movie_writer.h"
 #include "platform/sys/long_job.h"
+#include "render/clip_layer.h"
+#include "render/effect_hooks.h"
 #include "render/orvalle_delivery.h"
 #include "render/partial_file.h"
+#include "render/transition_hook.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <malloc.h>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace tx::Exporter {
 
@@ -242,8 +250,126 @@ DeliveryHost deliveryHost(const Settings& settings)
         }};
 }
 
-// A 4K source exported at 1080p is then converted at 1080p, as it is drawn. An effect or a
-// transition might sample its source closer than fitted, so either keeps the sources whole.
+namespace {
+
+// Whether `picture`'s recipe reads `source` closer than `fitted` does: past the fit (a transform
+// folded through it onto the source), or through it enlarged (a push-in or a zoom draws the fitted
+// picture larger, which a source decoded at the frame's size would show softer). Each path down
+// from the picture multiplies the enlargements of the transforms on it; one that reduces again
+// later (a blur drawn on a smaller grid and scaled back) cancels.
+bool readsPastFit(const Image& picture, const ImageNode* fitted, const ImageNode* source)
+{
+    struct Step {
+        const ImageNode* node;
+        double enlarged; // how much larger than its own pixels the picture shows this node's
+    };
+    std::vector<Step> todo {{picture.node().get(), 1.0}};
+    std::unordered_map<const ImageNode*, double> seen; // the largest enlargement a node was reached with
+    while (!todo.empty()) {
+        const Step step = todo.back();
+        todo.pop_back();
+        if (!step.node)
+            continue;
+        if (step.node == fitted) {
+            if (step.enlarged > 1 + 1e-3)
+                return true;
+            continue;
+        }
+        if (step.node == source)
+            return true;
+        const auto [at, fresh] = seen.try_emplace(step.node, step.enlarged);
+        if (!fresh) {
+            if (step.enlarged <= at->second)
+                continue;
+            at->second = step.enlarged;
+        }
+        double factor = 1.0;
+        if (const auto parts = transformParts(*step.node)) {
+            const AffineTransform& t = parts->second;
+            factor = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+        }
+        for (const NodePtr& in : step.node->inputs())
+            todo.push_back({in.get(), step.enlarged * factor});
+    }
+    return false;
+}
+
+// A stand-in for a clip's source frame a little larger than the frame, and the picture the clip
+// layer fits from it. The stand-in is a picture of pixels, as a decoded frame is (a flat colour
+// would fold through a transform and hide what reads it): every row is the same row of bytes,
+// which no probe ever renders.
+struct FitProbe {
+    std::shared_ptr<std::vector<std::uint8_t>> row;
+    Image source, fitted;
+    explicit FitProbe(QSize frame)
+        : row(std::make_shared<std::vector<std::uint8_t>>(
+            std::size_t(frame.width() + 2) * 4, std::uint8_t(128)))
+        , source(Image::fromBgra(row, row->data(), frame.width() + 2, frame.height() + 2, 0, false))
+        , fitted(ClipLayer::fit(source, frame))
+    {
+    }
+    bool readPast(const Image& picture) const
+    {
+        return readsPastFit(picture, fitted.node().get(), source.node().get());
+    }
+};
+
+// Clip-local times at which a clip's effects are tried: its ends, its middle and every key.
+QList<double> probeTimes(const Clip& c)
+{
+    QList<double> times {0, c.duration / 2, std::max(c.duration - 1e-3, 0.0)};
+    for (const EffectInstance& fx : c.effects)
+        for (const Keyframed& k : fx.params)
+            for (const Keyframed::Key& key : k.keys)
+                if (key.t >= 0 && key.t <= c.duration)
+                    times.append(key.t);
+    return times;
+}
+
+// Whether the clip's enabled effects draw from the pixels of the fitted picture alone at every
+// time tried (colour changes, blurs, warps), none of them moving or scaling the picture through
+// its fit back onto the source. An engine the catalogue does not hold counts as one that might.
+bool effectsKeepToFit(const Clip& c, const Project& project, QSize frame, const ClipLayer::EffectHooks& hooks)
+{
+    if (std::none_of(
+            c.effects.cbegin(), c.effects.cend(), [](const EffectInstance& fx) { return fx.enabled; }))
+        return true;
+    const FitProbe probe(frame);
+    for (const double t : probeTimes(c)) {
+        Image current = probe.fitted;
+        for (const EffectInstance& fx : c.effects) {
+            if (!fx.enabled)
+                continue;
+            ClipLayer::EffectContext context {
+                t, frame, {}, c.mediaID, ClipLayer::effectSourceTime(c, project, t)};
+            for (auto it = fx.params.cbegin(); it != fx.params.cend(); ++it)
+                context.p.insert(it.key(), it.value().at(t));
+            const std::optional<Image> out
+                = hooks.render ? hooks.render(fx.engine, current, context) : std::nullopt;
+            if (!out || out->isNull())
+                return false;
+            current = *out;
+        }
+        if (probe.readPast(current))
+            return false;
+    }
+    return true;
+}
+
+// Whether the clip's transition in mixes the two pictures from their pixels alone.
+bool transitionKeepsToFit(const TransitionInstance& tr, QSize frame)
+{
+    const FitProbe from(frame), to(frame);
+    const std::optional<Image> mixed
+        = transitionHook()(tr.engine, from.fitted, to.fitted, 0.5, frame, tr.params);
+    return mixed && !mixed->isNull() && !from.readPast(*mixed) && !to.readPast(*mixed);
+}
+
+} // namespace
+
+// A 4K source exported at 1080p is then converted at 1080p, as it is drawn. A clip scaled above 1,
+// or an effect or a transition that moves or scales its picture, samples the source closer than
+// fitted, so any of them keeps the sources whole.
 QSize maximumSourceSize(const Project& project, QSize frame)
 {
     auto largest = [](const Keyframed& k) {
@@ -252,13 +378,13 @@ QSize maximumSourceSize(const Project& project, QSize frame)
             m = std::max(m, key.v);
         return m;
     };
+    const ClipLayer::EffectHooks hooks = effectHooks();
     for (const Track& track : project.tracks)
         for (const Clip& c : track.clips) {
             if (c.kind != Clip::ClipKind::media)
                 continue;
-            const bool effects = std::any_of(
-                c.effects.cbegin(), c.effects.cend(), [](const EffectInstance& fx) { return fx.enabled; });
-            if (effects || c.transitionIn || !(largest(c.transform.scale) <= 1))
+            if (!(largest(c.transform.scale) <= 1) || !effectsKeepToFit(c, project, frame, hooks)
+                || (c.transitionIn && !transitionKeepsToFit(*c.transitionIn, frame)))
                 return {};
         }
     return frame;

@@ -44,8 +44,10 @@ ExportSession::FileType fileType(Format format);
 bool isAvailable(Format format);
 
 // The size a movie export decodes its source frames down to: `frame` when no media clip can draw
-// its source larger than fitted to the frame (no scale above 1 at any key, no enabled effect, no
-// transition); else an empty size (sources at their own size).
+// its source larger than fitted to the frame (no scale above 1 at any key, and no enabled effect or
+// transition that moves or scales the fitted picture, which would sample the source through the
+// fit: tried with the effect and transition catalogues at the clip's ends, middle and keys; an
+// engine they do not hold counts as one that might); else an empty size (sources at their own size).
 QSize maximumSourceSize(const Project& project, QSize frame);
 
 // Writes the project to `destination` (the movie file, or the folder of a folder format). A movie

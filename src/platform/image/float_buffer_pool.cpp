@@ -142,6 +142,12 @@ void FloatBufferPool::frameDone(int frames)
         std::free(q);
 }
 
+std::size_t FloatBufferPool::handedOutBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return out_;
+}
+
 std::size_t FloatBufferPool::keptBytes() const
 {
     std::lock_guard lock(mutex_);

@@ -25,6 +25,8 @@ public:
     // when memory runs out.
     std::shared_ptr<float> acquire(std::size_t floats);
     std::size_t keptBytes() const;
+    // Bytes of the buffers handed out and not returned yet.
+    std::size_t handedOutBytes() const;
     // Frees every kept buffer (those handed out come back as usual).
     void trim();
     // Marks the end of one frame of a sequence drawn frame after frame (an export): a kept buffer

@@ -68,6 +68,44 @@ int DecoderShelf::interestCount(const Key& key) const
     return count(interest_, key);
 }
 
+void DecoderShelf::wanted(const Key& key, double from, double to, int delta)
+{
+    std::list<Parked> closing; // closed outside the lock
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(wanted_.begin(), wanted_.end(),
+        [&](const Stretch& w) { return w.key == key && w.from == from && w.to == to; });
+    if (it == wanted_.end())
+        it = wanted_.insert(wanted_.end(), {key, from, to, 0});
+    it->count += delta;
+    if (it->count > 0)
+        return;
+    wanted_.erase(it);
+    // A clip passed: the decoders of its media that no clip ahead can use any more go.
+    for (auto p = parked_.begin(); p != parked_.end();) {
+        const auto next = std::next(p);
+        if (p->key == key && !withinReach(key, p->position)) {
+            bytes_ -= p->bytes;
+            closing.splice(closing.end(), parked_, p);
+        }
+        p = next;
+    }
+    if (!closing.empty())
+        generation_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool DecoderShelf::withinReach(const Key& key, double position) const
+{
+    return std::any_of(wanted_.begin(), wanted_.end(), [&](const Stretch& w) {
+        return w.key == key && position <= w.from + kSourceTimeEpsilon && w.from - position <= kReuseSeconds;
+    });
+}
+
+bool DecoderShelf::wantedWithinReach(const Key& key, double position) const
+{
+    std::lock_guard lock(mutex_);
+    return withinReach(key, position);
+}
+
 void DecoderShelf::held(const Key& key, int delta)
 {
     std::lock_guard lock(mutex_);
@@ -85,6 +123,8 @@ void DecoderShelf::park(const Key& key, std::unique_ptr<VideoStreamDecoder> deco
     if (!decoder)
         return;
     std::list<Parked> closing; // closed outside the lock
+    // Idle on the shelf, it keeps its decoding state and no converted pictures.
+    decoder->releaseConverted();
     const std::size_t bytes = decoder->heldBytes();
     std::lock_guard lock(mutex_);
     if (users_ <= 0 || limits_.decoders <= 0 || bytes > limits_.bytes)

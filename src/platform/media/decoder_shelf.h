@@ -3,9 +3,11 @@
 // instead of seeking back to a key frame and decoding the pre-roll again, whatever clips of other
 // media came between and on whichever of the export's tracks it lies. One shelf per process.
 //
-// Bounded by count and by an estimate of the memory the decoders hold (their reference pictures,
-// frame threads and last converted frame): parking past either bound closes the decoders parked
-// longest ago. Emptied when the last sequential reader leaves. Also keeps the books the readers
+// Bounded by count and by an estimate of the memory the decoders hold (their reference pictures
+// and frame threads; a decoder lets go of its converted frames when parked): parking past either
+// bound closes the decoders parked longest ago. The bound in bytes holds a 4K decoder beside a
+// few HD ones, so that an edit returning to several sources in turn keeps the same memory however
+// long it is. Emptied when the last sequential reader leaves. Also keeps the books the readers
 // plan with: which media each still reads later, and whose decoders they hold now. Thread-safe;
 // decoders are closed outside the lock.
 #pragma once
@@ -33,7 +35,7 @@ public:
     };
     struct Limits {
         int decoders = 8;
-        std::size_t bytes = std::size_t(512) << 20;
+        std::size_t bytes = std::size_t(192) << 20;
     };
 
     // A decoder at most this far before an in-point decodes through to it rather than seek (as far
@@ -58,6 +60,14 @@ public:
     // moved past its last one).
     void interested(const Key& key, int delta);
     int interestCount(const Key& key) const;
+    // Source seconds [from, to) of a clip of `key` that a sequential reader still has to read
+    // (delta 1), or has passed (delta -1): then parked decoders of `key` that no clip still to be
+    // read can use close.
+    void wanted(const Key& key, double from, double to, int delta);
+    // Whether a clip still to be read starts at or at most kReuseSeconds after `position`: a decoder
+    // standing there serves it by decoding forward. One standing anywhere else would only hold
+    // memory until the end of the export.
+    bool wantedWithinReach(const Key& key, double position) const;
     // Decoders of `key` that sequential readers hold now (not parked).
     void held(const Key& key, int delta);
     int heldCount(const Key& key) const;
@@ -102,6 +112,8 @@ private:
     // Under the lock: the parked decoder of `key` nearest before `inPoint` that reaches it.
     std::list<Parked>::iterator find(const Key& key, double inPoint);
     std::list<Parked>::const_iterator find(const Key& key, double inPoint) const;
+    // Under the lock: wantedWithinReach.
+    bool withinReach(const Key& key, double position) const;
     static void add(Counts& counts, const Key& key, int delta);
     static int count(const Counts& counts, const Key& key);
 
@@ -114,6 +126,12 @@ private:
     std::size_t bytes_ = 0;
     Counts held_;
     Counts interest_;
+    struct Stretch {
+        Key key;
+        double from, to;
+        int count;
+    };
+    std::vector<Stretch> wanted_;
 };
 
 } // namespace tx

@@ -34,7 +34,11 @@ int DecodingPool::threadsPerDecoder(std::int64_t framePixels)
 {
     static const int n = std::clamp(usableProcessors() / 2, 1, 4);
     static const int large = std::max(n, std::min(2, usableProcessors()));
+    // From 4K up one stream is a playback's bottleneck: up to four, one per core.
+    static const int uhd = std::max(large, std::min(4, usableProcessors()));
     constexpr std::int64_t kHD = 1920 * 1088;
+    if (framePixels >= std::int64_t(3840) * 2160)
+        return uhd;
     return framePixels > kHD ? large : n;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/media/movie_writer.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
+#include "platform/sys/processors.h"
 
 #include <QFile>
 #include <algorithm>
@@ -65,6 +66,21 @@ struct ComposedFrames {
     bool stopFeeding = false;
 };
 
+// Frames requested ahead of the writer, at most this many in flight: one per usable processor up
+// to four, fewer of frames larger than HD (two from about 1440p up), since each frame in flight
+// holds its source frames, its picture and its render's working values (16 bytes a pixel for a
+// blur's region: over 500 MB at 8K). Two keep the compositor's lanes drawing while the frame
+// before is written; more only help where more processors draw and encode beside them.
+constexpr int kInFlight = 4;
+constexpr std::int64_t kInFlightPixels = std::int64_t(kInFlight) * 1920 * 1088;
+
+int framesInFlight(QSize size)
+{
+    const std::int64_t pixels = std::max<std::int64_t>(std::int64_t(size.width()) * size.height(), 1);
+    const std::int64_t wanted = std::min<std::int64_t>(usableProcessors(), kInFlightPixels / pixels);
+    return int(std::clamp<std::int64_t>(wanted, 2, kInFlight));
+}
+
 // What one run writes, worked out before the file is opened: the range, the streams and their
 // settings.
 struct ExportPlan {
@@ -78,6 +94,13 @@ struct ExportPlan {
     std::optional<MovieWriter::AudioSettings> audioSettings;
     int64_t frameCount = 0;
     double fd = 0; // frame duration, seconds
+    // Frames requested ahead of the writer (framesInFlight). As many are decoded ahead on each
+    // track: enough that a request finds its source frames ready while the ones before it compose;
+    // more would only hold decoded pictures (a 1080p frame with its BGRA conversion is 11 MB) that
+    // the encoder, taking one frame at a time, cannot use sooner. Render buffers unused for twice
+    // as many frames are given back (FloatBufferPool::frameDone): more than the frames in flight,
+    // so that what every frame uses is never among them.
+    int inFlight = kInFlight;
     MovieWriter::Container container = MovieWriter::Container::mov;
 };
 
@@ -90,16 +113,6 @@ struct AudioFeed {
     double startS = 0;
 };
 
-// Frames requested ahead of the writer, at most this many in flight.
-constexpr int kInFlight = 4;
-// Frames each track decodes ahead of the requests: enough that a request finds its source frames
-// ready while the ones before it compose. More would only hold decoded pictures (a 1080p frame with
-// its BGRA conversion is 11 MB) that the encoder, taking one frame at a time, cannot use sooner.
-constexpr int kDecodeAhead = kInFlight;
-// Render buffers unused for this many frames are given back (FloatBufferPool::frameDone): more
-// than the frames in flight, so that what every frame uses is never among them.
-constexpr int kBufferFrames = 2 * kInFlight;
-
 // The feeder thread: requests every frame of the plan in order, keeping kInFlight ahead of the
 // writer, until all are asked for or the writer stops the feeding.
 void requestFrames(
@@ -109,7 +122,8 @@ void requestFrames(
     for (int64_t i = 0; i < plan.frameCount; ++i) {
         {
             std::unique_lock lock(queue->mutex);
-            queue->changed.wait(lock, [&] { return queue->stopFeeding || i - queue->consumed < kInFlight; });
+            queue->changed.wait(
+                lock, [&] { return queue->stopFeeding || i - queue->consumed < plan.inFlight; });
             if (queue->stopFeeding)
                 return;
         }
@@ -456,6 +470,7 @@ std::optional<MediaError> ExportSession::Impl::plan(ExportPlan& out) const
         out.videoSettings = v;
         out.fd = out.vc.frameDuration.seconds();
         out.frameCount = std::max<int64_t>(1, int64_t(std::ceil(out.length / out.fd - 1e-6)));
+        out.inFlight = framesInFlight(out.vc.renderSize);
     }
     if (out.hasAudio) {
         MovieWriter::AudioSettings a;
@@ -508,7 +523,7 @@ std::optional<MediaError> ExportSession::Impl::writeFrame(const ExportPlan& plan
     if (!writer.writeVideo(*res.buffer, pts, &err))
         return err;
     res.buffer.reset();
-    FloatBufferPool::shared().frameDone(kBufferFrames);
+    FloatBufferPool::shared().frameDone(2 * plan.inFlight);
     keptInYuv.store(writer.framesFromYuv());
     if (audio
         && !writeAudioUntil(
@@ -522,8 +537,8 @@ std::optional<MediaError> ExportSession::Impl::writeVideo(
     const ExportPlan& plan, MovieWriter& writer, AudioFeed* audio, MediaError& err)
 {
     // The movie is read once from start to end: each clip's decoder closes once it is passed.
-    auto r = std::make_shared<VideoCompositionRenderer>(composition, plan.vc, kDecodeAhead, maximumSourceSize,
-        TrackFrameSource::Access::sequential, undrawnTracks);
+    auto r = std::make_shared<VideoCompositionRenderer>(composition, plan.vc, plan.inFlight,
+        maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks);
     {
         std::lock_guard lock(mutex);
         renderer = r;

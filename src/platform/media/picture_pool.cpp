@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,57 +38,126 @@ struct Layout {
     auto operator<=>(const Layout&) const = default;
 };
 
-void release(void* opaque, std::uint8_t* data)
+// Idle buffers a layout keeps per plane, as a count of whole pictures: a few dozen MB of them, so
+// that a decoder parked after a phase of large pictures, or the last frames of a long burst, leave
+// no more than that behind; never fewer than three, which a steady decoder's allocations and
+// releases alternate within.
+constexpr std::size_t kIdleBytes = std::size_t(32) << 20;
+
+std::size_t idleKept(const Layout& l)
 {
-    bytesNow.fetch_sub(reinterpret_cast<std::uintptr_t>(opaque), std::memory_order_relaxed);
-    std::free(data);
+    std::size_t picture = 0;
+    for (const std::size_t s : l.size)
+        picture += s;
+    return std::clamp<std::size_t>(kIdleBytes / std::max<std::size_t>(picture, 1), 3, 8);
 }
 
-// A new, uncleared buffer for a pool.
-AVBufferRef* allocate(std::size_t size)
-{
-    void* data = nullptr;
-    if (posix_memalign(&data, kAlign, size) != 0)
-        return nullptr;
-    AVBufferRef* ref = av_buffer_create(
-        static_cast<std::uint8_t*>(data), size, release, reinterpret_cast<void*>(std::uintptr_t(size)), 0);
-    if (!ref) {
+// The buffers of one plane size: those idle, and how many are out in frames. Outlives its layout's
+// pool while buffers are out (then freed by the last one to come back).
+struct PlanePool {
+    std::size_t size = 0;
+    std::size_t keep = 0;
+    std::mutex mutex;
+    std::vector<std::uint8_t*> idle; // under mutex, as the rest
+    std::size_t out = 0;
+    bool alive = true;
+
+    static void freeBuffer(std::uint8_t* data, std::size_t size)
+    {
+        bytesNow.fetch_sub(size, std::memory_order_relaxed);
         std::free(data);
-        return nullptr;
     }
-    picturesMade.fetch_add(1, std::memory_order_relaxed);
-    bytesNow.fetch_add(size, std::memory_order_relaxed);
-    return ref;
-}
 
-// The buffers of one layout, one pool per plane. Uninitialised pools free their idle buffers at
-// once and the rest as the frames holding them let go.
+    // A buffer back from its frame: kept idle while the pool lives and keeps fewer than `keep`.
+    static void giveBack(void* opaque, std::uint8_t* data)
+    {
+        auto* pool = static_cast<PlanePool*>(opaque);
+        bool last = false;
+        {
+            std::lock_guard lock(pool->mutex);
+            --pool->out;
+            if (pool->alive && pool->idle.size() < pool->keep) {
+                pool->idle.push_back(data);
+                return;
+            }
+            last = !pool->alive && pool->out == 0;
+        }
+        freeBuffer(data, pool->size);
+        if (last)
+            delete pool;
+    }
+
+    // An idle buffer or a new, uncleared one, wrapped for a frame; null when out of memory.
+    AVBufferRef* get()
+    {
+        std::uint8_t* data = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            if (!idle.empty()) {
+                data = idle.back();
+                idle.pop_back();
+            }
+            ++out;
+        }
+        if (!data) {
+            void* p = nullptr;
+            if (posix_memalign(&p, kAlign, size) == 0) {
+                data = static_cast<std::uint8_t*>(p);
+                picturesMade.fetch_add(1, std::memory_order_relaxed);
+                bytesNow.fetch_add(size, std::memory_order_relaxed);
+            }
+        }
+        AVBufferRef* ref = data ? av_buffer_create(data, size, giveBack, this, 0) : nullptr;
+        if (!ref) {
+            if (data)
+                freeBuffer(data, size);
+            std::lock_guard lock(mutex);
+            --out;
+        }
+        return ref;
+    }
+
+    // The layout's pool goes: idle buffers are freed now, those out as they come back.
+    void close()
+    {
+        std::vector<std::uint8_t*> drop;
+        bool last = false;
+        {
+            std::lock_guard lock(mutex);
+            alive = false;
+            drop.swap(idle);
+            last = out == 0;
+        }
+        for (std::uint8_t* data : drop)
+            freeBuffer(data, size);
+        if (last)
+            delete this;
+    }
+};
+
+// The buffers of one layout, one pool per plane.
 struct LayoutPool {
     explicit LayoutPool(const Layout& l)
         : layout(l)
     {
         for (std::size_t i = 0; i < 4; ++i)
-            if (l.size[i] > 0)
-                planes[i] = av_buffer_pool_init(l.size[i] + kPadding, allocate);
+            if (l.size[i] > 0) {
+                planes[i] = new PlanePool();
+                planes[i]->size = l.size[i] + kPadding;
+                planes[i]->keep = idleKept(l);
+            }
     }
     ~LayoutPool()
     {
-        for (AVBufferPool*& p : planes)
-            av_buffer_pool_uninit(&p);
+        for (PlanePool* p : planes)
+            if (p)
+                p->close();
     }
     LayoutPool(const LayoutPool&) = delete;
     LayoutPool& operator=(const LayoutPool&) = delete;
 
-    bool valid() const
-    {
-        for (std::size_t i = 0; i < 4; ++i)
-            if (layout.size[i] > 0 && !planes[i])
-                return false;
-        return true;
-    }
-
     Layout layout;
-    std::array<AVBufferPool*, 4> planes {};
+    std::array<PlanePool*, 4> planes {};
 };
 
 std::mutex registryMutex;
@@ -109,8 +179,6 @@ std::shared_ptr<LayoutPool> poolFor(const Layout& layout)
     if (auto pool = entry.lock())
         return pool;
     auto pool = std::make_shared<LayoutPool>(layout);
-    if (!pool->valid())
-        return nullptr;
     entry = pool;
     return pool;
 }
@@ -184,7 +252,7 @@ int getBuffer(AVCodecContext* c, AVFrame* f, int flags)
     for (std::size_t i = 0; i < 4; ++i) {
         if (!pool->planes[i])
             continue;
-        f->buf[i] = av_buffer_pool_get(pool->planes[i]);
+        f->buf[i] = pool->planes[i]->get();
         if (!f->buf[i]) {
             av_frame_unref(f);
             return AVERROR(ENOMEM);

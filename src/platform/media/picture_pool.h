@@ -3,8 +3,10 @@
 // the picture. Pooled per picture layout (format, size and line strides) and shared by every decoder
 // of that layout in the process, so that a clip's new decoder takes over the buffers the one before
 // it let go rather than fresh memory; never cleared (a buffer holds an earlier picture of this
-// process). A layout's pool lives while a decoder of that layout does; buffers still held by frames
-// then are freed as those frames go.
+// process). A layout's pool lives while a decoder of that layout does, and keeps a few dozen MB of
+// idle pictures at most: buffers coming back beyond that are freed, so that a burst of frames or a
+// phase of large pictures leaves nothing behind. Buffers still held by frames when the pool goes are
+// freed as those frames go.
 #pragma once
 
 #include <cstddef>

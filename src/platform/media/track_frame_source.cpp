@@ -141,6 +141,16 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         bool interested;
     };
     std::vector<MediaUse> media;
+    // Sequential: the source stretches of the track's segments that the reader counts on the
+    // shelf's books as still to decode itself, in order (each from where the store stops supplying
+    // its frames), and how many of them it has passed.
+    struct Stretch {
+        std::size_t segment;
+        DecoderShelf::Key key;
+        double from, to;
+    };
+    std::vector<Stretch> stretches;
+    std::size_t stretchesPassed = 0;
 
     Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access,
         std::shared_ptr<SharedFrameStore> shared, int readerNumber, std::optional<Playback> play)
@@ -172,6 +182,16 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         }
         for (const MediaUse& use : media)
             shelf.interested(use.key, 1);
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            if (segs[k].isEmpty())
+                continue;
+            const double start = segs[k].source.start.seconds(), end = segs[k].source.end().seconds();
+            const double from = store ? store->firstUncovered(reader, k, start) : start;
+            if (from + kSourceTimeEpsilon >= end)
+                continue; // every frame comes from the store: no decoder of this reader serves it
+            stretches.push_back({k, keyOf(segs[k]), from, end});
+            shelf.wanted(stretches.back().key, from, end, 1);
+        }
     }
 
     ~Impl() override { loseInterestBefore(track.segments().size()); }
@@ -180,6 +200,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     // whose last segment lies before it.
     void loseInterestBefore(std::size_t segment)
     {
+        for (; stretchesPassed < stretches.size() && stretches[stretchesPassed].segment < segment;
+             ++stretchesPassed)
+            shelf.wanted(stretches[stretchesPassed].key, stretches[stretchesPassed].from,
+                stretches[stretchesPassed].to, -1);
         for (MediaUse& use : media)
             if (use.interested && use.last < segment) {
                 use.interested = false;
@@ -295,14 +319,15 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     }
 
     // Leaves a sequential reader's decoder on the shelf when a reader (this one too) still has a
-    // clip of its media to read; otherwise closes it.
+    // clip of its media to read that it can serve by decoding forward from where it stands;
+    // otherwise closes it.
     void park(Open& o)
     {
         if (!o.decoder)
             return;
         o.mark.reset();
         const DecoderShelf::Key key {o.asset->path(), o.trackID};
-        if (shelf.interestCount(key) > 0)
+        if (shelf.interestCount(key) > 0 && shelf.wantedWithinReach(key, o.position))
             shelf.park(key, std::move(o.decoder), o.position);
         else
             o.decoder.reset();

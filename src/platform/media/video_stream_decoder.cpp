@@ -17,6 +17,18 @@ namespace tx {
 namespace {
 // A forward jump longer than this seeks instead of decoding through.
 constexpr double kSeekAheadSeconds = 2.0;
+// A shorter one seeks when a key frame lies at least this far past the current frame.
+constexpr double kKeySeekSeconds = 0.25;
+// Converted frames a decoder keeps for reuse once its readers let go of them: a dozen of HD
+// frames, fewer of larger ones (two at 4K and up), so that a large source's frames do not stay
+// in its pool by the hundred MB.
+constexpr std::int64_t kKeptFrameBytes = std::int64_t(100) << 20;
+
+int framesKept(QSize size)
+{
+    const std::int64_t bytes = std::int64_t(size.width()) * size.height() * 4;
+    return int(std::clamp<std::int64_t>(kKeptFrameBytes / std::max<std::int64_t>(bytes, 1), 2, 12));
+}
 
 std::atomic<int> liveDecoders {0};
 
@@ -187,6 +199,20 @@ struct VideoStreamDecoder::Impl {
         return own.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
 
+    // A key frame (from the index) at or before `seconds` and at least kKeySeekSeconds past `cur`:
+    // seeking there decodes fewer frames than decoding through to `seconds`.
+    bool keyFrameBetween(double seconds) const
+    {
+        if (!hasCur || seconds < curStart + kKeySeekSeconds)
+            return false;
+        const double tick = av_q2d(stream->time_base);
+        const int i = av_index_search_timestamp(
+            stream, int64_t(std::floor((seconds + origin) / tick)), AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* key = i >= 0 ? avformat_index_get_entry(stream, i) : nullptr;
+        return key && key->timestamp != AV_NOPTS_VALUE
+            && double(key->timestamp) * tick - origin >= curStart + kKeySeekSeconds;
+    }
+
     void seekTo(double seconds)
     {
         const int64_t ts = int64_t(std::floor((seconds + origin) / av_q2d(stream->time_base)));
@@ -293,6 +319,12 @@ std::unique_ptr<VideoStreamDecoder> VideoStreamDecoder::open(
     return dec;
 }
 
+void VideoStreamDecoder::releaseConverted()
+{
+    d->converted.reset();
+    d->pool.reset(); // buffers still out are freed as they come back
+}
+
 void VideoStreamDecoder::setMaximumSize(QSize size)
 {
     if (size == d->maximumSize)
@@ -332,7 +364,8 @@ PixelBufferRef VideoStreamDecoder::frameAt(
 {
     const bool behind = d->hasCur && seconds + kSourceTimeEpsilon < d->curStart;
     const bool farAhead = d->hasCur && seconds > d->curStart + kSeekAheadSeconds;
-    if (!d->hasCur || behind || farAhead) {
+    const bool keyAhead = !behind && !farAhead && d->keyFrameBetween(seconds);
+    if (!d->hasCur || behind || farAhead || keyAhead) {
         // Only seek when the target is not simply the next stretch of a fresh decoder.
         if (d->hasCur || seconds > kSeekAheadSeconds)
             d->seekTo(seconds);
@@ -350,7 +383,7 @@ PixelBufferRef VideoStreamDecoder::frameAt(
     if (!d->converted) {
         const QSize size = d->outputSize(d->cur.get());
         if (!d->pool || d->pool->size() != size)
-            d->pool = std::make_unique<PixelBufferPool>(size, 12);
+            d->pool = std::make_unique<PixelBufferPool>(size, framesKept(size));
         auto buf = d->pool->get();
         const AVFrame* frame = d->cur.get();
         if (YuvPicture::canHold(frame) && sws_isSupportedInput(AVPixelFormat(frame->format))) {

@@ -41,6 +41,10 @@ public:
     // their aspect (thumbnails of large pictures); empty: their own size.
     void setMaximumSize(QSize size);
 
+    // Lets go of the converted frame and of the converted frames kept for reuse, for a decoder
+    // left idle (parked): what it converts next is converted anew.
+    void releaseConverted();
+
     // The stream's own size.
     int width() const;
     int height() const;

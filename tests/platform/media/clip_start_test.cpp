@@ -52,7 +52,8 @@ bool samePixels(const PixelBuffer& a, const PixelBuffer& b)
 
 // Two consecutive clips of one source on two lanes (as an export lays out clips that overlap):
 // the second lane takes the decoder the first left just before its in-point, instead of seeking
-// to the key frame and decoding the pre-roll again; one behind the in-point is not taken.
+// to the key frame and decoding the pre-roll again; one behind the in-point is not taken, nor kept:
+// no clip could continue with it.
 TEST(ClipStart, NextClipReusesADecoderLeftBeforeItsInPoint)
 {
     struct Case {
@@ -91,7 +92,7 @@ TEST(ClipStart, NextClipReusesADecoderLeftBeforeItsInPoint)
         for (int k = 0; k < 45; ++k)
             ASSERT_TRUE(a.frameAt(frames(k))) << k;
         EXPECT_EQ(a.frameAt(frames(48)), nullptr); // past the clip: its decoder is left over
-        EXPECT_EQ(TrackFrameSource::parkedDecoders(), 1);
+        EXPECT_EQ(TrackFrameSource::parkedDecoders(), c.reused ? 1 : 0);
         const std::uint64_t afterFirst = DecodeStats::videoFrames();
 
         for (int k = 0; k < 42; ++k) {
@@ -124,9 +125,12 @@ TEST(ClipStart, PoolsAreReleasedWhenTheLastSequentialReaderGoes)
     const auto src = asset->tracks(MediaType::video).at(0);
     Composition comp;
     auto* lane = comp.addMutableTrack(MediaType::video);
+    auto* later = comp.addMutableTrack(MediaType::video);
     ASSERT_TRUE(lane->insertTimeRange({frames(0), frames(10)}, src, frames(0)));
+    // Another export's clip continues where the first stops, so that its decoder is left for it.
+    ASSERT_TRUE(later->insertTimeRange({frames(10), frames(10)}, src, frames(0)));
     {
-        TrackFrameSource first(*lane, frames(1), 4, {}, TrackFrameSource::Access::sequential);
+        TrackFrameSource first(*later, frames(1), 4, {}, TrackFrameSource::Access::sequential);
         {
             TrackFrameSource reader(*lane, frames(1), 4, {}, TrackFrameSource::Access::sequential);
             for (int k = 0; k < 10; ++k)
