@@ -221,20 +221,34 @@ TEST_F(TimelineGap, ExportThroughTheQueueLastsTheTimelineWithBlackInTheGap)
 class TimelineGapPlayback : public TimelineGap, protected test::RealPreview {
 protected:
     // Plays `seconds` of the injected clock in frame steps, giving the render threads time to
-    // compose each frame that falls due; fails when the picture falls more than a few frames
-    // behind the clock (a frozen viewer).
+    // compose each frame that falls due; fails when the frame due is not shown (a frozen viewer).
+    // Each step runs a microsecond past the frame's time, so that the player's tick for it has
+    // fired whatever the rounding of the sums. While a frame is awaited the clock runs on at a
+    // tenth of the real time: a preview that fell behind (a loaded machine) and asked for frames
+    // ahead of it reaches them, as it would at full speed, and one that shows nothing still fails.
     void playFor(double seconds)
     {
         const int steps = int(std::lround(seconds * 30));
         for (int i = 0; i < steps && player->timeControlStatus() == Player::TimeControlStatus::playing; ++i) {
-            scheduler.advance(1.0 / 30);
+            scheduler.advance(1.0 / 30 + 1e-6);
             const double due = player->currentTime();
-            ASSERT_TRUE(pumpUntil([&] {
-                const auto f = player->currentFrame();
-                return player->timeControlStatus() != Player::TimeControlStatus::playing
-                    || (f && f->time >= due - 3.0 / 30);
-            })) << "no frame near "
-                << due;
+            QElapsedTimer waited;
+            waited.start();
+            qint64 ran = 0; // real microseconds already run on the clock
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    const auto f = player->currentFrame();
+                    return player->timeControlStatus() != Player::TimeControlStatus::playing
+                        || (f && f->time >= due - 0.5 / 30);
+                },
+                [&] {
+                    const qint64 now = waited.nsecsElapsed() / 1000;
+                    if (now - ran >= 1000) {
+                        scheduler.advance(double(now - ran) * 1e-7);
+                        ran = now;
+                    }
+                }))
+                << "no frame near " << due;
         }
     }
 };
