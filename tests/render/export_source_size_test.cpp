@@ -28,7 +28,8 @@ TEST(ExportSourceSize, EffectsThatKeepToTheFitLetSourcesDecodeAtTheFrameSize)
         bool atFrameSize;
     } cases[] = {
         {"a colour look",
-            {engineWith("splittone", {{"amt", Keyframed(0.3)}}), engineWith("curve", {{"amt", Keyframed(0.1)}}),
+            {engineWith("splittone", {{"amt", Keyframed(0.3)}}),
+                engineWith("curve", {{"amt", Keyframed(0.1)}}),
                 engineWith("vibrance", {{"a", Keyframed(0.3)}})},
             std::nullopt, true},
         {"a vignette and a blur", {engineWith("vignette"), engineWith("gauss", {{"r", Keyframed(6)}})},
@@ -36,7 +37,8 @@ TEST(ExportSourceSize, EffectsThatKeepToTheFitLetSourcesDecodeAtTheFrameSize)
         {"a cross dissolve", {}, TransitionInstance {"t.cross-dissolve", "dissolve", 1, {}}, true},
         {"a slow push-in", {engineWith("kenburns", {{"amt", Keyframed(0.05)}})}, std::nullopt, false},
         {"a colour look, then a push-in",
-            {engineWith("curve", {{"amt", Keyframed(0.1)}}), engineWith("kenburns", {{"amt", Keyframed(0.05)}})},
+            {engineWith("curve", {{"amt", Keyframed(0.1)}}),
+                engineWith("kenburns", {{"amt", Keyframed(0.05)}})},
             std::nullopt, false},
         {"a zoom through", {}, TransitionInstance {"t.zoom", "zoom", 1, {}}, false},
         {"an engine the catalogue does not hold", {engineWith("no-such-engine")}, std::nullopt, false},
