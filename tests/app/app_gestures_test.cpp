@@ -4,6 +4,7 @@
 // edges and a typed speed land on frames; the track area keeps its scroll through edits and shows
 // a clip just placed out of sight; the timeline toolbar shows all its keys at 1280 and 1600 wide.
 #include "app_driver.h"
+#include "support/test_support.h"
 
 #include "editor/frame_grid.h"
 #include "editor/interaction.h"
@@ -21,11 +22,6 @@
 namespace tx::test {
 
 namespace {
-
-bool onFrames(double t, std::int64_t fps)
-{
-    return std::abs(t * double(fps) - std::round(t * double(fps))) < 1e-6;
-}
 
 class AppGestures : public AppDriver {
 protected:
@@ -190,19 +186,19 @@ TEST_F(AppGestures, DraggedMovesEdgesAndATypedSpeedLandOnFrames)
     drag(lanes(), right, right - QPointF(37.3, 0));
     const Clip trimmed = *model().clip(shot.id);
     ASSERT_LT(trimmed.end(), shot.end() - 0.2) << "the edge did not move; " << model().status().toStdString();
-    EXPECT_TRUE(onFrames(trimmed.end(), fps)) << trimmed.end();
+    EXPECT_TRUE(onFrameGrid(trimmed.end(), fps)) << trimmed.end();
     const QPointF left = pointAt(v1, trimmed.start) + QPointF(2, 0);
     drag(lanes(), left, left + QPointF(29.6, 0));
     const Clip both = *model().clip(shot.id);
-    EXPECT_TRUE(onFrames(both.start, fps)) << both.start;
+    EXPECT_TRUE(onFrameGrid(both.start, fps)) << both.start;
     EXPECT_NEAR(both.start, trimmed.start + 29.6 / pps, 0.5 / double(fps) + 1 / pps);
 
     // A move of the later clip by a drag between frames.
     const QPointF body = pointAt(v1, later.start + 1);
     drag(lanes(), body, body + QPointF(53.7, 0));
     const Clip moved = *model().clip(later.id);
-    EXPECT_TRUE(onFrames(moved.start, fps)) << moved.start;
-    EXPECT_TRUE(onFrames(partnerOf(moved).second.start, fps)) << "its sound follows on the frame";
+    EXPECT_TRUE(onFrameGrid(moved.start, fps)) << moved.start;
+    EXPECT_TRUE(onFrameGrid(partnerOf(moved).second.start, fps)) << "its sound follows on the frame";
 
     // A typed speed of 1.5 from the inspector: a length in whole frames, and what follows on frames.
     click(lanes(), pointAt(v1, both.start + both.duration / 2));
@@ -221,9 +217,9 @@ TEST_F(AppGestures, DraggedMovesEdgesAndATypedSpeedLandOnFrames)
     QTest::keyClick(typed, Qt::Key_Return);
     const Clip fast = *model().clip(shot.id);
     ASSERT_DOUBLE_EQ(fast.speed, 1.5) << model().status().toStdString();
-    EXPECT_TRUE(onFrames(fast.duration, fps)) << fast.duration;
-    EXPECT_TRUE(onFrames(fast.end(), fps)) << fast.end();
-    EXPECT_TRUE(onFrames(model().clip(later.id)->start, fps)) << model().clip(later.id)->start;
+    EXPECT_TRUE(onFrameGrid(fast.duration, fps)) << fast.duration;
+    EXPECT_TRUE(onFrameGrid(fast.end(), fps)) << fast.end();
+    EXPECT_TRUE(onFrameGrid(model().clip(later.id)->start, fps)) << model().clip(later.id)->start;
 }
 
 TEST_F(AppGestures, ACardDoubleClickedGoesAfterTheLastClipWithoutCuttingIt)
@@ -247,7 +243,7 @@ TEST_F(AppGestures, ACardDoubleClickedGoesAfterTheLastClipWithoutCuttingIt)
     ASSERT_TRUE(waitUntil([&] { return clips(v1).size() == 2; }, 5000)) << model().status().toStdString();
     EXPECT_EQ(clips(v1)[0], last) << "the clip that ended between frames was cut";
     const double fps = double(model().project().settings.fps);
-    EXPECT_TRUE(onFrames(clips(v1)[1].start, std::int64_t(fps))) << clips(v1)[1].start;
+    EXPECT_TRUE(onFrameGrid(clips(v1)[1].start, std::int64_t(fps))) << clips(v1)[1].start;
     EXPECT_GE(clips(v1)[1].start, last.end());
     EXPECT_LT(clips(v1)[1].start, last.end() + 1 / fps);
     EXPECT_NE(clips(v1)[1].id, shot.id);

@@ -2,6 +2,7 @@
 // a moved clip's start, either trimmed edge and the edge of an L-cut, at 30 and 25 frames a second.
 // An edit point within snapping reach still wins, and a value typed in the inspector stays typed.
 #include "support/editor_fixture.h"
+#include "support/test_support.h"
 
 #include "editor/frame_grid.h"
 
@@ -11,11 +12,6 @@
 namespace tx::test {
 
 namespace {
-
-bool onFrame(double t, std::int64_t fps)
-{
-    return std::abs(t * double(fps) - std::round(t * double(fps))) < 1e-6;
-}
 
 class DragGrid : public EditOps {
 protected:
@@ -84,7 +80,7 @@ TEST_F(DragGrid, DraggedMovesAndEdgesLandOnFrames)
             loadAt(fps);
             c.gesture(*model, picture, sound);
             const double t = c.landed(*model, picture, sound);
-            EXPECT_TRUE(onFrame(t, fps)) << t;
+            EXPECT_TRUE(onFrameGrid(t, fps)) << t;
             EXPECT_LE(std::abs(t - c.raw), 0.5 / double(fps) + 1e-9) << "not the nearest frame";
             EXPECT_EQ(steps(), 1u);
         }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,12 @@ bool makeMedia(const QString& path, const QStringList& inputAndCodecArgs);
 // failed (its folder is then removed). make() must not call this again for the same name.
 QString sharedFixtureDir(
     const QString& name, const QByteArray& recipe, const std::function<bool(const QString& dir)>& make);
+// Whether a time (seconds) lies on the frame grid of `fps` frames a second, within a microframe.
+inline bool onFrameGrid(double t, std::int64_t fps)
+{
+    return std::abs(t * double(fps) - std::round(t * double(fps))) < 1e-6;
+}
+
 // The final path sharedFixtureDir gives for `name` and `recipe`, whether made yet or not.
 QString sharedFixturePath(const QString& name, const QByteArray& recipe);
 

@@ -4,6 +4,7 @@
 #include "editor/frame_grid.h"
 #include "model/speed_ramps.h"
 #include "support/editor_fixture.h"
+#include "support/test_support.h"
 #include "tools/speed/retiming.h"
 
 #include <cmath>
@@ -12,11 +13,6 @@
 namespace tx::test {
 
 namespace {
-
-bool wholeFrames(double t, std::int64_t fps)
-{
-    return std::abs(t * double(fps) - std::round(t * double(fps))) < 1e-6;
-}
 
 class SpeedOnFrames : public EditOps {
 protected:
@@ -62,15 +58,15 @@ TEST_F(SpeedOnFrames, ASpeedOrARampGivesWholeFramesAndLaterClipsStayOnThem)
             const Clip before = *model->clip(shot);
             ASSERT_TRUE(c.change(*model, shot).changed);
             const Clip after = *model->clip(shot);
-            EXPECT_TRUE(wholeFrames(after.duration, fps)) << after.duration;
-            EXPECT_TRUE(wholeFrames(after.end(), fps)) << after.end();
+            EXPECT_TRUE(onFrameGrid(after.duration, fps)) << after.duration;
+            EXPECT_TRUE(onFrameGrid(after.end(), fps)) << after.end();
             // The nearest whole frames to the footage's exact length at the new speed.
             Clip exact = after;
             exact.duration = before.duration;
             EXPECT_LE(std::abs(after.duration - exact.durationFor(before.sourceLength())),
                 0.5 / double(fps) + 1e-9);
             for (const int t : {2, 3}) {
-                EXPECT_TRUE(wholeFrames(clips(t)[1].start, fps)) << "track " << t;
+                EXPECT_TRUE(onFrameGrid(clips(t)[1].start, fps)) << "track " << t;
                 EXPECT_DOUBLE_EQ(clips(t)[1].start, after.end()) << "track " << t;
             }
             EXPECT_DOUBLE_EQ(clips(3)[0].duration, after.duration) << "the sound keeps in step";

@@ -2,6 +2,7 @@
 // length, a transition edge's length and a volume point Alt-clicked onto a clip, at 30 and 25
 // frames a second, with the mouse on a timeline panel.
 #include "support/editor_fixture.h"
+#include "support/test_support.h"
 
 #include "editor/frame_grid.h"
 #include "editor/viewport.h"
@@ -19,11 +20,6 @@
 namespace tx::test {
 
 namespace {
-
-bool onGrid(double t, std::int64_t fps)
-{
-    return std::abs(t * double(fps) - std::round(t * double(fps))) < 1e-6;
-}
 
 // A 4 s sound "Tone" at 1 s on "Audio 1" and "Cut" right after it with a transition in, at 87
 // points a second (no whole number of points to a frame).
@@ -108,15 +104,15 @@ TEST_F(DragFrames, FadesTransitionEdgesAndVolumePointsLandOnFrames)
         const QPointF in = at(FadeHandles::centre(clip(id), FadeHandles::Side::in, pps));
         drag(in, in + QPointF(61, 0)); // 0.701 s
         ASSERT_TRUE(clip(id).fadeIn.has_value());
-        EXPECT_TRUE(onGrid(*clip(id).fadeIn, fps)) << *clip(id).fadeIn;
+        EXPECT_TRUE(onFrameGrid(*clip(id).fadeIn, fps)) << *clip(id).fadeIn;
         EXPECT_NEAR(*clip(id).fadeIn, 61 / pps, 0.5 / double(fps) + 1e-9);
-        EXPECT_TRUE(onGrid(clip(id).start + *clip(id).fadeIn, fps)) << "the fade ends on a frame";
+        EXPECT_TRUE(onFrameGrid(clip(id).start + *clip(id).fadeIn, fps)) << "the fade ends on a frame";
 
         clock.advance(1);
         const QPointF out = at(FadeHandles::centre(clip(id), FadeHandles::Side::out, pps));
         drag(out, out - QPointF(39, 0)); // 0.448 s
         ASSERT_TRUE(clip(id).fadeOut.has_value());
-        EXPECT_TRUE(onGrid(clip(id).end() - *clip(id).fadeOut, fps)) << *clip(id).fadeOut;
+        EXPECT_TRUE(onFrameGrid(clip(id).end() - *clip(id).fadeOut, fps)) << *clip(id).fadeOut;
 
         // Far past the middle: the largest whole number of frames within half the clip.
         clock.advance(1);
@@ -131,14 +127,14 @@ TEST_F(DragFrames, FadesTransitionEdgesAndVolumePointsLandOnFrames)
         send(QEvent::MouseButtonRelease, onClip, Qt::NoButton, Qt::AltModifier);
         const QList<Keyframed::Key> keys = clip(id).volume.keys;
         ASSERT_EQ(keys.size(), 2);
-        EXPECT_TRUE(onGrid(clip(id).start + keys[1].t, fps)) << keys[1].t;
+        EXPECT_TRUE(onFrameGrid(clip(id).start + keys[1].t, fps)) << keys[1].t;
         EXPECT_NEAR(keys[1].t, 1.3377, 0.5 / double(fps) + 0.5 / pps);
 
         // The transition's edge dragged by 23 points.
         const Clip c = clip(cut);
         TransitionBlock::edgeEnded(*model, c, *c.transitionIn, 23);
         const double length = clip(cut).transitionIn->duration;
-        EXPECT_TRUE(onGrid(length, fps)) << length;
+        EXPECT_TRUE(onFrameGrid(length, fps)) << length;
         EXPECT_NEAR(length, 0.5 + 23 / pps, 0.5 / double(fps) + 1e-9);
         EXPECT_DOUBLE_EQ(TransitionBlock::onFrames(c, 99, fps), 4) << "at most the clip";
         EXPECT_DOUBLE_EQ(
