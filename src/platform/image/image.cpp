@@ -168,6 +168,10 @@ public:
 
 std::optional<ImageNode::Backdrop> SourceOverNode::backdrop(const PixelRect& r) const
 {
+    // An opaque picture laid over anything hides it: the layer's own backdrop holds (a retouched
+    // frame over the project's background).
+    if (std::optional<Backdrop> top = inputs()[0]->backdrop(r))
+        return top;
     std::optional<Backdrop> b = inputs()[1]->backdrop(r);
     if (b) // the layer changes nothing where it does not reach
         b->changed = b->changed.united(r.intersected(inputs()[0]->bounds()));

@@ -1,5 +1,6 @@
 #include "image_test_support.h"
 #include "platform/image/filter.h"
+#include "platform/image/image_node.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -73,10 +74,11 @@ TEST(Compositing, OneTranslucentPixelInAFullLayerLetsThePictureBelowThrough)
     }
 }
 
-// Layers over an opaque picture that the caller marks opaque: the render copies the picture's
-// bytes around the layers and computes only where they lie. The bytes must be exactly those of
-// the full computation, for a picture in picture, a blurred title, layers nested in crops and a
-// render rectangle that is only part of the frame.
+// Layers over an opaque picture that the caller marks opaque, and that picture laid over a
+// background it hides: the render copies the picture's bytes around the layers and computes only
+// where they lie. The bytes must be exactly those of the full computation, for a picture in
+// picture, a blurred title, layers nested in crops and a render rectangle that is only part of the
+// frame; a part of the picture over the background, which shows around it, is computed whole.
 TEST(Compositing, LayersOverAMarkedOpaquePictureRenderTheSameBytesAsTheFullComputation)
 {
     const int w = 203, h = 117;
@@ -93,15 +95,39 @@ TEST(Compositing, LayersOverAMarkedOpaquePictureRenderTheSameBytesAsTheFullCompu
                             .cropped({20, 70, 60, 12})
                             .applyingFilter("CIGaussianBlur", {{"inputRadius", 3.0}});
     const ImageRect frame {0, 0, double(w), double(h)};
-    const std::vector<std::pair<const char*, std::function<Image(const Image&)>>> scenes {
-        {"picture in picture", [&](const Image& bg) { return inset.compositedOver(bg).cropped(frame); }},
-        {"blurred title over it",
-            [&](const Image& bg) { return title.compositedOver(inset.compositedOver(bg).cropped(frame)); }},
-        {"nothing over it", [&](const Image& bg) { return bg.cropped(frame); }},
+    const Image background = Image::color({0.1, 0.3, 0.9, 0.5}).cropped(frame);
+    struct Scene {
+        const char* name;
+        std::function<Image(const Image&)> make;
+        bool copies; // whether the marked picture's bytes are copied
     };
-    for (const auto& [name, scene] : scenes)
+    const std::vector<Scene> scenes {
+        {"picture in picture", [&](const Image& bg) { return inset.compositedOver(bg).cropped(frame); },
+            true},
+        {"blurred title over it",
+            [&](const Image& bg) { return title.compositedOver(inset.compositedOver(bg).cropped(frame)); },
+            true},
+        {"nothing over it", [&](const Image& bg) { return bg.cropped(frame); }, true},
+        {"laid over the background",
+            [&](const Image& bg) {
+                return inset.compositedOver(bg).cropped(frame).compositedOver(background).cropped(frame);
+            },
+            true},
+        {"a title over it over the background",
+            [&](const Image& bg) {
+                return title.compositedOver(bg.compositedOver(background)).cropped(frame);
+            },
+            true},
+        {"a part of it over the background",
+            [&](const Image& bg) {
+                return bg.cropped({30, 20, 100, 60}).compositedOver(background).cropped(frame);
+            },
+            false},
+    };
+    for (const auto& [name, scene, copies] : scenes)
         for (const PixelRect rect : {PixelRect {0, 0, w, h}, PixelRect {10, 5, 150, 100}}) {
             SCOPED_TRACE(testing::Message() << name << " over " << rect.x << "," << rect.y);
+            EXPECT_EQ(scene(picture(true)).node()->backdrop(rect).has_value(), copies);
             std::vector<std::uint8_t> fast(std::size_t(rect.width) * rect.height * 4, 7);
             std::vector<std::uint8_t> full(fast.size(), 9);
             ImageRenderer().render(scene(picture(true)), rect, fast.data(), rect.width * 4);
