@@ -26,8 +26,9 @@ namespace tx::workload {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// A decoded frame: opaque BGRA with gradients and edges so that no engine sees a flat picture. The
-// second picture's checks are offset so that a transition's two sides differ everywhere.
+// A decoded frame: opaque BGRA with gradients and edges so that no engine sees a flat picture,
+// marked opaque as the frame renderer marks a video frame whose alphas are all 255. The second
+// picture's checks are offset so that a transition's two sides differ everywhere.
 inline Image decodedFrame(int variant)
 {
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kWidth) * kHeight * 4);
@@ -40,7 +41,7 @@ inline Image decodedFrame(int variant)
             p[3] = 255;
         }
     return Image::fromBgra(
-        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kWidth, kHeight, kWidth * 4);
+        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kWidth, kHeight, kWidth * 4, true);
 }
 
 // A face about 380 px wide in the middle of the frame, its landmarks as a detector gives them
