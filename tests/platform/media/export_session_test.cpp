@@ -5,11 +5,13 @@
 #include "platform/media/asset.h"
 #include "platform/media/composition.h"
 #include "platform/media/export_session.h"
+#include "platform/sys/processors.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -203,8 +205,10 @@ TEST_P(ExportCancel, EndsCancelledWithoutErrorOrFileAndTheCompositorOutlivesNoRe
     auto madeF = made.get_future();
     ASSERT_EQ(madeF.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     fx::HoldingCompositor& compositor = *madeF.get();
-    // The export keeps four frames in flight: 15 (which it waits on) to 18.
-    ASSERT_TRUE(compositor.waitUntilHolding(4));
+    // The export keeps a frame in flight for each usable processor, from two up to four: 15
+    // (which it waits on) and the ones after it.
+    const int inFlight = std::clamp(usableProcessors(), 2, 4);
+    ASSERT_TRUE(compositor.waitUntilHolding(inFlight));
     EXPECT_EQ(compositor.heldTimes().front(), 0.5);
     EXPECT_EQ(session->status(), ExportSession::Status::exporting);
     EXPECT_GE(session->progress(), 14.0 / 60.0);
@@ -239,7 +243,7 @@ TEST_P(ExportCancel, EndsCancelledWithoutErrorOrFileAndTheCompositorOutlivesNoRe
     session.reset();
     EXPECT_TRUE(probe->destroyed);
     EXPECT_FALSE(probe->destroyedOnItsWorker);
-    EXPECT_GE(probe->finished.load(), 19);
+    EXPECT_GE(probe->finished.load(), 15 + inFlight);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldFrame, ExportCancel,
