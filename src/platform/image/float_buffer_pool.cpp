@@ -67,6 +67,7 @@ std::shared_ptr<float> FloatBufferPool::handOut(float* p, std::size_t floats)
 {
     out_ += floats * sizeof(float);
     mostOut_ = std::max(mostOut_, out_);
+    peakOut_ = std::max(peakOut_, out_);
     try {
         return std::shared_ptr<float>(p, [this, floats](float* q) { give(q, floats); });
     } catch (...) {
@@ -113,6 +114,7 @@ void FloatBufferPool::trim()
         drop.swap(free_);
         kept_ = 0;
         mostOut_ = out_;
+        peakOut_ = out_;
     }
     for (auto& [size, k] : drop)
         std::free(k.p);
@@ -146,6 +148,12 @@ std::size_t FloatBufferPool::handedOutBytes() const
 {
     std::lock_guard lock(mutex_);
     return out_;
+}
+
+std::size_t FloatBufferPool::peakHandedOutBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return peakOut_;
 }
 
 std::size_t FloatBufferPool::keptBytes() const

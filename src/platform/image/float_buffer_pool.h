@@ -27,6 +27,8 @@ public:
     std::size_t keptBytes() const;
     // Bytes of the buffers handed out and not returned yet.
     std::size_t handedOutBytes() const;
+    // The most bytes handed out at once since the pool was made or last trimmed.
+    std::size_t peakHandedOutBytes() const;
     // Frees every kept buffer (those handed out come back as usual).
     void trim();
     // Marks the end of one frame of a sequence drawn frame after frame (an export): a kept buffer
@@ -48,7 +50,8 @@ private:
     std::multimap<std::size_t, Kept> free_; // by size in floats
     std::size_t kept_ = 0;
     std::size_t out_ = 0; // bytes handed out now
-    std::size_t mostOut_ = 0; // the most handed out at once since the last trim
+    std::size_t mostOut_ = 0; // the most handed out at once since the last trim, lowered by frameDone
+    std::size_t peakOut_ = 0; // the most handed out at once since the last trim
     std::uint64_t returns_ = 0;
     std::uint64_t frames_ = 0; // frameDone marks so far
     std::size_t keepBytes_;

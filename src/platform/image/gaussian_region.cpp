@@ -141,10 +141,12 @@ void spreadBlocksOf(int f, const TileView& t, const PixelRect& s, int bw, int bh
     }
 }
 
-// Grids up to this factor are spread row by row from the whole input region held in memory (its
-// margin is small); coarser ones block by block from the input's tiles, whose shares take a few
-// percent of the region's memory.
+// Grids up to this factor are spread row by row from the input's rows held in memory, a band at a
+// time (the margin of their blocks is small); coarser ones block by block from the input's tiles,
+// whose shares take a few percent of the region's memory.
 constexpr int kMaxRowFactor = 4;
+// Rows of grid points per task of the row-by-row spread.
+constexpr int kSpreadBand = 16;
 
 // One spread row's shares added down: lo and hi weighed by the row's outer spline weights, all
 // unweighed (n floats).
@@ -286,6 +288,43 @@ template <class V>
 // Rows of output per task of the separable passes.
 constexpr int kBandRows = 8;
 
+// Rows of a region of `width` pixels whose working values fit GaussianRegion::kInputBandBytes.
+int rowsWithinBand(int width)
+{
+    return int(std::min<std::size_t>(
+        GaussianRegion::kInputBandBytes / (std::size_t(std::max(width, 1)) * 16), std::size_t(1) << 30));
+}
+
+// Evaluates input over s band by band, one buffer from the evaluator's pool holding a band at a
+// time, and hands each to fn: band k holds rows rows(k) = [first, end) of s (counted from s.y; both
+// never decreasing with k). Rows two bands share are moved up, not evaluated again.
+void evaluateInBands(RegionEvaluator& re, const ImageNode& input, const PixelRect& s, int bands,
+    const std::function<std::pair<int, int>(int)>& rows, const std::function<void(const TileView&, int)>& fn)
+{
+    int most = 0;
+    for (int k = 0; k < bands; ++k)
+        most = std::max(most, rows(k).second - rows(k).first);
+    const std::ptrdiff_t stride = std::ptrdiff_t(s.width) * 4;
+    const std::shared_ptr<float> px = re.buffer(std::size_t(stride) * std::size_t(most));
+    int held0 = 0, held1 = 0; // the rows in the buffer, from its top
+    for (int k = 0; k < bands; ++k) {
+        const auto [first, end] = rows(k);
+        int from = first;
+        if (first < held1) {
+            std::memmove(px.get(), px.get() + (first - held0) * stride,
+                std::size_t(held1 - first) * std::size_t(stride) * sizeof(float));
+            from = held1;
+        }
+        if (from < end)
+            re.evaluateRegion(input,
+                TileView {
+                    px.get() + (from - first) * stride, int(stride), {s.x, s.y + from, s.width, end - from}});
+        held0 = first;
+        held1 = end;
+        fn(TileView {px.get(), int(stride), {s.x, s.y + first, s.width, end - first}}, k);
+    }
+}
+
 // out = the symmetric kernel w down and across in (which covers out.rect grown by its radius).
 void separablePass(RegionEvaluator& re, const TileView& in, const TileView& out, const std::vector<float>& w)
 {
@@ -414,8 +453,8 @@ GaussianRegion::Blurred GaussianRegion::blur(
         return b;
     }
     if (factor_ <= kMaxRowFactor)
-        return blurGrid(
-            re, needed, in.rect, [&](float* grid, int bw, int bh) { spreadByRows(re, in, bw, bh, grid); });
+        return blurGrid(re, needed, in.rect,
+            [&](float* grid, int bw, int bh) { spreadByRows(re, in, in.rect.y, bw, bh, 0, bh + 2, grid); });
     return blurGrid(re, needed, in.rect, [&](float* grid, int bw, int bh) {
         const std::shared_ptr<float> shares = re.buffer(std::size_t(bw) * std::size_t(bh) * 9 * 4);
         // The region in tiles of whole blocks, as a render would cut it.
@@ -438,12 +477,45 @@ GaussianRegion::Blurred GaussianRegion::blur(
     const PixelRect s = inputRect(needed);
     if (const std::optional<TileView> h = re.held(input, s))
         return blur(re, *h, needed);
-    if (factor_ <= kMaxRowFactor) {
-        const std::shared_ptr<float> px = re.buffer(std::size_t(s.width) * std::size_t(s.height) * 4);
-        const TileView in {px.get(), s.width * 4, s};
-        re.evaluateRegion(input, in);
-        return blur(re, in, needed);
+    // The input is evaluated a band of rows at a time, each band blurred or spread before the next
+    // is made: the same values as from the whole region held at once.
+    if (factor_ == 1) {
+        Blurred b;
+        b.rect = needed;
+        b.pixels = re.buffer(std::size_t(needed.width) * std::size_t(needed.height) * 4);
+        const TileView out {b.pixels.get(), needed.width * 4, needed};
+        // Bands of output rows, each from its own rows of s and the kernel's radius around them.
+        const int r = int(taps_.size()) - 1;
+        const int top = needed.y - r - s.y; // the first row of s that output row 0 reads
+        const int step = std::max(kBandRows, (rowsWithinBand(s.width) - 2 * r) / kBandRows * kBandRows);
+        evaluateInBands(
+            re, input, s, (needed.height + step - 1) / step,
+            [&](int k) {
+                return std::pair {top + k * step, top + std::min(needed.height, (k + 1) * step) + 2 * r};
+            },
+            [&](const TileView& in, int k) {
+                const int y = needed.y + k * step;
+                separablePass(
+                    re, in, out.sub({needed.x, y, needed.width, std::min(step, needed.maxY() - y)}), taps_);
+            });
+        return b;
     }
+    if (factor_ <= kMaxRowFactor)
+        return blurGrid(re, needed, s, [&](float* grid, int bw, int bh) {
+            // Bands of grid rows, each from the rows of the blocks it reads: its own and the two
+            // block rows above them.
+            const int f = factor_, gh = bh + 2;
+            const int step
+                = std::max(kSpreadBand, (rowsWithinBand(s.width) / f - 2) / kSpreadBand * kSpreadBand);
+            evaluateInBands(
+                re, input, s, (gh + step - 1) / step,
+                [&](int k) {
+                    return std::pair {std::max(0, k * step - 2) * f, std::min(bh, (k + 1) * step) * f};
+                },
+                [&](const TileView& in, int k) {
+                    spreadByRows(re, in, s.y, bw, bh, k * step, std::min(gh, (k + 1) * step), grid);
+                });
+        });
     return blurGrid(re, needed, s, [&](float* grid, int bw, int bh) {
         const std::shared_ptr<float> shares = re.buffer(std::size_t(bw) * std::size_t(bh) * 9 * 4);
         re.evaluateTiles(
@@ -464,9 +536,12 @@ GaussianRegion::Blurred GaussianRegion::blurGrid(RegionEvaluator& re, const Pixe
     const int bw = s.width / factor_, bh = s.height / factor_;
     b.gw = bw + 2;
     b.gh = bh + 2;
+    // Both grids are taken before the spread takes its own buffers (the input's band, the blocks'
+    // shares) and gives them back: the pool keeps no more than was out at once, and so keeps all
+    // three for the next frame only when all three were out together.
     const std::shared_ptr<float> grid = re.buffer(std::size_t(b.gw) * std::size_t(b.gh) * 4);
-    spread(grid.get(), bw, bh);
     b.pixels = re.buffer(std::size_t(b.gw) * std::size_t(b.gh) * 4);
+    spread(grid.get(), bw, bh);
     const PixelRect all {0, 0, b.gw, b.gh};
     const int r = lowRadius_;
     separablePass(re, TileView {grid.get(), b.gw * 4, all},
@@ -489,18 +564,20 @@ double GaussianRegion::reached(int g, int blocks) const
 
 // Narrow grids: sums each grid point's shares and divides by the weight that reached it, giving a
 // value per pixel. Points at the region's edges miss the shares of blocks beyond it; dividing by
-// the weight that did arrive keeps a constant constant there. Rows of points are made in bands on
-// the evaluator's threads; each band spreads the rows of the blocks it reads itself, so the result
-// does not depend on how the work was split.
-void GaussianRegion::spreadByRows(RegionEvaluator& re, const TileView& in, int bw, int bh, float* grid) const
+// the weight that did arrive keeps a constant constant there. Rows of points g0 … g1 − 1 are made
+// in bands of kSpreadBand on the evaluator's threads, reading the rows of blocks gy − 2 … gy from
+// `in` (block row bj starts at row sy + bj·f); each band spreads the rows of the blocks it reads
+// itself, so the result does not depend on how the work was split.
+void GaussianRegion::spreadByRows(
+    RegionEvaluator& re, const TileView& in, int sy, int bw, int bh, int g0, int g1, float* grid) const
 {
-    const int f = factor_, gw = bw + 2, gh = bh + 2;
+    const int f = factor_, gw = bw + 2;
     const std::size_t n = std::size_t(gw) * 4;
     std::vector<float> wx(n);
     for (int g = 0; g < gw; ++g)
         std::fill_n(wx.begin() + std::ptrdiff_t(g) * 4, 4, float(1 / reached(g, bw)));
-    constexpr int kBand = 16;
-    re.parallelFor((gh + kBand - 1) / kBand, [&](int band) {
+    constexpr int kBand = kSpreadBand;
+    re.parallelFor((g1 - g0 + kBand - 1) / kBand, [&](int band) {
         // The three shares (to the point below, its own, above) of the last three block rows, by
         // block row modulo 3.
         thread_local std::vector<float> spread, shares;
@@ -516,15 +593,15 @@ void GaussianRegion::spreadByRows(RegionEvaluator& re, const TileView& in, int b
             std::fill_n(mid, n, 0.0f);
             std::fill_n(hi, n, 0.0f);
             for (int k = 0; k < f; ++k) {
-                spreadRowOf(f, in.row(in.rect.y + bj * f + k), bw, spread.data());
+                spreadRowOf(f, in.row(sy + bj * f + k), bw, spread.data());
                 picked<addSharesBody>(spread.data(), weights_[0][std::size_t(k)], weights_[2][std::size_t(k)],
                     lo, hi, mid, int(n));
             }
             for (std::size_t i = 0; i < n; ++i)
                 mid[i] -= lo[i] + hi[i];
         };
-        const int g0 = band * kBand, g1 = std::min(gh, g0 + kBand);
-        for (int gy = g0; gy < g1; ++gy) {
+        const int first = g0 + band * kBand, end = std::min(g1, first + kBand);
+        for (int gy = first; gy < end; ++gy) {
             for (int bj = std::max({made + 1, gy - 2, 0}); bj <= std::min(gy, bh - 1); ++bj) {
                 make(bj);
                 made = bj;

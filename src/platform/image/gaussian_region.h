@@ -1,5 +1,5 @@
-// Inside the image layer: a Gaussian blur computed over a whole region held in memory, the work
-// behind the Gaussian blur node and the masked variable blur. Narrow blurs run at full resolution as
+// Inside the image layer: a Gaussian blur computed over a whole region, the work behind the
+// Gaussian blur node and the masked variable blur. Narrow blurs run at full resolution as
 // two separable passes whose symmetric taps are paired; wider ones on a grid f times coarser, so that
 // the kernel stays a dozen taps: every pixel is spread over the three by three grid points around
 // it with quadratic B-spline weights, the grid is blurred with a smaller sigma, and the output is
@@ -25,6 +25,9 @@ public:
     // sigma in pixels (the caller bounds it).
     explicit GaussianRegion(double sigma);
 
+    // The most bytes of the input's working values a blur that evaluates its input holds at once.
+    static constexpr std::size_t kInputBandBytes = std::size_t(64) << 20;
+
     int factor() const { return factor_; }
     // The input pixels blurring `out` reads, aligned to the grid.
     PixelRect inputRect(const PixelRect& out) const;
@@ -39,7 +42,10 @@ public:
     // Blurs `in`, which covers inputRect(needed) (pixels outside the input are transparent in it),
     // over needed, on the evaluator's threads and with buffers from its pool.
     Blurred blur(RegionEvaluator& re, const TileView& in, const PixelRect& needed) const;
-    // The same from the input node's pixels, read in place where it holds them.
+    // The same from the input node's pixels, read in place where it holds them. Else the input is
+    // evaluated a band of rows at a time (kInputBandBytes at most), each band blurred or spread
+    // before the next is made: the same values as from the whole region at once, without holding
+    // the whole region's input (16 bytes a pixel: over 500 MB for an 8K frame).
     Blurred blur(RegionEvaluator& re, const ImageNode& input, const PixelRect& needed) const;
     // Writes the blurred pixels of out.rect, which lies inside b.rect. Any thread.
     void read(const Blurred& b, const TileView& out) const;
@@ -49,7 +55,8 @@ public:
 private:
     Blurred blurGrid(RegionEvaluator& re, const PixelRect& needed, const PixelRect& s,
         const std::function<void(float* grid, int bw, int bh)>& spread) const;
-    void spreadByRows(RegionEvaluator& re, const TileView& in, int bw, int bh, float* grid) const;
+    void spreadByRows(
+        RegionEvaluator& re, const TileView& in, int sy, int bw, int bh, int g0, int g1, float* grid) const;
     void gatherBlocks(RegionEvaluator& re, const float* shares, int bw, int bh, float* grid) const;
     double reached(int g, int blocks) const;
 

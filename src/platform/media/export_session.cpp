@@ -68,9 +68,10 @@ struct ComposedFrames {
 
 // Frames requested ahead of the writer, at most this many in flight: one per usable processor up
 // to four, fewer of frames larger than HD (two from about 1440p up), since each frame in flight
-// holds its source frames, its picture and its render's working values (16 bytes a pixel for a
-// blur's region: over 500 MB at 8K). Two keep the compositor's lanes drawing while the frame
-// before is written; more only help where more processors draw and encode beside them.
+// holds its source frames and its picture (133 MB of BGRA each at 8K) and its render's working
+// values (a blur evaluates its input a band of rows at a time, but a narrow blur's result is 16
+// bytes a pixel of the frame). Two keep the compositor's lanes drawing while the frame before is
+// written; more only help where more processors draw and encode beside them.
 constexpr int kInFlight = 4;
 constexpr std::int64_t kInFlightPixels = std::int64_t(kInFlight) * 1920 * 1088;
 
@@ -79,6 +80,16 @@ int framesInFlight(QSize size)
     const std::int64_t pixels = std::max<std::int64_t>(std::int64_t(size.width()) * size.height(), 1);
     const std::int64_t wanted = std::min<std::int64_t>(usableProcessors(), kInFlightPixels / pixels);
     return int(std::clamp<std::int64_t>(wanted, 2, kInFlight));
+}
+
+// Source frames decoded ahead on each track: as many as the frames in flight, so that a request
+// finds its source frames ready while the ones before it compose; one fewer for frames larger than
+// HD, where the frame being composed already holds its own and one more ready is enough to keep
+// the lanes drawing (a decoded 8K frame with its BGRA conversion is over 180 MB).
+int framesDecodedAhead(QSize size, int inFlight)
+{
+    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
+    return pixels > std::int64_t(1920) * 1088 ? std::max(1, inFlight - 1) : inFlight;
 }
 
 // What one run writes, worked out before the file is opened: the range, the streams and their
@@ -94,13 +105,14 @@ struct ExportPlan {
     std::optional<MovieWriter::AudioSettings> audioSettings;
     int64_t frameCount = 0;
     double fd = 0; // frame duration, seconds
-    // Frames requested ahead of the writer (framesInFlight). As many are decoded ahead on each
-    // track: enough that a request finds its source frames ready while the ones before it compose;
-    // more would only hold decoded pictures (a 1080p frame with its BGRA conversion is 11 MB) that
-    // the encoder, taking one frame at a time, cannot use sooner. Render buffers unused for twice
-    // as many frames are given back (FloatBufferPool::frameDone): more than the frames in flight,
-    // so that what every frame uses is never among them.
+    // Frames requested ahead of the writer (framesInFlight). Render buffers unused for twice as
+    // many frames are given back (FloatBufferPool::frameDone): more than the frames in flight, so
+    // that what every frame uses is never among them.
     int inFlight = kInFlight;
+    // Source frames decoded ahead on each track (framesDecodedAhead): more would only hold decoded
+    // pictures (a 1080p frame with its BGRA conversion is 11 MB) that the encoder, taking one frame
+    // at a time, cannot use sooner.
+    int decodeAhead = kInFlight;
     MovieWriter::Container container = MovieWriter::Container::mov;
 };
 
@@ -471,6 +483,7 @@ std::optional<MediaError> ExportSession::Impl::plan(ExportPlan& out) const
         out.fd = out.vc.frameDuration.seconds();
         out.frameCount = std::max<int64_t>(1, int64_t(std::ceil(out.length / out.fd - 1e-6)));
         out.inFlight = framesInFlight(out.vc.renderSize);
+        out.decodeAhead = framesDecodedAhead(out.vc.renderSize, out.inFlight);
     }
     if (out.hasAudio) {
         MovieWriter::AudioSettings a;
@@ -537,7 +550,7 @@ std::optional<MediaError> ExportSession::Impl::writeVideo(
     const ExportPlan& plan, MovieWriter& writer, AudioFeed* audio, MediaError& err)
 {
     // The movie is read once from start to end: each clip's decoder closes once it is passed.
-    auto r = std::make_shared<VideoCompositionRenderer>(composition, plan.vc, plan.inFlight,
+    auto r = std::make_shared<VideoCompositionRenderer>(composition, plan.vc, plan.decodeAhead,
         maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks);
     {
         std::lock_guard lock(mutex);

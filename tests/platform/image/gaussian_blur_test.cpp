@@ -1,10 +1,14 @@
 #include "image_test_support.h"
 #include "platform/image/filter.h"
+#include "platform/image/float_buffer_pool.h"
+#include "platform/image/gaussian_region.h"
+#include "platform/image/work_pool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace tx::test {
 
@@ -200,6 +204,42 @@ TEST(GaussianBlur, WideAndAbsurdSigmasStayBounded)
     }
     const Image img = Image::color(ImageColor::white()).cropped({0, 0, 10, 10});
     EXPECT_EQ(img.applyingGaussianBlur(1e300).extent(), (ImageRect {-3000, -3000, 6010, 6010}));
+}
+
+// A blur that evaluates its own input over a region larger than a band holds one band of that input
+// at a time, not the whole region at 16 bytes a pixel (over 500 MB for an 8K frame): at most a band
+// where the same blur over its input held whole holds a frame, and the same bytes. At full
+// resolution (sigma 2) and on grids (5 and 8).
+TEST(GaussianBlur, ALargeRegionHoldsABandOfItsInputAtATime)
+{
+    constexpr int kWidth = 1024;
+    const int height = int(GaussianRegion::kInputBandBytes * 5 / 4 / (std::size_t(kWidth) * 16));
+    const Image img = bgraImage(kWidth, height,
+        [](int x, int y) {
+            return Rgba8 {
+                std::uint8_t(x * 7 + y), std::uint8_t((x ^ y) & 255), std::uint8_t(y * 3 + x / 9), 255};
+        })
+                          .clampedToExtent()
+                          .cropped({-256, -256, kWidth + 512.0, height + 512.0});
+    const PixelRect frame {0, 0, kWidth, height};
+    const std::size_t frameBytes = std::size_t(frame.area()) * 16;
+    WorkPool workers(3);
+    const auto render = [&](const Image& blurred, FloatBufferPool& buffers) {
+        std::vector<std::uint8_t> bytes(std::size_t(frame.area()) * 4);
+        EXPECT_TRUE(ImageRenderer(workers, buffers).render(blurred, frame, bytes.data(), kWidth * 4));
+        return bytes;
+    };
+    for (const double sigma : {2.0, 5.0, 8.0}) {
+        SCOPED_TRACE(sigma);
+        FloatBufferPool banded(std::size_t(512) << 20), whole(std::size_t(512) << 20);
+        const std::vector<std::uint8_t> got = render(img.applyingGaussianBlur(sigma), banded);
+        EXPECT_TRUE(got == render(img.materialized().applyingGaussianBlur(sigma), whole));
+        EXPECT_LE(banded.peakHandedOutBytes() + frameBytes,
+            whole.peakHandedOutBytes() + GaussianRegion::kInputBandBytes);
+        // Every buffer the frame took was out at once with the others, so the pool keeps them all
+        // and the next frame takes none afresh.
+        EXPECT_EQ(banded.keptBytes(), banded.peakHandedOutBytes());
+    }
 }
 
 } // namespace tx::test
