@@ -96,9 +96,10 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         const Image A = result.cropped(outset(r0, 0.08 * fw + 8 + reach).intersected(E)).materialized();
         const Image V = A.clampedToExtent();
         // The mask and the texture map are each read by the blemish pass, the smoothing and the
-        // blend: computed once per render instead of for each of them. The mask is black beyond the
-        // face.
-        const Image m = RTMask::overBlack(mask->image, rs).materialized();
+        // blend: computed once per render instead of for each of them. They read the mask's red
+        // alone, which is 0 beyond the face as it would be over black: the mask needs no black
+        // laid under it.
+        const Image m = mask->image.cropped(rs).materialized();
         // The texture map: the difference of V and V blurred with σ = max(1.5, 0.009 × fw), its
         // luma in red, blurred with σ = max(2, 0.012 × fw); for a face of about 280 px and more,
         // both blurs on half-size copies. Only its red channel is read.
@@ -107,25 +108,32 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         Image B = A;
         if (blemish > kOff)
             if (const ColorKernel* spots = KA::blemish()) {
-                const Image around = KA::gaussianOverHalfSize(V, r0, 0.012 * fw);
-                const Image cleaned = spots->apply(r0, {A.cropped(r0), around, busy, m}, {blemish});
+                // Over the rectangle the smoothing reads, as the mask and the texture map are,
+                // so that the blemish pass reads all three in place.
+                const Image around = KA::gaussianOverHalfSize(V, rs, 0.012 * fw);
+                // Over all of A, so that each part of B is made in one pass rather than copied
+                // from A and the cleaned face: beyond the face the mask is 0, which keeps A's
+                // pixels (up to the rounding of taking the colour of one that is not opaque).
+                const Image cleaned = spots->apply(A.extent(), {A, around, busy, m}, {blemish});
                 // The smoothing, its fine blur and the blend each read the cleaned face over
                 // their own rectangles: computed once per render instead of for each of them.
                 if (!cleaned.isNull())
-                    B = RTMask::inPlace(cleaned, r0, A).materialized();
+                    B = cleaned.materialized();
             }
         Image faceResult = B.cropped(r0);
         if (amt > kOff) {
             const Image extended = B.clampedToExtent();
-            const Image fine = KA::gaussianOver(extended, rs, std::max(0.7, 0.003 * fw));
+            // The blend's fine blur of the face.
+            const double sigmaFine = std::max(0.7, 0.003 * fw);
             // The mask rides along so that pixels the blend leaves alone are not smoothed at all.
             // Wide radii blend as they smooth; narrow ones smooth, then blend.
             Image smoothed
-                = KA::smoothedAndBlended(extended, m, fine, busy, r0, radius, sigR, strength, texture);
+                = KA::smoothedAndBlended(extended, m, busy, r0, radius, sigR, strength, texture, sigmaFine);
             if (smoothed.isNull())
                 if (const Image sm = KA::smoothed(extended, m, r0, radius, sigR); !sm.isNull())
-                    smoothed = blend->apply(
-                        r0, {B.cropped(r0), sm.cropped(r0), fine, busy, m}, {strength, texture});
+                    smoothed = blend->apply(r0,
+                        {B.cropped(r0), sm.cropped(r0), KA::gaussianOver(extended, rs, sigmaFine), busy, m},
+                        {strength, texture});
             if (!smoothed.isNull())
                 faceResult = smoothed;
         }

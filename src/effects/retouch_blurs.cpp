@@ -3,6 +3,7 @@
 // chain of full-picture filters.
 #include "effects/retouch_kernels.h"
 
+#include "platform/image/cpu_pick.h"
 #include "platform/image/gaussian_region.h"
 #include "platform/image/region_kernel.h"
 
@@ -32,15 +33,23 @@ void forRows(const RegionKernel::ParallelFor& parallelFor, int j0, int j1, const
     });
 }
 
+// How many of the n pixels from p are not opaque, into other: counted rather than and-ed, so that
+// the loop vectorises.
+[[gnu::always_inline]] inline void countNotOpaqueBody(const float* p, int n, int& other)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += p[4 * i + 3] != 1.0f;
+    other = count;
+}
+
 // Whether every pixel of v is opaque: an opaque region blurs to opaque.
 bool opaqueRegion(const TileView& v, const RegionKernel::ParallelFor& parallelFor)
 {
     std::vector<char> rowOpaque(std::size_t(v.rect.height));
     forRows(parallelFor, 0, v.rect.height, [&](int j) {
-        const float* src = v.row(v.rect.y + j);
-        int other = 0; // counted rather than and-ed, so that the loop vectorises
-        for (int i = 0; i < v.rect.width; ++i)
-            other += src[4 * i + 3] != 1.0f;
+        int other = 0;
+        picked<countNotOpaqueBody>(v.row(v.rect.y + j), v.rect.width, other);
         rowOpaque[std::size_t(j)] = other == 0;
     });
     return std::all_of(rowOpaque.begin(), rowOpaque.end(), [](char o) { return o != 0; });
@@ -192,18 +201,21 @@ struct TexHalfGrid {
     }
 };
 
+// The colour of n 2 × 2 blocks from two rows of pixels, lo and hi, into o (three floats a block).
+[[gnu::always_inline]] inline void halveColourRowBody(const float* lo, const float* hi, float* o, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c)
+            o[3 * i + c] = 0.25f * (lo[8 * i + c] + lo[8 * i + 4 + c] + hi[8 * i + c] + hi[8 * i + 4 + c]);
+}
+
 // The colour of each 2×2 block of v within `blocks` (in block units), into `colour`.
 void halveColour(const RegionKernel::ParallelFor& parallelFor, const TileView& v, TexHalfGrid& colour,
     const PixelRect& blocks)
 {
     forRows(parallelFor, blocks.y, blocks.maxY(), [&](int j) {
-        const float* lo = v.at(2 * blocks.x, 2 * j);
-        const float* hi = v.at(2 * blocks.x, 2 * j + 1);
-        float* o = colour.at(blocks.x, j);
-        for (int i = 0; i < blocks.width; ++i)
-            for (int c = 0; c < 3; ++c)
-                o[3 * i + c]
-                    = 0.25f * (lo[8 * i + c] + lo[8 * i + 4 + c] + hi[8 * i + c] + hi[8 * i + 4 + c]);
+        picked<halveColourRowBody>(
+            v.at(2 * blocks.x, 2 * j), v.at(2 * blocks.x, 2 * j + 1), colour.at(blocks.x, j), blocks.width);
     });
 }
 
@@ -219,6 +231,64 @@ PixelRect texHalfBlocksRead(const PixelRect& pixels)
 float texHalfWeight(int v)
 {
     return (v & 1) ? 0.25f : 0.75f;
+}
+
+// o = lo + (hi − lo) × t over n floats: a row between two rows of blocks.
+[[gnu::always_inline]] inline void mixRowsBody(const float* lo, const float* hi, float t, float* o, int n)
+{
+    for (int i = 0; i < n; ++i)
+        o[i] = lo[i] + (hi[i] - lo[i]) * t;
+}
+
+// The luma of the difference of n pixels s (n even, from an even column) from the colour b read
+// bilinearly at their centres (three floats a block, from the block left of the first pixel's
+// centre): pixel 2m lies three quarters of the way from block m to block m + 1, pixel 2m + 1 a
+// quarter of the way from block m + 1 to block m + 2.
+[[gnu::always_inline]] inline void differenceLumaRowBody(const float* b, const float* s, float* l, int n)
+{
+    for (int m = 0; m < n / 2; ++m) {
+        const float* e = b + 3 * m;
+        const float* p = s + 8 * m;
+        float d0[3], d1[3];
+        for (int c = 0; c < 3; ++c) {
+            d0[c] = std::abs(e[c] + (e[3 + c] - e[c]) * 0.75f - p[c]);
+            d1[c] = std::abs(e[3 + c] + (e[6 + c] - e[3 + c]) * 0.25f - p[4 + c]);
+        }
+        l[2 * m] = 0.3f * d0[0] + 0.59f * d0[1] + 0.11f * d0[2];
+        l[2 * m + 1] = 0.3f * d1[0] + 0.59f * d1[1] + 0.11f * d1[2];
+    }
+}
+
+// The means of n 2 × 2 blocks of two rows of lumas, l0 and l1, into o.
+[[gnu::always_inline]] inline void halveLumaRowBody(const float* l0, const float* l1, float* o, int n)
+{
+    for (int i = 0; i < n; ++i)
+        o[i] = 0.25f * (l0[2 * i] + l0[2 * i + 1] + l1[2 * i] + l1[2 * i + 1]);
+}
+
+// n output pixels from column x: the red read across the row b of blurred luma (from the block left
+// of pixel x's centre), green and blue 0, opaque.
+[[gnu::always_inline]] inline void busyRowBody(const float* b, int x, float* o, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const int q = texHalfFloor(x + i - 1) - texHalfFloor(x - 1);
+        o[4 * i] = b[q] + (b[q + 1] - b[q]) * texHalfWeight(x + i);
+        o[4 * i + 1] = o[4 * i + 2] = 0;
+        o[4 * i + 3] = 1;
+    }
+}
+
+// n output pixels from column x: the colour read across the row b of blurred blocks (three floats
+// a block, from the block left of pixel x's centre), opaque.
+[[gnu::always_inline]] inline void colourRowBody(const float* b, int x, float* o, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const float* e = b + 3 * (texHalfFloor(x + i - 1) - texHalfFloor(x - 1));
+        const float t = texHalfWeight(x + i);
+        for (int c = 0; c < 3; ++c)
+            o[4 * i + c] = e[c] + (e[3 + c] - e[c]) * t;
+        o[4 * i + 3] = 1;
+    }
 }
 
 void halfTextureMap(const TileView& v, const TileView& out, double sigmaFine, double sigmaWide,
@@ -254,47 +324,27 @@ void halfTextureMap(const TileView& v, const TileView& out, double sigmaFine, do
         rowLuma.resize(std::size_t(n) * 2);
         for (int k = 0; k < 2; ++k) {
             const int y = 2 * j + k, p = texHalfFloor(y - 1);
-            const float ty = texHalfWeight(y);
-            const float* f0 = fine.at(fineBlocks.x, p);
-            const float* f1 = fine.at(fineBlocks.x, p + 1);
-            for (int i = 0; i < fineBlocks.width * 3; ++i)
-                between[std::size_t(i)] = f0[i] + (f1[i] - f0[i]) * ty;
-            const float* s = v.at(x0, y);
-            float* l = rowLuma.data() + std::size_t(k) * std::size_t(n);
-            for (int i = 0; i < n; ++i) {
-                const int x = x0 + i, q = texHalfFloor(x - 1) - fineBlocks.x;
-                const float tx = texHalfWeight(x);
-                const float* b = between.data() + std::size_t(q) * 3;
-                float d[3];
-                for (int c = 0; c < 3; ++c)
-                    d[c] = std::abs(b[c] + (b[3 + c] - b[c]) * tx - s[4 * i + c]);
-                l[i] = 0.3f * d[0] + 0.59f * d[1] + 0.11f * d[2];
-            }
+            picked<mixRowsBody>(fine.at(fineBlocks.x, p), fine.at(fineBlocks.x, p + 1), texHalfWeight(y),
+                between.data(), fineBlocks.width * 3);
+            // The blocks left and right of pixel x0's centre are the first two of fineBlocks.
+            picked<differenceLumaRowBody>(
+                between.data(), v.at(x0, y), rowLuma.data() + std::size_t(k) * std::size_t(n), n);
         }
-        const float* l0 = rowLuma.data();
-        const float* l1 = l0 + n;
-        float* o = luma.at(lumaBlocks.x, j);
-        for (int i = 0; i < lumaBlocks.width; ++i)
-            o[i] = 0.25f * (l0[2 * i] + l0[2 * i + 1] + l1[2 * i] + l1[2 * i + 1]);
+        picked<halveLumaRowBody>(
+            rowLuma.data(), rowLuma.data() + n, luma.at(lumaBlocks.x, j), lumaBlocks.width);
     });
     separableBlur(parallelFor, luma.px.data(), luma.stride(), busy.px.data(), busy.stride(), busyBlocks.width,
         busyBlocks.height, 1, ww);
 
     // The output's red read from the blurred luma's blocks.
     forRows(parallelFor, out.rect.y, out.rect.maxY(), [&](int y) {
+        thread_local std::vector<float> between;
+        between.resize(std::size_t(busyBlocks.width));
         const int p = texHalfFloor(y - 1);
-        const float ty = texHalfWeight(y);
-        const float* b0 = busy.at(busyBlocks.x, p);
-        const float* b1 = busy.at(busyBlocks.x, p + 1);
-        float* o = out.row(y);
-        for (int i = 0; i < out.rect.width; ++i) {
-            const int x = out.rect.x + i, q = texHalfFloor(x - 1) - busyBlocks.x;
-            const float tx = texHalfWeight(x);
-            const float lo = b0[q] + (b1[q] - b0[q]) * ty, hi = b0[q + 1] + (b1[q + 1] - b0[q + 1]) * ty;
-            o[4 * i] = lo + (hi - lo) * tx;
-            o[4 * i + 1] = o[4 * i + 2] = 0;
-            o[4 * i + 3] = 1;
-        }
+        picked<mixRowsBody>(busy.at(busyBlocks.x, p), busy.at(busyBlocks.x, p + 1), texHalfWeight(y),
+            between.data(), busyBlocks.width);
+        picked<busyRowBody>(between.data() + (texHalfFloor(out.rect.x - 1) - busyBlocks.x), out.rect.x,
+            out.row(y), out.rect.width);
     });
 }
 
@@ -333,21 +383,12 @@ void halfColourBlur(
     forRows(parallelFor, out.rect.y, out.rect.maxY(), [&](int y) {
         thread_local std::vector<float> between;
         const int p = texHalfFloor(y - 1);
-        const float ty = texHalfWeight(y);
-        const float* b0 = blurred.at(blurredBlocks.x, p);
-        const float* b1 = blurred.at(blurredBlocks.x, p + 1);
         between.resize(std::size_t(blurredBlocks.width) * 3);
-        for (int i = 0; i < blurredBlocks.width * 3; ++i)
-            between[std::size_t(i)] = b0[i] + (b1[i] - b0[i]) * ty;
-        float* o = out.row(y);
-        for (int i = 0; i < out.rect.width; ++i) {
-            const int x = out.rect.x + i;
-            const float tx = texHalfWeight(x);
-            const float* b = between.data() + std::size_t(texHalfFloor(x - 1) - blurredBlocks.x) * 3;
-            for (int c = 0; c < 3; ++c)
-                o[4 * i + c] = b[c] + (b[3 + c] - b[c]) * tx;
-            o[4 * i + 3] = 1;
-        }
+        picked<mixRowsBody>(blurred.at(blurredBlocks.x, p), blurred.at(blurredBlocks.x, p + 1),
+            texHalfWeight(y), between.data(), blurredBlocks.width * 3);
+        picked<colourRowBody>(
+            between.data() + std::size_t(texHalfFloor(out.rect.x - 1) - blurredBlocks.x) * 3, out.rect.x,
+            out.row(y), out.rect.width);
     });
 }
 

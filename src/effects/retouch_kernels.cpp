@@ -63,7 +63,8 @@ float arg(std::span<const ImageVector> a, std::size_t i, std::size_t c = 0)
 
 // The blemish pass, written once for one pixel (T = float) and for eight side by side (T = Lanes),
 // with the skin blend's helpers (retouch_blend.h), so that the row path computes what the pixel
-// path does.
+// path does. Where the mask is 0 it changes nothing, and both paths keep the pixel as it is (most of
+// a face's rectangle and the margin around it, which the pass crosses untouched).
 template <class T>
 [[gnu::always_inline]] inline Rgb3<T> blemishColour(
     const Rgb3<T>& o, const Rgb3<T>& around, T busy, T m, float amt)
@@ -149,9 +150,17 @@ void skinBlendRow(
     for (int i = 0; i < n; i += kLanes) {
         const int k = std::min(kLanes, n - i);
         const std::size_t at = std::size_t(i) * 4;
+        const Lanes4 m = loadPixels(in[3] + at, k);
+        if (!anyLane(m.r > 0.0f)) {
+            std::copy_n(in[0] + at, std::size_t(k) * 4, o + at);
+            continue;
+        }
         const Lanes4 orig = loadPixels(in[0] + at, k), around = loadPixels(in[1] + at, k),
-                     busy = loadPixels(in[2] + at, k), m = loadPixels(in[3] + at, k);
+                     busy = loadPixels(in[2] + at, k);
         storePixels(blemishColour(orig.c, around.c, busy.r, m.r, amt), orig.a, o + at, k);
+        for (int p = 0; p < k; ++p)
+            if (!(in[3][at + std::size_t(p) * 4] > 0))
+                std::copy_n(in[0] + at + std::size_t(p) * 4, 4, o + at + std::size_t(p) * 4);
     }
 }
 
@@ -171,6 +180,8 @@ const ColorKernel kSkinBlend(
 
 const ColorKernel kBlemish(
     [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+        if (!(in[3].r > 0))
+            return in[0]; // outside the mask, the pixel as it is
         const Rgb3<float> c = blemishColour(colour3(in[0]), colour3(in[1]), in[2].r, in[3].r, arg(a, 0));
         return premultiplied({c.r, c.g, c.b}, in[0].a);
     },

@@ -25,10 +25,12 @@ public:
     static int smoothingReach(double radius);
     // The skin blend (skinBlend(): o = s, sm, fine, busy, m; amt, tex) of the half-size smoothing
     // over r, in one pass: each open pixel's smoothing goes straight into the blend; closed pixels
-    // keep s. Null where smoothed() takes the full-resolution kernel (the caller then blends
-    // smoothed() itself). fine and busy are read over r widened by smoothingReach(radius).
-    static Image smoothedAndBlended(const Image& s, const Image& m, const Image& fine, const Image& busy,
-        const ImageRect& r, double radius, double sigR, double amt, double tex);
+    // keep s. fine is gaussianOver(s, …, sigmaFine), taken band by band of rows as the smoothing
+    // goes where that blur is the plain separable one (the same values), else beforehand. Null
+    // where smoothed() takes the full-resolution kernel (the caller then blends smoothed() itself).
+    // busy is read over r widened by smoothingReach(radius).
+    static Image smoothedAndBlended(const Image& s, const Image& m, const Image& busy, const ImageRect& r,
+        double radius, double sigR, double amt, double tex, double sigmaFine);
     static const ColorKernel* skinBlend(); // o, sm, fine, busy, m; amt, tex
     static const ColorKernel* blemish(); // o, around, busy, m; amt
     static const ColorKernel* teeth(); // o, m; amt

@@ -35,33 +35,44 @@ constexpr int kLanes = 8;
     x = x < lo ? splat(lo) : x;
     return x > hi ? splat(hi) : x;
 }
+// Whether any lane of a comparison's result is true.
+[[gnu::always_inline]] inline bool anyLane(IntLanes v)
+{
+    std::uint64_t w[4];
+    std::memcpy(w, &v, sizeof w);
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
 // e^x for x ≤ 0 to about four significant digits, with no libm call and no conversion: adding
 // 1.5 × 2^23 rounds x / ln 2 to a whole number n in the low bits of the sum, a cubic gives 2^f for
 // the rest (|f| ≤ 1/2), and n goes into the exponent. fastExpNeg does the same for one value.
 constexpr float kRoundingShift = 12582912.0f;
 constexpr float kExp2C1 = 0.69328293f, kExp2C2 = 0.24221028f, kExp2C3 = 0.05500818f;
+// The shift's own bits vanish from n << 23 (its low nine bits are zero), so the sum's bits shifted
+// give n in the exponent directly. The lower bound is taken as a maximum, one instruction.
+using UintLanes = std::uint32_t __attribute__((vector_size(32)));
+static_assert((std::bit_cast<std::uint32_t>(kRoundingShift) << 23) == 0);
 [[gnu::always_inline]] inline Lanes expNeg(Lanes x)
 {
-    x = (x < -80.0f ? splat(-80.0f) : x) * 1.44269504f;
+    x = (x > -80.0f ? x : splat(-80.0f)) * 1.44269504f;
     const Lanes shifted = x + kRoundingShift;
     const Lanes f = x - (shifted - kRoundingShift);
     const Lanes p = 1.0f + f * (kExp2C1 + f * (kExp2C2 + f * kExp2C3));
-    IntLanes bits, n;
+    UintLanes bits, n;
     std::memcpy(&bits, &p, sizeof bits);
     std::memcpy(&n, &shifted, sizeof n);
-    bits += (n - std::bit_cast<std::int32_t>(kRoundingShift)) << 23;
+    bits += n << 23;
     Lanes out;
     std::memcpy(&out, &bits, sizeof out);
     return out;
 }
 inline float fastExpNeg(float x)
 {
-    x = (x < -80.0f ? -80.0f : x) * 1.44269504f;
+    x = (x > -80.0f ? x : -80.0f) * 1.44269504f;
     const float shifted = x + kRoundingShift;
     const float f = x - (shifted - kRoundingShift);
     const float p = 1.0f + f * (kExp2C1 + f * (kExp2C2 + f * kExp2C3));
-    const std::int32_t n = std::bit_cast<std::int32_t>(shifted) - std::bit_cast<std::int32_t>(kRoundingShift);
-    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + (n << 23));
+    return std::bit_cast<float>(
+        std::bit_cast<std::uint32_t>(p) + (std::bit_cast<std::uint32_t>(shifted) << 23));
 }
 
 // Eight whole pixels channel by channel: a 4 × 4 transpose within each 128-bit half, which leaves

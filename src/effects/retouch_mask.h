@@ -15,7 +15,9 @@ namespace tx {
 namespace RTMask {
 
 struct Shape {
-    Image image; // defined inside rect only; lay it over black before use
+    // Defined inside rect only, transparent beyond it: lay it over black before use, unless only
+    // its red channel is read (0 beyond rect either way).
+    Image image;
     ImageRect rect;
     int bitmapWidth = 0; // the size it was drawn at
     int bitmapHeight = 0;

@@ -6,13 +6,14 @@
 // the half-size pixels around it (edges, dots), so that edges stay as sharp as the full kernel
 // keeps them. The half-resolution form also lays each pixel's smoothing straight into the skin
 // blend when given the blend's other inputs (KA::smoothedAndBlended), so that the smoothed face is
-// never written out and read back.
+// never written out and read back, and blurs the blend's fine detail itself, band by band of rows.
 #include "effects/retouch_blend.h"
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_lanes.h"
 
 #include "effects/colour3.h"
 #include "platform/image/cpu_pick.h"
+#include "platform/image/gaussian_region.h"
 #include "platform/image/kernel_sampler.h"
 #include "platform/image/region_kernel.h"
 
@@ -59,12 +60,11 @@ Pixel premultiplied(C3 c, float a)
 }
 
 // One tap: whole-pixel offset, the fractions that bilinear sampling weighs the next pixel by (the
-// same for every output pixel), the spatial weight as an exponent (added to the range weight's) and
-// its row of taps, 0 … 6 bottom to top.
+// same for every output pixel) and the spatial weight as an exponent (added to the range weight's).
+// A radius's taps are kept row by row of taps, bottom to top, seven to a row.
 struct Tap {
     int dx, dy;
     float fx, fy, logSpatial;
-    int row;
 };
 
 // The 49 taps of one radius and how far they reach from the pixel, the second pixel of each
@@ -80,7 +80,7 @@ struct TapSet {
             for (int i = -3; i <= 3; ++i) {
                 const float ox = i * step, oy = j * step;
                 const float ix = std::floor(ox), iy = std::floor(oy);
-                const Tap tap {int(ix), int(iy), ox - ix, oy - iy, -float(i * i + j * j) / 8, j + 3};
+                const Tap tap {int(ix), int(iy), ox - ix, oy - iy, -float(i * i + j * j) / 8};
                 t[std::size_t((j + 3) * 7 + i + 3)] = tap;
                 x0 = std::min(x0, tap.dx);
                 x1 = std::max(x1, tap.dx + 1);
@@ -295,21 +295,25 @@ struct Sums {
 {
     Sums s {};
     const Lanes kk = splat(k);
-    for (const Tap& t : taps.t) {
-        const float* R = vert.plane(t.row, 0) + col + t.dx;
-        const float* G = vert.plane(t.row, 1) + col + t.dx;
-        const float* B = vert.plane(t.row, 2) + col + t.dx;
-        const Lanes fx = splat(t.fx);
-        const Lanes r0 = load(R), g0 = load(G), b0 = load(B);
-        const Lanes cr = r0 + (load(R + 1) - r0) * fx;
-        const Lanes cg = g0 + (load(G + 1) - g0) * fx;
-        const Lanes cb = b0 + (load(B + 1) - b0) * fx;
-        const Lanes dr = cr - pr, dg = cg - pg, db = cb - pb;
-        const Lanes w = expNeg(splat(t.logSpatial) - (dr * dr + dg * dg + db * db) * kk);
-        s.r += cr * w;
-        s.g += cg * w;
-        s.b += cb * w;
-        s.w += w;
+    // Row by row of taps, so that each row's planes are found once for its seven taps.
+    for (int j = 0; j < 7; ++j) {
+        const float* R = vert.plane(j, 0) + col;
+        const float* G = vert.plane(j, 1) + col;
+        const float* B = vert.plane(j, 2) + col;
+        for (int i = 0; i < 7; ++i) {
+            const Tap& t = taps.t[std::size_t(j * 7 + i)];
+            const Lanes fx = splat(t.fx);
+            const Lanes r0 = load(R + t.dx), g0 = load(G + t.dx), b0 = load(B + t.dx);
+            const Lanes cr = r0 + (load(R + t.dx + 1) - r0) * fx;
+            const Lanes cg = g0 + (load(G + t.dx + 1) - g0) * fx;
+            const Lanes cb = b0 + (load(B + t.dx + 1) - b0) * fx;
+            const Lanes dr = cr - pr, dg = cg - pg, db = cb - pb;
+            const Lanes w = expNeg(splat(t.logSpatial) - (dr * dr + dg * dg + db * db) * kk);
+            s.r += cr * w;
+            s.g += cg * w;
+            s.b += cb * w;
+            s.w += w;
+        }
     }
     return s;
 }
@@ -453,6 +457,9 @@ constexpr float kApart = 0.15f;
 
 using ParallelFor = RegionKernel::ParallelFor;
 constexpr int kRowsPerTask = 8;
+// Output rows per task of the last pass: more, so that the source rows which the full taps and the
+// fine blur read around a band's rows are mostly still in the cache from the band's earlier rows.
+constexpr int kFinishRows = 32;
 // fn(y) for rows y0 … y1 − 1, in bands spread over the render's threads.
 void forRows(const ParallelFor& parallelFor, int y0, int y1, const std::function<void(int)>& fn)
 {
@@ -481,10 +488,13 @@ struct HalfFrame {
     Planes& half;
     Planes& smooth;
     std::vector<std::pair<int, int>>& open;
-    // When given, the skin blend's fine blur and texture map over the same region as the mask: the
-    // open pixels then take the blend of their smoothing (skinBlend() with amt and tex).
-    const TileView* fine = nullptr;
+    // When given, the skin blend's texture map over the same region as the mask: the open pixels
+    // then take the blend of their smoothing (skinBlend() with amt and tex). Its fine blur is either
+    // given over that region too, or taken here from the source with these weights, a band of
+    // output rows at a time.
     const TileView* busy = nullptr;
+    const TileView* fine = nullptr;
+    std::vector<float> fineWeights {};
     float amt = 0, tex = 0;
 };
 
@@ -496,24 +506,24 @@ struct HalfFrame {
     return {natural(c.r), natural(c.g), natural(c.b), natural(c.a)};
 }
 
-// The skin blend of kLanes pixels from x0 of row y, whose own colours are c and smoothing sm
-// (natural order, unpremultiplied), into sm.
-[[gnu::always_inline]] inline void blendRun(
-    const HalfFrame& f, int x0, int y, const Lanes (&c)[3], Lanes (&sm)[3])
+// The skin blend of kLanes pixels from x0 of row y, whose mask is `mask`, fine blur in `fineBlur`,
+// own colours c and smoothing sm (natural order, unpremultiplied), into sm.
+[[gnu::always_inline]] inline void blendRun(const HalfFrame& f, const TileView& fineBlur, int x0, int y,
+    Lanes mask, const Lanes (&c)[3], Lanes (&sm)[3])
 {
     using retouch_blend::Rgb3;
-    const Channels fine = naturalEight(*f.fine, x0, y);
+    const Channels fine = naturalEight(fineBlur, x0, y);
     const Lanes inv = fine.a > 0.0f ? 1.0f / fine.a : splat(1.0f);
     const Rgb3<Lanes> out = retouch_blend::skinBlendColour(Rgb3<Lanes> {c[0], c[1], c[2]},
         Rgb3<Lanes> {sm[0], sm[1], sm[2]}, Rgb3<Lanes> {fine.r * inv, fine.g * inv, fine.b * inv},
-        naturalEight(*f.busy, x0, y).r, naturalEight(*f.mask, x0, y).r, f.amt, f.tex);
+        naturalEight(*f.busy, x0, y).r, mask, f.amt, f.tex);
     sm[0] = out.r;
     sm[1] = out.g;
     sm[2] = out.b;
 }
 
 // Row y of the source into the full planes, unpremultiplied.
-void unpremultiplyRow(HalfFrame& f, int y)
+[[gnu::always_inline]] inline void unpremultiplyRowBody(const HalfFrame& f, int y)
 {
     const float* p = f.src.row(y);
     float* r = f.full.row(0, y);
@@ -524,6 +534,27 @@ void unpremultiplyRow(HalfFrame& f, int y)
         r[i] = p[4 * i] * inv;
         g[i] = p[4 * i + 1] * inv;
         b[i] = p[4 * i + 2] * inv;
+    }
+}
+
+void unpremultiplyRow(const HalfFrame& f, int y)
+{
+    picked<unpremultiplyRowBody>(f, y);
+}
+
+// Block row j: its two source rows unpremultiplied, and the means of their 2 × 2 blocks from block
+// x0 on.
+[[gnu::always_inline]] inline void unpremultiplyBlockRowBody(const HalfFrame& f, int j, int x0)
+{
+    unpremultiplyRowBody(f, 2 * j);
+    unpremultiplyRowBody(f, 2 * j + 1);
+    const int from = 2 * x0 - f.src.rect.x;
+    for (int c = 0; c < 3; ++c) {
+        const float* lo = f.full.row(c, 2 * j) + from;
+        const float* hi = f.full.row(c, 2 * j + 1) + from;
+        float* o = f.half.row(c, j);
+        for (int i = 0; i < f.half.rect().width; ++i)
+            o[i] = 0.25f * (lo[2 * i] + lo[2 * i + 1] + hi[2 * i] + hi[2 * i + 1]);
     }
 }
 
@@ -541,17 +572,7 @@ void unpremultiplyAndHalve(HalfFrame& f, const ParallelFor& parallelFor)
         unpremultiplyRow(f, s.y);
     if (2 * y1 < s.maxY())
         unpremultiplyRow(f, s.maxY() - 1);
-    forRows(parallelFor, y0, y1, [&f, &s, x0](int j) {
-        unpremultiplyRow(f, 2 * j);
-        unpremultiplyRow(f, 2 * j + 1);
-        for (int c = 0; c < 3; ++c) {
-            const float* lo = f.full.row(c, 2 * j) + (2 * x0 - s.x);
-            const float* hi = f.full.row(c, 2 * j + 1) + (2 * x0 - s.x);
-            float* o = f.half.row(c, j);
-            for (int i = 0; i < f.half.rect().width; ++i)
-                o[i] = 0.25f * (lo[2 * i] + lo[2 * i + 1] + hi[2 * i] + hi[2 * i + 1]);
-        }
-    });
+    forRows(parallelFor, y0, y1, [&f, x0](int j) { picked<unpremultiplyBlockRowBody>(f, j, x0); });
     f.full.clearPads();
     f.half.clearPads();
 }
@@ -626,13 +647,12 @@ void smoothBlockRow(const HalfFrame& f, int j)
 
 // Output row y: each open pixel's smoothing read from the blocks around it, or taken with the full
 // taps for a run where a pixel stands apart from those blocks; closed pixels keep their colour.
-[[gnu::always_inline]] inline void finishRowBody(const HalfFrame& f, int y)
+[[gnu::always_inline]] inline void finishRowBody(const HalfFrame& f, const TileView* fine, int y)
 {
     const TapSet& taps = tapsOnThread(f.r);
     const int ox = f.out.rect.x, j = floorDiv2(y - 1), fx = f.full.x0();
     const float wy = (y & 1) ? 0.25f : 0.75f;
     const float* in = f.src.row(y) + std::ptrdiff_t(ox - f.src.rect.x) * 4;
-    const float* m = f.mask ? f.mask->row(y) + std::ptrdiff_t(ox - f.mask->rect.x) * 4 : nullptr;
     float* o = f.out.row(y);
     const auto [a, b] = f.open[std::size_t(y - f.out.rect.y)];
     // Closed pixels keep their colour: those outside the open span copied here, those inside it
@@ -646,14 +666,14 @@ void smoothBlockRow(const HalfFrame& f, int j)
         o + std::ptrdiff_t(b - ox) * 4);
     thread_local TapRows vert;
     const Lanes wx {0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f}; // of each pixel's right block
+    std::ptrdiff_t blendedTo = PTRDIFF_MIN; // the tap rows' columns blended for this row end here
     // Runs start at multiples of kLanes, so that which pixels share a run (and go to the full taps
     // together) does not depend on the rectangle rendered.
     for (int x0 = a & ~(kLanes - 1); x0 < b; x0 += kLanes) {
         // Lanes the mask opens, also beyond the output, so that a run's choice is the same whatever
         // part of it is rendered.
-        alignas(32) float open[kLanes];
-        for (int l = 0; l < kLanes; ++l)
-            open[l] = !m || m[4 * (x0 + l - ox)] > 0 ? 1.0f : 0.0f;
+        const Lanes mask = f.mask ? naturalEight(*f.mask, x0, y).r : splat(1);
+        const Lanes open = mask > 0.0f ? splat(1) : splat(0);
         // The blocks around pixel x0 + l are q + (l + 1) / 2 and the next.
         const int q = floorDiv2(x0 - 1);
         Lanes c[3], sm[3], apart {};
@@ -674,24 +694,24 @@ void smoothBlockRow(const HalfFrame& f, int j)
             apart = left > apart ? left : apart;
             apart = right > apart ? right : apart;
         }
-        const Lanes far = apart * f.k > kApart && load(open) > 0.0f ? splat(1) : splat(0);
-        bool any = false;
-        for (int l = 0; l < kLanes; ++l)
-            any = any || far[l] > 0;
-        if (any) {
-            vert.blend(f.full, taps, y, x0 - fx + taps.x0, x0 - fx + kLanes + taps.x1);
+        if (anyLane(apart * f.k > kApart && open > 0.0f)) {
+            // Runs go left to right: one that overlaps the last run blended needs only the columns
+            // past it.
+            const std::ptrdiff_t from = x0 - fx + taps.x0, to = x0 - fx + kLanes + taps.x1;
+            vert.blend(f.full, taps, y, std::max(from, blendedTo), to);
+            blendedTo = to;
             const Sums s = tapSums(vert, taps, x0 - fx, c[0], c[1], c[2], f.k);
             alignas(32) float mean[3][kLanes];
             storeMean(s, c[0], c[1], c[2], mean[0], mean[1], mean[2]);
             for (int ch = 0; ch < 3; ++ch)
                 sm[ch] = load(mean[ch]);
         }
-        if (f.fine)
-            blendRun(f, x0, y, c, sm);
+        if (fine)
+            blendRun(f, *fine, x0, y, mask, c, sm);
         if (x0 >= a && x0 + kLanes <= b) {
             // A whole run inside the output: the open pixels take the smoothing, eight at a time.
             Channels px = takeEight(in + 4 * (x0 - ox));
-            const Lanes take = inTakenOrder(load(open));
+            const Lanes take = inTakenOrder(open);
             px.r = take > 0.0f ? inTakenOrder(sm[0]) * px.a : px.r;
             px.g = take > 0.0f ? inTakenOrder(sm[1]) * px.a : px.g;
             px.b = take > 0.0f ? inTakenOrder(sm[2]) * px.a : px.b;
@@ -711,21 +731,56 @@ void smoothBlockRow(const HalfFrame& f, int j)
     }
 }
 
-void finishRow(const HalfFrame& f, int y)
+// Output rows y0 … y1 − 1. Where the blend's fine blur is taken here, it is first blurred over these
+// rows, from source rows still in the cache, and over the columns their runs read.
+void finishRows(const HalfFrame& f, int y0, int y1)
 {
-    picked<finishRowBody>(f, y);
+    const TileView* fine = f.fine;
+    TileView band;
+    if (f.busy && !fine) {
+        thread_local std::vector<float> px;
+        const PixelRect r {f.out.rect.x - kLanes, y0, f.out.rect.width + 2 * kLanes, y1 - y0};
+        px.resize(std::size_t(r.width) * std::size_t(r.height) * 4);
+        band = {px.data(), r.width * 4, r};
+        const int d = int(f.fineWeights.size()) - 1;
+        const ParallelFor serially = [](int count, const std::function<void(int)>& body) {
+            for (int i = 0; i < count; ++i)
+                body(i);
+        };
+        separableBlur(serially, f.src.at(r.x - d, r.y - d), f.src.stride, band.data, band.stride, r.width,
+            r.height, 4, f.fineWeights);
+        fine = &band;
+    }
+    for (int y = y0; y < y1; ++y)
+        picked<finishRowBody>(f, fine, y);
 }
 
-// Inputs: the source and the mask over the output widened by the margin; arguments r, sigR.
+// The weights of the fine blur of a skin blend taken in the smoothing, or none where the image
+// layer's blur of that sigma (which gives the given fine blur) is not the plain separable one or
+// reaches further than the smoothing reads.
+std::vector<float> fineBlurWeights(double sigma, double radius)
+{
+    sigma = std::clamp(sigma, 0.1, 1000.0);
+    const int d = std::max(1, int(std::ceil(3 * sigma)));
+    if (GaussianRegion(sigma).factor() != 1 || d + kLanes > KA::smoothingReach(radius))
+        return {};
+    return gaussianHalfWeights(sigma, d);
+}
+
+// Inputs: the source and the mask over the output widened by the margin, for the blend the texture
+// map and where given the fine blur too; arguments r, sigR, for the blend amt, tex and the fine
+// blur's sigma.
 void halfSmoothing(std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
     const ParallelFor& parallelFor)
 {
     thread_local HalfPlanes p;
     HalfFrame f {in[0], in.size() > 1 ? &in[1] : nullptr, out, arg(a, 0), rangeFactor(arg(a, 1)), p.full,
         p.half, p.smooth, p.open};
-    if (in.size() > 3) {
-        f.fine = &in[2];
-        f.busy = &in[3];
+    if (in.size() > 2) {
+        f.busy = &in[2];
+        f.fine = in.size() > 3 ? &in[3] : nullptr;
+        if (!f.fine)
+            f.fineWeights = fineBlurWeights(arg(a, 4), arg(a, 0));
         f.amt = arg(a, 2);
         f.tex = arg(a, 3);
     }
@@ -736,7 +791,10 @@ void halfSmoothing(std::span<const TileView> in, const TileView& out, std::span<
     f.smooth.reset({floorDiv2(out.rect.x) - kLanes, j0,
         floorDiv2(out.rect.maxX()) - floorDiv2(out.rect.x) + 2 * kLanes, j1 - j0});
     forRows(parallelFor, j0, j1, [&f](int j) { smoothBlockRow(f, j); });
-    forRows(parallelFor, out.rect.y, out.rect.maxY(), [&f](int y) { finishRow(f, y); });
+    parallelFor((out.rect.height + kFinishRows - 1) / kFinishRows, [&f](int band) {
+        const int y0 = f.out.rect.y + band * kFinishRows;
+        finishRows(f, y0, std::min(f.out.rect.maxY(), y0 + kFinishRows));
+    });
 }
 
 const RegionKernel kHalfSmoothing(halfSmoothing);
@@ -766,13 +824,18 @@ Image KA::smoothed(const Image& s, const Image& m, const ImageRect& r, double ra
     return kHalfSmoothing.apply(r, smoothingReach(radius), {s, m}, {radius, sigR});
 }
 
-Image KA::smoothedAndBlended(const Image& s, const Image& m, const Image& fine, const Image& busy,
-    const ImageRect& r, double radius, double sigR, double amt, double tex)
+Image KA::smoothedAndBlended(const Image& s, const Image& m, const Image& busy, const ImageRect& r,
+    double radius, double sigR, double amt, double tex, double sigmaFine)
 {
     if (!bilateral() || !skinBlend() || radius < kHalfFrom
         || fullResolutionOnly.load(std::memory_order_relaxed))
         return {};
-    return kHalfSmoothing.apply(r, smoothingReach(radius), {s, m, fine, busy}, {radius, sigR, amt, tex});
+    const int reach = smoothingReach(radius);
+    if (fineBlurWeights(sigmaFine, radius).empty())
+        return kHalfSmoothing.apply(r, reach,
+            {s, m, busy, gaussianOver(s, r.insetBy(-reach, -reach), sigmaFine)},
+            {radius, sigR, amt, tex, sigmaFine});
+    return kHalfSmoothing.apply(r, reach, {s, m, busy}, {radius, sigR, amt, tex, sigmaFine});
 }
 
 int KA::smoothingReach(double radius)

@@ -135,6 +135,41 @@ TEST(RetouchKernels, ColourKernelsAtAmountZeroReturnTheirInput)
         EXPECT_LT(maxDifference(c.out, o, {0, 0, 64, 36}), 1e-6) << c.name;
 }
 
+// Where its mask is 0 the blemish pass gives the picture's own pixels exactly, also where they are
+// partly transparent (no unpremultiplying and premultiplying again), whether a run of pixels lies
+// wholly outside the mask or straddles its edge (x = 21); inside it the dark spots lighten.
+TEST(RetouchKernels, BlemishKeepsThePixelsOutsideItsMaskExactly)
+{
+    const Image o = bgraImage(37, 9, [](int x, int y) {
+        const std::uint8_t dark = (x + y) % 5 == 0 ? 60 : 170;
+        return Rgba8 {std::uint8_t(dark * 3 / 4), std::uint8_t(dark / 2), std::uint8_t(dark / 2),
+            std::uint8_t(x % 3 == 0 ? 255 : 97 + 7 * y)};
+    });
+    const ImageRect e = o.extent();
+    const Image around = Image::color({0.8, 0.6, 0.55, 1}).cropped(e);
+    const Image calm = Image::color({0, 0, 0, 1}).cropped(e);
+    const Image mask = Image::color({1, 1, 1, 1})
+                           .cropped({21, 0, 16, 9})
+                           .compositedOver(Image::color({0, 0, 0, 1}))
+                           .cropped(e);
+    const PixelGrid out = renderGrid(KA::blemish()->apply(e, {o, around, calm, mask}, {1.0}), {0, 0, 37, 9});
+    const PixelGrid in = renderGrid(o, {0, 0, 37, 9});
+    bool changed = false;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const Pixel p = out.at(x, y), q = in.at(x, y);
+            if (x < 21) {
+                ASSERT_EQ(p.r, q.r) << x << "," << y;
+                ASSERT_EQ(p.g, q.g) << x << "," << y;
+                ASSERT_EQ(p.b, q.b) << x << "," << y;
+                ASSERT_EQ(p.a, q.a) << x << "," << y;
+            } else {
+                changed = changed || p.r > q.r + 0.05f;
+            }
+        }
+    EXPECT_TRUE(changed);
+}
+
 // The skin blend and the blemish pass over pictures that vary across the frame (and with alpha below
 // 1), checked against their formulas pixel by pixel: the row path works on several pixels at once.
 TEST(RetouchKernels, SkinBlendAndBlemishFollowTheirFormulas)

@@ -172,6 +172,36 @@ TEST(RetouchSmoothing, HalfSizeKernelKeepsClosedPixelsAndGivesTheSamePixelsForAn
     }
 }
 
+// The smoothing that blends as it goes against the same smoothing blended afterwards by the skin
+// blend, with the fine blur taken beforehand: the same pixels up to rounding, whether the fine blur
+// is taken band by band within the smoothing (narrow sigmas) or is read as made beforehand (a
+// sigma the image layer blurs on a coarser grid).
+TEST(RetouchSmoothing, BlendingAsItSmoothsMatchesSmoothingThenBlending)
+{
+    const Image in = facePicture().clampedToExtent();
+    const ImageRect r {43, 31, 331, 397};
+    const Image mask = Image::color({1, 1, 1, 1})
+                           .cropped({60, 50, 300, 300})
+                           .compositedOver(Image::color({0, 0, 0, 1}))
+                           .cropped(r);
+    const double radius = 9.5, sigR = 0.09, amt = 0.65, tex = 0.625;
+    const int reach = KA::smoothingReach(radius);
+    const ImageRect wide = r.insetBy(-reach, -reach);
+    const Image busy = KA::textureMapHalfSize(in, wide, 2.9, 3.8);
+    for (const double sigmaFine : {0.7, 1.14, 4.2}) {
+        SCOPED_TRACE(testing::Message() << "fine sigma " << sigmaFine);
+        const Image once = KA::smoothedAndBlended(in, mask, busy, r, radius, sigR, amt, tex, sigmaFine);
+        ASSERT_FALSE(once.isNull());
+        const Image twice = KA::skinBlend()->apply(r,
+            {in.cropped(r), KA::smoothed(in, mask, r, radius, sigR).cropped(r),
+                KA::gaussianOver(in, wide, sigmaFine), busy, mask},
+            {amt, tex});
+        const PixelRect all {43, 31, 331, 397};
+        EXPECT_GT(compare(once, in, all).largest, 2.0f / 255); // the blend shows
+        EXPECT_LT(compare(once, twice, all).largest, 1e-5f);
+    }
+}
+
 // The texture map taken on half-size copies against the exact one, on the shaded and grainy face:
 // the map's red (what the blend and the blemish pass read, whose ramps span 0.011 … 0.026) within
 // 2.5e-3 everywhere and 2e-4 on average, for faces of 320, 380 and 600 px. A picture that is not
