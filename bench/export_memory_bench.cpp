@@ -210,25 +210,33 @@ bool makeHdSource()
     return made;
 }
 
-// The full-HD clip on its own for `length` seconds, unchanged or graded and blurred.
-Project hdProject(bool graded, double length)
+// One clip of a silent file of `mediaLength` seconds and `size` on its own for `length` seconds, in
+// a 30 fps frame of the same size, under `effects`.
+Project oneClipProject(
+    const QString& file, double mediaLength, QSize size, double length, QList<EffectInstance> effects)
 {
     Project p;
     p.name = QStringLiteral("memory");
-    p.settings.width = 1920;
-    p.settings.height = 1080;
+    p.settings.width = size.width();
+    p.settings.height = size.height();
     p.settings.fps = 30;
-    MediaItem m = item(mediaFile("hd.mp4"), kHdLength);
+    MediaItem m = item(file, mediaLength);
     m.hasAudio = false;
-    m.size = {1920, 1080};
+    m.size = {double(size.width()), double(size.height())};
     p.media = {m};
     Clip c;
     c.mediaID = m.id;
     c.duration = length;
-    if (graded)
-        c.effects = bench::gradeAndBoxBlur();
+    c.effects = std::move(effects);
     p.tracks[2].clips = {c};
     return p;
+}
+
+// The full-HD clip on its own for `length` seconds, unchanged or graded and blurred.
+Project hdProject(bool graded, double length)
+{
+    return oneClipProject(mediaFile("hd.mp4"), kHdLength, {1920, 1080}, length,
+        graded ? bench::gradeAndBoxBlur() : QList<EffectInstance> {});
 }
 
 Exporter::Settings hdSettings()
@@ -338,27 +346,13 @@ bool make8kSource()
 // The 8K clip for `length` seconds under a Gaussian blur and a box blur, in an 8K frame.
 Project project8k(double length)
 {
-    Project p;
-    p.name = QStringLiteral("memory");
-    p.settings.width = 7680;
-    p.settings.height = 4320;
-    p.settings.fps = 30;
-    MediaItem m = item(mediaFile("8k.mp4"), k8kLength);
-    m.hasAudio = false;
-    m.size = {7680, 4320};
-    p.media = {m};
-    Clip c;
-    c.mediaID = m.id;
-    c.duration = length;
     EffectInstance gauss;
     gauss.engine = QStringLiteral("gauss");
     gauss.params = {{"r", Keyframed(8)}};
     EffectInstance box;
     box.engine = QStringLiteral("box");
     box.params = {{"r", Keyframed(3)}};
-    c.effects = {gauss, box};
-    p.tracks[2].clips = {c};
-    return p;
+    return oneClipProject(mediaFile("8k.mp4"), k8kLength, {7680, 4320}, length, {gauss, box});
 }
 
 // Peaks of the bounded workloads, by name.

@@ -110,7 +110,7 @@ xs_grab() {
   ffmpeg -nostdin -hide_banner -loglevel error -y -f x11grab -video_size "${w}x$h" -i "$DISPLAY+$x,$y" -frames:v 1 "$2"
 }
 
-# The parts of a screenshot (PNG) in given colours: for each spec "r,g,b,tol,minw,maxw,minh,maxh"
+# The areas of a screenshot (PNG) in given colours: for each wanted colour "r,g,b,tol,minw,maxw,minh,maxh"
 # one line listing the connected areas of pixels within `tol` of the colour in each channel whose
 # bounding box is minw..maxw wide and minh..maxh high, as "x,y,w,h" boxes apart by blanks, top to
 # bottom.
@@ -123,8 +123,8 @@ xs_boxes() {
 import sys
 w, h = (int(v) for v in sys.argv[1].split("x"))
 data = sys.stdin.buffer.read()
-for spec in sys.argv[2:]:
-    r, g, b, tol, minw, maxw, minh, maxh = (int(v) for v in spec.split(","))
+for wanted in sys.argv[2:]:
+    r, g, b, tol, minw, maxw, minh, maxh = (int(v) for v in wanted.split(","))
     mask = bytearray(w * h)
     for i in range(w * h):
         if abs(data[3 * i] - r) <= tol and abs(data[3 * i + 1] - g) <= tol and abs(data[3 * i + 2] - b) <= tol:
@@ -151,7 +151,7 @@ for spec in sys.argv[2:]:
 ' "$size" "$@"
 }
 
-# How many parts xs_boxes finds for each spec, on one line.
+# How many areas xs_boxes finds for each wanted colour, on one line.
 xs_parts() {
   xs_boxes "$@" | while IFS= read -r line; do
     set -- $line

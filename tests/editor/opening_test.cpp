@@ -55,22 +55,7 @@ protected:
     void TearDown() override { model.reset(); }
 
     // The model on the held session.
-    void makeHeld()
-    {
-        EditorServices s;
-        s.clock = &clock;
-        s.scheduler = &scheduler;
-        auto p = std::make_unique<FakePlayer>();
-        player = p.get();
-        s.player = std::move(p);
-        builder = std::make_shared<FakeBuilder>(live);
-        s.builder = builder;
-        s.session = &held;
-        s.live = &live;
-        s.log = &log;
-        s.hooks = hooks;
-        model = std::make_unique<EditorModel>(std::move(s));
-    }
+    void makeHeld() { makeOn(held); }
 
     // A project file on disk holding a clip and one media item that is there.
     QUrl projectFile(const QString& name, const QString& clipName)

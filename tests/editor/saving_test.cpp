@@ -33,17 +33,7 @@ protected:
     void SetUp() override
     {
         wire();
-        EditorServices s;
-        s.clock = &clock;
-        s.scheduler = &scheduler;
-        s.player = std::make_unique<FakePlayer>();
-        builder = std::make_shared<FakeBuilder>(live);
-        s.builder = builder;
-        s.session = &flushed;
-        s.live = &live;
-        s.log = &log;
-        s.hooks = hooks;
-        model = std::make_unique<EditorModel>(std::move(s));
+        makeOn(flushed);
         scheduler.runPending();
         putProject(film());
     }

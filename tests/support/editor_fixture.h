@@ -204,7 +204,9 @@ protected:
     // the model fails on one it did not ask for.
     ~EditorFixture() override { EXPECT_EQ(logText().count(QStringLiteral("outside its scope")), strayEdits); }
 
-    void make()
+    void make() { makeOn(session); }
+    // The model on fakes with `sink` as its session store.
+    void makeOn(SessionSink& sink)
     {
         EditorServices s;
         s.clock = &clock;
@@ -214,7 +216,7 @@ protected:
         s.player = std::move(p);
         builder = std::make_shared<FakeBuilder>(live);
         s.builder = builder;
-        s.session = &session;
+        s.session = &sink;
         s.live = &live;
         s.log = &log;
         s.hooks = hooks;
