@@ -29,6 +29,7 @@
 #include "platform/media/decode_stats.h"
 #include "platform/media/decoder_shelf.h"
 #include "platform/media/picture_pool.h"
+#include "platform/media/pixel_buffer.h"
 #include "platform/media/video_stream_decoder.h"
 #include "render/effect_hooks.h"
 #include "render/exporter.h"
@@ -300,9 +301,11 @@ int exportMode(const QString& projectFile, const QString& out)
     if (error)
         std::fprintf(stderr, "export failed: %s\n", qPrintable(error->message));
     else
-        std::printf("decoded video frames %llu, converted to BGRA %llu\n",
+        std::printf("decoded video frames %llu, converted to BGRA %llu; decoded pictures made %zu, BGRA "
+                    "frames made %llu\n",
             static_cast<unsigned long long>(DecodeStats::videoFrames()),
-            static_cast<unsigned long long>(DecodeStats::bgraConversions()));
+            static_cast<unsigned long long>(DecodeStats::bgraConversions()), ff::pooledPicturesMade(),
+            static_cast<unsigned long long>(PixelBuffer::madeCount()));
     return error ? 1 : 0;
 }
 

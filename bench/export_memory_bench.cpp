@@ -21,8 +21,8 @@
 // "clips/30" exports 30 plain 1080p30 clips of 2 s, each from a file of its own, back to back (x264
 // veryfast crf 20; goal: peak under 500 MB, as for one long clip), and "8k" 60 frames of a
 // 7680×4320 clip under a Gaussian and a box blur (goal: peak under 2.5 GB). Of the 8K peak, the
-// encoder's own frames take about 3 GB on two cores: the ffmpeg program encoding 60 such frames
-// with the same settings (x264 veryfast crf 20, its threads for the cores) peaks at 3.2 GB alone.
+// encoder's own pictures take about 1.5 GB: above 4K x264 threads over slices and looks three
+// pictures ahead (with its defaults, as the ffmpeg program runs it, it alone peaks at 3.2 GB).
 //
 // For figures free of what an earlier export in the same process left, run one workload per
 // process: --benchmark_filter='BM_ExportMemory/own/clips:500/' or 'BM_ExportMemory1080p/graded'. The peaks of

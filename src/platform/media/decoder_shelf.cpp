@@ -123,7 +123,7 @@ void DecoderShelf::park(const Key& key, std::unique_ptr<VideoStreamDecoder> deco
     if (!decoder)
         return;
     std::list<Parked> closing; // closed outside the lock
-    // Idle on the shelf, it keeps its decoding state and no converted pictures.
+    // Idle on the shelf, it keeps its decoding state and no converted or idle pictures.
     decoder->releaseConverted();
     const std::size_t bytes = decoder->heldBytes();
     std::lock_guard lock(mutex_);

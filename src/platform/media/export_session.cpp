@@ -6,6 +6,7 @@
 #include "platform/media/default_video_composition.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_writer.h"
+#include "platform/media/picture_sizes.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
 #include "platform/sys/processors.h"
@@ -67,17 +68,21 @@ struct ComposedFrames {
 };
 
 // Frames requested ahead of the writer, at most this many in flight: one per usable processor up
-// to four, fewer of frames larger than HD (two from about 1440p up), since each frame in flight
-// holds its source frames and its picture (133 MB of BGRA each at 8K) and its render's working
-// values (a blur evaluates its input a band of rows at a time, but a narrow blur's result is 16
-// bytes a pixel of the frame). Two keep the compositor's lanes drawing while the frame before is
-// written; more only help where more processors draw and encode beside them.
+// to four, fewer of frames larger than HD (two from about 1440p up, one above 4K), since each
+// frame in flight holds its source frames and its picture (133 MB of BGRA each at 8K) and its
+// render's working values (a blur evaluates its input a band of rows at a time, but a narrow
+// blur's result is 16 bytes a pixel of the frame). Two keep the compositor's lanes drawing while
+// the frame before is written; more only help where more processors draw and encode beside them.
 constexpr int kInFlight = 4;
 constexpr std::int64_t kInFlightPixels = std::int64_t(kInFlight) * 1920 * 1088;
 
 int framesInFlight(QSize size)
 {
     const std::int64_t pixels = std::max<std::int64_t>(std::int64_t(size.width()) * size.height(), 1);
+    // Above 4K one: the writer still encodes a frame while the next composes, and a second frame
+    // composing beside them would hold another few hundred MB for no speed.
+    if (pixels > kAbove4KPixels)
+        return 1;
     const std::int64_t wanted = std::min<std::int64_t>(usableProcessors(), kInFlightPixels / pixels);
     return int(std::clamp<std::int64_t>(wanted, 2, kInFlight));
 }

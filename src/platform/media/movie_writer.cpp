@@ -2,11 +2,13 @@
 
 #include "platform/image/work_pool.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/picture_sizes.h"
 #include "platform/media/sliced_scaler.h"
 #include "platform/media/yuv_conversion.h"
 
 #include <QFile>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -581,6 +583,12 @@ std::pair<AVPixelFormat, QSize> encodedLayout(MovieWriter::VideoCodec codec, QSi
     return {AV_PIX_FMT_YUV420P, size};
 }
 
+// Pictures above 4K (more pixels than 4096×2304): x264 holds some twenty of its own pictures with
+// its defaults (its frame threads, a look-ahead of ten, a buffer between them), each nearly 200 MB
+// at 8K, over 3 GB in all. For those it threads over slices of one picture and looks three ahead,
+// about ten pictures whatever the cores; smaller pictures keep the encoder's own choices.
+constexpr const char* kLargeX264Params = "sliced-threads=1:sync-lookahead=0:rc-lookahead=3";
+
 // The encoder's private options: x264/x265 speed and quality, ProRes profile; the caller frees them.
 AVDictionary* encoderOptions(const MovieWriter::VideoSettings& video)
 {
@@ -590,6 +598,9 @@ AVDictionary* encoderOptions(const MovieWriter::VideoSettings& video)
     case MovieWriter::VideoCodec::hevc:
         av_dict_set(&opts, "preset", video.preset.toUtf8().constData(), 0);
         av_dict_set(&opts, "crf", QByteArray::number(video.crf).constData(), 0);
+        if (video.codec == MovieWriter::VideoCodec::h264
+            && std::int64_t(video.size.width()) * video.size.height() > kAbove4KPixels)
+            av_dict_set(&opts, "x264-params", kLargeX264Params, 0);
         if (video.codec == MovieWriter::VideoCodec::hevc)
             av_dict_set(&opts, "x265-params", "log-level=error", 0);
         break;

@@ -117,6 +117,18 @@ struct PlanePool {
         return ref;
     }
 
+    // Frees the idle buffers; those out still come back to be kept.
+    void dropIdle()
+    {
+        std::vector<std::uint8_t*> drop;
+        {
+            std::lock_guard lock(mutex);
+            drop.swap(idle);
+        }
+        for (std::uint8_t* data : drop)
+            freeBuffer(data, size);
+    }
+
     // The layout's pool goes: idle buffers are freed now, those out as they come back.
     void close()
     {
@@ -288,6 +300,22 @@ void usePooledPictures(AVCodecContext* ctx)
 void releasePooledPictures(void* opaque)
 {
     delete static_cast<DecoderPictures*>(opaque);
+}
+
+void releaseIdlePictures(const AVCodecContext* ctx)
+{
+    if (!usesPooledPictures(ctx))
+        return;
+    auto* d = static_cast<DecoderPictures*>(ctx->opaque);
+    std::shared_ptr<LayoutPool> pool;
+    {
+        std::lock_guard lock(d->mutex);
+        pool = d->pool;
+    }
+    if (pool)
+        for (PlanePool* plane : pool->planes)
+            if (plane)
+                plane->dropIdle();
 }
 
 bool usesPooledPictures(const AVCodecContext* ctx)

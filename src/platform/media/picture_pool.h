@@ -21,6 +21,9 @@ void usePooledPictures(AVCodecContext* ctx);
 // Lets go of what usePooledPictures gave `opaque` (the context's opaque field, read before the
 // context was freed). Nothing for a context that had none.
 void releasePooledPictures(void* opaque);
+// Frees the idle buffers of the pool the context's pictures come from now, for a decoder left idle:
+// a phase of other pictures need not find them kept. Nothing for a context that has none.
+void releaseIdlePictures(const AVCodecContext* ctx);
 // Whether the context decodes into the shared pools (its opaque field belongs to them).
 bool usesPooledPictures(const AVCodecContext* ctx);
 

@@ -3,9 +3,11 @@
 #include "platform/media/asset.h"
 #include "platform/media/decoder_shelf.h"
 #include "platform/media/decoding_pool.h"
+#include "platform/media/picture_sizes.h"
 #include "platform/media/player_read_ahead.h"
 #include "platform/media/shared_frame_store.h"
 #include "platform/media/video_stream_decoder.h"
+#include "platform/sys/processors.h"
 
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/tile_arena.h"
@@ -295,8 +297,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
             o.position = position;
         } else {
             MediaError err;
-            o.decoder = VideoStreamDecoder::open(
-                seg.asset->path(), seg.sourceTrackID, &err, playback ? playbackThreads(seg) : 0);
+            o.decoder = VideoStreamDecoder::open(seg.asset->path(), seg.sourceTrackID, &err,
+                playback         ? playbackThreads(seg)
+                    : sequential ? sequentialThreads(seg)
+                                 : 0);
             if (!o.decoder)
                 o.error = err;
         }
@@ -316,6 +320,22 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         const auto source = seg.asset->track(seg.sourceTrackID);
         const QSizeF size = source ? source->naturalSize : QSizeF();
         return DecodingPool::threadsPerDecoder(std::int64_t(size.width()) * std::int64_t(size.height()));
+    }
+
+    // Frame threads of a sequential reader's decoder (an export's): the decoder's own choice, but
+    // for pictures from 4K up one per two processors, above 4K one per four, at most four. Each
+    // frame thread holds a picture (12 MB at 4K, 50 MB at 8K), and an export of such sources is
+    // bound by its drawing and encoding, which those threads keep up with: a 4K clip exported at
+    // 1080p takes no longer on one frame thread on two processors, or on two on four.
+    static int sequentialThreads(const CompositionTrack::Segment& seg)
+    {
+        constexpr std::int64_t kUHD = std::int64_t(3840) * 2160;
+        const auto source = seg.asset->track(seg.sourceTrackID);
+        const QSizeF size = source ? source->naturalSize : QSizeF();
+        const std::int64_t pixels = std::int64_t(size.width()) * std::int64_t(size.height());
+        if (pixels < kUHD)
+            return 0;
+        return std::clamp(usableProcessors() / (pixels > kAbove4KPixels ? 4 : 2), 1, 4);
     }
 
     // Leaves a sequential reader's decoder on the shelf when a reader (this one too) still has a

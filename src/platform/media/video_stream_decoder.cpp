@@ -2,6 +2,7 @@
 
 #include "platform/media/decode_stats.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/picture_pool.h"
 #include "platform/sys/processors.h"
 
 #include <QFileInfo>
@@ -323,6 +324,7 @@ void VideoStreamDecoder::releaseConverted()
 {
     d->converted.reset();
     d->pool.reset(); // buffers still out are freed as they come back
+    ff::releaseIdlePictures(d->codec.get());
 }
 
 void VideoStreamDecoder::setMaximumSize(QSize size)

@@ -41,8 +41,9 @@ public:
     // their aspect (thumbnails of large pictures); empty: their own size.
     void setMaximumSize(QSize size);
 
-    // Lets go of the converted frame and of the converted frames kept for reuse, for a decoder
-    // left idle (parked): what it converts next is converted anew.
+    // Lets go of the converted frame and of the converted frames kept for reuse, and has the pool of
+    // its pictures' size free the idle ones, for a decoder left idle (parked): what it converts next
+    // is converted anew.
     void releaseConverted();
 
     // The stream's own size.

@@ -34,4 +34,26 @@ TEST(PictureIdle, PicturesLetGoInBulkAreFreedBeyondAFew)
     EXPECT_EQ(ff::pooledPicturesMade(), made); // decoding on takes the idle ones
 }
 
+// A decoder parked on the shelf has its size's pool free the idle pictures (its references stay),
+// and decodes on from where it stood when taken up again.
+TEST(PictureIdle, AParkedDecoderLeavesNoIdlePictures)
+{
+    auto dec = VideoStreamDecoder::open(fx::clipAV(), 1, nullptr, 1);
+    ASSERT_TRUE(dec);
+    const std::size_t before = ff::pooledPictureBytes();
+    std::vector<PixelBufferRef> held;
+    for (int k = 0; k < 12; ++k) {
+        held.push_back(dec->frameAt(k / 30.0));
+        ASSERT_TRUE(held.back());
+    }
+    const std::size_t picture = (ff::pooledPictureBytes() - before) / 12;
+    held.clear();
+    const std::size_t idle = ff::pooledPictureBytes();
+    dec->releaseConverted();
+    EXPECT_LE(ff::pooledPictureBytes() + 3 * picture, idle) << "at least three idle pictures freed";
+    double start = -1;
+    ASSERT_TRUE(dec->frameAt(12 / 30.0, nullptr, &start));
+    EXPECT_NEAR(start, 12 / 30.0, 1e-3);
+}
+
 } // namespace tx

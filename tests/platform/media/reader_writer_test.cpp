@@ -5,9 +5,11 @@
 #include "platform/media/asset_reader.h"
 #include "platform/media/asset_writer.h"
 #include "platform/media/image_generator.h"
+#include "platform/media/movie_writer.h"
 #include "platform/media/video_stream_decoder.h"
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,44 @@ TEST(AssetWriter, WritesH264FramesIntoAMovie)
     EXPECT_FALSE(bad.startWriting());
     EXPECT_EQ(bad.status(), AssetWriter::Status::failed);
     EXPECT_TRUE(bad.error().has_value());
+}
+
+// x264 names its settings in the stream ("… sliced_threads=1 … rc_lookahead=3 …"): frames above
+// 4K are encoded threaded over slices with a short look-ahead, so that the encoder holds about ten
+// of its pictures rather than twenty (some 4 GB less at 8K); smaller frames keep its own choices.
+TEST(MovieWriter, EncodesFramesAbove4KWithFewerPicturesHeld)
+{
+    auto dir = tx::test::makeTempDir();
+    struct Case {
+        QSize size;
+        const char* sliced;
+        const char* lookahead;
+    } cases[] = {{{1920, 1080}, "sliced_threads=0", "rc_lookahead=10"},
+        {{4096, 2304}, "sliced_threads=0", "rc_lookahead=10"},
+        {{4160, 2340}, "sliced_threads=1", "rc_lookahead=3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        const QString path = dir->path() + QStringLiteral("/%1.mp4").arg(c.size.width());
+        MovieWriter::VideoSettings video;
+        video.size = c.size;
+        video.preset = QStringLiteral("veryfast");
+        MediaError error;
+        auto w = MovieWriter::create(path, MovieWriter::Container::mp4, video, std::nullopt, &error);
+        ASSERT_TRUE(w) << error.message.toStdString();
+        PixelBuffer grey(c.size.width(), c.size.height());
+        grey.fill(0xff808080);
+        for (int k = 0; k < 2; ++k)
+            ASSERT_TRUE(w->writeVideo(grey, k, &error)) << error.message.toStdString();
+        ASSERT_TRUE(w->finish(&error)) << error.message.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // On one processor x264 runs one thread, never sliced.
+        if (!bytes.contains(" threads=1 ")) {
+            EXPECT_TRUE(bytes.contains(c.sliced));
+        }
+        EXPECT_TRUE(bytes.contains(c.lookahead));
+    }
 }
 
 TEST(AssetReader, ReadsFramesAndSoundOverARange)
