@@ -7,9 +7,9 @@
 // and frame threads; a decoder lets go of its converted frames, and of the idle pictures of its
 // size, when parked): parking past either bound closes the decoders parked longest ago. The bound
 // in bytes holds a 4K decoder beside a few HD ones, so that an edit returning to several sources
-// in turn keeps the same memory however long it is. Emptied when the last sequential reader leaves. Also
-// keeps the books the readers plan with: which media each still reads later, and whose decoders they hold
-// now. Thread-safe; decoders are closed outside the lock.
+// in turn keeps the same memory however long it is. Emptied when the last sequential reader
+// leaves. Also keeps the books the readers plan with: which media each still reads later, and
+// whose decoders they hold now. Thread-safe; decoders are closed outside the lock.
 #pragma once
 
 #include <QString>

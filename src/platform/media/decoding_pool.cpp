@@ -1,5 +1,6 @@
 #include "platform/media/decoding_pool.h"
 
+#include "platform/media/picture_sizes.h"
 #include "platform/sys/processors.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ int DecodingPool::threadsPerDecoder(std::int64_t framePixels)
     // From 4K up one stream is a playback's bottleneck: up to four, one per core.
     static const int uhd = std::max(large, std::min(4, usableProcessors()));
     constexpr std::int64_t kHD = 1920 * 1088;
-    if (framePixels >= std::int64_t(3840) * 2160)
+    if (framePixels >= kUHDPixels)
         return uhd;
     return framePixels > kHD ? large : n;
 }

@@ -329,11 +329,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     // 1080p takes no longer on one frame thread on two processors, or on two on four.
     static int sequentialThreads(const CompositionTrack::Segment& seg)
     {
-        constexpr std::int64_t kUHD = std::int64_t(3840) * 2160;
         const auto source = seg.asset->track(seg.sourceTrackID);
         const QSizeF size = source ? source->naturalSize : QSizeF();
         const std::int64_t pixels = std::int64_t(size.width()) * std::int64_t(size.height());
-        if (pixels < kUHD)
+        if (pixels < kUHDPixels)
             return 0;
         return std::clamp(usableProcessors() / (pixels > kAbove4KPixels ? 4 : 2), 1, 4);
     }

@@ -3,6 +3,7 @@
 #include "platform/media/decode_stats.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/picture_pool.h"
+#include "platform/media/picture_sizes.h"
 #include "platform/sys/processors.h"
 
 #include <QFileInfo>
@@ -38,9 +39,8 @@ std::atomic<int> liveDecoders {0};
 // (0 lets openDecoder pick it).
 int threadsFor(const AVStream* stream)
 {
-    constexpr std::int64_t kUHD = 3840 * 2160;
     const std::int64_t pixels = std::int64_t(stream->codecpar->width) * stream->codecpar->height;
-    return pixels >= kUHD ? usableProcessors() : 0;
+    return pixels >= kUHDPixels ? usableProcessors() : 0;
 }
 
 } // namespace
