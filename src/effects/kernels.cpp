@@ -281,8 +281,19 @@ Pixel scratched(const Pixel& s, float line, float dust)
     return withRgb(c, s.a);
 }
 
+// The hashes of one run of a row: its columns' scratches and its blocks' dust, with what they were
+// worked out for. A row's columns are those of every row of the same run and frame, and its blocks
+// those of the row beside it in the same block row, so the next row of a tile mostly finds them here.
+struct ScratchHashes {
+    std::vector<float> lines, specks;
+    float fr = 0, amt = 0, by = 0;
+    int x = 0, n = -1;
+    bool specksValid = false;
+};
+
 // A row's pixels share their columns three at a time and their dust blocks two at a time: each
-// column's and block's hash (a sine apiece) is worked out once per row, then looked up.
+// column's and block's hash (a sine apiece) is worked out once per run of rows that shares it, then
+// looked up.
 const ColorKernel kScratches(
     [](std::span<const Pixel> in, ImagePoint pos, std::span<const ImageVector> a) {
         const float t = arg(a, 0), amt = arg(a, 1);
@@ -297,13 +308,26 @@ const ColorKernel kScratches(
         // block v divided by 2), as the formula's floats give it for any coordinate of a picture.
         const auto down = [](int v, int d) { return v >= 0 ? v / d : -((d - 1 - v) / d); };
         const int col0 = down(x, 3), block0 = down(x, 2);
-        thread_local std::vector<float> lines, specks;
-        lines.resize(std::size_t(down(x + n - 1, 3) - col0) + 1);
-        specks.resize(std::size_t(down(x + n - 1, 2) - block0) + 1);
-        for (std::size_t k = 0; k < lines.size(); ++k)
-            lines[k] = scratchLine(float(col0 + int(k)), fr, amt);
-        for (std::size_t k = 0; k < specks.size(); ++k)
-            specks[k] = dustSpeck(float(block0 + int(k)), by, fr, amt);
+        thread_local ScratchHashes h;
+        std::vector<float>& lines = h.lines;
+        std::vector<float>& specks = h.specks;
+        if (h.x != x || h.n != n || h.fr != fr || h.amt != amt) {
+            h.x = x;
+            h.n = n;
+            h.fr = fr;
+            h.amt = amt;
+            h.specksValid = false;
+            lines.resize(std::size_t(down(x + n - 1, 3) - col0) + 1);
+            for (std::size_t k = 0; k < lines.size(); ++k)
+                lines[k] = scratchLine(float(col0 + int(k)), fr, amt);
+        }
+        if (!h.specksValid || h.by != by) {
+            h.by = by;
+            h.specksValid = true;
+            specks.resize(std::size_t(down(x + n - 1, 2) - block0) + 1);
+            for (std::size_t k = 0; k < specks.size(); ++k)
+                specks[k] = dustSpeck(float(block0 + int(k)), by, fr, amt);
+        }
         const float* s = in[0];
         std::copy(s, s + std::ptrdiff_t(n) * 4, o);
         // Few columns and blocks are marked: only their pixels are redrawn, a pixel under both

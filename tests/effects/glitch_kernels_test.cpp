@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace tx::test {
 
@@ -114,8 +115,11 @@ TEST(GlitchKernels, ScanlinesMatchTheFormulaPixelByPixel)
         }
 }
 
-// Scratches and dust hash each column and each 2 × 2 block once per row: the same picture as the
-// formula per pixel, with scratches and specks in it, early in a clip and minutes into it.
+// Scratches and dust hash each column once for a tile's rows and each 2 × 2 block once for its two
+// rows, keeping them from row to row: the same picture as the formula per pixel, with scratches and
+// specks in it, early in a clip and minutes into it, and at no amount in the same frame right after
+// a large one (an amount far past the control's, marking many columns): none of the hashes kept
+// then are the ones to draw.
 TEST(FilmKernels, ScratchesMatchTheFormulaPixelByPixel)
 {
     const auto fract = [](float v) { return v - std::floor(v); };
@@ -137,8 +141,8 @@ TEST(FilmKernels, ScratchesMatchTheFormulaPixelByPixel)
     });
     const Image in = picture();
     const PixelGrid plain = renderGrid(in, kArea);
-    for (const double t : {0.4, 317.25}) {
-        const std::vector<ImageVector> args {t, 1.0, 300.0};
+    for (const auto& [t, amt] : {std::pair {0.4, 20.0}, std::pair {0.4, 0.0}, std::pair {317.25, 1.0}}) {
+        const std::vector<ImageVector> args {t, amt, 300.0};
         const PixelGrid g = renderGrid(K::scratches()->apply(in.extent(), {in}, args), kArea);
         const PixelGrid w = renderGrid(formula.apply(in.extent(), {in}, args), kArea);
         int changed = 0;
@@ -146,7 +150,7 @@ TEST(FilmKernels, ScratchesMatchTheFormulaPixelByPixel)
             ASSERT_EQ(g.px[i], w.px[i]) << t << " at " << i;
             changed += !(g.px[i] == plain.px[i]);
         }
-        EXPECT_GT(changed, 0) << t;
+        EXPECT_EQ(changed > 0, amt > 0) << t << " " << amt;
     }
 }
 

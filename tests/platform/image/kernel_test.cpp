@@ -173,7 +173,9 @@ TEST(RegionOfInterest, RenderingComputesOnlyTheNeededPixels)
             [](const Image& p) {
                 return p.cropped({0, 0, 100, 100}).transformed(AffineTransform::scale(4, 4));
             },
-            {40, 40, 40, 40}, {9, 9, 12, 12}, 144},
+            // Two tiles of rows, each reading the source rows its own pixels fall between: 12
+            // columns of 14 rows, two of them read by both.
+            {40, 40, 40, 40}, {9, 9, 12, 12}, 12 * 14},
         {"blurred, sigma 3",
             [](const Image& p) {
                 return p.cropped({0, 0, 1000, 1000}).applyingGaussianBlur(3).cropped({300, 300, 20, 20});
