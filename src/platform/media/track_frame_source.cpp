@@ -323,10 +323,10 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     }
 
     // Frame threads of a sequential reader's decoder (an export's): the decoder's own choice, but
-    // for pictures from 4K up one per two processors, above 4K one per four, at most four. Each
-    // frame thread holds a picture (12 MB at 4K, 50 MB at 8K), and an export of such sources is
-    // bound by its drawing and encoding, which those threads keep up with: a 4K clip exported at
-    // 1080p takes no longer on one frame thread on two processors, or on two on four.
+    // for 4K pictures one per processor but one, above 4K one per four processors, at most four.
+    // Each frame thread holds a picture (12 MB at 4K, 50 MB at 8K). On two processors an export of
+    // a 4K clip at 1080p is bound by its drawing and encoding, which one frame thread keeps up
+    // with; on four, decoding on two holds it back (6.3 s against 5.0 s on three for 300 frames).
     static int sequentialThreads(const CompositionTrack::Segment& seg)
     {
         const auto source = seg.asset->track(seg.sourceTrackID);
@@ -334,7 +334,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         const std::int64_t pixels = std::int64_t(size.width()) * std::int64_t(size.height());
         if (pixels < kUHDPixels)
             return 0;
-        return std::clamp(usableProcessors() / (pixels > kAbove4KPixels ? 4 : 2), 1, 4);
+        return std::clamp(pixels > kAbove4KPixels ? usableProcessors() / 4 : usableProcessors() - 1, 1, 4);
     }
 
     // Leaves a sequential reader's decoder on the shelf when a reader (this one too) still has a
