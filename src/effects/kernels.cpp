@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tx {
@@ -286,9 +287,9 @@ Pixel scratched(const Pixel& s, float line, float dust)
 // those of the row beside it in the same block row, so the next row of a tile mostly finds them here.
 struct ScratchHashes {
     std::vector<float> lines, specks;
-    float fr = 0, amt = 0, by = 0;
+    float fr = 0, amt = 0;
+    float by = std::numeric_limits<float>::quiet_NaN(); // NaN: the specks are for no row
     int x = 0, n = -1;
-    bool specksValid = false;
 };
 
 // A row's pixels share their columns three at a time and their dust blocks two at a time: each
@@ -316,14 +317,13 @@ const ColorKernel kScratches(
             h.n = n;
             h.fr = fr;
             h.amt = amt;
-            h.specksValid = false;
+            h.by = std::numeric_limits<float>::quiet_NaN();
             lines.resize(std::size_t(down(x + n - 1, 3) - col0) + 1);
             for (std::size_t k = 0; k < lines.size(); ++k)
                 lines[k] = scratchLine(float(col0 + int(k)), fr, amt);
         }
-        if (!h.specksValid || h.by != by) {
+        if (h.by != by) {
             h.by = by;
-            h.specksValid = true;
             specks.resize(std::size_t(down(x + n - 1, 2) - block0) + 1);
             for (std::size_t k = 0; k < specks.size(); ++k)
                 specks[k] = dustSpeck(float(block0 + int(k)), by, fr, amt);

@@ -312,14 +312,20 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         return o;
     }
 
+    // The pixels of a segment's source pictures as stored (0 when its track is gone).
+    static std::int64_t sourcePixels(const CompositionTrack::Segment& seg)
+    {
+        const auto source = seg.asset->track(seg.sourceTrackID);
+        const QSizeF size = source ? source->naturalSize : QSizeF();
+        return std::int64_t(size.width()) * std::int64_t(size.height());
+    }
+
     // Frame threads of a playback's decoder: the decoding pool's share for the picture's size,
     // enough for 30 fps, rather than every core (each frame thread holds a picture in work and
     // the references it decodes from: some 12 MB apiece at 4K).
     static int playbackThreads(const CompositionTrack::Segment& seg)
     {
-        const auto source = seg.asset->track(seg.sourceTrackID);
-        const QSizeF size = source ? source->naturalSize : QSizeF();
-        return DecodingPool::threadsPerDecoder(std::int64_t(size.width()) * std::int64_t(size.height()));
+        return DecodingPool::threadsPerDecoder(sourcePixels(seg));
     }
 
     // Frame threads of a sequential reader's decoder (an export's): the decoder's own choice, but
@@ -329,9 +335,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     // with; on four, decoding on two holds it back (6.3 s against 5.0 s on three for 300 frames).
     static int sequentialThreads(const CompositionTrack::Segment& seg)
     {
-        const auto source = seg.asset->track(seg.sourceTrackID);
-        const QSizeF size = source ? source->naturalSize : QSizeF();
-        const std::int64_t pixels = std::int64_t(size.width()) * std::int64_t(size.height());
+        const std::int64_t pixels = sourcePixels(seg);
         if (pixels < kUHDPixels)
             return 0;
         return std::clamp(pixels > kAbove4KPixels ? usableProcessors() / 4 : usableProcessors() - 1, 1, 4);
