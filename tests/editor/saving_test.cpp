@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <cmath>
 
 namespace tx::test {
@@ -115,13 +114,10 @@ TEST_F(Saving, TheOutcomeArrivesOnTheMainThreadThroughTheScheduler)
 {
     dialogs.saveReplies = {fileURL(QStringLiteral("Posted.tavrix"))};
     model->save(false, recordOutcome());
-    // The writer hands its outcome back as a posted step; running the posted steps until it is
-    // there (bounded) puts it in place without anyone waiting on the main thread.
-    for (int turn = 0; turn < 20000 && model->saving(); ++turn) {
+    // The writer hands its outcome back as a posted step; running the posted steps as they arrive
+    // puts it in place without anyone waiting on the main thread.
+    while (model->saving() && scheduler.waitForPost(60))
         scheduler.runPending();
-        if (model->saving())
-            QThread::yieldCurrentThread();
-    }
     EXPECT_FALSE(model->saving());
     EXPECT_EQ(outcomes, std::vector<bool> {true});
     EXPECT_FALSE(model->dirty());

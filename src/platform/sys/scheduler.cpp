@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -83,6 +85,7 @@ struct ManualScheduler::Impl {
     Handle next = 0;
     std::uint64_t order = 0;
     std::mutex postedLock;
+    std::condition_variable postedSignal;
     std::vector<Task> posted;
 
     explicit Impl(ManualClock& c)
@@ -151,8 +154,18 @@ void ManualScheduler::cancel(Handle handle)
 
 void ManualScheduler::post(Task fn)
 {
-    std::lock_guard lock(d->postedLock);
-    d->posted.push_back(std::move(fn));
+    {
+        std::lock_guard lock(d->postedLock);
+        d->posted.push_back(std::move(fn));
+    }
+    d->postedSignal.notify_all();
+}
+
+bool ManualScheduler::waitForPost(double seconds)
+{
+    std::unique_lock lock(d->postedLock);
+    return d->postedSignal.wait_for(
+        lock, std::chrono::duration<double>(seconds), [this] { return !d->posted.empty(); });
 }
 
 void ManualScheduler::advance(double seconds)

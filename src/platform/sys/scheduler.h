@@ -46,6 +46,9 @@ public:
     void advance(double seconds);
     // Runs posted tasks and tasks already due, without moving the clock.
     void runPending();
+    // Blocks until another thread has posted a task that has not run yet; false if none came
+    // within the given seconds (a bound against a hang, not a measure of time).
+    bool waitForPost(double seconds);
     // Number of timers waiting (one-shot and repeating).
     std::size_t pendingTimers() const;
 
