@@ -8,6 +8,8 @@
 #include "platform/image/warp_kernel.h"
 #include "platform/image/warp_sampler.h"
 
+#include <algorithm>
+
 namespace tx {
 
 namespace {
@@ -167,8 +169,14 @@ public:
         st->r = inputRoi(0, needed);
         if (st->r.isEmpty() || bytes_)
             return st;
+        // An input that holds its pixels for the render (materialised) is read in place.
+        if (const std::optional<TileView> h = re.held(*inputs()[0], st->r)) {
+            st->in = *h;
+            return st;
+        }
         st->px = re.buffer(std::size_t(st->r.width) * std::size_t(st->r.height) * 4);
-        re.evaluateRegion(*inputs()[0], TileView {st->px.get(), st->r.width * 4, st->r});
+        st->in = TileView {st->px.get(), st->r.width * 4, st->r};
+        re.evaluateRegion(*inputs()[0], st->in);
         return st;
     }
 
@@ -176,8 +184,8 @@ public:
     {
         const auto* st = static_cast<const Prepared*>(ctx.prepared(*this));
         TileView in;
-        if (st && st->px)
-            in = TileView {st->px.get(), st->r.width * 4, st->r};
+        if (st)
+            in = st->in;
         const std::span<const ImageVector> a(args_);
         if (rows_ && st && (in.data || (bytes_ && !st->r.isEmpty()))) {
             evaluateRows(in, *st, out);
@@ -204,6 +212,7 @@ private:
         PixelRect reach; // what the kernel declared it reads
         PixelRect r; // what was computed
         std::shared_ptr<float> px;
+        TileView in; // r's pixels: px, or where the input holds them
     };
 
     // The input pixels the kernel declares it reads for out.
@@ -224,28 +233,62 @@ private:
     }
 
     // Positions a run of a row at a time, then their samples: from the bytes of the picture over
-    // st.r, or from the computed window in.
+    // st.r, or from the computed window in. The positions at the start and the end of a run that
+    // are their pixels' own centres (a warp that moves only part of the picture) read those pixels
+    // whole: copied, where they lie in what is held (and, clamped, within reach).
     void evaluateRows(const TileView& in, const Prepared& st, const TileView& out) const
     {
         constexpr int kRun = kWarpRun;
         double sx[kRun], sy[kRun];
         const std::span<const ImageVector> a(args_);
         const bool edges = edges_.has_value();
+        const PixelRect whole = edges ? st.r.intersected(st.reach) : st.r;
+        const auto sample = [&](int x, int y, int i0, int i1) {
+            if (i1 <= i0)
+                return;
+            const int n = i1 - i0;
+            float* o = out.at(x + i0, y);
+#if defined(__x86_64__)
+            if (bytes_) {
+                sampleBytesRunV3(*bytes_, st.r, st.reach, edges, sx + i0, sy + i0, o, n);
+                return;
+            }
+            if (hasX86_64V3()) {
+                sampleRunV3(in, st.reach, edges, sx + i0, sy + i0, o, n);
+                return;
+            }
+#endif
+            sampleRun(in, st.reach, edges, sx + i0, sy + i0, o, n);
+        };
+        const auto copy = [&](int x, int y, int i0, int i1) {
+            if (i1 <= i0)
+                return;
+            float* o = out.at(x + i0, y);
+            if (bytes_)
+                bytes_->readRow(x + i0, y, i1 - i0, o);
+            else
+                std::copy_n(in.at(x + i0, y), std::size_t(i1 - i0) * 4, o);
+        };
         for (int y = out.rect.y; y < out.rect.maxY(); ++y)
             for (int x = out.rect.x; x < out.rect.maxX(); x += kRun) {
                 const int n = std::min(kRun, out.rect.maxX() - x);
                 rows_(sx, sy, n, x, y, a);
-#if defined(__x86_64__)
-                if (bytes_) {
-                    sampleBytesRunV3(*bytes_, st.r, st.reach, edges, sx, sy, out.at(x, y), n);
-                    continue;
-                }
-                if (hasX86_64V3()) {
-                    sampleRunV3(in, st.reach, edges, sx, sy, out.at(x, y), n);
-                    continue;
-                }
-#endif
-                sampleRun(in, st.reach, edges, sx, sy, out.at(x, y), n);
+                // [first, last): the pixels of the run that lie in `whole`.
+                const bool rowHeld = y >= whole.y && y < whole.maxY();
+                const int first = rowHeld ? std::clamp(whole.x - x, 0, n) : n;
+                const int last = rowHeld ? std::clamp(whole.maxX() - x, first, n) : n;
+                const double py = y + 0.5;
+                const auto own = [&](int i) { return sx[i] == x + i + 0.5 && sy[i] == py; };
+                int lo = first, hi = last;
+                while (lo < hi && own(lo))
+                    ++lo;
+                while (hi > lo && own(hi - 1))
+                    --hi;
+                sample(x, y, 0, first);
+                copy(x, y, first, lo);
+                sample(x, y, lo, hi);
+                copy(x, y, hi, last);
+                sample(x, y, last, n);
             }
     }
 

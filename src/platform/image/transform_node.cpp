@@ -99,6 +99,27 @@ public:
     }
 
 private:
+    // Narrows [i0, i1) to the i whose coordinate p + i · step lies within a pixel and a half of the
+    // picture's span [0, size): a sample at −0.5 or beyond, or at size + 0.5 or beyond, weighs no
+    // tap of the picture, and the extra pixel covers the rounding of the bounds found here.
+    static void narrowToPicture(double p, double step, int size, int& i0, int& i1)
+    {
+        const double lo = -1.5, hi = size + 1.5;
+        if (step == 0) {
+            if (!(p > lo && p < hi))
+                i1 = i0;
+            return;
+        }
+        const double t0 = (lo - p) / step, t1 = (hi - p) / step;
+        const double first = std::floor(std::min(t0, t1)), last = std::ceil(std::max(t0, t1));
+        if (!(first < i1 && last >= i0)) { // also where the bounds are not numbers
+            i1 = i0;
+            return;
+        }
+        i0 = std::max(i0, int(std::max(first, double(i0))));
+        i1 = std::min(i1, int(std::min(last + 1, double(i1))));
+    }
+
     // Bilinear sampling of 8-bit BGRA, transparent outside the picture (or, clamped, repeating its
     // edge pixels).
     void sampleBytes(const TileView& out) const
@@ -121,13 +142,25 @@ private:
                 for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
                     const int n = std::min(kStrip, out.rect.maxX() - x0);
                     const double cx = x0 + 0.5, cy = y + 0.5;
-                    double px = m.a * cx + m.c * cy + m.tx, py = m.b * cx + m.d * cy + m.ty;
-                    for (int i = 0; i < n; ++i, px += m.a, py += m.b) {
+                    const double px0 = m.a * cx + m.c * cy + m.tx, py0 = m.b * cx + m.d * cy + m.ty;
+                    // Unclamped, the positions whose taps all miss the picture are transparent.
+                    int i0 = 0, i1 = n;
+                    if (!clamped_) {
+                        narrowToPicture(px0, m.a, src.width(), i0, i1);
+                        narrowToPicture(py0, m.b, src.height(), i0, i1);
+                    }
+                    float* o = out.at(x0, y);
+                    std::fill(o, o + 4 * std::ptrdiff_t(i0), 0.0f);
+                    std::fill(o + 4 * std::ptrdiff_t(std::max(i0, i1)), o + 4 * std::ptrdiff_t(n), 0.0f);
+                    if (i1 <= i0)
+                        continue;
+                    double px = px0, py = py0;
+                    for (int i = 0; i < i1; ++i, px += m.a, py += m.b) {
                         sx[i] = px;
                         sy[i] = py;
                     }
-                    sampleBytesRunV3(
-                        src, picture, PixelRect::unbounded(), clamped_, sx, sy, out.at(x0, y), n);
+                    sampleBytesRunV3(src, picture, PixelRect::unbounded(), clamped_, sx + i0, sy + i0,
+                        o + 4 * std::ptrdiff_t(i0), i1 - i0);
                 }
             return;
         }

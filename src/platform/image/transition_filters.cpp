@@ -11,6 +11,7 @@
 #include "platform/image/image_node.h"
 #include "platform/image/image_nodes.h"
 #include "platform/image/pixel4.h"
+#include "platform/image/transition_support.h"
 #include "platform/image/warp_kernel.h"
 #include "platform/image/warp_sampler.h"
 
@@ -27,65 +28,7 @@
 namespace tx {
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-
-struct Inputs {
-    Image a, b;
-    double t = 0;
-    ImageRect extent; // the output's
-};
-
-// The two pictures and the time; nothing when either picture is missing.
-std::optional<Inputs> inputsOf(const FilterParams& p)
-{
-    Inputs in {p.image("inputImage"), p.image("inputTargetImage"), p.number("inputTime"), {}};
-    if (in.a.isNull() || in.b.isNull())
-        return std::nullopt;
-    in.extent = in.a.extent().united(in.b.extent());
-    return in;
-}
-
-// The exact ends of the transition, or nothing in between.
-std::optional<Image> endpoint(const Inputs& in)
-{
-    if (!(in.t > 0))
-        return in.a.cropped(in.extent);
-    if (in.t >= 1)
-        return in.b.cropped(in.extent);
-    return std::nullopt;
-}
-
-// The rectangle the movement is laid out in: "inputExtent" when given, else the pictures' union;
-// an unbounded union falls back to a 300-pixel square at the origin.
-ImageRect layoutRect(const FilterParams& p, const Inputs& in, bool hasExtentKey)
-{
-    if (hasExtentKey) {
-        const ImageVector e = p.vector("inputExtent");
-        const ImageRect r {e.x(), e.y(), e.z(), e.w()};
-        if (e.count() == 4 && !r.isEmpty() && std::isfinite(r.width) && std::isfinite(r.height))
-            return r;
-    }
-    if (in.extent.isEmpty() || in.extent.isInfinite())
-        return {0, 0, 300, 300};
-    return in.extent;
-}
-
-// Progress across a rectangle along a direction: s = 0 at its rearmost corner, `length` at its
-// foremost one.
-struct WipeSweep {
-    double dx, dy, s0, length;
-
-    WipeSweep(const ImageRect& r, double angle)
-        : dx(std::cos(angle))
-        , dy(std::sin(angle))
-    {
-        const std::array<double, 4> s {r.minX() * dx + r.minY() * dy, r.maxX() * dx + r.minY() * dy,
-            r.minX() * dx + r.maxY() * dy, r.maxX() * dx + r.maxY() * dy};
-        s0 = *std::min_element(s.begin(), s.end());
-        length = std::max(*std::max_element(s.begin(), s.end()) - s0, 1e-6);
-    }
-    double at(double x, double y) const { return x * dx + y * dy - s0; }
-};
+using namespace transition;
 
 // A per-pixel node over the inputs' pixels at the same place: f(px, x, y, out) with px[i] the
 // premultiplied pixel of input i and (x, y) the pixel centre.
@@ -218,386 +161,6 @@ Image copyMachine(const FilterParams& p)
     });
 }
 
-// The longest run of a row a row function works out at once.
-constexpr int kRowRun = 256;
-
-// The sampler's pixel (x, y) (a sample at its centre), transparent outside what it holds.
-inline void copyPixel(const KernelSampler& s, int x, int y, float* o)
-{
-    if (const float* p = s.pixel(x, y))
-        std::copy(p, p + 4, o);
-    else
-        std::fill(o, o + 4, 0.0f);
-}
-
-// A picture read straight from its 8-bit bytes (a decoded frame, or one cropped), transparent
-// outside `window`. A transition whose every output pixel comes from one place of one picture
-// (the page curl, the ripple) converts only the pixels it reads that way, rather than both whole
-// pictures first. Only where the processor has the byte sampler's instructions.
-struct TransitionBytes {
-    const BgraNode* picture = nullptr;
-    PixelRect window;
-
-    bool holds(int x, int y) const
-    {
-        return x >= window.x && x < window.maxX() && y >= window.y && y < window.maxY();
-    }
-    // Working values of the n pixels from (x, y) on.
-    void read(int x, int y, int n, float* o) const
-    {
-        int x0 = x + n, x1 = x + n;
-        if (y >= window.y && y < window.maxY()) {
-            x0 = std::clamp(window.x, x, x + n);
-            x1 = std::clamp(window.maxX(), x0, x + n);
-        }
-        std::fill(o, o + std::ptrdiff_t(x0 - x) * 4, 0.0f);
-        if (x1 > x0)
-            picture->readRow(x0, y, x1 - x0, o + std::ptrdiff_t(x0 - x) * 4);
-        std::fill(o + std::ptrdiff_t(x1 - x) * 4, o + std::ptrdiff_t(n) * 4, 0.0f);
-    }
-#if defined(__x86_64__)
-    // Bilinear samples at n (at most kWarpRun) positions, as KernelSampler::sample takes them.
-    void sample(const double* sx, const double* sy, int n, float* o) const
-    {
-        sampleBytesRunV3(*picture, window, window, false, sx, sy, o, n);
-    }
-#endif
-};
-
-// The bytes behind a picture, or nothing when it is computed (or the processor lacks AVX2).
-std::optional<TransitionBytes> transitionBytes(const Image& image)
-{
-#if defined(__x86_64__)
-    if (image.isNull() || !hasX86_64V3())
-        return std::nullopt;
-    const ImageNode& n = *image.node();
-    if (const auto* b = dynamic_cast<const BgraNode*>(&n))
-        return TransitionBytes {b, b->bounds()};
-    if (isCropNode(n) && !n.inputs().empty())
-        if (const auto* b = dynamic_cast<const BgraNode*>(n.inputs()[0].get()))
-            return TransitionBytes {b, n.bounds().intersected(b->bounds())};
-#endif
-    (void)image;
-    return std::nullopt;
-}
-
-// A transition drawn row by row from the bytes of some pictures (its first inputs, listed only so
-// that they live as long as it; no pixels are computed for them) and from samplers over fixed
-// regions of the others, computed per tile.
-class TransitionBytesNode : public ImageNode {
-public:
-    using Row = std::function<void(std::span<const KernelSampler> others, float* o, int n, int x, int y)>;
-    TransitionBytesNode(const ImageRect& extent, const std::vector<Image>& bytes,
-        const std::vector<std::pair<Image, ImageRect>>& others, Row row)
-        : ImageNode(extent, nodes(bytes, others))
-        , byteCount_(bytes.size())
-        , row_(std::move(row))
-    {
-        // One pixel more on every side for the bilinear taps near the region's edge.
-        for (const auto& [image, region] : others)
-            regions_.push_back(PixelRect::enclosing(region).outset(1, 1));
-    }
-
-    PixelRect inputRoi(std::size_t i, const PixelRect&) const override
-    {
-        return i < byteCount_ ? PixelRect {} : regions_[i - byteCount_].intersected(inputs()[i]->bounds());
-    }
-
-    void evaluate(EvalContext& ctx, const TileView& out) const override
-    {
-        std::vector<KernelSampler> samplers(regions_.size());
-        for (std::size_t k = 0; k < regions_.size(); ++k) {
-            const PixelRect r = inputRoi(byteCount_ + k, out.rect);
-            if (r.isEmpty())
-                continue;
-            const TileView v = ctx.input(*inputs()[byteCount_ + k], r);
-            samplers[k] = KernelSampler(v.data, v.stride, v.rect);
-        }
-        for (int y = out.rect.y; y < out.rect.maxY(); ++y)
-            row_(samplers, out.row(y), out.rect.width, out.rect.x, y);
-    }
-
-private:
-    static std::vector<NodePtr> nodes(
-        const std::vector<Image>& bytes, const std::vector<std::pair<Image, ImageRect>>& others)
-    {
-        std::vector<NodePtr> all;
-        for (const Image& i : bytes)
-            all.push_back(i.node());
-        for (const auto& [image, region] : others)
-            all.push_back(image.node());
-        return all;
-    }
-
-    std::size_t byteCount_;
-    std::vector<PixelRect> regions_;
-    Row row_;
-};
-
-struct RippleRing {
-    double cx, cy, radius, width;
-};
-
-// The ring's phase of n pixels from (x, y) on, their distance from the centre and the sine and
-// cosine of π × phase. Built for AVX2 too.
-[[gnu::always_inline]] inline void rippleRow(
-    const RippleRing& r, int x, int y, int n, double* ph, double* dist, double* sn, double* cs)
-{
-    const double dy = y + 0.5 - r.cy;
-    for (int i = 0; i < n; ++i) {
-        const double dx = x + i + 0.5 - r.cx;
-        dist[i] = std::sqrt(dx * dx + dy * dy);
-        ph[i] = (r.radius - dist[i]) / r.width;
-        fastmath::sincos(kPi * ph[i], sn[i], cs[i]);
-    }
-}
-
-// A ring `width` wide runs out from the centre: inside it the target, outside the outgoing
-// picture; across the ring the outgoing picture is displaced radially by up to `scale` pixels,
-// mixed into the target and lit by the shading image (read along its middle row by the ring's
-// slope; a mid-grey shading leaves the light unchanged).
-Image rippleTransition(const FilterParams& p)
-{
-    const std::optional<Inputs> in = inputsOf(p);
-    if (!in)
-        return {};
-    if (const auto e = endpoint(*in))
-        return *e;
-    const ImageRect r = layoutRect(p, *in, true);
-    const ImageVector c = p.vector("inputCenter");
-    const double cx = c.x(), cy = c.y();
-    const double width = std::max(p.number("inputWidth"), 1.0);
-    const double scale = p.number("inputScale");
-    double far = 0;
-    for (const auto& [x, y] : {std::pair {r.minX(), r.minY()}, std::pair {r.maxX(), r.minY()},
-             std::pair {r.minX(), r.maxY()}, std::pair {r.maxX(), r.maxY()}})
-        far = std::max(far, std::hypot(x - cx, y - cy));
-    const double radius = in->t * (far + width);
-    Image shade = p.image("inputShadingImage");
-    const ImageRect se = shade.isNull() ? ImageRect::null() : shade.extent();
-    const bool shaded = !se.isEmpty() && !se.isInfinite();
-    std::vector<Image> inputs {in->a, in->b};
-    if (shaded)
-        inputs.push_back(shade);
-    // One pass: the ring's phase (0 at its outer edge, 1 at its inner one; outside it below 0 or
-    // above 1) decides each pixel; only ring pixels read the displaced outgoing picture and the
-    // shading, which is read wherever the ring lies, not only over the shading image's own extent.
-    const ImageRect aExtent = in->a.extent();
-    // The ring's light from the shading's middle row, at the cosine of π × phase.
-    const auto lightAt = [=](const KernelSampler& shading, double cs) {
-        return 2 * shading.sample(se.minX() + se.width * (0.5 + 0.49 * cs), se.midY()).g;
-    };
-    // The outgoing picture's moved pixel faded into the target's (four values) by the phase, lit.
-    const auto ringMix = [](const Pixel& moved, const float* target, double ph, float light) {
-        const float w = float(ph), v = float(1 - ph);
-        return Pixel {(moved.r * v + target[0] * w) * light, (moved.g * v + target[1] * w) * light,
-            (moved.b * v + target[2] * w) * light, moved.a * v + target[3] * w};
-    };
-    // A pixel on the ring, from its phase and the sine and cosine of π × phase.
-    const auto ring = [=](std::span<const KernelSampler> px, int ix, int iy, double dist, double ph,
-                          double sn, double cs) {
-        const double x = ix + 0.5, y = iy + 0.5;
-        Pixel moved {};
-        if (aExtent.contains(x, y)) {
-            const double k = dist > 0 ? (dist - scale * sn) / dist : 1;
-            moved = px[0].sample(cx + (x - cx) * k, cy + (y - cy) * k);
-        }
-        Pixel target;
-        copyPixel(px[1], ix, iy, &target.r);
-        return ringMix(moved, &target.r, ph, shaded ? lightAt(px[2], cs) : 1);
-    };
-    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
-        const double dist = std::hypot(d.x - cx, d.y - cy);
-        const double ph = (radius - dist) / width;
-        if (ph >= 1)
-            return px[1].sample(d.x, d.y);
-        if (ph <= 0)
-            return px[0].sample(d.x, d.y);
-        return ring(
-            px, int(std::floor(d.x)), int(std::floor(d.y)), dist, ph, std::sin(kPi * ph), std::cos(kPi * ph));
-    };
-    // A row: the phases first, in a loop that vectorises, then each pixel chosen.
-    const RippleRing rr {cx, cy, radius, width};
-    const auto rows = [=](std::span<const KernelSampler> px, float* o, int n, int x, int y,
-                          std::span<const ImageVector>) {
-        double ph[kRowRun], dist[kRowRun], sn[kRowRun], cs[kRowRun];
-        for (int i0 = 0; i0 < n; i0 += kRowRun) {
-            const int k = std::min(kRowRun, n - i0);
-            picked<rippleRow>(rr, x + i0, y, k, ph, dist, sn, cs);
-            // Runs inside the ring's inner edge show the target, runs outside its outer edge the
-            // outgoing picture, both unmoved: copied whole.
-            for (int i = 0; i < k;) {
-                const int px0 = x + i0 + i;
-                const int side = ph[i] >= 1 ? 1 : ph[i] <= 0 ? 0 : -1;
-                if (side < 0) {
-                    GeneralKernel::store(ring(px, px0, y, dist[i], ph[i], sn[i], cs[i]), o);
-                    o += 4;
-                    ++i;
-                    continue;
-                }
-                int j = i + 1;
-                while (j < k && (side == 1 ? ph[j] >= 1 : ph[j] <= 0))
-                    ++j;
-                px[std::size_t(side)].sampleShiftedRow(px0, y, 0, 0, j - i, o);
-                o += std::ptrdiff_t(j - i) * 4;
-                i = j;
-            }
-        }
-    };
-#if defined(__x86_64__)
-    const auto ab = transitionBytes(in->a), bb = transitionBytes(in->b);
-    if (ab && bb) {
-        // The same rows straight from the bytes of both pictures; the shading (read along its
-        // middle row only) through a sampler.
-        const ImageRect shadeRow = shaded ? ImageRect {se.minX(), se.midY() - 1, se.width, 2} : ImageRect {};
-        std::vector<std::pair<Image, ImageRect>> others;
-        if (shaded)
-            others.emplace_back(shade, shadeRow);
-        const auto fromBytes
-            = [=, a = *ab, b = *bb](std::span<const KernelSampler> sh, float* o, int n, int x, int y) {
-                  double ph[kRowRun], dist[kRowRun], sn[kRowRun], cs[kRowRun], sx[kRowRun], sy[kRowRun];
-                  float target[4 * kRowRun];
-                  for (int i0 = 0; i0 < n; i0 += kRowRun) {
-                      const int k = std::min(kRowRun, n - i0);
-                      picked<rippleRow>(rr, x + i0, y, k, ph, dist, sn, cs);
-                      for (int i = 0; i < k;) {
-                          const int side = ph[i] >= 1 ? 1 : ph[i] <= 0 ? 0 : -1;
-                          int j = i + 1;
-                          while (j < k && (ph[j] >= 1 ? 1 : ph[j] <= 0 ? 0 : -1) == side)
-                              ++j;
-                          const int x0 = x + i0 + i, m = j - i;
-                          if (side >= 0) {
-                              (side == 1 ? b : a).read(x0, y, m, o);
-                              o += std::ptrdiff_t(m) * 4;
-                              i = j;
-                              continue;
-                          }
-                          // The ring: the outgoing picture displaced radially, mixed into the target, lit.
-                          const double py = y + 0.5;
-                          for (int q = 0; q < m; ++q) {
-                              const double d = dist[i + q], kq = d > 0 ? (d - scale * sn[i + q]) / d : 1;
-                              sx[q] = cx + (x0 + q + 0.5 - cx) * kq;
-                              sy[q] = cy + (py - cy) * kq;
-                          }
-                          a.sample(sx, sy, m, o);
-                          b.read(x0, y, m, target);
-                          for (int q = 0; q < m; ++q, o += 4) {
-                              Pixel moved {o[0], o[1], o[2], o[3]};
-                              if (!aExtent.contains(x0 + q + 0.5, py))
-                                  moved = Pixel {};
-                              const Pixel mixed = ringMix(moved, target + std::ptrdiff_t(q) * 4, ph[i + q],
-                                  shaded ? lightAt(sh[0], cs[i + q]) : 1);
-                              GeneralKernel::store(mixed, o);
-                          }
-                          i = j;
-                      }
-                  }
-              };
-        return Image(std::make_shared<TransitionBytesNode>(
-            in->extent, std::vector<Image> {in->a, in->b}, others, fromBytes));
-    }
-#endif
-    const double grow = std::min(std::abs(scale), 1e5) + 2;
-    return GeneralKernel(pixel, rows)
-        .apply(
-            in->extent,
-            [grow, se](int i, const ImageRect& r) {
-                return i == 0 ? r.insetBy(-grow, -grow) : i == 1 ? r : se;
-            },
-            inputs);
-}
-
-struct ModSwirl {
-    double cx, cy, radius, angle;
-};
-
-// The swirl's value v (0…1) and the distance from the centre of n pixels from (x, y) on. Built for
-// AVX2 too.
-[[gnu::always_inline]] inline void modRow(const ModSwirl& m, int x, int y, int n, double* v, double* dist)
-{
-    constexpr double kTurn = 2 * kPi;
-    const double dy = y + 0.5 - m.cy;
-    for (int i = 0; i < n; ++i) {
-        const double dx = x + i + 0.5 - m.cx;
-        const double d = std::sqrt(dx * dx + dy * dy);
-        const double w = d / m.radius + 2 * ((fastmath::atan2(dy, dx) + m.angle) / kTurn);
-        v[i] = w - std::floor(w);
-        dist[i] = d;
-    }
-}
-
-// A swirl of arms about the centre: a point belongs to the target once the time passes its value
-// in the pattern (a spiral whose arms are `radius` apart, turned by the angle). Just ahead of the
-// edge the outgoing picture is pushed outward, by up to compression / 30 pixels mid-way.
-Image modTransition(const FilterParams& p)
-{
-    const std::optional<Inputs> in = inputsOf(p);
-    if (!in)
-        return {};
-    if (const auto e = endpoint(*in))
-        return *e;
-    const ImageVector c = p.vector("inputCenter");
-    const double cx = c.x(), cy = c.y(), t = in->t;
-    const double radius = std::max(std::abs(p.number("inputRadius")), 1.0);
-    const double angle = p.number("inputAngle");
-    const double push = p.number("inputCompression") / 30 * std::sin(kPi * t);
-    constexpr double band = 0.08;
-    // One pass: the pattern's value decides each pixel once; only pixels still showing the outgoing
-    // picture read it, those just ahead of the edge displaced toward the centre.
-    const ImageRect aExtent = in->a.extent();
-    const auto pixel = [=](std::span<const KernelSampler> px, ImagePoint d, std::span<const ImageVector>) {
-        const double dx = d.x - cx, dy = d.y - cy;
-        const double dist = std::hypot(dx, dy);
-        double v = dist / radius + 2 * ((std::atan2(dy, dx) + angle) / (2 * kPi));
-        v -= std::floor(v);
-        if (v < t)
-            return px[1].sample(d.x, d.y);
-        if (!aExtent.contains(d.x, d.y))
-            return Pixel {};
-        const double ahead = v - t;
-        if (ahead >= band || dist <= 0)
-            return px[0].sample(d.x, d.y);
-        const double k = (dist - push * (1 - ahead / band)) / dist;
-        return px[0].sample(cx + dx * k, cy + dy * k);
-    };
-    // A row: the pattern's values first, in a loop that vectorises, then each pixel chosen.
-    const ModSwirl m {cx, cy, radius, angle};
-    const auto rows = [=](std::span<const KernelSampler> px, float* o, int n, int x, int y,
-                          std::span<const ImageVector>) {
-        double v[kRowRun], dist[kRowRun];
-        for (int i0 = 0; i0 < n; i0 += kRowRun) {
-            const int k = std::min(kRowRun, n - i0);
-            picked<modRow>(m, x + i0, y, k, v, dist);
-            for (int i = 0; i < k; ++i, o += 4) {
-                const int px0 = x + i0 + i;
-                if (v[i] < t) {
-                    // A run of the target, unmoved: copied whole.
-                    int j = i + 1;
-                    while (j < k && v[j] < t)
-                        ++j;
-                    px[1].sampleShiftedRow(px0, y, 0, 0, j - i, o);
-                    o += std::ptrdiff_t(j - i - 1) * 4;
-                    i = j - 1;
-                    continue;
-                }
-                const double ahead = v[i] - t, dx = px0 + 0.5 - cx, dy = y + 0.5 - cy;
-                if (!aExtent.contains(px0 + 0.5, y + 0.5))
-                    std::fill(o, o + 4, 0.0f);
-                else if (ahead >= band || dist[i] <= 0)
-                    copyPixel(px[0], px0, y, o);
-                else {
-                    const double s = (dist[i] - push * (1 - ahead / band)) / dist[i];
-                    GeneralKernel::store(px[0].sample(cx + dx * s, cy + dy * s), o);
-                }
-            }
-        }
-    };
-    const double grow = std::min(std::abs(push), 1e5) + 2;
-    return GeneralKernel(pixel, rows)
-        .apply(in->extent, [grow](int i, const ImageRect& r) { return i == 0 ? r.insetBy(-grow, -grow) : r; },
-            {in->a, in->b});
-}
-
 // The page lifts from the corner the angle points to and rolls back over a cylinder of `radius`
 // whose axis crosses the layout from that corner to the opposite one. Rolled-over parts show the
 // backside image (a little lighter), the part on the cylinder's front is darkened by its slope,
@@ -665,28 +228,60 @@ struct PageCurl {
     }
 
     // The side of each of k pixels from (x, y), where each lies along the direction and how far
-    // its picture moves; the roll's arcsine only where it lies on the roll.
-    void classify(int x, int y, int k, Side* side, double* along, double* by) const
+    // its picture moves; the roll's arcsine only where it lies on the roll. The place along the
+    // direction is monotonic along a row, so the roll's pixels are one run, found by bisection.
+    void classify(int x, int y, int k, int* side, double* along, double* by) const
+    {
+        picked<classifyFlat>(*this, x, y, k, side, along, by);
+        int lo = 0, hi = k;
+        if (k > 0 && std::isfinite(along[0]) && std::isfinite(along[k - 1])) {
+            const double top = axis + radius;
+            if (along[0] <= along[k - 1]) {
+                lo = int(std::partition_point(along, along + k, [&](double v) { return v < axis; }) - along);
+                hi = int(std::partition_point(along + lo, along + k, [&](double v) { return !(v > top); })
+                    - along);
+            } else {
+                lo = int(std::partition_point(along, along + k, [&](double v) { return v > top; }) - along);
+                hi = int(std::partition_point(along + lo, along + k, [&](double v) { return !(v < axis); })
+                    - along);
+            }
+        }
+        if (hi > lo)
+            picked<classifyRoll>(*this, hi - lo, along + lo, side + lo, by + lo);
+    }
+
+    // Each of k pixels from (x, y): where it lies along the direction and, off the roll, its side
+    // and how far its picture moves; pixels that lie on the roll (or nowhere) are marked Roll for
+    // classifyRoll. Built for AVX2 too.
+    [[gnu::always_inline]] static void classifyFlat(
+        const PageCurl& c, int x, int y, int k, int* side, double* along, double* by)
+    {
+        const double py = y + 0.5;
+        for (int i = 0; i < k; ++i) {
+            const double sv = c.sw.at(x + i + 0.5, py);
+            along[i] = sv;
+            const double back = c.axis + kPi * c.radius + (c.axis - sv);
+            const int flat = back < c.len ? Back : sv >= c.len ? Target : Flat;
+            side[i] = sv > c.axis + c.radius ? Target : sv < c.axis ? flat : Roll;
+            by[i] = (back < c.len ? back : sv) - sv;
+        }
+    }
+
+    // The pixels marked Roll among k: the front of the roll or its back, by the arcsine. Built for
+    // AVX2 too.
+    [[gnu::always_inline]] static void classifyRoll(
+        const PageCurl& c, int k, const double* along, int* side, double* by)
     {
         for (int i = 0; i < k; ++i) {
-            const double sv = sw.at(x + i + 0.5, y + 0.5);
-            along[i] = sv;
-            if (sv > axis + radius) {
-                side[i] = Target;
-                continue;
-            }
-            double back, ahead;
-            if (sv < axis) {
-                back = axis + kPi * radius + (axis - sv);
-                ahead = sv;
-            } else {
-                const double v = std::min((sv - axis) / radius, 1.0);
-                const double turn = fastmath::atan2(v, std::sqrt((1 - v) * (1 + v))); // asin v
-                back = axis + radius * (kPi - turn);
-                ahead = axis + radius * turn;
-            }
-            side[i] = back < len ? Back : ahead >= len ? Target : sv < axis ? Flat : Roll;
-            by[i] = (back < len ? back : ahead) - sv;
+            const double sv = along[i];
+            const double v = std::min((sv - c.axis) / c.radius, 1.0);
+            const double turn = fastmath::atan2(v, std::sqrt((1 - v) * (1 + v))); // asin v
+            const double back = c.axis + c.radius * (kPi - turn);
+            const double ahead = c.axis + c.radius * turn;
+            const bool roll = side[i] == Roll;
+            const int rolled = back < c.len ? Back : ahead >= c.len ? Target : Roll;
+            side[i] = roll ? rolled : side[i];
+            by[i] = roll ? (back < c.len ? back : ahead) - sv : by[i];
         }
     }
 
@@ -727,7 +322,7 @@ struct PageCurl {
     // the rest sampled.
     void row(std::span<const KernelSampler> px, float* o, int n, int x, int y) const
     {
-        Side side[kRowRun];
+        int side[kRowRun]; // a Side each
         double along[kRowRun], by[kRowRun];
         for (int i0 = 0; i0 < n; i0 += kRowRun) {
             const int k = std::min(kRowRun, n - i0);
@@ -737,9 +332,9 @@ struct PageCurl {
                 if (side[i] == Target || side[i] == Flat) {
                     while (j < k && side[j] == side[i])
                         ++j;
-                    copyUnmoved(px, side[i], x + i0 + i, y, j - i, o);
+                    copyUnmoved(px, Side(side[i]), x + i0 + i, y, j - i, o);
                 } else {
-                    rollPixel(px, side[i], along[i], by[i], x + i0 + i, y, o);
+                    rollPixel(px, Side(side[i]), along[i], by[i], x + i0 + i, y, o);
                 }
                 o += std::ptrdiff_t(j - i) * 4;
                 i = j;
@@ -753,7 +348,7 @@ struct PageCurl {
     void rowFromBytes(const TransitionBytes& a, const TransitionBytes& back, const TransitionBytes& target,
         float* o, int n, int x, int y) const
     {
-        Side side[kRowRun];
+        int side[kRowRun]; // a Side each
         double along[kRowRun], by[kRowRun], sx[kRowRun], sy[kRowRun];
         const double cy = y + 0.5;
         for (int i0 = 0; i0 < n; i0 += kRowRun) {
@@ -940,35 +535,57 @@ Image disintegrateWithMask(const FilterParams& p)
 
 struct Fold {
     double left, width, folds, shadow, t;
+
+    bool operator==(const Fold&) const = default;
 };
 
-// n pixels of the folded strip a over the target b from column x on (the same on every row): each
-// column's shade and cover, in a loop that vectorises, then the pixels. Built for AVX2 too.
-[[gnu::always_inline]] inline void foldRow(
-    const Fold& f, const float* a, const float* b, float* o, int n, int x)
+// The shade of the folded strip and the share of the target of n columns from x on (the same on
+// every row). Built for AVX2 too.
+[[gnu::always_inline]] inline void foldColumns(const Fold& f, int x, int n, float* keep, float* rest)
 {
-    constexpr int kBlock = 64;
-    float keep[kBlock], rest[kBlock];
-    for (int j0 = 0; j0 < n; j0 += kBlock) {
-        const int k = std::min(kBlock, n - j0);
-        for (int j = 0; j < k; ++j) {
-            const double px = x + j0 + j + 0.5;
-            const double u = (px - f.left) / f.width * f.folds; // panel index and place across it
-            const double i = std::floor(u), v = u - i;
-            const bool even = i - 2 * std::floor(i / 2) == 0;
-            const double dark = (u >= 0) & (u < f.folds) ? f.shadow * f.t * (even ? v : 1 - v) : 0;
-            keep[j] = float(1 - std::min(std::max(dark, 0.0), 1.0));
-            // The share of this pixel the folded strip covers: the target shows only beyond it.
-            rest[j] = 1 - float(std::min(std::max(f.left + f.width - (px - 0.5), 0.0), 1.0));
-        }
-        const std::ptrdiff_t at = std::ptrdiff_t(j0) * 4;
-        for (int j = 0; j < k; ++j) {
-            const Pixel4 shade {keep[j], keep[j], keep[j], 1.0f};
-            storePixel(o + at + 4 * j,
-                loadPixel(a + at + 4 * j) * shade + loadPixel(b + at + 4 * j) * splatPixel(rest[j]));
-        }
+    for (int j = 0; j < n; ++j) {
+        const double px = x + j + 0.5;
+        const double u = (px - f.left) / f.width * f.folds; // panel index and place across it
+        const double i = std::floor(u), v = u - i;
+        const bool even = i - 2 * std::floor(i / 2) == 0;
+        const double dark = (u >= 0) & (u < f.folds) ? f.shadow * f.t * (even ? v : 1 - v) : 0;
+        keep[j] = float(1 - std::min(std::max(dark, 0.0), 1.0));
+        // The share of this pixel the folded strip covers: the target shows only beyond it.
+        rest[j] = 1 - float(std::min(std::max(f.left + f.width - (px - 0.5), 0.0), 1.0));
     }
 }
+
+// n pixels of the folded strip a over the target b, from their columns' shades and shares. Built
+// for AVX2 too.
+[[gnu::always_inline]] inline void foldRow(
+    const float* keep, const float* rest, const float* a, const float* b, float* o, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        const Pixel4 shade {keep[j], keep[j], keep[j], 1.0f};
+        storePixel(o + 4 * j, loadPixel(a + 4 * j) * shade + loadPixel(b + 4 * j) * splatPixel(rest[j]));
+    }
+}
+
+// The columns of the rows a thread draws: worked out once for a tile's rows, which share them.
+struct FoldColumns {
+    Fold fold {};
+    int x = 0, n = -1;
+    std::vector<float> keep, rest;
+
+    static const FoldColumns& of(const Fold& f, int x, int n)
+    {
+        thread_local FoldColumns c;
+        if (!(c.fold == f && c.x == x && c.n == n)) {
+            c.fold = f;
+            c.x = x;
+            c.n = n;
+            c.keep.resize(std::size_t(std::max(n, 0)));
+            c.rest.resize(std::size_t(std::max(n, 0)));
+            picked<foldColumns>(f, x, n, c.keep.data(), c.rest.data());
+        }
+        return c;
+    }
+};
 
 // The outgoing picture folds up toward its left edge like an accordion of `folds` panels, its
 // width shrinking with time; alternate panels turn away from the light by up to the shadow amount.
@@ -988,7 +605,8 @@ Image accordionFold(const FilterParams& p)
     const Fold fold {left, width, folds, shadow, t};
     return Image(std::make_shared<PointNode>(in->extent, std::vector<NodePtr> {squeezed.node(), in->b.node()},
         [fold](const float* const* rows, float* o, int n, int x, int) {
-            picked<foldRow>(fold, rows[0], rows[1], o, n, x);
+            const FoldColumns& c = FoldColumns::of(fold, x, n);
+            picked<foldRow>(c.keep.data(), c.rest.data(), rows[0], rows[1], o, n);
         }));
 }
 } // namespace
@@ -997,8 +615,7 @@ void addTransitionFilters(std::vector<FilterEntry>& t)
 {
     t.push_back({"CIBarsSwipeTransition", barsSwipe});
     t.push_back({"CICopyMachineTransition", copyMachine});
-    t.push_back({"CIRippleTransition", rippleTransition});
-    t.push_back({"CIModTransition", modTransition});
+    transition::addRadialTransitions(t);
     t.push_back({"CIPageCurlTransition", pageCurl});
     t.push_back({"CIDisintegrateWithMaskTransition", disintegrateWithMask});
     t.push_back({"CIAccordionFoldTransition", accordionFold});

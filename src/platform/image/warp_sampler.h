@@ -185,6 +185,15 @@ template <bool Clamp>
     return _mm_blendv_ps(v, _mm_set1_ps(1.0f), all);
 }
 
+// Whether pixel i of a plan reads its first tap alone (a position on a pixel centre): its value is
+// then that tap's, as the weighing would give it (the other taps weigh exactly nothing), and the
+// other taps need not be read.
+[[gnu::target("arch=x86-64-v3")]] inline bool wholeTapV3(const TapPlan& plan, int i)
+{
+    const __m128 w = _mm_loadu_ps(plan.w[i]);
+    return _mm_movemask_ps(_mm_cmpeq_ps(w, _mm_setr_ps(1, 0, 0, 0))) == 0xf;
+}
+
 // n samples from a window of working pixels, for processors with AVX2 and FMA: as sampleRun.
 [[gnu::target("arch=x86-64-v3")]] inline void sampleRunV3(const TileView& in, const PixelRect& reach,
     bool edges, const double* sx, const double* sy, float* o, int n)
@@ -202,6 +211,10 @@ template <bool Clamp>
             continue;
         }
         const float* p = in.data + plan.off[i];
+        if (wholeTapV3(plan, i)) {
+            _mm_storeu_ps(o, _mm_loadu_ps(p));
+            continue;
+        }
         const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + in.stride);
         _mm_storeu_ps(o, opaqueTapsV3(blendTapsV3(plan, i, a, b), a, b, one));
     }
@@ -225,9 +238,14 @@ template <bool Clamp>
         sy, n, plan);
     const __m128 inv = _mm_set1_ps(1.0f / 255.0f), k255 = _mm_set1_ps(255.0f);
     const __m256 full = _mm256_set1_ps(255.0f);
+    // Unclamped, a position a pixel or more outside the window weighs no tap of it: transparent.
+    const double x0 = window.x - 0.5, y0 = window.y - 0.5, x1 = window.maxX() + 0.5, y1 = window.maxY() + 0.5;
     for (int i = 0; i < n; ++i, o += 4) {
         if (plan.off[i] < 0) {
-            sampleBytesAnywhere(picture, window, reach, edges, sx[i], sy[i], o);
+            if (!edges && !(sx[i] > x0 && sx[i] < x1 && sy[i] > y0 && sy[i] < y1))
+                _mm_storeu_ps(o, _mm_setzero_ps());
+            else
+                sampleBytesAnywhere(picture, window, reach, edges, sx[i], sy[i], o);
             continue;
         }
         const std::uint8_t* p = picture.data() + plan.off[i];

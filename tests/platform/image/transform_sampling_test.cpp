@@ -35,6 +35,7 @@ TEST_P(TransformSampling, BytesAndComputedPixelsAgree)
 INSTANTIATE_TEST_SUITE_P(All, TransformSampling,
     testing::Values(
         Move {"Turned", AffineTransform::rotation(0.8).scaledBy(1.7, 1.7).translatedBy(90, -10), false},
+        Move {"TurnedAnEighth", AffineTransform::rotation(0.7853981633974483).translatedBy(40, -25), false},
         Move {"TurnedClamped", AffineTransform::rotation(-2.1).scaledBy(1.3, 0.9).translatedBy(60, 80), true},
         Move {"QuarterTurnClamped", AffineTransform::rotation(1.5707963267948966).translatedBy(100, 0), true},
         Move {"ScaledClamped", AffineTransform::scale(2.3, 1.6).translatedBy(-17.3, 4.2), true},

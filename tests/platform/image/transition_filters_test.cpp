@@ -132,7 +132,7 @@ TEST(TransitionFilters, PicturesReadFromTheirBytesMatchComputedOnes)
     const auto computed = [](const Image& i) { return i.clampedToExtent().cropped(i.extent()); };
     const ImageRect part {7, 5, 60, 40};
     for (const char* name :
-        {"CIRippleTransition", "CIPageCurlTransition", "CIDisintegrateWithMaskTransition"})
+        {"CIRippleTransition", "CIModTransition", "CIPageCurlTransition", "CIDisintegrateWithMaskTransition"})
         for (const bool cropped : {false, true})
             for (const double t : {0.3, 0.55}) {
                 FilterParams bytes = paramsFor(name, t), other = paramsFor(name, t);
