@@ -187,6 +187,28 @@ using NonSeparable = Rgb (*)(Rgb, Rgb);
     return any;
 }
 
+// Whether the alpha of any of the n pixels from p differs from 1 (a NaN does), two pixels a step.
+[[gnu::always_inline]] inline bool alphaOtherThanOne(const float* p, int n)
+{
+    using Floats8 = float __attribute__((vector_size(32)));
+    using Mask8 = int __attribute__((vector_size(32)));
+    const Floats8 one = {1, 1, 1, 1, 1, 1, 1, 1};
+    const Mask8 alpha = {0, 0, 0, -1, 0, 0, 0, -1};
+    Mask8 other = {};
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        Floats8 x;
+        std::memcpy(&x, p + std::ptrdiff_t(i) * 4, sizeof x);
+        other |= (x != one) & alpha;
+    }
+    bool any = false;
+    for (int k = 0; k < 8; ++k)
+        any |= other[k] != 0;
+    for (; i < n; ++i)
+        any |= p[std::ptrdiff_t(i) * 4 + 3] != 1.0f;
+    return any;
+}
+
 // One run of n layer pixels s blended onto n pixels d in place. Pixels go through in blocks split
 // into channel planes, so that the blend runs on whole vectors; a block of transparent layer
 // pixels is skipped (it leaves d as it is), and where a side is opaque throughout a block its
@@ -204,6 +226,19 @@ template <class Blend>
         float* di = d + std::ptrdiff_t(x0) * 4;
         if (!anyOtherThan(si, m * 4, 0.0f))
             continue;
+        if constexpr (Blend::kSeparable) {
+            // Both sides opaque throughout the block (a full-frame light over a decoded frame):
+            // each channel on its own, the pixels left interleaved, the steps of the general pass
+            // below with both alphas 1.
+            if (!alphaOtherThanOne(si, m) && !alphaOtherThanOne(di, m)) {
+                for (int i = 0; i < m * 4; ++i) {
+                    const float sv = si[i], dv = di[i];
+                    const float r = Blend::channel(dv, sv);
+                    di[i] = i % 4 == 3 ? 1.0f : sv * 0.0f + dv * 0.0f + r;
+                }
+                continue;
+            }
+        }
         for (int j = 0; j < m; ++j)
             for (int c = 0; c < 4; ++c) {
                 sp[c][j] = si[j * 4 + c];
@@ -271,14 +306,27 @@ template <class Blend> Image blendImages(const FilterParams& p, Blend blend)
     }));
 }
 
+// A separable blend: the same function of each channel, which blendRun may also apply to the
+// channels of interleaved pixels.
+template <Separable F> struct SeparableBlend {
+    static constexpr bool kSeparable = true;
+    static float channel(float b, float s) { return F(b, s); }
+    Rgb operator()(Rgb b, Rgb s) const { return {F(b.r, s.r), F(b.g, s.g), F(b.b, s.b)}; }
+};
+
+template <NonSeparable F> struct NonSeparableBlend {
+    static constexpr bool kSeparable = false;
+    Rgb operator()(Rgb b, Rgb s) const { return F(b, s); }
+};
+
 template <Separable F> Image separable(const FilterParams& p)
 {
-    return blendImages(p, [](Rgb b, Rgb s) { return Rgb {F(b.r, s.r), F(b.g, s.g), F(b.b, s.b)}; });
+    return blendImages(p, SeparableBlend<F> {});
 }
 
 template <NonSeparable F> Image nonSeparable(const FilterParams& p)
 {
-    return blendImages(p, [](Rgb b, Rgb s) { return F(b, s); });
+    return blendImages(p, NonSeparableBlend<F> {});
 }
 } // namespace
 

@@ -573,18 +573,40 @@ Image maskedVariableBlurFilter(const FilterParams& p)
     return maskedVariableBlur(p.image("inputImage"), p.image("inputMask"), p.radius());
 }
 
-// The offsets of a row from a displacement picture's pixels: (red − 0.5, green − 0.5), none where
-// its alpha is 0. The stored values, as a noise picture's channels are independent of its alpha.
-struct DisplacementOffsets {
-    static constexpr bool kWholeBlocks = false;
-    const float* d;
-    [[gnu::always_inline]] PixelOffset operator()(int i) const
-    {
+// The offsets of n pixels from a displacement picture's row d into the planes dx and dy:
+// (red − 0.5, green − 0.5), none where its alpha is 0. The stored values, as a noise picture's
+// channels are independent of its alpha. Built for AVX2 and AVX-512 too.
+[[gnu::always_inline]] inline void displacementPlanesBody(const float* d, float* dx, float* dy, int n)
+{
+    using Eight = float __attribute__((vector_size(32)));
+    int i = 0;
+    // Eight pixels a step, their channels picked apart by shuffles.
+    for (; i + 8 <= n; i += 8) {
+        const float* p = d + std::ptrdiff_t(i) * 4;
+        Eight q0, q1, q2, q3;
+        std::memcpy(&q0, p, sizeof q0);
+        std::memcpy(&q1, p + 8, sizeof q1);
+        std::memcpy(&q2, p + 16, sizeof q2);
+        std::memcpy(&q3, p + 24, sizeof q3);
+        const Eight rgLow = __builtin_shufflevector(q0, q1, 0, 1, 4, 5, 8, 9, 12, 13);
+        const Eight rgHigh = __builtin_shufflevector(q2, q3, 0, 1, 4, 5, 8, 9, 12, 13);
+        const Eight baLow = __builtin_shufflevector(q0, q1, 2, 3, 6, 7, 10, 11, 14, 15);
+        const Eight baHigh = __builtin_shufflevector(q2, q3, 2, 3, 6, 7, 10, 11, 14, 15);
+        const Eight r = __builtin_shufflevector(rgLow, rgHigh, 0, 2, 4, 6, 8, 10, 12, 14);
+        const Eight g = __builtin_shufflevector(rgLow, rgHigh, 1, 3, 5, 7, 9, 11, 13, 15);
+        const Eight a = __builtin_shufflevector(baLow, baHigh, 1, 3, 5, 7, 9, 11, 13, 15);
+        const auto shown = a > 0.0f;
+        const Eight ox = shown ? r - 0.5f : Eight {}, oy = shown ? g - 0.5f : Eight {};
+        std::memcpy(dx + i, &ox, sizeof ox);
+        std::memcpy(dy + i, &oy, sizeof oy);
+    }
+    for (; i < n; ++i) {
         const float* p = d + std::ptrdiff_t(i) * 4;
         const bool shown = p[3] > 0;
-        return {shown ? p[0] - 0.5f : 0.0f, shown ? p[1] - 0.5f : 0.0f};
+        dx[i] = shown ? p[0] - 0.5f : 0.0f;
+        dy[i] = shown ? p[1] - 0.5f : 0.0f;
     }
-};
+}
 
 // Each pixel reads the picture at its position moved by (red − 0.5, green − 0.5) of the
 // displacement picture times the scale (outside the displacement picture: red = green = 0.5).
@@ -601,10 +623,18 @@ Image displacementDistortion(const FilterParams& p)
     const float k = float(std::clamp(scale, -2 * FilterParams::kMaxRadius, 2 * FilterParams::kMaxRadius));
     return applyNeighbourhood(grown(in, reach, reach), {{in, reach, reach}, {disp, 0, 0}},
         [k](std::span<const TileView> v, const TileView& out) {
-            for (int y = out.rect.y; y < out.rect.maxY(); ++y)
-                pickedWide<displacedRow<DisplacementOffsets>>(v[0],
-                    DisplacementOffsets {v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4},
-                    out.row(y), out.rect.x, y, out.rect.width, k);
+            // The offsets of a row in planes first, so that the loop reading them vectorises.
+            thread_local std::vector<float> planes;
+            const int w = out.rect.width;
+            planes.resize(std::size_t(2 * w));
+            float* dx = planes.data();
+            float* dy = dx + w;
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+                pickedWide<displacementPlanesBody>(
+                    v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4, dx, dy, w);
+                pickedWide<displacedRow<PlaneOffsets>>(
+                    v[0], PlaneOffsets {dx, dy}, out.row(y), out.rect.x, y, w, k);
+            }
         });
 }
 } // namespace

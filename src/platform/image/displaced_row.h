@@ -1,8 +1,8 @@
 // Inside the image layer: one row of a displacement, each pixel reading a window of a picture
-// bilinearly at its centre moved by an offset of its own. The displacement filter reads the offsets
-// from a displacement picture's red and green; the frosted glass from the planes of its blurred
-// noise. Written once as a body for pickedWide (cpu_pick.h), so both take the same arithmetic in
-// every build.
+// bilinearly at its centre moved by an offset of its own, read from two planes: the displacement
+// filter splits a displacement picture's red and green into them; the frosted glass blurs its
+// noise into them. Written once as a body for pickedWide (cpu_pick.h), so both take the same
+// arithmetic in every build.
 #pragma once
 
 #include "platform/image/image_node.h"
@@ -23,12 +23,18 @@ struct PixelOffset {
     float dx, dy;
 };
 
+// The offsets of a row from two planes.
+struct PlaneOffsets {
+    const float* dx;
+    const float* dy;
+    [[gnu::always_inline]] PixelOffset operator()(int i) const { return {dx[i], dy[i]}; }
+};
+
 // n pixels from working-space (x, y) into o: pixel i reads `src` bilinearly at (x + i + dx·k,
 // y + dy·k) of the pixels' own grid (pixel centres at +0.5), where offsets(i) gives its (dx, dy);
 // pixels outside `src` count as transparent. Offsets's call is [[gnu::always_inline]] too, so that
-// the loop that reads the offsets vectorises. Offsets::kWholeBlocks: whether each block of pixels
-// is first checked to read inside `src` as a whole, which pays where that loop reads the offsets
-// from planes (it then vectorises with the check) but not from a picture's interleaved pixels.
+// the loop that reads the offsets (from planes) vectorises, with the check whether a block of
+// pixels reads inside `src` as a whole.
 template <class Offsets>
 [[gnu::always_inline]] inline void displacedRow(
     const TileView& src, const Offsets& offsets, float* o, int x, int y, int n, float k)
@@ -39,8 +45,8 @@ template <class Offsets>
             : splatPixel(0);
     };
     // The sample positions of a block of pixels first, in loops along the block that vectorise,
-    // and with kWholeBlocks each one's place in `src` and whether the whole block reads inside it
-    // (always, for a displacement within 0 … 1).
+    // each one's place in `src` and whether the whole block reads inside it (always, for a
+    // displacement within 0 … 1).
     constexpr int kBlock = 16;
     alignas(64) float tx[kBlock], ty[kBlock];
     alignas(64) int xs[kBlock], ys[kBlock], at0[kBlock];
@@ -59,6 +65,30 @@ template <class Offsets>
         const Pixel4 bottom = __builtin_shufflevector(across, across, 4, 5, 6, 7);
         return top + (bottom - top) * wy;
     };
+    // Output pixels i and i + 1 of a block inside the window, the same steps as `mixed` with the
+    // two pixels side by side in each vector.
+    const auto mixedTwo = [&](float* q0, int i) __attribute__((always_inline))
+    {
+        const float* a0 = src.data + at0[i];
+        const float* a1 = src.data + at0[i + 1];
+        // (A vector is handed back through a reference: returned, it would change the plain
+        // build's calling convention.)
+        const auto pair = [](const float* p, const float* q, PixelPair& v) __attribute__((always_inline))
+        {
+            v = __builtin_shufflevector(loadPixel(p), loadPixel(q), 0, 1, 2, 3, 4, 5, 6, 7);
+        };
+        const PixelPair wx = {tx[i], tx[i], tx[i], tx[i], tx[i + 1], tx[i + 1], tx[i + 1], tx[i + 1]};
+        const PixelPair wy = {ty[i], ty[i], ty[i], ty[i], ty[i + 1], ty[i + 1], ty[i + 1], ty[i + 1]};
+        PixelPair topLeft, topRight, bottomLeft, bottomRight;
+        pair(a0, a1, topLeft);
+        pair(a0 + 4, a1 + 4, topRight);
+        pair(a0 + src.stride, a1 + src.stride, bottomLeft);
+        pair(a0 + src.stride + 4, a1 + src.stride + 4, bottomRight);
+        const PixelPair top = topLeft + (topRight - topLeft) * wx;
+        const PixelPair bottom = bottomLeft + (bottomRight - bottomLeft) * wx;
+        const PixelPair v = top + (bottom - top) * wy;
+        std::memcpy(q0, &v, sizeof v);
+    };
     for (int i0 = 0; i0 < n; i0 += kBlock) {
         const int m = std::min(kBlock, n - i0);
         int outside = 0;
@@ -70,16 +100,17 @@ template <class Offsets>
             ys[i] = int(fly);
             tx[i] = fx - flx;
             ty[i] = fy - fly;
-            if constexpr (Offsets::kWholeBlocks) {
-                const int cx = xs[i] - src.rect.x, cy = ys[i] - src.rect.y;
-                at0[i] = cy * src.stride + cx * 4;
-                outside |= int(cx < 0) | int(cx + 1 >= src.rect.width) | int(cy < 0)
-                    | int(cy + 1 >= src.rect.height);
-            }
+            const int cx = xs[i] - src.rect.x, cy = ys[i] - src.rect.y;
+            at0[i] = cy * src.stride + cx * 4;
+            outside
+                |= int(cx < 0) | int(cx + 1 >= src.rect.width) | int(cy < 0) | int(cy + 1 >= src.rect.height);
         }
         float* q = o + std::ptrdiff_t(i0) * 4;
-        if (Offsets::kWholeBlocks && !outside) {
-            for (int i = 0; i < m; ++i)
+        if (!outside) {
+            int i = 0;
+            for (; i + 2 <= m; i += 2)
+                mixedTwo(q + 4 * i, i);
+            if (i < m)
                 storePixel(q + 4 * i, mixed(src.data + at0[i], tx[i], ty[i]));
             continue;
         }

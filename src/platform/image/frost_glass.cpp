@@ -24,14 +24,6 @@ namespace {
     }
 }
 
-// The offsets of a row from the planes of the blurred red and green.
-struct FrostOffsets {
-    static constexpr bool kWholeBlocks = true;
-    const float* dx;
-    const float* dy;
-    [[gnu::always_inline]] PixelOffset operator()(int i) const { return {dx[i], dy[i]}; }
-};
-
 // The offsets of one row from the blurred red and green: value − 0.5 inside [from, to), none
 // outside (where the blurred noise is transparent).
 [[gnu::always_inline]] inline void frostOffsetsBody(float* dx, float* dy, int n, int from, int to)
@@ -79,8 +71,8 @@ void frostTile(std::span<const TileView> v, const TileView& out, const std::vect
         symmetricTaps(rows.data(), taps, dy, w);
         const bool rowShown = py >= shown.y && py < shown.maxY();
         pickedWide<frostOffsetsBody>(dx, dy, w, rowShown ? from : 0, rowShown ? to : 0);
-        pickedWide<displacedRow<FrostOffsets>>(
-            v[0], FrostOffsets {dx, dy}, out.row(py), out.rect.x, py, w, k);
+        pickedWide<displacedRow<PlaneOffsets>>(
+            v[0], PlaneOffsets {dx, dy}, out.row(py), out.rect.x, py, w, k);
     }
 }
 } // namespace

@@ -57,7 +57,7 @@ template <int F> struct BlockWeights {
 // One input row spread across: h[g] (gw = bw + 2 points of 4 floats) receives from the blocks
 // g − 2, g − 1 and g their pixels weighed by the spline. The middle share of a block is what its
 // outer two leave (the weights sum to 1).
-template <int F> void spreadRow(const float* row, int bw, float* h)
+template <int F> [[gnu::always_inline]] inline void spreadRowBody(const float* row, int bw, float* h)
 {
     constexpr auto& w = BlockWeights<F>::w;
     std::fill_n(h, std::size_t(bw + 2) * 4, 0.0f);
@@ -80,9 +80,9 @@ template <int F> void spreadRow(const float* row, int bw, float* h)
 void spreadRowOf(int f, const float* row, int bw, float* h)
 {
     if (f == 2)
-        spreadRow<2>(row, bw, h);
+        picked<spreadRowBody<2>>(row, bw, h);
     else
-        spreadRow<4>(row, bw, h);
+        picked<spreadRowBody<4>>(row, bw, h);
 }
 
 // Coarse grids: the spline weights of one tile's pixels on the grid points around their blocks
@@ -158,6 +158,30 @@ constexpr int kSpreadBand = 16;
         hi[i] += whi * h[i];
         all[i] += h[i];
     }
+}
+
+// A row of grid points from the shares of the three block rows that reach it (each null where
+// that block row lies outside the region), weighed by wx[i]·wy (n floats).
+[[gnu::always_inline]] inline void gridRowBody(
+    const float* p0, const float* p1, const float* p2, const float* wx, float wy, float* o, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        float v = 0.0f;
+        if (p0)
+            v += p0[i];
+        if (p1)
+            v += p1[i];
+        if (p2)
+            v += p2[i];
+        o[i] = v * (wx[i] * wy);
+    }
+}
+
+// The middle shares of a block row: what the outer two leave (n floats).
+[[gnu::always_inline]] inline void middleSharesBody(const float* lo, const float* hi, float* mid, int n)
+{
+    for (int i = 0; i < n; ++i)
+        mid[i] -= lo[i] + hi[i];
 }
 
 // Two vectors of floats at a time (sixteen in the plain and AVX2 builds, thirty-two in the AVX-512
@@ -293,6 +317,14 @@ int rowsWithinBand(int width)
 {
     return int(std::min<std::size_t>(
         GaussianRegion::kInputBandBytes / (std::size_t(std::max(width, 1)) * 16), std::size_t(1) << 30));
+}
+
+// Rows of a region of `width` pixels whose working values stay in the processor's last-level
+// cache between a band's evaluation and its spread, rather than going out to memory and back.
+int rowsWithinCache(int width)
+{
+    constexpr std::size_t kCachedBandBytes = std::size_t(8) << 20;
+    return int(kCachedBandBytes / (std::size_t(std::max(width, 1)) * 16));
 }
 
 // Evaluates input over s band by band, one buffer from the evaluator's pool holding a band at a
@@ -505,8 +537,8 @@ GaussianRegion::Blurred GaussianRegion::blur(
             // Bands of grid rows, each from the rows of the blocks it reads: its own and the two
             // block rows above them.
             const int f = factor_, gh = bh + 2;
-            const int step
-                = std::max(kSpreadBand, (rowsWithinBand(s.width) / f - 2) / kSpreadBand * kSpreadBand);
+            const int rows = std::min(rowsWithinBand(s.width), rowsWithinCache(s.width));
+            const int step = std::max(kSpreadBand, (rows / f - 2) / kSpreadBand * kSpreadBand);
             evaluateInBands(
                 re, input, s, (gh + step - 1) / step,
                 [&](int k) {
@@ -597,8 +629,7 @@ void GaussianRegion::spreadByRows(
                 picked<addSharesBody>(spread.data(), weights_[0][std::size_t(k)], weights_[2][std::size_t(k)],
                     lo, hi, mid, int(n));
             }
-            for (std::size_t i = 0; i < n; ++i)
-                mid[i] -= lo[i] + hi[i];
+            picked<middleSharesBody>(lo, hi, mid, int(n));
         };
         const int first = g0 + band * kBand, end = std::min(g1, first + kBand);
         for (int gy = first; gy < end; ++gy) {
@@ -607,18 +638,11 @@ void GaussianRegion::spreadByRows(
                 made = bj;
             }
             const float wy = float(1 / reached(gy, bh));
-            float* o = grid + std::size_t(gy) * n;
-            std::fill_n(o, n, 0.0f);
-            for (int d = 0; d < 3; ++d) {
-                const int bj = gy - d;
-                if (bj < 0 || bj >= bh)
-                    continue;
-                const float* p = part(bj, d);
-                for (std::size_t i = 0; i < n; ++i)
-                    o[i] += p[i];
-            }
-            for (std::size_t i = 0; i < n; ++i)
-                o[i] *= wx[i] * wy;
+            const float* p[3] = {};
+            for (int d = 0; d < 3; ++d)
+                if (const int bj = gy - d; bj >= 0 && bj < bh)
+                    p[d] = part(bj, d);
+            picked<gridRowBody>(p[0], p[1], p[2], wx.data(), wy, grid + std::size_t(gy) * n, int(n));
         }
     });
 }

@@ -43,9 +43,10 @@ public:
     // over needed, on the evaluator's threads and with buffers from its pool.
     Blurred blur(RegionEvaluator& re, const TileView& in, const PixelRect& needed) const;
     // The same from the input node's pixels, read in place where it holds them. Else the input is
-    // evaluated a band of rows at a time (kInputBandBytes at most), each band blurred or spread
-    // before the next is made: the same values as from the whole region at once, without holding
-    // the whole region's input (16 bytes a pixel: over 500 MB for an 8K frame).
+    // evaluated a band of rows at a time (kInputBandBytes at most; for a grid spread row by row, few
+    // enough rows to stay in the processor's cache until they are spread), each band blurred or
+    // spread before the next is made: the same values as from the whole region at once, without
+    // holding the whole region's input (16 bytes a pixel: over 500 MB for an 8K frame).
     Blurred blur(RegionEvaluator& re, const ImageNode& input, const PixelRect& needed) const;
     // Writes the blurred pixels of out.rect, which lies inside b.rect. Any thread.
     void read(const Blurred& b, const TileView& out) const;

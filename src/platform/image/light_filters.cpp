@@ -147,20 +147,37 @@ using IntLanes = std::int32_t __attribute__((vector_size(32)));
         const Lanes tx = -(px + float(i0) + step);
         const float ty = -py, tz = -pz;
         const Lanes len2 = tx * tx + (ty * ty + tz * tz);
-        float root[kLanes];
-        std::memcpy(root, &len2, sizeof root);
-        for (float& v : root)
-            v = v > 0 ? 1 / std::sqrt(v) : 0.0f;
-        Lanes inv;
-        std::memcpy(&inv, root, sizeof inv);
+        // 1 / √len2, 0 where len2 is not above 0: the root of a safe value, then the choice, so
+        // that the loop stays in vectors (a division under a condition would go lane by lane).
+        const auto positive = len2 > 0.0f;
+        Lanes root = positive ? len2 : Lanes {} + 1.0f;
+        for (int j = 0; j < kLanes; ++j)
+            root[j] = std::sqrt(root[j]);
+        const Lanes inv = positive ? 1.0f / root : Lanes {};
         Lanes matt = tz * inv, axis = -(tx * ax + (ty * ay + tz * az)) * inv;
         matt = matt > 0.0f ? matt : Lanes {};
         axis = axis > 0.0f ? axis : Lanes {};
         // A power 0 is 1 even of 0, as std::pow has it.
         const Lanes k = focus == 0 ? matt : matt * powLanes(axis, focus);
+        if (i0 + kLanes <= n) {
+            // Two pixels a vector: their channels times the colour and their own k, alpha times 1.
+            const Lanes tint = {colour[0], colour[1], colour[2], 1, colour[0], colour[1], colour[2], 1};
+            const Lanes one = Lanes {} + 1.0f;
+            const Lanes spread[4] = {__builtin_shufflevector(k, one, 0, 0, 0, 8, 1, 1, 1, 8),
+                __builtin_shufflevector(k, one, 2, 2, 2, 8, 3, 3, 3, 8),
+                __builtin_shufflevector(k, one, 4, 4, 4, 8, 5, 5, 5, 8),
+                __builtin_shufflevector(k, one, 6, 6, 6, 8, 7, 7, 7, 8)};
+            for (int j = 0; j < 4; ++j) {
+                Lanes p;
+                std::memcpy(&p, s + 4 * (i0 + 2 * j), sizeof p);
+                p = p * tint * spread[j];
+                std::memcpy(o + 4 * (i0 + 2 * j), &p, sizeof p);
+            }
+            continue;
+        }
         float kk[kLanes];
         std::memcpy(kk, &k, sizeof kk);
-        for (int j = 0; j < std::min(kLanes, n - i0); ++j) {
+        for (int j = 0; j < n - i0; ++j) {
             const float* p = s + 4 * (i0 + j);
             float* q = o + 4 * (i0 + j);
             q[0] = p[0] * colour[0] * kk[j];

@@ -170,6 +170,24 @@ struct GroupReach {
 }
 #endif
 
+#if defined(__x86_64__)
+// A row scaled across two pixels at a time, for processors with AVX2: acrossBody's arithmetic,
+// n pixels (the last one, if n is odd, on its own).
+[[gnu::target("arch=x86-64-v3")]] void acrossV3(
+    const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n)
+{
+    const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m256 wt = _mm256_permutevar8x32_ps(
+            _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(t + i)))),
+            spread);
+        _mm256_storeu_ps(o + std::ptrdiff_t(i) * 4, scaledTwo(row, a + i, wt));
+    }
+    acrossBody(row, a + i, t + i, o + std::ptrdiff_t(i) * 4, n - i);
+}
+#endif
+
 // One row of a pass: the mean of the row itself and its scaled copy, mixed from the two scaled
 // source rows around it by t (n floats). Built for AVX2 and AVX-512 too.
 [[gnu::always_inline]] inline void mixBody(
@@ -480,7 +498,24 @@ constexpr int kBands = 16;
 // side from a and b). Built for AVX2 too.
 [[gnu::always_inline]] inline void downRowBody(const float* a, const float* b, float* dst, int n)
 {
-    for (int i = 0; i < n; ++i)
+    using Eight = float __attribute__((vector_size(32)));
+    int i = 0;
+    // Two pixels a step: the left and right pixels of two pairs in each row picked apart by
+    // shuffles, then summed in the same order.
+    for (; i + 2 <= n; i += 2) {
+        Eight a0, a1, b0, b1;
+        std::memcpy(&a0, a + i * 8, sizeof a0);
+        std::memcpy(&a1, a + i * 8 + 8, sizeof a1);
+        std::memcpy(&b0, b + i * 8, sizeof b0);
+        std::memcpy(&b1, b + i * 8 + 8, sizeof b1);
+        const Eight sum = __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 8, 9, 10, 11)
+            + __builtin_shufflevector(a0, a1, 4, 5, 6, 7, 12, 13, 14, 15)
+            + __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 8, 9, 10, 11)
+            + __builtin_shufflevector(b0, b1, 4, 5, 6, 7, 12, 13, 14, 15);
+        const Eight mean = sum * 0.25f;
+        std::memcpy(dst + i * 4, &mean, sizeof mean);
+    }
+    for (; i < n; ++i)
         for (int c = 0; c < 4; ++c)
             dst[i * 4 + c] = (a[i * 8 + c] + a[i * 8 + 4 + c] + b[i * 8 + c] + b[i * 8 + 4 + c]) * 0.25f;
 }
@@ -507,46 +542,74 @@ constexpr int kBands = 16;
 }
 #endif
 
+// Rows j0 … j1 − 1 of out over columns [x0, x1), each pixel the mean of its 2 × 2 block of the
+// region r, the block held to r; `in` holds every pixel those blocks read (all of r, or a tile).
+void downsampleRows(
+    const TileView& in, const PixelRect& r, const TileView& out, int x0, int x1, int j0, int j1)
+{
+    const auto held = [](int v, int lo, int hi) { return std::clamp(v, lo, hi - 1); };
+    // The pixels [lo, hi) whose blocks lie inside r's columns go a row at a time.
+    const auto whole = [&](int i) { return 2 * i >= r.x && 2 * i + 1 < r.maxX(); };
+    int lo = x0;
+    while (lo < x1 && !whole(lo))
+        ++lo;
+    int hi = lo;
+    while (hi < x1 && whole(hi))
+        ++hi;
+    for (int j = j0; j < j1; ++j) {
+        const float* a = in.at(in.rect.x, held(2 * j, r.y, r.maxY()));
+        const float* b = in.at(in.rect.x, held(2 * j + 1, r.y, r.maxY()));
+        float* dst = out.row(j);
+        const auto one = [&](int i) {
+            const std::ptrdiff_t p0 = std::ptrdiff_t(held(2 * i, r.x, r.maxX()) - in.rect.x) * 4;
+            const std::ptrdiff_t p1 = std::ptrdiff_t(held(2 * i + 1, r.x, r.maxX()) - in.rect.x) * 4;
+            const Pixel4 sum = loadPixel(a + p0) + loadPixel(a + p1) + loadPixel(b + p0) + loadPixel(b + p1);
+            storePixel(dst + std::ptrdiff_t(i - out.rect.x) * 4, sum * splatPixel(0.25f));
+        };
+        for (int i = x0; i < lo; ++i)
+            one(i);
+        if (hi > lo) {
+            const std::ptrdiff_t p0 = std::ptrdiff_t(2 * lo - in.rect.x) * 4;
+            float* o = dst + std::ptrdiff_t(lo - out.rect.x) * 4;
+#if defined(__x86_64__)
+            if (hasX86_64V4())
+                downRowV4(a + p0, b + p0, o, hi - lo);
+            else
+#endif
+                picked<downRowBody>(a + p0, b + p0, o, hi - lo);
+        }
+        for (int i = std::max(hi, lo); i < x1; ++i)
+            one(i);
+    }
+}
+
 // Each pixel of out the mean of its 2 × 2 block of in, the block held to in's rectangle.
 void downsample(RegionEvaluator& re, const TileView& in, const TileView& out)
 {
-    const PixelRect &r = in.rect, &o = out.rect;
-    const auto held = [](int v, int lo, int hi) { return std::clamp(v, lo, hi - 1); };
-    // The pixels [lo, hi) whose blocks lie inside in's columns go a row at a time.
-    const auto whole = [&](int i) { return 2 * i >= r.x && 2 * i + 1 < r.maxX(); };
-    int lo = o.x;
-    while (lo < o.maxX() && !whole(lo))
-        ++lo;
-    int hi = lo;
-    while (hi < o.maxX() && whole(hi))
-        ++hi;
+    const PixelRect& o = out.rect;
     re.parallelFor(kBands, [&](int band) {
-        for (int j = o.y + o.height * band / kBands; j < o.y + o.height * (band + 1) / kBands; ++j) {
-            const float* a = in.row(held(2 * j, r.y, r.maxY()));
-            const float* b = in.row(held(2 * j + 1, r.y, r.maxY()));
-            float* dst = out.row(j);
-            const auto one = [&](int i) {
-                const std::ptrdiff_t x0 = std::ptrdiff_t(held(2 * i, r.x, r.maxX()) - r.x) * 4;
-                const std::ptrdiff_t x1 = std::ptrdiff_t(held(2 * i + 1, r.x, r.maxX()) - r.x) * 4;
-                const Pixel4 sum
-                    = loadPixel(a + x0) + loadPixel(a + x1) + loadPixel(b + x0) + loadPixel(b + x1);
-                storePixel(dst + std::ptrdiff_t(i - o.x) * 4, sum * splatPixel(0.25f));
-            };
-            for (int i = o.x; i < lo; ++i)
-                one(i);
-            if (hi > lo) {
-                const std::ptrdiff_t x0 = std::ptrdiff_t(2 * lo - r.x) * 4;
-#if defined(__x86_64__)
-                if (hasX86_64V4())
-                    downRowV4(a + x0, b + x0, dst + std::ptrdiff_t(lo - o.x) * 4, hi - lo);
-                else
-#endif
-                    picked<downRowBody>(a + x0, b + x0, dst + std::ptrdiff_t(lo - o.x) * 4, hi - lo);
-            }
-            for (int i = std::max(hi, lo); i < o.maxX(); ++i)
-                one(i);
-        }
+        downsampleRows(in, in.rect, out, o.x, o.maxX(), o.y + o.height * band / kBands,
+            o.y + o.height * (band + 1) / kBands);
     });
+}
+
+// The same from input's pixels over r, straight from the tiles of a render of r: where r starts on
+// even rows and columns, every block lies within one tile (tiles start at r's origin and are
+// multiples of 16 pixels but at r's far edges), so the picture at full size is never held whole.
+// False, and nothing done, where r starts elsewhere.
+bool downsampleTiles(RegionEvaluator& re, const ImageNode& input, const PixelRect& r, const TileView& out)
+{
+    if (r.x % 2 != 0 || r.y % 2 != 0)
+        return false;
+    const auto down = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+    re.evaluateTiles(input, r, [&](const TileView& t) {
+        const int x0 = std::max(down(t.rect.x), out.rect.x),
+                  x1 = std::min(down(t.rect.maxX() + 1), out.rect.maxX());
+        const int j0 = std::max(down(t.rect.y), out.rect.y),
+                  j1 = std::min(down(t.rect.maxY() + 1), out.rect.maxY());
+        downsampleRows(t, r, out, x0, x1, j0, j1);
+    });
+    return true;
 }
 
 // Where pixel v of a full-size line reads the half-size line [lo, hi): its two pixels (from lo)
@@ -605,6 +668,8 @@ void upsample(const TileView& in, const TileView& out)
 #if defined(__x86_64__)
         if (hasX86_64V4())
             acrossV4(mixed.data(), colA.data(), colT.data(), o, paired, span);
+        else if (hasX86_64V3())
+            acrossV3(mixed.data(), colA.data(), colT.data(), o, paired);
         else
 #endif
             picked<acrossBody>(mixed.data(), colA.data(), colT.data(), o, paired);
@@ -648,10 +713,10 @@ public:
             return st;
         const int w = st->r.width, h = st->r.height;
         const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
-        const std::shared_ptr<float> in = re.buffer(n);
-        const TileView inView {in.get(), w * 4, st->r};
-        re.evaluateRegion(*inputs()[0], inView);
         if (scale_ == 1) {
+            const std::shared_ptr<float> in = re.buffer(n);
+            const TileView inView {in.get(), w * 4, st->r};
+            re.evaluateRegion(*inputs()[0], inView);
             st->px = re.buffer(n);
             runPasses(re, inView, {st->px.get(), w * 4, st->r}, centre_, step_, passes_);
             return st;
@@ -662,7 +727,12 @@ public:
         const std::shared_ptr<float> small = re.buffer(hn);
         st->half = re.buffer(hn);
         const TileView smallView {small.get(), st->hr.width * 4, st->hr};
-        downsample(re, inView, smallView);
+        if (!downsampleTiles(re, *inputs()[0], st->r, smallView)) {
+            const std::shared_ptr<float> in = re.buffer(n);
+            const TileView inView {in.get(), w * 4, st->r};
+            re.evaluateRegion(*inputs()[0], inView);
+            downsample(re, inView, smallView);
+        }
         runPasses(re, smallView, {st->half.get(), st->hr.width * 4, st->hr}, {centre_.x / 2, centre_.y / 2},
             step_, passes_);
         return st;

@@ -140,4 +140,60 @@ TEST(BlendModeRules, ALayerBeyondThePictureBelowShowsItselfThere)
 
 } // namespace
 
+TEST(BlendModeRules, EveryPixelOfARunBlendsAsItsOwnPair)
+{
+    // Runs longer than a block of 64 pixels and odd: blocks opaque on both sides throughout (blended
+    // channel by channel as the pixels lie), blocks with a translucent pixel on either side, and a
+    // part block at the end; every pixel must give the published formula for its own pair.
+    constexpr int kW = 131, kH = 3;
+    const auto translucent = [](int x, int y, int at) { return y == 1 && x == at; };
+    const Image layer = bgraImage(kW, kH, [&](int x, int y) {
+        const int a = translucent(x, y, 70) ? 128 : 255;
+        return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256 * a / 255),
+            std::uint8_t((x * 13 + 90) % 256 * a / 255), std::uint8_t((x * y * 7) % 256 * a / 255),
+            std::uint8_t(a)};
+    });
+    const Image below = bgraImage(kW, kH, [&](int x, int y) {
+        const int a = translucent(x, y, 10) ? 200 : 255;
+        return Rgba8 {std::uint8_t((x * 23 + 40) % 256 * a / 255),
+            std::uint8_t((x * 61 + y * 5) % 256 * a / 255), std::uint8_t((x * 3 + y * 50) % 256 * a / 255),
+            std::uint8_t(a)};
+    });
+    using Blend = float (*)(float, float);
+    const auto screen = [](float b, float s) { return b + s - b * s; };
+    const struct {
+        const char* filter;
+        Blend blend;
+    } cases[] = {
+        {"CIScreenBlendMode", screen},
+        {"CIHardLightBlendMode",
+            [](float b, float s) { return s <= 0.5f ? b * 2 * s : b + (2 * s - 1) - b * (2 * s - 1); }},
+        {"CIDifferenceBlendMode", [](float b, float s) { return std::abs(b - s); }},
+        {"CIColorDodgeBlendMode",
+            [](float b, float s) { return b <= 0 ? 0.0f
+                                       : s >= 1  ? 1.0f
+                                                 : std::min(1.0f, b / (1 - s)); }},
+    };
+    const PixelRect r {0, 0, kW, kH};
+    const PixelGrid ls = renderGrid(layer, r), bs = renderGrid(below, r);
+    for (const auto& c : cases) {
+        const PixelGrid got
+            = renderGrid(layer.applyingFilter(c.filter, {{"inputBackgroundImage", below}}), r);
+        float worst = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Pixel &s = ls.at(x, y), &b = bs.at(x, y), &p = got.at(x, y);
+                const float ks = s.a > 0 ? 1 / s.a : 0, kb = b.a > 0 ? 1 / b.a : 0;
+                const auto channel = [&](float cs, float cb) {
+                    return cs * (1 - b.a) + cb * (1 - s.a) + s.a * b.a * c.blend(cb * kb, cs * ks);
+                };
+                const Pixel want {
+                    channel(s.r, b.r), channel(s.g, b.g), channel(s.b, b.b), s.a + b.a - s.a * b.a};
+                worst = std::max({worst, std::abs(p.r - want.r), std::abs(p.g - want.g),
+                    std::abs(p.b - want.b), std::abs(p.a - want.a)});
+            }
+        EXPECT_LT(worst, 1e-5f) << c.filter;
+    }
+}
+
 } // namespace tx::test

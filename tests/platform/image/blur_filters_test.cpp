@@ -232,3 +232,59 @@ TEST(BoxBlur, EveryPixelOfAnOddPictureMatchesTheSeparableSum)
 }
 
 } // namespace tx::test
+
+namespace tx::test {
+
+// The displacement read directly: every output pixel the picture read bilinearly (transparent
+// outside it) at its place moved by (red − 0.5, green − 0.5) of the displacement picture times the
+// scale, none where the displacement's alpha is 0. An odd width leaves part blocks and a last pixel
+// of a block on its own; the moves reach past the picture's edges, where reads take the careful
+// path, while the middle reads whole blocks two pixels at a time.
+TEST(DisplacementDistortion, EveryPixelMatchesItsBilinearRead)
+{
+    constexpr int kW = 37, kH = 9;
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256), std::uint8_t((x * y + 3 * y) % 251),
+            std::uint8_t(((x / 5 + y / 3) % 2) * 200), 255};
+    });
+    const Image disp = bgraImage(kW, kH, [](int x, int y) {
+        const std::uint8_t a = (x * 5 + y * 3) % 11 == 0 ? 0 : 255;
+        return Rgba8 {std::uint8_t((x * 53 + y * 29) % 256 * a / 255),
+            std::uint8_t((x * 17 + y * 71) % 256 * a / 255), 0, a};
+    });
+    constexpr float kScale = 6;
+    const PixelRect r {-2, -2, kW + 4, kH + 4};
+    const PixelGrid src = renderGrid(in, {0, 0, kW, kH});
+    const PixelGrid moves = renderGrid(disp, {0, 0, kW, kH});
+    const PixelGrid got = renderGrid(in.applyingFilter("CIDisplacementDistortion",
+                                         {{"inputDisplacementImage", disp}, {"inputScale", kScale}}),
+        r);
+    const auto at = [&](int x, int y) {
+        return x >= 0 && x < kW && y >= 0 && y < kH ? src.at(x, y) : Pixel {0, 0, 0, 0};
+    };
+    float worst = 0;
+    for (int y = r.y; y < r.maxY(); ++y)
+        for (int x = r.x; x < r.maxX(); ++x) {
+            float dx = 0, dy = 0;
+            if (x >= 0 && x < kW && y >= 0 && y < kH && moves.at(x, y).a > 0) {
+                dx = moves.at(x, y).r - 0.5f;
+                dy = moves.at(x, y).g - 0.5f;
+            }
+            const float fx = float(x) + dx * kScale, fy = float(y) + dy * kScale;
+            const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+            const float tx = fx - float(x0), ty = fy - float(y0);
+            const Pixel a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+            const auto mix = [&](float pa, float pb, float pc, float pd) {
+                const float top = pa + (pb - pa) * tx, bottom = pc + (pd - pc) * tx;
+                return top + (bottom - top) * ty;
+            };
+            const Pixel want {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
+                mix(a.a, b.a, c.a, d.a)};
+            const Pixel& p = got.at(x, y);
+            worst = std::max({worst, std::abs(p.r - want.r), std::abs(p.g - want.g), std::abs(p.b - want.b),
+                std::abs(p.a - want.a)});
+        }
+    EXPECT_LT(worst, 1e-5f);
+}
+
+} // namespace tx::test

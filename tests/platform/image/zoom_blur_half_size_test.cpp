@@ -106,8 +106,10 @@ HalfZoomPlane halfZoomDirect(const PixelGrid& src, const PixelRect& r, ImagePoin
 
 TEST(ZoomBlur, AtHalfSizeMatchesItsDirectComputation)
 {
-    // 301 pixels: tiles of 256 and 45 columns, groups of four and a partial one; odd origins.
-    for (const PixelRect r : {PixelRect {-7, 3, 301, 83}, PixelRect {4, -5, 62, 37}})
+    // 301 pixels: tiles of 256 and 45 columns, groups of four and a partial one; odd origins, and
+    // an even one, whose blocks are averaged straight from the tiles of the picture.
+    for (const PixelRect r :
+        {PixelRect {-7, 3, 301, 83}, PixelRect {4, -5, 62, 37}, PixelRect {-6, 2, 301, 83}})
         for (const double amount : {6.0, 35.0}) {
             const Image in = bgraImage(r.width, r.height, [](int x, int y) {
                 return Rgba8 {std::uint8_t((x * 41 + y * 7) % 256), std::uint8_t(((x / 3 + y / 4) % 2) * 230),
