@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tx {
 
@@ -19,7 +22,7 @@ using catalogue::P;
 
 // n pixels of the grain layer s overlaid on the picture d (the overlay blend mode: the layer
 // multiplied where the picture's unpremultiplied channel is at most one half, screened above), and
-// that put over the picture again, in one pass. Built for AVX2 too.
+// that put over the picture again, in one pass.
 [[gnu::always_inline]] inline void grainOverRow(const float* s, const float* d, float* o, int n)
 {
     for (int i = 0; i < 4 * n; i += 4) {
@@ -34,6 +37,48 @@ using catalogue::P;
         }
         o[i + 3] = oa + ab * (1.0f - oa);
     }
+}
+
+#if defined(__x86_64__)
+// The same two pixels to a register: each pixel's alpha spread over its four lanes, the colour
+// formula run on all of them and the alpha lanes replaced. The compiler keeps the body above
+// scalar (the per-channel loop over interleaved pixels and the guarded divisions).
+[[gnu::target("arch=x86-64-v3")]] void grainOverRowV3(const float* s, const float* d, float* o, int n)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m256 vs = _mm256_loadu_ps(s + 4 * i), vd = _mm256_loadu_ps(d + 4 * i);
+        const __m256 as = _mm256_permute_ps(vs, 0xFF), ab = _mm256_permute_ps(vd, 0xFF);
+        // 1 / alpha where alpha is above zero, zero elsewhere (a NaN or an infinity masked off).
+        const __m256 ks = _mm256_and_ps(_mm256_div_ps(one, as), _mm256_cmp_ps(as, zero, _CMP_GT_OQ));
+        const __m256 kb = _mm256_and_ps(_mm256_div_ps(one, ab), _mm256_cmp_ps(ab, zero, _CMP_GT_OQ));
+        const __m256 both = _mm256_mul_ps(as, ab);
+        const __m256 oa = _mm256_sub_ps(_mm256_add_ps(as, ab), both);
+        const __m256 cs = _mm256_mul_ps(vs, ks), cb = _mm256_mul_ps(vd, kb);
+        const __m256 t = _mm256_add_ps(cb, cb), t1 = _mm256_sub_ps(t, one);
+        const __m256 lo = _mm256_mul_ps(cs, t);
+        const __m256 hi = _mm256_sub_ps(_mm256_add_ps(cs, t1), _mm256_mul_ps(cs, t1));
+        const __m256 r = _mm256_blendv_ps(hi, lo, _mm256_cmp_ps(cb, _mm256_set1_ps(0.5f), _CMP_LE_OQ));
+        __m256 blended = _mm256_mul_ps(vs, _mm256_sub_ps(one, ab));
+        blended = _mm256_fmadd_ps(vd, _mm256_sub_ps(one, as), blended);
+        blended = _mm256_fmadd_ps(both, r, blended);
+        const __m256 colour = _mm256_fmadd_ps(vd, _mm256_sub_ps(one, oa), blended);
+        const __m256 alpha = _mm256_fmadd_ps(ab, _mm256_sub_ps(one, oa), oa);
+        _mm256_storeu_ps(o + 4 * i, _mm256_blend_ps(colour, alpha, 0x88));
+    }
+    if (i < n)
+        grainOverRow(s + 4 * i, d + 4 * i, o + 4 * i, n - i);
+}
+#endif
+
+void grainOver(const float* s, const float* d, float* o, int n)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return grainOverRowV3(s, d, o, n);
+#endif
+    grainOverRow(s, d, o, n);
 }
 
 // Grey noise (each pixel's Rec. 709 luma, saturation 0) blurred to the grain size, at alpha
@@ -56,7 +101,7 @@ Image grain(const Image& in, const Ctx& c)
             return o;
         },
         [](const float* const* rows, std::size_t, float* o, int count, int, int,
-            std::span<const ImageVector>) { picked<grainOverRow>(rows[0], rows[1], o, count); });
+            std::span<const ImageVector>) { grainOver(rows[0], rows[1], o, count); });
     const Image out = over.apply(in.extent(), {n, in});
     return out.isNull() ? in : out;
 }

@@ -6,8 +6,10 @@
 #include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
+#include "effects/kernels_v3.h"
 #include "platform/image/blurred_pixellate.h"
 #include "platform/image/cpu_pick.h"
+#include "platform/image/random_noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,14 +89,18 @@ Image vhsBleed(const Image& in, double wear)
 }
 
 namespace {
-// n pixels of noise with its colour times k added onto the lined picture l: colour summed, alpha
-// joined as in an addition. Built for AVX2 too.
-[[gnu::always_inline]] inline void addNoiseRow(const float* noise, const float* l, float* o, int n, float k)
+// n pixels of noise with its colour times k added onto the picture l darkened by the scanline
+// factor m (alpha kept): colour summed, alpha joined as in an addition (v3::addNoiseRow on AVX2).
+void addNoiseRow(const float* noise, const float* l, float* o, int n, float k, float m)
 {
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return v3::addNoiseRow(noise, l, o, n, k, m);
+#endif
     for (int i = 0; i < 4 * n; i += 4) {
-        o[i] = k * noise[i] + l[i];
-        o[i + 1] = k * noise[i + 1] + l[i + 1];
-        o[i + 2] = k * noise[i + 2] + l[i + 2];
+        o[i] = k * noise[i] + l[i] * m;
+        o[i + 1] = k * noise[i + 1] + l[i + 1] * m;
+        o[i + 2] = k * noise[i + 2] + l[i + 2] * m;
         o[i + 3] = noise[i + 3] + l[i + 3] - noise[i + 3] * l[i + 3];
     }
 }
@@ -105,24 +111,29 @@ Image vhs(const Image& in, const Ctx& c)
     const Image a = vhsBleed(in, wear);
     const Image b = f("CIColorControls", a,
         {{"inputSaturation", 1.15}, {"inputContrast", 0.92}, {"inputBrightness", 0.02}});
-    const Image lined = orInput(scanlinesOf(b, 3.0, 0.18 + 0.2 * wear), b);
-    Image d = lined;
+    constexpr float kSpacing = 3;
+    // Without the scanlines kernel the picture goes unlined, as orInput leaves it.
+    const float strength = K::scanlines() ? float(0.18 + 0.2 * wear) : 0.0f;
     const Image noise = noiseFrame(c.t, c.size.width, c.size.height);
+    Image d;
     if (!noise.isNull()) {
-        // The noise's colour scaled by k (its alpha kept) added onto the lined picture, in one pass:
+        // The scanlines and the noise's colour scaled by k (its alpha kept) added on, in one pass:
         // scaling unpremultiplied colour at a kept alpha scales the premultiplied colour alike.
         const float k = float(0.08 * wear);
         const ColorKernel add(
-            [k](std::span<const Pixel> px, ImagePoint, std::span<const ImageVector>) {
+            [k, strength](std::span<const Pixel> px, ImagePoint pos, std::span<const ImageVector>) {
                 Pixel o;
-                addNoiseRow(&px[0].r, &px[1].r, &o.r, 1, k);
+                addNoiseRow(&px[0].r, &px[1].r, &o.r, 1, k, scanlineFactor(pos.y, kSpacing, strength));
                 return o;
             },
-            [k](const float* const* in, std::size_t, float* o, int n, int, int,
-                std::span<const ImageVector>) { picked<addNoiseRow>(in[0], in[1], o, n, k); });
-        const Image added = add.apply(noise.extent().united(lined.extent()), {noise, lined});
-        d = added.isNull() ? lined : added;
+            [k, strength](const float* const* in, std::size_t, float* o, int n, int, int y,
+                std::span<const ImageVector>) {
+                addNoiseRow(in[0], in[1], o, n, k, scanlineFactor(y + 0.5, kSpacing, strength));
+            });
+        d = add.apply(noise.extent().united(b.extent()), {noise, b});
     }
+    if (d.isNull())
+        d = orInput(scanlinesOf(b, kSpacing, strength), b);
     if (wear > 0.3)
         d = orInput(blocksOf(d, c.t, 0.15 * wear, 6.0), d);
     return d.cropped(in.extent());
@@ -130,11 +141,12 @@ Image vhs(const Image& in, const Ctx& c)
 
 Image staticNoise(const Image& in, const Ctx& c)
 {
-    Image n = noiseFrame(c.t, c.size.width, c.size.height);
+    // Grey noise is the random picture at saturation 0: its Rec. 709 luma in every channel, made
+    // with the noise rather than in a colour pass over it.
+    const Image n = c.v("color") < 0.5 ? noiseFrame(greyRandomImage(1.0f), c.t, c.size.width, c.size.height)
+                                       : noiseFrame(c.t, c.size.width, c.size.height);
     if (n.isNull())
         return in;
-    if (c.v("color") < 0.5)
-        n = f("CIColorControls", n, {{"inputSaturation", 0}});
     const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
     return f("CIDissolveTransition", in, {{"inputTargetImage", o}, {"inputTime", c.v("amt")}})
         .cropped(in.extent());

@@ -1,6 +1,7 @@
 #include "effects/kernels.h"
 
 #include "effects/colour3.h"
+#include "effects/kernels_v3.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/kernel_sampler.h"
 
@@ -96,12 +97,16 @@ Pixel withRgb(C3 c, float a)
 
 float scanlineFactor(double y, std::span<const ImageVector> a)
 {
-    return 1 - arg(a, 1) * (0.5f + 0.5f * std::sin(float(y) * 6.2831853f / arg(a, 0)));
+    return tx::scanlineFactor(y, arg(a, 0), arg(a, 1));
 }
 
-// n pixels of s darkened by m into o, alpha kept. Built for AVX2 too.
-[[gnu::always_inline]] inline void scanlineRowBody(const float* s, float* o, int n, float m)
+// n pixels of s darkened by m into o, alpha kept (v3::scanlineRow on AVX2).
+void scanlineRow(const float* s, float* o, int n, float m)
 {
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return v3::scanlineRow(s, o, n, m);
+#endif
     for (int k = 0; k < 4 * n; k += 4) {
         o[k] = s[k] * m;
         o[k + 1] = s[k + 1] * m;
@@ -117,7 +122,7 @@ const ColorKernel kScanlines(
         return withRgb(rgb(s) * scanlineFactor(pos.y, a), s.a);
     },
     [](const float* const* in, std::size_t, float* o, int n, int, int y, std::span<const ImageVector> a) {
-        picked<scanlineRowBody>(in[0], o, n, scanlineFactor(y + 0.5, a));
+        scanlineRow(in[0], o, n, scanlineFactor(y + 0.5, a));
     });
 
 Pixel splitTonePixel(const Pixel& s, std::span<const ImageVector> a)
@@ -229,15 +234,43 @@ const ColorKernel kFade(
         return [black, white](ColourPlanes& p, int m) { picked<fadeBlock>(black, white, p, m); };
     });
 
-const ColorKernel kSelective
-    = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
-          float d, mx;
-          const float h = hueOf(rgb(s), d, mx);
-          const float width = arg(a, 1);
-          const float keep = 1 - smoothstep(width, width + 25, hueDistance(h, arg(a, 0)));
-          const float l = dot(rgb(s), kRec709);
-          return withRgb(mix(C3 {l, l, l}, rgb(s), keep), s.a);
-      });
+Pixel selectivePixel(const Pixel& s, float hue, float width)
+{
+    float d, mx;
+    const float h = hueOf(rgb(s), d, mx);
+    const float keep = 1 - smoothstep(width, width + 25, hueDistance(h, hue));
+    const float l = dot(rgb(s), kRec709);
+    return withRgb(mix(C3 {l, l, l}, rgb(s), keep), s.a);
+}
+
+// The block's pixels from j on, one at a time.
+void selectiveTail(float hue, float width, ColourPlanes& p, int j, int m)
+{
+    for (; j < m; ++j) {
+        const Pixel o = selectivePixel(Pixel {p.c[0][j], p.c[1][j], p.c[2][j], p.c[3][j]}, hue, width);
+        p.c[0][j] = o.r;
+        p.c[1][j] = o.g;
+        p.c[2][j] = o.b;
+    }
+}
+
+// A colour stage, so that the picture's bytes go straight into planes (and a look's neighbouring
+// colour changes share the pass); eight pixels at a time on AVX2.
+const ColorKernel kSelective(
+    [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+        return selectivePixel(in[0], arg(a, 0), arg(a, 1));
+    },
+    [](std::span<const ImageVector> a) -> ColourStage {
+        const float hue = arg(a, 0), width = arg(a, 1);
+        return [hue, width](ColourPlanes& p, int m) {
+            int j = 0;
+#if defined(__x86_64__)
+            if (hasX86_64V3())
+                j = v3::selectiveBlock(hue, width, p, m);
+#endif
+            selectiveTail(hue, width, p, j, m);
+        };
+    });
 
 const ColorKernel kChromaKey
     = ColorKernel::singleInput([](const Pixel& s, ImagePoint, std::span<const ImageVector> a) {
@@ -429,6 +462,11 @@ struct BlockRow {
 
 } // namespace
 
+float scanlineFactor(double y, float spacing, float strength)
+{
+    return 1 - strength * (0.5f + 0.5f * std::sin(float(y) * 6.2831853f / spacing));
+}
+
 double blockReach(double amt)
 {
     return 130 * std::min(std::abs(amt), 1e4) + 2;
@@ -479,13 +517,42 @@ const GeneralKernel kBlocks(
 }
 
 // n pixels of o, each with the colour of the mean of the two pixels of l1 and l2 beside it
-// (bleedOf). Built for AVX2 too.
-[[gnu::always_inline]] inline void bleedRowBody(const float* l1, const float* l2, float* o, int n)
+// (bleedOf).
+void bleedRow(const float* l1, const float* l2, float* o, int n)
 {
     for (int k = 0; k < 4 * n; k += 4)
         GeneralKernel::store(bleedOf(Pixel {o[k], o[k + 1], o[k + 2], o[k + 3]},
                                  C3 {l1[k] + l2[k], l1[k + 1] + l2[k + 1], l1[k + 2] + l2[k + 2]} * 0.5f),
             o + k);
+}
+
+// Pixels [i0, i1) of a bleed row (see kChromaBleed) through the sampler: the row sampled twice,
+// moved, and once in place.
+void bleedRowSampled(const KernelSampler& s, int x, int y, double amt, int i0, int i1, float* o)
+{
+    const int m = i1 - i0;
+    if (m <= 0)
+        return;
+    thread_local std::vector<float> near, far;
+    near.resize(std::size_t(m) * 4);
+    far.resize(std::size_t(m) * 4);
+    float* out = o + std::ptrdiff_t(i0) * 4;
+    s.sampleShiftedRow(x + i0, y, -amt, 0, m, near.data());
+    s.sampleShiftedRow(x + i0, y, -2 * amt, 0, m, far.data());
+    s.sampleShiftedRow(x + i0, y, 0, 0, m, out);
+    bleedRow(near.data(), far.data(), out, m);
+}
+
+// A tap `shift` pixels along the row from pixel x: the pixel it starts at, relative to x, and the
+// weight of the one after it.
+struct RowTap {
+    int offset;
+    float t;
+};
+RowTap rowTap(int x, double shift)
+{
+    const double fx = x + shift, ix = std::floor(fx);
+    return {int(ix - x), float(fx - ix)};
 }
 
 Pixel bleedAt(const KernelSampler& s, double x, double y, double amt)
@@ -500,15 +567,30 @@ const GeneralKernel kChromaBleed(
     },
     // Along a row both taps lie one offset to the left of every pixel: the row is sampled twice
     // whole, so moved, and once in place, and the colours mixed a row at a time.
+    // On AVX2 the pixels whose taps all lie inside what was read are mixed straight from it in
+    // one pass; those nearer its edge, where taps may be transparent, go through the sampler.
     [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
         const double amt = arg(a, 0);
-        thread_local std::vector<float> near, far;
-        near.resize(std::size_t(n) * 4);
-        far.resize(std::size_t(n) * 4);
-        in[0].sampleShiftedRow(x, y, -amt, 0, n, near.data());
-        in[0].sampleShiftedRow(x, y, -2 * amt, 0, n, far.data());
-        in[0].sampleShiftedRow(x, y, 0, 0, n, o);
-        picked<bleedRowBody>(near.data(), far.data(), o, n);
+        const KernelSampler& s = in[0];
+        int i0 = n, i1 = n;
+#if defined(__x86_64__)
+        if (hasX86_64V3() && std::abs(amt) < 1e6) {
+            const RowTap tn = rowTap(x, -amt), tf = rowTap(x, -2 * amt);
+            const int lo = std::min({tn.offset, tf.offset, 0}),
+                      hi = std::max({tn.offset + 1, tf.offset + 1, 0});
+            const PixelRect& r = s.region();
+            i0 = std::clamp(r.x - x - lo, 0, n);
+            i1 = std::clamp(r.maxX() - x - hi, i0, n);
+            const float* row = s.pixel(x + i0, y);
+            if (i1 > i0 && row)
+                v3::chromaBleedRow(
+                    row, tn.offset, tn.t, tf.offset, tf.t, o + std::ptrdiff_t(i0) * 4, i1 - i0);
+            else
+                i0 = i1 = n;
+        }
+#endif
+        bleedRowSampled(s, x, y, amt, 0, i0, o);
+        bleedRowSampled(s, x, y, amt, i1, n, o);
     });
 
 // Warp kernels.

@@ -14,6 +14,10 @@ namespace tx {
 // How far sideways (pixels) the blocks kernel reads for this amount, with a margin for the taps.
 double blockReach(double amt);
 
+// What the scanlines kernel multiplies the colour of row y (working coordinates, the row's centre)
+// by, for lines `spacing` pixels apart darkened by up to `strength`.
+float scanlineFactor(double y, float spacing, float strength);
+
 class K {
 public:
     // General kernels.

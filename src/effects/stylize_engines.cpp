@@ -5,6 +5,7 @@
 #include "effects/engine_helpers.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
+#include "platform/image/ink_sketch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,12 +61,12 @@ Image neonEdges(const Image& in, const Ctx& c)
     return f("CIAdditionCompositing", e, {{"inputBackgroundImage", dimmed}});
 }
 
-// Dark lines on white paper.
+// Dark lines on white paper: the edge work's lines inverted and laid over white, made with the
+// lines.
 Image inkSketch(const Image& in, const Ctx& c)
 {
-    const Image e = f("CIEdgeWork", in, {{"inputRadius", c.v("r")}});
-    const Image inverted = f("CIColorInvert", e);
-    return inverted.compositedOver(Image::color(ImageColor::white()).cropped(in.extent()));
+    const Image out = inkSketchImage(in, c.v("r"));
+    return out.isNull() ? in : out;
 }
 
 Image comic(const Image& in, const Ctx& c)
@@ -73,12 +74,15 @@ Image comic(const Image& in, const Ctx& c)
     return dissolve(in, f("CIComicEffect", in), c.v("mix"));
 }
 
-// A cell filter at the frame centre, its output extended by its edge pixels and cropped.
+// A cell filter at the frame centre, its output extended by its edge pixels and cropped. The
+// filters keep their input's extent, over which extending and cropping change no pixel: the
+// output is then taken as it is, without a pass that copies it.
 Image cellFilter(const char* name, const char* key, double value, const Image& in, const Ctx& c)
 {
-    return f(name, in, {{key, value}, {"inputCenter", frameCentre(c)}})
-        .clampedToExtent()
-        .cropped(in.extent());
+    const Image out = f(name, in, {{key, value}, {"inputCenter", frameCentre(c)}});
+    if (out.extent() == in.extent())
+        return out;
+    return out.clampedToExtent().cropped(in.extent());
 }
 
 Image crystal(const Image& in, const Ctx& c)

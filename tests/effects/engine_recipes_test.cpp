@@ -32,6 +32,18 @@ Image grainChain(const Image& in, const RenderContext& c)
     return f("CISourceOverCompositing", o, {{"inputBackgroundImage", in}}).cropped(in.extent());
 }
 
+// Static noise as its filters chain it: the noise at saturation 0 unless in colour, overlaid on the
+// input, dissolved in by the amount.
+Image noiseChain(const Image& in, const RenderContext& c)
+{
+    Image n = noiseFrame(c.t, c.size.width, c.size.height);
+    if (c.v("color") < 0.5)
+        n = f("CIColorControls", n, {{"inputSaturation", 0}});
+    const Image o = f("CIOverlayBlendMode", n, {{"inputBackgroundImage", in}});
+    return f("CIDissolveTransition", in, {{"inputTargetImage", o}, {"inputTime", c.v("amt")}})
+        .cropped(in.extent());
+}
+
 // Data melt as its filters chain it: blocks of noise, softened, displacing the clamped input.
 Image dataMeltChain(const Image& in, const RenderContext& c)
 {
@@ -86,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(All, EngineRecipe,
         Recipe {"DataMeltDefaults", "datamelt", {}, dataMeltChain},
         Recipe {"DataMeltFar", "datamelt", {{"amt", 60.0}}, dataMeltChain},
         Recipe {"VhsLightWear", "vhs", {{"amt", 0.2}}, vhsChain},
-        Recipe {"VhsNoWear", "vhs", {{"amt", 0.0}}, vhsChain}),
+        Recipe {"VhsNoWear", "vhs", {{"amt", 0.0}}, vhsChain},
+        Recipe {"NoiseGrey", "noise", {{"amt", 0.8}}, noiseChain},
+        Recipe {"NoiseColour", "noise", {{"amt", 0.5}, {"color", 1.0}}, noiseChain}),
     [](const testing::TestParamInfo<Recipe>& i) { return std::string(i.param.name); });
 
 } // namespace

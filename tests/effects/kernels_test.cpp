@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace tx::test {
 
 namespace {
@@ -98,6 +102,65 @@ TEST(Kernels, SelectiveKeepsTheHueAndGreysTheRest)
     const Pixel g = through(K::selective(), {0, 1, 0, 1}, {0.0, 25.0});
     EXPECT_NEAR(g.r, 0.7152f, 1e-5);
     EXPECT_NEAR(g.b, 0.7152f, 1e-5);
+}
+
+// The selective colour written out per pixel: hue of the premultiplied colour (0 for spreads up to
+// 1e-5), its distance to the kept hue around the circle, a smooth step over 25 degrees past the
+// width, and the colour mixed from its Rec. 709 grey by what is kept.
+Pixel selectiveFormula(const Pixel& s, float hue, float width)
+{
+    const float mx = std::max({s.r, s.g, s.b}), d = mx - std::min({s.r, s.g, s.b});
+    float h = 0;
+    if (d > 0.00001f) {
+        if (mx == s.r) {
+            const float q = (s.g - s.b) / d;
+            h = q - 6 * std::floor(q / 6);
+        } else if (mx == s.g)
+            h = (s.b - s.r) / d + 2;
+        else
+            h = (s.r - s.g) / d + 4;
+        h *= 60;
+        if (h < 0)
+            h += 360;
+    }
+    const float apart = std::abs(h - hue), dist = std::min(apart, 360 - apart);
+    const float u = std::clamp((dist - width) / 25, 0.0f, 1.0f);
+    const float keep = 1 - u * u * (3 - 2 * u);
+    const float l = 0.2126f * s.r + 0.7152f * s.g + 0.0722f * s.b;
+    return {l + (s.r - l) * keep, l + (s.g - l) * keep, l + (s.b - l) * keep, s.a};
+}
+
+// A picture of every hue at several saturations, greys, channels that tie and partial alpha, an odd
+// number of pixels wide, so that the whole vectors of a row and the pixels after them are all met.
+TEST(Kernels, SelectiveMatchesItsFormulaOverEveryHue)
+{
+    const Image in = bgraImage(45, 7, [](int x, int y) {
+        const std::uint8_t a = std::uint8_t(255 - 30 * (y % 3));
+        const int v = a * (x * 37 % 256) / 255, w = a * ((x * 11 + y * 53) % 256) / 255;
+        const int t = x % 5 == 0 ? v : a * (y * 40 % 256) / 255; // every fifth pixel a tie
+        switch (y % 4) {
+        case 0:
+            return Rgba8 {std::uint8_t(v), std::uint8_t(w), std::uint8_t(t), a};
+        case 1:
+            return Rgba8 {std::uint8_t(t), std::uint8_t(v), std::uint8_t(w), a};
+        case 2:
+            return Rgba8 {std::uint8_t(w), std::uint8_t(t), std::uint8_t(v), a};
+        default:
+            return Rgba8 {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), a}; // greys
+        }
+    });
+    const PixelRect r {0, 0, 45, 7};
+    const PixelGrid src = renderGrid(in, r);
+    for (const auto& [hue, width] : {std::pair {0.0f, 25.0f}, {200.0f, 5.0f}, {350.0f, 90.0f}}) {
+        const PixelGrid got = renderGrid(K::selective()->apply(in.extent(), {in}, {hue, width}), r);
+        for (std::size_t i = 0; i < got.px.size(); ++i) {
+            const Pixel want = selectiveFormula(src.px[i], hue, width);
+            ASSERT_NEAR(got.px[i].r, want.r, 2e-6) << hue << " at " << i;
+            ASSERT_NEAR(got.px[i].g, want.g, 2e-6) << hue << " at " << i;
+            ASSERT_NEAR(got.px[i].b, want.b, 2e-6) << hue << " at " << i;
+            ASSERT_EQ(got.px[i].a, want.a) << hue << " at " << i;
+        }
+    }
 }
 
 struct WarpCase {

@@ -9,6 +9,7 @@
 #include "platform/image/image_node.h"
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
+#include "platform/image/seed_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,132 +27,14 @@ double cellSize(const FilterParams& p, const char* key, double least)
     return bounded(p.number(key), least, kMaxCell, p.numberDefault(key));
 }
 
-// A repeatable number in [0, 1) for a cell and a channel.
-float jitter(std::int64_t i, std::int64_t j, std::uint32_t salt)
-{
-    std::uint32_t h = std::uint32_t(i) * 0x8da6b343U ^ std::uint32_t(j) * 0xd8163841U ^ salt * 0xcb1ab31fU;
-    h ^= h >> 16;
-    h *= 0x7feb352dU;
-    h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
-    return float(h >> 8) * (1.0f / 16777216.0f);
-}
-
-// The picture's pixel under a point (nearest pixel), transparent outside the window.
-Pixel4 pixelUnder(const TileView& v, double x, double y)
-{
-    const int px = int(std::floor(x)), py = int(std::floor(y));
-    if (px < v.rect.x || px >= v.rect.maxX() || py < v.rect.y || py >= v.rect.maxY())
-        return splatPixel(0);
-    return loadPixel(v.at(px, py));
-}
-
 ImagePoint centre(const FilterParams& p)
 {
     const ImageVector c = p.vector("inputCenter");
     return {std::isfinite(c.x()) ? c.x() : 0, std::isfinite(c.y()) ? c.y() : 0};
 }
 
-// Jittered seeds, one per grid cell of the spacing (cells counted from the centre), worked out
-// once for the cells around one output tile.
-class SeedGrid {
-public:
-    SeedGrid(ImagePoint c, double spacing, const PixelRect& tile)
-        : c_(c)
-        , spacing_(spacing)
-    {
-        i0_ = std::int64_t(std::floor((tile.x - c.x) / spacing)) - 1;
-        j0_ = std::int64_t(std::floor((tile.y - c.y) / spacing)) - 1;
-        w_ = int(std::floor((tile.maxX() - c.x) / spacing) - double(i0_)) + 2;
-        h_ = int(std::floor((tile.maxY() - c.y) / spacing) - double(j0_)) + 2;
-        seeds_.resize(std::size_t(w_) * std::size_t(h_));
-        for (int j = 0; j < h_; ++j)
-            for (int i = 0; i < w_; ++i) {
-                const std::int64_t gi = i0_ + i, gj = j0_ + j;
-                seeds_[std::size_t(j) * std::size_t(w_) + std::size_t(i)]
-                    = {c.x + (double(gi) + 0.05 + 0.9 * jitter(gi, gj, 1)) * spacing,
-                        c.y + (double(gj) + 0.05 + 0.9 * jitter(gi, gj, 2)) * spacing};
-            }
-    }
-
-    // The seeds, rows of cells upwards, then cells left to right: the order nearest() weighs them.
-    const std::vector<ImagePoint>& seeds() const { return seeds_; }
-
-    // The colour under every seed (nearest pixel of v), by seed.
-    void colours(const TileView& v, std::vector<Pixel4>& out) const
-    {
-        out.resize(seeds_.size());
-        for (std::size_t k = 0; k < seeds_.size(); ++k)
-            out[k] = pixelUnder(v, seeds_[k].x, seeds_[k].y);
-    }
-
-    // The nearest seed to each of the n pixel centres x0 + i + 0.5 of the row at centre y, among
-    // the seeds of its own cell and the eight around it (the first of equals, rows of cells
-    // upwards, then cells left to right): its index into the grid (−1 for none) and its squared
-    // distance. The pixels of one cell share their candidates, weighed for a run of them at a time.
-    void nearestRow(int x0, double y, int n, int* best, double* dist2) const
-    {
-        picked<nearestRowBody>(*this, x0, y, n, best, dist2);
-    }
-
-private:
-    // nearestRow(), built for AVX2 too: each candidate weighed for a run of pixels at a time.
-    [[gnu::always_inline]] static inline void nearestRowBody(
-        const SeedGrid& g, int x0, double y, int n, int* best, double* dist2)
-    {
-        const int j = int(std::int64_t(std::floor((y - g.c_.y) / g.spacing_)) - g.j0_);
-        thread_local std::vector<int> cell;
-        cell.resize(std::size_t(n));
-        for (int k = 0; k < n; ++k)
-            cell[std::size_t(k)]
-                = int(std::int64_t(std::floor((x0 + k + 0.5 - g.c_.x) / g.spacing_)) - g.i0_);
-        for (int k0 = 0; k0 < n;) {
-            const int i = cell[std::size_t(k0)];
-            int k1 = k0 + 1;
-            while (k1 < n && cell[std::size_t(k1)] == i)
-                ++k1;
-            // The candidates in the order nearest() weighs them, then four pixels at a time against
-            // all of them, held in registers.
-            double sx[9], dy2[9];
-            long long id[9];
-            int count = 0;
-            for (int b = std::max(j - 1, 0); b <= std::min(j + 1, g.h_ - 1); ++b)
-                for (int a = std::max(i - 1, 0); a <= std::min(i + 1, g.w_ - 1); ++a) {
-                    const ImagePoint s = g.seeds_[std::size_t(b) * std::size_t(g.w_) + std::size_t(a)];
-                    sx[count] = s.x;
-                    dy2[count] = (s.y - y) * (s.y - y);
-                    id[count++] = b * g.w_ + a;
-                }
-            using D4 = double __attribute__((vector_size(32)));
-            using L4 = long long __attribute__((vector_size(32)));
-            for (int k = k0; k < k1; k += 4) {
-                const double first = x0 + k + 0.5;
-                const D4 xc = {first, first + 1, first + 2, first + 3};
-                D4 near = D4 {} + INFINITY;
-                L4 which = L4 {} - 1;
-                for (int c = 0; c < count; ++c) {
-                    const D4 dx = sx[c] - xc;
-                    const D4 d = dx * dx + dy2[c];
-                    const L4 nearer = d < near;
-                    near = nearer ? d : near;
-                    which = nearer ? L4 {} + id[c] : which;
-                }
-                for (int l = 0; l < std::min(4, k1 - k); ++l) {
-                    dist2[k + l] = near[l];
-                    best[k + l] = int(which[l]);
-                }
-            }
-            k0 = k1;
-        }
-    }
-
-    ImagePoint c_;
-    double spacing_;
-    std::int64_t i0_ = 0, j0_ = 0;
-    int w_ = 0, h_ = 0;
-    std::vector<ImagePoint> seeds_;
-};
+using cells::PictureUnder;
+using cells::SeedGrid;
 
 // Every output pixel takes the colour under its nearest seed, or the background where paint(d²)
 // is false.
@@ -160,15 +43,14 @@ Image seededCells(
     const Image& in, ImagePoint c, double spacing, Paint paint, Pixel4 background = splatPixel(0))
 {
     const int m = int(std::ceil(2 * spacing)) + 1;
-    // Each tile reads only the pixels under its seeds, from a window two cells wider: the picture is
-    // computed once for the render and read in place rather than for every tile's window.
-    return applyNeighbourhood(in.extent(), {{in.materialized(), m, m}},
-        [c, spacing, paint, background](std::span<const TileView> v, const TileView& out) {
+    // Each tile reads only the pixels under its seeds, which lie within two cells of it.
+    return cells::overPictureUnder(
+        in, m, [c, spacing, paint, background](const PictureUnder& picture, const TileView& out) {
             const SeedGrid grid(c, spacing, out.rect);
             thread_local std::vector<Pixel4> colour;
             thread_local std::vector<int> best;
             thread_local std::vector<double> dist2;
-            grid.colours(v[0], colour);
+            grid.colours(picture, colour);
             const int n = out.rect.width;
             best.resize(std::size_t(n));
             dist2.resize(std::size_t(n));
@@ -178,7 +60,7 @@ Image seededCells(
                 for (int k = 0; k < n; ++k) {
                     const int b = best[std::size_t(k)];
                     const Pixel4 under
-                        = b >= 0 ? colour[std::size_t(b)] : pixelUnder(v[0], out.rect.x + k + 0.5, y + 0.5);
+                        = b >= 0 ? colour[std::size_t(b)] : picture.at(out.rect.x + k + 0.5, y + 0.5);
                     storePixel(o + 4 * k, paint(dist2[std::size_t(k)]) ? under : background);
                 }
             }
@@ -193,12 +75,12 @@ Image seededCells(
 Image seededDots(const Image& in, ImagePoint c, double spacing, double r, Pixel4 background)
 {
     const int m = int(std::ceil(2 * spacing)) + 1;
-    return applyNeighbourhood(in.extent(), {{in.materialized(), m, m}},
-        [c, spacing, r, background](std::span<const TileView> v, const TileView& out) {
+    return cells::overPictureUnder(
+        in, m, [c, spacing, r, background](const PictureUnder& picture, const TileView& out) {
             const SeedGrid grid(c, spacing, out.rect);
             thread_local std::vector<Pixel4> colour;
             thread_local std::vector<double> nearest;
-            grid.colours(v[0], colour);
+            grid.colours(picture, colour);
             const PixelRect& t = out.rect;
             const std::size_t w = std::size_t(t.width);
             nearest.assign(w * std::size_t(t.height), INFINITY);
@@ -413,26 +295,29 @@ Image hexagonalPixellate(const FilterParams& p)
     const ImagePoint c = centre(p);
     const HexLattice h {s, s * std::sqrt(3.0), c.x, c.y};
     const int m = int(std::ceil(s)) + 1;
-    // The picture is computed once for the render and read in place rather than for every tile's
-    // window.
-    return applyNeighbourhood(
-        in.extent(), {{in.materialized(), m, m}}, [h](std::span<const TileView> v, const TileView& out) {
-            const int n = out.rect.width;
-            thread_local std::vector<int> px, py;
-            px.resize(std::size_t(n));
-            py.resize(std::size_t(n));
-            const TileView& pic = v[0];
-            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-                picked<hexRowBody>(h, out.rect.x, y + 0.5, n, px.data(), py.data());
-                float* o = out.row(y);
-                for (int i = 0; i < n; ++i) {
-                    const int qx = px[std::size_t(i)], qy = py[std::size_t(i)];
-                    const bool inside = qx >= pic.rect.x && qx < pic.rect.maxX() && qy >= pic.rect.y
-                        && qy < pic.rect.maxY();
-                    storePixel(o + 4 * i, inside ? loadPixel(pic.at(qx, qy)) : splatPixel(0));
+    // Each pixel takes the colour of its cell's centre pixel, read once for the run of pixels that
+    // share it.
+    return cells::overPictureUnder(in, m, [h](const PictureUnder& picture, const TileView& out) {
+        const int n = out.rect.width;
+        thread_local std::vector<int> px, py;
+        px.resize(std::size_t(n));
+        py.resize(std::size_t(n));
+        for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+            picked<hexRowBody>(h, out.rect.x, y + 0.5, n, px.data(), py.data());
+            float* o = out.row(y);
+            int lastX = 0, lastY = 0;
+            Pixel4 colour = splatPixel(0);
+            for (int i = 0; i < n; ++i) {
+                const int qx = px[std::size_t(i)], qy = py[std::size_t(i)];
+                if (i == 0 || qx != lastX || qy != lastY) {
+                    colour = picture.at(qx + 0.5, qy + 0.5);
+                    lastX = qx;
+                    lastY = qy;
                 }
+                storePixel(o + 4 * i, colour);
             }
-        });
+        }
+    });
 }
 
 // Round dots of the radius at jittered seeds about 1.8 radii apart, on white.

@@ -5,12 +5,16 @@
 #include "platform/image/cpu_pick.h"
 #include "platform/image/image_node.h"
 #include "platform/image/pixel_convert.h"
+#include "platform/image/rgba_transpose.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tx {
 
@@ -23,18 +27,63 @@ struct KeyedStage {
 };
 using ColourStages = std::vector<KeyedStage>;
 
-// Interleaved premultiplied RGBA to planes and back; built a second time for AVX2 (see picked).
-[[gnu::always_inline]] inline void splitIntoPlanes(const float* s, ColourPlanes& p, int m)
+// Interleaved premultiplied RGBA to planes and back, from pixel j0 on.
+[[gnu::always_inline]] inline void splitIntoPlanes(const float* s, ColourPlanes& p, int j0, int m)
 {
-    for (int j = 0; j < m; ++j)
+    for (int j = j0; j < m; ++j)
         for (int c = 0; c < 4; ++c)
             p.c[c][j] = s[j * 4 + c];
 }
-[[gnu::always_inline]] inline void joinFromPlanes(const ColourPlanes& p, float* d, int m)
+[[gnu::always_inline]] inline void joinFromPlanes(const ColourPlanes& p, float* d, int j0, int m)
 {
-    for (int j = 0; j < m; ++j)
+    for (int j = j0; j < m; ++j)
         for (int c = 0; c < 4; ++c)
             d[j * 4 + c] = p.c[c][j];
+}
+
+#if defined(__x86_64__)
+// The same eight pixels at a time as 4 × 8 transposes in registers (the compiler makes the loops
+// above into gathers of single lanes), the last few pixels by those loops.
+[[gnu::target("arch=x86-64-v3")]] void splitIntoPlanesV3(const float* s, ColourPlanes& p, int m)
+{
+    int j = 0;
+    for (; j + 8 <= m; j += 8) {
+        const Planes8 v = loadPlanes8V3(s + std::ptrdiff_t(j) * 4);
+        _mm256_store_ps(p.c[0] + j, v.r);
+        _mm256_store_ps(p.c[1] + j, v.g);
+        _mm256_store_ps(p.c[2] + j, v.b);
+        _mm256_store_ps(p.c[3] + j, v.a);
+    }
+    splitIntoPlanes(s, p, j, m);
+}
+
+[[gnu::target("arch=x86-64-v3")]] void joinFromPlanesV3(const ColourPlanes& p, float* d, int m)
+{
+    int j = 0;
+    for (; j + 8 <= m; j += 8)
+        storePlanes8V3({_mm256_load_ps(p.c[0] + j), _mm256_load_ps(p.c[1] + j), _mm256_load_ps(p.c[2] + j),
+                           _mm256_load_ps(p.c[3] + j)},
+            d + std::ptrdiff_t(j) * 4);
+    joinFromPlanes(p, d, j, m);
+}
+#endif
+
+void splitIntoPlanesPicked(const float* s, ColourPlanes& p, int m)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return splitIntoPlanesV3(s, p, m);
+#endif
+    splitIntoPlanes(s, p, 0, m);
+}
+
+void joinFromPlanesPicked(const ColourPlanes& p, float* d, int m)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return joinFromPlanesV3(p, d, m);
+#endif
+    joinFromPlanes(p, d, 0, m);
 }
 
 // p mixed toward q by the dissolve's weights, as the dissolve node mixes (a · v + b · w).
@@ -100,7 +149,7 @@ public:
     void run(const float* in, float* out, int n, int x, int y) const
     {
         const auto split = [in](ColourPlanes& p, int x0, int m) {
-            picked<splitIntoPlanes>(in + std::ptrdiff_t(x0) * 4, p, m);
+            splitIntoPlanesPicked(in + std::ptrdiff_t(x0) * 4, p, m);
         };
         runBlocks(split, out, n, x, y);
     }
@@ -126,7 +175,7 @@ private:
                 t->apply(p, m);
             else
                 runStages(stages_, p, m, x + x0, y);
-            picked<joinFromPlanes>(p, out + std::ptrdiff_t(x0) * 4, m);
+            joinFromPlanesPicked(p, out + std::ptrdiff_t(x0) * 4, m);
         }
     }
 

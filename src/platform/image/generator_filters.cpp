@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tx {
 
@@ -143,20 +146,115 @@ Image roundedRectangle(const FilterParams& p)
     }
 }
 
+#if defined(__x86_64__)
+// The same hashes eight pixels to a register. The compiler keeps the interleaved four-channel
+// stores of the bodies above scalar, so on AVX2 the channels are made as planes and interleaved by
+// hand; the values are bit for bit those of randomRow.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256i hash32V3(__m256i x)
+{
+    x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
+    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(0x7feb352d));
+    x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 15));
+    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(int(0x846ca68bU)));
+    return _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
+}
+
+// Channel c of eight pixels whose pixel hashes are h, as randomRow makes it.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 channelV3(__m256i h, std::uint32_t c)
+{
+    const __m256i v = hash32V3(_mm256_add_epi32(h, _mm256_set1_epi32(int(c * 0x85ebca6bU))));
+    // Below 2^24 after the shift, so the signed conversion is exact.
+    const __m256 f = _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 8));
+    return _mm256_mul_ps(_mm256_add_ps(f, _mm256_set1_ps(0.5f)), _mm256_set1_ps(1.0f / 16777216.0f));
+}
+
+// The pixel hashes of pixels x … x + 7 of a row whose hash is hy.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256i pixelHashV3(int x, std::uint32_t hy)
+{
+    const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return hash32V3(_mm256_xor_si256(xs, _mm256_set1_epi32(int(hy))));
+}
+
+[[gnu::target("arch=x86-64-v3")]] void randomRowV3(float* o, int n, int x, int y)
+{
+    const std::uint32_t hy = hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, o += 32) {
+        const __m256i h = pixelHashV3(x + i, hy);
+        const __m256 r = channelV3(h, 0), g = channelV3(h, 1), b = channelV3(h, 2), a = channelV3(h, 3);
+        // Planes to pixels: a 4 × 8 transpose, two pixels to a register.
+        const __m256 rg0 = _mm256_unpacklo_ps(r, g), rg1 = _mm256_unpackhi_ps(r, g);
+        const __m256 ba0 = _mm256_unpacklo_ps(b, a), ba1 = _mm256_unpackhi_ps(b, a);
+        const __m256 p04 = _mm256_shuffle_ps(rg0, ba0, 0x44), p15 = _mm256_shuffle_ps(rg0, ba0, 0xEE);
+        const __m256 p26 = _mm256_shuffle_ps(rg1, ba1, 0x44), p37 = _mm256_shuffle_ps(rg1, ba1, 0xEE);
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(p04, p15, 0x20));
+        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(p26, p37, 0x20));
+        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(p04, p15, 0x31));
+        _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(p26, p37, 0x31));
+    }
+    if (i < n)
+        randomRow(o, n - i, x + i, y);
+}
+
+[[gnu::target("arch=x86-64-v3")]] void greyRandomRowV3(float* o, int n, int x, int y, float k)
+{
+    const std::uint32_t hy = hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU);
+    const __m256 kk = _mm256_set1_ps(k);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, o += 32) {
+        const __m256i h = pixelHashV3(x + i, hy);
+        __m256 l = _mm256_mul_ps(_mm256_set1_ps(0.2126f), channelV3(h, 0));
+        l = _mm256_fmadd_ps(_mm256_set1_ps(0.7152f), channelV3(h, 1), l);
+        l = _mm256_mul_ps(kk, _mm256_fmadd_ps(_mm256_set1_ps(0.0722f), channelV3(h, 2), l));
+        const __m256 a = _mm256_mul_ps(kk, channelV3(h, 3));
+        // (l, l, l, a) per pixel: pair each luma with its alpha, then spread the luma.
+        const __m256 la0 = _mm256_unpacklo_ps(l, a), la1 = _mm256_unpackhi_ps(l, a);
+        const __m256 p04 = _mm256_shuffle_ps(la0, la0, _MM_SHUFFLE(1, 0, 0, 0));
+        const __m256 p15 = _mm256_shuffle_ps(la0, la0, _MM_SHUFFLE(3, 2, 2, 2));
+        const __m256 p26 = _mm256_shuffle_ps(la1, la1, _MM_SHUFFLE(1, 0, 0, 0));
+        const __m256 p37 = _mm256_shuffle_ps(la1, la1, _MM_SHUFFLE(3, 2, 2, 2));
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(p04, p15, 0x20));
+        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(p26, p37, 0x20));
+        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(p04, p15, 0x31));
+        _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(p26, p37, 0x31));
+    }
+    if (i < n)
+        greyRandomRow(o, n - i, x + i, y, k);
+}
+#endif
+
+// The AVX2 rows wherever the processor has AVX2 (AVX-512 processors included: the interleaving is
+// written for eight lanes), the plain bodies otherwise.
+void randomRowPicked(float* o, int n, int x, int y)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return randomRowV3(o, n, x, y);
+#endif
+    randomRow(o, n, x, y);
+}
+
+void greyRandomRowPicked(float* o, int n, int x, int y, float k)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return greyRandomRowV3(o, n, x, y, k);
+#endif
+    greyRandomRow(o, n, x, y, k);
+}
+
 // Four independent uniform values in 0…1 per pixel, a fixed function of the pixel's position.
 Image randomGenerator(const FilterParams&)
 {
     return Image(std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
-        [](const float* const*, float* o, int n, int x, int y) { pickedWide<randomRow>(o, n, x, y); }));
+        [](const float* const*, float* o, int n, int x, int y) { randomRowPicked(o, n, x, y); }));
 }
 } // namespace
 
 Image greyRandomImage(float k)
 {
     return Image(std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
-        [k](const float* const*, float* o, int n, int x, int y) {
-            pickedWide<greyRandomRow>(o, n, x, y, k);
-        }));
+        [k](const float* const*, float* o, int n, int x, int y) { greyRandomRowPicked(o, n, x, y, k); }));
 }
 
 void addGeneratorFilters(std::vector<FilterEntry>& t)

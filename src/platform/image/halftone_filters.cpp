@@ -8,11 +8,15 @@
 #include "platform/image/fast_math.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/image_node.h"
+#include "platform/image/rgba_transpose.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tx {
 
@@ -82,16 +86,23 @@ using Turns4 = double __attribute__((vector_size(32)));
     c = nc;
 }
 
-// cos(2π·(t0 + j·dt)) for j < n, into out: the first four by cosTurns, the rest in four chains of
-// four (cos, sin) pairs side by side, each turned on by 16·dt from the one sixteen places before,
-// so that the loop keeps the vector unit busy. Over a run of a screen the turns gather rounding of
-// about 1e-12, the size of the rounding of a phase itself. A run whose phases reach 1e9 turns (or
-// are not numbers) takes cosTurns throughout.
-[[gnu::always_inline]] inline void cosTurnsLine(double t0, double dt, double* out, int n)
+// Four values into out, as doubles or rounded to floats.
+template <class T> [[gnu::always_inline]] inline void put4(T* out, const Turns4& v)
+{
+    for (int l = 0; l < 4; ++l)
+        out[l] = T(v[l]);
+}
+
+// cos(2π·(t0 + j·dt)) for j < n, into out (doubles, or floats rounded from them): the first four
+// by cosTurns, the rest in four chains of four (cos, sin) pairs side by side, each turned on by
+// 16·dt from the one sixteen places before, so that the loop keeps the vector unit busy. Over a
+// run of a screen the turns gather rounding of about 1e-12, the size of the rounding of a phase
+// itself. A run whose phases reach 1e9 turns (or are not numbers) takes cosTurns throughout.
+template <class T> [[gnu::always_inline]] inline void cosTurnsLine(double t0, double dt, T* out, int n)
 {
     if (!(std::abs(t0) + std::abs(dt) * (n + 16) < 1e9)) {
         for (int j = 0; j < n; ++j)
-            out[j] = cosTurns(t0 + j * dt);
+            out[j] = T(cosTurns(t0 + j * dt));
         return;
     }
     Turns4 c0, s0;
@@ -110,10 +121,10 @@ using Turns4 = double __attribute__((vector_size(32)));
     const double c16 = cosTurns(16 * dt), s16 = cosTurns(16 * dt - 0.25);
     int j = 0;
     for (; j + 16 <= n; j += 16) {
-        std::memcpy(out + j, &c0, sizeof c0);
-        std::memcpy(out + j + 4, &c1, sizeof c1);
-        std::memcpy(out + j + 8, &c2, sizeof c2);
-        std::memcpy(out + j + 12, &c3, sizeof c3);
+        put4(out + j, c0);
+        put4(out + j + 4, c1);
+        put4(out + j + 8, c2);
+        put4(out + j + 12, c3);
         turnOn(c0, s0, c16, s16);
         turnOn(c1, s1, c16, s16);
         turnOn(c2, s2, c16, s16);
@@ -125,17 +136,92 @@ using Turns4 = double __attribute__((vector_size(32)));
     std::memcpy(rest + 8, &c2, sizeof c2);
     std::memcpy(rest + 12, &c3, sizeof c3);
     for (int l = 0; j + l < n; ++l)
-        out[j + l] = rest[l];
+        out[j + l] = T(rest[l]);
 }
 
 // One run of a row of a screen, in planes: the unpremultiplied colour (replaced by the paper share
-// of each channel), alpha, and the screen phases of each pixel (replaced by their cosines).
+// of each channel), alpha, and the screen phases of each pixel (replaced by their cosines), or for
+// a screen that makes its cosines straight away, those in single precision.
 constexpr int kRun = 256;
 struct ScreenRun {
     float c[3][kRun];
     float a[kRun];
     double phase[8][kRun];
+    float cosine[8][kRun];
 };
+
+// The m pixels of s into the run's planes, colour unpremultiplied (kept where alpha is 0), and back
+// premultiplied into d.
+[[gnu::always_inline]] inline void splitRunBody(const float* s, ScreenRun& run, int j0, int m)
+{
+    for (int j = j0; j < m; ++j) {
+        const float a = s[j * 4 + 3];
+        const float k = a > 0 ? 1.0f / a : 1.0f;
+        for (int c = 0; c < 3; ++c)
+            run.c[c][j] = s[j * 4 + c] * k;
+        run.a[j] = a;
+    }
+}
+[[gnu::always_inline]] inline void joinRunBody(const ScreenRun& run, float* d, int j0, int m)
+{
+    for (int j = j0; j < m; ++j) {
+        const float a = run.a[j];
+        for (int c = 0; c < 3; ++c)
+            d[j * 4 + c] = run.c[c][j] * a;
+        d[j * 4 + 3] = a;
+    }
+}
+
+#if defined(__x86_64__)
+// The same eight pixels at a time through 4 × 8 transposes in registers, which the compiler does
+// not find for the loops above (it stores the interleaved channels one lane at a time).
+[[gnu::target("arch=x86-64-v3")]] void splitRunV3(const float* s, ScreenRun& run, int m)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    int j = 0;
+    for (; j + 8 <= m; j += 8) {
+        const Planes8 v = loadPlanes8V3(s + std::ptrdiff_t(j) * 4);
+        const __m256 k = _mm256_blendv_ps(one, _mm256_div_ps(one, v.a), _mm256_cmp_ps(v.a, zero, _CMP_GT_OQ));
+        _mm256_storeu_ps(run.c[0] + j, _mm256_mul_ps(v.r, k));
+        _mm256_storeu_ps(run.c[1] + j, _mm256_mul_ps(v.g, k));
+        _mm256_storeu_ps(run.c[2] + j, _mm256_mul_ps(v.b, k));
+        _mm256_storeu_ps(run.a + j, v.a);
+    }
+    splitRunBody(s, run, j, m);
+}
+
+[[gnu::target("arch=x86-64-v3")]] void joinRunV3(const ScreenRun& run, float* d, int m)
+{
+    int j = 0;
+    for (; j + 8 <= m; j += 8) {
+        const __m256 a = _mm256_loadu_ps(run.a + j);
+        storePlanes8V3(
+            {_mm256_mul_ps(_mm256_loadu_ps(run.c[0] + j), a), _mm256_mul_ps(_mm256_loadu_ps(run.c[1] + j), a),
+                _mm256_mul_ps(_mm256_loadu_ps(run.c[2] + j), a), a},
+            d + std::ptrdiff_t(j) * 4);
+    }
+    joinRunBody(run, d, j, m);
+}
+#endif
+
+// Called from inside the row bodies, whichever build they run in: one choice per run.
+void splitRun(const float* s, ScreenRun& run, int m)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return splitRunV3(s, run, m);
+#endif
+    splitRunBody(s, run, 0, m);
+}
+
+void joinRun(const ScreenRun& run, float* d, int m)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return joinRunV3(run, d, m);
+#endif
+    joinRunBody(run, d, 0, m);
+}
 
 // A screen: kind.phases(run, n, x, y) sets the phases of the n pixels from working-space pixel
 // (x, y) on, or kind.cosines(run, n, x, y) their cosines straight away, and kind.shade(run, n) turns
@@ -147,15 +233,7 @@ template <class Kind>
     ScreenRun run;
     for (int x0 = 0; x0 < n; x0 += kRun) {
         const int m = std::min(kRun, n - x0);
-        const float* s = in + std::ptrdiff_t(x0) * 4;
-        float* d = o + std::ptrdiff_t(x0) * 4;
-        for (int j = 0; j < m; ++j) {
-            const float a = s[j * 4 + 3];
-            const float k = a > 0 ? 1.0f / a : 1.0f;
-            for (int c = 0; c < 3; ++c)
-                run.c[c][j] = s[j * 4 + c] * k;
-            run.a[j] = a;
-        }
+        splitRun(in + std::ptrdiff_t(x0) * 4, run, m);
         if constexpr (requires { kind.cosines(run, m, x, y); })
             kind.cosines(run, m, x + x0, y);
         else {
@@ -164,12 +242,7 @@ template <class Kind>
                 cosTurnsRun(run.phase[p], run.phase[p], m);
         }
         kind.shade(run, m);
-        for (int j = 0; j < m; ++j) {
-            const float a = run.a[j];
-            for (int c = 0; c < 3; ++c)
-                d[j * 4 + c] = run.c[c][j] * a;
-            d[j * 4 + 3] = a;
-        }
+        joinRun(run, o + std::ptrdiff_t(x0) * 4, m);
     }
 }
 
@@ -336,34 +409,36 @@ struct Inks {
         }
     }
 
-    // The cosines of each ink's two phases, which run linearly along the row.
+    // The cosines of each ink's two phases, which run linearly along the row: turned on in double
+    // precision, kept in single (the shares below are worked in floats, eight to a register).
     [[gnu::always_inline]] void cosines(ScreenRun& r, int n, int x, int y) const
     {
         const double u0 = s.u(x + 0.5, y + 0.5), v0 = s.v(x + 0.5, y + 0.5);
         for (int i = 0; i < 4; ++i) {
             const double ua = u0 * cs[i] + v0 * sn[i], va = -u0 * sn[i] + v0 * cs[i];
-            cosTurnsLine(ua, du[i], r.phase[2 * i], n);
-            cosTurnsLine(va, dv[i], r.phase[2 * i + 1], n);
+            cosTurnsLine(ua, du[i], r.cosine[2 * i], n);
+            cosTurnsLine(va, dv[i], r.cosine[2 * i + 1], n);
         }
     }
 
     [[gnu::always_inline]] void shade(ScreenRun& r, int n) const
     {
+        const float g = float(gcr), u = float(ucr), k = float(keep), h = float(half), e = float(invEdge);
         for (int j = 0; j < n; ++j) {
-            double ink[4];
+            float ink[4];
             for (int c = 0; c < 3; ++c)
-                ink[c] = 1 - std::min(std::max(double(r.c[c][j]), 0.0), 1.0);
-            ink[3] = gcr * std::min(std::min(ink[0], ink[1]), ink[2]);
+                ink[c] = 1 - std::min(std::max(r.c[c][j], 0.0f), 1.0f);
+            ink[3] = g * std::min(std::min(ink[0], ink[1]), ink[2]);
             for (int c = 0; c < 3; ++c)
-                ink[c] = std::min(std::max(ink[c] - ucr * ink[3], 0.0), 1.0);
-            double paper[4];
+                ink[c] = std::min(std::max(ink[c] - u * ink[3], 0.0f), 1.0f);
+            float paper[4];
             for (int i = 0; i < 4; ++i) {
                 // Ink where the dot function rises above the paper left by this ink.
-                const double at = dotOf(r.phase[2 * i][j], r.phase[2 * i + 1][j]) * keep + half;
-                paper[i] = std::min(std::max((1 - ink[i] - at) * invEdge + 0.5, 0.0), 1.0);
+                const float dot = (r.cosine[2 * i][j] + r.cosine[2 * i + 1][j]) * 0.25f + 0.5f;
+                paper[i] = std::min(std::max((1 - ink[i] - (dot * k + h)) * e + 0.5f, 0.0f), 1.0f);
             }
             for (int c = 0; c < 3; ++c)
-                r.c[c][j] = float(paper[c] * paper[3]);
+                r.c[c][j] = paper[c] * paper[3];
         }
     }
 };

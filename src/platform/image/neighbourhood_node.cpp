@@ -6,9 +6,10 @@ namespace {
 class NeighbourhoodNode : public ImageNode {
 public:
     NeighbourhoodNode(const ImageRect& extent, std::vector<NodePtr> nodes,
-        std::vector<std::pair<int, int>> margins, NeighbourhoodFunction fn)
+        std::vector<std::pair<int, int>> margins, std::vector<bool> clipped, NeighbourhoodFunction fn)
         : ImageNode(extent, std::move(nodes))
         , margins_(std::move(margins))
+        , clipped_(std::move(clipped))
         , fn_(std::move(fn))
     {
     }
@@ -22,13 +23,17 @@ public:
     {
         std::vector<TileView> in;
         in.reserve(inputs().size());
-        for (std::size_t i = 0; i < inputs().size(); ++i)
-            in.push_back(ctx.input(*inputs()[i], out.rect.outset(margins_[i].first, margins_[i].second)));
+        for (std::size_t i = 0; i < inputs().size(); ++i) {
+            const PixelRect grown = out.rect.outset(margins_[i].first, margins_[i].second);
+            in.push_back(
+                ctx.input(*inputs()[i], clipped_[i] ? grown.intersected(inputs()[i]->bounds()) : grown));
+        }
         fn_(in, out);
     }
 
 private:
     std::vector<std::pair<int, int>> margins_;
+    std::vector<bool> clipped_;
     NeighbourhoodFunction fn_;
 };
 } // namespace
@@ -38,14 +43,16 @@ Image applyNeighbourhood(
 {
     std::vector<NodePtr> nodes;
     std::vector<std::pair<int, int>> margins;
+    std::vector<bool> clipped;
     for (const NeighbourhoodInput& i : inputs) {
         if (i.image.isNull())
             return {};
         nodes.push_back(i.image.node());
         margins.emplace_back(std::max(i.marginX, 0), std::max(i.marginY, 0));
+        clipped.push_back(i.clippedToInput);
     }
-    return Image(
-        std::make_shared<NeighbourhoodNode>(extent, std::move(nodes), std::move(margins), std::move(fn)));
+    return Image(std::make_shared<NeighbourhoodNode>(
+        extent, std::move(nodes), std::move(margins), std::move(clipped), std::move(fn)));
 }
 
 } // namespace tx

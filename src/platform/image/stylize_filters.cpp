@@ -4,6 +4,7 @@
 #include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/gaussian_region.h"
+#include "platform/image/ink_sketch.h"
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/pointwise.h"
@@ -136,11 +137,23 @@ Image edges(const FilterParams& p)
         l[i] = 0.2126f * p[4 * i] + 0.7152f * p[4 * i + 1] + 0.0722f * p[4 * i + 2];
 }
 
-// n pixels of woodcut lines from the two blurs' lumas, into every channel. Built for AVX2 too.
+// A pixel of woodcut line v: v in every channel, or for the ink sketch that inverted and laid over
+// white (1 − v in the colour, alpha 1).
+template <bool Ink> [[gnu::always_inline]] inline void storeLine(float v, float* o)
+{
+    if constexpr (Ink) {
+        o[0] = o[1] = o[2] = 1 - v;
+        o[3] = 1;
+    } else
+        o[0] = o[1] = o[2] = o[3] = v;
+}
+
+// n pixels of woodcut lines from the two blurs' lumas (storeLine). Built for AVX2 too.
+template <bool Ink>
 [[gnu::always_inline]] inline void woodcutRowBody(const float* la, const float* lb, float* o, int n)
 {
     for (int i = 0; i < n; ++i)
-        o[4 * i] = o[4 * i + 1] = o[4 * i + 2] = o[4 * i + 3] = woodcutLine(la[i], lb[i]);
+        storeLine<Ink>(woodcutLine(la[i], lb[i]), o + 4 * i);
 }
 
 // Below this sigma both of the edge work's blurs are Gaussians at full resolution, worked on the
@@ -148,7 +161,7 @@ Image edges(const FilterParams& p)
 constexpr double kLumaBlurMaxSigma = 4;
 
 // The edge work over a region: the luma of the picture around it, the two blurs of that plane,
-// the lines. a[0] holds the two sigmas.
+// the lines. a[0] holds the two sigmas; a[1], where given and not 0, asks for the ink sketch.
 const RegionKernel kEdgeWork([](std::span<const TileView> in, const TileView& out,
                                  std::span<const ImageVector> a,
                                  const RegionKernel::ParallelFor& parallelFor) {
@@ -173,16 +186,23 @@ const RegionKernel kEdgeWork([](std::span<const TileView> in, const TileView& ou
     };
     blur(fine, la);
     blur(wide, lb);
+    const bool ink = a.size() > 1 && a[1].x() != 0;
     parallelFor((h + 31) / 32, [&](int band) {
-        for (int j = band * 32; j < std::min(h, band * 32 + 32); ++j)
-            picked<woodcutRowBody>(la + std::size_t(j) * std::size_t(w), lb + std::size_t(j) * std::size_t(w),
-                out.row(out.rect.y + j), w);
+        for (int j = band * 32; j < std::min(h, band * 32 + 32); ++j) {
+            const float* ra = la + std::size_t(j) * std::size_t(w);
+            const float* rb = lb + std::size_t(j) * std::size_t(w);
+            float* o = out.row(out.rect.y + j);
+            if (ink)
+                picked<woodcutRowBody<true>>(ra, rb, o, w);
+            else
+                picked<woodcutRowBody<false>>(ra, rb, o, w);
+        }
     });
 });
 
 // Woodcut lines: where the luma of a light blur (radius / 2) and a wider one (radius) differ, white
-// lines on transparent; elsewhere nothing.
-Image edgeWork(const FilterParams& p)
+// lines on transparent; elsewhere nothing. Or the ink sketch of them (storeLine).
+template <bool Ink> Image edgeWorkOf(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
     if (in.isNull())
@@ -190,13 +210,46 @@ Image edgeWork(const FilterParams& p)
     const double r = std::max(p.radius(), 0.5);
     const Image clamped = in.clampedToExtent();
     if (r < kLumaBlurMaxSigma)
-        return kEdgeWork.apply(in.extent(), int(std::ceil(3 * r)), {clamped}, {ImageVector(r * 0.5, r)});
+        return kEdgeWork.apply(in.extent(), int(std::ceil(3 * r)), {clamped},
+            {ImageVector(r * 0.5, r), ImageVector(Ink ? 1.0 : 0.0)});
     const Image fine = clamped.applyingGaussianBlur(r * 0.5), wide = clamped.applyingGaussianBlur(r);
     return combinePremultiplied(fine, wide, in.extent(), [](const float* a, const float* b, float* o) {
         const float la = 0.2126f * a[0] + 0.7152f * a[1] + 0.0722f * a[2];
         const float lb = 0.2126f * b[0] + 0.7152f * b[1] + 0.0722f * b[2];
-        o[0] = o[1] = o[2] = o[3] = woodcutLine(la, lb);
+        storeLine<Ink>(woodcutLine(la, lb), o);
     });
+}
+
+Image edgeWork(const FilterParams& p)
+{
+    return edgeWorkOf<false>(p);
+}
+
+// n pixels of s posterised to four levels per channel (of the unpremultiplied colour) and darkened
+// by ink, alpha kept: in blocks split into channel planes, so that the colour work runs on whole
+// vectors.
+[[gnu::always_inline]] inline void comicColourBody(const float* q, const float* ink, float* o, int w)
+{
+    constexpr int kBlock = 64;
+    alignas(64) float plane[4][kBlock];
+    for (int i0 = 0; i0 < w; i0 += kBlock) {
+        const int m = std::min(kBlock, w - i0);
+        for (int j = 0; j < m; ++j)
+            for (int c = 0; c < 4; ++c)
+                plane[c][j] = q[4 * (i0 + j) + c];
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < m; ++j) {
+                const float a = plane[3][j];
+                const float col = a > 0 ? plane[c][j] / a : 0.0f;
+                // std::round of a value in 0 … 3 (halves away from zero), in a form that vectorises.
+                const float v = std::clamp(col, 0.0f, 1.0f) * 3, whole = std::floor(v);
+                const float level = whole + (v - whole >= 0.5f ? 1.0f : 0.0f);
+                plane[c][j] = level / 3 * ink[i0 + j] * a;
+            }
+        for (int j = 0; j < m; ++j)
+            for (int c = 0; c < 4; ++c)
+                o[4 * (i0 + j) + c] = plane[c][j];
+    }
 }
 
 // One tile of the comic effect from the softened picture s around it: the luma of s once per pixel,
@@ -205,17 +258,22 @@ Image edgeWork(const FilterParams& p)
 {
     const int w = out.rect.width, lw = w + 2;
     thread_local std::vector<float> lumaRows, ink;
-    lumaRows.resize(std::size_t(lw) * std::size_t(out.rect.height + 2));
+    lumaRows.resize(std::size_t(lw) * 3);
     ink.resize(std::size_t(w));
+    // Three luma rows in turn, each made just before the row above it is inked, so that the rows of
+    // s it reads are still at hand when their colour is worked.
     const auto lumaRow
-        = [&](int y) { return lumaRows.data() + std::size_t(y - out.rect.y + 1) * std::size_t(lw); };
-    for (int y = out.rect.y - 1; y <= out.rect.maxY(); ++y) {
+        = [&](int y) { return lumaRows.data() + std::size_t((y - out.rect.y + 3) % 3) * std::size_t(lw); };
+    const auto makeLuma = [&](int y) {
         const float* q = s.at(out.rect.x - 1, y);
         float* l = lumaRow(y);
         for (int i = 0; i < lw; ++i)
             l[i] = 0.2126f * q[4 * i] + 0.7152f * q[4 * i + 1] + 0.0722f * q[4 * i + 2];
-    }
+    };
+    makeLuma(out.rect.y - 1);
+    makeLuma(out.rect.y);
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+        makeLuma(y + 1);
         const float* up = lumaRow(y + 1);
         const float* mid = lumaRow(y);
         const float* dn = lumaRow(y - 1);
@@ -227,29 +285,7 @@ Image edgeWork(const FilterParams& p)
             const float u = std::clamp((g - 0.25f) / 0.35f, 0.0f, 1.0f);
             ink[std::size_t(i)] = 1 - u * u * (3 - 2 * u);
         }
-        // In blocks split into channel planes, so that the colour work runs on whole vectors.
-        const float* q = s.at(out.rect.x, y);
-        float* o = out.row(y);
-        constexpr int kBlock = 64;
-        alignas(64) float plane[4][kBlock];
-        for (int i0 = 0; i0 < w; i0 += kBlock) {
-            const int m = std::min(kBlock, w - i0);
-            for (int j = 0; j < m; ++j)
-                for (int c = 0; c < 4; ++c)
-                    plane[c][j] = q[4 * (i0 + j) + c];
-            for (int c = 0; c < 3; ++c)
-                for (int j = 0; j < m; ++j) {
-                    const float a = plane[3][j];
-                    const float col = a > 0 ? plane[c][j] / a : 0.0f;
-                    // std::round of a value in 0 … 3 (halves away from zero), in a form that vectorises.
-                    const float v = std::clamp(col, 0.0f, 1.0f) * 3, whole = std::floor(v);
-                    const float level = whole + (v - whole >= 0.5f ? 1.0f : 0.0f);
-                    plane[c][j] = level / 3 * ink[std::size_t(i0 + j)] * a;
-                }
-            for (int j = 0; j < m; ++j)
-                for (int c = 0; c < 4; ++c)
-                    o[4 * (i0 + j) + c] = plane[c][j];
-        }
+        comicColourBody(s.at(out.rect.x, y), ink.data(), out.row(y), w);
     }
 }
 
@@ -353,6 +389,11 @@ void addStylizeFilters(std::vector<FilterEntry>& t)
     t.push_back({"CIComicEffect", comicEffect});
     t.push_back({"CIConvolution3X3", convolution3x3});
     t.push_back({"CIVignetteEffect", vignetteEffect});
+}
+
+Image inkSketchImage(const Image& in, double radius)
+{
+    return edgeWorkOf<true>({{"inputImage", in}, {"inputRadius", radius}});
 }
 
 } // namespace tx

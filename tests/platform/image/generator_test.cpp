@@ -1,7 +1,9 @@
 #include "image_test_support.h"
 #include "platform/image/filter.h"
+#include "platform/image/random_noise.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace tx::test {
@@ -41,6 +43,55 @@ TEST(Generators, RandomIsDeterministicWithMeanOneHalf)
     // Channels and neighbours are not the same number.
     EXPECT_NE(a.at(0, 0).r, a.at(0, 0).g);
     EXPECT_NE(a.at(0, 0).r, a.at(1, 0).r);
+}
+
+// The random picture's values are part of the looks that use it (grain, tape noise, glass): each
+// pixel is the same function of its position on every processor and whatever the run's width. A
+// row of odd width from a negative x meets the whole vectors and the pixels after them.
+std::uint32_t hash32(std::uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+Pixel randomAt(int x, int y)
+{
+    const std::uint32_t h = hash32(std::uint32_t(x) ^ hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU));
+    float v[4];
+    for (std::uint32_t c = 0; c < 4; ++c)
+        v[c] = float((hash32(h + c * 0x85ebca6bU) >> 8) + 0.5f) * (1.0f / 16777216.0f);
+    return {v[0], v[1], v[2], v[3]};
+}
+
+TEST(Generators, RandomIsItsHashAtEveryPixel)
+{
+    const PixelRect r {-21, -3, 43, 5};
+    const PixelGrid g = renderGrid(generator("CIRandomGenerator"), r);
+    for (int y = r.y; y < r.maxY(); ++y)
+        for (int x = r.x; x < r.maxX(); ++x)
+            ASSERT_EQ(g.at(x, y), randomAt(x, y)) << x << ", " << y;
+}
+
+// The grey random picture is the random one's Rec. 709 luma in every colour channel, every channel
+// alpha too scaled by k.
+TEST(Generators, GreyRandomIsTheScaledLumaOfTheRandomPicture)
+{
+    const PixelRect r {-21, -3, 43, 5};
+    const float k = 0.3f;
+    const PixelGrid g = renderGrid(greyRandomImage(k), r);
+    for (int y = r.y; y < r.maxY(); ++y)
+        for (int x = r.x; x < r.maxX(); ++x) {
+            const Pixel p = randomAt(x, y), got = g.at(x, y);
+            const float l = k * (0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b);
+            ASSERT_NEAR(got.r, l, 1e-7) << x << ", " << y;
+            ASSERT_EQ(got.g, got.r) << x << ", " << y;
+            ASSERT_EQ(got.b, got.r) << x << ", " << y;
+            ASSERT_EQ(got.a, k * p.a) << x << ", " << y;
+        }
 }
 
 TEST(Generators, RadialGradientRampsFromRadius0ToRadius1)
