@@ -4,6 +4,7 @@
 #include "platform/image/filter_registry.h"
 #include "platform/image/image_node.h"
 #include "platform/image/random_noise.h"
+#include "platform/image/rgba_transpose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,11 +115,17 @@ Image roundedRectangle(const FilterParams& p)
     return x;
 }
 
+// The hash of working-space row y, which each pixel's hash mixes with its column.
+[[gnu::always_inline]] inline std::uint32_t rowHash(int y)
+{
+    return hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU);
+}
+
 // n pixels of the random picture from working-space pixel (x, y) on. Integer hashes of whole
 // lanes: built for AVX2 too, where they go eight pixels at a time.
 [[gnu::always_inline]] inline void randomRow(float* o, int n, int x, int y)
 {
-    const std::uint32_t hy = hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU);
+    const std::uint32_t hy = rowHash(y);
     for (int i = 0; i < n; ++i) {
         const std::uint32_t h = hash32(std::uint32_t(x + i) ^ hy);
         for (int c = 0; c < 4; ++c)
@@ -149,7 +156,7 @@ Image roundedRectangle(const FilterParams& p)
 #if defined(__x86_64__)
 // The same hashes eight pixels to a register. The compiler keeps the interleaved four-channel
 // stores of the bodies above scalar, so on AVX2 the channels are made as planes and interleaved by
-// hand; the values are bit for bit those of randomRow.
+// the shared transpose; the values are bit for bit those of randomRow.
 [[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256i hash32V3(__m256i x)
 {
     x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
@@ -177,20 +184,11 @@ Image roundedRectangle(const FilterParams& p)
 
 [[gnu::target("arch=x86-64-v3")]] void randomRowV3(float* o, int n, int x, int y)
 {
-    const std::uint32_t hy = hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU);
+    const std::uint32_t hy = rowHash(y);
     int i = 0;
     for (; i + 8 <= n; i += 8, o += 32) {
         const __m256i h = pixelHashV3(x + i, hy);
-        const __m256 r = channelV3(h, 0), g = channelV3(h, 1), b = channelV3(h, 2), a = channelV3(h, 3);
-        // Planes to pixels: a 4 × 8 transpose, two pixels to a register.
-        const __m256 rg0 = _mm256_unpacklo_ps(r, g), rg1 = _mm256_unpackhi_ps(r, g);
-        const __m256 ba0 = _mm256_unpacklo_ps(b, a), ba1 = _mm256_unpackhi_ps(b, a);
-        const __m256 p04 = _mm256_shuffle_ps(rg0, ba0, 0x44), p15 = _mm256_shuffle_ps(rg0, ba0, 0xEE);
-        const __m256 p26 = _mm256_shuffle_ps(rg1, ba1, 0x44), p37 = _mm256_shuffle_ps(rg1, ba1, 0xEE);
-        _mm256_storeu_ps(o, _mm256_permute2f128_ps(p04, p15, 0x20));
-        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(p26, p37, 0x20));
-        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(p04, p15, 0x31));
-        _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(p26, p37, 0x31));
+        storePlanes8V3({channelV3(h, 0), channelV3(h, 1), channelV3(h, 2), channelV3(h, 3)}, o);
     }
     if (i < n)
         randomRow(o, n - i, x + i, y);
@@ -198,7 +196,7 @@ Image roundedRectangle(const FilterParams& p)
 
 [[gnu::target("arch=x86-64-v3")]] void greyRandomRowV3(float* o, int n, int x, int y, float k)
 {
-    const std::uint32_t hy = hash32(std::uint32_t(y) * 0x9e3779b9U + 0x632be5abU);
+    const std::uint32_t hy = rowHash(y);
     const __m256 kk = _mm256_set1_ps(k);
     int i = 0;
     for (; i + 8 <= n; i += 8, o += 32) {
@@ -207,16 +205,7 @@ Image roundedRectangle(const FilterParams& p)
         l = _mm256_fmadd_ps(_mm256_set1_ps(0.7152f), channelV3(h, 1), l);
         l = _mm256_mul_ps(kk, _mm256_fmadd_ps(_mm256_set1_ps(0.0722f), channelV3(h, 2), l));
         const __m256 a = _mm256_mul_ps(kk, channelV3(h, 3));
-        // (l, l, l, a) per pixel: pair each luma with its alpha, then spread the luma.
-        const __m256 la0 = _mm256_unpacklo_ps(l, a), la1 = _mm256_unpackhi_ps(l, a);
-        const __m256 p04 = _mm256_shuffle_ps(la0, la0, _MM_SHUFFLE(1, 0, 0, 0));
-        const __m256 p15 = _mm256_shuffle_ps(la0, la0, _MM_SHUFFLE(3, 2, 2, 2));
-        const __m256 p26 = _mm256_shuffle_ps(la1, la1, _MM_SHUFFLE(1, 0, 0, 0));
-        const __m256 p37 = _mm256_shuffle_ps(la1, la1, _MM_SHUFFLE(3, 2, 2, 2));
-        _mm256_storeu_ps(o, _mm256_permute2f128_ps(p04, p15, 0x20));
-        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(p26, p37, 0x20));
-        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(p04, p15, 0x31));
-        _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(p26, p37, 0x31));
+        storePlanes8V3({l, l, l, a}, o);
     }
     if (i < n)
         greyRandomRow(o, n - i, x + i, y, k);
