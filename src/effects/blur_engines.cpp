@@ -97,8 +97,9 @@ Image frostedGlass(const Image& in, const Ctx& c)
     if (random.isNull())
         return blurred.cropped(in.extent());
     const Image noise = random.transformed(AffineTransform::translation(1301, 927)).cropped(c.extent());
-    // The displacement by the noise blurred by 1.2 pixels, made in one pass.
-    return frostedDisplacement(blurred, noise, 1.2, c.v("grain")).cropped(in.extent());
+    // The displacement by the noise blurred by 1.2 pixels, made in one pass. The noise is the same
+    // on every frame of a size, so its blurred offsets are made once and kept under its name.
+    return frostedDisplacement(blurred, noise, 1.2, c.v("grain"), "random+1301,927").cropped(in.extent());
 }
 } // namespace
 

@@ -3,6 +3,9 @@
 #include "platform/image/image_nodes.h"
 #include "platform/image/pixel_convert.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tx {
 
 const float kByteToFloat[256] = {
@@ -43,6 +46,26 @@ void BgraNode::readRow(int x, int y, int n, float* o) const
     bgraToFloats(pixelAt(x, y), o, n);
 }
 
+void BgraNode::readClampedRow(int x, int y, int n, float* o) const
+{
+    const int sy = std::clamp(y, 0, height_ - 1);
+    const int left = std::clamp(-x, 0, n), right = std::clamp(x + n - width_, 0, n - left);
+    if (n - left - right > 0)
+        readRow(x + left, sy, n - left - right, o + std::ptrdiff_t(left) * 4);
+    if (left > 0) {
+        float first[4];
+        readRow(0, sy, 1, first);
+        for (int i = 0; i < left; ++i)
+            std::memcpy(o + std::ptrdiff_t(i) * 4, first, sizeof first);
+    }
+    if (right > 0) {
+        float last[4];
+        readRow(width_ - 1, sy, 1, last);
+        for (int i = n - right; i < n; ++i)
+            std::memcpy(o + std::ptrdiff_t(i) * 4, last, sizeof last);
+    }
+}
+
 void BgraNode::fetchRow(int x, int y, int n) const
 {
     const char* row = reinterpret_cast<const char*>(pixelAt(x, y));
@@ -58,6 +81,15 @@ void BgraNode::evaluate(EvalContext&, const TileView& out) const
             fetchRow(out.rect.x, y + 1, out.rect.width);
         readRow(out.rect.x, y, out.rect.width, out.row(y));
     }
+}
+
+const BgraNode* clampedOpaqueBytes(const ImageNode& node)
+{
+    const std::optional<PixelRect> source = clampedPixels(node);
+    if (!source || node.inputs().empty())
+        return nullptr;
+    const auto* picture = dynamic_cast<const BgraNode*>(node.inputs()[0].get());
+    return picture && picture->opaque() && *source == picture->bounds() ? picture : nullptr;
 }
 
 NodePtr makeBgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,

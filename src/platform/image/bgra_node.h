@@ -23,6 +23,11 @@ public:
     }
     // Working values of the n pixels from (x, y) on, into o.
     void readRow(int x, int y, int n, float* o) const;
+    // readRow with the picture's edge pixels repeated beyond it, in rows and columns: what a clamp
+    // to its extent shows.
+    void readClampedRow(int x, int y, int n, float* o) const;
+    // Whether every alpha is 255, as its creator said.
+    bool opaque() const { return opaque_; }
     // Asks for the bytes of the n pixels from (x, y) on ahead of reading them: a tile's rows are
     // short runs far apart in the picture, too short for the processor to see them coming.
     void fetchRow(int x, int y, int n) const;
@@ -39,5 +44,10 @@ private:
     int width_, height_, bytesPerRow_;
     bool opaque_;
 };
+
+// The opaque picture `node` shows with its edge pixels repeated without end (a node of
+// makeClampNode over an opaque BgraNode: a decoded frame clamped to its extent), whose bytes a
+// blur may read straight; null for any other node.
+const BgraNode* clampedOpaqueBytes(const ImageNode& node);
 
 } // namespace tx

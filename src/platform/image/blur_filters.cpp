@@ -1,6 +1,7 @@
 // Blur filters: box, disc, bokeh, motion, zoom and masked variable blur, and the displacement
 // distortion. Radii are in pixels; an unblurred radius (0) gives the input back. Their outputs grow
 // by the reach of the blur, like the Gaussian's.
+#include "platform/image/bgra_node.h"
 #include "platform/image/box_pass.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/displaced_row.h"
@@ -488,6 +489,46 @@ void discPass(const TileView& in, const TileView& out, const std::vector<double>
     }
 }
 
+// The weighted discs (softened by taps) over tiles of the input, read mx and my pixels beyond each
+// tile. An opaque 8-bit picture clamped to its extent (a decoded frame, as the blur engines give
+// it) is summed straight from its bytes; any other input from its values.
+class DiscNode : public ImageNode {
+public:
+    DiscNode(const ImageRect& extent, NodePtr input, int mx, int my, std::vector<double> radii,
+        std::vector<float> weights, int reach, std::vector<float> taps)
+        : ImageNode(extent, {input})
+        , mx_(mx)
+        , my_(my)
+        , radii_(std::move(radii))
+        , weights_(std::move(weights))
+        , reach_(reach)
+        , taps_(std::move(taps))
+    {
+        bytes_ = clampedOpaqueBytes(*input);
+    }
+
+    PixelRect inputRoi(std::size_t, const PixelRect& out) const override
+    {
+        return out.outset(mx_, my_).intersected(inputs()[0]->bounds());
+    }
+
+    void evaluate(EvalContext& ctx, const TileView& out) const override
+    {
+        if (bytes_ && opaqueDiscPass(*bytes_, out, radii_, weights_, reach_, taps_))
+            return;
+        const TileView in = ctx.input(*inputs()[0], out.rect.outset(mx_, my_));
+        discPass(in, out, radii_, weights_, reach_, taps_);
+    }
+
+private:
+    int mx_, my_;
+    std::vector<double> radii_;
+    std::vector<float> weights_;
+    int reach_;
+    std::vector<float> taps_;
+    const BgraNode* bytes_ = nullptr; // the clamped input's picture, kept alive by the input
+};
+
 // The weighted discs over in; softened by a Gaussian of sigma soft (0: none), which is folded into
 // the tiles where it runs at full resolution (below 4 pixels) and is a blur of its own beyond.
 Image discs(const Image& in, std::vector<double> radii, std::vector<float> weights, double soft = 0)
@@ -505,10 +546,10 @@ Image discs(const Image& in, std::vector<double> radii, std::vector<float> weigh
     const int m = int(taps.size() > 0 ? taps.size() - 1 : 0);
     // The softened picture grows by three sigmas, as the Gaussian blur's does.
     const double grow = reach + (taps.empty() ? 0.0 : std::ceil(3 * soft));
-    const Image out = applyNeighbourhood(grown(in, grow, grow), {{in, reach + m + 1, reach + m}},
-        [radii = std::move(radii), weights = std::move(weights), reach, taps](std::span<const TileView> v,
-            const TileView& out) { discPass(v[0], out, radii, weights, reach, taps); });
-    return soft > 0 && taps.empty() ? out.applyingGaussianBlur(soft) : out;
+    const bool softApart = soft > 0 && taps.empty();
+    const Image out(std::make_shared<DiscNode>(grown(in, grow, grow), in.node(), reach + m + 1, reach + m,
+        std::move(radii), std::move(weights), reach, std::move(taps)));
+    return softApart ? out.applyingGaussianBlur(soft) : out;
 }
 
 Image discBlur(const FilterParams& p)

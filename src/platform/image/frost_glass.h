@@ -4,6 +4,8 @@
 
 #include "platform/image/image.h"
 
+#include <string>
+
 namespace tx {
 
 // `picture` with each pixel read bilinearly at its centre moved by (red − 0.5, green − 0.5) × scale
@@ -15,5 +17,12 @@ namespace tx {
 // those pixels. A sigma outside the full-resolution Gaussian's reach (below 0.1 or from 4 on) takes
 // the filters themselves.
 Image frostedDisplacement(const Image& picture, const Image& noise, double sigma, double scale);
+
+// The same, with the noise's blurred offsets kept across renders under noiseKey, which must name
+// everything noise's pixels depend on (the same key, the same noise; the extent and the sigma are
+// added to it): a fixed noise is blurred once rather than for every frame. An empty key keeps
+// nothing.
+Image frostedDisplacement(
+    const Image& picture, const Image& noise, double sigma, double scale, const std::string& noiseKey);
 
 } // namespace tx

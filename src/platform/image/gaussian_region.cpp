@@ -1,5 +1,6 @@
 #include "platform/image/gaussian_region.h"
 
+#include "platform/image/bgra_node.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/pixel4.h"
 
@@ -184,131 +185,6 @@ constexpr int kSpreadBand = 16;
         mid[i] -= lo[i] + hi[i];
 }
 
-// Two vectors of floats at a time (sixteen in the plain and AVX2 builds, thirty-two in the AVX-512
-// one), every tap added before they are stored (two instructions each where the processor has only
-// 128-bit vectors). The vector types are named outside the template, which would drop a vector
-// size that depends on its parameter.
-using Lanes = float __attribute__((vector_size(32)));
-using WideLanes = float __attribute__((vector_size(64)));
-
-template <class V>
-[[gnu::always_inline]] inline void symmetricTapsLanes(
-    const float* const* src, const float* w, int r, float* out, int n)
-{
-    constexpr int L = int(sizeof(V) / sizeof(float));
-    int i = 0;
-    for (; i + 2 * L <= n; i += 2 * L) {
-        V c0, c1;
-        std::memcpy(&c0, src[r] + i, sizeof c0);
-        std::memcpy(&c1, src[r] + i + L, sizeof c1);
-        V s0 = c0 * w[0], s1 = c1 * w[0];
-        for (int k = 1; k <= r; ++k) {
-            const float* a = src[r - k] + i;
-            const float* b = src[r + k] + i;
-            V a0, a1, b0, b1;
-            std::memcpy(&a0, a, sizeof a0);
-            std::memcpy(&a1, a + L, sizeof a1);
-            std::memcpy(&b0, b, sizeof b0);
-            std::memcpy(&b1, b + L, sizeof b1);
-            s0 += (a0 + b0) * w[k];
-            s1 += (a1 + b1) * w[k];
-        }
-        std::memcpy(out + i, &s0, sizeof s0);
-        std::memcpy(out + i + L, &s1, sizeof s1);
-    }
-    for (; i + L <= n; i += L) {
-        V c0;
-        std::memcpy(&c0, src[r] + i, sizeof c0);
-        V s0 = c0 * w[0];
-        for (int k = 1; k <= r; ++k) {
-            V a0, b0;
-            std::memcpy(&a0, src[r - k] + i, sizeof a0);
-            std::memcpy(&b0, src[r + k] + i, sizeof b0);
-            s0 += (a0 + b0) * w[k];
-        }
-        std::memcpy(out + i, &s0, sizeof s0);
-    }
-    for (; i < n; ++i) {
-        float s = w[0] * src[r][i];
-        for (int k = 1; k <= r; ++k)
-            s += w[k] * (src[r - k][i] + src[r + k][i]);
-        out[i] = s;
-    }
-}
-
-// Rows y and y + 1 of the kernel down a picture at once (src[j], j = 0 … 2r + 1: the rows from r
-// above row y to r below row y + 1), each row loaded once for both: every sum is made of the taps
-// of symmetricTapsLanes in their order, so each row comes out as symmetricTaps makes it.
-template <class V>
-[[gnu::always_inline]] inline void symmetricTapsPairLanes(
-    const float* const* src, const float* w, int r, float* out0, float* out1, int n)
-{
-    constexpr int L = int(sizeof(V) / sizeof(float));
-    int i = 0;
-    for (; i + 2 * L <= n; i += 2 * L) {
-        V a0, a1, b0, b1; // row y + 1's lower tap and row y's upper tap of the step
-        std::memcpy(&a0, src[r] + i, sizeof a0);
-        std::memcpy(&a1, src[r] + i + L, sizeof a1);
-        std::memcpy(&b0, src[r + 1] + i, sizeof b0);
-        std::memcpy(&b1, src[r + 1] + i + L, sizeof b1);
-        V s0 = a0 * w[0], s1 = a1 * w[0], t0 = b0 * w[0], t1 = b1 * w[0];
-        for (int k = 1; k <= r; ++k) {
-            // Row y + 1's lower tap k is row y's lower tap k − 1 and its upper tap k row y's upper
-            // tap k + 1: held from the step before, and loaded here for the step after.
-            V c0, c1, d0, d1;
-            std::memcpy(&c0, src[r - k] + i, sizeof c0);
-            std::memcpy(&c1, src[r - k] + i + L, sizeof c1);
-            std::memcpy(&d0, src[r + 1 + k] + i, sizeof d0);
-            std::memcpy(&d1, src[r + 1 + k] + i + L, sizeof d1);
-            s0 += (c0 + b0) * w[k];
-            s1 += (c1 + b1) * w[k];
-            t0 += (a0 + d0) * w[k];
-            t1 += (a1 + d1) * w[k];
-            a0 = c0;
-            a1 = c1;
-            b0 = d0;
-            b1 = d1;
-        }
-        std::memcpy(out0 + i, &s0, sizeof s0);
-        std::memcpy(out0 + i + L, &s1, sizeof s1);
-        std::memcpy(out1 + i, &t0, sizeof t0);
-        std::memcpy(out1 + i + L, &t1, sizeof t1);
-    }
-    for (; i < n; ++i) {
-        float s = w[0] * src[r][i], t = w[0] * src[r + 1][i];
-        for (int k = 1; k <= r; ++k) {
-            s += w[k] * (src[r - k][i] + src[r + k][i]);
-            t += w[k] * (src[r + 1 - k][i] + src[r + 1 + k][i]);
-        }
-        out0[i] = s;
-        out1[i] = t;
-    }
-}
-
-[[gnu::always_inline]] inline void symmetricTapsPairBody(
-    const float* const* src, const float* w, int r, float* out0, float* out1, int n)
-{
-    symmetricTapsPairLanes<Lanes>(src, w, r, out0, out1, n);
-}
-
-[[gnu::always_inline]] inline void symmetricTapsPairWideBody(
-    const float* const* src, const float* w, int r, float* out0, float* out1, int n)
-{
-    symmetricTapsPairLanes<WideLanes>(src, w, r, out0, out1, n);
-}
-
-[[gnu::always_inline]] inline void symmetricTapsBody(
-    const float* const* src, const float* w, int r, float* out, int n)
-{
-    symmetricTapsLanes<Lanes>(src, w, r, out, n);
-}
-
-[[gnu::always_inline]] inline void symmetricTapsWideBody(
-    const float* const* src, const float* w, int r, float* out, int n)
-{
-    symmetricTapsLanes<WideLanes>(src, w, r, out, n);
-}
-
 // Rows of output per task of the separable passes.
 constexpr int kBandRows = 8;
 
@@ -366,24 +242,6 @@ void separablePass(RegionEvaluator& re, const TileView& in, const TileView& out,
         out.rect.height, 4, w);
 }
 } // namespace
-
-void symmetricTaps(const float* const* src, const std::vector<float>& w, float* out, int n)
-{
-#if defined(__x86_64__)
-    if (hasX86_64V4())
-        return onX86_64V4<symmetricTapsWideBody>(src, w.data(), int(w.size()) - 1, out, n);
-#endif
-    picked<symmetricTapsBody>(src, w.data(), int(w.size()) - 1, out, n);
-}
-
-void symmetricTapsPair(const float* const* src, const std::vector<float>& w, float* out0, float* out1, int n)
-{
-#if defined(__x86_64__)
-    if (hasX86_64V4())
-        return onX86_64V4<symmetricTapsPairWideBody>(src, w.data(), int(w.size()) - 1, out0, out1, n);
-#endif
-    picked<symmetricTapsPairBody>(src, w.data(), int(w.size()) - 1, out0, out1, n);
-}
 
 void separableBlur(const std::function<void(int, const std::function<void(int)>&)>& parallelFor,
     const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int width, int height,
@@ -485,8 +343,10 @@ GaussianRegion::Blurred GaussianRegion::blur(
         return b;
     }
     if (factor_ <= kMaxRowFactor)
-        return blurGrid(re, needed, in.rect,
-            [&](float* grid, int bw, int bh) { spreadByRows(re, in, in.rect.y, bw, bh, 0, bh + 2, grid); });
+        return blurGrid(re, needed, in.rect, [&](float* grid, int bw, int bh) {
+            spreadByRows(
+                re, [&](int y) -> const float* { return in.row(y); }, in.rect.y, bw, bh, 0, bh + 2, grid);
+        });
     return blurGrid(re, needed, in.rect, [&](float* grid, int bw, int bh) {
         const std::shared_ptr<float> shares = re.buffer(std::size_t(bw) * std::size_t(bh) * 9 * 4);
         // The region in tiles of whole blocks, as a render would cut it.
@@ -532,6 +392,20 @@ GaussianRegion::Blurred GaussianRegion::blur(
             });
         return b;
     }
+    // An opaque 8-bit picture clamped to its extent (a decoded frame) is read a row at a time
+    // straight from its bytes into the cache of the thread that spreads it, with no band between.
+    if (const BgraNode* bytes = clampedOpaqueBytes(input); bytes && factor_ <= kMaxRowFactor)
+        return blurGrid(re, needed, s, [&](float* grid, int bw, int bh) {
+            spreadByRows(
+                re,
+                [&](int y) -> const float* {
+                    thread_local std::vector<float> row;
+                    row.resize(std::size_t(s.width) * 4);
+                    bytes->readClampedRow(s.x, y, s.width, row.data());
+                    return row.data();
+                },
+                s.y, bw, bh, 0, bh + 2, grid);
+        });
     if (factor_ <= kMaxRowFactor)
         return blurGrid(re, needed, s, [&](float* grid, int bw, int bh) {
             // Bands of grid rows, each from the rows of the blocks it reads: its own and the two
@@ -545,7 +419,9 @@ GaussianRegion::Blurred GaussianRegion::blur(
                     return std::pair {std::max(0, k * step - 2) * f, std::min(bh, (k + 1) * step) * f};
                 },
                 [&](const TileView& in, int k) {
-                    spreadByRows(re, in, s.y, bw, bh, k * step, std::min(gh, (k + 1) * step), grid);
+                    spreadByRows(
+                        re, [&](int y) -> const float* { return in.row(y); }, s.y, bw, bh, k* step,
+                        std::min(gh, (k + 1) * step), grid);
                 });
         });
     return blurGrid(re, needed, s, [&](float* grid, int bw, int bh) {
@@ -601,7 +477,7 @@ double GaussianRegion::reached(int g, int blocks) const
 // `in` (block row bj starts at row sy + bj·f); each band spreads the rows of the blocks it reads
 // itself, so the result does not depend on how the work was split.
 void GaussianRegion::spreadByRows(
-    RegionEvaluator& re, const TileView& in, int sy, int bw, int bh, int g0, int g1, float* grid) const
+    RegionEvaluator& re, const RowSource& row, int sy, int bw, int bh, int g0, int g1, float* grid) const
 {
     const int f = factor_, gw = bw + 2;
     const std::size_t n = std::size_t(gw) * 4;
@@ -625,7 +501,7 @@ void GaussianRegion::spreadByRows(
             std::fill_n(mid, n, 0.0f);
             std::fill_n(hi, n, 0.0f);
             for (int k = 0; k < f; ++k) {
-                spreadRowOf(f, in.row(sy + bj * f + k), bw, spread.data());
+                spreadRowOf(f, row(sy + bj * f + k), bw, spread.data());
                 picked<addSharesBody>(spread.data(), weights_[0][std::size_t(k)], weights_[2][std::size_t(k)],
                     lo, hi, mid, int(n));
             }

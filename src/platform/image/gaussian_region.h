@@ -56,8 +56,10 @@ public:
 private:
     Blurred blurGrid(RegionEvaluator& re, const PixelRect& needed, const PixelRect& s,
         const std::function<void(float* grid, int bw, int bh)>& spread) const;
+    // Row y of the region's input (its first pixel at the region's left edge), on any thread.
+    using RowSource = std::function<const float*(int y)>;
     void spreadByRows(
-        RegionEvaluator& re, const TileView& in, int sy, int bw, int bh, int g0, int g1, float* grid) const;
+        RegionEvaluator& re, const RowSource& row, int sy, int bw, int bh, int g0, int g1, float* grid) const;
     void gatherBlocks(RegionEvaluator& re, const float* shares, int bw, int bh, float* grid) const;
     double reached(int g, int blocks) const;
 

@@ -1,6 +1,8 @@
 #include "platform/image/whole_discs.h"
 
+#include "platform/image/bgra_node.h"
 #include "platform/image/cpu_pick.h"
+#include "platform/image/gaussian_region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,10 +161,15 @@ template <class W>
         int g = 0, k = 0;
         for (std::size_t d = 0; d < r.discEnds.size(); ++d) {
             std::int32_t a = 0;
-            for (; g < r.discEnds[d]; ++g)
+            for (; g < r.discEnds[d]; ++g) {
+                // A group's runs add up in a word, as the vectors add them (a run may be taken
+                // away: its word wraps).
+                std::uint16_t sum = 0;
                 for (; k < r.groupEnds[std::size_t(g)]; ++k)
-                    a += std::uint16_t(
-                        base[i + r.runs[std::size_t(k)].hi] - base[i + r.runs[std::size_t(k)].lo]);
+                    sum = std::uint16_t(
+                        sum + base[i + r.runs[std::size_t(k)].hi] - base[i + r.runs[std::size_t(k)].lo]);
+                a += sum;
+            }
             const float f = float(a) * r.scales[d];
             v = d == 0 ? f : v + f;
         }
@@ -244,6 +251,143 @@ bool bytePrefixOfRow(const float* src, std::uint16_t* p, int n)
     return whole;
 }
 
+namespace {
+// The total weight of the discs, summed as the float sums sum it (row by row, the discs in turn),
+// and into runs the runs of every disc over a table of rows rowWords words apart (output pixel (x,
+// y) at row y + reach, column x + reach, pixels pixelWords words apart). Where columnSums is not 0,
+// the table's sums down its columns lie that many words after it (row m of them the sum of the
+// table's rows before m, rowWords apart too), and three or more rows of one half-width take a
+// rectangle of them (four reads) in place of a run each (two reads a row).
+void makeWholeRuns(const std::vector<double>& radii, const std::vector<float>& weights, int reach,
+    std::ptrdiff_t rowWords, std::ptrdiff_t pixelWords, WholeRuns& runs, std::ptrdiff_t columnSums = 0)
+{
+    const auto halfWidth = [&](std::size_t k, int dy) {
+        const int rr = int(std::floor(radii[k]));
+        const double s = radii[k] * radii[k] - double(dy) * dy;
+        return std::abs(dy) > rr || s < 0 ? -1 : int(std::floor(std::sqrt(s)));
+    };
+    double total = 0;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (std::size_t k = 0; k < radii.size(); ++k)
+            if (const int hw = halfWidth(k, dy); hw >= 0)
+                total += weights[k] * double(2 * hw + 1);
+    const double norm = total > 0 ? 1 / total : 0.0;
+    runs.runs.clear();
+    runs.groupEnds.clear();
+    runs.discEnds.clear();
+    runs.scales.clear();
+    for (std::size_t k = 0; k < radii.size(); ++k) {
+        int most = 0; // the largest sum the open group can reach
+        for (int dy = -reach; dy <= reach;) {
+            const int hw = halfWidth(k, dy);
+            if (hw < 0) {
+                ++dy;
+                continue;
+            }
+            // Rows of the same half-width from dy on, as many as a rectangle of bytes whose sum
+            // fits a word holds.
+            int rows = 1;
+            while (dy + rows <= reach && halfWidth(k, dy + rows) == hw
+                && (rows + 1) * (2 * hw + 1) * 255 <= kWordMax)
+                ++rows;
+            const bool rect = columnSums != 0 && rows >= 3;
+            if (!rect)
+                rows = 1;
+            const int top = rows * (2 * hw + 1) * 255;
+            if (most + top > kWordMax) {
+                runs.groupEnds.push_back(int(runs.runs.size()));
+                most = 0;
+            }
+            const std::ptrdiff_t hi = std::ptrdiff_t(hw + 1) * pixelWords,
+                                 lo = -std::ptrdiff_t(hw) * pixelWords;
+            if (rect) {
+                // The rectangle of rows dy … dy + rows − 1 from the sums down the table: those
+                // through its last row less those before its first (a run the other way round).
+                const std::ptrdiff_t last = columnSums + std::ptrdiff_t(dy + rows) * rowWords;
+                const std::ptrdiff_t before = columnSums + std::ptrdiff_t(dy) * rowWords;
+                runs.runs.push_back({last + hi, last + lo});
+                runs.runs.push_back({before + lo, before + hi});
+            } else {
+                const std::ptrdiff_t row = std::ptrdiff_t(dy) * rowWords;
+                runs.runs.push_back({row + hi, row + lo});
+            }
+            most += top;
+            dy += rows;
+        }
+        runs.groupEnds.push_back(int(runs.runs.size()));
+        runs.discEnds.push_back(int(runs.groupEnds.size()));
+        runs.scales.push_back(float(double(weights[k]) * norm / 255));
+    }
+}
+
+// o = a + b, n words, wrapping.
+[[gnu::always_inline]] inline void addWordsBody(
+    const std::uint16_t* a, const std::uint16_t* b, std::uint16_t* o, int n)
+{
+    for (int i = 0; i < n; ++i)
+        o[i] = std::uint16_t(a[i] + b[i]);
+}
+
+// Lane k of v moved to lane k + K, zeros below.
+constexpr int shiftedIndex(int k, int K)
+{
+    return k < K ? 0 : 16 + k - K;
+}
+
+// v += v moved up by K lanes. (Vectors go by reference: by value, a 256-bit vector would change
+// the plain build's calling convention.)
+template <int K, int... I>
+[[gnu::always_inline]] inline void addShiftedUp(Words16& v, std::integer_sequence<int, I...>)
+{
+    const Words16 zero {};
+    v += __builtin_shufflevector(zero, v, shiftedIndex(I, K)...);
+}
+
+using BytePixels8 = std::uint32_t __attribute__((vector_size(32)));
+
+// The running sums of n 8-bit BGRA pixels from s in three planes of words, wrapping: red from p,
+// green from p + gap, blue from p + 2 gap, each starting with a zero (n + 1 words). Sixteen pixels
+// a step: each channel's bytes in sixteen words, summed along in four shifts, plus the sum so far.
+[[gnu::always_inline]] inline void bgraPrefixBody(
+    const std::uint8_t* s, std::uint16_t* p, std::ptrdiff_t gap, int n)
+{
+    constexpr auto lanes = std::make_integer_sequence<int, 16>();
+    constexpr int kShift[3] = {16, 8, 0}; // red, green and blue within a pixel's little-endian word
+    Words16 carry[3] {};
+    for (int c = 0; c < 3; ++c)
+        p[c * gap] = 0;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        BytePixels8 a, b;
+        std::memcpy(&a, s + std::ptrdiff_t(i) * 4, sizeof a);
+        std::memcpy(&b, s + std::ptrdiff_t(i) * 4 + 32, sizeof b);
+        for (int c = 0; c < 3; ++c) {
+            const BytePixels8 ca = (a >> kShift[c]) & 0xffu, cb = (b >> kShift[c]) & 0xffu;
+            Words16 v = __builtin_convertvector(
+                __builtin_shufflevector(ca, cb, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                Words16);
+            addShiftedUp<1>(v, lanes);
+            addShiftedUp<2>(v, lanes);
+            addShiftedUp<4>(v, lanes);
+            addShiftedUp<8>(v, lanes);
+            v += carry[c];
+            std::memcpy(p + c * gap + i + 1, &v, sizeof v);
+            carry[c] = __builtin_shufflevector(
+                v, v, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15);
+        }
+    }
+    std::uint16_t r = carry[0][0], g = carry[1][0], bl = carry[2][0];
+    for (; i < n; ++i) {
+        bl = std::uint16_t(bl + s[4 * i]);
+        g = std::uint16_t(g + s[4 * i + 1]);
+        r = std::uint16_t(r + s[4 * i + 2]);
+        p[i + 1] = r;
+        p[gap + i + 1] = g;
+        p[2 * gap + i + 1] = bl;
+    }
+}
+} // namespace
+
 bool wholeDiscSums(const TileView& in, const PixelRect& rect, const std::vector<double>& radii,
     const std::vector<float>& weights, int reach, float* dst, std::ptrdiff_t dstStride)
 {
@@ -258,43 +402,8 @@ bool wholeDiscSums(const TileView& in, const PixelRect& rect, const std::vector<
         if (!bytePrefixOfRow(src, prefix.data() + std::ptrdiff_t(j) * rowWords, read))
             return false;
     }
-    // The total weight, summed as the float sums sum it (row by row, the discs in turn).
-    const auto halfWidth = [&](std::size_t k, int dy) {
-        const int rr = int(std::floor(radii[k]));
-        const double s = radii[k] * radii[k] - double(dy) * dy;
-        return std::abs(dy) > rr || s < 0 ? -1 : int(std::floor(std::sqrt(s)));
-    };
-    double total = 0;
-    for (int dy = -reach; dy <= reach; ++dy)
-        for (std::size_t k = 0; k < radii.size(); ++k)
-            if (const int hw = halfWidth(k, dy); hw >= 0)
-                total += weights[k] * double(2 * hw + 1);
-    const double norm = total > 0 ? 1 / total : 0.0;
-    // Output pixel (x, y) sits at row y + reach, column x + reach of the table.
     thread_local WholeRuns runs;
-    runs.runs.clear();
-    runs.groupEnds.clear();
-    runs.discEnds.clear();
-    runs.scales.clear();
-    for (std::size_t k = 0; k < radii.size(); ++k) {
-        int most = 0; // the largest sum the open group can reach
-        for (int dy = -reach; dy <= reach; ++dy) {
-            const int hw = halfWidth(k, dy);
-            if (hw < 0)
-                continue;
-            const int top = (2 * hw + 1) * 255;
-            if (most + top > kWordMax) {
-                runs.groupEnds.push_back(int(runs.runs.size()));
-                most = 0;
-            }
-            const std::ptrdiff_t row = std::ptrdiff_t(dy) * rowWords;
-            runs.runs.push_back({row + std::ptrdiff_t(hw + 1) * 4, row - std::ptrdiff_t(hw) * 4});
-            most += top;
-        }
-        runs.groupEnds.push_back(int(runs.runs.size()));
-        runs.discEnds.push_back(int(runs.groupEnds.size()));
-        runs.scales.push_back(float(double(weights[k]) * norm / 255));
-    }
+    makeWholeRuns(radii, weights, reach, rowWords, 4, runs);
     // Column strips narrow enough that the rows of the table one output row reads stay in the
     // nearest cache while the strip goes down the tile.
     constexpr int kStrip = 64; // pixels
@@ -303,6 +412,195 @@ bool wholeDiscSums(const TileView& in, const PixelRect& rect, const std::vector<
         for (int y = 0; y < rect.height; ++y)
             wholeRow(prefix.data() + std::ptrdiff_t(y + reach) * rowWords + std::ptrdiff_t(x0 + reach) * 4,
                 runs, dst + std::ptrdiff_t(y) * dstStride + std::ptrdiff_t(x0) * 4, n);
+    }
+    return true;
+}
+
+bool opaqueDiscPlanes(const BgraNode& picture, const PixelRect& rect, const std::vector<double>& radii,
+    const std::vector<float>& weights, int reach, float* dst, std::ptrdiff_t planeStride,
+    std::ptrdiff_t dstStride, float& alpha)
+{
+    if (reach < 0 || reach > kMaxWholeReach || rect.isEmpty())
+        return false;
+    const int w = rect.width, read = w + 2 * reach, rows = rect.height + 2 * reach;
+    // A table for each of red, green and blue, one after the other, so that the rows of one plane
+    // an output row reads lie close together, each followed by its sums down the columns (rows + 1
+    // rows); then a small table of alphas (all 255) with room for a vector of sums, from which the
+    // alpha every pixel gets is made the same way.
+    const std::ptrdiff_t planeWords = read + 1, planeSize = planeWords * (2 * rows + 1);
+    const std::ptrdiff_t alphaWords = 2 * reach + 1 + NarrowWords::kLanes * 2;
+    thread_local std::vector<std::uint16_t> prefix;
+    thread_local std::vector<std::uint8_t> clamped;
+    prefix.resize(std::size_t(3 * planeSize + alphaWords * (2 * reach + 1)));
+    std::uint16_t* alphas = prefix.data() + 3 * planeSize;
+    for (int j = 0; j <= 2 * reach; ++j)
+        for (std::ptrdiff_t i = 0; i < alphaWords; ++i)
+            alphas[j * alphaWords + i] = std::uint16_t(255 * i);
+    const int pw = picture.width(), ph = picture.height();
+    const int x0 = rect.x - reach;
+    const bool inside = x0 >= 0 && x0 + read <= pw;
+    if (!inside)
+        clamped.resize(std::size_t(read) * 4);
+    const int fetchX = std::clamp(x0, 0, pw - 1), fetchN = std::clamp(x0 + read, 1, pw) - fetchX;
+    for (int j = 0; j < rows; ++j) {
+        const int sy = std::clamp(rect.y - reach + j, 0, ph - 1);
+        if (j + 1 < rows) // the next row's bytes asked for while this one is summed
+            picture.fetchRow(fetchX, std::clamp(sy + 1, 0, ph - 1), fetchN);
+        const std::uint8_t* src = picture.pixelAt(inside ? x0 : 0, sy);
+        if (!inside) {
+            // The row with its edge pixels repeated beyond the picture.
+            const int left = std::clamp(-x0, 0, read), right = std::clamp(x0 + read - pw, 0, read - left);
+            std::uint8_t* o = clamped.data();
+            for (int i = 0; i < left; ++i)
+                std::memcpy(o + std::ptrdiff_t(i) * 4, src, 4);
+            if (read - left - right > 0)
+                std::memcpy(o + std::ptrdiff_t(left) * 4, src + std::ptrdiff_t(x0 + left) * 4,
+                    std::size_t(read - left - right) * 4);
+            for (int i = read - right; i < read; ++i)
+                std::memcpy(o + std::ptrdiff_t(i) * 4, src + std::ptrdiff_t(pw - 1) * 4, 4);
+            src = o;
+        }
+        picked<bgraPrefixBody>(src, prefix.data() + std::ptrdiff_t(j) * planeWords, planeSize, read);
+    }
+    for (int c = 0; c < 3; ++c) {
+        const std::uint16_t* table = prefix.data() + c * planeSize;
+        std::uint16_t* down = prefix.data() + c * planeSize + rows * planeWords;
+        std::fill_n(down, planeWords, std::uint16_t(0));
+        for (int j = 0; j < rows; ++j)
+            picked<addWordsBody>(down + std::ptrdiff_t(j) * planeWords,
+                table + std::ptrdiff_t(j) * planeWords, down + std::ptrdiff_t(j + 1) * planeWords,
+                int(planeWords));
+    }
+    thread_local WholeRuns runs, alphaRuns;
+    makeWholeRuns(radii, weights, reach, planeWords, 1, runs, std::ptrdiff_t(rows) * planeWords);
+    makeWholeRuns(radii, weights, reach, alphaWords, 1, alphaRuns);
+    // Column strips narrow enough that the rows of one plane's table that an output row reads stay
+    // in the nearest cache while the strip goes down the tile, one plane after the other. A
+    // remainder narrower than a strip joins the last one, which keeps every row at least a vector
+    // long.
+    constexpr int kStrip = 128; // pixels
+    for (int s0 = 0; s0 < w;) {
+        const int n = w - s0 < 2 * kStrip ? w - s0 : kStrip;
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < rect.height; ++y)
+                wholeRow(prefix.data() + c * planeSize + std::ptrdiff_t(y + reach) * planeWords + s0 + reach,
+                    runs, dst + std::ptrdiff_t(y) * dstStride + c * planeStride + s0, n);
+        s0 += n;
+    }
+    float sums[NarrowWords::kLanes * 2];
+    wholeRow(alphas + reach * alphaWords + reach, alphaRuns, sums, NarrowWords::kLanes * 2);
+    alpha = sums[0];
+    return true;
+}
+
+namespace {
+// out's n pixels from the planes r, g and b, every alpha a: eight pixels a step, interleaved by
+// shuffles.
+[[gnu::always_inline]] inline void interleaveBody(
+    const float* r, const float* g, const float* b, float a, float* out, int n)
+{
+    using Eight = float __attribute__((vector_size(32)));
+    const Eight av = Eight {} + a;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Eight rv, gv, bv;
+        std::memcpy(&rv, r + i, sizeof rv);
+        std::memcpy(&gv, g + i, sizeof gv);
+        std::memcpy(&bv, b + i, sizeof bv);
+        // Within each half: red and green, blue and alpha side by side, then a pixel's four.
+        const Eight rgLow = __builtin_shufflevector(rv, gv, 0, 8, 1, 9, 4, 12, 5, 13);
+        const Eight rgHigh = __builtin_shufflevector(rv, gv, 2, 10, 3, 11, 6, 14, 7, 15);
+        const Eight baLow = __builtin_shufflevector(bv, av, 0, 8, 1, 9, 4, 12, 5, 13);
+        const Eight baHigh = __builtin_shufflevector(bv, av, 2, 10, 3, 11, 6, 14, 7, 15);
+        const Eight p04 = __builtin_shufflevector(rgLow, baLow, 0, 1, 8, 9, 4, 5, 12, 13);
+        const Eight p15 = __builtin_shufflevector(rgLow, baLow, 2, 3, 10, 11, 6, 7, 14, 15);
+        const Eight p26 = __builtin_shufflevector(rgHigh, baHigh, 0, 1, 8, 9, 4, 5, 12, 13);
+        const Eight p37 = __builtin_shufflevector(rgHigh, baHigh, 2, 3, 10, 11, 6, 7, 14, 15);
+        // The halves in the pixels' order.
+        const Eight p01 = __builtin_shufflevector(p04, p15, 0, 1, 2, 3, 8, 9, 10, 11);
+        const Eight p23 = __builtin_shufflevector(p26, p37, 0, 1, 2, 3, 8, 9, 10, 11);
+        const Eight p45 = __builtin_shufflevector(p04, p15, 4, 5, 6, 7, 12, 13, 14, 15);
+        const Eight p67 = __builtin_shufflevector(p26, p37, 4, 5, 6, 7, 12, 13, 14, 15);
+        float* o = out + std::ptrdiff_t(i) * 4;
+        std::memcpy(o, &p01, sizeof p01);
+        std::memcpy(o + 8, &p23, sizeof p23);
+        std::memcpy(o + 16, &p45, sizeof p45);
+        std::memcpy(o + 24, &p67, sizeof p67);
+    }
+    for (; i < n; ++i) {
+        out[4 * i] = r[i];
+        out[4 * i + 1] = g[i];
+        out[4 * i + 2] = b[i];
+        out[4 * i + 3] = a;
+    }
+}
+
+// What a softening by taps makes of a picture whose value is v everywhere, made as it makes any
+// pixel's.
+float softenedConstant(float v, const std::vector<float>& taps)
+{
+    const int r = int(taps.size()) - 1;
+    constexpr int kLanes = 16;
+    std::vector<float> rows(std::size_t((2 * r + 1) * kLanes), v), down(std::size_t(kLanes + 2 * r)),
+        across(kLanes);
+    std::vector<const float*> src(std::size_t(2 * r + 1));
+    for (int j = 0; j <= 2 * r; ++j)
+        src[std::size_t(j)] = rows.data() + j * kLanes;
+    symmetricTaps(src.data(), taps, down.data(), kLanes);
+    std::fill(down.begin() + kLanes, down.end(), down[0]);
+    for (int j = 0; j <= 2 * r; ++j)
+        src[std::size_t(j)] = down.data() + j;
+    symmetricTaps(src.data(), taps, across.data(), kLanes);
+    return across[0];
+}
+
+} // namespace
+
+bool opaqueDiscPass(const BgraNode& picture, const TileView& out, const std::vector<double>& radii,
+    const std::vector<float>& weights, int reach, const std::vector<float>& taps)
+{
+    const int r = taps.empty() ? 0 : int(taps.size()) - 1;
+    const PixelRect wide = out.rect.outset(r, r);
+    const int ww = wide.width, w = out.rect.width;
+    const std::ptrdiff_t rowStride = std::ptrdiff_t(ww) * 3;
+    thread_local std::vector<float> sums, down, across;
+    thread_local std::vector<const float*> src;
+    sums.resize(std::size_t(rowStride) * std::size_t(wide.height));
+    float alpha = 0;
+    if (!opaqueDiscPlanes(picture, wide, radii, weights, reach, sums.data(), ww, rowStride, alpha))
+        return false;
+    if (taps.empty()) {
+        for (int y = 0; y < out.rect.height; ++y) {
+            const float* row = sums.data() + std::ptrdiff_t(y) * rowStride;
+            picked<interleaveBody>(row, row + ww, row + 2 * ww, alpha, out.row(out.rect.y + y), w);
+        }
+        return true;
+    }
+    alpha = softenedConstant(alpha, taps);
+    down.resize(std::size_t(2 * rowStride));
+    across.resize(std::size_t(3 * w));
+    src.resize(std::size_t(2 * r + 2));
+    const auto acrossRow = [&](const float* d, int y) {
+        for (int c = 0; c < 3; ++c) {
+            for (int j = 0; j <= 2 * r; ++j)
+                src[std::size_t(j)] = d + std::ptrdiff_t(c) * ww + j;
+            symmetricTaps(src.data(), taps, across.data() + std::ptrdiff_t(c) * w, w);
+        }
+        picked<interleaveBody>(
+            across.data(), across.data() + w, across.data() + 2 * w, alpha, out.row(out.rect.y + y), w);
+    };
+    // Down all three planes at once, two rows at a time, then across each.
+    for (int y = 0; y < out.rect.height; y += 2) {
+        const bool pair = y + 1 < out.rect.height;
+        for (int j = 0; j <= 2 * r + (pair ? 1 : 0); ++j)
+            src[std::size_t(j)] = sums.data() + std::ptrdiff_t(y + j) * rowStride;
+        if (pair)
+            symmetricTapsPair(src.data(), taps, down.data(), down.data() + rowStride, int(rowStride));
+        else
+            symmetricTaps(src.data(), taps, down.data(), int(rowStride));
+        acrossRow(down.data(), y);
+        if (pair)
+            acrossRow(down.data() + rowStride, y + 1);
     }
     return true;
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace tx::test {
 
@@ -113,6 +115,50 @@ TEST(WideBlurTiles, TallRenderMatchesShortBands)
                 }
         }
         EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+}
+
+// A decoded frame (opaque, clamped to its extent) is summed straight from its bytes, in planes
+// without its alpha: it gives the pixels the same picture gives when it is not known to be opaque
+// and is summed from its values, exactly, over pictures narrower and wider than a tile, with
+// every edge clamped, softened or not, with a ring or without, and for discs too wide for it.
+TEST(BokehBlur, OpaqueFrameMatchesTheSumOfItsValues)
+{
+    struct Case {
+        int width, height;
+        double radius, ring, size, soft;
+    } cases[] = {
+        {300, 141, 14, 0.4, 0.1, 1.0}, // the engine's defaults; tiles of 256 and 44 columns
+        {37, 23, 14, 0.4, 0.1, 0.0}, // smaller than the discs, unsoftened
+        {517, 77, 9.5, 0.0, 0.0, 2.5}, // one disc, a wider softening, a last tile of 5 columns
+        {260, 300, 3, 0.7, 0.5, 0.5}, // small discs, tall
+        {221, 50, 14, 0.4, 0.1, 0.0}, // drawn 261 wide: a last tile of 5 columns, under a vector
+        {90, 40, 130, 0.4, 0.1, 0.0}, // a reach too long for sums in words: the values' sums
+    };
+    for (const Case& c : cases) {
+        auto bytes
+            = std::make_shared<std::vector<std::uint8_t>>(std::size_t(c.width) * std::size_t(c.height) * 4);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                std::uint8_t* p
+                    = bytes->data() + (std::size_t(y) * std::size_t(c.width) + std::size_t(x)) * 4;
+                const bool light = (x * 7 + y * 3) % 23 == 0;
+                p[0] = light ? 255 : std::uint8_t(x * 255 / c.width);
+                p[1] = light ? 255 : std::uint8_t((x ^ y) * 37);
+                p[2] = light ? 255 : std::uint8_t((x / 9 + y / 5) % 2 ? 230 : 20);
+                p[3] = 255;
+            }
+        const auto blurred = [&](bool opaque) {
+            const Image in = Image::fromBgra(std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(),
+                c.width, c.height, c.width * 4, opaque);
+            return Filter::apply("CIBokehBlur",
+                {{"inputImage", in.clampedToExtent()}, {"inputRadius", c.radius}, {"inputRingAmount", c.ring},
+                    {"inputRingSize", c.size}, {"inputSoftness", c.soft}});
+        };
+        const PixelRect all {-20, -20, c.width + 40, c.height + 40};
+        const PixelGrid fromBytes = renderGrid(blurred(true), all),
+                        fromValues = renderGrid(blurred(false), all);
+        EXPECT_EQ(worstDifference(fromBytes, fromValues), 0.0f) << c.width << "x" << c.height;
     }
 }
 

@@ -60,6 +60,40 @@ TEST(FrostedDisplacement, GivesTheDisplacementOfTheTileBlurredNoise)
     }
 }
 
+// With a key, the noise is blurred once over all it reaches and kept: the frames after the first
+// read the kept offsets and give the pixels the tiles that blur the noise themselves give, where
+// the noise covers the picture and where it ends inside it (rows partly moved, rows not at all).
+TEST(FrostedDisplacement, KeptNoiseGivesThePixelsOfTheNoiseBlurredInEachTile)
+{
+    constexpr int kW = 301, kH = 150;
+    const Image picture = frostPicture(kW, kH);
+    const Image random = Filter::apply("CIRandomGenerator", {});
+    ASSERT_FALSE(random.isNull());
+    struct Case {
+        const char* key;
+        ImageRect noiseRect;
+        double sigma, scale;
+    };
+    const Case cases[] {
+        {"frost-test-whole", {-20, -20, 400, 250}, 1.2, 10},
+        {"frost-test-inside", {40, 30, 200, 90}, 1.2, -23.5},
+        {"frost-test-edge", {-5, 60, 150, 200}, 0.6, 30},
+        {"frost-test-wide", {0, 0, 301, 150}, 5.0, 10}, // a blur the filters take themselves
+    };
+    for (const Case& c : cases) {
+        const Image noise = random.transformed(AffineTransform::translation(1301, 927)).cropped(c.noiseRect);
+        const Image want = frostedDisplacement(picture, noise, c.sigma, c.scale);
+        const PixelRect all = PixelRect::covering(want.extent());
+        const PixelGrid wanted = renderGrid(want, all);
+        for (int frame = 0; frame < 2; ++frame) {
+            const Image got = frostedDisplacement(picture, noise, c.sigma, c.scale, c.key);
+            EXPECT_EQ(got.extent(), want.extent()) << c.key;
+            // Only float rounding where a row's tail runs lane by lane.
+            EXPECT_LT(worstDifference(renderGrid(got, all), wanted), 1e-5) << c.key << " frame " << frame;
+        }
+    }
+}
+
 TEST(FrostedDisplacement, WithoutScaleOrNoiseIsThePicture)
 {
     const Image picture = frostPicture(40, 30);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,39 @@ TEST(GaussianBlur, AClampedConstantStaysConstant)
 
 // A narrow blur (computed at full resolution) of an opaque, varied picture gives alpha exactly 1,
 // not 1 give or take a rounding, so the compositor's test for an opaque layer holds.
+// A grid blur of a decoded frame (opaque, clamped to its extent) spreads rows read straight from
+// its bytes, with the edges repeated as the clamp repeats them: the pixels of the same picture when
+// it is not known to be opaque and its rows come from evaluating the clamp, exactly, for pictures
+// smaller and larger than the blur, both grid factors spread by rows.
+TEST(GaussianBlur, AClampedOpaqueFrameBlursAsItsValuesDo)
+{
+    struct Case {
+        int width, height;
+        double sigma;
+    } cases[] = {{300, 141, 8}, {37, 23, 12}, {517, 90, 4.5}, {130, 260, 6}};
+    for (const Case& c : cases) {
+        auto bytes
+            = std::make_shared<std::vector<std::uint8_t>>(std::size_t(c.width) * std::size_t(c.height) * 4);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                std::uint8_t* p
+                    = bytes->data() + (std::size_t(y) * std::size_t(c.width) + std::size_t(x)) * 4;
+                p[0] = std::uint8_t(x * 255 / c.width);
+                p[1] = std::uint8_t((x ^ y) * 37);
+                p[2] = std::uint8_t((x / 9 + y / 5) % 2 ? 230 : 20);
+                p[3] = 255;
+            }
+        const auto blurred = [&](bool opaque) {
+            const Image in = Image::fromBgra(std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(),
+                c.width, c.height, c.width * 4, opaque);
+            return in.clampedToExtent().applyingGaussianBlur(c.sigma);
+        };
+        const PixelRect all {-25, -25, c.width + 50, c.height + 50};
+        EXPECT_EQ(worstDifference(renderGrid(blurred(true), all), renderGrid(blurred(false), all)), 0.0f)
+            << c.width << "x" << c.height << " sigma " << c.sigma;
+    }
+}
+
 TEST(GaussianBlur, NarrowBlurKeepsAnOpaquePictureExactlyOpaque)
 {
     const Image img = bgraImage(97, 53, [](int x, int y) {
