@@ -166,37 +166,32 @@ Image whip(const Image& from, const Image& to, double p, RenderSize s, const Par
         .cropped(frame(s));
 }
 
-// The zoom and the spin blur both moved pictures by one sigma: the blur is linear and both
-// pictures cover the frame with their edges repeated, so the mix is blurred once instead of each
-// picture on its own, the same picture for half the work.
-Image zoom(const Image& from, const Image& to, double p, RenderSize s, const Params&)
-{
-    const double k = S(p), sigma = 25 * B(p);
-    const Image a = aboutCentre(from, 0, 1 + 2.5 * k, s);
-    const Image z = aboutCentre(to, 0, 0.4 + 0.6 * k, s);
-    return G(Dissolve(a, z, clamp01(k)), sigma, s);
-}
+// From sigma 8 on (most of the transition) the zoom and the spin draw their two pictures, mix them
+// and blur the mix on a grid of about half the frame's pixels across and up, then scale it back up:
+// a quarter of the sampling. The zoom, whose pictures are only scaled, goes on to a grid of about a
+// quarter across and up from sigma 16 on: a sixteenth. The grid's outermost points sample the
+// frame's outermost pixel centres, so that the edge pixels the blur repeats beyond the frame are
+// nearly the full-size recipe's own. What the wide blur keeps of the pictures differs from the
+// full-size recipe by a fraction of a percent on average and inside the frame, by a few percent
+// where the pictures hold checks of a few pixels, and most (up to some 8 %) within the blur's reach
+// of the frame's corners, where the repeated edge pixels weigh most.
+constexpr double kHalfSizeSigma = 8;
 
-// From sigma 8 on (most of the transition) the mix is drawn, mixed and blurred on a grid of about
-// half the frame's pixels and scaled back up, for a quarter of the sampling. The grid's outermost
-// points sample the frame's outermost pixel centres, so that the edge pixels the blur repeats
-// beyond the frame are the full-size recipe's own. What the wide blur keeps of the turned pictures
-// differs from the full-size recipe by a fraction of a percent on average, and by a few percent at
-// most where the pictures hold checks of a few pixels.
-constexpr double kSpinHalfSizeSigma = 8;
-
-Image spin(const Image& from, const Image& to, double p, RenderSize s, const Params& q)
+// The two pictures turned and scaled about the frame centre (edges repeated), dissolved by k and
+// blurred by sigma; on the coarser grid from sigma 16 on where `quarter` allows it. The blur is
+// linear and both pictures cover the frame with their edges repeated, so the mix is blurred once
+// instead of each picture on its own, the same picture for half the work.
+Image blurredMix(const Image& from, double turnA, double scaleA, const Image& to, double turnZ, double scaleZ,
+    double k, double sigma, RenderSize s, bool quarter)
 {
-    const double dir = v(q, "dir", 1), k = S(p), sigma = 18 * B(p);
-    const double turnA = k * dir * kPi, scaleA = 1 + 0.6 * p;
-    const double turnZ = -(1 - k) * dir * kPi, scaleZ = 1.6 - 0.6 * p;
-    const double gw = std::ceil(s.width / 2) + 1, gh = std::ceil(s.height / 2) + 1;
-    if (!(sigma >= kSpinHalfSizeSigma) || !(s.width >= 4 && s.height >= 4 && gw < 1e6 && gh < 1e6)) {
+    const double q = quarter && sigma >= 2 * kHalfSizeSigma ? 4 : 2;
+    const double gw = std::ceil(s.width / q) + 1, gh = std::ceil(s.height / q) + 1;
+    if (!(sigma >= kHalfSizeSigma) || !(s.width >= 4 && s.height >= 4 && gw < 1e6 && gh < 1e6)) {
         const Image a = aboutCentre(from, turnA, scaleA, s);
         const Image z = aboutCentre(to, turnZ, scaleZ, s);
         return G(Dissolve(a, z, clamp01(k)), sigma, s);
     }
-    // Grid point i (centre i + 0.5) sits at frame position 0.5 + i·step, step about 2.
+    // Grid point i (centre i + 0.5) sits at frame position 0.5 + i·step, step about q.
     const double sx = (s.width - 1) / (gw - 1), sy = (s.height - 1) / (gh - 1);
     const AffineTransform up = AffineTransform::scale(sx, sy).translatedBy(0.5 - 0.5 * sx, 0.5 - 0.5 * sy);
     const AffineTransform down = up.inverted();
@@ -212,6 +207,19 @@ Image spin(const Image& from, const Image& to, double p, RenderSize s, const Par
     const Image mixed = G(Dissolve(onGrid(from, turnA, scaleA), onGrid(to, turnZ, scaleZ), clamp01(k)),
         sigma * 2 / (sx + sy), grid);
     return mixed.clampedToExtent().transformed(up).cropped(frame(s));
+}
+
+Image zoom(const Image& from, const Image& to, double p, RenderSize s, const Params&)
+{
+    const double k = S(p), sigma = 25 * B(p);
+    return blurredMix(from, 0, 1 + 2.5 * k, to, 0, 0.4 + 0.6 * k, k, sigma, s, true);
+}
+
+Image spin(const Image& from, const Image& to, double p, RenderSize s, const Params& q)
+{
+    const double dir = v(q, "dir", 1), k = S(p), sigma = 18 * B(p);
+    return blurredMix(
+        from, k * dir * kPi, 1 + 0.6 * p, to, -(1 - k) * dir * kPi, 1.6 - 0.6 * p, k, sigma, s, false);
 }
 
 Image flash(const Image& from, const Image& to, double p, RenderSize s, const Params& q)

@@ -1,7 +1,11 @@
 #include "effect_test_support.h"
 #include "platform/image/filter.h"
+#include "platform/image/image_renderer.h"
+
+#include <QImage>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace tx::test {
@@ -125,6 +129,16 @@ PixelGrid variableBlurByDefinition(const Image& in, const Image& mask, double r,
     return out;
 }
 
+// The picture's bytes marked opaque, as the frame renderer marks a decoded video frame: an input
+// the blurs may read straight from its bytes.
+Image decodedFrame(const Image& pic, int w, int h)
+{
+    auto held = std::make_shared<QImage>(ImageRenderer().renderToQImage(pic, {0, 0, w, h}));
+    const std::uint8_t* bits = held->constBits();
+    return Image::fromBgra(
+        std::shared_ptr<const void>(held, bits), bits, w, h, int(held->bytesPerLine()), true);
+}
+
 Image linearRamp(double from, double to)
 {
     return Filter::apply("CILinearGradient",
@@ -145,24 +159,33 @@ TEST(BlurEngines, TiltShiftIsTheMaskedBlendOfThreeGaussians)
     } cases[] = {{14, 0.5, 0.22, 48}, {6, 0.3, 0.1, 48}, {40, 0.6, 0.15, 48}, {2.5, 0.5, 0.05, 48},
         {9, 0.45, 0.12, 29.5}};
     const int w = 48, h = 160;
-    const Image in = bgraImage(w, h, [](int x, int y) {
+    const Image picture = bgraImage(w, h, [](int x, int y) {
         return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256), std::uint8_t(((x / 3 + y / 5) % 2) * 230),
             std::uint8_t(y * 255 / 160), 255};
     });
-    for (const Case& c : cases) {
-        const double y0 = c.pos * h, b = c.band * h;
-        const ImageRect frame {0, 0, c.frameWidth, double(h)};
-        const Image mask = Filter::apply("CIAdditionCompositing",
-            {{"inputImage", linearRamp(y0 + b, y0 + 2.2 * b).cropped(frame)},
-                {"inputBackgroundImage", linearRamp(y0 - b, y0 - 2.2 * b).cropped(frame)}});
-        const Image out = renderEngine(
-            "tiltshift", in, {{"r", c.r}, {"pos", c.pos}, {"band", c.band}}, 0, {c.frameWidth, double(h)});
-        const PixelRect all {0, 0, w, h};
-        EXPECT_LT(worstDifference(
-                      renderGrid(out, all), variableBlurByDefinition(in.clampedToExtent(), mask, c.r, all)),
-            1e-5)
-            << "r " << c.r << " pos " << c.pos << " band " << c.band << " frame " << c.frameWidth;
-    }
+    // A picture the blur evaluates, a decoded frame whose bytes it reads itself, and a picture made
+    // from state prepared for the render (gone once the tiles run).
+    const struct {
+        const char* name;
+        Image in;
+    } inputs[] {{"picture", picture}, {"decoded frame", decodedFrame(picture, w, h)},
+        {"prepared", picture.applyingGaussianBlur(1.5).cropped(picture.extent())}};
+    for (const auto& [name, in] : inputs)
+        for (const Case& c : cases) {
+            const double y0 = c.pos * h, b = c.band * h;
+            const ImageRect frame {0, 0, c.frameWidth, double(h)};
+            const Image mask = Filter::apply("CIAdditionCompositing",
+                {{"inputImage", linearRamp(y0 + b, y0 + 2.2 * b).cropped(frame)},
+                    {"inputBackgroundImage", linearRamp(y0 - b, y0 - 2.2 * b).cropped(frame)}});
+            const Image out = renderEngine("tiltshift", in, {{"r", c.r}, {"pos", c.pos}, {"band", c.band}}, 0,
+                {c.frameWidth, double(h)});
+            const PixelRect all {0, 0, w, h};
+            EXPECT_LT(worstDifference(renderGrid(out, all),
+                          variableBlurByDefinition(in.clampedToExtent(), mask, c.r, all)),
+                1e-5)
+                << name << ", r " << c.r << " pos " << c.pos << " band " << c.band << " frame "
+                << c.frameWidth;
+        }
 }
 
 TEST(BlurEngines, MaskedBlurFollowsAMaskThatChangesAlongEveryRow)

@@ -54,4 +54,23 @@ inline float maxDifference(const Image& a, const Image& b, const PixelRect& r)
     return worst;
 }
 
+// The mean and the largest difference of any channel between two pictures over r.
+struct GridDifference {
+    double mean = 0, max = 0;
+};
+
+inline GridDifference gridDifference(const Image& a, const Image& b, const PixelRect& r)
+{
+    const PixelGrid ga = renderGrid(a, r), gb = renderGrid(b, r);
+    GridDifference d;
+    for (std::size_t i = 0; i < ga.px.size(); ++i)
+        for (float Pixel::*c : {&Pixel::r, &Pixel::g, &Pixel::b, &Pixel::a}) {
+            const double e = std::abs(double(ga.px[i].*c) - double(gb.px[i].*c));
+            d.mean += e;
+            d.max = std::max(d.max, e);
+        }
+    d.mean /= 4.0 * double(ga.px.size());
+    return d;
+}
+
 } // namespace tx::test

@@ -41,24 +41,6 @@ Image spinAtFullSize(const Image& from, const Image& to, double p, double dir, R
     return mixed.clampedToExtent().applyingGaussianBlur(sigma).cropped({0, 0, s.width, s.height});
 }
 
-struct SpinDifference {
-    double mean = 0, max = 0;
-};
-
-SpinDifference spinDifference(const Image& a, const Image& b, const PixelRect& r)
-{
-    const PixelGrid ga = renderGrid(a, r), gb = renderGrid(b, r);
-    SpinDifference d;
-    for (std::size_t i = 0; i < ga.px.size(); ++i)
-        for (float Pixel::*c : {&Pixel::r, &Pixel::g, &Pixel::b, &Pixel::a}) {
-            const double e = std::abs(double(ga.px[i].*c) - double(gb.px[i].*c));
-            d.mean += e;
-            d.max = std::max(d.max, e);
-        }
-    d.mean /= 4.0 * double(ga.px.size());
-    return d;
-}
-
 } // namespace
 
 TEST(SpinTransition, HalfSizeMiddleFollowsTheFullSizeRecipe)
@@ -79,8 +61,8 @@ TEST(SpinTransition, HalfSizeMiddleFollowsTheFullSizeRecipe)
                 for (const double dir : {1.0, -1.0}) {
                     const Image got
                         = spin->render(from, to, p, s, {{"dir", dir}}).cropped({0, 0, s.width, s.height});
-                    const SpinDifference d
-                        = spinDifference(got, spinAtFullSize(from, to, p, dir, s), {0, 0, w, h});
+                    const GridDifference d
+                        = gridDifference(got, spinAtFullSize(from, to, p, dir, s), {0, 0, w, h});
                     EXPECT_LT(d.mean, 2.5e-3) << c.cell << " px checks, " << w << " wide, at " << p;
                     EXPECT_LT(d.max, c.max) << c.cell << " px checks, " << w << " wide, at " << p;
                 }

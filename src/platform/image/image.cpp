@@ -142,6 +142,18 @@ public:
 
     std::optional<Backdrop> backdrop(const PixelRect& r) const override;
 
+    // Where the layer holds its pixels over r and covers all of them opaquely, they are the
+    // composite's own: read in place rather than copied (a blurred frame over the background).
+    std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
+    {
+        if (r.isEmpty() || !inputs()[0]->bounds().contains(r))
+            return std::nullopt;
+        const std::optional<TileView> top = inputs()[0]->held(ctx, r);
+        if (top && allOpaque(*top))
+            return top;
+        return std::nullopt;
+    }
+
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         const PixelRect r = out.rect.intersected(inputs()[0]->bounds());

@@ -1,5 +1,6 @@
 #include "platform/image/masked_blur.h"
 
+#include "platform/image/bgra_node.h"
 #include "platform/image/gaussian_region.h"
 #include "platform/image/image_node.h"
 #include "platform/image/pixel4.h"
@@ -59,8 +60,9 @@ std::uint8_t levelsRead(const float* u, int n)
     return bits;
 }
 
-// Prepared once per render: every pixel's place, the input over everything read, and each blur
-// over the runs of rows that read it.
+// Prepared once per render: the places (every pixel's, or for a mask constant along rows each
+// row's), each blur over the runs of rows that read it, and the input over everything read of it
+// unless it is a decoded frame, which the blurs and the tiles read themselves.
 class MaskedBlurNode : public ImageNode {
 public:
     MaskedBlurNode(const ImageRect& extent, NodePtr in, NodePtr mask, double radius)
@@ -96,11 +98,20 @@ public:
         auto st = std::make_shared<State>();
         st->rect = needed;
         const int w = needed.width, h = needed.height;
-        st->place = re.buffer(std::size_t(w) * std::size_t(h));
-        float* place = st->place.get();
-        if (rowLuma_)
-            placeRows(needed, place);
-        else
+        std::vector<std::uint8_t> rowLevels(std::size_t(h), 0);
+        st->uniformRows.assign(std::size_t(h), 0);
+        if (rowLuma_) {
+            placeRows(needed, *st);
+            for (int j = 0; j < h; ++j) {
+                const float p = st->rowPlace[std::size_t(j)];
+                const bool whole = p == 0 || (st->coverX0 == 0 && st->coverX1 == w);
+                st->uniformRows[std::size_t(j)] = whole;
+                // A row partly covered reads its place and 0 beside the cover.
+                rowLevels[std::size_t(j)] = std::uint8_t(levelsOf(p) | (whole ? 0 : 1));
+            }
+        } else {
+            st->place = re.buffer(std::size_t(w) * std::size_t(h));
+            float* place = st->place.get();
             re.evaluateTiles(*inputs()[1], needed, [&](const TileView& m) {
                 for (int y = m.rect.y; y < m.rect.maxY(); ++y) {
                     const float* p = m.row(y);
@@ -110,16 +121,15 @@ public:
                         u[x] = placeOf(p + 4 * x);
                 }
             });
-        std::vector<std::uint8_t> rowLevels(std::size_t(h), 0);
-        st->uniformRows.assign(std::size_t(h), 0);
-        re.parallelFor((h + 63) / 64, [&](int band) {
-            for (int j = band * 64; j < std::min(h, band * 64 + 64); ++j) {
-                const float* u = place + std::size_t(j) * std::size_t(w);
-                st->uniformRows[std::size_t(j)] = uniform(u, w);
-                rowLevels[std::size_t(j)]
-                    = st->uniformRows[std::size_t(j)] ? levelsOf(u[0]) : levelsRead(u, w);
-            }
-        });
+            re.parallelFor((h + 63) / 64, [&](int band) {
+                for (int j = band * 64; j < std::min(h, band * 64 + 64); ++j) {
+                    const float* u = place + std::size_t(j) * std::size_t(w);
+                    st->uniformRows[std::size_t(j)] = uniform(u, w);
+                    rowLevels[std::size_t(j)]
+                        = st->uniformRows[std::size_t(j)] ? levelsOf(u[0]) : levelsRead(u, w);
+                }
+            });
+        }
         // The runs of rows of each blur, and everything of the input they and the blend read.
         std::array<std::vector<PixelRect>, kLevels> runs;
         PixelRect span = needed;
@@ -136,29 +146,33 @@ public:
             for (const PixelRect& r : list)
                 span = span.united(levels_[std::size_t(k - 1)].inputRect(r));
         }
-        st->span = span;
-        st->input = re.buffer(std::size_t(span.width) * std::size_t(span.height) * 4);
-        const TileView in {st->input.get(), span.width * 4, span};
-        re.evaluateRegion(*inputs()[0], in);
+        // A decoded frame with its edges repeated costs little to read again: each blur reads the
+        // rows it needs a band at a time and the tiles read their own, so that the frame's working
+        // values are never held whole. Any other input (which may itself read prepared state that
+        // is gone once the tiles run) is evaluated once, over all that is read of it.
+        if (!clampedOpaqueBytes(*inputs()[0])) {
+            st->span = span;
+            st->input = re.buffer(std::size_t(span.width) * std::size_t(span.height) * 4);
+            re.evaluateRegion(*inputs()[0], inputView(*st));
+        }
         for (int k = 1; k <= kLevels; ++k) {
             const GaussianRegion& level = levels_[std::size_t(k - 1)];
             for (const PixelRect& r : runs[std::size_t(k - 1)])
-                st->blurred[std::size_t(k - 1)].push_back(level.blur(re, in.sub(level.inputRect(r)), r));
+                st->blurred[std::size_t(k - 1)].push_back(st->input
+                        ? level.blur(re, inputView(*st).sub(level.inputRect(r)), r)
+                        : level.blur(re, *inputs()[0], r));
         }
         return st;
     }
 
-    // Where the mask is 0 on every row of r the input shows unchanged: read in place.
+    // Where the mask is 0 on every row of r the input shows unchanged: read in place where it holds
+    // its pixels.
     std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
     {
         const auto* st = static_cast<const State*>(ctx.prepared(*this));
-        if (!st || r.isEmpty() || !st->rect.contains(r))
+        if (!st || r.isEmpty() || !st->rect.contains(r) || !unchanged(*st, r))
             return std::nullopt;
-        for (int y = r.y; y < r.maxY(); ++y)
-            if (!st->uniformRows[std::size_t(y - st->rect.y)]
-                || st->place.get()[std::size_t(y - st->rect.y) * std::size_t(st->rect.width)] != 0)
-                return std::nullopt;
-        return TileView {st->input.get(), st->span.width * 4, st->span}.sub(r);
+        return st->input ? inputView(*st).sub(r) : inputs()[0]->held(ctx, r);
     }
 
     void evaluate(EvalContext& ctx, const TileView& out) const override
@@ -168,35 +182,44 @@ public:
             out.clear();
             return;
         }
+        if (unchanged(*st, out.rect) && !st->input) {
+            ctx.evaluateInto(*inputs()[0], out);
+            return;
+        }
         const int n = out.rect.width;
-        const TileView in {st->input.get(), st->span.width * 4, st->span};
-        thread_local std::vector<float> rows;
+        thread_local std::vector<float> rows, places;
         rows.resize(std::size_t(kLevels) * std::size_t(n) * 4);
+        places.resize(std::size_t(n));
+        // The input, read once for the tile where a row of it shows unblurred.
+        std::optional<TileView> in;
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-            const float* u = st->place.get() + std::size_t(y - st->rect.y) * std::size_t(st->rect.width)
-                + std::size_t(out.rect.x - st->rect.x);
+            const float* u = placesOf(*st, out.rect.x, y, n, places.data());
             const bool same = st->uniformRows[std::size_t(y - st->rect.y)] || uniform(u, n);
             const std::uint8_t bits = same ? levelsOf(u[0]) : levelsRead(u, n);
-            const float* level[kLevels + 1] = {in.at(out.rect.x, y), nullptr, nullptr, nullptr};
-            for (int k = 1; k <= kLevels; ++k)
-                if (bits & (1 << k))
-                    level[k]
-                        = levelRow(*st, k, {out.rect.x, y, n, 1}, rows.data() + std::size_t(k - 1) * n * 4);
+            if ((bits & 1) && !in)
+                in = st->input ? inputView(*st).sub(out.rect) : ctx.input(*inputs()[0], out.rect);
             float* o = out.row(y);
+            const PixelRect row {out.rect.x, y, n, 1};
             if (same) {
-                // One place along the run: one blend of two rows.
+                // One place along the run: the lower level straight into the row, the upper one
+                // blended over it.
                 const int lo = lowerLevel(u[0]);
                 const float t = u[0] - float(lo);
-                const float* a = level[lo];
-                if (!(t > 0)) {
+                if (lo == 0)
+                    std::copy_n(in->row(y), std::size_t(n) * 4, o);
+                else if (const float* a = levelRow(*st, lo, row, o); a != o)
                     std::copy_n(a, std::size_t(n) * 4, o);
+                if (!(t > 0))
                     continue;
-                }
-                const float* b = level[lo + 1];
+                const float* b = levelRow(*st, lo + 1, row, rows.data());
                 for (int i = 0; i < n * 4; ++i)
-                    o[i] = a[i] + (b[i] - a[i]) * t;
+                    o[i] = o[i] + (b[i] - o[i]) * t;
                 continue;
             }
+            const float* level[kLevels + 1] = {in ? in->row(y) : nullptr, nullptr, nullptr, nullptr};
+            for (int k = 1; k <= kLevels; ++k)
+                if (bits & (1 << k))
+                    level[k] = levelRow(*st, k, row, rows.data() + std::size_t(k - 1) * std::size_t(n) * 4);
             for (int i = 0; i < n; ++i) {
                 const int lo = lowerLevel(u[i]);
                 const float t = u[i] - float(lo);
@@ -211,29 +234,62 @@ public:
 private:
     struct State {
         PixelRect rect, span;
-        std::shared_ptr<float> place, input;
-        std::vector<std::uint8_t> uniformRows; // rows of needed whose pixels share one place
+        std::shared_ptr<float> input; // the input over span, where it is evaluated whole
+        std::shared_ptr<float> place; // every pixel's place, for a mask picture
+        std::vector<float> rowPlace; // each row's place over the cover, for a mask constant along rows
+        int coverX0 = 0, coverX1 = 0; // the cover's columns, counted from rect.x
+        std::vector<std::uint8_t> uniformRows; // rows of rect whose pixels share one place
         std::array<std::vector<GaussianRegion::Blurred>, kLevels> blurred;
     };
 
+    static TileView inputView(const State& st) { return {st.input.get(), st.span.width * 4, st.span}; }
+
     // The places of a mask constant along rows: the row's luma over the cover, 0 beside it.
-    void placeRows(const PixelRect& needed, float* place) const
+    void placeRows(const PixelRect& needed, State& st) const
     {
         const int w = needed.width;
-        const int x0 = std::clamp(cover_.x - needed.x, 0, w),
-                  x1 = std::clamp(cover_.maxX() - needed.x, x0, w);
+        st.coverX0 = std::clamp(cover_.x - needed.x, 0, w);
+        st.coverX1 = std::clamp(cover_.maxX() - needed.x, st.coverX0, w);
+        st.rowPlace.assign(std::size_t(needed.height), 0.0f);
+        if (st.coverX1 == st.coverX0)
+            return;
         for (int j = 0; j < needed.height; ++j) {
             const int y = needed.y + j;
-            float p = 0;
             if (y >= cover_.y && y < cover_.maxY()) {
                 const float k = rowLuma_(y);
-                p = k > 0 ? std::min(k, 1.0f) * kLevels : 0.0f;
+                st.rowPlace[std::size_t(j)] = k > 0 ? std::min(k, 1.0f) * kLevels : 0.0f;
             }
-            float* u = place + std::size_t(j) * std::size_t(w);
-            std::fill(u, u + x0, 0.0f);
-            std::fill(u + x0, u + x1, p);
-            std::fill(u + x1, u + w, 0.0f);
         }
+    }
+
+    // The places of n pixels of row y from column x: in place for a mask picture, else written to
+    // scratch.
+    static const float* placesOf(const State& st, int x, int y, int n, float* scratch)
+    {
+        const auto j = std::size_t(y - st.rect.y);
+        if (st.place)
+            return st.place.get() + j * std::size_t(st.rect.width) + std::size_t(x - st.rect.x);
+        const float p = st.rowPlace[j];
+        const int x0 = std::clamp(st.coverX0 - (x - st.rect.x), 0, n),
+                  x1 = std::clamp(st.coverX1 - (x - st.rect.x), x0, n);
+        std::fill(scratch, scratch + x0, 0.0f);
+        std::fill(scratch + x0, scratch + x1, p);
+        std::fill(scratch + x1, scratch + n, 0.0f);
+        return scratch;
+    }
+
+    // Whether every row of r (inside st.rect) is the input unchanged: uniform rows of place 0.
+    static bool unchanged(const State& st, const PixelRect& r)
+    {
+        for (int y = r.y; y < r.maxY(); ++y) {
+            const auto j = std::size_t(y - st.rect.y);
+            if (!st.uniformRows[j])
+                return false;
+            const float p = st.place ? st.place.get()[j * std::size_t(st.rect.width)] : st.rowPlace[j];
+            if (p != 0)
+                return false;
+        }
+        return true;
     }
 
     // Row r of blur k: in place at full resolution, else read back into `scratch`.

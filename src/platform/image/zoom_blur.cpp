@@ -1,8 +1,10 @@
 #include "platform/image/zoom_blur.h"
 
+#include "platform/image/bgra_node.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/image_node.h"
 #include "platform/image/pixel4.h"
+#include "platform/image/zoom_blur_halving.h"
 
 #include <algorithm>
 #include <array>
@@ -263,17 +265,23 @@ struct Plan {
 // each half goes outward row by row, every pass of a row before the next row.
 class Rows {
 public:
-    Rows(RegionEvaluator& re, const Plan& plan, const TileView& in, const TileView& out, int cLo, int cHi)
+    // The input over r: held whole in `in`, or else read from `bytes` (an opaque picture with its
+    // edges repeated) a row at a time, by makeInput, into rows of its own like a pass's.
+    Rows(RegionEvaluator& re, const Plan& plan, const PixelRect& r, const TileView& in, const BgraNode* bytes,
+        const TileView& out, int cLo, int cHi)
         : plan_(plan)
+        , r_(r)
         , in_(in)
+        , bytes_(bytes)
         , out_(out)
         , cLo_(cLo)
         , cHi_(cHi)
         , stride_(std::size_t(plan.w) * 4)
     {
+        // The central rows of passes 0 (when read from bytes) … p − 1, by pass.
         const int p = plan.passes;
         central_ = re.buffer(std::max<std::size_t>(1, std::size_t(p) * std::size_t(cHi - cLo) * stride_));
-        for (int m = 1; m < p; ++m) {
+        for (int m = bytes ? 0 : 1; m < p; ++m) {
             // The farthest row back that pass m + 1 of a row reads, counted in rows of this half.
             int up = 1, down = 1;
             const auto M = std::size_t(m + 1);
@@ -288,15 +296,23 @@ public:
 
     float* row(int pass, int j) const
     {
-        if (pass == 0)
+        if (pass == 0 && !bytes_)
             return in_.data + std::size_t(j) * std::size_t(in_.stride);
         if (pass == plan_.passes)
             return out_.data + std::size_t(j) * std::size_t(out_.stride);
         if (j >= cLo_ && j < cHi_)
             return central_.get()
-                + (std::size_t(pass - 1) * std::size_t(cHi_ - cLo_) + std::size_t(j - cLo_)) * stride_;
+                + (std::size_t(pass) * std::size_t(cHi_ - cLo_) + std::size_t(j - cLo_)) * stride_;
         const Ring& ring = (j >= cHi_ ? upper_ : lower_)[std::size_t(pass)];
         return ring.rows.get() + std::size_t(j % ring.capacity) * stride_;
+    }
+
+    // Reads input row j from the picture's bytes (when it comes from them), before any pass reads
+    // it.
+    void makeInput(int j) const
+    {
+        if (bytes_)
+            bytes_->readClampedRow(r_.x, r_.y + j, plan_.w, row(0, j));
     }
 
 private:
@@ -311,7 +327,10 @@ private:
     }
 
     const Plan& plan_;
-    TileView in_, out_;
+    PixelRect r_;
+    TileView in_;
+    const BgraNode* bytes_;
+    TileView out_;
     int cLo_, cHi_;
     std::size_t stride_;
     std::shared_ptr<float> central_;
@@ -446,11 +465,12 @@ private:
     std::vector<Cached>& cache_;
 };
 
-// Runs the passes over in.rect into out (the same rectangle), about centre in in's pixels.
-void runPasses(
-    RegionEvaluator& re, const TileView& in, const TileView& out, ImagePoint centre, double step, int passes)
+// Runs the passes over r into out (the same rectangle), about centre in r's pixels, from `in`
+// over all of r, or else from `bytes`, read a row at a time just before the passes of the row: the
+// input at full size is then never held whole.
+void runPasses(RegionEvaluator& re, const PixelRect& r, const TileView& in, const BgraNode* bytes,
+    const TileView& out, ImagePoint centre, double step, int passes)
 {
-    const PixelRect& r = in.rect;
     const int h = r.height;
     // The calling thread's own plan, kept from frame to frame: while it waits in parallelFor it runs
     // only this job's halves, so no other run of the passes starts on it meanwhile.
@@ -463,8 +483,10 @@ void runPasses(
     const auto firstFrom
         = [&](double from) { return int(std::clamp(std::ceil(from - 0.5 - r.y), 0.0, double(h))); };
     const int cLo = firstFrom(centre.y - 2.5), cHi = std::max(cLo, firstFrom(centre.y + 2.5 + 1e-9));
-    const Rows rows(re, plan, in, out, cLo, cHi);
+    const Rows rows(re, plan, r, in, bytes, out, cLo, cHi);
     {
+        for (int j = cLo; j < cHi; ++j)
+            rows.makeInput(j);
         Sweep central(plan, rows);
         for (int k = 1; k <= passes; ++k)
             for (int j = cLo; j < cHi; ++j)
@@ -473,143 +495,19 @@ void runPasses(
     re.parallelFor(2, [&](int half) {
         Sweep sweep(plan, rows);
         if (half == 0) {
-            for (int j = cHi; j < h; ++j)
+            for (int j = cHi; j < h; ++j) {
+                rows.makeInput(j);
                 for (int k = 1; k <= passes; ++k)
                     sweep.compute(k, j);
+            }
         } else {
-            for (int j = cLo - 1; j >= 0; --j)
+            for (int j = cLo - 1; j >= 0; --j) {
+                rows.makeInput(j);
                 for (int k = 1; k <= passes; ++k)
                     sweep.compute(k, j);
+            }
         }
     });
-}
-
-// The half-size pixel grid over r: pixel (i, j) covers the pixels 2i, 2i + 1 across and 2j, 2j + 1 up.
-PixelRect halved(const PixelRect& r)
-{
-    const auto down = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
-    const int x0 = down(r.x), y0 = down(r.y);
-    return {x0, y0, down(r.maxX() + 1) - x0, down(r.maxY() + 1) - y0};
-}
-
-constexpr int kBands = 16;
-
-// n pixels, each the mean of a pixel pair of row a and the pair below it in row b (pairs side by
-// side from a and b). Built for AVX2 too.
-[[gnu::always_inline]] inline void downRowBody(const float* a, const float* b, float* dst, int n)
-{
-    using Eight = float __attribute__((vector_size(32)));
-    int i = 0;
-    // Two pixels a step: the left and right pixels of two pairs in each row picked apart by
-    // shuffles, then summed in the same order.
-    for (; i + 2 <= n; i += 2) {
-        Eight a0, a1, b0, b1;
-        std::memcpy(&a0, a + i * 8, sizeof a0);
-        std::memcpy(&a1, a + i * 8 + 8, sizeof a1);
-        std::memcpy(&b0, b + i * 8, sizeof b0);
-        std::memcpy(&b1, b + i * 8 + 8, sizeof b1);
-        const Eight sum = __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 8, 9, 10, 11)
-            + __builtin_shufflevector(a0, a1, 4, 5, 6, 7, 12, 13, 14, 15)
-            + __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 8, 9, 10, 11)
-            + __builtin_shufflevector(b0, b1, 4, 5, 6, 7, 12, 13, 14, 15);
-        const Eight mean = sum * 0.25f;
-        std::memcpy(dst + i * 4, &mean, sizeof mean);
-    }
-    for (; i < n; ++i)
-        for (int c = 0; c < 4; ++c)
-            dst[i * 4 + c] = (a[i * 8 + c] + a[i * 8 + 4 + c] + b[i * 8 + c] + b[i * 8 + 4 + c]) * 0.25f;
-}
-
-#if defined(__x86_64__)
-// downRowBody four pixels at a time, for processors with AVX-512: the left and right pixels of four
-// pairs in each row picked apart by permutes, then summed in the same order.
-[[gnu::target("arch=x86-64-v4")]] void downRowV4(const float* a, const float* b, float* dst, int n)
-{
-    const __m512i even = _mm512_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
-    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(4));
-    const __m512 quarter = _mm512_set1_ps(0.25f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m512 a0 = _mm512_loadu_ps(a + i * 8), a1 = _mm512_loadu_ps(a + i * 8 + 16);
-        const __m512 b0 = _mm512_loadu_ps(b + i * 8), b1 = _mm512_loadu_ps(b + i * 8 + 16);
-        const __m512 sum = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_permutex2var_ps(a0, even, a1),
-                                                           _mm512_permutex2var_ps(a0, odd, a1)),
-                                             _mm512_permutex2var_ps(b0, even, b1)),
-            _mm512_permutex2var_ps(b0, odd, b1));
-        _mm512_storeu_ps(dst + i * 4, _mm512_mul_ps(sum, quarter));
-    }
-    downRowBody(a + i * 8, b + i * 8, dst + i * 4, n - i);
-}
-#endif
-
-// Rows j0 … j1 − 1 of out over columns [x0, x1), each pixel the mean of its 2 × 2 block of the
-// region r, the block held to r; `in` holds every pixel those blocks read (all of r, or a tile).
-void downsampleRows(
-    const TileView& in, const PixelRect& r, const TileView& out, int x0, int x1, int j0, int j1)
-{
-    const auto held = [](int v, int lo, int hi) { return std::clamp(v, lo, hi - 1); };
-    // The pixels [lo, hi) whose blocks lie inside r's columns go a row at a time.
-    const auto whole = [&](int i) { return 2 * i >= r.x && 2 * i + 1 < r.maxX(); };
-    int lo = x0;
-    while (lo < x1 && !whole(lo))
-        ++lo;
-    int hi = lo;
-    while (hi < x1 && whole(hi))
-        ++hi;
-    for (int j = j0; j < j1; ++j) {
-        const float* a = in.at(in.rect.x, held(2 * j, r.y, r.maxY()));
-        const float* b = in.at(in.rect.x, held(2 * j + 1, r.y, r.maxY()));
-        float* dst = out.row(j);
-        const auto one = [&](int i) {
-            const std::ptrdiff_t p0 = std::ptrdiff_t(held(2 * i, r.x, r.maxX()) - in.rect.x) * 4;
-            const std::ptrdiff_t p1 = std::ptrdiff_t(held(2 * i + 1, r.x, r.maxX()) - in.rect.x) * 4;
-            const Pixel4 sum = loadPixel(a + p0) + loadPixel(a + p1) + loadPixel(b + p0) + loadPixel(b + p1);
-            storePixel(dst + std::ptrdiff_t(i - out.rect.x) * 4, sum * splatPixel(0.25f));
-        };
-        for (int i = x0; i < lo; ++i)
-            one(i);
-        if (hi > lo) {
-            const std::ptrdiff_t p0 = std::ptrdiff_t(2 * lo - in.rect.x) * 4;
-            float* o = dst + std::ptrdiff_t(lo - out.rect.x) * 4;
-#if defined(__x86_64__)
-            if (hasX86_64V4())
-                downRowV4(a + p0, b + p0, o, hi - lo);
-            else
-#endif
-                picked<downRowBody>(a + p0, b + p0, o, hi - lo);
-        }
-        for (int i = std::max(hi, lo); i < x1; ++i)
-            one(i);
-    }
-}
-
-// Each pixel of out the mean of its 2 × 2 block of in, the block held to in's rectangle.
-void downsample(RegionEvaluator& re, const TileView& in, const TileView& out)
-{
-    const PixelRect& o = out.rect;
-    re.parallelFor(kBands, [&](int band) {
-        downsampleRows(in, in.rect, out, o.x, o.maxX(), o.y + o.height * band / kBands,
-            o.y + o.height * (band + 1) / kBands);
-    });
-}
-
-// The same from input's pixels over r, straight from the tiles of a render of r: where r starts on
-// even rows and columns, every block lies within one tile (tiles start at r's origin and are
-// multiples of 16 pixels but at r's far edges), so the picture at full size is never held whole.
-// False, and nothing done, where r starts elsewhere.
-bool downsampleTiles(RegionEvaluator& re, const ImageNode& input, const PixelRect& r, const TileView& out)
-{
-    if (r.x % 2 != 0 || r.y % 2 != 0)
-        return false;
-    const auto down = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
-    re.evaluateTiles(input, r, [&](const TileView& t) {
-        const int x0 = std::max(down(t.rect.x), out.rect.x),
-                  x1 = std::min(down(t.rect.maxX() + 1), out.rect.maxX());
-        const int j0 = std::max(down(t.rect.y), out.rect.y),
-                  j1 = std::min(down(t.rect.maxY() + 1), out.rect.maxY());
-        downsampleRows(t, r, out, x0, x1, j0, j1);
-    });
-    return true;
 }
 
 // Where pixel v of a full-size line reads the half-size line [lo, hi): its two pixels (from lo)
@@ -714,11 +612,20 @@ public:
         const int w = st->r.width, h = st->r.height;
         const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
         if (scale_ == 1) {
-            const std::shared_ptr<float> in = re.buffer(n);
-            const TileView inView {in.get(), w * 4, st->r};
-            re.evaluateRegion(*inputs()[0], inView);
+            // The input read in place where it is held for the render; an opaque picture with its
+            // edges repeated (a decoded frame) straight from its bytes as the passes go; anything
+            // else evaluated whole first.
+            std::optional<TileView> inView = re.held(*inputs()[0], st->r);
+            const BgraNode* bytes = inView ? nullptr : clampedOpaqueBytes(*inputs()[0]);
+            std::shared_ptr<float> in;
+            if (!inView && !bytes) {
+                in = re.buffer(n);
+                inView = TileView {in.get(), w * 4, st->r};
+                re.evaluateRegion(*inputs()[0], *inView);
+            }
             st->px = re.buffer(n);
-            runPasses(re, inView, {st->px.get(), w * 4, st->r}, centre_, step_, passes_);
+            runPasses(re, st->r, inView.value_or(TileView {}), bytes, {st->px.get(), w * 4, st->r}, centre_,
+                step_, passes_);
             return st;
         }
         // At half size only the half-size result is kept; tiles read it back as they are drawn.
@@ -733,8 +640,8 @@ public:
             re.evaluateRegion(*inputs()[0], inView);
             downsample(re, inView, smallView);
         }
-        runPasses(re, smallView, {st->half.get(), st->hr.width * 4, st->hr}, {centre_.x / 2, centre_.y / 2},
-            step_, passes_);
+        runPasses(re, st->hr, smallView, nullptr, {st->half.get(), st->hr.width * 4, st->hr},
+            {centre_.x / 2, centre_.y / 2}, step_, passes_);
         return st;
     }
 
