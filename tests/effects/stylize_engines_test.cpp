@@ -253,6 +253,61 @@ TEST(StylizeEngines, ComicAndInkSketchFollowTheirDefinitions)
     }
 }
 
+TEST(StylizeEngines, NeonEdgesAndInkSketchHoldAcrossTilesAndOddSizes)
+{
+    // Pictures wider than a tile and of odd sizes: rows end part-way through a vector, tiles meet
+    // inside the picture and some have an odd number of rows. Neon edges: each colour channel's
+    // Sobel gradient (the picture transparent beyond its edges) times 0.25 × the intensity, limited
+    // to 1, opaque. The ink sketch: white paper with dark lines as in the test above.
+    struct Case {
+        int w, h;
+        double r;
+    } cases[] = {{300, 45, 3.0}, {33, 17, 0.5}, {257, 131, 1.7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " × " + std::to_string(c.h));
+        const Image in = bgraImage(c.w, c.h, [](int x, int y) {
+            return Rgba8 {std::uint8_t((x * 37 + y * 11) % 256), std::uint8_t(((x / 4 + y / 3) % 2) * 220),
+                std::uint8_t(x > 2 * y ? 200 : 60), std::uint8_t(y % 7 == 3 ? 160 : 255)};
+        });
+        const PixelRect all {0, 0, c.w, c.h};
+        const RenderSize size {double(c.w), double(c.h)};
+        const PixelGrid src = renderGrid(in, {-1, -1, c.w + 2, c.h + 2});
+        const float k = 6.5f;
+        const PixelGrid edges = renderGrid(renderEngine("edges", in, {{"i", double(k)}}, 0, size), all);
+        float worstEdge = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const auto channel = [&](float Pixel::*ch) {
+                    const auto v = [&](int dx, int dy) { return src.at(x + dx, y + dy).*ch; };
+                    const float gx = v(1, 1) + 2 * v(1, 0) + v(1, -1) - v(-1, 1) - 2 * v(-1, 0) - v(-1, -1);
+                    const float gy = v(-1, 1) + 2 * v(0, 1) + v(1, 1) - v(-1, -1) - 2 * v(0, -1) - v(1, -1);
+                    return std::min(std::sqrt(gx * gx + gy * gy) * 0.25f * k, 1.0f);
+                };
+                const Pixel& p = edges.at(x, y);
+                worstEdge = std::max(
+                    {worstEdge, std::abs(p.r - channel(&Pixel::r)), std::abs(p.g - channel(&Pixel::g)),
+                        std::abs(p.b - channel(&Pixel::b)), std::abs(p.a - 1)});
+            }
+        EXPECT_LT(worstEdge, 1e-5);
+
+        const PixelGrid fine = renderGrid(in.clampedToExtent().applyingGaussianBlur(c.r / 2), all);
+        const PixelGrid wide = renderGrid(in.clampedToExtent().applyingGaussianBlur(c.r), all);
+        const PixelGrid sketch = renderGrid(renderEngine("edgework", in, {{"r", c.r}}, 0, size), all);
+        const auto lumaOf = [](const Pixel& p) { return 0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b; };
+        float worstLine = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const float u = std::clamp(
+                    (lumaOf(wide.at(x, y)) - lumaOf(fine.at(x, y)) - 0.005f) / 0.02f, 0.0f, 1.0f);
+                const float line = u * u * (3 - 2 * u);
+                const Pixel& p = sketch.at(x, y);
+                worstLine = std::max({worstLine, std::abs(p.r - (1 - line)), std::abs(p.b - (1 - line)),
+                    std::abs(p.a - 1.0f)});
+            }
+        EXPECT_LT(worstLine, 1e-4);
+    }
+}
+
 TEST(StylizeEngines, KaleidoscopeReadsEachPixelFromItsFoldedPosition)
 {
     // Each pixel reads the picture bilinearly at its position turned into the first wedge (angles

@@ -10,6 +10,7 @@
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/seed_grid.h"
+#include "platform/image/warp_sampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -515,27 +516,110 @@ using KaleidoInts = std::int32_t __attribute__((vector_size(32)));
     }
 }
 
+// The fold of pixels i0 … i1 − 1 of a row by one half's matrix e (as foldRowTableBody applies it).
+// Built for AVX2 too.
+[[gnu::always_inline]] inline void foldStretchBody(
+    const float* e, float cx, float cy, float dx0, float dy, int i0, int i1, float* sx, float* sy)
+{
+    const float a = e[0], b = e[1], c = e[2], d = e[3];
+    for (int i = i0; i < i1; ++i) {
+        const float dx = dx0 + float(i);
+        sx[i] = cx + (a * dx + b * dy) - 0.5f;
+        sy[i] = cy + (c * dx + d * dy) - 0.5f;
+    }
+}
+
+// Halves at most for which foldRowBySegments pays: each crossing of a half's edge costs it a
+// dozen angles, where foldRowTableBody takes one per pixel.
+constexpr int kMaxSegmentHalves = 64;
+
+// foldRowTableBody with the halves found by bisection: along a row the angle only falls (above the
+// centre) or only rises (below it), so a row crosses few halves and each stretch between two
+// crossings takes one matrix. The pixels get the halves foldRowTableBody gives them (the same
+// angle in floats), but for the last place of an angle right on an edge, where the fold is
+// continuous.
+void foldRowBySegments(
+    const FoldTable& t, float cx, float cy, float dx0, float dy, int n, float* sx, float* sy)
+{
+    if (n <= 0)
+        return;
+    const int last = t.halves - 1;
+    const auto half = [&](int i) {
+        const float h = (angleOfF(dy, dx0 + float(i)) - t.base) * t.perHalf;
+        return std::clamp(int(h > 0 ? h : 0.0f), 0, last);
+    };
+    const auto fill = [&](int i0, int i1, int j) {
+        picked<foldStretchBody>(t.m.data() + std::ptrdiff_t(j) * 4, cx, cy, dx0, dy, i0, i1, sx, sy);
+    };
+    // Pixels lo … hi, whose halves jl and jh are known.
+    const auto split = [&](const auto& self, int lo, int hi, int jl, int jh) -> void {
+        if (jl == jh) {
+            fill(lo, hi + 1, jl);
+        } else if (hi - lo <= 1) {
+            fill(lo, lo + 1, jl);
+            fill(hi, hi + 1, jh);
+        } else {
+            const int mid = lo + (hi - lo) / 2, jm = half(mid);
+            self(self, lo, mid, jl, jm);
+            self(self, mid, hi, jm, jh);
+        }
+    };
+    split(split, 0, n - 1, half(0), half(n - 1));
+}
+
 // n bilinear samples of `in` at (sx, sy) (the sampler's origin at pixel corners), as the
 // kaleidoscope reads them: inside the computed window the four pixels directly; near or beyond its
 // edges the general sampler treats what lies outside as transparent. Built for AVX2 too.
 [[gnu::always_inline]] inline void sampleFoldedRow(
     const TileView& in, const float* px, const float* py, float* o, int n)
 {
-    for (int i = 0; i < n; ++i, o += 4) {
-        const float sx = px[i], sy = py[i];
-        const int xa = int(std::floor(sx)), ya = int(std::floor(sy));
-        if (xa < in.rect.x || ya < in.rect.y || xa + 1 >= in.rect.maxX() || ya + 1 >= in.rect.maxY()) {
-            if (xa + 1 < in.rect.x || ya + 1 < in.rect.y || xa >= in.rect.maxX() || ya >= in.rect.maxY())
-                o[0] = o[1] = o[2] = o[3] = 0;
-            else
-                sampleBilinear(in, double(sx) + 0.5, double(sy) + 0.5, o);
-            continue;
+    using Pair = float __attribute__((vector_size(32)));
+    // Blocks in two steps: first, lane by lane, each sample's cell, its fractions and whether its
+    // four pixels lie inside the window; then the samples, two pixels of a row weighed at once.
+    constexpr int kBlock = 64;
+    alignas(64) std::int32_t row[kBlock], column[kBlock], inside[kBlock];
+    alignas(64) float fx[kBlock], fy[kBlock];
+    const int x0 = in.rect.x, y0 = in.rect.y, x1 = in.rect.maxX() - 1, y1 = in.rect.maxY() - 1;
+    const std::ptrdiff_t stride = in.stride;
+    for (int i0 = 0; i0 < n; i0 += kBlock) {
+        const int m = std::min(kBlock, n - i0);
+        for (int j = 0; j < m; ++j) {
+            const float sx = px[i0 + j], sy = py[i0 + j];
+            const float gx = std::floor(sx), gy = std::floor(sy);
+            // The cell, held within two pixels of the window so that it converts to an int in range
+            // (a sample outside, or not a number, goes the slow way below); the tests are bitwise
+            // ands, which vectorise.
+            const int xa = int(std::max(float(x0 - 2), std::min(float(x1 + 1), gx)));
+            const int ya = int(std::max(float(y0 - 2), std::min(float(y1 + 1), gy)));
+            inside[j]
+                = int(gx >= float(x0)) & int(gy >= float(y0)) & int(gx < float(x1)) & int(gy < float(y1));
+            row[j] = ya - y0;
+            column[j] = (xa - x0) * 4;
+            fx[j] = sx - gx;
+            fy[j] = sy - gy;
         }
-        const Pixel4 tx = splatPixel(sx - float(xa)), ty = splatPixel(sy - float(ya));
-        const Pixel4 a = loadPixel(in.at(xa, ya)), b = loadPixel(in.at(xa + 1, ya));
-        const Pixel4 c = loadPixel(in.at(xa, ya + 1)), d = loadPixel(in.at(xa + 1, ya + 1));
-        const Pixel4 top = a + (b - a) * tx, bottom = c + (d - c) * tx;
-        storePixel(o, top + (bottom - top) * ty);
+        for (int j = 0; j < m; ++j) {
+            float* const q = o + std::ptrdiff_t(i0 + j) * 4;
+            if (!inside[j]) {
+                const float sx = px[i0 + j], sy = py[i0 + j];
+                const float gx = std::floor(sx), gy = std::floor(sy);
+                if (!(gx + 1 >= float(x0) && gy + 1 >= float(y0) && gx <= float(x1) && gy <= float(y1)))
+                    q[0] = q[1] = q[2] = q[3] = 0;
+                else
+                    sampleBilinear(in, double(sx) + 0.5, double(sy) + 0.5, q);
+                continue;
+            }
+            // [a | c] and [b | d]: the left and right pixels of the cell's lower and upper rows.
+            const float* const a = in.data + std::ptrdiff_t(row[j]) * stride + column[j];
+            const Pixel4 pa = loadPixel(a), pb = loadPixel(a + 4);
+            const Pixel4 pc = loadPixel(a + stride), pd = loadPixel(a + stride + 4);
+            const Pair left = __builtin_shufflevector(pa, pc, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Pair right = __builtin_shufflevector(pb, pd, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Pair across = left + (right - left) * fx[j];
+            const Pixel4 top = __builtin_shufflevector(across, across, 0, 1, 2, 3);
+            const Pixel4 bottom = __builtin_shufflevector(across, across, 4, 5, 6, 7);
+            storePixel(q, top + (bottom - top) * fy[j]);
+        }
     }
 }
 
@@ -550,6 +634,7 @@ public:
         , wedge_(M_PI / count)
         , turn_(turn)
         , table_(foldTable(wedge_, turn_))
+        , bytes_(bytesOf(*inputs()[0]))
     {
     }
 
@@ -587,7 +672,7 @@ public:
     {
         auto st = std::make_shared<State>();
         st->r = inputRoi(0, needed);
-        if (st->r.isEmpty())
+        if (st->r.isEmpty() || bytes_)
             return st;
         st->px = re.buffer(std::size_t(st->r.width) * std::size_t(st->r.height) * 4);
         re.evaluateRegion(*inputs()[0], TileView {st->px.get(), st->r.width * 4, st->r});
@@ -597,7 +682,7 @@ public:
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         const auto* st = static_cast<const State*>(ctx.prepared(*this));
-        if (!st || !st->px) {
+        if (!st || (!st->px && (!bytes_ || st->r.isEmpty()))) {
             out.clear();
             return;
         }
@@ -608,7 +693,10 @@ public:
         px.resize(std::size_t(n));
         py.resize(std::size_t(n));
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-            if (table_.halves > 0) {
+            if (table_.halves > 0 && table_.halves <= kMaxSegmentHalves) {
+                foldRowBySegments(table_, float(c_.x), float(c_.y), float(out.rect.x + 0.5 - c_.x),
+                    float(y + 0.5 - c_.y), n, px.data(), py.data());
+            } else if (table_.halves > 0) {
                 pickedWide<foldRowTableBody>(table_, float(c_.x), float(c_.y), float(out.rect.x + 0.5 - c_.x),
                     float(y + 0.5 - c_.y), n, px.data(), py.data());
             } else {
@@ -620,19 +708,55 @@ public:
                     py[std::size_t(i)] = float(wy[std::size_t(i)]);
                 }
             }
-            pickedWide<sampleFoldedRow>(in, px.data(), py.data(), out.row(y), n);
+            if (bytes_)
+                sampleBytes(*st, px.data(), py.data(), out.row(y), n);
+            else
+                pickedWide<sampleFoldedRow>(in, px.data(), py.data(), out.row(y), n);
         }
     }
 
 private:
     struct State {
         PixelRect r;
-        std::shared_ptr<float> px;
+        std::shared_ptr<float> px; // r's pixels, unless they are read from the picture's bytes
     };
+
+    // A picture made from bytes, read straight from them on processors that have the instructions
+    // of the byte sampler (a quarter of the memory of its working values); null otherwise.
+    static const BgraNode* bytesOf(const ImageNode& input)
+    {
+#if defined(__x86_64__)
+        return hasX86_64V3() ? dynamic_cast<const BgraNode*>(&input) : nullptr;
+#else
+        (void)input;
+        return nullptr;
+#endif
+    }
+
+    // n samples at (px, py) (origin at pixel corners) from the picture's bytes within st.r, what
+    // lies outside it transparent: the values of sampleFoldedRow over r's working values.
+    void sampleBytes(const State& st, const float* px, const float* py, float* o, int n) const
+    {
+#if defined(__x86_64__)
+        double sx[kWarpRun], sy[kWarpRun];
+        for (int i0 = 0; i0 < n; i0 += kWarpRun) {
+            const int m = std::min(kWarpRun, n - i0);
+            for (int i = 0; i < m; ++i) {
+                sx[i] = double(px[i0 + i]) + 0.5;
+                sy[i] = double(py[i0 + i]) + 0.5;
+            }
+            sampleBytesRunV3(
+                *bytes_, st.r, PixelRect::unbounded(), false, sx, sy, o + 4 * std::ptrdiff_t(i0), m);
+        }
+#else
+        (void)st, (void)px, (void)py, (void)o, (void)n;
+#endif
+    }
 
     ImagePoint c_;
     double wedge_, turn_;
     FoldTable table_;
+    const BgraNode* bytes_; // the picture's bytes, sampled in place of its computed pixels
 };
 
 Image kaleidoscope(const FilterParams& p)

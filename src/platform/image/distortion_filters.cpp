@@ -57,12 +57,24 @@ ImageRect circleBox(const Circle& c, double extra = 0)
     return {c.cx - c.r - extra, c.cy - c.r - extra, 2 * (c.r + extra), 2 * (c.r + extra)};
 }
 
+// warpInside for a mapping that leaves every point outside the circle where it is: only the pixels
+// on the circle's chord of each row are mapped.
+template <class Map> Image warpInsideCircle(const Image& in, const Circle& c, Map map)
+{
+    const auto k = WarpKernel::inlinedWithinDisc(
+        {c.cx, c.cy}, c.r, [map](ImagePoint d, std::span<const ImageVector>) { return map(d); });
+    const ImageRect grown = circleBox(c, 2);
+    const Image out = k.apply(
+        in.extent(), [grown](int, const ImageRect& r) { return r.united(grown); }, in);
+    return out.isNull() ? in : out;
+}
+
 // Inside the circle a point at relative distance t shows the input at t scaled by a radial factor.
 template <class Radial> Image radialWarp(const Image& in, const Circle& c, Radial factor)
 {
     if (c.r <= 0)
         return in;
-    return warpInside(in, circleBox(c), [c, factor](ImagePoint d) {
+    return warpInsideCircle(in, c, [c, factor](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy;
         const double t = std::sqrt(dx * dx + dy * dy) / c.r;
         const double k = factor(t);
@@ -92,7 +104,17 @@ Image pinch(const FilterParams& p)
     if (in.isNull() || s == 0)
         return in;
     const double e = 1 / (1 + s) - 1;
-    return radialWarp(in, circle(p), [e](double t) { return fastmath::pow(t, e); });
+    const Circle c = circle(p);
+    if (c.r <= 0)
+        return in;
+    // t^e taken as (t²)^(e / 2), t² = d² / r²: the same factor without a square root.
+    const double r2 = c.r * c.r, inv = 1 / r2, half = e / 2;
+    return warpInsideCircle(in, c, [c, r2, inv, half](ImagePoint d) {
+        const double dx = d.x - c.cx, dy = d.y - c.cy, d2 = dx * dx + dy * dy;
+        const double k = fastmath::pow(d2 * inv, half);
+        const bool inside = d2 < r2;
+        return ImagePoint {inside ? c.cx + dx * k : d.x, inside ? c.cy + dy * k : d.y};
+    });
 }
 
 // Turns points inside the circle by angle × (1 − t)², radians, fading to none at the edge.
@@ -100,7 +122,7 @@ Image rotateWithin(const Image& in, const Circle& c, double angle)
 {
     if (in.isNull() || angle == 0 || c.r <= 0)
         return in;
-    return warpInside(in, circleBox(c), [c, angle](ImagePoint d) {
+    return warpInsideCircle(in, c, [c, angle](ImagePoint d) {
         const double dx = d.x - c.cx, dy = d.y - c.cy;
         const double t = std::sqrt(dx * dx + dy * dy) / c.r;
         double sn, cs;
@@ -131,7 +153,8 @@ Image hole(const FilterParams& p)
         return in;
     const auto k = WarpKernel::inlined([c](ImagePoint d, std::span<const ImageVector>) {
         const double dx = d.x - c.cx, dy = d.y - c.cy, d2 = dx * dx + dy * dy;
-        const double k = std::sqrt(d2 - c.r * c.r) / std::sqrt(d2);
+        // √(d² − r²) / √d² under one root: a division and a square root a pixel instead of two roots.
+        const double k = std::sqrt(1 - c.r * c.r / d2);
         // Inside, far outside any picture: transparent.
         const bool empty = d2 <= c.r * c.r;
         return ImagePoint {empty ? -1e9 : c.cx + dx * k, empty ? -1e9 : c.cy + dy * k};

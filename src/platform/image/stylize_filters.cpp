@@ -4,16 +4,17 @@
 #include "platform/image/cpu_pick.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/gaussian_region.h"
+#include "platform/image/image_node.h"
 #include "platform/image/ink_sketch.h"
 #include "platform/image/neighbourhood_node.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/pointwise.h"
-#include "platform/image/region_kernel.h"
 #include "platform/image/tile_gaussian.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tx {
 
@@ -92,6 +93,21 @@ Image gloom(const FilterParams& p)
     });
 }
 
+// The Sobel gradient's magnitude of n floats of a row (pixels of four channels) from the rows above,
+// at and below it, each read a pixel either side: times k, limited to 1, alpha 1. Whole rows at once
+// rather than pixel by pixel (a pixel's neighbours are four floats away), so that it vectorises.
+// Built for AVX2 too.
+[[gnu::always_inline]] inline void edgesRowBody(
+    const float* up, const float* mid, const float* dn, float* o, int n, float k)
+{
+    for (int i = 0; i < n; ++i) {
+        const float gx = (up[i + 4] + mid[i + 4] * 2 + dn[i + 4]) - (up[i - 4] + mid[i - 4] * 2 + dn[i - 4]);
+        const float gy = (up[i - 4] + up[i] * 2 + up[i + 4]) - (dn[i - 4] + dn[i] * 2 + dn[i + 4]);
+        const float v = std::min(std::sqrt(gx * gx + gy * gy) * 0.25f * k, 1.0f);
+        o[i] = (i & 3) == 3 ? 1.0f : v;
+    }
+}
+
 // Gradient magnitude of each colour channel (Sobel) times the intensity, opaque: edges glow on
 // black.
 Image edges(const FilterParams& p)
@@ -103,23 +119,10 @@ Image edges(const FilterParams& p)
     return applyNeighbourhood(
         in.extent(), {{in, 1, 1}}, [k](std::span<const TileView> v, const TileView& out) {
             const TileView& s = v[0];
-            for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-                const float *up = s.row(y + 1), *mid = s.row(y), *dn = s.row(y - 1);
-                float* o = out.row(y);
-                for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
-                    const std::ptrdiff_t i = std::ptrdiff_t(x - s.rect.x) * 4;
-                    const Pixel4 gx = (loadPixel(up + i + 4) + loadPixel(mid + i + 4) * splatPixel(2)
-                                          + loadPixel(dn + i + 4))
-                        - (loadPixel(up + i - 4) + loadPixel(mid + i - 4) * splatPixel(2)
-                            + loadPixel(dn + i - 4));
-                    const Pixel4 gy
-                        = (loadPixel(up + i - 4) + loadPixel(up + i) * splatPixel(2) + loadPixel(up + i + 4))
-                        - (loadPixel(dn + i - 4) + loadPixel(dn + i) * splatPixel(2) + loadPixel(dn + i + 4));
-                    for (int c = 0; c < 3; ++c)
-                        o[c] = std::min(std::sqrt(gx[c] * gx[c] + gy[c] * gy[c]) * 0.25f * k, 1.0f);
-                    o[3] = 1;
-                }
-            }
+            const std::ptrdiff_t i = std::ptrdiff_t(out.rect.x - s.rect.x) * 4;
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+                picked<edgesRowBody>(
+                    s.row(y + 1) + i, s.row(y) + i, s.row(y - 1) + i, out.row(y), out.rect.width * 4, k);
         });
 }
 
@@ -148,57 +151,108 @@ template <bool Ink> [[gnu::always_inline]] inline void storeLine(float v, float*
         o[0] = o[1] = o[2] = o[3] = v;
 }
 
-// n pixels of woodcut lines from the two blurs' lumas (storeLine). Built for AVX2 too.
+// n pixels of woodcut lines from the two blurs' lumas (storeLine). The lines of a block are made
+// lane by lane first, then each stored as one four-float pixel (channel by channel straight from
+// the lanes, they cost four stores a pixel). Built for AVX2 too.
 template <bool Ink>
 [[gnu::always_inline]] inline void woodcutRowBody(const float* la, const float* lb, float* o, int n)
 {
-    for (int i = 0; i < n; ++i)
-        storeLine<Ink>(woodcutLine(la[i], lb[i]), o + 4 * i);
+    constexpr int kBlock = 64;
+    alignas(64) float line[kBlock];
+    for (int i0 = 0; i0 < n; i0 += kBlock) {
+        const int m = std::min(kBlock, n - i0);
+        for (int j = 0; j < m; ++j)
+            line[j] = woodcutLine(la[i0 + j], lb[i0 + j]);
+        for (int j = 0; j < m; ++j) {
+            const float v = line[j];
+            storePixel(o + 4 * (i0 + j), Ink ? Pixel4 {1 - v, 1 - v, 1 - v, 1} : splatPixel(v));
+        }
+    }
 }
 
 // Below this sigma both of the edge work's blurs are Gaussians at full resolution, worked on the
 // luma alone (a blur's luma is the blur of the luma).
 constexpr double kLumaBlurMaxSigma = 4;
 
-// The edge work over a region: the luma of the picture around it, the two blurs of that plane,
-// the lines. a[0] holds the two sigmas; a[1], where given and not 0, asks for the ink sketch.
-const RegionKernel kEdgeWork([](std::span<const TileView> in, const TileView& out,
-                                 std::span<const ImageVector> a,
-                                 const RegionKernel::ParallelFor& parallelFor) {
-    const TileView& v = in[0];
-    const int W = v.rect.width, H = v.rect.height, w = out.rect.width, h = out.rect.height;
-    const auto weights = [](double sigma) { return gaussianHalfWeights(sigma, int(std::ceil(3 * sigma))); };
-    const std::vector<float> fine = weights(a[0].x()), wide = weights(a[0].y());
-    thread_local std::vector<float> planes;
-    planes.resize(std::size_t(W) * std::size_t(H) + 2 * std::size_t(w) * std::size_t(h));
-    float* const luma = planes.data();
-    float* const la = luma + std::size_t(W) * std::size_t(H);
-    float* const lb = la + std::size_t(w) * std::size_t(h);
-    parallelFor((H + 31) / 32, [&](int band) {
-        for (int j = band * 32; j < std::min(H, band * 32 + 32); ++j)
-            picked<edgeLumaBody>(v.row(v.rect.y + j), luma + std::size_t(j) * std::size_t(W), W);
-    });
-    // Both blurs read around out from the plane that the margin (the wide blur's radius) widens.
-    const auto blur = [&](const std::vector<float>& k, float* dst) {
-        const int m = (W - w) / 2 - int(k.size() - 1);
-        separableBlur(
-            parallelFor, luma + std::size_t(m) * std::size_t(W) + std::size_t(m), W, dst, w, w, h, 1, k);
-    };
-    blur(fine, la);
-    blur(wide, lb);
-    const bool ink = a.size() > 1 && a[1].x() != 0;
-    parallelFor((h + 31) / 32, [&](int band) {
-        for (int j = band * 32; j < std::min(h, band * 32 + 32); ++j) {
-            const float* ra = la + std::size_t(j) * std::size_t(w);
-            const float* rb = lb + std::size_t(j) * std::size_t(w);
-            float* o = out.row(out.rect.y + j);
-            if (ink)
-                picked<woodcutRowBody<true>>(ra, rb, o, w);
+// The edge work at full resolution, a tile at a time from the picture around it: the luma of the
+// tile grown by the wide blur's radius, both blurs of it down and then across a row at a time, and
+// the lines from them. Everything a tile makes stays in the caches of its core.
+class EdgeWorkTiles {
+public:
+    EdgeWorkTiles(double fineSigma, double wideSigma, bool ink)
+        : fine_(gaussianHalfWeights(fineSigma, int(std::ceil(3 * fineSigma))))
+        , wide_(gaussianHalfWeights(wideSigma, int(std::ceil(3 * wideSigma))))
+        , ink_(ink)
+    {
+    }
+
+    // The pixels read beyond the tile on each side.
+    int margin() const { return int(wide_.size()) - 1; }
+
+    // out from s, which covers out grown by the margin.
+    void operator()(const TileView& s, const TileView& out) const
+    {
+        const int m = margin(), w = out.rect.width, h = out.rect.height;
+        const int lw = w + 2 * m, lh = h + 2 * m;
+        thread_local std::vector<float> luma, down, across;
+        thread_local std::vector<const float*> taps;
+        luma.resize(std::size_t(lw) * std::size_t(lh));
+        down.resize(4 * std::size_t(lw));
+        across.resize(2 * std::size_t(w));
+        taps.resize(std::size_t(2 * m + 2));
+        for (int j = 0; j < lh; ++j)
+            picked<edgeLumaBody>(
+                s.at(out.rect.x - m, out.rect.y - m + j), luma.data() + std::size_t(j) * std::size_t(lw), lw);
+        float* const fine = across.data();
+        float* const wide = fine + w;
+        // Rows j and j + 1 (j + m and j + m + 1 of the luma plane) of one kernel down the plane.
+        const auto downPair = [&](const std::vector<float>& k, int j, float* to0, float* to1) {
+            const int r = int(k.size()) - 1;
+            for (int t = 0; t <= 2 * r + 1; ++t)
+                taps[std::size_t(t)] = luma.data() + std::ptrdiff_t(j + m - r + t) * lw;
+            symmetricTapsPair(taps.data(), k, to0, to1, lw);
+        };
+        const auto downOne = [&](const std::vector<float>& k, int j, float* to) {
+            const int r = int(k.size()) - 1;
+            for (int t = 0; t <= 2 * r; ++t)
+                taps[std::size_t(t)] = luma.data() + std::ptrdiff_t(j + m - r + t) * lw;
+            symmetricTaps(taps.data(), k, to, lw);
+        };
+        // One kernel across a row blurred down, for the tile's w pixels.
+        const auto acrossRow = [&](const std::vector<float>& k, const float* from, float* to) {
+            const int r = int(k.size()) - 1;
+            for (int t = 0; t <= 2 * r; ++t)
+                taps[std::size_t(t)] = from + m - r + t;
+            symmetricTaps(taps.data(), k, to, w);
+        };
+        // The lines of tile row j from its two rows blurred down.
+        const auto lines = [&](int j, const float* downFine, const float* downWide) {
+            acrossRow(fine_, downFine, fine);
+            acrossRow(wide_, downWide, wide);
+            if (ink_)
+                picked<woodcutRowBody<true>>(fine, wide, out.row(out.rect.y + j), w);
             else
-                picked<woodcutRowBody<false>>(ra, rb, o, w);
+                picked<woodcutRowBody<false>>(fine, wide, out.row(out.rect.y + j), w);
+        };
+        float* const d = down.data();
+        int j = 0;
+        for (; j + 1 < h; j += 2) {
+            downPair(fine_, j, d, d + lw);
+            downPair(wide_, j, d + 2 * lw, d + 3 * lw);
+            lines(j, d, d + 2 * lw);
+            lines(j + 1, d + lw, d + 3 * lw);
         }
-    });
-});
+        if (j < h) {
+            downOne(fine_, j, d);
+            downOne(wide_, j, d + 2 * lw);
+            lines(j, d, d + 2 * lw);
+        }
+    }
+
+private:
+    std::vector<float> fine_, wide_; // the two blurs' taps
+    bool ink_;
+};
 
 // Woodcut lines: where the luma of a light blur (radius / 2) and a wider one (radius) differ, white
 // lines on transparent; elsewhere nothing. Or the ink sketch of them (storeLine).
@@ -209,9 +263,11 @@ template <bool Ink> Image edgeWorkOf(const FilterParams& p)
         return {};
     const double r = std::max(p.radius(), 0.5);
     const Image clamped = in.clampedToExtent();
-    if (r < kLumaBlurMaxSigma)
-        return kEdgeWork.apply(in.extent(), int(std::ceil(3 * r)), {clamped},
-            {ImageVector(r * 0.5, r), ImageVector(Ink ? 1.0 : 0.0)});
+    if (r < kLumaBlurMaxSigma) {
+        const EdgeWorkTiles tiles(r * 0.5, r, Ink);
+        return applyNeighbourhood(in.extent(), {{clamped, tiles.margin(), tiles.margin()}},
+            [tiles](std::span<const TileView> v, const TileView& out) { tiles(v[0], out); });
+    }
     const Image fine = clamped.applyingGaussianBlur(r * 0.5), wide = clamped.applyingGaussianBlur(r);
     return combinePremultiplied(fine, wide, in.extent(), [](const float* a, const float* b, float* o) {
         const float la = 0.2126f * a[0] + 0.7152f * a[1] + 0.0722f * a[2];
@@ -237,14 +293,22 @@ Image edgeWork(const FilterParams& p)
         for (int j = 0; j < m; ++j)
             for (int c = 0; c < 4; ++c)
                 plane[c][j] = q[4 * (i0 + j) + c];
+        // One division per pixel, by a safe alpha (a select, not a branch, so that it vectorises);
+        // the ink and alpha that scale every level, once per pixel too.
+        alignas(64) float unpremul[kBlock], scale[kBlock];
+        for (int j = 0; j < m; ++j) {
+            const float a = plane[3][j];
+            const float inv = 1.0f / (a > 0 ? a : 1.0f);
+            unpremul[j] = a > 0 ? inv : 0.0f;
+            scale[j] = ink[i0 + j] * a;
+        }
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < m; ++j) {
-                const float a = plane[3][j];
-                const float col = a > 0 ? plane[c][j] / a : 0.0f;
                 // std::round of a value in 0 … 3 (halves away from zero), in a form that vectorises.
-                const float v = std::clamp(col, 0.0f, 1.0f) * 3, whole = std::floor(v);
+                const float v = std::clamp(plane[c][j] * unpremul[j], 0.0f, 1.0f) * 3, whole = std::floor(v);
                 const float level = whole + (v - whole >= 0.5f ? 1.0f : 0.0f);
-                plane[c][j] = level / 3 * ink[i0 + j] * a;
+                // level × (1 / 3) is level / 3 exactly for the four levels.
+                plane[c][j] = level * (1.0f / 3) * scale[j];
             }
         for (int j = 0; j < m; ++j)
             for (int c = 0; c < 4; ++c)
@@ -296,7 +360,9 @@ Image comicEffect(const FilterParams& p)
     const Image in = p.image("inputImage");
     if (in.isNull())
         return {};
-    const Image soft = in.clampedToExtent().applyingGaussianBlur(1.0);
+    // The softening is made tile by tile beside the comic's own work, instead of for the whole
+    // picture first (the same pixels).
+    const Image soft = tileGaussianBlur(in.clampedToExtent(), 1.0);
     return applyNeighbourhood(in.extent(), {{soft, 1, 1}},
         [](std::span<const TileView> v, const TileView& out) { picked<comicTileBody>(v[0], out); });
 }

@@ -54,22 +54,49 @@ public:
         return WarpKernel(
             f, [f, moves](double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> args) {
                 const double py = y + 0.5;
-                // Pixels [i0, i1) of the row go through f (none where the bounds are not numbers).
-                int i0 = n, i1 = n;
-                const double lo = moves.minX() - x - 0.5, hi = moves.maxX() - x - 0.5;
-                if (py >= moves.minY() && py <= moves.maxY() && lo <= hi) {
-                    i0 = lo <= 0 ? 0 : lo >= n ? n : int(std::ceil(lo));
-                    i1 = std::max(i0, hi < 0 ? 0 : hi >= n - 1 ? n : int(std::floor(hi)) + 1);
-                }
-                for (int i = 0; i < n; ++i) {
-                    sx[i] = x + i + 0.5;
-                    sy[i] = py;
-                }
-                if (i1 > i0)
-                    pickedWide<mapRow<F>>(f, sx + i0, sy + i0, i1 - i0, x + i0, y, args);
+                const bool crossed = py >= moves.minY() && py <= moves.maxY();
+                mapAcross(f, sx, sy, n, x, y, args, crossed, moves.minX() - x - 0.5, moves.maxX() - x - 0.5);
             });
     }
 
+    // The same for an f that leaves every point outside the disc about `centre` of `radius` where
+    // it is: along each row only the pixels on the disc's chord (widened by a pixel on each side)
+    // go through f, rather than the whole width of the square around the disc.
+    template <class F> static WarpKernel inlinedWithinDisc(ImagePoint centre, double radius, F f)
+    {
+        return WarpKernel(f,
+            [f, centre, radius](
+                double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> args) {
+                const double dy = y + 0.5 - centre.y;
+                // Not a number where the disc is not one: no pixel goes through f then.
+                const double half = std::abs(dy) <= radius ? std::sqrt(radius * radius - dy * dy) + 1 : -1;
+                mapAcross(
+                    f, sx, sy, n, x, y, args, half > 0, centre.x - half - x - 0.5, centre.x + half - x - 0.5);
+            });
+    }
+
+private:
+    // Row y's n positions from pixel x: each pixel's own centre, and through f for the pixels
+    // whose centres lie from lo to hi (edges included, counted from the first pixel's centre) when
+    // `crossed` holds; none where the bounds are not numbers.
+    template <class F>
+    static void mapAcross(const F& f, double* sx, double* sy, int n, int x, int y,
+        std::span<const ImageVector> args, bool crossed, double lo, double hi)
+    {
+        int i0 = n, i1 = n;
+        if (crossed && lo <= hi) {
+            i0 = lo <= 0 ? 0 : lo >= n ? n : int(std::ceil(lo));
+            i1 = std::max(i0, hi < 0 ? 0 : hi >= n - 1 ? n : int(std::floor(hi)) + 1);
+        }
+        for (int i = 0; i < n; ++i) {
+            sx[i] = x + i + 0.5;
+            sy[i] = y + 0.5;
+        }
+        if (i1 > i0)
+            pickedWide<mapRow<F>>(f, sx + i0, sy + i0, i1 - i0, x + i0, y, args);
+    }
+
+public:
     Image apply(const ImageRect& extent, RoiFunction roi, const Image& input,
         std::vector<ImageVector> args = {}) const;
 

@@ -240,12 +240,58 @@ template <bool Clamp>
     const __m256 full = _mm256_set1_ps(255.0f);
     // Unclamped, a position a pixel or more outside the window weighs no tap of it: transparent.
     const double x0 = window.x - 0.5, y0 = window.y - 0.5, x1 = window.maxX() + 0.5, y1 = window.maxY() + 0.5;
-    for (int i = 0; i < n; ++i, o += 4) {
+    const __m256 pairInv = _mm256_set1_ps(1.0f / 255.0f), pairK255 = _mm256_set1_ps(255.0f);
+    const __m256 alphas = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+    const __m256i lanes[4]
+        = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+            _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
+    const bool opaque = picture.opaque();
+    for (int i = 0; i < n;) {
+        float* const o0 = o + 4 * std::ptrdiff_t(i);
+        // Two positions whose taps both lie inside, weighed side by side: each lane takes the same
+        // steps as the one-position form below, so the values are the same.
+        if (i + 1 < n && plan.off[i] >= 0 && plan.off[i + 1] >= 0) {
+            const std::uint8_t* p = picture.data() + plan.off[i];
+            const std::uint8_t* q = picture.data() + plan.off[i + 1];
+            // The next output row reads the picture's next row up, at about these places: asked
+            // for a row ahead (once a cache line of it), rather than waited for when it is read. (An
+            // address, not a pointer: beside the picture's first or last row it lies outside it.)
+            if ((i & 15) == 0)
+                __builtin_prefetch(
+                    reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 2 * up));
+            const __m256 a0 = bytePairV3(p), b0 = bytePairV3(p + up);
+            const __m256 a1 = bytePairV3(q), b1 = bytePairV3(q + up);
+            const __m256 w = _mm256_loadu_ps(plan.w[i]); // both positions' four weights
+            const __m256 s0 = _mm256_fmadd_ps(b0, _mm256_permutevar8x32_ps(w, lanes[1]),
+                _mm256_mul_ps(a0, _mm256_permutevar8x32_ps(w, lanes[0])));
+            const __m256 s1 = _mm256_fmadd_ps(b1, _mm256_permutevar8x32_ps(w, lanes[3]),
+                _mm256_mul_ps(a1, _mm256_permutevar8x32_ps(w, lanes[2])));
+            const __m256 sum
+                = _mm256_add_ps(_mm256_permute2f128_ps(s0, s1, 0x20), _mm256_permute2f128_ps(s0, s1, 0x31));
+            const __m256 d = _mm256_mul_ps(sum, pairInv);
+            const __m256 v = _mm256_fmadd_ps(_mm256_fnmadd_ps(d, pairK255, sum), pairInv, d);
+            // Every tap of a picture known to be opaque is opaque: its alphas need not be compared.
+            __m256 r = _mm256_blend_ps(v, _mm256_set1_ps(1.0f), 0x88);
+            if (!opaque) {
+                const __m256 both0
+                    = _mm256_and_ps(_mm256_cmp_ps(a0, full, _CMP_EQ_OQ), _mm256_cmp_ps(b0, full, _CMP_EQ_OQ));
+                const __m256 both1
+                    = _mm256_and_ps(_mm256_cmp_ps(a1, full, _CMP_EQ_OQ), _mm256_cmp_ps(b1, full, _CMP_EQ_OQ));
+                const __m256 all = _mm256_and_ps(_mm256_and_ps(_mm256_permute2f128_ps(both0, both1, 0x20),
+                                                     _mm256_permute2f128_ps(both0, both1, 0x31)),
+                    alphas);
+                r = _mm256_blendv_ps(v, _mm256_set1_ps(1.0f), all);
+            }
+            _mm256_storeu_ps(o0, _mm256_permute_ps(r, _MM_SHUFFLE(3, 0, 1, 2))); // B G R A → R G B A
+            i += 2;
+            continue;
+        }
         if (plan.off[i] < 0) {
             if (!edges && !(sx[i] > x0 && sx[i] < x1 && sy[i] > y0 && sy[i] < y1))
-                _mm_storeu_ps(o, _mm_setzero_ps());
+                _mm_storeu_ps(o0, _mm_setzero_ps());
             else
-                sampleBytesAnywhere(picture, window, reach, edges, sx[i], sy[i], o);
+                sampleBytesAnywhere(picture, window, reach, edges, sx[i], sy[i], o0);
+            ++i;
             continue;
         }
         const std::uint8_t* p = picture.data() + plan.off[i];
@@ -255,7 +301,8 @@ template <bool Clamp>
         const __m128 sum = blendTapsV3(plan, i, a, b);
         const __m128 q = _mm_mul_ps(sum, inv);
         const __m128 v = opaqueTapsV3(_mm_fmadd_ps(_mm_fnmadd_ps(q, k255, sum), inv, q), a, b, full);
-        _mm_storeu_ps(o, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2))); // B G R A → R G B A
+        _mm_storeu_ps(o0, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2))); // B G R A → R G B A
+        ++i;
     }
 }
 #endif

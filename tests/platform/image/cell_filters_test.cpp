@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(All, HexagonalPixellate,
 
 // The kaleidoscope far from its centre and with many wedges: each pixel reads the picture
 // bilinearly at its folded position, worked out with the standard library's arc tangent, sine and
-// cosine in doubles; a count past what the matrices of the halves hold is folded pixel by pixel.
+// cosine in doubles. A few wedges are found along each row where its angle crosses them, forty
+// from each pixel's angle; a count past what the matrices of the halves hold is folded pixel by
+// pixel.
 TEST(Kaleidoscope, FoldsFarFromTheCentreAndWithManyWedges)
 {
     constexpr int kW = 1300, kH = 700;
@@ -108,7 +110,8 @@ TEST(Kaleidoscope, FoldsFarFromTheCentreAndWithManyWedges)
     const PixelGrid src = renderGrid(in, {0, 0, kW, kH});
     struct Case {
         double cx, cy, count, angle;
-    } cases[] = {{1250.25, 650.5, 6, 0.3}, {40.7, 20.2, 7.25, -31.4}, {650, 350, 3000, 1.0}};
+    } cases[]
+        = {{1250.25, 650.5, 6, 0.3}, {40.7, 20.2, 7.25, -31.4}, {650, 350, 40, 0.2}, {650, 350, 3000, 1.0}};
     for (const Case& c : cases) {
         const double wedge = M_PI / c.count;
         const Image out = in.applyingFilter("CIKaleidoscope",
@@ -145,6 +148,29 @@ TEST(Kaleidoscope, FoldsFarFromTheCentreAndWithManyWedges)
         // Positions within about a thousandth of a pixel 1400 pixels out, over steps of up to a
         // fifth a pixel.
         EXPECT_LT(worst, 5e-4) << c.count << " " << c.angle;
+    }
+}
+
+// A picture held as bytes is folded from its bytes where the processor has the byte sampler, and
+// from its working values otherwise: the same pixels either way (to the rounding of the weights),
+// whole and fractional counts, the centre inside and outside the picture.
+TEST(Kaleidoscope, ReadsBytesAsItReadsWorkingValues)
+{
+    const Image bytes = bgraImage(301, 70, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 5 + y) % 256), std::uint8_t((x + y * 3) % 256),
+            std::uint8_t(x * y % 256), std::uint8_t(x % 9 == 4 ? 128 : 255)};
+    });
+    const Image values = bytes.materialized();
+    struct Case {
+        double cx, cy, count, angle;
+    } cases[] = {{150.5, 35.2, 6, 0.4}, {-20.3, 80.7, 4.5, -2.0}, {290, 10, 16, 3.1}};
+    for (const Case& c : cases) {
+        const FilterParams p {
+            {"inputCount", c.count}, {"inputCenter", ImageVector(c.cx, c.cy)}, {"inputAngle", c.angle}};
+        const PixelRect all {0, 0, 301, 70};
+        const PixelGrid a = renderGrid(bytes.applyingFilter("CIKaleidoscope", p), all);
+        const PixelGrid b = renderGrid(values.applyingFilter("CIKaleidoscope", p), all);
+        EXPECT_LT(worstDifference(a, b), 1e-5) << c.count << " " << c.angle;
     }
 }
 

@@ -101,6 +101,47 @@ TEST(Kernels, WarpKernelReadsTheSourcePositionItReturns)
     EXPECT_EQ(pixelAt(out, 5, 1), pixelAt(src, 5, 1));
 }
 
+TEST(Kernels, DiscWarpMovesWhatThePointByPointWarpMoves)
+{
+    // A swirl that leaves everything outside its disc where it is, mapped only along each row's
+    // chord of the disc and mapped at every pixel: the same picture wherever the disc lies, on a
+    // picture of odd width wider than a tile, over the picture and the clamped surroundings.
+    const Image src = bgraImage(301, 67, [](int x, int y) {
+        return Rgba8 {
+            std::uint8_t(x * 7 % 256), std::uint8_t(y * 13 % 256), std::uint8_t((x * y) % 256), 255};
+    });
+    struct Case {
+        const char* what;
+        double cx, cy, r;
+    } cases[] = {
+        {"inside", 150.3, 33.2, 25},
+        {"across a tile edge", 256.5, 30, 41.7},
+        {"past the left and the lower edges", -10.2, 3.5, 60},
+        {"around the whole picture", 150, 33, 400},
+        {"not a number", std::nan(""), 30, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImagePoint centre {c.cx, c.cy};
+        const double r = c.r;
+        const auto swirl = [centre, r](ImagePoint d, std::span<const ImageVector>) {
+            const double dx = d.x - centre.x, dy = d.y - centre.y, t = std::sqrt(dx * dx + dy * dy) / r;
+            const double a = 2 * (1 - t) * (1 - t), cs = std::cos(a), sn = std::sin(a);
+            const bool inside = t < 1;
+            return ImagePoint {
+                inside ? centre.x + dx * cs - dy * sn : d.x, inside ? centre.y + dx * sn + dy * cs : d.y};
+        };
+        const auto everywhere = [](int, const ImageRect& rect) { return rect.insetBy(-450, -450); };
+        for (const Image& in : {src, src.clampedToExtent()}) {
+            const Image disc
+                = WarpKernel::inlinedWithinDisc(centre, r, swirl).apply(src.extent(), everywhere, in);
+            const Image whole = WarpKernel::inlined(swirl).apply(src.extent(), everywhere, in);
+            const PixelGrid a = renderGrid(disc, {0, 0, 301, 67}), b = renderGrid(whole, {0, 0, 301, 67});
+            EXPECT_EQ(worstDifference(a, b), 0.0f);
+        }
+    }
+}
+
 TEST(Kernels, GeneralKernelSamplesAnywhereInsideItsRegionOfInterest)
 {
     // Shift right by 3 pixels: output (x, y) reads input (x − 3, y). The ROI says so.

@@ -139,10 +139,9 @@ class WarpFilter : public testing::TestWithParam<WarpCase> { };
 TEST_P(WarpFilter, MatchesThePointByPointReference)
 {
     const WarpCase& c = GetParam();
-    // Held as bytes, and as working values (moved by a pixel and back, no longer bytes).
+    // Held as bytes, and as working values (rendered once into floats, no longer bytes).
     const Image bytes = warpPicture();
-    const Image values = bytes.transformed(AffineTransform::translation(1, 0))
-                             .transformed(AffineTransform::translation(-1, 0));
+    const Image values = bytes.materialized();
     for (const bool asBytes : {true, false}) {
         const Image& in = asBytes ? bytes : values;
         FilterParams p = c.params;
@@ -170,8 +169,7 @@ TEST_P(WarpFilter, AnOpaquePictureStaysExactlyOpaque)
     const Image bytes = bgraImage(64, 36, [](int x, int y) {
         return Rgba8 {std::uint8_t(3 * x), std::uint8_t(5 * y), std::uint8_t((x * 7 + y * 13) % 256), 255};
     });
-    const Image values = bytes.transformed(AffineTransform::translation(1, 0))
-                             .transformed(AffineTransform::translation(-1, 0));
+    const Image values = bytes.materialized();
     for (const bool asBytes : {true, false}) {
         FilterParams p = c.params;
         p.set("inputImage", (asBytes ? bytes : values).clampedToExtent());
