@@ -96,10 +96,10 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         const Image A = result.cropped(outset(r0, 0.08 * fw + 8 + reach).intersected(E)).materialized();
         const Image V = A.clampedToExtent();
         // The mask and the texture map are each read by the blemish pass, the smoothing and the
-        // blend: computed once per render instead of for each of them. They read the mask's red
-        // alone, which is 0 beyond the face as it would be over black: the mask needs no black
-        // laid under it.
-        const Image m = mask->image.cropped(rs).materialized();
+        // blend: computed once per render instead of for each of them, the mask once for as long
+        // as the face keeps its landmarks. They read the mask's red alone, which is 0 beyond the
+        // face as it would be over black: the mask needs no black laid under it.
+        const Image m = RTMask::kept(*mask, rs);
         // The texture map: the difference of V and V blurred with σ = max(1.5, 0.009 × fw), its
         // luma in red, blurred with σ = max(2, 0.012 × fw); for a face of about 280 px and more,
         // both blurs on half-size copies. Only its red channel is read.

@@ -5,11 +5,14 @@
 
 #include "platform/image/cpu_pick.h"
 #include "platform/image/gaussian_region.h"
+#include "platform/image/image_nodes.h"
 #include "platform/image/region_kernel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tx {
@@ -43,9 +46,12 @@ void forRows(const RegionKernel::ParallelFor& parallelFor, int j0, int j1, const
     other = count;
 }
 
-// Whether every pixel of v is opaque: an opaque region blurs to opaque.
-bool opaqueRegion(const TileView& v, const RegionKernel::ParallelFor& parallelFor)
+// Whether every pixel of v is opaque: an opaque region blurs to opaque. `known` says so without
+// looking (see knownOpaque).
+bool opaqueRegion(const TileView& v, const RegionKernel::ParallelFor& parallelFor, bool known = false)
 {
+    if (known)
+        return true;
     std::vector<char> rowOpaque(std::size_t(v.rect.height));
     forRows(parallelFor, 0, v.rect.height, [&](int j) {
         int other = 0;
@@ -115,7 +121,7 @@ void opaqueDifference(
 // fine blur of the picture, the difference's luma, and the wide blur of that one plane. Everything
 // read lies in v, which is the output's region widened by both radii.
 void exactTextureMap(const TileView& v, const TileView& out, double sigmaFine, double sigmaWide,
-    const RegionKernel::ParallelFor& parallelFor)
+    const RegionKernel::ParallelFor& parallelFor, bool knownOpaque)
 {
     const std::vector<float> w1 = gaussianWeights(sigmaFine), w2 = gaussianWeights(sigmaWide);
     const int r1 = int(w1.size()) - 1;
@@ -127,7 +133,7 @@ void exactTextureMap(const TileView& v, const TileView& out, double sigmaFine, d
     thread_local std::vector<float> lumaPlane;
     lumaPlane.resize(std::size_t(bw) * std::size_t(bh));
     float* const luma = lumaPlane.data();
-    if (opaqueRegion(v, parallelFor))
+    if (opaqueRegion(v, parallelFor, knownOpaque))
         opaqueDifference(v, w1, luma, parallelFor);
     else
         difference(v, w1, luma, parallelFor);
@@ -151,7 +157,7 @@ void exactTextureMap(const TileView& v, const TileView& out, double sigmaFine, d
 const RegionKernel kTextureMap(
     [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
         const RegionKernel::ParallelFor& parallelFor) {
-        exactTextureMap(in[0], out, a[0].at(0), a[1].at(0), parallelFor);
+        exactTextureMap(in[0], out, a[0].at(0), a[1].at(0), parallelFor, a[2].at(0) != 0);
     });
 
 // The texture map with both blurs taken on half-size copies. The copies hold the means of 2 × 2
@@ -266,28 +272,69 @@ float texHalfWeight(int v)
         o[i] = 0.25f * (l0[2 * i] + l0[2 * i + 1] + l1[2 * i] + l1[2 * i + 1]);
 }
 
+// Four floats, one output pixel: written with one store instead of four.
+using Quad = float __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline Quad quadAt(const float* p)
+{
+    Quad v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline void putQuad(Quad v, float* p)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
 // n output pixels from column x: the red read across the row b of blurred luma (from the block left
-// of pixel x's centre), green and blue 0, opaque.
+// of pixel x's centre), green and blue 0, opaque. From an even column on, pixel pair m reads blocks
+// m, m + 1 and m + 1, m + 2 (an odd first pixel reads blocks 0 and 1, and the pixel after it the
+// same two), so the pairs go without an index per pixel.
 [[gnu::always_inline]] inline void busyRowBody(const float* b, int x, float* o, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        const int q = texHalfFloor(x + i - 1) - texHalfFloor(x - 1);
-        o[4 * i] = b[q] + (b[q + 1] - b[q]) * texHalfWeight(x + i);
-        o[4 * i + 1] = o[4 * i + 2] = 0;
-        o[4 * i + 3] = 1;
+    if (n > 0 && (x & 1)) {
+        o[0] = b[0] + (b[1] - b[0]) * 0.25f;
+        o[1] = o[2] = 0;
+        o[3] = 1;
+        --n, o += 4;
+    }
+    for (int m = 0; m < n / 2; ++m) {
+        putQuad(Quad {b[m] + (b[m + 1] - b[m]) * 0.75f, 0, 0, 1}, o + 8 * m);
+        putQuad(Quad {b[m + 1] + (b[m + 2] - b[m + 1]) * 0.25f, 0, 0, 1}, o + 8 * m + 4);
+    }
+    if (n & 1) {
+        const int m = n / 2;
+        float* p = o + 8 * m;
+        p[0] = b[m] + (b[m + 1] - b[m]) * 0.75f;
+        p[1] = p[2] = 0;
+        p[3] = 1;
     }
 }
 
 // n output pixels from column x: the colour read across the row b of blurred blocks (three floats
-// a block, from the block left of pixel x's centre), opaque.
+// a block, from the block left of pixel x's centre, and one float more to read), opaque; in pairs
+// as busyRowBody, each pixel worked as four floats whose last is then set to 1.
 [[gnu::always_inline]] inline void colourRowBody(const float* b, int x, float* o, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        const float* e = b + 3 * (texHalfFloor(x + i - 1) - texHalfFloor(x - 1));
-        const float t = texHalfWeight(x + i);
+    if (n > 0 && (x & 1)) {
         for (int c = 0; c < 3; ++c)
-            o[4 * i + c] = e[c] + (e[3 + c] - e[c]) * t;
-        o[4 * i + 3] = 1;
+            o[c] = b[c] + (b[3 + c] - b[c]) * 0.25f;
+        o[3] = 1;
+        --n, o += 4;
+    }
+    for (int m = 0; m < n / 2; ++m) {
+        const float* e = b + 3 * m;
+        const Quad e0 = quadAt(e), e1 = quadAt(e + 3), e2 = quadAt(e + 6);
+        Quad p0 = e0 + (e1 - e0) * 0.75f, p1 = e1 + (e2 - e1) * 0.25f;
+        p0[3] = p1[3] = 1;
+        putQuad(p0, o + 8 * m);
+        putQuad(p1, o + 8 * m + 4);
+    }
+    if (n & 1) {
+        const int m = n / 2;
+        const float* e = b + 3 * m;
+        for (int c = 0; c < 3; ++c)
+            o[8 * m + c] = e[c] + (e[3 + c] - e[c]) * 0.75f;
+        o[8 * m + 3] = 1;
     }
 }
 
@@ -348,22 +395,22 @@ void halfTextureMap(const TileView& v, const TileView& out, double sigmaFine, do
     });
 }
 
-const RegionKernel kTextureMapHalf(
-    [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
-        const RegionKernel::ParallelFor& parallelFor) {
-        const double sigmaFine = a[0].at(0), sigmaWide = a[1].at(0);
-        if (opaqueRegion(in[0], parallelFor))
-            return halfTextureMap(in[0], out, sigmaFine, sigmaWide, parallelFor);
-        const int exact = int(gaussianWeights(sigmaFine).size() - 1 + gaussianWeights(sigmaWide).size() - 1);
-        exactTextureMap(in[0].sub(out.rect.outset(exact, exact)), out, sigmaFine, sigmaWide, parallelFor);
-    });
+const RegionKernel kTextureMapHalf([](std::span<const TileView> in, const TileView& out,
+                                       std::span<const ImageVector> a,
+                                       const RegionKernel::ParallelFor& parallelFor) {
+    const double sigmaFine = a[0].at(0), sigmaWide = a[1].at(0);
+    if (opaqueRegion(in[0], parallelFor, a[2].at(0) != 0))
+        return halfTextureMap(in[0], out, sigmaFine, sigmaWide, parallelFor);
+    const int exact = int(gaussianWeights(sigmaFine).size() - 1 + gaussianWeights(sigmaWide).size() - 1);
+    exactTextureMap(in[0].sub(out.rect.outset(exact, exact)), out, sigmaFine, sigmaWide, parallelFor, false);
+});
 
 // The Gaussian blur of an opaque v over out taken on the blocks of its colour, read back
 // bilinearly; any other v blurred exactly, all four channels.
-void halfColourBlur(
-    const TileView& v, const TileView& out, double sigma, const RegionKernel::ParallelFor& parallelFor)
+void halfColourBlur(const TileView& v, const TileView& out, double sigma, bool knownOpaque,
+    const RegionKernel::ParallelFor& parallelFor)
 {
-    if (!opaqueRegion(v, parallelFor)) {
+    if (!opaqueRegion(v, parallelFor, knownOpaque)) {
         const std::vector<float> w = gaussianWeights(sigma);
         const int r = int(w.size()) - 1;
         separableBlur(parallelFor, v.at(out.rect.x - r, out.rect.y - r), v.stride, out.data, out.stride,
@@ -383,7 +430,7 @@ void halfColourBlur(
     forRows(parallelFor, out.rect.y, out.rect.maxY(), [&](int y) {
         thread_local std::vector<float> between;
         const int p = texHalfFloor(y - 1);
-        between.resize(std::size_t(blurredBlocks.width) * 3);
+        between.resize(std::size_t(blurredBlocks.width) * 3 + 1); // colourRowBody reads one float more
         picked<mixRowsBody>(blurred.at(blurredBlocks.x, p), blurred.at(blurredBlocks.x, p + 1),
             texHalfWeight(y), between.data(), blurredBlocks.width * 3);
         picked<colourRowBody>(
@@ -395,12 +442,24 @@ void halfColourBlur(
 const RegionKernel kColourBlurHalf(
     [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
         const RegionKernel::ParallelFor& parallelFor) {
-        halfColourBlur(in[0], out, a[0].at(0), parallelFor);
+        halfColourBlur(in[0], out, a[0].at(0), a[1].at(0) != 0, parallelFor);
     });
 
 int halfColourBlurMargin(double sigma)
 {
     return std::max(2 * (int(texHalfWeights(sigma).size()) - 1) + 6, int(gaussianWeights(sigma).size()) - 1);
+}
+
+// Whether v is opaque wherever it is read, known without looking at its pixels: a picture extended
+// beyond its edges whose pixels are those of an opaque 8-bit picture (a decoded video frame, or a
+// part of one) are all opaque, and so is all of v.
+bool knownOpaque(const Image& v)
+{
+    const std::optional<PixelRect> source = v.isNull() ? std::nullopt : clampedPixels(*v.node());
+    if (!source || source->isEmpty())
+        return false;
+    const std::optional<ImageNode::Backdrop> b = v.node()->inputs()[0]->backdrop(*source);
+    return b && b->changed.isEmpty();
 }
 
 // Sigmas from which the half-size blur is used: its own sigma is then at least a block and a half.
@@ -420,21 +479,22 @@ Image KA::gaussianOver(const Image& v, const ImageRect& r, double sigma)
 Image KA::textureMap(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide)
 {
     const int margin = int(gaussianWeights(sigmaFine).size() - 1 + gaussianWeights(sigmaWide).size() - 1);
-    return kTextureMap.apply(r, margin, {v}, {sigmaFine, sigmaWide});
+    return kTextureMap.apply(r, margin, {v}, {sigmaFine, sigmaWide, knownOpaque(v) ? 1.0 : 0.0});
 }
 
 Image KA::gaussianOverHalfSize(const Image& v, const ImageRect& r, double sigma)
 {
     if (sigma < kBlurHalfFrom || fullResolution())
         return gaussianOver(v, r, sigma);
-    return kColourBlurHalf.apply(r, halfColourBlurMargin(sigma), {v}, {sigma});
+    return kColourBlurHalf.apply(r, halfColourBlurMargin(sigma), {v}, {sigma, knownOpaque(v) ? 1.0 : 0.0});
 }
 
 Image KA::textureMapHalfSize(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide)
 {
     if (sigmaFine < kTextureHalfFrom || fullResolution())
         return textureMap(v, r, sigmaFine, sigmaWide);
-    return kTextureMapHalf.apply(r, texHalfMargin(sigmaFine, sigmaWide), {v}, {sigmaFine, sigmaWide});
+    return kTextureMapHalf.apply(
+        r, texHalfMargin(sigmaFine, sigmaWide), {v}, {sigmaFine, sigmaWide, knownOpaque(v) ? 1.0 : 0.0});
 }
 
 } // namespace tx

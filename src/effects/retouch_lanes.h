@@ -26,9 +26,12 @@ constexpr int kLanes = 8;
 {
     std::memcpy(p, &v, sizeof v);
 }
+// A shuffle of lane 0 rather than Lanes {} + f, which adds a zero before the broadcast (the
+// addition is kept to turn −0 into +0), or a list of eight f, which GCC builds lane by lane.
 [[gnu::always_inline]] inline Lanes splat(float f)
 {
-    return Lanes {} + f;
+    const Lanes v = {f};
+    return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 [[gnu::always_inline]] inline Lanes clampTo(Lanes x, float lo, float hi)
 {

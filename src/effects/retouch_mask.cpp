@@ -1,6 +1,7 @@
 #include "effects/retouch_mask.h"
 
 #include "effects/effect_filters.h"
+#include "platform/image/coverage_cache.h"
 #include "platform/image/image_node.h"
 
 #include <QImage>
@@ -10,6 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <list>
+#include <mutex>
+#include <utility>
 
 namespace tx {
 
@@ -86,10 +91,54 @@ void draw(QPainter& painter, const std::vector<Points>& polygons, double grey, d
     }
 }
 
-} // namespace
+void appendPolygons(std::string& key, const std::vector<Points>& polygons)
+{
+    appendKey(key, double(polygons.size()));
+    for (const Points& p : polygons) {
+        appendKey(key, double(p.size()));
+        for (const ImagePoint& q : p) {
+            appendKey(key, q.x);
+            appendKey(key, q.y);
+        }
+    }
+}
 
-std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, const std::vector<Points>& cut,
-    double cutGrow, const std::vector<Points>& dim, double feather, double maxSide)
+// The Shapes drawn last, newest first: the masks of the faces of the frames in flight.
+class RecentShapes {
+public:
+    std::optional<Shape> find(const std::string& key)
+    {
+        std::lock_guard guard(mutex_);
+        for (auto it = shapes_.begin(); it != shapes_.end(); ++it)
+            if (it->key == key) {
+                shapes_.splice(shapes_.begin(), shapes_, it);
+                return shapes_.front();
+            }
+        return std::nullopt;
+    }
+    void add(const Shape& s)
+    {
+        std::lock_guard guard(mutex_);
+        shapes_.push_front(s);
+        if (shapes_.size() > kKept)
+            shapes_.pop_back();
+    }
+
+private:
+    static constexpr std::size_t kKept = 16; // a few engines' masks of a few faces each
+    std::mutex mutex_;
+    std::list<Shape> shapes_;
+};
+
+RecentShapes& recentShapes()
+{
+    static RecentShapes recent;
+    return recent;
+}
+
+std::optional<Shape> drawShapes(const std::vector<Points>& polygons, double grow,
+    const std::vector<Points>& cut, double cutGrow, const std::vector<Points>& dim, double feather,
+    double maxSide)
 {
     // The union of the polygons' bounds, taken over their points: a line's or a point's bounds have
     // no area, which a rectangle union would drop.
@@ -136,7 +185,39 @@ std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, co
         image = image.cropped(drawn).clampedToExtent().applyingGaussianBlur(feather * scale).cropped(drawn);
     }
     image = image.transformed(AffineTransform::scale(R.width / W, R.height / H).translatedBy(R.x, R.y));
-    return Shape {image.cropped(R), R, W, H};
+    return Shape {image.cropped(R), R, W, H, {}};
+}
+
+} // namespace
+
+std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, const std::vector<Points>& cut,
+    double cutGrow, const std::vector<Points>& dim, double feather, double maxSide)
+{
+    std::string key;
+    for (const double v : {grow, cutGrow, feather, maxSide})
+        appendKey(key, v);
+    for (const std::vector<Points>* list : {&polygons, &cut, &dim})
+        appendPolygons(key, *list);
+    if (std::optional<Shape> s = recentShapes().find(key))
+        return s;
+    std::optional<Shape> s = drawShapes(polygons, grow, cut, cutGrow, dim, feather, maxSide);
+    if (s) {
+        s->key = std::move(key);
+        recentShapes().add(*s);
+    }
+    return s;
+}
+
+Image kept(const Shape& shape, const ImageRect& r)
+{
+    // Room for the face masks of several frames in flight (about 1 MB each for a face 400 px wide).
+    static CoverageCache masks(CoverageCache::Limits {std::size_t(64) << 20, 16, 300, 4});
+    std::string key = shape.key;
+    for (const double v : {r.x, r.y, r.width, r.height})
+        appendKey(key, v);
+    // The kept values are the image's green, which equals its red: the polygons are drawn in grey
+    // and every later step treats the channels alike.
+    return masks.kept(shape.image, std::move(key), r);
 }
 
 Image spot(ImagePoint centre, double r, double squash)

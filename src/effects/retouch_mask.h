@@ -1,6 +1,8 @@
 // Soft greyscale masks for the retouch engines: polygon masks drawn small and stretched to their
 // rectangle, elliptical spots, the blend of a processed picture over a base through a mask, and a
-// retouched part put back in its place.
+// retouched part put back in its place. A face the face cache knows keeps its landmarks from frame
+// to frame, and so its masks: polygon masks are drawn once for the same polygons and settings, and
+// a mask read as a kernel's input can be kept across renders.
 // White means full effect. Coordinates are picture pixels, y up. Any thread.
 #pragma once
 
@@ -8,6 +10,7 @@
 #include "platform/vision/rt_face.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tx {
@@ -21,17 +24,24 @@ struct Shape {
     ImageRect rect;
     int bitmapWidth = 0; // the size it was drawn at
     int bitmapHeight = 0;
+    std::string key; // names everything the pixels depend on
 };
 
 // polygons filled white (and stroked 2 × grow wide when grow > 0), dim polygons filled at 0.35,
 // cut polygons filled black (and stroked 2 × cutGrow wide); drawn at most maxSide pixels on the
 // longer side and feathered with a Gaussian of sigma feather when feather > 0.5. Nothing when the
-// polygons' bounds are 1 pixel or less in width or height.
+// polygons' bounds are 1 pixel or less in width or height. The same arguments give the same Shape,
+// drawn once while a few recent ones are kept.
 std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, const std::vector<Points>& cut,
     double cutGrow, const std::vector<Points>& dim, double feather, double maxSide = 320);
 
 // A soft ellipse at centre, half-width r and half-height r × squash, white in the middle.
 Image spot(ImagePoint centre, double r, double squash = 1);
+
+// The red channel of the shape's image over r, computed by the first render that needs it and
+// kept across renders for the same shape and r: for a mask that kernels read every frame. Its
+// pixels are (v, v, v, v) for a mask value v; only the red channel is meant to be read.
+Image kept(const Shape& shape, const ImageRect& r);
 
 // The mask laid over black, cropped to r.
 Image overBlack(const Image& mask, const ImageRect& r);

@@ -1,29 +1,26 @@
-// The skin smoothing's edge-preserving filter: 7 × 7 taps r / 3 apart, each weighed by its distance
-// (a Gaussian of two tap steps) and by how far its colour lies from the centre pixel's (a Gaussian
-// of sigR). Two forms share the tap loop: the full-resolution kernel (KA::bilateral), and for wide
-// radii the half-resolution smoothing (KA::smoothed), which takes the taps on a half-size copy,
-// interpolates the result and goes back to the full taps where a pixel's colour stands apart from
-// the half-size pixels around it (edges, dots), so that edges stay as sharp as the full kernel
-// keeps them. The half-resolution form also lays each pixel's smoothing straight into the skin
-// blend when given the blend's other inputs (KA::smoothedAndBlended), so that the smoothed face is
-// never written out and read back, and blurs the blend's fine detail itself, band by band of rows.
+// The skin smoothing for wide radii (KA::smoothed): the taps of retouch_taps.h taken on a half-size
+// copy, the result interpolated, and the full taps (as KA::bilateral takes them) where a pixel's
+// colour stands apart from the half-size pixels around it (edges, dots), so that edges stay as sharp
+// as the full kernel keeps them. It also lays each pixel's smoothing straight into the skin blend
+// when given the blend's other inputs (KA::smoothedAndBlended), so that the smoothed face is never
+// written out and read back, and blurs the blend's fine detail itself, band by band of rows.
 #include "effects/retouch_blend.h"
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_lanes.h"
+#include "effects/retouch_taps.h"
 
-#include "effects/colour3.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/gaussian_region.h"
-#include "platform/image/kernel_sampler.h"
 #include "platform/image/region_kernel.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <span>
 #include <utility>
 #include <vector>
@@ -32,189 +29,14 @@ namespace tx {
 
 namespace {
 
-using namespace lanes8;
+using namespace retouch_taps;
 
 std::atomic<bool> fullResolutionOnly {false};
 
-float arg(std::span<const ImageVector> a, std::size_t i)
-{
-    return i < a.size() ? float(a[i].at(0)) : 0.0f;
-}
-// The factor of the squared colour distance in the range weight's exponent.
-float rangeFactor(float sigR)
-{
-    return 1 / (2 * std::max(sigR * sigR, 1e-8f));
-}
 int floorDiv2(int v)
 {
     return v >> 1; // arithmetic shift: rounds towards −∞
 }
-
-C3 mix(C3 a, C3 b, float t)
-{
-    return a + (b - a) * t;
-}
-Pixel premultiplied(C3 c, float a)
-{
-    return {c.r * a, c.g * a, c.b * a, a};
-}
-
-// One tap: whole-pixel offset, the fractions that bilinear sampling weighs the next pixel by (the
-// same for every output pixel) and the spatial weight as an exponent (added to the range weight's).
-// A radius's taps are kept row by row of taps, bottom to top, seven to a row.
-struct Tap {
-    int dx, dy;
-    float fx, fy, logSpatial;
-};
-
-// The 49 taps of one radius and how far they reach from the pixel, the second pixel of each
-// bilinear tap included.
-struct TapSet {
-    std::array<Tap, 49> t {};
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-
-    explicit TapSet(float r)
-    {
-        const float step = r / 3;
-        for (int j = -3; j <= 3; ++j)
-            for (int i = -3; i <= 3; ++i) {
-                const float ox = i * step, oy = j * step;
-                const float ix = std::floor(ox), iy = std::floor(oy);
-                const Tap tap {int(ix), int(iy), ox - ix, oy - iy, -float(i * i + j * j) / 8};
-                t[std::size_t((j + 3) * 7 + i + 3)] = tap;
-                x0 = std::min(x0, tap.dx);
-                x1 = std::max(x1, tap.dx + 1);
-                y0 = std::min(y0, tap.dy);
-                y1 = std::max(y1, tap.dy + 1);
-            }
-    }
-    // Whether every tap of pixels x … x + n − 1 of row y lies in region.
-    bool inside(const PixelRect& region, int x, int n, int y) const
-    {
-        return x + x0 >= region.x && x + n - 1 + x1 < region.maxX() && y + y0 >= region.y
-            && y + y1 < region.maxY();
-    }
-};
-
-// The taps of radius r, kept on the thread while r stays.
-const TapSet& tapsOnThread(float r)
-{
-    thread_local float radius = -1;
-    thread_local TapSet taps(0);
-    if (r != radius) {
-        taps = TapSet(r);
-        radius = r;
-    }
-    return taps;
-}
-
-// Pixel (x, y) of the region unpremultiplied as the row path reads it: transparent outside.
-C3 unpremultipliedAt(const KernelSampler& s, int x, int y)
-{
-    const float* p = s.pixel(x, y);
-    if (!p)
-        return {};
-    const float inv = 1 / std::max(p[3], 1e-6f);
-    return {p[0] * inv, p[1] * inv, p[2] * inv};
-}
-
-// The smoothing of pixel (x, y) one pixel at a time, for runs whose taps reach past the region: the
-// same taps, colours and weights as the row path, with what lies outside the region transparent.
-Pixel bilateralAt(const KernelSampler& s, int x, int y, float r, float sigR)
-{
-    const float* p0 = s.pixel(x, y);
-    if (!p0)
-        return {};
-    const C3 c0 = unpremultipliedAt(s, x, y);
-    const float k = rangeFactor(sigR);
-    C3 sum;
-    float weight = 0;
-    for (const Tap& t : tapsOnThread(r).t) {
-        const int tx = x + t.dx, ty = y + t.dy;
-        const C3 lo = mix(unpremultipliedAt(s, tx, ty), unpremultipliedAt(s, tx, ty + 1), t.fy);
-        const C3 hi = mix(unpremultipliedAt(s, tx + 1, ty), unpremultipliedAt(s, tx + 1, ty + 1), t.fy);
-        const C3 c = mix(lo, hi, t.fx);
-        const C3 dc = c - c0;
-        const float w = fastExpNeg(t.logSpatial - (dc.r * dc.r + dc.g * dc.g + dc.b * dc.b) * k);
-        sum = sum + c * w;
-        weight += w;
-    }
-    return premultiplied(weight > 0 ? sum * (1 / weight) : c0, p0[3]);
-}
-
-Pixel kBilateralPixel(std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a)
-{
-    if (in.size() > 1 && in[1].sample(pos.x, pos.y).r <= 0)
-        return in[0].sample(pos.x, pos.y);
-    return bilateralAt(in[0], int(std::floor(pos.x)), int(std::floor(pos.y)), arg(a, 0), arg(a, 1));
-}
-
-constexpr int kPad = 8; // zeros after each plane row for the lanes past a run's end
-
-// The source rows the smoothing's taps read, unpremultiplied into three planes so that every tap
-// reads contiguous floats. The rows of a tile are smoothed one after another with the same
-// sampler, and each needs the rows of the one below it but one: a ring of the last rows read is
-// kept on the thread, and a row that continues the previous call (same pixels, region, columns and
-// radius, the next row up) converts only its new top row. Any other call starts the ring afresh.
-// The region is the tile's rows widened by a margin fixed by the radius, so a later evaluation
-// with the same region and radius covers the same rows and starts at the first of them, never
-// right after the last: a ring is only continued within the evaluation that filled it.
-class SourceRows {
-public:
-    // Rows y0 … y0 + h − 1 of columns x0 … x0 + w − 1, all inside s.region().
-    void read(const KernelSampler& s, float radius, int x0, int w, int y0, int h)
-    {
-        const float* origin = s.pixel(s.region().x, s.region().y);
-        const bool next = origin == origin_ && s.region() == region_ && radius == radius_ && x0 == x0_
-            && w == w_ && h == h_ && y0 == y0_ + 1;
-        if (!next) {
-            origin_ = origin;
-            radius_ = radius;
-            region_ = s.region();
-            x0_ = x0;
-            w_ = w;
-            h_ = h;
-            stride_ = std::size_t(w) + kPad;
-            px_.assign(3 * std::size_t(h) * stride_, 0.0f);
-            for (int row = 0; row < h; ++row)
-                convert(s, y0 + row);
-        } else {
-            convert(s, y0 + h - 1);
-        }
-        y0_ = y0;
-    }
-    int x0() const { return x0_; }
-    // Floats in each row: the columns read and the zero padding after them.
-    std::size_t stride() const { return stride_; }
-    // Plane c (0 red, 1 green, 2 blue) of source row y, from column x0().
-    const float* row(int c, int y) const
-    {
-        const int slot = ((y % h_) + h_) % h_;
-        return px_.data() + (std::size_t(c) * std::size_t(h_) + std::size_t(slot)) * stride_;
-    }
-
-private:
-    void convert(const KernelSampler& s, int y)
-    {
-        const float* src = s.pixel(x0_, y);
-        float* r = const_cast<float*>(row(0, y));
-        float* g = const_cast<float*>(row(1, y));
-        float* b = const_cast<float*>(row(2, y));
-        for (int i = 0; i < w_; ++i) {
-            const float inv = 1 / std::max(src[4 * i + 3], 1e-6f);
-            r[i] = src[4 * i] * inv;
-            g[i] = src[4 * i + 1] * inv;
-            b[i] = src[4 * i + 2] * inv;
-        }
-    }
-
-    const float* origin_ = nullptr;
-    PixelRect region_;
-    float radius_ = 0;
-    int x0_ = 0, w_ = 0, y0_ = 0, h_ = 1;
-    std::size_t stride_ = 0;
-    std::vector<float> px_;
-};
 
 // Unpremultiplied colour over a whole rectangle in three planes, kPad zeros after each row.
 class Planes {
@@ -248,211 +70,12 @@ private:
     std::vector<float> px_;
 };
 
-// The seven rows of taps of one output row, each already weighed between its two source rows (the
-// vertical fraction is the same along a row of taps), so that a tap interpolates across only.
-class TapRows {
-public:
-    // Columns from … to − 1 (counted from rows.x0()) of the tap rows of output row y.
-    template <class Rows>
-    [[gnu::always_inline]] void blend(
-        const Rows& rows, const TapSet& taps, int y, std::ptrdiff_t from, std::ptrdiff_t to)
-    {
-        stride_ = rows.stride();
-        px_.resize(7 * 3 * stride_);
-        // Whole vectors where the rows have room: the columns past `to` are never read.
-        to = std::min(from + (to - from + kLanes - 1) / kLanes * kLanes, std::ptrdiff_t(stride_));
-        for (int j = 0; j < 7; ++j) {
-            const Tap& t = taps.t[std::size_t(j * 7)];
-            const float fy = t.fy;
-            for (int c = 0; c < 3; ++c) {
-                const float* lo = rows.row(c, y + t.dy);
-                const float* hi = rows.row(c, y + t.dy + 1);
-                float* o = px_.data() + std::size_t(j * 3 + c) * stride_;
-                std::ptrdiff_t i = from;
-                for (; i + kLanes <= to; i += kLanes) {
-                    const Lanes l = load(lo + i);
-                    store(l + (load(hi + i) - l) * fy, o + i);
-                }
-                for (; i < to; ++i)
-                    o[i] = lo[i] + (hi[i] - lo[i]) * fy;
-            }
-        }
-    }
-    const float* plane(int j, int c) const { return px_.data() + std::size_t(j * 3 + c) * stride_; }
-
-private:
-    std::size_t stride_ = 0;
-    std::vector<float> px_;
-};
-
-struct Sums {
-    Lanes r, g, b, w;
-};
-// The weighed sums of all taps of kLanes pixels side by side, the first at column col of the tap
-// rows, whose own colours are (pr, pg, pb). Each pixel's sums add the taps in the same order.
-[[gnu::always_inline]] inline Sums tapSums(
-    const TapRows& vert, const TapSet& taps, std::ptrdiff_t col, Lanes pr, Lanes pg, Lanes pb, float k)
-{
-    Sums s {};
-    const Lanes kk = splat(k);
-    // Row by row of taps, so that each row's planes are found once for its seven taps.
-    for (int j = 0; j < 7; ++j) {
-        const float* R = vert.plane(j, 0) + col;
-        const float* G = vert.plane(j, 1) + col;
-        const float* B = vert.plane(j, 2) + col;
-        for (int i = 0; i < 7; ++i) {
-            const Tap& t = taps.t[std::size_t(j * 7 + i)];
-            const Lanes fx = splat(t.fx);
-            const Lanes r0 = load(R + t.dx), g0 = load(G + t.dx), b0 = load(B + t.dx);
-            const Lanes cr = r0 + (load(R + t.dx + 1) - r0) * fx;
-            const Lanes cg = g0 + (load(G + t.dx + 1) - g0) * fx;
-            const Lanes cb = b0 + (load(B + t.dx + 1) - b0) * fx;
-            const Lanes dr = cr - pr, dg = cg - pg, db = cb - pb;
-            const Lanes w = expNeg(splat(t.logSpatial) - (dr * dr + dg * dg + db * db) * kk);
-            s.r += cr * w;
-            s.g += cg * w;
-            s.b += cb * w;
-            s.w += w;
-        }
-    }
-    return s;
-}
-// The weighed mean of the sums, or the pixels' own colours where no tap weighs anything.
-[[gnu::always_inline]] inline void storeMean(
-    const Sums& s, Lanes pr, Lanes pg, Lanes pb, float* r, float* g, float* b)
-{
-    const Lanes inv = 1.0f / (s.w > 0.0f ? s.w : splat(1));
-    store(s.w > 0.0f ? s.r * inv : pr, r);
-    store(s.w > 0.0f ? s.g * inv : pg, g);
-    store(s.w > 0.0f ? s.b * inv : pb, b);
-}
-
-// The full-resolution row path. Pixels go through the taps kLanes at a time in runs of up to kRun,
-// their sums held in registers across all 49 taps. Lanes past the run compute unused values from
-// padding.
-constexpr int kRun = 64;
-struct Run {
-    float c[3][kRun + kLanes]; // the pixels' own colours, zeros past the run
-    float s[4][kRun + kLanes]; // red, green, blue and weight sums
-};
-
-// The run's own colours from its centre pixels, its sums cleared.
-[[gnu::always_inline]] inline void startRun(const float* centre, int len, Run& run)
-{
-    for (int i = 0; i < len; ++i) {
-        const float* c = centre + 4 * i;
-        const float inv = 1 / std::max(c[3], 1e-6f);
-        run.c[0][i] = c[0] * inv;
-        run.c[1][i] = c[1] * inv;
-        run.c[2][i] = c[2] * inv;
-        run.s[0][i] = run.s[1][i] = run.s[2][i] = run.s[3][i] = 0;
-    }
-    for (int i = len; i < len + kLanes; ++i)
-        run.c[0][i] = run.c[1][i] = run.c[2][i] = 0;
-}
-
-// The part of the run between its first and last pixel that the mask lets through.
-std::pair<int, int> openSpan(const KernelSampler* mask, int x0, int y, int len)
-{
-    int from = 0, to = len;
-    if (mask) {
-        const auto open = [&](int i) {
-            const float* m = mask->pixel(x0 + i, y);
-            return m && m[0] > 0;
-        };
-        while (from < len && !open(from))
-            ++from;
-        while (to > from && !open(to - 1))
-            --to;
-    }
-    return {from, to};
-}
-
-// The run's smoothed pixels: the weighed mean, or the pixel itself where the mask is closed.
-[[gnu::always_inline]] inline void finishRun(
-    const float* centre, const KernelSampler* mask, int x0, int y, int len, const Run& run, float* out)
-{
-    for (int i = 0; i < len; ++i) {
-        const float* c = centre + 4 * i;
-        const float* m = mask ? mask->pixel(x0 + i, y) : nullptr;
-        if (mask && (!m || m[0] <= 0)) {
-            GeneralKernel::store({c[0], c[1], c[2], c[3]}, out + 4 * i);
-            continue;
-        }
-        const float w = run.s[3][i];
-        const float inv = w > 0 ? 1 / w : 0;
-        const C3 mean = w > 0 ? C3 {run.s[0][i] * inv, run.s[1][i] * inv, run.s[2][i] * inv}
-                              : C3 {run.c[0][i], run.c[1][i], run.c[2][i]};
-        GeneralKernel::store(premultiplied(mean, c[3]), out + 4 * i);
-    }
-}
-
-// One row of the smoothing, in runs with the taps outermost so that the work along a run
-// vectorises. A pixel whose mask (second input, when given) is 0 keeps its colour: the skin blend
-// takes nothing of the smoothed picture there. A run whose taps would reach past the evaluated
-// region (never within the declared region) goes through the sampler pixel by pixel. On x86-64 it
-// is also built for AVX2 with FMA, taken where the processor has them.
-[[gnu::always_inline]] inline void bilateralRowBody(
-    std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
-{
-    const KernelSampler& s = in[0];
-    const KernelSampler* mask = in.size() > 1 ? &in[1] : nullptr;
-    const float r = arg(a, 0), k = rangeFactor(arg(a, 1));
-    const TapSet& taps = tapsOnThread(r);
-    thread_local SourceRows rows;
-    thread_local TapRows vert;
-    // Rows read once for the whole row when every run of it lies inside, else run by run.
-    const bool rowInside = taps.inside(s.region(), x, n, y);
-    bool rowsRead = false;
-    Run run;
-    for (int start = 0; start < n; start += kRun) {
-        const int len = std::min(kRun, n - start), x0 = x + start;
-        float* out = o + std::size_t(start) * 4;
-        if (!taps.inside(s.region(), x0, len, y)) {
-            for (int i = 0; i < len; ++i)
-                GeneralKernel::store(kBilateralPixel(in, {x0 + i + 0.5, y + 0.5}, a), out + 4 * i);
-            continue;
-        }
-        const float* centre = s.pixel(x0, y);
-        startRun(centre, len, run);
-        const auto [from, to] = openSpan(mask, x0, y, len);
-        if (from < to) {
-            const int h = taps.y1 - taps.y0 + 1;
-            if (!rowInside)
-                rows.read(s, r, x0 + taps.x0, len + taps.x1 - taps.x0, y + taps.y0, h);
-            else if (!rowsRead)
-                rows.read(s, r, x + taps.x0, n + taps.x1 - taps.x0, y + taps.y0, h);
-            if (!rowInside || !rowsRead)
-                vert.blend(rows, taps, y, 0, std::ptrdiff_t(rows.stride()));
-            rowsRead = true;
-            const std::ptrdiff_t col = x0 - rows.x0();
-            for (int i0 = from; i0 < to; i0 += kLanes) {
-                const Sums sums = tapSums(
-                    vert, taps, col + i0, load(run.c[0] + i0), load(run.c[1] + i0), load(run.c[2] + i0), k);
-                store(sums.r, run.s[0] + i0);
-                store(sums.g, run.s[1] + i0);
-                store(sums.b, run.s[2] + i0);
-                store(sums.w, run.s[3] + i0);
-            }
-        }
-        finishRun(centre, mask, x0, y, len, run, out);
-    }
-}
-
-void bilateralRow(
-    std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a)
-{
-    picked<bilateralRowBody>(in, o, n, x, y, a);
-}
-
-const GeneralKernel kBilateral(kBilateralPixel, bilateralRow);
-
 // The half-resolution smoothing. The half-size copy holds the means of 2 × 2 blocks aligned to even
 // coordinates (so that a pixel's value does not depend on the region rendered); block (i, j) sits
 // at (2i + 1, 2j + 1). Its smoothing takes the same taps at half the radius, and a pixel reads it
 // bilinearly from the four blocks around its centre. A pixel whose colour lies further than
 // kApart (in the range weight's exponent) from any of those four blocks' colours is on an edge or
-// a dot that the half-size copy blurs, and its run of kLanes pixels takes the full taps instead.
+// a dot that the half-size copy blurs, and takes the full taps instead.
 constexpr float kApart = 0.15f;
 
 using ParallelFor = RegionKernel::ParallelFor;
@@ -645,11 +268,180 @@ void smoothBlockRow(const HalfFrame& f, int j)
     return __builtin_shufflevector(v, v, 1, 2, 2, 3, 3, 4, 4, 5);
 }
 
-// Output row y: each open pixel's smoothing read from the blocks around it, or taken with the full
-// taps for a run where a pixel stands apart from those blocks; closed pixels keep their colour.
-[[gnu::always_inline]] inline void finishRowBody(const HalfFrame& f, const TileView* fine, int y)
+// The sums of all taps (red, green, blue, weight) of pixel x of row y, whose own colour is own,
+// read from the unpremultiplied source: the taps, fractions and weights of tapSums (each tap
+// weighed between its two rows, then across), for one pixel alone. The AVX2 build takes the seven
+// taps of a row of taps side by side: the columns they read lie within N vectors from the first
+// tap's (three up to a radius of about 11 pixels), which are weighed between their rows and from
+// which permutes pick out the taps' columns.
+#if defined(__x86_64__)
+constexpr int kMostAcross = 8; // vectors of a row of taps the AVX2 build takes (radii up to about 31)
+
+// Lane l of the N vectors v at float idx[l] of them; from[q] says which lanes take theirs from
+// vector q or a later one.
+template <int N>
+[[gnu::always_inline, gnu::target("arch=x86-64-v3")]] inline __m256 pick(
+    const __m256 (&v)[N], __m256i idx, const __m256 (&from)[N])
+{
+    __m256 r = _mm256_permutevar8x32_ps(v[0], idx);
+    for (int q = 1; q < N; ++q)
+        r = _mm256_blendv_ps(r, _mm256_permutevar8x32_ps(v[q], idx), from[q]);
+    return r;
+}
+
+template <int N>
+[[gnu::target("arch=x86-64-v3")]] void pixelTapSumsV3(
+    const Planes& full, const TapSet& taps, int x, int y, const float (&own)[3], float k, float (&sums)[4])
+{
+    const __m256i i0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(taps.across0));
+    const __m256i i1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(taps.across1));
+    __m256 from0[N], from1[N];
+    for (int q = 1; q < N; ++q) {
+        const __m256i before = _mm256_set1_epi32(kLanes * q - 1);
+        from0[q] = _mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, before));
+        from1[q] = _mm256_castsi256_ps(_mm256_cmpgt_epi32(i1, before));
+    }
+    const Lanes fxs = load(taps.acrossFx), use = load(taps.acrossUsed), kk = splat(k);
+    const Lanes pr = splat(own[0]), pg = splat(own[1]), pb = splat(own[2]);
+    const std::ptrdiff_t first = x + taps.x0 - full.x0();
+    Sums s {};
+    for (int j = 0; j < 7; ++j) {
+        const Tap& row = taps.t[std::size_t(j * 7)];
+        const Lanes fy = splat(row.fy);
+        Lanes c[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const float* lo = full.row(ch, y + row.dy) + first;
+            const float* hi = full.row(ch, y + row.dy + 1) + first;
+            __m256 v[N];
+            for (int q = 0; q < N; ++q) {
+                const Lanes l = load(lo + kLanes * q);
+                v[q] = l + (load(hi + kLanes * q) - l) * fy;
+            }
+            const Lanes t0 = pick(v, i0, from0);
+            c[ch] = t0 + (Lanes(pick(v, i1, from1)) - t0) * fxs;
+        }
+        const Lanes dr = c[0] - pr, dg = c[1] - pg, db = c[2] - pb;
+        const Lanes w = expNeg(load(taps.acrossLogSpatial[j]) - (dr * dr + dg * dg + db * db) * kk) * use;
+        s.r += c[0] * w;
+        s.g += c[1] * w;
+        s.b += c[2] * w;
+        s.w += w;
+    }
+    alignas(32) float lanes[4][kLanes];
+    store(s.r, lanes[0]);
+    store(s.g, lanes[1]);
+    store(s.b, lanes[2]);
+    store(s.w, lanes[3]);
+    for (int q = 0; q < 4; ++q) {
+        float sum = 0;
+        for (int i = 0; i < 7; ++i)
+            sum += lanes[q][i];
+        sums[q] = sum;
+    }
+}
+
+// The AVX2 sums for vectors enough to hold the columns of a row of taps; false where more are
+// needed than kMostAcross.
+bool pixelTapSumsAcross(
+    const Planes& full, const TapSet& taps, int x, int y, const float (&own)[3], float k, float (&sums)[4])
+{
+    switch ((taps.x1 - taps.x0 + kLanes) / kLanes) { // the columns read: 0 … x1 − x0
+    case 1:
+    case 2:
+        pixelTapSumsV3<2>(full, taps, x, y, own, k, sums);
+        return true;
+    case 3:
+        pixelTapSumsV3<3>(full, taps, x, y, own, k, sums);
+        return true;
+    case 4:
+        pixelTapSumsV3<4>(full, taps, x, y, own, k, sums);
+        return true;
+    case 5:
+        pixelTapSumsV3<5>(full, taps, x, y, own, k, sums);
+        return true;
+    case 6:
+        pixelTapSumsV3<6>(full, taps, x, y, own, k, sums);
+        return true;
+    case 7:
+        pixelTapSumsV3<7>(full, taps, x, y, own, k, sums);
+        return true;
+    case kMostAcross:
+        pixelTapSumsV3<kMostAcross>(full, taps, x, y, own, k, sums);
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
+
+void pixelTapSumsPlain(
+    const Planes& full, const TapSet& taps, int x, int y, const float (&own)[3], float k, float (&sums)[4])
+{
+    float lanes[4][7] = {};
+    for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < 7; ++i) {
+            const Tap& t = taps.t[std::size_t(j * 7 + i)];
+            float c[3], d2 = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                const float* lo = full.row(ch, y + t.dy) + (x + t.dx - full.x0());
+                const float* hi = full.row(ch, y + t.dy + 1) + (x + t.dx - full.x0());
+                const float v0 = lo[0] + (hi[0] - lo[0]) * t.fy, v1 = lo[1] + (hi[1] - lo[1]) * t.fy;
+                c[ch] = v0 + (v1 - v0) * t.fx;
+                d2 += (c[ch] - own[ch]) * (c[ch] - own[ch]);
+            }
+            const float w = fastExpNeg(t.logSpatial - d2 * k);
+            for (int ch = 0; ch < 3; ++ch)
+                lanes[ch][i] += c[ch] * w;
+            lanes[3][i] += w;
+        }
+    for (int q = 0; q < 4; ++q) {
+        float sum = 0;
+        for (int i = 0; i < 7; ++i)
+            sum += lanes[q][i];
+        sums[q] = sum;
+    }
+}
+
+// The open pixels xs (inside the output) of row y, which stand apart from the blocks around them,
+// with the full taps: each pixel's mean into the blend where there is one, and onto the output.
+[[gnu::always_inline]] inline void finishApart(
+    const HalfFrame& f, const TileView* fine, int y, const std::vector<int>& xs)
 {
     const TapSet& taps = tapsOnThread(f.r);
+    const int ox = f.out.rect.x;
+    const float* in = f.src.row(y) + std::ptrdiff_t(ox - f.src.rect.x) * 4;
+    float* o = f.out.row(y);
+    for (const int x : xs) {
+        const std::ptrdiff_t col = x - f.full.x0();
+        const float own[3] = {f.full.row(0, y)[col], f.full.row(1, y)[col], f.full.row(2, y)[col]};
+        float sums[4];
+#if defined(__x86_64__)
+        if (!hasX86_64V3() || !pixelTapSumsAcross(f.full, taps, x, y, own, f.k, sums))
+#endif
+            pixelTapSumsPlain(f.full, taps, x, y, own, f.k, sums);
+        using retouch_blend::Rgb3;
+        const float inv = 1.0f / (sums[3] > 0 ? sums[3] : 1.0f);
+        Rgb3<float> sm = sums[3] > 0 ? Rgb3<float> {sums[0] * inv, sums[1] * inv, sums[2] * inv}
+                                     : Rgb3<float> {own[0], own[1], own[2]};
+        if (fine) {
+            const float* fp = fine->at(x, y);
+            const float fineInv = fp[3] > 0 ? 1.0f / fp[3] : 1.0f;
+            sm = retouch_blend::skinBlendColour(Rgb3<float> {own[0], own[1], own[2]}, sm,
+                Rgb3<float> {fp[0] * fineInv, fp[1] * fineInv, fp[2] * fineInv}, f.busy->at(x, y)[0],
+                f.mask ? f.mask->at(x, y)[0] : 1.0f, f.amt, f.tex);
+        }
+        float* q = o + 4 * (x - ox);
+        const float alpha = in[4 * (x - ox) + 3];
+        q[0] = sm.r * alpha;
+        q[1] = sm.g * alpha;
+        q[2] = sm.b * alpha;
+    }
+}
+
+// Output row y: each open pixel's smoothing read from the blocks around it, or taken with the full
+// taps where the pixel stands apart from those blocks; closed pixels keep their colour.
+[[gnu::always_inline]] inline void finishRowBody(const HalfFrame& f, const TileView* fine, int y)
+{
     const int ox = f.out.rect.x, j = floorDiv2(y - 1), fx = f.full.x0();
     const float wy = (y & 1) ? 0.25f : 0.75f;
     const float* in = f.src.row(y) + std::ptrdiff_t(ox - f.src.rect.x) * 4;
@@ -664,14 +456,11 @@ void smoothBlockRow(const HalfFrame& f, int j)
     std::copy_n(in, std::size_t(a - ox) * 4, o);
     std::copy_n(in + std::ptrdiff_t(b - ox) * 4, std::size_t(f.out.rect.maxX() - b) * 4,
         o + std::ptrdiff_t(b - ox) * 4);
-    thread_local TapRows vert;
     const Lanes wx {0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f}; // of each pixel's right block
-    std::ptrdiff_t blendedTo = PTRDIFF_MIN; // the tap rows' columns blended for this row end here
-    // Runs start at multiples of kLanes, so that which pixels share a run (and go to the full taps
-    // together) does not depend on the rectangle rendered.
+    thread_local std::vector<int> apartPixels;
+    apartPixels.clear();
+    // Runs start at multiples of kLanes, so that the blocks each lane reads sit at fixed places.
     for (int x0 = a & ~(kLanes - 1); x0 < b; x0 += kLanes) {
-        // Lanes the mask opens, also beyond the output, so that a run's choice is the same whatever
-        // part of it is rendered.
         const Lanes mask = f.mask ? naturalEight(*f.mask, x0, y).r : splat(1);
         const Lanes open = mask > 0.0f ? splat(1) : splat(0);
         // The blocks around pixel x0 + l are q + (l + 1) / 2 and the next.
@@ -694,18 +483,12 @@ void smoothBlockRow(const HalfFrame& f, int j)
             apart = left > apart ? left : apart;
             apart = right > apart ? right : apart;
         }
-        if (anyLane(apart * f.k > kApart && open > 0.0f)) {
-            // Runs go left to right: one that overlaps the last run blended needs only the columns
-            // past it.
-            const std::ptrdiff_t from = x0 - fx + taps.x0, to = x0 - fx + kLanes + taps.x1;
-            vert.blend(f.full, taps, y, std::max(from, blendedTo), to);
-            blendedTo = to;
-            const Sums s = tapSums(vert, taps, x0 - fx, c[0], c[1], c[2], f.k);
-            alignas(32) float mean[3][kLanes];
-            storeMean(s, c[0], c[1], c[2], mean[0], mean[1], mean[2]);
-            for (int ch = 0; ch < 3; ++ch)
-                sm[ch] = load(mean[ch]);
-        }
+        // Open pixels apart from their blocks are listed here and go through the full taps after
+        // the row's runs, which give them the blocks' smoothing for now.
+        if (const auto away = apart * f.k > kApart && open > 0.0f; anyLane(away))
+            for (int l = std::max(a - x0, 0); l < std::min(b - x0, kLanes); ++l)
+                if (away[l])
+                    apartPixels.push_back(x0 + l);
         if (fine)
             blendRun(f, *fine, x0, y, mask, c, sm);
         if (x0 >= a && x0 + kLanes <= b) {
@@ -729,6 +512,8 @@ void smoothBlockRow(const HalfFrame& f, int j)
             }
         }
     }
+    if (!apartPixels.empty())
+        finishApart(f, fine, y, apartPixels);
 }
 
 // Output rows y0 … y1 − 1. Where the blend's fine blur is taken here, it is first blurred over these
@@ -804,11 +589,6 @@ const RegionKernel kHalfSmoothing(halfSmoothing);
 constexpr double kHalfFrom = 6;
 
 } // namespace
-
-const GeneralKernel* KA::bilateral()
-{
-    return absent() ? nullptr : &kBilateral;
-}
 
 Image KA::smoothed(const Image& s, const Image& m, const ImageRect& r, double radius, double sigR)
 {

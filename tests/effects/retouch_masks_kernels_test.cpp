@@ -92,6 +92,36 @@ TEST(RTMask, FeatheredSmallAsAtFullSize)
     }
 }
 
+// Masks are drawn once for the same polygons and settings, and a mask that kernels read is kept
+// across renders for the same rectangle: a kept mask is its own shape's red, exactly, whether it is
+// computed or found kept, and a face whose eye has moved gets a mask of its own, not the one kept
+// for the face before it.
+TEST(RTMask, KeptMasksAreTheirOwnShapes)
+{
+    Points oval;
+    for (int i = 0; i < 32; ++i)
+        oval.push_back({200 + 120 * std::cos(i * M_PI / 16), 200 + 150 * std::sin(i * M_PI / 16)});
+    const std::vector<Points> eyeHere {rect(150, 220, 190, 240)}, eyeMoved {rect(162, 220, 202, 240)};
+    const ImageRect r {70, 41, 261, 317};
+    const PixelRect pixels = PixelRect::covering(r);
+    struct Case {
+        const char* what;
+        std::vector<Points> cut;
+    };
+    std::vector<PixelGrid> kept;
+    for (const Case& c :
+        {Case {"eye here", eyeHere}, Case {"eye moved", eyeMoved}, Case {"here again", eyeHere}}) {
+        SCOPED_TRACE(c.what);
+        const auto shape = RTMask::shapes({oval}, 0, c.cut, 6, {}, 9, 320);
+        ASSERT_TRUE(shape);
+        kept.push_back(renderGrid(RTMask::kept(*shape, r), pixels));
+        const PixelGrid drawn = renderGrid(shape->image.cropped(r), pixels);
+        for (std::size_t i = 0; i < drawn.px.size(); ++i)
+            ASSERT_EQ(kept.back().px[i].r, drawn.px[i].r) << i;
+    }
+    EXPECT_GT(std::abs(kept[0].at(196, 230).r - kept[1].at(196, 230).r), 0.1f); // the eye shows where it is
+}
+
 TEST(RTMask, BlendOutsideThePictureKeepsTheBase)
 {
     const Image base = rampPicture();

@@ -352,6 +352,38 @@ TEST(RetouchSmoothing, NarrowRadiiUseTheFullKernel)
     EXPECT_EQ(compare(sm, full, {100, 100, 120, 90}).largest, 0.0f);
 }
 
+// A pixel that stands apart from the half-size blocks around it (here the two columns of a hard edge
+// that a block straddles) takes the full taps, and so the full kernel's colour, whatever its
+// neighbours take: at radii whose rows of taps span three and four vectors of eight floats and at
+// one too wide for the AVX2 build's vectors, over a region with odd corners.
+TEST(RetouchSmoothing, PixelsApartFromTheirBlocksTakeTheFullKernel)
+{
+    const int edge = 151; // first column right of the edge: pixels 150 and 151 share a block
+    const Image in = bgraImage(kW, kH, [](int x, int y) {
+        const double grain = 0.03 * std::sin(x * 0.7) * std::sin(y * 0.5);
+        return x < edge ? Rgba8 {byte(0.2 + grain), byte(0.25 + grain), byte(0.3), 255}
+                        : Rgba8 {byte(0.8 + grain), byte(0.7), byte(0.62 + grain), 255};
+    }).clampedToExtent();
+    const ImageRect r {101, 61, 131, 203};
+    const PixelRect pixels {101, 61, 131, 203};
+    const Image mask = Image::color({1, 1, 1, 1}).cropped(r);
+    for (const double radius : {9.5, 13.4, 33.0}) {
+        SCOPED_TRACE(radius);
+        const Image half = KA::smoothed(in, mask, r, radius, 0.09);
+        KA::setFullResolutionForTesting(true);
+        const Image full = KA::smoothed(in, mask, r, radius, 0.09);
+        KA::setFullResolutionForTesting(false);
+        const PixelGrid h = renderGrid(half, pixels), f = renderGrid(full, pixels);
+        EXPECT_GT(compare(half, full, pixels).largest, 0.0f); // the half-size copy was used
+        for (int y = pixels.y; y < pixels.maxY(); ++y)
+            for (const int x : {edge - 1, edge}) {
+                ASSERT_NEAR(h.at(x, y).r, f.at(x, y).r, 1e-5f) << x << "," << y;
+                ASSERT_NEAR(h.at(x, y).g, f.at(x, y).g, 1e-5f) << x << "," << y;
+                ASSERT_NEAR(h.at(x, y).b, f.at(x, y).b, 1e-5f) << x << "," << y;
+            }
+    }
+}
+
 } // namespace
 
 } // namespace tx::test
