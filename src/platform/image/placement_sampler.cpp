@@ -4,6 +4,7 @@
 #include "platform/image/cpu_pick.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -107,6 +108,59 @@ void placementTaps(PlacementTaps& t, double origin, double step, int n, int size
         if (t.weight[k] == 0)
             t.index[k] = t.lo;
 }
+
+// What placementTaps' result depends on. NaN never matches, and is worked out afresh each time.
+struct TapsKey {
+    double origin = 0, step = 0;
+    int n = -1, size = 0;
+    bool clamped = false;
+    float gain = 0;
+    bool operator==(const TapsKey&) const = default;
+};
+
+// The taps of an axis in the form a placing pass reads them: along a row, their reads as offsets
+// of whole pixels from the first pixel read, and each pair of output pixels' weights four times
+// each, for the two-pixel steps.
+struct AxisTaps {
+    TapsKey key;
+    PlacementTaps taps;
+    std::vector<float> wide;
+};
+
+// The taps of the last few axes a thread placed. The tiles of one render share theirs (the tiles
+// of a column their taps along rows, those of a row their taps down), so that each is worked out
+// once per frame rather than once per tile. The same key always gives the same taps.
+class TapsShelf {
+public:
+    const AxisTaps& taps(const TapsKey& key, bool alongRows)
+    {
+        for (AxisTaps& a : shelf_)
+            if (a.key == key)
+                return a;
+        AxisTaps& a = shelf_[next_];
+        next_ = (next_ + 1) % shelf_.size();
+        a.key = TapsKey {};
+        PlacementTaps& t = a.taps;
+        placementTaps(t, key.origin, key.step, key.n, key.size, key.clamped, key.gain);
+        if (alongRows && !t.empty()) {
+            for (int& i : t.index)
+                i = (i - t.lo) * 4;
+            a.wide.resize(std::size_t(key.n / 2) * std::size_t(t.taps) * 8);
+            for (int i = 0; i + 1 < key.n; i += 2)
+                for (int k = 0; k < t.taps; ++k)
+                    for (int l = 0; l < 8; ++l)
+                        a.wide[(std::size_t(i / 2) * std::size_t(t.taps) + std::size_t(k)) * 8
+                            + std::size_t(l)]
+                            = t.weight[std::size_t(i + l / 4) * std::size_t(t.taps) + std::size_t(k)];
+        }
+        a.key = key;
+        return a;
+    }
+
+private:
+    std::array<AxisTaps, 8> shelf_;
+    std::size_t next_ = 0;
+};
 
 // line[k] = Σ w[t] · rows[t][k] over the `count` rows given, for k < n. A row taken whole (one
 // row of weight `whole`) is divided by `divisor` instead, so that bytes read whole give exactly
@@ -246,25 +300,19 @@ void placeFrom(const PixelAt& pixel, int columns, int rows, bool clamped, float 
     const double colStep = turned ? m.b : m.a, rowStep = turned ? m.c : m.d;
     const double colOrigin = colStep * (r.x + 0.5) + (turned ? m.ty : m.tx);
     const double rowOrigin = rowStep * (r.y + 0.5) + (turned ? m.tx : m.ty);
-    thread_local PlacementTaps across, down;
-    placementTaps(across, colOrigin, colStep, r.width, turned ? rows : columns, clamped, 1);
-    placementTaps(down, rowOrigin, rowStep, r.height, turned ? columns : rows, clamped, gain);
+    // Kept apart, so that the taps of one axis never push out those of the other.
+    thread_local TapsShelf acrossShelf, downShelf;
+    const AxisTaps& alongRows
+        = acrossShelf.taps({colOrigin, colStep, r.width, turned ? rows : columns, clamped, 1.0f}, true);
+    const PlacementTaps& down
+        = downShelf.taps({rowOrigin, rowStep, r.height, turned ? columns : rows, clamped, gain}, false).taps;
+    const PlacementTaps& across = alongRows.taps;
     if (across.empty() || down.empty()) {
         out.clear();
         return;
     }
     const int span = across.hi - across.lo + 1;
-    for (int& i : across.index)
-        i = (i - across.lo) * 4;
-
-    // Each pair of output pixels' weights, four times each, for the two-pixel steps.
-    thread_local std::vector<float> wide;
-    wide.resize(std::size_t(r.width / 2) * std::size_t(across.taps) * 8);
-    for (int i = 0; i + 1 < r.width; i += 2)
-        for (int t = 0; t < across.taps; ++t)
-            for (int k = 0; k < 8; ++k)
-                wide[(std::size_t(i / 2) * std::size_t(across.taps) + std::size_t(t)) * 8 + std::size_t(k)]
-                    = across.weight[std::size_t(i + k / 4) * std::size_t(across.taps) + std::size_t(t)];
+    const std::vector<float>& wide = alongRows.wide;
 
     // A turned picture's columns are read as rows: those the tile reads, each holding the pixels
     // of the rows it reads.
