@@ -1,6 +1,7 @@
 #include "platform/image/image_renderer.h"
 
 #include "platform/image/bgra_node.h"
+#include "platform/image/cpu_pick.h"
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/render_job.h"
@@ -11,6 +12,10 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tx {
 
@@ -28,6 +33,38 @@ void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node
             floatsToBgra(t.row(y), o, t.rect.width);
         }
     });
+}
+
+#if defined(__x86_64__)
+// n bytes copied 128 a step, for processors with AVX2; returns how many (the caller copies the
+// rest).
+[[gnu::target("arch=x86-64-v3")]] std::size_t copyBytesV3(
+    std::uint8_t* d, const std::uint8_t* s, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 128 <= n; i += 128) {
+        __m256i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32 * std::size_t(k)));
+        for (int k = 0; k < 4; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 32 * std::size_t(k)), v[k]);
+    }
+    return i;
+}
+#endif
+
+// The bytes of n pixels of a picture's row. Vector loads and stores where the processor has them:
+// the C library copies runs of a few kilobytes with a string instruction, which on some processors
+// copies a frame's rows several times slower.
+void copyPixels(std::uint8_t* d, const std::uint8_t* s, int n)
+{
+    const auto bytes = std::size_t(n) * 4;
+    std::size_t done = 0;
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        done = copyBytesV3(d, s, bytes);
+#endif
+    std::memcpy(d + done, s + done, bytes - done);
 }
 
 void clearRows(const PixelRect& rect, std::uint8_t* bgra, int bytesPerRow)
@@ -74,13 +111,23 @@ bool ImageRenderer::render(
     }
     const bool ok = met([&] {
         // Over an opaque picture that shows unchanged around a smaller layer (a title or a picture
-        // in picture over a full-frame video), its bytes are copied and only the layer's part
-        // computed.
+        // in picture over a full-frame video), its bytes are copied around the layer's part and only
+        // that part computed.
         if (const auto b = image.node()->backdrop(rect); b && !(b->changed == rect)) {
-            for (int y = rect.y; y < rect.maxY(); ++y)
-                std::memcpy(bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow,
-                    b->picture->pixelAt(rect.x, y), std::size_t(rect.width) * 4);
             const PixelRect& c = b->changed;
+            for (int y = rect.y; y < rect.maxY(); ++y) {
+                std::uint8_t* o = bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow;
+                const std::uint8_t* from = b->picture->pixelAt(rect.x, y);
+                if (c.isEmpty() || y < c.y || y >= c.maxY()) {
+                    copyPixels(o, from, rect.width);
+                    continue;
+                }
+                const int left = std::clamp(c.x - rect.x, 0, rect.width),
+                          right = std::clamp(c.maxX() - rect.x, left, rect.width);
+                copyPixels(o, from, left);
+                copyPixels(
+                    o + std::ptrdiff_t(right) * 4, from + std::ptrdiff_t(right) * 4, rect.width - right);
+            }
             if (!c.isEmpty())
                 renderTiles(pool_, buffers_, *image.node(), c,
                     bgra + std::ptrdiff_t(rect.maxY() - c.maxY()) * bytesPerRow
