@@ -28,6 +28,7 @@ public:
     void readClampedRow(int x, int y, int n, float* o) const;
     // Whether every alpha is 255, as its creator said.
     bool opaque() const { return opaque_; }
+    bool opaqueOver(const PixelRect& r) const override { return opaque_ && bounds().contains(r); }
     // Asks for the bytes of the n pixels from (x, y) on ahead of reading them: a tile's rows are
     // short runs far apart in the picture, too short for the processor to see them coming.
     void fetchRow(int x, int y, int n) const;

@@ -25,6 +25,12 @@ public:
         return src_.contains(r) ? inputs()[0]->held(ctx, r) : std::nullopt;
     }
 
+    // Every pixel repeats one of the source's nearest part.
+    bool opaqueOver(const PixelRect& r) const override
+    {
+        return !src_.isEmpty() && !r.isEmpty() && inputs()[0]->opaqueOver(inputRoi(0, r));
+    }
+
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         const PixelRect roi = inputRoi(0, out.rect);

@@ -15,6 +15,10 @@ public:
     {
         return bounds().contains(r) ? inputs()[0]->held(ctx, r) : std::nullopt;
     }
+    bool opaqueOver(const PixelRect& r) const override
+    {
+        return bounds().contains(r) && inputs()[0]->opaqueOver(r);
+    }
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         ctx.evaluateInto(*inputs()[0], out);

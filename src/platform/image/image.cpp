@@ -149,9 +149,14 @@ public:
         if (r.isEmpty() || !inputs()[0]->bounds().contains(r))
             return std::nullopt;
         const std::optional<TileView> top = inputs()[0]->held(ctx, r);
-        if (top && allOpaque(*top))
+        if (top && (inputs()[0]->opaqueOver(r) || allOpaque(*top)))
             return top;
         return std::nullopt;
+    }
+
+    bool opaqueOver(const PixelRect& r) const override
+    {
+        return inputs()[0]->bounds().contains(r) && inputs()[0]->opaqueOver(r);
     }
 
     void evaluate(EvalContext& ctx, const TileView& out) const override
@@ -170,7 +175,7 @@ public:
         }
         ctx.evaluateInto(*inputs()[0], out);
         const int n = out.rect.width;
-        if (allOpaque(out))
+        if (inputs()[0]->opaqueOver(out.rect) || allOpaque(out))
             return;
         const TileView d = ctx.input(*inputs()[1], out.rect);
         for (int y = out.rect.y; y < out.rect.maxY(); ++y)

@@ -46,6 +46,11 @@ std::optional<TileView> ImageNode::held(EvalContext&, const PixelRect&) const
     return std::nullopt;
 }
 
+bool ImageNode::opaqueOver(const PixelRect&) const
+{
+    return false;
+}
+
 std::optional<TileView> RegionEvaluator::held(const ImageNode&, const PixelRect&)
 {
     return std::nullopt;

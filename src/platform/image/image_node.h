@@ -116,6 +116,11 @@ public:
     // inside what it keeps: a view to read in place instead of a copy. None otherwise, the default.
     virtual std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const;
 
+    // Whether every pixel of r (inside bounds()) is exactly opaque, known from what the node is
+    // (an opaque picture, a blur of one) without computing it: a composite then skips the scan of
+    // its alpha. False when not known, the default.
+    virtual bool opaqueOver(const PixelRect& r) const;
+
 private:
     ImageRect extent_;
     PixelRect bounds_;

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tx {
 
 namespace {
@@ -386,6 +390,87 @@ using BytePixels8 = std::uint32_t __attribute__((vector_size(32)));
         p[2 * gap + i + 1] = bl;
     }
 }
+
+#if defined(__x86_64__)
+// bgraPrefixBody with AVX2 by hand, and each plane's sums down its columns (see bgraPrefix) made
+// along: each channel's bytes picked into words by byte shuffles within the 128-bit blocks, and
+// each vector of sixteen words summed along within its blocks by shifts, the first block's total
+// then added into the second. The same words, wrapping.
+[[gnu::target("arch=x86-64-v3")]] void bgraPrefixV3(const std::uint8_t* s, std::uint16_t* p,
+    std::ptrdiff_t gap, int n, std::ptrdiff_t downGap, std::ptrdiff_t rowWords)
+{
+    // In each block of four pixels: blue's bytes as words, then green's; red's, then zeros.
+    const __m256i blueGreen = _mm256_setr_epi8(0, -1, 4, -1, 8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1, 0,
+        -1, 4, -1, 8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1);
+    const __m256i red = _mm256_setr_epi8(2, -1, 6, -1, 10, -1, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1,
+        6, -1, 10, -1, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i lastWord = _mm256_set1_epi16(0x0f0e); // a block's last word into all of its words
+    __m256i carry[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (int c = 0; c < 3; ++c) {
+        p[c * gap] = 0;
+        p[c * gap + downGap + rowWords] = p[c * gap + downGap];
+    }
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + std::ptrdiff_t(i) * 4));
+        const __m256i b
+            = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + std::ptrdiff_t(i) * 4 + 32));
+        const __m256i bga = _mm256_shuffle_epi8(a, blueGreen), bgb = _mm256_shuffle_epi8(b, blueGreen);
+        const __m256i ra = _mm256_shuffle_epi8(a, red), rb = _mm256_shuffle_epi8(b, red);
+        // Pixels 0–3, 8–11, 4–7, 12–15 in the quarters, put in their order.
+        __m256i v[3] = {_mm256_permute4x64_epi64(_mm256_unpacklo_epi64(ra, rb), 0xd8),
+            _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(bga, bgb), 0xd8),
+            _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(bga, bgb), 0xd8)};
+        for (int c = 0; c < 3; ++c) {
+            __m256i x = v[c];
+            x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));
+            x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+            x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+            const __m256i totals = _mm256_shuffle_epi8(x, lastWord);
+            x = _mm256_add_epi16(x, _mm256_permute2x128_si256(totals, totals, 0x08));
+            x = _mm256_add_epi16(x, carry[c]);
+            std::uint16_t* o = p + c * gap + i + 1;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), x);
+            const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o + downGap));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(o + downGap + rowWords), _mm256_add_epi16(above, x));
+            carry[c] = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(x, lastWord), 0xff);
+        }
+    }
+    std::uint16_t r = std::uint16_t(_mm256_extract_epi16(carry[0], 0)),
+                  g = std::uint16_t(_mm256_extract_epi16(carry[1], 0)),
+                  bl = std::uint16_t(_mm256_extract_epi16(carry[2], 0));
+    for (; i < n; ++i) {
+        bl = std::uint16_t(bl + s[4 * i]);
+        g = std::uint16_t(g + s[4 * i + 1]);
+        r = std::uint16_t(r + s[4 * i + 2]);
+        p[i + 1] = r;
+        p[gap + i + 1] = g;
+        p[2 * gap + i + 1] = bl;
+        for (int c = 0; c < 3; ++c) {
+            std::uint16_t* o = p + c * gap + i + 1;
+            o[downGap + rowWords] = std::uint16_t(o[downGap] + o[0]);
+        }
+    }
+}
+#endif
+
+// The running sums of a row of bytes in planes (see bgraPrefixBody), and each plane's sums down
+// its columns through the row: those before it lie downGap words after the row, and those through
+// it rowWords words after them (n + 1 words each).
+void bgraPrefix(const std::uint8_t* s, std::uint16_t* p, std::ptrdiff_t gap, int n, std::ptrdiff_t downGap,
+    std::ptrdiff_t rowWords)
+{
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        return bgraPrefixV3(s, p, gap, n, downGap, rowWords);
+#endif
+    picked<bgraPrefixBody>(s, p, gap, n);
+    for (int c = 0; c < 3; ++c) {
+        std::uint16_t* row = p + c * gap;
+        picked<addWordsBody>(row + downGap, row, row + downGap + rowWords, n + 1);
+    }
+}
 } // namespace
 
 bool wholeDiscSums(const TileView& in, const PixelRect& rect, const std::vector<double>& radii,
@@ -442,6 +527,8 @@ bool opaqueDiscPlanes(const BgraNode& picture, const PixelRect& rect, const std:
     if (!inside)
         clamped.resize(std::size_t(read) * 4);
     const int fetchX = std::clamp(x0, 0, pw - 1), fetchN = std::clamp(x0 + read, 1, pw) - fetchX;
+    for (int c = 0; c < 3; ++c) // the sums down the columns before the first row
+        std::fill_n(prefix.data() + c * planeSize + rows * planeWords, planeWords, std::uint16_t(0));
     for (int j = 0; j < rows; ++j) {
         const int sy = std::clamp(rect.y - reach + j, 0, ph - 1);
         if (j + 1 < rows) // the next row's bytes asked for while this one is summed
@@ -460,16 +547,8 @@ bool opaqueDiscPlanes(const BgraNode& picture, const PixelRect& rect, const std:
                 std::memcpy(o + std::ptrdiff_t(i) * 4, src + std::ptrdiff_t(pw - 1) * 4, 4);
             src = o;
         }
-        picked<bgraPrefixBody>(src, prefix.data() + std::ptrdiff_t(j) * planeWords, planeSize, read);
-    }
-    for (int c = 0; c < 3; ++c) {
-        const std::uint16_t* table = prefix.data() + c * planeSize;
-        std::uint16_t* down = prefix.data() + c * planeSize + rows * planeWords;
-        std::fill_n(down, planeWords, std::uint16_t(0));
-        for (int j = 0; j < rows; ++j)
-            picked<addWordsBody>(down + std::ptrdiff_t(j) * planeWords,
-                table + std::ptrdiff_t(j) * planeWords, down + std::ptrdiff_t(j + 1) * planeWords,
-                int(planeWords));
+        bgraPrefix(src, prefix.data() + std::ptrdiff_t(j) * planeWords, planeSize, read,
+            std::ptrdiff_t(rows) * planeWords, planeWords);
     }
     thread_local WholeRuns runs, alphaRuns;
     makeWholeRuns(radii, weights, reach, planeWords, 1, runs, std::ptrdiff_t(rows) * planeWords);

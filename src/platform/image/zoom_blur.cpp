@@ -593,6 +593,14 @@ public:
 
     bool prepares() const override { return true; }
 
+    // Every pass, the averaging at half size and the reading back mix pixels of the input held to
+    // what it shows: over an opaque input each alpha stays exactly 1 (1 + (1 − 1) · t, (1 + 1) · 0.5).
+    bool opaqueOver(const PixelRect& r) const override
+    {
+        const ImageNode& in = *inputs()[0];
+        return bounds().contains(r) && !in.bounds().isEmpty() && in.opaqueOver(in.bounds());
+    }
+
     // What a rectangle reads: itself and its copy scaled toward the centre.
     PixelRect inputRoi(std::size_t, const PixelRect& out) const override
     {

@@ -64,3 +64,37 @@ TEST(ZoomBlur, FromAFramesBytesMatchesTheEvaluatedInput)
 }
 
 } // namespace tx::test
+
+namespace tx::test {
+
+// A zoom blur of an opaque frame is known opaque, so a composite takes its pixels without scanning
+// their alpha: every alpha it gives must then be exactly 1, at full and half size, and the blur
+// laid over a background must show the blur alone. Over a translucent picture it is not known
+// opaque.
+TEST(ZoomBlur, OfAnOpaqueFrameIsExactlyOpaque)
+{
+    const Image frame = opaqueFrame(203, 117);
+    const PixelRect all {0, 0, 203, 117};
+    const Image background = Image::color({0.9, 0.1, 0.2, 1}).cropped(frame.extent());
+    for (const int scale : {1, 2})
+        for (const ImagePoint centre : {ImagePoint {90.5, 40.2}, ImagePoint {-20, 150}}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " centre " << centre.x);
+            const Image blurred
+                = zoomBlur(frame.clampedToExtent(), centre, 40, zoomBlurPasses(40, scale), scale)
+                      .cropped(frame.extent());
+            EXPECT_TRUE(blurred.node()->opaqueOver(all));
+            const PixelGrid alone = renderGrid(blurred, all);
+            for (const Pixel& p : alone.px)
+                ASSERT_EQ(p.a, 1.0f);
+            const PixelGrid over = renderGrid(blurred.compositedOver(background), all);
+            for (std::size_t i = 0; i < alone.px.size(); ++i)
+                ASSERT_EQ(over.px[i], alone.px[i]) << i;
+        }
+    const Image veiled = Image::color({0.3, 0.4, 0.5, 0.5}).cropped(frame.extent());
+    EXPECT_FALSE(zoomBlur(veiled.clampedToExtent(), {90.5, 40.2}, 40, zoomBlurPasses(40))
+                     .cropped(frame.extent())
+                     .node()
+                     ->opaqueOver(all));
+}
+
+} // namespace tx::test
