@@ -9,11 +9,13 @@
 #include "effects/kernels_v3.h"
 #include "platform/image/blurred_pixellate.h"
 #include "platform/image/cpu_pick.h"
+#include "platform/image/pixel_rect.h"
 #include "platform/image/random_noise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace tx {
 
@@ -41,10 +43,12 @@ Image orInput(const Image& out, const Image& in)
     return out.isNull() ? in : out;
 }
 
-// A block row moves by at most 0.5·amt·260 px: the region covers that, not a fixed 300 px.
+// A block row moves by at most 0.5·amt·260 px along itself: the region covers the tears of the
+// rows asked for, and no rows but those.
 Image blocksOf(const Image& in, double t, double amt, double bs)
 {
-    return sampled(K::blocks(), in, grownBy(blockReach(amt), 2), {t, amt, bs});
+    return sampled(K::blocks(), in,
+        [t, amt, bs](int, const ImageRect& r) { return blocksRegion(r, t, amt, bs); }, {t, amt, bs});
 }
 
 Image rgbSplitOf(const Image& in, double d, double angle, double reach)
@@ -105,6 +109,48 @@ void addNoiseRow(const float* noise, const float* l, float* o, int n, float k, f
     }
 }
 
+// n pixels of the noise's colour times k added onto the picture darkened by m along row y from
+// column j (see addNoiseRow): read in place where both inputs hold the run, through their samplers
+// otherwise (transparent outside them).
+void addedRow(std::span<const KernelSampler> in, float* o, int n, int j, int y, float k, float m)
+{
+    const float* noise = in[0].pixel(j, y);
+    const float* picture = in[1].pixel(j, y);
+    if (noise && picture && in[0].pixel(j + n - 1, y) && in[1].pixel(j + n - 1, y))
+        return addNoiseRow(noise, picture, o, n, k, m);
+    thread_local std::vector<float> a, b;
+    a.resize(std::size_t(n) * 4);
+    b.resize(std::size_t(n) * 4);
+    in[0].sampleShiftedRow(j, y, 0, 0, n, a.data());
+    in[1].sampleShiftedRow(j, y, 0, 0, n, b.data());
+    addNoiseRow(a.data(), b.data(), o, n, k, m);
+}
+
+// The noise added onto the lined picture as in vhs(), then torn as blocksOf tears it, in one pass
+// over extent e: the rows no tear moves are drawn straight into the output, the torn ones from the
+// added pixels their tear reads (clamped to e's columns, as blocksOf reads a clamped picture).
+Image tornNoise(const Image& noise, const Image& picture, const ImageRect& e, float k, float strength,
+    float spacing, double t, double amt, double bs)
+{
+    const PixelRect cols = PixelRect::covering(e);
+    const int x0 = cols.x, x1 = cols.maxX();
+    const auto rows = [=](std::span<const KernelSampler> in, float* o, int n, int x, int y,
+                          std::span<const ImageVector> a) {
+        const float m = scanlineFactor(y + 0.5, spacing, strength);
+        const auto added = [&](float* out, int count, int j) { addedRow(in, out, count, j, y, k, m); };
+        tornRow(added, o, n, x, y, a, x0, x1);
+    };
+    const GeneralKernel kernel(
+        [rows](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
+            Pixel p;
+            rows(in, &p.r, 1, int(std::floor(pos.x)), int(std::floor(pos.y)), a);
+            return p;
+        },
+        rows);
+    return kernel.apply(e, [t, amt, bs](int, const ImageRect& r) { return blocksRegion(r, t, amt, bs); },
+        {noise, picture}, {t, amt, bs});
+}
+
 Image vhs(const Image& in, const Ctx& c)
 {
     const double wear = c.v("amt");
@@ -115,11 +161,19 @@ Image vhs(const Image& in, const Ctx& c)
     // Without the scanlines kernel the picture goes unlined, as orInput leaves it.
     const float strength = K::scanlines() ? float(0.18 + 0.2 * wear) : 0.0f;
     const Image noise = noiseFrame(c.t, c.size.width, c.size.height);
+    const bool worn = wear > 0.3;
     Image d;
-    if (!noise.isNull()) {
-        // The scanlines and the noise's colour scaled by k (its alpha kept) added on, in one pass:
-        // scaling unpremultiplied colour at a kept alpha scales the premultiplied colour alike.
-        const float k = float(0.08 * wear);
+    bool torn = false;
+    // The scanlines and the noise's colour scaled by k (its alpha kept) added on, in one pass:
+    // scaling unpremultiplied colour at a kept alpha scales the premultiplied colour alike. Worn
+    // tape is torn in the same pass.
+    const float k = float(0.08 * wear);
+    if (!noise.isNull() && worn && K::blocks()) {
+        d = tornNoise(
+            noise, b, noise.extent().united(b.extent()), k, strength, kSpacing, c.t, 0.15 * wear, 6.0);
+        torn = !d.isNull();
+    }
+    if (!noise.isNull() && !torn) {
         const ColorKernel add(
             [k, strength](std::span<const Pixel> px, ImagePoint pos, std::span<const ImageVector>) {
                 Pixel o;
@@ -134,7 +188,7 @@ Image vhs(const Image& in, const Ctx& c)
     }
     if (d.isNull())
         d = orInput(scanlinesOf(b, kSpacing, strength), b);
-    if (wear > 0.3)
+    if (worn && !torn)
         d = orInput(blocksOf(d, c.t, 0.15 * wear, 6.0), d);
     return d.cropped(in.extent());
 }
@@ -165,6 +219,18 @@ Image badSignal(const Image& in, const Ctx& c)
     Image a = in.clampedToExtent()
                   .transformed(AffineTransform::translation(0, rollOffset(c.t, amt, c.size.height)))
                   .cropped(in.extent());
+    // The split along the row and the tear of the split picture in one pass where the kernel is
+    // there (see K::splitBlocks).
+    if (const GeneralKernel* k = K::splitBlocks()) {
+        const double d = 6 * amt, t = c.t, tear = 0.5 * amt;
+        const PixelRect cols = PixelRect::covering(a.extent());
+        const Image out = k->apply(a.extent(),
+            [d, t, tear](
+                int, const ImageRect& r) { return blocksRegion(r, t, tear, 14.0).insetBy(-std::abs(d), 0); },
+            {a.clampedToExtent()}, {d, t, tear, 14.0, double(cols.x), double(cols.maxX())});
+        if (!out.isNull())
+            return out;
+    }
     a = orInput(rgbSplitOf(a, 6 * amt, 0, 30), a);
     return orInput(blocksOf(a, c.t, 0.5 * amt, 14.0), a);
 }

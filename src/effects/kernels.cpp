@@ -1,6 +1,7 @@
 #include "effects/kernels.h"
 
 #include "effects/colour3.h"
+#include "effects/kernel_support.h"
 #include "effects/kernels_v3.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/kernel_sampler.h"
@@ -15,28 +16,16 @@ namespace tx {
 
 namespace {
 std::atomic<bool> absent {false};
-
-template <class T> const T* present(const T& k)
-{
-    return absent.load(std::memory_order_relaxed) ? nullptr : &k;
-}
+using kernel_support::arg;
+using kernel_support::dot;
+using kernel_support::fract;
+using kernel_support::present;
+using kernel_support::rgb;
 
 constexpr C3 kRec709 {0.2126f, 0.7152f, 0.0722f};
-float dot(C3 a, C3 b)
-{
-    return a.r * b.r + a.g * b.g + a.b * b.b;
-}
-float arg(std::span<const ImageVector> a, std::size_t i, std::size_t c = 0)
-{
-    return i < a.size() ? float(a[i].at(c)) : 0.0f;
-}
 C3 arg3(std::span<const ImageVector> a, std::size_t i)
 {
     return {arg(a, i, 0), arg(a, i, 1), arg(a, i, 2)};
-}
-C3 rgb(const Pixel& s)
-{
-    return {s.r, s.g, s.b};
 }
 C3 unpremultiplied(const Pixel& s)
 {
@@ -54,10 +43,6 @@ float mix(float a, float b, float u)
 C3 mix(C3 a, C3 b, float u)
 {
     return a + (b - a) * u;
-}
-float fract(float v)
-{
-    return v - std::floor(v);
 }
 float mod(float a, float b)
 {
@@ -397,203 +382,40 @@ const ColorKernel kPosterizeHard
 
 // General kernels.
 
-// The general kernels come with row functions: what is constant along a row (the split's offset,
-// a block row's tear) is worked out once per row, and the samples are read inline.
-Pixel rgbSplitAt(const KernelSampler& s, double x, double y, double dx, double dy)
-{
-    const Pixel c = s.sample(x, y);
-    return Pixel {s.sample(x + dx, y + dy).r, c.g, s.sample(x - dx, y - dy).b, c.a};
-}
+// The cosines of a wave run's lift, with what they were worked out for. They depend on the run's
+// columns, the frequency and the time alone, so the rows of a tile, drawn one after another on
+// one thread, find them here.
+struct WaveCosines {
+    std::vector<double> c;
+    double freq = 0, t = 0;
+    int x = 0, n = -1;
+};
 
-// n pixels of red from `ahead`, green and alpha from `at` and blue from `behind`. Built for AVX2
-// too.
-[[gnu::always_inline]] inline void splitChannelsBody(
-    const float* ahead, const float* at, const float* behind, float* o, int n)
+// cos((x + i + 0.5)·0.7·freq + 1.3·t) for the n pixels of a run from column x, valid until the
+// thread's next call. The angle steps by a fixed amount from pixel to pixel, so (cos, sin) is
+// turned by that step rather than computed anew (the rounding this gathers over a run stays far
+// below a millionth of a pixel).
+const double* waveCosines(int x, int n, double freq, double t)
 {
-    for (int k = 0; k < 4 * n; k += 4) {
-        o[k] = ahead[k];
-        o[k + 1] = at[k + 1];
-        o[k + 2] = behind[k + 2];
-        o[k + 3] = at[k + 3];
+    thread_local WaveCosines h;
+    if (h.x == x && h.n == n && h.freq == freq && h.t == t)
+        return h.c.data();
+    h.x = x;
+    h.n = n;
+    h.freq = freq;
+    h.t = t;
+    h.c.resize(std::size_t(std::max(n, 0)));
+    const double step = freq * 0.7, cs = std::cos(step), sn = std::sin(step);
+    const double first = (x + 0.5) * freq * 0.7 + t * 1.3;
+    double c = std::cos(first), s = std::sin(first);
+    for (int i = 0; i < n; ++i) {
+        h.c[std::size_t(i)] = c;
+        const double nc = c * cs - s * sn;
+        s = s * cs + c * sn;
+        c = nc;
     }
+    return h.c.data();
 }
-
-const GeneralKernel kRgbSplit(
-    [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
-        const double amt = arg(a, 0), ang = arg(a, 1);
-        return rgbSplitAt(in[0], pos.x, pos.y, std::cos(ang) * amt, std::sin(ang) * amt);
-    },
-    // Each channel's taps lie one offset away from every pixel: the row is sampled three times
-    // whole, moved ahead, not at all and moved back, and the channels taken from each.
-    [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
-        const double amt = arg(a, 0), ang = arg(a, 1);
-        const double dx = std::cos(ang) * amt, dy = std::sin(ang) * amt;
-        // Moved by whole pixels, with the three runs inside what was read: the samples are those
-        // pixels themselves, read in place.
-        if (dx == std::floor(dx) && dy == std::floor(dy) && std::abs(dx) < 1e6 && std::abs(dy) < 1e6) {
-            const int ix = int(dx), iy = int(dy);
-            const KernelSampler& s = in[0];
-            const float* ahead = s.pixel(x + ix, y + iy);
-            const float* at = s.pixel(x, y);
-            const float* behind = s.pixel(x - ix, y - iy);
-            if (ahead && at && behind && s.pixel(x + ix + n - 1, y + iy) && s.pixel(x + n - 1, y)
-                && s.pixel(x - ix + n - 1, y - iy)) {
-                picked<splitChannelsBody>(ahead, at, behind, o, n);
-                return;
-            }
-        }
-        thread_local std::vector<float> ahead, behind;
-        ahead.resize(std::size_t(n) * 4);
-        behind.resize(std::size_t(n) * 4);
-        in[0].sampleShiftedRow(x, y, dx, dy, n, ahead.data());
-        in[0].sampleShiftedRow(x, y, -dx, -dy, n, behind.data());
-        in[0].sampleShiftedRow(x, y, 0, 0, n, o);
-        for (int k = 0; k < 4 * n; k += 4) {
-            o[k] = ahead[std::size_t(k)];
-            o[k + 2] = behind[std::size_t(k) + 2];
-        }
-    });
-
-// One block row's tear: its sideways offset in pixels and whether its channels rotate.
-struct BlockRow {
-    float off;
-    bool swap;
-};
-
-} // namespace
-
-float scanlineFactor(double y, float spacing, float strength)
-{
-    return 1 - strength * (0.5f + 0.5f * std::sin(float(y) * 6.2831853f / spacing));
-}
-
-double blockReach(double amt)
-{
-    return 130 * std::min(std::abs(amt), 1e4) + 2;
-}
-
-namespace {
-BlockRow blockRow(double y, std::span<const ImageVector> a)
-{
-    const float t = arg(a, 0), amt = arg(a, 1), bs = arg(a, 2);
-    const float row = std::floor(float(y) / bs);
-    const float n = fract(std::sin(row * 12.9898f + std::floor(t * 12) * 78.233f) * 43758.5453f);
-    const float off = n > 1 - amt * 0.6f ? (n - 0.5f) * amt * 260 : 0.0f;
-    const float q = fract(std::sin(row * 3.17f + std::floor(t * 8) * 11.1f) * 9431.7f);
-    return {off, q > 1 - amt * 0.15f};
-}
-
-Pixel blockAt(const KernelSampler& s, double x, double y, const BlockRow& r)
-{
-    const Pixel c = s.sample(x + r.off, y);
-    return r.swap ? Pixel {c.g, c.b, c.r, c.a} : c;
-}
-
-const GeneralKernel kBlocks(
-    [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
-        return blockAt(in[0], pos.x, pos.y, blockRow(pos.y, a));
-    },
-    [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
-        const BlockRow r = blockRow(y + 0.5, a);
-        in[0].sampleShiftedRow(x, y, r.off, 0, n, o);
-        if (!r.swap)
-            return;
-        for (int k = 0; k < 4 * n; k += 4) {
-            const float red = o[k];
-            o[k] = o[k + 1];
-            o[k + 1] = o[k + 2];
-            o[k + 2] = red;
-        }
-    });
-
-// The pixel c with its own brightness and the colour of avg.
-[[gnu::always_inline]] inline Pixel bleedOf(const Pixel& c, const C3& avg)
-{
-    constexpr C3 w {0.299f, 0.587f, 0.114f};
-    const float luma = dot(rgb(c), w);
-    const float ca = dot(avg, w);
-    const C3 o = C3 {luma, luma, luma} + (avg - C3 {ca, ca, ca}) * 1.15f;
-    return Pixel {std::clamp(o.r, 0.0f, 1.0f), std::clamp(o.g, 0.0f, 1.0f), std::clamp(o.b, 0.0f, 1.0f), c.a};
-}
-
-// n pixels of o, each with the colour of the mean of the two pixels of l1 and l2 beside it
-// (bleedOf).
-void bleedRow(const float* l1, const float* l2, float* o, int n)
-{
-    for (int k = 0; k < 4 * n; k += 4)
-        GeneralKernel::store(bleedOf(Pixel {o[k], o[k + 1], o[k + 2], o[k + 3]},
-                                 C3 {l1[k] + l2[k], l1[k + 1] + l2[k + 1], l1[k + 2] + l2[k + 2]} * 0.5f),
-            o + k);
-}
-
-// Pixels [i0, i1) of a bleed row (see kChromaBleed) through the sampler: the row sampled twice,
-// moved, and once in place.
-void bleedRowSampled(const KernelSampler& s, int x, int y, double amt, int i0, int i1, float* o)
-{
-    const int m = i1 - i0;
-    if (m <= 0)
-        return;
-    thread_local std::vector<float> near, far;
-    near.resize(std::size_t(m) * 4);
-    far.resize(std::size_t(m) * 4);
-    float* out = o + std::ptrdiff_t(i0) * 4;
-    s.sampleShiftedRow(x + i0, y, -amt, 0, m, near.data());
-    s.sampleShiftedRow(x + i0, y, -2 * amt, 0, m, far.data());
-    s.sampleShiftedRow(x + i0, y, 0, 0, m, out);
-    bleedRow(near.data(), far.data(), out, m);
-}
-
-// A tap `shift` pixels along the row from pixel x: the pixel it starts at, relative to x, and the
-// weight of the one after it.
-struct RowTap {
-    int offset;
-    float t;
-};
-RowTap rowTap(int x, double shift)
-{
-    const double fx = x + shift, ix = std::floor(fx);
-    return {int(ix - x), float(fx - ix)};
-}
-
-Pixel bleedAt(const KernelSampler& s, double x, double y, double amt)
-{
-    const Pixel l1 = s.sample(x - amt, y), l2 = s.sample(x - 2 * amt, y);
-    return bleedOf(s.sample(x, y), (rgb(l1) + rgb(l2)) * 0.5f);
-}
-
-const GeneralKernel kChromaBleed(
-    [](std::span<const KernelSampler> in, ImagePoint pos, std::span<const ImageVector> a) {
-        return bleedAt(in[0], pos.x, pos.y, arg(a, 0));
-    },
-    // Along a row both taps lie one offset to the left of every pixel: the row is sampled twice
-    // whole, so moved, and once in place, and the colours mixed a row at a time.
-    // On AVX2 the pixels whose taps all lie inside what was read are mixed straight from it in
-    // one pass; those nearer its edge, where taps may be transparent, go through the sampler.
-    [](std::span<const KernelSampler> in, float* o, int n, int x, int y, std::span<const ImageVector> a) {
-        const double amt = arg(a, 0);
-        const KernelSampler& s = in[0];
-        int i0 = n, i1 = n;
-#if defined(__x86_64__)
-        if (hasX86_64V3() && std::abs(amt) < 1e6) {
-            const RowTap tn = rowTap(x, -amt), tf = rowTap(x, -2 * amt);
-            const int lo = std::min({tn.offset, tf.offset, 0}),
-                      hi = std::max({tn.offset + 1, tf.offset + 1, 0});
-            const PixelRect& r = s.region();
-            i0 = std::clamp(r.x - x - lo, 0, n);
-            i1 = std::clamp(r.maxX() - x - hi, i0, n);
-            const float* row = s.pixel(x + i0, y);
-            if (i1 > i0 && row)
-                v3::chromaBleedRow(
-                    row, tn.offset, tn.t, tf.offset, tf.t, o + std::ptrdiff_t(i0) * 4, i1 - i0);
-            else
-                i0 = i1 = n;
-        }
-#endif
-        bleedRowSampled(s, x, y, amt, 0, i0, o);
-        bleedRowSampled(s, x, y, amt, i1, n, o);
-    });
-
-// Warp kernels.
 
 const WarpKernel kWave(
     [](ImagePoint d, std::span<const ImageVector> a) {
@@ -601,22 +423,16 @@ const WarpKernel kWave(
         return ImagePoint {
             d.x + amp * std::sin(d.y * freq + t), d.y + amp * 0.35 * std::cos(d.x * freq * 0.7 + t * 1.3)};
     },
-    // Along a row the sideways shift is one value, and the vertical one a cosine of x: its angle
-    // steps by a fixed amount from pixel to pixel, so (cos, sin) is turned by that step rather than
-    // computed anew (the rounding this gathers over a run stays far below a millionth of a pixel).
+    // Along a row the sideways shift is one value, and the vertical one a cosine of x alone, the
+    // same for every row: a run's cosines are kept for the rows after it (see WaveCosines).
     [](double* sx, double* sy, int n, int x, int y, std::span<const ImageVector> a) {
         const double amp = arg(a, 0), freq = arg(a, 1), t = arg(a, 2);
         const double py = y + 0.5;
         const double shift = amp * std::sin(py * freq + t), lift = amp * 0.35;
-        const double step = freq * 0.7, cs = std::cos(step), sn = std::sin(step);
-        const double first = (x + 0.5) * freq * 0.7 + t * 1.3;
-        double c = std::cos(first), s = std::sin(first);
+        const double* c = waveCosines(x, n, freq, t);
         for (int i = 0; i < n; ++i) {
             sx[i] = x + i + 0.5 + shift;
-            sy[i] = py + lift * c;
-            const double nc = c * cs - s * sn;
-            s = s * cs + c * sn;
-            c = nc;
+            sy[i] = py + lift * c[i];
         }
     });
 
@@ -644,18 +460,11 @@ const WarpKernel kTile = WarpKernel::inlined([](ImagePoint d, std::span<const Im
 });
 } // namespace
 
-const GeneralKernel* K::rgbSplit()
+float scanlineFactor(double y, float spacing, float strength)
 {
-    return present(kRgbSplit);
+    return 1 - strength * (0.5f + 0.5f * std::sin(float(y) * 6.2831853f / spacing));
 }
-const GeneralKernel* K::blocks()
-{
-    return present(kBlocks);
-}
-const GeneralKernel* K::chromaBleed()
-{
-    return present(kChromaBleed);
-}
+
 const ColorKernel* K::scanlines()
 {
     return present(kScanlines);
@@ -715,6 +524,11 @@ const WarpKernel* K::mirrorQuad()
 const WarpKernel* K::tile()
 {
     return present(kTile);
+}
+
+bool kernel_support::kernelsAbsent()
+{
+    return absent.load(std::memory_order_relaxed);
 }
 
 void K::setAbsentForTesting(bool a)

@@ -54,6 +54,35 @@ namespace {
     }
 }
 
+namespace {
+// Two pixels from float k on: red (lanes 0 and 4) from ahead, blue (2 and 6) from behind, the rest
+// from at.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 splitPair(
+    const float* ahead, const float* at, const float* behind, std::ptrdiff_t k)
+{
+    const __m256 v = _mm256_blend_ps(_mm256_loadu_ps(at + k), _mm256_loadu_ps(ahead + k), 0x11);
+    return _mm256_blend_ps(v, _mm256_loadu_ps(behind + k), 0x44);
+}
+} // namespace
+
+[[gnu::target("arch=x86-64-v3")]] void splitChannelsRow(
+    const float* ahead, const float* at, const float* behind, float* o, int n)
+{
+    std::ptrdiff_t k = 0;
+    const std::ptrdiff_t m = std::ptrdiff_t(n) * 4;
+    for (; k + 16 <= m; k += 16) {
+        const __m256 a = splitPair(ahead, at, behind, k), b = splitPair(ahead, at, behind, k + 8);
+        _mm256_storeu_ps(o + k, a);
+        _mm256_storeu_ps(o + k + 8, b);
+    }
+    for (; k + 8 <= m; k += 8)
+        _mm256_storeu_ps(o + k, splitPair(ahead, at, behind, k));
+    if (k < m) {
+        const __m128 v = _mm_blend_ps(_mm_loadu_ps(at + k), _mm_loadu_ps(ahead + k), 0x1);
+        _mm_storeu_ps(o + k, _mm_blend_ps(v, _mm_loadu_ps(behind + k), 0x4));
+    }
+}
+
 [[gnu::target("arch=x86-64-v3")]] void chromaBleedRow(
     const float* c, int tapNear, float tNear, int tapFar, float tFar, float* o, int n)
 {

@@ -15,6 +15,9 @@ void scanlineRow(const float* s, float* o, int n, float m);
 // alpha joined as in an addition.
 void addNoiseRow(const float* noise, const float* l, float* o, int n, float k, float m);
 
+// n pixels of red from `ahead`, green and alpha from `at` and blue from `behind` into o.
+void splitChannelsRow(const float* ahead, const float* at, const float* behind, float* o, int n);
+
 // n pixels of the chroma bleed of one row: pixel i takes its own brightness from c[i] and the
 // colour of the mean of two samples to its left, each a linear mix of the pixels at offsets
 // tapNear and tapNear + 1 (weight tNear on the second) and alike for the far one. c must hold

@@ -6,6 +6,7 @@
 #include "effects/kernels.h"
 #include "effects/transitions.h"
 #include "platform/image/filter.h"
+#include "platform/image/pixel_rect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,21 +236,18 @@ Image glitchCut(const Image& from, const Image& to, double p, RenderSize s, cons
     const Image& base = p < 0.5 ? from : to;
     const double b = B(p);
     const ImageRect fr = frame(s);
-    Image split = base;
-    if (const GeneralKernel* k = K::rgbSplit()) {
-        const Image out = k->apply(fr, [](int, const ImageRect& r) { return r.insetBy(-60, -60); },
-            {base.clampedToExtent()}, {30 * b, 0.0});
-        if (!out.isNull())
-            split = out;
-    }
-    if (const GeneralKernel* k = K::blocks()) {
-        const Image out
-            = k->apply(fr, [reach = blockReach(b)](int, const ImageRect& r) { return r.insetBy(-reach, -2); },
-                {split.clampedToExtent()}, {3 * p, b, 18.0});
+    // The channels split 30·b px along the row, then block rows torn sideways from the split
+    // picture held to the frame's columns: one kernel, which reads that far to either side of a
+    // tile and no rows beyond it.
+    if (const GeneralKernel* k = K::splitBlocks()) {
+        const double reach = blockReach(b) + std::abs(30 * b);
+        const PixelRect cols = PixelRect::covering(fr);
+        const Image out = k->apply(fr, [reach](int, const ImageRect& r) { return r.insetBy(-reach, 0); },
+            {base.clampedToExtent()}, {30 * b, 3 * p, b, 18.0, double(cols.x), double(cols.maxX())});
         if (!out.isNull())
             return out;
     }
-    return split;
+    return base;
 }
 
 // The iris's mask: white inside radius r less the rim, black from r on, centred at (cx, cy).

@@ -98,6 +98,44 @@ INSTANTIATE_TEST_SUITE_P(All, GeneralRows,
         Case {"BleedWhole", K::chromaBleed, bleedAt, {3.0}, 8}),
     [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// The split and the tear in one pass give the pixels of the split's picture, clamped to its
+// extent, torn by the blocks kernel: on a picture of odd width, with whole and fractional shifts
+// either way and tears that reach well past both edges.
+TEST(GlitchKernels, SplitBlocksMatchTheSplitThenTheTear)
+{
+    const PixelRect area {0, 0, 301, 40};
+    const Image in = bgraImage(301, 40, [](int x, int y) {
+        return Rgba8 {std::uint8_t((x * 5) % 256), std::uint8_t((y * 11 + x) % 256),
+            std::uint8_t((x * y) % 251), std::uint8_t(x % 7 == 0 ? 180 : 255)};
+    });
+    const ImageRect e = in.extent();
+    const auto grown = [](double dx, double dy) {
+        return [dx, dy](int, const ImageRect& r) { return r.insetBy(-dx, -dy); };
+    };
+    struct Shift {
+        double d, t, amt, bs;
+    };
+    for (const Shift& c : {Shift {30, 1.5, 1.0, 18}, Shift {7.3, 0.7, 0.8, 5}, Shift {-12, 2.0, 0.6, 3},
+             Shift {0.25, 0.2, 1.0, 7}}) {
+        const Image split = K::rgbSplit()->apply(
+            e, grown(std::abs(c.d) + 2, std::abs(c.d) + 2), {in.clampedToExtent()}, {c.d, 0.0});
+        const Image want = K::blocks()->apply(
+            e, grown(blockReach(c.amt), 2), {split.clampedToExtent()}, {c.t, c.amt, c.bs});
+        const Image got = K::splitBlocks()->apply(e, grown(blockReach(c.amt) + std::abs(c.d), 0),
+            {in.clampedToExtent()}, {c.d, c.t, c.amt, c.bs, 0.0, 301.0});
+        const PixelGrid g = renderGrid(got, area), w = renderGrid(want, area), s = renderGrid(split, area);
+        int torn = 0;
+        for (std::size_t i = 0; i < g.px.size(); ++i) {
+            ASSERT_NEAR(g.px[i].r, w.px[i].r, 1e-6) << c.d << " at " << i;
+            ASSERT_NEAR(g.px[i].g, w.px[i].g, 1e-6) << c.d << " at " << i;
+            ASSERT_NEAR(g.px[i].b, w.px[i].b, 1e-6) << c.d << " at " << i;
+            ASSERT_NEAR(g.px[i].a, w.px[i].a, 1e-6) << c.d << " at " << i;
+            torn += !(g.px[i] == s.px[i]);
+        }
+        EXPECT_GT(torn, 0) << c.d;
+    }
+}
+
 // Scanlines darken a whole row by one factor: the formula per pixel, row after row.
 TEST(GlitchKernels, ScanlinesMatchTheFormulaPixelByPixel)
 {

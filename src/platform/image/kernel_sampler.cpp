@@ -35,6 +35,12 @@ namespace {
 }
 } // namespace
 
+void KernelSampler::mixAlongRow(const float* p, float t, int n, float* o)
+{
+    if (n > 0)
+        picked<blendRows>(p, p, t, 0.0f, n, o);
+}
+
 void KernelSampler::sampleShiftedRow(int x, int y, double dx, double dy, int n, float* o) const
 {
     if (n <= 0)

@@ -53,6 +53,10 @@ public:
     // one by one, to the rounding of the offset's fraction; the taps inside the region are weighed
     // a whole run at a time (built for AVX2 too).
     void sampleShiftedRow(int x, int y, double dx, double dy, int n, float* o) const;
+    // n pixels of a row each mixed from pixel i of p and the one after it, weight t on the latter
+    // (a copy of the first n where t is 0; p holds n + 1 pixels otherwise): the arithmetic of
+    // sampleShiftedRow along a row, for a row put together elsewhere.
+    static void mixAlongRow(const float* p, float t, int n, float* o);
     // The region of interest that was evaluated.
     const PixelRect& region() const { return rect_; }
     // Pixel (x, y) of the region as four floats, or null outside it.
