@@ -6,6 +6,7 @@
 #include "platform/image/cpu_pick.h"
 #include "platform/image/gaussian_region.h"
 #include "platform/image/image_nodes.h"
+#include "platform/image/pixel4.h"
 #include "platform/image/region_kernel.h"
 
 #include <algorithm>
@@ -272,19 +273,6 @@ float texHalfWeight(int v)
         o[i] = 0.25f * (l0[2 * i] + l0[2 * i + 1] + l1[2 * i] + l1[2 * i + 1]);
 }
 
-// Four floats, one output pixel: written with one store instead of four.
-using Quad = float __attribute__((vector_size(16)));
-[[gnu::always_inline]] inline Quad quadAt(const float* p)
-{
-    Quad v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-[[gnu::always_inline]] inline void putQuad(Quad v, float* p)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // n output pixels from column x: the red read across the row b of blurred luma (from the block left
 // of pixel x's centre), green and blue 0, opaque. From an even column on, pixel pair m reads blocks
 // m, m + 1 and m + 1, m + 2 (an odd first pixel reads blocks 0 and 1, and the pixel after it the
@@ -298,8 +286,8 @@ using Quad = float __attribute__((vector_size(16)));
         --n, o += 4;
     }
     for (int m = 0; m < n / 2; ++m) {
-        putQuad(Quad {b[m] + (b[m + 1] - b[m]) * 0.75f, 0, 0, 1}, o + 8 * m);
-        putQuad(Quad {b[m + 1] + (b[m + 2] - b[m + 1]) * 0.25f, 0, 0, 1}, o + 8 * m + 4);
+        storePixel(o + 8 * m, Pixel4 {b[m] + (b[m + 1] - b[m]) * 0.75f, 0, 0, 1});
+        storePixel(o + 8 * m + 4, Pixel4 {b[m + 1] + (b[m + 2] - b[m + 1]) * 0.25f, 0, 0, 1});
     }
     if (n & 1) {
         const int m = n / 2;
@@ -323,11 +311,11 @@ using Quad = float __attribute__((vector_size(16)));
     }
     for (int m = 0; m < n / 2; ++m) {
         const float* e = b + 3 * m;
-        const Quad e0 = quadAt(e), e1 = quadAt(e + 3), e2 = quadAt(e + 6);
-        Quad p0 = e0 + (e1 - e0) * 0.75f, p1 = e1 + (e2 - e1) * 0.25f;
+        const Pixel4 e0 = loadPixel(e), e1 = loadPixel(e + 3), e2 = loadPixel(e + 6);
+        Pixel4 p0 = e0 + (e1 - e0) * 0.75f, p1 = e1 + (e2 - e1) * 0.25f;
         p0[3] = p1[3] = 1;
-        putQuad(p0, o + 8 * m);
-        putQuad(p1, o + 8 * m + 4);
+        storePixel(o + 8 * m, p0);
+        storePixel(o + 8 * m + 4, p1);
     }
     if (n & 1) {
         const int m = n / 2;
@@ -451,15 +439,12 @@ int halfColourBlurMargin(double sigma)
 }
 
 // Whether v is opaque wherever it is read, known without looking at its pixels: a picture extended
-// beyond its edges whose pixels are those of an opaque 8-bit picture (a decoded video frame, or a
-// part of one) are all opaque, and so is all of v.
+// beyond its edges whose own pixels are known opaque (a decoded video frame, or a part of one) is
+// opaque everywhere.
 bool knownOpaque(const Image& v)
 {
     const std::optional<PixelRect> source = v.isNull() ? std::nullopt : clampedPixels(*v.node());
-    if (!source || source->isEmpty())
-        return false;
-    const std::optional<ImageNode::Backdrop> b = v.node()->inputs()[0]->backdrop(*source);
-    return b && b->changed.isEmpty();
+    return source && !source->isEmpty() && v.node()->opaqueOver(*source);
 }
 
 // Sigmas from which the half-size blur is used: its own sigma is then at least a block and a half.

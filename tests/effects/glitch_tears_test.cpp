@@ -17,7 +17,8 @@ Image tapePicture(int w, int h, bool translucent)
     return bgraImage(w, h, [w, h, translucent](int x, int y) {
         const std::uint8_t a = translucent ? std::uint8_t(120 + (x * 7 + y * 3) % 136) : 255;
         return Rgba8 {std::uint8_t(std::min<int>(a, 20 + 200 * x / w)),
-            std::uint8_t(std::min<int>(a, 30 + 180 * y / h)), std::uint8_t(std::min<int>(a, (x * y) % 200)), a};
+            std::uint8_t(std::min<int>(a, 30 + 180 * y / h)), std::uint8_t(std::min<int>(a, (x * y) % 200)),
+            a};
     });
 }
 
@@ -75,13 +76,13 @@ TEST(SignalTear, BadSignalIsTheSplitPictureTornByTheBlocksKernel)
     };
     for (const Signal& s : {Signal {0.5, 0.0, false}, Signal {1.0, 1.3, true}, Signal {0.83, 2.0, false}}) {
         const Image in = tapePicture(301, 240, s.translucent);
-        const Image split = K::rgbSplit()->apply(in.extent(),
-            [](int, const ImageRect& r) { return r.insetBy(-30, -30); }, {in.clampedToExtent()}, {6 * s.amt, 0.0});
+        const Image split
+            = K::rgbSplit()->apply(in.extent(), [](int, const ImageRect& r) { return r.insetBy(-30, -30); },
+                {in.clampedToExtent()}, {6 * s.amt, 0.0});
         const double amt = 0.5 * s.amt;
-        const Image want
-            = K::blocks()->apply(split.extent(),
-                [amt](int, const ImageRect& r) { return r.insetBy(-blockReach(amt), -2); },
-                {split.clampedToExtent()}, {s.t, amt, 14.0});
+        const Image want = K::blocks()->apply(split.extent(),
+            [amt](int, const ImageRect& r) { return r.insetBy(-blockReach(amt), -2); },
+            {split.clampedToExtent()}, {s.t, amt, 14.0});
         const Image got = e->render(in, RenderContext(s.t, size, withDefaults({{"amt", s.amt}}, e->params)));
         EXPECT_LT(maxDifference(got, want, area), 2e-5) << s.amt;
         EXPECT_GT(maxDifference(want, split, area), 0.01) << s.amt;

@@ -41,6 +41,7 @@ public:
     }
 
     std::optional<Backdrop> backdrop(const PixelRect& r) const override { return inputs()[0]->backdrop(r); }
+    bool opaqueOver(const PixelRect& r) const override { return inputs()[0]->opaqueOver(r); }
 
     std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
     {

@@ -12,7 +12,6 @@
 #include "platform/image/image_nodes.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/transition_support.h"
-#include "platform/image/warp_kernel.h"
 #include "platform/image/warp_sampler.h"
 
 #include <algorithm>
@@ -63,16 +62,6 @@ inline void mix(const float* a, const float* b, double k, float* o)
     const float w = float(k), v = float(1 - k);
     for (int c = 0; c < 4; ++c)
         o[c] = a[c] * v + b[c] * w;
-}
-
-// A warp of the picture whose mapping reads at most `reach` pixels away from the point drawn.
-template <class Map> Image warped(const Image& in, double reach, Map map)
-{
-    const WarpKernel k([map](ImagePoint d, std::span<const ImageVector>) { return map(d); });
-    const double grow = std::min(std::abs(reach), 1e5) + 2;
-    const Image out = k.apply(
-        in.extent(), [grow](int, const ImageRect& r) { return r.insetBy(-grow, -grow); }, in);
-    return out.isNull() ? in : out;
 }
 
 // 0…1 from a bar's index: a fixed scatter so that neighbouring bars start at unrelated times.
