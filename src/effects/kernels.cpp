@@ -121,18 +121,23 @@ Pixel splitTonePixel(const Pixel& s, std::span<const ImageVector> a)
 // The block forms below do what the pixel forms above do, lane by lane, with the arguments read
 // once; each is built a second time for AVX2 (see picked). Each works on a copy of its arguments,
 // which no store to the planes can change, so the loops vectorise.
+
+// The tint at the shadows and its change toward the highlights.
 struct SplitToneArgs {
-    C3 shadow, highlight;
+    C3 shadow, rise;
     float amount, balance;
 };
 
-[[gnu::always_inline]] inline void splitToneBlock(const SplitToneArgs& args, ColourPlanes& p, int m)
+// The block's pixels from j0 on (v3::splitToneBlock does the first ones on AVX2, and this loop's
+// AVX2 build the rest, with the same rounding).
+[[gnu::always_inline]] inline void splitToneBlock(const SplitToneArgs& args, ColourPlanes& p, int j0, int m)
 {
     const SplitToneArgs k = args; // a copy of its own, which no store to p can change
-    for (int j = 0; j < m; ++j) {
+    for (int j = j0; j < m; ++j) {
         const C3 s {p.c[0][j], p.c[1][j], p.c[2][j]};
         const float a = p.c[3][j];
-        const C3 tint = mix(k.shadow, k.highlight, smoothstep(0, 1, dot(s, kRec709) + k.balance));
+        const float u = std::clamp(dot(s, kRec709) + k.balance, 0.0f, 1.0f);
+        const C3 tint = k.shadow + k.rise * (u * u * (3 - 2 * u));
         const C3 c = s + (tint - C3 {0.5f, 0.5f, 0.5f}) * (k.amount * a);
         p.c[0][j] = std::clamp(c.r, 0.0f, a);
         p.c[1][j] = std::clamp(c.g, 0.0f, a);
@@ -143,8 +148,19 @@ struct SplitToneArgs {
 const ColorKernel kSplitTone([](std::span<const Pixel> in, ImagePoint,
                                  std::span<const ImageVector> a) { return splitTonePixel(in[0], a); },
     [](std::span<const ImageVector> a) -> ColourStage {
-        const SplitToneArgs k {arg3(a, 0), arg3(a, 1), arg(a, 2), arg(a, 3)};
-        return [k](ColourPlanes& p, int m) { picked<splitToneBlock>(k, p, m); };
+        const C3 shadow = arg3(a, 0);
+        const SplitToneArgs k {shadow, arg3(a, 1) - shadow, arg(a, 2), arg(a, 3)};
+        return [k](ColourPlanes& p, int m) {
+#if defined(__x86_64__)
+            if (hasX86_64V3()) {
+                const int j = v3::splitToneBlock(k.shadow, k.rise, k.amount, k.balance, p, m);
+                if (j < m)
+                    onX86_64V3<splitToneBlock>(k, p, j, m);
+                return;
+            }
+#endif
+            splitToneBlock(k, p, 0, m);
+        };
     });
 
 Pixel liftGammaGainPixel(const Pixel& s, std::span<const ImageVector> a)

@@ -165,5 +165,46 @@ namespace {
     return j;
 }
 
+namespace {
+// One channel v of eight pixels moved by (low + up · step − ½) · k and clamped to 0 … a; a lane that
+// is not a number stays so, as std::clamp leaves it.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 splitToneMoved(
+    __m256 v, __m256 low, __m256 up, __m256 step, __m256 k, __m256 a)
+{
+    const __m256 tint = _mm256_fmadd_ps(up, step, low);
+    const __m256 moved = _mm256_fmadd_ps(_mm256_sub_ps(tint, _mm256_set1_ps(0.5f)), k, v);
+    return _mm256_min_ps(a, _mm256_max_ps(_mm256_setzero_ps(), moved));
+}
+} // namespace
+
+[[gnu::target("arch=x86-64-v3")]] int splitToneBlock(
+    const C3& shadow, const C3& rise, float amount, float balance, ColourPlanes& p, int m)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 kr = _mm256_set1_ps(0.2126f), kg = _mm256_set1_ps(0.7152f), kb = _mm256_set1_ps(0.0722f);
+    const __m256 bal = _mm256_set1_ps(balance), amt = _mm256_set1_ps(amount);
+    const __m256 lowR = _mm256_set1_ps(shadow.r), lowG = _mm256_set1_ps(shadow.g);
+    const __m256 lowB = _mm256_set1_ps(shadow.b), upR = _mm256_set1_ps(rise.r);
+    const __m256 upG = _mm256_set1_ps(rise.g), upB = _mm256_set1_ps(rise.b);
+    int j = 0;
+    for (; j + 8 <= m; j += 8) {
+        const __m256 r = _mm256_load_ps(p.c[0] + j), g = _mm256_load_ps(p.c[1] + j);
+        const __m256 b = _mm256_load_ps(p.c[2] + j), a = _mm256_load_ps(p.c[3] + j);
+        // The brightness summed in the order the compiler gives the plain loop's, so that the two
+        // agree to the bit.
+        const __m256 l = _mm256_fmadd_ps(b, kb, _mm256_fmadd_ps(r, kr, _mm256_mul_ps(g, kg)));
+        // The constant first in max and min: a lane that is not a number stays so, as std::clamp
+        // leaves it.
+        const __m256 u = _mm256_min_ps(one, _mm256_max_ps(zero, _mm256_add_ps(l, bal)));
+        const __m256 step = _mm256_mul_ps(
+            _mm256_mul_ps(u, u), _mm256_fnmadd_ps(_mm256_set1_ps(2.0f), u, _mm256_set1_ps(3.0f)));
+        const __m256 k = _mm256_mul_ps(amt, a);
+        _mm256_store_ps(p.c[0] + j, splitToneMoved(r, lowR, upR, step, k, a));
+        _mm256_store_ps(p.c[1] + j, splitToneMoved(g, lowG, upG, step, k, a));
+        _mm256_store_ps(p.c[2] + j, splitToneMoved(b, lowB, upB, step, k, a));
+    }
+    return j;
+}
+
 } // namespace tx::v3
 #endif

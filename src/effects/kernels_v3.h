@@ -4,6 +4,7 @@
 #pragma once
 
 #if defined(__x86_64__)
+#include "effects/colour3.h"
 #include "platform/image/colour_chain.h"
 
 namespace tx::v3 {
@@ -28,6 +29,11 @@ void chromaBleedRow(const float* c, int tapNear, float tNear, int tapFar, float 
 // Rec. 709 grey toward its colour by how near its hue lies to `hue` (full within `width` degrees,
 // none from 25 more on). Returns how many pixels it did (a multiple of eight); the rest are left.
 int selectiveBlock(float hue, float width, ColourPlanes& p, int m);
+
+// The split tone of the first pixels of a block, eight at a time: each colour moved by (shadow +
+// rise · s − ½) · amount · alpha, s the smooth step of its Rec. 709 brightness plus balance, and
+// clamped to 0 … alpha. Returns how many pixels it did (a multiple of eight); the rest are left.
+int splitToneBlock(const C3& shadow, const C3& rise, float amount, float balance, ColourPlanes& p, int m);
 
 } // namespace tx::v3
 #endif

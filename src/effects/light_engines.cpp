@@ -125,14 +125,15 @@ Image godRays(const Image& in, const Ctx& c)
 
 Image halationOf(const Image& in, double intensity, double spread)
 {
-    const Image glow = f("CIGaussianBlur", brightParts(in, 0.7).clampedToExtent(),
+    // The glow is the highlights blurred and tinted red, 3·i × (1, 0.25, 0.1). The blur is linear,
+    // so the tint is applied to the highlights before it, in their pass.
+    const double k = 3 * intensity;
+    if (k == 0)
+        return in;
+    const Image glow = f("CIGaussianBlur", brightParts(in, 0.7, k, 0.25 * k, 0.1 * k).clampedToExtent(),
         {{"inputRadius",
             spread}}).cropped(in.extent());
-    const double k = 3 * intensity;
-    const Image tinted = f("CIColorMatrix", glow,
-        {{"inputRVector", ImageVector(k, 0, 0, 0)}, {"inputGVector", ImageVector(0, 0.25 * k, 0, 0)},
-            {"inputBVector", ImageVector(0, 0, 0.1 * k, 0)}});
-    return screen(tinted, in);
+    return screen(glow, in);
 }
 
 std::vector<Engine> makeLightEngines()

@@ -98,28 +98,29 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         // The mask and the texture map are each read by the blemish pass, the smoothing and the
         // blend: computed once per render instead of for each of them, the mask once for as long
         // as the face keeps its landmarks. They read the mask's red alone, which is 0 beyond the
-        // face as it would be over black: the mask needs no black laid under it.
+        // face.
         const Image m = RTMask::kept(*mask, rs);
         // The texture map: the difference of V and V blurred with σ = max(1.5, 0.009 × fw), its
         // luma in red, blurred with σ = max(2, 0.012 × fw); for a face of about 280 px and more,
-        // both blurs on half-size copies. Only its red channel is read.
-        const Image busy
-            = KA::textureMapHalfSize(V, rs, std::max(1.5, 0.009 * fw), std::max(2.0, 0.012 * fw));
+        // both blurs on half-size copies. Only its red channel is read by the smoothing and the
+        // blend. Over the rectangle the smoothing reads, as the mask is, so that the blemish pass
+        // reads both in place; the pass's blur around each pixel (σ = 0.012 × fw) rides along in
+        // its other channels, made from the same half-size copy.
+        const double sigmaFine = std::max(1.5, 0.009 * fw), sigmaWide = std::max(2.0, 0.012 * fw);
+        const ColorKernel* spots = blemish > kOff ? KA::blemishPair() : nullptr;
+        const Image busy = spots ? KA::textureMapAndBlur(V, rs, sigmaFine, sigmaWide, 0.012 * fw)
+                                 : KA::textureMapHalfSize(V, rs, sigmaFine, sigmaWide);
         Image B = A;
-        if (blemish > kOff)
-            if (const ColorKernel* spots = KA::blemish()) {
-                // Over the rectangle the smoothing reads, as the mask and the texture map are,
-                // so that the blemish pass reads all three in place.
-                const Image around = KA::gaussianOverHalfSize(V, rs, 0.012 * fw);
-                // Over all of A, so that each part of B is made in one pass rather than copied
-                // from A and the cleaned face: beyond the face the mask is 0, which keeps A's
-                // pixels (up to the rounding of taking the colour of one that is not opaque).
-                const Image cleaned = spots->apply(A.extent(), {A, around, busy, m}, {blemish});
-                // The smoothing, its fine blur and the blend each read the cleaned face over
-                // their own rectangles: computed once per render instead of for each of them.
-                if (!cleaned.isNull())
-                    B = cleaned.materialized();
-            }
+        if (spots) {
+            // Over all of A, so that each part of B is made in one pass rather than copied from A
+            // and the cleaned face: beyond the face the mask is 0, which keeps A's pixels (up to
+            // the rounding of taking the colour of one that is not opaque).
+            const Image cleaned = spots->apply(A.extent(), {A, busy, m}, {blemish});
+            // The smoothing, its fine blur and the blend each read the cleaned face over their own
+            // rectangles: computed once per render instead of for each of them.
+            if (!cleaned.isNull())
+                B = cleaned.materialized();
+        }
         Image faceResult = B.cropped(r0);
         if (amt > kOff) {
             const Image extended = B.clampedToExtent();
@@ -137,7 +138,8 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
             if (!smoothed.isNull())
                 faceResult = smoothed;
         }
-        result = RTMask::inPlace(faceResult, r0, result);
+        // Every step keeps the picture's alpha exactly.
+        result = RTMask::inPlace(faceResult, r0, result, true);
     }
     return result.cropped(E);
 }

@@ -3,6 +3,7 @@
 // chain of full-picture filters.
 #include "effects/retouch_kernels.h"
 
+#include "platform/image/color_kernel.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/gaussian_region.h"
 #include "platform/image/image_nodes.h"
@@ -326,6 +327,30 @@ float texHalfWeight(int v)
     }
 }
 
+// n output pixels from column x as busyRowBody and colourRowBody give them, side by side: red the
+// map read across b, green, blue and alpha the colour read across e (three floats a block, and one
+// float more to read).
+[[gnu::always_inline]] inline void pairRowBody(const float* b, const float* e, int x, float* o, int n)
+{
+    const auto put = [](float* p, float busy, Pixel4 c) { storePixel(p, Pixel4 {busy, c[0], c[1], c[2]}); };
+    if (n > 0 && (x & 1)) {
+        const Pixel4 e0 = loadPixel(e), e1 = loadPixel(e + 3);
+        put(o, b[0] + (b[1] - b[0]) * 0.25f, e0 + (e1 - e0) * 0.25f);
+        --n, o += 4;
+    }
+    for (int m = 0; m < n / 2; ++m) {
+        const float* f = e + 3 * m;
+        const Pixel4 e0 = loadPixel(f), e1 = loadPixel(f + 3), e2 = loadPixel(f + 6);
+        put(o + 8 * m, b[m] + (b[m + 1] - b[m]) * 0.75f, e0 + (e1 - e0) * 0.75f);
+        put(o + 8 * m + 4, b[m + 1] + (b[m + 2] - b[m + 1]) * 0.25f, e1 + (e2 - e1) * 0.25f);
+    }
+    if (n & 1) {
+        const int m = n / 2;
+        const Pixel4 e0 = loadPixel(e + 3 * m), e1 = loadPixel(e + 3 * m + 3);
+        put(o + 8 * m, b[m] + (b[m + 1] - b[m]) * 0.75f, e0 + (e1 - e0) * 0.75f);
+    }
+}
+
 void halfTextureMap(const TileView& v, const TileView& out, double sigmaFine, double sigmaWide,
     const RegionKernel::ParallelFor& parallelFor)
 {
@@ -438,6 +463,87 @@ int halfColourBlurMargin(double sigma)
     return std::max(2 * (int(texHalfWeights(sigma).size()) - 1) + 6, int(gaussianWeights(sigma).size()) - 1);
 }
 
+// The texture map and the blemish pass's blur of an opaque v over out from one half-size copy of
+// v's colour, which both halve alike: red the map (as halfTextureMap gives it), green, blue and
+// alpha the blur's colour (as halfColourBlur gives it, whose alpha is 1). The same values as the two
+// taken apart, for one pass over v instead of two.
+void halfTextureAndBlur(const TileView& v, const TileView& out, double sigmaFine, double sigmaWide,
+    double sigmaBlur, const RegionKernel::ParallelFor& parallelFor)
+{
+    const std::vector<float> wf = texHalfWeights(sigmaFine), ww = texHalfWeights(sigmaWide),
+                             wb = texHalfWeights(sigmaBlur);
+    const int rf = int(wf.size()) - 1, rw = int(ww.size()) - 1, rb = int(wb.size()) - 1;
+    // The blocks each output row reads (the map's and the blur's alike), those of the luma, those
+    // of the map's fine blur and the colour blocks both blurs read.
+    const PixelRect readBlocks = texHalfBlocksRead(out.rect);
+    const PixelRect lumaBlocks = readBlocks.outset(rw, rw);
+    const PixelRect fineBlocks = lumaBlocks.outset(1, 1);
+    const PixelRect colourBlocks = fineBlocks.outset(rf, rf).united(readBlocks.outset(rb, rb));
+    // Kept on the rendering thread from frame to frame; the passes' threads reach them through
+    // these references.
+    thread_local TexHalfGrid colourGrid, fineGrid, lumaGrid, busyGrid, blurredGrid;
+    TexHalfGrid &colour = colourGrid, &fine = fineGrid, &luma = lumaGrid, &busy = busyGrid,
+                &blurred = blurredGrid;
+    colour.reset(colourBlocks, 3);
+    fine.reset(fineBlocks, 3);
+    luma.reset(lumaBlocks, 1);
+    busy.reset(readBlocks, 1);
+    blurred.reset(readBlocks, 3);
+
+    halveColour(parallelFor, v, colour, colourBlocks);
+    separableBlur(parallelFor, colour.at(fineBlocks.x - rf, fineBlocks.y - rf), colour.stride(),
+        fine.px.data(), fine.stride(), fineBlocks.width, fineBlocks.height, 3, wf);
+    separableBlur(parallelFor, colour.at(readBlocks.x - rb, readBlocks.y - rb), colour.stride(),
+        blurred.px.data(), blurred.stride(), readBlocks.width, readBlocks.height, 3, wb);
+    forRows(parallelFor, lumaBlocks.y, lumaBlocks.maxY(), [&](int j) {
+        thread_local std::vector<float> between, rowLuma;
+        const int x0 = 2 * lumaBlocks.x, n = 2 * lumaBlocks.width;
+        between.resize(std::size_t(fineBlocks.width) * 3);
+        rowLuma.resize(std::size_t(n) * 2);
+        for (int k = 0; k < 2; ++k) {
+            const int y = 2 * j + k, p = texHalfFloor(y - 1);
+            picked<mixRowsBody>(fine.at(fineBlocks.x, p), fine.at(fineBlocks.x, p + 1), texHalfWeight(y),
+                between.data(), fineBlocks.width * 3);
+            picked<differenceLumaRowBody>(
+                between.data(), v.at(x0, y), rowLuma.data() + std::size_t(k) * std::size_t(n), n);
+        }
+        picked<halveLumaRowBody>(
+            rowLuma.data(), rowLuma.data() + n, luma.at(lumaBlocks.x, j), lumaBlocks.width);
+    });
+    separableBlur(parallelFor, luma.px.data(), luma.stride(), busy.px.data(), busy.stride(), readBlocks.width,
+        readBlocks.height, 1, ww);
+
+    // Each output row: the map and the blur read across their blocks.
+    forRows(parallelFor, out.rect.y, out.rect.maxY(), [&](int y) {
+        thread_local std::vector<float> busyBetween, colourBetween;
+        const int p = texHalfFloor(y - 1);
+        const std::size_t first = std::size_t(texHalfFloor(out.rect.x - 1) - readBlocks.x);
+        busyBetween.resize(std::size_t(readBlocks.width));
+        colourBetween.resize(std::size_t(readBlocks.width) * 3 + 1); // pairRowBody reads one float more
+        picked<mixRowsBody>(busy.at(readBlocks.x, p), busy.at(readBlocks.x, p + 1), texHalfWeight(y),
+            busyBetween.data(), readBlocks.width);
+        picked<mixRowsBody>(blurred.at(readBlocks.x, p), blurred.at(readBlocks.x, p + 1), texHalfWeight(y),
+            colourBetween.data(), readBlocks.width * 3);
+        picked<pairRowBody>(busyBetween.data() + first, colourBetween.data() + first * 3, out.rect.x,
+            out.row(y), out.rect.width);
+    });
+}
+
+const RegionKernel kTextureAndBlurHalf(
+    [](std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
+        const RegionKernel::ParallelFor& parallelFor) {
+        halfTextureAndBlur(in[0], out, a[0].at(0), a[1].at(0), a[2].at(0), parallelFor);
+    });
+
+// The texture map's red and the blur's colour, unpremultiplied, side by side as
+// halfTextureAndBlur lays them out.
+const ColorKernel kTextureAndBlurPair(
+    [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector>) {
+        const Pixel& b = in[1];
+        const float inv = b.a > 0 ? 1 / b.a : 1.0f;
+        return Pixel {in[0].r, b.r * inv, b.g * inv, b.b * inv};
+    });
+
 // Whether v is opaque wherever it is read, known without looking at its pixels: a picture extended
 // beyond its edges whose own pixels are known opaque (a decoded video frame, or a part of one) is
 // opaque everywhere.
@@ -472,6 +578,16 @@ Image KA::gaussianOverHalfSize(const Image& v, const ImageRect& r, double sigma)
     if (sigma < kBlurHalfFrom || fullResolution())
         return gaussianOver(v, r, sigma);
     return kColourBlurHalf.apply(r, halfColourBlurMargin(sigma), {v}, {sigma, knownOpaque(v) ? 1.0 : 0.0});
+}
+
+Image KA::textureMapAndBlur(
+    const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide, double sigmaBlur)
+{
+    if (sigmaFine < kTextureHalfFrom || sigmaBlur < kBlurHalfFrom || fullResolution() || !knownOpaque(v))
+        return kTextureAndBlurPair.apply(
+            r, {textureMapHalfSize(v, r, sigmaFine, sigmaWide), gaussianOverHalfSize(v, r, sigmaBlur)});
+    const int margin = std::max(texHalfMargin(sigmaFine, sigmaWide), halfColourBlurMargin(sigmaBlur));
+    return kTextureAndBlurHalf.apply(r, margin, {v}, {sigmaFine, sigmaWide, sigmaBlur});
 }
 
 Image KA::textureMapHalfSize(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide)

@@ -170,6 +170,55 @@ void blemishRow(
     picked<blemishRowBody>(in, stride, o, n, x, y, a);
 }
 
+// The blemish pass with the blur around and the texture map in one input (KA::textureMapAndBlur:
+// red the map, green, blue and alpha the blur's colour): the pixels blemishRowBody gives.
+[[gnu::always_inline]] inline void blemishPairRowBody(const float* const* in,
+    [[maybe_unused]] std::size_t stride, float* o, int n, [[maybe_unused]] int x, [[maybe_unused]] int y,
+    std::span<const ImageVector> a)
+{
+    const float amt = arg(a, 0);
+    int i = 0;
+    // Whole runs of eight, where the pixels the mask leaves closed keep their own values lane by
+    // lane; the rest one by one.
+    for (; i + kLanes <= n; i += kLanes) {
+        const std::size_t at = std::size_t(i) * 4;
+        const Lanes m = takeEight(in[2] + at).r;
+        const auto open = m > 0.0f;
+        if (!anyLane(open)) {
+            std::copy_n(in[0] + at, std::size_t(kLanes) * 4, o + at);
+            continue;
+        }
+        const Channels px = takeEight(in[0] + at), pair = takeEight(in[1] + at);
+        const Lanes inv = px.a > 0.0f ? 1.0f / px.a : splat(1.0f);
+        const Rgb3<Lanes> c = blemishColour(Rgb3<Lanes> {px.r * inv, px.g * inv, px.b * inv},
+            Rgb3<Lanes> {pair.g, pair.b, pair.a}, pair.r, m, amt);
+        putEight(
+            {open ? c.r * px.a : px.r, open ? c.g * px.a : px.g, open ? c.b * px.a : px.b, px.a}, o + at);
+    }
+    for (; i < n; ++i) {
+        const float* p = in[0] + std::size_t(i) * 4;
+        const float* pair = in[1] + std::size_t(i) * 4;
+        const float m = in[2][std::size_t(i) * 4];
+        float* q = o + std::size_t(i) * 4;
+        if (!(m > 0)) {
+            std::copy_n(p, 4, q);
+            continue;
+        }
+        const Rgb3<float> c = blemishColour(
+            colour3({p[0], p[1], p[2], p[3]}), Rgb3<float> {pair[1], pair[2], pair[3]}, pair[0], m, amt);
+        q[0] = c.r * p[3];
+        q[1] = c.g * p[3];
+        q[2] = c.b * p[3];
+        q[3] = p[3];
+    }
+}
+
+void blemishPairRow(
+    const float* const* in, std::size_t stride, float* o, int n, int x, int y, std::span<const ImageVector> a)
+{
+    picked<blemishPairRowBody>(in, stride, o, n, x, y, a);
+}
+
 const ColorKernel kSkinBlend(
     [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
         const Rgb3<float> c = skinBlendColour(
@@ -186,6 +235,16 @@ const ColorKernel kBlemish(
         return premultiplied({c.r, c.g, c.b}, in[0].a);
     },
     blemishRow);
+
+const ColorKernel kBlemishPair(
+    [](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
+        if (!(in[2].r > 0))
+            return in[0]; // outside the mask, the pixel as it is
+        const Rgb3<float> c = blemishColour(
+            colour3(in[0]), Rgb3<float> {in[1].g, in[1].b, in[1].a}, in[1].r, in[2].r, arg(a, 0));
+        return premultiplied({c.r, c.g, c.b}, in[0].a);
+    },
+    blemishPairRow);
 
 const ColorKernel kTeeth
     = ColorKernel::inlined([](std::span<const Pixel> in, ImagePoint, std::span<const ImageVector> a) {
@@ -253,6 +312,10 @@ const ColorKernel* KA::skinBlend()
 const ColorKernel* KA::blemish()
 {
     return present(kBlemish);
+}
+const ColorKernel* KA::blemishPair()
+{
+    return present(kBlemishPair);
 }
 const ColorKernel* KA::teeth()
 {

@@ -33,6 +33,8 @@ public:
         double radius, double sigR, double amt, double tex, double sigmaFine);
     static const ColorKernel* skinBlend(); // o, sm, fine, busy, m; amt, tex
     static const ColorKernel* blemish(); // o, around, busy, m; amt
+    // The same with around and busy in one input (textureMapAndBlur): o, pair, m; amt.
+    static const ColorKernel* blemishPair();
     static const ColorKernel* teeth(); // o, m; amt
     static const ColorKernel* tint(); // o, m; col (3), amt
     static const WarpKernel* slim(); // c (2), ax (2), ay (2), W, H, k
@@ -56,6 +58,12 @@ public:
     // skin (2e-4 on average), at a fraction of its cost. Otherwise, and while
     // setFullResolutionForTesting is on, textureMap itself.
     static Image textureMapHalfSize(const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide);
+    // textureMapHalfSize and gaussianOverHalfSize (sigmaBlur) of v over r side by side in one
+    // picture for the blemish pass and the smoothing: red the map, green, blue and alpha the blur's
+    // colour unpremultiplied (not a picture to show). Where both take their half-size copies, one
+    // copy serves both; the same values either way.
+    static Image textureMapAndBlur(
+        const Image& v, const ImageRect& r, double sigmaFine, double sigmaWide, double sigmaBlur);
 
     // Where mirrorFill reads for an output position, inside rect r (x, y, width, height).
     static ImagePoint mirrorPoint(ImagePoint pos, double rx, double ry, double rw, double rh);

@@ -25,9 +25,16 @@ namespace {
 // The pixels of the part (input 0) inside its bounds, those of the base (input 1) elsewhere.
 class InPlaceNode : public ImageNode {
 public:
-    InPlaceNode(const Image& part, const Image& base)
+    InPlaceNode(const Image& part, const Image& base, bool keepsAlpha)
         : ImageNode(part.extent().united(base.extent()), {part.node(), base.node()})
+        , keepsAlpha_(keepsAlpha)
     {
+    }
+
+    // Where the part has the base's alpha, the node is opaque wherever the base is.
+    bool opaqueOver(const PixelRect& r) const override
+    {
+        return keepsAlpha_ ? inputs()[1]->opaqueOver(r) : ImageNode::opaqueOver(r);
     }
 
     // The base's picture wherever the part does not reach.
@@ -37,6 +44,15 @@ public:
         if (b)
             b->changed = b->changed.united(r.intersected(inputs()[0]->bounds()));
         return b;
+    }
+
+    // Inside the part, its pixels are the node's own: read in place where the part holds them (a
+    // retouched face made in one pass), rather than copied tile by tile.
+    std::optional<TileView> held(EvalContext& ctx, const PixelRect& r) const override
+    {
+        if (r.isEmpty() || !inputs()[0]->bounds().contains(r))
+            return std::nullopt;
+        return inputs()[0]->held(ctx, r);
     }
 
     void evaluate(EvalContext& ctx, const TileView& out) const override
@@ -53,6 +69,9 @@ public:
         for (int y = r.y; y < r.maxY(); ++y)
             std::copy_n(s.at(r.x, y), std::size_t(r.width) * 4, out.at(r.x, y));
     }
+
+private:
+    bool keepsAlpha_;
 };
 
 // One closed path through the polygon's points in bitmap space (rows top first): the bitmap's W × H
@@ -216,8 +235,9 @@ Image kept(const Shape& shape, const ImageRect& r)
     for (const double v : {r.x, r.y, r.width, r.height})
         appendKey(key, v);
     // The kept values are the image's green, which equals its red: the polygons are drawn in grey
-    // and every later step treats the channels alike.
-    return masks.kept(shape.image, std::move(key), r);
+    // and every later step treats the channels alike. Laid over black, so that the kept mask covers
+    // all of r and a kernel reading it over r finds every pixel there (0 beyond the shape's rect).
+    return masks.kept(overBlack(shape.image, r), std::move(key), r);
 }
 
 Image spot(ImagePoint centre, double r, double squash)
@@ -246,14 +266,14 @@ Image blend(const Image& processed, const Image& base, const Image& mask, const 
     return inPlace(blended, r, base);
 }
 
-Image inPlace(const Image& part, const ImageRect& rect, const Image& base)
+Image inPlace(const Image& part, const ImageRect& rect, const Image& base, bool keepsAlpha)
 {
     const Image inside = part.cropped(rect);
     if (inside.isNull() || inside.extent().isEmpty())
         return base;
     if (base.isNull())
         return inside;
-    return Image(std::make_shared<InPlaceNode>(inside, base));
+    return Image(std::make_shared<InPlaceNode>(inside, base, keepsAlpha));
 }
 
 } // namespace RTMask

@@ -38,9 +38,10 @@ std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, co
 // A soft ellipse at centre, half-width r and half-height r × squash, white in the middle.
 Image spot(ImagePoint centre, double r, double squash = 1);
 
-// The red channel of the shape's image over r, computed by the first render that needs it and
-// kept across renders for the same shape and r: for a mask that kernels read every frame. Its
-// pixels are (v, v, v, v) for a mask value v; only the red channel is meant to be read.
+// The red channel of the shape's image over r (0 beyond the shape's rect), computed by the first
+// render that needs it and kept across renders for the same shape and r: for a mask that kernels
+// read every frame. Its extent is r. Its pixels are (v, v, v, v) for a mask value v; only the red
+// channel is meant to be read.
 Image kept(const Shape& shape, const ImageRect& r);
 
 // The mask laid over black, cropped to r.
@@ -53,8 +54,9 @@ Image blend(const Image& processed, const Image& base, const Image& mask, const 
 // base with its pixels inside rect replaced by part's: a retouched face put back into the picture it
 // was made from. Unlike source-over, base does not show again under a part that is not opaque, so
 // a partly transparent picture keeps its coverage (part keeps base's there). Where base is an
-// opaque frame, renders still copy its bytes around rect.
-Image inPlace(const Image& part, const ImageRect& rect, const Image& base);
+// opaque frame, renders still copy its bytes around rect. keepsAlpha says that part has base's alpha
+// exactly (a retouch that changes colour only): the result is then known opaque wherever base is.
+Image inPlace(const Image& part, const ImageRect& rect, const Image& base, bool keepsAlpha = false);
 
 } // namespace RTMask
 

@@ -98,6 +98,7 @@ struct HalfPlanes {
     Planes half; // its 2 × 2 block means
     Planes smooth; // the smoothing of the blocks an open pixel reads (0 elsewhere)
     std::vector<std::pair<int, int>> open; // first and last + 1 column the mask opens, per output row
+    std::vector<char> opaque; // whether every pixel of a source row is opaque, per row
 };
 
 // What one render of the half-resolution smoothing works on; the passes' threads reach the
@@ -111,6 +112,7 @@ struct HalfFrame {
     Planes& half;
     Planes& smooth;
     std::vector<std::pair<int, int>>& open;
+    std::vector<char>& opaque;
     // When given, the skin blend's texture map over the same region as the mask: the open pixels
     // then take the blend of their smoothing (skinBlend() with amt and tex). Its fine blur is either
     // given over that region too, or taken here from the source with these weights, a band of
@@ -119,6 +121,19 @@ struct HalfFrame {
     const TileView* fine = nullptr;
     std::vector<float> fineWeights {};
     float amt = 0, tex = 0;
+};
+
+// The skin blend's fine blur over a band of output rows: premultiplied pixels, or where the band
+// and what its blur reads are opaque, the colour in three planes. The same values either way: an
+// opaque pixel's colour is its premultiplied one, and the blur's weights add up to exactly 1.
+struct FineBand {
+    const TileView* px = nullptr;
+    const float* plane[3] = {}; // from column x0 of row y0, rows `stride` floats apart
+    std::ptrdiff_t stride = 0;
+    int x0 = 0, y0 = 0;
+
+    bool given() const { return px || plane[0]; }
+    std::ptrdiff_t at(int x, int y) const { return (y - y0) * stride + (x - x0); }
 };
 
 // Eight values of one channel of a region's row from column x, in natural order.
@@ -131,15 +146,22 @@ struct HalfFrame {
 
 // The skin blend of kLanes pixels from x0 of row y, whose mask is `mask`, fine blur in `fineBlur`,
 // own colours c and smoothing sm (natural order, unpremultiplied), into sm.
-[[gnu::always_inline]] inline void blendRun(const HalfFrame& f, const TileView& fineBlur, int x0, int y,
+[[gnu::always_inline]] inline void blendRun(const HalfFrame& f, const FineBand& fineBlur, int x0, int y,
     Lanes mask, const Lanes (&c)[3], Lanes (&sm)[3])
 {
     using retouch_blend::Rgb3;
-    const Channels fine = naturalEight(fineBlur, x0, y);
-    const Lanes inv = fine.a > 0.0f ? 1.0f / fine.a : splat(1.0f);
+    Rgb3<Lanes> fineColour;
+    if (fineBlur.px) {
+        const Channels fine = naturalEight(*fineBlur.px, x0, y);
+        const Lanes inv = fine.a > 0.0f ? 1.0f / fine.a : splat(1.0f);
+        fineColour = {fine.r * inv, fine.g * inv, fine.b * inv};
+    } else {
+        const std::ptrdiff_t at = fineBlur.at(x0, y);
+        fineColour
+            = {load(fineBlur.plane[0] + at), load(fineBlur.plane[1] + at), load(fineBlur.plane[2] + at)};
+    }
     const Rgb3<Lanes> out = retouch_blend::skinBlendColour(Rgb3<Lanes> {c[0], c[1], c[2]},
-        Rgb3<Lanes> {sm[0], sm[1], sm[2]}, Rgb3<Lanes> {fine.r * inv, fine.g * inv, fine.b * inv},
-        naturalEight(*f.busy, x0, y).r, mask, f.amt, f.tex);
+        Rgb3<Lanes> {sm[0], sm[1], sm[2]}, fineColour, naturalEight(*f.busy, x0, y).r, mask, f.amt, f.tex);
     sm[0] = out.r;
     sm[1] = out.g;
     sm[2] = out.b;
@@ -152,12 +174,15 @@ struct HalfFrame {
     float* r = f.full.row(0, y);
     float* g = f.full.row(1, y);
     float* b = f.full.row(2, y);
+    int other = 0; // pixels not opaque, counted rather than and-ed so that the loop vectorises
     for (int i = 0; i < f.src.rect.width; ++i) {
         const float inv = 1 / std::max(p[4 * i + 3], 1e-6f);
         r[i] = p[4 * i] * inv;
         g[i] = p[4 * i + 1] * inv;
         b[i] = p[4 * i + 2] * inv;
+        other += p[4 * i + 3] != 1.0f;
     }
+    f.opaque[std::size_t(y - f.src.rect.y)] = other == 0;
 }
 
 void unpremultiplyRow(const HalfFrame& f, int y)
@@ -188,6 +213,7 @@ void unpremultiplyAndHalve(HalfFrame& f, const ParallelFor& parallelFor)
 {
     const PixelRect& s = f.src.rect;
     f.full.reset(s);
+    f.opaque.assign(std::size_t(s.height), 0);
     const int x0 = floorDiv2(s.x + 1), y0 = floorDiv2(s.y + 1);
     f.half.reset({x0, y0, floorDiv2(s.maxX()) - x0, floorDiv2(s.maxY()) - y0});
     const int y1 = y0 + f.half.rect().height;
@@ -405,7 +431,7 @@ void pixelTapSumsPlain(
 // The open pixels xs (inside the output) of row y, which stand apart from the blocks around them,
 // with the full taps: each pixel's mean into the blend where there is one, and onto the output.
 [[gnu::always_inline]] inline void finishApart(
-    const HalfFrame& f, const TileView* fine, int y, const std::vector<int>& xs)
+    const HalfFrame& f, const FineBand& fine, int y, const std::vector<int>& xs)
 {
     const TapSet& taps = tapsOnThread(f.r);
     const int ox = f.out.rect.x;
@@ -423,12 +449,18 @@ void pixelTapSumsPlain(
         const float inv = 1.0f / (sums[3] > 0 ? sums[3] : 1.0f);
         Rgb3<float> sm = sums[3] > 0 ? Rgb3<float> {sums[0] * inv, sums[1] * inv, sums[2] * inv}
                                      : Rgb3<float> {own[0], own[1], own[2]};
-        if (fine) {
-            const float* fp = fine->at(x, y);
-            const float fineInv = fp[3] > 0 ? 1.0f / fp[3] : 1.0f;
-            sm = retouch_blend::skinBlendColour(Rgb3<float> {own[0], own[1], own[2]}, sm,
-                Rgb3<float> {fp[0] * fineInv, fp[1] * fineInv, fp[2] * fineInv}, f.busy->at(x, y)[0],
-                f.mask ? f.mask->at(x, y)[0] : 1.0f, f.amt, f.tex);
+        if (fine.given()) {
+            Rgb3<float> fineColour;
+            if (fine.px) {
+                const float* fp = fine.px->at(x, y);
+                const float fineInv = fp[3] > 0 ? 1.0f / fp[3] : 1.0f;
+                fineColour = {fp[0] * fineInv, fp[1] * fineInv, fp[2] * fineInv};
+            } else {
+                const std::ptrdiff_t at = fine.at(x, y);
+                fineColour = {fine.plane[0][at], fine.plane[1][at], fine.plane[2][at]};
+            }
+            sm = retouch_blend::skinBlendColour(Rgb3<float> {own[0], own[1], own[2]}, sm, fineColour,
+                f.busy->at(x, y)[0], f.mask ? f.mask->at(x, y)[0] : 1.0f, f.amt, f.tex);
         }
         float* q = o + 4 * (x - ox);
         const float alpha = in[4 * (x - ox) + 3];
@@ -438,9 +470,61 @@ void pixelTapSumsPlain(
     }
 }
 
+// Runs of kLanes pixels from x0 (a multiple of kLanes) of which `lanes` (bit l for pixel x0 + l)
+// stand apart from their blocks.
+struct ApartRun {
+    int x0;
+    unsigned lanes;
+};
+// Runs with at least this many pixels apart (a row along an edge) take the full taps for all their
+// pixels side by side, as the full kernel's row path does; fewer go pixel by pixel.
+constexpr int kApartRunFrom = 3;
+
+// The runs of row y with many pixels apart from their blocks, through the full taps kLanes pixels
+// at a time: the source rows blended between their rows of taps over the columns the runs read,
+// then each run's sums, its mean into the blend where there is one, onto the apart pixels of the
+// output.
+[[gnu::always_inline]] inline void finishApartRuns(
+    const HalfFrame& f, const FineBand& fine, int y, const std::vector<ApartRun>& runs)
+{
+    const TapSet& taps = tapsOnThread(f.r);
+    const int ox = f.out.rect.x, fx = f.full.x0();
+    const float* in = f.src.row(y) + std::ptrdiff_t(ox - f.src.rect.x) * 4;
+    float* o = f.out.row(y);
+    thread_local TapRows vert;
+    std::ptrdiff_t blended = PTRDIFF_MIN; // the columns blended so far end here
+    for (const ApartRun& run : runs) {
+        const std::ptrdiff_t col = run.x0 - fx;
+        // From the last column blended before, whose difference from the next needs the next.
+        const std::ptrdiff_t start = col + taps.x0, to = col + kLanes + taps.x1;
+        const std::ptrdiff_t from = blended > start ? blended - 1 : start;
+        if (from < to)
+            vert.blend(f.full, taps, y, from, to);
+        blended = std::max(blended, to);
+        Lanes c[3], sm[3];
+        for (int ch = 0; ch < 3; ++ch)
+            c[ch] = load(f.full.row(ch, y) + col);
+        const Sums s = tapSums(vert, taps, col, c[0], c[1], c[2], f.k);
+        const Lanes inv = 1.0f / (s.w > 0.0f ? s.w : splat(1));
+        sm[0] = s.w > 0.0f ? s.r * inv : c[0];
+        sm[1] = s.w > 0.0f ? s.g * inv : c[1];
+        sm[2] = s.w > 0.0f ? s.b * inv : c[2];
+        if (fine.given())
+            blendRun(f, fine, run.x0, y, f.mask ? naturalEight(*f.mask, run.x0, y).r : splat(1), c, sm);
+        for (int l = 0; l < kLanes; ++l)
+            if (run.lanes & (1u << l)) {
+                float* q = o + 4 * (run.x0 + l - ox);
+                const float alpha = in[4 * (run.x0 + l - ox) + 3];
+                q[0] = sm[0][l] * alpha;
+                q[1] = sm[1][l] * alpha;
+                q[2] = sm[2][l] * alpha;
+            }
+    }
+}
+
 // Output row y: each open pixel's smoothing read from the blocks around it, or taken with the full
 // taps where the pixel stands apart from those blocks; closed pixels keep their colour.
-[[gnu::always_inline]] inline void finishRowBody(const HalfFrame& f, const TileView* fine, int y)
+[[gnu::always_inline]] inline void finishRowBody(const HalfFrame& f, const FineBand& fine, int y)
 {
     const int ox = f.out.rect.x, j = floorDiv2(y - 1), fx = f.full.x0();
     const float wy = (y & 1) ? 0.25f : 0.75f;
@@ -458,7 +542,9 @@ void pixelTapSumsPlain(
         o + std::ptrdiff_t(b - ox) * 4);
     const Lanes wx {0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f}; // of each pixel's right block
     thread_local std::vector<int> apartPixels;
+    thread_local std::vector<ApartRun> apartRuns;
     apartPixels.clear();
+    apartRuns.clear();
     // Runs start at multiples of kLanes, so that the blocks each lane reads sit at fixed places.
     for (int x0 = a & ~(kLanes - 1); x0 < b; x0 += kLanes) {
         const Lanes mask = f.mask ? naturalEight(*f.mask, x0, y).r : splat(1);
@@ -485,12 +571,24 @@ void pixelTapSumsPlain(
         }
         // Open pixels apart from their blocks are listed here and go through the full taps after
         // the row's runs, which give them the blocks' smoothing for now.
-        if (const auto away = apart * f.k > kApart && open > 0.0f; anyLane(away))
+        if (const auto away = apart * f.k > kApart && open > 0.0f; anyLane(away)) {
+            // Counted over all lanes, inside the output or not, so that a pixel takes the same
+            // path whatever region is rendered.
+            int count = 0;
+            for (int l = 0; l < kLanes; ++l)
+                count += away[l] != 0;
+            unsigned lanes = 0;
             for (int l = std::max(a - x0, 0); l < std::min(b - x0, kLanes); ++l)
-                if (away[l])
-                    apartPixels.push_back(x0 + l);
-        if (fine)
-            blendRun(f, *fine, x0, y, mask, c, sm);
+                if (away[l]) {
+                    if (count < kApartRunFrom)
+                        apartPixels.push_back(x0 + l);
+                    lanes |= 1u << l;
+                }
+            if (count >= kApartRunFrom && lanes)
+                apartRuns.push_back({x0, lanes});
+        }
+        if (fine.given())
+            blendRun(f, fine, x0, y, mask, c, sm);
         if (x0 >= a && x0 + kLanes <= b) {
             // A whole run inside the output: the open pixels take the smoothing, eight at a time.
             Channels px = takeEight(in + 4 * (x0 - ox));
@@ -512,6 +610,8 @@ void pixelTapSumsPlain(
             }
         }
     }
+    if (!apartRuns.empty())
+        finishApartRuns(f, fine, y, apartRuns);
     if (!apartPixels.empty())
         finishApart(f, fine, y, apartPixels);
 }
@@ -520,21 +620,46 @@ void pixelTapSumsPlain(
 // rows, from source rows still in the cache, and over the columns their runs read.
 void finishRows(const HalfFrame& f, int y0, int y1)
 {
-    const TileView* fine = f.fine;
+    FineBand fine {f.fine};
     TileView band;
-    if (f.busy && !fine) {
-        thread_local std::vector<float> px;
-        const PixelRect r {f.out.rect.x - kLanes, y0, f.out.rect.width + 2 * kLanes, y1 - y0};
-        px.resize(std::size_t(r.width) * std::size_t(r.height) * 4);
-        band = {px.data(), r.width * 4, r};
-        const int d = int(f.fineWeights.size()) - 1;
-        const ParallelFor serially = [](int count, const std::function<void(int)>& body) {
-            for (int i = 0; i < count; ++i)
-                body(i);
-        };
-        separableBlur(serially, f.src.at(r.x - d, r.y - d), f.src.stride, band.data, band.stride, r.width,
-            r.height, 4, f.fineWeights);
-        fine = &band;
+    if (f.busy && !f.fine) {
+        // Over the columns of the runs that cross the rows' open spans.
+        int x0 = INT32_MAX, x1 = INT32_MIN;
+        for (int y = y0; y < y1; ++y)
+            if (const auto [a, b] = f.open[std::size_t(y - f.out.rect.y)]; a < b) {
+                x0 = std::min(x0, a & ~(kLanes - 1));
+                x1 = std::max(x1, ((b - 1) & ~(kLanes - 1)) + kLanes);
+            }
+        if (x0 < x1) {
+            const PixelRect r {x0, y0, x1 - x0, y1 - y0};
+            const int d = int(f.fineWeights.size()) - 1;
+            const ParallelFor serially = [](int count, const std::function<void(int)>& body) {
+                for (int i = 0; i < count; ++i)
+                    body(i);
+            };
+            const auto first = f.opaque.begin() + (r.y - d - f.src.rect.y);
+            thread_local std::vector<float> px;
+            if (std::all_of(first, first + (r.height + 2 * d), [](char o) { return o != 0; })) {
+                // Opaque rows blur to alpha 1: the colour planes alone, three floats a pixel.
+                const std::size_t n = std::size_t(r.width) * std::size_t(r.height);
+                px.resize(3 * n);
+                for (int c = 0; c < 3; ++c) {
+                    separableBlur(serially, f.full.row(c, r.y - d) + (r.x - d - f.full.x0()),
+                        std::ptrdiff_t(f.full.stride()), px.data() + std::size_t(c) * n, r.width, r.width,
+                        r.height, 1, f.fineWeights);
+                    fine.plane[c] = px.data() + std::size_t(c) * n;
+                }
+                fine.stride = r.width;
+                fine.x0 = r.x;
+                fine.y0 = r.y;
+            } else {
+                px.resize(std::size_t(r.width) * std::size_t(r.height) * 4);
+                band = {px.data(), r.width * 4, r};
+                separableBlur(serially, f.src.at(r.x - d, r.y - d), f.src.stride, band.data, band.stride,
+                    r.width, r.height, 4, f.fineWeights);
+                fine.px = &band;
+            }
+        }
     }
     for (int y = y0; y < y1; ++y)
         picked<finishRowBody>(f, fine, y);
@@ -560,7 +685,7 @@ void halfSmoothing(std::span<const TileView> in, const TileView& out, std::span<
 {
     thread_local HalfPlanes p;
     HalfFrame f {in[0], in.size() > 1 ? &in[1] : nullptr, out, arg(a, 0), rangeFactor(arg(a, 1)), p.full,
-        p.half, p.smooth, p.open};
+        p.half, p.smooth, p.open, p.opaque};
     if (in.size() > 2) {
         f.busy = &in[2];
         f.fine = in.size() > 3 ? &in[3] : nullptr;

@@ -97,7 +97,9 @@ inline const TapSet& tapsOnThread(float r)
 constexpr int kPad = 8; // zeros after each plane row for the lanes past a run's end
 
 // The seven rows of taps of one output row, each already weighed between its two source rows (the
-// vertical fraction is the same along a row of taps), so that a tap interpolates across only.
+// vertical fraction is the same along a row of taps), so that a tap interpolates across only; and
+// beside each, the difference of each column from the next, so that a tap's interpolation is one
+// multiply-add.
 class TapRows {
 public:
     // Columns from … to − 1 (counted from rows.x0()) of the tap rows of output row y.
@@ -106,7 +108,7 @@ public:
         const Rows& rows, const TapSet& taps, int y, std::ptrdiff_t from, std::ptrdiff_t to)
     {
         stride_ = rows.stride();
-        px_.resize(7 * 3 * stride_);
+        px_.resize(2 * 7 * 3 * stride_);
         // Whole vectors where the rows have room: the columns past `to` are never read.
         to = std::min(from + (to - from + kLanes - 1) / kLanes * kLanes, std::ptrdiff_t(stride_));
         for (int j = 0; j < 7; ++j) {
@@ -123,10 +125,18 @@ public:
                 }
                 for (; i < to; ++i)
                     o[i] = lo[i] + (hi[i] - lo[i]) * fy;
+                // The differences of the columns blended but the last (whose next is not).
+                float* d = o + 7 * 3 * stride_;
+                for (i = from; i + kLanes < to; i += kLanes)
+                    store(load(o + i + 1) - load(o + i), d + i);
+                for (; i + 1 < to; ++i)
+                    d[i] = o[i + 1] - o[i];
             }
         }
     }
     const float* plane(int j, int c) const { return px_.data() + std::size_t(j * 3 + c) * stride_; }
+    // Column i's difference from column i + 1 of plane(j, c).
+    const float* next(int j, int c) const { return plane(j, c) + 7 * 3 * stride_; }
 
 private:
     std::size_t stride_ = 0;
@@ -161,13 +171,15 @@ struct Sums {
         const float* R = vert.plane(j, 0) + col;
         const float* G = vert.plane(j, 1) + col;
         const float* B = vert.plane(j, 2) + col;
+        const float* dR = vert.next(j, 0) + col;
+        const float* dG = vert.next(j, 1) + col;
+        const float* dB = vert.next(j, 2) + col;
         for (int i = 0; i < 7; ++i) {
             const Tap& t = taps.t[std::size_t(j * 7 + i)];
             const Lanes fx = splat(t.fx);
-            const Lanes r0 = load(R + t.dx), g0 = load(G + t.dx), b0 = load(B + t.dx);
-            const Lanes cr = r0 + (load(R + t.dx + 1) - r0) * fx;
-            const Lanes cg = g0 + (load(G + t.dx + 1) - g0) * fx;
-            const Lanes cb = b0 + (load(B + t.dx + 1) - b0) * fx;
+            const Lanes cr = load(R + t.dx) + load(dR + t.dx) * fx;
+            const Lanes cg = load(G + t.dx) + load(dG + t.dx) * fx;
+            const Lanes cb = load(B + t.dx) + load(dB + t.dx) * fx;
             addTap(s, cr, cg, cb, pr, pg, pb, t.logSpatial, kk);
         }
     }

@@ -163,6 +163,52 @@ TEST(Kernels, SelectiveMatchesItsFormulaOverEveryHue)
     }
 }
 
+// The split tone written out per pixel: the tint mixed from shadow to highlight by the smooth step of
+// the Rec. 709 brightness plus balance, its offset from grey times amount and alpha added to the
+// colour, each channel clamped to 0 … alpha.
+Pixel splitToneFormula(const Pixel& s, const float sh[3], const float hi[3], float amount, float balance)
+{
+    const float l = 0.2126f * s.r + 0.7152f * s.g + 0.0722f * s.b;
+    const float u = std::clamp(l + balance, 0.0f, 1.0f), step = u * u * (3 - 2 * u);
+    const float in[3] = {s.r, s.g, s.b};
+    float out[3];
+    for (int c = 0; c < 3; ++c)
+        out[c] = std::clamp(in[c] + (sh[c] + (hi[c] - sh[c]) * step - 0.5f) * amount * s.a, 0.0f, s.a);
+    return {out[0], out[1], out[2], s.a};
+}
+
+// Over an odd number of pixels of every brightness, partly translucent and some clear, so that the
+// whole vectors of a block and the pixels after them are all met; balances that hold the step at
+// each end as well as between.
+TEST(Kernels, SplitToneMatchesItsFormula)
+{
+    const Image in = bgraImage(77, 5, [](int x, int y) {
+        const std::uint8_t a = y == 4 ? 0 : std::uint8_t(255 - 60 * (y % 3));
+        const auto part = [a](int v) { return std::uint8_t(a * (v % 256) / 255); };
+        return Rgba8 {part(x * 3 + y * 29), part(x * 7 + 11), part(250 - x * 3 + y), a};
+    });
+    const PixelRect r {0, 0, 77, 5};
+    const PixelGrid src = renderGrid(in, r);
+    struct Case {
+        float sh[3], hi[3], amount, balance;
+    };
+    for (const Case& c : {Case {{0.2f, 0.3f, 0.9f}, {0.9f, 0.6f, 0.1f}, 0.35f, 0},
+             Case {{0.9f, 0.1f, 0.4f}, {0.1f, 0.8f, 0.7f}, 1, 0.5f},
+             Case {{0, 1, 0.5f}, {1, 0, 0.25f}, 0.7f, -0.5f}}) {
+        const Image out = K::splitTone()->apply(in.extent(), {in},
+            {ImageVector(c.sh[0], c.sh[1], c.sh[2]), ImageVector(c.hi[0], c.hi[1], c.hi[2]), c.amount,
+                c.balance});
+        const PixelGrid got = renderGrid(out, r);
+        for (std::size_t i = 0; i < got.px.size(); ++i) {
+            const Pixel want = splitToneFormula(src.px[i], c.sh, c.hi, c.amount, c.balance);
+            ASSERT_NEAR(got.px[i].r, want.r, 2e-6) << c.balance << " at " << i;
+            ASSERT_NEAR(got.px[i].g, want.g, 2e-6) << c.balance << " at " << i;
+            ASSERT_NEAR(got.px[i].b, want.b, 2e-6) << c.balance << " at " << i;
+            ASSERT_EQ(got.px[i].a, want.a) << c.balance << " at " << i;
+        }
+    }
+}
+
 struct WarpCase {
     const char* name;
     const WarpKernel* (*kernel)();

@@ -133,4 +133,32 @@ TEST(LightEngines, FlareGhostsDrawnOnlyNearTheirCentresChangeNothing)
     }
 }
 
+TEST(LightEngines, HalationScreensTheBlurredHighlightsTintedRed)
+{
+    // The recipe filter by filter: the highlights above 0.7 (the colour less 0.7, held to 0 … 1,
+    // opaque), blurred over the picture's repeated edges, tinted 3·i × (1, 0.25, 0.1) and screened
+    // over the picture.
+    const Image in = rampPicture();
+    const ImageRect frame = in.extent();
+    for (const auto& [i, r] : {std::pair {0.6, 18.0}, std::pair {1.7, 5.0}, std::pair {0.2, 40.0}}) {
+        const Image lifted = Filter::apply(
+            "CIColorMatrix", {{"inputImage", in}, {"inputBiasVector", ImageVector(-0.7, -0.7, -0.7, 0)}});
+        const Image highlights = Filter::apply("CIColorClamp",
+            {{"inputImage", lifted}, {"inputMinComponents", ImageVector(0, 0, 0, 1)},
+                {"inputMaxComponents", ImageVector(1, 1, 1, 1)}});
+        const Image glow = Filter::apply("CIGaussianBlur",
+            {{"inputImage", highlights.clampedToExtent()},
+                {"inputRadius",
+                    r}}).cropped(frame);
+        const double k = 3 * i;
+        const Image tinted = Filter::apply("CIColorMatrix",
+            {{"inputImage", glow}, {"inputRVector", ImageVector(k, 0, 0, 0)},
+                {"inputGVector", ImageVector(0, 0.25 * k, 0, 0)},
+                {"inputBVector", ImageVector(0, 0, 0.1 * k, 0)}});
+        const Image want
+            = Filter::apply("CIScreenBlendMode", {{"inputImage", tinted}, {"inputBackgroundImage", in}});
+        EXPECT_LT(maxDifference(renderEngine("halation", in, {{"i", i}, {"r", r}}), want, kFrame), 1e-5) << i;
+    }
+}
+
 } // namespace tx::test

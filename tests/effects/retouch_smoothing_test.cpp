@@ -51,6 +51,16 @@ Image facePicture()
     });
 }
 
+// The face as a decoded video frame comes: bytes said to be opaque, which lets the half-size passes
+// know so without looking.
+Image faceFrame()
+{
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kW) * kH * 4);
+    ImageRenderer().render(facePicture(), {0, 0, kW, kH}, bytes->data(), kW * 4);
+    return Image::fromBgra(
+        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kW, kH, kW * 4, true);
+}
+
 Points oval(double cx, double cy, double rx, double ry, int n)
 {
     Points p;
@@ -134,15 +144,17 @@ TEST(RetouchSmoothing, HalfSizeSmoothingStaysWithinToleranceOfTheFullKernel)
     }
 }
 
-// The kernel alone, mask and all: closed pixels keep the input exactly, open ones stay near the
-// full kernel, and a render of a part (odd corners, so not on the half-size copy's 2 × 2 blocks)
-// gives the same pixels as the whole.
+// The kernel alone, mask and all: closed pixels keep the input exactly (beside the open span and in
+// a hole within it, whose edge cuts runs of eight), open ones stay near the full kernel, and a
+// render of a part (odd corners, so not on the half-size copy's 2 × 2 blocks) gives the same pixels
+// as the whole.
 TEST(RetouchSmoothing, HalfSizeKernelKeepsClosedPixelsAndGivesTheSamePixelsForAnyPart)
 {
     const Image in = facePicture().clampedToExtent();
     const ImageRect r {40, 30, 340, 400};
-    const Image mask = Image::color({1, 1, 1, 1})
-                           .cropped({60, 50, 300, 200})
+    const Image mask = Image::color({0, 0, 0, 1})
+                           .cropped({150, 120, 41, 30})
+                           .compositedOver(Image::color({1, 1, 1, 1}).cropped({60, 50, 300, 200}))
                            .compositedOver(Image::color({0, 0, 0, 1}))
                            .cropped(r);
     const double radius = 9.5, sigR = 0.09;
@@ -157,7 +169,8 @@ TEST(RetouchSmoothing, HalfSizeKernelKeepsClosedPixelsAndGivesTheSamePixelsForAn
     EXPECT_LT(d.mean, 0.1 / 255);
 
     const PixelGrid g = renderGrid(half, whole), source = renderGrid(in, whole);
-    for (const auto& [x, y] : {std::pair {45, 40}, {59, 100}, {360, 260}, {200, 251}, {200, 420}}) {
+    for (const auto& [x, y] : {std::pair {45, 40}, {59, 100}, {360, 260}, {200, 251}, {200, 420}, {150, 135},
+             {151, 135}, {190, 149}}) {
         EXPECT_EQ(g.at(x, y).r, source.at(x, y).r) << x << "," << y;
         EXPECT_EQ(g.at(x, y).b, source.at(x, y).b) << x << "," << y;
     }
@@ -174,11 +187,18 @@ TEST(RetouchSmoothing, HalfSizeKernelKeepsClosedPixelsAndGivesTheSamePixelsForAn
 
 // The smoothing that blends as it goes against the same smoothing blended afterwards by the skin
 // blend, with the fine blur taken beforehand: the same pixels up to rounding, whether the fine blur
-// is taken band by band within the smoothing (narrow sigmas) or is read as made beforehand (a
-// sigma the image layer blurs on a coarser grid).
+// is taken band by band within the smoothing (narrow sigmas; the colour alone over opaque bands,
+// all four channels over bands that are not) or is read as made beforehand (a sigma the image layer
+// blurs on a coarser grid).
 TEST(RetouchSmoothing, BlendingAsItSmoothsMatchesSmoothingThenBlending)
 {
-    const Image in = facePicture().clampedToExtent();
+    const PixelGrid opaque = renderGrid(facePicture(), {0, 0, kW, kH});
+    // Rows from 250 up at 0.6 alpha: the bands below them opaque, those above and across not.
+    const Image partly = bgraImage(kW, kH, [&opaque](int x, int y) {
+        const Pixel& p = opaque.at(x, y);
+        const double a = y < 250 ? 1.0 : 0.6;
+        return Rgba8 {byte(p.r * a), byte(p.g * a), byte(p.b * a), byte(a)};
+    });
     const ImageRect r {43, 31, 331, 397};
     const Image mask = Image::color({1, 1, 1, 1})
                            .cropped({60, 50, 300, 300})
@@ -187,18 +207,22 @@ TEST(RetouchSmoothing, BlendingAsItSmoothsMatchesSmoothingThenBlending)
     const double radius = 9.5, sigR = 0.09, amt = 0.65, tex = 0.625;
     const int reach = KA::smoothingReach(radius);
     const ImageRect wide = r.insetBy(-reach, -reach);
-    const Image busy = KA::textureMapHalfSize(in, wide, 2.9, 3.8);
-    for (const double sigmaFine : {0.7, 1.14, 4.2}) {
-        SCOPED_TRACE(testing::Message() << "fine sigma " << sigmaFine);
-        const Image once = KA::smoothedAndBlended(in, mask, busy, r, radius, sigR, amt, tex, sigmaFine);
-        ASSERT_FALSE(once.isNull());
-        const Image twice = KA::skinBlend()->apply(r,
-            {in.cropped(r), KA::smoothed(in, mask, r, radius, sigR).cropped(r),
-                KA::gaussianOver(in, wide, sigmaFine), busy, mask},
-            {amt, tex});
-        const PixelRect all {43, 31, 331, 397};
-        EXPECT_GT(compare(once, in, all).largest, 2.0f / 255); // the blend shows
-        EXPECT_LT(compare(once, twice, all).largest, 1e-5f);
+    for (const Image& picture : {facePicture(), partly}) {
+        const Image in = picture.clampedToExtent();
+        const Image busy = KA::textureMapHalfSize(in, wide, 2.9, 3.8);
+        for (const double sigmaFine : {0.7, 1.14, 4.2}) {
+            SCOPED_TRACE(testing::Message() << (picture.sameRecipe(partly) ? "partly transparent" : "opaque")
+                                            << ", fine sigma " << sigmaFine);
+            const Image once = KA::smoothedAndBlended(in, mask, busy, r, radius, sigR, amt, tex, sigmaFine);
+            ASSERT_FALSE(once.isNull());
+            const Image twice = KA::skinBlend()->apply(r,
+                {in.cropped(r), KA::smoothed(in, mask, r, radius, sigR).cropped(r),
+                    KA::gaussianOver(in, wide, sigmaFine), busy, mask},
+                {amt, tex});
+            const PixelRect all {43, 31, 331, 397};
+            EXPECT_GT(compare(once, in, all).largest, 2.0f / 255); // the blend shows
+            EXPECT_LT(compare(once, twice, all).largest, 1e-5f);
+        }
     }
 }
 
@@ -278,6 +302,48 @@ TEST(RetouchSmoothing, HalfSizeBlurStaysNearTheGaussian)
         maxDifference(KA::gaussianOverHalfSize(face, rect, 3.0), KA::gaussianOver(face, rect, 3.0), r), 0.0f);
 }
 
+// The texture map and the blemish pass's blur made side by side in one picture give what each gives
+// alone (the blur's colour unpremultiplied), and the blemish pass reading that picture gives the
+// pixels it gives reading the two apart: on the face as a frame known opaque, extended, where one
+// half-size copy serves both, and on pictures not known opaque (extended or not), where each is
+// taken alone and laid beside the other; over a region with odd corners.
+TEST(RetouchSmoothing, TextureMapAndBlurSideBySideGiveWhatEachGivesAlone)
+{
+    const PixelRect r {31, 17, 351, 423};
+    const ImageRect rect {31, 17, 351, 423};
+    const Image mask = Image::color({0.8, 0.8, 0.8, 1})
+                           .cropped({60, 50, 300, 300})
+                           .compositedOver(Image::color({0, 0, 0, 1}))
+                           .cropped(rect);
+    struct Case {
+        const char* what;
+        Image picture;
+    };
+    for (const Case& c : {Case {"frame", faceFrame().clampedToExtent()},
+             Case {"extended", facePicture().clampedToExtent()}, Case {"not extended", facePicture()}})
+        for (const double fw : {320.0, 380.0}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", face " << fw);
+            const double fine = 0.009 * fw, wide = 0.012 * fw, blur = 0.012 * fw;
+            const Image map = KA::textureMapHalfSize(c.picture, rect, fine, wide);
+            const Image around = KA::gaussianOverHalfSize(c.picture, rect, blur);
+            const Image pair = KA::textureMapAndBlur(c.picture, rect, fine, wide, blur);
+            const PixelGrid p = renderGrid(pair, r), m = renderGrid(map, r), b = renderGrid(around, r);
+            for (int y = r.y; y < r.maxY(); ++y)
+                for (int x = r.x; x < r.maxX(); ++x) {
+                    const Pixel &q = p.at(x, y), &a = b.at(x, y);
+                    const float inv = a.a > 0 ? 1 / a.a : 1.0f;
+                    ASSERT_EQ(q.r, m.at(x, y).r) << x << "," << y;
+                    ASSERT_FLOAT_EQ(q.g, a.r * inv) << x << "," << y;
+                    ASSERT_FLOAT_EQ(q.b, a.g * inv) << x << "," << y;
+                    ASSERT_FLOAT_EQ(q.a, a.b * inv) << x << "," << y;
+                }
+            const Image cleaned = KA::blemishPair()->apply(rect, {c.picture, pair, mask}, {0.9});
+            const Image reference = KA::blemish()->apply(rect, {c.picture, around, map, mask}, {0.9});
+            EXPECT_GT(maxDifference(reference, c.picture, r), 1.0f / 255); // the pass shows
+            EXPECT_LT(maxDifference(cleaned, reference, r), 1e-6f);
+        }
+}
+
 // The same face partly transparent (a picture-in-picture layer, say): the half-size blurs fall
 // back to the exact ones, and the smoothing blended as it goes stays within the tolerance above of
 // the full kernel blended afterwards.
@@ -352,35 +418,48 @@ TEST(RetouchSmoothing, NarrowRadiiUseTheFullKernel)
     EXPECT_EQ(compare(sm, full, {100, 100, 120, 90}).largest, 0.0f);
 }
 
-// A pixel that stands apart from the half-size blocks around it (here the two columns of a hard edge
-// that a block straddles) takes the full taps, and so the full kernel's colour, whatever its
-// neighbours take: at radii whose rows of taps span three and four vectors of eight floats and at
-// one too wide for the AVX2 build's vectors, over a region with odd corners.
+// A pixel that stands apart from the half-size blocks around it (here the columns or rows each side
+// of a hard edge) takes the full taps, and so the full kernel's colour, whatever its neighbours
+// take: at radii whose rows of taps span three and four vectors of eight floats and at one too wide
+// for the AVX2 build's vectors, over a region with odd corners. Along a vertical edge that a block
+// straddles, the pixels apart fill most of a run of eight and go side by side; along one between
+// blocks, the two pixels apart lie in two runs and go one by one; along a horizontal edge whole runs
+// go side by side, the first and last of a row reaching past the region.
 TEST(RetouchSmoothing, PixelsApartFromTheirBlocksTakeTheFullKernel)
 {
-    const int edge = 151; // first column right of the edge: pixels 150 and 151 share a block
-    const Image in = bgraImage(kW, kH, [](int x, int y) {
-        const double grain = 0.03 * std::sin(x * 0.7) * std::sin(y * 0.5);
-        return x < edge ? Rgba8 {byte(0.2 + grain), byte(0.25 + grain), byte(0.3), 255}
-                        : Rgba8 {byte(0.8 + grain), byte(0.7), byte(0.62 + grain), 255};
-    }).clampedToExtent();
-    const ImageRect r {101, 61, 131, 203};
-    const PixelRect pixels {101, 61, 131, 203};
-    const Image mask = Image::color({1, 1, 1, 1}).cropped(r);
-    for (const double radius : {9.5, 13.4, 33.0}) {
-        SCOPED_TRACE(radius);
-        const Image half = KA::smoothed(in, mask, r, radius, 0.09);
-        KA::setFullResolutionForTesting(true);
-        const Image full = KA::smoothed(in, mask, r, radius, 0.09);
-        KA::setFullResolutionForTesting(false);
-        const PixelGrid h = renderGrid(half, pixels), f = renderGrid(full, pixels);
-        EXPECT_GT(compare(half, full, pixels).largest, 0.0f); // the half-size copy was used
-        for (int y = pixels.y; y < pixels.maxY(); ++y)
-            for (const int x : {edge - 1, edge}) {
-                ASSERT_NEAR(h.at(x, y).r, f.at(x, y).r, 1e-5f) << x << "," << y;
-                ASSERT_NEAR(h.at(x, y).g, f.at(x, y).g, 1e-5f) << x << "," << y;
-                ASSERT_NEAR(h.at(x, y).b, f.at(x, y).b, 1e-5f) << x << "," << y;
-            }
+    struct Case {
+        const char* what;
+        bool across; // the edge runs along a row
+        int edge; // the first column (row) past it
+    };
+    for (const Case& c : {Case {"vertical edge across a block", false, 151},
+             Case {"vertical edge between blocks", false, 152}, Case {"horizontal edge", true, 151}}) {
+        SCOPED_TRACE(c.what);
+        const Image in = bgraImage(kW, kH, [&c](int x, int y) {
+            const double grain = 0.03 * std::sin(x * 0.7) * std::sin(y * 0.5);
+            return (c.across ? y : x) < c.edge
+                ? Rgba8 {byte(0.2 + grain), byte(0.25 + grain), byte(0.3), 255}
+                : Rgba8 {byte(0.8 + grain), byte(0.7), byte(0.62 + grain), 255};
+        }).clampedToExtent();
+        const ImageRect r {101, 61, 131, 203};
+        const PixelRect pixels {101, 61, 131, 203};
+        const Image mask = Image::color({1, 1, 1, 1}).cropped(r);
+        for (const double radius : {9.5, 13.4, 33.0}) {
+            SCOPED_TRACE(radius);
+            const Image half = KA::smoothed(in, mask, r, radius, 0.09);
+            KA::setFullResolutionForTesting(true);
+            const Image full = KA::smoothed(in, mask, r, radius, 0.09);
+            KA::setFullResolutionForTesting(false);
+            const PixelGrid h = renderGrid(half, pixels), f = renderGrid(full, pixels);
+            EXPECT_GT(compare(half, full, pixels).largest, 0.0f); // the half-size copy was used
+            for (int along = 0; along < (c.across ? pixels.width : pixels.height); ++along)
+                for (const int at : {c.edge - 1, c.edge}) {
+                    const int x = c.across ? pixels.x + along : at, y = c.across ? at : pixels.y + along;
+                    ASSERT_NEAR(h.at(x, y).r, f.at(x, y).r, 1e-5f) << x << "," << y;
+                    ASSERT_NEAR(h.at(x, y).g, f.at(x, y).g, 1e-5f) << x << "," << y;
+                    ASSERT_NEAR(h.at(x, y).b, f.at(x, y).b, 1e-5f) << x << "," << y;
+                }
+        }
     }
 }
 

@@ -209,6 +209,48 @@ using NonSeparable = Rgb (*)(Rgb, Rgb);
     return any;
 }
 
+// Of the m pixels from s and d, those before the first eight that are neither opaque on both sides
+// nor transparent throughout the layer, blended onto d in place; returns how many. Eight pixels a
+// step in one pass: opaque ones blended channel by channel as they lie, with the steps of the
+// general pass of blendRun for both alphas 1 (and so its values); transparent ones left as they
+// are, as a transparent layer leaves the picture.
+template <class Blend> [[gnu::always_inline]] inline int opaqueOrClearSteps(const float* s, float* d, int m)
+{
+    using Floats8 = float __attribute__((vector_size(32)));
+    using Mask8 = int __attribute__((vector_size(32)));
+    using Wide4 = long long __attribute__((vector_size(32)));
+    constexpr int kStep = 8;
+    const Floats8 one = {1, 1, 1, 1, 1, 1, 1, 1}, zero = {};
+    const Mask8 alpha = {0, 0, 0, -1, 0, 0, 0, -1};
+    int j = 0;
+    for (; j + kStep <= m; j += kStep) {
+        const float* sj = s + std::ptrdiff_t(j) * 4;
+        float* dj = d + std::ptrdiff_t(j) * 4;
+        Mask8 translucent = {}, lit = {};
+        for (int k = 0; k < kStep * 4; k += 8) {
+            Floats8 sv, dv;
+            std::memcpy(&sv, sj + k, sizeof sv);
+            std::memcpy(&dv, dj + k, sizeof dv);
+            translucent |= ((sv != one) | (dv != one)) & alpha;
+            lit |= sv != zero;
+        }
+        // Whether any lane of the masks is set, a quarter of the lanes at a time.
+        Wide4 t, l;
+        std::memcpy(&t, &translucent, sizeof t);
+        std::memcpy(&l, &lit, sizeof l);
+        if (((t[0] | t[1]) | (t[2] | t[3])) == 0) {
+            for (int i = 0; i < kStep * 4; ++i) {
+                const float sv = sj[i], dv = dj[i];
+                const float r = Blend::channel(dv, sv);
+                dj[i] = i % 4 == 3 ? 1.0f : sv * 0.0f + dv * 0.0f + r;
+            }
+        } else if (((l[0] | l[1]) | (l[2] | l[3])) != 0) {
+            break;
+        }
+    }
+    return j;
+}
+
 // One run of n layer pixels s blended onto n pixels d in place. Pixels go through in blocks split
 // into channel planes, so that the blend runs on whole vectors; a block of transparent layer
 // pixels is skipped (it leaves d as it is), and where a side is opaque throughout a block its
@@ -221,9 +263,19 @@ template <class Blend>
     alignas(64) float sp[4][kBlock];
     alignas(64) float dp[4][kBlock];
     for (int x0 = 0; x0 < n; x0 += kBlock) {
-        const int m = std::min(kBlock, n - x0);
+        int m = std::min(kBlock, n - x0);
         const float* si = s + std::ptrdiff_t(x0) * 4;
         float* di = d + std::ptrdiff_t(x0) * 4;
+        if constexpr (Blend::kSeparable) {
+            // Most blocks of a full-frame light over a decoded frame end here; the pixels from the
+            // first eight that are neither opaque nor transparent go through the steps below.
+            const int done = opaqueOrClearSteps<Blend>(si, di, m);
+            if (done == m)
+                continue;
+            m -= done;
+            si += std::ptrdiff_t(done) * 4;
+            di += std::ptrdiff_t(done) * 4;
+        }
         if (!anyOtherThan(si, m * 4, 0.0f))
             continue;
         if constexpr (Blend::kSeparable) {

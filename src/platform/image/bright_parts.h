@@ -11,4 +11,7 @@ namespace tx {
 // gain, a colour matrix scaling red, green and blue. Keeps the extent.
 Image brightParts(const Image& in, double threshold, double gain = 1);
 
+// The same with a gain of its own for red, green and blue (a tinted light).
+Image brightParts(const Image& in, double threshold, double gainR, double gainG, double gainB);
+
 } // namespace tx

@@ -38,6 +38,22 @@ struct TileView {
         for (int y = rect.y; y < rect.maxY(); ++y)
             std::memset(row(y), 0, sizeof(float) * 4 * std::size_t(rect.width));
     }
+    // Clears the pixels outside inside (which lies within rect): those inside are about to be
+    // written.
+    void clearAround(const PixelRect& inside) const
+    {
+        const std::size_t left = std::size_t(inside.x - rect.x) * 4,
+                          right = std::size_t(rect.maxX() - inside.maxX()) * 4;
+        for (int y = rect.y; y < rect.maxY(); ++y) {
+            float* r = row(y);
+            if (y < inside.y || y >= inside.maxY()) {
+                std::memset(r, 0, sizeof(float) * 4 * std::size_t(rect.width));
+                continue;
+            }
+            std::memset(r, 0, sizeof(float) * left);
+            std::memset(r + std::ptrdiff_t(inside.maxX() - rect.x) * 4, 0, sizeof(float) * right);
+        }
+    }
 };
 
 // What a node may ask of the render that evaluates it. Views it hands out live until the current

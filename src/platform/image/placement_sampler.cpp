@@ -103,6 +103,29 @@ void placementTaps(PlacementTaps& t, double origin, double step, int n, int size
     }
     if (t.empty())
         return;
+    // A tap that weighs nothing for every output pixel is dropped: the tent's last tap, there
+    // against a position's rounding, always is. The sums keep their order and lose only additions
+    // of zero, so the values stay the same.
+    int kLo = t.taps, kHi = -1;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < t.taps; ++k)
+            if (t.weight[std::size_t(i) * std::size_t(t.taps) + std::size_t(k)] != 0) {
+                kLo = std::min(kLo, k);
+                kHi = std::max(kHi, k);
+            }
+    if (kLo > 0 || kHi < t.taps - 1) {
+        const int kept = kHi - kLo + 1;
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < kept; ++k) {
+                const std::size_t from = std::size_t(i) * std::size_t(t.taps) + std::size_t(kLo + k);
+                const std::size_t to = std::size_t(i) * std::size_t(kept) + std::size_t(k);
+                t.index[to] = t.index[from];
+                t.weight[to] = t.weight[from];
+            }
+        t.taps = kept;
+        t.index.resize(std::size_t(n) * std::size_t(kept));
+        t.weight.resize(std::size_t(n) * std::size_t(kept));
+    }
     // Taps that weigh nothing read inside the line too.
     for (std::size_t k = 0; k < t.index.size(); ++k)
         if (t.weight[k] == 0)
@@ -194,6 +217,59 @@ template <typename Sample>
     }
 }
 
+#if defined(__x86_64__)
+// Eight bytes from p as floats.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 widenedBytesV3(const std::uint8_t* p)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+// mixPlacedRows over two rows of bytes or more, for processors with AVX2: each value summed over
+// the rows in one go rather than going over the line once a row, with the multiplies and
+// multiply-adds of mixPlacedRows' AVX2 build in the same order, so the same values.
+[[gnu::target("arch=x86-64-v3")]] void mixPlacedRowsV3(
+    const std::uint8_t* const* rows, const float* w, int count, int n, float* line)
+{
+    int k = 0;
+    if (count == 2) {
+        // p0 · w0 + p1 · w1, which the compiler makes a multiply-add onto the second product.
+        for (; k + 8 <= n; k += 8) {
+            const __m256 second = _mm256_mul_ps(widenedBytesV3(rows[1] + k), _mm256_set1_ps(w[1]));
+            _mm256_storeu_ps(
+                line + k, _mm256_fmadd_ps(widenedBytesV3(rows[0] + k), _mm256_set1_ps(w[0]), second));
+        }
+        for (; k < n; ++k)
+            line[k] = std::fma(float(rows[0][k]), w[0], float(rows[1][k]) * w[1]);
+        return;
+    }
+    for (; k + 8 <= n; k += 8) {
+        __m256 acc = _mm256_mul_ps(widenedBytesV3(rows[0] + k), _mm256_set1_ps(w[0]));
+        for (int t = 1; t < count; ++t)
+            acc = _mm256_fmadd_ps(widenedBytesV3(rows[t] + k), _mm256_set1_ps(w[t]), acc);
+        _mm256_storeu_ps(line + k, acc);
+    }
+    for (; k < n; ++k) {
+        float acc = float(rows[0][k]) * w[0];
+        for (int t = 1; t < count; ++t)
+            acc = std::fma(float(rows[t][k]), w[t], acc);
+        line[k] = acc;
+    }
+}
+#endif
+
+// mixPlacedRows in the build the processor takes.
+template <typename Sample>
+void mixRows(
+    const Sample* const* rows, const float* w, int count, int n, float whole, float divisor, float* line)
+{
+#if defined(__x86_64__)
+    if constexpr (sizeof(Sample) == 1)
+        if (count >= 2 && hasX86_64V3())
+            return mixPlacedRowsV3(rows, w, count, n, line);
+#endif
+    picked<mixPlacedRows<Sample>>(rows, w, count, n, whole, divisor, line);
+}
+
 // n output pixels (R, G, B, A) from a line of values (B, G, R, A when `fromBgra`), each the taps'
 // weighed sum of the entries at its offsets (in floats).
 template <bool fromBgra>
@@ -237,6 +313,26 @@ template <bool fromBgra>
     const float* line, const int* offset, const float* wide, int taps, int n, float* o)
 {
     int i = 0;
+    // Four pairs a step, each summed over its taps in the same order as one pair alone: the four
+    // sums' chains of multiply-adds run side by side rather than each waiting on its last step.
+    constexpr int kPairs = 4;
+    for (; i + 2 * kPairs <= n;
+         i += 2 * kPairs, offset += 2 * kPairs * taps, wide += 8 * kPairs * taps, o += 8 * kPairs) {
+        __m256 acc[kPairs];
+        for (int q = 0; q < kPairs; ++q)
+            acc[q] = _mm256_setzero_ps();
+        for (int t = 0; t < taps; ++t)
+            for (int q = 0; q < kPairs; ++q) {
+                const int* first = offset + 2 * q * taps;
+                acc[q] = _mm256_fmadd_ps(_mm256_loadu2_m128(line + first[taps + t], line + first[t]),
+                    _mm256_loadu_ps(wide + 8 * (q * taps + t)), acc[q]);
+            }
+        for (int q = 0; q < kPairs; ++q) {
+            if constexpr (fromBgra)
+                acc[q] = _mm256_permute_ps(acc[q], _MM_SHUFFLE(3, 0, 1, 2));
+            _mm256_storeu_ps(o + 8 * q, acc[q]);
+        }
+    }
     for (; i + 2 <= n; i += 2, offset += 2 * taps, wide += 8 * taps, o += 8) {
         const int* second = offset + taps;
         __m256 acc = _mm256_setzero_ps();
@@ -365,8 +461,7 @@ void placeFrom(const PixelAt& pixel, int columns, int rows, bool clamped, float 
             std::memset(o, 0, sizeof(float) * 4 * std::size_t(r.width));
             continue;
         }
-        picked<mixPlacedRows<Sample>>(
-            mixed.data(), mixedWeights.data(), count, span * 4, gain, divisor, line.data());
+        mixRows(mixed.data(), mixedWeights.data(), count, span * 4, gain, divisor, line.data());
         int done = 0;
 #if defined(__x86_64__)
         if (hasX86_64V3())

@@ -38,8 +38,10 @@ public:
             const TileView v {px.get(), wide.width * 4, wide};
             // What lies outside the input's bounds is transparent.
             const PixelRect inside = wide.intersected(input->bounds());
-            if (!(inside == wide))
+            if (inside.isEmpty())
                 v.clear();
+            else if (!(inside == wide))
+                v.clearAround(inside);
             if (!inside.isEmpty())
                 re.evaluateRegion(*input, v.sub(inside));
             held.push_back(std::move(px));

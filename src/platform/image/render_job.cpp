@@ -25,24 +25,6 @@ constexpr int kTallTileHeight = 128;
 constexpr int kTallTileMargin = kTileHeight / 2; // rows read beyond the tile's own, in all
 constexpr int kTallTileMinRows = 4;
 
-// Clears the pixels of dest outside inside (which lies within it): those inside are about to be
-// written.
-void clearAround(const TileView& dest, const PixelRect& inside)
-{
-    const PixelRect& r = dest.rect;
-    const std::size_t left = std::size_t(inside.x - r.x) * 4,
-                      right = std::size_t(r.maxX() - inside.maxX()) * 4;
-    for (int y = r.y; y < r.maxY(); ++y) {
-        float* row = dest.row(y);
-        if (y < inside.y || y >= inside.maxY()) {
-            std::memset(row, 0, sizeof(float) * 4 * std::size_t(r.width));
-            continue;
-        }
-        std::memset(row, 0, sizeof(float) * left);
-        std::memset(row + std::ptrdiff_t(inside.maxX() - r.x) * 4, 0, sizeof(float) * right);
-    }
-}
-
 // Evaluation of one tile on one thread; its views live in the thread's arena until the tile is done.
 class TileContext : public EvalContext {
 public:
@@ -85,7 +67,7 @@ public:
             return;
         }
         if (!(inside == dest.rect))
-            clearAround(dest, inside);
+            dest.clearAround(inside);
         node.evaluate(*this, dest.sub(inside));
     }
 

@@ -426,6 +426,41 @@ struct VignetteArgs {
     }
 }
 
+// Where a block of m pixels of row y from column x lies against the vignette: wholly where it
+// leaves the colour as it is (within the inner radius, or within the radius when there is no
+// falloff), wholly where it darkens fully (beyond the radius), or across the rim. Worked out on
+// squared distances in doubles, with a margin (a thousandth of a pixel and a hundred-thousandth of
+// the distance) that dwarfs the rounding of vignetteBlock's float distances, so that every pixel of
+// a block said to lie on one side lies there as vignetteBlock finds it too.
+enum class VignetteSide { inside, beyond, across };
+
+VignetteSide vignetteSide(const VignetteArgs& a, int m, int x, int y)
+{
+    constexpr double kFar = 1 << 22; // past this, a float position no longer holds half pixels
+    if (!(std::abs(double(x)) < kFar && std::abs(double(y)) < kFar && std::abs(a.cx) < kFar
+            && std::abs(a.cy) < kFar && a.r < kFar && std::isfinite(a.k)))
+        return VignetteSide::across;
+    const double dy = y + 0.5 - a.cy, dx0 = x + 0.5 - a.cx, dx1 = x + m - 0.5 - a.cx;
+    const double nearX = dx0 <= 0 && dx1 >= 0 ? 0 : std::min(std::abs(dx0), std::abs(dx1));
+    const double farX = std::max(std::abs(dx0), std::abs(dx1));
+    const double nearest = nearX * nearX + dy * dy, farthest = farX * farX + dy * dy;
+    constexpr double kPixel = 1e-3, kShare = 2e-5; // the share on squares: twice that on distances
+    const double inner = double(std::min(a.inner, a.r)) - kPixel, outer = double(a.r) + kPixel;
+    if (inner > 0 && farthest * (1 + kShare) < inner * inner)
+        return VignetteSide::inside;
+    if (nearest * (1 - kShare) > outer * outer)
+        return VignetteSide::beyond;
+    return VignetteSide::across;
+}
+
+// The colour of a block scaled by f, as vignetteBlock scales it.
+[[gnu::always_inline]] inline void scaleColourBlock(float f, ColourPlanes& p, int m)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < m; ++i)
+            p.c[c][i] *= f;
+}
+
 Image vignetteEffect(const FilterParams& p)
 {
     const Image in = p.image("inputImage");
@@ -440,8 +475,19 @@ Image vignetteEffect(const FilterParams& p)
     const float cx = float(c.x()), cy = float(c.y());
     const VignetteArgs args {cx, cy, r, r * (1 - falloff), k};
     // A colour stage that depends on the place: it joins the colour look laid before it.
-    return colourStagedAt(in, in.extent(),
-        [args](ColourPlanes& planes, int m, int x, int y) { picked<vignetteBlock>(args, planes, m, x, y); });
+    // Within the inner radius the factor is exactly 1 and beyond the radius it is 1 − intensity (at
+    // least 0): a block wholly on one side skips the distances.
+    const float beyond = std::max(1 - k, 0.0f);
+    return colourStagedAt(in, in.extent(), [args, beyond](ColourPlanes& planes, int m, int x, int y) {
+        switch (vignetteSide(args, m, x, y)) {
+        case VignetteSide::inside:
+            return;
+        case VignetteSide::beyond:
+            return picked<scaleColourBlock>(beyond, planes, m);
+        case VignetteSide::across:
+            return picked<vignetteBlock>(args, planes, m, x, y);
+        }
+    });
 }
 } // namespace
 

@@ -5,199 +5,19 @@
 #include "platform/image/image_node.h"
 #include "platform/image/pixel4.h"
 #include "platform/image/zoom_blur_halving.h"
+#include "platform/image/zoom_blur_rows.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace tx {
 
 namespace {
-
-// One source row of a pass scaled across: pixel i the mix of the pixel at offset a[i] (floats) and
-// the next one by t[i], for i < n. Built for AVX2 too.
-[[gnu::always_inline]] inline void acrossBody(
-    const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        const float* p = row + a[i];
-        const Pixel4 v = loadPixel(p);
-        storePixel(o + std::ptrdiff_t(i) * 4, v + (loadPixel(p + 4) - v) * splatPixel(t[i]));
-    }
-}
-
-#if defined(__x86_64__)
-// Four pixels of a row scaled across as acrossBody scales them (a and t from the first), for
-// processors with AVX-512, given the weights spread over the channels: where the four read four
-// neighbours in a row (`near`: most groups, as a pass's scale lies close to 1) two plain loads hold
-// each pixel and the next; otherwise the four pixels a scale of at most 1 reads lie within five
-// pixels of the first, so two loads of four pixels hold them and two permutes pick each pixel's pair
-// out of them (`fits`: where that window ends inside the row); else pixel by pixel.
-[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline __m512 scaledFour(
-    const float* row, const std::ptrdiff_t* a, const float* t, __m512 w, bool near, bool fits)
-{
-    const std::ptrdiff_t b = a[0];
-    if (near) {
-        const __m512 p = _mm512_loadu_ps(row + b);
-        return _mm512_fmadd_ps(_mm512_sub_ps(_mm512_loadu_ps(row + b + 4), p), w, p);
-    }
-    if (fits) {
-        const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-        const __m512i channel = _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-        const __m128i d = _mm256_cvtepi64_epi32(_mm256_sub_epi64(at, _mm256_set1_epi64x(b)));
-        const __m512i left
-            = _mm512_add_epi32(_mm512_permutexvar_epi32(spread, _mm512_castsi128_si512(d)), channel);
-        const __m512 lo = _mm512_loadu_ps(row + b), hi = _mm512_loadu_ps(row + b + 16);
-        const __m512 p = _mm512_permutex2var_ps(lo, left, hi);
-        const __m512 q = _mm512_permutex2var_ps(lo, _mm512_add_epi32(left, _mm512_set1_epi32(4)), hi);
-        return _mm512_fmadd_ps(_mm512_sub_ps(q, p), w, p);
-    }
-    alignas(64) float o[16];
-    acrossBody(row, a, t, o, 4);
-    return _mm512_load_ps(o);
-}
-
-// Where a group of four pixels from a reads: four neighbours in a row, or within the two loads of
-// scaledFour, in a row of rowFloats floats.
-struct GroupReach {
-    bool near, fits;
-};
-[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline GroupReach groupReach(
-    const std::ptrdiff_t* a, std::ptrdiff_t rowFloats)
-{
-    const std::ptrdiff_t b = a[0], span = a[3] - b;
-    return {span == 12 && b + 20 <= rowFloats, std::size_t(span) <= 12 && b + 32 <= rowFloats};
-}
-
-// A row scaled across four pixels at a time, for processors with AVX-512 (n pixels, the rest pixel
-// by pixel).
-[[gnu::target("arch=x86-64-v4")]] void acrossV4(
-    const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n, std::ptrdiff_t rowFloats)
-{
-    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const GroupReach g = groupReach(a + i, rowFloats);
-        const __m512 w = _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(t + i)));
-        _mm512_storeu_ps(o + std::ptrdiff_t(i) * 4, scaledFour(row, a + i, t + i, w, g.near, g.fits));
-    }
-    acrossBody(row, a + i, t + i, o + std::ptrdiff_t(i) * 4, n - i);
-}
-
-// One row of a pass straight from its two source rows, for processors with AVX-512: each group of
-// four pixels scaled across from both rows, mixed by the row weight tRow (from the top row alone
-// where tRow is 0: the bottom one may not be made yet) and meaned with `own` into `out`, the
-// arithmetic of acrossBody and mixBody. Nothing is stored but the result: loads and stores, not the
-// arithmetic, bound a pass, so scaling a source row again for the next row costs less than storing
-// the scaled row and reading it back. n pixels, a multiple of four.
-[[gnu::target("arch=x86-64-v4")]] void passRowV4(const float* top, const float* bottom,
-    const std::ptrdiff_t* a, const float* t, float tRow, const float* own, float* out, int n,
-    std::ptrdiff_t rowFloats)
-{
-    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m512 rowWeight = _mm512_set1_ps(tRow), half = _mm512_set1_ps(0.5f);
-    const bool both = tRow > 0;
-    for (int i = 0; i < n; i += 4) {
-        const GroupReach g = groupReach(a + i, rowFloats);
-        const __m512 w = _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(t + i)));
-        const __m512 up = scaledFour(top, a + i, t + i, w, g.near, g.fits);
-        const __m512 mixed = both
-            ? _mm512_fmadd_ps(
-                _mm512_sub_ps(scaledFour(bottom, a + i, t + i, w, g.near, g.fits), up), rowWeight, up)
-            : up;
-        const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
-        _mm512_storeu_ps(out + f, _mm512_mul_ps(_mm512_add_ps(_mm512_loadu_ps(own + f), mixed), half));
-    }
-}
-#endif
-
-#if defined(__x86_64__)
-// Two pixels of a row scaled across as acrossBody scales them (a and t from the first), for
-// processors with AVX2, given their weights spread over the channels: where the two read
-// neighbours (most pairs, as a pass's scale lies close to 1) one load holds each side, else each
-// pixel is loaded on its own.
-[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 scaledTwo(
-    const float* row, const std::ptrdiff_t* a, __m256 w)
-{
-    const std::ptrdiff_t b = a[0], c = a[1];
-    __m256 p, q;
-    if (c == b + 4) {
-        p = _mm256_loadu_ps(row + b);
-        q = _mm256_loadu_ps(row + b + 4);
-    } else {
-        p = _mm256_loadu2_m128(row + c, row + b);
-        q = _mm256_loadu2_m128(row + c + 4, row + b + 4);
-    }
-    return _mm256_fmadd_ps(_mm256_sub_ps(q, p), w, p);
-}
-
-// One row of a pass straight from its two source rows, for processors with AVX2: passRowV4 two
-// pixels at a time, the arithmetic of acrossBody and mixBody. The pixels from `paired` on (those
-// held at the right edge among them) one at a time with the same steps. w pixels.
-[[gnu::target("arch=x86-64-v3")]] void passRowV3(const float* top, const float* bottom,
-    const std::ptrdiff_t* a, const std::ptrdiff_t* b, const float* t, float tRow, const float* own,
-    float* out, int paired, int w)
-{
-    const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-    const __m256 rowWeight = _mm256_set1_ps(tRow), half = _mm256_set1_ps(0.5f);
-    const bool both = tRow > 0;
-    int i = 0;
-    for (; i + 2 <= paired; i += 2) {
-        const __m256 wt = _mm256_permutevar8x32_ps(
-            _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(t + i)))),
-            spread);
-        const __m256 up = scaledTwo(top, a + i, wt);
-        const __m256 mixed
-            = both ? _mm256_fmadd_ps(_mm256_sub_ps(scaledTwo(bottom, a + i, wt), up), rowWeight, up) : up;
-        const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
-        _mm256_storeu_ps(out + f, _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(own + f), mixed), half));
-    }
-    for (; i < w; ++i) {
-        const auto I = std::size_t(i);
-        const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
-        const Pixel4 x = splatPixel(t[I]);
-        const Pixel4 p = loadPixel(top + a[I]), q = loadPixel(bottom + a[I]);
-        const Pixel4 up = p + (loadPixel(top + b[I]) - p) * x;
-        const Pixel4 down = both ? q + (loadPixel(bottom + b[I]) - q) * x : up;
-        storePixel(out + f, (loadPixel(own + f) + (up + (down - up) * splatPixel(tRow))) * splatPixel(0.5f));
-    }
-}
-#endif
-
-#if defined(__x86_64__)
-// A row scaled across two pixels at a time, for processors with AVX2: acrossBody's arithmetic,
-// n pixels (the last one, if n is odd, on its own).
-[[gnu::target("arch=x86-64-v3")]] void acrossV3(
-    const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n)
-{
-    const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-    int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const __m256 wt = _mm256_permutevar8x32_ps(
-            _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(t + i)))),
-            spread);
-        _mm256_storeu_ps(o + std::ptrdiff_t(i) * 4, scaledTwo(row, a + i, wt));
-    }
-    acrossBody(row, a + i, t + i, o + std::ptrdiff_t(i) * 4, n - i);
-}
-#endif
-
-// One row of a pass: the mean of the row itself and its scaled copy, mixed from the two scaled
-// source rows around it by t (n floats). Built for AVX2 and AVX-512 too.
-[[gnu::always_inline]] inline void mixBody(
-    const float* own, const float* top, const float* bottom, float t, float* out, int n)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = (own[i] + (top[i] + (bottom[i] - top[i]) * t)) * 0.5f;
-}
 
 // Where each pass reads: for pass k (1 … passes) and every column and row of the region, the
 // position scaled toward the centre (held to the region), its pixel and the weight of the next.
@@ -258,6 +78,9 @@ struct Plan {
     }
 };
 
+// The rows the halves make together, each pass of all before the next (see Sweep::computeRows).
+constexpr int kGroup = 4;
+
 // The rows of every pass while the passes run: pass 0 is the input, the last pass the output; the
 // rows in between are kept for the few rows around the centre (the central block, which both
 // halves read), and otherwise in a ring per pass and half, as long as rows farther out read them.
@@ -289,8 +112,10 @@ public:
                 up = std::max(up, j - std::max(plan.rowA[M][std::size_t(j)], cHi) + 1);
             for (int j = 0; j < cLo; ++j)
                 down = std::max(down, std::min(plan.rowB[M][std::size_t(j)], cLo - 1) - j + 1);
-            ring(upper_, m, up + 1, re);
-            ring(lower_, m, down + 1, re);
+            // Kept kGroup − 1 rows longer: a group's last row is made before its first row's next
+            // pass reads.
+            ring(upper_, m, up + kGroup - 1, re);
+            ring(lower_, m, down + kGroup - 1, re);
         }
     }
 
@@ -373,11 +198,77 @@ public:
         const float* top = across(k, plan_.rowA[K][J]);
         // A weight of 0 reads only the first row (the second may lie in a row not yet made).
         const float* bottom = t > 0 ? across(k, plan_.rowB[K][J]) : top;
-        pickedWide<mixBody>(rows_.row(k - 1, j), top, bottom, t, rows_.row(k, j), plan_.w * 4);
+        pickedWide<zoomrows::mixBody>(rows_.row(k - 1, j), top, bottom, t, rows_.row(k, j), plan_.w * 4);
+    }
+
+    // Pass k of n (1 … 4) neighbouring rows (in either order), each as compute makes it; each
+    // row's pass k − 1 must be made. With AVX2, rows that read source rows in a row, or two rows
+    // that read the same two, are made in one sweep over those rows (see passRowsV3).
+    void computeRows(int k, const int* rows, int n)
+    {
+#if defined(__x86_64__)
+        if (!hasX86_64V4() && hasX86_64V3()) {
+            if (n == 4 && computeRowsV3(k, rows, 4))
+                return;
+            if (n >= 2) {
+                if (!computeRowsV3(k, rows, 2)) {
+                    compute(k, rows[0]);
+                    compute(k, rows[1]);
+                }
+                computeRows(k, rows + 2, n - 2);
+                return;
+            }
+        }
+#endif
+        for (int r = 0; r < n; ++r)
+            compute(k, rows[r]);
     }
 
 private:
 #if defined(__x86_64__)
+    // computeRows with AVX2 for 2 or 4 rows, where their source rows lie in a row (or two rows read
+    // the same two) and every weight is above 0; false, and nothing made, otherwise.
+    bool computeRowsV3(int k, const int* rows, int n)
+    {
+        const auto K = std::size_t(k);
+        const std::vector<int>&A = plan_.rowA[K], &B = plan_.rowB[K];
+        const std::vector<float>& T = plan_.rowT[K];
+        // In the order of their source rows: the rows go outward, their sources toward the centre
+        // (or the same way where they lie together).
+        std::array<int, 4> j {};
+        std::copy_n(rows, n, j.begin());
+        if (A[std::size_t(j[std::size_t(n - 1)])] < A[std::size_t(j[0])])
+            std::reverse(j.begin(), j.begin() + n);
+        std::array<const float*, 5> src {};
+        std::array<const float*, 4> own {};
+        std::array<float*, 4> out {};
+        std::array<float, 4> tRow {};
+        bool consecutive = true, aligned = true;
+        for (int r = 0; r < n; ++r) {
+            const auto J = std::size_t(j[std::size_t(r)]), R = std::size_t(r);
+            tRow[R] = T[J];
+            if (!(tRow[R] > 0))
+                return false;
+            if (r > 0 && A[J] != B[std::size_t(j[R - 1])])
+                consecutive = false;
+            src[R] = rows_.row(k - 1, A[J]);
+            src[R + 1] = rows_.row(k - 1, B[J]);
+            own[R] = rows_.row(k - 1, int(J));
+            out[R] = rows_.row(k, int(J));
+            aligned = aligned && (reinterpret_cast<std::uintptr_t>(out[R]) & 31) == 0;
+        }
+        const bool shared = n == 2 && A[std::size_t(j[0])] == A[std::size_t(j[1])]
+            && B[std::size_t(j[0])] == B[std::size_t(j[1])];
+        if (!consecutive && !shared)
+            return false;
+        if (!consecutive)
+            src[1] = rows_.row(k - 1, B[std::size_t(j[0])]);
+        zoomrows::passRowsV3(n, shared, k == plan_.passes && aligned, src.data(), tRow.data(), own.data(),
+            out.data(), plan_.colA[K].data(), plan_.colB[K].data(), plan_.colT[K].data(), plan_.paired[K],
+            plan_.w);
+        return true;
+    }
+
     // compute with AVX-512, straight from the source rows (see passRowV4); the slots stay unused.
     void computeV4(int k, int j)
     {
@@ -390,7 +281,7 @@ private:
         const std::vector<std::ptrdiff_t>&a = plan_.colA[K], &b = plan_.colB[K];
         const std::vector<float>& w = plan_.colT[K];
         const int four = plan_.paired[K] / 4 * 4;
-        passRowV4(top, bottom, a.data(), w.data(), t, own, out, four, std::ptrdiff_t(plan_.w) * 4);
+        zoomrows::passRowV4(top, bottom, a.data(), w.data(), t, own, out, four, std::ptrdiff_t(plan_.w) * 4);
         // The rest pixel by pixel, the columns held at the right edge among them.
         for (int i = four; i < plan_.w; ++i) {
             const auto I = std::size_t(i);
@@ -410,7 +301,7 @@ private:
         const float t = plan_.rowT[K][J];
         const float* top = rows_.row(k - 1, plan_.rowA[K][J]);
         const float* bottom = t > 0 ? rows_.row(k - 1, plan_.rowB[K][J]) : top;
-        passRowV3(top, bottom, plan_.colA[K].data(), plan_.colB[K].data(), plan_.colT[K].data(), t,
+        zoomrows::passRowV3(top, bottom, plan_.colA[K].data(), plan_.colB[K].data(), plan_.colT[K].data(), t,
             rows_.row(k - 1, j), rows_.row(k, j), plan_.paired[K], plan_.w);
     }
 #endif
@@ -440,11 +331,12 @@ private:
         const int paired = plan_.paired[K];
 #if defined(__x86_64__)
         if (hasX86_64V4())
-            acrossV4(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired,
+            zoomrows::acrossV4(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired,
                 std::ptrdiff_t(plan_.w) * 4);
         else
 #endif
-            picked<acrossBody>(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired);
+            picked<zoomrows::acrossBody>(
+                src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired);
         for (int i = paired; i < plan_.w; ++i) {
             const auto I = std::size_t(i);
             const Pixel4 p = loadPixel(src + plan_.colA[K][I]);
@@ -494,18 +386,18 @@ void runPasses(RegionEvaluator& re, const PixelRect& r, const TileView& in, cons
     }
     re.parallelFor(2, [&](int half) {
         Sweep sweep(plan, rows);
-        if (half == 0) {
-            for (int j = cHi; j < h; ++j) {
+        // Outward kGroup rows at a time, each pass of all of them before the next pass (a row reads
+        // no row beyond it but where its weight is 0), then the few rows left.
+        const int step = half == 0 ? 1 : -1, end = half == 0 ? h : -1;
+        for (int j = half == 0 ? cHi : cLo - 1; j != end;) {
+            std::array<int, kGroup> group {};
+            int n = 0;
+            for (; n < kGroup && j != end; ++n, j += step) {
+                group[std::size_t(n)] = j;
                 rows.makeInput(j);
-                for (int k = 1; k <= passes; ++k)
-                    sweep.compute(k, j);
             }
-        } else {
-            for (int j = cLo - 1; j >= 0; --j) {
-                rows.makeInput(j);
-                for (int k = 1; k <= passes; ++k)
-                    sweep.compute(k, j);
-            }
+            for (int k = 1; k <= passes; ++k)
+                sweep.computeRows(k, group.data(), n);
         }
     });
 }
@@ -565,12 +457,12 @@ void upsample(const TileView& in, const TileView& out)
         float* o = out.row(j);
 #if defined(__x86_64__)
         if (hasX86_64V4())
-            acrossV4(mixed.data(), colA.data(), colT.data(), o, paired, span);
+            zoomrows::acrossV4(mixed.data(), colA.data(), colT.data(), o, paired, span);
         else if (hasX86_64V3())
-            acrossV3(mixed.data(), colA.data(), colT.data(), o, paired);
+            zoomrows::acrossV3(mixed.data(), colA.data(), colT.data(), o, paired);
         else
 #endif
-            picked<acrossBody>(mixed.data(), colA.data(), colT.data(), o, paired);
+            picked<zoomrows::acrossBody>(mixed.data(), colA.data(), colT.data(), o, paired);
         for (std::size_t i = std::size_t(paired); i < n; ++i) {
             const Pixel4 p = loadPixel(mixed.data() + colA[i]);
             storePixel(o + i * 4, p + (loadPixel(mixed.data() + colB[i]) - p) * splatPixel(colT[i]));

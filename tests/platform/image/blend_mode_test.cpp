@@ -196,4 +196,63 @@ TEST(BlendModeRules, EveryPixelOfARunBlendsAsItsOwnPair)
     }
 }
 
+TEST(BlendModeRules, RunsOfOpaqueTransparentAndTranslucentLayerPixelsBlendAsTheirOwnPairs)
+{
+    // Rows whose layer mixes opaque runs, transparent runs (whole steps of eight pixels and runs
+    // starting inside one) and single translucent pixels, over an opaque picture with one
+    // translucent pixel, in runs of odd length; every pixel must give the published formula for
+    // its own pair, a transparent layer pixel the picture below as it is.
+    constexpr int kW = 157;
+    struct Row {
+        int clearFrom, clearTo, translucentAt;
+    };
+    const Row rows[]
+        = {{0, 0, -1}, {16, 40, -1}, {5, 30, -1}, {64, 128, 150}, {0, 140, 141}, {0, kW, -1}, {72, 80, 3}};
+    constexpr int kH = int(std::size(rows));
+    const Image layer = bgraImage(kW, kH, [&](int x, int y) {
+        const Row& row = rows[y];
+        const int a = x >= row.clearFrom && x < row.clearTo ? 0 : x == row.translucentAt ? 90 : 255;
+        return Rgba8 {std::uint8_t((x * 29 + y * 7) % 256 * a / 255),
+            std::uint8_t((x * 11 + 30) % 256 * a / 255), std::uint8_t((x * 5 + y * 40) % 256 * a / 255),
+            std::uint8_t(a)};
+    });
+    const Image below = bgraImage(kW, kH, [&](int x, int y) {
+        const int a = y == 3 && x == 100 ? 160 : 255;
+        return Rgba8 {std::uint8_t((x * 17 + 20) % 256 * a / 255),
+            std::uint8_t((x * 53 + y * 3) % 256 * a / 255), std::uint8_t((x * 7 + y * 31) % 256 * a / 255),
+            std::uint8_t(a)};
+    });
+    using Blend = float (*)(float, float);
+    const struct {
+        const char* filter;
+        Blend blend;
+    } cases[] = {
+        {"CIScreenBlendMode", [](float b, float s) { return b + s - b * s; }},
+        {"CIMultiplyBlendMode", [](float b, float s) { return b * s; }},
+        {"CIHardLightBlendMode",
+            [](float b, float s) { return s <= 0.5f ? b * 2 * s : b + (2 * s - 1) - b * (2 * s - 1); }},
+    };
+    const PixelRect r {0, 0, kW, kH};
+    const PixelGrid ls = renderGrid(layer, r), bs = renderGrid(below, r);
+    for (const auto& c : cases) {
+        const PixelGrid got
+            = renderGrid(layer.applyingFilter(c.filter, {{"inputBackgroundImage", below}}), r);
+        for (int y = 0; y < kH; ++y) {
+            float worst = 0;
+            for (int x = 0; x < kW; ++x) {
+                const Pixel &s = ls.at(x, y), &b = bs.at(x, y), &p = got.at(x, y);
+                const float ks = s.a > 0 ? 1 / s.a : 0, kb = b.a > 0 ? 1 / b.a : 0;
+                const auto channel = [&](float cs, float cb) {
+                    return cs * (1 - b.a) + cb * (1 - s.a) + s.a * b.a * c.blend(cb * kb, cs * ks);
+                };
+                const Pixel want {
+                    channel(s.r, b.r), channel(s.g, b.g), channel(s.b, b.b), s.a + b.a - s.a * b.a};
+                worst = std::max({worst, std::abs(p.r - want.r), std::abs(p.g - want.g),
+                    std::abs(p.b - want.b), std::abs(p.a - want.a)});
+            }
+            EXPECT_LT(worst, 1e-5f) << c.filter << " row " << y;
+        }
+    }
+}
+
 } // namespace tx::test

@@ -40,4 +40,37 @@ TEST(BrightParts, MatchesTheColourFilterChain)
         }
 }
 
+TEST(BrightParts, AnOpaquePictureGivesWhatItsTranslucentCopyGives)
+{
+    // A picture known to be opaque is read from its bytes straight into the bright parts; the
+    // same bytes in a picture not known to be opaque go through the colour filter chain. Both
+    // must give the same floats, over widths that leave part steps and over rectangles starting
+    // inside the picture, for thresholds and per-channel gains.
+    struct Case {
+        int w, h;
+        PixelRect r;
+        double th, gr, gg, gb;
+    } cases[] = {{67, 9, {0, 0, 67, 9}, 0.7, 1, 1, 1}, {67, 9, {3, 2, 61, 5}, 0.3, 2.5, 0.75, 0.3},
+        {5, 3, {0, 0, 5, 3}, 0.1, 1.8, 0, 4}, {1, 2, {0, 0, 1, 2}, 0.5, 1, 2, 3},
+        {38, 4, {1, 0, 37, 4}, 1.0, 2, 2, 2}};
+    for (const Case& c : cases) {
+        const int stride = c.w * 4 + 12; // rows padded, as a decoder's may be
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(stride) * c.h, 0);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                std::uint8_t* p = bytes->data() + std::size_t(y) * stride + std::size_t(x) * 4;
+                p[0] = std::uint8_t((x * 37 + y * 11) % 256);
+                p[1] = std::uint8_t((x * 89 + y * 3) % 256);
+                p[2] = std::uint8_t(255 - (x * 13 + y * 29) % 256);
+                p[3] = 255;
+            }
+        const Image opaque = Image::fromBgra(
+            std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), c.w, c.h, stride, true);
+        const Image copy = Image::fromBgra(bytes->data(), c.w, c.h, stride);
+        const PixelGrid want = renderGrid(brightParts(copy, c.th, c.gr, c.gg, c.gb), c.r);
+        const PixelGrid got = renderGrid(brightParts(opaque, c.th, c.gr, c.gg, c.gb), c.r);
+        EXPECT_EQ(worstDifference(want, got), 0.0f) << c.w << " " << c.th;
+    }
+}
+
 } // namespace tx::test
