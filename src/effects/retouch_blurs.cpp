@@ -207,6 +207,7 @@ struct TexHalfGrid {
     {
         return px.data() + std::ptrdiff_t(j - rect.y) * stride() + std::ptrdiff_t(i - rect.x) * channels;
     }
+    const float* at(int i, int j) const { return const_cast<TexHalfGrid*>(this)->at(i, j); }
 };
 
 // The colour of n 2 × 2 blocks from two rows of pixels, lo and hi, into o (three floats a block).
@@ -351,6 +352,29 @@ float texHalfWeight(int v)
     }
 }
 
+// Each block of lumaBlocks from its two rows of v's pixels: the difference of each pixel from the
+// blurred colour (fine, over fineBlocks: lumaBlocks and one block around) read at its centre.
+void lumaFromFine(const RegionKernel::ParallelFor& parallelFor, const TileView& v, const TexHalfGrid& fine,
+    const PixelRect& fineBlocks, TexHalfGrid& luma, const PixelRect& lumaBlocks)
+{
+    forRows(parallelFor, lumaBlocks.y, lumaBlocks.maxY(), [&](int j) {
+        thread_local std::vector<float> between, rowLuma;
+        const int x0 = 2 * lumaBlocks.x, n = 2 * lumaBlocks.width;
+        between.resize(std::size_t(fineBlocks.width) * 3);
+        rowLuma.resize(std::size_t(n) * 2);
+        for (int k = 0; k < 2; ++k) {
+            const int y = 2 * j + k, p = texHalfFloor(y - 1);
+            picked<mixRowsBody>(fine.at(fineBlocks.x, p), fine.at(fineBlocks.x, p + 1), texHalfWeight(y),
+                between.data(), fineBlocks.width * 3);
+            // The blocks left and right of pixel x0's centre are the first two of fineBlocks.
+            picked<differenceLumaRowBody>(
+                between.data(), v.at(x0, y), rowLuma.data() + std::size_t(k) * std::size_t(n), n);
+        }
+        picked<halveLumaRowBody>(
+            rowLuma.data(), rowLuma.data() + n, luma.at(lumaBlocks.x, j), lumaBlocks.width);
+    });
+}
+
 void halfTextureMap(const TileView& v, const TileView& out, double sigmaFine, double sigmaWide,
     const RegionKernel::ParallelFor& parallelFor)
 {
@@ -375,24 +399,7 @@ void halfTextureMap(const TileView& v, const TileView& out, double sigmaFine, do
     separableBlur(parallelFor, colour.px.data(), colour.stride(), fine.px.data(), fine.stride(),
         fineBlocks.width, fineBlocks.height, 3, wf);
 
-    // Each block of the luma from its two rows of pixels: the difference of each pixel from the
-    // blurred colour read at its centre.
-    forRows(parallelFor, lumaBlocks.y, lumaBlocks.maxY(), [&](int j) {
-        thread_local std::vector<float> between, rowLuma;
-        const int x0 = 2 * lumaBlocks.x, n = 2 * lumaBlocks.width;
-        between.resize(std::size_t(fineBlocks.width) * 3);
-        rowLuma.resize(std::size_t(n) * 2);
-        for (int k = 0; k < 2; ++k) {
-            const int y = 2 * j + k, p = texHalfFloor(y - 1);
-            picked<mixRowsBody>(fine.at(fineBlocks.x, p), fine.at(fineBlocks.x, p + 1), texHalfWeight(y),
-                between.data(), fineBlocks.width * 3);
-            // The blocks left and right of pixel x0's centre are the first two of fineBlocks.
-            picked<differenceLumaRowBody>(
-                between.data(), v.at(x0, y), rowLuma.data() + std::size_t(k) * std::size_t(n), n);
-        }
-        picked<halveLumaRowBody>(
-            rowLuma.data(), rowLuma.data() + n, luma.at(lumaBlocks.x, j), lumaBlocks.width);
-    });
+    lumaFromFine(parallelFor, v, fine, fineBlocks, luma, lumaBlocks);
     separableBlur(parallelFor, luma.px.data(), luma.stride(), busy.px.data(), busy.stride(), busyBlocks.width,
         busyBlocks.height, 1, ww);
 
@@ -495,21 +502,7 @@ void halfTextureAndBlur(const TileView& v, const TileView& out, double sigmaFine
         fine.px.data(), fine.stride(), fineBlocks.width, fineBlocks.height, 3, wf);
     separableBlur(parallelFor, colour.at(readBlocks.x - rb, readBlocks.y - rb), colour.stride(),
         blurred.px.data(), blurred.stride(), readBlocks.width, readBlocks.height, 3, wb);
-    forRows(parallelFor, lumaBlocks.y, lumaBlocks.maxY(), [&](int j) {
-        thread_local std::vector<float> between, rowLuma;
-        const int x0 = 2 * lumaBlocks.x, n = 2 * lumaBlocks.width;
-        between.resize(std::size_t(fineBlocks.width) * 3);
-        rowLuma.resize(std::size_t(n) * 2);
-        for (int k = 0; k < 2; ++k) {
-            const int y = 2 * j + k, p = texHalfFloor(y - 1);
-            picked<mixRowsBody>(fine.at(fineBlocks.x, p), fine.at(fineBlocks.x, p + 1), texHalfWeight(y),
-                between.data(), fineBlocks.width * 3);
-            picked<differenceLumaRowBody>(
-                between.data(), v.at(x0, y), rowLuma.data() + std::size_t(k) * std::size_t(n), n);
-        }
-        picked<halveLumaRowBody>(
-            rowLuma.data(), rowLuma.data() + n, luma.at(lumaBlocks.x, j), lumaBlocks.width);
-    });
+    lumaFromFine(parallelFor, v, fine, fineBlocks, luma, lumaBlocks);
     separableBlur(parallelFor, luma.px.data(), luma.stride(), busy.px.data(), busy.stride(), readBlocks.width,
         readBlocks.height, 1, ww);
 

@@ -2,6 +2,7 @@
 
 #include "platform/image/bgra_node.h"
 #include "platform/image/cpu_pick.h"
+#include "platform/image/pixel_convert.h"
 #include "platform/image/pointwise.h"
 
 #include <algorithm>
@@ -36,21 +37,15 @@ using BrightLanes = std::array<float, 4>;
 [[gnu::target("arch=x86-64-v3")]] int brightOpaqueBytesV3(
     const std::uint8_t* s, float* o, int n, BrightLanes th, BrightLanes gain)
 {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    const __m256 k255 = _mm256_set1_ps(255.0f), inv = _mm256_set1_ps(1.0f / 255.0f);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 thv = _mm256_setr_ps(th[0], th[1], th[2], th[3], th[0], th[1], th[2], th[3]);
     const __m256 gv = _mm256_setr_ps(gain[0], gain[1], gain[2], gain[3], gain[0], gain[1], gain[2], gain[3]);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m128i px
-            = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i)), order);
-        const __m256 v[2] = {_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(px)),
-            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(px, 8)))};
+        __m256 v[2];
+        bgraFourToFloatsV3(s + 4 * i, v);
         for (int k = 0; k < 2; ++k) {
-            const __m256 q = _mm256_mul_ps(v[k], inv);
-            const __m256 c = _mm256_fmadd_ps(_mm256_fnmadd_ps(q, k255, v[k]), inv, q);
-            const __m256 held = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(c, thv), zero), one);
+            const __m256 held = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(v[k], thv), zero), one);
             _mm256_storeu_ps(o + 4 * i + 8 * k, _mm256_mul_ps(held, gv));
         }
     }

@@ -22,23 +22,32 @@ namespace tx {
 #if defined(__x86_64__)
 // The AVX2 halves of the two conversions: each converts the longest whole run it can and returns
 // how many pixels that was, the caller finishing the rest.
-[[gnu::target("arch=x86-64-v3")]] inline int bgraToFloatsV3(const std::uint8_t* s, float* o, int n)
+// Four BGRA pixels from s as RGBA floats, two to a vector, each byte to exactly byte / 255.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline void bgraFourToFloatsV3(
+    const std::uint8_t* s, __m256 out[2])
 {
     // B G R A → R G B A within every pixel, before widening.
     const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     const __m256 k255 = _mm256_set1_ps(255.0f), inv = _mm256_set1_ps(1.0f / 255.0f);
+    const __m128i px = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), order);
+    const __m256 v[2] = {_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(px)),
+        _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(px, 8)))};
+    for (int k = 0; k < 2; ++k) {
+        // byte / 255 exactly: the product with the reciprocal, corrected by its remainder (one FMA
+        // step gives the correctly rounded quotient for every byte).
+        const __m256 q = _mm256_mul_ps(v[k], inv);
+        out[k] = _mm256_fmadd_ps(_mm256_fnmadd_ps(q, k255, v[k]), inv, q);
+    }
+}
+
+[[gnu::target("arch=x86-64-v3")]] inline int bgraToFloatsV3(const std::uint8_t* s, float* o, int n)
+{
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m128i px
-            = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i)), order);
-        const __m256 v[2] = {_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(px)),
-            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(px, 8)))};
-        for (int k = 0; k < 2; ++k) {
-            // byte / 255 exactly: the product with the reciprocal, corrected by its remainder (one
-            // FMA step gives the correctly rounded quotient for every byte).
-            const __m256 q = _mm256_mul_ps(v[k], inv);
-            _mm256_storeu_ps(o + 4 * i + 8 * k, _mm256_fmadd_ps(_mm256_fnmadd_ps(q, k255, v[k]), inv, q));
-        }
+        __m256 v[2];
+        bgraFourToFloatsV3(s + 4 * i, v);
+        _mm256_storeu_ps(o + 4 * i, v[0]);
+        _mm256_storeu_ps(o + 4 * i + 8, v[1]);
     }
     return i;
 }

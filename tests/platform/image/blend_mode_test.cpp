@@ -138,6 +138,25 @@ TEST(BlendModeRules, ALayerBeyondThePictureBelowShowsItselfThere)
     }
 }
 
+// The largest difference over the first w pixels of row y between got and the published formula of
+// a separable blend for each pair of layer pixel (ls) and picture pixel below (bs).
+float blendRowError(const PixelGrid& ls, const PixelGrid& bs, const PixelGrid& got, int y, int w,
+    float (*blend)(float, float))
+{
+    float worst = 0;
+    for (int x = 0; x < w; ++x) {
+        const Pixel &s = ls.at(x, y), &b = bs.at(x, y), &p = got.at(x, y);
+        const float ks = s.a > 0 ? 1 / s.a : 0, kb = b.a > 0 ? 1 / b.a : 0;
+        const auto channel = [&](float cs, float cb) {
+            return cs * (1 - b.a) + cb * (1 - s.a) + s.a * b.a * blend(cb * kb, cs * ks);
+        };
+        const Pixel want {channel(s.r, b.r), channel(s.g, b.g), channel(s.b, b.b), s.a + b.a - s.a * b.a};
+        worst = std::max({worst, std::abs(p.r - want.r), std::abs(p.g - want.g), std::abs(p.b - want.b),
+            std::abs(p.a - want.a)});
+    }
+    return worst;
+}
+
 } // namespace
 
 TEST(BlendModeRules, EveryPixelOfARunBlendsAsItsOwnPair)
@@ -181,17 +200,7 @@ TEST(BlendModeRules, EveryPixelOfARunBlendsAsItsOwnPair)
             = renderGrid(layer.applyingFilter(c.filter, {{"inputBackgroundImage", below}}), r);
         float worst = 0;
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const Pixel &s = ls.at(x, y), &b = bs.at(x, y), &p = got.at(x, y);
-                const float ks = s.a > 0 ? 1 / s.a : 0, kb = b.a > 0 ? 1 / b.a : 0;
-                const auto channel = [&](float cs, float cb) {
-                    return cs * (1 - b.a) + cb * (1 - s.a) + s.a * b.a * c.blend(cb * kb, cs * ks);
-                };
-                const Pixel want {
-                    channel(s.r, b.r), channel(s.g, b.g), channel(s.b, b.b), s.a + b.a - s.a * b.a};
-                worst = std::max({worst, std::abs(p.r - want.r), std::abs(p.g - want.g),
-                    std::abs(p.b - want.b), std::abs(p.a - want.a)});
-            }
+            worst = std::max(worst, blendRowError(ls, bs, got, y, kW, c.blend));
         EXPECT_LT(worst, 1e-5f) << c.filter;
     }
 }
@@ -237,21 +246,8 @@ TEST(BlendModeRules, RunsOfOpaqueTransparentAndTranslucentLayerPixelsBlendAsThei
     for (const auto& c : cases) {
         const PixelGrid got
             = renderGrid(layer.applyingFilter(c.filter, {{"inputBackgroundImage", below}}), r);
-        for (int y = 0; y < kH; ++y) {
-            float worst = 0;
-            for (int x = 0; x < kW; ++x) {
-                const Pixel &s = ls.at(x, y), &b = bs.at(x, y), &p = got.at(x, y);
-                const float ks = s.a > 0 ? 1 / s.a : 0, kb = b.a > 0 ? 1 / b.a : 0;
-                const auto channel = [&](float cs, float cb) {
-                    return cs * (1 - b.a) + cb * (1 - s.a) + s.a * b.a * c.blend(cb * kb, cs * ks);
-                };
-                const Pixel want {
-                    channel(s.r, b.r), channel(s.g, b.g), channel(s.b, b.b), s.a + b.a - s.a * b.a};
-                worst = std::max({worst, std::abs(p.r - want.r), std::abs(p.g - want.g),
-                    std::abs(p.b - want.b), std::abs(p.a - want.a)});
-            }
-            EXPECT_LT(worst, 1e-5f) << c.filter << " row " << y;
-        }
+        for (int y = 0; y < kH; ++y)
+            EXPECT_LT(blendRowError(ls, bs, got, y, kW, c.blend), 1e-5f) << c.filter << " row " << y;
     }
 }
 

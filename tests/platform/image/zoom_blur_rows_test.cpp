@@ -4,6 +4,13 @@
 // at odd origins and widths that leave partial groups of four. Each row of a pass, made straight
 // from its two source rows four pixels at a time where the processor allows, gives the pixels of
 // the direct passes.
+// The rows of each half are made four at a time, outward from the centre, each pass of all four
+// before the next: four rows that read source rows in a row in one sweep over them, else two by two
+// (three source rows in a row, or the same two), else row by row (a row held at the picture's edge,
+// whose weight is 0). Every row made so gives the direct passes' pixels too: halves that leave 0 to
+// 3 rows over, scales small enough that neighbouring rows read the same two rows, centres beyond the
+// picture's edges, odd and even widths (the last pass's rows aligned for stores that bypass the
+// caches, or not).
 #include "image_test_support.h"
 
 #include "platform/image/zoom_blur.h"
@@ -34,7 +41,7 @@ std::vector<ZoomRowsPixel> zoomRowsDirect(
             a[std::size_t(y) * std::size_t(w) + std::size_t(x)] = {p.r, p.g, p.b, p.a};
         }
     const int passes = zoomBlurPasses(amount);
-    double s = std::pow(1 - amount / 100, 1.0 / ((1 << passes) - 1));
+    double s = std::pow(std::max(1 - amount / 100, 1e-6), 1.0 / ((1 << passes) - 1));
     std::vector<int> xa(static_cast<std::size_t>(w)), xb(xa.size());
     std::vector<int> ya(static_cast<std::size_t>(h)), yb(ya.size());
     std::vector<float> tx(xa.size()), ty(ya.size());
@@ -98,6 +105,44 @@ TEST(ZoomBlur, FullSizeMatchesItsDirectPasses)
         const Image in = bgraImage(r.width, r.height, [](int x, int y) {
             return Rgba8 {std::uint8_t((x * 41 + y * 7) % 256), std::uint8_t(((x / 3 + y / 4) % 2) * 230),
                 std::uint8_t((y * 3 + x / 5) % 256), 255};
+        }).transformed(AffineTransform::translation(r.x, r.y));
+        const PixelGrid src = renderGrid(in, r);
+        const PixelGrid got = renderGrid(zoomBlur(in, c.centre, c.amount, zoomBlurPasses(c.amount)), r);
+        const std::vector<ZoomRowsPixel> want = zoomRowsDirect(src, r, c.centre, c.amount);
+        float worst = 0;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) {
+                const Pixel& p = got.at(r.x + x, r.y + y);
+                const ZoomRowsPixel& q = want[std::size_t(y) * std::size_t(r.width) + std::size_t(x)];
+                worst = std::max({worst, std::abs(p.r - q[0]), std::abs(p.g - q[1]), std::abs(p.b - q[2]),
+                    std::abs(p.a - q[3])});
+            }
+        EXPECT_LT(worst, 1e-6) << c.name;
+    }
+}
+
+TEST(ZoomBlur, RowsMadeTogetherMatchTheDirectPasses)
+{
+    const struct {
+        const char* name;
+        PixelRect rect; // the picture
+        ImagePoint centre; // in the picture's space
+        double amount;
+    } cases[] = {
+        {"two rows over in each half", {0, 0, 67, 41}, {30.2, 20.1}, 30},
+        {"no row over above the centre, three below", {0, 0, 66, 44}, {31.7, 21.4}, 30},
+        {"one row above the central block, two below", {0, 0, 33, 9}, {16.5, 5.0}, 40},
+        {"neighbouring rows read the same two, one row over", {0, 0, 71, 63}, {35.3, 31.2}, 90},
+        {"centre below the picture, rows held at its edge", {2, 5, 59, 37}, {30.1, -20.4}, 70},
+        {"centre above and right of it, columns held too", {-3, 1, 45, 30}, {60.6, 50.2}, 85},
+        {"a picture two pixels wide", {0, 0, 2, 23}, {0.7, 11.3}, 50},
+        {"no blur", {0, 0, 21, 15}, {10.2, 7.7}, 0},
+    };
+    for (const auto& c : cases) {
+        const PixelRect& r = c.rect;
+        const Image in = bgraImage(r.width, r.height, [](int x, int y) {
+            return Rgba8 {std::uint8_t((x * 53 + y * 11) % 256), std::uint8_t(((x / 2 + y / 3) % 2) * 220),
+                std::uint8_t((y * 29 + x * 3) % 256), 255};
         }).transformed(AffineTransform::translation(r.x, r.y));
         const PixelGrid src = renderGrid(in, r);
         const PixelGrid got = renderGrid(zoomBlur(in, c.centre, c.amount, zoomBlurPasses(c.amount)), r);
