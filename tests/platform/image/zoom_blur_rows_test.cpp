@@ -99,36 +99,8 @@ TEST(ZoomBlur, FullSizeMatchesItsDirectPasses)
         {"centre right of and above it", {-7, 3, 297, 45}, {330.2, 61.7}, 35},
         {"centre on a corner, odd origin", {5, -9, 130, 71}, {5, -9}, 80},
         {"centre inside, partial groups", {3, 1, 62, 37}, {29.4, 11.1}, 6},
-    };
-    for (const ZoomRowsCase& c : cases) {
-        const PixelRect& r = c.rect;
-        const Image in = bgraImage(r.width, r.height, [](int x, int y) {
-            return Rgba8 {std::uint8_t((x * 41 + y * 7) % 256), std::uint8_t(((x / 3 + y / 4) % 2) * 230),
-                std::uint8_t((y * 3 + x / 5) % 256), 255};
-        }).transformed(AffineTransform::translation(r.x, r.y));
-        const PixelGrid src = renderGrid(in, r);
-        const PixelGrid got = renderGrid(zoomBlur(in, c.centre, c.amount, zoomBlurPasses(c.amount)), r);
-        const std::vector<ZoomRowsPixel> want = zoomRowsDirect(src, r, c.centre, c.amount);
-        float worst = 0;
-        for (int y = 0; y < r.height; ++y)
-            for (int x = 0; x < r.width; ++x) {
-                const Pixel& p = got.at(r.x + x, r.y + y);
-                const ZoomRowsPixel& q = want[std::size_t(y) * std::size_t(r.width) + std::size_t(x)];
-                worst = std::max({worst, std::abs(p.r - q[0]), std::abs(p.g - q[1]), std::abs(p.b - q[2]),
-                    std::abs(p.a - q[3])});
-            }
-        EXPECT_LT(worst, 1e-6) << c.name;
-    }
-}
-
-TEST(ZoomBlur, RowsMadeTogetherMatchTheDirectPasses)
-{
-    const struct {
-        const char* name;
-        PixelRect rect; // the picture
-        ImagePoint centre; // in the picture's space
-        double amount;
-    } cases[] = {
+        // Rows made four, two or one at a time: halves that leave 0 to 3 rows over, rows reading
+        // the same two, rows held at an edge, widths odd and even.
         {"two rows over in each half", {0, 0, 67, 41}, {30.2, 20.1}, 30},
         {"no row over above the centre, three below", {0, 0, 66, 44}, {31.7, 21.4}, 30},
         {"one row above the central block, two below", {0, 0, 33, 9}, {16.5, 5.0}, 40},
@@ -138,11 +110,11 @@ TEST(ZoomBlur, RowsMadeTogetherMatchTheDirectPasses)
         {"a picture two pixels wide", {0, 0, 2, 23}, {0.7, 11.3}, 50},
         {"no blur", {0, 0, 21, 15}, {10.2, 7.7}, 0},
     };
-    for (const auto& c : cases) {
+    for (const ZoomRowsCase& c : cases) {
         const PixelRect& r = c.rect;
         const Image in = bgraImage(r.width, r.height, [](int x, int y) {
-            return Rgba8 {std::uint8_t((x * 53 + y * 11) % 256), std::uint8_t(((x / 2 + y / 3) % 2) * 220),
-                std::uint8_t((y * 29 + x * 3) % 256), 255};
+            return Rgba8 {std::uint8_t((x * 41 + y * 7) % 256), std::uint8_t(((x / 3 + y / 4) % 2) * 230),
+                std::uint8_t((y * 3 + x / 5) % 256), 255};
         }).transformed(AffineTransform::translation(r.x, r.y));
         const PixelGrid src = renderGrid(in, r);
         const PixelGrid got = renderGrid(zoomBlur(in, c.centre, c.amount, zoomBlurPasses(c.amount)), r);
