@@ -619,23 +619,10 @@ Image maskedVariableBlurFilter(const FilterParams& p)
 // channels are independent of its alpha. Built for AVX2 and AVX-512 too.
 [[gnu::always_inline]] inline void displacementPlanesBody(const float* d, float* dx, float* dy, int n)
 {
-    using Eight = float __attribute__((vector_size(32)));
+    using Eight = EightChannels::Eight;
     int i = 0;
-    // Eight pixels a step, their channels picked apart by shuffles.
     for (; i + 8 <= n; i += 8) {
-        const float* p = d + std::ptrdiff_t(i) * 4;
-        Eight q0, q1, q2, q3;
-        std::memcpy(&q0, p, sizeof q0);
-        std::memcpy(&q1, p + 8, sizeof q1);
-        std::memcpy(&q2, p + 16, sizeof q2);
-        std::memcpy(&q3, p + 24, sizeof q3);
-        const Eight rgLow = __builtin_shufflevector(q0, q1, 0, 1, 4, 5, 8, 9, 12, 13);
-        const Eight rgHigh = __builtin_shufflevector(q2, q3, 0, 1, 4, 5, 8, 9, 12, 13);
-        const Eight baLow = __builtin_shufflevector(q0, q1, 2, 3, 6, 7, 10, 11, 14, 15);
-        const Eight baHigh = __builtin_shufflevector(q2, q3, 2, 3, 6, 7, 10, 11, 14, 15);
-        const Eight r = __builtin_shufflevector(rgLow, rgHigh, 0, 2, 4, 6, 8, 10, 12, 14);
-        const Eight g = __builtin_shufflevector(rgLow, rgHigh, 1, 3, 5, 7, 9, 11, 13, 15);
-        const Eight a = __builtin_shufflevector(baLow, baHigh, 1, 3, 5, 7, 9, 11, 13, 15);
+        const auto [r, g, a] = eightChannels(d + std::ptrdiff_t(i) * 4);
         const auto shown = a > 0.0f;
         const Eight ox = shown ? r - 0.5f : Eight {}, oy = shown ? g - 0.5f : Eight {};
         std::memcpy(dx + i, &ox, sizeof ox);

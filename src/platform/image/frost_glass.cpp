@@ -22,25 +22,15 @@
 namespace tx {
 
 namespace {
-// n RGBA pixels from s into the planes r and g (red and green only): eight pixels a step, their
-// channels picked apart by shuffles. Built for AVX-512 too.
+// n RGBA pixels from s into the planes r and g (red and green only), eight pixels a step. Built for
+// AVX-512 too.
 [[gnu::always_inline]] inline void frostSplitBody(const float* s, float* r, float* g, int n)
 {
-    using Eight = float __attribute__((vector_size(32)));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const float* p = s + std::ptrdiff_t(i) * 4;
-        Eight q0, q1, q2, q3;
-        std::memcpy(&q0, p, sizeof q0);
-        std::memcpy(&q1, p + 8, sizeof q1);
-        std::memcpy(&q2, p + 16, sizeof q2);
-        std::memcpy(&q3, p + 24, sizeof q3);
-        const Eight rgLow = __builtin_shufflevector(q0, q1, 0, 1, 4, 5, 8, 9, 12, 13);
-        const Eight rgHigh = __builtin_shufflevector(q2, q3, 0, 1, 4, 5, 8, 9, 12, 13);
-        const Eight rv = __builtin_shufflevector(rgLow, rgHigh, 0, 2, 4, 6, 8, 10, 12, 14);
-        const Eight gv = __builtin_shufflevector(rgLow, rgHigh, 1, 3, 5, 7, 9, 11, 13, 15);
-        std::memcpy(r + i, &rv, sizeof rv);
-        std::memcpy(g + i, &gv, sizeof gv);
+        const EightChannels c = eightChannels(s + std::ptrdiff_t(i) * 4);
+        std::memcpy(r + i, &c.r, sizeof c.r);
+        std::memcpy(g + i, &c.g, sizeof c.g);
     }
     for (; i < n; ++i) {
         r[i] = s[4 * i];
