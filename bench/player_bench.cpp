@@ -13,6 +13,7 @@
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/audio_mix.h"
 #include "platform/media/composition.h"
+#include "platform/media/decode_stats.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
 #include "platform/media/video_composition.h"
@@ -422,9 +423,11 @@ void playPreview(benchmark::State& state, int height, int viewerWidth, const QSt
             return;
         }
         const int painted0 = surface.painted;
+        const std::uint64_t decoded0 = DecodeStats::videoFrames();
         const PlayedRun run = playOnTenSeconds(state, *player);
         const int pictures = surface.painted - painted0;
         state.counters["painted"] = pictures;
+        state.counters["decoded_per_s"] = double(DecodeStats::videoFrames() - decoded0) / run.wallSeconds;
         state.counters["pictures_per_s"] = pictures / run.wallSeconds;
         state.counters["longest_gap_s"] = surface.longestGap;
         state.counters["cpu_ms_per_picture"] = pictures > 0 ? run.cpuSeconds * 1000 / pictures : 0;

@@ -281,16 +281,14 @@ std::optional<double> PlayerCompositionVideoSource::syncTimeAtOrBefore(double ti
             return std::nullopt;
         keyIndexTime = *std::prev(after);
     }
-    // A frame after the key frame: a time rounded down on the way to a seek does not fall before
-    // it.
+    // The key frame's own time: the decoder seeks to the key frame of a time that lies a rounding
+    // error before it, so the key frame is the first picture decoded there and is shown.
     const double rate = at->rate > 0 ? at->rate : 1.0;
     const double key = time - (at->sourceSeconds - keyIndexTime) / rate;
-    const double sync = key + d->frameDuration.seconds();
     // A key frame before the segment's in-point still leaves frames to decode before it.
-    if (sync > time + kSourceTimeEpsilon
-        || key < drawn->segments()[at->segment].target.start.seconds() - kSourceTimeEpsilon)
+    if (key < drawn->segments()[at->segment].target.start.seconds() - kSourceTimeEpsilon)
         return std::nullopt;
-    return sync;
+    return key;
 }
 
 void PlayerCompositionVideoSource::cancelAll()

@@ -30,9 +30,9 @@ public:
     virtual void request(double time, Completion done) = 0;
     // Finishes every pending request as cancelled (their completions still run).
     virtual void cancelAll() = 0;
-    // An item time at or before `time` whose frame the sources reach without decoding the frames
-    // before it but a few (just past the latest key frame of the media drawn there), where known:
-    // a playback that has fallen behind jumps there rather than waiting for the frames in between.
+    // An item time at or before `time` whose frame the sources reach without decoding any frame
+    // before it (the latest key frame of the media drawn there), where known: a playback that has
+    // fallen behind jumps there rather than waiting for the frames in between.
     // Cheap and never waits (main thread); nothing when unknown, as by default.
     virtual std::optional<double> syncTimeAtOrBefore(double time) const
     {

@@ -206,17 +206,24 @@ struct VideoStreamDecoder::Impl {
     {
         if (!hasCur || seconds < curStart + kKeySeekSeconds)
             return false;
+        const int i = av_index_search_timestamp(stream, seekTicks(seconds), AVSEEK_FLAG_BACKWARD);
         const double tick = av_q2d(stream->time_base);
-        const int i = av_index_search_timestamp(
-            stream, int64_t(std::floor((seconds + origin) / tick)), AVSEEK_FLAG_BACKWARD);
         const AVIndexEntry* key = i >= 0 ? avformat_index_get_entry(stream, i) : nullptr;
         return key && key->timestamp != AV_NOPTS_VALUE
             && double(key->timestamp) * tick - origin >= curStart + kKeySeekSeconds;
     }
 
+    // The stream time a seek for the frame shown at `seconds` goes back from: a frame starting
+    // within kSourceTimeEpsilon after it is the one shown there (see decodeTo), so a time that
+    // lies a rounding error before a key frame seeks to that key frame, not to the one before.
+    int64_t seekTicks(double seconds) const
+    {
+        return int64_t(std::floor((seconds + kSourceTimeEpsilon + origin) / av_q2d(stream->time_base)));
+    }
+
     void seekTo(double seconds)
     {
-        const int64_t ts = int64_t(std::floor((seconds + origin) / av_q2d(stream->time_base)));
+        const int64_t ts = seekTicks(seconds);
         av_seek_frame(fmt.get(), streamIndex, ts, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec.get());
         reader->reset(ts);

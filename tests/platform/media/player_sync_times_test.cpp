@@ -43,9 +43,9 @@ struct SyncCase {
 class SyncTimes : public testing::TestWithParam<SyncCase> { };
 
 // The clip's source from 0.2 s on sits at 1.0 s of the composition, after a gap: its key frames at
-// 0.5, 1.0 and 1.5 s of source fall at 1.3, 1.8 and 2.3 s, and the frame after each is the time
-// given; the one at 0 s lies before the clip's in-point, which is decoded from there, so no time
-// at the clip's start qualifies, nor one on a key frame before the frame after it.
+// 0.5, 1.0 and 1.5 s of source fall at 1.3, 1.8 and 2.3 s, and each is the time given from its own
+// frame on; the one at 0 s lies before the clip's in-point, which is decoded from there, so no time
+// at the clip's start qualifies.
 TEST_P(SyncTimes, AreTheKeyFramesOfTheMediumDrawn)
 {
     auto asset = Asset::make(keyFramesEveryHalfSecond());
@@ -83,8 +83,8 @@ TEST_P(SyncTimes, AreTheKeyFramesOfTheMediumDrawn)
 INSTANTIATE_TEST_SUITE_P(Cases, SyncTimes,
     testing::Values(SyncCase {"in_the_gap", 0.5, std::nullopt},
         SyncCase {"before_the_first_key_frame_past_the_in_point", 1.2, std::nullopt},
-        SyncCase {"on_a_key_frame", 1.3, std::nullopt}, SyncCase {"a_frame_after_one", 1.34, 1.3 + 1.0 / 30},
-        SyncCase {"between_two", 2.0, 1.8 + 1.0 / 30}, SyncCase {"near_the_end", 2.75, 2.3 + 1.0 / 30}),
+        SyncCase {"on_a_key_frame", 1.3, 1.3}, SyncCase {"a_frame_after_one", 1.34, 1.3},
+        SyncCase {"between_two", 2.0, 1.8}, SyncCase {"near_the_end", 2.75, 2.3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

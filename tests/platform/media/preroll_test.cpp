@@ -129,6 +129,23 @@ TEST_P(Preroll, DroppingPicturesBeforeTheTargetKeepsEveryFrameExact)
         ASSERT_TRUE(f);
         EXPECT_TRUE(pixelsOf(*f) == want[std::size_t(k)].pixels) << k;
     }
+
+    // A time a rounding error before a key frame (as a time mapped through an edit arrives) seeks
+    // to that key frame, not to the one before it: the key frame is the first picture decoded and
+    // the one shown, from the start of the file and back from later on alike.
+    for (const double from : {0.0, 170 / 30.0}) {
+        SCOPED_TRACE(testing::Message() << "from " << from);
+        auto jumper = VideoStreamDecoder::open(path, trackID, nullptr, 1);
+        ASSERT_TRUE(jumper);
+        ASSERT_TRUE(jumper->frameAt(from));
+        const std::uint64_t atKey = DecodeStats::videoFrames();
+        double start = -1;
+        auto f = jumper->frameAt(120 / 30.0 - 1e-9, nullptr, &start);
+        ASSERT_TRUE(f);
+        EXPECT_NEAR(start, 4.0, 1e-3);
+        EXPECT_TRUE(pixelsOf(*f) == want[120].pixels);
+        EXPECT_LE(DecodeStats::videoFrames() - atKey, 3u) << "decoded from an earlier key frame";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BFrames, Preroll,
